@@ -119,21 +119,83 @@ void Avshim_DescribeAlgorithmComponent(AAX_IComponentDescriptor& ioComponent)
     Check(ioComponent.AddProcessProc_Native(&Avshim_RenderCallback, properties, nullptr, nullptr, nullptr));
 }
 
+namespace
+{
+void Clear(float* outChannel, std::int32_t inSamples)
+{
+    if (outChannel != nullptr)
+        std::memset(outChannel, 0, sizeof(float) * static_cast<std::size_t>(inSamples));
+}
+
+void Copy(float* outChannel, const float* inChannel, std::int32_t inSamples)
+{
+    if (outChannel == nullptr)
+        return;
+    if (inChannel == nullptr)
+        Clear(outChannel, inSamples);
+    else if (outChannel != inChannel)
+        std::memmove(outChannel, inChannel, sizeof(float) * static_cast<std::size_t>(inSamples));
+}
+
+// Silence on the outputs of an instance that renders nothing this block, so
+// the host never plays what its buffers held before.
+void ClearOutputs(const Avshim_AlgorithmContext& inContext, const Avshim_Parameters* inParameters,
+                  std::int32_t inSamples)
+{
+    if (inContext.mOutputs == nullptr || inSamples <= 0)
+        return;
+    const int channels = inParameters != nullptr ? inParameters->GetOutputChannelCount() : 1;
+    for (int channel = 0; channel < channels; ++channel)
+        Clear(inContext.mOutputs[channel], inSamples);
+}
+
+// Bypassed by the master bypass, the plug-in having no bypass of its own:
+// the inputs go to the outputs as the channel layout says.
+void CopyBypassed(const Avshim_AlgorithmContext& inContext, IFakeHost& inHost, std::int32_t inSamples)
+{
+    const std::int32_t layout = inHost.GetChannelLayout();
+    float* const* inputs = inContext.mInputs;
+    const float* first = inputs != nullptr ? inputs[0] : nullptr;
+    Copy(inContext.mOutputs[0], first, inSamples);
+    if (layout == 0)
+        return;
+    const float* second = layout == 2 ? first : (inputs != nullptr ? inputs[1] : nullptr);
+    Copy(inContext.mOutputs[1], second, inSamples);
+}
+} // namespace
+
 void Avshim_RenderCallback(void* const inInstancesBegin[], const void* inInstancesEnd)
 {
-    // Until the plug-in plays through the shell, every instance renders silence.
     for (void* const* instance = inInstancesBegin; instance != inInstancesEnd; ++instance)
     {
         auto* context = static_cast<Avshim_AlgorithmContext*>(*instance);
         if (context == nullptr)
             continue;
-        context->mSideChain = nullptr;
         const std::int32_t samples = context->mBufferLength != nullptr ? *context->mBufferLength : 0;
-        if (context->mOutputs == nullptr || samples <= 0)
+        const bool bypassed = context->mBypass != nullptr && *context->mBypass != 0;
+        context->mSideChain = nullptr;
+        if (context->mOutputs == nullptr || context->mOutputs[0] == nullptr || samples <= 0)
             continue;
-        for (int channel = 0; channel < 2; ++channel)
-            if (float* output = context->mOutputs[channel])
-                std::memset(output, 0, sizeof(float) * static_cast<std::size_t>(samples));
+        Avshim_Parameters* parameters = context->mPrivateData != nullptr ? context->mPrivateData->mParameters : nullptr;
+        IFakeHost* host = parameters != nullptr ? parameters->GetFakeHost() : nullptr;
+        if (host == nullptr || parameters->IsRestoring())
+        {
+            ClearOutputs(*context, parameters, samples);
+            continue;
+        }
+        try
+        {
+            if (!bypassed || host->GetBypassParameterID() != -1)
+                host->Process(context);
+            else
+                CopyBypassed(*context, *host, samples);
+        }
+        catch (...)
+        {
+            // Logged once per instance, not for every block; the others go on.
+            parameters->ReportRenderFailure();
+            ClearOutputs(*context, parameters, samples);
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #include "Avshim_Parameters.h"
 
+#include "Avshim_Configuration.h"
 #include "Avshim_Describe.h"
 #include "basictools/Log.h"
 #include "platform/aax/AAX_IHostServices.h"
 #include "platform/vst3/ivstaudioprocessor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -64,8 +66,7 @@ AAX_IEffectParameters* Avshim_Parameters::Create()
     }
 }
 
-// The plug-in is not loaded yet: the instance runs with its master bypass only.
-Avshim_Parameters::Avshim_Parameters() : Avshim_Parameters(FakeHostMaker()) {}
+Avshim_Parameters::Avshim_Parameters() : Avshim_Parameters(&Avshim_MakeFakeHost) {}
 
 Avshim_Parameters::Avshim_Parameters(const FakeHostMaker& inMakeFakeHost)
 {
@@ -94,6 +95,19 @@ Avshim_Parameters::~Avshim_Parameters()
     }
     if (gLiveParameters.fetch_sub(1, std::memory_order_acq_rel) == 1)
         CLog::DestroyInstance();
+}
+
+void Avshim_Parameters::ReportRenderFailure() noexcept
+{
+    if (mRenderFailureLogged.exchange(true, std::memory_order_acq_rel))
+        return;
+    try
+    {
+        CLog::Write("process", kLogError, "Exception in Process - ", What(std::current_exception()));
+    }
+    catch (...)
+    {
+    }
 }
 
 int Avshim_Parameters::GetLiveCount()
@@ -158,6 +172,8 @@ AAX_Result Avshim_Parameters::Initialize(AAX_IController* inController)
         AAX_EStemFormat output = AAX_eStemFormat_None;
         mController->GetInputStemFormat(&input);
         mController->GetOutputStemFormat(&output);
+        if (const int channels = AAX_StemFormatChannelCount(output); channels > 0)
+            mOutputChannels.store(std::min(channels, 2), std::memory_order_release);
         if (input != AAX_eStemFormat_Mono || !mFakeHost || !mFakeHost->IsVST3Kind())
             return AAX_SUCCESS;
         namespace SpeakerArr = Steinberg::Vst::SpeakerArr;

@@ -45,6 +45,11 @@ public:
     void SetHostEditsForwarded(bool inForwarded) { mHostEditsForwarded.store(inForwarded, std::memory_order_release); }
     bool AreHostEditsForwarded() const { return mHostEditsForwarded.load(std::memory_order_acquire); }
 
+    // The output channels of the instance's stem format (2 until the host says otherwise).
+    int GetOutputChannelCount() const { return mOutputChannels.load(std::memory_order_acquire); }
+    // A render that failed (audio thread): logged the first time only.
+    void ReportRenderFailure() noexcept;
+
     // The number of these objects alive in the module.
     static int GetLiveCount();
 
@@ -62,4 +67,6 @@ private:
 
     std::unique_ptr<IFakeHost> mFakeHost;
     std::atomic<bool> mHostEditsForwarded{true};
+    std::atomic<int> mOutputChannels{2};
+    std::atomic<bool> mRenderFailureLogged{false};
 };

@@ -3,7 +3,9 @@
 //   aax-probe describe MODULE
 //   aax-probe params MODULE [--rate HZ] [--in mono|stereo] [--out mono|stereo]
 //                           [--set ID=VALUE]... [--notify CODE]...
+//   aax-probe render MODULE --out FILE.wav [options]
 #include "platform/aax/probe/ProbeHost.h"
+#include "platform/aax/probe/ProbeRender.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +26,14 @@ int Usage()
                "            MIDI nodes and properties, and how its entry points answer\n"
                "  params    creates one instance and prints its parameters, the packets of its\n"
                "            data-in ports and the assertion reports; --set changes a parameter\n"
-               "            as host automation does, --notify sends a notification (AXof, AXox)\n",
+               "            as host automation does, --notify sends a notification (AXof, AXox)\n"
+               "       aax-probe render MODULE --out FILE.wav [--rate HZ] [--seconds S] [--block N]\n"
+               "                        [--tempo BPM] [--in-stem mono|stereo] [--out-stem mono|stereo]\n"
+               "                        [--in FILE.wav] [--bypass] [--param ID=VALUE]... [--read ID]...\n"
+               "                        [--note PITCH:START_S:LENGTH_S:VELOCITY]... [--cc NUMBER:VALUE:TIME_S]...\n"
+               "                        [--bend VALUE:TIME_S]... [--program N:TIME_S]... [--packet SAMPLE:HEX]...\n"
+               "  render    plays one instance block by block through its process procedure and\n"
+               "            writes the outputs (32-bit float WAV)\n",
                stderr);
     return 2;
 }
@@ -260,5 +269,19 @@ int main(int argc, char** argv)
         return Describe(module);
     if (command == "params")
         return Params(module, options);
+    if (command == "render")
+    {
+        RenderOptions renderOptions;
+        std::string error;
+        if (!ParseRenderOptions(options, &renderOptions, &error))
+        {
+            std::fprintf(stderr, "aax-probe: %s\n", error.c_str());
+            return Usage();
+        }
+        Session session;
+        if (!session.Open(module))
+            return 1;
+        return RenderEffect(*session.mRecord, renderOptions);
+    }
     return Usage();
 }
