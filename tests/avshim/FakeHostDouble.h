@@ -31,6 +31,7 @@ public:
         std::int32_t mBypassID = -1;
         bool mVST3Kind = false;
         bool mThrows = false;
+        bool mProcessThrows = false;
         // The values the plug-in reports, by index (-1: "no value").
         std::vector<float> mValues = {0.25f, 0.5f, 0.75f};
         std::vector<std::string> mNames = {"Volume", "Hidden", "Cutoff"};
@@ -66,7 +67,12 @@ public:
         outAutomatable = index < mOptions.mAutomatable.size() ? static_cast<bool>(mOptions.mAutomatable[index]) : true;
         return true;
     }
-    void Process(Avshim_AlgorithmContext*) override { Call("Process"); }
+    void Process(Avshim_AlgorithmContext*) override
+    {
+        Call("Process");
+        if (mOptions.mProcessThrows)
+            throw std::runtime_error("the plug-in failed to render");
+    }
     void SetOffline(bool inOffline) override { Call(inOffline ? "SetOffline true" : "SetOffline false"); }
     void AddInputChangeForProcessing(std::uint32_t inID, double inValue) override
     {
@@ -132,6 +138,13 @@ private:
     Options mOptions;
     std::string mBypassText;
 };
+
+inline FakeHostDouble::Options WithBypass(std::int32_t inBypassID)
+{
+    FakeHostDouble::Options options;
+    options.mBypassID = inBypassID;
+    return options;
+}
 
 // One effect instance over the double, initialised with a probe controller,
 // and the host services that collect assertion reports.

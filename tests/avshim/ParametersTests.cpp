@@ -15,6 +15,7 @@
 
 using avshimtest::FakeHostDouble;
 using avshimtest::Instance;
+using avshimtest::WithBypass;
 
 namespace
 {
@@ -39,12 +40,6 @@ std::string Text(Avshim_Parameters& inParameters, const char* inIdentifier)
     return text;
 }
 
-FakeHostDouble::Options WithBypass(std::int32_t inBypassID)
-{
-    FakeHostDouble::Options options;
-    options.mBypassID = inBypassID;
-    return options;
-}
 } // namespace
 
 TEST(AvshimParameters, PublishesTheBypassThenEachAcceptedIndexWithoutRenumbering)

@@ -1,6 +1,6 @@
 // The built module as an AAX host meets it: its exported symbols, and what
 // aax-probe reads from it with no log.conf anywhere.
-#include "tests/platform/win32/TestSupport.h"
+#include "ProbeSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,46 +14,16 @@
 
 namespace fs = std::filesystem;
 
+using avshimtest::CommandRun;
+using avshimtest::Lines;
+using avshimtest::ProbeFolder;
+using avshimtest::Quoted;
+
 namespace
 {
-struct CommandRun
-{
-    std::string mOutput;
-    int mStatus = -1;
-};
-
-// Runs a command line in an empty program-data folder and working directory.
 CommandRun RunCommand(const std::string& inCommand, const std::string& inName)
 {
-    const fs::path root = Win32Test::MakeTempFolder("avshim_probe_" + inName);
-    fs::create_directories(root / "programdata");
-    fs::create_directories(root / "desktop");
-    const std::string command = "cd '" + root.string() + "' && KYV_PROGRAMDATA_DIR='" +
-                                (root / "programdata").string() + "' KYV_DESKTOP_DIR='" + (root / "desktop").string() +
-                                "' " + inCommand + " 2>&1";
-    CommandRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    std::array<char, 4096> buffer;
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr)
-        run.mOutput += buffer.data();
-    run.mStatus = ::pclose(pipe);
-    return run;
-}
-
-std::string Quoted(const std::string& inPath)
-{
-    return "'" + inPath + "'";
-}
-
-std::vector<std::string> Lines(const std::string& inText)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(inText);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
+    return ProbeFolder(inName).Run(inCommand);
 }
 } // namespace
 

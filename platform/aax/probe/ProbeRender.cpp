@@ -80,6 +80,15 @@ private:
     AAX_CMidiStream mStream;
 };
 
+// A container without a window: the editor's timer runs, no editor opens.
+class WindowlessContainer final : public AAX_IViewContainer
+{
+public:
+    std::int32_t GetType() override { return kType_NULL; }
+    void* GetPtr() override { return nullptr; }
+    AAX_Result SetViewSize(const AAX_Point&) override { return AAX_SUCCESS; }
+};
+
 bool Number(const std::string& inText, double* outValue)
 {
     char* end = nullptr;
@@ -382,8 +391,12 @@ int RenderEffect(const AAX_SCollectionRecord& inRecord, const RenderOptions& inO
     controller.SetEffectParameters(parameters);
     parameters->Initialize(&controller);
     AAX_IEffectGUI* gui = createGUI != nullptr ? createGUI() : nullptr;
+    WindowlessContainer container;
     if (gui != nullptr)
+    {
         gui->Initialize(&controller);
+        gui->SetViewContainer(&container);
+    }
     controller.Pump();
     for (const auto& [identifier, value] : inOptions.mParams)
     {
@@ -492,6 +505,7 @@ int RenderEffect(const AAX_SCollectionRecord& inRecord, const RenderOptions& inO
     if (gui != nullptr)
     {
         gui->TimerWakeup();
+        gui->SetViewContainer(nullptr);
         gui->Uninitialize();
         gui->Release();
     }
