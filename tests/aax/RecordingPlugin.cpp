@@ -29,6 +29,13 @@ constexpr ParamID kProgram = 9;
 constexpr UnitID kUnit = 1;
 constexpr ProgramListID kPrograms = 1;
 
+// Whether the plug-in records: without a log it allocates nothing while it plays.
+bool Recording()
+{
+    const char* path = std::getenv("KYV_RECORDING_LOG");
+    return path != nullptr && *path != '\0';
+}
+
 void Record(const std::string& inLine)
 {
     const char* path = std::getenv("KYV_RECORDING_LOG");
@@ -117,8 +124,26 @@ public:
 
     tresult PLUGIN_API process(ProcessData& data) override
     {
-        std::string block = "process " + std::to_string(data.numSamples);
-        Record(block);
+        if (Recording())
+            RecordBlock(data);
+        for (int32 bus = 0; bus < data.numOutputs; ++bus)
+            for (int32 c = 0; c < data.outputs[bus].numChannels; ++c)
+                for (int32 s = 0; s < data.numSamples; ++s)
+                    data.outputs[bus].channelBuffers32[c][s] = bus < data.numInputs && c < data.inputs[bus].numChannels
+                                                                   ? data.inputs[bus].channelBuffers32[c][s] * 0.5f
+                                                                   : 0.0f;
+        return kResultOk;
+    }
+
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IMidiMapping)
+    END_DEFINE_INTERFACES(SingleComponentEffect)
+    REFCOUNT_METHODS(SingleComponentEffect)
+
+private:
+    static void RecordBlock(ProcessData& data)
+    {
+        Record("process " + std::to_string(data.numSamples));
         if (IEventList* events = data.inputEvents)
             for (int32 i = 0; i < events->getEventCount(); ++i)
             {
@@ -149,19 +174,7 @@ public:
                                std::to_string(offset));
                 }
             }
-        for (int32 bus = 0; bus < data.numOutputs; ++bus)
-            for (int32 c = 0; c < data.outputs[bus].numChannels; ++c)
-                for (int32 s = 0; s < data.numSamples; ++s)
-                    data.outputs[bus].channelBuffers32[c][s] = bus < data.numInputs && c < data.inputs[bus].numChannels
-                                                                   ? data.inputs[bus].channelBuffers32[c][s] * 0.5f
-                                                                   : 0.0f;
-        return kResultOk;
     }
-
-    DEFINE_INTERFACES
-    DEF_INTERFACE(IMidiMapping)
-    END_DEFINE_INTERFACES(SingleComponentEffect)
-    REFCOUNT_METHODS(SingleComponentEffect)
 };
 
 FUnknown* CreateRecording(void*)
