@@ -12,12 +12,17 @@ AAX_VHostServices::AAX_VHostServices(IACFUnknown* inHost)
     void* services = nullptr;
     if (inHost != nullptr && inHost->QueryInterface(IID_IAAXHostServices, &services) == ACF_OK)
         mServices = static_cast<AAX_IHostServices*>(services);
+    void* runLoop = nullptr;
+    if (inHost != nullptr && inHost->QueryInterface(IID_IAAXHostRunLoop, &runLoop) == ACF_OK)
+        mRunLoop = static_cast<AAX_IHostRunLoop*>(runLoop);
 }
 
 AAX_VHostServices::~AAX_VHostServices()
 {
     if (mServices != nullptr)
         mServices->Release();
+    if (mRunLoop != nullptr)
+        mRunLoop->Release();
 }
 
 AAX_Result AAX_VHostServices::HandleAssertFailure(const char* inFile, std::int32_t inLine, const char* inNote,

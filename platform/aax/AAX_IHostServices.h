@@ -2,6 +2,7 @@
 // the library's wrapper around them that a module keeps while it runs.
 #pragma once
 
+#include "platform/aax/AAX_IHostRunLoop.h"
 #include "platform/aax/ACF.h"
 
 // Implemented by the host; reached by a query of the host interface for
@@ -28,9 +29,12 @@ public:
     AAX_Result HandleAssertFailure(const char* inFile, std::int32_t inLine, const char* inNote,
                                    std::int32_t inFlags) const;
     bool HasHostServices() const { return mServices != nullptr; }
+    // The host's run loop; null when the host offers none.
+    AAX_IHostRunLoop* GetRunLoop() const { return mRunLoop; }
 
 private:
     AAX_IHostServices* mServices = nullptr;
+    AAX_IHostRunLoop* mRunLoop = nullptr;
 };
 
 // The module's one host-services object, kept by the start-up entry points.

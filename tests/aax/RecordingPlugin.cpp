@@ -9,6 +9,7 @@
 #include "platform/vst3/ivstevents.h"
 #include "platform/vst3/ivstmidimapping.h"
 #include "platform/vst3/ivstparameterchanges.h"
+#include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/pluginfactory.h"
 #include "platform/vst3/singlecomponenteffect.h"
 #include "platform/vst3/unit.h"
@@ -55,6 +56,25 @@ std::string Number(double inValue)
     return text;
 }
 
+// Records the first tick of the host's run loop.
+class FirstTick : public FObject, public Linux::ITimerHandler
+{
+public:
+    void PLUGIN_API onTimer() override
+    {
+        if (!mTicked)
+            Record("run loop tick");
+        mTicked = true;
+    }
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Linux::ITimerHandler)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    bool mTicked = false;
+};
+
 class RecordingPlugin : public SingleComponentEffect, public IMidiMapping
 {
 public:
@@ -78,7 +98,23 @@ public:
         for (const char16_t* name : {u"A", u"B", u"C", u"D", u"E"})
             list->addProgram(name);
         addProgramList(list);
+        mRunLoop = FUnknownPtr<Linux::IRunLoop>(context);
+        Record(mRunLoop ? "run loop" : "no run loop");
+        if (mRunLoop)
+        {
+            mTick = owned(new FirstTick());
+            mRunLoop->registerTimer(mTick, 10);
+        }
         return kResultOk;
+    }
+
+    tresult PLUGIN_API terminate() override
+    {
+        if (mRunLoop && mTick)
+            mRunLoop->unregisterTimer(mTick);
+        mTick = nullptr;
+        mRunLoop = nullptr;
+        return SingleComponentEffect::terminate();
     }
 
     tresult PLUGIN_API getUnitByBus(MediaType inType, BusDirection inDirection, int32 inBus, int32,
@@ -141,6 +177,9 @@ public:
     REFCOUNT_METHODS(SingleComponentEffect)
 
 private:
+    IPtr<Linux::IRunLoop> mRunLoop;
+    IPtr<FirstTick> mTick;
+
     static void RecordBlock(ProcessData& data)
     {
         Record("process " + std::to_string(data.numSamples));

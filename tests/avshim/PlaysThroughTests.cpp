@@ -21,10 +21,12 @@ bool Has(const std::string& inText, const std::string& inPart)
     return inText.find(inPart) != std::string::npos;
 }
 
-// The lines of the recording plug-in's log.
+// The lines of the recording plug-in's log, without those of its run loop.
 std::vector<std::string> Recorded(const ProbeFolder& inFolder)
 {
-    return Lines(avshimtest::ReadText(inFolder.Root() / "recording.log"));
+    std::vector<std::string> lines = Lines(avshimtest::ReadText(inFolder.Root() / "recording.log"));
+    std::erase_if(lines, [](const std::string& inLine) { return inLine.rfind("run loop", 0) == 0; });
+    return lines;
 }
 
 // Renders the recording plug-in with the given options; its log is read after.
@@ -182,6 +184,16 @@ TEST(AvshimPlays, MidiPacketsReachThePluginAsEventsAndMappedChanges)
         ASSERT_EQ(run.mStatus, 0) << run.mOutput;
         EXPECT_EQ(FirstBlock(Recorded(folder)), c.mExpected);
     }
+}
+
+TEST(AvshimPlays, ThePluginRunsOnTheHostsRunLoop)
+{
+    ProbeFolder folder("runloop");
+    folder.InstallBundle(RECORDING_BUNDLE);
+    ASSERT_EQ(RenderRecording(folder, "--seconds 0.1").mStatus, 0);
+    const std::string log = avshimtest::ReadText(folder.Root() / "recording.log");
+    EXPECT_NE(log.find("run loop\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("run loop tick\n"), std::string::npos) << log;
 }
 
 TEST(AvshimPlays, LongBlocksAreSlicedWithTheirEventsMovedIn)

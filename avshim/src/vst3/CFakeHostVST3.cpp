@@ -318,9 +318,9 @@ std::int32_t CFakeHostVST3::TimerWakeup()
     if (controller != nullptr)
         for (const auto& [id, value] : values)
             controller->setParamNormalized(id, value);
-    // No 50 ms timer of its own here: the GUI timer also takes the plug-in's
-    // output values to the edit controller.
-    if (mVst3Loader)
+    // Without a host run loop for its own 50 ms timer, the GUI timer takes the
+    // plug-in's output values to the edit controller.
+    if (mVst3Loader && !mVst3Loader->hasTimer())
         mVst3Loader->onTimer();
     return 0;
 }

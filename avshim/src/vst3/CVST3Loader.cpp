@@ -47,6 +47,12 @@ CVST3Loader::CVST3Loader(IPluginFactory* inFactory, const TUID inClassID, Avshim
       mMainThread(std::this_thread::get_id())
 {
     mProgramChangeParameter.fill(-1);
+    mTimer.mLoader = this;
+    if (AAX_VHostServices* services = AAXGetHostServices(); services != nullptr && services->GetRunLoop() != nullptr)
+    {
+        mHostRunLoop = services->GetRunLoop();
+        mRunLoop = std::make_unique<CRunLoopBridge>(*mHostRunLoop);
+    }
     if (inFactory != nullptr)
     {
         void* object = nullptr;
@@ -78,6 +84,9 @@ CVST3Loader::~CVST3Loader()
     if (mComponent)
         mComponent->setActive(false);
     std::fputs("Delete\n", stdout);
+    if (mTimerRunning)
+        mHostRunLoop->UnregisterTimer(&mTimer);
+    mTimerRunning = false;
     mProcessData.unprepare();
     if (mConnected)
     {
@@ -115,6 +124,8 @@ tresult PLUGIN_API CVST3Loader::queryInterface(const TUID inIID, void** outObjec
         *outObject = static_cast<IComponentHandler*>(this);
     else if (FUnknownPrivate::iidEqual(inIID, IUnitHandler::iid))
         *outObject = static_cast<IUnitHandler*>(this);
+    else if (mRunLoop && FUnknownPrivate::iidEqual(inIID, Linux::IRunLoop::iid))
+        *outObject = static_cast<Linux::IRunLoop*>(mRunLoop.get());
     else
     {
         *outObject = nullptr;
@@ -166,6 +177,8 @@ bool CVST3Loader::initPlugin()
     }
     scanParameters();
     prepareProcessing();
+    if (mHostRunLoop != nullptr && !mTimerRunning)
+        mTimerRunning = mHostRunLoop->RegisterTimer(&mTimer, 50) == AAX_SUCCESS;
     readMidiMapping();
     return true;
 }

@@ -5,6 +5,7 @@
 // call needs and the queues that carry parameter changes between threads.
 #pragma once
 
+#include "platform/aax/AAX_IHostRunLoop.h"
 #include "platform/vst3/eventlist.h"
 #include "platform/vst3/hostprocessing.h"
 #include "platform/vst3/ivstaudioprocessor.h"
@@ -15,6 +16,7 @@
 #include "platform/vst3/ivstunits.h"
 #include "platform/vst3/parameterchanges.h"
 #include "platform/vst3/pluginfactory.h"
+#include "vst3/CRunLoopBridge.h"
 
 #include <array>
 #include <atomic>
@@ -51,6 +53,8 @@ public:
     void process(Steinberg::int32 inBlockLength);
     // The output changes the plug-in reported, to its edit controller (UI thread).
     void onTimer();
+    // Whether the 50 ms timer runs on the host's run loop (else the editor's timer calls onTimer).
+    bool hasTimer() const { return mTimerRunning; }
     // The next block drops its queued input changes.
     void setStateRestored() { mStateRestored.store(true, std::memory_order_release); }
 
@@ -103,7 +107,19 @@ private:
     void readMidiMapping();
     void processSlice(Steinberg::int32 inOffset, Steinberg::int32 inSamples, Steinberg::int32 inBlockLength);
 
+    // The 50 ms timer on the host's run loop.
+    struct Timer final : AAX_IRunLoopTimer
+    {
+        CVST3Loader* mLoader = nullptr;
+        void OnRunLoopTimer() override { mLoader->onTimer(); }
+    };
+
     Avshim_Parameters* mOwner;
+    // The host's run loop, offered to the plug-in as its Linux run loop (null without one).
+    AAX_IHostRunLoop* mHostRunLoop = nullptr;
+    std::unique_ptr<CRunLoopBridge> mRunLoop;
+    Timer mTimer;
+    bool mTimerRunning = false;
     std::atomic<bool> mStateRestored{false};
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> mProcessor;
     Steinberg::IPtr<Steinberg::Vst::IComponent> mComponent;

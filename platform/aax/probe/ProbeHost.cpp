@@ -1,6 +1,7 @@
 #include "platform/aax/probe/ProbeHost.h"
 
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
@@ -34,10 +35,87 @@ AAX_Result HostServices::HandleAssertFailure(const char* inFile, std::int32_t in
     return AAX_SUCCESS;
 }
 
+ACFRESULT RunLoop::QueryInterface(acfIID inIID, void** outInterface)
+{
+    if (outInterface == nullptr)
+        return ACF_E_INVALIDARG;
+    *outInterface = nullptr;
+    if (inIID != IID_IACFUnknown && inIID != IID_IAAXHostRunLoop)
+        return ACF_E_NOINTERFACE;
+    *outInterface = static_cast<AAX_IHostRunLoop*>(this);
+    return ACF_OK;
+}
+
+AAX_Result RunLoop::RegisterTimer(AAX_IRunLoopTimer* inTimer, std::uint32_t inMilliseconds)
+{
+    if (inTimer == nullptr || inMilliseconds == 0)
+        return AAX_ERROR_NULL_OBJECT;
+    for (Timer& timer : mTimers)
+        if (timer.mTimer == inTimer)
+        {
+            timer.mPeriod = inMilliseconds;
+            timer.mDue = mNow + inMilliseconds;
+            return AAX_SUCCESS;
+        }
+    mTimers.push_back({inTimer, static_cast<double>(inMilliseconds), mNow + inMilliseconds});
+    return AAX_SUCCESS;
+}
+
+AAX_Result RunLoop::UnregisterTimer(AAX_IRunLoopTimer* inTimer)
+{
+    std::erase_if(mTimers, [&](const Timer& inEntry) { return inEntry.mTimer == inTimer; });
+    return AAX_SUCCESS;
+}
+
+AAX_Result RunLoop::RegisterFd(AAX_IRunLoopFdHandler* inHandler, int inFd)
+{
+    if (inHandler == nullptr || inFd < 0)
+        return AAX_ERROR_NULL_OBJECT;
+    mFds.push_back({inHandler, inFd});
+    return AAX_SUCCESS;
+}
+
+AAX_Result RunLoop::UnregisterFd(AAX_IRunLoopFdHandler* inHandler)
+{
+    std::erase_if(mFds, [&](const Fd& inEntry) { return inEntry.mHandler == inHandler; });
+    return AAX_SUCCESS;
+}
+
+void RunLoop::Run(double inNowMs)
+{
+    mNow = inNowMs;
+    // A handler may register or unregister others while it runs: each is looked
+    // up again before it is called.
+    const std::vector<Fd> fds = mFds;
+    for (const Fd& fd : fds)
+    {
+        pollfd entry{fd.mFd, POLLIN, 0};
+        if (::poll(&entry, 1, 0) <= 0 || !(entry.revents & POLLIN))
+            continue;
+        const bool registered = std::any_of(mFds.begin(), mFds.end(), [&](const Fd& inEntry) {
+            return inEntry.mHandler == fd.mHandler && inEntry.mFd == fd.mFd;
+        });
+        if (registered)
+            fd.mHandler->OnRunLoopFd(fd.mFd);
+    }
+    const std::vector<Timer> timers = mTimers;
+    for (const Timer& due : timers)
+    {
+        auto it = std::find_if(mTimers.begin(), mTimers.end(),
+                               [&](const Timer& inEntry) { return inEntry.mTimer == due.mTimer; });
+        if (it == mTimers.end() || it->mDue > inNowMs)
+            continue;
+        it->mDue = inNowMs + it->mPeriod;
+        due.mTimer->OnRunLoopTimer();
+    }
+}
+
 ACFRESULT HostUnknown::QueryInterface(acfIID inIID, void** outInterface)
 {
     if (inIID == IID_IAAXHostServices)
         return mServices.QueryInterface(inIID, outInterface);
+    if (inIID == IID_IAAXHostRunLoop)
+        return mRunLoop.QueryInterface(inIID, outInterface);
     if (outInterface == nullptr)
         return ACF_E_INVALIDARG;
     *outInterface = inIID == IID_IACFUnknown ? static_cast<IACFUnknown*>(this) : nullptr;

@@ -6,6 +6,7 @@
 
 #include "platform/aax/AAX_Description.h"
 #include "platform/aax/AAX_EffectParameters.h"
+#include "platform/aax/AAX_IHostRunLoop.h"
 #include "platform/aax/AAX_IHostServices.h"
 
 #include <cstdint>
@@ -32,6 +33,39 @@ private:
     mutable std::vector<std::string> mReports;
 };
 
+// The host's run loop: the probe runs it between blocks, on its one thread,
+// with the time of the audio rendered so far.
+class RunLoop final : public AAX_IHostRunLoop
+{
+public:
+    ACFRESULT QueryInterface(acfIID inIID, void** outInterface) override;
+    std::uint32_t AddRef() override { return 1; }
+    std::uint32_t Release() override { return 1; }
+    AAX_Result RegisterTimer(AAX_IRunLoopTimer* inTimer, std::uint32_t inMilliseconds) override;
+    AAX_Result UnregisterTimer(AAX_IRunLoopTimer* inTimer) override;
+    AAX_Result RegisterFd(AAX_IRunLoopFdHandler* inHandler, int inFd) override;
+    AAX_Result UnregisterFd(AAX_IRunLoopFdHandler* inHandler) override;
+    // Calls the handlers of readable descriptors, then every timer due at inNowMs.
+    void Run(double inNowMs);
+    std::size_t TimerCount() const { return mTimers.size(); }
+
+private:
+    struct Timer
+    {
+        AAX_IRunLoopTimer* mTimer;
+        double mPeriod;
+        double mDue;
+    };
+    struct Fd
+    {
+        AAX_IRunLoopFdHandler* mHandler;
+        int mFd;
+    };
+    std::vector<Timer> mTimers;
+    std::vector<Fd> mFds;
+    double mNow = 0.0;
+};
+
 // The host interface handed to the module's entry points.
 class HostUnknown final : public IACFUnknown
 {
@@ -41,9 +75,11 @@ public:
     std::uint32_t Release() override { return 1; }
     HostServices& Services() { return mServices; }
     const HostServices& Services() const { return mServices; }
+    RunLoop& Loop() { return mRunLoop; }
 
 private:
     HostServices mServices;
+    RunLoop mRunLoop;
 };
 
 // One loaded plug-in module and its entry points.

@@ -361,7 +361,7 @@ bool ReadWav(const std::string& inPath, std::vector<std::vector<float>>* outChan
     return false;
 }
 
-int RenderEffect(const AAX_SCollectionRecord& inRecord, const RenderOptions& inOptions)
+int RenderEffect(const AAX_SCollectionRecord& inRecord, const RenderOptions& inOptions, RunLoop* ioRunLoop)
 {
     if (inRecord.mEffects.empty() || inRecord.mEffects[0].mComponents.empty() ||
         inRecord.mEffects[0].mComponents[0].mProcesses.empty())
@@ -495,6 +495,8 @@ int RenderEffect(const AAX_SCollectionRecord& inRecord, const RenderOptions& inO
         void* instances[1] = {fields};
         process(instances, instances + 1);
         controller.Pump();
+        if (ioRunLoop != nullptr)
+            ioRunLoop->Run(static_cast<double>(start + count) * 1000.0 / inOptions.mRate);
         sinceTimer += count;
         if (gui != nullptr && sinceTimer >= timerFrames)
         {

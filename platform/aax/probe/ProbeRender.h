@@ -37,7 +37,8 @@ struct RenderOptions
 // Parses the render options after the module; false with the reason in outError.
 bool ParseRenderOptions(const std::vector<std::string>& inOptions, RenderOptions* outOptions, std::string* outError);
 // Renders with the effect of a registered module; prints what it did. 0 on success.
-int RenderEffect(const AAX_SCollectionRecord& inRecord, const RenderOptions& inOptions);
+// The host's run loop runs between blocks, on the time of the audio rendered.
+int RenderEffect(const AAX_SCollectionRecord& inRecord, const RenderOptions& inOptions, RunLoop* ioRunLoop = nullptr);
 
 // A 32-bit float WAV file of interleaved channels.
 bool WriteWav(const std::string& inPath, const std::vector<std::vector<float>>& inChannels, float inRate);

@@ -281,7 +281,7 @@ int main(int argc, char** argv)
         Session session;
         if (!session.Open(module))
             return 1;
-        return RenderEffect(*session.mRecord, renderOptions);
+        return RenderEffect(*session.mRecord, renderOptions, &session.mHost.Loop());
     }
     return Usage();
 }
