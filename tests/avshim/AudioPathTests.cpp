@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -84,6 +85,7 @@ public:
         Avshim_RenderCallback(instances, instances + 1);
     }
     CFakeHostVST3& Host() { return *static_cast<CFakeHostVST3*>(mParameters->GetFakeHost()); }
+    void DropInput(int inChannel) { mInputs[inChannel] = nullptr; }
     const std::vector<float>& Output(int inChannel) const { return mOut[inChannel]; }
 
 private:
@@ -114,6 +116,17 @@ TEST(AvshimAudioPath, AllocatesNothingAfterTheFirstBlock)
     EXPECT_EQ(counter.Releases(), 0u);
     // The recording plug-in plays its input at half level.
     EXPECT_FLOAT_EQ(session.Output(0)[10], 0.125f);
+}
+
+TEST(AvshimAudioPath, AMissingAaxChannelIsSilenceToThePlugin)
+{
+    Session session;
+    session.DropInput(1);
+    session.Render(0);
+    session.Render(1);
+    EXPECT_FLOAT_EQ(session.Output(0)[5], 0.125f);
+    EXPECT_TRUE(std::all_of(session.Output(1).begin(), session.Output(1).end(),
+                            [](float inSample) { return inSample == 0.0f; }));
 }
 
 TEST(AvshimAudioPath, BlocksRenderWhileTheUiThreadEditsAndTicks)

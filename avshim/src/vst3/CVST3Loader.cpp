@@ -27,11 +27,18 @@ std::string Identifier(ParamID inID)
     return text;
 }
 
-// Samples that stand for a missing AAX channel: silence to read, or a place
-// to write what nobody hears.
-float* SilenceBuffer()
+// Samples that stand for a missing AAX channel: silence to read (cleared again
+// for every slice that uses it, as a plug-in may write into its inputs), or a
+// place to write what nobody hears. Per thread: instances may render on
+// several audio threads at once.
+float* SilenceBuffer(bool& ioCleared)
 {
-    static float silence[CVST3Loader::kMaxSamplesPerBlock] = {};
+    thread_local float silence[CVST3Loader::kMaxSamplesPerBlock];
+    if (!ioCleared)
+    {
+        std::memset(silence, 0, sizeof silence);
+        ioCleared = true;
+    }
     return silence;
 }
 float* DiscardBuffer()
@@ -409,12 +416,13 @@ void CVST3Loader::processSlice(int32 inOffset, int32 inSamples, int32 inBlockLen
     const int32 aaxOutputs = layout == 0 ? 1 : 2;
     int32 nextInput = 0;
     int32 nextOutput = 0;
+    bool silenceCleared = false;
     auto inputChannel = [&](bool inTake) -> float* {
         if (!inTake || mBlockInputs == nullptr || nextInput >= aaxInputs || mBlockInputs[nextInput] == nullptr)
         {
             if (inTake)
                 ++nextInput;
-            return SilenceBuffer();
+            return SilenceBuffer(silenceCleared);
         }
         return mBlockInputs[nextInput++] + inOffset;
     };
