@@ -7,6 +7,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "vst3/CFakeHostVST3.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +49,11 @@ class Session
 public:
     Session() : mController(48000.0f, AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo)
     {
+        // The module stays mapped when the shell frees it, so that what it
+        // allocated for good stays reachable for the leak check.
+        static void* const pinned =
+            ::dlopen(RECORDING_BUNDLE "/Contents/x86_64-linux/KYV V.so", RTLD_NOW | RTLD_NODELETE);
+        (void)pinned;
         ::unsetenv("KYV_RECORDING_LOG");
         ::unsetenv("KYV_RECORDING_VENDOR");
         mParameters = new Avshim_Parameters([](Avshim_Parameters& inOwner) {

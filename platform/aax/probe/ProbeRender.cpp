@@ -437,7 +437,10 @@ int RenderEffect(const AAX_SCollectionRecord& inRecord, const RenderOptions& inO
     std::int32_t bypass = 0;
     float rate = inOptions.mRate;
     std::int32_t length = 0;
-    unsigned char private7[8], private9[8], private10[8];
+    // Aligned as the records the effect keeps in them.
+    alignas(8) unsigned char private7[8];
+    alignas(8) unsigned char private9[8];
+    alignas(8) unsigned char private10[8];
     parameters->ResetFieldData(7, private7, sizeof private7);
     parameters->ResetFieldData(9, private9, sizeof private9);
     parameters->ResetFieldData(10, private10, sizeof private10);
