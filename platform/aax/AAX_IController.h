@@ -62,6 +62,12 @@ public:
     // The window (an X11 window id, as a pointer-sized value).
     virtual void* GetPtr() = 0;
     virtual AAX_Result SetViewSize(const AAX_Point& inSize) = 0;
+    // The keyboard modifiers held now, and mouse gestures on a parameter's
+    // control that the host may take over (for example for automation).
+    virtual AAX_Result GetModifiers(std::uint32_t* outModifiers) = 0;
+    virtual AAX_Result HandleParameterMouseDown(AAX_CParamID inIdentifier, std::uint32_t inModifiers) = 0;
+    virtual AAX_Result HandleParameterMouseDrag(AAX_CParamID inIdentifier, std::uint32_t inModifiers) = 0;
+    virtual AAX_Result HandleParameterMouseUp(AAX_CParamID inIdentifier, std::uint32_t inModifiers) = 0;
 };
 
 // One per effect instance, made by the host.

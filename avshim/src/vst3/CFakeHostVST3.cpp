@@ -403,6 +403,15 @@ void CFakeHostVST3::SetChannelLayout(std::int32_t inLayout)
 
 void CFakeHostVST3::CallAAXHost(int32 inParameterID, int32 inGesture)
 {
-    // The AAX view container offers no mouse hand-over in this layer yet.
-    CLog::Write("gui", kLogDebug, "CFakeHostVST3::CallAAXHost ", inParameterID, " gesture ", inGesture);
+    if (mViewContainer == nullptr)
+        return;
+    std::uint32_t modifiers = 0;
+    mViewContainer->GetModifiers(&modifiers);
+    const std::string identifier = std::to_string(static_cast<std::uint32_t>(inParameterID));
+    if (inGesture == 0)
+        mViewContainer->HandleParameterMouseDown(identifier.c_str(), modifiers);
+    else if (inGesture == 1)
+        mViewContainer->HandleParameterMouseUp(identifier.c_str(), modifiers);
+    else if (inGesture == 2)
+        mViewContainer->HandleParameterMouseDrag(identifier.c_str(), modifiers);
 }

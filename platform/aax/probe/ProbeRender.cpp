@@ -87,6 +87,14 @@ public:
     std::int32_t GetType() override { return kType_NULL; }
     void* GetPtr() override { return nullptr; }
     AAX_Result SetViewSize(const AAX_Point&) override { return AAX_SUCCESS; }
+    AAX_Result GetModifiers(std::uint32_t* outModifiers) override
+    {
+        *outModifiers = 0;
+        return AAX_SUCCESS;
+    }
+    AAX_Result HandleParameterMouseDown(AAX_CParamID, std::uint32_t) override { return AAX_ERROR_UNIMPLEMENTED; }
+    AAX_Result HandleParameterMouseDrag(AAX_CParamID, std::uint32_t) override { return AAX_ERROR_UNIMPLEMENTED; }
+    AAX_Result HandleParameterMouseUp(AAX_CParamID, std::uint32_t) override { return AAX_ERROR_UNIMPLEMENTED; }
 };
 
 bool Number(const std::string& inText, double* outValue)
