@@ -9,10 +9,14 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -133,6 +137,43 @@ TEST(AvshimAudioPath, AMissingAaxChannelIsSilenceToThePlugin)
     EXPECT_FLOAT_EQ(session.Output(0)[5], 0.125f);
     EXPECT_TRUE(std::all_of(session.Output(1).begin(), session.Output(1).end(),
                             [](float inSample) { return inSample == 0.0f; }));
+}
+
+TEST(AvshimAudioPath, RestartFlagsAreAnsweredAsTheyAreHandled)
+{
+    Session session;
+    CVST3Loader* loader = session.Host().Loader();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->restartComponent(Steinberg::Vst::kIoChanged | Steinberg::Vst::kMidiCCAssignmentChanged),
+              Steinberg::kResultOk);
+    EXPECT_EQ(loader->restartComponent(Steinberg::Vst::kReloadComponent), Steinberg::kResultFalse);
+    // The buses were prepared again: blocks still play.
+    session.Render(0);
+    EXPECT_FLOAT_EQ(session.Output(0)[3], 0.125f);
+}
+
+TEST(AvshimAudioPath, ChangesQueuedBeforeAStateRestoreNeverReachThePlugin)
+{
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() / ("avshim_restore_" + std::to_string(::getpid()) + ".log");
+    std::filesystem::remove(log);
+    Session session;
+    ::setenv("KYV_RECORDING_LOG", log.c_str(), 1);
+    session.Host().AddInputChangeForProcessing(3, 0.75);
+    // A state block: its 4-byte length, the state, and the 56 bytes its size also counts.
+    std::vector<unsigned char> block(4 + 60, 0);
+    session.Host().SetState(static_cast<std::uint32_t>(block.size()), block.data());
+    session.Render(0);
+    session.Host().AddInputChangeForProcessing(4, 0.5);
+    session.Render(1);
+    ::unsetenv("KYV_RECORDING_LOG");
+    std::ifstream file(log);
+    std::vector<std::string> changes;
+    for (std::string line; std::getline(file, line);)
+        if (line.rfind("change 3 ", 0) == 0 || line.rfind("change 4 ", 0) == 0)
+            changes.push_back(line);
+    std::filesystem::remove(log);
+    EXPECT_EQ(changes, (std::vector<std::string>{"change 4 0.5 @0"}));
 }
 
 TEST(AvshimAudioPath, BlocksRenderWhileTheUiThreadEditsAndTicks)
