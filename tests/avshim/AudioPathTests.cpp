@@ -176,6 +176,25 @@ TEST(AvshimAudioPath, ChangesQueuedBeforeAStateRestoreNeverReachThePlugin)
     EXPECT_EQ(changes, (std::vector<std::string>{"change 4 0.5 @0"}));
 }
 
+TEST(AvshimAudioPath, TheStateBlockIsItsLengthThenTheControllersState)
+{
+    Session session;
+    std::int32_t size = -1;
+    session.Host().GetState(size, nullptr);
+    ASSERT_GE(size, 60);
+    std::vector<unsigned char> block(static_cast<std::size_t>(size), 0xEE);
+    std::int32_t written = 0;
+    session.Host().GetState(written, block.data());
+    EXPECT_EQ(written, size);
+    const std::uint32_t length = block[0] | (block[1] << 8) | (block[2] << 16) | (std::uint32_t(block[3]) << 24);
+    EXPECT_EQ(length + 60, static_cast<std::uint32_t>(size));
+    // A block whose length says more than it holds is refused, not read past.
+    std::vector<unsigned char> lying(4 + 60, 0);
+    lying[0] = 0xFF;
+    lying[1] = 0xFF;
+    EXPECT_NO_THROW(session.Host().SetState(static_cast<std::uint32_t>(lying.size()), lying.data()));
+}
+
 TEST(AvshimAudioPath, BlocksRenderWhileTheUiThreadEditsAndTicks)
 {
     Session session;

@@ -331,18 +331,17 @@ void CFakeHostVST3::GetState(std::int32_t& ioSize, unsigned char* outData)
     IEditController* controller = mVst3Loader ? mVst3Loader->controller() : nullptr;
     if (controller != nullptr)
     {
+        // Whatever the controller wrote is the state, its length first.
         auto stream = owned(new MemoryStream());
-        if (controller->getState(stream) == kResultOk)
+        controller->getState(stream);
+        const TSize size = stream->getSize();
+        length = size > 0 && size < 0x7FFFFFFF - kStateOverhead ? static_cast<std::int32_t>(size) : 0;
+        if (outData != nullptr)
         {
-            const TSize size = stream->getSize();
-            length = size > 0 && size < 0x7FFFFFFF - kStateOverhead ? static_cast<std::int32_t>(size) : 0;
-            if (outData != nullptr)
-            {
-                for (int i = 0; i < 4; ++i)
-                    outData[i] = static_cast<unsigned char>((static_cast<std::uint32_t>(length) >> (8 * i)) & 0xFF);
-                if (length > 0)
-                    std::memcpy(outData + 4, stream->getData(), static_cast<std::size_t>(length));
-            }
+            for (int i = 0; i < 4; ++i)
+                outData[i] = static_cast<unsigned char>((static_cast<std::uint32_t>(length) >> (8 * i)) & 0xFF);
+            if (length > 0)
+                std::memcpy(outData + 4, stream->getData(), static_cast<std::size_t>(length));
         }
     }
     ioSize = length + kStateOverhead;
