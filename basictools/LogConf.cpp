@@ -213,6 +213,30 @@ std::string LogDateSuffix(long long inSecondsSince1970)
     return suffix;
 }
 
+std::string ExpandLogOutputVariable(const std::string& inValue, const std::string& inConfPath)
+{
+    const std::size_t open = inValue.find("${");
+    const std::size_t close = inValue.find('}');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return inValue;
+    const std::string variable = inValue.substr(open, close - open + 1);
+    std::string folder;
+    if (variable == "${DESKTOP_DIR}")
+        folder = Vorlake::GetKnownFolderPath(FOLDERID_Desktop);
+    else if (variable == "${DOWNLOADS_DIR}")
+        folder = Vorlake::GetKnownFolderPath(FOLDERID_Downloads);
+    else if (variable == "${USER_DIR}")
+        folder = Vorlake::GetKnownFolderPath(FOLDERID_Profile);
+    else if (variable == "${CONF_DIR}")
+        folder = Vorlake::GetParentDirectory(inConfPath);
+    // A path is never built from a folder that is not there: the value stays.
+    if (folder.empty())
+        return inValue;
+    std::string expanded = inValue;
+    expanded.replace(open, variable.size(), folder);
+    return expanded;
+}
+
 LogConf CLog::ReadConfFile(const std::string& inPath)
 {
     LogConf conf;
@@ -286,6 +310,10 @@ void CLog::InitLog(const std::string& inConfPath, const std::string& inOutputOve
     else
     {
         std::cout << std::left;
+#ifdef KYV_AAX_SHELL
+        // The shell always says that its configuration file is missing.
+        inReportMissing = true;
+#endif
         if (!std::ifstream(inConfPath, std::ios::binary).is_open())
         {
             if (inReportMissing)
@@ -300,6 +328,9 @@ void CLog::InitLog(const std::string& inConfPath, const std::string& inOutputOve
                 mConf.mCategories = std::move(conf.mCategories);
             }
             mConf.OutputFile = std::move(conf.OutputFile);
+#ifdef KYV_AAX_SHELL
+            mConf.OutputFile = ExpandLogOutputVariable(mConf.OutputFile, inConfPath);
+#endif
             // A relative path with a folder is the conf file's, never the host's
             // working folder (a bare file name still goes to the desktop).
             if (const std::filesystem::path output = std::filesystem::u8path(mConf.OutputFile);

@@ -17,6 +17,13 @@ int GetLoggingUserCount();
 // The mutex guarding that count.
 std::mutex& GetLoggingUsersMutex();
 
+// The AAX shell's reading of an OutputFile value of its log.conf: the first
+// "${...}" (from the first "${" to the first "}") naming ${DESKTOP_DIR},
+// ${DOWNLOADS_DIR}, ${USER_DIR} (the known folders) or ${CONF_DIR} (the folder
+// of the conf file) is replaced by that folder, once. Any other name, a folder
+// the system does not have, or a value without both marks stays as it is.
+std::string ExpandLogOutputVariable(const std::string& inValue, const std::string& inConfPath);
+
 // The file the counter of a rotating log is kept in: "app.log" -> "app_N.log".
 std::string LogRotationCounterFile(const std::string& inLogName);
 // The name of rotating log number inIndex: "app.log", 2 -> "app_2.log".

@@ -250,6 +250,15 @@ bool Resources::FindFile(const std::string& inName, std::string& outFolder, bool
     return false;
 }
 
+std::optional<std::string> Resources::FindFile(const std::string& inName)
+{
+    EnsureInitialized();
+    std::string folder;
+    if (!FindFile(inName, folder, true))
+        return std::nullopt;
+    return folder + Win32Layer::ToNativePath(inName);
+}
+
 // --- Shared and library folders -------------------------------------------------
 
 std::string GetSharedFolder()

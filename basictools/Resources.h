@@ -14,6 +14,7 @@
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace Vorlake
@@ -41,6 +42,10 @@ public:
     // search folder. On success outFolder is the folder where it was found.
     // "Not found" lines are warnings when inWarn is set, else info.
     bool FindFile(const std::string& inName, std::string& outFolder, bool inWarn);
+    // The form that takes a name alone: the same search (not-found lines are
+    // warnings), answering the full path of the file found (its folder joined
+    // with the name), or nothing.
+    std::optional<std::string> FindFile(const std::string& inName);
 
     // The program-data known folder without trailing separators (empty when unavailable).
     const std::string& GetProgramDataFolder() const { return mProgramDataFolder; }

@@ -9,6 +9,7 @@
 #include "platform/win32/ThreadLocalText.h"
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
 #include <string>
 
 using namespace Win32Layer;
@@ -56,10 +57,28 @@ void* ToHandle(HMODULE inModule)
     return static_cast<void*>(inModule);
 }
 
+// A VST 3 bundle folder "NAME.vst3" stands for its module
+// "NAME.vst3/Contents/x86_64-linux/NAME.so"; any other name is returned as it is.
+std::string BundleModule(const std::string& inName)
+{
+    std::string folder = inName;
+    while (folder.size() > 1 && folder.back() == kNativeSeparator)
+        folder.pop_back();
+    constexpr std::string_view suffix = ".vst3";
+    std::error_code error;
+    if (folder.size() <= suffix.size() || folder.compare(folder.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+        !IsAbsolutePath(folder) || !std::filesystem::is_directory(folder, error))
+        return inName;
+    const std::size_t slash = folder.rfind(kNativeSeparator);
+    const std::string stem = folder.substr(slash + 1, folder.size() - slash - 1 - suffix.size());
+    return folder + kNativeSeparator + "Contents" + kNativeSeparator + "x86_64-linux" + kNativeSeparator + stem +
+           std::string(kSharedLibraryExtension);
+}
+
 HMODULE LoadLibraryUtf8(const std::string& inName)
 {
     tLoaderMessage.Clear();
-    const std::string name = ToLibraryFileName(inName);
+    const std::string name = BundleModule(ToLibraryFileName(inName));
     if (name.empty() || (!IsAbsolutePath(name) && name.find(kNativeSeparator) != std::string::npos))
     {
         // A relative path would be resolved against the current directory.

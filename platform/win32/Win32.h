@@ -126,8 +126,9 @@ int MultiByteToWideChar(UINT inCodePage, DWORD inFlags, LPCSTR inText, int inCou
 // (never in the current directory); a relative path with folders is refused
 // (ERROR_MOD_NOT_FOUND), because it would be resolved against the current
 // directory. Failures set ERROR_MOD_NOT_FOUND (file or one of its dependencies
-// missing) or ERROR_BAD_EXE_FORMAT (not a loadable library). Each successful
-// load must be matched by one FreeLibrary.
+// missing) or ERROR_BAD_EXE_FORMAT (not a loadable library). A VST 3 bundle
+// folder ("/x/NAME.vst3") loads its module "Contents/x86_64-linux/NAME.so".
+// Each successful load must be matched by one FreeLibrary.
 HMODULE LoadLibraryW(LPCWSTR inFileName);
 // The same with the C library's wide strings.
 HMODULE LoadLibraryW(const wchar_t* inFileName);

@@ -169,3 +169,28 @@ TEST(Win32Modules, MainProgramAndKernel32)
     EXPECT_EQ(GetProcAddress(kernel, "CreateFileW"), nullptr);
     EXPECT_TRUE(FreeLibrary(kernel));
 }
+
+TEST(Win32Modules, AVst3BundleFolderLoadsItsLinuxModule)
+{
+    // A bundle "Fixture.vst3" holding the fixture library as its module.
+    const std::filesystem::path root = Win32Test::MakeTempFolder("bundle");
+    const std::filesystem::path binary = root / "Fixture.vst3" / "Contents" / "x86_64-linux";
+    std::filesystem::create_directories(binary);
+    std::filesystem::copy_file(KYV_WIN32_FIXTURE_LIBRARY, binary / "Fixture.so");
+    for (const std::string& name : {(root / "Fixture.vst3").string(), (root / "Fixture.vst3").string() + "/"})
+    {
+        SCOPED_TRACE(name);
+        HMODULE module = LoadLibraryW(Wide(name).c_str());
+        ASSERT_NE(module, nullptr) << Win32Layer::GetLastLoaderMessage();
+        EXPECT_EQ(ModuleFileName(module), (binary / "Fixture.so").string());
+        EXPECT_TRUE(FreeLibrary(module));
+    }
+    // A bundle without its module, and a plain file named like a bundle, are no modules.
+    std::filesystem::create_directories(root / "Empty.vst3");
+    std::ofstream(root / "File.vst3") << "not a library";
+    for (const char* name : {"Empty.vst3", "File.vst3"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LoadLibraryW(Wide((root / name).string()).c_str()), nullptr);
+    }
+}

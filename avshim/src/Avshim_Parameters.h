@@ -1,0 +1,72 @@
+// The shell's AAX effect parameters: one per effect instance. It owns the
+// instance's fake host, publishes the wrapped plug-in's parameters as AAX
+// parameters beside the master bypass, keeps values in step both ways, passes
+// offline rendering on and prepares the render callback's private data.
+#pragma once
+
+#include "IFakeHost.h"
+#include "platform/aax/AAX_EffectParameters.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+class Avshim_Parameters : public AAX_CEffectParameters
+{
+public:
+    // Makes the instance's fake host (null: none).
+    using FakeHostMaker = std::function<std::unique_ptr<IFakeHost>(Avshim_Parameters&)>;
+
+    // The parameters factory the description registers (procedure 0). Null,
+    // after logging why, when the object cannot be made.
+    static AAX_IEffectParameters* Create();
+
+    Avshim_Parameters();
+    // With the fake host a maker gives (tests, other kinds of hosts).
+    explicit Avshim_Parameters(const FakeHostMaker& inMakeFakeHost);
+
+    AAX_Result Initialize(AAX_IController* inController) override;
+    AAX_Result NotificationReceived(AAX_CTypeID inType, const void* inData, std::uint32_t inSize) override;
+    AAX_Result UpdateParameterNormalizedValue(AAX_CParamID inIdentifier, double inValue,
+                                              AAX_EUpdateSource inSource) override;
+    AAX_Result ResetFieldData(AAX_CFieldIndex inField, void* outData, std::uint32_t inSize) const override;
+    AAX_Result EffectInit() override;
+
+    // Gives the AAX parameters the plug-in's current names (after the plug-in
+    // reported changed titles).
+    AAX_Result RefreshParameterNames();
+
+    IFakeHost* GetFakeHost() const { return mFakeHost.get(); }
+    // True while the plug-in's own chunk is applied: the render callback skips the instance.
+    bool IsRestoring() const { return mRestoring.load(std::memory_order_acquire); }
+    // Cleared between the plug-in editor's begin-edit and end-edit of a
+    // parameter (UI thread): host changes are then not echoed to the plug-in.
+    void SetHostEditsForwarded(bool inForwarded) { mHostEditsForwarded.store(inForwarded, std::memory_order_release); }
+    bool AreHostEditsForwarded() const { return mHostEditsForwarded.load(std::memory_order_acquire); }
+
+    // The output channels of the instance's stem format (2 until the host says otherwise).
+    int GetOutputChannelCount() const { return mOutputChannels.load(std::memory_order_acquire); }
+    // A render that failed (audio thread): logged the first time only.
+    void ReportRenderFailure() noexcept;
+
+    // The number of these objects alive in the module.
+    static int GetLiveCount();
+
+protected:
+    ~Avshim_Parameters() override;
+
+    std::atomic<bool> mRestoring{false};
+
+private:
+    // The index an identifier stands for: the decimal text of a published
+    // index, 0 to GetParameterCount() - 1, exactly as "%d" writes it; -1 otherwise.
+    std::int32_t ParameterIndex(std::string_view inIdentifier) const;
+    void ForwardHostChange(std::string_view inIdentifier, double inValue);
+    void FollowBypass(std::string_view inIdentifier, double inValue);
+
+    std::unique_ptr<IFakeHost> mFakeHost;
+    std::atomic<bool> mHostEditsForwarded{true};
+    std::atomic<int> mOutputChannels{2};
+    std::atomic<bool> mRenderFailureLogged{false};
+};

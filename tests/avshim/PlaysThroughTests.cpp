@@ -1,0 +1,285 @@
+// The shell hosting a plug-in module found where it looks: the product bundle
+// (its parameters, its sound) and the recording test plug-in (exactly what a
+// process call receives from AAX MIDI packets and host edits).
+#include "ProbeSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+using avshimtest::CommandRun;
+using avshimtest::Lines;
+using avshimtest::ProbeFolder;
+using avshimtest::Quoted;
+
+namespace
+{
+bool Has(const std::string& inText, const std::string& inPart)
+{
+    return inText.find(inPart) != std::string::npos;
+}
+
+// The lines of the recording plug-in's log, without those of its run loop.
+std::vector<std::string> Recorded(const ProbeFolder& inFolder)
+{
+    std::vector<std::string> lines = Lines(avshimtest::ReadText(inFolder.Root() / "recording.log"));
+    std::erase_if(lines, [](const std::string& inLine) { return inLine.rfind("run loop", 0) == 0; });
+    return lines;
+}
+
+// Renders the recording plug-in with the given options; its log is read after.
+CommandRun RenderRecording(const ProbeFolder& inFolder, const std::string& inOptions)
+{
+    return inFolder.Probe("render --out " + Quoted((inFolder.Root() / "out.wav").string()) + " " + inOptions,
+                          "KYV_RECORDING_LOG=" + Quoted((inFolder.Root() / "recording.log").string()));
+}
+
+// The lines of the first process call.
+std::vector<std::string> FirstBlock(const std::vector<std::string>& inLines)
+{
+    std::vector<std::string> block;
+    bool inside = false;
+    for (const std::string& line : inLines)
+    {
+        if (line.rfind("process ", 0) == 0)
+        {
+            if (inside)
+                break;
+            inside = true;
+            continue;
+        }
+        if (inside)
+            block.push_back(line);
+    }
+    return block;
+}
+} // namespace
+
+TEST(AvshimPlays, TheProductBundleIsFoundCheckedAndPublished)
+{
+    ProbeFolder folder("product_params");
+    folder.InstallBundle(KYV_BUNDLE);
+    folder.ShellLogging("fakehost notice\nbundle warning\nprocess warning\ndescription error\n");
+    const CommandRun run = folder.Probe("params");
+    ASSERT_EQ(run.mStatus, 0) << run.mOutput;
+    const std::string& out = run.mOutput;
+    EXPECT_TRUE(
+        Has(out, "VST file not found on " + (folder.Root() / "programfiles").string() + "/VstPlugins/KYV V.vst3"))
+        << out.substr(0, 4000);
+    EXPECT_TRUE(Has(out, "## AAX Unique ID       : 1266251313"));
+    EXPECT_TRUE(Has(out, "## Vendor   : Vorlake"));
+    EXPECT_TRUE(Has(out, "## Unique ID: 0"));
+
+    // The AAX list: the master bypass, then what kyv-host lists less the
+    // read-only parameters and those flagged 0x400, under their own ids.
+    const CommandRun host = folder.Run(Quoted(KYV_HOST) + " params " + Quoted(KYV_BUNDLE));
+    ASSERT_EQ(host.mStatus, 0) << host.mOutput;
+    std::vector<std::string> expected = {"\"MasterBypassID\" \"Master Bypass\""};
+    for (const std::string& line : Lines(host.mOutput))
+    {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            fields.push_back(line.substr(start, tab - start));
+        fields.push_back(line.substr(start));
+        if (fields.size() != 6)
+            continue;
+        bool skipped = false;
+        std::size_t flagStart = 0;
+        const std::string& flags = fields[5];
+        for (std::size_t bar; flagStart <= flags.size(); flagStart = bar + 1)
+        {
+            bar = flags.find('|', flagStart);
+            if (bar == std::string::npos)
+                bar = flags.size();
+            const std::string flag = flags.substr(flagStart, bar - flagStart);
+            skipped = skipped || flag == "read-only" ||
+                      (flag.rfind("0x", 0) == 0 && (std::strtoul(flag.c_str(), nullptr, 16) & 0x400) != 0);
+        }
+        if (!skipped)
+            expected.push_back("\"" + fields[0] + "\" \"" + fields[1] + "\"");
+    }
+    std::vector<std::string> published;
+    for (const std::string& line : Lines(out))
+        if (line.size() > 2 && line.rfind("  ", 0) == 0 && line.find(" value ") != std::string::npos)
+        {
+            const std::size_t first = line.find('"');
+            const std::size_t value = line.find(" value ");
+            published.push_back(line.substr(first, value - first));
+        }
+    EXPECT_GT(expected.size(), 1000u);
+    EXPECT_EQ(published, expected);
+}
+
+TEST(AvshimPlays, AnotherVendorsModuleIsNotUsed)
+{
+    ProbeFolder folder("other_vendor");
+    folder.InstallBundle(RECORDING_BUNDLE);
+    folder.ShellLogging("fakehost notice\n");
+    const CommandRun run = folder.Probe("params", "KYV_RECORDING_VENDOR=Other");
+    ASSERT_EQ(run.mStatus, 0) << run.mOutput;
+    EXPECT_TRUE(Has(run.mOutput, "WARNING !!! Plugins not enabled, coming from other")) << run.mOutput;
+    EXPECT_TRUE(Has(run.mOutput, "parameters: 1\n"));
+}
+
+TEST(AvshimPlays, WithoutAModuleEveryBlockIsSilent)
+{
+    ProbeFolder folder("no_module");
+    const CommandRun run =
+        folder.Probe("render --out " + Quoted((folder.Root() / "a.wav").string()) + " --note 60:0:1:100 --seconds 1");
+    ASSERT_EQ(run.mStatus, 0) << run.mOutput;
+    EXPECT_TRUE(Has(run.mOutput, "rms 0.000000, peak 0.000000")) << run.mOutput;
+}
+
+TEST(AvshimPlays, TheProductSoundsAsInOurVst3HostWhateverTheBlockSize)
+{
+    ProbeFolder folder("product_render");
+    folder.InstallBundle(KYV_BUNDLE);
+    const std::string notes = " --rate 48000 --note 60:0:1:100 --seconds 2";
+    const auto shell = folder.Root() / "shell.wav";
+    const auto large = folder.Root() / "large.wav";
+    const auto host = folder.Root() / "host.wav";
+    ASSERT_EQ(folder.Probe("render --out " + Quoted(shell.string()) + notes).mStatus, 0);
+    ASSERT_EQ(folder.Probe("render --out " + Quoted(large.string()) + notes + " --block 1024").mStatus, 0);
+    ASSERT_EQ(folder.Run(Quoted(KYV_HOST) + " render " + Quoted(KYV_BUNDLE) + " --out " + Quoted(host.string()) + notes)
+                  .mStatus,
+              0);
+    const double rms = avshimtest::WavRms(shell);
+    const double reference = avshimtest::WavRms(host);
+    EXPECT_GT(rms, 0.001);
+    EXPECT_NEAR(rms, reference, reference * 0.01);
+    EXPECT_EQ(avshimtest::ReadText(shell), avshimtest::ReadText(large));
+}
+
+TEST(AvshimPlays, MidiPacketsReachThePluginAsEventsAndMappedChanges)
+{
+    struct Case
+    {
+        std::string mPackets;
+        std::vector<std::string> mExpected;
+    };
+    const Case cases[] = {
+        {"--packet 12:B00764", {"change 5 0.787401575 @12"}},
+        {"--packet 20:903C00", {"noteon 0 60 0 @20 flags 0"}},
+        {"--packet 7:803C40", {"noteoff 0 60 0.503937006 @7"}},
+        {"--packet 30:E00040", {"change 6 0.500030519 @30"}},
+        {"--packet 30:E07F7F", {"change 6 1 @30"}},
+        {"--packet 3:D040", {"change 7 0.503937008 @3"}},
+        // Data bytes are MIDI's seven bits.
+        {"--packet 12:B087E4", {"change 5 0.787401575 @12"}},
+        // Program 5 against 4 steps is dropped; program 4 is the last step.
+        {"--packet 0:C005", {}},
+        {"--packet 44:C004", {"change 9 1 @44"}},
+        // An unmapped controller and a system message change nothing.
+        {"--packet 0:B01040 --packet 0:F8", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mPackets);
+        ProbeFolder folder("midi");
+        folder.InstallBundle(RECORDING_BUNDLE);
+        const CommandRun run = RenderRecording(folder, "--seconds 0.01 " + c.mPackets);
+        ASSERT_EQ(run.mStatus, 0) << run.mOutput;
+        EXPECT_EQ(FirstBlock(Recorded(folder)), c.mExpected);
+    }
+}
+
+TEST(AvshimPlays, ThePluginRunsOnTheHostsRunLoop)
+{
+    ProbeFolder folder("runloop");
+    folder.InstallBundle(RECORDING_BUNDLE);
+    ASSERT_EQ(RenderRecording(folder, "--seconds 0.1").mStatus, 0);
+    const std::string log = avshimtest::ReadText(folder.Root() / "recording.log");
+    EXPECT_NE(log.find("run loop\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("run loop tick\n"), std::string::npos) << log;
+}
+
+TEST(AvshimPlays, LongBlocksAreSlicedWithTheirEventsMovedIn)
+{
+    ProbeFolder folder("slices");
+    folder.InstallBundle(RECORDING_BUNDLE);
+    ASSERT_EQ(RenderRecording(folder, "--seconds 0.0125 --block 600 --packet 300:903C64 --packet 599:B00740").mStatus,
+              0);
+    // The controller's value also reaches the edit controller, at the editor's timer.
+    EXPECT_EQ(Recorded(folder),
+              (std::vector<std::string>{"process 256", "process 256", "noteon 0 60 0.787401557 @44 flags 0",
+                                        "process 88", "change 5 0.503937008 @87", "setParamNormalized 5 0.503937008"}));
+}
+
+TEST(AvshimPlays, ManyControllerValuesReachTheEditControllerOnceWithTheLastThatFits)
+{
+    ProbeFolder folder("ring");
+    folder.InstallBundle(RECORDING_BUNDLE);
+    // 200 values of CC 7 in one block before the editor's timer runs: 128 fit
+    // in the ring; the 128th has the value 127.
+    std::string packets;
+    for (int i = 0; i < 200; ++i)
+    {
+        char packet[32];
+        std::snprintf(packet, sizeof packet, " --packet %d:B007%02X", i, i % 128);
+        packets += packet;
+    }
+    ASSERT_EQ(RenderRecording(folder, "--seconds 0.01" + packets).mStatus, 0);
+    std::vector<std::string> controller;
+    for (const std::string& line : Recorded(folder))
+        if (line.rfind("setParamNormalized", 0) == 0)
+            controller.push_back(line);
+    EXPECT_EQ(controller, (std::vector<std::string>{"setParamNormalized 5 1"}));
+}
+
+TEST(AvshimPlays, AStormOfEditsIsBoundedByTheQueue)
+{
+    ProbeFolder folder("edits");
+    folder.InstallBundle(RECORDING_BUNDLE);
+    // A host change of parameter 8 makes the plug-in report 1000 edits of its 10 parameters.
+    ASSERT_EQ(RenderRecording(folder, "--seconds 0.01 --param 8=1").mStatus, 0);
+    const std::vector<std::string> block = FirstBlock(Recorded(folder));
+    const auto changes = std::count_if(block.begin(), block.end(),
+                                       [](const std::string& inLine) { return inLine.rfind("change ", 0) == 0; });
+    EXPECT_GE(changes, 1);
+    EXPECT_LE(changes, 19);
+}
+
+TEST(AvshimPlays, UnderTheMasterBypassTheInputGoesStraightThrough)
+{
+    ProbeFolder folder("bypass");
+    folder.InstallBundle(RECORDING_BUNDLE);
+    // An input: the shell's own render of a note through the recording plug-in is silence,
+    // so a ramp is written by the probe's reader format (32-bit float WAV).
+    const auto input = folder.Root() / "in.wav";
+    {
+        std::ofstream file(input, std::ios::binary);
+        const std::uint32_t frames = 480, channels = 2, bytes = frames * channels * 4;
+        auto put = [&](std::uint32_t inValue, int inBytes) {
+            for (int i = 0; i < inBytes; ++i)
+                file.put(static_cast<char>((inValue >> (8 * i)) & 0xFF));
+        };
+        file.write("RIFF", 4);
+        put(36 + bytes, 4);
+        file.write("WAVEfmt ", 8);
+        put(16, 4);
+        put(3, 2);
+        put(channels, 2);
+        put(48000, 4);
+        put(48000 * channels * 4, 4);
+        put(channels * 4, 2);
+        put(32, 2);
+        file.write("data", 4);
+        put(bytes, 4);
+        for (std::uint32_t f = 0; f < frames; ++f)
+            for (std::uint32_t c = 0; c < channels; ++c)
+            {
+                const float sample = (c == 0 ? 1.0f : -0.5f) * static_cast<float>(f) / frames;
+                file.write(reinterpret_cast<const char*>(&sample), 4);
+            }
+    }
+    const auto out = folder.Root() / "out.wav";
+    ASSERT_EQ(folder
+                  .Probe("render --out " + Quoted(out.string()) + " --in " + Quoted(input.string()) +
+                         " --seconds 0.01 --bypass")
+                  .mStatus,
+              0);
+    EXPECT_EQ(avshimtest::ReadText(out), avshimtest::ReadText(input));
+}
