@@ -1,5 +1,6 @@
 #include "widgets/SampleWidgets.h"
 
+#include "MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "SampleBrowser/NewSampleBrowserList.h"
 #include "widgets/SampleLoader.h"
 #include "widgets/TonquilWaveDrawer.h"
@@ -13,5 +14,6 @@ void RegisterSampleWidgets()
     RegisterTonquilWaveDrawerWidget();
     RegisterSampleLoaderWidget();
     RegisterSampleBrowserListWidgets();
+    RegisterMultiColumnBrowserWidgets();
 }
 } // namespace Vorlake::JuceVorlakeLib

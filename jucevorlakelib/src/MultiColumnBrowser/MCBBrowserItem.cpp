@@ -1,0 +1,151 @@
+#include "MultiColumnBrowser/MCBBrowserItem.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/SShared.h"
+#include "widgets/sliders/SliderReading.h"
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+MCBBrowserItem::MCBBrowserItem(const std::string& inName, SShared* inShared, const std::string& inEntryText)
+    : IMCBBrowserItem(inName, inShared), mEntryText(inEntryText)
+{
+}
+
+MCBBrowserItem::~MCBBrowserItem() = default;
+
+std::unique_ptr<SmartComponent> MCBBrowserItem::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                       const std::string& inName)
+{
+    auto item = std::make_unique<MCBBrowserItem>(inName, &ioBuilder.GetShared(), kDeclaredText);
+    item->ReadItemAttributes(inNode);
+    return item;
+}
+
+void MCBBrowserItem::ReadItemAttributes(const XmlNode& inNode)
+{
+    IMCBBrowserItem::ReadItemAttributes(inNode);
+    if (mShared == nullptr)
+        return;
+    const SliderReading::Reader r(inNode, *mShared);
+    mImageFolder = r.Text("image-folder", {});
+    mImageExtension = r.Text("image-extension", {});
+    mImageIsBackground = r.Bool("image-is-background", false);
+    mIconFolder = r.Text("icon-folder", {});
+    mConversionFile = r.Text("item-conversion-file", {});
+    mUseDefaultFactoryIcon = r.Bool("use-default-factory-icon", true);
+}
+
+void MCBBrowserItem::mouseEnter(const juce::MouseEvent& inEvent)
+{
+    IMCBBrowserItem::mouseEnter(inEvent);
+}
+
+void MCBBrowserItem::mouseExit(const juce::MouseEvent& inEvent)
+{
+    IMCBBrowserItem::mouseExit(inEvent);
+}
+
+void MCBBrowserItem::UpdateAfterChildrenLoading()
+{
+    const std::string name = getName().toStdString();
+    if (mItemIconTemplate == nullptr)
+        mItemIconTemplate = FindChild(name + "_ItemIcon", true);
+    if (mSelectedIconTemplate == nullptr)
+        mSelectedIconTemplate = FindChild(name + "_SelectedIcon", true);
+    IMCBBrowserItem::UpdateAfterChildrenLoading();
+}
+
+juce::Image MCBBrowserItem::GetStateImage(bool inOn) const
+{
+    if (inOn && !mSelected && HasNamedImage("img-pre-selected"))
+        return FindNamedImage("img-pre-selected");
+    return IMCBBrowserItem::GetStateImage(inOn);
+}
+
+void MCBBrowserItem::SetSelected(bool inSelected, bool inNotify)
+{
+    IMCBBrowserItem::SetSelected(inSelected, inNotify);
+    if (mSelectedIcon != nullptr)
+        mSelectedIcon->setVisible(inSelected);
+    if (mSelectedIcon != nullptr && mItemIcon != nullptr)
+        mItemIcon->setVisible(!inSelected);
+}
+
+std::unique_ptr<IMCBBrowserItem> MCBBrowserItem::Clone(const std::string& inName)
+{
+    auto copy = std::make_unique<MCBBrowserItem>(inName, mShared, mEntryText);
+    copy->setBounds(0, 0, getWidth(), getHeight());
+    copy->mXmlBounds = mXmlBounds;
+    copy->SetRenderContext(GetRenderContext());
+    copy->CopyAttributesFrom(*this);
+    copy->mImageFolder = mImageFolder;
+    copy->mImageExtension = mImageExtension;
+    copy->mImageIsBackground = mImageIsBackground;
+    copy->mIconFolder = mIconFolder;
+    copy->mConversionFile = mConversionFile;
+    copy->mUseDefaultFactoryIcon = mUseDefaultFactoryIcon;
+    copy->mSelectedIconTemplate = mSelectedIconTemplate;
+    copy->mItemIconTemplate = mItemIconTemplate;
+    copy->mPreSelectedTextColour = mPreSelectedTextColour;
+    copy->mPreSelectedBackgroundColour = mPreSelectedBackgroundColour;
+    copy->mPreSelectedBorderColour = mPreSelectedBorderColour;
+    copy->UpdatePreSelectedFlag();
+    copy->mImageNames = mImageNames;
+    copy->mIconNames = mIconNames;
+    return copy;
+}
+
+void MCBBrowserItem::ApplyState(const IMCBBrowserItem* inTemplate, int inState)
+{
+    IMCBBrowserItem::ApplyState(inTemplate, inState);
+}
+
+void MCBBrowserItem::SetItemText(const std::string& inText)
+{
+    mEntryText = inText;
+    const std::size_t slash = inText.find_last_of("/\\");
+    const std::string shown = slash == std::string::npos ? inText : inText.substr(slash + 1);
+    SetInactiveText(shown);
+    SetActiveText(shown);
+    SetText(shown);
+    UpdateIcon();
+}
+
+void MCBBrowserItem::CreateIcons(const IMCBBrowserItem* inTemplate, bool inIsLeaf, bool inDeletable)
+{
+    IMCBBrowserItem::CreateIcons(inTemplate, inIsLeaf, inDeletable);
+    const auto* source = dynamic_cast<const MCBBrowserItem*>(inTemplate);
+    if (source == nullptr)
+        return;
+    if (source->mSelectedIconTemplate != nullptr && mSelectedIcon == nullptr)
+        mSelectedIcon = MakeIcon(*source->mSelectedIconTemplate, "_SelectedIcon");
+    if (source->mItemIconTemplate != nullptr && mItemIcon == nullptr)
+    {
+        mItemIcon = MakeIcon(*source->mItemIconTemplate, "_ItemIcon");
+        mItemIcon->setVisible(true);
+    }
+}
+
+const AttributesTable& MCBBrowserItem::GetAttributes() const
+{
+    static const AttributesTable table = [this] {
+        AttributesTable t = SliderReading::CopyTable(IMCBBrowserItem::GetAttributes(), "MCBBrowsertextitem");
+        KYV_SLIDER_ROW(MCBBrowserItem, t, "image-folder", AttributeKind::String, std::string, std::string(),
+                       mImageFolder);
+        KYV_SLIDER_ROW(MCBBrowserItem, t, "image-extension", AttributeKind::String, std::string, std::string(),
+                       mImageExtension);
+        KYV_SLIDER_ROW(MCBBrowserItem, t, "image-is-background", AttributeKind::Bool, bool, false, mImageIsBackground);
+        KYV_SLIDER_ROW(MCBBrowserItem, t, "icon-folder", AttributeKind::String, std::string, std::string(),
+                       mIconFolder);
+        KYV_SLIDER_ROW(MCBBrowserItem, t, "item-conversion-file", AttributeKind::String, std::string, std::string(),
+                       mConversionFile);
+        KYV_SLIDER_ROW(MCBBrowserItem, t, "use-default-factory-icon", AttributeKind::Bool, bool, true,
+                       mUseDefaultFactoryIcon);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace Vorlake::JuceVorlakeLib
