@@ -9,6 +9,7 @@
 // "refuse-removal" is set.
 #pragma once
 
+#include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "MultiColumnBrowser/IMCBBrowser.h"
@@ -131,5 +132,19 @@ CreateTestMCBBrowserWidget(Vorlake::JuceVorlakeLib::DeclarativeUI::UIBuilder& io
         return nullptr;
     return TestMCBBrowser::Create(ioBuilder, inNode, inTitle);
 }
+
+// A builder over a parameter model that also knows the tag.
+class TestMCBBrowserBuilder : public Vorlake::JuceVorlakeLib::DeclarativeUI::ModelUIBuilder
+{
+public:
+    using ModelUIBuilder::ModelUIBuilder;
+
+protected:
+    std::unique_ptr<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent>
+    CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle) override
+    {
+        return CreateTestMCBBrowserWidget(*this, inNode, inTitle);
+    }
+};
 
 } // namespace kyvtest

@@ -1,0 +1,274 @@
+// The multi-column browser base through the test browser: the adjustment
+// files of the resources folder (reorder, listed content, regroup and rename,
+// random restriction, files outside the folder), the placeholder path, random
+// picks, the node filter, and the scroll animation on a clock of the test.
+#include "SampleTestSupport.h"
+
+#include "SmartComponentTestSupport.h"
+
+#include "tests/support/TestMCBBrowser.h"
+
+#include "MultiColumnBrowser/MCBBrowserListContainer.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+namespace
+{
+using namespace sampletest;
+using Vorlake::JuceVorlakeLib::IMCBBrowser;
+using Vorlake::JuceVorlakeLib::MCBTreeNode;
+using Vorlake::JuceVorlakeLib::TreeRule;
+
+class MCBBrowserTest : public WidgetBuildTest
+{
+protected:
+    MCBBrowserTest()
+    {
+        mSelected = AddData("Selected");
+        mSelectedName = AddData("Selected Name");
+        mLegacy = mModel.Add({"Legacy", "Legacy", {"Off", "On"}, 0.0f, 0.0f});
+    }
+    int AddData(const std::string& inName)
+    {
+        const int id = mModel.Add({inName, inName, {}, 0.0f, 0.0f});
+        mModel.SetDataSize(id, 256);
+        return id;
+    }
+    std::unique_ptr<ModelUIBuilder> MakeBuilder() override
+    {
+        return std::make_unique<kyvtest::TestMCBBrowserBuilder>(mRoot.get(), mModel);
+    }
+    void Write(const std::string& inName, const std::string& inText) { std::ofstream(mFolder / inName) << inText; }
+    // A browser over the tree text (one "A/B/c" path per line) with the given attributes.
+    kyvtest::TestMCBBrowser& Make(const std::string& inTree, const std::string& inAttributes)
+    {
+        Write("tree.txt", inTree);
+        const bool built = Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="200" tree-file="tree.txt"
+              list-container="Row" zoomable-component="Zoom" list-template="List" item-template="Item" )" +
+                                 inAttributes + R"(>
+            <multiple_params param="Selected" title="selected-item"/>
+            <multiple_params param="Selected Name" title="selected-item-name"/>
+            <multiple_params param="Legacy" title="legacy-activated"/>
+            <zoomablecomponent title="Zoom" x="0" y="0" w="400" h="200" attached_comp="Row" zooming="0">
+              <flex-horizontal title="Row" x="0" y="0" w="400" h="200" adapt-to-children-length="1"/>
+            </zoomablecomponent>
+            <MCBBrowserlistcontainer title="List" x="0" y="0" w="200" h="200"/>
+            <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30"/>
+          </mcbtestbrowser>
+          <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)");
+        if (!built)
+            throw std::runtime_error(Error());
+        return Get<kyvtest::TestMCBBrowser>("Browser");
+    }
+    std::string Text(int inId)
+    {
+        const std::vector<std::uint8_t> bytes = mModel.GetData(inId);
+        return std::string(reinterpret_cast<const char*>(bytes.data()));
+    }
+    static std::vector<std::string> Names(const MCBTreeNode& inNode)
+    {
+        std::vector<std::string> names;
+        for (const auto& child : inNode.mChildren)
+            if (child)
+                names.emplace_back(child->GetName());
+        return names;
+    }
+    static std::string Describe(const IMCBBrowser::ReorderGroups& inGroups)
+    {
+        std::string text;
+        for (const TreeRule& group : inGroups)
+        {
+            text += "[" + group.path + "]";
+            for (const auto& [name, target] : group.entries)
+                text += " " + name + ">" + target;
+            text += ";";
+        }
+        return text;
+    }
+
+    int mSelected = -1;
+    int mSelectedName = -1;
+    int mLegacy = -1;
+};
+
+TEST_F(MCBBrowserTest, ReorderFileLinesAndTheLegacyTarget)
+{
+    sctest::GuiLog log;
+    Write("reorder.txt", "x;y\r\na;##ROOT;Moved\nleg;##ROOT;##LEGACY\nn;p;t;ignored\n");
+    auto& browser = Make("a\nleg\nkeep\n", R"(reorder-file="reorder.txt")");
+    const std::string path = (mFolder / "reorder.txt").string();
+    // Two fields are ill-formed; a fourth field is ignored; "\r" line ends are cut.
+    EXPECT_EQ(Describe(browser.ReadReorderFile()), "[##ROOT] a>Moved leg>##LEGACY;[p] n>t;");
+    bool illFormed = false;
+    for (const std::string& text : log.TextsOf("gui"))
+        illFormed = illFormed || text == "File " + path + " has an ill-formed line: x;y";
+    EXPECT_TRUE(illFormed);
+    // The tree built with it: "a" moved into "Moved", "leg" removed (legacy off).
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"keep", "Moved"}));
+
+    // Legacy on (the bound parameter): the "##LEGACY" line is skipped and
+    // the browser is rebuilt with "leg" kept.
+    const int builds = browser.mBuilds;
+    mModel.SetValue(mLegacy, 1.0f, true);
+    EXPECT_TRUE(browser.IsLegacyActivated());
+    EXPECT_EQ(browser.mBuilds, builds + 1);
+    EXPECT_EQ(Describe(browser.ReadReorderFile()), "[##ROOT] a>Moved;[p] n>t;");
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"leg", "keep", "Moved"}));
+}
+
+TEST_F(MCBBrowserTest, RegroupAndListedContentFiles)
+{
+    sctest::GuiLog log;
+    Write("regroup.txt", "k;n;v;four\nk;n;v\nk;m;w\nj;x;y\n");
+    Write("listed.txt", "A\r\nG\n");
+    auto& browser = Make("A/b\nG/h\nZ/z\nY/y\n",
+                         R"(regroup-and-rename-file="regroup.txt" reorder-unlisted-content="listed.txt"
+                            unlisted-content-category="Other")");
+    // Exactly three fields: the line with four is ill-formed.
+    EXPECT_EQ(Describe(browser.ReadRegroupAndRenameFile()), "[k] n>v m>w;[j] x>y;");
+    bool illFormed = false;
+    for (const std::string& text : log.TextsOf("gui"))
+        illFormed = illFormed || text.find("has an ill-formed line: k;n;v;four") != std::string::npos;
+    EXPECT_TRUE(illFormed);
+    // The unlisted first-level nodes went into "Other" when the tree was built.
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"A", "G", "Other"}));
+    EXPECT_EQ(Names(*browser.GetRoot()->FindChildByName("Other")), (std::vector<std::string>{"Z", "Y"}));
+    // Every first-level node listed: one group with an empty key and no pairs.
+    Write("listed.txt", "A\nG\nOther\n");
+    EXPECT_EQ(Describe(browser.ReadUnlistedContentOrder()), "[];");
+}
+
+TEST_F(MCBBrowserTest, AdjustmentFilesStayInsideTheResourcesFolder)
+{
+    sctest::GuiLog log;
+    auto& browser = Make("A/b\n", "");
+    // The resources folder is a folder of the test; the decoy lies beside it.
+    const fs::path resources = mFolder / "res";
+    fs::create_directories(resources);
+    Write("decoy.txt", "A;##ROOT;Stolen\n");
+    std::ofstream(resources / "inside.txt") << "A;##ROOT;Moved\n";
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(resources.string() + "/");
+    struct Case
+    {
+        std::string mValue;
+        bool mRead;
+    };
+    for (const Case& c :
+         {Case{"inside.txt", true}, Case{"../decoy.txt", false}, Case{(mFolder / "decoy.txt").string(), false},
+          Case{"sub/../../decoy.txt", false}, Case{"..\\decoy.txt", false}})
+    {
+        SCOPED_TRACE(c.mValue);
+        EXPECT_EQ(browser.ResolveResourceFile(c.mValue).empty(), !c.mRead);
+    }
+    browser.ReadLineFile(browser.ResolveResourceFile("../decoy.txt"), [](const std::string&) { FAIL(); });
+    bool refused = false;
+    for (const std::string& text : log.TextsOf("gui"))
+        refused = refused || text.rfind("Unable to open file: ", 0) == 0;
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(MCBBrowserTest, RandomPicksStayWithTheRestrictionLine)
+{
+    Write("random.txt", "P;Q;Missing\nR\nQ;P\n");
+    auto& browser = Make("P/p1\nP/p2\nQ/q1\nQ/g/q2\nR/r1\nS/s1\nS/s2\n",
+                         R"(random-restriction-file="random.txt" default-item="P/p1" animation-duration-ms="0")");
+    browser.OpenComponent();
+    // Both lines name P: P and Q enter the pool twice each.
+    std::vector<std::string> pool;
+    for (const MCBTreeNode* node : browser.ReadRandomRestrictionPool())
+        pool.emplace_back(node->GetName());
+    EXPECT_EQ(pool, (std::vector<std::string>{"P", "Q", "Q", "P"}));
+    std::srand(7);
+    std::set<std::string> drawn;
+    for (int i = 0; i < 200; ++i)
+    {
+        browser.SelectRandom();
+        ASSERT_NE(browser.GetSelectedNode(), nullptr);
+        const std::string top(browser.GetSelectedNode()->GetTopLevelAncestor()->GetName());
+        ASSERT_TRUE(top == "P" || top == "Q") << top;
+        ASSERT_TRUE(browser.GetSelectedNode()->IsLeaf());
+        drawn.insert(browser.GetSelectedNode()->GetPath(false));
+    }
+    EXPECT_EQ(drawn, (std::set<std::string>{"P/p1", "P/p2", "Q/q1", "Q/g/q2"}));
+    EXPECT_EQ(Text(mSelected), browser.GetSelectedNode()->GetPath(false));
+}
+
+TEST_F(MCBBrowserTest, RandomPickWithoutLeavesSelectsNothing)
+{
+    // Groups only: nothing to draw from, and no division by zero.
+    auto& browser = Make("A/\nB/\n", R"(default-item="A" animation-duration-ms="0")");
+    browser.OpenComponent();
+    browser.SelectRandom();
+    EXPECT_EQ(browser.GetSelectedNode()->GetName(), "A");
+    // Without a current node a pick does nothing at all.
+    auto& empty = Make("A/\n", R"(animation-duration-ms="0")");
+    empty.SelectRandom();
+    EXPECT_EQ(empty.GetSelectedNode(), nullptr);
+}
+
+TEST_F(MCBBrowserTest, DummyItemPathMakesGroupsAndAPlaceholderLeaf)
+{
+    auto& browser = Make("A/b\nX/other\n", R"(dummy-item="X/Y/Z" default-item="A/b" animation-duration-ms="0")");
+    browser.OpenComponent();
+    MCBTreeNode* z = browser.GetRoot()->FindChildByPath("X/Y/Z");
+    ASSERT_NE(z, nullptr);
+    // X existed: only Y (a group) and Z (a leaf) were made.
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"A", "X"}));
+    EXPECT_EQ(Names(*browser.GetRoot()->FindChildByName("X")), (std::vector<std::string>{"other", "Y"}));
+    EXPECT_FALSE(z->mParent->IsLeaf());
+    EXPECT_TRUE(z->IsLeaf());
+    EXPECT_TRUE(z->mIsDummy);
+    browser.SelectNode(browser.GetRoot()->FindChildByPath("A/b"), false, false);
+    EXPECT_EQ(Text(mSelectedName), "b");
+    browser.SelectNode(z, false, false);
+    EXPECT_EQ(Text(mSelected), "");
+    EXPECT_EQ(Text(mSelectedName), "");
+
+    // On a tree without X the whole path is made: two groups and a leaf.
+    auto& fresh = Make("A/b\n", R"(dummy-item="X/Y/Z")");
+    EXPECT_EQ(Names(*fresh.GetRoot()), (std::vector<std::string>{"A", "X"}));
+    ASSERT_NE(fresh.GetRoot()->FindChildByPath("X/Y/Z"), nullptr);
+}
+
+TEST_F(MCBBrowserTest, NodeFilterPrunesAndRefusesAnEmptyFunction)
+{
+    auto& browser = Make("A/b\nB/c\nC/d\n", R"(default-item="C/d" animation-duration-ms="0")");
+    EXPECT_FALSE(browser.SetNodeFilter({}));
+    browser.RebuildColumns();
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"A", "B", "C"}));
+    ASSERT_TRUE(browser.SetNodeFilter([](const MCBTreeNode* inNode) { return inNode->GetName() != "B"; }));
+    browser.RebuildColumns();
+    // The remaining children are numbered again, so C can still be shown at index 1.
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(browser.GetRoot()->FindChildByName("C")->mIndexInParent, 1u);
+    EXPECT_EQ(browser.FindNode(0, 1), browser.GetRoot()->FindChildByName("C"));
+}
+
+TEST_F(MCBBrowserTest, ScrollAnimationFollowsTheEasingOnTheTestClock)
+{
+    auto& browser = Make("A/B/c\n", R"(default-item="A" animation-duration-ms="250" easing="InQuad")");
+    std::int64_t now = 1'000'000'000;
+    browser.SetClock([&now] { return now; });
+    browser.OpenComponent();
+    browser.AdvanceAnimation(now + 300'000'000);
+    auto& zoom = Get<Vorlake::JuceVorlakeLib::ZoomableComponent>("Zoom");
+    const int start = zoom.GetViewport().getViewPositionX();
+    // B pre-selected: its children open a third column, which slides into view.
+    ASSERT_TRUE(browser.NavigateForward(true));
+    ASSERT_TRUE(browser.IsAnimating());
+    const int target = browser.GetScrollTarget();
+    ASSERT_GT(target, start);
+    browser.AdvanceAnimation(now + 125'000'000);
+    // InQuad at half the time: a quarter of the way.
+    EXPECT_EQ(zoom.GetViewport().getViewPositionX(), start + (target - start) / 4);
+    // A new request while it runs only retargets it: the clock goes on.
+    ASSERT_TRUE(browser.NavigateForward(true));
+    EXPECT_TRUE(browser.IsAnimating());
+    browser.AdvanceAnimation(now + 250'000'000);
+    EXPECT_FALSE(browser.IsAnimating());
+    EXPECT_EQ(zoom.GetViewport().getViewPositionX(), target);
+}
+
+} // namespace
