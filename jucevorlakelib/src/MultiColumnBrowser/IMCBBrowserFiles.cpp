@@ -5,6 +5,7 @@
 // "gui" and skipped; nothing here throws.
 #include "MultiColumnBrowser/IMCBBrowser.h"
 
+#include "MultiColumnBrowser/TreeAdjustmentLines.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
@@ -19,24 +20,7 @@ namespace Vorlake::JuceVorlakeLib
 
 namespace
 {
-std::vector<std::string_view> SplitFields(const std::string& inLine)
-{
-    std::vector<std::string_view> fields;
-    SplitStringViews(inLine, fields, ";");
-    return fields;
-}
-
-void AddPair(IMCBBrowser::ReorderGroups& ioGroups, std::unordered_map<std::string, std::size_t>& ioIndex,
-             const std::string& inKey, std::string inName, std::string inTarget)
-{
-    auto found = ioIndex.find(inKey);
-    if (found == ioIndex.end())
-    {
-        found = ioIndex.emplace(inKey, ioGroups.size()).first;
-        ioGroups.push_back(TreeRule{inKey, {}});
-    }
-    ioGroups[found->second].entries.emplace_back(std::move(inName), std::move(inTarget));
-}
+using TreeAdjustmentLines::SplitFields;
 
 void LogIllFormed(const std::string& inPath, const std::string& inLine)
 {
@@ -91,26 +75,17 @@ std::string IMCBBrowser::ResolveOrLog(const std::string& inValue) const
 
 IMCBBrowser::ReorderGroups IMCBBrowser::ReadGroupsFile(const std::string& inValue, bool inReorder) const
 {
-    ReorderGroups groups;
-    std::unordered_map<std::string, std::size_t> index;
+    TreeAdjustmentLines::GroupsBuilder groups;
     const std::string path = ResolveOrLog(inValue);
     if (path.empty())
-        return groups;
+        return {};
     ReadLineFile(path, [&](const std::string& inLine) {
-        const std::vector<std::string_view> fields = SplitFields(inLine);
-        // Reorder lines: name, parent, target (more fields are ignored);
-        // regroup lines: exactly key, name, value.
-        if (inReorder ? fields.size() < 3 : fields.size() != 3)
-        {
+        const bool wellFormed = inReorder ? TreeAdjustmentLines::AddReorderLine(inLine, mLegacyActivated, groups)
+                                          : TreeAdjustmentLines::AddRegroupLine(inLine, groups);
+        if (!wellFormed)
             LogIllFormed(path, inLine);
-            return;
-        }
-        if (!inReorder)
-            AddPair(groups, index, std::string(fields[0]), std::string(fields[1]), std::string(fields[2]));
-        else if (!(mLegacyActivated && fields[2] == MCBTreeNode::kLegacyDestination))
-            AddPair(groups, index, std::string(fields[1]), std::string(fields[0]), std::string(fields[2]));
     });
-    return groups;
+    return groups.Take();
 }
 
 IMCBBrowser::ReorderGroups IMCBBrowser::ReadReorderFile() const
@@ -155,10 +130,9 @@ std::vector<MCBTreeNode*> IMCBBrowser::ReadRandomRestrictionPool() const
     if (file.empty())
         return pool;
     ReadLineFile(file, [&](const std::string& inLine) {
-        const std::vector<std::string_view> fields = SplitFields(inLine);
-        if (std::find(fields.begin(), fields.end(), name) == fields.end())
+        if (!TreeAdjustmentLines::LineNames(inLine, name))
             return;
-        for (const std::string_view field : fields)
+        for (const std::string_view field : SplitFields(inLine))
             if (MCBTreeNode* child = mRoot->FindChildByName(field))
                 pool.push_back(child);
     });
