@@ -271,4 +271,54 @@ TEST_F(MCBBrowserTest, ScrollAnimationFollowsTheEasingOnTheTestClock)
     EXPECT_EQ(zoom.GetViewport().getViewPositionX(), target);
 }
 
+class RecordingDispatcher : public IMCBBrowser::Listener
+{
+public:
+    void OnBrowserSignal(IMCBBrowser*, const std::string& inSignal, const std::string& inValue) override
+    {
+        mCalls.push_back(inSignal + "=" + inValue);
+    }
+    void OnBrowserActivated(IMCBBrowser*) override { mCalls.emplace_back("activated"); }
+    void OnBrowserCloseRequested(IMCBBrowser*) override { mCalls.emplace_back("close"); }
+    std::vector<std::string> mCalls;
+};
+
+TEST_F(MCBBrowserTest, DispatcherHearsTheSignalsAndDecidesAboutClosing)
+{
+    auto& browser = Make("A/B/c\n", R"(default-item="A/B/c" animation-duration-ms="0")");
+    RecordingDispatcher dispatcher;
+    browser.SetDispatcher(&dispatcher);
+    browser.OpenComponent();
+    browser.ValidateSelection(false);
+    EXPECT_EQ(dispatcher.mCalls, (std::vector<std::string>{"ParentItemNameChanged=B", "FirstColumnItemNameChanged=A",
+                                                           "ItemNameChanged=c", "ItemPathChanged=A/B/c"}));
+    dispatcher.mCalls.clear();
+    // With a dispatcher the browser asks to be closed and stays as it is.
+    browser.CloseComponent();
+    EXPECT_EQ(dispatcher.mCalls, (std::vector<std::string>{"close"}));
+    EXPECT_TRUE(browser.isVisible());
+    // A signal name the browser does not have is logged and goes nowhere.
+    sctest::GuiLog log;
+    browser.EmitStringSignal("NoSuchSignal", "x");
+    EXPECT_EQ(dispatcher.mCalls.size(), 1u);
+    EXPECT_EQ(log.TextsOf("gui"), (std::vector<std::string>{"Signal not found for browser Browser : NoSuchSignal"}));
+    browser.SetDispatcher(nullptr);
+    browser.CloseComponent();
+    EXPECT_FALSE(browser.isVisible());
+}
+
+TEST_F(MCBBrowserTest, RefusedRemovalKeepsTreeAndSelection)
+{
+    auto& browser = Make("A/b\nA/c\n", R"(default-item="A/b" refuse-removal="1" animation-duration-ms="0")");
+    browser.OpenComponent();
+    MCBTreeNode* b = browser.GetSelectedNode();
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(browser.RemoveItem(b));
+    EXPECT_EQ(browser.mRemoved, (std::vector<std::string>{"A/b"}));
+    EXPECT_EQ(browser.GetSelectedNode(), b);
+    EXPECT_EQ(Names(*browser.GetRoot()->FindChildByName("A")), (std::vector<std::string>{"b", "c"}));
+    EXPECT_FALSE(browser.RemoveItem(nullptr));
+    EXPECT_FALSE(browser.RemoveItem(browser.GetRoot()));
+}
+
 } // namespace
