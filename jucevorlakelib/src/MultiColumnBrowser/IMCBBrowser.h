@@ -191,6 +191,8 @@ public:
     void AdvanceAnimation(std::int64_t inNowNs);
 
 protected:
+    // The editor's "MessagePopup" (null before the GUI is loaded).
+    DeclarativeUI::MessagePopup* GetMessagePopup() const { return mMessagePopup; }
     bool CreateSignal(const std::string& inName) override;
     bool CreateSlot(const std::string& inName) override;
     // Destroys the tree, clearing every pointer into it first.

@@ -1,6 +1,7 @@
 #include "widgets/SampleWidgets.h"
 
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "MultiColumnBrowser/MCBFileBrowser.h"
 #include "SampleBrowser/NewSampleBrowserList.h"
 #include "widgets/SampleLoader.h"
 #include "widgets/TonquilWaveDrawer.h"
@@ -15,5 +16,6 @@ void RegisterSampleWidgets()
     RegisterSampleLoaderWidget();
     RegisterSampleBrowserListWidgets();
     RegisterMultiColumnBrowserWidgets();
+    RegisterMultiColumnFileBrowserWidget();
 }
 } // namespace Vorlake::JuceVorlakeLib
