@@ -266,15 +266,13 @@ std::vector<MCBTreeNode*> MCBFileBrowser::ListFolder(MCBTreeNode& ioParent, cons
             CLog::Write("filesystem", kLogWarning, "Entry ", Text(entry.path()), " skipped: ", statusError.message());
             continue;
         }
-        const bool acceptableFolder = isFolder &&
-                                      std::find(mIgnoredFolders.begin(), mIgnoredFolders.end(), name) ==
-                                          mIgnoredFolders.end() &&
-                                      !name.starts_with(".") && !(mTopLevelFoldersOnly && parentHasParent);
+        const bool acceptableFolder =
+            isFolder && std::find(mIgnoredFolders.begin(), mIgnoredFolders.end(), name) == mIgnoredFolders.end() &&
+            !name.starts_with(".") && !(mTopLevelFoldersOnly && parentHasParent);
         const std::string extension = Lower(Text(entry.path().extension()));
         const bool matches =
-            mExtensions.empty() || std::any_of(mExtensions.begin(), mExtensions.end(), [&](const std::string& inExt) {
-                return Lower(inExt) == extension;
-            });
+            mExtensions.empty() || std::any_of(mExtensions.begin(), mExtensions.end(),
+                                               [&](const std::string& inExt) { return Lower(inExt) == extension; });
         if (!(isFolder ? acceptableFolder : matches))
             continue;
         auto node = std::make_unique<MCBFileBrowserTreeNode>(name, inTopLevel ? Text(entry.path()) : name, !isFolder);
@@ -369,8 +367,9 @@ MCBItemInfo MCBFileBrowser::GetItemInfo(std::uint64_t inColumn, std::int64_t inI
     const auto* node = dynamic_cast<const MCBFileBrowserTreeNode*>(FindNode(inColumn, inIndex));
     if (node == nullptr)
         return info;
-    info.mDeletable = (inColumn == 0 && node->mIsUserFolder) ||
-                      (!node->mIsUserFolder && (!node->mIsFactory || IMCBBrowserItem::SoundDesignerMarkerAllowsDelete()));
+    info.mDeletable =
+        (inColumn == 0 && node->mIsUserFolder) ||
+        (!node->mIsUserFolder && (!node->mIsFactory || IMCBBrowserItem::SoundDesignerMarkerAllowsDelete()));
     return info;
 }
 
@@ -416,7 +415,8 @@ bool MCBFileBrowser::IsRemovablePath(const fs::path& inPath) const
         return false;
     for (const std::string& subRoot : mSubRoots)
     {
-        const fs::path folder = fs::weakly_canonical(subRoot.empty() ? mRootFolder : mRootFolder / FromText(subRoot), error);
+        const fs::path folder =
+            fs::weakly_canonical(subRoot.empty() ? mRootFolder : mRootFolder / FromText(subRoot), error);
         if (!error && IsStrictlyInside(path, folder))
             return true;
     }
@@ -609,13 +609,15 @@ void MCBFileBrowser::SaveUserFolders()
         std::ofstream out(temporary, std::ios::trunc);
         if (!out)
         {
-            CLog::Write("gui", kLogError, "Could not open user folder list JSON file ", mUserFoldersFile, " for saving");
+            CLog::Write("gui", kLogError, "Could not open user folder list JSON file ", mUserFoldersFile,
+                        " for saving");
             return;
         }
         out << document.dump(2) << "\n";
         if (!out)
         {
-            CLog::Write("gui", kLogError, "Could not open user folder list JSON file ", mUserFoldersFile, " for saving");
+            CLog::Write("gui", kLogError, "Could not open user folder list JSON file ", mUserFoldersFile,
+                        " for saving");
             return;
         }
     }
@@ -670,8 +672,8 @@ void MCBFileBrowser::RemoveUserFolderPath(const std::string& inPath, bool inRebu
     }
     catch (const std::exception&)
     {
-        CLog::Write("filesystem", kLogError, "Tried to delete unsupported user path to MCB : ",
-                    getName().toStdString(), ". Error path is : ", inPath);
+        CLog::Write("filesystem", kLogError, "Tried to delete unsupported user path to MCB : ", getName().toStdString(),
+                    ". Error path is : ", inPath);
     }
 }
 
@@ -720,10 +722,9 @@ bool MCBFileBrowser::CreateSlot(const std::string& inName)
 
 void RegisterMultiColumnFileBrowserWidget()
 {
-    UIBuilder::RegisterWidgetCreator("MCBFileBrowser", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                           const std::string& inTitle, bool& /*ioChildren*/) {
-        return MCBFileBrowser::Create(ioBuilder, inNode, inTitle);
-    });
+    UIBuilder::RegisterWidgetCreator(
+        "MCBFileBrowser", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                             bool& /*ioChildren*/) { return MCBFileBrowser::Create(ioBuilder, inNode, inTitle); });
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -85,8 +85,7 @@ protected:
     bool CreateSlot(const std::string& inName) override;
 
 private:
-    std::vector<MCBTreeNode*> ListFolder(MCBTreeNode& ioParent, const std::filesystem::path& inFolder,
-                                         bool inTopLevel);
+    std::vector<MCBTreeNode*> ListFolder(MCBTreeNode& ioParent, const std::filesystem::path& inFolder, bool inTopLevel);
     void SaveImpl(const std::filesystem::path& inFile);
     void LoadUserFolders();
     void SaveUserFolders();

@@ -1,0 +1,203 @@
+// The multi-column file browser over disk trees made by each test: Save As
+// names and the overwrite question, the user-folder list in the user data
+// folder, removals kept inside the browser's folders, the deletable rule.
+#include "SampleTestSupport.h"
+
+#include "SmartComponentTestSupport.h"
+
+#include "MultiColumnBrowser/MCBFileBrowser.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace
+{
+using namespace sampletest;
+using Vorlake::JuceVorlakeLib::MCBFileBrowser;
+using Vorlake::JuceVorlakeLib::MCBFileBrowserTreeNode;
+using Vorlake::JuceVorlakeLib::MCBTreeNode;
+
+class MCBFileBrowserTest : public WidgetBuildTest
+{
+protected:
+    MCBFileBrowserTest()
+    {
+        mUserData = mFolder / "userdata";
+        ::setenv("KYV_USERDATA_DIR", mUserData.c_str(), 1);
+        Touch("lib/Factory/Drums/kick.wav");
+        Touch("lib/User/Loops/take 2.wav");
+    }
+    ~MCBFileBrowserTest() override { ::unsetenv("KYV_USERDATA_DIR"); }
+    void Touch(const fs::path& inRelative)
+    {
+        fs::create_directories((mFolder / inRelative).parent_path());
+        std::ofstream(mFolder / inRelative) << "x";
+    }
+    MCBFileBrowser& Make(const std::string& inAttributes)
+    {
+        const bool built = Build(R"(<MCBFileBrowser title="Files" x="0" y="0" w="400" h="200" root-folder="lib"
+              list-container="Row" zoomable-component="Zoom" list-template="List" item-template="Item"
+              animation-duration-ms="0" user-folders-file="folders.json" )" +
+                                 inAttributes + R"(>
+            <zoomablecomponent title="Zoom" x="0" y="0" w="400" h="200" attached_comp="Row" zooming="0">
+              <flex-horizontal title="Row" x="0" y="0" w="400" h="200" adapt-to-children-length="1"/>
+            </zoomablecomponent>
+            <MCBBrowserlistcontainer title="List" x="0" y="0" w="200" h="200"/>
+            <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30"/>
+          </MCBFileBrowser>
+          <message-popup title="MessagePopup" x="0" y="0" w="300" h="150" hide="1"/>
+          <text-input-popup title="TextInputPopup" x="0" y="0" w="400" h="170" hide="1">
+            <smartcomponent title="TextInputPopup Title" x="10" y="10" w="380" h="30"/>
+            <smartcomponent title="TextInputPopup Message" x="10" y="45" w="380" h="20"/>
+            <textbox title="TextInputPopup Text Entry" x="10" y="75" w="380" h="30"/>
+            <button title="TextInputPopup Buttons 1" x="290" y="125" w="100" h="30"/>
+            <button title="TextInputPopup Buttons 2" x="180" y="125" w="100" h="30"/>
+          </text-input-popup>)");
+        if (!built)
+            throw std::runtime_error(Error());
+        auto& browser = Get<MCBFileBrowser>("Files");
+        browser.OpenComponent();
+        return browser;
+    }
+    MessagePopup& Popup() { return Get<MessagePopup>("MessagePopup"); }
+    std::vector<std::string> ListFile()
+    {
+        std::ifstream in(mUserData / "Vorlake" / "folders.json");
+        const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
+        std::vector<std::string> folders;
+        if (document.is_object() && document.contains("user-folders"))
+            for (const auto& element : document["user-folders"])
+                folders.push_back(element.get<std::string>());
+        return folders;
+    }
+    static std::vector<std::string> Names(const MCBTreeNode& inNode)
+    {
+        std::vector<std::string> names;
+        for (const auto& child : inNode.mChildren)
+            names.push_back(child->GetDisplayName());
+        return names;
+    }
+
+    fs::path mUserData;
+};
+
+TEST_F(MCBFileBrowserTest, SaveAsTakesOneEntryOfTheSaveFolder)
+{
+    auto& browser = Make(R"(extensions=".wav;.aif" create-user-directory="1")");
+    const fs::path save = mFolder / "lib" / "User" / "User";
+    ASSERT_EQ(browser.GetUserDirectory(), save);
+    EXPECT_TRUE(fs::is_directory(save));
+    SignalJournal<void(const std::string&), std::string> saved(browser, "SaveFile",
+                                                               [](const std::string& inPath) { return inPath; });
+    // Refused names leave the popup open (false) and save nothing.
+    for (const char* name : {"", " kick", "kick.", "../x", "a/b", "..", "CON"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(browser.SaveWithOverwriteCheck(name));
+    }
+    EXPECT_TRUE(saved.mValues.empty());
+    EXPECT_TRUE(browser.SaveWithOverwriteCheck("kick"));
+    EXPECT_EQ(saved.mValues, (std::vector<std::string>{(save / "kick.wav").string()}));
+
+    // An existing file: the question first, the save after "Ok".
+    std::ofstream(save / "kick.wav") << "x";
+    EXPECT_TRUE(browser.SaveWithOverwriteCheck("kick"));
+    EXPECT_EQ(Popup().GetMessageText(), "File 'kick' already exists. Do you want to replace it?");
+    EXPECT_EQ(saved.mValues.size(), 1u);
+    Popup().ClickButton(0);
+    EXPECT_EQ(saved.mValues.size(), 2u);
+    EXPECT_EQ(saved.mValues.back(), (save / "kick.wav").string());
+}
+
+TEST_F(MCBFileBrowserTest, SaveAsWithoutSaveFolderStopsWithAnError)
+{
+    auto& browser = Make(R"(extensions=".wav")");
+    SignalJournal<void(const std::string&), std::string> saved(browser, "SaveFile",
+                                                               [](const std::string& inPath) { return inPath; });
+    browser.SaveAs();
+    EXPECT_TRUE(Popup().isVisible());
+    EXPECT_EQ(Popup().GetType(), MessagePopup::kErrorType);
+    EXPECT_FALSE(Get<SmartComponent>("TextInputPopup").isVisible());
+    EXPECT_FALSE(browser.SaveWithOverwriteCheck("kick"));
+    EXPECT_TRUE(saved.mValues.empty());
+}
+
+TEST_F(MCBFileBrowserTest, UserFoldersAreListedOnceAndRemovedWithoutTouchingTheDisk)
+{
+    Touch("mine/one.wav");
+    Touch("silent/notes.txt");
+    auto& browser = Make(R"(extensions=".wav")");
+    const std::string mine = fs::canonical(mFolder / "mine").string();
+    browser.AddUserFolder((mFolder / "mine").string());
+    browser.AddUserFolder((mFolder / "mine" / ".." / "mine").string());
+    EXPECT_EQ(ListFile(), (std::vector<std::string>{mine}));
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"Drums", "Loops", "mine"}));
+    // A folder without accepted files is kept in the list but shows nothing.
+    browser.AddUserFolder((mFolder / "silent").string());
+    EXPECT_EQ(ListFile().size(), 2u);
+    EXPECT_EQ(Names(*browser.GetRoot()).size(), 3u);
+
+    // The user folder offers its delete icon in the first column; its files never do.
+    const std::int64_t index = static_cast<std::int64_t>(*browser.GetRoot()->FindChildByName(mine)->mIndexInParent);
+    EXPECT_TRUE(browser.GetItemInfo(0, index).mDeletable);
+    browser.RemoveUserFolderPath(mine, true);
+    EXPECT_EQ(ListFile(), (std::vector<std::string>{fs::canonical(mFolder / "silent").string()}));
+    EXPECT_TRUE(fs::exists(mFolder / "mine" / "one.wav"));
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"Drums", "Loops"}));
+
+    // A file-system root would be read whole: refused with the popup.
+    browser.AddUserFolder("/");
+    EXPECT_TRUE(Popup().isVisible());
+    EXPECT_EQ(Popup().GetMessageText(),
+              "Hard drives cannot be added as a user folder.\nOnly folders containing audio files can be added.");
+    EXPECT_EQ(ListFile().size(), 1u);
+}
+
+TEST_F(MCBFileBrowserTest, MalformedFolderListIsIgnoredAndRewritten)
+{
+    fs::create_directories(mUserData / "Vorlake");
+    std::ofstream(mUserData / "Vorlake" / "folders.json") << "{\"user-folders\": [1, ";
+    Touch("mine/one.wav");
+    auto& browser = Make(R"(extensions=".wav")");
+    EXPECT_TRUE(browser.GetUserFolders().empty());
+    browser.AddUserFolder((mFolder / "mine").string());
+    EXPECT_EQ(ListFile(), (std::vector<std::string>{fs::canonical(mFolder / "mine").string()}));
+}
+
+TEST_F(MCBFileBrowserTest, RemovalStaysInsideTheSubRoots)
+{
+    Touch("mine/one.wav");
+    Touch("decoy/keep.wav");
+    fs::create_symlink(mFolder / "decoy", mFolder / "lib" / "User" / "link");
+    auto& browser = Make(R"(extensions=".wav")");
+    browser.AddUserFolder((mFolder / "mine").string());
+    // A user file lies outside the sub-roots: refused, the file stays.
+    MCBTreeNode* mine = browser.GetRoot()->FindChildByName(fs::canonical(mFolder / "mine").string());
+    ASSERT_NE(mine, nullptr);
+    EXPECT_FALSE(browser.RemoveNode(mine->GetChild(0)));
+    EXPECT_TRUE(fs::exists(mFolder / "mine" / "one.wav"));
+    // The link is not listed; a node standing for it is refused.
+    EXPECT_EQ(browser.GetRoot()->FindFirstDescendant([](const MCBTreeNode* inNode) { return inNode->GetName() == "link"; }),
+              nullptr);
+    MCBFileBrowserTreeNode link("link", (mFolder / "lib" / "User" / "link").string(), false);
+    link.mHasAbsolutePath = true;
+    EXPECT_FALSE(browser.RemoveNode(&link));
+    EXPECT_TRUE(fs::exists(mFolder / "decoy" / "keep.wav"));
+    // A user file inside the User sub-root is removed.
+    MCBTreeNode* take = browser.GetRoot()->FindLeafByDisplayName("take 2");
+    ASSERT_NE(take, nullptr);
+    EXPECT_TRUE(browser.RemoveNode(take));
+    EXPECT_FALSE(fs::exists(mFolder / "lib" / "User" / "Loops" / "take 2.wav"));
+}
+
+TEST_F(MCBFileBrowserTest, FactoryFilesAreNotDeletableOutsideSoundDesignMode)
+{
+    auto& browser = Make(R"(extensions=".wav")");
+    // Column 0: Drums (factory), Loops (user).
+    EXPECT_FALSE(browser.GetItemInfo(0, 0).mDeletable);
+    EXPECT_TRUE(browser.GetItemInfo(0, 1).mDeletable);
+}
+
+} // namespace
