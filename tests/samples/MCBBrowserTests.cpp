@@ -45,16 +45,16 @@ protected:
     kyvtest::TestMCBBrowser& Make(const std::string& inTree, const std::string& inAttributes)
     {
         Write("tree.txt", inTree);
-        const bool built = Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="200" tree-file="tree.txt"
+        const bool built = Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
               list-container="Row" zoomable-component="Zoom" list-template="List" item-template="Item" )" +
                                  inAttributes + R"(>
             <multiple_params param="Selected" title="selected-item"/>
             <multiple_params param="Selected Name" title="selected-item-name"/>
             <multiple_params param="Legacy" title="legacy-activated"/>
-            <zoomablecomponent title="Zoom" x="0" y="0" w="400" h="200" attached_comp="Row" zooming="0">
-              <flex-horizontal title="Row" x="0" y="0" w="400" h="200" adapt-to-children-length="1"/>
+            <zoomablecomponent title="Zoom" x="0" y="0" w="400" h="300" attached_comp="Row" zooming="0">
+              <flex-horizontal title="Row" x="0" y="0" w="400" h="300" adapt-to-children-length="1"/>
             </zoomablecomponent>
-            <MCBBrowserlistcontainer title="List" x="0" y="0" w="200" h="200"/>
+            <MCBBrowserlistcontainer title="List" x="0" y="0" w="200" h="300"/>
             <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30"/>
           </mcbtestbrowser>
           <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)");
@@ -319,6 +319,62 @@ TEST_F(MCBBrowserTest, RefusedRemovalKeepsTreeAndSelection)
     EXPECT_EQ(Names(*browser.GetRoot()->FindChildByName("A")), (std::vector<std::string>{"b", "c"}));
     EXPECT_FALSE(browser.RemoveItem(nullptr));
     EXPECT_FALSE(browser.RemoveItem(browser.GetRoot()));
+}
+
+TEST_F(MCBBrowserTest, ColumnsCreateRowsAroundTheViewOnly)
+{
+    std::string tree;
+    for (int i = 0; i < 1000; ++i)
+        tree += "L/i" + std::to_string(i) + "\n";
+    auto& browser = Make(tree, R"(default-item="L" animation-duration-ms="0")");
+    browser.OpenComponent();
+    ASSERT_EQ(browser.GetLists().size(), 2u);
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[1];
+    ASSERT_EQ(column.GetSlotCount(), 1000);
+    const auto created = [&column](std::int64_t inFrom, std::int64_t inTo) {
+        for (std::int64_t i = inFrom; i < inTo; ++i)
+            if (column.GetItem(i) == nullptr)
+                return false;
+        return true;
+    };
+    // 300 pixels of 30-pixel rows: ten rows a page; one page before the index
+    // and three after it are made.
+    ASSERT_EQ(column.getHeight() / column.GetItemHeight(), 10);
+    EXPECT_TRUE(created(0, 30));
+    EXPECT_EQ(column.GetItem(30), nullptr);
+    column.GetViewport().setViewPosition(0, 500 * column.GetItemHeight());
+    EXPECT_TRUE(created(490, 520));
+    EXPECT_EQ(column.GetItem(489), nullptr);
+    EXPECT_EQ(column.GetItem(520), nullptr);
+    // Named after their template and index.
+    EXPECT_EQ(column.GetItem(500)->getName().toStdString(), "tmp_500");
+}
+
+TEST_F(MCBBrowserTest, GridColumnsPlaceColumnAndRowSeparators)
+{
+    Write("tree.txt", "x0\nx1\nx2\nx3\nx4\nx5\n");
+    ASSERT_TRUE(Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
+          list-container="Row" item-template="Item" default-item="x0" animation-duration-ms="0">
+        <smartcomponent title="Row" x="0" y="0" w="400" h="300">
+          <MCBBrowserlistcontainer title="Grid" x="0" y="0" w="400" h="300" number-of-column="3"/>
+        </smartcomponent>
+        <MCBBrowsertextitem title="Item" x="0" y="0" w="100" h="30"/>
+        <MCBItemseparator title="VSep" x="0" y="0" w="4" h="30" list-names="Grid" is-vertical="1"/>
+        <MCBItemseparator title="HSep" x="0" y="0" w="300" h="2" list-names="Grid"/>
+      </mcbtestbrowser>
+      <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"))
+        << Error();
+    auto& browser = Get<kyvtest::TestMCBBrowser>("Browser");
+    browser.OpenComponent();
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& grid = *browser.GetLists()[0];
+    EXPECT_EQ(grid.GetItemsPerRow(), 3u);
+    // A column of several rows a line switches the keyboard navigation off.
+    EXPECT_FALSE(browser.IsKeyboardNavigationEnabled());
+    std::vector<std::string> names;
+    for (const juce::Component* child : grid.GetContent()->getChildren())
+        if (child->getName().endsWithIgnoreCase("Sep_1") || child->getName().endsWithIgnoreCase("Sep_2"))
+            names.push_back(child->getName().toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"VSep_1", "HSep_2"}));
 }
 
 } // namespace

@@ -179,8 +179,9 @@ TEST_F(MCBFileBrowserTest, RemovalStaysInsideTheSubRoots)
     EXPECT_FALSE(browser.RemoveNode(mine->GetChild(0)));
     EXPECT_TRUE(fs::exists(mFolder / "mine" / "one.wav"));
     // The link is not listed; a node standing for it is refused.
-    EXPECT_EQ(browser.GetRoot()->FindFirstDescendant([](const MCBTreeNode* inNode) { return inNode->GetName() == "link"; }),
-              nullptr);
+    EXPECT_EQ(
+        browser.GetRoot()->FindFirstDescendant([](const MCBTreeNode* inNode) { return inNode->GetName() == "link"; }),
+        nullptr);
     MCBFileBrowserTreeNode link("link", (mFolder / "lib" / "User" / "link").string(), false);
     link.mHasAbsolutePath = true;
     EXPECT_FALSE(browser.RemoveNode(&link));
