@@ -8,6 +8,7 @@
 
 #include "tests/support/TestMCBBrowser.h"
 
+#include "MultiColumnBrowser/MCBBrowserItem.h"
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
 
 #include <cstdlib>
@@ -375,6 +376,81 @@ TEST_F(MCBBrowserTest, GridColumnsPlaceColumnAndRowSeparators)
         if (child->getName().endsWithIgnoreCase("Sep_1") || child->getName().endsWithIgnoreCase("Sep_2"))
             names.push_back(child->getName().toStdString());
     EXPECT_EQ(names, (std::vector<std::string>{"VSep_1", "HSep_2"}));
+}
+
+TEST_F(MCBBrowserTest, ConversionFileChoosesImagesAndIcons)
+{
+    const auto png = [this](const std::string& inName) {
+        fs::create_directories((mFolder / inName).parent_path());
+        juce::Image image(juce::Image::ARGB, 4, 4, true);
+        juce::FileOutputStream out{juce::File((mFolder / inName).string())};
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    };
+    for (const char* name : {"img/strings_bg_off.png", "img/strings_bg_on.png", "img/brass_off.png", "img/brass_on.png",
+                             "img/brass_hover_on.png"})
+        png(name);
+    fs::create_directories(mFolder / "icons");
+    std::ofstream(mFolder / "icons" / "violin.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)";
+    Write("conversion.txt", "strings;strings_bg;violin\n;ignored;line\nshort;line\n");
+    Write("tree.txt", "Strings\nBrass\n");
+    ASSERT_TRUE(Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
+          list-container="Row" default-item="Strings" animation-duration-ms="0">
+        <smartcomponent title="Row" x="0" y="0" w="400" h="300">
+          <MCBBrowserlistcontainer title="Col" x="0" y="0" w="200" h="300"/>
+        </smartcomponent>
+        <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col" image-folder="img"
+            image-extension=".png" image-is-background="1" icon-folder="icons" item-conversion-file="conversion.txt">
+          <smartcomponent title="Item_ItemIcon" x="2" y="2" w="20" h="20"/>
+        </MCBBrowsertextitem>
+      </mcbtestbrowser>
+      <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"))
+        << Error();
+    auto& browser = Get<kyvtest::TestMCBBrowser>("Browser");
+    browser.OpenComponent();
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
+    // Brass sorts nowhere (the test browser keeps file order): Strings is row 0.
+    const auto& strings = dynamic_cast<const Vorlake::JuceVorlakeLib::MCBBrowserItem&>(*column.GetItem(0));
+    const auto& brass = dynamic_cast<const Vorlake::JuceVorlakeLib::MCBBrowserItem&>(*column.GetItem(1));
+    const auto ends = [](const std::string& inPath, const std::string& inEnd) {
+        return inPath.size() >= inEnd.size() && inPath.compare(inPath.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
+    };
+    EXPECT_TRUE(ends(strings.GetNamedImagePath("img-off"), "strings_bg_off.png"))
+        << strings.GetNamedImagePath("img-off");
+    // No hover images: the hover states fall back on off and on.
+    EXPECT_TRUE(ends(strings.GetNamedImagePath("img-hover-off"), "strings_bg_off.png"));
+    EXPECT_TRUE(ends(strings.GetNamedImagePath("img-hover-on"), "strings_bg_on.png"));
+    EXPECT_TRUE(ends(strings.GetItemIconPath(), "violin.svg"));
+    // Without a line the lower-cased name is used; its own hover_on image is taken.
+    EXPECT_TRUE(ends(brass.GetNamedImagePath("img-off"), "brass_off.png"));
+    EXPECT_TRUE(ends(brass.GetNamedImagePath("img-hover-on"), "brass_hover_on.png"));
+    // The test browser's nodes are read-only (factory): the default icon.
+    EXPECT_TRUE(ends(brass.GetItemIconPath(), "vorlake.svg"));
+}
+
+TEST_F(MCBBrowserTest, UnreadableConversionFileIsLoggedAndItemsStillWork)
+{
+    fs::create_directories(mFolder / "conversion_folder");
+    sctest::GuiLog log;
+    Write("tree.txt", "Strings\n");
+    ASSERT_TRUE(Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
+          list-container="Row" default-item="Strings" animation-duration-ms="0">
+        <smartcomponent title="Row" x="0" y="0" w="400" h="300">
+          <MCBBrowserlistcontainer title="Col" x="0" y="0" w="200" h="300"/>
+        </smartcomponent>
+        <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col"
+            item-conversion-file="conversion_folder"/>
+      </mcbtestbrowser>
+      <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"))
+        << Error();
+    bool logged = false;
+    for (const std::string& text : log.TextsOf("gui"))
+        logged = logged || text.rfind("The item conversion file is not valid ", 0) == 0;
+    EXPECT_TRUE(logged);
+    auto& browser = Get<kyvtest::TestMCBBrowser>("Browser");
+    browser.OpenComponent();
+    ASSERT_NE(browser.GetLists()[0]->GetItem(0), nullptr);
+    EXPECT_EQ(browser.GetLists()[0]->GetItem(0)->GetText(), "Strings");
 }
 
 } // namespace

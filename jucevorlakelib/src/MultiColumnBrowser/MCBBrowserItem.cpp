@@ -4,6 +4,14 @@
 #include "DeclarativeUI/SShared.h"
 #include "widgets/sliders/SliderReading.h"
 
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
 namespace Vorlake::JuceVorlakeLib
 {
 using namespace DeclarativeUI;
@@ -47,6 +55,78 @@ void MCBBrowserItem::mouseExit(const juce::MouseEvent& inEvent)
     IMCBBrowserItem::mouseExit(inEvent);
 }
 
+namespace
+{
+// The fields of a conversion line: an empty field between two separators
+// counts, a trailing separator adds nothing.
+std::vector<std::string> ConversionFields(const std::string& inLine)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start <= inLine.size())
+    {
+        const std::size_t end = std::min(inLine.find(';', start), inLine.size());
+        if (end == inLine.size() && start == inLine.size() && !fields.empty())
+            break;
+        fields.push_back(inLine.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::string LowerCase(std::string inText)
+{
+    std::transform(inText.begin(), inText.end(), inText.begin(),
+                   [](unsigned char inChar) { return static_cast<char>(std::tolower(inChar)); });
+    return inText;
+}
+
+std::string Joined(const std::string& inFolder, const std::string& inName)
+{
+    return (std::filesystem::path(inFolder) / inName).string();
+}
+} // namespace
+
+void MCBBrowserItem::ReadConversionFile()
+{
+    if (mConversionFile.empty())
+        return;
+    std::string path = mConversionFile;
+    try
+    {
+        if (path.find("__SHARED__") != std::string::npos)
+            path.replace(path.find("__SHARED__"), 10, Vorlake::GetSharedFolder());
+    }
+    catch (const std::exception&)
+    {
+    }
+    std::string folder;
+    if (path == mConversionFile && Vorlake::Resources::GetInstance()->FindFile(path, folder, false))
+        path = folder + path;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return;
+    std::ifstream file(path);
+    if (!file.is_open() || std::filesystem::is_directory(path, error))
+    {
+        CLog::Write("gui", kLogError, "The item conversion file is not valid ", path);
+        return;
+    }
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::vector<std::string> fields = ConversionFields(line);
+        if (fields.size() < 3 || fields[0].empty())
+            continue;
+        mImageNames.emplace(fields[0], fields[1]);
+        mIconNames.emplace(fields[0], fields[2]);
+    }
+    if (file.bad())
+        CLog::Write("gui", kLogError, "The item conversion file is not valid ", path);
+}
+
 void MCBBrowserItem::UpdateAfterChildrenLoading()
 {
     const std::string name = getName().toStdString();
@@ -54,6 +134,8 @@ void MCBBrowserItem::UpdateAfterChildrenLoading()
         mItemIconTemplate = FindChild(name + "_ItemIcon", true);
     if (mSelectedIconTemplate == nullptr)
         mSelectedIconTemplate = FindChild(name + "_SelectedIcon", true);
+    if (mImageNames.empty() && mIconNames.empty())
+        ReadConversionFile();
     IMCBBrowserItem::UpdateAfterChildrenLoading();
 }
 
@@ -119,12 +201,34 @@ void MCBBrowserItem::CreateIcons(const IMCBBrowserItem* inTemplate, bool inIsLea
     const auto* source = dynamic_cast<const MCBBrowserItem*>(inTemplate);
     if (source == nullptr)
         return;
+    const std::string lookup = LowerCase(mEntryText);
+    if (!mImageFolder.empty() && mImageIsBackground)
+    {
+        const auto mapped = mImageNames.find(lookup);
+        const std::string prefix = Joined(mImageFolder, (mapped != mImageNames.end() ? mapped->second : lookup) + "_");
+        const auto load = [&](const char* inKey, const char* inState, const char* inFallback) {
+            if (!LoadNamedImage(inKey, prefix + inState + mImageExtension) && inFallback != nullptr)
+                LoadNamedImage(inKey, prefix + inFallback + mImageExtension);
+        };
+        load("img-off", "off", nullptr);
+        load("img-hover-off", "hover_off", "off");
+        load("img-on", "on", nullptr);
+        load("img-hover-on", "hover_on", "on");
+        load("img-pre-selected", "pre_selected", "on");
+        repaint();
+    }
     if (source->mSelectedIconTemplate != nullptr && mSelectedIcon == nullptr)
         mSelectedIcon = MakeIcon(*source->mSelectedIconTemplate, "_SelectedIcon");
     if (source->mItemIconTemplate != nullptr && mItemIcon == nullptr)
     {
         mItemIcon = MakeIcon(*source->mItemIconTemplate, "_ItemIcon");
         mItemIcon->setVisible(true);
+        const auto mapped = mIconNames.find(lookup);
+        const std::string icon = mapped != mIconNames.end()            ? mapped->second
+                                 : mUseDefaultFactoryIcon && mReadOnly ? std::string("vorlake")
+                                                                       : lookup;
+        mItemIconPath = Joined(mIconFolder, icon + ".svg");
+        mItemIcon->LoadNamedImage("bg-image", mItemIconPath);
     }
 }
 

@@ -45,6 +45,9 @@ public:
     void OnItemHidden() override {}
 
     const std::string& GetEntryText() const { return mEntryText; }
+    // The icon file the entry's icon copy was given (empty without an icon).
+    const std::string& GetItemIconPath() const { return mItemIconPath; }
+    DeclarativeUI::SmartComponent* GetItemIcon() const { return mItemIcon; }
 
     std::string mImageFolder;
     std::string mImageExtension;
@@ -54,7 +57,11 @@ public:
     bool mUseDefaultFactoryIcon = true;
 
 private:
+    // Fills the image and icon names from "item-conversion-file".
+    void ReadConversionFile();
+
     std::string mEntryText;
+    std::string mItemIconPath;
     DeclarativeUI::SmartComponent* mSelectedIcon = nullptr;
     const DeclarativeUI::SmartComponent* mSelectedIconTemplate = nullptr;
     DeclarativeUI::SmartComponent* mItemIcon = nullptr;
