@@ -24,12 +24,68 @@ namespace fs = std::filesystem;
 
 namespace
 {
-struct Fixture
+// A GUI file of the test folder built under a root of 900 x 400, the browser
+// named inTitle opened; the folder goes with the fixture.
+struct BrowserFixture
 {
-    Fixture() : folder(fs::temp_directory_path() / ("kyv_mcb_browser_bench_" + std::to_string(::getpid())))
+    explicit BrowserFixture(const std::string& inFolderName)
+        : folder(fs::temp_directory_path() / (inFolderName + std::to_string(::getpid())))
     {
         RegisterControlWidgets();
         fs::create_directories(folder);
+        root.setSize(900, 400);
+        root.setVisible(true);
+    }
+    ~BrowserFixture()
+    {
+        builder.reset();
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+    template <class Browser>
+    Browser* Build(const std::string& inComponents, const std::string& inTitle)
+    {
+        const fs::path gui = folder / "gui.xml";
+        std::ofstream(gui) << "<rootnode><components>" << inComponents
+                           << R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>
+            <text-input-popup title="TextInputPopup" x="0" y="0" w="400" h="170">
+              <smartcomponent title="TextInputPopup Title" x="10" y="10" w="380" h="30"/>
+              <smartcomponent title="TextInputPopup Message" x="10" y="45" w="380" h="20"/>
+              <textbox title="TextInputPopup Text Entry" x="10" y="75" w="380" h="30"/>
+              <button title="TextInputPopup Buttons 1" x="290" y="125" w="100" h="30"/>
+            </text-input-popup></components></rootnode>)";
+        builder = std::make_unique<kyvtest::TestMCBBrowserBuilder>(&root, model);
+        if (!builder->BuildUI(gui.string(), {}, {}, true, nullptr))
+            throw std::runtime_error(builder->GetLastError());
+        auto* browser = dynamic_cast<Browser*>(builder->FindComponent(inTitle));
+        browser->OpenComponent();
+        return browser;
+    }
+    // The columns' part of a browser node: a zoomable row, the list and item templates.
+    static std::string Columns(int inHeight, int inItemHeight)
+    {
+        const std::string h = std::to_string(inHeight);
+        return R"(<zoomablecomponent title="Zoom" x="0" y="0" w="800" h=")" + h +
+               R"(" attached_comp="Row" zooming="0"><flex-horizontal title="Row" x="0" y="0" w="800" h=")" + h +
+               R"(" adapt-to-children-length="1"/></zoomablecomponent><MCBBrowserlistcontainer title="List" x="0" y="0" w="200" h=")" +
+               h + R"("/><MCBBrowsertextitem title="Item" x="0" y="0" w="200" h=")" + std::to_string(inItemHeight) +
+               R"("/>)";
+    }
+    static constexpr const char* kColumnAttributes = R"( list-container="Row" zoomable-component="Zoom"
+        list-template="List" item-template="Item" animation-duration-ms="0")";
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    fs::path folder;
+    ViewComp root{"JUCED_VIEW_COMP"};
+    ParameterModel model;
+    std::unique_ptr<ModelUIBuilder> builder;
+};
+
+// The test browser over 10 x 10 x 10 groups of 10 leaves.
+struct Fixture : BrowserFixture
+{
+    Fixture() : BrowserFixture("kyv_mcb_browser_bench_")
+    {
         {
             std::ofstream tree(folder / "tree.txt");
             for (int a = 0; a < 10; ++a)
@@ -38,38 +94,11 @@ struct Fixture
                         for (int d = 0; d < 10; ++d)
                             tree << "G" << a << "/S" << b << "/T" << c << "/leaf " << d << "\n";
         }
-        root.setSize(900, 400);
-        root.setVisible(true);
-        const fs::path gui = folder / "gui.xml";
-        std::ofstream(gui) << R"(<rootnode><components>
-            <mcbtestbrowser title="Browser" x="0" y="0" w="800" h="400" tree-file="tree.txt"
-                            default-item="G9/S9/T9/leaf 9" list-container="Row" zoomable-component="Zoom"
-                            list-template="List" item-template="Item" animation-duration-ms="0">
-              <zoomablecomponent title="Zoom" x="0" y="0" w="800" h="400" attached_comp="Row" zooming="0">
-                <flex-horizontal title="Row" x="0" y="0" w="800" h="400" adapt-to-children-length="1"/>
-              </zoomablecomponent>
-              <MCBBrowserlistcontainer title="List" x="0" y="0" w="200" h="400"/>
-              <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="24"/>
-            </mcbtestbrowser>
-            <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>
-            </components></rootnode>)";
-        builder = std::make_unique<kyvtest::TestMCBBrowserBuilder>(&root, model);
-        if (!builder->BuildUI(gui.string(), {}, {}, true, nullptr))
-            throw std::runtime_error(builder->GetLastError());
-        browser = dynamic_cast<IMCBBrowser*>(builder->FindComponent("Browser"));
-        browser->OpenComponent();
+        browser = Build<IMCBBrowser>(std::string(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="800" h="400"
+            tree-file="tree.txt" default-item="G9/S9/T9/leaf 9")") +
+                                         kColumnAttributes + ">" + Columns(400, 24) + "</mcbtestbrowser>",
+                                     "Browser");
     }
-    ~Fixture()
-    {
-        builder.reset();
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-    juce::ScopedJuceInitialiser_GUI juce;
-    fs::path folder;
-    ViewComp root{"JUCED_VIEW_COMP"};
-    ParameterModel model;
-    std::unique_ptr<ModelUIBuilder> builder;
     IMCBBrowser* browser = nullptr;
 };
 
@@ -85,56 +114,23 @@ void BM_RebuildColumns10000Leaves(benchmark::State& ioState)
     if (selected == nullptr || selected->GetPath(false) != "G9/S9/T9/leaf 9" || fixture.browser->GetLists().size() != 4)
         ioState.SkipWithError("the selection or its four columns are not restored");
 }
+
 // A file browser over one folder of 10,000 sample files (and 1,000 others).
-struct FileFixture
+struct FileFixture : BrowserFixture
 {
-    FileFixture() : folder(fs::temp_directory_path() / ("kyv_mcb_file_bench_" + std::to_string(::getpid())))
+    FileFixture() : BrowserFixture("kyv_mcb_file_bench_")
     {
-        RegisterControlWidgets();
         fs::create_directories(folder / "lib" / "Factory" / "Drums");
         fs::create_directories(folder / "lib" / "User");
         for (int i = 0; i < 10000; ++i)
             std::ofstream(folder / "lib" / "Factory" / "Drums" / ("take " + std::to_string(i) + ".wav"));
         for (int i = 0; i < 1000; ++i)
             std::ofstream(folder / "lib" / "Factory" / "Drums" / ("notes " + std::to_string(i) + ".txt"));
-        root.setSize(900, 400);
-        root.setVisible(true);
-        const fs::path gui = folder / "gui.xml";
-        std::ofstream(gui) << R"(<rootnode><components>
-            <MCBFileBrowser title="Files" x="0" y="0" w="800" h="300" root-folder="lib" extensions=".wav"
-                            list-container="Row" zoomable-component="Zoom" list-template="List" item-template="Item"
-                            animation-duration-ms="0">
-              <zoomablecomponent title="Zoom" x="0" y="0" w="800" h="300" attached_comp="Row" zooming="0">
-                <flex-horizontal title="Row" x="0" y="0" w="800" h="300" adapt-to-children-length="1"/>
-              </zoomablecomponent>
-              <MCBBrowserlistcontainer title="List" x="0" y="0" w="200" h="300"/>
-              <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30"/>
-            </MCBFileBrowser>
-            <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>
-            <text-input-popup title="TextInputPopup" x="0" y="0" w="400" h="170">
-              <smartcomponent title="TextInputPopup Title" x="10" y="10" w="380" h="30"/>
-              <smartcomponent title="TextInputPopup Message" x="10" y="45" w="380" h="20"/>
-              <textbox title="TextInputPopup Text Entry" x="10" y="75" w="380" h="30"/>
-              <button title="TextInputPopup Buttons 1" x="290" y="125" w="100" h="30"/>
-            </text-input-popup>
-            </components></rootnode>)";
-        builder = std::make_unique<ModelUIBuilder>(&root, model);
-        if (!builder->BuildUI(gui.string(), {}, {}, true, nullptr))
-            throw std::runtime_error(builder->GetLastError());
-        browser = dynamic_cast<MCBFileBrowser*>(builder->FindComponent("Files"));
-        browser->OpenComponent();
+        browser = Build<MCBFileBrowser>(std::string(R"(<MCBFileBrowser title="Files" x="0" y="0" w="800" h="300"
+            root-folder="lib" extensions=".wav")") +
+                                            kColumnAttributes + ">" + Columns(300, 30) + "</MCBFileBrowser>",
+                                        "Files");
     }
-    ~FileFixture()
-    {
-        builder.reset();
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-    juce::ScopedJuceInitialiser_GUI juce;
-    fs::path folder;
-    ViewComp root{"JUCED_VIEW_COMP"};
-    ParameterModel model;
-    std::unique_ptr<ModelUIBuilder> builder;
     MCBFileBrowser* browser = nullptr;
 };
 
