@@ -311,6 +311,9 @@ void IMCBBrowser::InitAfterAllGUILoaded(SShared& ioShared)
             mWatchedRoot = builderShared->mRootComponent;
             mWatchedRoot->AddListener(this);
         }
+    // A browser shown from the start shows its selection at once.
+    if (IsShownInEditor())
+        ShowSelectionPath();
 }
 
 void IMCBBrowser::BuildDataTree()
