@@ -201,4 +201,23 @@ TEST_F(MCBFileBrowserTest, FactoryFilesAreNotDeletableOutsideSoundDesignMode)
     EXPECT_TRUE(browser.GetItemInfo(0, 1).mDeletable);
 }
 
+TEST_F(MCBFileBrowserTest, PathWrittenFromOutsideSelectsItsFile)
+{
+    const int path = mModel.Add({"Path", "Path", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(path, 512);
+    Touch("lib/User/Loops/take 10.wav");
+    auto& browser = Make(R"(extensions=".wav"><multiple_params param="Path" title="selected-item"/)");
+    SignalJournal<void(const std::string&), std::string> paths(browser, "ItemPathChanged",
+                                                               [](const std::string& inPath) { return inPath; });
+    const std::string take10 = (mFolder / "lib" / "User" / "Loops" / "take 10.wav").string();
+    mModel.SetData(path, take10.data(), take10.size(), true);
+    ASSERT_NE(browser.GetSelectedNode(), nullptr);
+    EXPECT_EQ(browser.GetSelectedNode()->GetPath(false), take10);
+    EXPECT_EQ(paths.mValues, (std::vector<std::string>{take10}));
+    // A path of no file changes nothing.
+    const std::string none = (mFolder / "lib" / "User" / "none.wav").string();
+    mModel.SetData(path, none.data(), none.size(), true);
+    EXPECT_EQ(browser.GetSelectedNode()->GetPath(false), take10);
+}
+
 } // namespace

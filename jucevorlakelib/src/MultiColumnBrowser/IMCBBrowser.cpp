@@ -655,6 +655,12 @@ void IMCBBrowser::SetTextParameter(ParamIndex inIndex, const std::string& inText
     const auto position = static_cast<std::size_t>(inIndex);
     if (position >= mParameterIds.size() || mParameterIds[position] < 0)
         return;
+    mWritingParameters = true;
+    struct Reset
+    {
+        bool& mFlag;
+        ~Reset() { mFlag = false; }
+    } reset{mWritingParameters};
     DeclarativeUI::SetParamValueFromText(*this, mParameterIds[position], inText, true);
 }
 

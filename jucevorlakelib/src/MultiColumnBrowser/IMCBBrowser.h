@@ -191,6 +191,9 @@ public:
     void AdvanceAnimation(std::int64_t inNowNs);
 
 protected:
+    // True while the browser writes its own parameters (their notifications
+    // come back to it).
+    bool IsWritingParameters() const { return mWritingParameters; }
     // The editor's "MessagePopup" (null before the GUI is loaded).
     DeclarativeUI::MessagePopup* GetMessagePopup() const { return mMessagePopup; }
     bool CreateSignal(const std::string& inName) override;
@@ -223,6 +226,7 @@ protected:
     std::string mSeparatorTemplateName;
     bool mLegacyActivated = false;
     bool mKeyboardNavigation = true;
+    bool mWritingParameters = false;
 
 private:
     bool HandleKey(const juce::KeyPress& inKey);

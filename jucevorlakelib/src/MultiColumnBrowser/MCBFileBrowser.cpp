@@ -359,6 +359,28 @@ MCBTreeNode* MCBFileBrowser::GetInitialSelection()
     return root->FindFirstLeaf();
 }
 
+void MCBFileBrowser::UpdateViewFromModel(int inParamId)
+{
+    const bool isPath =
+        mParameterIds.size() > kSelectedItem && inParamId >= 0 && mParameterIds[kSelectedItem] == inParamId;
+    if (!isPath)
+    {
+        IMCBBrowser::UpdateViewFromModel(inParamId);
+        return;
+    }
+    if (IsWritingParameters() || GetRoot() == nullptr)
+        return;
+    const std::string path = BoundText(kSelectedItem);
+    MCBTreeNode* node = GetInitialSelection();
+    if (node == nullptr || node == GetSelectedNode())
+        return;
+    // A path that names no file of the tree selects nothing new.
+    if (!path.empty() && FromText(node->GetPath(false)) != FromText(path))
+        return;
+    SelectNode(node, false, false);
+    ShowSelectionPath();
+}
+
 // -- Deleting ------------------------------------------------------------------------------
 
 MCBItemInfo MCBFileBrowser::GetItemInfo(std::uint64_t inColumn, std::int64_t inIndex)

@@ -61,6 +61,8 @@ public:
     void OnDataTreeBuilt() override;
     MCBTreeNode* GetInitialSelection() override;
     std::unique_ptr<MCBTreeNode> CreateDataTree() override;
+    // A path written into the first parameter from outside selects its file.
+    void UpdateViewFromModel(int inParamId) override;
 
     // -- Operations of the slots ------------------------------------------------------
     void SaveAs();
