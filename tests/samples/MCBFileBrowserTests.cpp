@@ -220,4 +220,47 @@ TEST_F(MCBFileBrowserTest, PathWrittenFromOutsideSelectsItsFile)
     EXPECT_EQ(browser.GetSelectedNode()->GetPath(false), take10);
 }
 
+TEST_F(MCBFileBrowserTest, ListingRulesAndOrder)
+{
+    Touch("lib/Factory/Drums/A.WAV");
+    Touch("lib/Factory/Drums/b.wav");
+    Touch("lib/Factory/Drums/c.aiff");
+    Touch("lib/Factory/Only/Inner/notes.txt");
+    Touch("lib/Factory/.hidden/x.wav");
+    Touch("lib/Factory/Backup/old.wav");
+    Touch("lib/Factory/Deep/Sub/d.wav");
+    Touch("lib/User/My.Folder/e.wav");
+    auto& browser = Make(R"(extensions=".wav")");
+    MCBTreeNode& root = *browser.GetRoot();
+    // Folders first, natural order; Only (a folder of a folder without samples) and
+    // .hidden are left out.
+    EXPECT_EQ(Names(root), (std::vector<std::string>{"Backup", "Deep", "Drums", "Loops", "My"}));
+    EXPECT_EQ(Names(*root.FindChildByName("Drums")), (std::vector<std::string>{"A", "b", "kick"}));
+
+    auto& ignoring = Make(R"(extensions=".wav" ignore-folder="all;Backup")");
+    // No folder below the top level, no top-level Backup: Deep keeps nothing and goes.
+    EXPECT_EQ(Names(*ignoring.GetRoot()), (std::vector<std::string>{"Drums", "Loops", "My"}));
+
+    // Without extensions every file and folder counts, hidden ones included.
+    auto& everything = Make("");
+    EXPECT_NE(everything.GetRoot()->FindChildByName(".hidden"), nullptr);
+    EXPECT_NE(everything.GetRoot()->FindChildByName("Only"), nullptr);
+
+    // "Factory" and "User" around everything else, folders before files, numbers by value.
+    MCBFileBrowserTreeNode parent("p", "p", false);
+    for (const char* name : {"take 10", "User", "take 2", "Factory"})
+        parent.AddChild(std::make_unique<MCBFileBrowserTreeNode>(name, name, true));
+    parent.AddChild(std::make_unique<MCBFileBrowserTreeNode>("Drums", "Drums", false));
+    std::vector<const MCBTreeNode*> order;
+    for (const auto& child : parent.mChildren)
+        order.push_back(child.get());
+    std::stable_sort(order.begin(), order.end(), [](const MCBTreeNode* inA, const MCBTreeNode* inB) {
+        return MCBFileBrowser::CompareNodes(*inA, *inB);
+    });
+    std::vector<std::string> names;
+    for (const MCBTreeNode* node : order)
+        names.push_back(node->GetDisplayName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Factory", "Drums", "take 2", "take 10", "User"}));
+}
+
 } // namespace

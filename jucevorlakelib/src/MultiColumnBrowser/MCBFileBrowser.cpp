@@ -273,7 +273,8 @@ std::vector<MCBTreeNode*> MCBFileBrowser::ListFolder(MCBTreeNode& ioParent, cons
         const bool matches =
             mExtensions.empty() || std::any_of(mExtensions.begin(), mExtensions.end(),
                                                [&](const std::string& inExt) { return Lower(inExt) == extension; });
-        if (!(isFolder ? acceptableFolder : matches))
+        // Without an extension list every entry counts, hidden and ignored folders too.
+        if (!(matches || acceptableFolder))
             continue;
         auto node = std::make_unique<MCBFileBrowserTreeNode>(name, inTopLevel ? Text(entry.path()) : name, !isFolder);
         node->mHasAbsolutePath = inTopLevel;
