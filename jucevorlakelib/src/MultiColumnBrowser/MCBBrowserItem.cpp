@@ -92,10 +92,20 @@ void MCBBrowserItem::ReadConversionFile()
     if (mConversionFile.empty())
         return;
     std::string path = mConversionFile;
+    // The shared data folder's aliases (a missing shared folder leaves them as written).
     try
     {
-        if (path.find("__SHARED__") != std::string::npos)
-            path.replace(path.find("__SHARED__"), 10, Vorlake::GetSharedFolder());
+        const auto replace = [&path](const std::string& inAlias, const std::string& inValue) {
+            for (std::size_t at = path.find(inAlias); at != std::string::npos;
+                 at = path.find(inAlias, at + inValue.size()))
+                path.replace(at, inAlias.size(), inValue);
+        };
+        if (path.find("__SHARED__") != std::string::npos || path.find("IMG_SHARED_PATH_BROVIA8") != std::string::npos)
+        {
+            const std::string shared = Vorlake::GetSharedFolder();
+            replace("IMG_SHARED_PATH_BROVIA8", (std::filesystem::path(shared) / "brovia8_images").string() + "/");
+            replace("__SHARED__", shared);
+        }
     }
     catch (const std::exception&)
     {
