@@ -7,6 +7,7 @@
 #include "tests/support/MidiLearnTestManager.h"
 #include "tests/support/ModelUndoHistory.h"
 #include "tests/support/ProbeSamplesManager.h"
+#include "tests/support/TestMCBBrowser.h"
 #include "tests/support/TextResultLists.h"
 #include "widgets/PopupMenuProvider.h"
 #include "widgets/sliders/Sliders.h"
@@ -72,8 +73,16 @@ nlohmann::json DumpTree(const juce::Component& inComponent)
         node["message"] = popup->GetMessageText();
     nlohmann::json children = nlohmann::json::array();
     for (const juce::Component* child : inComponent.getChildren())
+    {
         if (dynamic_cast<const SmartComponent*>(child) != nullptr)
             children.push_back(DumpTree(*child));
+        // What a viewport shows (a zoomable component's content) is listed
+        // under the component that holds the viewport.
+        else if (const auto* viewport = dynamic_cast<const juce::Viewport*>(child))
+            if (const juce::Component* viewed = viewport->getViewedComponent();
+                dynamic_cast<const SmartComponent*>(viewed) != nullptr)
+                children.push_back(DumpTree(*viewed));
+    }
     node["children"] = children;
     return node;
 }
@@ -122,6 +131,8 @@ protected:
     {
         if (auto list = TextListsBuilder::CreateCustomComponent(inNode, inTitle))
             return list;
+        if (auto browser = kyvtest::CreateTestMCBBrowserWidget(*this, inNode, inTitle))
+            return browser;
         return Vorlake::KYV::KYVUIBuilder::CreateProductComponent(*this, inNode);
     }
     std::unique_ptr<ISmartComponentListener> CreateCustomAction(const XmlNode& inNode, const std::string&) override

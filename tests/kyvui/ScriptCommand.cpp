@@ -1,17 +1,22 @@
 #include "ScriptCommand.h"
 
+#include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/MouseEnterGroup.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/SignalConnector.h"
+#include "MultiColumnBrowser/IMCBBrowser.h"
+#include "MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "widgets/ResultList.h"
 #include "widgets/TextBox.h"
 #include "widgets/sliders/ISlider.h"
+#include "widgets/zoomable/ZoomableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <ostream>
@@ -73,6 +78,14 @@ struct Player
     // list row) under a registered one.
     juce::Component& Find(const std::string& inName)
     {
+        // "Outer>Inner": the component named Inner under the one named Outer.
+        if (const std::size_t at = inName.rfind('>'); at != std::string::npos)
+        {
+            juce::Component& outer = Find(inName.substr(0, at));
+            if (juce::Component* found = FindChildNamed(outer, juce::String(inName.substr(at + 1))))
+                return *found;
+            throw std::runtime_error("no component " + inName);
+        }
         if (SmartComponent* component = mBuilder.FindComponent(inName))
             return *component;
         for (const auto& [name, component] : mBuilder.GetShared().mComponents)
@@ -160,6 +173,17 @@ struct Player
                     names += (names.empty() ? "" : ",") + list->GetElement(i).GetText();
             mOut << names;
         }
+        // A multi-column browser: its selected and pre-selected paths and its columns.
+        if (auto* browser = dynamic_cast<IMCBBrowser*>(&inComponent))
+        {
+            const auto path = [](const MCBTreeNode* inNode) { return inNode ? inNode->GetPath(false) : "-"; };
+            mOut << " selected=" << path(browser->GetSelectedNode()) << " pre=" << path(browser->GetPreSelectedNode())
+                 << " visible=" << (browser->isVisible() ? 1 : 0) << " columns=";
+            for (const MCBBrowserListContainer* column : browser->GetLists())
+                mOut << (column == browser->GetLists().front() ? "" : ",") << column->getName() << ":"
+                     << column->GetSlotCount() << ":" << column->GetSelectedIndex() << ":"
+                     << column->GetPreSelectedIndex();
+        }
         // A list that shows its rows model (the assignment list): its rows
         // (the first three cells joined by ",") and its selection.
         if (auto* rows = dynamic_cast<ISRows*>(&inComponent))
@@ -227,6 +251,43 @@ struct Player
             mOut << "call " << call << "\n";
             CallUiSlot(mBuilder.GetShared(), call);
         }
+        else if (inVerb == "viewx")
+        {
+            // "viewx NAME": the horizontal view position of a zoomable component.
+            std::string name;
+            std::getline(ioIn >> std::ws, name);
+            auto* zoomable = dynamic_cast<ZoomableComponent*>(&Find(name));
+            if (zoomable == nullptr)
+                throw std::runtime_error("no zoomable component " + name);
+            mOut << "viewx " << name << " = " << zoomable->GetViewport().getViewPositionX() << "\n";
+        }
+        else if (inVerb == "press")
+        {
+            // "press POPUP INDEX": a message popup's button clicked as the user does.
+            std::string name;
+            int index = 0;
+            ioIn >> std::quoted(name) >> index;
+            auto* popup = dynamic_cast<MessagePopup*>(&Find(name));
+            if (popup == nullptr)
+                throw std::runtime_error("no message popup " + name);
+            mOut << "press " << name << " \"" << popup->GetButtonText(index) << "\" (" << popup->GetMessageText()
+                 << ")\n";
+            popup->ClickButton(index);
+        }
+        else if (inVerb == "text")
+        {
+            // "text PARAM": a data parameter's block read as text.
+            auto* builder = dynamic_cast<ModelUIBuilder*>(&mBuilder);
+            std::string name;
+            std::getline(ioIn >> std::ws, name);
+            const int id = builder != nullptr ? builder->GetModel().FindId(name) : -1;
+            if (id < 0)
+                throw std::runtime_error("no parameter " + name);
+            const std::vector<std::uint8_t> bytes = builder->GetModel().GetData(id);
+            std::string text(bytes.begin(), bytes.end());
+            text.resize(std::strlen(text.c_str()));
+            mOut << "text " << name << " = \"" << text << "\"\n";
+        }
         else if (inVerb == "value")
         {
             auto* builder = dynamic_cast<ModelUIBuilder*>(&mBuilder);
@@ -256,9 +317,46 @@ struct Player
         if (ModelLine(verb, in))
             return;
         in >> std::quoted(name);
+        if (verb == "exists")
+        {
+            // "exists NAME": whether such a component is there (shown or not).
+            bool found = true;
+            try
+            {
+                Find(name);
+            }
+            catch (const std::runtime_error&)
+            {
+                found = false;
+            }
+            mOut << "exists " << name << " = " << (found ? 1 : 0) << "\n";
+            return;
+        }
         juce::Component& component = Find(name);
         if (verb == "show")
             return Show(component);
+        if (verb == "bounds")
+        {
+            // "bounds NAME": where the component is in its parent, and whether it is visible.
+            const juce::Rectangle<int> b = component.getBounds();
+            mOut << "bounds " << name << " = " << b.getX() << "," << b.getY() << "," << b.getWidth() << ","
+                 << b.getHeight() << (component.isVisible() ? "" : " hidden") << "\n";
+            return;
+        }
+        if (verb == "handled")
+        {
+            // "handled NAME KEY": one key to the component itself, and whether it took it.
+            std::string key;
+            in >> key;
+            const juce::KeyPress press = key == "left"     ? juce::KeyPress(juce::KeyPress::leftKey)
+                                         : key == "right"  ? juce::KeyPress(juce::KeyPress::rightKey)
+                                         : key == "up"     ? juce::KeyPress(juce::KeyPress::upKey)
+                                         : key == "down"   ? juce::KeyPress(juce::KeyPress::downKey)
+                                         : key == "return" ? juce::KeyPress(juce::KeyPress::returnKey)
+                                                           : juce::KeyPress(juce::KeyPress::escapeKey);
+            mOut << "handled " << key << " = " << (component.keyPressed(press) ? 1 : 0) << "\n";
+            return;
+        }
         if (verb == "key")
         {
             std::string keys;

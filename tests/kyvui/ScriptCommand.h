@@ -20,10 +20,17 @@ class UIBuilder;
 //   wheel NAME DY [MODS]    one wheel step (DY in wheel units, + is up)
 //   key NAME KEYS           typed characters, or return / escape / up /
 //                           down / left / right / tab / home / end
+//   handled NAME KEY        one key (as for key) to the component; prints whether it took it
 //   show NAME               prints the widget's view, type and text (a
 //                           filter list: its first shown entry and the
-//                           names of its visible elements)
+//                           names of its visible elements; a multi-column
+//                           browser: its selection and columns)
 //   call Title.Slot(ARGS)   calls the slot as --call does, printing the call
+//   viewx NAME              prints a zoomable component's horizontal view position
+//   press POPUP INDEX       clicks a message popup's button INDEX
+//   text PARAM              prints a data parameter's block as text
+//   exists NAME             prints whether a component of that name is there
+//   bounds NAME             prints its bounds in its parent (and " hidden" when it is)
 //   value PARAM             prints the parameter's normalised value
 //   undo / redo             walks the builder's undo history one step
 //   history                 prints the history's entries, "*" before the
@@ -31,6 +38,7 @@ class UIBuilder;
 //   wait MS                 steps the event clock (no time passes)
 //   run MS                  runs the message loop for MS ms of real time
 //                           (timers fire, posted change reports arrive)
+// NAME may be "OUTER>INNER": the component named INNER under OUTER.
 // Every event line moves ioClockNs (when given) on by 20 ms, as the events'
 // own times do, so that a history on that clock sees them apart.
 // Throws naming the line for a malformed line or an unknown component.

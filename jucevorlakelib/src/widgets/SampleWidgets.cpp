@@ -1,5 +1,7 @@
 #include "widgets/SampleWidgets.h"
 
+#include "MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "MultiColumnBrowser/MCBFileBrowser.h"
 #include "SampleBrowser/NewSampleBrowserList.h"
 #include "widgets/SampleLoader.h"
 #include "widgets/TonquilWaveDrawer.h"
@@ -13,5 +15,7 @@ void RegisterSampleWidgets()
     RegisterTonquilWaveDrawerWidget();
     RegisterSampleLoaderWidget();
     RegisterSampleBrowserListWidgets();
+    RegisterMultiColumnBrowserWidgets();
+    RegisterMultiColumnFileBrowserWidget();
 }
 } // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,433 @@
+#include "MultiColumnBrowser/MCBBrowserListContainer.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/SShared.h"
+#include "DeclarativeUI/XMLUtils.h"
+#include "MultiColumnBrowser/IMCBBrowser.h"
+#include "MultiColumnBrowser/MCBBrowserItem.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+MCBBrowserListContainer::MCBBrowserListContainer(const std::string& inName, SShared* inShared)
+    : ZoomableComponent(inName, inName + "_viewport", false, false, false, false), mShared(inShared)
+{
+    auto content = std::make_unique<SmartComponent>(juce::String::fromUTF8((inName + "_viewport").c_str()));
+    content->setBounds(0, 0, 0, 100);
+    mContent = content.get();
+    addAndMakeVisible(mContent);
+    AddSmartChild(content.release());
+}
+
+MCBBrowserListContainer::~MCBBrowserListContainer()
+{
+    DestroyItems();
+}
+
+std::unique_ptr<SmartComponent> MCBBrowserListContainer::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                const std::string& inName)
+{
+    SShared& shared = ioBuilder.GetShared();
+    auto column = std::make_unique<MCBBrowserListContainer>(inName, &shared);
+    column->ReadAttributes(inNode, shared);
+    column->mItemsPerRow = XMLUtils::GetAttributeWithMax<std::uint32_t>("number-of-column", &inNode, nullptr, 1,
+                                                                        shared.mDoubleConstants, 2147483647u);
+    if (column->mItemsPerRow == 0)
+        column->mItemsPerRow = 1;
+    return column;
+}
+
+std::unique_ptr<MCBBrowserListContainer> MCBBrowserListContainer::Clone(const std::string& inName)
+{
+    auto copy = std::make_unique<MCBBrowserListContainer>(inName, mShared);
+    copy->mItemsPerRow = mItemsPerRow;
+    copy->mXmlBounds = mXmlBounds;
+    copy->SetRenderContext(GetRenderContext());
+    copy->CopyLookFrom(*this);
+    copy->setBounds(getBounds());
+    return copy;
+}
+
+void MCBBrowserListContainer::mouseEnter(const juce::MouseEvent& inEvent)
+{
+    if (mBrowser != nullptr)
+        mBrowser->mouseEnter(inEvent.getEventRelativeTo(mBrowser));
+    ZoomableComponent::mouseEnter(inEvent);
+}
+
+bool MCBBrowserListContainer::keyPressed(const juce::KeyPress& inKey)
+{
+    ZoomableComponent::keyPressed(inKey);
+    return mBrowser != nullptr && mBrowser->keyPressed(inKey);
+}
+
+void MCBBrowserListContainer::UpdateAfterChildrenLoading()
+{
+    ZoomableComponent::UpdateAfterChildrenLoading();
+    mCheckBounds = false;
+    GetViewport().setScrollBarsShown(true, false, true, false);
+    DestroyItems();
+    mSelectedIndex = -1;
+    mPreSelectedIndex = -1;
+}
+
+void MCBBrowserListContainer::InitAfterAllGUILoaded(SShared& ioShared)
+{
+    ZoomableComponent::InitAfterAllGUILoaded(ioShared);
+    if (mItemsPerRow > 1 && mBrowser != nullptr)
+        mBrowser->SetKeyboardNavigationEnabled(false);
+}
+
+void MCBBrowserListContainer::DestroyItems()
+{
+    for (auto& item : mItems)
+        if (item != nullptr && mContent != nullptr)
+            mContent->removeChildComponent(item.get());
+    for (auto& separator : mSeparators)
+        if (separator != nullptr && mContent != nullptr)
+            mContent->removeChildComponent(separator.get());
+    mItems.clear();
+    mSeparators.clear();
+    mSlots.clear();
+}
+
+void MCBBrowserListContainer::Close()
+{
+    DestroyItems();
+    mSelectedIndex = -1;
+    mPreSelectedIndex = -1;
+    setVisible(false);
+}
+
+int MCBBrowserListContainer::GetItemHeight() const
+{
+    if (mItemTemplate == nullptr)
+        return 0;
+    return static_cast<int>(std::floor(mItemTemplate->getHeight() * GetRenderScale()));
+}
+
+int MCBBrowserListContainer::GetSeparatorHeight() const
+{
+    if (mRowSeparatorTemplate == nullptr)
+        return 0;
+    return static_cast<int>(std::floor(mRowSeparatorTemplate->getHeight() * GetRenderScale()));
+}
+
+int MCBBrowserListContainer::RowsPerPage() const
+{
+    const int h = GetItemHeight() + GetSeparatorHeight();
+    return h > 0 ? std::max(1, getHeight() / h) : 1;
+}
+
+void MCBBrowserListContainer::SetSeparatorTemplate(std::unique_ptr<MCBSeparator> inTemplate, bool inVertical)
+{
+    (inVertical ? mColumnSeparatorTemplate : mRowSeparatorTemplate) = std::move(inTemplate);
+}
+
+IMCBBrowserItem* MCBBrowserListContainer::GetItem(std::int64_t inIndex) const
+{
+    return HasSlot(inIndex) ? mSlots[static_cast<std::size_t>(inIndex)] : nullptr;
+}
+
+void MCBBrowserListContainer::SetItemCount(std::int64_t inCount)
+{
+    std::int64_t count = inCount;
+    if (count == kOneLess)
+        count = std::max<std::int64_t>(0, GetSlotCount() - 1);
+    if (count > 0)
+        setVisible(true);
+    if (count < 0)
+        count = 0;
+    DestroyItems();
+    mSelectedIndex = -1;
+    mPreSelectedIndex = -1;
+    const double s = GetRenderScale();
+    std::int64_t height = count * GetItemHeight();
+    std::int64_t width =
+        mItemTemplate != nullptr ? static_cast<std::int64_t>(std::floor(mItemTemplate->getWidth() * s)) : 0;
+    if (mRowSeparatorTemplate != nullptr && count > 1)
+        height += GetSeparatorHeight() * (count - 1);
+    if (mItemsPerRow > 1)
+    {
+        if (mColumnSeparatorTemplate != nullptr)
+            width +=
+                static_cast<std::int64_t>(std::floor(mColumnSeparatorTemplate->getWidth() * s)) * (mItemsPerRow - 1);
+        width *= mItemsPerRow;
+        // Rows, not items, decide the height.
+        const std::int64_t rows = (count + mItemsPerRow - 1) / mItemsPerRow;
+        height = rows * (GetItemHeight() + GetSeparatorHeight());
+    }
+    if (mContent != nullptr)
+    {
+        // The content fills the column's width at least, so its background covers the view.
+        const int w = static_cast<int>(std::max<std::int64_t>(width, getWidth()));
+        mContent->setBounds(0, 0, w, static_cast<int>(height));
+        UpdateLayoutRecord(mContent, 0, 0, w, static_cast<int>(height));
+    }
+    mSlots.assign(static_cast<std::size_t>(count), nullptr);
+    EnsureItemsCreated(0);
+    repaint();
+}
+
+void MCBBrowserListContainer::EnsureItemsCreated(std::int64_t inIndex)
+{
+    if (mItemTemplate == nullptr || mSlots.empty())
+        return;
+    const std::int64_t perRow = std::max<std::uint32_t>(1, mItemsPerRow);
+    const std::int64_t page = RowsPerPage() * perRow;
+    const std::int64_t start = std::max<std::int64_t>(0, inIndex - page);
+    // Every visible row exists, whatever the number of rows per line.
+    const std::int64_t end = std::min<std::int64_t>(GetSlotCount(), start + 3 * page * perRow);
+    for (std::int64_t slot = start; slot < end; ++slot)
+    {
+        if (mSlots[static_cast<std::size_t>(slot)] != nullptr)
+            continue;
+        if (mRowSeparatorTemplate != nullptr && slot > 0)
+            CreateSeparatorAfter(slot - 1);
+        CreateItem(slot);
+    }
+}
+
+void MCBBrowserListContainer::CreateItem(std::int64_t inIndex)
+{
+    const MCBItemInfo info = mBrowser != nullptr ? mBrowser->GetItemInfo(mColumnIndex, inIndex) : MCBItemInfo{};
+    std::unique_ptr<IMCBBrowserItem> item = mItemTemplate->Clone(mItemTemplate->getName().toStdString());
+    item->SetRenderContext(GetRenderContext());
+    item->SetColumn(this);
+    item->SetIndex(inIndex);
+    item->SetReadOnly(info.mReadOnly);
+    const auto horizontalGap = static_cast<std::uint32_t>(
+        mColumnSeparatorTemplate != nullptr ? std::floor(mColumnSeparatorTemplate->getWidth() * GetRenderScale()) : 0);
+    const auto verticalGap = static_cast<std::uint32_t>(std::max(0, GetSeparatorHeight()));
+    item->SetupFromTemplate(*mItemTemplate, inIndex, IMCBBrowserItem::PackGaps(horizontalGap, verticalGap));
+    item->SetItemText(info.mDisplayName);
+    item->CreateIcons(mItemTemplate.get(), info.mIsLeaf, info.mDeletable);
+    if (mBrowser != nullptr)
+    {
+        const bool leaf = info.mIsLeaf;
+        const std::string& text = leaf ? mBrowser->GetLeafIconText(false) : mBrowser->GetNodeIconText(false);
+        const std::string& active = leaf ? mBrowser->GetLeafIconText(true) : mBrowser->GetNodeIconText(true);
+        if (!text.empty())
+        {
+            item->SetIconText(text);
+            item->SetAttributeValue("icon-text", AttributeValue(text));
+            item->UpdateIcon();
+        }
+        if (!active.empty())
+            item->SetAttributeValue("icon-text-active", AttributeValue(active));
+    }
+    IMCBBrowserItem* raw = item.get();
+    mSlots[static_cast<std::size_t>(inIndex)] = raw;
+    mItems.push_back(std::move(item));
+    if (mContent != nullptr)
+        mContent->addAndMakeVisible(raw);
+    const bool selected = inIndex == mSelectedIndex;
+    const bool preSelected = inIndex == mPreSelectedIndex;
+    if (selected || preSelected)
+        raw->ApplyState(mItemTemplate.get(), selected && preSelected ? IMCBBrowserItem::kSelectedAndPreSelected
+                                             : selected              ? IMCBBrowserItem::kSelected
+                                                                     : IMCBBrowserItem::kPreSelected);
+}
+
+void MCBBrowserListContainer::CreateSeparatorAfter(std::int64_t inIndex)
+{
+    const std::uint32_t perRow = std::max<std::uint32_t>(1, mItemsPerRow);
+    MCBSeparator* source = mRowSeparatorTemplate.get();
+    if (perRow > 1 && static_cast<std::uint32_t>(inIndex % perRow) + 1 != perRow)
+        source = mColumnSeparatorTemplate.get();
+    if (source == nullptr)
+        return;
+    std::unique_ptr<MCBSeparator> separator = source->Clone(source->getName().toStdString());
+    separator->SetRenderContext(GetRenderContext());
+    separator->SetItemIndex(static_cast<std::uint64_t>(inIndex));
+    separator->CopyStyleFrom(*source, true);
+    separator->Place(
+        *source, GetItemHeight(),
+        mItemTemplate != nullptr ? static_cast<int>(std::floor(mItemTemplate->getWidth() * GetRenderScale())) : 0,
+        perRow);
+    if (mContent != nullptr)
+        mContent->addAndMakeVisible(separator.get());
+    mSeparators.push_back(std::move(separator));
+}
+
+void MCBBrowserListContainer::Select(std::int64_t inIndex, bool inAlsoPreSelect)
+{
+    const IMCBBrowserItem* tpl = mItemTemplate.get();
+    if (IMCBBrowserItem* previous = GetItem(mSelectedIndex))
+    {
+        previous->SetSelected(false, false);
+        previous->ApplyState(tpl, IMCBBrowserItem::kPlain);
+    }
+    if (inAlsoPreSelect)
+        if (IMCBBrowserItem* previous = GetItem(mPreSelectedIndex))
+            previous->ApplyState(tpl, IMCBBrowserItem::kPlain);
+    mSelectedIndex = inIndex;
+    if (inAlsoPreSelect)
+        mPreSelectedIndex = inIndex;
+    if (!HasSlot(inIndex))
+        return;
+    if (mSlots[static_cast<std::size_t>(inIndex)] == nullptr)
+        EnsureItemsCreated(inIndex);
+    IMCBBrowserItem* item = GetItem(inIndex);
+    if (item == nullptr)
+        return;
+    item->SetSelected(true, false);
+    item->ApplyState(tpl, inIndex == mPreSelectedIndex ? IMCBBrowserItem::kSelectedAndPreSelected
+                                                       : IMCBBrowserItem::kSelected);
+    if (mSelectedItemText != nullptr)
+        (*mSelectedItemText)(item->GetText());
+}
+
+void MCBBrowserListContainer::PreSelect(std::int64_t inIndex)
+{
+    const IMCBBrowserItem* tpl = mItemTemplate.get();
+    if (IMCBBrowserItem* previous = GetItem(mPreSelectedIndex))
+        previous->ApplyState(tpl, IMCBBrowserItem::kPlain);
+    mPreSelectedIndex = inIndex;
+    if (HasSlot(inIndex) && mSlots[static_cast<std::size_t>(inIndex)] == nullptr)
+        EnsureItemsCreated(inIndex);
+    if (IMCBBrowserItem* item = GetItem(inIndex))
+    {
+        item->ApplyState(tpl, inIndex == mSelectedIndex ? IMCBBrowserItem::kSelectedAndPreSelected
+                                                        : IMCBBrowserItem::kPreSelected);
+        item->OnPreSelected();
+        if (mPreSelectedItemText != nullptr)
+            (*mPreSelectedItemText)(item->GetText());
+    }
+    if (IMCBBrowserItem* selected = GetItem(mSelectedIndex))
+        selected->ApplyState(tpl, mSelectedIndex == mPreSelectedIndex ? IMCBBrowserItem::kSelectedAndPreSelected
+                                                                      : IMCBBrowserItem::kSelected);
+}
+
+void MCBBrowserListContainer::RepaintItems()
+{
+    for (IMCBBrowserItem* item : mSlots)
+        if (item != nullptr)
+            item->repaint();
+    if (mContent != nullptr)
+        mContent->repaint();
+}
+
+void MCBBrowserListContainer::ScrollToPosition(int inX, int inY, int inViewHeight)
+{
+    VorlakeViewport& viewport = GetViewport();
+    const int top = viewport.getViewPositionY();
+    const int height = inViewHeight > 0 ? inViewHeight : viewport.getHeight();
+    int y = top;
+    if (inY > top + height)
+        y = inY - height;
+    else if (inY < top)
+        y = inY;
+    viewport.setViewPosition(inX, y);
+    const int rowHeight = GetItemHeight() + GetSeparatorHeight();
+    if (rowHeight > 0)
+        EnsureItemsCreated(static_cast<std::int64_t>(viewport.getViewPositionY() / rowHeight) *
+                           std::max<std::uint32_t>(1, mItemsPerRow));
+}
+
+void MCBBrowserListContainer::ScrollToPreSelected(bool inCentre, bool inUpward)
+{
+    IMCBBrowserItem* item = GetItem(mPreSelectedIndex);
+    if (item == nullptr)
+        return;
+    const int h = GetItemHeight() + GetSeparatorHeight();
+    const int rows = RowsPerPage();
+    const int offset = inCentre ? rows / 2 + 1 : inUpward ? -(rows / 4) : rows / 4 + 1;
+    const int y = item->getY() + h * offset;
+    VorlakeViewport& viewport = GetViewport();
+    if (inUpward && !inCentre)
+    {
+        if (y < viewport.getViewPositionY())
+            viewport.setViewPosition(viewport.getViewPositionX(), std::max(0, y));
+    }
+    else
+        ScrollToPosition(viewport.getViewPositionX(), y, viewport.getHeight());
+    repaint();
+}
+
+void MCBBrowserListContainer::AutoScroll(int inX, int inY, int inDistanceFromEdge, int inMaxSpeed)
+{
+    const int rowHeight = (mItemTemplate != nullptr ? mItemTemplate->getHeight() : 0) +
+                          (mRowSeparatorTemplate != nullptr ? mRowSeparatorTemplate->getHeight() : 0);
+    if (rowHeight > 0)
+        EnsureItemsCreated(static_cast<std::int64_t>(GetViewport().getViewPositionY() / rowHeight) /
+                           std::max<std::uint32_t>(1, mItemsPerRow));
+    ZoomableComponent::AutoScroll(inX, inY, inDistanceFromEdge, inMaxSpeed);
+}
+
+void MCBBrowserListContainer::OnViewportAreaChanged(const juce::Rectangle<int>& inNewArea)
+{
+    if (inNewArea.getWidth() != getWidth() || inNewArea.getHeight() != getHeight())
+        ZoomableComponent::OnViewportAreaChanged(inNewArea);
+    const int rowHeight = GetItemHeight() + GetSeparatorHeight();
+    if (rowHeight > 0)
+        EnsureItemsCreated(static_cast<std::int64_t>(inNewArea.getY() / rowHeight) *
+                           std::max<std::uint32_t>(1, mItemsPerRow));
+}
+
+void MCBBrowserListContainer::SetItemsActiveBackgroundColour(std::uint32_t inColour)
+{
+    if (mItemTemplate != nullptr)
+        mItemTemplate->SetActiveBackgroundColour(inColour);
+    for (IMCBBrowserItem* item : mSlots)
+        if (item != nullptr)
+            item->SetActiveBackgroundColour(inColour);
+}
+
+std::uint32_t MCBBrowserListContainer::ParseActiveColourText(const std::string& inText)
+{
+    std::uint32_t parsed = 0;
+    const char* first = inText.data();
+    const char* last = first + inText.size();
+    const auto [end, error] = std::from_chars(first, last, parsed, 16);
+    return first != last && error == std::errc() && end == last ? parsed : kUnsetArgb;
+}
+
+bool MCBBrowserListContainer::RegisterSignalImpl(const std::string& inName)
+{
+    if (inName == "SelectedItemText" || inName == "PreSelectedItemText")
+    {
+        auto& holder = inName == "SelectedItemText" ? mSelectedItemText : mPreSelectedItemText;
+        if (holder == nullptr)
+        {
+            holder = std::make_unique<SignalOf<void(const std::string&)>>();
+            RegisterSignal<void(const std::string&)>(inName, holder.get());
+        }
+        return true;
+    }
+    return ZoomableComponent::RegisterSignalImpl(inName);
+}
+
+bool MCBBrowserListContainer::RegisterSlotImpl(const std::string& inName)
+{
+    if (inName == "SetItemsBGActiveColor")
+    {
+        RegisterSlot<void(const std::string&)>(inName, [this](const std::string& inText) {
+            SetItemsActiveBackgroundColour(ParseActiveColourText(inText));
+            RepaintItems();
+        });
+        return true;
+    }
+    return ZoomableComponent::RegisterSlotImpl(inName);
+}
+
+void RegisterMultiColumnBrowserWidgets()
+{
+    UIBuilder::RegisterWidgetCreator(
+        "MCBBrowsertextitem", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                                 bool& /*ioChildren*/) { return MCBBrowserItem::Create(ioBuilder, inNode, inTitle); });
+    UIBuilder::RegisterWidgetCreator("MCBBrowserlistcontainer", [](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                   const std::string& inTitle, bool& /*ioChildren*/) {
+        return MCBBrowserListContainer::Create(ioBuilder, inNode, inTitle);
+    });
+    UIBuilder::RegisterWidgetCreator(
+        "MCBItemseparator", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                               bool& /*ioChildren*/) { return MCBSeparator::Create(ioBuilder, inNode, inTitle); });
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,456 @@
+// The multi-column browser base through the test browser: the adjustment
+// files of the resources folder (reorder, listed content, regroup and rename,
+// random restriction, files outside the folder), the placeholder path, random
+// picks, the node filter, and the scroll animation on a clock of the test.
+#include "SampleTestSupport.h"
+
+#include "SmartComponentTestSupport.h"
+
+#include "tests/support/TestMCBBrowser.h"
+
+#include "MultiColumnBrowser/MCBBrowserItem.h"
+#include "MultiColumnBrowser/MCBBrowserListContainer.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+namespace
+{
+using namespace sampletest;
+using Vorlake::JuceVorlakeLib::IMCBBrowser;
+using Vorlake::JuceVorlakeLib::MCBTreeNode;
+using Vorlake::JuceVorlakeLib::TreeRule;
+
+class MCBBrowserTest : public WidgetBuildTest
+{
+protected:
+    MCBBrowserTest()
+    {
+        mSelected = AddData("Selected");
+        mSelectedName = AddData("Selected Name");
+        mLegacy = mModel.Add({"Legacy", "Legacy", {"Off", "On"}, 0.0f, 0.0f});
+    }
+    int AddData(const std::string& inName)
+    {
+        const int id = mModel.Add({inName, inName, {}, 0.0f, 0.0f});
+        mModel.SetDataSize(id, 256);
+        return id;
+    }
+    std::unique_ptr<ModelUIBuilder> MakeBuilder() override
+    {
+        return std::make_unique<kyvtest::TestMCBBrowserBuilder>(mRoot.get(), mModel);
+    }
+    void Write(const std::string& inName, const std::string& inText) { std::ofstream(mFolder / inName) << inText; }
+    // A browser over the tree text (one "A/B/c" path per line) with the given attributes.
+    kyvtest::TestMCBBrowser& Make(const std::string& inTree, const std::string& inAttributes)
+    {
+        Write("tree.txt", inTree);
+        const bool built = Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
+              list-container="Row" zoomable-component="Zoom" list-template="List" item-template="Item" )" +
+                                 inAttributes + R"(>
+            <multiple_params param="Selected" title="selected-item"/>
+            <multiple_params param="Selected Name" title="selected-item-name"/>
+            <multiple_params param="Legacy" title="legacy-activated"/>
+            <zoomablecomponent title="Zoom" x="0" y="0" w="400" h="300" attached_comp="Row" zooming="0">
+              <flex-horizontal title="Row" x="0" y="0" w="400" h="300" adapt-to-children-length="1"/>
+            </zoomablecomponent>
+            <MCBBrowserlistcontainer title="List" x="0" y="0" w="200" h="300"/>
+            <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30"/>
+          </mcbtestbrowser>
+          <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)");
+        if (!built)
+            throw std::runtime_error(Error());
+        return Get<kyvtest::TestMCBBrowser>("Browser");
+    }
+    std::string Text(int inId)
+    {
+        const std::vector<std::uint8_t> bytes = mModel.GetData(inId);
+        return std::string(reinterpret_cast<const char*>(bytes.data()));
+    }
+    static std::vector<std::string> Names(const MCBTreeNode& inNode)
+    {
+        std::vector<std::string> names;
+        for (const auto& child : inNode.mChildren)
+            if (child)
+                names.emplace_back(child->GetName());
+        return names;
+    }
+    static std::string Describe(const IMCBBrowser::ReorderGroups& inGroups)
+    {
+        std::string text;
+        for (const TreeRule& group : inGroups)
+        {
+            text += "[" + group.path + "]";
+            for (const auto& [name, target] : group.entries)
+                text += " " + name + ">" + target;
+            text += ";";
+        }
+        return text;
+    }
+
+    int mSelected = -1;
+    int mSelectedName = -1;
+    int mLegacy = -1;
+};
+
+TEST_F(MCBBrowserTest, ReorderFileLinesAndTheLegacyTarget)
+{
+    sctest::GuiLog log;
+    Write("reorder.txt", "x;y\r\na;##ROOT;Moved\nleg;##ROOT;##LEGACY\nn;p;t;ignored\n");
+    auto& browser = Make("a\nleg\nkeep\n", R"(reorder-file="reorder.txt")");
+    const std::string path = (mFolder / "reorder.txt").string();
+    // Two fields are ill-formed; a fourth field is ignored; "\r" line ends are cut.
+    EXPECT_EQ(Describe(browser.ReadReorderFile()), "[##ROOT] a>Moved leg>##LEGACY;[p] n>t;");
+    bool illFormed = false;
+    for (const std::string& text : log.TextsOf("gui"))
+        illFormed = illFormed || text == "File " + path + " has an ill-formed line: x;y";
+    EXPECT_TRUE(illFormed);
+    // The tree built with it: "a" moved into "Moved", "leg" removed (legacy off).
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"keep", "Moved"}));
+
+    // Legacy on (the bound parameter): the "##LEGACY" line is skipped and
+    // the browser is rebuilt with "leg" kept.
+    const int builds = browser.mBuilds;
+    mModel.SetValue(mLegacy, 1.0f, true);
+    EXPECT_TRUE(browser.IsLegacyActivated());
+    EXPECT_EQ(browser.mBuilds, builds + 1);
+    EXPECT_EQ(Describe(browser.ReadReorderFile()), "[##ROOT] a>Moved;[p] n>t;");
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"leg", "keep", "Moved"}));
+}
+
+TEST_F(MCBBrowserTest, RegroupAndListedContentFiles)
+{
+    sctest::GuiLog log;
+    Write("regroup.txt", "k;n;v;four\nk;n;v\nk;m;w\nj;x;y\n");
+    Write("listed.txt", "A\r\nG\n");
+    auto& browser = Make("A/b\nG/h\nZ/z\nY/y\n",
+                         R"(regroup-and-rename-file="regroup.txt" reorder-unlisted-content="listed.txt"
+                            unlisted-content-category="Other")");
+    // Exactly three fields: the line with four is ill-formed.
+    EXPECT_EQ(Describe(browser.ReadRegroupAndRenameFile()), "[k] n>v m>w;[j] x>y;");
+    bool illFormed = false;
+    for (const std::string& text : log.TextsOf("gui"))
+        illFormed = illFormed || text.find("has an ill-formed line: k;n;v;four") != std::string::npos;
+    EXPECT_TRUE(illFormed);
+    // The unlisted first-level nodes went into "Other" when the tree was built.
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"A", "G", "Other"}));
+    EXPECT_EQ(Names(*browser.GetRoot()->FindChildByName("Other")), (std::vector<std::string>{"Z", "Y"}));
+    // Every first-level node listed: one group with an empty key and no pairs.
+    Write("listed.txt", "A\nG\nOther\n");
+    EXPECT_EQ(Describe(browser.ReadUnlistedContentOrder()), "[];");
+}
+
+TEST_F(MCBBrowserTest, AdjustmentFilesStayInsideTheResourcesFolder)
+{
+    sctest::GuiLog log;
+    auto& browser = Make("A/b\n", "");
+    // The resources folder is a folder of the test; the decoy lies beside it.
+    const fs::path resources = mFolder / "res";
+    fs::create_directories(resources);
+    Write("decoy.txt", "A;##ROOT;Stolen\n");
+    std::ofstream(resources / "inside.txt") << "A;##ROOT;Moved\n";
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(resources.string() + "/");
+    struct Case
+    {
+        std::string mValue;
+        bool mRead;
+    };
+    for (const Case& c :
+         {Case{"inside.txt", true}, Case{"../decoy.txt", false}, Case{(mFolder / "decoy.txt").string(), false},
+          Case{"sub/../../decoy.txt", false}, Case{"..\\decoy.txt", false}})
+    {
+        SCOPED_TRACE(c.mValue);
+        EXPECT_EQ(browser.ResolveResourceFile(c.mValue).empty(), !c.mRead);
+    }
+    browser.ReadLineFile(browser.ResolveResourceFile("../decoy.txt"), [](const std::string&) { FAIL(); });
+    bool refused = false;
+    for (const std::string& text : log.TextsOf("gui"))
+        refused = refused || text.rfind("Unable to open file: ", 0) == 0;
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(MCBBrowserTest, RandomPicksStayWithTheRestrictionLine)
+{
+    Write("random.txt", "P;Q;Missing\nR\nQ;P\n");
+    auto& browser = Make("P/p1\nP/p2\nQ/q1\nQ/g/q2\nR/r1\nS/s1\nS/s2\n",
+                         R"(random-restriction-file="random.txt" default-item="P/p1" animation-duration-ms="0")");
+    browser.OpenComponent();
+    // Both lines name P: P and Q enter the pool twice each.
+    std::vector<std::string> pool;
+    for (const MCBTreeNode* node : browser.ReadRandomRestrictionPool())
+        pool.emplace_back(node->GetName());
+    EXPECT_EQ(pool, (std::vector<std::string>{"P", "Q", "Q", "P"}));
+    std::srand(7);
+    std::set<std::string> drawn;
+    for (int i = 0; i < 200; ++i)
+    {
+        browser.SelectRandom();
+        ASSERT_NE(browser.GetSelectedNode(), nullptr);
+        const std::string top(browser.GetSelectedNode()->GetTopLevelAncestor()->GetName());
+        ASSERT_TRUE(top == "P" || top == "Q") << top;
+        ASSERT_TRUE(browser.GetSelectedNode()->IsLeaf());
+        drawn.insert(browser.GetSelectedNode()->GetPath(false));
+    }
+    EXPECT_EQ(drawn, (std::set<std::string>{"P/p1", "P/p2", "Q/q1", "Q/g/q2"}));
+    EXPECT_EQ(Text(mSelected), browser.GetSelectedNode()->GetPath(false));
+}
+
+TEST_F(MCBBrowserTest, RandomPickWithoutLeavesSelectsNothing)
+{
+    // Groups only: nothing to draw from, and no division by zero.
+    auto& browser = Make("A/\nB/\n", R"(default-item="A" animation-duration-ms="0")");
+    browser.OpenComponent();
+    browser.SelectRandom();
+    EXPECT_EQ(browser.GetSelectedNode()->GetName(), "A");
+    // Without a current node a pick does nothing at all.
+    auto& empty = Make("A/\n", R"(animation-duration-ms="0")");
+    empty.SelectRandom();
+    EXPECT_EQ(empty.GetSelectedNode(), nullptr);
+}
+
+TEST_F(MCBBrowserTest, DummyItemPathMakesGroupsAndAPlaceholderLeaf)
+{
+    auto& browser = Make("A/b\nX/other\n", R"(dummy-item="X/Y/Z" default-item="A/b" animation-duration-ms="0")");
+    browser.OpenComponent();
+    MCBTreeNode* z = browser.GetRoot()->FindChildByPath("X/Y/Z");
+    ASSERT_NE(z, nullptr);
+    // X existed: only Y (a group) and Z (a leaf) were made.
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"A", "X"}));
+    EXPECT_EQ(Names(*browser.GetRoot()->FindChildByName("X")), (std::vector<std::string>{"other", "Y"}));
+    EXPECT_FALSE(z->mParent->IsLeaf());
+    EXPECT_TRUE(z->IsLeaf());
+    EXPECT_TRUE(z->mIsDummy);
+    browser.SelectNode(browser.GetRoot()->FindChildByPath("A/b"), false, false);
+    EXPECT_EQ(Text(mSelectedName), "b");
+    browser.SelectNode(z, false, false);
+    EXPECT_EQ(Text(mSelected), "");
+    EXPECT_EQ(Text(mSelectedName), "");
+
+    // On a tree without X the whole path is made: two groups and a leaf.
+    auto& fresh = Make("A/b\n", R"(dummy-item="X/Y/Z")");
+    EXPECT_EQ(Names(*fresh.GetRoot()), (std::vector<std::string>{"A", "X"}));
+    ASSERT_NE(fresh.GetRoot()->FindChildByPath("X/Y/Z"), nullptr);
+}
+
+TEST_F(MCBBrowserTest, NodeFilterPrunesAndRefusesAnEmptyFunction)
+{
+    auto& browser = Make("A/b\nB/c\nC/d\n", R"(default-item="C/d" animation-duration-ms="0")");
+    EXPECT_FALSE(browser.SetNodeFilter({}));
+    browser.RebuildColumns();
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"A", "B", "C"}));
+    ASSERT_TRUE(browser.SetNodeFilter([](const MCBTreeNode* inNode) { return inNode->GetName() != "B"; }));
+    browser.RebuildColumns();
+    // The remaining children are numbered again, so C can still be shown at index 1.
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(browser.GetRoot()->FindChildByName("C")->mIndexInParent, 1u);
+    EXPECT_EQ(browser.FindNode(0, 1), browser.GetRoot()->FindChildByName("C"));
+}
+
+TEST_F(MCBBrowserTest, ScrollAnimationFollowsTheEasingOnTheTestClock)
+{
+    auto& browser = Make("A/B/c\n", R"(default-item="A" animation-duration-ms="250" easing="InQuad")");
+    std::int64_t now = 1'000'000'000;
+    browser.SetClock([&now] { return now; });
+    browser.OpenComponent();
+    browser.AdvanceAnimation(now + 300'000'000);
+    auto& zoom = Get<Vorlake::JuceVorlakeLib::ZoomableComponent>("Zoom");
+    const int start = zoom.GetViewport().getViewPositionX();
+    // B pre-selected: its children open a third column, which slides into view.
+    ASSERT_TRUE(browser.NavigateForward(true));
+    ASSERT_TRUE(browser.IsAnimating());
+    const int target = browser.GetScrollTarget();
+    ASSERT_GT(target, start);
+    browser.AdvanceAnimation(now + 125'000'000);
+    // InQuad at half the time: a quarter of the way.
+    EXPECT_EQ(zoom.GetViewport().getViewPositionX(), start + (target - start) / 4);
+    // A new request while it runs only retargets it: the clock goes on.
+    ASSERT_TRUE(browser.NavigateForward(true));
+    EXPECT_TRUE(browser.IsAnimating());
+    browser.AdvanceAnimation(now + 250'000'000);
+    EXPECT_FALSE(browser.IsAnimating());
+    EXPECT_EQ(zoom.GetViewport().getViewPositionX(), target);
+}
+
+class RecordingDispatcher : public IMCBBrowser::Listener
+{
+public:
+    void OnBrowserSignal(IMCBBrowser*, const std::string& inSignal, const std::string& inValue) override
+    {
+        mCalls.push_back(inSignal + "=" + inValue);
+    }
+    void OnBrowserActivated(IMCBBrowser*) override { mCalls.emplace_back("activated"); }
+    void OnBrowserCloseRequested(IMCBBrowser*) override { mCalls.emplace_back("close"); }
+    std::vector<std::string> mCalls;
+};
+
+TEST_F(MCBBrowserTest, DispatcherHearsTheSignalsAndDecidesAboutClosing)
+{
+    auto& browser = Make("A/B/c\n", R"(default-item="A/B/c" animation-duration-ms="0")");
+    RecordingDispatcher dispatcher;
+    browser.SetDispatcher(&dispatcher);
+    browser.OpenComponent();
+    browser.ValidateSelection(false);
+    EXPECT_EQ(dispatcher.mCalls, (std::vector<std::string>{"ParentItemNameChanged=B", "FirstColumnItemNameChanged=A",
+                                                           "ItemNameChanged=c", "ItemPathChanged=A/B/c"}));
+    dispatcher.mCalls.clear();
+    // With a dispatcher the browser asks to be closed and stays as it is.
+    browser.CloseComponent();
+    EXPECT_EQ(dispatcher.mCalls, (std::vector<std::string>{"close"}));
+    EXPECT_TRUE(browser.isVisible());
+    // A signal name the browser does not have is logged and goes nowhere.
+    sctest::GuiLog log;
+    browser.EmitStringSignal("NoSuchSignal", "x");
+    EXPECT_EQ(dispatcher.mCalls.size(), 1u);
+    EXPECT_EQ(log.TextsOf("gui"), (std::vector<std::string>{"Signal not found for browser Browser : NoSuchSignal"}));
+    browser.SetDispatcher(nullptr);
+    browser.CloseComponent();
+    EXPECT_FALSE(browser.isVisible());
+}
+
+TEST_F(MCBBrowserTest, RefusedRemovalKeepsTreeAndSelection)
+{
+    auto& browser = Make("A/b\nA/c\n", R"(default-item="A/b" refuse-removal="1" animation-duration-ms="0")");
+    browser.OpenComponent();
+    MCBTreeNode* b = browser.GetSelectedNode();
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(browser.RemoveItem(b));
+    EXPECT_EQ(browser.mRemoved, (std::vector<std::string>{"A/b"}));
+    EXPECT_EQ(browser.GetSelectedNode(), b);
+    EXPECT_EQ(Names(*browser.GetRoot()->FindChildByName("A")), (std::vector<std::string>{"b", "c"}));
+    EXPECT_FALSE(browser.RemoveItem(nullptr));
+    EXPECT_FALSE(browser.RemoveItem(browser.GetRoot()));
+}
+
+TEST_F(MCBBrowserTest, ColumnsCreateRowsAroundTheViewOnly)
+{
+    std::string tree;
+    for (int i = 0; i < 1000; ++i)
+        tree += "L/i" + std::to_string(i) + "\n";
+    auto& browser = Make(tree, R"(default-item="L" animation-duration-ms="0")");
+    browser.OpenComponent();
+    ASSERT_EQ(browser.GetLists().size(), 2u);
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[1];
+    ASSERT_EQ(column.GetSlotCount(), 1000);
+    const auto created = [&column](std::int64_t inFrom, std::int64_t inTo) {
+        for (std::int64_t i = inFrom; i < inTo; ++i)
+            if (column.GetItem(i) == nullptr)
+                return false;
+        return true;
+    };
+    // 300 pixels of 30-pixel rows: ten rows a page; one page before the index
+    // and three after it are made.
+    ASSERT_EQ(column.getHeight() / column.GetItemHeight(), 10);
+    EXPECT_TRUE(created(0, 30));
+    EXPECT_EQ(column.GetItem(30), nullptr);
+    column.GetViewport().setViewPosition(0, 500 * column.GetItemHeight());
+    EXPECT_TRUE(created(490, 520));
+    EXPECT_EQ(column.GetItem(489), nullptr);
+    EXPECT_EQ(column.GetItem(520), nullptr);
+    // Named after their template and index.
+    EXPECT_EQ(column.GetItem(500)->getName().toStdString(), "tmp_500");
+}
+
+TEST_F(MCBBrowserTest, GridColumnsPlaceColumnAndRowSeparators)
+{
+    Write("tree.txt", "x0\nx1\nx2\nx3\nx4\nx5\n");
+    ASSERT_TRUE(Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
+          list-container="Row" item-template="Item" default-item="x0" animation-duration-ms="0">
+        <smartcomponent title="Row" x="0" y="0" w="400" h="300">
+          <MCBBrowserlistcontainer title="Grid" x="0" y="0" w="400" h="300" number-of-column="3"/>
+        </smartcomponent>
+        <MCBBrowsertextitem title="Item" x="0" y="0" w="100" h="30"/>
+        <MCBItemseparator title="VSep" x="0" y="0" w="4" h="30" list-names="Grid" is-vertical="1"/>
+        <MCBItemseparator title="HSep" x="0" y="0" w="300" h="2" list-names="Grid"/>
+      </mcbtestbrowser>
+      <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"))
+        << Error();
+    auto& browser = Get<kyvtest::TestMCBBrowser>("Browser");
+    browser.OpenComponent();
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& grid = *browser.GetLists()[0];
+    EXPECT_EQ(grid.GetItemsPerRow(), 3u);
+    // A column of several rows a line switches the keyboard navigation off.
+    EXPECT_FALSE(browser.IsKeyboardNavigationEnabled());
+    std::vector<std::string> names;
+    for (const juce::Component* child : grid.GetContent()->getChildren())
+        if (child->getName().endsWithIgnoreCase("Sep_1") || child->getName().endsWithIgnoreCase("Sep_2"))
+            names.push_back(child->getName().toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"VSep_1", "HSep_2"}));
+}
+
+TEST_F(MCBBrowserTest, ConversionFileChoosesImagesAndIcons)
+{
+    const auto png = [this](const std::string& inName) {
+        fs::create_directories((mFolder / inName).parent_path());
+        juce::Image image(juce::Image::ARGB, 4, 4, true);
+        juce::FileOutputStream out{juce::File((mFolder / inName).string())};
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    };
+    for (const char* name : {"img/strings_bg_off.png", "img/strings_bg_on.png", "img/brass_off.png", "img/brass_on.png",
+                             "img/brass_hover_on.png"})
+        png(name);
+    fs::create_directories(mFolder / "icons");
+    std::ofstream(mFolder / "icons" / "violin.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)";
+    Write("conversion.txt", "strings;strings_bg;violin\n;ignored;line\nshort;line\n");
+    Write("tree.txt", "Strings\nBrass\n");
+    ASSERT_TRUE(Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
+          list-container="Row" default-item="Strings" animation-duration-ms="0">
+        <smartcomponent title="Row" x="0" y="0" w="400" h="300">
+          <MCBBrowserlistcontainer title="Col" x="0" y="0" w="200" h="300"/>
+        </smartcomponent>
+        <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col" image-folder="img"
+            image-extension=".png" image-is-background="1" icon-folder="icons" item-conversion-file="conversion.txt">
+          <smartcomponent title="Item_ItemIcon" x="2" y="2" w="20" h="20"/>
+        </MCBBrowsertextitem>
+      </mcbtestbrowser>
+      <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"))
+        << Error();
+    auto& browser = Get<kyvtest::TestMCBBrowser>("Browser");
+    browser.OpenComponent();
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
+    // Brass sorts nowhere (the test browser keeps file order): Strings is row 0.
+    const auto& strings = dynamic_cast<const Vorlake::JuceVorlakeLib::MCBBrowserItem&>(*column.GetItem(0));
+    const auto& brass = dynamic_cast<const Vorlake::JuceVorlakeLib::MCBBrowserItem&>(*column.GetItem(1));
+    const auto ends = [](const std::string& inPath, const std::string& inEnd) {
+        return inPath.size() >= inEnd.size() && inPath.compare(inPath.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
+    };
+    EXPECT_TRUE(ends(strings.GetNamedImagePath("img-off"), "strings_bg_off.png"))
+        << strings.GetNamedImagePath("img-off");
+    // No hover images: the hover states fall back on off and on.
+    EXPECT_TRUE(ends(strings.GetNamedImagePath("img-hover-off"), "strings_bg_off.png"));
+    EXPECT_TRUE(ends(strings.GetNamedImagePath("img-hover-on"), "strings_bg_on.png"));
+    EXPECT_TRUE(ends(strings.GetItemIconPath(), "violin.svg"));
+    // Without a line the lower-cased name is used; its own hover_on image is taken.
+    EXPECT_TRUE(ends(brass.GetNamedImagePath("img-off"), "brass_off.png"));
+    EXPECT_TRUE(ends(brass.GetNamedImagePath("img-hover-on"), "brass_hover_on.png"));
+    // The test browser's nodes are read-only (factory): the default icon.
+    EXPECT_TRUE(ends(brass.GetItemIconPath(), "vorlake.svg"));
+}
+
+TEST_F(MCBBrowserTest, UnreadableConversionFileIsLoggedAndItemsStillWork)
+{
+    fs::create_directories(mFolder / "conversion_folder");
+    sctest::GuiLog log;
+    Write("tree.txt", "Strings\n");
+    ASSERT_TRUE(Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
+          list-container="Row" default-item="Strings" animation-duration-ms="0">
+        <smartcomponent title="Row" x="0" y="0" w="400" h="300">
+          <MCBBrowserlistcontainer title="Col" x="0" y="0" w="200" h="300"/>
+        </smartcomponent>
+        <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col"
+            item-conversion-file="conversion_folder"/>
+      </mcbtestbrowser>
+      <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"))
+        << Error();
+    bool logged = false;
+    for (const std::string& text : log.TextsOf("gui"))
+        logged = logged || text.rfind("The item conversion file is not valid ", 0) == 0;
+    EXPECT_TRUE(logged);
+    auto& browser = Get<kyvtest::TestMCBBrowser>("Browser");
+    browser.OpenComponent();
+    ASSERT_NE(browser.GetLists()[0]->GetItem(0), nullptr);
+    EXPECT_EQ(browser.GetLists()[0]->GetItem(0)->GetText(), "Strings");
+}
+
+} // namespace
