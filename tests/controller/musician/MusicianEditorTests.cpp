@@ -471,4 +471,29 @@ TEST_F(MusicianEditorTest, EveryPagesTextIsReadable)
     }
 }
 
+// A key of the home page's keyboard plays: a click on it is heard in the
+// sound rendered after the script (with a release long enough to hear the
+// click's short note), and without the click the plug-in stays silent.
+TEST_F(MusicianEditorTest, TheKeyboardPlaysANote)
+{
+    const Rect keyboard = Layout().Get("Keyboard").mRect;
+    const Rect white = Layout().Get("Keyboard White Key Template").mRect;
+    // The lower half of the first white key (C), under the black keys.
+    const std::string key =
+        std::to_string(keyboard.mX + white.mW / 2) + "," + std::to_string(keyboard.mY + keyboard.mH * 7 / 8);
+    const auto peak = [&](const std::string& inScript, const std::string& inName) {
+        const std::string wav = mDir + "/" + inName + ".wav";
+        const hosttest::RunResult run =
+            Shoot(PngPath("musician-keyboard-" + inName + ".png"), inScript, {"--render-after", wav, "--seconds", "1"});
+        EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+        const kyvhost::WavData data = kyvhost::readWav(wav);
+        return data.samples.empty() ? 0.0f : hosttest::peak(data.samples.at(0), 0, data.samples.at(0).size());
+    };
+    const std::string slow = "param Op 1 Rate 4=0.4; ";
+    const float played = peak(slow + "click " + key + "; sync", "played");
+    const float silent = peak(slow + "move 2,2; sync", "silent");
+    EXPECT_GT(played, 0.01f) << "the key's note is not heard";
+    EXPECT_LT(silent, 1e-4f);
+}
+
 } // namespace
