@@ -367,7 +367,6 @@ TEST_F(MusicianEditorTest, TheAlgorithmChooserPicksByPicture)
 // classic control, Multi-Segment shows its points.
 TEST_F(MusicianEditorTest, TheOperatorPageShowsTheActiveEnvelopeKindOnly)
 {
-    const std::string page = ShowPage(PageTabbed("Op1Tab"));
     struct Case
     {
         std::string mName;
@@ -375,32 +374,42 @@ TEST_F(MusicianEditorTest, TheOperatorPageShowsTheActiveEnvelopeKindOnly)
         bool mClassic;
         bool mPoints;
     };
-    std::map<std::string, Picture> shots;
-    for (const Case& c : {Case{"classic", "", true, false},
-                          Case{"classic-edited", "param Op 1 Rate 1=0.2; param Op 1 Level 2=0.3; ", true, false},
-                          Case{"adsr", "param Op 1 Env Mode=0.5; ", false, false},
-                          Case{"multi-segment", "param Op 1 Env Mode=1; ", false, true}})
+    const editorshots::LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    for (const double scale : {1.0, 2.0})
     {
-        SCOPED_TRACE(c.mName);
-        const std::string png = PngPath("musician-envelope-" + c.mName + ".png");
-        ASSERT_EQ(Shoot(png, c.mParams + page).exitCode, 0);
-        const Picture picture = editorshots::ReadPng(png);
-        const Rect rate4 = Layout().Get("Op 1 EG Rate 4 Control").mRect;
-        EXPECT_EQ(picture.Count(rate4.mX, rate4.mY, rate4.mW, rate4.mH, kKnobArc, 30) > 0, c.mClassic)
-            << "the classic Rate 4 knob";
-        const Rect curve = Layout().Get("Op 1 Classic Curve View").mRect;
-        if (c.mClassic)
-            EXPECT_GT(picture.Count(curve.mX, curve.mY, curve.mW, curve.mH, kCurve, 24), 20) << "no classic line";
-        // Under the classic settings: the page's background, or the points' row labels.
-        const Rect points = Layout().Get("Op 1 Points Section").mRect;
-        const Rect under{points.mX + 4, points.mY + 40, 60, 30};
-        EXPECT_EQ(picture.Count(under.mX, under.mY, under.mW, under.mH, kMainBg, 2) > under.Area() / 2, !c.mPoints)
-            << "the points table";
-        shots[c.mName] = picture;
+        const std::string page = ShowPage(PageTabbed("Op1Tab"), scale);
+        std::vector<std::string> options;
+        if (scale == 2.0)
+            options = {"--resolution", "200%"};
+        const std::string suffix = scale == 1.0 ? "-100.png" : "-200.png";
+        const auto scaled = [&](const std::string& inTitle) { return Layout().Get(inTitle).mRect.Scaled(scale); };
+        std::map<std::string, Picture> shots;
+        for (const Case& c : {Case{"classic", "", true, false},
+                              Case{"classic-edited", "param Op 1 Rate 1=0.2; param Op 1 Level 2=0.3; ", true, false},
+                              Case{"adsr", "param Op 1 Env Mode=0.5; ", false, false},
+                              Case{"multi-segment", "param Op 1 Env Mode=1; ", false, true}})
+        {
+            SCOPED_TRACE(c.mName + " at " + std::to_string(scale));
+            const std::string png = PngPath("musician-envelope-" + c.mName + suffix);
+            ASSERT_EQ(Shoot(png, c.mParams + page, options, screen.Display()).exitCode, 0);
+            const Picture picture = editorshots::ReadPng(png);
+            const Rect rate4 = scaled("Op 1 EG Rate 4 Control");
+            EXPECT_EQ(picture.Count(rate4.mX, rate4.mY, rate4.mW, rate4.mH, kKnobArc, 30) > 0, c.mClassic)
+                << "the classic Rate 4 knob";
+            const Rect curve = scaled("Op 1 Classic Curve View");
+            if (c.mClassic)
+                EXPECT_GT(picture.Count(curve.mX, curve.mY, curve.mW, curve.mH, kCurve, 24), 20) << "no classic line";
+            // Under the classic settings: the page's background, or the points' row labels.
+            const Rect points = Layout().Get("Op 1 Points Section").mRect;
+            const Rect under = Rect{points.mX + 4, points.mY + 40, 60, 30}.Scaled(scale);
+            EXPECT_EQ(picture.Count(under.mX, under.mY, under.mW, under.mH, kMainBg, 2) > under.Area() / 2, !c.mPoints)
+                << "the points table";
+            shots[c.mName] = picture;
+        }
+        EXPECT_GT(Differences(shots["classic"], shots["classic-edited"], scaled("Op 1 Classic Curve View")), 50)
+            << "the classic picture does not follow Rate 1 and Level 2 at " << scale;
     }
-    const Rect curve = Layout().Get("Op 1 Classic Curve View").mRect;
-    EXPECT_GT(Differences(shots["classic"], shots["classic-edited"], curve), 50)
-        << "the classic picture does not follow Rate 1 and Level 2";
 }
 
 // Text reads on every page: in every box that shows text or a value, the
