@@ -11,7 +11,14 @@ value per cell: envelope points, sequencer steps, matrix rows). Sections are
 packed left to right in rows; a page that does not fit stops the script with
 an error naming the page, so the file never holds overlapping controls; so
 does a label or button text wider than its box at its font size (measured
-with the text font's own advance widths), so no text is ever cut.
+with the text font's own advance widths), so no text is ever cut; so does a
+text under 11 px or less than 4.5 times as bright (or dark) as what it stands
+on, in its normal, lit and disabled states, and so do elements that cover
+their siblings (other than hidden views and the overlays made so).
+
+The first page is the home page: the algorithm with a chooser by pictures,
+a strip per operator and a keyboard. An envelope owner's page shows the
+settings and the picture of the kind its "EG Mode" chooses only.
 
 --check compares the written text with the committed file instead of writing.
 
