@@ -1126,8 +1126,8 @@ def midi_learn_sections():
 
 def macro_panel_sections(macros, rows=8):
     """The Macros page: the four macro knobs with their names and the button
-    that assigns a new destination, over the editor of the edited macro, one
-    row per mapping slot. The panel binds the rows to the edited macro's
+    that assigns a new destination, which macro is edited (and the choice of
+    another), over the editor of the edited macro, one row per mapping slot. The panel binds the rows to the edited macro's
     mappings itself; the XML binds them to the first macro's."""
     knobs = [p for p in macros if re.fullmatch(r"Macro\d", p.name)]
 
@@ -1150,7 +1150,17 @@ def macro_panel_sections(macros, rows=8):
                                             text="Add destination", text_color=VALUE_TEXT, bg_color=TAB_BG,
                                             bg_active_color=TAB_ACTIVE, text_color_active=TEXT_ON_LIGHT, text_fontsize=LABEL_SIZE,
                                             tooltip="Assigns the edited macro to the next control moved"))
-        top = 30
+        # Which macro the rows below edit, and the choice of another.
+        emit(depth + 1, "<label %s/>" % a(title="Edited Macro Label", x=0, y=30, w=110, h=BOX_H,
+                                           text="Editing macro", text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE,
+                                           text_justify="l", tooltip="The macro whose destinations show below"))
+        emit(depth + 1, "<combobox %s/>" % a(title="Edited Macro Control", x=114, y=30, w=100, h=BOX_H,
+                                              param="Macro Edited", bg_color=VALUE_BG, text_color=VALUE_TEXT,
+                                              text_justify="c", text_fontsize=VALUE_SIZE, display_drop_down="1",
+                                              drop_down_color=COMBO_ARROW, drop_down_size=COMBO_ARROW_SIZE,
+                                              tooltip="The macro whose destinations show below: click to edit "
+                                              "another"))
+        top = 30 + BOX_H + GAP
         panel_h = h - SECTION_TITLE_H - SECTION_PAD - top
         emit(depth + 1, "<macro-content-panel %s>" % a(title=key + " Rows", x=0, y=top, w=inner_w, h=panel_h,
                                                         text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE))
