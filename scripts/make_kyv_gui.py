@@ -877,7 +877,8 @@ def dadsr_view(depth, env, title, x, y, w, h, tooltip, index=None, mouse=True):
     look = dict(index=index) if index is not None else {}
     look.update(bg_color=VALUE_BG, fg_color=CURVE, tooltip=tooltip)
     if not mouse:
-        look["intercept_mouse"] = "0"
+        # A small picture: the curve alone, without the handles to drag.
+        look.update(intercept_mouse="0", handles="0")
     emit(depth, "<kyvdadsr %s>" % a(title=title, x=x, y=y, w=w, h=h, **look))
     for role, name in DADSR_ROLES:
         emit(depth + 1, "<multiple_params %s/>" % a(param=env.dadsr[name].name, title=role))
@@ -1241,7 +1242,7 @@ def home_algorithm(algorithm, feedback):
     return Panel("Algorithm", HOME_ALGO_W, HOME_TOP_H, body, [algorithm, feedback])
 
 
-STRIP_COLUMNS = [("Op", 44), ("On", 40), ("Frequency", 72), ("Level", 88), ("Env Mode", 90), ("Envelope", 120)]
+STRIP_COLUMNS = [("Op", 44), ("On", 40), ("Frequency", 72), ("Level", 88), ("Env Mode", 100), ("Envelope", 110)]
 
 
 def home_operators(by_group, w):

@@ -813,6 +813,22 @@ TEST_F(DadsrTest, StatusSlotAndPaint)
         EXPECT_FALSE(dadsr.GetHandle(i).isVisible()) << i;
 }
 
+// A small picture (handles="0") draws the curve alone: no handle shows and
+// the mouse goes through everywhere.
+TEST_F(DadsrTest, APictureWithoutHandles)
+{
+    ASSERT_TRUE(BuildProduct("<kyvdadsr title=\"D\" x=\"0\" y=\"0\" w=\"120\" h=\"50\" handles=\"0\" "
+                             "bg-color=\"FF202020\" fg-color=\"FF40E0FF\">" +
+                                 ParamNodes(All()) + "</kyvdadsr>",
+                             120, 50))
+        << Error();
+    KyvDadsr& dadsr = Get<KyvDadsr>("D");
+    for (int i = 0; i < KyvDadsr::kHandleCount; ++i)
+        EXPECT_FALSE(dadsr.GetHandle(i).isVisible()) << i;
+    const juce::Point<int> handle = dadsr.GetHandle(2).GetCentre();
+    EXPECT_FALSE(dadsr.hitTest(handle.x, handle.y));
+}
+
 // The running phase: a dot on the attack at its position, the glowing
 // sustain segment in phase 4.
 TEST_F(DadsrTest, RunningPhaseDot)
