@@ -660,6 +660,13 @@ def write():
           mapping={"mapping-min": "20", "mapping-max": "300", "mapping-precision": "2"}, extra=host_only)
     param(2, "StandaloneTempoExternalSync", "Standalone External Sync", item_list="OffOn", extra=host_only)
     out.extend(macro_mapping_params(2))
+    # The editor's keyboard plays through these: one per MIDI note, a value
+    # above 0 a note on at that velocity, 0 its note off. The plug-in turns
+    # them into notes; the engine never sees them as parameters.
+    emit(2, '<block name="KeyboardNote" nbblock="128" underscore="0">')
+    emit(3, '<param name="" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="0.0" '
+            'notsetmodified="1"/>')
+    emit(2, "</block>")
     emit(1, "</internal>")
     emit(0, "</rootnode>")
 

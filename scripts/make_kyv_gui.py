@@ -11,7 +11,14 @@ value per cell: envelope points, sequencer steps, matrix rows). Sections are
 packed left to right in rows; a page that does not fit stops the script with
 an error naming the page, so the file never holds overlapping controls; so
 does a label or button text wider than its box at its font size (measured
-with the text font's own advance widths), so no text is ever cut.
+with the text font's own advance widths), so no text is ever cut; so does a
+text under 11 px or less than 4.5 times as bright (or dark) as what it stands
+on, in its normal, lit and disabled states, and so do elements that cover
+their siblings (other than hidden views and the overlays made so).
+
+The first page is the home page: the algorithm with a chooser by pictures,
+a strip per operator and a keyboard. An envelope owner's page shows the
+settings and the picture of the kind its "EG Mode" chooses only.
 
 --check compares the written text with the committed file instead of writing.
 
@@ -45,7 +52,14 @@ LABEL_TEXT = "#9FB3C8"
 VALUE_BG = "#0A141E"
 VALUE_TEXT = "#E8EEF4"
 SWITCH_OFF = "#3A4654"
+# Green means on (sounding, running) everywhere; a bypass, which silences,
+# shows amber. Text on a lit switch or tab is dark.
 SWITCH_ON = "#33CC66"
+BYPASS_ON = "#E0A030"
+TEXT_ON_LIGHT = "#0A141E"
+# A control that cannot act now (nothing to undo) is dimmer, and still readable.
+DISABLED_BG = "#1A2838"
+DISABLED_TEXT = "#8A9AAA"
 COMBO_ARROW = "#FF9900"
 # The arrow's glyph size: smaller than a box, so that items keep their room.
 COMBO_ARROW_SIZE = 11
@@ -53,9 +67,13 @@ TAB_BG = "#22344A"
 TAB_ACTIVE = "#FF9900"
 # Heads of the groups inside a section.
 HEAD_BG = "#1C3044"
-LABEL_SIZE = 10
+# No text under 11 px at 100 %, and every text at least 4.5 times brighter
+# (or darker) than what it stands on: both checked on the whole file.
+LABEL_SIZE = 11
 VALUE_SIZE = 11
 TITLE_SIZE = 11
+MIN_TEXT_SIZE = 11
+MIN_CONTRAST = 4.5
 
 PAGE_X, PAGE_Y = 8, 122
 PAGE_W, PAGE_H = WIDTH - 16, HEIGHT - PAGE_Y - 6
@@ -66,16 +84,21 @@ BOX_H = 16
 SECTION_TITLE_H = 16
 HEAD_H = 14
 SECTION_PAD = 3
-ROW_LABEL_W = 68
-TABLE_COL_W = 43
+ROW_LABEL_W = 84
+TABLE_COL_W = 42
 TABLE_ROW_H = 17
 CURVE = "#40C0FF"
 OPERATOR_BG = "#2040A0"
+# White, not the value text: the box shades with its level, and white or
+# black (the box picks) stands out on every shade.
+OPERATOR_TEXT = "#FFFFFF"
 OPERATOR_W, OPERATOR_H = 44, 28
 OUTPUT_BAR = "#C0C0C0"
 OUTPUT_BAR_H = 10
 ROUTING_H = 296
 KNOB_TRACK = "#2A3A4C"
+# The filled part of a range bar (the MIDI page's Min and Max), under light text.
+RANGE_FILL = "#1F4E7A"
 KNOB_ARC = "#FF9900"
 KNOB_CENTER = "#22344A"
 # Longer lists (levels 0-99, break points) turn with a knob.
@@ -211,17 +234,19 @@ def control(depth, param, x, y, w, h, with_text=True, text=None):
     for a list, a draggable value with its unit otherwise."""
     common = dict(title=param.name + " Control", x=x, y=y, w=w, h=h, param=param.name, tooltip=help_text(param))
     if param.items == 2:
-        emit(depth, "<buttoncontrolled %s/>" % a(**common, bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON,
+        lit = BYPASS_ON if param.name.endswith("Bypass") else SWITCH_ON
+        emit(depth, "<buttoncontrolled %s/>" % a(**common, bg_color=SWITCH_OFF, bg_active_color=lit,
                                                   text=(text or short(param.title)) if with_text else "",
-                                                  text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE))
+                                                  text_color=VALUE_TEXT, text_color_active=TEXT_ON_LIGHT,
+                                                  text_fontsize=LABEL_SIZE))
     elif is_list(param):
         # The look of the other value fields, and an arrow that says a list opens.
         emit(depth, "<combobox %s/>" % a(**common, bg_color=VALUE_BG, text_color=VALUE_TEXT, text_justify="c",
-                                          text_fontsize=VALUE_SIZE if with_text else LABEL_SIZE - 1,
+                                          text_fontsize=VALUE_SIZE if with_text else LABEL_SIZE,
                                           display_drop_down="1", drop_down_color=COMBO_ARROW,
                                           drop_down_size=COMBO_ARROW_SIZE))
     else:
-        value_text(depth, param, common["title"], x, y, w, h, VALUE_SIZE if with_text else LABEL_SIZE - 1)
+        value_text(depth, param, common["title"], x, y, w, h, VALUE_SIZE if with_text else LABEL_SIZE)
 
 
 def knob(depth, param, x, y, w, h):
@@ -246,11 +271,13 @@ ABBREVIATIONS = [("Analog Delay ", "A.Dly "), ("Digi Delay ", "D.Dly "), ("Overd
 SHORT_NAMES = {
     "Amp Mod Sensitivity": "AM Sens", "Pitch Mod Sensitivity": "PM Sens", "Pitch EG On/Off": "Pitch EG",
     "Sync Rate Multiplier": "Sync Mult", "Volume Pedal": "Volume", "Filter Key Follow": "Key Follow",
-    "Level Scaling Mode": "Scale Mode", "Pitch Env Amount": "Env Amount", "LFO 1 Pitch Depth": "Pitch Depth",
+    "Level Scaling Mode": "Scale Mode", "Pitch Env Amount": "Env Amt", "LFO 1 Pitch Depth": "Pitch Depth",
     "LFO 1 Amp Depth": "Amp Depth", "Seq Free Run": "Free Run", "Pitch Bend Range": "PB Range",
     "Pitch Bend Step": "PB Step", "Retuning Mode": "Retuning", "All Sounds Off": "Sounds Off",
     "All Notes Off": "Notes Off", "Sustain Pedal": "Sustain", "Sync Loop Start": "Sync Start",
-    "Sync Loop End": "Sync End", "Level Scaling Break Point": "Break Point",
+    "Sync Loop End": "Sync End", "Level Scaling Break Point": "Break Point", "Output Level": "Out Level",
+    "Right Depth": "R Depth", "Left Depth": "L Depth", "Arp Octaves": "Octaves", "Stereo Width": "Width",
+    "Master Volume": "Main Vol", "Main Volume": "Main Vol", "Effect Routing": "Fx Routing",
 }
 
 # Words shortened, one after the other, in labels that still do not fit.
@@ -366,6 +393,109 @@ def text_overflows(xml_text):
         width = metrics().width(text, size)
         if width > int(w) - 2 * TEXT_MARGIN:
             found.append((node.get("title"), text, width, int(w)))
+    return found
+
+
+NAMED_COLOURS = {"white": "FFFFFF", "black": "000000"}
+
+
+def parse_colour(text):
+    """#RRGGBB, RRGGBB, AARRGGBB or a name as (r, g, b, alpha 0..1); None for others."""
+    if text is None:
+        return None
+    text = NAMED_COLOURS.get(text.strip().lower(), text.strip().lstrip("#"))
+    if not re.fullmatch(r"[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8}", text):
+        return None
+    alpha = int(text[:2], 16) / 255.0 if len(text) == 8 else 1.0
+    rgb = text[-6:]
+    return tuple(int(rgb[i:i + 2], 16) for i in (0, 2, 4)) + (alpha,)
+
+
+def luminance(colour):
+    def channel(byte):
+        c = byte / 255.0
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = colour[:3]
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b)
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+# Widgets that show text of their own (a value, a name), with or without a
+# "text" attribute.
+TEXT_TAGS = {"label", "button", "buttoncontrolled", "textslider", "combobox", "textbox", "operator",
+             "operator-frequency", "cpumeter", "presetloader", "smartcomponent", "midiassignmentresultlist",
+             "midiassignmentresultlistheader"}
+
+
+def text_problems(xml_text):
+    """Every text under the smallest size, and every text colour whose
+    contrast with what it stands on (its own background, else the nearest one
+    around it) is under the minimum, in the normal and the lit state:
+    (title, what is wrong)."""
+    found = []
+
+    def walk(node, background):
+        own = parse_colour(node.get("bg-color"))
+        if own is not None and own[3] < 1.0:
+            own = None
+        here = own or background
+        shows_text = node.get("text") or (node.tag in TEXT_TAGS and node.tag != "smartcomponent")
+        if shows_text and node.get("text-color") is not None:
+            size = float(node.get("text-fontsize", "14"))
+            if size < MIN_TEXT_SIZE:
+                found.append((node.get("title"), "text of %g px, under %d" % (size, MIN_TEXT_SIZE)))
+            pairs = [(node.get("text-color"), here, "")]
+            lit = parse_colour(node.get("bg-active-color"))
+            if lit is not None:
+                pairs.append((node.get("text-color-active") or node.get("text-color"), lit, " when lit"))
+            off = parse_colour(node.get("bg-disable-color"))
+            if off is not None:
+                pairs.append((node.get("text-disable-color") or node.get("text-color"), off, " when disabled"))
+            for text_colour, bg, state in pairs:
+                fg = parse_colour(text_colour)
+                if fg is None or fg[3] == 0.0 or bg is None:
+                    continue
+                ratio = contrast(fg, bg)
+                if ratio < MIN_CONTRAST:
+                    found.append((node.get("title"), "text %s on %s%s: contrast %.2f, under %.1f" %
+                                  (text_colour, "#%02X%02X%02X" % bg[:3], state, ratio, MIN_CONTRAST)))
+        for child in node:
+            walk(child, here)
+
+    walk(ET.fromstring(xml_text).find("components"), None)
+    return found
+
+
+def overlaps(xml_text):
+    """Siblings that cover each other, which a user could not tell apart or
+    reach. Hidden views (behind a tab, or an effect type or envelope kind not
+    chosen, a popup) and the elements made to lie over others are left out:
+    (parent, first, second)."""
+    found = []
+
+    def box(node):
+        try:
+            return tuple(int(node.get(k)) for k in ("x", "y", "w", "h"))
+        except (TypeError, ValueError):
+            return None
+
+    def walk(node):
+        shown = [c for c in node if c.get("hide") != "1" and c.get("title") not in OVERLAYS and box(c) is not None
+                 and c.tag != "multiple_params"]
+        for i, first in enumerate(shown):
+            x1, y1, w1, h1 = box(first)
+            for second in shown[i + 1:]:
+                x2, y2, w2, h2 = box(second)
+                if x1 < x2 + w2 and x2 < x1 + w1 and y1 < y2 + h2 and y2 < y1 + h1:
+                    found.append((node.get("title"), first.get("title"), second.get("title")))
+        for child in node:
+            walk(child)
+
+    walk(ET.fromstring(xml_text).find("components"))
     return found
 
 
@@ -568,6 +698,9 @@ class Graph:
 # Tab groups inside the pages, (group title, [(tab title, component title)]),
 # filled while the pages are written.
 INNER_TABS = []
+# Elements that lie over their siblings by design (a tab over the views it
+# switches, a template the widget clones and hides).
+OVERLAYS = set()
 
 
 class PointsViews:
@@ -588,9 +721,11 @@ class PointsViews:
             tab = re.sub(r"[^A-Za-z0-9]", "", title) + "Tab"
             tabs.append(a(title=tab, x=self.w - SECTION_PAD - (2 - i) * (INNER_TAB_W + GAP), y=1, w=INNER_TAB_W,
                           h=SECTION_TITLE_H - 2, text=name, text_color=VALUE_TEXT, bg_color=TAB_BG,
-                          bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
+                          bg_active_color=TAB_ACTIVE, text_color_active=TEXT_ON_LIGHT, text_fontsize=LABEL_SIZE,
                           tooltip="Shows the points as %s" % name.lower()))
             views.append((tab, title))
+            # The views span the section, title bar included, where the tabs lie.
+            OVERLAYS.update({tab, title})
         INNER_TABS.append((self.key + " Views", None, views))
         emit(depth, "<smartcomponent %s>" % a(title=views[0][1], x=0, y=0, w=self.w, h=self.h, hide="0"))
         self.table.key = self.key
@@ -658,48 +793,141 @@ def algorithm_1_position(op, view_w, view_h):
     return x, y
 
 
-def algorithm_viewer(w, h):
-    """The routing of the six operators, drawn from the algorithm's matrix: a
-    box per operator (a click opens the operator's page, a right click
-    switches it on or off, its shade follows the level) over the output bar
-    the carriers feed."""
-
-    def boxes(depth, title, view_w, view_h):
-        for op in range(1, 7):
-            box = "%s Operator %d" % (title, op)
-            x, y = algorithm_1_position(op, view_w, view_h)
-            emit(depth, "<operator %s>" % a(title=box, x=x, y=y, w=OPERATOR_W, h=OPERATOR_H, bg_color=OPERATOR_BG,
-                                            border="true", border_thickness=2, border_color=SECTION_TITLE,
-                                            text=str(op), text_color=VALUE_TEXT, text_fontsize=VALUE_SIZE,
-                                            tooltip="Operator %d: click to open its page, right-click to switch it "
-                                            "on or off" % op))
-            emit(depth + 1, "<multiple_params %s/>" % a(param="Op %d Osc On/Off" % op))
-            emit(depth + 1, "<multiple_params %s/>" % a(param="Op %d Output Level" % op))
-            emit(depth, "</operator>")
+def operator_boxes(depth, title, view_w, view_h, box_w=OPERATOR_W, box_h=OPERATOR_H, opens_pages=True):
+    """The six operator boxes of a viewer over its output bar, first where
+    algorithm 1 puts them (the viewer places them by the routing it draws)."""
+    for op in range(1, 7):
+        box = "%s Operator %d" % (title, op)
+        x, y = algorithm_1_position(op, view_w, view_h)
+        help_ = ("Operator %d: click to open its page, right-click to switch it on or off" % op if opens_pages
+                 else "Operator %d" % op)
+        emit(depth, "<operator %s>" % a(title=box, x=x, y=y, w=box_w, h=box_h, bg_color=OPERATOR_BG, border="true",
+                                        border_thickness=2 if opens_pages else 1, border_color=SECTION_TITLE,
+                                        text=str(op), text_color=OPERATOR_TEXT, text_fontsize=VALUE_SIZE,
+                                        tooltip=help_))
+        emit(depth + 1, "<multiple_params %s/>" % a(param="Op %d Osc On/Off" % op))
+        emit(depth + 1, "<multiple_params %s/>" % a(param="Op %d Output Level" % op))
+        emit(depth, "</operator>")
+        if opens_pages:
             CONNECTIONS.append(("LeftClickVoid", box, "SetActivePage_" + tab_name("Op %d" % op), "Pages"))
-        emit(depth, "<smartcomponent %s/>" % a(title=title + " Out", x=0, y=view_h - OUTPUT_BAR_H, w=view_w,
-                                               h=OUTPUT_BAR_H, bg_color=OUTPUT_BAR))
-
-    return Graph("Routing", "algorithm-viewer", w, h, [(None, "Algorithm Matrix")],
-                 dict(bg_color=VALUE_BG, tooltip="The algorithm: which operator modulates which"), boxes)
+    emit(depth, "<smartcomponent %s/>" % a(title=title + " Out", x=0, y=view_h - OUTPUT_BAR_H, w=view_w,
+                                           h=OUTPUT_BAR_H, bg_color=OUTPUT_BAR))
 
 
-def dadsr_graph(prefix, w, h, index=None):
-    """The DADSR curve of the parameters named "<prefix> DADSR ..."; index: the
-    operator whose running stage the engine reports."""
-    roles = [("attack", "Attack"), ("peak", "Peak"), ("decay", "Decay"), ("sustain", "Sustain"),
-             ("release", "Release"), ("delay", "Delay")]
+def operator_page_link(op):
+    return ("LeftClickVoid", None, "SetActivePage_" + tab_name("Op %d" % op), "Pages")
+
+
+# -- Envelope pictures -------------------------------------------------------------------------
+# The three kinds of envelope an owner (an operator, the pitch, a modulation
+# envelope) chooses from by its "EG Mode": (title, name in the mode list).
+ENVELOPE_KINDS = [("Classic", "Classic"), ("ADSR", "ADSR"), ("Multi-Segment", "Multi-Segment")]
+POINT = re.compile(r"(?: MS |Mseg)(Sync ?)?(Rate|Level|Curve) ?(\d+)$")
+
+
+class Envelope:
+    """An envelope owner's parameters by kind: the classic rates and levels,
+    the DADSR times and levels, the multi-segment points."""
+
+    def __init__(self, params):
+        self.rates = sorted((p for p in params if re.search(r"EG Rate \d$", p.name)), key=lambda p: p.name)
+        self.levels = sorted((p for p in params if re.search(r"EG Level \d$", p.name)), key=lambda p: p.name)
+        self.dadsr = {p.name.rsplit(" ", 1)[1]: p for p in params if "DADSR" in p.name}
+        self.mode = next((p for p in params if p.name.endswith("EG Mode")), None)
+        self.points = {}
+        self.segments = {}
+        for p in params:
+            m = POINT.search(p.name)
+            if m:
+                self.points.setdefault(((m.group(1) or "") != "", m.group(2)), {})[int(m.group(3))] = p
+            elif re.search(r" MS |Mseg|MSEG", p.name):
+                self.segments[p.name] = p
+
+    def segment(self, pattern):
+        return next((p for name, p in self.segments.items() if re.search(pattern, name)), None)
+
+    def complete(self):
+        return all(len(self.points.get((sync, kind), {})) >= (15 if kind == "Curve" else 16)
+                   for sync in (False, True) for kind in ("Rate", "Level", "Curve"))
+
+    def editor(self, sync):
+        extra = ([("EnvelopLastActivePointIndex", self.segment(r"MS Sync Last Active Pt$")),
+                  ("Loop Start", self.segment(r"MsegSyncLoopStart$"))] if sync else
+                 [("EnvelopLastActivePointIndex", self.segment(r"MS Last Active Pt$")),
+                  ("Loop Start", self.segment(r"MsegLoopStart$"))])
+        return points_editor(self.points, extra, sync)
+
+
+def classic_view(depth, env, title, x, y, w, h, tooltip, mouse=True):
+    look = dict(bg_color=VALUE_BG, fg_color=CURVE, tooltip=tooltip)
+    if not mouse:
+        look["intercept_mouse"] = "0"
+    emit(depth, "<kyvclassicenv %s>" % a(title=title, x=x, y=y, w=w, h=h, **look))
+    for k in range(4):
+        emit(depth + 1, "<multiple_params %s/>" % a(param=env.rates[k].name, title="rate%d" % (k + 1)))
+        emit(depth + 1, "<multiple_params %s/>" % a(param=env.levels[k].name, title="level%d" % (k + 1)))
+    emit(depth, "</kyvclassicenv>")
+
+
+DADSR_ROLES = [("attack", "Attack"), ("peak", "Peak"), ("decay", "Decay"), ("sustain", "Sustain"),
+               ("release", "Release"), ("delay", "Delay")]
+
+
+def dadsr_view(depth, env, title, x, y, w, h, tooltip, index=None, mouse=True):
     look = dict(index=index) if index is not None else {}
-    look.update(bg_color=VALUE_BG, fg_color=CURVE, tooltip="DADSR envelope: drag the points")
-    return Graph("DADSR Curve", "kyvdadsr", w, h, [(role, "%s DADSR %s" % (prefix, name)) for role, name in roles],
-                 look)
+    look.update(bg_color=VALUE_BG, fg_color=CURVE, tooltip=tooltip)
+    if not mouse:
+        # A small picture: the curve alone, without the handles to drag.
+        look.update(intercept_mouse="0", handles="0")
+    emit(depth, "<kyvdadsr %s>" % a(title=title, x=x, y=y, w=w, h=h, **look))
+    for role, name in DADSR_ROLES:
+        emit(depth + 1, "<multiple_params %s/>" % a(param=env.dadsr[name].name, title=role))
+    emit(depth, "</kyvdadsr>")
 
 
-def with_dadsr_curve(sections, prefix):
-    """A page's sections with the DADSR curve beside the DADSR settings."""
-    at = next(i for i, s in enumerate(sections) if s.title == "DADSR")
-    dadsr = sections[at]
-    return sections[:at + 1] + [dadsr_graph(prefix, 2 * dadsr.w, dadsr.h)] + sections[at + 1:]
+def segments_view(depth, env, title, x, y, w, h, tooltip):
+    tag, _, params, colour = env.editor(False)
+    emit(depth, "<%s %s>" % (tag, a(title=title, x=x, y=y, w=w, h=h, max_points=16, segment_color=colour,
+                                    bg_color=VALUE_BG, widgets_scale="0.15", intercept_mouse="0", tooltip=tooltip)))
+    for role, param in params:
+        emit(depth + 1, "<multiple_params %s/>" % a(param=param.name, title=role))
+    emit(depth, "</%s>" % tag)
+
+
+class Picture:
+    """A section holding one picture written by a function of its own
+    (depth, title, x, y, w, h): the classic and DADSR curves."""
+
+    def __init__(self, title, w, h, draw):
+        self.title, self.w, self.h, self.draw = title, w, h, draw
+
+    def body(self, depth):
+        self.draw(depth, self.key + " View", SECTION_PAD, SECTION_TITLE_H, self.w - 2 * SECTION_PAD,
+                  self.h - SECTION_TITLE_H - SECTION_PAD)
+
+
+class ModeViews:
+    """The part of an envelope owner's page that its "EG Mode" chooses: the
+    settings and the picture of the active kind only, the other kinds hidden
+    (a tab group that follows the parameter shows one view at a time)."""
+
+    bare = True
+
+    def __init__(self, mode, views, w, h):
+        self.title, self.mode, self.views, self.w, self.h = "Envelope Kinds", mode, views, w, h
+        for name, sections in views:
+            place(name, sections, w, h)
+
+    def body(self, depth):
+        components = []
+        for i, (name, sections) in enumerate(self.views):
+            component = "%s %s" % (self.key, name)
+            components.append((None, component))
+            emit(depth, "<smartcomponent %s>" % a(title=component, x=0, y=0, w=self.w, h=self.h,
+                                                  hide="0" if i == 0 else "1"))
+            write_sections(depth + 1, self.page, sections, self.w, self.h)
+            emit(depth, "</smartcomponent>")
+        INNER_TABS.append((self.key, self.mode.name, components))
 
 
 def level_scaling_graph(op, w, h):
@@ -712,27 +940,57 @@ def level_scaling_graph(op, w, h):
                       tooltip="Level scaling: the output level across the keyboard, around the break point"))
 
 
+def envelope_modes(env, groups, w, h, index=None):
+    """The three kinds of an owner's envelope, each with its settings beside
+    its picture: classic rates and levels, DADSR, multi-segment points."""
+    classic = Cells("Classic", env.rates + env.levels, 4)
+    dadsr = Cells("ADSR", groups["DADSR"], 3)
+    picture_h = h
+    views = [
+        ("Classic", [classic, Picture("Classic Curve", w - classic.w - GAP, picture_h, lambda d, t, x, y, pw, ph:
+                                      classic_view(d, env, t, x, y, pw, ph, "Classic envelope: drag a point up or "
+                                                   "down for its level, left or right for its rate"))]),
+        ("ADSR", [dadsr, Picture("ADSR Curve", w - dadsr.w - GAP, picture_h, lambda d, t, x, y, pw, ph:
+                                 dadsr_view(d, env, t, x, y, pw, ph, "ADSR envelope: drag the points", index))]),
+        ("Multi-Segment", [groups["Segments"], groups["Points"]]),
+    ]
+    return ModeViews(env.mode, views, w, h)
+
+
 def operator_sections(op, params):
-    """An operator's page: its settings, the envelope beside the filter, the
-    DADSR and level-scaling settings each beside its curve, then the
-    multi-segment settings and points."""
-    sections = {s.title: s for s in pack(envelope_sections(params), {"Envelope": 6, "Filter": 3, "DADSR": 3,
-                                                                     "Level Scaling": 3})}
-    row_h = sections["DADSR"].h
-    curve_w = (PAGE_W - sections["DADSR"].w - sections["Level Scaling"].w - 3 * GAP) // 2
-    order = [sections["Settings"], sections["Envelope"], sections["Filter"], sections["DADSR"],
-             dadsr_graph("Op %d" % op, curve_w, row_h, op), sections["Level Scaling"], level_scaling_graph(op, curve_w, row_h)]
-    return order + [sections[t] for t in ("Segments", "Points") if t in sections]
+    """An operator's page: its settings and filter, the envelope's common
+    settings and the level scaling beside its curve, then the envelope of the
+    kind "Env Mode" chooses."""
+    env = Envelope(params)
+    groups = envelope_groups(params)
+    settings = Cells("Settings", groups["Settings"], 8)
+    filter_ = Cells("Filter", groups["Filter"], 2)
+    common = Cells("Envelope", groups["Envelope"], 2)
+    scaling = Cells("Level Scaling", groups["Level Scaling"], 3)
+    curve_w = PAGE_W - common.w - scaling.w - 2 * GAP
+    top = max(settings.h, filter_.h) + GAP + max(common.h, scaling.h) + GAP
+    return [settings, filter_, common, scaling, level_scaling_graph(op, curve_w, scaling.h),
+            envelope_modes(env, groups, PAGE_W, PAGE_H - top, op)]
 
 
-def place(page, sections):
+def owner_sections(params):
+    """The pitch and modulation envelopes' pages: their settings, then the
+    envelope of the kind their mode chooses."""
+    env = Envelope(params)
+    groups = envelope_groups(params)
+    heads = [Cells(t, groups[t], min(9, len(groups[t]))) for t in ("Settings", "Envelope") if groups[t]]
+    top = max(s.h for s in heads) + GAP
+    return heads + [envelope_modes(env, groups, PAGE_W, PAGE_H - top)]
+
+
+def place(page, sections, width=PAGE_W, height=PAGE_H):
     """Packs the sections in rows; fails when the page overflows."""
     x = y = row_h = 0
     placed = []
     for s in sections:
-        if x > 0 and x + s.w > PAGE_W:
+        if x > 0 and x + s.w > width:
             x, y, row_h = 0, y + row_h + GAP, 0
-        if s.w > PAGE_W or y + s.h > PAGE_H:
+        if s.w > width or y + s.h > height:
             sys.exit("make_kyv_gui.py: page %s does not fit: section %s (%dx%d at %d,%d)" %
                      (page, s.title, s.w, s.h, x, y))
         placed.append((s, x, y))
@@ -741,75 +999,71 @@ def place(page, sections):
     return placed
 
 
-def write_page(depth, page, sections, hidden):
-    emit(depth, "<smartcomponent %s>" % a(title=page + " Page", x=PAGE_X, y=PAGE_Y, w=PAGE_W, h=PAGE_H,
-                                          hide="1" if hidden else "0"))
-    for s, x, y in place(page, sections):
-        emit(depth + 1, "<smartcomponent %s>" % a(title="%s %s Section" % (page, s.title), x=x, y=y, w=s.w, h=s.h,
-                                                  bg_color=SECTION_BG))
-        emit(depth + 2, "<label %s/>" % a(title="%s %s Title" % (page, s.title), x=SECTION_PAD, y=1,
-                                           w=s.w - 2 * SECTION_PAD, h=SECTION_TITLE_H - 2, text=s.title,
-                                           text_color=SECTION_TITLE, text_fontsize=TITLE_SIZE))
+def write_sections(depth, page, sections, width=PAGE_W, height=PAGE_H):
+    for s, x, y in place(page, sections, width, height):
         # Names of the section's own labels, unique over the pages.
         s.key = "%s %s" % (page, s.title)
-        s.body(depth + 2)
-        emit(depth + 1, "</smartcomponent>")
+        s.page = page
+        if getattr(s, "bare", False):
+            emit(depth, "<smartcomponent %s>" % a(title="%s %s Section" % (page, s.title), x=x, y=y, w=s.w, h=s.h))
+            s.body(depth + 1)
+            emit(depth, "</smartcomponent>")
+            continue
+        emit(depth, "<smartcomponent %s>" % a(title="%s %s Section" % (page, s.title), x=x, y=y, w=s.w, h=s.h,
+                                              bg_color=SECTION_BG))
+        emit(depth + 1, "<label %s/>" % a(title="%s %s Title" % (page, s.title), x=SECTION_PAD, y=1,
+                                           w=s.w - 2 * SECTION_PAD, h=SECTION_TITLE_H - 2, text=s.title,
+                                           text_color=SECTION_TITLE, text_fontsize=TITLE_SIZE))
+        s.body(depth + 1)
+        emit(depth, "</smartcomponent>")
+
+
+def write_page(depth, page, sections, hidden, over=None):
+    """A page of sections; over: what lies over them, written last (a popup)."""
+    emit(depth, "<smartcomponent %s>" % a(title=page + " Page", x=PAGE_X, y=PAGE_Y, w=PAGE_W, h=PAGE_H,
+                                          hide="1" if hidden else "0"))
+    write_sections(depth + 1, page, sections)
+    if over:
+        over(depth + 1)
     emit(depth, "</smartcomponent>")
 
 
 # -- Pages -----------------------------------------------------------------------------------
-POINT = re.compile(r"(?: MS |Mseg)(Sync ?)?(Rate|Level|Curve) ?(\d+)$")
-
-
-def envelope_sections(params, columns=9):
-    """An envelope owner's parameters: the classic envelope, the DADSR, level
-    scaling, the multi-segment settings, the other settings, and the points of
-    the multi-segment envelopes as a table."""
-    groups = {"Settings": [], "Envelope": [], "DADSR": [], "Level Scaling": [], "Filter": [], "Segments": []}
-    points = {}
+def envelope_groups(params, columns=9):
+    """An envelope owner's parameters in groups: the common envelope
+    settings, the classic rates and levels, the DADSR, level scaling, the
+    filter, the multi-segment settings, the other settings, and the points of
+    the multi-segment envelopes as a table (with their curves when complete)."""
+    groups = {"Settings": [], "Envelope": [], "Classic": [], "DADSR": [], "Level Scaling": [], "Filter": [],
+              "Segments": []}
+    env = Envelope(params)
     for p in params:
-        m = POINT.search(p.name)
-        if m:
-            points.setdefault(((m.group(1) or "") != "", m.group(2)), {})[int(m.group(3))] = p
-        elif "DADSR" in p.name:
+        if POINT.search(p.name):
+            continue
+        if "DADSR" in p.name:
             groups["DADSR"].append(p)
         elif "Level Scal" in p.name:
             groups["Level Scaling"].append(p)
         elif "Filter" in p.name:
             groups["Filter"].append(p)
-        elif re.search(r"EG Rate|EG Level|EG Mode|Key Rate Scale|Rate Multiply|SyncRateMul", p.name):
+        elif re.search(r"EG Rate|EG Level", p.name):
+            groups["Classic"].append(p)
+        elif re.search(r"EG Mode|Key Rate Scale|Rate Multiply|SyncRateMul", p.name):
             groups["Envelope"].append(p)
         elif re.search(r" MS |Mseg|MSEG", p.name):
             groups["Segments"].append(p)
         else:
             groups["Settings"].append(p)
-    sections = []
-    for title, members in groups.items():
-        if members:
-            sections.append(Cells(title, members, min(columns, len(members))))
+    groups["Segments"] = Cells("Multi-Segment", groups["Segments"], min(columns, len(groups["Segments"])))
     rows = []
     for sync in (False, True):
         for kind in ("Rate", "Level", "Curve"):
-            found = points.get((sync, kind), {})
+            found = env.points.get((sync, kind), {})
             if found:
                 rows.append(("%s%s" % ("Sync " if sync else "", kind), [found.get(i) for i in range(16)]))
-    if rows:
-        table = Table("Points", rows, 16)
-        segments = {p.name: p for p in groups["Segments"]}
-
-        def named(pattern):
-            return next((p for name, p in segments.items() if re.search(pattern, name)), None)
-
-        complete = all(len(points.get((sync, kind), {})) >= (15 if kind == "Curve" else 16)
-                       for sync in (False, True) for kind in ("Rate", "Level", "Curve"))
-        if complete:
-            free = points_editor(points, [("EnvelopLastActivePointIndex", named(r"MS Last Active Pt$")),
-                                          ("Loop Start", named(r"MsegLoopStart$"))], False)
-            synced = points_editor(points, [("EnvelopLastActivePointIndex", named(r"MS Sync Last Active Pt$")),
-                                            ("Loop Start", named(r"MsegSyncLoopStart$"))], True)
-            table = PointsViews(table, free, synced)
-        sections.append(table)
-    return sections
+    table = Table("Points", rows, 16)
+    groups["Points"] = PointsViews(table, env.editor(False), env.editor(True)) if env.complete() else table
+    return groups
 
 
 class Panel:
@@ -864,15 +1118,17 @@ def midi_learn_sections():
                                                                  w=w - 2 * SECTION_PAD, h=20, **looks))
         emit(depth, "<midiassignmentresultlist %s/>" % a(title=key + " List", x=SECTION_PAD, y=top + 20,
                                                            w=w - 2 * SECTION_PAD, h=h - top - 20 - SECTION_PAD,
-                                                           slider_text_color=VALUE_TEXT, **looks))
+                                                           slider_text_color=VALUE_TEXT, slider_fill_color=RANGE_FILL,
+                                                           slider_empty_color=VALUE_BG, slider_border_color=KNOB_TRACK,
+                                                           **looks))
 
     return [Panel("MIDI Assignments", PAGE_W, PAGE_H, body)]
 
 
 def macro_panel_sections(macros, rows=8):
     """The Macros page: the four macro knobs with their names and the button
-    that assigns a new destination, over the editor of the edited macro, one
-    row per mapping slot. The panel binds the rows to the edited macro's
+    that assigns a new destination, which macro is edited (and the choice of
+    another), over the editor of the edited macro, one row per mapping slot. The panel binds the rows to the edited macro's
     mappings itself; the XML binds them to the first macro's."""
     knobs = [p for p in macros if re.fullmatch(r"Macro\d", p.name)]
 
@@ -893,9 +1149,19 @@ def macro_panel_sections(macros, rows=8):
                                                  tooltip="The name of macro %d; click to rename it" % n))
         emit(depth + 1, "<button %s/>" % a(title="Panel Macro Add Destination", x=inner_w - 124, y=2, w=124, h=20,
                                             text="Add destination", text_color=VALUE_TEXT, bg_color=TAB_BG,
-                                            bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
+                                            bg_active_color=TAB_ACTIVE, text_color_active=TEXT_ON_LIGHT, text_fontsize=LABEL_SIZE,
                                             tooltip="Assigns the edited macro to the next control moved"))
-        top = 30
+        # Which macro the rows below edit, and the choice of another.
+        emit(depth + 1, "<label %s/>" % a(title="Edited Macro Label", x=0, y=30, w=110, h=BOX_H,
+                                           text="Editing macro", text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE,
+                                           text_justify="l", tooltip="The macro whose destinations show below"))
+        emit(depth + 1, "<combobox %s/>" % a(title="Edited Macro Control", x=114, y=30, w=100, h=BOX_H,
+                                              param="Macro Edited", bg_color=VALUE_BG, text_color=VALUE_TEXT,
+                                              text_justify="c", text_fontsize=VALUE_SIZE, display_drop_down="1",
+                                              drop_down_color=COMBO_ARROW, drop_down_size=COMBO_ARROW_SIZE,
+                                              tooltip="The macro whose destinations show below: click to edit "
+                                              "another"))
+        top = 30 + BOX_H + GAP
         panel_h = h - SECTION_TITLE_H - SECTION_PAD - top
         emit(depth + 1, "<macro-content-panel %s>" % a(title=key + " Rows", x=0, y=top, w=inner_w, h=panel_h,
                                                         text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE))
@@ -936,6 +1202,198 @@ def macro_panel_sections(macros, rows=8):
     return [Panel("Macro Editor", PAGE_W, PAGE_H, body)]
 
 
+# -- The home page -----------------------------------------------------------------------------
+HOME_ALGO_W = 300
+HOME_TOP_H = 360
+STRIP_HEAD_H = 14
+STRIP_H = 54
+KEYBOARD_FIRST_NOTE, KEYBOARD_KEYS = 36, 49
+CHOOSER_COLUMNS = 8
+CHOOSER_BOX_W, CHOOSER_BOX_H = 12, 13
+
+
+def home_algorithm(algorithm, feedback):
+    """The algorithm drawn with its feedback, its number and the feedback
+    amount as values, and the button that opens the chooser by pictures."""
+
+    def body(depth, key, w, h):
+        y = SECTION_TITLE_H
+        for i, p in enumerate((algorithm, feedback)):
+            x = SECTION_PAD + i * (CELL_W + GAP)
+            emit(depth, "<label %s/>" % a(title=p.name + " Label", x=x, y=y, w=CELL_W, h=LABEL_H,
+                                           text=short(p.title), text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE,
+                                           tooltip=help_text(p)))
+            knob(depth, p, x, y + LABEL_H, CELL_W, CELL_H - LABEL_H)
+        x = SECTION_PAD + 2 * (CELL_W + GAP)
+        emit(depth, "<button %s/>" % a(title="Choose Algorithm Button", x=x, y=y + 4, w=w - x - SECTION_PAD,
+                                        h=CELL_H - 6, text="Choose by picture", text_color=VALUE_TEXT,
+                                        bg_color=TAB_BG, text_fontsize=LABEL_SIZE,
+                                        tooltip="Shows the 32 algorithms as pictures: click one to choose it"))
+        CONNECTIONS.append(("MouseUpVoid", "Choose Algorithm Button", "OpenComponentVoid", "Algorithm Chooser"))
+        top = y + CELL_H + GAP
+        view_w, view_h = w - 2 * SECTION_PAD, h - top - SECTION_PAD
+        title = "Algorithm Routing View"
+        emit(depth, "<algorithm-viewer %s>" % a(title=title, x=SECTION_PAD, y=top, w=view_w, h=view_h,
+                                                param="Algorithm Matrix", bg_color=VALUE_BG,
+                                                tooltip="The algorithm: which operator modulates which"))
+        operator_boxes(depth + 1, title, view_w, view_h)
+        emit(depth, "</algorithm-viewer>")
+
+    return Panel("Algorithm", HOME_ALGO_W, HOME_TOP_H, body, [algorithm, feedback])
+
+
+STRIP_COLUMNS = [("Op", 44), ("On", 40), ("Frequency", 72), ("Level", 88), ("Env Mode", 100), ("Envelope", 110)]
+
+
+def home_operators(by_group, w):
+    """A strip per operator: its box (a click opens its page), on/off, the
+    frequency as a ratio or in Hz, the output level, the envelope kind and a
+    small picture of that envelope."""
+
+    def body(depth, key, section_w, h):
+        xs = []
+        x = SECTION_PAD
+        for _, width in STRIP_COLUMNS:
+            xs.append(x)
+            x += width + GAP
+        if x - GAP > section_w - SECTION_PAD:
+            sys.exit("make_kyv_gui.py: the operator strips are %d px wide in %d" % (x - GAP, section_w))
+        for i, (head, width) in enumerate(STRIP_COLUMNS):
+            emit(depth, "<label %s/>" % a(title="%s Column %d" % (key, i + 1), x=xs[i], y=SECTION_TITLE_H,
+                                           w=width, h=STRIP_HEAD_H - 1, text=head, text_color=LABEL_TEXT,
+                                           text_fontsize=LABEL_SIZE))
+        for op in range(1, 7):
+            params = {p.name: p for p in by_group["Op %d" % op]}
+            name = lambda suffix: params["Op %d %s" % (op, suffix)]
+            env = Envelope(by_group["Op %d" % op])
+            strip = "Home Op %d" % op
+            y = SECTION_TITLE_H + STRIP_HEAD_H + (op - 1) * STRIP_H
+            mid = y + (STRIP_H - GAP) // 2
+            emit(depth, "<operator %s>" % a(title=strip + " Box", x=xs[0], y=y, w=STRIP_COLUMNS[0][1],
+                                            h=STRIP_H - GAP, bg_color=OPERATOR_BG, border="true", border_thickness=2,
+                                            border_color=SECTION_TITLE, text="Op %d" % op, text_color=OPERATOR_TEXT,
+                                            text_fontsize=VALUE_SIZE,
+                                            tooltip="Operator %d: click to open its page, right-click to switch it "
+                                            "on or off" % op))
+            emit(depth + 1, "<multiple_params %s/>" % a(param=name("Osc On/Off").name))
+            emit(depth + 1, "<multiple_params %s/>" % a(param=name("Output Level").name))
+            emit(depth, "</operator>")
+            CONNECTIONS.append(("LeftClickVoid", strip + " Box", "SetActivePage_" + tab_name("Op %d" % op), "Pages"))
+            on = name("Osc On/Off")
+            emit(depth, "<buttoncontrolled %s/>" % a(title=strip + " On Control", x=xs[1], y=mid - 10,
+                                                      w=STRIP_COLUMNS[1][1], h=20, param=on.name,
+                                                      tooltip=help_text(on), bg_color=SWITCH_OFF,
+                                                      bg_active_color=SWITCH_ON, text="On", text_color=VALUE_TEXT,
+                                                      text_color_active=TEXT_ON_LIGHT, text_fontsize=LABEL_SIZE))
+            emit(depth, "<operator-frequency %s>" % a(title=strip + " Frequency", x=xs[2], y=mid - BOX_H // 2,
+                                                      w=STRIP_COLUMNS[2][1], h=BOX_H, bg_color=VALUE_BG,
+                                                      text_color=VALUE_TEXT, text_fontsize=VALUE_SIZE,
+                                                      text_justify="c",
+                                                      tooltip="Operator %d's frequency: a ratio to the note, or "
+                                                      "fixed in Hz (set on its page)" % op))
+            for role, suffix in (("mode", "Osc Mode"), ("coarse", "Freq Coarse"), ("fine", "Freq Fine"),
+                                 ("fixed", "Freq Fixed")):
+                emit(depth + 1, "<multiple_params %s/>" % a(param=name(suffix).name, title=role))
+            emit(depth, "</operator-frequency>")
+            level = name("Output Level")
+            emit(depth, "<softknob %s/>" % a(title=strip + " Level Knob", x=xs[3], y=mid - 13, w=26, h=26,
+                                              param=level.name, tooltip=help_text(level) + KNOB_HELP,
+                                              bg_color=KNOB_TRACK, fg_color=KNOB_ARC, ring_thickness=0.45,
+                                              center_color=KNOB_CENTER, center_size=0.45, **DRAG))
+            value_text(depth, level, strip + " Level Value", xs[3] + 28, mid - BOX_H // 2, STRIP_COLUMNS[3][1] - 28,
+                       BOX_H)
+            control(depth, env.mode, xs[4], mid - BOX_H // 2, STRIP_COLUMNS[4][1], BOX_H)
+            # The control() title is the parameter's own: the page's combo box has it too.
+            out[-1] = out[-1].replace('title="%s Control"' % env.mode.name, 'title="%s Mode"' % strip)
+            picture = "%s Envelope" % strip
+            views = []
+            pw, ph = STRIP_COLUMNS[5][1], STRIP_H - GAP
+            for kind, draw in (("Classic", classic_view), ("ADSR", dadsr_view), ("Multi-Segment", segments_view)):
+                component = "%s %s" % (picture, kind)
+                views.append((None, component))
+                emit(depth, "<smartcomponent %s>" % a(title=component, x=xs[5], y=y, w=pw, h=ph,
+                                                      hide="0" if kind == "Classic" else "1"))
+                help_ = "Operator %d's %s envelope (edit it on its page)" % (op, kind)
+                if draw is segments_view:
+                    draw(depth + 1, env, component + " View", 0, 0, pw, ph, help_)
+                else:
+                    draw(depth + 1, env, component + " View", 0, 0, pw, ph, help_, mouse=False)
+                emit(depth, "</smartcomponent>")
+            INNER_TABS.append((picture + "s", env.mode.name, views))
+
+    return Panel("Operators", w, HOME_TOP_H, body)
+
+
+def home_keyboard(h):
+    """A playable keyboard across the page: each key plays its note through
+    the plug-in's keyboard notes, as the computer keyboard does."""
+
+    def body(depth, key, w, section_h):
+        kw, kh = w - 2 * SECTION_PAD, section_h - SECTION_TITLE_H - SECTION_PAD
+        whites = sum(1 for n in range(KEYBOARD_FIRST_NOTE, KEYBOARD_FIRST_NOTE + KEYBOARD_KEYS)
+                     if n % 12 not in (1, 3, 6, 8, 10))
+        white_w = kw // whites
+        title = "Keyboard"
+        emit(depth, "<soft-keyboard %s>" % a(title=title, x=SECTION_PAD, y=SECTION_TITLE_H, w=kw, h=kh,
+                                             param="KeyboardNote1", nb_keys=KEYBOARD_KEYS, nb_keys_handled=128,
+                                             first_midi_note=0, start_note_offset=KEYBOARD_FIRST_NOTE,
+                                             tooltip="Play notes: click a key (lower on the key is louder)"))
+        emit(depth + 1, "<smartcomponent %s/>" % a(title=title + " White Key Template", x=0, y=0, w=white_w, h=kh,
+                                                    bg_color="#E8EEF4", border="true", border_color=MAIN_BG,
+                                                    border_thickness=1, bg_active_color=SECTION_TITLE))
+        emit(depth + 1, "<ibutton %s/>" % a(title=title + " Black Key Template", x=0, y=0, w=white_w * 3 // 5,
+                                             h=kh * 3 // 5, bg_color=MAIN_BG, active_bg_color=SECTION_TITLE))
+        emit(depth, "</soft-keyboard>")
+        OVERLAYS.update({title + " White Key Template", title + " Black Key Template"})
+
+    return Panel("Keyboard", PAGE_W, h, body)
+
+
+def algorithm_chooser(depth, algorithm):
+    """The 32 routings as pictures over the home page, the current one lit:
+    a click on one chooses it and closes the chooser."""
+    title = "Algorithm Chooser"
+    emit(depth, "<smartcomponent %s>" % a(title=title, x=0, y=0, w=PAGE_W, h=PAGE_H, bg_color=SECTION_BG, hide=1))
+    head_h = SECTION_TITLE_H + 4
+    emit(depth + 1, "<label %s/>" % a(title=title + " Title", x=SECTION_PAD, y=2, w=400, h=SECTION_TITLE_H,
+                                       text="Choose an algorithm: click its picture", text_color=SECTION_TITLE,
+                                       text_fontsize=TITLE_SIZE, text_justify="l"))
+    emit(depth + 1, "<button %s/>" % a(title=title + " Close", x=PAGE_W - SECTION_PAD - 60, y=2, w=60,
+                                        h=SECTION_TITLE_H, text="Close", text_color=VALUE_TEXT, bg_color=TAB_BG,
+                                        text_fontsize=LABEL_SIZE, tooltip="Closes the chooser"))
+    CONNECTIONS.append(("MouseUpVoid", title + " Close", "CloseComponentVoid", title))
+    rows = math.ceil(algorithm.items / CHOOSER_COLUMNS)
+    cell_w = (PAGE_W - 2 * SECTION_PAD - (CHOOSER_COLUMNS - 1) * GAP) // CHOOSER_COLUMNS
+    cell_h = (PAGE_H - head_h - SECTION_PAD - (rows - 1) * GAP) // rows
+    for n in range(1, algorithm.items + 1):
+        x = SECTION_PAD + ((n - 1) % CHOOSER_COLUMNS) * (cell_w + GAP)
+        y = head_h + ((n - 1) // CHOOSER_COLUMNS) * (cell_h + GAP)
+        choice = "Algorithm Choice %d" % n
+        emit(depth + 1, "<buttoncontrolled %s>" % a(title=choice, x=x, y=y, w=cell_w, h=cell_h, param=algorithm.name,
+                                                     monostable="true", state_on_discrete_value=n - 1,
+                                                     state_off_discrete_value=n - 1, bg_color=TAB_BG,
+                                                     bg_active_color=HEAD_BG, border="true", border_thickness=1,
+                                                     border_color=TAB_BG, border_active_color=SECTION_TITLE,
+                                                     tooltip="Algorithm %d: click to choose it" % n))
+        emit(depth + 2, "<label %s/>" % a(title=choice + " Number", x=0, y=1, w=cell_w, h=LABEL_H + 1, text=str(n),
+                                           text_color=VALUE_TEXT, text_fontsize=VALUE_SIZE, intercept_mouse="0"))
+        view = choice + " View"
+        view_w, view_h = cell_w - 2 * SECTION_PAD, cell_h - LABEL_H - 2 - SECTION_PAD
+        emit(depth + 2, "<algorithm-viewer %s>" % a(title=view, x=SECTION_PAD, y=LABEL_H + 2, w=view_w, h=view_h,
+                                                     param="Algorithm Matrix", algorithm=n, bg_color=VALUE_BG,
+                                                     intercept_mouse="0", tooltip="Algorithm %d" % n))
+        operator_boxes(depth + 3, view, view_w, view_h, CHOOSER_BOX_W, CHOOSER_BOX_H, opens_pages=False)
+        emit(depth + 2, "</algorithm-viewer>")
+        emit(depth + 1, "</buttoncontrolled>")
+        CONNECTIONS.append(("MouseUpVoid", choice, "CloseComponentVoid", title))
+    emit(depth, "</smartcomponent>")
+
+
+def home_sections(by_group, algorithm, feedback):
+    algo = home_algorithm(algorithm, feedback)
+    return [algo, home_operators(by_group, PAGE_W - algo.w - GAP), home_keyboard(PAGE_H - HOME_TOP_H - GAP)]
+
+
 def pack(sections, columns_for):
     """Narrows flow sections so that small ones share a row."""
     for s in sections:
@@ -960,17 +1418,16 @@ def build_pages(params):
     def starting(prefix):
         return [p for p in loose if p.name.startswith(prefix)]
 
-    # The editor opens on the algorithm, the overview of the voice.
-    settings = Cells("Algorithm", named("Algorithm", "Feedback"), 2)
-    pages = [("Algorithm", "Algo", [settings, algorithm_viewer(PAGE_W - settings.w - GAP, ROUTING_H)])]
+    # The editor opens on the home page, the overview of the voice: the
+    # algorithm, the six operators and a keyboard.
+    algorithm, feedback = named("Algorithm", "Feedback")
+    pages = [("Algorithm", "Home", home_sections(by_group, algorithm, feedback))]
     for op in range(1, 7):
         pages.append(("Op %d" % op, "Op %d" % op, operator_sections(op, by_group["Op %d" % op])))
     pitch = named("Pitch EG") + by_group["Pitch"]
-    pages.append(("Pitch EG", "Pitch", with_dadsr_curve(pack(envelope_sections(pitch), {"DADSR": 3}), "Pitch")))
+    pages.append(("Pitch EG", "Pitch", owner_sections(pitch)))
     for env in (1, 2):
-        pages.append(("Mod Env %d" % env, "Mod %d" % env,
-                      with_dadsr_curve(pack(envelope_sections(by_group["Mod Env %d" % env]), {"DADSR": 3}),
-                                       "Mod %d" % env)))
+        pages.append(("Mod Env %d" % env, "Mod %d" % env, owner_sections(by_group["Mod Env %d" % env])))
     sources = [by_group["Mod Source %d" % i][0] for i in range(1, 25)]
     dests = [by_group["Mod Destination %d" % i][0] for i in range(1, 25)]
     amounts = [by_group["Mod Amount %d" % i][0] for i in range(1, 193)]
@@ -1013,10 +1470,12 @@ def build_pages(params):
 
 
 def section_params(s):
-    if isinstance(s, (Cells, EffectSlot)):
-        return s.params
-    if isinstance(s, (Graph, Panel)):
+    if isinstance(s, (Cells, EffectSlot, Panel)):
+        return list(s.params)
+    if isinstance(s, (Graph, Picture)):
         return []
+    if isinstance(s, ModeViews):
+        return [p for _, sections in s.views for t in sections for p in section_params(t)]
     if isinstance(s, PointsViews):
         return section_params(s.table)
     return [p for _, row in s.rows for p in row if p is not None]
@@ -1065,19 +1524,19 @@ def header(depth):
                                           tooltip="Processor load of the plug-in"))
     emit(depth + 1, "</smartcomponent>")
     emit(depth, "</smartcomponent>")
-    emit(depth, "<smartcomponent %s>" % a(title="Scope Panel", x=PAGE_X, y=TABS_Y, w=256, h=TABS_H, bg_color=SECTION_BG))
-    emit(depth + 1, "<oscilloscope %s>" % a(title="Output Scope", x=2, y=2, w=252, h=TABS_H - 4, bg_color=VALUE_BG,
+    emit(depth, "<smartcomponent %s>" % a(title="Scope Panel", x=PAGE_X, y=TABS_Y, w=240, h=TABS_H, bg_color=SECTION_BG))
+    emit(depth + 1, "<oscilloscope %s>" % a(title="Output Scope", x=2, y=2, w=236, h=TABS_H - 4, bg_color=VALUE_BG,
                                              text_color="00000000",
                                              tooltip="The output wave, one period of the note played last"))
     emit(depth + 2, "<multiple_params %s/>" % a(param="OscopeStream"))
     emit(depth + 2, "<multiple_params %s/>" % a(param="OscopeFreq"))
     emit(depth + 1, "</oscilloscope>")
     emit(depth, "</smartcomponent>")
-    emit(depth, "<buttoncontrolled %s/>" % a(title="Seq Sync Button", x=272, y=TABS_Y + 4, w=92, h=22, param="Seq Sync",
-                                             bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON, text="Seq Sync",
-                                             text_color="white", text_fontsize=LABEL_SIZE,
+    emit(depth, "<buttoncontrolled %s/>" % a(title="Seq Sync Button", x=256, y=TABS_Y + 4, w=80, h=22, param="Seq Sync",
+                                             bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON, text_color_active=TEXT_ON_LIGHT, text="Seq Sync",
+                                             text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE,
                                              tooltip="Sequencer tempo sync"))
-    undo_buttons(depth, 272, TABS_Y + 30, 92, 22)
+    undo_buttons(depth, 256, TABS_Y + 30, 80, 22)
 
 
 def undo_buttons(depth, x, y, w, h):
@@ -1087,11 +1546,13 @@ def undo_buttons(depth, x, y, w, h):
     emit(depth, "<undosystemdisplay %s>" % a(title="Undo Display", x=x, y=y, w=w, h=h))
     # First, so that the Undo button covers it.
     emit(depth + 1, "<button %s/>" % a(title="ShowHistory", x=0, y=0, w=1, h=1, tooltip="Undo"))
+    OVERLAYS.add("ShowHistory")
     half = (w - 4) // 2
     for title, text, left in (("Undo", "Undo", 0), ("Redo", "Redo", w - half)):
         emit(depth + 1, "<button %s/>" % a(title=title, x=left, y=0, w=half, h=h, text=text, text_color=VALUE_TEXT,
-                                            bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
-                                            tooltip=text))
+                                            bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_color_active=TEXT_ON_LIGHT,
+                                            bg_disable_color=DISABLED_BG, text_disable_color=DISABLED_TEXT, disable_color="00000000",
+                                            text_fontsize=LABEL_SIZE, tooltip=text))
     emit(depth, "</undosystemdisplay>")
 
 
@@ -1105,7 +1566,7 @@ def preset_bar(depth, x, y, w, h):
                                      ("Next Preset Button", "Next Preset", ">", w - 4 - step)):
         emit(depth + 1, "<buttoncontrolled %s/>" % a(title=title, x=left, y=4, w=step, h=step, param=param,
                                                       monostable="true", bg_color=TAB_BG,
-                                                      bg_active_color=TAB_ACTIVE, text=text, text_color=VALUE_TEXT,
+                                                      bg_active_color=TAB_ACTIVE, text_color_active=TEXT_ON_LIGHT, text=text, text_color=VALUE_TEXT,
                                                       text_fontsize=VALUE_SIZE, tooltip=param))
     emit(depth + 1, "<presetloader %s/>" % a(title="Preset Loader", x=step + 8, y=4, w=w - 2 * step - 16, h=step,
                                               mode="single", text_color=VALUE_TEXT, text_fontsize=VALUE_SIZE,
@@ -1115,14 +1576,21 @@ def preset_bar(depth, x, y, w, h):
 
 
 def midi_toolbar(depth, x, y, w, h):
-    """The MIDI configuration menu (learn, save, import, the factory
-    configurations) beside the current configuration's name."""
+    """The MIDI button, which starts and stops MIDI learn (lit while it
+    runs), the menu of the controller configurations (learn, save, import,
+    the factory configurations) and the current configuration's name."""
     emit(depth, "<toolbar_midiconfig %s>" % a(title="MIDI Toolbar", x=x, y=y, w=w, h=h, extension="kmidi",
                                                bg_color=VALUE_BG))
-    emit(depth + 1, "<button %s/>" % a(title="Toolbar_MidiConfig_MidiMenu", x=4, y=4, w=40, h=h - 8, text="MIDI",
-                                        text_color=VALUE_TEXT, bg_color=TAB_BG, text_fontsize=LABEL_SIZE,
-                                        tooltip="MIDI learn and controller configurations"))
-    emit(depth + 1, "<smartcomponent %s/>" % a(title="Toolbar_MidiConfig_ConfigName", x=48, y=4, w=w - 52, h=h - 8,
+    emit(depth + 1, "<buttoncontrolled %s/>" % a(title="MIDI Learn Button", x=4, y=4, w=40, h=h - 8, param="MIDI Assign",
+                                                  text="MIDI", text_color=VALUE_TEXT, bg_color=TAB_BG,
+                                                  bg_active_color=TAB_ACTIVE, text_color_active=TEXT_ON_LIGHT,
+                                                  text_fontsize=LABEL_SIZE,
+                                                  tooltip="MIDI learn: click, then click a control and move a "
+                                                  "controller; click again to stop"))
+    emit(depth + 1, "<button %s/>" % a(title="Toolbar_MidiConfig_MidiMenu", x=46, y=4, w=18, h=h - 8,
+                                        text="\u25be", text_color=VALUE_TEXT, bg_color=TAB_BG, text_fontsize=LABEL_SIZE,
+                                        tooltip="MIDI menu: learn and the controller configurations"))
+    emit(depth + 1, "<smartcomponent %s/>" % a(title="Toolbar_MidiConfig_ConfigName", x=68, y=4, w=w - 72, h=h - 8,
                                                 text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE))
     emit(depth, "</toolbar_midiconfig>")
 
@@ -1164,16 +1632,20 @@ def write(params):
     # Two rows of tabs right of the sync switch; a narrow gap between them
     # leaves each tab room for its name.
     per_row = math.ceil(len(pages) / 2)
-    tabs_x, tab_gap = 368, 2
+    tabs_x, tab_gap = 340, 1
     tab_w = (WIDTH - 8 - tabs_x - tab_gap * (per_row - 1)) // per_row
     for i, (page, tab, _) in enumerate(pages):
         x = tabs_x + (i % per_row) * (tab_w + tab_gap)
         y = 64 + (i // per_row) * 26
         emit(3, "<button %s/>" % a(title=tab_name(page), x=x, y=y, w=tab_w, h=22, text=tab, text_color=VALUE_TEXT,
-                                    bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_fontsize=LABEL_SIZE,
+                                    bg_color=TAB_BG, bg_active_color=TAB_ACTIVE, text_color_active=TEXT_ON_LIGHT, text_fontsize=LABEL_SIZE,
                                     tooltip="Shows the %s page" % page))
     for i, (page, _, sections) in enumerate(pages):
-        write_page(3, page, sections, i != 0)
+        over = None
+        if page == "Algorithm":
+            chosen = next(p for p in params if p.name == "Algorithm")
+            over = lambda depth: algorithm_chooser(depth, chosen)
+        write_page(3, page, sections, i != 0, over)
     midi_save_popup(3)
     emit(3, "<message-popup %s/>" % a(title="MessagePopup", x=200, y=200, w=400, h=200, hide=1))
     emit(2, "</smartcomponent>")
@@ -1206,6 +1678,14 @@ def main():
     if overflows:
         sys.exit("make_kyv_gui.py: texts wider than their boxes (give them a short name):\n" +
                  "\n".join("  %s: \"%s\" is %.1f px in %d px" % o for o in overflows))
+    unreadable = text_problems(text)
+    if unreadable:
+        sys.exit("make_kyv_gui.py: texts too small or too faint:\n" +
+                 "\n".join("  %s: %s" % o for o in unreadable))
+    covered = overlaps(text)
+    if covered:
+        sys.exit("make_kyv_gui.py: elements that cover each other:\n" +
+                 "\n".join("  in %s: %s and %s" % o for o in covered))
     if "--check" in sys.argv[1:]:
         with open(OUTPUT, encoding="utf-8") as f:
             if f.read() != text:

@@ -1,8 +1,8 @@
 // The product editor built from the bundle's own resources, in process: the
 // editor opened into a window (first in the process, then again) split by
-// phase, a page switch to its next frame, the GUI built at 100 % and switched
-// to 200 %, a page painted at 200 %, and the resident memory the open editor
-// adds.
+// phase, a page switch to its next frame at 100 % and 200 %, the GUI built at
+// 100 % and switched to 200 %, a page painted at 200 %, the home page painted
+// at 100 % and 200 %, and the resident memory the open editor adds.
 // Before the X headers, whose macros (Status, ...) would clash with the controller's names.
 #include "GUI/JucedUIBuilder.h"
 #include "VST3/BaseController.h"
@@ -273,7 +273,8 @@ void BM_EditorOpenAgain(benchmark::State& state)
 BENCHMARK(BM_EditorOpenAgain)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A click on the next page's tab, to the frame that shows it; every page in
-// turn, each one opened for the first time in the first round.
+// turn, each one opened for the first time in the first round; at 100 % and
+// at 200 % (the argument).
 void BM_PageSwitch(benchmark::State& state)
 {
     ProductGui& product = Product();
@@ -284,6 +285,11 @@ void BM_PageSwitch(benchmark::State& state)
         EditorWindow window(product, display);
         window.Open();
         auto* builder = product.controller->GetUIBuilder();
+        const std::string resolution = std::to_string(state.range(0)) + "%";
+        if (builder != nullptr && !product.BuiltAt(resolution))
+            state.SkipWithError(("the GUI has no " + resolution + " resolution").c_str());
+        if (builder != nullptr)
+            WaitForPresentedFrame(*window.View(), product.context->runLoop());
         auto* pages = builder != nullptr ? dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::TabbedGroup*>(
                                                builder->FindComponentListener("Pages"))
                                          : nullptr;
@@ -310,7 +316,7 @@ void BM_PageSwitch(benchmark::State& state)
     }
     XCloseDisplay(display);
 }
-BENCHMARK(BM_PageSwitch)->Iterations(34)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageSwitch)->Arg(100)->Arg(200)->Iterations(34)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The whole GUI file read and its components made, at 100 %.
 void BM_BuildProductGui100(benchmark::State& state)
@@ -384,6 +390,40 @@ void BM_PaintPage200(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PaintPage200)->Unit(benchmark::kMillisecond);
+
+// The home page (the algorithm, the six operator strips and the keyboard)
+// painted in software into an image of its size, at 100 % and 200 % (the
+// argument).
+void BM_PaintHome(benchmark::State& state)
+{
+    ProductGui& product = Product();
+    const std::string resolution = std::to_string(state.range(0)) + "%";
+    if (!product.BuiltAt(resolution))
+    {
+        state.SkipWithError(("the product GUI has no " + resolution + " resolution").c_str());
+        return;
+    }
+    juce::Component* page = product.controller->GetUIBuilder()->FindComponent("Algorithm Page");
+    if (page == nullptr || page->getWidth() <= 0 || page->getHeight() <= 0)
+    {
+        state.SkipWithError("no home page (\"Algorithm Page\") with a size");
+        return;
+    }
+    // The editor zooms its content: the page keeps its 100 % bounds under the
+    // zoom, and a frame at 200 % has four times the pixels.
+    const float scale = float(state.range(0)) / 100.0f;
+    const int width = int(float(page->getWidth()) * scale);
+    const int height = int(float(page->getHeight()) * scale);
+    state.SetLabel(resolution + " " + std::to_string(width) + "x" + std::to_string(height));
+    juce::Image image(juce::Image::ARGB, width, height, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        page->paintEntireComponent(g, true);
+    }
+}
+BENCHMARK(BM_PaintHome)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 double ResidentMiB()
 {

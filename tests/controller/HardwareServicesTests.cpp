@@ -42,7 +42,8 @@ namespace
 
 namespace fs = std::filesystem;
 
-// The reserved parameters the services write, added to the description.
+// The reserved parameters the services write, added to the description (the
+// keyboard notes are the instrument's own).
 const char* kExtraParams = R"(
     <param name="Mono" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="MonoInput" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
@@ -55,9 +56,6 @@ const char* kExtraParams = R"(
     <param name="SlotActive1" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="SlotActive2" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="MIDI Controller Lock" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
-    <block name="KeyboardNote" nbblock="128" underscore="0">
-      <param name="" transmittedtoprocessor="0" mapping-min="0" mapping-max="1" defaultvalnorm="0.0" notsetmodified="1"/>
-    </block>
 )";
 
 // Controller models: a default one, then one whose device adds a port number.

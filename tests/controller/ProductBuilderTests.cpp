@@ -11,9 +11,13 @@
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "controller/gui/widgets/AlgorithmViewer.h"
+#include "controller/gui/widgets/OperatorFrequency.h"
 #include "platform/host/ComponentHandler.h"
 #include "platform/vst3/hostclasses.h"
+#include "widgets/Button.h"
 #include "widgets/buttons/IButton.h"
+#include "widgets/envelopes/EnvelopeSupport.h"
+#include "widgets/keyboards/SoftKeyboard.h"
 #include "widgets/midilearn/MidiLearnManager.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +32,7 @@
 using namespace Steinberg;
 using namespace Vorlake::WrapperLib;
 using Vorlake::KYV::AlgorithmViewer;
+using Vorlake::KYV::OperatorFrequency;
 
 namespace
 {
@@ -123,6 +128,177 @@ TEST_F(ProductBuilderTest, TheViewerDrawsTheInstrumentsRoutingMatrix)
         &dynamic_cast<Vorlake::KYV::Operator*>(mBuilder->FindComponent("Algo Operator 1"))->GetParameterController(-1));
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->GetDataSize(), 0u);
+}
+
+// The six boxes and the output bar of a viewer titled inTitle, as the GUI
+// file writes them, with extra attributes for the viewer.
+std::string ViewerXml(const std::string& inTitle, const std::string& inExtra)
+{
+    std::string xml = "<algorithm-viewer title=\"" + inTitle +
+                      "\" x=\"0\" y=\"0\" w=\"300\" h=\"200\" param=\"Algorithm Matrix\" " + inExtra + ">";
+    for (int k = 1; k <= 6; ++k)
+    {
+        const std::string n = std::to_string(k);
+        xml += "<operator title=\"" + inTitle + " Operator " + n +
+               R"(" x="0" y="0" w="30" h="20"><multiple_params param="Op )" + n +
+               R"( Osc On/Off"/><multiple_params param="Op )" + n + R"( Output Level"/></operator>)";
+    }
+    return xml + "<smartcomponent title=\"" + inTitle +
+           " Out\" x=\"0\" y=\"190\" w=\"300\" h=\"10\"/></algorithm-viewer>";
+}
+
+juce::MouseEvent LeftClickAt(juce::Component& inComponent, float inX, float inY)
+{
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {inX, inY},
+                            juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                            juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &inComponent,
+                            &inComponent, now, {inX, inY}, now, 1, false);
+}
+
+std::vector<std::pair<int, int>> GridOf(const AlgorithmViewer& inViewer)
+{
+    std::vector<std::pair<int, int>> places;
+    for (const AlgorithmViewer::GridPosition& at : inViewer.GetGrid())
+        places.emplace_back(at.mColumn, at.mDepth);
+    return places;
+}
+
+// A chooser's picture draws the classic routing it is given, whatever the
+// voice's own routing block holds, and keeps it when the block changes; a
+// number outside 1 .. 32 is refused by name.
+TEST_F(ProductBuilderTest, APictureOfTheChooserDrawsItsOwnAlgorithm)
+{
+    ASSERT_TRUE(Build(ViewerXml("Voice", "") + ViewerXml("Sixteen", "algorithm=\"16\""))) << mBuilder->GetLastError();
+    auto* voice = dynamic_cast<AlgorithmViewer*>(mBuilder->FindComponent("Voice"));
+    auto* sixteen = dynamic_cast<AlgorithmViewer*>(mBuilder->FindComponent("Sixteen"));
+    ASSERT_NE(voice, nullptr);
+    ASSERT_NE(sixteen, nullptr);
+    EXPECT_EQ(sixteen->GetFixedAlgorithm(), 16);
+    const std::vector<std::pair<int, int>> algorithm1 = {{2, 0}, {2, 1}, {3, 0}, {3, 1}, {3, 2}, {3, 3}};
+    const std::vector<std::pair<int, int>> algorithm16 = {{3, 0}, {2, 1}, {3, 1}, {3, 2}, {4, 1}, {4, 2}};
+    EXPECT_EQ(GridOf(*voice), algorithm1);
+    EXPECT_EQ(GridOf(*sixteen), algorithm16);
+
+    // The voice turns to algorithm 32 (six carriers): the picture of 16 stays.
+    auto* block = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::IDataParameterController*>(
+        &voice->GetParameterController(-1));
+    ASSERT_NE(block, nullptr);
+    const std::array<std::uint8_t, 6> algorithm32{0x3F, 0x00, 0x00, 0x00, 0x00, 0x02};
+    block->SetData(algorithm32.data(), algorithm32.size(), true);
+    EXPECT_NE(GridOf(*voice), algorithm1);
+    EXPECT_EQ(GridOf(*sixteen), algorithm16);
+
+    for (const char* number : {"0", "33"})
+    {
+        EXPECT_FALSE(Build(ViewerXml("Bad", std::string("algorithm=\"") + number + "\"")));
+        EXPECT_NE(mBuilder->GetLastError().find("algorithm-viewer Bad: algorithm \"" + std::string(number) +
+                                                "\" is not 1 to 32"),
+                  std::string::npos)
+            << mBuilder->GetLastError();
+    }
+}
+
+// A picture of the chooser chooses: a click on it sets "Algorithm" to its
+// number, and the picture of the current algorithm is lit.
+TEST_F(ProductBuilderTest, AClickOnAPictureChoosesItsAlgorithm)
+{
+    std::string xml;
+    for (int n : {1, 5})
+        xml += "<buttoncontrolled title=\"Choice " + std::to_string(n) + "\" x=\"0\" y=\"" + std::to_string(n * 20) +
+               "\" w=\"40\" h=\"20\" param=\"Algorithm\" monostable=\"true\" " + "state-on-discrete-value=\"" +
+               std::to_string(n - 1) + "\" state-off-discrete-value=\"" + std::to_string(n - 1) + "\"/>";
+    ASSERT_TRUE(Build(xml)) << mBuilder->GetLastError();
+    auto* one = dynamic_cast<Vorlake::JuceVorlakeLib::ButtonControlled*>(mBuilder->FindComponent("Choice 1"));
+    auto* five = dynamic_cast<Vorlake::JuceVorlakeLib::ButtonControlled*>(mBuilder->FindComponent("Choice 5"));
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(five, nullptr);
+    const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Algorithm");
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(one->GetToggleState()) << "algorithm 1, the default, is lit";
+    EXPECT_FALSE(five->GetToggleState());
+    const juce::MouseEvent press = LeftClickAt(*five, 10, 10);
+    five->mouseDown(press);
+    five->mouseUp(press);
+    EXPECT_NEAR(mController->getParamNormalized(id), 4.0 / 31.0, 1e-6);
+    // The views hear of the change from the message loop.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_TRUE(five->GetToggleState());
+    EXPECT_FALSE(one->GetToggleState());
+    // A second click on the current one keeps it.
+    five->mouseDown(press);
+    five->mouseUp(press);
+    EXPECT_NEAR(mController->getParamNormalized(id), 4.0 / 31.0, 1e-6);
+}
+
+// An operator's frequency reads as a musician says it: the ratio coarse x
+// fine with two decimals, or the fixed frequency in Hz, and follows every
+// one of its four parameters.
+TEST_F(ProductBuilderTest, TheOperatorFrequencyShowsTheRatioOrTheHertz)
+{
+    struct Case
+    {
+        bool mFixed;
+        double mCoarse, mFine, mHertz;
+        const char* mText;
+    };
+    for (const Case& c :
+         {Case{false, 1, 1, 440, "x 1.00"}, Case{false, 0.5, 1.5, 440, "x 0.75"}, Case{false, 7, 1.414, 0, "x 9.90"},
+          Case{true, 1, 1, 440, "440 Hz"}, Case{true, 1, 1, 55, "55.0 Hz"}, Case{true, 1, 1, 0.37, "0.37 Hz"},
+          Case{true, 1, 1, 20000, "20000 Hz"}})
+        EXPECT_EQ(OperatorFrequency::Text(c.mFixed, c.mCoarse, c.mFine, c.mHertz), c.mText);
+
+    const std::string params = R"(<multiple_params param="Op 2 Osc Mode" title="mode"/>
+        <multiple_params param="Op 2 Freq Coarse" title="coarse"/><multiple_params param="Op 2 Freq Fine" title="fine"/>
+        <multiple_params param="Op 2 Freq Fixed" title="fixed"/>)";
+    ASSERT_TRUE(Build(R"(<operator-frequency title="F" x="0" y="0" w="80" h="16">)" + params + "</operator-frequency>"))
+        << mBuilder->GetLastError();
+    auto* frequency = dynamic_cast<OperatorFrequency*>(mBuilder->FindComponent("F"));
+    ASSERT_NE(frequency, nullptr);
+    EXPECT_EQ(frequency->GetShownText(), "x 1.00");
+    // Through the widget's own binding, which tells every view of the parameter.
+    const auto set = [frequency](const char* inName, double inValue) {
+        const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, inName);
+        ASSERT_TRUE(found) << inName;
+        auto* controller = Vorlake::JuceVorlakeLib::Envelopes::FindController(*frequency, static_cast<int>(id));
+        ASSERT_NE(controller, nullptr) << inName;
+        controller->SetNormalizedValue(static_cast<float>(inValue), true);
+    };
+    set("Op 2 Freq Coarse", 3.0 / 65.0); // the fourth item: 2
+    EXPECT_EQ(frequency->GetShownText(), "x 2.00");
+    set("Op 2 Freq Fine", 0.5);
+    EXPECT_EQ(frequency->GetShownText(), "x 3.00");
+    set("Op 2 Osc Mode", 1.0);
+    EXPECT_EQ(frequency->GetShownText(), "440 Hz");
+
+    EXPECT_FALSE(Build(R"(<operator-frequency title="G" x="0" y="0" w="80" h="16">
+        <multiple_params param="Op 2 Osc Mode" title="mode"/></operator-frequency>)"));
+    EXPECT_NE(mBuilder->GetLastError().find("operator-frequency G: no parameter titled \"coarse\""), std::string::npos)
+        << mBuilder->GetLastError();
+}
+
+// The editor's keyboard plays through the plug-in's keyboard notes: a press
+// on a key sets the note of that key (its first key is note 36) and the
+// release clears it.
+TEST_F(ProductBuilderTest, TheKeyboardPlaysThroughTheKeyboardNotes)
+{
+    ASSERT_TRUE(Build(R"(<soft-keyboard title="KB" x="0" y="0" w="260" h="80" param="KeyboardNote1" nb-keys="13"
+        nb-keys-handled="128" first-midi-note="0" start-note-offset="36">
+        <smartcomponent title="KB White Key Template" x="0" y="0" w="32" h="80" bg-color="FFF0F0F0"/>
+        <ibutton title="KB Black Key Template" x="0" y="0" w="18" h="48" bg-color="FF202020"/></soft-keyboard>)"))
+        << mBuilder->GetLastError();
+    auto* keyboard = dynamic_cast<Vorlake::JuceVorlakeLib::SoftKeyboard*>(mBuilder->FindComponent("KB"));
+    ASSERT_NE(keyboard, nullptr);
+    const std::optional<std::uint32_t> first = mController->GetReservedGlobalParamId(0, 0);
+    ASSERT_TRUE(first.has_value()) << "the instrument has no keyboard notes";
+    auto* key = dynamic_cast<juce::Component*>(keyboard->GetKey(0));
+    ASSERT_NE(key, nullptr);
+    const juce::MouseEvent press = LeftClickAt(*key, 5, 70);
+    keyboard->OnMouseDown(dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent*>(key), press);
+    EXPECT_GT(mController->GetParamValueById(*first + 36), 0.5f) << "note 36 on";
+    keyboard->OnMouseUp(dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent*>(key), press);
+    EXPECT_EQ(mController->GetParamValueById(*first + 36), 0.0f) << "note 36 off";
 }
 
 TEST_F(ProductBuilderTest, UnknownAndMisspelledTagsStayUnknown)

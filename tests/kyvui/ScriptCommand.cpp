@@ -288,6 +288,22 @@ struct Player
             text.resize(std::strlen(text.c_str()));
             mOut << "text " << name << " = \"" << text << "\"\n";
         }
+        else if (inVerb == "set")
+        {
+            // Sets a parameter as the plug-in would and tells its views:
+            // "set VALUE NAME" (the normalised value first, the name may
+            // hold spaces).
+            auto* builder = dynamic_cast<ModelUIBuilder*>(&mBuilder);
+            float value = 0.0f;
+            std::string name;
+            if (!(ioIn >> value))
+                throw std::runtime_error("set needs a value, then a parameter name");
+            std::getline(ioIn >> std::ws, name);
+            const int id = builder != nullptr ? builder->GetModel().FindId(name) : -1;
+            if (id == -1)
+                throw std::runtime_error("no parameter " + name);
+            builder->GetModel().SetValue(id, value, true);
+        }
         else if (inVerb == "value")
         {
             auto* builder = dynamic_cast<ModelUIBuilder*>(&mBuilder);

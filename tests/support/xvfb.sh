@@ -1,6 +1,6 @@
 #!/bin/sh
 # The shared X server of the UI tests (a ctest fixture).
-#   xvfb.sh start DIR   starts one "Xvfb :N -noreset" on a free display (screen
+#   xvfb.sh start DIR   starts one "Xvfb :N -noreset" on a display it picks (screen
 #                       $KYV_XVFB_SCREEN, by default 1280x1024x24), interns
 #                       the window-manager atoms (a library under a bare X server
 #                       otherwise dies on BadAtom) and writes N to DIR/display
@@ -27,20 +27,24 @@ intern_atoms() {
 case "$action" in
 start)
   mkdir -p "$dir"
-  n=90
-  while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-  Xvfb :$n -noreset -nolisten tcp -screen 0 "${KYV_XVFB_SCREEN:-1280x1024x24}" >"$dir/xvfb.log" 2>&1 </dev/null &
-  echo $! >"$dir/pid"
+  # Xvfb picks a free display itself and writes its number once it listens:
+  # servers started side by side (a test's own large screen beside another's)
+  # never end up on one display.
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${KYV_XVFB_SCREEN:-1280x1024x24}" 3>"$dir/displayfd" \
+    >"$dir/xvfb.log" 2>&1 </dev/null &
+  pid=$!
+  echo $pid >"$dir/pid"
   tries=0
-  until xprop -display :$n -root >/dev/null 2>&1; do
+  until [ -s "$dir/displayfd" ] && xprop -display ":$(head -n 1 "$dir/displayfd")" -root >/dev/null 2>&1; do
     tries=$((tries + 1))
-    if [ $tries -gt 100 ]; then
-      echo "Xvfb :$n did not start" >&2
+    if [ $tries -gt 200 ] || ! kill -0 $pid 2>/dev/null; then
+      echo "Xvfb did not start" >&2
       cat "$dir/xvfb.log" >&2
       exit 1
     fi
-    sleep 0.1
+    sleep 0.05
   done
+  n=$(head -n 1 "$dir/displayfd")
   intern_atoms :$n
   echo $n >"$dir/display"
   ;;

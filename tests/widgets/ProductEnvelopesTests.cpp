@@ -6,18 +6,21 @@
 #include "EnvelopeTestSupport.h"
 
 #include "controller/gui/envelopes/EnvelopeWidgets.h"
+#include "controller/gui/envelopes/KyvClassicEnvelope.h"
 #include "controller/gui/envelopes/KyvDadsr.h"
 #include "controller/gui/envelopes/KyvMultiSegmentEnvelope.h"
 #include "controller/gui/envelopes/KyvNoteCurveEditor.h"
 
 #include <cstring>
 #include <set>
+#include <stdexcept>
 
 namespace
 {
 using namespace envtest;
 using Vorlake::JuceVorlakeLib::Envelopes::DraggablePoint;
 using Vorlake::JuceVorlakeLib::Envelopes::NoteCurveEditor;
+using Vorlake::KYV::KyvClassicEnvelope;
 using Vorlake::KYV::KyvDadsr;
 using Vorlake::KYV::KyvMultiSegmentEnvelope;
 using Vorlake::KYV::KyvNoteCurveEditor;
@@ -549,6 +552,129 @@ TEST_F(LevelScalingTest, WithTheDepthsThePictureIsTheTrueOne)
     }
 }
 
+// -- Classic envelope ------------------------------------------------------------------------------
+
+class ClassicTest : public ProductEnvelopeTest
+{
+protected:
+    ClassicTest()
+    {
+        for (int k = 1; k <= 4; ++k)
+        {
+            Add("rate" + std::to_string(k), 0, 0.5f);
+            Add("level" + std::to_string(k), 0, 1.0f);
+        }
+        Set("level4", 0.0f);
+    }
+    KyvClassicEnvelope& BuildClassic(int inWidth = 400, int inHeight = 200, const std::string& inLeaveOut = "")
+    {
+        std::vector<std::string> names;
+        for (int k = 1; k <= 4; ++k)
+            for (const std::string& name : {"rate" + std::to_string(k), "level" + std::to_string(k)})
+                if (name != inLeaveOut)
+                    names.push_back(name);
+        mBuilt = BuildProduct("<kyvclassicenv title=\"C\" x=\"0\" y=\"0\" w=\"" + std::to_string(inWidth) + "\" h=\"" +
+                                  std::to_string(inHeight) + "\" bg-color=\"FF0A141E\" fg-color=\"FF40C0FF\">" +
+                                  ParamNodes(names) + "</kyvclassicenv>",
+                              inWidth, inHeight);
+        if (!mBuilt)
+            throw std::runtime_error("not built: " + Error());
+        return Get<KyvClassicEnvelope>("C");
+    }
+    bool mBuilt = false;
+};
+
+// The picture follows the four rates and levels: a faster rate draws a
+// shorter segment, a level sets its point's height; the handles stay inside
+// the view, the first point starts at level 4, the release starts one slot
+// after the held level 3.
+TEST_F(ClassicTest, TheHandlesFollowTheRatesAndLevels)
+{
+    KyvClassicEnvelope& classic = BuildClassic();
+    ASSERT_TRUE(mBuilt) << Error();
+    const float r = classic.GetHandleRadius();
+    for (int k = 0; k <= 4; ++k)
+    {
+        const juce::Point<float> p = classic.GetPoint(k);
+        EXPECT_GE(p.x - r, 0.0f) << k;
+        EXPECT_LE(p.x + r, 400.0f) << k;
+        EXPECT_GE(p.y - r, 0.0f) << k;
+        EXPECT_LE(p.y + r, 200.0f) << k;
+    }
+    EXPECT_FLOAT_EQ(classic.GetPoint(0).y, classic.GetPoint(4).y) << "from level 4 back to level 4";
+    EXPECT_FLOAT_EQ(classic.GetPoint(1).y, classic.GetPoint(3).y) << "levels 1 and 3 both at 99";
+    const float slot = classic.GetKeyUp().x - classic.GetPoint(3).x;
+    EXPECT_NEAR(classic.GetPoint(1).x - classic.GetPoint(0).x, slot * KyvClassicEnvelope::SlotsForRate(0.5f), 1e-3f);
+
+    struct Case
+    {
+        const char* mParam;
+        float mValue;
+        int mPoint;
+        bool mMovesX;
+    };
+    for (const Case& c : {Case{"rate1", 1.0f, 1, true}, Case{"rate2", 0.0f, 2, true}, Case{"rate4", 0.9f, 4, true},
+                          Case{"level2", 0.25f, 2, false}, Case{"level3", 0.5f, 3, false}})
+    {
+        const juce::Point<float> before = classic.GetPoint(c.mPoint);
+        Set(c.mParam, c.mValue);
+        const juce::Point<float> after = classic.GetPoint(c.mPoint);
+        if (c.mMovesX)
+            EXPECT_NE(after.x, before.x) << c.mParam;
+        else
+            EXPECT_NE(after.y, before.y) << c.mParam;
+    }
+    EXPECT_GT(classic.GetPoint(2).y - classic.GetPoint(1).y, classic.GetPoint(3).y - classic.GetPoint(1).y)
+        << "level 2 (25) lies under level 3 (50)";
+    EXPECT_FLOAT_EQ(classic.GetKeyUp().y, classic.GetPoint(3).y) << "held at level 3";
+    EXPECT_GT(classic.GetPoint(2).y, classic.GetPoint(3).y);
+
+    // A tiny view keeps its handles inside too.
+    KyvClassicEnvelope& small = BuildClassic(120, 40);
+    ASSERT_TRUE(mBuilt) << Error();
+    for (int k = 0; k <= 4; ++k)
+        EXPECT_GE(small.GetPoint(k).y - small.GetHandleRadius(), 0.0f) << k;
+}
+
+// Dragging a handle writes its segment's rate (right is slower) and level in
+// one gesture each; a drag beyond the view clamps.
+TEST_F(ClassicTest, DraggingAHandleWritesItsRateAndLevel)
+{
+    KyvClassicEnvelope& classic = BuildClassic();
+    ASSERT_TRUE(mBuilt) << Error();
+    const juce::Point<float> p2 = classic.GetPoint(2);
+    EXPECT_EQ(classic.HandleAt(p2), 2);
+    EXPECT_EQ(classic.HandleAt({p2.x, p2.y + 40.0f}), -1) << "off the handles";
+    mGestures.clear();
+    Drag(classic, p2, {p2.x + 30.0f, 100.0f});
+    EXPECT_LT(Value("rate2"), 0.5f) << "further right is slower";
+    EXPECT_NEAR(Value("level2"), 0.5f, 0.02f) << "the middle of the height";
+    EXPECT_EQ(mGestures, (std::vector<std::string>{"begin rate2", "begin level2", "end rate2", "end level2"}));
+
+    const juce::Point<float> p4 = classic.GetPoint(4);
+    Drag(classic, p4, {p4.x - 1000.0f, -500.0f});
+    EXPECT_FLOAT_EQ(Value("rate4"), 1.0f) << "as fast as it goes";
+    EXPECT_FLOAT_EQ(Value("level4"), 1.0f) << "as high as it goes";
+    EXPECT_EQ(Value("rate1"), 0.5f) << "the other segments stay";
+}
+
+// Its eight parameters are all needed; the picture paints the line over the
+// background.
+TEST_F(ClassicTest, AllEightParametersAndThePaint)
+{
+    EXPECT_THROW(BuildClassic(400, 200, "level3"), std::runtime_error);
+    EXPECT_NE(Error().find("Classic Envelope C: unable to find mandatory parameter(s) : rate1 .. rate4, level1 .. "
+                           "level4"),
+              std::string::npos)
+        << Error();
+    KyvClassicEnvelope& classic = BuildClassic();
+    ASSERT_TRUE(mBuilt) << Error();
+    const juce::Image image = sctest::Paint(classic, "product_classic_envelope");
+    const juce::Point<float> hold = (classic.GetPoint(3) + classic.GetKeyUp()) / 2.0f;
+    EXPECT_GT(PixelAt(image, int(hold.x), int(hold.y)).getBlue(), 200) << "the held level's line";
+    EXPECT_LT(PixelAt(image, 390, 5).getBlue(), 60) << "background in the corner";
+}
+
 // -- DADSR ----------------------------------------------------------------------------------------
 
 class DadsrTest : public ProductEnvelopeTest
@@ -687,6 +813,22 @@ TEST_F(DadsrTest, StatusSlotAndPaint)
         EXPECT_FALSE(dadsr.GetHandle(i).isVisible()) << i;
 }
 
+// A small picture (handles="0") draws the curve alone: no handle shows and
+// the mouse goes through everywhere.
+TEST_F(DadsrTest, APictureWithoutHandles)
+{
+    ASSERT_TRUE(BuildProduct("<kyvdadsr title=\"D\" x=\"0\" y=\"0\" w=\"120\" h=\"50\" handles=\"0\" "
+                             "bg-color=\"FF202020\" fg-color=\"FF40E0FF\">" +
+                                 ParamNodes(All()) + "</kyvdadsr>",
+                             120, 50))
+        << Error();
+    KyvDadsr& dadsr = Get<KyvDadsr>("D");
+    for (int i = 0; i < KyvDadsr::kHandleCount; ++i)
+        EXPECT_FALSE(dadsr.GetHandle(i).isVisible()) << i;
+    const juce::Point<int> handle = dadsr.GetHandle(2).GetCentre();
+    EXPECT_FALSE(dadsr.hitTest(handle.x, handle.y));
+}
+
 // The running phase: a dot on the attack at its position, the glowing
 // sustain segment in phase 4.
 TEST_F(DadsrTest, RunningPhaseDot)
@@ -803,6 +945,7 @@ TEST(ProductEnvelopeTags, ExactTagsOnly)
                                                                               {"kyvnotecurveeditor", true},
                                                                               {"kyvoriginallvlscl", true},
                                                                               {"kyvdadsr", true},
+                                                                              {"kyvclassicenv", true},
                                                                               {"KyvDadsr", false},
                                                                               {"multisegment", false}})
         EXPECT_EQ(Vorlake::KYV::IsEnvelopeWidgetTag(tag), known) << tag;

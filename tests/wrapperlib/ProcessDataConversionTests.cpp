@@ -533,6 +533,38 @@ TEST_F(ProcessDataFixture, KeyboardNotesReplayIntoTheEngine)
     EXPECT_EQ(slot1Record.mMidiEventCount, 0);
 }
 
+// A key tapped within one block (its note-on and note-off queued together)
+// still sounds: the note-on plays in this block, the note-off and what
+// follows it in the next; a note already playing is released at once.
+TEST_F(ProcessDataFixture, AKeyTappedWithinOneBlockSoundsForABlock)
+{
+    ASSERT_TRUE(Push(Internal(kKeyboardNote1 + 60), 1.0f));
+    ASSERT_TRUE(Push(Internal(kKeyboardNote1 + 60), 0.0f));
+    ASSERT_TRUE(Push(Internal(kKeyboardNote1 + 62), 1.0f));
+    HostBlock host;
+    std::int32_t state = kTransitionNone;
+    mManager->SetUpMidi(host.mData, &mHandler, mRecord, 0, state);
+    ASSERT_EQ(mRecord.mMidiEventCount, 1);
+    EXPECT_EQ(mRecord.mMidiEvents[0].mStatus & 0xF0, 0x90);
+    EXPECT_EQ(mRecord.mMidiEvents[0].mData1, 60);
+
+    ProcessDataWithBuffers next;
+    ASSERT_TRUE(Push(Internal(kKeyboardNote1 + 62), 0.0f));
+    mManager->SetUpMidi(host.mData, &mHandler, next, 0, state);
+    ASSERT_EQ(next.mMidiEventCount, 2);
+    EXPECT_EQ(next.mMidiEvents[0].mData1, 60) << "the tapped note's release";
+    EXPECT_EQ(next.mMidiEvents[0].mStatus & 0xF0, 0x80);
+    EXPECT_EQ(next.mMidiEvents[1].mData1, 62) << "then what followed it, in order";
+    EXPECT_EQ(next.mMidiEvents[1].mStatus & 0xF0, 0x90);
+
+    // 62 began in that block: its release waits one more.
+    ProcessDataWithBuffers third;
+    mManager->SetUpMidi(host.mData, &mHandler, third, 0, state);
+    ASSERT_EQ(third.mMidiEventCount, 1);
+    EXPECT_EQ(third.mMidiEvents[0].mData1, 62);
+    EXPECT_EQ(third.mMidiEvents[0].mStatus & 0xF0, 0x80);
+}
+
 // -- Engine outputs back ------------------------------------------------------------------------
 
 TEST_F(ProcessDataFixture, TearDownRefusesUnknownSlotsAndInstruments)

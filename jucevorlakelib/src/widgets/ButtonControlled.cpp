@@ -282,6 +282,11 @@ void ButtonControlled::mouseUp(const juce::MouseEvent& inEvent)
     if (mTrigOnMouseDown && mIsToggle)
         return;
     SendStateToParameter();
+    // A choice (press and release write the same value, as a picture of a
+    // chooser does) stays lit while the parameter holds its value: the
+    // release that put the button off wrote nothing that would tell it.
+    if (!mIsToggle && mStateOnValue == mStateOffValue)
+        UpdateViewFromModel(-1);
 }
 
 void ButtonControlled::UpdateAfterChildrenLoading()

@@ -6,6 +6,7 @@
 #include "controller/gui/actions/ModDestManager.h"
 #include "controller/gui/envelopes/EnvelopeWidgets.h"
 #include "controller/gui/widgets/AlgorithmViewer.h"
+#include "controller/gui/widgets/OperatorFrequency.h"
 #include "widgets/meters/VuMeter.h"
 
 #include "DeclarativeUI/SShared.h"
@@ -40,6 +41,8 @@ std::unique_ptr<SmartComponent> KYVUIBuilder::CreateProductComponent(UIBuilder& 
         return AlgorithmViewer::Create(ioBuilder, inNode, title);
     if (tag == "operator")
         return Operator::Create(ioBuilder, inNode, title);
+    if (tag == "operator-frequency")
+        return OperatorFrequency::Create(ioBuilder, inNode, title);
     if (tag == "kyvvumeter")
         return JuceVorlakeLib::KyvVuMeter::Create(ioBuilder, inNode, title);
     if (IsEnvelopeWidgetTag(tag))

@@ -3,10 +3,12 @@
 // move every continuous control the same way, and what the pictures show.
 // The PNGs stay beside the test program for a look.
 #include "PageScripts.h"
+#include "platform/host/WavFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +22,58 @@ using editorshots::Rect;
 using namespace pagescripts;
 
 constexpr unsigned kTabActive = 0xFF9900;
+constexpr unsigned kValueText = 0xE8EEF4;
+constexpr unsigned kCurve = 0x40C0FF;
+constexpr unsigned kKnobArc = 0xFF9900;
+constexpr unsigned kMainBg = 0x0F1D2A;
+
+// Pixels of the rectangle that differ between two pictures of one size.
+int Differences(const Picture& inA, const Picture& inB, const Rect& inRect)
+{
+    int count = 0;
+    for (int y = inRect.mY; y < inRect.mY + inRect.mH; ++y)
+        for (int x = inRect.mX; x < inRect.mX + inRect.mW; ++x)
+            count += inA.Pixel(x, y) != inB.Pixel(x, y) ? 1 : 0;
+    return count;
+}
+
+double Luminance(unsigned inColour)
+{
+    double sum = 0.0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i)
+    {
+        const double c = double((inColour >> (16 - 8 * i)) & 0xFF) / 255.0;
+        sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double Contrast(unsigned inA, unsigned inB)
+{
+    const double a = Luminance(inA), b = Luminance(inB);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The text of a box as the eye reads it: the commonest colour of the box is
+// what the text stands on, the pixel that stands out most is the text's
+// core. 0 when the box shows nothing over its background.
+double TextContrast(const Picture& inPicture, const Rect& inRect)
+{
+    std::map<unsigned, int> counts;
+    for (int y = inRect.mY; y < inRect.mY + inRect.mH; ++y)
+        for (int x = inRect.mX; x < inRect.mX + inRect.mW; ++x)
+            if (x >= 0 && y >= 0 && x < inPicture.mWidth && y < inPicture.mHeight)
+                ++counts[inPicture.Pixel(x, y)];
+    if (counts.empty())
+        return 0.0;
+    const unsigned background =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    double best = 1.0;
+    for (const auto& [colour, count] : counts)
+        best = std::max(best, Contrast(colour, background));
+    return best > 1.2 ? best : 0.0;
+}
 
 std::string Point(const Rect& inRect, double inScale = 1.0)
 {
@@ -239,6 +293,216 @@ TEST_F(MusicianEditorTest, TheLevelScalingPictureFollowsItsDepths)
             else
                 EXPECT_EQ(lowerLeft, 0) << "a curve drawn with both depths at 0";
         }
+}
+
+// The home page: six operator strips whose frequency and level texts follow
+// "Op N Coarse" and "Op N Output Level" (the other strips stay as they were),
+// at 100 % and 200 %.
+TEST_F(MusicianEditorTest, TheHomePageShowsSixOperatorStripsThatFollowTheirParameters)
+{
+    const editorshots::LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    for (const double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE(scale);
+        const std::string suffix = scale == 1.0 ? "-100.png" : "-200.png";
+        std::vector<std::string> options;
+        if (scale == 2.0)
+            options = {"--resolution", "200%"};
+        const std::string before = PngPath("musician-home" + suffix);
+        const std::string after = PngPath("musician-home-edited" + suffix);
+        ASSERT_EQ(Shoot(before, "move 2,2; sync", options, screen.Display()).exitCode, 0);
+        // Coarse item 3 of 66 is a ratio of 2; level 99.
+        ASSERT_EQ(Shoot(after, "param Op 3 Coarse=0.0461538; param Op 3 Output Level=1; move 2,2; sync", options,
+                        screen.Display())
+                      .exitCode,
+                  0);
+        const Picture a = editorshots::ReadPng(before);
+        const Picture b = editorshots::ReadPng(after);
+        for (int op = 1; op <= 6; ++op)
+        {
+            const std::string strip = "Home Op " + std::to_string(op);
+            const Rect frequency = Layout().Get(strip + " Frequency").mRect.Scaled(scale);
+            const Rect level = Layout().Get(strip + " Level Value").mRect.Scaled(scale);
+            EXPECT_GT(a.Count(frequency.mX, frequency.mY, frequency.mW, frequency.mH, kValueText, 40), 0)
+                << strip << ": no frequency text";
+            EXPECT_GT(a.Count(level.mX, level.mY, level.mW, level.mH, kValueText, 40), 0) << strip << ": no level";
+            const bool edited = op == 3;
+            EXPECT_EQ(Differences(a, b, frequency) > 0, edited) << strip << " frequency";
+            EXPECT_EQ(Differences(a, b, level) > 0, edited) << strip << " level";
+        }
+    }
+}
+
+// The algorithm chooser opens inside the window, shows the 32 routings as
+// pictures and picks algorithm 5 by a click on its picture (controller and
+// processor), then closes.
+TEST_F(MusicianEditorTest, TheAlgorithmChooserPicksByPicture)
+{
+    for (int n = 1; n <= 32; ++n)
+    {
+        const Rect r = Layout().Get("Algorithm Choice " + std::to_string(n)).mRect;
+        EXPECT_TRUE(r.mX >= 0 && r.mY >= 0 && r.mX + r.mW <= 800 && r.mY + r.mH <= 600) << "picture " << n;
+    }
+    const std::string open = "click " + Point(Layout().Get("Choose Algorithm Button").mRect) + "; move 2,2; sync";
+    const std::string shown = PngPath("musician-algorithm-chooser.png");
+    ASSERT_EQ(Shoot(shown, open).exitCode, 0);
+    const Picture chooser = editorshots::ReadPng(shown);
+    const Rect five = Layout().Get("Algorithm Choice 5 View").mRect;
+    EXPECT_GT(chooser.Count(five.mX, five.mY, five.mW, five.mH, 0x2040A0, 24), 0) << "no carrier box in picture 5";
+
+    const auto values =
+        RunForParams(open + "; click " + Point(Layout().Get("Algorithm Choice 5").mRect) + "; move 2,2; sync",
+                     "musician-algorithm-chosen.png");
+    ASSERT_EQ(values.count("Algorithm"), 1u);
+    EXPECT_NEAR(values.at("Algorithm").mController, 4.0 / 31.0, 1e-4);
+    EXPECT_NEAR(values.at("Algorithm").mProcessor, 4.0 / 31.0, 1e-4);
+    const Picture chosen = editorshots::ReadPng(PngPath("musician-algorithm-chosen.png"));
+    const Rect strip = Layout().Get("Home Op 1 Frequency").mRect;
+    EXPECT_GT(chosen.Count(strip.mX, strip.mY, strip.mW, strip.mH, kValueText, 40), 0) << "the chooser stayed open";
+}
+
+// An operator page shows the controls and the picture of the active envelope
+// kind only: the classic picture follows its rates and levels, ADSR shows no
+// classic control, Multi-Segment shows its points.
+TEST_F(MusicianEditorTest, TheOperatorPageShowsTheActiveEnvelopeKindOnly)
+{
+    struct Case
+    {
+        std::string mName;
+        std::string mParams;
+        bool mClassic;
+        bool mPoints;
+    };
+    const editorshots::LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    for (const double scale : {1.0, 2.0})
+    {
+        const std::string page = ShowPage(PageTabbed("Op1Tab"), scale);
+        std::vector<std::string> options;
+        if (scale == 2.0)
+            options = {"--resolution", "200%"};
+        const std::string suffix = scale == 1.0 ? "-100.png" : "-200.png";
+        const auto scaled = [&](const std::string& inTitle) { return Layout().Get(inTitle).mRect.Scaled(scale); };
+        std::map<std::string, Picture> shots;
+        for (const Case& c : {Case{"classic", "", true, false},
+                              Case{"classic-edited", "param Op 1 Rate 1=0.2; param Op 1 Level 2=0.3; ", true, false},
+                              Case{"adsr", "param Op 1 Env Mode=0.5; ", false, false},
+                              Case{"multi-segment", "param Op 1 Env Mode=1; ", false, true}})
+        {
+            SCOPED_TRACE(c.mName + " at " + std::to_string(scale));
+            const std::string png = PngPath("musician-envelope-" + c.mName + suffix);
+            ASSERT_EQ(Shoot(png, c.mParams + page, options, screen.Display()).exitCode, 0);
+            const Picture picture = editorshots::ReadPng(png);
+            const Rect rate4 = scaled("Op 1 EG Rate 4 Control");
+            EXPECT_EQ(picture.Count(rate4.mX, rate4.mY, rate4.mW, rate4.mH, kKnobArc, 30) > 0, c.mClassic)
+                << "the classic Rate 4 knob";
+            const Rect curve = scaled("Op 1 Classic Curve View");
+            if (c.mClassic)
+                EXPECT_GT(picture.Count(curve.mX, curve.mY, curve.mW, curve.mH, kCurve, 24), 20) << "no classic line";
+            // Under the classic settings: the page's background, or the points' row labels.
+            const Rect points = Layout().Get("Op 1 Points Section").mRect;
+            const Rect under = Rect{points.mX + 4, points.mY + 40, 60, 30}.Scaled(scale);
+            EXPECT_EQ(picture.Count(under.mX, under.mY, under.mW, under.mH, kMainBg, 2) > under.Area() / 2, !c.mPoints)
+                << "the points table";
+            shots[c.mName] = picture;
+        }
+        EXPECT_GT(Differences(shots["classic"], shots["classic-edited"], scaled("Op 1 Classic Curve View")), 50)
+            << "the classic picture does not follow Rate 1 and Level 2 at " << scale;
+    }
+}
+
+// Text reads on every page: in every box that shows text or a value, the
+// text stands out from what it stands on by 4.5:1 or more; the MIDI page's
+// assignments too, at 100 % and 200 %.
+TEST_F(MusicianEditorTest, EveryPagesTextIsReadable)
+{
+    static const std::vector<std::string> kTextTags = {"label",        "button",   "buttoncontrolled",
+                                                       "textslider",   "combobox", "operator-frequency",
+                                                       "presetloader", "cpumeter"};
+    for (const editorshots::GuiPage& page : Layout().Pages())
+    {
+        SCOPED_TRACE(page.mTabTitle);
+        const std::string png = PngPath("musician-contrast-" + Slug(page.mTabText) + ".png");
+        ASSERT_EQ(Shoot(png, ShowPage(page)).exitCode, 0);
+        const Picture picture = editorshots::ReadPng(png);
+        std::vector<int> checked = Layout().Descendants(page.mPage);
+        // The header and the tabs show on every page.
+        for (int i = 0; i < int(Layout().Elements().size()); ++i)
+            if (Layout().At(i).mRect.mY < 122 && Layout().At(i).mParent >= 0)
+                checked.push_back(i);
+        int boxes = 0;
+        for (int i : checked)
+        {
+            const GuiElement& e = Layout().At(i);
+            const bool shows =
+                !Layout().Text(i).empty() || std::find(kTextTags.begin(), kTextTags.end(), e.mTag) != kTextTags.end();
+            if (!shows || e.mTag == "smartcomponent" || Layout().IsHiddenIn(i, page.mPage) || e.mHidden ||
+                e.mRect.mW < 4 || e.mRect.mH < 4)
+                continue;
+            const double contrast = TextContrast(picture, e.mRect);
+            if (contrast == 0.0)
+                continue;
+            ++boxes;
+            EXPECT_GE(contrast, 4.5) << e.mTitle << " (" << e.mTag << ")";
+        }
+        EXPECT_GT(boxes, 0);
+    }
+    // The MIDI page's assignment rows: each column of the first rows.
+    const editorshots::LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    for (const double scale : {1.0, 2.0})
+    {
+        const std::string png = PngPath(scale == 1.0 ? "musician-midi-100.png" : "musician-midi-200.png");
+        std::vector<std::string> options;
+        if (scale == 2.0)
+            options = {"--resolution", "200%"};
+        ASSERT_EQ(Shoot(png, ShowPage(PageTabbed("MIDITab"), scale), options, screen.Display()).exitCode, 0);
+        const Picture picture = editorshots::ReadPng(png);
+        const Rect list = Layout().Get("MIDI MIDI Assignments List").mRect.Scaled(scale);
+        // Channel, controller, control, minimum and maximum, in parts of the
+        // list's width, a little inside each column.
+        const double columns[5][2] = {{0.005, 0.095}, {0.105, 0.24}, {0.26, 0.58}, {0.60, 0.79}, {0.81, 0.99}};
+        const int row = int(20 * scale);
+        int cells = 0;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 5; ++c)
+            {
+                const int x = list.mX + int(columns[c][0] * list.mW);
+                const Rect cell{x, list.mY + r * row + int(2 * scale), list.mX + int(columns[c][1] * list.mW) - x,
+                                row - int(4 * scale)};
+                const double contrast = TextContrast(picture, cell);
+                cells += contrast > 0.0 ? 1 : 0;
+                if (contrast > 0.0)
+                    EXPECT_GE(contrast, 4.5) << "row " << r << " column " << c << " at " << scale;
+            }
+        EXPECT_EQ(cells, 15) << "the first three assignments, every column shown";
+    }
+}
+
+// A key of the home page's keyboard plays: a click on it is heard in the
+// sound rendered after the script (with a release long enough to hear the
+// click's short note), and without the click the plug-in stays silent.
+TEST_F(MusicianEditorTest, TheKeyboardPlaysANote)
+{
+    const Rect keyboard = Layout().Get("Keyboard").mRect;
+    const Rect white = Layout().Get("Keyboard White Key Template").mRect;
+    // The lower half of the first white key (C), under the black keys.
+    const std::string key =
+        std::to_string(keyboard.mX + white.mW / 2) + "," + std::to_string(keyboard.mY + keyboard.mH * 7 / 8);
+    const auto peak = [&](const std::string& inScript, const std::string& inName) {
+        const std::string wav = mDir + "/" + inName + ".wav";
+        const hosttest::RunResult run =
+            Shoot(PngPath("musician-keyboard-" + inName + ".png"), inScript, {"--render-after", wav, "--seconds", "1"});
+        EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+        const kyvhost::WavData data = kyvhost::readWav(wav);
+        return data.samples.empty() ? 0.0f : hosttest::peak(data.samples.at(0), 0, data.samples.at(0).size());
+    };
+    const std::string slow = "param Op 1 Rate 4=0.4; ";
+    const float played = peak(slow + "click " + key + "; sync", "played");
+    const float silent = peak(slow + "move 2,2; sync", "silent");
+    EXPECT_GT(played, 0.01f) << "the key's note is not heard";
+    EXPECT_LT(silent, 1e-4f);
 }
 
 } // namespace

@@ -47,7 +47,8 @@ void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double in
     for (int s : layout.At(inPage.mPage).mChildren)
     {
         const GuiElement& section = layout.At(s);
-        if (!section.mHasBg)
+        // A popup written hidden (the algorithm chooser) is not part of the page.
+        if (!section.mHasBg || section.mHidden)
             continue;
         ++sections;
         const Rect r = section.mRect.Scaled(inScale);
@@ -81,8 +82,10 @@ void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double in
         for (int d : shown)
         {
             const GuiElement& control = layout.At(d);
-            // The macro panel shows the rows of mapped slots only.
-            if (!control.mHasBg || layout.IsUnder(d, "algorithm-viewer") || layout.IsUnder(d, "macro-content-panel"))
+            // The macro panel shows the rows of mapped slots only; an operator's
+            // box shades with its level.
+            if (!control.mHasBg || layout.IsUnder(d, "algorithm-viewer") || layout.IsUnder(d, "macro-content-panel") ||
+                control.mTag == "operator")
                 continue;
             const Rect c = control.mRect.Scaled(inScale);
             int shown = inPicture.Count(c.mX, c.mY, c.mW, c.mH, control.mBg, 10);
@@ -104,7 +107,8 @@ void ExpectAlgorithmOutputBar(const Picture& inPicture, double inScale)
     for (std::size_t i = 0; i < layout.Elements().size(); ++i)
     {
         const GuiElement& viewer = layout.Elements()[i];
-        if (viewer.mTag != "algorithm-viewer")
+        // The chooser's pictures show when it opens, not with the page.
+        if (viewer.mTag != "algorithm-viewer" || layout.IsHiddenIn(int(i), -1))
             continue;
         int bars = 0;
         for (int c : viewer.mChildren)
@@ -341,31 +345,38 @@ TEST_F(EditorPagesTest, AnOpenGLCurveViewAt200PercentIsThe100PercentViewAtTwiceT
     const GuiLayout& layout = Layout();
     if (layout.Resolution("200%") == nullptr)
         GTEST_SKIP() << kGuiFile << " has no 200% resolution yet";
+    // The view under a "Curves" tab of its section (the home page's small
+    // pictures have none).
+    const auto curvesTab = [&](int inView) {
+        for (int p = layout.At(inView).mParent; p >= 0; p = layout.At(p).mParent)
+            for (int c : layout.At(p).mChildren)
+            {
+                const std::string& title = layout.At(c).mTitle;
+                if (title.size() > 9 && title.compare(title.size() - 9, 9, "CurvesTab") == 0)
+                    return c;
+            }
+        return -1;
+    };
     const GuiPage* found = nullptr;
     int view = -1;
+    int tab = -1;
     for (const GuiPage& page : layout.Pages())
         for (int d : layout.Descendants(page.mPage))
-            if (found == nullptr && layout.At(d).mTag == "kyvmultisegment" && layout.At(d).mHasBg)
+            if (found == nullptr && layout.At(d).mTag == "kyvmultisegment" && layout.At(d).mHasBg && curvesTab(d) >= 0)
             {
                 found = &page;
                 view = d;
+                tab = curvesTab(d);
             }
     if (found == nullptr)
-        GTEST_SKIP() << kGuiFile << " has no multi-segment envelope view";
-    const GuiElement& control = layout.At(view);
-    // The view sits under a "Curves" tab of its section.
-    int tab = -1;
-    for (int p = control.mParent; p >= 0 && tab < 0; p = layout.At(p).mParent)
-        for (int c : layout.At(p).mChildren)
-        {
-            const std::string& title = layout.At(c).mTitle;
-            if (tab < 0 && title.size() > 9 && title.compare(title.size() - 9, 9, "CurvesTab") == 0)
-                tab = c;
-        }
-    ASSERT_GE(tab, 0) << "no Curves tab above " << control.mTitle;
+        GTEST_SKIP() << kGuiFile << " has no multi-segment envelope view under a Curves tab";
+    ASSERT_EQ(found->mTabTitle, "Op1Tab");
+    // The points show while the operator's envelope is a multi-segment one.
     const auto script = [&](double inScale) {
-        return ShowPage(*found, inScale) + "; " + Click(layout.At(tab).mRect, inScale) + "; move 2,2; wait 300";
+        return "param Op 1 Env Mode=1; " + ShowPage(*found, inScale) + "; " + Click(layout.At(tab).mRect, inScale) +
+               "; move 2,2; wait 300";
     };
+    const GuiElement& control = layout.At(view);
     const std::string smallPng = PngPath("gl-view-100.png");
     const std::string largePng = PngPath("gl-view-200.png");
     ASSERT_EQ(Shoot(smallPng, script(1.0)).exitCode, 0);

@@ -157,7 +157,7 @@ std::string RightClickCarrierBox(const Picture& inPicture)
 // and down, the decay grows and the sustain falls.
 std::string DragSustainHandle(const Picture& inPicture)
 {
-    const GuiElement& view = Layout().Get("Op 1 DADSR Curve View");
+    const GuiElement& view = Layout().Get("Op 1 ADSR Curve View");
     const unsigned lineColour = 0x40C0FF;
     const int x = view.mRect.CentreX();
     for (int y = view.mRect.mY; y < view.mRect.mY + view.mRect.mH; ++y)

@@ -215,6 +215,8 @@ public:
     }
 
     const std::vector<GuiElement>& Elements() const { return mElements; }
+    // The element's "text" attribute; empty when it has none.
+    const std::string& Text(int inIndex) const { return mTexts.at(std::size_t(inIndex)); }
     const GuiElement& At(int inIndex) const { return mElements.at(std::size_t(inIndex)); }
     const std::vector<GuiPage>& Pages() const { return mPages; }
     const std::vector<GuiResolution>& Resolutions() const { return mResolutions; }

@@ -75,7 +75,9 @@ void ExpectMinimalGuiPanels(const Picture& inPicture)
     // The header's strip above its widgets.
     const editorshots::Rect header = Box("Header Panel");
     EXPECT_GT(inPicture.Count(header.mX, header.mY, header.mW, 8, kHeaderPanel), header.mW * 8 * 9 / 10);
-    EXPECT_GT(inPicture.Count(300, 420, 400, 150, kMainPanel), 50000);
+    // The home page's routing view, dark around the operator boxes.
+    const editorshots::Rect routing = Box("Algorithm Routing View");
+    EXPECT_GT(inPicture.Count(routing.mX, routing.mY, routing.mW, routing.mH, kMainPanel), routing.Area() * 3 / 4);
     const editorshots::Rect meter = Box("Meter Panel");
     EXPECT_GT(inPicture.Count(meter.mX, meter.mY, meter.mW, 2, kMeterPanel), meter.mW);
     // The title's dark text on the header.
@@ -205,7 +207,8 @@ TEST_F(SnapshotTest, AnUnsupportedRateOpensTheWarningPopup)
     const Picture picture = ReadPng(png);
     // The popup covers the middle of the main panel; its edges stay panel-coloured.
     EXPECT_EQ(picture.Count(220, 280, 260, 60, kMainPanel, 4), 0);
-    EXPECT_GT(picture.Count(620, 420, 150, 150, kMainPanel, 4), 20000);
+    // The panel between the tabs and the page, across the window.
+    EXPECT_GT(picture.Count(0, 113, 800, 8, kMainPanel, 4), 5000);
     EXPECT_GT(picture.Count(210, 210, 300, 60, 0xFFFFFF, 40), 50);
 }
 

@@ -83,11 +83,14 @@ public:
     bool IsSlotViewActive(std::uint32_t inSlot) override { return mController.GetGuiOpenFlag(inSlot); }
 
     // -- IProcessDataController -----------------------------------------------------------
-    std::optional<std::uint32_t> GetReservedParamId(ReservedParamTable /*inTable*/, std::uint32_t /*inIndex*/,
-                                                    std::uint32_t /*inSlot*/) const override
+    std::optional<std::uint32_t> GetReservedParamId(ReservedParamTable inTable, std::uint32_t inIndex,
+                                                    std::uint32_t inSlot) const override
     {
-        // The controller's reserved groups do not carry the keyboard and MIDI
-        // tables of the conversion yet: every channel is heard.
+        // The keyboard table is the controller's global group (its keyboard
+        // notes play as notes). The MIDI table is not carried yet: every
+        // channel is heard.
+        if (inTable == ReservedParamTable::kKeyboard)
+            return mController.GetReservedGlobalParamId(inIndex, inSlot);
         return std::nullopt;
     }
     const ParamDescriptor& GetParamDescriptorById(std::uint32_t inParamId) const override

@@ -4,6 +4,7 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -776,19 +777,37 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, IEngineS
         return;
     SlotQueues& queues = mQueues->mSlots[inSlot];
     EngineMidiPacket packet{};
+    // The notes that begin in this block.
+    std::bitset<128> started;
     if (ioTransitionState != kTransitionSwitching)
     {
         // Only what was waiting when the replay began: a note-on that defers
         // again goes to the back of the queue and waits for the next block.
         std::size_t waiting = queues.mDeferredMidiQueue.ReadAvailable();
         while (waiting-- > 0 && ioTransitionState != kTransitionSwitching && queues.mDeferredMidiQueue.Pop(packet))
+        {
+            if (IsNoteOn(packet))
+                started.set(packet.mData1 & 0x7F);
             AddMidiPacketToEngine(inSlot, inHandler, ioRecord, packet, ioTransitionState, true);
+        }
     }
     OnMidiInput(inSlot, inHandler, inHost, ioRecord, ioTransitionState);
     if (ioTransitionState != kTransitionSwitching)
     {
+        // A key tapped faster than a block (a click on the editor's keyboard)
+        // sends its note-on and note-off together: the note-off, and what
+        // comes after it, wait for the next block, so that every note sounds.
+        bool deferring = false;
         while (ioTransitionState != kTransitionSwitching && queues.mKeyboardMidiQueue.Pop(packet))
+        {
+            const std::size_t note = packet.mData1 & 0x7F;
+            deferring = deferring || (IsNoteOff(packet) && started.test(note));
+            if (deferring && queues.mDeferredMidiQueue.Push(packet))
+                continue;
+            if (IsNoteOn(packet))
+                started.set(note);
             AddMidiPacketToEngine(inSlot, inHandler, ioRecord, packet, ioTransitionState, true);
+        }
     }
     Steinberg::Vst::IEventList* events = inHost.inputEvents;
     if (events == nullptr)

@@ -65,7 +65,8 @@ std::unique_ptr<SmartComponent> SoftKeyboard::Create(UIBuilder& ioBuilder, const
     if (XMLUtils::GetAttribute("param", &inNode, nullptr) == nullptr)
         XMLUtils::ThrowRequiredAttribute("param", inName);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    if (record.mParamId < 0)
+    // Internal parameters carry bit 31 and read negative: only -1 means none.
+    if (record.mParamId == -1)
         KYV_THROW("SoftKeyboard ", inName, ": the first key parameter ", record.mParamName, " does not exist");
     const int keys = XMLUtils::GetRequiredAttributeWithMax<int>("nb-keys", &inNode, style, constants, inName);
     const int handled = XMLUtils::GetAttributeWithMax<int>("nb-keys-handled", &inNode, style, keys, constants);

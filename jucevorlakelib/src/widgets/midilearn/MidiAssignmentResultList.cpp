@@ -180,7 +180,9 @@ void MidiAssignmentResultList::InitAfterAllGUILoaded(SShared& ioShared)
     mAssignFromList = &ioShared.GetRequiredComponentAs<Button>("Midi Assign From List", "midiassignmentresultlist", "");
     mAssignFromList->AddListener(this);
     mKeepScrollOnLayout = true;
-    LayoutChildren();
+    // The current configuration's assignments show from the start, not
+    // from its first change.
+    RebuildRows();
     mKeepScrollOnLayout = false;
     RowsChanged();
     mPending.reset();
@@ -277,7 +279,9 @@ void MidiAssignmentResultList::PlaceCells(MidiAssignementChannel& ioChannel, Mid
     GetRowColours(-1, text, second, background);
     editor.applyColourToAllText(text);
     ioController.SetInputFilter(3, "0123456789");
-    editor.setColour(juce::TextEditor::backgroundColourId, juce::Colour(kCellBackground));
+    // The cell paints the shade; the editor over it stays clear, or the shade
+    // doubles and the controller's number fades on it.
+    editor.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00FFFFFFu));
     if (editable)
     {
         ioController.setMouseCursor(juce::MouseCursor::IBeamCursor);

@@ -31,6 +31,7 @@ constexpr int kWarningType = 5;
 // Item ids of the menu; the configurations follow from kFirstConfigItem.
 enum MenuItem
 {
+    kLearnItem = 50,
     kSaveAsItem = 1,
     kSaveItem,
     kDeleteItem,
@@ -368,6 +369,9 @@ void VorlakeToolbarMidiConfig::ShowConfigMenu()
     const std::string userDefault = mManager->GetDefaultConfigForController(controller);
 
     juce::PopupMenu menu;
+    // Learn first: what a user looks for in a MIDI menu.
+    menu.addItem(kLearnItem, "MIDI Learn", true, mManager->IsMidiAssignModeOn());
+    menu.addSeparator();
     menu.addSectionHeader("MIDI Controller Configs");
     menu.addItem(kSaveAsItem, "Save Current Config As... ");
     menu.addItem(kSaveItem, "Save Current Config", mManager->IsCurrentMidiConfigModified() && userStored);
@@ -389,6 +393,9 @@ void VorlakeToolbarMidiConfig::ShowConfigMenu()
     const int chosen = ShowPopupMenu(menu, options);
     switch (chosen)
     {
+        case kLearnItem:
+            mManager->SetMidiAssignMode(!mManager->IsMidiAssignModeOn());
+            break;
         case kSaveAsItem:
             OpenSaveAsPopup();
             break;

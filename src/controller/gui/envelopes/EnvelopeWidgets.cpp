@@ -1,5 +1,6 @@
 #include "controller/gui/envelopes/EnvelopeWidgets.h"
 
+#include "controller/gui/envelopes/KyvClassicEnvelope.h"
 #include "controller/gui/envelopes/KyvDadsr.h"
 #include "controller/gui/envelopes/KyvMultiSegmentEnvelope.h"
 #include "controller/gui/envelopes/KyvNoteCurveEditor.h"
@@ -13,7 +14,7 @@ using namespace JuceVorlakeLib::DeclarativeUI;
 bool IsEnvelopeWidgetTag(std::string_view inTag)
 {
     return inTag == "kyvmultisegment" || inTag == "syncedkyvmultisegment" || inTag == "kyvnotecurveeditor" ||
-           inTag == "kyvoriginallvlscl" || inTag == "kyvdadsr";
+           inTag == "kyvoriginallvlscl" || inTag == "kyvdadsr" || inTag == "kyvclassicenv";
 }
 
 std::unique_ptr<SmartComponent> CreateEnvelopeWidget(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -33,6 +34,8 @@ std::unique_ptr<SmartComponent> CreateEnvelopeWidget(UIBuilder& ioBuilder, const
     }
     if (tag == "kyvdadsr")
         return KyvDadsr::Create(ioBuilder, inNode, inName);
+    if (tag == "kyvclassicenv")
+        return KyvClassicEnvelope::Create(ioBuilder, inNode, inName);
     return nullptr;
 }
 

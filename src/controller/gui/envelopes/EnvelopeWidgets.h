@@ -13,7 +13,7 @@ namespace Vorlake::KYV
 {
 
 // "kyvmultisegment", "syncedkyvmultisegment", "kyvnotecurveeditor",
-// "kyvoriginallvlscl" and "kyvdadsr" (letter case counts).
+// "kyvoriginallvlscl", "kyvdadsr" and "kyvclassicenv" (letter case counts).
 bool IsEnvelopeWidgetTag(std::string_view inTag);
 
 // The widget of one of those tags, named inName; null for any other tag.

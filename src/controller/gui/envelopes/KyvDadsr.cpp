@@ -98,6 +98,8 @@ std::unique_ptr<SmartComponent> KyvDadsr::Create(UIBuilder& ioBuilder, const Xml
     const AttributeReader read(inNode, shared);
     if (const XmlAttribute* index = XMLUtils::GetAttribute("index", read.Node(), read.Style()))
         widget->mIndex = static_cast<int>(ArithmeticExpression::Evaluate(XmlValue(index), shared.mDoubleConstants));
+    // A small picture (the home page's) shows the curve without its handles.
+    widget->mShowHandles = read.Bool("handles", true);
     widget->mDefaultColour = read.Colour("default-color", widget->mDefaultColour);
     widget->mHighlightColour = read.Colour("hl-color", widget->mHighlightColour);
     return widget;
@@ -266,7 +268,7 @@ void KyvDadsr::LayoutChildren()
 
 bool KyvDadsr::hitTest(int inX, int inY)
 {
-    if (mStatus != 3)
+    if (mStatus != 3 || !mShowHandles)
         return false;
     for (const auto& handle : mHandles)
         if (handle->getBounds().contains(inX, inY))
@@ -287,7 +289,7 @@ void KyvDadsr::SetStatus(int inStatus)
     {
         DraggablePoint& handle = *mHandles[At(i)];
         const bool fixed = i == 0 || i == 4;
-        handle.setVisible(editable && !fixed);
+        handle.setVisible(editable && !fixed && mShowHandles);
         handle.setEnabled(!fixed);
         handle.SetDisplayOnHoverOnly(!editable);
         if (handle.GetStyle().mColour != colour)

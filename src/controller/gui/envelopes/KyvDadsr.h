@@ -80,6 +80,7 @@ private:
     float Curve(float inFraction) const { return mCurve.ToValue(inFraction); }
 
     int mStatus = 3;
+    bool mShowHandles = true;
     juce::Colour mDefaultColour{0x4C6551D0u};
     juce::Colour mHighlightColour{0x0000A8FFu};
     int mIndex = -1;

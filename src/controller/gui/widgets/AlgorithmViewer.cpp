@@ -2,15 +2,21 @@
 
 #include "controller/gui/ProductParams.h"
 
+#include "Preset/ClassicVoiceConversion.h"
+
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
 
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace Vorlake::KYV
 {
@@ -28,7 +34,25 @@ bool HasTwoParameters(const std::vector<int>& inParamIds)
 {
     return inParamIds.size() == 2;
 }
+
+// Relative luminance and contrast ratio as readability guides define them.
+double Luminance(juce::Colour inColour)
+{
+    const auto channel = [](juce::uint8 inByte) {
+        const double c = inByte / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(inColour.getRed()) + 0.7152 * channel(inColour.getGreen()) +
+           0.0722 * channel(inColour.getBlue());
+}
 } // namespace
+
+double Operator::ContrastRatio(juce::Colour inA, juce::Colour inB)
+{
+    const double a = Luminance(inA);
+    const double b = Luminance(inB);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
 
 // -- Operator -------------------------------------------------------------------------------------
 
@@ -91,10 +115,14 @@ void Operator::UpdateViewFromModel(int inParamId)
     const juce::Colour grey(kGrey);
     juce::Colour background;
     juce::Colour border;
+    // The number stays readable in every state: the box and its border
+    // dim, the text does not.
+    juce::Colour text = mBaseText;
     if (GetParameterController(mOnOffId).GetNormalizedValue() == 0.0f)
     {
         background = grey.withMultipliedBrightness(0.5f);
         border = grey;
+        text = juce::Colour(kOffText);
     }
     else
     {
@@ -102,10 +130,13 @@ void Operator::UpdateViewFromModel(int inParamId)
         const juce::Colour tint = mBaseBorder.withMultipliedSaturation(0.5f);
         background = mBaseBackground.interpolatedWith(tint, f * 0.4f);
         border = mBaseText.interpolatedWith(grey, f * 0.6666667f);
+        // A quiet box turns light: the text that stands out more on it.
+        if (ContrastRatio(juce::Colour(kDarkText), background) > ContrastRatio(mBaseText, background))
+            text = juce::Colour(kDarkText);
     }
     SetLookColour(kBackgroundColour, kNormalLook, background);
     SetLookColour(kBorderColour, kNormalLook, border);
-    SetLookColour(kTextColour, kNormalLook, border);
+    SetLookColour(kTextColour, kNormalLook, text);
     NotifyListeners([this](ISmartComponentListener& ioListener) { ioListener.OnListenerEvent18(this); });
     repaint();
 }
@@ -144,6 +175,14 @@ std::unique_ptr<SmartComponent> AlgorithmViewer::Create(UIBuilder& ioBuilder, co
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     auto viewer = std::make_unique<AlgorithmViewer>(inName, &ioBuilder, record.mParamId);
+    if (const XmlAttribute* algorithm = XMLUtils::GetAttribute("algorithm", &inNode, shared.GetStyleNode(inNode)))
+    {
+        const int number = std::atoi(std::string(XmlValue(algorithm)).c_str());
+        if (number < 1 || number > static_cast<int>(Oskelund::kClassicAlgorithmCount))
+            KYV_THROW("algorithm-viewer ", inName, ": algorithm \"", XmlValue(algorithm), "\" is not 1 to ",
+                      Oskelund::kClassicAlgorithmCount);
+        viewer->SetFixedAlgorithm(number);
+    }
     FinishParameterWidget(inNode, inName, shared, record, *viewer, *viewer, false);
     return viewer;
 }
@@ -164,6 +203,12 @@ AlgorithmViewer::Matrix AlgorithmViewer::UnpackMatrix(const std::uint8_t* inData
                 static_cast<std::uint8_t>((block[b / 8] >> (b % 8)) & 1u);
         }
     return matrix;
+}
+
+void AlgorithmViewer::SetFixedAlgorithm(int inAlgorithm)
+{
+    mFixedAlgorithm = std::clamp(inAlgorithm, 0, static_cast<int>(Oskelund::kClassicAlgorithmCount));
+    ReadMatrix();
 }
 
 void AlgorithmViewer::UpdateAfterChildrenLoading()
@@ -202,7 +247,13 @@ void AlgorithmViewer::ReadMatrix()
     const int n = GetOperatorCount();
     std::vector<std::uint8_t> block;
     const int id = GetParamIdFromIdx(0);
-    if (id != -1 && HasController())
+    if (mFixedAlgorithm > 0)
+    {
+        const Oskelund::AlgorithmMatrix& fixed =
+            Oskelund::ClassicAlgorithmMatrix(static_cast<std::size_t>(mFixedAlgorithm - 1));
+        block.assign(fixed.begin(), fixed.end());
+    }
+    else if (id != -1 && HasController())
         if (const auto* data = dynamic_cast<const IDataParameterController*>(&GetParameterController(id)))
             block = data->GetData();
     mMatrix = UnpackMatrix(block.data(), block.size(), n);

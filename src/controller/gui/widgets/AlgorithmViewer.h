@@ -2,7 +2,8 @@
 // panel arranged in rows by their distance from the output, one arrow per
 // modulation route (feedback loops included) and one per carrier down to an
 // output bar. The routing comes from a data parameter holding a bit matrix,
-// so any matrix of the right size is drawn.
+// so any matrix of the right size is drawn; a viewer given "algorithm" (1 to
+// 32) draws that classic routing instead, as the pictures of a chooser do.
 #pragma once
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
@@ -32,6 +33,11 @@ class Operator : public JuceVorlakeLib::Button, public JuceVorlakeLib::Declarati
 {
 public:
     static constexpr juce::uint32 kGrey = 0xFF808080u;
+    // The number on a box switched off (on its dark grey), and on a light box.
+    static constexpr juce::uint32 kOffText = 0xFFD0D0D0u;
+    static constexpr juce::uint32 kDarkText = 0xFF000000u;
+    // How much brighter the lighter colour is (1 to 21).
+    static double ContrastRatio(juce::Colour inA, juce::Colour inB);
 
     Operator(const std::string& inName, bool inIsToggle,
              JuceVorlakeLib::DeclarativeUI::IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds);
@@ -91,6 +97,10 @@ public:
     void OnListenerEvent18(JuceVorlakeLib::DeclarativeUI::SmartComponent* inComponent) override;
     void OnSmartComponentDeleted(JuceVorlakeLib::DeclarativeUI::SmartComponent* inComponent) override;
 
+    // The classic routing drawn instead of the parameter's (1 .. 32); 0: none.
+    void SetFixedAlgorithm(int inAlgorithm);
+    int GetFixedAlgorithm() const { return mFixedAlgorithm; }
+
     int GetOperatorCount() const { return static_cast<int>(mOperators.size()); }
     const Matrix& GetMatrix() const { return mMatrix; }
     const std::vector<GridPosition>& GetGrid() const { return mGrid; }
@@ -109,6 +119,7 @@ private:
     float OutputTop() const;
 
     int mRowCount = 1;
+    int mFixedAlgorithm = 0;
     float mColumnWidth = 0.0f;
     float mRowHeight = 0.0f;
     std::vector<int> mNextFree;
