@@ -59,6 +59,15 @@ public:
         return false;
     }
 
+    std::string Dump()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        std::string text;
+        for (const std::string& line : mLines)
+            text += line + "\n";
+        return text;
+    }
+
 private:
     std::mutex mMutex;
     std::vector<std::string> mLines;
