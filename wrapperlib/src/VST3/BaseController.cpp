@@ -16,6 +16,7 @@
 #include "actions/EngineCacheAction.h"
 #include "actions/PolyLimiter.h"
 #include "basictools/Exception.h"
+#include "basictools/KeptObject.h"
 #include "basictools/Log.h"
 #include "basictools/LogConf.h"
 #include "basictools/Resources.h"
@@ -42,17 +43,21 @@ const std::chrono::steady_clock::time_point sModuleLoadTime = std::chrono::stead
 
 std::atomic<int> sLiveControllers{0};
 
-// Never destroyed: a host may release an instance from its own static
+// Not a static object: a host may release an instance from its own static
 // destructors at process exit, after this module's statics are gone.
+// ReleaseJuceRegistry frees it once no controller is left.
+struct JuceRegistryStore
+{
+    std::mutex mMutex;
+    std::vector<BaseController*> mControllers;
+};
 std::mutex& JuceRegistryMutex()
 {
-    static auto* const mutex = new std::mutex;
-    return *mutex;
+    return KeptObject<JuceRegistryStore>().mMutex;
 }
 std::vector<BaseController*>& JuceRegistry()
 {
-    static auto* const registry = new std::vector<BaseController*>;
-    return *registry;
+    return KeptObject<JuceRegistryStore>().mControllers;
 }
 
 // Set once the process exits: an instance released after that (a host's
@@ -320,6 +325,12 @@ void BaseController::ShutdownJuceGui(BaseController* inController)
         CLog::Write("gui", kLogError, "JUCE shutdowned asked, still ", registry.size(), " running.");
     else
         CLog::Write("gui", kLogNotice, "JUCE SHUTDOWN GUI ", registry.size(), " instance");
+}
+
+void BaseController::ReleaseJuceRegistry()
+{
+    if (sLiveControllers.load() == 0)
+        ReleaseKeptObject<JuceRegistryStore>();
 }
 
 std::size_t BaseController::GetJuceGuiControllerCount()

@@ -498,6 +498,9 @@ public:
     static void InitJuceGui(BaseController* inController);
     static void ShutdownJuceGui(BaseController* inController);
     static std::size_t GetJuceGuiControllerCount();
+    // Frees the registry for a module being unloaded; nothing while a
+    // controller still exists (a host may release one at process exit).
+    static void ReleaseJuceRegistry();
 
     // == State chunks and default preset (BaseControllerState.cpp) ============================
     // One state serves component and controller: the text archive of the current
