@@ -21,6 +21,7 @@
 #include "basictools/LogConf.h"
 #include "basictools/Resources.h"
 #include "basictools/XmlTools.h"
+#include "graphics/SharedEditorObjects.h"
 #include "platform/nks/nks.h"
 #include "platform/vst3/stringconvert.h"
 
@@ -105,6 +106,11 @@ BaseControllerInitFirst::~BaseControllerInitFirst()
     // instance: its shutdown would use them.
     if (BaseController::IsProcessExiting())
         (void)mGuiInitialiser.release();
+    // The last instance (its destructor has run) takes the editors' shared
+    // objects with it while the toolkit still runs: a host that unloads the
+    // module then keeps none of them.
+    else if (BaseController::GetLiveControllerCount() == 0)
+        JuceVorlakeLib::ReleaseSharedEditorObjects();
 }
 
 // -- SlotRecord ---------------------------------------------------------------------------------
