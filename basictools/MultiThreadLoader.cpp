@@ -1,5 +1,6 @@
 #include "basictools/MultiThreadLoader.h"
 
+#include "basictools/KeptObject.h"
 #include "basictools/Log.h"
 
 #include <exception>
@@ -18,7 +19,7 @@ struct LoadRecord
     int mState = MultiThreadLoader::kNotRead;
 };
 
-// Process-wide: records are never removed, so a record found under the
+// Process-wide: records are removed only with the whole registry, so a record found under the
 // registry mutex stays valid after it is released.
 struct LoadRegistry
 {
@@ -26,11 +27,11 @@ struct LoadRegistry
     std::map<std::string, std::unique_ptr<LoadRecord>> mRecords;
 };
 
+// Not a static object (jobs may still run on other threads while the process
+// ends); ReleaseRegistry frees it when the module that holds it is unloaded.
 LoadRegistry& Registry()
 {
-    // Never destroyed: jobs may still run on other threads while the process ends.
-    static LoadRegistry* sRegistry = new LoadRegistry;
-    return *sRegistry;
+    return KeptObject<LoadRegistry>();
 }
 } // namespace
 
@@ -82,6 +83,11 @@ int MultiThreadLoader::GetState(const std::string& inPath)
     // that starts another job while this waits).
     std::lock_guard<std::mutex> recordLock(record->mMutex);
     return record->mState;
+}
+
+void MultiThreadLoader::ReleaseRegistry()
+{
+    ReleaseKeptObject<LoadRegistry>();
 }
 
 } // namespace Vorlake

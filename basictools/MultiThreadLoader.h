@@ -34,6 +34,10 @@ public:
     // The stored state of a path; 0 when it was never requested.
     static int GetState(const std::string& inPath);
 
+    // Forgets every stored state and frees the registry, for a module being
+    // unloaded. No reading may run or start on another thread meanwhile.
+    static void ReleaseRegistry();
+
 protected:
     // The path being read, set by Run before ReadContent is called.
     std::string mFile;

@@ -72,9 +72,15 @@ if(EXISTS ${KYV_JUCE_MODULES_DIR}/juce_core/juce_core.cpp AND NOT TARGET juce)
   endforeach()
   target_compile_definitions(juce PUBLIC ${juce_defs} $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1> $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
   # JUCE's own sources are not ours to warn about, nor to debug: line tables
-  # only, in every tree, so the sanitizer tree (which leaves JUCE
-  # uninstrumented) compiles it exactly as the normal tree does and takes it
-  # from the compiler cache.
+  # only, in every tree, so the ASan tree (which leaves JUCE uninstrumented)
+  # compiles it exactly as the normal tree does and takes it from the compiler
+  # cache.
   target_compile_options(juce PRIVATE -w -g1)
+  # ThreadSanitizer sees an order only where both sides are instrumented: the
+  # toolkit's threads hand over through atomics of its own (a timer thread's
+  # end before its object is deleted), so the TSan tree instruments it too.
+  if(ENABLE_TSAN)
+    target_compile_options(juce PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+  endif()
   target_link_libraries(juce PUBLIC PkgConfig::KYV_JUCE_DEPS OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS} rt)
 endif()

@@ -18,15 +18,16 @@ const std::string& IsolatedHome();
 // Number of threads of this process.
 int ThreadCount();
 
-// Keeps the bundle's module mapped for the rest of the run. The basictools
-// registry of loading jobs is kept for the process on purpose and is lost when
-// the module is unmapped; holding the module keeps leak reports to the
-// instances' own memory.
+// Keeps the bundle's module mapped for the rest of the run. The module itself
+// frees what it holds when it is unloaded (ModuleUnload checks it), but the
+// GL libraries it brings in for the editor (the software renderer, the
+// toolkit's GL context) keep a few objects that would be reported as leaks
+// once they are unmapped with it.
 void KeepModuleLoaded();
 
-// Environment for kyv-host runs: in sanitizer builds the host process unloads
-// the module at exit, which loses that registry; leak checking of the module's
-// instances is done in process.
+// Environment for kyv-host runs: the host process unloads the module, and
+// with it those GL libraries, at exit; leak checking of the module's own
+// objects is done in process.
 std::vector<std::string> HostEnvironment();
 
 // Collects the log lines written while it is installed.
@@ -57,6 +58,15 @@ public:
             if (line.find(inText) != std::string::npos)
                 return true;
         return false;
+    }
+
+    std::string Dump()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        std::string text;
+        for (const std::string& line : mLines)
+            text += line + "\n";
+        return text;
     }
 
 private:

@@ -3,6 +3,7 @@
 // host as gestures and host changes reaching the widgets.
 #include "ControllerTestSupport.h"
 
+#include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "GUI/JucedGuiParamController.h"
 #include "GUI/JucedUIBuilder.h"
@@ -17,12 +18,15 @@
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ReservedParams.h"
+#include "VorlakeImageManager.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "controller/gui/KYVUIBuilder.h"
 #include "controller/gui/envelopes/KyvDadsr.h"
+#include "graphics/AColour.h"
+#include "graphics/AFont.h"
 #include "platform/host/ComponentHandler.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/stringconvert.h"
@@ -1535,6 +1539,46 @@ TEST_F(EditorTest, AChosenSizeComesBackWhenTheEditorIsBuiltAgain)
                 view = Open();
             }
         }
+    }
+}
+
+// The editors' shared look and feel, colours, fonts and images go with the
+// last instance (a host unloading the module afterwards keeps none of them),
+// not with an earlier one, and the next instance's editor makes them again.
+TEST(EditorSharedObjects, GoWithTheLastInstanceAndComeBackWithTheNextEditor)
+{
+    namespace Lib = Vorlake::JuceVorlakeLib;
+    controllertest::IsolatedHome();
+    const auto shared = [] {
+        return std::vector<bool>{Lib::ALookAndFeel::HasInstance(), Lib::AColour::HasInstance(),
+                                 Lib::AFont::HasInstance(), Lib::VorlakeImageManager::HasInstance()};
+    };
+    const auto openEditor = [](EditorController& ioController) {
+        IPtr<IPlugView> view = owned(ioController.createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        ViewRect size;
+        EXPECT_EQ(view->getSize(&size), kResultOk);
+        EXPECT_GT(size.getWidth(), 0);
+        // The look and feel and the colours come with the first paint.
+        (void)Lib::ALookAndFeel::GetInstance();
+    };
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        IPtr<EditorController> first = owned(new EditorController());
+        IPtr<EditorController> second = owned(new EditorController());
+        ASSERT_EQ(first->initialize(host->unknownCast()), kResultOk);
+        ASSERT_EQ(second->initialize(host->unknownCast()), kResultOk);
+        openEditor(*first);
+        EXPECT_EQ(shared(), std::vector<bool>(4, true)) << "an editor makes them";
+        EXPECT_EQ(first->terminate(), kResultOk);
+        first = nullptr;
+        EXPECT_EQ(shared(), std::vector<bool>(4, true)) << "another instance is left";
+        openEditor(*second);
+        EXPECT_EQ(second->terminate(), kResultOk);
+        second = nullptr;
+        EXPECT_EQ(shared(), std::vector<bool>(4, false)) << "the last instance took them";
     }
 }
 

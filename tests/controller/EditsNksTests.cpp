@@ -5,18 +5,27 @@
 #include "EditsTestSupport.h"
 
 #include "HostTestSupport.h"
+#include "Preset/InstrumentCatalog.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "VST3/NksMetadataRules.h"
+#include "basictools/Resources.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/iplugview.h"
 #include "platform/vst3/memorystream.h"
+#include "widgets/PopupMenuProvider.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 using namespace Steinberg;
 using namespace Vorlake::WrapperLib;
@@ -292,6 +301,176 @@ TEST_F(NksTest, OpeningTheEditorSendsTheKeyColoursAfterHalfASecond)
     EXPECT_EQ(runUntil(1200, before + 129u), before + 128u) << "the timer fires once";
     view = nullptr;
     mController->GetNksHostNotifier().SetSender(nullptr);
+}
+
+// The menu's items, depth first: "name" for an item (with its id),
+// "name/" for a sub-menu, each prefixed by its sub-menu path.
+void ListMenu(const juce::PopupMenu& inMenu, const std::string& inPrefix, std::vector<std::string>& ioLines,
+              std::vector<int>& ioIds)
+{
+    for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        const std::string name = inPrefix + item.text.toStdString();
+        if (item.subMenu != nullptr)
+        {
+            ioLines.push_back(name + "/");
+            ListMenu(*item.subMenu, name + "/", ioLines, ioIds);
+        }
+        else
+        {
+            ioLines.push_back(name);
+            ioIds.push_back(item.itemID);
+        }
+    }
+}
+
+// The page viewer: the same entries in the file and in the menu, items
+// numbered in writing order, sections as sub-menus only where a group has
+// two or more.
+TEST(NksRules, PageFileAndViewerMenuListTheSameEntries)
+{
+    const Meta::Section performance{"Main", {{1884, "Master Volume"}, {1, "Cutoff"}}};
+    const std::vector<Meta::Group> pages = {
+        {"Master", {{"Main", {{3, "Volume"}, {4, "Pan"}}}}},
+        {"Op 1", {{"Env", {{10, "Attack"}}}, {"Freq", {{11, "Coarse"}, {12, "Fine"}}}}},
+    };
+    std::ostringstream file;
+    juce::PopupMenu menu;
+    BaseController::WriteNksPages(file, menu, performance, pages);
+    EXPECT_EQ(file.str(), "# PERFORMANCE\n"
+                          "--- 1884 Master Volume\n"
+                          "--- 1 Cutoff\n"
+                          "# GROUPS\n"
+                          "# Master\n"
+                          "=== Main\n"
+                          "----- 3 Volume\n"
+                          "----- 4 Pan\n"
+                          "# Op 1\n"
+                          "=== Env\n"
+                          "----- 10 Attack\n"
+                          "=== Freq\n"
+                          "----- 11 Coarse\n"
+                          "----- 12 Fine\n");
+    std::vector<std::string> lines;
+    std::vector<int> ids;
+    ListMenu(menu, "", lines, ids);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Performance/", "Performance/Master Volume", "Performance/Cutoff",
+                                               "Master/", "Master/Volume", "Master/Pan", "Op 1/", "Op 1/Env/",
+                                               "Op 1/Env/Attack", "Op 1/Freq/", "Op 1/Freq/Coarse", "Op 1/Freq/Fine"}));
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+// The preset manager's "NKS2 Viewer" entry: the product's pages go to the
+// desktop's page file and into the menu shown; a desktop that cannot be
+// written to shows the menu empty.
+TEST_F(NksTest, ShowingThePagesWritesTheDesktopFileAndShowsThem)
+{
+    namespace fs = std::filesystem;
+    const fs::path desktop = fs::path(controllertest::IsolatedHome()) / "desktop";
+    fs::create_directories(desktop);
+    setenv("KYV_DESKTOP_DIR", desktop.c_str(), 1);
+    int shown = 0;
+    std::vector<std::string> lines;
+    std::vector<int> ids;
+    Vorlake::JuceVorlakeLib::SetPopupMenuProvider([&](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&) {
+        ++shown;
+        lines.clear();
+        ids.clear();
+        ListMenu(inMenu, "", lines, ids);
+        return 1; // a choice changes nothing
+    });
+    ASSERT_NE(mController->GetPresetManager(), nullptr);
+    mController->GetPresetManager()->ShowNksPages();
+    EXPECT_EQ(shown, 1);
+
+    std::ifstream file(desktop / "KYV_NKS2.txt");
+    ASSERT_TRUE(file) << "the page file is named after the catalogue name";
+    std::size_t parameterLines = 0;
+    std::string line;
+    std::getline(file, line);
+    EXPECT_EQ(line, "# PERFORMANCE");
+    while (std::getline(file, line))
+        parameterLines += line.rfind("----- ", 0) == 0 ? 1 : 0;
+    std::size_t listed = 0;
+    for (const Meta::Group& group : mController->GetNksPages())
+        for (const Meta::Section& section : group.sections)
+            listed += section.parameters.size();
+    EXPECT_GT(listed, 100u);
+    EXPECT_EQ(parameterLines, listed);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Performance/");
+    EXPECT_EQ(ids.size(), listed + mController->GetNksPerformanceSection().parameters.size());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ASSERT_EQ(ids[i], static_cast<int>(i + 1));
+
+    setenv("KYV_DESKTOP_DIR", (desktop / "missing" / "folder").c_str(), 1);
+    mController->ShowNksPages();
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(lines.empty()) << "nothing written, nothing shown";
+    Vorlake::JuceVorlakeLib::SetPopupMenuProvider(nullptr);
+    unsetenv("KYV_DESKTOP_DIR");
+}
+
+// An instrument's description is read once per process; a missing one is
+// (false, no path), a broken one (false, its path), a readable one is read
+// with its folder searched and leaves the resource folders as they were.
+TEST_F(NksTest, ReadingAParameterFileOncePerProcess)
+{
+    namespace fs = std::filesystem;
+    namespace Catalog = Vorlake::JuceVorlakeLib::InstrumentCatalog;
+    Vorlake::Resources& resources = *Vorlake::Resources::GetInstance();
+
+    const auto product = mController->ReadParamFile(BaseController::kMainInstrumentId);
+    EXPECT_TRUE(product.first);
+    EXPECT_EQ(fs::path(product.second), fs::path(KYV_BUNDLE_RESOURCES) / "KYV V.xml");
+
+    // Instruments of the catalogue without a description here.
+    const std::uint32_t broken = 3, readable = 4;
+    EXPECT_EQ(mController->ReadParamFile(broken), std::make_pair(false, std::string()));
+    EXPECT_FALSE(mController->GetPresetManager()->ReadParamFile(0));
+
+    const fs::path folder = fs::path(hosttest::tempDir()) / "descriptions";
+    fs::create_directories(folder);
+    std::ofstream(folder / (Catalog::GetFullName(broken, true) + ".xml")) << "<rootnode><vst><param name=";
+    // The product's own description under the other instrument's name, without
+    // the engine processor it declares (one processor has one description).
+    {
+        std::ifstream in(fs::path(KYV_BUNDLE_RESOURCES) / "KYV V.xml");
+        std::ofstream out(folder / (Catalog::GetFullName(readable, true) + ".xml"));
+        for (std::string line; std::getline(in, line);)
+            if (line.find("<processor ") == std::string::npos)
+                out << line << '\n';
+    }
+    const std::string before = resources.GetResourcesFolder();
+    resources.AddNewResourcesPath(folder.string());
+    resources.AddNewResourcesPath(before);
+
+    controllertest::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("param", kLogInfo);
+    const auto failed = mController->ReadParamFile(broken);
+    EXPECT_FALSE(failed.first);
+    EXPECT_EQ(fs::path(failed.second).filename(), Catalog::GetFullName(broken, true) + ".xml");
+    EXPECT_TRUE(log.Contains("The parameter file '" + failed.second + "' has not been parsed correctly"));
+
+    resources.AddNewResourcesPath(before);
+    const auto read = mController->ReadParamFile(readable);
+    ASSERT_TRUE(read.first) << log.Dump();
+    EXPECT_EQ(resources.GetResourcesFolder(), before);
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(readable);
+    ASSERT_NE(descriptors, nullptr);
+    ASSERT_EQ(descriptors->mVstParamDescriptors.size(), GetNbVstParams(BaseController::kMainInstrumentId));
+    // None of its host parameters is MIDI assignable; the product's own still are.
+    for (const ParamDescriptor& descriptor : descriptors->mVstParamDescriptors)
+        ASSERT_EQ(descriptor.mFlags & kParamMidiAssignable, 0u) << descriptor.mName;
+    const InstrumentParamDesc* own = FindInstrumentParamDesc(BaseController::kMainInstrumentId);
+    EXPECT_TRUE(std::any_of(
+        own->mVstParamDescriptors.begin(), own->mVstParamDescriptors.end(),
+        [](const ParamDescriptor& inDescriptor) { return (inDescriptor.mFlags & kParamMidiAssignable) != 0; }));
+    // The second request finds it read: the file is not read again.
+    fs::remove(folder / (Catalog::GetFullName(readable, true) + ".xml"));
+    std::ofstream(folder / (Catalog::GetFullName(readable, true) + ".xml")) << "broken now";
+    EXPECT_TRUE(mController->GetPresetManager()->ReadParamFile(static_cast<int>(readable)));
 }
 
 TEST(NksEndToEnd, KyvHostReadsTheMetadata)

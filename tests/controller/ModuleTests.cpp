@@ -15,10 +15,6 @@
 #include <dlfcn.h>
 #include <sys/wait.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -248,13 +244,8 @@ TEST(ModuleUnload, ThirtyLoadsAndUnloadsLeaveNothingMapped)
     for (int cycle = 0; cycle < 30; ++cycle)
     {
         {
-#if defined(__SANITIZE_ADDRESS__)
-            // Objects the module keeps in its globals for the process's life
-            // (about ten of 40 bytes a load) lose their last pointer when it is
-            // unmapped: the leak checker, which every other test runs with the
-            // module kept, would report them here without a symbol to name.
-            __lsan::ScopedDisabler keptByTheModule;
-#endif
+            // What the module's globals hold goes with it: the leak checker
+            // finds nothing of these loads at exit.
             kyvhost::PluginModule module(KYV_BUNDLE);
             kyvhost::PluginInstance instance(module);
             instance.setState(instance.getState());

@@ -161,48 +161,66 @@ TEST_F(RestoreThroughHostTest, AStateRestoredInANewProcessSoundsAsEdited)
 // parameter queue of a block and to the controller's setParamNormalized;
 // other hosts send it only into the queue. Either way the saved state holds
 // the edits and what the controller derives from them (the algorithm's
-// matrix), and the note restored in a new process sounds as edited. The
-// oscillators retrigger at note-on here: free-running ones start a note at a
-// phase that depends on when the edits came, which no state holds.
+// matrix), and the note restored in a new process sounds as edited.
+//
+// Free-running oscillators turn in every voice, sounding or not, so a note
+// starts at a phase that depends on when each pitch edit came: an edit in the
+// first block (as a project's edits arrive) leaves the same phases as the
+// restored state, a later one does not (0.8 dB in this patch, which no state
+// can hold). The later edits are checked with the oscillators retriggered at
+// note-on.
 TEST_F(RestoreThroughHostTest, EditsSentThroughTheProcessorQueueRestore)
 {
-    const auto render = [&](const std::string& inName, const std::vector<std::string>& inOptions) {
-        const std::string path = mFolder + "/" + inName + ".wav";
-        std::vector<std::string> args = {"render",    KYV_BUNDLE, "--out",  path,
-                                         "--seconds", "1",        "--note", "69:0.2:0.8:100"};
-        for (int op = 1; op <= 6; ++op)
-            args.insert(args.end(), {"--param", "Op " + std::to_string(op) + " Osc Retrigger=1"});
-        args.insert(args.end(), inOptions.begin(), inOptions.end());
-        const hosttest::RunResult result = hosttest::runHost(args, controllertest::HostEnvironment());
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        const kyvhost::WavData wav = kyvhost::readWav(path);
-        return wav.samples.empty() ? Sound{} : Measure(wav.samples[0], wav.sampleRate, 0.3, 0.9);
-    };
-    const char* edits[] = {"Op 1 Coarse=0.0615", "Master Volume=0.6", "Op 2 Output Level=0.8", "Algorithm=0.5"};
-    std::vector<std::string> direct;
-    for (const char* edit : edits)
-        direct.insert(direct.end(), {"--param", edit});
-    const Sound expected = render("queue-expected", direct);
-    ASSERT_TRUE(Differs(expected, render("queue-initial", {})));
-
-    for (const std::string option : {"--set", "--queue"})
+    struct Case
     {
-        SCOPED_TRACE(option);
-        const std::string state = mFolder + "/queue" + option + ".state";
-        std::vector<std::string> timed = {"--state-out", state};
+        const char* mLabel;
+        const char* mAt;
+        bool mRetrigger;
+    };
+    const Case cases[] = {{"free-running, edits in the first block", "@0", false},
+                          {"retriggered, edits before the note", "@0.05", true}};
+    const char* edits[] = {"Op 1 Coarse=0.0615", "Master Volume=0.6", "Op 2 Output Level=0.8", "Algorithm=0.5"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mLabel);
+        const std::string tag = c.mRetrigger ? "retriggered" : "free";
+        const auto render = [&](const std::string& inName, const std::vector<std::string>& inOptions) {
+            const std::string path = mFolder + "/" + tag + "-" + inName + ".wav";
+            std::vector<std::string> args = {"render",    KYV_BUNDLE, "--out",  path,
+                                             "--seconds", "1",        "--note", "69:0.2:0.8:100"};
+            for (int op = 1; op <= 6 && c.mRetrigger; ++op)
+                args.insert(args.end(), {"--param", "Op " + std::to_string(op) + " Osc Retrigger=1"});
+            args.insert(args.end(), inOptions.begin(), inOptions.end());
+            const hosttest::RunResult result = hosttest::runHost(args, controllertest::HostEnvironment());
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            const kyvhost::WavData wav = kyvhost::readWav(path);
+            return wav.samples.empty() ? Sound{} : Measure(wav.samples[0], wav.sampleRate, 0.3, 0.9);
+        };
+        std::vector<std::string> direct;
         for (const char* edit : edits)
-            timed.insert(timed.end(), {option, std::string(edit) + "@0.05"});
-        const Sound edited = render("queue-edited" + option, timed);
-        const Sound restored = render("queue-restored" + option, {"--state-in", state});
-        EXPECT_NEAR(restored.mPitch, expected.mPitch, expected.mPitch * 0.01);
-        EXPECT_NEAR(restored.mRms, expected.mRms, expected.mRms * 0.05);
-        // kyv-host runs no message loop while it renders: the matrix the
-        // controller derives reaches the engine after the render, so only the
-        // edits sent to the controller as well sound as restored at once.
-        if (option == "--set")
+            direct.insert(direct.end(), {"--param", edit});
+        const Sound expected = render("queue-expected", direct);
+        ASSERT_TRUE(Differs(expected, render("queue-initial", {})));
+
+        for (const std::string option : {"--set", "--queue"})
         {
-            EXPECT_NEAR(restored.mPitch, edited.mPitch, edited.mPitch * 0.01);
-            EXPECT_NEAR(restored.mRms, edited.mRms, edited.mRms * 0.05);
+            SCOPED_TRACE(option);
+            const std::string state = mFolder + "/" + tag + "-queue" + option + ".state";
+            std::vector<std::string> timed = {"--state-out", state};
+            for (const char* edit : edits)
+                timed.insert(timed.end(), {option, std::string(edit) + c.mAt});
+            const Sound edited = render("queue-edited" + option, timed);
+            const Sound restored = render("queue-restored" + option, {"--state-in", state});
+            EXPECT_NEAR(restored.mPitch, expected.mPitch, expected.mPitch * 0.01);
+            EXPECT_NEAR(restored.mRms, expected.mRms, expected.mRms * 0.05);
+            // kyv-host runs no message loop while it renders: the matrix the
+            // controller derives reaches the engine after the render, so only the
+            // edits sent to the controller as well sound as restored at once.
+            if (option == "--set")
+            {
+                EXPECT_NEAR(restored.mPitch, edited.mPitch, edited.mPitch * 0.01);
+                EXPECT_NEAR(restored.mRms, edited.mRms, edited.mRms * 0.05);
+            }
         }
     }
 }

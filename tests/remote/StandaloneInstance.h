@@ -54,8 +54,9 @@ public:
 
 private:
     // The module stays mapped after the instance unloads it, as in the other
-    // in-process tests of the bundle: what its globals hold at exit is then
-    // still reachable instead of counted as leaked by the sanitizer build.
+    // in-process tests of the bundle: what the GL libraries it brings in hold
+    // at exit is then still reachable instead of counted as leaked by the
+    // sanitizer build.
     static bool KeepModuleLoaded()
     {
         static void* const handle = dlopen(KYV_BUNDLE_MODULE, RTLD_NOW | RTLD_NODELETE);

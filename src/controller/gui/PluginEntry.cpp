@@ -8,6 +8,7 @@
 #include "VST3/NksVst2Wrapper.h"
 #include "VST3/PluginCompatibility.h"
 #include "basictools/Log.h"
+#include "basictools/MultiThreadLoader.h"
 #include "basictools/Resources.h"
 #include "platform/vst2/vst2wrapper.h"
 #include "platform/vst3/pluginfactory.h"
@@ -40,9 +41,10 @@ constexpr VstInt32 kVst2UniqueId = ('K' << 24) | ('y' << 16) | ('v' << 8) | '1';
 std::atomic<int> sModuleCounter{0};
 
 // The module's process-wide registries (the instruments' descriptor sets, the
-// engine processors they declare and the resource folders) go when the host unloads the module, so
-// that a host loading and unloading it again and again loses no memory. No
-// instance exists any more at that point.
+// engine processors they declare, the resource folders, the descriptions read
+// and the toolkit's users) go when the host unloads the module, so that a host
+// loading and unloading it again and again loses no memory. No instance exists
+// any more at that point, unless a host still holds one at process exit.
 struct ModuleRegistries
 {
     ~ModuleRegistries()
@@ -50,6 +52,11 @@ struct ModuleRegistries
         Vorlake::WrapperLib::InstrumentParamDescArray::DestroyInstance();
         Vorlake::WrapperLib::ProcessorDescriptors::DestroyInstance();
         Vorlake::Resources::DestroyInstance();
+        if (Vorlake::WrapperLib::BaseController::GetLiveControllerCount() == 0)
+        {
+            Vorlake::MultiThreadLoader::ReleaseRegistry();
+            Vorlake::WrapperLib::BaseController::ReleaseJuceRegistry();
+        }
     }
 } sModuleRegistries;
 

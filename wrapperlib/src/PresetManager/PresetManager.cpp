@@ -493,7 +493,11 @@ OutputHWManager* PresetManager::GetOutputHWManager()
 
 void PresetManager::SelectHardwareControllerByName(const std::string&) {}
 
-void PresetManager::ShowNksPages() {}
+void PresetManager::ShowNksPages()
+{
+    if (mController != nullptr)
+        mController->ShowNksPages();
+}
 
 bool PresetManager::QueryMidiAssignment()
 {
@@ -526,9 +530,11 @@ bool PresetManager::SetStateFromPresetData(const PresetData& inPreset, std::uint
     return mController->setStateFromPresetData(preset, true);
 }
 
-bool PresetManager::ReadParamFile(int)
+bool PresetManager::ReadParamFile(int inInstrumentId)
 {
-    return false;
+    if (mController == nullptr || inInstrumentId <= 0)
+        return false;
+    return mController->ReadParamFile(static_cast<std::uint32_t>(inInstrumentId)).first;
 }
 
 void PresetManager::SetPreviewUrl(const std::string&) {}

@@ -16,10 +16,12 @@
 #include "actions/EngineCacheAction.h"
 #include "actions/PolyLimiter.h"
 #include "basictools/Exception.h"
+#include "basictools/KeptObject.h"
 #include "basictools/Log.h"
 #include "basictools/LogConf.h"
 #include "basictools/Resources.h"
 #include "basictools/XmlTools.h"
+#include "graphics/SharedEditorObjects.h"
 #include "platform/nks/nks.h"
 #include "platform/vst3/stringconvert.h"
 
@@ -42,17 +44,21 @@ const std::chrono::steady_clock::time_point sModuleLoadTime = std::chrono::stead
 
 std::atomic<int> sLiveControllers{0};
 
-// Never destroyed: a host may release an instance from its own static
+// Not a static object: a host may release an instance from its own static
 // destructors at process exit, after this module's statics are gone.
+// ReleaseJuceRegistry frees it once no controller is left.
+struct JuceRegistryStore
+{
+    std::mutex mMutex;
+    std::vector<BaseController*> mControllers;
+};
 std::mutex& JuceRegistryMutex()
 {
-    static auto* const mutex = new std::mutex;
-    return *mutex;
+    return KeptObject<JuceRegistryStore>().mMutex;
 }
 std::vector<BaseController*>& JuceRegistry()
 {
-    static auto* const registry = new std::vector<BaseController*>;
-    return *registry;
+    return KeptObject<JuceRegistryStore>().mControllers;
 }
 
 // Set once the process exits: an instance released after that (a host's
@@ -100,6 +106,11 @@ BaseControllerInitFirst::~BaseControllerInitFirst()
     // instance: its shutdown would use them.
     if (BaseController::IsProcessExiting())
         (void)mGuiInitialiser.release();
+    // The last instance (its destructor has run) takes the editors' shared
+    // objects with it while the toolkit still runs: a host that unloads the
+    // module then keeps none of them.
+    else if (BaseController::GetLiveControllerCount() == 0)
+        JuceVorlakeLib::ReleaseSharedEditorObjects();
 }
 
 // -- SlotRecord ---------------------------------------------------------------------------------
@@ -320,6 +331,12 @@ void BaseController::ShutdownJuceGui(BaseController* inController)
         CLog::Write("gui", kLogError, "JUCE shutdowned asked, still ", registry.size(), " running.");
     else
         CLog::Write("gui", kLogNotice, "JUCE SHUTDOWN GUI ", registry.size(), " instance");
+}
+
+void BaseController::ReleaseJuceRegistry()
+{
+    if (sLiveControllers.load() == 0)
+        ReleaseKeptObject<JuceRegistryStore>();
 }
 
 std::size_t BaseController::GetJuceGuiControllerCount()

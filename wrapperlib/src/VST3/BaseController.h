@@ -52,7 +52,8 @@
 namespace juce
 {
 class ScopedJuceInitialiser_GUI;
-}
+class PopupMenu;
+} // namespace juce
 
 // The classic voice file importer of a product (none by default).
 class ISysexConvertor;
@@ -497,6 +498,9 @@ public:
     static void InitJuceGui(BaseController* inController);
     static void ShutdownJuceGui(BaseController* inController);
     static std::size_t GetJuceGuiControllerCount();
+    // Frees the registry for a module being unloaded; nothing while a
+    // controller still exists (a host may release one at process exit).
+    static void ReleaseJuceRegistry();
 
     // == State chunks and default preset (BaseControllerState.cpp) ============================
     // One state serves component and controller: the text archive of the current
@@ -797,6 +801,21 @@ public:
     // NKS metadata and key lights.
     nks::metadata::v1::Section GetNksPerformanceSection();
     std::vector<nks::metadata::v1::Group> GetNksPages();
+    // Writes the performance section and the pages to the desktop's
+    // "<instrument>_NKS2.txt" and shows them as a popup menu at the mouse
+    // (choosing an item does nothing); the menu is empty when the file cannot
+    // be written.
+    virtual void ShowNksPages();
+    // The page file's lines into the stream, the same entries into the menu
+    // (item ids 1, 2, 3 ... in writing order).
+    static void WriteNksPages(std::ostream& ioOut, juce::PopupMenu& ioMenu,
+                              const nks::metadata::v1::Section& inPerformance,
+                              const std::vector<nks::metadata::v1::Group>& inPages);
+    // Reads an instrument's parameter description ("<full name>.xml" in the
+    // resource folders) once per process: (true, path) when it is read or was
+    // read before, (false, path) when it could not be parsed, (false, "")
+    // when no such file exists.
+    std::pair<bool, std::string> ReadParamFile(std::uint32_t inInstrumentId);
     std::map<int, nks::metadata::v1::ValueInfo> GetNksValueInfo();
     // Key colours after a change of a reserved key-zone parameter (-1: all rules that apply to any id).
     void UpdateNksKeyColors(std::int64_t inParamId);

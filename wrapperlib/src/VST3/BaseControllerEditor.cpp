@@ -11,6 +11,7 @@
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "Params/EditSource.h"
 #include "Preset/InstrumentCatalog.h"
+#include "VorlakeProcessor/ContentLoader.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "platform/win32/Win32.h"
@@ -356,6 +357,34 @@ bool BaseController::ExportParamNames(const std::string& inPath, std::uint32_t i
         return false;
     WriteParamNames(file, descriptors);
     return static_cast<bool>(file.flush());
+}
+
+std::pair<bool, std::string> BaseController::ReadParamFile(std::uint32_t inInstrumentId)
+{
+    Resources& resources = *Resources::GetInstance();
+    const std::string name = JuceVorlakeLib::InstrumentCatalog::GetFullName(inInstrumentId, true) + ".xml";
+    std::string folder;
+    if (!resources.FindFile(name, folder, false))
+        return {false, {}};
+    const std::string path = folder + name;
+    // Read once per process, by whichever instance asked first.
+    if (MultiThreadLoader::GetState(path) == MultiThreadLoader::kReadOk)
+        return {true, path};
+
+    const std::string previousFolder = resources.GetResourcesFolder();
+    // Files the description includes are found beside it.
+    resources.AddNewResourcesPath(GetParentDirectory(path));
+    InstrumentParamDesc& descriptors = InstrumentParamDescArray::GetInstance()->Add(inInstrumentId);
+    ContentLoader loader(inInstrumentId, true, {});
+    if (loader.Run(path, mHostName) == MultiThreadLoader::kReadFailed)
+    {
+        CLog::Write("param", kLogError, "The parameter file '", path, "' has not been parsed correctly");
+        return {false, path};
+    }
+    for (ParamDescriptor& descriptor : descriptors.mVstParamDescriptors)
+        descriptor.mFlags &= ~static_cast<std::uint32_t>(kParamMidiAssignable);
+    resources.AddNewResourcesPath(previousFolder);
+    return {true, path};
 }
 
 } // namespace Vorlake::WrapperLib

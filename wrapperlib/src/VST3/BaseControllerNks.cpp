@@ -3,12 +3,19 @@
 // colours sent to their keyboards.
 #include "VST3/BaseController.h"
 
+#include "Preset/InstrumentCatalog.h"
 #include "VST3/NksMetadataRules.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "widgets/PopupMenuProvider.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
+#include <ostream>
 
 namespace Vorlake::WrapperLib
 {
@@ -114,6 +121,58 @@ std::vector<nks::metadata::v1::Group> BaseController::GetNksPages()
         sectionIt->parameters.push_back({id, name});
     }
     return groups;
+}
+
+void BaseController::WriteNksPages(std::ostream& ioOut, juce::PopupMenu& ioMenu, const Meta::Section& inPerformance,
+                                   const std::vector<Meta::Group>& inPages)
+{
+    int itemId = 0;
+    const auto entry = [&](const char* inMark, const Meta::Parameter& inParam, juce::PopupMenu& ioInto) {
+        ioOut << inMark << inParam.id << ' ' << inParam.name << '\n';
+        ioInto.addItem(++itemId, juce::String::fromUTF8(inParam.name.c_str()));
+    };
+    ioOut << "# PERFORMANCE\n";
+    juce::PopupMenu performance;
+    for (const Meta::Parameter& param : inPerformance.parameters)
+        entry("--- ", param, performance);
+    ioMenu.addSubMenu("Performance", performance);
+
+    ioOut << "# GROUPS\n";
+    for (const Meta::Group& group : inPages)
+    {
+        ioOut << "# " << group.name << '\n';
+        juce::PopupMenu groupMenu;
+        // A group of one section lists its parameters itself.
+        const bool flat = group.sections.size() < 2;
+        for (const Meta::Section& section : group.sections)
+        {
+            ioOut << "=== " << section.name << '\n';
+            juce::PopupMenu sectionMenu;
+            for (const Meta::Parameter& param : section.parameters)
+                entry("----- ", param, flat ? groupMenu : sectionMenu);
+            if (!flat)
+                groupMenu.addSubMenu(juce::String::fromUTF8(section.name.c_str()), sectionMenu);
+        }
+        ioMenu.addSubMenu(juce::String::fromUTF8(group.name.c_str()), groupMenu);
+    }
+}
+
+void BaseController::ShowNksPages()
+{
+    namespace Catalog = JuceVorlakeLib::InstrumentCatalog;
+    const std::uint32_t instrument = mSlots[0][0].mInstrumentId;
+    const std::string name =
+        instrument < JuceVorlakeLib::kInstrumentCount ? Catalog::GetName(instrument) : std::string();
+    const std::string path = GetKnownFolderPath(FOLDERID_Desktop) + "/" + name + "_NKS2.txt";
+    juce::PopupMenu menu;
+    std::ofstream file(path, std::ios::trunc);
+    // A file that cannot be written shows the menu empty, without a message.
+    if (file)
+        WriteNksPages(file, menu, GetNksPerformanceSection(), GetNksPages());
+    const juce::Point<int> mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    // The menu only shows the pages: whatever is chosen does nothing.
+    (void)JuceVorlakeLib::ShowPopupMenu(menu,
+                                        juce::PopupMenu::Options().withTargetScreenArea({mouse.x, mouse.y, 1, 1}));
 }
 
 std::map<int, nks::metadata::v1::ValueInfo> BaseController::GetNksValueInfo()

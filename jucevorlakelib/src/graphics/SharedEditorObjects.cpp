@@ -1,0 +1,20 @@
+#include "graphics/SharedEditorObjects.h"
+
+#include "ALookAndFeel.h"
+#include "VorlakeImageManager.h"
+#include "graphics/AColour.h"
+#include "graphics/AFont.h"
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+void ReleaseSharedEditorObjects()
+{
+    // The look and feel first: it uses the colours and fonts.
+    ALookAndFeel::DestroyInstance();
+    AColour::DestroyInstance();
+    AFont::DestroyInstance();
+    VorlakeImageManager::DestroyInstance();
+}
+
+} // namespace Vorlake::JuceVorlakeLib

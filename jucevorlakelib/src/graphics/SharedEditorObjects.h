@@ -1,0 +1,13 @@
+// The objects every editor of the process shares: the look and feel, the
+// named colours and fonts and the image manager with its loaded images.
+#pragma once
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+// Frees them (the next editor makes them again). Only while no editor or
+// widget uses them: when the last plug-in instance goes, so that a module
+// unloaded afterwards keeps none of them.
+void ReleaseSharedEditorObjects();
+
+} // namespace Vorlake::JuceVorlakeLib
