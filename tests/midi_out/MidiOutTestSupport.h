@@ -74,7 +74,7 @@ public:
         throw std::out_of_range("ParamInterface " + std::to_string(inParamId) + " not found");
     }
     Vorlake::WrapperLib::ParamInterface* RegisterParamListener(std::uint32_t inParamId,
-                                                              Vorlake::WrapperLib::IParamListener*) override
+                                                               Vorlake::WrapperLib::IParamListener*) override
     {
         mListened.push_back(inParamId);
         return nullptr;
