@@ -3,11 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 using namespace Vorlake::WrapperLib;
+
+namespace
+{
+std::string Bytes(std::initializer_list<int> inBytes)
+{
+    std::string bytes;
+    for (const int byte : inBytes)
+        bytes += static_cast<char>(byte);
+    return bytes;
+}
+} // namespace
 
 TEST(HardwarePayload, NoteNamesAndTheSplitPoint)
 {
@@ -59,4 +71,49 @@ TEST(HardwarePayload, CentredLinesAndCutsAtCharacterBoundaries)
     EXPECT_EQ(CutUtf8(cafe, 5), cafe);
     EXPECT_EQ(CentreText(cafe, 6), " " + cafe + " ");
     EXPECT_EQ(EncodeKeyedFields({{1, std::string(15, 'x') + "\xC3\xA9"}}, true), "\x01" + std::string(15, 'x') + '\0');
+}
+
+TEST(HardwarePayload, InfoLineAndButtonBlock)
+{
+    EXPECT_EQ(EncodeInfoLine(42, "Part 1"), Bytes({1, 1, 42, 0, 2}) + "Part 1" + Bytes({0}));
+    EXPECT_EQ(EncodeInfoLine(0, ""), Bytes({1, 1, 0, 0, 2, 0}));
+    const std::array<HardwareButtonFace, 4> buttons = {{{0, "Add", 7}, {1, "", 0}, {0, "Edit", 9}, {0, "Back", 0}}};
+    const std::string block = EncodeButtonBlock(buttons);
+    // Button b has k = 16 b: k, its extra byte, 0, k + 1, its label, 0, k + 2, its icon, 0.
+    EXPECT_EQ(block, Bytes({3, 16, 0, 0, 17}) + "Add" + Bytes({0, 18, 7, 0}) + Bytes({32, 1, 0, 33, 0, 34, 0, 0}) +
+                         Bytes({48, 0, 0, 49}) + "Edit" + Bytes({0, 50, 9, 0}) + Bytes({64, 0, 0, 65}) + "Back" +
+                         Bytes({0, 66, 0, 0}));
+}
+
+TEST(HardwarePayload, BrowserEntriesOnGenericControllers)
+{
+    const HardwareDisplayLines types = GenericBrowserItemLines("Types", "Strings", false, false, false);
+    EXPECT_EQ(types.mFirst, "<    Types     >");
+    EXPECT_EQ(types.mSecond, "    Strings     ");
+    // Marked, on the pad controller: the name in brackets, the group plain.
+    const HardwareDisplayLines pad = GenericBrowserItemLines("Types", "Strings", true, true, false);
+    EXPECT_EQ(pad.mFirst, "Types");
+    EXPECT_EQ(pad.mSecond, "<   *Strings   >");
+    EXPECT_EQ(GenericBrowserItemLines("Types", "", false, true, false).mSecond, "");
+    // A playlist's group stays plain; long texts are cut to the line first.
+    const HardwareDisplayLines playlist =
+        GenericBrowserItemLines("My playlist", "A very long song title", false, false, true);
+    EXPECT_EQ(playlist.mFirst, "My playlist");
+    EXPECT_EQ(playlist.mSecond, "A very long song");
+}
+
+TEST(HardwarePayload, Tooltips)
+{
+    // Control 74 at its top: "c", 74, 127, ";" in the fourth field.
+    EXPECT_EQ(EncodeGenericTooltip("Cutoff", "1.2 kHz", 74, 1.0f), Bytes({1}) + "Cutoff" + Bytes({0, 2}) + "1.2 kHz" +
+                                                                       Bytes({0, 3, 0, 4}) + "c" + Bytes({74, 127}) +
+                                                                       ";" + Bytes({0}));
+    // A 20-character name on the compact controller: 13 characters and "...".
+    EXPECT_EQ(EncodeCompactTooltip("Op 1 Feedback Amount", "64", 0.5f, false),
+              Bytes({21, 1}) + "Op 1 Feedback..." + Bytes({0, 2}) + "64" + Bytes({0, 3, 63, 0, 1}));
+    EXPECT_EQ(EncodeCompactTooltip("Cutoff", "1", 0.0f, true).substr(0, 2), Bytes({20, 1}));
+    // 13 characters stay whole, 14 are cut.
+    EXPECT_NE(EncodeCompactTooltip("Thirteen char", "", 0.0f, false).find("Thirteen char" + Bytes({0})),
+              std::string::npos);
+    EXPECT_NE(EncodeCompactTooltip("Fourteen chars", "", 0.0f, false).find("Fourteen char..."), std::string::npos);
 }

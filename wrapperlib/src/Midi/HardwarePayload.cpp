@@ -106,6 +106,72 @@ std::string EncodeScreenPayload(std::uint8_t inCode, const KeyedFields& inFields
     return static_cast<char>(inCode) + EncodeKeyedFields(inFields, false);
 }
 
+std::string EncodeInfoLine(std::uint8_t inIcon, const std::string& inText)
+{
+    return std::string{'\x01', '\x01', static_cast<char>(inIcon), '\0', '\x02'} + inText + '\0';
+}
+
+std::string EncodeButtonBlock(const std::array<HardwareButtonFace, 4>& inButtons)
+{
+    std::string bytes(1, '\x03');
+    for (std::size_t b = 0; b < inButtons.size(); ++b)
+    {
+        const auto k = static_cast<char>(16 * (b + 1));
+        const HardwareButtonFace& face = inButtons[b];
+        bytes += {k, static_cast<char>(face.mExtra), '\0', static_cast<char>(k + 1)};
+        bytes += face.mLabel;
+        bytes += {'\0', static_cast<char>(k + 2), static_cast<char>(face.mIcon), '\0'};
+    }
+    return bytes;
+}
+
+HardwareDisplayLines GenericBrowserItemLines(const std::string& inGroup, const std::string& inName, bool inMarked,
+                                             bool inPadController, bool inPlainGroup)
+{
+    HardwareDisplayLines lines{CutUtf8(inGroup, kLineBytes), CutUtf8((inMarked ? "*" : "") + inName, kLineBytes)};
+    if (inPadController)
+    {
+        if (!lines.mSecond.empty())
+            lines.mSecond = "<" + CentreText(lines.mSecond, kLineBytes - 2) + ">";
+        return lines;
+    }
+    if (!inPlainGroup)
+        lines.mFirst = "<" + CentreText(lines.mFirst, kLineBytes - 2) + ">";
+    lines.mSecond = CentreText(lines.mSecond, kLineBytes);
+    return lines;
+}
+
+namespace
+{
+// A value 0..1 as the byte the controllers show it as.
+char ValueByte(float inValue)
+{
+    return static_cast<char>(static_cast<int>(inValue * 127.0f) & 0x7F);
+}
+} // namespace
+
+std::string EncodeGenericTooltip(const std::string& inName, const std::string& inValueText, std::uint8_t inControl,
+                                 float inValue)
+{
+    return EncodeKeyedFields({{1, inName},
+                              {2, inValueText},
+                              {3, ""},
+                              {4, std::string{'c', static_cast<char>(inControl), ValueByte(inValue), ';'}}},
+                             true);
+}
+
+std::string EncodeCompactTooltip(const std::string& inName, const std::string& inValueText, float inValue,
+                                 bool inKindFlag)
+{
+    constexpr std::size_t kNameWidth = 14;
+    const std::string name = CharacterCount(inName) < kNameWidth
+                                 ? inName
+                                 : inName.substr(0, BytesOfCharacters(inName, kNameWidth - 1)) + "...";
+    return EncodeScreenPayload(inKindFlag ? 20 : 21,
+                               {{1, name}, {2, inValueText}, {3, std::string(1, ValueByte(inValue))}}) +
+           '\x01';
+}
+
 std::string SplitPointText(int inLow1, int inHigh1, int inLow2, int inHigh2)
 {
     if (inLow2 == inHigh1 + 1)

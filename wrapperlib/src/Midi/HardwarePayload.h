@@ -3,6 +3,7 @@
 // split point, centred lines, the preset type codes and the keyed payloads.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -36,6 +37,40 @@ using KeyedFields = std::map<std::uint8_t, std::string>;
 std::string EncodeKeyedFields(const KeyedFields& inFields, bool inGeneric);
 // A screen of the compact controller: its code byte, then the keyed fields uncut.
 std::string EncodeScreenPayload(std::uint8_t inCode, const KeyedFields& inFields);
+
+// The info line of a compact screen: an icon (0: none) and a text.
+std::string EncodeInfoLine(std::uint8_t inIcon, const std::string& inText);
+// One of the compact controller's four screen buttons.
+struct HardwareButtonFace
+{
+    std::uint8_t mExtra = 0;
+    std::string mLabel;
+    std::uint8_t mIcon = 0;
+};
+// The block of the four buttons: 3, then per button b (k = 16 b) k, its extra
+// byte, 0, k + 1, its label, 0, k + 2, its icon, 0.
+std::string EncodeButtonBlock(const std::array<HardwareButtonFace, 4>& inButtons);
+
+// The two lines of a browser entry on a generic controller: the group and
+// the (marked) name, each cut to 16. The pad controller shows the name in
+// "<" ">" and the group plain; the others the group in "<" ">" (plain when
+// inPlainGroup) over the centred name.
+struct HardwareDisplayLines
+{
+    std::string mFirst;
+    std::string mSecond;
+};
+HardwareDisplayLines GenericBrowserItemLines(const std::string& inGroup, const std::string& inName, bool inMarked,
+                                             bool inPadController, bool inPlainGroup);
+
+// A parameter tooltip. Generic: keyed name, value text, an empty line and
+// "c" + control + value byte + ";". Compact: the screen code (20 with the
+// kind flag, else 21), name (13 characters and "..." when 14 or more),
+// value text and value byte, then a final 1.
+std::string EncodeGenericTooltip(const std::string& inName, const std::string& inValueText, std::uint8_t inControl,
+                                 float inValue);
+std::string EncodeCompactTooltip(const std::string& inName, const std::string& inValueText, float inValue,
+                                 bool inKindFlag);
 
 // What the two parts' key ranges show: "Split Point: " and the top note of
 // the lower part, or the bottom note of the upper part when part 2 lies
