@@ -48,6 +48,18 @@ late=$(awk -F'\t' '$1 >= 500 { print $2 }' "$device")
 [ "$late" = "$change" ] || { printf 'after 500 ms: "%s", expected "%s"\n' "$late" "$change"; failed=1; }
 if grep -q 'assert fail' "$work/out2.txt"; then echo "assertion logged (device present)"; failed=1; fi
 [ $failed -eq 0 ] || { echo "--- $device"; cat "$device"; }
+
+# A second keyboard arrives in a stand-alone session: its definition is
+# selected, so the first one gets its close line, once, after its init line.
+: > "$device"
+: > "$work/devices/Pelto MIDI.midiout"
+"$host" standalone "$work/KYV V.vst3" --send "0:Pelto MIDI" --send "1:Pelto MIDI" > "$work/out3.txt" 2>&1 ||
+    { echo "stand-alone session failed"; cat "$work/out3.txt"; failed=1; }
+close=$("$tool" send "$definitions" Orvex on_close 0 2>/dev/null)
+[ "$(head -n 1 "$device" | cut -f2)" = "$init" ] || { echo "no init line before the switch"; failed=1; }
+closes=$(cut -f2 "$device" | grep -c -x -F "$close")
+[ "$closes" -eq 1 ] && [ "$(head -n 1 "$device" | cut -f2)" != "$close" ] ||
+    { echo "$closes close lines, expected one after the init line"; cat "$device"; failed=1; }
 # KEEP=1 keeps the work folder for a look.
 [ -n "${KEEP:-}" ] || rm -rf "$work"
 exit $failed
