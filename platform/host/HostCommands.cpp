@@ -39,6 +39,7 @@ const char* kUsage =
     "                  [--settle MS] [--cc CHANNEL:CONTROLLER:VALUE@S]... [--nrpn CHANNEL:NUMBER:VALUE@S]...\n"
     "                  [--rpn CHANNEL:NUMBER:VALUE@S]... [--bank CHANNEL:MSB:LSB@S]...\n"
     "                  [--set ID_OR_TITLE=VALUE@S]... [--queue ID_OR_TITLE=VALUE@S]... [--read ID_OR_TITLE]...\n"
+    "                  [--realtime]\n"
     "  kyv-host state PLUGIN --out FILE [--settle MS]\n"
     "  kyv-host nks PLUGIN\n"
     "  kyv-host nks-query PLUGIN TAG NUMBER [VALUE [INT]]\n"
@@ -53,7 +54,8 @@ const char* kUsage =
     "NRPN/RPN numbers and values) through the plug-in's MIDI mapping; --set changes a parameter as\n"
     "the host does (the value is passed on unchecked); --queue sends it only in the processor's\n"
     "parameter queue, as hosts that leave the controller to the plug-in do; --read prints a\n"
-    "parameter's value after the render.\n"
+    "parameter's value after the render. --realtime renders at the pace of playback, the host's run loop\n"
+    "working between blocks as a live host's UI thread does (the plug-in's timers and messages run).\n"
     "snapshot opens the editor in an X window under $DISPLAY, plays EVENTS (\"param NAME=VALUE\",\n"
     "\"wait MS\", \"click X,Y\", \"rightclick X,Y\", \"move X,Y\",\n"
     "\"drag X,Y X,Y\" (press, move, release), \"choose X,Y X,Y\"\n"
@@ -313,6 +315,8 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
                 options.queueEdits.push_back(parseTimedParam(value()));
             else if (a == "--read")
                 reads.push_back(value());
+            else if (a == "--realtime")
+                options.realtime = true;
             else
                 throw UsageError("unknown option " + a);
         }

@@ -1,6 +1,7 @@
 #include "platform/host/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -427,6 +428,7 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
         summary.notesRequested += s.kind == Scheduled::kNoteOn ? 1 : 0;
 
     instance.start(options.sampleRate, maxBlock);
+    const auto started = std::chrono::steady_clock::now();
     try
     {
         size_t nextEvent = 0;
@@ -549,6 +551,14 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
                 }
             sink(left, right, blockSize);
             position += blockSize;
+            if (options.realtime)
+            {
+                // The next block is due once this one has been played.
+                const auto due =
+                    started + std::chrono::microseconds(int64(double(position) * 1e6 / options.sampleRate));
+                for (auto now = std::chrono::steady_clock::now(); now < due; now = std::chrono::steady_clock::now())
+                    instance.runLoop().idle(int(std::chrono::ceil<std::chrono::milliseconds>(due - now).count()));
+            }
         }
     }
     catch (...)

@@ -60,6 +60,10 @@ struct RenderOptions
     std::vector<TimedParamSpec> queueEdits;
     // Told of every controller-side parameter change the host makes during the render.
     std::function<void(const std::string&)> report;
+    // Paced like a live host: each block is due when its audio would be
+    // played, and the host's run loop works (the plug-in's timers and posted
+    // messages) while the next one is not due yet.
+    bool realtime = false;
 };
 
 // Parsers of the command-line forms; they throw HostError with the offending text.

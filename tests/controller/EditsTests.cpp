@@ -533,9 +533,6 @@ TEST_F(EditsTest, MidiLearnAssignsTheNextControllerAndTellsTheHost)
         return count;
     };
     EXPECT_EQ(restarts(), 1);
-    // The hardware output re-reads the assignments of the controller that changed.
-    const std::vector<std::int32_t>& refreshed = mController->mOutputMidiManager->mRefreshedControllers;
-    EXPECT_NE(std::find(refreshed.begin(), refreshed.end(), 10), refreshed.end());
 
     // The assignment-change record names the new assignment.
     std::size_t size = 0;

@@ -5,6 +5,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "platform/midi/MidiDevices.h"
+#include "tests/midi_out/MidiOutTestSupport.h"
 #include "tests/support/RecordingMidiOutputPortFactory.h"
 
 #include <gtest/gtest.h>
@@ -24,44 +25,7 @@ namespace
 
 const std::string kFixtures = std::string(KYV_FIXTURES_DIR) + "/controllers/";
 
-class Lines final : public CLog::Output
-{
-public:
-    void Write(const std::string& inLine) override
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mLines.push_back(inLine);
-    }
-    int Count(const std::string& inText)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return static_cast<int>(std::count_if(mLines.begin(), mLines.end(), [&](const std::string& inLine) {
-            return inLine.find(inText) != std::string::npos;
-        }));
-    }
-
-private:
-    std::mutex mMutex;
-    std::vector<std::string> mLines;
-};
-
-// Collects the "midi" lines of every level while it lives.
-class MidiLog
-{
-public:
-    MidiLog()
-    {
-        CLog* log = CLog::GetInstance();
-        log->SetLogInRelease(true, false);
-        log->SetCategoryLevel("midi", kLogDebug);
-        log->SetOutputListener(&mLines);
-    }
-    ~MidiLog() { CLog::GetInstance()->SetOutputListener(nullptr); }
-    int Count(const std::string& inText) { return mLines.Count(inText); }
-
-private:
-    Lines mLines;
-};
+using kyvtest::MidiLog;
 
 // A folder of the test's own under the test tree's temporary folder.
 fs::path TestFolder(const std::string& inName)

@@ -599,7 +599,7 @@ TEST_F(ProcessDataFixture, EngineValuesGoToTheUserInterfaceAndTheHardwareControl
     ASSERT_TRUE(mController.mOutputMidi.PopParameter(packet));
     EXPECT_EQ(packet.mParamId, static_cast<std::int32_t>(kCutoff));
     EXPECT_FALSE(mController.mOutputMidi.PopParameter(packet));
-    EXPECT_TRUE(mController.mOutputMidi.mWakeFlag.load());
+    EXPECT_TRUE(mController.mOutputMidi.IsWakeRequested());
 
     // A transition engine's outputs are not reported.
     mManager->SetUpVorlakeProcessData(host.mData, mRecord, 0, &mHandler, true);
@@ -682,13 +682,12 @@ TEST_F(ProcessDataFixture, PlayedNotesEchoToTheKeyboardAndTheHardwareController)
         echoed[static_cast<std::uint32_t>(packet.mParamId)] = packet.mValue;
     EXPECT_EQ(echoed, (std::map<std::uint32_t, float>{{Internal(kKeyboardNote1 + 60), 1.0f},
                                                       {Internal(kKeyboardNote1 + 61), 0.0f}}));
-    MidiOutputNote note;
+    // Note on 60 at velocity 127 and note off 61, channel 0, packed status first.
+    std::int32_t note = 0;
     ASSERT_TRUE(mController.mOutputMidi.PopNote(note));
-    EXPECT_EQ(note.mNote, 60);
-    EXPECT_EQ(note.mVelocity, 127);
-    EXPECT_TRUE(note.mOn);
+    EXPECT_EQ(note, PackShortMidiMessage(0x90, 60, 127));
     ASSERT_TRUE(mController.mOutputMidi.PopNote(note));
-    EXPECT_FALSE(note.mOn);
+    EXPECT_EQ(note, PackShortMidiMessage(0x80, 61, 0));
 
     // A slot-1 note also lights the slot-0 keyboard parameter.
     mController.mInstruments[1] = kInstrument;
@@ -711,13 +710,14 @@ TEST_F(ProcessDataFixture, SlotZeroReloadSendsAllNotesOffToTheHardwareController
     mController.mOutputMidi.mOutputActive = true;
     mController.mOutputMidi.mMidiForwardMode = 2;
     mManager->InitSlot(0);
-    MidiOutputNote note;
+    // All notes off (controller 123) on channels 0 and 1, and the sender woken.
+    std::int32_t note = 0;
     ASSERT_TRUE(mController.mOutputMidi.PopNote(note));
-    EXPECT_EQ(note.mNote, -1);
-    MidiOutputParameterPacket packet;
-    ASSERT_TRUE(mController.mOutputMidi.PopParameter(packet));
-    EXPECT_EQ(packet.mParamId, -1);
-    EXPECT_TRUE(mController.mOutputMidi.WaitForWork(std::chrono::milliseconds(0)));
+    EXPECT_EQ(note, PackShortMidiMessage(0xB0, 0x7B, 0));
+    ASSERT_TRUE(mController.mOutputMidi.PopNote(note));
+    EXPECT_EQ(note, PackShortMidiMessage(0xB1, 0x7B, 0));
+    EXPECT_FALSE(mController.mOutputMidi.PopNote(note));
+    EXPECT_TRUE(mController.mOutputMidi.IsWakeRequested());
 }
 
 TEST_F(ProcessDataFixture, EngineHostHandlersAreTakenAsTheyAre)

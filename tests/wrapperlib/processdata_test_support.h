@@ -332,7 +332,8 @@ public:
     int mApplyCount = 0;
     TestMappings mMapping;
     MidiConfigManager mMidiConfig;
-    OutputMidiManager mOutputMidi;
+    // Without sender thread: the tests read the hardware queues themselves.
+    OutputMidiManager mOutputMidi{nullptr, nullptr, OutputMidiManager::SenderThread::kNone};
 };
 
 // One host block: a stereo output bus, an optional input bus, parameter

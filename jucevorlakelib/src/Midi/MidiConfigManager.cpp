@@ -40,15 +40,46 @@ const std::array<const char*, MidiConfigManager::kNbControllerNames> MidiConfigM
 const std::array<const char*, MidiConfigManager::kNbControllerFamilies> MidiConfigManager::kControllerFamilies = {
     "Generic", "Tavrin 3", "Pelto"};
 
-std::optional<MidiRPN::Message> MidiRPN::BuildMessages() const
+bool MidiRPN::Store(int inController, std::int32_t inChannel, std::uint8_t inByte)
 {
-    if (mParamMsb < 0 || mParamLsb < 0 || mDataMsb < 0 || mDataLsb < 0 || mChannel < 0)
-        return std::nullopt;
-    Message message;
+    const bool parameter = inController >= 98 && inController <= 101;
+    if (!parameter && inController != 6 && inController != 38)
+        return false;
+    if (inChannel != mChannel)
+    {
+        mDataMsb = kMissing;
+        mDataLsb = kMissing;
+        mChannel = inChannel;
+    }
+    if (parameter)
+    {
+        (inController == 99 || inController == 101 ? mParamMsb : mParamLsb) = inByte;
+        mNrpn = inController == 99 || inController == 98;
+        mDataMsb = kMissing;
+        mDataLsb = kMissing;
+        return false;
+    }
+    (inController == 6 ? mDataMsb : mDataLsb) = inByte;
+    return true;
+}
+
+RpnNrpnMessage MidiRPN::BuildMessages()
+{
+    if (mParamMsb >= 0x80 || mParamLsb >= 0x80 || mDataMsb >= 0x80 || mDataLsb >= 0x80)
+        return {};
+    RpnNrpnMessage message;
+    message.mNumber = static_cast<std::uint16_t>(mParamMsb * 128 + mParamLsb);
+    message.mValue = static_cast<std::uint16_t>(mDataMsb * 128 + mDataLsb);
     message.mNrpn = mNrpn;
-    message.mNumber = (mParamMsb << 7) | mParamLsb;
     message.mChannel = mChannel;
-    message.mData = (mDataMsb << 7) | mDataLsb;
+    message.mPresent = true;
+    const char* kind = mNrpn ? "NPRN" : "RPN";
+    CLog::Write("midi", kLogDebug, "<== ", kind, " Param MSB : ", static_cast<int>(mParamMsb),
+                " LSB : ", static_cast<int>(mParamLsb), " => ", message.mNumber);
+    CLog::Write("midi", kLogDebug, "<== ", kind, " Data  MSB : ", static_cast<int>(mDataMsb),
+                " LSB : ", static_cast<int>(mDataLsb), " => ", message.mValue);
+    mParamMsb = mParamLsb = mDataMsb = mDataLsb = kMissing;
+    mNrpn = false;
     return message;
 }
 
@@ -533,6 +564,22 @@ bool MidiConfigManager::SetAssignmentTakeoverMode(std::int32_t inMode, int inCon
     ResetTakeoverState(inController, inChannel);
     PublishSnapshot();
     return true;
+}
+
+void MidiConfigManager::SetTakeoverModeOnAllChannels(int inController, std::int32_t inMode)
+{
+    if (inMode < 0 || inMode >= kNbTakeoverModes)
+        return;
+    bool changed = false;
+    for (int channel = 0; channel < kNbChannels; ++channel)
+        if (IsValidCell(inController, channel) && WorkingCopy(false).HasAssignment(inController, channel))
+        {
+            WorkingCopy(false).SetTakeoverMode(inController, channel, inMode);
+            ResetTakeoverState(inController, channel);
+            changed = true;
+        }
+    if (changed)
+        PublishSnapshot();
 }
 
 void MidiConfigManager::SetGlobalTakeoverMode(std::int32_t inMode)

@@ -31,27 +31,45 @@ class xml_document;
 namespace Vorlake::JuceVorlakeLib
 {
 
-// An assembled RPN or NRPN message from the controller numbers 99/98 (NRPN) or
-// 101/100 (RPN) and the data entry bytes 6 and 38, per channel.
-struct MidiRPN
+// One RPN or NRPN message assembled from its controllers; mPresent is false
+// (and the other fields say nothing) while the message is incomplete.
+struct RpnNrpnMessage
 {
-    struct Message
-    {
-        bool mNrpn = false;
-        std::int32_t mNumber = 0;  // 14-bit parameter number
-        std::int32_t mChannel = 0; // 0..15
-        std::int32_t mData = 0;    // 14-bit value
-    };
+    std::uint16_t mNumber = 0; // 14-bit parameter number
+    std::uint16_t mValue = 0;  // 14-bit value
+    bool mNrpn = false;
+    std::int32_t mChannel = 0;
+    bool mPresent = false;
+};
 
-    std::int32_t mParamMsb = -1;
-    std::int32_t mParamLsb = -1;
-    std::int32_t mDataMsb = -1;
-    std::int32_t mDataLsb = -1;
+// Collects the bytes of RPN and NRPN messages: controllers 99/98 (NRPN) or
+// 101/100 (RPN) carry the parameter number, 6 and 38 the data value. A byte
+// of 0x80 or more counts as not received; the parameter bytes start at 0, so
+// data bytes alone on a first channel address parameter 0.
+class MidiRPN
+{
+public:
+    using Message = RpnNrpnMessage;
+    static constexpr std::uint8_t kMissing = 0xFF;
+
+    virtual ~MidiRPN() = default;
+
+    // Stores the byte of controller 98 to 101, 6 or 38 received on that
+    // channel: a new channel or a parameter byte marks both data bytes
+    // missing. True when a data byte was stored (BuildMessages may then
+    // complete a message); false for any other controller.
+    bool Store(int inController, std::int32_t inChannel, std::uint8_t inByte);
+    // The message once all four bytes are there (logged at debug level in
+    // "midi"); all four are then missing again and the NRPN flag is cleared.
+    // Not present otherwise, and nothing changes.
+    RpnNrpnMessage BuildMessages();
+
+    std::uint8_t mParamMsb = 0;
+    std::uint8_t mParamLsb = 0;
+    std::uint8_t mDataMsb = 0;
+    std::uint8_t mDataLsb = 0;
     std::int32_t mChannel = -1;
     bool mNrpn = false;
-
-    // The complete message once the parameter number and both data bytes are known.
-    std::optional<Message> BuildMessages() const;
 };
 
 // The names the controller code has always used for the record and its entries.
@@ -225,6 +243,10 @@ public:
     bool SetAssignmentNonExclusive(bool inNonExclusive, int inController, int inChannel, bool inFallback);
     bool SetRPNAssignmentNonExclusive(bool inNonExclusive, int inNumber, int inChannel, bool inIsNRPN, bool inFallback);
     bool SetAssignmentTakeoverMode(std::int32_t inMode, int inController, int inChannel, bool inFallback);
+    // The takeover mode of the controller's assignments on every channel of
+    // the current configuration, as the hardware output binds its controls:
+    // not an edit of the user's, so the configuration stays unmodified.
+    void SetTakeoverModeOnAllChannels(int inController, std::int32_t inMode);
     void SetGlobalTakeoverMode(std::int32_t inMode);
     void SetDefaultTakeoverMode(std::int32_t inMode) { SetGlobalTakeoverMode(inMode); }
     std::int32_t GetGlobalTakeoverMode() const { return mGlobalTakeoverMode.load(std::memory_order_relaxed); }

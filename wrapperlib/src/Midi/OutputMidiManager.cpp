@@ -1,10 +1,10 @@
 #include "Midi/OutputMidiManager.h"
 
 #include "Params/BaseParameter.h"
-#include "VST3/BaseController.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/WorkerThread.h"
 #include "basictools/XmlTools.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -169,26 +169,32 @@ private:
     OutputMidiManager& mManager;
 };
 
-OutputMidiManager::OutputMidiManager(BaseController* inController) : mController(inController)
+OutputMidiManager::OutputMidiManager(IOutputMidiOwner* inOwner) : mOwner(inOwner)
 {
     mLastValues.max_load_factor(1.0f);
     ChooseDefaultFactory();
+    StartSender();
 }
 
-OutputMidiManager::OutputMidiManager(BaseController* inController, std::unique_ptr<IMidiOutputPortFactory> inFactory)
-    : mController(inController), mPortFactory(std::move(inFactory))
+OutputMidiManager::OutputMidiManager(IOutputMidiOwner* inOwner, std::unique_ptr<IMidiOutputPortFactory> inFactory,
+                                     SenderThread inSender)
+    : mOwner(inOwner), mPortFactory(std::move(inFactory))
 {
     mLastValues.max_load_factor(1.0f);
     if (mPortFactory == nullptr)
         ChooseDefaultFactory();
+    if (inSender == SenderThread::kStart)
+        StartSender();
 }
 
 OutputMidiManager::~OutputMidiManager()
 {
+    // The sender thread uses the queues and the port: it ends first.
+    StopSender();
     *mAlive = false;
     stopTimer();
     // The port goes before the factory that made it.
-    mOutputPort.reset();
+    SetOutputPort(nullptr);
     mPortFactory.reset();
 }
 
@@ -199,7 +205,7 @@ void OutputMidiManager::ChooseDefaultFactory()
         // The library reports lock states on its own thread: they are handed
         // to the owner on the message thread, and only while the manager lives.
         std::weak_ptr<bool> alive = mAlive;
-        BaseController* owner = mController;
+        IOutputMidiOwner* owner = mOwner;
         mPortFactory = std::make_unique<SingleMidiOutputPortFactory>([alive, owner](int inState) {
             if (owner == nullptr)
                 return;
@@ -214,8 +220,8 @@ void OutputMidiManager::ChooseDefaultFactory()
         CLog::Write(kCategory, kLogDebug, error.what());
         mPortFactory = std::make_unique<JuceMidiOutputPortFactory>();
         CLog::Write(kCategory, kLogError, "singlemidiout.dll not found !");
-        if (mController != nullptr)
-            mController->ShowMissingFilesNotice();
+        if (mOwner != nullptr)
+            mOwner->ShowMissingFilesNotice();
     }
 }
 
@@ -225,9 +231,9 @@ ControllerReadContext OutputMidiManager::MakeReadContext(const std::string& inPa
                                                          const ParamNameResolver& inResolver) const
 {
     ControllerReadContext context{inPath, inResolver, {}};
-    if (mController != nullptr)
+    if (mOwner != nullptr)
     {
-        BaseController* owner = mController;
+        IOutputMidiOwner* owner = mOwner;
         context.mParamLookup = [owner](std::int32_t inParamId) {
             const ParamInterface* param = owner->GetParamInterface(static_cast<std::uint32_t>(inParamId));
             ControllerParamInfo info;
@@ -299,6 +305,7 @@ bool OutputMidiManager::LoadMIDIControllers(const XmlNode* inRoot, const std::st
         CLog::Write(kCategory, kLogInfo, KYV_LOG_HERE, inPath, ": no output midi config.");
         return false;
     }
+    std::string start;
     try
     {
         const XmlNode* fallback = inRoot->first_node("defaultcontroller");
@@ -329,12 +336,10 @@ bool OutputMidiManager::LoadMIDIControllers(const XmlNode* inRoot, const std::st
             mControllers.emplace_back();
             mControllers.back().mName = defaultName;
         }
-        std::string start = defaultName;
-        if (mController != nullptr)
-            if (const std::string stored = mController->GetStoredTextSetting("MidiController"); !stored.empty())
+        start = defaultName;
+        if (mOwner != nullptr)
+            if (const std::string stored = mOwner->GetStoredTextSetting("MidiController"); !stored.empty())
                 start = stored;
-        SetCurrentControllerOnMessageThread(start);
-        return true;
     }
     catch (...)
     {
@@ -343,6 +348,9 @@ bool OutputMidiManager::LoadMIDIControllers(const XmlNode* inRoot, const std::st
         mCurrentControllerName.clear();
         throw;
     }
+    // The file is read: a selection that fails midway keeps the definitions.
+    SetCurrentControllerOnMessageThread(start);
+    return true;
 }
 
 std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& inPath,
@@ -393,7 +401,8 @@ bool OutputMidiManager::SetCurrentControllerOnMessageThread(const std::string& i
     juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || !messages->isThisTheMessageThread())
         return false;
-    return SetCurrentController(FindController(inName), GetOutputDeviceNames(), {}, {}) != 0;
+    return SelectLogged(
+        inName, [&] { return SetCurrentController(FindController(inName), GetOutputDeviceNames(), {}, {}) != 0; });
 }
 
 // -- SysEx actions -----------------------------------------------------------------------------
@@ -450,12 +459,12 @@ void OutputMidiManager::SendCurrentValues()
             if (action.mType != kActionSetValue && action.mType != kActionSetLed &&
                 action.mType != kActionSetValueWide && action.mType != kActionSetProperty)
                 continue;
-            if (mController == nullptr)
+            if (mOwner == nullptr)
                 continue;
             ParamValue value;
             try
             {
-                value = *mController->GetParamInterface(static_cast<std::uint32_t>(action.mParamId))->GetValue();
+                value = *mOwner->GetParamInterface(static_cast<std::uint32_t>(action.mParamId))->GetValue();
             }
             catch (const std::exception& error)
             {
@@ -482,36 +491,155 @@ void OutputMidiManager::SendCurrentValues()
 
 bool OutputMidiManager::AddParameterPacketOnAudioMidiOutputQueue(const MidiOutputParameterPacket& inPacket)
 {
-    return mParameterQueue.Push(inPacket);
+    if (mAudioParamQueue.Push(inPacket))
+        return true;
+    // No log here: the audio thread does no I/O. The sender thread reports it.
+    mAudioParamOverflows.fetch_add(1, std::memory_order_relaxed);
+    return false;
 }
 
 bool OutputMidiManager::AddMidiNoteOnAudioMidiOutputQueue(std::int32_t inNote, std::int32_t inVelocity, bool inOn,
-                                                          std::int32_t inSlot, std::int32_t inChannel)
+                                                          std::int32_t inPart, std::int32_t inChannel)
 {
-    return mNoteQueue.Push({inNote, inVelocity, inOn, inSlot, inChannel});
+    std::int32_t channel = inChannel;
+    if (mOutputActive.load(std::memory_order_relaxed) && mMidiForwardMode.load(std::memory_order_relaxed) == 2)
+        channel = inPart - 1;
+    const auto status = static_cast<std::uint8_t>((8 + (inOn ? 1 : 0)) * 16 + (channel & 0x0F));
+    if (mMidiNoteQueue.Push(PackShortMidiMessage(status, static_cast<std::uint8_t>(inNote & 0x7F),
+                                                 static_cast<std::uint8_t>(inVelocity & 0x7F))))
+        return true;
+    mMidiNoteOverflows.fetch_add(1, std::memory_order_relaxed);
+    return false;
 }
 
-void OutputMidiManager::SendAllNotesOffOnAudioMidiOutputQueue(int inQueue)
+bool OutputMidiManager::SendAllNotesOffOnAudioMidiOutputQueue(std::int32_t inChannel)
 {
-    if (inQueue == 0)
-        mParameterQueue.Push({-1, 0.0f, 0});
-    else
-        mNoteQueue.Push(MidiOutputNote{});
+    if (mMidiNoteQueue.Push(PackShortMidiMessage(static_cast<std::uint8_t>(0xB0 + (inChannel & 0x0F)), 0x7B, 0x00)))
+        return true;
+    mMidiNoteOverflows.fetch_add(1, std::memory_order_relaxed);
+    return false;
 }
 
 void OutputMidiManager::Wake()
 {
-    mWakeFlag.store(true, std::memory_order_release);
+    // The audio side never takes the mutex (see the sender's timed wait).
+    mWakeRequested.exchange(true, std::memory_order_acq_rel);
     mWakeCondition.notify_one();
 }
 
-bool OutputMidiManager::WaitForWork(std::chrono::milliseconds inTimeout)
+// -- Sender thread -----------------------------------------------------------------------------
+
+namespace
 {
+// How long the sender sleeps at most before it looks at the queues anyway.
+constexpr std::chrono::milliseconds kSenderPoll{50};
+} // namespace
+
+void OutputMidiManager::StartSender()
+{
+    // A thread that cannot start throws std::system_error out of the constructor.
+    mSenderThread = std::thread([this] { WaitAndSendQueueDataToOutput(); });
+}
+
+void OutputMidiManager::StopSender()
+{
+    if (!mSenderThread.joinable())
+        return;
+    mStopRequested.exchange(true, std::memory_order_acq_rel);
+    {
+        std::lock_guard<std::mutex> lock(mWakeMutex);
+        mWakeRequested.store(true, std::memory_order_release);
+    }
+    mWakeCondition.notify_one();
+    mSenderThread.join();
+}
+
+void OutputMidiManager::WaitAndSendQueueDataToOutput()
+{
+    SetCurrentThreadName("OutputMidiMgr");
     std::unique_lock<std::mutex> lock(mWakeMutex);
-    const bool woken =
-        mWakeCondition.wait_for(lock, inTimeout, [this] { return mWakeFlag.load(std::memory_order_acquire); });
-    mWakeFlag.store(false, std::memory_order_release);
-    return woken;
+    while (!mStopRequested.load(std::memory_order_acquire))
+    {
+        // A timed wait: a wake the audio side sent between the test and the
+        // wait (it takes no mutex) is found at the next look, not lost.
+        mWakeCondition.wait_for(lock, kSenderPoll, [this] {
+            return mWakeRequested.load(std::memory_order_acquire) || mStopRequested.load(std::memory_order_acquire);
+        });
+        if (!mWakeRequested.exchange(false, std::memory_order_acq_rel))
+            continue;
+        try
+        {
+            DrainParamQueue();
+            DrainAudioParamQueue();
+            MIDIForward();
+            LogQueueOverflows();
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Write("message", kLogError, KYV_LOG_HERE,
+                        "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly: ", error.what());
+        }
+        catch (...)
+        {
+            CLog::Write("message", kLogError, KYV_LOG_HERE,
+                        "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly");
+        }
+    }
+}
+
+void OutputMidiManager::LogQueueOverflows()
+{
+    if (const std::uint64_t lost = mAudioParamOverflows.exchange(0, std::memory_order_relaxed); lost > 0)
+        CLog::Write("parameters", kLogError, KYV_LOG_HERE, "No more space available in the parameter outputqueue (",
+                    lost, lost == 1 ? " packet" : " packets", " lost)");
+    if (const std::uint64_t lost = mMidiNoteOverflows.exchange(0, std::memory_order_relaxed); lost > 0)
+        CLog::Write("parameters", kLogError, KYV_LOG_HERE, "No more space available in the midi notes outputqueue (",
+                    lost, lost == 1 ? " message" : " messages", " lost)");
+}
+
+namespace
+{
+// Every packet of the queue back to the listener as a relay, counted.
+template <typename Queue>
+void RelayPackets(Queue& ioQueue, IParamListener& ioListener, std::atomic<std::uint64_t>& ioRelayed)
+{
+    MidiOutputParameterPacket packet;
+    while (ioQueue.Pop(packet))
+    {
+        const ParamValue value(packet.mValue);
+        ioListener.ParamChangedNotification(static_cast<std::uint32_t>(packet.mParamId), &value,
+                                            kSourceOutputMidiRelay);
+        ioRelayed.fetch_add(1, std::memory_order_release);
+    }
+}
+} // namespace
+
+void OutputMidiManager::DrainParamQueue()
+{
+    RelayPackets(mParamQueue, *this, mRelayedPackets);
+}
+
+void OutputMidiManager::DrainAudioParamQueue()
+{
+    RelayPackets(mAudioParamQueue, *this, mRelayedPackets);
+}
+
+void OutputMidiManager::MIDIForward()
+{
+    std::int32_t packed = 0;
+    while (mMidiNoteQueue.Pop(packed))
+    {
+        SendLock lock(mSendLock);
+        if (mOutputPort == nullptr)
+        {
+            CLog::Write(kCategory, kLogError, "Cannot send midi message. Output port seems closed.");
+            continue;
+        }
+        const juce::MidiMessage message(ShortMidiMessageByte(packed, 0), ShortMidiMessageByte(packed, 1) & 0x7F,
+                                        ShortMidiMessageByte(packed, 2) & 0x7F);
+        CLog::Write(kCategory, kLogDebug, "[MIDIForward] Send ", message.getDescription().toStdString());
+        mOutputPort->SendMessageLogged(message);
+    }
 }
 
 } // namespace Vorlake::WrapperLib

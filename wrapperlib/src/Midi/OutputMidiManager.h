@@ -4,9 +4,12 @@
 
 #include "Midi/ControllerDefinition.h"
 #include "Midi/ControllerDefinitionReader.h"
+#include "Midi/IOutputMidiOwner.h"
+#include "Midi/MidiConfigManager.h"
 #include "Midi/MidiOutputPorts.h"
 #include "Midi/SysexMessages.h"
 #include "Params/BaseParameter.h"
+#include "Params/EditSource.h"
 #include "VorlakeProcessor/SpscQueue.h"
 #include "basictools/XmlTools.h"
 
@@ -18,18 +21,18 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace Vorlake::WrapperLib
 {
-
-class BaseController;
 
 // Problems met while listing controller names: log level and text.
 using ControllerFileProblems = std::vector<std::pair<int, std::string>>;
@@ -41,23 +44,51 @@ struct MidiOutputParameterPacket
     std::int32_t mExtra = 0;
 };
 
-struct MidiOutputNote
+// A short MIDI message as the note queue holds it: the status byte in bits
+// 0..7, the first data byte in bits 8..15, the second in bits 16..23.
+constexpr std::int32_t PackShortMidiMessage(std::uint8_t inStatus, std::uint8_t inData1, std::uint8_t inData2)
 {
-    std::int32_t mNote = -1; // -1: all notes off
-    std::int32_t mVelocity = 0;
-    bool mOn = false;
-    std::int32_t mSlot = 0;
-    std::int32_t mChannel = 0;
+    return static_cast<std::int32_t>(inStatus | (inData1 << 8) | (inData2 << 16));
+}
+constexpr std::uint8_t ShortMidiMessageByte(std::int32_t inPacked, int inIndex)
+{
+    return static_cast<std::uint8_t>((static_cast<std::uint32_t>(inPacked) >> (8 * inIndex)) & 0xFF);
+}
+
+// How the hardware output tells the sources of a change apart: a change from
+// a MIDI control change, one from an RPN or NRPN message, an edit whose
+// gesture the controller tracks, the manager's own relay, and every other
+// source (the host's own changes among them).
+enum class ParamChangeOrigin : std::int32_t
+{
+    kTrackedGesture = 0,
+    kMidiControlChange = 5,
+    kOutputMidiRelay = 6,
+    kRpnOrNrpn = 12,
+    kOther = -1,
 };
+
+constexpr ParamChangeOrigin ParamChangeOriginOf(std::uint32_t inSource)
+{
+    switch (inSource)
+    {
+        case kSourceMidiController:
+            return ParamChangeOrigin::kMidiControlChange;
+        case kSourceNrpn:
+            return ParamChangeOrigin::kRpnOrNrpn;
+        case kSourceGesture:
+            return ParamChangeOrigin::kTrackedGesture;
+        case kSourceOutputMidiRelay:
+            return ParamChangeOrigin::kOutputMidiRelay;
+        default:
+            return ParamChangeOrigin::kOther;
+    }
+}
 
 // The hardware controllers' MIDI output: the controller definitions read from
 // the definition files, the current controller, the output port and its
 // factory, the SysEx actions, and the audio-side queues that the processing
-// threads fill.
-// The change origin of the manager's own relays (values the audio thread
-// queued for the hardware): never sent back out.
-inline constexpr std::uint32_t kSourceOutputMidiRelay = 7;
-
+// threads fill and the sender thread "OutputMidiMgr" drains.
 class OutputMidiManager : public IParamListener, private juce::Timer
 {
 public:
@@ -65,37 +96,61 @@ public:
     using Clock = std::function<std::int64_t()>;
 
     static constexpr std::size_t kQueueCapacity = 512;
+    // Whether the constructor starts the sender thread. Tests of the
+    // producers that read the queues themselves go without it.
+    enum class SenderThread
+    {
+        kStart,
+        kNone,
+    };
 
     // The port factory: the shared single-port library when it loads, else the
     // toolkit's MIDI outputs.
-    explicit OutputMidiManager(BaseController* inController = nullptr);
-    // A given port factory (tests, tools).
-    OutputMidiManager(BaseController* inController, std::unique_ptr<IMidiOutputPortFactory> inFactory);
+    explicit OutputMidiManager(IOutputMidiOwner* inOwner = nullptr);
+    // A given port factory (tests, tools); null: the default one.
+    OutputMidiManager(IOutputMidiOwner* inOwner, std::unique_ptr<IMidiOutputPortFactory> inFactory,
+                      SenderThread inSender = SenderThread::kStart);
+    // Stops and joins the sender thread before anything else goes.
     virtual ~OutputMidiManager();
     OutputMidiManager(const OutputMidiManager&) = delete;
     OutputMidiManager& operator=(const OutputMidiManager&) = delete;
 
     // -- Audio queues ---------------------------------------------------------------------------
-    // Processing threads (one at a time per queue): drop the packet when full.
+    // Processing threads (one at a time per queue): bounded copies, no
+    // allocation, no lock, no log. A full queue drops the entry, counts it
+    // (the sender thread logs the count) and answers false.
     bool AddParameterPacketOnAudioMidiOutputQueue(const MidiOutputParameterPacket& inPacket);
-    bool AddMidiNoteOnAudioMidiOutputQueue(std::int32_t inNote, std::int32_t inVelocity, bool inOn, std::int32_t inSlot,
+    // The note for the hardware; while note output is on in parts mode the
+    // channel is the part's (part - 1).
+    bool AddMidiNoteOnAudioMidiOutputQueue(std::int32_t inNote, std::int32_t inVelocity, bool inOn, std::int32_t inPart,
                                            std::int32_t inChannel);
-    // Queue 0: the parameter queue; queue 1: the note queue.
-    void SendAllNotesOffOnAudioMidiOutputQueue(int inQueue);
-    bool IsParameterQueueEmpty() const { return mParameterQueue.Empty(); }
-    bool IsNoteQueueEmpty() const { return mNoteQueue.Empty(); }
+    // All notes off on that channel.
+    bool SendAllNotesOffOnAudioMidiOutputQueue(std::int32_t inChannel);
+    bool IsParameterQueueEmpty() const { return mAudioParamQueue.Empty(); }
+    bool IsNoteQueueEmpty() const { return mMidiNoteQueue.Empty(); }
     // Wakes the sender thread (processing side: no lock taken).
     void Wake();
-    // Sender side.
-    bool PopParameter(MidiOutputParameterPacket& outPacket) { return mParameterQueue.Pop(outPacket); }
-    bool PopNote(MidiOutputNote& outNote) { return mNoteQueue.Pop(outNote); }
-    // Waits until woken or the time-out passes; clears the wake flag.
-    bool WaitForWork(std::chrono::milliseconds inTimeout);
-    // Whether the audio thread may queue notes, and the current definition's
-    // forwarding mode (0 none, 1 all, 2 parts).
+    // Whether the sender thread has been asked to work since it last woke.
+    bool IsWakeRequested() const { return mWakeRequested.load(std::memory_order_acquire); }
+    // Consumer access for a manager without sender thread (tests of the producers).
+    bool PopParameter(MidiOutputParameterPacket& outPacket) { return mAudioParamQueue.Pop(outPacket); }
+    bool PopNote(std::int32_t& outPacked) { return mMidiNoteQueue.Pop(outPacked); }
+    // Whether the audio thread may queue notes (nothing switches it on), and
+    // the current definition's forwarding mode (0 none, 1 all, 2 parts).
     std::atomic<bool> mOutputActive{false};
     std::atomic<std::int32_t> mMidiForwardMode{0};
-    std::atomic<bool> mWakeFlag{false};
+
+    // -- Sender thread ("OutputMidiMgr") ---------------------------------------------------------
+    // Its body: sleeps until woken, then drains the queues and forwards the notes.
+    void WaitAndSendQueueDataToOutput();
+    // Each entry of a queue goes back through ParamChangedNotification as a
+    // relay of the manager's own, which is never sent.
+    virtual void DrainParamQueue();
+    virtual void DrainAudioParamQueue();
+    // The queued notes to the port, under the send lock.
+    virtual void MIDIForward();
+    // Packets relayed by the sender thread so far (a test's way of waiting for it).
+    std::uint64_t GetRelayedPacketCount() const { return mRelayedPackets.load(std::memory_order_acquire); }
 
     // -- Controller definitions ---------------------------------------------------------------
     // Reads one main definition file (its includes and the product file);
@@ -125,7 +180,13 @@ public:
     const StandaloneSettings& GetStandaloneSettings() const { return mStandalone; }
     // Selects a definition when called on the toolkit's message thread; false
     // off it, without a message manager, or when no definition was selected.
+    // A selection that throws midway (the hardware side missing) is logged:
+    // what was selected up to there stays, and the answer is false.
     bool SetCurrentControllerOnMessageThread(const std::string& inName);
+    // The controller chosen by name (a "MIDI Controller" item, a device that
+    // carries its name): its definition, or, for a name that no definition
+    // has, that name without port. Message thread; logged like the above.
+    bool SelectControllerNamed(const std::string& inName);
     // Makes the definition current and opens the port of the device that
     // matches its port names (the last match wins; exact names, or contained
     // ones with "substr"). The previous controller's on-close actions go
@@ -140,7 +201,8 @@ public:
                               const std::string& inOutputName, std::int32_t inDeviceIndex);
     // The names of the definitions with an output name matching a device.
     void FindConnectedDevice(std::vector<std::string>& outNames) const;
-    // A device arrived: selects the first definition it matches.
+    // A device arrived: selects the first definition it matches (a selection
+    // that throws midway is logged, as above).
     bool SelectControllerForDevice(const std::string& inDeviceName);
     // The current definition when the device matches it, else null.
     const ControllerDefinition* FindCurrentControllerForDevice(const std::string& inDeviceName) const;
@@ -155,7 +217,8 @@ public:
     // when the definition sleeps between messages).
     void OutputMidi();
     bool IsOutputTimerRunning() const { return isTimerRunning(); }
-    // The parameter whose edit gesture is in progress (-1: none), set by the owner.
+    // The parameter whose edit gesture is in progress (-1: none) of a manager
+    // without owner; the owner's is asked otherwise.
     void SetEditInProgress(std::int32_t inParamId) { mEditInProgress.store(inParamId, std::memory_order_relaxed); }
     void SetClock(Clock inClock) { mClock = std::move(inClock); }
     static std::int64_t MonotonicNanoseconds();
@@ -169,6 +232,15 @@ public:
     };
     void AddMidiConfigRpnActions(const std::string& inDefinitionName, const std::vector<RpnAssignment>& inAssignments,
                                  bool inNrpn);
+    // The current configuration's RPN (NRPN false) or NRPN assignments, as
+    // AddMidiConfigRpnActions takes them.
+    static std::vector<RpnAssignment> GetRpnAssignments(const JuceVorlakeLib::MidiConfigManager& inConfigs,
+                                                        bool inNrpn);
+    // The MIDI learn configuration changed (inControl -1) or one control's
+    // assignment did: the current definition's control actions follow their
+    // controls' assigned parameters, with takeover mode 4 on an assigned
+    // control and 0 on an unassigned one; a newly named parameter is listened to.
+    void UpdateControlActionParams(JuceVorlakeLib::MidiConfigManager& ioConfigs, std::int32_t inControl);
     // Test access to the unused paths (notes are never forwarded, RPN output
     // stays muted).
     void SetOutputActiveForTest(bool inActive) { mOutputActive.store(inActive); }
@@ -196,18 +268,15 @@ public:
     // -- Controller side (the controller's hardware services) -----------------------------------
     bool HasCurrentController() const { return !mCurrentControllerName.empty(); }
     std::vector<std::string> FindConnectedDevice() const { return {}; }
-    BaseController* GetController() const { return mController; }
+    IOutputMidiOwner* GetOwner() const { return mOwner; }
     // 1 for controllers that send NRPN values as plain 14-bit numbers (every
     // generic controller), 0 for those that send signed values.
     int GetCurrentControllerKind() const { return 1; }
-    // Re-reads the assignments of its controls: all (-1) or those on one controller number.
-    void RefreshAssignments(std::int32_t inController) { mRefreshedControllers.push_back(inController); }
     void ResendCurrentValues() { ++mResendCount; }
     // The current hardware controller's model name (empty: none).
     const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
 
     std::string mCurrentControllerName;
-    std::vector<std::int32_t> mRefreshedControllers;
     int mResendCount = 0;
     // Whether the current MIDI output port is locked for browsing.
     bool mPortLocked = false;
@@ -263,8 +332,15 @@ private:
     void ChooseDefaultFactory();
     ControllerReadContext MakeReadContext(const std::string& inPath, const ParamNameResolver& inResolver) const;
     void ReadIncludedFile(const ControllerReadContext& inContext, const std::string& inPath);
+    // Runs a selection, logging what it throws midway; false then.
+    bool SelectLogged(const std::string& inName, const std::function<bool()>& inSelection);
+    void StartSender();
+    void StopSender();
+    // The overflow counts of the audio queues, logged by the sender thread.
+    void LogQueueOverflows();
+    bool IsEditInProgress() const;
 
-    BaseController* mController;
+    IOutputMidiOwner* mOwner;
     std::vector<ControllerDefinition> mControllers;
     ControllerDefinition mNoController;
     bool mRpnOutputMuted = true;
@@ -273,11 +349,20 @@ private:
     StandaloneSettings mStandalone;
     std::int32_t mPatchIdSetValues = 0;
     std::int32_t mPatchIdGlobal = 0;
-    SpscQueue<MidiOutputParameterPacket, kQueueCapacity> mParameterQueue;
-    SpscQueue<MidiOutputNote, kQueueCapacity> mNoteQueue;
-    std::mutex mWakeMutex;
+    // One producer (a processing thread) and one consumer (the sender thread)
+    // each; mParamQueue has no producer yet.
+    SpscQueue<MidiOutputParameterPacket, kQueueCapacity> mAudioParamQueue;
+    SpscQueue<MidiOutputParameterPacket, kQueueCapacity> mParamQueue;
+    SpscQueue<std::int32_t, kQueueCapacity> mMidiNoteQueue;
+    std::atomic<std::uint64_t> mAudioParamOverflows{0};
+    std::atomic<std::uint64_t> mMidiNoteOverflows{0};
+    std::atomic<std::uint64_t> mRelayedPackets{0};
     std::condition_variable mWakeCondition;
+    std::mutex mWakeMutex;
     std::atomic<std::int32_t> mSendLock{0};
+    std::atomic<bool> mStopRequested{false};
+    std::atomic<bool> mWakeRequested{false};
+    std::thread mSenderThread;
     std::string mOpenedPortName;
     std::string mConnectedInputName;
     std::string mConnectedOutputName;

@@ -3,7 +3,6 @@
 // on-close runs.
 #include "Midi/OutputMidiManager.h"
 
-#include "VST3/BaseController.h"
 #include "basictools/Log.h"
 
 #include <chrono>
@@ -64,8 +63,8 @@ int OutputMidiManager::SetCurrentController(const ControllerDefinition& inDefini
         inOutputName = mConnectedOutputName;
     }
     SendOnCloseActions(FindController(mCurrentControllerName));
-    if (mController != nullptr)
-        mController->ResetHardwareDisplayBeforeControllerChange();
+    if (mOwner != nullptr)
+        mOwner->ResetHardwareDisplayBeforeControllerChange();
     OutputMidi();
     stopTimer();
     mPendingParams.clear();
@@ -107,8 +106,11 @@ int OutputMidiManager::SetCurrentController(const ControllerDefinition& inDefini
         mOpenedPortName = inOutputName;
         result = SetMidiOutput(definition, inInputName, inOutputName, index);
     }
-    if (mController != nullptr)
-        mController->SetStoredTextSetting("MidiController", definition.mName);
+    if (mOwner != nullptr)
+    {
+        mOwner->SetStoredTextSetting("MidiController", definition.mName);
+        mOwner->OnHardwareControllerChanged(definition.mName, true);
+    }
     return result;
 }
 
@@ -117,8 +119,8 @@ int OutputMidiManager::SetMidiOutput(const ControllerDefinition& inDefinition, c
 {
     if (inDeviceIndex < 0)
     {
-        if (mController != nullptr)
-            mController->OnMidiControllerLockState(0);
+        if (mOwner != nullptr)
+            mOwner->OnMidiControllerLockState(0);
         return 2;
     }
     if (mOutputPort != nullptr)
@@ -133,6 +135,8 @@ int OutputMidiManager::SetMidiOutput(const ControllerDefinition& inDefinition, c
     }
     CLog::Write(kCategory, kLogNotice, "OutputMidiManager::SetMidiOutput ", inOutputName, " open device");
     SendInitActions(inDefinition);
+    if (mOwner != nullptr)
+        mOwner->OnHardwareControllerChanged(inDefinition.mName, false);
     return 1;
 }
 
@@ -163,10 +167,22 @@ bool OutputMidiManager::SelectControllerForDevice(const std::string& inDeviceNam
                     });
                     input = it != devices.end() ? *it : inDeviceName;
                 }
-                SetCurrentController(definition, devices, input, inDeviceName);
+                SelectLogged(definition.mName,
+                             [&] { return SetCurrentController(definition, devices, input, inDeviceName) != 0; });
                 return true;
             }
     return false;
+}
+
+bool OutputMidiManager::SelectControllerNamed(const std::string& inName)
+{
+    if (!IsMessageThread())
+        return false;
+    // A listed name may have no definition of its own (it came from an
+    // include of an include): it is current then, and no port stays open.
+    ControllerDefinition named = FindController(inName);
+    named.mName = inName;
+    return SelectLogged(inName, [&] { return SetCurrentController(named, GetOutputDeviceNames(), {}, {}) != 0; });
 }
 
 const ControllerDefinition* OutputMidiManager::FindCurrentControllerForDevice(const std::string& inDeviceName) const
@@ -211,12 +227,75 @@ void OutputMidiManager::AddMidiConfigRpnActions(const std::string& inDefinitionN
     }
 }
 
+std::vector<OutputMidiManager::RpnAssignment>
+OutputMidiManager::GetRpnAssignments(const JuceVorlakeLib::MidiConfigManager& inConfigs, bool inNrpn)
+{
+    const JuceVorlakeLib::MidiAssignmentIndex& config = inConfigs.GetCurrentMidiConfig(false);
+    const JuceVorlakeLib::MidiAssignmentIndex::RPNTable& table =
+        inNrpn ? config.mNRPNAssignments : config.mRPNAssignments;
+    std::vector<RpnAssignment> assignments;
+    for (const auto& [key, entry] : table)
+        assignments.push_back(
+            {key % JuceVorlakeLib::MidiAssignmentConfig::kNbRPNNumbers, entry.mSendByAction, entry.mParamId});
+    // The table has no order of its own: by number, so that the actions do not
+    // depend on how the table was filled.
+    std::sort(assignments.begin(), assignments.end(),
+              [](const RpnAssignment& inA, const RpnAssignment& inB) { return inA.mNumber < inB.mNumber; });
+    return assignments;
+}
+
+void OutputMidiManager::UpdateControlActionParams(JuceVorlakeLib::MidiConfigManager& ioConfigs, std::int32_t inControl)
+{
+    ControllerDefinition* definition = FindControllerToEdit(mCurrentControllerName);
+    if (definition == nullptr)
+        return;
+    constexpr int kChannels = JuceVorlakeLib::MidiAssignmentConfig::kNbChannels;
+    for (auto& [control, action] : definition->mControlActions)
+    {
+        if (inControl != -1 && control != inControl)
+            continue;
+        // The control's assignment on the first channel that has one.
+        std::int32_t paramId = -1;
+        for (int channel = 0; channel < kChannels && paramId < 0; ++channel)
+            paramId = ioConfigs.GetAssignedParamId(control, channel, false);
+        action.mParamId = paramId < 0 ? -1 : paramId;
+        // A control that drives the hardware's own display takes over at once.
+        ioConfigs.SetTakeoverModeOnAllChannels(control, paramId < 0 ? 0 : 4);
+        if (paramId >= 0 && mListenedParamIds.insert(paramId).second && mOwner != nullptr)
+            mOwner->RegisterParamListener(static_cast<std::uint32_t>(paramId), this);
+    }
+}
+
 // -- Parameter feedback -----------------------------------------------------------------------
+
+bool OutputMidiManager::SelectLogged(const std::string& inName, const std::function<bool()>& inSelection)
+{
+    try
+    {
+        return inSelection();
+    }
+    catch (const std::exception& error)
+    {
+        // Everything before the throw stays: the definition is current and
+        // its port open or closed as the selection left it.
+        CLog::Write(kCategory, kLogError, "OutputMidiManager: selecting the controller \"", inName,
+                    "\" stopped midway: ", error.what());
+        return false;
+    }
+}
+
+bool OutputMidiManager::IsEditInProgress() const
+{
+    if (mOwner != nullptr)
+        return mOwner->GetEditInProgressParamId() != -1;
+    return mEditInProgress.load(std::memory_order_relaxed) != -1;
+}
 
 bool OutputMidiManager::IsNotificationIgnored(std::uint32_t inOrigin) const
 {
-    return mEditInProgress.load(std::memory_order_relaxed) != -1 || inOrigin == kSourceGesture ||
-           inOrigin == kSourceOutputMidiRelay;
+    const ParamChangeOrigin origin = ParamChangeOriginOf(inOrigin);
+    return origin == ParamChangeOrigin::kOutputMidiRelay || origin == ParamChangeOrigin::kTrackedGesture ||
+           IsEditInProgress();
 }
 
 bool OutputMidiManager::IsOutsideControlChangeGuard(const ControllerAction& inAction) const
@@ -265,7 +344,8 @@ void OutputMidiManager::ProcessAction(ControllerAction& ioAction, std::int32_t i
 {
     bool transmit = false;
     bool record = false;
-    if (inOrigin == kSourceMidiController)
+    const ParamChangeOrigin origin = ParamChangeOriginOf(inOrigin);
+    if (origin == ParamChangeOrigin::kMidiControlChange)
     {
         transmit = ioAction.mTransmitFromCC;
         if (!transmit)
@@ -274,7 +354,7 @@ void OutputMidiManager::ProcessAction(ControllerAction& ioAction, std::int32_t i
             record = true;
         }
     }
-    else if (inOrigin == kSourceNrpn)
+    else if (origin == ParamChangeOrigin::kRpnOrNrpn)
     {
         transmit = ioAction.mTransmitFromRPN;
         record = !transmit;

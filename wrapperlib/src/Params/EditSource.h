@@ -20,6 +20,7 @@ enum EditSource : std::uint32_t
     kSourcePresetApplying = 4,  // a preset being applied: set quietly
     kSourceMidiController = 5,  // an assigned MIDI controller
     kSourceTakeoverPreview = 6, // previewed, never stored
+    kSourceOutputMidiRelay = 7, // a value the audio thread queued for the hardware, relayed by its sender
     kSourcePresetLoading = 8,   // the preset-loading marker
     kSourceMappedEdit = 9,      // a macro mapping writing its targets
     kSourceGesture = 10,        // a complete gesture (begin, perform, end reported to the host)

@@ -167,7 +167,9 @@ class BaseController : public BaseControllerInitFirst,
                        public StandaloneHostNotifier,
                        public standalone::IStandaloneHostLink,
                        // Why a state was refused (BaseControllerState.cpp).
-                       public kyv::IRefusalReason
+                       public kyv::IRefusalReason,
+                       // What the hardware controllers' output asks of its owner (BaseControllerControllers.cpp).
+                       public IOutputMidiOwner
 {
 public:
     // The product this controller serves.
@@ -258,8 +260,8 @@ public:
     // The parameter object of an id in its slot context, or null.
     BaseParameter* FindParamInSlot(std::uint32_t inParamId);
     // The parameter object of an id; logs and throws std::out_of_range when absent.
-    ParamInterface* GetParamInterface(std::uint32_t inParamId);
-    ParamInterface* RegisterParamListener(std::uint32_t inParamId, IParamListener* inListener);
+    ParamInterface* GetParamInterface(std::uint32_t inParamId) override;
+    ParamInterface* RegisterParamListener(std::uint32_t inParamId, IParamListener* inListener) override;
     void UnregisterParamListener(std::uint32_t inParamId, IParamListener* inListener);
     bool RegisterReservedInternalListener(std::uint32_t inIndex, std::uint32_t inSlot, IParamListener* inListener);
     bool UnregisterReservedInternalListener(std::uint32_t inIndex, std::uint32_t inSlot, IParamListener* inListener);
@@ -376,16 +378,24 @@ public:
     void ShowMidiPortPopup(const std::string& inText);
     // The shared MIDI port's lock state changed (message thread): 2 when this
     // instance holds the port. Shown in "MIDI Controller Lock".
-    void OnMidiControllerLockState(std::int32_t inLockState);
+    void OnMidiControllerLockState(std::int32_t inLockState) override;
     // Before the hardware controller changes: the pad controller's display
     // is cleared.
-    void ResetHardwareDisplayBeforeControllerChange();
+    void ResetHardwareDisplayBeforeControllerChange() override;
     // The shared single-port library is missing: the user is told once.
-    void ShowMissingFilesNotice();
+    void ShowMissingFilesNotice() override;
     // Text settings of slot 0 kept with the state ("MidiController": the last
     // selected hardware controller); empty when unset.
-    std::string GetStoredTextSetting(const std::string& inName) const;
-    void SetStoredTextSetting(const std::string& inName, const std::string& inValue);
+    std::string GetStoredTextSetting(const std::string& inName) const override;
+    void SetStoredTextSetting(const std::string& inName, const std::string& inValue) override;
+    // The gesture in progress, -1 when none (read by the output MIDI manager on any thread).
+    std::int32_t GetEditInProgressParamId() const override
+    {
+        const std::uint32_t id = mEditedParamId.load(std::memory_order_relaxed);
+        return id == kNoParamId ? -1 : static_cast<std::int32_t>(id);
+    }
+    // The preset browser and the hardware display follow the hardware controller.
+    void OnHardwareControllerChanged(const std::string& inName, bool inSelected) override;
     // Reads the controller definitions into the output MIDI manager and
     // registers it for the parameters they name (initialisation).
     void LoadHardwareControllerDefinitions();
@@ -699,7 +709,7 @@ public:
     float DecodeRelativeEncoder(std::uint32_t inParamId, float inValue);
     void ApplyEncoderIncrement(std::uint32_t inParamId, float inIncrement);
     float ToggleFromController(std::uint32_t inParamId, float inValue);
-    std::uint32_t GetEditedParamId() const { return mEditedParamId; }
+    std::uint32_t GetEditedParamId() const { return mEditedParamId.load(std::memory_order_relaxed); }
     std::uint32_t GetParamIdAutomation() const { return mParamIdAutomation; }
     const std::set<std::uint32_t>& GetIdsUnderEdition() const { return mIdsUnderEdition; }
 
@@ -1000,7 +1010,8 @@ protected:
     Steinberg::tresult HandleMidiControllerMessage(std::uint32_t inParamId, float inValue);
     Steinberg::tresult SetParamNormalizedSteps(Steinberg::Vst::ParamID inId, Steinberg::Vst::ParamValue inValue);
     std::uint32_t mParamIdAutomation = kNoParamId;
-    std::uint32_t mEditedParamId = kNoParamId;
+    // Read from other threads (the hardware output's notifications).
+    std::atomic<std::uint32_t> mEditedParamId{kNoParamId};
     std::uint32_t mPerformEditParamId = kNoParamId;
     std::set<std::uint32_t> mIdsUnderEdition;
     std::chrono::steady_clock::time_point mLastEditTime{};

@@ -32,6 +32,11 @@ void BaseController::LoadHardwareControllerDefinitions()
         for (const ControllerDefinition& definition : mOutputMidiManager->GetControllers())
             names << (names.tellp() > 0 ? ", " : "") << '"' << definition.mName << '"';
         CLog::Write("midi", kLogNotice, "Hardware controllers: ", names.str());
+        // The definition named like the current MIDI configuration gets its
+        // RPN and NRPN assignments as actions.
+        const std::string& config = GetCurrentMidiConfigName();
+        mOutputMidiManager->AddMidiConfigRpnActions(config, OutputMidiManager::GetRpnAssignments(*this, false), false);
+        mOutputMidiManager->AddMidiConfigRpnActions(config, OutputMidiManager::GetRpnAssignments(*this, true), true);
 
         // Every parameter a definition's actions name is listened to.
         mOutputMidiManager->mListenedParamIds.clear();
@@ -59,6 +64,16 @@ void BaseController::ResetHardwareDisplayBeforeControllerChange()
 {
     if (mOutputMidiManager && mOutputHWManager && mOutputMidiManager->GetCurrentControllerName() == "Tessik")
         mOutputHWManager->ShowText("_Q");
+}
+
+void BaseController::OnHardwareControllerChanged(const std::string& inName, bool inSelected)
+{
+    if (!mPresetManager)
+        return;
+    PresetBrowserController& browser = PresetBrowserControllerOrThrow();
+    if (inSelected && mOutputHWManager && mOutputHWManager->BuildSysexBrowser(inName, false))
+        mOutputHWManager->RefreshHardware(true);
+    browser.mHardwareControllerName = inName;
 }
 
 void BaseController::ShowMissingFilesNotice()

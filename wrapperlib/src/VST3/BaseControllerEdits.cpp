@@ -324,7 +324,7 @@ void BaseController::BeginEdit(std::uint32_t inSource, std::uint32_t inParamId)
     if (const ParamId host(hostId); !host.IsInternal() && host.Slot() == 0)
     {
         if (mEditedParamId != kNoParamId)
-            CLog::Write("parameters", kLogError, "[BeginEdit] Currently editing param ", mEditedParamId,
+            CLog::Write("parameters", kLogError, "[BeginEdit] Currently editing param ", mEditedParamId.load(),
                         " while receiving another param ", hostId);
         mEditedParamId = hostId;
         CLog::Write("parameters", kLogNotice, "[BeginEdit] ", hostId);
@@ -341,7 +341,7 @@ void BaseController::EndEdit(std::uint32_t /*inSource*/, std::uint32_t inParamId
     {
         if (mEditedParamId != hostId)
             CLog::Write("parameters", kLogError, "[EndEdit] Trying to end parameter ", hostId,
-                        " while the edited parameter is ", mEditedParamId);
+                        " while the edited parameter is ", mEditedParamId.load());
         CLog::Write("parameters", kLogNotice, "[EndEdit] ", hostId);
         EditController::endEdit(hostId);
         mEditedParamId = kNoParamId;

@@ -93,7 +93,8 @@ bool OutputMidiManager::OnDeviceConnected(const std::string& inDeviceName)
         if (NormaliseHardwareDeviceName(definition) == wanted)
         {
             mConnectedDevices.push_back(inDeviceName);
-            mCurrentControllerName = definition;
+            // Selected as a choice of that name would select it.
+            SelectControllerNamed(definition);
             return true;
         }
     return false;
@@ -102,8 +103,16 @@ bool OutputMidiManager::OnDeviceConnected(const std::string& inDeviceName)
 void OutputMidiManager::RemoveConnectedDevice(const std::string& inDeviceName)
 {
     std::erase(mConnectedDevices, inDeviceName);
-    if (const ControllerDefinition* current = FindCurrentControllerForDevice(inDeviceName))
-        SendOnCloseActions(*current);
+    try
+    {
+        if (const ControllerDefinition* current = FindCurrentControllerForDevice(inDeviceName))
+            SendOnCloseActions(*current);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("midi", kLogError, "OutputMidiManager: the close actions for \"", inDeviceName,
+                    "\" stopped midway: ", error.what());
+    }
 }
 
 void BaseController::SyncBrowserSelection(bool inFromTimer)

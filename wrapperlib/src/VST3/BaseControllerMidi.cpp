@@ -214,31 +214,22 @@ Steinberg::tresult BaseController::HandleMidiControllerMessage(std::uint32_t inP
         helper->SetValue(ParamValue(x), kSourceHost, kNotifyNever);
 
     const auto byte = static_cast<std::int32_t>(std::lround(x * 127.f));
+    // A value outside 0..1 (hosts pass them on unchecked) still gives a 7-bit byte.
+    const auto dataByte = static_cast<std::uint8_t>(std::clamp(byte, 0, 127));
     if (controller >= 98 && controller <= 101)
     {
         CLog::Write("midi", kLogDebug, "setParamNormalized: midi cc ", controller, " chan ", channel, " val ", x);
-        if (channel != mMidiRpn.mChannel)
-        {
-            mMidiRpn.mDataMsb = -1;
-            mMidiRpn.mDataLsb = -1;
-            mMidiRpn.mChannel = channel;
-        }
-        if (controller == 99 || controller == 101)
-            mMidiRpn.mParamMsb = byte;
-        else
-            mMidiRpn.mParamLsb = byte;
-        mMidiRpn.mNrpn = controller == 99 || controller == 98;
-        mMidiRpn.mDataMsb = -1;
-        mMidiRpn.mDataLsb = -1;
+        // The parameter number is stored; the controller also goes the generic way.
+        mMidiRpn.Store(controller, channel, dataByte);
     }
-    else if ((controller == 6 || controller == 38) && channel == mMidiRpn.mChannel)
+    else if (controller == 6 || controller == 38)
     {
-        (controller == 6 ? mMidiRpn.mDataMsb : mMidiRpn.mDataLsb) = byte;
-        if (const auto message = mMidiRpn.BuildMessages())
+        mMidiRpn.Store(controller, channel, dataByte);
+        if (const MidiRPN::Message message = mMidiRpn.BuildMessages(); message.mPresent)
         {
             std::uint32_t target = kNoParamId;
             ParamValue value;
-            if (ResolveNrpnMessage(target, value, *message) && target != kNoParamId)
+            if (ResolveNrpnMessage(target, value, message) && target != kNoParamId)
             {
                 SetParamValue(kSourceNrpn, target, value);
                 return Steinberg::kResultOk;
@@ -341,16 +332,16 @@ bool BaseController::ResolveNrpnMessage(std::uint32_t& outId, ParamValue& outVal
     if (id < 0 || FindParamInSlot(static_cast<std::uint32_t>(id)) == nullptr)
         return false;
     const int kind = mOutputMidiManager ? mOutputMidiManager->GetCurrentControllerKind() : 1;
-    const auto d = static_cast<float>(inMessage.mData);
+    const auto d = static_cast<float>(inMessage.mValue);
     float value = 0.f;
     if (kind == 1)
         value = std::min(1.f, d / 16383.f);
     else
     {
-        if (inMessage.mData > 16383 || inMessage.mData < 0)
+        if (inMessage.mValue > 16383)
             return false;
         const ParamDescriptor& descriptor = GetDescriptorOfId(static_cast<std::uint32_t>(id));
-        const float signedValue = inMessage.mData < 8192 ? d / 8192.f : d / 8192.f - 2.f;
+        const float signedValue = inMessage.mValue < 8192 ? d / 8192.f : d / 8192.f - 2.f;
         const float scale = descriptor.mRpnScaleFactor != 0.f ? descriptor.mRpnScaleFactor : 1.f;
         const float plain = signedValue / scale;
         const float low = std::min(descriptor.mMapping.mMin, descriptor.mMapping.mMax);
@@ -486,7 +477,7 @@ void BaseController::NotifyMidiConfigChanged()
 {
     MidiConfigManager::NotifyMidiConfigChanged();
     if (mOutputMidiManager)
-        mOutputMidiManager->RefreshAssignments(-1);
+        mOutputMidiManager->UpdateControlActionParams(*this, -1);
 }
 
 void BaseController::NotifyMidiAssignmentChanged(std::int32_t inParamId, int inController, int inChannel, float inMin,
@@ -494,7 +485,7 @@ void BaseController::NotifyMidiAssignmentChanged(std::int32_t inParamId, int inC
 {
     MidiConfigManager::NotifyMidiAssignmentChanged(inParamId, inController, inChannel, inMin, inMax, inFallback);
     if (mOutputMidiManager)
-        mOutputMidiManager->RefreshAssignments(inController);
+        mOutputMidiManager->UpdateControlActionParams(*this, inController);
 }
 
 void BaseController::DeleteMidiConfig(const JuceVorlakeLib::MidiConfigKey& inKey)

@@ -600,8 +600,11 @@ void BaseController::ChooseHardwareController(std::uint32_t inParamId, std::uint
             value.SetData(bytes.data(), bytes.size());
             SetParamValue(inSource, *nameId, value);
         }
-    if (mOutputMidiManager)
-        mOutputMidiManager->mCurrentControllerName = name;
+    // The chosen definition becomes current and its port opens (a re-choice of
+    // the current one keeps the port as it is).
+    if (mOutputMidiManager && mOutputMidiManager->GetCurrentControllerName() != name &&
+        !mOutputMidiManager->SelectControllerNamed(name))
+        CLog::Write("midi", kLogInfo, "Hardware controller \"", name, "\" chosen: no port opened.");
     if (mPresetBrowserController)
     {
         if (mOutputMidiManager)

@@ -68,6 +68,10 @@ public:
     bool IsPresetModified() const { return mPresetModified; }
     void SetPresetModified(bool inModified) { mPresetModified = inModified; }
     void RefreshDisplay() { ++mDisplayRefreshes; }
+    // The hardware UI of a controller with a screen, built from its generated
+    // description; none is read yet, so nothing is built.
+    bool BuildSysexBrowser(const std::string& /*inControllerName*/, bool /*inForce*/) { return false; }
+    void RefreshHardware(bool /*inForce*/) { ++mDisplayRefreshes; }
     void RefreshPresetLine() { ++mPresetLineRefreshes; }
     bool mPresetModified = false;
     int mDisplayRefreshes = 0;

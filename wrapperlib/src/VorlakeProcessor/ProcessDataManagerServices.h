@@ -35,7 +35,6 @@ class PlugInHandler;
 namespace ProcessDataServices
 {
 using JuceVorlakeLib::MidiConfigManager;
-using WrapperLib::MidiOutputNote;
 using WrapperLib::MidiOutputParameterPacket;
 using WrapperLib::OutputMidiManager;
 } // namespace ProcessDataServices
