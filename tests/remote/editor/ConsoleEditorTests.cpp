@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,14 +32,18 @@ protected:
     // One stand-alone session with the editor open: the console lines in
     // order, the PNG of the editor at the end.
     hosttest::RunResult Session(const std::vector<std::string>& inLines, const std::string& inPng,
-                                const std::string& inBundle = KYV_BUNDLE)
+                                const std::string& inBundle = KYV_BUNDLE, std::vector<std::string> inSteps = {})
     {
         std::vector<std::string> args = {"standalone", inBundle, "--editor", "--send", "2"};
         for (const std::string& line : inLines)
             args.insert(args.end(), {"--console", line});
         if (!inPng.empty())
             args.insert(args.end(), {"--png", inPng});
-        return hosttest::runHost(args, controllertest::HostEnvironment());
+        // Steps given as they are: "--play", "1", "--console", "LINE"...
+        args.insert(args.end(), inSteps.begin(), inSteps.end());
+        std::vector<std::string> environment = controllertest::HostEnvironment();
+        environment.push_back("KYV_DESKTOP_DIR=" + mDesktop.string());
+        return hosttest::runHost(args, environment);
     }
     std::string PngPath(const std::string& inName)
     {
@@ -43,6 +51,7 @@ protected:
         return std::string(folder != nullptr ? folder : hosttest::tempDir().c_str()) + "/" + inName;
     }
     ipctest::PipeFolder mPipes;
+    const fs::path mDesktop = hosttest::tempDir();
 };
 
 const editorshots::GuiLayout& Gui()
@@ -163,4 +172,68 @@ TEST_F(ConsoleEditorTest, SignalsAndLogLevels)
     EXPECT_NE(log.find("Add Listeners for widget", debugAt), std::string::npos) << log;
     EXPECT_NE(log.find("Log level chatty not existing.\n"), std::string::npos) << log;
     EXPECT_NE(log.find("[LOG] Setting category gui to level error"), std::string::npos) << log;
+}
+
+// The editor's OpenGL frames reach the recorder from the render thread, the
+// first one drawn by the GPU as "First onscreen paint".
+TEST_F(ConsoleEditorTest, RenderFramesReachTheRecorder)
+{
+    const auto result = Session({"perf start frames"}, "", KYV_BUNDLE,
+                                {"--console", "click MacrosTab", "--play", "0.5", "--console", "click Op1Tab",
+                                 "--console", "perf stop", "--console", "perf dump frames.json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_NE(result.out.find("Dumped performance statistics to file 'frames.json'."), std::string::npos) << result.out;
+    std::ifstream in(mDesktop / "frames.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string report = text.str();
+    const auto valuesOf = [&](const std::string& inName) {
+        const auto at = report.find("\"name\": \"" + inName + "\"");
+        const auto open = report.find("\"values\":[", at);
+        return at == std::string::npos ? std::string("missing")
+                                       : report.substr(open + 10, report.find(']', open) - open - 10);
+    };
+    for (const char* name :
+         {"RenderFrame", "RenderFrame::Repaint", "GPU", "First onscreen paint", "UIBuilder::BuildUI"})
+    {
+        const std::string values = valuesOf(name);
+        EXPECT_NE(values, "missing") << name << "\n" << report;
+        EXPECT_FALSE(values.empty()) << name << "\n" << report;
+    }
+}
+
+// Every title of the product's GUI file clicked from the console, in sessions
+// of 800: nothing the console can click takes the process down (the
+// sanitizer build runs this too). Widgets whose click opens a modal menu
+// (combo boxes, the preset and configuration menus) wait there for a choice,
+// as under a user's click, and are left out.
+TEST_F(ConsoleEditorTest, ClickingEveryComponentIsSafe)
+{
+    std::ifstream in(std::string(KYV_BUNDLE) + "/Contents/Resources/KYV V_gui.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string gui = text.str();
+    const std::set<std::string> modal = {"combobox", "presetloader", "toolbar_midiconfig", "currentpresetlink"};
+    std::vector<std::string> titles;
+    std::set<std::string> seen;
+    const std::regex title("<([a-zA-Z_-]+)\\b[^>]*\\btitle=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(gui.begin(), gui.end(), title); it != std::sregex_iterator(); ++it)
+        if (modal.count((*it)[1].str()) == 0 && seen.insert((*it)[2].str()).second)
+            titles.push_back((*it)[2].str());
+    ASSERT_GT(titles.size(), 1000u);
+    std::size_t clicked = 0;
+    for (std::size_t first = 0; first < titles.size(); first += 800)
+    {
+        std::vector<std::string> lines;
+        for (std::size_t i = first; i < std::min(titles.size(), first + 800); ++i)
+            lines.push_back("click \"" + titles[i] + "\"");
+        const auto result = Session(lines, "");
+        ASSERT_EQ(result.exitCode, 0) << "from " << titles[first] << "\n" << result.err;
+        for (auto at = result.out.find("\nMouseClick "); at != std::string::npos;
+             at = result.out.find("\nMouseClick ", at + 1))
+            ++clicked;
+    }
+    // Titles of actions and of pages' parts that are no components answer
+    // that there is none; the widgets are nearly all of them.
+    EXPECT_GT(clicked, titles.size() * 9 / 10);
 }
