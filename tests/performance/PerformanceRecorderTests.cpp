@@ -139,12 +139,17 @@ TEST(PerformanceRecorder, PushesNeitherAllocateNorLock)
 {
     PerformanceManagerImpl recorder(Manual::Manual);
     kyv::testing::AllocationCounter counter(kyv::testing::AllocationCounter::Threads::ThisThread);
+    // The first frame the GPU drew among them.
     for (int i = 0; i < 1000; ++i)
     {
         recorder.PushAudioStatistics(Block(256));
-        recorder.PushRenderStatistics(Frame(2.0f, 0.0f));
+        recorder.PushRenderStatistics(Frame(2.0f, i == 10 ? 1.0f : 0.0f));
     }
     EXPECT_EQ(counter.Allocations(), 0u);
+    recorder.Collect();
+    std::string unit;
+    float value = 0.0f;
+    EXPECT_TRUE(recorder.GetNamedDataPoint("First onscreen paint", unit, value));
 }
 
 TEST(PerformanceRecorder, LiveAudioBufferHoldsOneSecondOfBlocks)
@@ -241,14 +246,19 @@ TEST(PerformanceRecorder, FirstOnscreenPaintIsTheFirstFrameTheGpuDrew)
     float value = 0.0f;
     recorder.PushRenderStatistics(Frame(3.0f, 0.0f));
     recorder.PushRenderStatistics(Frame(3.0f, std::nanf("")));
+    recorder.Collect();
     EXPECT_FALSE(recorder.GetNamedDataPoint("First onscreen paint", unit, value));
     recorder.PushRenderStatistics(Frame(3.0f, 0.5f));
+    // The render thread only notes the time; the next drain records it.
+    EXPECT_FALSE(recorder.GetNamedDataPoint("First onscreen paint", unit, value));
+    recorder.Collect();
     ASSERT_TRUE(recorder.GetNamedDataPoint("First onscreen paint", unit, value));
     EXPECT_EQ(unit, "s");
     const float first = value;
     EXPECT_GT(first, 0.0f);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     recorder.PushRenderStatistics(Frame(3.0f, 0.5f));
+    recorder.Collect();
     ASSERT_TRUE(recorder.GetNamedDataPoint("First onscreen paint", unit, value));
     EXPECT_EQ(value, first);
 }

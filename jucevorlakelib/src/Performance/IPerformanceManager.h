@@ -64,8 +64,9 @@ public:
     // returns the live buffer's size.
     virtual std::size_t CopyLastAudioStatistics(AudioProcessingStats* outStats, std::size_t inMaximum) const = 0;
     virtual bool IsThreadRunning() const = 0;
-    // Render thread: never allocates or logs; the first painted frame takes
-    // the lock once to record "First onscreen paint". False when the ring is full.
+    // Render thread: never allocates, locks or logs. The first frame the GPU
+    // drew becomes "First onscreen paint" with the next drain or dump. False
+    // when the ring is full.
     virtual bool PushRenderStatistics(const RenderStatistics& inStats) = 0;
     virtual StatisticsSummary GetRenderStatisticsSummary() const = 0;
     // The whole live render buffer, oldest first (room for

@@ -377,9 +377,17 @@ bool PerformanceManagerImpl::PushRenderStatistics(const RenderStatistics& inStat
     if (mFirstPaintPending.load(std::memory_order_relaxed) && inStats.gpu != 0.0f && !std::isnan(inStats.gpu))
     {
         mFirstPaintPending.store(false, std::memory_order_relaxed);
-        SetNamedDataPoint("First onscreen paint", "s", static_cast<float>(ModuleLoadTime::GetSecondsSinceLoad()));
+        // The lock and the map belong to the other threads: the time waits here.
+        mFirstPaintSeconds.store(ModuleLoadTime::GetSecondsSinceLoad(), std::memory_order_release);
     }
     return mRenderRing.push(inStats);
+}
+
+void PerformanceManagerImpl::PublishFirstPaint()
+{
+    const double seconds = mFirstPaintSeconds.exchange(-1.0, std::memory_order_acq_rel);
+    if (seconds >= 0.0)
+        SetNamedDataPoint("First onscreen paint", "s", static_cast<float>(seconds));
 }
 
 StatisticsSummary PerformanceManagerImpl::GetRenderStatisticsSummary() const
@@ -500,6 +508,7 @@ ReportContent PerformanceManagerImpl::TakeReportContent(const DumpOptions& inOpt
 bool PerformanceManagerImpl::Dump(const char* inFileName, const DumpOptions& inOptions)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
+    PublishFirstPaint();
     const std::string report = BuildPerformanceReport(TakeReportContent(inOptions), inOptions, LocalDate());
     if (inFileName != nullptr && inFileName[0] != '\0')
     {
@@ -546,6 +555,7 @@ bool PerformanceManagerImpl::Dump(const char* inFileName, const DumpOptions& inO
 void PerformanceManagerImpl::Collect()
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
+    PublishFirstPaint();
     const bool recording = !mCurrentRecordingName.empty();
     AudioProcessingStats newestAudio;
     if (Drain(mAudioRing, mLiveAudio, recording ? &mAudioRecording : nullptr, newestAudio) > 0)

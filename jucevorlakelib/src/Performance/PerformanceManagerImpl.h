@@ -120,8 +120,15 @@ private:
     StatisticsSummary mRenderSummary;
     std::vector<RenderStatistics> mRenderRecording;
 
+    // Takes the first painted frame's time, set by the render thread, into the
+    // named data points (under the lock).
+    void PublishFirstPaint();
+
     // Render thread only.
     std::atomic<bool> mFirstPaintPending{true};
+    // Seconds from the module's load to the first painted frame; negative
+    // until the render thread sets it, and again once published.
+    std::atomic<double> mFirstPaintSeconds{-1.0};
     std::unordered_map<std::string, NamedDataPoint> mNamedDataPoints;
 };
 
