@@ -127,7 +127,10 @@ TEST(ConsoleDiagnostics, PerformanceRecordingOfTheBundle)
                                            "--console",  "show_macro Macro1",
                                            "--console",  "show_macro Nothing",
                                            "--console",  "show_macro _Slot3_X",
-                                           "--console",  "show_macro M x"},
+                                           "--console",  "show_macro M x",
+                                           "--console",  "click MacrosTab",
+                                           "--console",  "signal a b",
+                                           "--console",  "debug_repaint 1"},
                                           remotetest::HostEnvironment({"KYV_DESKTOP_DIR=" + desktop.string()}));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string expected = "Started recording performance statistics.\n"
@@ -157,6 +160,12 @@ TEST(ConsoleDiagnostics, PerformanceRecordingOfTheBundle)
     EXPECT_NE(result.out.find("n)\n  |-> Op 2 Output Level ("), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("n)\nNothing [param not found]\n\n"
                               "Error: bad 'depth' argument in command 'show_macro'. Integer expected.\n"),
+              std::string::npos)
+        << result.out;
+
+    // Without an editor the UI commands have nothing to act on.
+    EXPECT_NE(result.out.find("Integer expected.\nError: UIBuilder not ready yet\n"
+                              "Error: BaseController or UIBuilder not ready yet\n\n"),
               std::string::npos)
         << result.out;
 
