@@ -20,6 +20,7 @@ struct EditorWindow::State
     Window window = 0;
     IPtr<IPlugView> view;
     IPtr<EditorFrame> frame;
+    std::unique_ptr<PopupMenuWatch> menus;
     int width = 0;
     int height = 0;
 };
@@ -62,11 +63,23 @@ EditorWindow::EditorWindow(PluginInstance& instance) : mInstance(instance), mSta
     }
     // Console lines find the editor's components once it presents frames.
     waitForEditorFrame(*s.view, instance.runLoop());
+    s.menus = std::make_unique<PopupMenuWatch>(s.display, s.window);
+}
+
+void EditorWindow::beginLine()
+{
+    mState->menus->begin(1500);
+}
+
+bool EditorWindow::endLine()
+{
+    return mState->menus->end();
 }
 
 EditorWindow::~EditorWindow()
 {
     State& s = *mState;
+    s.menus.reset();
     s.view->removed();
     s.view->setFrame(nullptr);
     s.view = nullptr;

@@ -27,6 +27,24 @@ void writeEditorPng(const std::string& path, int width, int height, const std::v
 // Waits until the editor shows the work handed to it so far; true when it draws through OpenGL.
 bool waitForEditorFrame(Steinberg::IPlugView& view, RunLoop& loop);
 
+// Dismisses a popup menu that something (an input event, a console line) opened
+// and left open for the grace time, with a click beside it, as snapshot does.
+class PopupMenuWatch
+{
+public:
+    PopupMenuWatch(_XDisplay* display, unsigned long window);
+    ~PopupMenuWatch();
+    PopupMenuWatch(const PopupMenuWatch&) = delete;
+    PopupMenuWatch& operator=(const PopupMenuWatch&) = delete;
+    void begin(int graceMilliseconds);
+    // Whether a menu had to be closed since begin().
+    bool end();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> mImpl;
+};
+
 class EditorWindow
 {
 public:
@@ -38,6 +56,11 @@ public:
 
     // Lets the editor paint what it was handed and writes the window as a PNG.
     void writePng(const std::string& path);
+    // Around one console line: a popup menu the line opens (a combo box's
+    // click waits in its menu as a user's would) is closed after 1.5 s, and
+    // endLine tells whether that happened.
+    void beginLine();
+    bool endLine();
 
 private:
     struct State;

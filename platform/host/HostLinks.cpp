@@ -283,7 +283,12 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
         {
             if (!console)
                 console = std::make_unique<Vorlake::IPC::IPCClient>("kyv-host", nullptr);
-            out << consoleLine(instance, *console, std::string(bytes.begin(), bytes.end())) << "\n";
+            const std::string line(bytes.begin(), bytes.end());
+            if (window)
+                window->beginLine();
+            out << consoleLine(instance, *console, line) << "\n";
+            if (window && window->endLine())
+                out << "Closed a popup menu left open by \"" << line << "\"\n";
             continue;
         }
         const tresult result =

@@ -1068,4 +1068,27 @@ bool waitForEditorFrame(IPlugView& view, RunLoop& loop)
     return waitForCurrentFrame(view, loop);
 }
 
+struct PopupMenuWatch::Impl
+{
+    Impl(Display* inDisplay, Window inWindow) : display(inDisplay), closer(inDisplay, inWindow) {}
+    Display* display;
+    MenuCloser closer;
+};
+
+PopupMenuWatch::PopupMenuWatch(Display* display, unsigned long window) : mImpl(std::make_unique<Impl>(display, window))
+{
+}
+
+PopupMenuWatch::~PopupMenuWatch() = default;
+
+void PopupMenuWatch::begin(int graceMilliseconds)
+{
+    mImpl->closer.begin(shownPopups(mImpl->display), graceMilliseconds);
+}
+
+bool PopupMenuWatch::end()
+{
+    return mImpl->closer.end();
+}
+
 } // namespace kyvhost
