@@ -79,7 +79,23 @@ if(EXISTS ${KYV_JUCE_MODULES_DIR}/juce_core/juce_core.cpp AND NOT TARGET juce)
   foreach(m IN LISTS KYV_JUCE_MODULES)
     list(APPEND juce_defs JUCE_MODULE_AVAILABLE_${m}=1)
   endforeach()
+  # A patch may change a class's layout in a header that a unit only reaches
+  # through the modules folder: the build does not see that header as changed,
+  # and a unit compiled against the earlier one would disagree with the
+  # library. The patch set's digest in every user's command line rebuilds
+  # them all whenever the patches change.
+  file(GLOB patch_files ${KYV_JUCE_PATCH_DIR}/*.patch)
+  list(SORT patch_files)
+  set(patch_digests "")
+  foreach(p IN LISTS patch_files)
+    file(MD5 ${p} digest)
+    string(APPEND patch_digests "${digest}")
+  endforeach()
+  string(MD5 patch_set "${patch_digests}")
+  string(SUBSTRING "${patch_set}" 0 12 patch_set)
   target_compile_definitions(juce PUBLIC ${juce_defs} $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1> $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
+  # The library's own units include the patched copy by their own paths.
+  target_compile_definitions(juce INTERFACE KYV_JUCE_PATCH_SET=0x${patch_set})
   # JUCE's own sources are not ours to warn about, nor to debug: line tables
   # only, in every tree, so the sanitizer tree (which leaves JUCE
   # uninstrumented) compiles it exactly as the normal tree does and takes it
