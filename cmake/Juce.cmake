@@ -11,7 +11,7 @@ set(KYV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics ju
 # every user includes that copy. A patch that no longer applies stops the
 # configure step. Files are only rewritten when their content changes, so a
 # re-configure does not rebuild JUCE.
-set(KYV_JUCE_PATCHED_MODULES juce_gui_basics)
+set(KYV_JUCE_PATCHED_MODULES juce_gui_basics juce_opengl)
 set(KYV_JUCE_PATCH_DIR ${CMAKE_CURRENT_LIST_DIR}/juce-patches)
 
 function(kyv_patch_juce_modules out_dir)
@@ -24,12 +24,21 @@ function(kyv_patch_juce_modules out_dir)
   file(GLOB patches ${KYV_JUCE_PATCH_DIR}/*.patch)
   list(SORT patches)
   foreach(p IN LISTS patches)
-    # Each patch names files relative to the module folder juce_gui_basics.
+    # Each patch names files relative to one module folder: the one its header
+    # names in a line "Module: NAME", juce_gui_basics when it names none.
+    file(STRINGS ${p} module_line REGEX "^Module: [a-z_]+" LIMIT_COUNT 1)
+    set(module juce_gui_basics)
+    if(module_line)
+      string(REGEX REPLACE "^Module: ([a-z_]+).*" "\\1" module "${module_line}")
+    endif()
+    if(NOT module IN_LIST KYV_JUCE_PATCHED_MODULES)
+      message(FATAL_ERROR "JUCE patch ${p} names module ${module}, which is not in KYV_JUCE_PATCHED_MODULES")
+    endif()
     execute_process(COMMAND ${KYV_PATCH_TOOL} -p1 --forward --batch --no-backup-if-mismatch -r - -i ${p}
-                    WORKING_DIRECTORY ${stage}/juce_gui_basics
+                    WORKING_DIRECTORY ${stage}/${module}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "JUCE patch ${p} does not apply to ${KYV_JUCE_MODULES_DIR}/juce_gui_basics "
+      message(FATAL_ERROR "JUCE patch ${p} does not apply to ${KYV_JUCE_MODULES_DIR}/${module} "
                           "(JUCE version changed?):\n${out}${err}")
     endif()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${p})
@@ -70,7 +79,23 @@ if(EXISTS ${KYV_JUCE_MODULES_DIR}/juce_core/juce_core.cpp AND NOT TARGET juce)
   foreach(m IN LISTS KYV_JUCE_MODULES)
     list(APPEND juce_defs JUCE_MODULE_AVAILABLE_${m}=1)
   endforeach()
+  # A patch may change a class's layout in a header that a unit only reaches
+  # through the modules folder: the build does not see that header as changed,
+  # and a unit compiled against the earlier one would disagree with the
+  # library. The patch set's digest in every user's command line rebuilds
+  # them all whenever the patches change.
+  file(GLOB patch_files ${KYV_JUCE_PATCH_DIR}/*.patch)
+  list(SORT patch_files)
+  set(patch_digests "")
+  foreach(p IN LISTS patch_files)
+    file(MD5 ${p} digest)
+    string(APPEND patch_digests "${digest}")
+  endforeach()
+  string(MD5 patch_set "${patch_digests}")
+  string(SUBSTRING "${patch_set}" 0 12 patch_set)
   target_compile_definitions(juce PUBLIC ${juce_defs} $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1> $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
+  # The library's own units include the patched copy by their own paths.
+  target_compile_definitions(juce INTERFACE KYV_JUCE_PATCH_SET=0x${patch_set})
   # JUCE's own sources are not ours to warn about, nor to debug: line tables
   # only, in every tree, so the ASan tree (which leaves JUCE uninstrumented)
   # compiles it exactly as the normal tree does and takes it from the compiler

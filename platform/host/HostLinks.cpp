@@ -1,6 +1,7 @@
 #include "platform/host/HostLinks.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <future>
@@ -8,8 +9,11 @@
 #include <sstream>
 
 #include "ipc/IPCClient.h"
+#include "platform/host/EditorWindow.h"
 #include "platform/host/HostError.h"
+#include "platform/host/HostFiles.h"
 #include "platform/host/PluginInstance.h"
+#include "platform/host/Renderer.h"
 #include "platform/nks/nks.h"
 #include "platform/standalone/istandalonehost.h"
 
@@ -156,16 +160,43 @@ std::string consoleLine(PluginInstance& instance, Vorlake::IPC::IPCClient& clien
     return reply;
 }
 
+// S seconds of whole 512-sample blocks at 48 kHz (rounded up), back to back;
+// the run loop (the plug-in's message thread) keeps going between blocks.
+void playBlocks(PluginInstance& instance, double seconds, std::ostream& out)
+{
+    RenderOptions options;
+    constexpr double kBlock = 512;
+    options.seconds = std::ceil(seconds * options.sampleRate / kBlock) * kBlock / options.sampleRate;
+    const RenderSummary summary =
+        render(instance, options, [&instance](const float*, const float*, int32) { instance.runLoop().idle(0); });
+    // What the plug-in's threads took from those blocks is handled before the next line.
+    instance.runLoop().settle(50);
+    out << "Played " << summary.frames << " frames\n";
+}
+
 } // namespace
 
 int standaloneSession(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out)
 {
     std::string hostName = "Standalone Vorlake";
     int settle = 0;
-    // The --send messages and --console lines, in the order given.
-    std::vector<std::pair<bool, std::string>> steps;
+    bool editor = false;
+    std::string pngPath;
+    enum StepKind
+    {
+        kSend,
+        kLine,
+        kPlay
+    };
+    // The --send messages, --console lines and --play runs, in the order given.
+    std::vector<std::pair<StepKind, std::string>> steps;
     for (size_t i = 0; i < args.size(); ++i)
     {
+        if (args[i] == "--editor")
+        {
+            editor = true;
+            continue;
+        }
         if (i + 1 >= args.size())
             throw HostError("option " + args[i] + " needs a value");
         if (args[i] == "--host")
@@ -184,24 +215,37 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
                 throw HostError("--settle must be from 0 to 600000 milliseconds");
         }
         else if (args[i] == "--send")
-            steps.emplace_back(false, args[++i]);
+            steps.emplace_back(kSend, args[++i]);
         else if (args[i] == "--console")
-            steps.emplace_back(true, args[++i]);
+            steps.emplace_back(kLine, args[++i]);
+        else if (args[i] == "--play")
+        {
+            const double seconds = parseNumber(args[++i], "--play");
+            if (!(seconds > 0 && seconds <= 600))
+                throw HostError("--play needs 0 to 600 seconds, not " + args[i]);
+            steps.emplace_back(kPlay, args[i]);
+        }
+        else if (args[i] == "--png")
+            pngPath = args[++i];
         else
             throw HostError("unknown option " + args[i]);
     }
+    if (!pngPath.empty() && !editor)
+        throw HostError("--png needs --editor");
+    if (!pngPath.empty())
+        checkCanWrite(pngPath);
     struct Step
     {
-        bool line;
+        StepKind step;
         int32 kind;
         std::vector<unsigned char> bytes;
     };
     std::vector<Step> messages;
-    for (const auto& [isLine, spec] : steps)
+    for (const auto& [step, spec] : steps)
     {
-        if (isLine)
+        if (step != kSend)
         {
-            messages.push_back({true, 0, std::vector<unsigned char>(spec.begin(), spec.end())});
+            messages.push_back({step, 0, std::vector<unsigned char>(spec.begin(), spec.end())});
             continue;
         }
         const auto colon = spec.find(':');
@@ -215,7 +259,7 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
             throw HostError("--send needs KIND[:DATA], not " + spec);
         }
         messages.push_back(
-            {false, kind, messageData(kind, colon == std::string::npos ? "" : spec.substr(colon + 1), spec)});
+            {kSend, kind, messageData(kind, colon == std::string::npos ? "" : spec.substr(colon + 1), spec)});
     }
 
     PluginModule module(plugin);
@@ -224,14 +268,27 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
     auto* link = queryController<standalone::IStandaloneHostLink>(instance, "stand-alone host");
     PrintingListener listener(out);
     const tresult attached = link->setHostListener(&listener);
+    std::unique_ptr<EditorWindow> window;
+    if (editor)
+        window = std::make_unique<EditorWindow>(instance);
     std::unique_ptr<Vorlake::IPC::IPCClient> console;
-    for (const auto& [isLine, kind, bytes] : messages)
+    for (const auto& [step, kind, bytes] : messages)
     {
-        if (isLine)
+        if (step == kPlay)
+        {
+            playBlocks(instance, std::stod(std::string(bytes.begin(), bytes.end())), out);
+            continue;
+        }
+        if (step == kLine)
         {
             if (!console)
                 console = std::make_unique<Vorlake::IPC::IPCClient>("kyv-host", nullptr);
-            out << consoleLine(instance, *console, std::string(bytes.begin(), bytes.end())) << "\n";
+            const std::string line(bytes.begin(), bytes.end());
+            if (window)
+                window->beginLine();
+            out << consoleLine(instance, *console, line) << "\n";
+            if (window && window->endLine())
+                out << "Closed a popup menu left open by \"" << line << "\"\n";
             continue;
         }
         const tresult result =
@@ -243,6 +300,12 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
                                          : "refused")
             << "\n";
     }
+    if (window && !pngPath.empty())
+    {
+        window->writePng(pngPath);
+        out << "Editor to " << pngPath << "\n";
+    }
+    window.reset();
     link->setHostListener(nullptr);
     link->release();
     if (attached != kResultOk)

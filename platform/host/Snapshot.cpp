@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "platform/host/EditorFrame.h"
+#include "platform/host/EditorWindow.h"
 #include "platform/host/HostError.h"
 #include "platform/host/HostFiles.h"
 #include "platform/host/PluginInstance.h"
@@ -1039,6 +1040,55 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     out << "Editor drawn " << (openGL ? "through OpenGL" : "in software") << "\n";
     out << "Snapshot " << shotWidth << "x" << shotHeight << " to " << outPath << "\n";
     return 0;
+}
+
+} // namespace kyvhost
+
+namespace kyvhost
+{
+
+// The snapshot's window helpers, for the editor window of the stand-alone session.
+void installLenientXErrorHandler()
+{
+    XSetErrorHandler(lenientXErrorHandler);
+}
+
+std::vector<unsigned char> grabEditorWindow(Display* display, unsigned long window, int width, int height)
+{
+    return grabWindow(display, window, width, height);
+}
+
+void writeEditorPng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb)
+{
+    writePng(path, width, height, rgb);
+}
+
+bool waitForEditorFrame(IPlugView& view, RunLoop& loop)
+{
+    return waitForCurrentFrame(view, loop);
+}
+
+struct PopupMenuWatch::Impl
+{
+    Impl(Display* inDisplay, Window inWindow) : display(inDisplay), closer(inDisplay, inWindow) {}
+    Display* display;
+    MenuCloser closer;
+};
+
+PopupMenuWatch::PopupMenuWatch(Display* display, unsigned long window) : mImpl(std::make_unique<Impl>(display, window))
+{
+}
+
+PopupMenuWatch::~PopupMenuWatch() = default;
+
+void PopupMenuWatch::begin(int graceMilliseconds)
+{
+    mImpl->closer.begin(shownPopups(mImpl->display), graceMilliseconds);
+}
+
+bool PopupMenuWatch::end()
+{
+    return mImpl->closer.end();
 }
 
 } // namespace kyvhost

@@ -218,6 +218,32 @@ HRESULT SetThreadDescription(HANDLE inThread, PCWSTR inDescription);
 // The full name of the calling thread, in a buffer released with LocalFree.
 HRESULT GetThreadDescription(HANDLE inThread, PWSTR* outDescription);
 
+// --- Process memory -------------------------------------------------------------
+// The pseudo handle of the calling process (only this handle is accepted below).
+HANDLE GetCurrentProcess();
+
+struct PROCESS_MEMORY_COUNTERS
+{
+    DWORD cb;
+    DWORD PageFaultCount;
+    std::size_t PeakWorkingSetSize;
+    std::size_t WorkingSetSize;
+    std::size_t QuotaPeakPagedPoolUsage;
+    std::size_t QuotaPagedPoolUsage;
+    std::size_t QuotaPeakNonPagedPoolUsage;
+    std::size_t QuotaNonPagedPoolUsage;
+    std::size_t PagefileUsage;
+    std::size_t PeakPagefileUsage;
+};
+using PPROCESS_MEMORY_COUNTERS = PROCESS_MEMORY_COUNTERS*;
+
+// The working set is the resident set of /proc/self/status (VmRSS), its peak
+// the high-water mark (VmHWM); the page-file figures are the virtual size and
+// its peak (VmSize, VmPeak); the quota and page-fault fields are 0. FALSE
+// (last error ERROR_INVALID_PARAMETER) for another process or a short cb,
+// FALSE when the status cannot be read.
+BOOL GetProcessMemoryInfo(HANDLE inProcess, PPROCESS_MEMORY_COUNTERS outCounters, DWORD inSize);
+
 // --- Debugging ----------------------------------------------------------------
 // There is no debugger channel here: the text goes to the standard error stream
 // when the environment variable KYV_DEBUG_OUTPUT is set, and nowhere otherwise.

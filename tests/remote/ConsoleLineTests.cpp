@@ -78,8 +78,7 @@ TEST(ConsoleLine, RepliesAndCompletions)
         {"  foo  ", "Error: command 'foo'" + notFound},
         {"HELP", "Error: command 'HELP'" + notFound},
         {"help nope", "Error: command 'nope'" + notFound},
-        {"logs zel info", "Error: Command 'logs' not implemented."},
-        {"perf stop", "Error: Command 'perf' not implemented."},
+        {"logs zel info", "[LOG] Category zel updated to info\n"},
         // The completion protocol.
         {"--complete 0 s", "save\nsaveas\nsaveto\nset\nset1\nset2\nshow_macro\nsignal\nsmooth_preset_transition"},
         {"--complete 0 HE", "help"},

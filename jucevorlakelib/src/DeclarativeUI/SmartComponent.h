@@ -225,6 +225,8 @@ public:
     virtual void SetClickOnReturnKey(bool inClick) { mClickOnReturnKey = inClick; }
     virtual void SetBackgroundDrawable(const juce::Image& inImage);
     virtual bool IsHovered() const;
+    // Draws the component as hovered whatever the pointer does (simulated input).
+    void SetForcedHover(bool inHovered) { mForcedHover = inHovered; }
     virtual void AddSmartChild(SmartComponent* inChild);
     virtual void ForgetSmartChild(SmartComponent* inChild);
     virtual SmartComponent* ReleaseSmartChild(const std::string& inName);

@@ -1,5 +1,7 @@
 #include "GUI/JucedUIBuilder.h"
 
+#include "Performance/IPerformanceManager.h"
+
 #include "GUI/JucedGuiParamController.h"
 #include "GUI/ProductLinks.h"
 #include "Params/ParamId.h"
@@ -122,7 +124,7 @@ bool JucedUIBuilder::MidiAssignments::CheckAssignmentTableSize(int inChannels, i
 
 void JucedUIBuilder::BuildTimings::ReportTiming(const std::string& inLabel, std::int64_t inMilliseconds)
 {
-    mController.GetPerformanceManager().AddMeasure(inLabel, "ms", static_cast<float>(inMilliseconds));
+    mController.GetPerformanceManager().SetNamedDataPoint(inLabel.c_str(), "ms", static_cast<float>(inMilliseconds));
 }
 
 void JucedUIBuilder::AddUndoListener(JuceVorlakeLib::IUndoSystem::Listener* inListener)

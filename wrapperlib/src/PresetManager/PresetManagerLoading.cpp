@@ -3,6 +3,7 @@
 // the order PresetLoadSequence keeps.
 #include "PresetManager/PresetManager.h"
 
+#include "Performance/ScopedTimer.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "PresetManager/PresetLoadSequence.h"
 #include "VST3/BaseController.h"
@@ -177,6 +178,8 @@ struct ManagerSequence
 
 bool PresetManager::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader)
 {
+    JuceVorlakeLib::Performance::ScopedTimer timer(
+        "Preset Load", mController != nullptr ? &mController->GetPerformanceManager() : nullptr, kLogInfo);
     ManagerSequence sequence(*this, mLoadMutex, mIsLoading, mIsInStep2, mAbortLoading);
     return sequence.mSequence.LoadPresetData(ioPreset, ioLoader, this);
 }

@@ -177,6 +177,8 @@ void RemoteController::FillCommandTable()
     AddParamCommands();
     AddMidiCommands();
     AddPresetCommands();
+    AddUICommands();
+    AddDiagnosticsCommands();
     mCommands.at("debug_repaint").complete = [](const Tokens& inTokens, std::uint64_t inIndex) {
         return inIndex == 1 ? FilterCompletions({"0", "1"}, inTokens.At(1), true) : std::string();
     };

@@ -21,15 +21,42 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Vorlake::JuceVorlakeLib::DeclarativeUI
+{
+class SmartComponent;
+}
+
 namespace Vorlake::WrapperLib
 {
 
 class BaseController;
 
+// What a macro mapping tree is printed from: display names, normalised values
+// and the mapping targets of parameter ids.
+struct MappingTreeSource
+{
+    std::function<std::string(std::int32_t)> mName;
+    std::function<float(std::int32_t)> mValue;
+    // The index-th target of an id; false when there is none.
+    std::function<bool(std::int32_t, std::int32_t&, std::size_t)> mTarget;
+};
+
+// Appends the tree of inId to ioOut: its line "name (value n)", " -> empty"
+// without targets, then one "  |-> " line per target and their own targets
+// down to inDepth levels. The depth is capped at kMaxMappingTreeDepth and an id
+// already on the path from the root is printed without its targets, so a wide
+// or cyclic mapping still ends.
+constexpr int kMaxMappingTreeDepth = 32;
+void PrintMappingTree(const MappingTreeSource& inSource, std::int32_t inId, int inDepth, const std::string& inIndent,
+                      std::string& ioOut);
+
 // The candidates that begin with the prefix (ASCII case ignored), in their
 // order, joined with "\n"; with nothing left and inFallBack, all of them.
 std::string FilterCompletions(const std::vector<std::string>& inCandidates, const std::string& inPrefix,
                               bool inFallBack);
+
+// A number as printf's "%f" writes it (the console's replies).
+std::string FixedText(double inValue);
 
 // Names compared character by character after tolower; a prefix sorts first.
 struct CaseInsensitiveLess
@@ -110,6 +137,24 @@ public:
     std::string SendNotes(const Tokens& inTokens);
     std::string SendControlChanges(const Tokens& inTokens);
 
+    // -- UI simulation commands (RemoteUICommands.cpp) --------------------------------------
+    JuceVorlakeLib::DeclarativeUI::SmartComponent* FindComponent(const std::string& inTitle) const;
+    std::string ClickComponent(JuceVorlakeLib::DeclarativeUI::SmartComponent* inComponent);
+    std::string ClickSmartFilledItem(const std::string& inTitle, const std::string& inIndex);
+    std::string ClickSmartFilledChild(const std::string& inTitle, const std::string& inIndex);
+    JuceVorlakeLib::DeclarativeUI::SmartComponent* FindSmartFilledItem(const std::string& inTitle,
+                                                                       const std::string& inIndex,
+                                                                       const std::string& inIndexError,
+                                                                       std::string& outError) const;
+    std::string SendSignal(const std::string& inSlotName, const std::string& inComponentName);
+
+    // -- Diagnostics commands (RemoteDiagnosticsCommands.cpp) --------------------------------
+    std::vector<std::string> GetMacroParamNames() const;
+    std::string GetParamDisplayName(std::int32_t inId) const;
+    // The folder "perf dump" writes into: the log file's folder, else the
+    // folder a bare log file name goes to (empty when there is none).
+    static std::string GetPerfDumpFolder();
+
     // The console's own signal "__Internal_PreAction" (key: name and "void").
     bool CreateSignal(const std::string& inTypedKey);
 
@@ -134,6 +179,8 @@ private:
     void AddParamCommands();
     void AddMidiCommands();
     void AddPresetCommands();
+    void AddUICommands();
+    void AddDiagnosticsCommands();
     // "Error: incorrect number of arguments in command 'NAME'.\nusage: " and its usage.
     std::string UsageError(const std::string& inName, const std::string& inBeforeUsage = "\nusage: ") const;
     static void RunPosted(const std::shared_ptr<PendingCall>& inCall, const std::shared_ptr<Link>& inLink);

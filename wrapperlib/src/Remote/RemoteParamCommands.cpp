@@ -17,13 +17,6 @@ namespace Vorlake::WrapperLib
 namespace
 {
 
-std::string Fixed(double inValue)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", inValue);
-    return text;
-}
-
 char Lower(char inChar)
 {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(inChar)));
@@ -80,6 +73,13 @@ double ShownValue(const ParamDescriptor& inDescriptor, float inNormalized)
 }
 
 } // namespace
+
+std::string FixedText(double inValue)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", inValue);
+    return text;
+}
 
 bool CaseInsensitiveLess::operator()(const std::string& inLeft, const std::string& inRight) const
 {
@@ -156,13 +156,13 @@ std::string RemoteController::SetParam(std::uint32_t inSlot, const std::string& 
         const auto [minimum, maximum] = RangeOf(descriptor);
         if (!(number >= std::min(minimum, maximum) && number <= std::max(minimum, maximum)))
             return "Error: bad mapped value for param " + inName + ": " + inValue + ".\nShould be between " +
-                   Fixed(minimum) + " and " + Fixed(maximum) + ".\n";
+                   FixedText(minimum) + " and " + FixedText(maximum) + ".\n";
         normalized = descriptor.mMapping.ToNormalized(number);
     }
     mController->SetParamValue(kSourceInternal, *id, ParamValue(normalized));
     if (normalizedInput)
-        return quoted + Fixed(normalized) + "n";
-    return quoted + Fixed(number) + " (" + Fixed(normalized) + "n)\n";
+        return quoted + FixedText(normalized) + "n";
+    return quoted + FixedText(number) + " (" + FixedText(normalized) + "n)\n";
 }
 
 std::string RemoteController::GetParam(std::uint32_t inSlot, const std::string& inName) const
@@ -180,7 +180,7 @@ std::string RemoteController::GetParam(std::uint32_t inSlot, const std::string& 
         return inName + ": " + std::string(reinterpret_cast<const char*>(data), data != nullptr ? size : 0) + "\n";
     }
     const float normalized = mController->GetParamValueById(*id);
-    return inName + ": " + Fixed(ShownValue(descriptor, normalized)) + "(" + Fixed(normalized) + ")\n";
+    return inName + ": " + FixedText(ShownValue(descriptor, normalized)) + "(" + FixedText(normalized) + ")\n";
 }
 
 std::string RemoteController::CompleteParamName(std::uint32_t inSlot, const std::string& inPrefix)
@@ -224,8 +224,8 @@ std::string RemoteController::CompleteParamValue(std::uint32_t inSlot, const std
         return "Range:0..." + std::to_string(count - 1) +
                "\nCurrent:" + std::to_string(static_cast<long>(ShownValue(descriptor, normalized)));
     const auto [minimum, maximum] = RangeOf(descriptor);
-    return "Range:" + Fixed(minimum) + "..." + Fixed(maximum) +
-           "\nCurrent:" + Fixed(ShownValue(descriptor, normalized));
+    return "Range:" + FixedText(minimum) + "..." + FixedText(maximum) +
+           "\nCurrent:" + FixedText(ShownValue(descriptor, normalized));
 }
 
 void RemoteController::AddParamCommands()

@@ -9,6 +9,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "Remote/RemoteController.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/RecorderStatisticsSink.h"
 #include "VorlakeProcessor/PlugInHandler.h"
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "VorlakeProcessor/ProcessDataManager.h"
@@ -529,6 +530,10 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup&
         // The engines are re-rated while no block runs through them.
         LockSlots(true, 0);
         mixer->SetSampleRate(working, fixedBlock);
+        // Every processed block goes to the recorder while its sampling thread runs.
+        if (!mStatisticsSink)
+            mStatisticsSink = std::make_shared<RecorderStatisticsSink>(*mPerformanceManager);
+        mixer->SetStatisticsSink(mStatisticsSink.get());
         LockSlots(false, 0);
     }
     else

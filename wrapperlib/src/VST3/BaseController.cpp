@@ -3,6 +3,7 @@
 
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
+#include "Performance/PerformanceManagerImpl.h"
 
 #include "Params/HostDetector.h"
 #include "Params/InstrumentTable.h"
@@ -40,7 +41,6 @@ namespace
 namespace Vst = Steinberg::Vst;
 
 // When the module was loaded (for the "Boot first message" measure).
-const std::chrono::steady_clock::time_point sModuleLoadTime = std::chrono::steady_clock::now();
 
 std::atomic<int> sLiveControllers{0};
 
@@ -129,7 +129,8 @@ void SlotRecord::Clear()
 
 // -- Construction ---------------------------------------------------------------------------------
 
-BaseController::BaseController() : mPerformanceManager(std::make_shared<PerformanceManagerImpl>())
+BaseController::BaseController()
+    : mPerformanceManager(std::make_shared<JuceVorlakeLib::Performance::PerformanceManagerImpl>())
 {
     InstrumentParamDescArray::GetInstance()->Add(kMainInstrumentId);
     InitLogging();
@@ -139,15 +140,12 @@ BaseController::BaseController() : mPerformanceManager(std::make_shared<Performa
     if (count == 1)
     {
         // The measure goes to this controller's recorder only while it exists.
-        std::weak_ptr<PerformanceManagerImpl> recorder = mPerformanceManager;
+        std::weak_ptr<JuceVorlakeLib::Performance::IPerformanceManager> recorder = mPerformanceManager;
         juce::MessageManager::callAsync([recorder] {
             if (auto performance = recorder.lock())
-            {
-                const auto elapsed = std::chrono::steady_clock::now() - sModuleLoadTime;
-                performance->AddMeasure(
+                performance->SetNamedDataPoint(
                     "Boot first message", "s",
-                    static_cast<float>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() * 1e-9));
-            }
+                    static_cast<float>(JuceVorlakeLib::Performance::ModuleLoadTime::GetSecondsSinceLoad()));
         });
     }
 
@@ -599,7 +597,7 @@ bool BaseController::InitProcessing()
             manager->ApplyEngineCacheSettings(cache->GetSettings());
             manager->InitEngineCache();
         }
-    mPerformanceManager->AddMeasure(
+    mPerformanceManager->SetNamedDataPoint(
         "Audio Engine Creation", "ms",
         std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count());
     InitAudioEntry();

@@ -63,10 +63,16 @@ namespace Vorlake::JuceVorlakeLib
 struct FileToImport;
 }
 
+namespace Vorlake::JuceVorlakeLib::Performance
+{
+class IPerformanceManager;
+}
+
 namespace Vorlake::WrapperLib
 {
 
 class BaseController;
+class StatisticsSink;
 class RemoteController;
 class BaseControllerMessageListener;
 class PresetManager;
@@ -543,7 +549,8 @@ public:
     // among the resources; void when there is none), read once.
     const juce::var& GetProductInformation();
     std::int64_t GetPanicParamId() const { return mPanicParamId; }
-    PerformanceManagerImpl& GetPerformanceManager() { return *mPerformanceManager; }
+    // The instance's performance recorder (from construction to destruction).
+    JuceVorlakeLib::Performance::IPerformanceManager& GetPerformanceManager() { return *mPerformanceManager; }
     ParameterNotifier& GetParameterNotifier() { return mNotifier; }
     IEngineHost* GetEngineHost() const { return mEngineHost.get(); }
     OutputHWManager* GetOutputHWManager() const { return mOutputHWManager.get(); }
@@ -887,7 +894,9 @@ protected:
     // Reserved ids in use (0) and of the set being prepared (1).
     ReservedParamIdTable mReservedIds[2];
     InstrumentParamDescProxy mDescriptorProxy{kSlotCount};
-    std::shared_ptr<PerformanceManagerImpl> mPerformanceManager;
+    std::shared_ptr<JuceVorlakeLib::Performance::IPerformanceManager> mPerformanceManager;
+    // The recorder as the mixer's statistics sink (set at processing set-up).
+    std::shared_ptr<StatisticsSink> mStatisticsSink;
     ParameterNotifier mNotifier;
     std::string mParamXML;
     std::string mActionsXML;

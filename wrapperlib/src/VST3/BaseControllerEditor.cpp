@@ -5,6 +5,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "GUI/ProductLinks.h"
+#include "Performance/IPerformanceManager.h"
 #include "VST3/NksColorTimer.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
@@ -88,6 +89,11 @@ bool BaseController::LoadGui()
     ++mGuiLoadCount;
     mViewComp = std::make_unique<JucedViewComp>();
     mViewComp->SetUrlOpener(&UrlLauncher::Open);
+    // Render thread: the recorder's lock-free push (the view goes before the recorder).
+    JuceVorlakeLib::Performance::IPerformanceManager* recorder = mPerformanceManager.get();
+    mViewComp->SetFrameStatisticsCallback([recorder](const juce::OpenGLContext::Statistics& inStatistics) {
+        recorder->PushRenderStatistics(inStatistics);
+    });
     mViewComp->setSize(kFallbackWidth, kFallbackHeight);
     mUIBuilder = CreateUIBuilder(*mViewComp);
     mViewComp->SetBuilder(mUIBuilder.get());

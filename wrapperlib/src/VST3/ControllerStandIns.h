@@ -12,7 +12,6 @@
 #include "Preset/IPresetBrowserQueries.h"
 #include "PresetBrowser/IPresetBrowserBanks.h"
 #include "Samples/SampleFileTransfer.h"
-#include "VorlakeProcessor/PerformanceManager.h"
 
 namespace juce
 {
@@ -419,27 +418,6 @@ struct SlotActions
         mPolyLimiter.reset();
         mEngineCache.reset();
     }
-};
-
-// Named measurements of the authoring tools ("Boot first message" in s,
-// "Audio Engine Creation" in ms).
-class PerformanceManagerImpl : public Performance::IPerformanceManager
-{
-public:
-    struct Measure
-    {
-        std::string mLabel;
-        std::string mUnit;
-        float mValue = 0.f;
-    };
-    void AddMeasure(const std::string& inLabel, const std::string& inUnit, float inValue) override
-    {
-        mMeasures.push_back({inLabel, inUnit, inValue});
-    }
-    const std::vector<Measure>& GetMeasures() const { return mMeasures; }
-
-private:
-    std::vector<Measure> mMeasures;
 };
 
 } // namespace Vorlake::WrapperLib

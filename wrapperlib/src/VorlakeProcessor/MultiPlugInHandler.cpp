@@ -383,10 +383,10 @@ const SharedParameterMap& MultiPlugInHandler::GetSharedParameters() const
 
 // -- Creation ----------------------------------------------------------------------------------
 
-std::unique_ptr<PlugInHandler> CreatePlugInHandler(const std::string& inName, std::int32_t inInstrumentId,
-                                                   const ProcessorFactoryPair& inFactories,
-                                                   std::unique_ptr<PrePlugInHandler>& ioPreHandler,
-                                                   Performance::IPerformanceManager* inPerformanceManager)
+std::unique_ptr<PlugInHandler>
+CreatePlugInHandler(const std::string& inName, std::int32_t inInstrumentId, const ProcessorFactoryPair& inFactories,
+                    std::unique_ptr<PrePlugInHandler>& ioPreHandler,
+                    JuceVorlakeLib::Performance::IPerformanceManager* inPerformanceManager)
 {
     if (inFactories.mPreProcessorFactory == nullptr)
         return std::make_unique<PlugInHandler>(inName, inInstrumentId, inFactories.mProcessorFactory.get(),

@@ -126,9 +126,9 @@ private:
 // (owned by the caller from then on) and the new handler becomes its active
 // owner. Creation of the shared handler is serialised, so handlers may be
 // created on several threads at once.
-std::unique_ptr<PlugInHandler> CreatePlugInHandler(const std::string& inName, std::int32_t inInstrumentId,
-                                                   const ProcessorFactoryPair& inFactories,
-                                                   std::unique_ptr<PrePlugInHandler>& ioPreHandler,
-                                                   Performance::IPerformanceManager* inPerformanceManager);
+std::unique_ptr<PlugInHandler>
+CreatePlugInHandler(const std::string& inName, std::int32_t inInstrumentId, const ProcessorFactoryPair& inFactories,
+                    std::unique_ptr<PrePlugInHandler>& ioPreHandler,
+                    JuceVorlakeLib::Performance::IPerformanceManager* inPerformanceManager);
 
 } // namespace Vorlake::WrapperLib

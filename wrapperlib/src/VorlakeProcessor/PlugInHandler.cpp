@@ -178,7 +178,8 @@ bool RunEngineBlock(void* inContext, ProcessDataWithBuffers& ioRecord)
 } // namespace
 
 PlugInHandler::PlugInHandler(std::string inName, std::int32_t inInstrumentId, VP::IProcessorFactory* inFactory,
-                             Performance::IPerformanceManager* inPerformanceManager, EngineModuleReference inModule)
+                             JuceVorlakeLib::Performance::IPerformanceManager* inPerformanceManager,
+                             EngineModuleReference inModule)
     : mModule(std::move(inModule)), mName(std::move(inName)), mInstrumentId(inInstrumentId),
       mPerformanceManager(inPerformanceManager)
 {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "VorlakeProcessor/EngineInterface.h"
-#include "VorlakeProcessor/PerformanceManager.h"
 #include "VorlakeProcessor/ProcessorFactories.h"
 #include "VorlakeProcessor/Rebufferizer.h"
 
@@ -19,6 +18,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace Vorlake::JuceVorlakeLib::Performance
+{
+class IPerformanceManager;
+}
 
 namespace Vorlake::WrapperLib
 {
@@ -52,7 +56,8 @@ public:
     // With a factory the processor is created at once; without one it stays
     // null. inModule keeps the engine module loaded for the processor's life.
     PlugInHandler(std::string inName, std::int32_t inInstrumentId, VP::IProcessorFactory* inFactory,
-                  Performance::IPerformanceManager* inPerformanceManager, EngineModuleReference inModule = {});
+                  JuceVorlakeLib::Performance::IPerformanceManager* inPerformanceManager,
+                  EngineModuleReference inModule = {});
     PlugInHandler(const PlugInHandler&) = delete;
     PlugInHandler& operator=(const PlugInHandler&) = delete;
 
@@ -144,7 +149,7 @@ protected:
     tsl::robin_set<std::uint32_t> mTransitionTriggers;
     std::int64_t mAsyncLoadStart = 0;
     bool mAsyncLoading = false;
-    Performance::IPerformanceManager* mPerformanceManager = nullptr;
+    JuceVorlakeLib::Performance::IPerformanceManager* mPerformanceManager = nullptr;
 };
 
 } // namespace Vorlake::WrapperLib

@@ -1,6 +1,7 @@
 #include "VorlakeProcessor/PlugInsManager.h"
 
 #include "Params/ProcessorDescriptors.h"
+#include "Performance/ScopedTimer.h"
 #include "Preset/InstrumentCatalog.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -197,7 +198,8 @@ InstanceLimits& PlugInsManager::GetInstanceLimits(std::int32_t inProcessorId)
     return mInstanceLimits.try_emplace(inProcessorId, InstanceLimits{}).first->second;
 }
 
-bool PlugInsManager::Init(IParametersModifier* inController, Performance::IPerformanceManager* inPerformanceManager)
+bool PlugInsManager::Init(IParametersModifier* inController,
+                          JuceVorlakeLib::Performance::IPerformanceManager* inPerformanceManager)
 {
     mController = inController;
     mPerformanceManager = inPerformanceManager;
@@ -332,7 +334,8 @@ bool PlugInsManager::PutProcessorInstanceInSlot(SlotEntry& ioEntry, std::int32_t
     const std::string instrumentName =
         inInstrumentId >= 0 ? JuceVorlakeLib::InstrumentCatalog::GetName(static_cast<std::uint32_t>(inInstrumentId))
                             : std::string();
-    CTiming timer("PutProcessorInstanceInSlot " + instrumentName, kLogInfo, "timing");
+    const std::string label = "PutProcessorInstanceInSlot " + instrumentName;
+    JuceVorlakeLib::Performance::ScopedTimer timer(label.c_str(), mPerformanceManager, kLogInfo);
     if (mController == nullptr)
         return false;
     if (ioEntry.HasHandler())

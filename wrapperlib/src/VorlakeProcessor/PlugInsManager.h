@@ -11,7 +11,6 @@
 #include "Params/BaseParameter.h"
 #include "VorlakeProcessor/EngineCacheSettings.h"
 #include "VorlakeProcessor/MultiPlugInHandler.h"
-#include "VorlakeProcessor/PerformanceManager.h"
 #include "VorlakeProcessor/ProcessorFactories.h"
 #include "basictools/DynamicLibrary.h"
 #include "basictools/WorkerThread.h"
@@ -28,6 +27,11 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+namespace Vorlake::JuceVorlakeLib::Performance
+{
+class IPerformanceManager;
+}
 
 namespace Vorlake::WrapperLib
 {
@@ -213,7 +217,8 @@ public:
     // -- Set-up (user-interface thread) -------------------------------------------------------
     // Stores the controller and performance manager and sizes the slots from the
     // processor descriptors (1 slot for one processor, else 3).
-    bool Init(IParametersModifier* inController, Performance::IPerformanceManager* inPerformanceManager);
+    bool Init(IParametersModifier* inController,
+              JuceVorlakeLib::Performance::IPerformanceManager* inPerformanceManager);
     // Loads every processor's module and creates the main processor in slot 0.
     bool LoadPlugInsFactories();
     bool LoadPlugInFactory(std::uint32_t inProcessorIndex);
@@ -308,7 +313,7 @@ private:
     void UnlockAllReadBack();
 
     IParametersModifier* mController = nullptr;
-    Performance::IPerformanceManager* mPerformanceManager = nullptr;
+    JuceVorlakeLib::Performance::IPerformanceManager* mPerformanceManager = nullptr;
     float mSampleRate = 44100.0f;
     std::optional<std::int32_t> mStandaloneBufferSize;
     bool mFactoriesLoaded = false;

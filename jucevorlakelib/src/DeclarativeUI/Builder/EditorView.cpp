@@ -186,6 +186,8 @@ void ViewComp::CreateOpenGLContext()
     mOpenGLContext->triggerRepaint();
     mOpenGLContext->setImageCacheSize(kImageCacheSize);
     mOpenGLContext->setRenderer(this);
+    if (mFrameStatistics)
+        mOpenGLContext->setFrameStatisticsCallback(mFrameStatistics);
     ApplyPixelFormat();
     mOpenGLContext->attachTo(*mBaseView);
     SetFrameRate(mFrameRate);
@@ -351,7 +353,6 @@ void ViewComp::renderOpenGL()
         return;
     if (mBaseView != nullptr && !mBaseView->CanRenderOpenGL())
         return;
-    const double start = juce::Time::getMillisecondCounterHiRes();
     const std::int64_t now = SteadyNanoseconds();
     const std::int64_t last = mLastFrameTime.exchange(now);
     if (last != 0)
@@ -370,8 +371,6 @@ void ViewComp::renderOpenGL()
     mRenderContext->ApplyRenderArea();
     mRenderContext->PopRenderArea();
     mFramesRendered = true;
-    if (mFrameStatistics)
-        mFrameStatistics(juce::Time::getMillisecondCounterHiRes() - start);
 }
 
 // -- Size -----------------------------------------------------------------------------------------

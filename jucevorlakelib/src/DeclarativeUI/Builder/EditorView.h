@@ -92,12 +92,10 @@ public:
     float GetElapsedTime() const { return mElapsedTime.load(); }
     void SetOpenGLBackground(IOpenGLBackground* inBackground) { mOpenGLBackground = inBackground; }
     IOpenGLBackground* GetOpenGLBackground() const { return mOpenGLBackground; }
-    // Statistics of each OpenGL frame: its duration in milliseconds. Called on
-    // the render thread; set it before SetUpOpenGL.
-    void SetFrameStatisticsCallback(std::function<void(double)> inCallback)
-    {
-        mFrameStatistics = std::move(inCallback);
-    }
+    // The timings of each OpenGL frame (the context's per-frame statistics).
+    // Called on the render thread; set it before SetUpOpenGL.
+    using FrameStatisticsCallback = std::function<void(const juce::OpenGLContext::Statistics&)>;
+    void SetFrameStatisticsCallback(FrameStatisticsCallback inCallback) { mFrameStatistics = std::move(inCallback); }
 
     // The OpenGL background read back into a software snapshot (cached
     // images): only for the render context's root with a background.
@@ -135,7 +133,7 @@ private:
     SignalOf<void()> mGuiWillRebuild;
     AlertProvider mAlertProvider;
     UrlOpener mUrlOpener;
-    std::function<void(double)> mFrameStatistics;
+    FrameStatisticsCallback mFrameStatistics;
     std::atomic<bool> mRenderingEnabled{true};
     std::atomic<bool> mFramesRendered{false};
     std::atomic<std::uint64_t> mFramesBegun{0};
