@@ -40,12 +40,15 @@ change=$("$tool" send "$definitions" Orvex "LFO 1 Rate" 0.5 2>/dev/null)
 [ -n "$init" ] && [ -n "$change" ] || { echo "kyv-controllers printed nothing"; failed=1; }
 first=$(head -n 1 "$device" | cut -f2)
 [ "$first" = "$init" ] || { printf 'first line: %s, expected the init line %s\n' "$first" "$init"; failed=1; }
-# Before 500 ms: the init line and the current values it asks for (three
-# values and one LED); from 500 ms on: the change alone.
-early=$(awk -F'\t' '$1 < 500' "$device" | wc -l)
-late=$(awk -F'\t' '$1 >= 500 { print $2 }' "$device")
-[ "$early" -eq 5 ] || { echo "$early lines before 500 ms, expected 5"; failed=1; }
-[ "$late" = "$change" ] || { printf 'after 500 ms: "%s", expected "%s"\n' "$late" "$change"; failed=1; }
+# At once: the init line and the current values it asks for (three values
+# and one LED); at about 500 ms (the times count from the port's opening,
+# a moment after the render began): the change alone.
+early=$(awk -F'\t' '$1 < 250' "$device" | wc -l)
+late=$(awk -F'\t' '$1 >= 250 { print $2 }' "$device")
+late_ms=$(awk -F'\t' '$1 >= 250 { print $1 }' "$device")
+[ "$early" -eq 5 ] || { echo "$early lines before 250 ms, expected 5"; failed=1; }
+[ "$late" = "$change" ] || { printf 'after 250 ms: "%s", expected "%s"\n' "$late" "$change"; failed=1; }
+[ -z "$late_ms" ] || [ "$late_ms" -ge 450 ] || { echo "the change came at $late_ms ms, expected about 500"; failed=1; }
 if grep -q 'assert fail' "$work/out2.txt"; then echo "assertion logged (device present)"; failed=1; fi
 [ $failed -eq 0 ] || { echo "--- $device"; cat "$device"; }
 
