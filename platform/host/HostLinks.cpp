@@ -268,6 +268,18 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
     auto* link = queryController<standalone::IStandaloneHostLink>(instance, "stand-alone host");
     PrintingListener listener(out);
     const tresult attached = link->setHostListener(&listener);
+    // A step that fails (a console that does not answer) still detaches the
+    // listener and lets the link go: a reference kept here would keep the
+    // controller, and its threads, alive past the module's unloading.
+    struct LinkRelease
+    {
+        standalone::IStandaloneHostLink* mLink;
+        ~LinkRelease()
+        {
+            mLink->setHostListener(nullptr);
+            mLink->release();
+        }
+    } linkRelease{link};
     std::unique_ptr<EditorWindow> window;
     if (editor)
         window = std::make_unique<EditorWindow>(instance);
@@ -306,8 +318,6 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
         out << "Editor to " << pngPath << "\n";
     }
     window.reset();
-    link->setHostListener(nullptr);
-    link->release();
     if (attached != kResultOk)
         throw HostError("The plug-in refused the stand-alone host's listener");
     return 0;
