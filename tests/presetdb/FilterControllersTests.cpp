@@ -68,7 +68,6 @@ public:
 class TestController : public PresetBrowserController
 {
 public:
-    using PresetBrowserController::PresetBrowserController;
     using PresetBrowserController::mActiveFilters;
     using PresetBrowserController::mCharacteristicsFilter;
     using PresetBrowserController::mDesignersFilter;
@@ -76,6 +75,7 @@ public:
     using PresetBrowserController::mSubtypesFilter;
     using PresetBrowserController::mTypesFilter;
     using PresetBrowserController::mVariationsFilter;
+    using PresetBrowserController::PresetBrowserController;
     void RefreshPresetList(bool, bool) override { ++mRefreshes; }
     int mRefreshes = 0;
 };
@@ -131,12 +131,8 @@ TEST_F(FilterTest, BankConditionUsesTheKeysOfTheSelectedNames)
         std::string mCondition;
     };
     const Case cases[] = {
-        {{"A", "B"}, "(pack=3 OR pack=7)"},
-        {{""}, ""},
-        {{"O'Neil"}, "(pack=8)"},
-        {{"A", "nowhere"}, "(pack=3)"},
-        {{"nowhere"}, ""},
-        {{}, ""},
+        {{"A", "B"}, "(pack=3 OR pack=7)"}, {{""}, ""},        {{"O'Neil"}, "(pack=8)"},
+        {{"A", "nowhere"}, "(pack=3)"},     {{"nowhere"}, ""}, {{}, ""},
     };
     for (const Case& test : cases)
     {
@@ -387,7 +383,8 @@ TEST_F(FilterTest, ToolPrintsEntriesAndConditions)
     Add("p2", "B", "Bass");
     mController.reset();
     const std::string db = File().string();
-    RunResult result = RunTool(mFolder, {"filter", db, "--category", "Packs", "--select", "A,B", "--dump", "condition"});
+    RunResult result =
+        RunTool(mFolder, {"filter", db, "--category", "Packs", "--select", "A,B", "--dump", "condition"});
     EXPECT_EQ(result.mExitCode, 0) << result.mErr;
     EXPECT_EQ(result.mOut, "(pack=3 OR pack=7)\n");
     result = RunTool(mFolder, {"filter", db, "--category", "Packs", "--select", "", "--dump", "condition"});

@@ -14,14 +14,14 @@ bool KnownCategory(SearchFilters::FiltersCategories inCategory)
 {
     switch (inCategory)
     {
-    case SearchFilters::FilterInstruments:
-    case SearchFilters::FilterTypes:
-    case SearchFilters::FilterSubtypes:
-    case SearchFilters::FilterCharacteristics:
-    case SearchFilters::FilterBanks:
-    case SearchFilters::FilterSoundDesigners:
-    case SearchFilters::FilterArtists:
-        return true;
+        case SearchFilters::FilterInstruments:
+        case SearchFilters::FilterTypes:
+        case SearchFilters::FilterSubtypes:
+        case SearchFilters::FilterCharacteristics:
+        case SearchFilters::FilterBanks:
+        case SearchFilters::FilterSoundDesigners:
+        case SearchFilters::FilterArtists:
+            return true;
     }
     return false;
 }

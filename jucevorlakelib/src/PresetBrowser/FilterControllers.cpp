@@ -258,11 +258,12 @@ std::string FilterCharacteristicsController::BuildEntriesQuery(const std::string
                                                                const std::string& inExtraColumns,
                                                                const std::string& inPrefix)
 {
-    return inPrefix + "SELECT DISTINCT " + inAlias + ".name, ct.name FROM (SELECT pi.Name AS pName, pi.key_id AS pKey " +
-           inExtraColumns + " FROM Preset_Id pi " + inJoins + inConditions +
+    return inPrefix + "SELECT DISTINCT " + inAlias +
+           ".name, ct.name FROM (SELECT pi.Name AS pName, pi.key_id AS pKey " + inExtraColumns + " FROM Preset_Id pi " +
+           inJoins + inConditions +
            ") AS res JOIN Preset_Characteristics pc ON res.pKey = pc.preset_key JOIN Characteristics " + inAlias +
-           " ON pc.characteristic_key = " + inAlias + ".key_id JOIN Characteristics_Types ct ON ct.key_id = " +
-           inAlias + ".type_key ";
+           " ON pc.characteristic_key = " + inAlias +
+           ".key_id JOIN Characteristics_Types ct ON ct.key_id = " + inAlias + ".type_key ";
 }
 
 void FilterCharacteristicsController::RefreshEntries(const std::string& inQuery, bool /*inPrune*/)
@@ -455,15 +456,14 @@ void FilterDesignersController::SortEntries(std::vector<std::string>& ioNames)
 // -- Instruments ----------------------------------------------------------------------------------
 
 std::string FilterVariationsController::BuildEntriesQuery(const std::string& inJoins, const std::string& inConditions,
-                                                          const std::string& inAlias,
-                                                          const std::string& inExtraColumns,
+                                                          const std::string& inAlias, const std::string& inExtraColumns,
                                                           const std::string& inPrefix)
 {
     std::string keys;
     for (const auto& [key, upgrade] : InstrumentUpgrades())
         keys += (keys.empty() ? "" : "','") + EscapeSqlQuotes(std::to_string(key));
-    return inPrefix + "SELECT DISTINCT " + inAlias + ".display_name as name0 " + inExtraColumns + " FROM Preset_Id pi " +
-           inJoins + inConditions + " AND pi.instrument_key NOT IN ('" + keys + "')";
+    return inPrefix + "SELECT DISTINCT " + inAlias + ".display_name as name0 " + inExtraColumns +
+           " FROM Preset_Id pi " + inJoins + inConditions + " AND pi.instrument_key NOT IN ('" + keys + "')";
 }
 
 std::string FilterVariationsController::GetEntryImagePath(const std::string& inName)

@@ -40,8 +40,7 @@ PresetBrowserController::PopulateBody& TestBody()
 std::uint64_t NowSeconds()
 {
     return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
 std::unique_ptr<PresetBrowserModel> OpenModel(const std::string& inPath, const std::vector<std::string>& inInstruments)
@@ -70,8 +69,7 @@ PlaylistController::PlaylistController(PresetBrowserModel* inModel, IPresetManag
       mCurrentSongPart(inCurrentSongPart)
 {
     if (!inWithBrowserController || mBrowserController == nullptr)
-        throw std::runtime_error(
-            "Creating a PlaylistController without a PresetBrowserController is not allowed !");
+        throw std::runtime_error("Creating a PlaylistController without a PresetBrowserController is not allowed !");
 }
 
 void PlaylistController::LoadPlaylists()
@@ -88,8 +86,8 @@ void PlaylistController::LoadPlaylists()
 
 PresetBrowserController::PresetBrowserController(const std::string& inDatabasePath, IPresetManager* inPresetManager,
                                                  const std::vector<std::string>& inInstruments)
-    : mPresetManager(inPresetManager), mModel(OpenModel(inDatabasePath, inInstruments)),
-      mDatabasePath(inDatabasePath), mTagsList(std::make_unique<TagsListState>(this))
+    : mPresetManager(inPresetManager), mModel(OpenModel(inDatabasePath, inInstruments)), mDatabasePath(inDatabasePath),
+      mTagsList(std::make_unique<TagsListState>(this))
 {
 }
 
@@ -127,10 +125,17 @@ void PresetBrowserController::Initialize(bool /*inFirst*/, bool inBackground, bo
     mPlaylistController.reset(CreatePlaylistController());
     mPopulateInBackground.exchange(inBackground);
 
+    if (mModel == nullptr && mDatabasePath.empty())
+    {
+        // No database at all: nothing to claim or populate.
+        mPopulatePending = false;
+        InitFilterControllers();
+        return;
+    }
     std::string previous = "1";
     std::uint64_t timestamp = 0;
-    const int code = mModel != nullptr && mModel->IsUsable() ? mModel->ExchangeStatus(previous, timestamp)
-                                                             : Database::kNotLoaded;
+    const int code =
+        mModel != nullptr && mModel->IsUsable() ? mModel->ExchangeStatus(previous, timestamp) : Database::kNotLoaded;
     mPopulatePending = true;
     const std::uint64_t now = NowSeconds();
     const std::uint64_t age = now > timestamp ? now - timestamp : timestamp - now;
@@ -333,20 +338,20 @@ SmartFilledController* PresetBrowserController::GetFilterController(SearchFilter
 {
     switch (inCategory)
     {
-    case SearchFilters::FilterInstruments:
-        return &mVariationsFilter;
-    case SearchFilters::FilterTypes:
-        return &mTypesFilter;
-    case SearchFilters::FilterSubtypes:
-        return &mSubtypesFilter;
-    case SearchFilters::FilterCharacteristics:
-        return &mCharacteristicsFilter;
-    case SearchFilters::FilterBanks:
-        return &mPacksFilter;
-    case SearchFilters::FilterSoundDesigners:
-        return &mDesignersFilter;
-    case SearchFilters::FilterArtists:
-        return &mArtistsFilter;
+        case SearchFilters::FilterInstruments:
+            return &mVariationsFilter;
+        case SearchFilters::FilterTypes:
+            return &mTypesFilter;
+        case SearchFilters::FilterSubtypes:
+            return &mSubtypesFilter;
+        case SearchFilters::FilterCharacteristics:
+            return &mCharacteristicsFilter;
+        case SearchFilters::FilterBanks:
+            return &mPacksFilter;
+        case SearchFilters::FilterSoundDesigners:
+            return &mDesignersFilter;
+        case SearchFilters::FilterArtists:
+            return &mArtistsFilter;
     }
     return nullptr;
 }
@@ -387,7 +392,8 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter, bool
     std::string instruments;
     if (mModel != nullptr)
         std::tie(with, instruments) = PresetBrowserModel::BuildInstrumentFilter(mModel->GetInstrumentKeys(), true);
-    const std::string conditions = " WHERE (pi.hide_in_browser = 0)" + (instruments.empty() ? "" : " AND " + instruments);
+    const std::string conditions =
+        " WHERE (pi.hide_in_browser = 0)" + (instruments.empty() ? "" : " AND " + instruments);
     const std::string types = kTypesJoin;
     const std::string banks = kBanksJoin;
     const std::string variations = kVariationsJoin;

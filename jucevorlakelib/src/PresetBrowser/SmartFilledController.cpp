@@ -99,8 +99,8 @@ void SmartFilledController::Init(const FilterCategory& inCategory, IFilterOwner*
     Database* database = GetDatabase();
     if (database == nullptr)
         return;
-    database->query("SELECT name, description FROM Descriptions WHERE table_display_name=?;",
-                    {mCategory.displayName}, [this](int inCount, char** inValues, char**) {
+    database->query("SELECT name, description FROM Descriptions WHERE table_display_name=?;", {mCategory.displayName},
+                    [this](int inCount, char** inValues, char**) {
                         if (inCount >= 2 && inValues[0] != nullptr && inValues[1] != nullptr)
                             mDescriptions.emplace(inValues[0], inValues[1]);
                     });
@@ -320,8 +320,8 @@ void SmartFilledController::OnEntryClicked(bool inCloseFilterPanels)
     mOwner->EmitBrowserSignal("ShowHideResultButton", 0);
 }
 
-void SmartFilledController::ShowEntryDescription(DeclarativeUI::SmartComponent* inElement, double inValue,
-                                                 bool inFlagA, bool inFlagB)
+void SmartFilledController::ShowEntryDescription(DeclarativeUI::SmartComponent* inElement, double inValue, bool inFlagA,
+                                                 bool inFlagB)
 {
     if (inElement == nullptr || mOwner == nullptr)
         return;
