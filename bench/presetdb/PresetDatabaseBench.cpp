@@ -192,9 +192,14 @@ void BM_RefreshFilterEntries10000Presets(benchmark::State& ioState)
     PresetBrowserModel& model = *controller.GetModel();
     const char* types[] = {"Bass", "Keys", "Lead", "Pad", "Organ"};
     const char* subtypes[] = {"Sub", "Classic EP", "Mono", "Warm", "Jazz"};
+    const char* styles[] = {"Acid", "Airy",  "Bright", "Classic", "Clean", "Dark",
+                            "Deep", "Dirty", "Funky",  "Hard",    "Soft",  "Warm"};
     {
         ScopedTransaction transaction(model.GetDatabase());
         model.AddInstrumentsAndVariations({25});
+        model.AddCharacteristics(std::map<std::string, std::vector<std::string>>{
+            {"Styles", std::vector<std::string>(std::begin(styles), std::end(styles))}});
+        auto characteristics = model.GetCharacteristics();
         for (int i = 0; i < 10000; ++i)
         {
             PresetDataId id("Bank " + std::to_string(i % 40), "Preset " + std::to_string(i), types[i % 5],
@@ -203,8 +208,10 @@ void BM_RefreshFilterEntries10000Presets(benchmark::State& ioState)
             id.mVariation = 0;
             id.mSubtype = subtypes[i % 5];
             id.mArtist = "Artist " + std::to_string(i % 30);
-            id.mCharacteristics["Styles"] = {"Style " + std::to_string(i % 12), "Style " + std::to_string(i % 7)};
-            model.AddOrUpdatePreset(id, (Folder().mPath / "filters" / id.mPack / id.mName).string(), 1700000000);
+            id.mCharacteristics["Styles"] = {styles[i % 12], styles[(i + 5) % 12]};
+            const int key =
+                model.AddOrUpdatePreset(id, (Folder().mPath / "filters" / id.mPack / id.mName).string(), 1700000000);
+            model.LinkPresetToCharacteristics(id.mCharacteristics, key, characteristics);
         }
         transaction.Commit();
     }

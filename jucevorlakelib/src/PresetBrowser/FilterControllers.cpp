@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -133,18 +134,26 @@ std::vector<std::string> FilterSubtypesController::GetSubtypesOfType(const std::
 
 void FilterSubtypesController::RefreshEntries(const std::string& inQuery, bool inPrune)
 {
-    SmartFilledController::RefreshEntries(inQuery, inPrune);
+    // One statement gives both the flat entries (its first column) and the
+    // subtypes of each type (with the type's name added as a column): the
+    // entries are sorted, so the order of the rows does not show.
     mSubtypesByType.clear();
     std::string query = inQuery;
     if (const std::size_t from = query.find(" FROM Preset_Id pi"); from != std::string::npos)
         query.insert(from, " , t.name ");
+    std::vector<std::string> rows;
+    std::set<std::string> seen;
     if (Database* database = GetDatabase())
     {
         SqlValues values;
         if (!mCategory.conditionColumn.empty())
             values.emplace_back(mCategory.conditionValue);
-        database->query(query, values, [this](int inCount, char** inValues, char**) {
-            if (inCount < 2 || inValues[0] == nullptr || inValues[1] == nullptr)
+        database->query(query, values, [&](int inCount, char** inValues, char**) {
+            if (inCount < 1 || inValues[0] == nullptr)
+                return;
+            if (seen.insert(inValues[0]).second)
+                rows.emplace_back(inValues[0]);
+            if (inCount < 2 || inValues[1] == nullptr)
                 return;
             const std::string type = inValues[1];
             auto found = std::find_if(mSubtypesByType.begin(), mSubtypesByType.end(),
@@ -154,6 +163,7 @@ void FilterSubtypesController::RefreshEntries(const std::string& inQuery, bool i
             found->second.emplace_back(inValues[0]);
         });
     }
+    FillEntries(rows, inPrune);
     for (auto& pair : mSubtypesByType)
         SortEntries(pair.second);
     RefreshWidgets();

@@ -414,9 +414,19 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter, bool
         {mPacksFilter, banks + variations, "p", false},
         {mBrowserBanksFilter, banks + variations, "p", false},
     };
+    std::string packsQuery;
     for (const Refresh& refresh : refreshes)
-        refresh.mFilter.RefreshEntries(
-            refresh.mFilter.BuildEntriesQuery(refresh.mJoins, conditions, refresh.mAlias, "", with), refresh.mPrune);
+    {
+        const std::string query =
+            refresh.mFilter.BuildEntriesQuery(refresh.mJoins, conditions, refresh.mAlias, "", with);
+        // The sound-bank panel lists what the bank filter lists: one statement for both.
+        if (&refresh.mFilter == &mBrowserBanksFilter && query == packsQuery)
+            refresh.mFilter.RefreshEntriesFrom(mPacksFilter, refresh.mPrune);
+        else
+            refresh.mFilter.RefreshEntries(query, refresh.mPrune);
+        if (&refresh.mFilter == &mPacksFilter)
+            packsQuery = query;
+    }
     if (inRefilter)
         RefreshPresetList(true, true);
 }

@@ -151,19 +151,32 @@ std::string SmartFilledController::BuildEntriesQuery(const std::string& inJoins,
 
 void SmartFilledController::RefreshEntries(const std::string& inQuery, bool inPrune)
 {
-    mEntries.clear();
-    if (AllInFlatList())
-        mEntries.emplace_back(kAllEntry);
+    std::vector<std::string> rows;
     if (Database* database = GetDatabase())
     {
         SqlValues values;
         if (!mCategory.conditionColumn.empty())
             values.emplace_back(mCategory.conditionValue);
-        database->query(inQuery, values, [this](int inCount, char** inValues, char**) {
+        database->query(inQuery, values, [&rows](int inCount, char** inValues, char**) {
             if (inCount >= 1 && inValues[0] != nullptr)
-                mEntries.emplace_back(inValues[0]);
+                rows.emplace_back(inValues[0]);
         });
     }
+    FillEntries(rows, inPrune);
+}
+
+void SmartFilledController::RefreshEntriesFrom(const SmartFilledController& inSource, bool inPrune)
+{
+    FillEntries(std::vector<std::string>(inSource.mRows), inPrune);
+}
+
+void SmartFilledController::FillEntries(const std::vector<std::string>& inRows, bool inPrune)
+{
+    mRows = inRows;
+    mEntries.clear();
+    if (AllInFlatList())
+        mEntries.emplace_back(kAllEntry);
+    mEntries.insert(mEntries.end(), inRows.begin(), inRows.end());
     SortEntries(mEntries);
     SetMatchingFromEntries(mEntries);
     if (inPrune)

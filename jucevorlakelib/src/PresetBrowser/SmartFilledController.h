@@ -156,6 +156,9 @@ public:
     // Lists the entries from the query's first column ("All" first when the
     // category has it); prune drops selected names no longer listed.
     virtual void RefreshEntries(const std::string& inQuery, bool inPrune);
+    // RefreshEntries with the rows another controller's equal query delivered
+    // (the browser's two bank lists list the same banks).
+    void RefreshEntriesFrom(const SmartFilledController& inSource, bool inPrune);
     virtual void SortEntries(std::vector<std::string>& ioNames);
     virtual std::string GetEntryImagePath(const std::string& inName);
     virtual void OnEntryClicked(bool inCloseFilterPanels);
@@ -233,6 +236,8 @@ protected:
     // Every attached list and the main list, nulls skipped.
     std::vector<IFilterEntryList*> AllLists() const;
     static void SortCaseInsensitive(std::vector<std::string>& ioNames, std::size_t inFrom);
+    // Steps 1 and 3 to 5 of RefreshEntries over rows already read.
+    void FillEntries(const std::vector<std::string>& inRows, bool inPrune);
 
     IFilterOwner* mOwner = nullptr;
     std::vector<IFilterEntryList*> mWidgets;
@@ -246,6 +251,8 @@ protected:
     std::set<std::string> mSelected;
     std::set<std::string> mMatchingNames;
     std::map<std::string, std::string> mDescriptions;
+    // The first column of the last entries query's rows, in row order.
+    std::vector<std::string> mRows;
 
 private:
     std::vector<juce::Component::SafePointer<juce::Component>> mViews;
