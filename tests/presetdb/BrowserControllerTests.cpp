@@ -19,8 +19,7 @@ using Decision = PresetBrowserController::ClaimDecision;
 std::uint64_t Now()
 {
     return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
 class BrowserControllerTest : public PresetDbTest
@@ -192,8 +191,7 @@ TEST_F(BrowserControllerTest, PlaylistControllerNeedsABrowserController)
     }
     catch (const std::runtime_error& error)
     {
-        EXPECT_STREQ(error.what(),
-                     "Creating a PlaylistController without a PresetBrowserController is not allowed !");
+        EXPECT_STREQ(error.what(), "Creating a PlaylistController without a PresetBrowserController is not allowed !");
     }
 }
 
