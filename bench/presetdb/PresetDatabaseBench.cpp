@@ -1,3 +1,4 @@
+#include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 
 #include <benchmark/benchmark.h>
@@ -181,6 +182,48 @@ void BM_ResultQuerySearch10000Presets(benchmark::State& ioState)
     ioState.counters["results"] = static_cast<double>(model.GetResults().size());
 }
 BENCHMARK(BM_ResultQuerySearch10000Presets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The entries of all eight filter categories refreshed over 10,000 preset
+// rows: what the browser does when it opens and after every population.
+void BM_RefreshFilterEntries10000Presets(benchmark::State& ioState)
+{
+    const std::string path = (Folder().mPath / "filters.db3").string();
+    PresetBrowserController controller(path, nullptr, {"KYV V"});
+    PresetBrowserModel& model = *controller.GetModel();
+    const char* types[] = {"Bass", "Keys", "Lead", "Pad", "Organ"};
+    const char* subtypes[] = {"Sub", "Classic EP", "Mono", "Warm", "Jazz"};
+    const char* styles[] = {"Acid", "Airy",  "Bright", "Classic", "Clean", "Dark",
+                            "Deep", "Dirty", "Funky",  "Hard",    "Soft",  "Warm"};
+    {
+        ScopedTransaction transaction(model.GetDatabase());
+        model.AddInstrumentsAndVariations({25});
+        model.AddCharacteristics(std::map<std::string, std::vector<std::string>>{
+            {"Styles", std::vector<std::string>(std::begin(styles), std::end(styles))}});
+        auto characteristics = model.GetCharacteristics();
+        for (int i = 0; i < 10000; ++i)
+        {
+            PresetDataId id("Bank " + std::to_string(i % 40), "Preset " + std::to_string(i), types[i % 5],
+                            "Designer " + std::to_string(i % 60));
+            id.mInstrumentId = 25;
+            id.mVariation = 0;
+            id.mSubtype = subtypes[i % 5];
+            id.mArtist = "Artist " + std::to_string(i % 30);
+            id.mCharacteristics["Styles"] = {styles[i % 12], styles[(i + 5) % 12]};
+            const int key =
+                model.AddOrUpdatePreset(id, (Folder().mPath / "filters" / id.mPack / id.mName).string(), 1700000000);
+            model.LinkPresetToCharacteristics(id.mCharacteristics, key, characteristics);
+        }
+        transaction.Commit();
+    }
+    controller.InitFilterControllers();
+    for (auto _ : ioState)
+        controller.UpdateSmartFilledControllers(false, true);
+    ioState.counters["banks"] = static_cast<double>(controller.GetFilterByName("Packs")->GetEntries().size());
+    ioState.counters["designers"] = static_cast<double>(controller.GetFilterByName("Designers")->GetEntries().size());
+    ioState.counters["styles"] =
+        static_cast<double>(controller.GetFilterByName("Characteristics")->GetEntries().size());
+}
+BENCHMARK(BM_RefreshFilterEntries10000Presets)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -125,4 +126,29 @@ TEST_F(PresetDatabaseEndToEndTest, WithoutSqliteThePlugInStillPlays)
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("Failed to find sqlite dynamic library /nonexistent"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(Database()));
+}
+
+TEST_F(PresetDatabaseEndToEndTest, StartUpReleasesTheUpdateClaim)
+{
+    // Two instances on one file at once: one populates, the other leaves it
+    // to the first; both end cleanly and the file is free again.
+    auto run = [this](const char* inOut) {
+        return hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / inOut).string()}, mEnv);
+    };
+    fs::create_directories(Database().parent_path());
+    auto first = std::async(std::launch::async, run, "a.bin");
+    auto second = std::async(std::launch::async, run, "b.bin");
+    const hosttest::RunResult a = first.get();
+    const hosttest::RunResult b = second.get();
+    EXPECT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(Sqlite("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+
+    // A claim left long ago by an instance that died: the next start
+    // populates, and is destroyed at once, while its population may run.
+    Sqlite("UPDATE Status SET value = '1', timestamp = 0 WHERE name = 'DBUpdate'");
+    const hosttest::RunResult quick =
+        hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / "c.bin").string(), "--settle", "0"}, mEnv);
+    EXPECT_EQ(quick.exitCode, 0) << quick.err;
+    EXPECT_EQ(Sqlite("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
 }

@@ -17,13 +17,28 @@
 //       (the result query: "sql TEXT", "value V" per bound value, one line per
 //       row "key<TAB>name<TAB>pack<TAB>search_found", then "rows N" as read into
 //       the model's results)
+//   kyv-presetdb filter DB --category C [--select N,...] [--all] [--instruments NAME,...]
+//       [--dump entries|condition|matching|query]
+//       (one filter of the browser over the file: C is a member name of the
+//       browser controller's filters, Packs, Types, Subtypes, Variations,
+//       Artists, Characteristics, Designers or BrowserBanks; --select selects
+//       the names additively, "" being the empty name; --all gives the
+//       category its "All" entry; the dump prints one entry or matching name
+//       a line, the condition of the selection (nothing when it is empty), or
+//       the entries query)
+//   kyv-presetdb init DB [--foreground] [--instruments NAME,...]
+//       (the browser controller's start-up on the file: "decision
+//       other|background|foreground", "previous V", "age S", "timer MS" (0:
+//       none), then, once the controller is gone, "DBUpdate V")
 //
 // Results go to standard output; log lines of the "database" category go to
 // standard error (errors only; --verbose adds every statement).
 #include "Preset/IPresetParamWrapper.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -39,8 +54,9 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: kyv-presetdb open|sql|status|catalogue|add-preset|featured|result DB ... (see the "
-                         "source's head)\n");
+    std::fprintf(stderr,
+                 "usage: kyv-presetdb open|sql|status|catalogue|add-preset|featured|result|filter|init DB ... (see the "
+                 "source's head)\n");
     return 2;
 }
 
@@ -228,6 +244,106 @@ int Catalogue(const std::string& inPath, const std::vector<std::string>& inArgs)
 }
 } // namespace
 
+// Every piece of a comma-separated list, empty ones included.
+std::vector<std::string> SplitAll(const std::string& inList)
+{
+    std::vector<std::string> names;
+    std::size_t from = 0;
+    for (std::size_t comma; (comma = inList.find(',', from)) != std::string::npos; from = comma + 1)
+        names.push_back(inList.substr(from, comma - from));
+    names.push_back(inList.substr(from));
+    return names;
+}
+
+std::string Option(const std::vector<std::string>& inArgs, const std::string& inName)
+{
+    for (std::size_t i = 0; i + 1 < inArgs.size(); ++i)
+        if (inArgs[i] == inName)
+            return inArgs[i + 1];
+    return {};
+}
+
+bool Flag(const std::vector<std::string>& inArgs, const std::string& inName)
+{
+    return std::find(inArgs.begin(), inArgs.end(), inName) != inArgs.end();
+}
+
+int Filter(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    using Vorlake::JuceVorlakeLib::PresetBrowserController;
+    using Vorlake::JuceVorlakeLib::SmartFilledController;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetBrowserController controller(inPath, nullptr, SplitNames(Option(inArgs, "--instruments")));
+    controller.InitFilterControllers();
+    SmartFilledController* filter = controller.GetFilterByName(Option(inArgs, "--category"));
+    if (filter == nullptr)
+    {
+        std::fprintf(stderr, "kyv-presetdb: unknown category \"%s\"\n", Option(inArgs, "--category").c_str());
+        return 2;
+    }
+    if (Flag(inArgs, "--all"))
+        filter->SetAllEntry(true, false);
+    controller.UpdateSmartFilledControllers(false, true);
+    if (Flag(inArgs, "--select"))
+        for (const std::string& name : SplitAll(Option(inArgs, "--select")))
+            filter->ToggleSelectedName(name, true, false);
+    const std::string dump = Option(inArgs, "--dump").empty() ? "entries" : Option(inArgs, "--dump");
+    if (dump == "entries")
+        for (const std::string& entry : filter->GetEntries())
+            std::printf("%s\n", entry.c_str());
+    else if (dump == "matching")
+        for (const std::string& name : filter->GetMatchingNames())
+            std::printf("%s\n", name.c_str());
+    else if (dump == "condition")
+    {
+        std::string condition;
+        std::string joins;
+        filter->BuildCondition(" OR ", condition, joins);
+        if (!condition.empty())
+            std::printf("%s\n", condition.c_str());
+    }
+    else if (dump == "query")
+        std::printf("%s\n", filter->BuildEntriesQuery("", " WHERE (0=0)", filter->GetCategory().key, "", "").c_str());
+    else
+        return Usage();
+    return 0;
+}
+
+int Init(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    using Vorlake::JuceVorlakeLib::PresetBrowserController;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    {
+        PresetBrowserController controller(inPath, nullptr, SplitNames(Option(inArgs, "--instruments")));
+        controller.Initialize(true, !Flag(inArgs, "--foreground"), false);
+        const char* decision = "none";
+        switch (controller.GetClaimDecision())
+        {
+            case PresetBrowserController::ClaimDecision::OtherInstance:
+                decision = "other";
+                break;
+            case PresetBrowserController::ClaimDecision::Background:
+                decision = "background";
+                break;
+            case PresetBrowserController::ClaimDecision::Foreground:
+                decision = "foreground";
+                break;
+            case PresetBrowserController::ClaimDecision::None:
+                break;
+        }
+        std::printf("decision %s\nprevious %s\nage %llu\ntimer %d\npending %d\n", decision,
+                    controller.GetClaimPreviousValue().c_str(),
+                    static_cast<unsigned long long>(controller.GetClaimAge()), controller.GetPopulateTimerInterval(),
+                    controller.IsPopulatePending() ? 1 : 0);
+    }
+    PresetBrowserModel model(inPath, {});
+    std::string value;
+    std::uint64_t timestamp = 0;
+    model.GetStatus(PresetBrowserModel::kUpdateStatus, value, timestamp);
+    std::printf("DBUpdate %s\n", value.c_str());
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -266,6 +382,10 @@ int main(int argc, char** argv)
             return Featured(path, rest);
         if (command == "result")
             return Result(path, rest);
+        if (command == "filter")
+            return Filter(path, rest);
+        if (command == "init")
+            return Init(path, rest);
     }
     catch (const std::exception& error)
     {

@@ -34,19 +34,18 @@ class Component;
 namespace Vorlake::WrapperLib
 {
 class OutputHWManager;
-class PresetBrowserController;
 } // namespace Vorlake::WrapperLib
 
 namespace Vorlake::JuceVorlakeLib
 {
 
 class IPresetManager;
+class PresetBrowserController;
 class JucedUIBuilder;
 class IUndoSystem;
 class IUndoSystemGetter;
 
 using WrapperLib::OutputHWManager;
-using WrapperLib::PresetBrowserController;
 
 // Delivers the manager's notifications on the message thread.
 class IPresetManagerMessageListener : public juce::MessageListener

@@ -30,7 +30,7 @@ public:
     void SetPresetFolder(const std::filesystem::path& inFolder) { mInstrumentFolderBase = inFolder; }
     void LendPresetBrowserController(PresetBrowserController* inBrowser)
     {
-        mPresetBrowserController = BrowserControllerPtr(inBrowser, [](PresetBrowserController*) {});
+        mPresetBrowserController = BrowserControllerPtr(inBrowser, [](JuceVorlakeLib::PresetBrowserController*) {});
         mPresetDatabase = inBrowser;
         mPresetQueries = inBrowser;
     }
@@ -96,6 +96,9 @@ void BaseController::CreatePresetBrowserController(const std::string& inDatabase
     if (mPresetManager)
         AsControllerManager(*mPresetManager).LendPresetBrowserController(browser.get());
     mPresetBrowserController = std::move(browser);
+    // The "DBUpdate" claim: the background population, or the wait for
+    // another instance that populates the shared file.
+    mPresetBrowserController->Initialize(true, true, false);
 }
 
 // -- terminate and destruction ------------------------------------------------------------------

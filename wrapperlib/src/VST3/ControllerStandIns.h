@@ -11,6 +11,7 @@
 #include "Preset/IPresetBrowserDatabase.h"
 #include "Preset/IPresetBrowserQueries.h"
 #include "PresetBrowser/IPresetBrowserBanks.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "Samples/SampleFileTransfer.h"
 
 namespace juce
@@ -183,26 +184,28 @@ struct PresetDatabaseRow
     bool mVisible = true;
 };
 
-// The preset browser controller over the preset database. The stand-in records
-// what it was created with and the selections MIDI asks of it; the preset rows
+// The plug-in's preset browser controller: the browser controller of the UI
+// library (model, filters, chips, the "DBUpdate" claim and the population
+// task) with the services of the plug-in's controller on top. The preset rows
 // that saving and import write, and that the menus and look-ups read, are rows
 // of the database (PresetBrowserControllerRows.cpp): without a usable
-// database there are none.
-class PresetBrowserController : public JuceVorlakeLib::IPresetBrowserDatabase,
+// database there are none. The operations of the browser still to come
+// (loading through the browser, hardware browsing, the bank operations of the
+// browser view) keep recording what they are asked, here.
+class PresetBrowserController : public JuceVorlakeLib::PresetBrowserController,
+                                public JuceVorlakeLib::IPresetBrowserDatabase,
                                 public JuceVorlakeLib::IPresetBrowserQueries,
                                 public JuceVorlakeLib::IPresetBrowserBanks
 {
 public:
+    using Base = JuceVorlakeLib::PresetBrowserController;
     // Opens (creates) the preset database at the path; an empty path opens
     // none. A file that cannot be opened is logged and leaves no model: the
     // plug-in starts without its database.
     PresetBrowserController(std::string inDatabasePath, std::vector<std::string> inInstrumentNames);
     ~PresetBrowserController() override;
-
-    // The model over the preset database; null when it could not be opened.
-    JuceVorlakeLib::PresetBrowserModel* GetModel() const { return mModel.get(); }
-    // The model when its file takes statements (SQLite present, schema current).
-    JuceVorlakeLib::PresetBrowserModel* GetUsableModel() const;
+    using Base::GetModel;
+    using Base::GetUsableModel;
 
     // -- Database rows -----------------------------------------------------------------------
     std::filesystem::path GetDatabaseFilePath() const override;
@@ -234,8 +237,6 @@ public:
     std::vector<JuceVorlakeLib::PresetDataId> GetCurrentResults() override { return {}; }
     JuceVorlakeLib::SmartFilledController& GetFilterTypesController() override { return mTypesFilter; }
     JuceVorlakeLib::SmartFilledController& GetFilterSubtypesController() override { return mSubtypesFilter; }
-    JuceVorlakeLib::FilterTypesController mTypesFilter;
-    JuceVorlakeLib::FilterSubtypesController mSubtypesFilter;
 
     // -- Banks of the bank filters' menu (PresetBrowserControllerBanks.cpp) -------------------
     // The packs of the rows (user ones: of rows whose factory flag is 0), in
@@ -260,7 +261,6 @@ public:
     int mPresetListRefreshes = 0;
     std::string mCurrentPlaylistEntryPath;
     void InitFilterCategories(int, bool inCategoriesEnabled, int) { mCategoriesEnabled = inCategoriesEnabled; }
-    void SetDatabaseExisted(bool inExisted) { mDatabaseExisted = inExisted; }
     void SelectPlaylistEntry(std::int32_t inEntry) { mSelectedEntries.push_back(inEntry); }
     void OpenPlaylistAt(std::int32_t inPlaylist) { mOpenedPlaylists.push_back(inPlaylist); }
     void SelectSongAt(std::int32_t inSong) { mSelectedSongs.push_back(inSong); }
@@ -270,6 +270,9 @@ public:
     // Work that needs the populated preset list waits for the task as a
     // queued action: it runs at once when no task runs, else when the task
     // finishes, in the order it was asked. Nothing ever blocks the caller.
+    // (The hardware actions' queue; the browser's own population task is the
+    // base's.)
+    using Base::WaitForPopulateTask;
     void StartPopulateTask() { mPopulating = true; }
     void FinishPopulateTask();
     bool IsPopulating() const { return mPopulating; }
@@ -351,11 +354,8 @@ public:
     int mBrowseType = 0;
     int mPartSwitchRefusal = 0;
 
-    std::string mDatabasePath;
     std::vector<std::string> mInstrumentNames;
-    std::unique_ptr<JuceVorlakeLib::PresetBrowserModel> mModel;
     bool mCategoriesEnabled = false;
-    bool mDatabaseExisted = false;
     std::vector<std::int32_t> mSelectedEntries;
     std::vector<std::int32_t> mOpenedPlaylists;
     std::vector<std::int32_t> mSelectedSongs;

@@ -31,24 +31,18 @@ std::int64_t FileTimeOf(const std::filesystem::path& inPath)
 } // namespace
 
 PresetBrowserController::PresetBrowserController(std::string inDatabasePath, std::vector<std::string> inInstrumentNames)
-    : mDatabasePath(std::move(inDatabasePath)), mInstrumentNames(std::move(inInstrumentNames))
+    : Base(inDatabasePath, nullptr, inInstrumentNames), mInstrumentNames(std::move(inInstrumentNames))
 {
-    if (mDatabasePath.empty())
+    // The variation rows of the plug-in's instruments, which every preset row points to.
+    JuceVorlakeLib::PresetBrowserModel* model = GetUsableModel();
+    if (model == nullptr)
         return;
-    // The plug-in plays without its preset database: a file that cannot be
-    // opened, or an instrument the catalogue rejects, is reported here and
-    // initialisation goes on.
     try
     {
-        mModel = std::make_unique<JuceVorlakeLib::PresetBrowserModel>(mDatabasePath, mInstrumentNames);
-        // The variation rows of the plug-in's instruments, which every preset row points to.
-        if (mModel->IsUsable())
-        {
-            std::set<std::uint32_t> instruments;
-            for (const std::string& key : mModel->GetInstrumentKeys())
-                instruments.insert(static_cast<std::uint32_t>(std::stoul(key)));
-            mModel->AddInstrumentsAndVariations(instruments);
-        }
+        std::set<std::uint32_t> instruments;
+        for (const std::string& key : model->GetInstrumentKeys())
+            instruments.insert(static_cast<std::uint32_t>(std::stoul(key)));
+        model->AddInstrumentsAndVariations(instruments);
     }
     catch (const std::exception& error)
     {
@@ -61,11 +55,6 @@ PresetBrowserController::~PresetBrowserController() = default;
 std::filesystem::path PresetBrowserController::GetDatabaseFilePath() const
 {
     return std::filesystem::path(std::u8string(mDatabasePath.begin(), mDatabasePath.end()));
-}
-
-JuceVorlakeLib::PresetBrowserModel* PresetBrowserController::GetUsableModel() const
-{
-    return mModel && mModel->IsUsable() ? mModel.get() : nullptr;
 }
 
 std::int64_t PresetBrowserController::AddPresetToDatabase(const JuceVorlakeLib::PresetDataId& inId,
@@ -175,6 +164,7 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inForce)
     ++mSmartFilterUpdates;
     if (inForce)
         ++mForcedSmartFilterUpdates;
+    Base::UpdateSmartFilledControllers(inForce);
 }
 
 void PresetBrowserController::RefreshPresetList(bool /*inFlag*/, bool /*inSecondFlag*/)

@@ -1,0 +1,205 @@
+#include "PresetBrowser/ActiveFiltersModel.h"
+
+#include "basictools/Log.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+namespace
+{
+bool KnownCategory(SearchFilters::FiltersCategories inCategory)
+{
+    switch (inCategory)
+    {
+        case SearchFilters::FilterInstruments:
+        case SearchFilters::FilterTypes:
+        case SearchFilters::FilterSubtypes:
+        case SearchFilters::FilterCharacteristics:
+        case SearchFilters::FilterBanks:
+        case SearchFilters::FilterSoundDesigners:
+        case SearchFilters::FilterArtists:
+            return true;
+    }
+    return false;
+}
+
+IFilterEntryList* FirstList(SmartFilledController* inController)
+{
+    if (inController == nullptr || inController->GetWidgets().empty())
+        return nullptr;
+    return inController->GetWidgets().front();
+}
+
+bool Contains(const std::vector<std::string>& inNames, const std::string& inName)
+{
+    return std::find(inNames.begin(), inNames.end(), inName) != inNames.end();
+}
+} // namespace
+
+ActiveFilter ActiveFiltersModel::MakeChip(SearchFilters::FiltersCategories inCategory, const std::string& inName,
+                                          IFilterOwner* inController)
+{
+    if (!KnownCategory(inCategory))
+        throw std::runtime_error("Filter callback not found");
+    ActiveFilter chip;
+    chip.category = inCategory;
+    chip.name = inName;
+    chip.controller = inController;
+    chip.remove = [inCategory](const std::string& inChipName, IFilterOwner* inOwner) {
+        if (inOwner == nullptr)
+            return;
+        if (SmartFilledController* filter = inOwner->GetFilterController(inCategory))
+            filter->ToggleSelectedName(inChipName, true, true);
+    };
+    return chip;
+}
+
+bool ActiveFiltersModel::Add(ActiveFilter inChip)
+{
+    const bool exists = std::any_of(mFilters.begin(), mFilters.end(), [&](const ActiveFilter& inOther) {
+        return inOther.category == inChip.category && inOther.name == inChip.name;
+    });
+    if (exists)
+        return false;
+    mFilters.push_back(std::move(inChip));
+    return true;
+}
+
+void ActiveFiltersModel::Remove(int inIndex, bool inInvoke)
+{
+    if (inIndex < 0 || inIndex >= static_cast<int>(mFilters.size()))
+        return;
+    const auto index = static_cast<std::size_t>(inIndex);
+    const std::string name = mFilters[index].name;
+    const SearchFilters::FiltersCategories category = mFilters[index].category;
+    if (inInvoke && mFilters[index].remove)
+    {
+        // The callback may run Update, which rebuilds the chips: copy it first.
+        const ActiveFilter::RemoveCallback callback = mFilters[index].remove;
+        callback(name, mFilters[index].controller);
+    }
+    if (index >= mFilters.size() || mFilters[index].name != name || mFilters[index].category != category)
+        return;
+    if (mFilters.size() == 1)
+    {
+        if (mController != nullptr)
+            mController->OnLastActiveFilterRemoved();
+        mFilters.clear();
+    }
+    else
+    {
+        mFilters.erase(mFilters.begin() + inIndex);
+    }
+}
+
+void ActiveFiltersModel::LogFailure(const std::exception& inError)
+{
+    CLog::Write("gui", kLogError, "[ActiveFiltersModel] the active filters were left as they were: ", inError.what());
+}
+
+void ActiveFiltersModel::Update()
+{
+    if (mController == nullptr)
+        return;
+    const std::vector<ActiveFilter> before = mFilters;
+    try
+    {
+        using namespace SearchFilters;
+        UpdateCategoryChips(FirstList(mController->GetFilterController(FilterTypes)), FilterTypes);
+        if (auto* subtypes = dynamic_cast<FilterSubtypesController*>(mController->GetFilterController(FilterSubtypes)))
+            for (const auto& pair : std::vector(subtypes->GetTypeWidgets()))
+                UpdateCategoryChips(pair.second, FilterSubtypes);
+        if (SmartFilledController* instruments = mController->GetFilterController(FilterInstruments);
+            instruments != nullptr && instruments->mInUse)
+            UpdateCategoryChips(FirstList(instruments), FilterInstruments);
+        if (auto* characteristics =
+                dynamic_cast<FilterCharacteristicsController*>(mController->GetFilterController(FilterCharacteristics)))
+            for (const auto& pair : std::vector(characteristics->GetTypeWidgets()))
+                UpdateCategoryChips(pair.second, FilterCharacteristics);
+        UpdateCategoryChips(FirstList(mController->GetFilterController(FilterBanks)), FilterBanks);
+        UpdateCategoryChips(FirstList(mController->GetFilterController(FilterSoundDesigners)), FilterSoundDesigners);
+        UpdateCategoryChips(FirstList(mController->GetFilterController(FilterArtists)), FilterArtists);
+    }
+    catch (const std::exception& error)
+    {
+        mFilters = before;
+        LogFailure(error);
+        return;
+    }
+    if (mComponent != nullptr)
+        mComponent->Fill(GetNames());
+}
+
+void ActiveFiltersModel::UpdateCategory(IFilterEntryList* inList, SearchFilters::FiltersCategories inCategory)
+{
+    const std::vector<ActiveFilter> before = mFilters;
+    try
+    {
+        UpdateCategoryChips(inList, inCategory);
+    }
+    catch (const std::exception& error)
+    {
+        mFilters = before;
+        LogFailure(error);
+    }
+}
+
+void ActiveFiltersModel::UpdateCategoryChips(IFilterEntryList* inList, SearchFilters::FiltersCategories inCategory)
+{
+    if (inList == nullptr)
+        return;
+    const std::vector<std::string> selected = inList->GetSelectedNames();
+    const std::vector<std::string> all = inList->GetAllNames();
+    // Marked by name: a remove callback below may rebuild the chips.
+    std::vector<std::string> marked;
+    for (std::size_t i = 0; i < mFilters.size(); ++i)
+    {
+        const ActiveFilter& chip = mFilters[i];
+        if (chip.category != inCategory)
+            continue;
+        if (!Contains(all, chip.name))
+            marked.push_back(chip.name);
+        else if (inList->IsEntrySelected(chip.name))
+        {
+            if (inList->IsEntryDisabled(chip.name) && chip.remove)
+            {
+                const ActiveFilter copy = chip;
+                copy.remove(copy.name, copy.controller);
+                // The callback may have rebuilt the chips; stop this pass.
+                if (i >= mFilters.size())
+                    break;
+            }
+        }
+        else
+            marked.push_back(chip.name);
+    }
+    for (auto it = marked.rbegin(); it != marked.rend(); ++it)
+        for (int i = static_cast<int>(mFilters.size()) - 1; i >= 0; --i)
+            if (mFilters[static_cast<std::size_t>(i)].category == inCategory &&
+                mFilters[static_cast<std::size_t>(i)].name == *it)
+            {
+                Remove(i, false);
+                break;
+            }
+    for (const std::string& name : selected)
+    {
+        const bool exists = std::any_of(mFilters.begin(), mFilters.end(), [&](const ActiveFilter& inChip) {
+            return inChip.category == inCategory && inChip.name == name;
+        });
+        if (!exists)
+            Add(MakeChip(inCategory, name, mController));
+    }
+}
+
+std::vector<std::string> ActiveFiltersModel::GetNames() const
+{
+    std::vector<std::string> names;
+    for (const ActiveFilter& chip : mFilters)
+        names.push_back(chip.name);
+    return names;
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,440 @@
+#include "PresetBrowser/PresetBrowserController.h"
+
+#include "Preset/InstrumentCatalog.h"
+#include "basictools/Log.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+namespace
+{
+constexpr const char* kCategory = "database";
+
+// Joins of the entry queries.
+constexpr const char* kTypesJoin = "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 ";
+constexpr const char* kSubtypesJoin = "LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 ";
+constexpr const char* kBanksJoin = "INNER JOIN Packs p ON p.key_id = pi.pack ";
+constexpr const char* kVariationsJoin =
+    "INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id LEFT OUTER JOIN Variations v1 ON v1.key_id "
+    "= pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON v2.key_id = "
+    "pi.instrument_variation_part2_key_id ";
+constexpr const char* kDesignersJoin = "INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer ";
+constexpr const char* kArtistsJoin = "LEFT JOIN Artists a ON a.key_id = pi.artist ";
+
+std::mutex& BodyMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+PresetBrowserController::PopulateBody& TestBody()
+{
+    static PresetBrowserController::PopulateBody body;
+    return body;
+}
+
+std::uint64_t NowSeconds()
+{
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+std::unique_ptr<PresetBrowserModel> OpenModel(const std::string& inPath, const std::vector<std::string>& inInstruments)
+{
+    if (inPath.empty())
+        return nullptr;
+    try
+    {
+        return std::make_unique<PresetBrowserModel>(inPath, inInstruments);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write(kCategory, kLogError, "[PresetBrowserController] the preset database ", inPath,
+                    " could not be opened: ", error.what());
+        return nullptr;
+    }
+}
+} // namespace
+
+// -- Playlists ----------------------------------------------------------------------------------
+
+PlaylistController::PlaylistController(PresetBrowserModel* inModel, IPresetManager* inPresetManager,
+                                       PresetBrowserController* inBrowserController, bool inWithBrowserController,
+                                       int inCurrentSongPart)
+    : mModel(inModel), mPresetManager(inPresetManager), mBrowserController(inBrowserController),
+      mCurrentSongPart(inCurrentSongPart)
+{
+    if (!inWithBrowserController || mBrowserController == nullptr)
+        throw std::runtime_error("Creating a PlaylistController without a PresetBrowserController is not allowed !");
+}
+
+void PlaylistController::LoadPlaylists()
+{
+    mPlaylistNames.clear();
+    if (mModel == nullptr || !mModel->IsUsable())
+        return;
+    for (const std::string& key : mModel->GetInstrumentKeys())
+        for (std::string& name : mModel->GetPlaylistNames(key))
+            mPlaylistNames.push_back(std::move(name));
+}
+
+// -- Construction and destruction ----------------------------------------------------------------
+
+PresetBrowserController::PresetBrowserController(const std::string& inDatabasePath, IPresetManager* inPresetManager,
+                                                 const std::vector<std::string>& inInstruments)
+    : mPresetManager(inPresetManager), mModel(OpenModel(inDatabasePath, inInstruments)), mDatabasePath(inDatabasePath),
+      mTagsList(std::make_unique<TagsListState>(this))
+{
+}
+
+PresetBrowserController::~PresetBrowserController()
+{
+    stopTimer(kPopulateTimer);
+    if (mPopulateTask.valid())
+    {
+        // The task never waits on this thread, so this wait ends.
+        mAbortPopulate = true;
+        mPopulateTask.wait();
+    }
+    mPlaylistController.reset();
+    mTagsList.reset();
+    mPopulateTask = {};
+}
+
+void PresetBrowserController::SetPopulateBodyForTests(PopulateBody inBody)
+{
+    const std::lock_guard lock(BodyMutex());
+    TestBody() = std::move(inBody);
+}
+
+// -- Start-up ---------------------------------------------------------------------------------------
+
+PlaylistController* PresetBrowserController::CreatePlaylistController()
+{
+    auto controller = std::make_unique<PlaylistController>(mModel.get(), mPresetManager, this, true, -1);
+    controller->LoadPlaylists();
+    return controller.release();
+}
+
+void PresetBrowserController::Initialize(bool /*inFirst*/, bool inBackground, bool /*inLast*/)
+{
+    mPlaylistController.reset(CreatePlaylistController());
+    mPopulateInBackground.exchange(inBackground);
+
+    if (mModel == nullptr && mDatabasePath.empty())
+    {
+        // No database at all: nothing to claim or populate.
+        mPopulatePending = false;
+        InitFilterControllers();
+        return;
+    }
+    std::string previous = "1";
+    std::uint64_t timestamp = 0;
+    const int code =
+        mModel != nullptr && mModel->IsUsable() ? mModel->ExchangeStatus(previous, timestamp) : Database::kNotLoaded;
+    mPopulatePending = true;
+    const std::uint64_t now = NowSeconds();
+    const std::uint64_t age = now > timestamp ? now - timestamp : timestamp - now;
+    mClaimPreviousValue = code == 0 ? previous : std::string();
+    mClaimAge = timestamp != 0 ? age : 0;
+    const bool freshRelease = previous == "0" && timestamp != 0 && age < kFreshReleaseS && inBackground;
+    const bool otherInstance =
+        code != 0 || (code == 0 && (!previous.empty() && (previous != "0" || freshRelease)) && age <= kClaimTimeoutS);
+    if (otherInstance)
+    {
+        if (code != 0)
+        {
+            // Without the row this instance cannot tell whether another one
+            // populates: it leaves the file alone and only follows it.
+            CLog::Write(kCategory, kLogError, "[PresetBrowserController] the \"", PresetBrowserModel::kUpdateStatus,
+                        "\" status of ", mDatabasePath, " could not be read (", code,
+                        "): the database is left to another instance");
+            mStatusFailureLogged = true;
+        }
+        else if (previous == "0")
+        {
+            mModel->SetStatus(PresetBrowserModel::kUpdateStatus, "0");
+            mPopulateInBackground = false;
+        }
+        mClaimDecision = ClaimDecision::OtherInstance;
+        startTimer(kPopulateTimer, kOtherInstanceIntervalMs);
+    }
+    else if (!inBackground)
+    {
+        mClaimDecision = ClaimDecision::Foreground;
+        populateDatabase();
+    }
+    else
+    {
+        mClaimDecision = ClaimDecision::Background;
+        StartPopulateTask();
+        startTimer(kPopulateTimer, kBackgroundIntervalMs);
+    }
+
+    InitFilterControllers();
+}
+
+void PresetBrowserController::InitFilterControllers()
+{
+    for (const std::string& name : GetFilterCategoryNames())
+    {
+        SmartFilledController* filter = GetFilterByName(name);
+        filter->Init(GetFilterCategoryRecord(name), this);
+        if (name == "Variations")
+        {
+            const auto& variations = InstrumentVariations();
+            const auto found = variations.find(static_cast<std::uint32_t>(mInstrumentId));
+            filter->SetVisible(found != variations.end() && !found->second.names.empty());
+        }
+    }
+    mSubtypesFilter.mEmptyNamesEnabled = false;
+    mVariationsFilter.mUseDisplayName = true;
+    mActiveFilters.SetController(this);
+}
+
+// -- Population task --------------------------------------------------------------------------------
+
+void PresetBrowserController::StartPopulateTask()
+{
+    mPopulateTask = std::async(std::launch::async, [this] { RunPopulateTask(); });
+}
+
+void PresetBrowserController::RunPopulateTask()
+{
+    Database* database = mModel != nullptr ? &mModel->GetDatabase() : nullptr;
+    try
+    {
+        if (database != nullptr && database->IsLoaded())
+            database->openThreadConnection();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write(kCategory, kLogError, "[PresetBrowserController] the population could not open ", mDatabasePath,
+                    ": ", error.what());
+        database = nullptr;
+    }
+    populateDatabase();
+    if (database != nullptr && database->IsLoaded())
+        database->closeConnection();
+    mPopulateInBackground = false;
+}
+
+void PresetBrowserController::populateDatabase()
+{
+    if (!mAbortPopulate)
+    {
+        PopulateBody body;
+        {
+            const std::lock_guard lock(BodyMutex());
+            body = TestBody();
+        }
+        try
+        {
+            if (body)
+                body(*this);
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Write(kCategory, kLogError, "[populateDatabase] ", error.what());
+        }
+    }
+    // End of the pass, also after an abort or an error: the file is free again.
+    if (mModel != nullptr && mModel->IsUsable())
+    {
+        mModel->SetStatus(PresetBrowserModel::kUpdateStatus, "0");
+        mModel->SetStatus(PresetBrowserModel::kUpdateCounterStatus, "0");
+        mModel->GetDatabase().walCheckpoint(PresetBrowserModel::kCheckpointPassive);
+    }
+    mPopulatePending = false;
+}
+
+bool PresetBrowserController::IsPopulateTaskReady() const
+{
+    return mPopulateTask.valid() && mPopulateTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void PresetBrowserController::CompletePopulateTask()
+{
+    try
+    {
+        mPopulateTask.get();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write(kCategory, kLogError, "[PresetBrowserController] the population failed: ", error.what());
+    }
+    mDatabaseChanged = false;
+}
+
+void PresetBrowserController::WaitForPopulateTask()
+{
+    if (mPopulateWaited)
+        return;
+    mPopulateWaited = true;
+    if (IsPopulateTaskReady())
+    {
+        CompletePopulateTask();
+        return;
+    }
+    UpdateSmartFilledControllers(true);
+}
+
+void PresetBrowserController::timerCallback(int inTimerId)
+{
+    if (inTimerId != kPopulateTimer)
+        return;
+    if (IsPopulateTaskReady())
+    {
+        CompletePopulateTask();
+        startTimer(kPopulateTimer, kFollowIntervalMs);
+        return;
+    }
+    if (mPopulateTask.valid() || !mPopulatePending || mModel == nullptr)
+        return;
+    // Another instance populates: follow its claim until it is released.
+    std::string value;
+    std::uint64_t timestamp = 0;
+    if (!mModel->IsUsable() || mModel->GetStatus(PresetBrowserModel::kUpdateStatus, value, timestamp) != 0)
+    {
+        if (!mStatusFailureLogged)
+            CLog::Write(kCategory, kLogError, "[PresetBrowserController] the \"", PresetBrowserModel::kUpdateStatus,
+                        "\" status of ", mDatabasePath, " could not be read");
+        mStatusFailureLogged = true;
+        return;
+    }
+    if (value != "1")
+    {
+        mPopulatePending = false;
+        startTimer(kPopulateTimer, kFollowIntervalMs);
+    }
+}
+
+void PresetBrowserController::SetBrowserOpen(bool inOpen)
+{
+    mBrowserOpen = inOpen;
+    if (inOpen)
+    {
+        WaitForPopulateTask();
+        return;
+    }
+    mActiveFilters.SetComponent(nullptr);
+    for (const std::string& name : GetFilterCategoryNames())
+        GetFilterByName(name)->ClearWidgets();
+    mPacksFilter.SetMainWidget(nullptr);
+}
+
+// -- Filters ------------------------------------------------------------------------------------------
+
+Database* PresetBrowserController::GetFilterDatabase()
+{
+    return mModel != nullptr && mModel->IsUsable() ? &mModel->GetDatabase() : nullptr;
+}
+
+SmartFilledController* PresetBrowserController::GetFilterController(SearchFilters::FiltersCategories inCategory)
+{
+    switch (inCategory)
+    {
+        case SearchFilters::FilterInstruments:
+            return &mVariationsFilter;
+        case SearchFilters::FilterTypes:
+            return &mTypesFilter;
+        case SearchFilters::FilterSubtypes:
+            return &mSubtypesFilter;
+        case SearchFilters::FilterCharacteristics:
+            return &mCharacteristicsFilter;
+        case SearchFilters::FilterBanks:
+            return &mPacksFilter;
+        case SearchFilters::FilterSoundDesigners:
+            return &mDesignersFilter;
+        case SearchFilters::FilterArtists:
+            return &mArtistsFilter;
+    }
+    return nullptr;
+}
+
+SmartFilledController* PresetBrowserController::GetFilterByName(const std::string& inName)
+{
+    if (inName == "Packs")
+        return &mPacksFilter;
+    if (inName == "Types")
+        return &mTypesFilter;
+    if (inName == "Subtypes")
+        return &mSubtypesFilter;
+    if (inName == "Variations")
+        return &mVariationsFilter;
+    if (inName == "Artists")
+        return &mArtistsFilter;
+    if (inName == "Characteristics")
+        return &mCharacteristicsFilter;
+    if (inName == "Designers")
+        return &mDesignersFilter;
+    if (inName == "BrowserBanks")
+        return &mBrowserBanksFilter;
+    return nullptr;
+}
+
+std::optional<std::string> PresetBrowserController::FindTypeOfSubtype(const std::string& inSubtype)
+{
+    if (mModel == nullptr)
+        return std::nullopt;
+    return mModel->FindTypeOfSubtype(static_cast<std::uint32_t>(mInstrumentId), inSubtype);
+}
+
+void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter, bool inEvenBeforeWait)
+{
+    if (!mPopulateWaited && !inEvenBeforeWait)
+        return;
+    std::string with;
+    std::string instruments;
+    if (mModel != nullptr)
+        std::tie(with, instruments) = PresetBrowserModel::BuildInstrumentFilter(mModel->GetInstrumentKeys(), true);
+    const std::string conditions =
+        " WHERE (pi.hide_in_browser = 0)" + (instruments.empty() ? "" : " AND " + instruments);
+    const std::string types = kTypesJoin;
+    const std::string banks = kBanksJoin;
+    const std::string variations = kVariationsJoin;
+    struct Refresh
+    {
+        SmartFilledController& mFilter;
+        std::string mJoins;
+        const char* mAlias;
+        bool mPrune;
+    };
+    const Refresh refreshes[] = {
+        {mTypesFilter, types + banks + variations, "t", true},
+        {mSubtypesFilter, types + kSubtypesJoin + banks, "st", true},
+        {mCharacteristicsFilter, banks + variations, "c", true},
+        {mVariationsFilter, variations + banks, "v", true},
+        {mDesignersFilter, kDesignersJoin + banks + variations, "sd", true},
+        {mArtistsFilter, kArtistsJoin + banks + variations, "a", true},
+        {mPacksFilter, banks + variations, "p", false},
+        {mBrowserBanksFilter, banks + variations, "p", false},
+    };
+    std::string packsQuery;
+    for (const Refresh& refresh : refreshes)
+    {
+        const std::string query =
+            refresh.mFilter.BuildEntriesQuery(refresh.mJoins, conditions, refresh.mAlias, "", with);
+        // The sound-bank panel lists what the bank filter lists: one statement for both.
+        if (&refresh.mFilter == &mBrowserBanksFilter && query == packsQuery)
+            refresh.mFilter.RefreshEntriesFrom(mPacksFilter, refresh.mPrune);
+        else
+            refresh.mFilter.RefreshEntries(query, refresh.mPrune);
+        if (&refresh.mFilter == &mPacksFilter)
+            packsQuery = query;
+    }
+    if (inRefilter)
+        RefreshPresetList(true, true);
+}
+
+int PresetBrowserController::CountPresets()
+{
+    Database* database = GetFilterDatabase();
+    return database != nullptr ? database->executeInt("SELECT COUNT(key_id) FROM Preset_Id") : 0;
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,196 @@
+// The one object behind the preset browser of a plug-in instance: it owns the
+// preset database model, the filter controllers of every category and the
+// active-filter chips, and at start-up it claims the "DBUpdate" status row:
+// either another instance is updating the shared file, or this one populates
+// it, in the background on a pool thread with its own connection or at once.
+//
+// The operations of the browser that later parts of the program build
+// (loading, result refresh, hardware browsing, bank operations) are added by
+// the plug-in's own controller layer on top of this class.
+#pragma once
+
+#include "PresetBrowser/ActiveFiltersModel.h"
+#include "PresetBrowser/PresetBrowserModel.h"
+#include "PresetBrowser/SmartFilledController.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+class IPresetManager;
+class PresetBrowserController;
+
+// The playlists of the browser. Only the list of playlist names is read here;
+// songs and entries come with the playlist views.
+class PlaylistController
+{
+public:
+    // Throws std::runtime_error without a browser controller.
+    PlaylistController(PresetBrowserModel* inModel, IPresetManager* inPresetManager,
+                       PresetBrowserController* inBrowserController, bool inWithBrowserController,
+                       int inCurrentSongPart);
+    // Reads the playlist names of the model's instruments from Playlists_V2.
+    void LoadPlaylists();
+    const std::vector<std::string>& GetPlaylistNames() const { return mPlaylistNames; }
+    bool IsActive() const { return mActive; }
+    int GetCurrentSongPart() const { return mCurrentSongPart; }
+
+private:
+    PresetBrowserModel* mModel;
+    IPresetManager* mPresetManager;
+    PresetBrowserController* mBrowserController;
+    std::vector<std::string> mPlaylistNames;
+    int mCurrentSongPart;
+    bool mActive = false;
+};
+
+// The state of the browser's tag list: its controller, the list (none until
+// the view registers it) and the selected tag.
+struct TagsListState
+{
+    explicit TagsListState(PresetBrowserController* inController) : mController(inController) {}
+    PresetBrowserController* mController;
+    IFilterEntryList* mList = nullptr;
+    std::string mSelectedTag;
+};
+
+class PresetBrowserController : public juce::MultiTimer, public IFilterOwner
+{
+public:
+    // How Initialize decided on the "DBUpdate" claim.
+    enum class ClaimDecision
+    {
+        None,
+        OtherInstance,
+        Foreground,
+        Background,
+    };
+    static constexpr int kPopulateTimer = 0;
+    static constexpr int kOtherInstanceIntervalMs = 500;
+    static constexpr int kBackgroundIntervalMs = 1000;
+    static constexpr int kFollowIntervalMs = 5000;
+    // A claim older than this (s) is taken as left by an instance that died.
+    static constexpr std::uint64_t kClaimTimeoutS = 120;
+    static constexpr std::uint64_t kFreshReleaseS = 10;
+    static constexpr int kInstrumentId = 25;
+
+    // Opens (creates) the database at the path. A file that cannot be opened
+    // is logged and leaves no model: the browser then works without rows.
+    PresetBrowserController(const std::string& inDatabasePath, IPresetManager* inPresetManager,
+                            const std::vector<std::string>& inInstruments);
+    // Stops the timer, asks a running population to stop and waits for it.
+    ~PresetBrowserController() override;
+    PresetBrowserController(const PresetBrowserController&) = delete;
+    PresetBrowserController& operator=(const PresetBrowserController&) = delete;
+
+    // Claims "DBUpdate" and populates (in the background when asked) or
+    // leaves the update to another instance; then initialises the filters.
+    void Initialize(bool inFirst, bool inBackground, bool inLast);
+    // Non-blocking: collects a finished population, else refreshes the filters.
+    void WaitForPopulateTask();
+    void SetBrowserOpen(bool inOpen);
+    virtual PlaylistController* CreatePlaylistController();
+    // The filters' records and owner (step 7 of Initialize); also on its own
+    // for tools that read filters of a file without populating it.
+    void InitFilterControllers();
+
+    // Refreshes the entries of every filter from the database (after the
+    // first WaitForPopulateTask, or always when inEvenBeforeWait).
+    virtual void UpdateSmartFilledControllers(bool inRefilter, bool inEvenBeforeWait = false);
+    // The result list follows the filters (refreshed by the result-list layer).
+    virtual void RefreshPresetList(bool /*inRefilter*/, bool /*inReselect*/) {}
+    int CountPresets();
+
+    // -- IFilterOwner --------------------------------------------------------------------------
+    Database* GetFilterDatabase() override;
+    SmartFilledController* GetFilterController(SearchFilters::FiltersCategories inCategory) override;
+    ActiveFiltersModel* GetActiveFiltersModel() override { return &mActiveFilters; }
+    void OnFilterChanged() override { RefreshPresetList(true, true); }
+    std::optional<std::string> FindTypeOfSubtype(const std::string& inSubtype) override;
+
+    // The filter controller of a member name ("Packs", "Types", ... as in
+    // GetFilterCategoryNames); null for another name.
+    SmartFilledController* GetFilterByName(const std::string& inName);
+
+    PresetBrowserModel* GetModel() const { return mModel.get(); }
+    PresetBrowserModel* GetUsableModel() const { return mModel && mModel->IsUsable() ? mModel.get() : nullptr; }
+    const std::string& GetDatabasePath() const { return mDatabasePath; }
+    PlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
+    TagsListState& GetTagsList() { return *mTagsList; }
+
+    ClaimDecision GetClaimDecision() const { return mClaimDecision; }
+    // The previous "DBUpdate" value and its age (s) that the claim saw.
+    const std::string& GetClaimPreviousValue() const { return mClaimPreviousValue; }
+    std::uint64_t GetClaimAge() const { return mClaimAge; }
+    bool IsPopulatePending() const { return mPopulatePending.load(); }
+    bool IsPopulateInBackground() const { return mPopulateInBackground.load(); }
+    bool HasPopulateTask() const { return mPopulateTask.valid(); }
+    bool IsPopulateTaskReady() const;
+    int GetPopulateTimerInterval() const { return getTimerInterval(kPopulateTimer); }
+    bool HasPopulateWaited() const { return mPopulateWaited; }
+    void SetDatabaseExisted(bool inExisted) { mDatabaseExisted = inExisted; }
+    bool GetDatabaseExisted() const { return mDatabaseExisted; }
+    // The body the population runs; tests put their own in (the real
+    // population of the preset folders replaces the default).
+    using PopulateBody = std::function<void(PresetBrowserController&)>;
+    static void SetPopulateBodyForTests(PopulateBody inBody);
+    bool IsAbortRequested() const { return mAbortPopulate.load(); }
+
+    void timerCallback(int inTimerId) override;
+
+protected:
+    // One pass of the population over the database: at its end "DBUpdate"
+    // and "UpdateCounter" are "0" and nothing is pending.
+    virtual void populateDatabase();
+    // The task's finished future is taken (its error logged).
+    void CompletePopulateTask();
+
+    IPresetManager* mPresetManager;
+    std::unique_ptr<PresetBrowserModel> mModel;
+    bool mRefreshing = false;
+    bool mHardwareBrowsing = false;
+    ActiveFiltersModel mActiveFilters;
+    PacksController mPacksFilter;
+    FilterTypesController mTypesFilter;
+    FilterSubtypesController mSubtypesFilter;
+    FilterCharacteristicsController mCharacteristicsFilter;
+    FilterVariationsController mVariationsFilter;
+    SmartFilledController mArtistsFilter;
+    FilterDesignersController mDesignersFilter;
+    PacksController mBrowserBanksFilter;
+    std::string mDatabasePath;
+    bool mBrowserOpen = false;
+    bool mPopulateWaited = false;
+    std::atomic<bool> mPopulateInBackground{false};
+    std::future<void> mPopulateTask;
+    std::atomic<bool> mDatabaseChanged{false};
+    std::atomic<bool> mAbortPopulate{false};
+    std::string mLastUpdateCounter = "0";
+    // Written by the task at the end of its pass, read by the UI thread.
+    std::atomic<bool> mPopulatePending{false};
+    bool mDatabaseExisted = true;
+    std::unique_ptr<TagsListState> mTagsList;
+    std::unique_ptr<PlaylistController> mPlaylistController;
+    int mInstrumentId = kInstrumentId;
+
+private:
+    void StartPopulateTask();
+    // Runs populateDatabase on the task's thread with its own connection.
+    void RunPopulateTask();
+
+    ClaimDecision mClaimDecision = ClaimDecision::None;
+    std::string mClaimPreviousValue;
+    std::uint64_t mClaimAge = 0;
+    bool mStatusFailureLogged = false;
+};
+
+} // namespace Vorlake::JuceVorlakeLib

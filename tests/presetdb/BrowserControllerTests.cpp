@@ -1,0 +1,215 @@
+// The browser controller's start-up over a real file: the "DBUpdate" claim
+// against other instances, the population in the background or at once, the
+// non-blocking wait for it, destruction while it runs, and a status that
+// cannot be read.
+#include "presetdb_support.h"
+
+#include "PresetBrowser/PresetBrowserController.h"
+
+#include <juce_events/juce_events.h>
+
+using namespace presetdbtest;
+using Vorlake::JuceVorlakeLib::PlaylistController;
+using Vorlake::JuceVorlakeLib::PresetBrowserController;
+
+namespace
+{
+using Decision = PresetBrowserController::ClaimDecision;
+
+std::uint64_t Now()
+{
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+class BrowserControllerTest : public PresetDbTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetDbTest::SetUp();
+        PresetBrowserModel(File().string(), {}).GetDatabase();
+    }
+    void TearDown() override
+    {
+        PresetBrowserController::SetPopulateBodyForTests(nullptr);
+        PresetDbTest::TearDown();
+    }
+    // Writes the status row as another instance did inAgo seconds ago.
+    void WriteClaim(const std::string& inValue, std::uint64_t inAgo)
+    {
+        Database database(File().string());
+        ASSERT_EQ(database.execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
+                                   {"DBUpdate", inValue, static_cast<std::int64_t>(Now() - inAgo)}),
+                  0);
+    }
+    std::string Claim()
+    {
+        Database database(File().string());
+        return database.executeText("SELECT value FROM Status WHERE name = 'DBUpdate'");
+    }
+    std::unique_ptr<PresetBrowserController> Make()
+    {
+        return std::make_unique<PresetBrowserController>(File().string(), nullptr, std::vector<std::string>{"KYV V"});
+    }
+    const juce::ScopedJuceInitialiser_GUI mJuce;
+};
+
+TEST_F(BrowserControllerTest, ClaimTable)
+{
+    struct Case
+    {
+        const char* mLabel;
+        std::optional<std::string> mValue;
+        std::uint64_t mAgo;
+        bool mBackground;
+        Decision mDecision;
+        int mTimer;
+        std::string mAfter;
+    };
+    const Case cases[] = {
+        {"claimed 60 s ago", "1", 60, true, Decision::OtherInstance, 500, "1"},
+        {"claimed 121 s ago", "1", 121, true, Decision::Background, 1000, "0"},
+        {"no row", std::nullopt, 0, true, Decision::Background, 1000, "0"},
+        {"released 5 s ago", "0", 5, true, Decision::OtherInstance, 500, "0"},
+        {"released 5 s ago, foreground", "0", 5, false, Decision::Foreground, 0, "0"},
+        {"released long ago", "0", 60, true, Decision::Background, 1000, "0"},
+        {"no row, foreground", std::nullopt, 0, false, Decision::Foreground, 0, "0"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mLabel);
+        {
+            Database database(File().string());
+            database.execute("DELETE FROM Status");
+        }
+        if (test.mValue)
+            WriteClaim(*test.mValue, test.mAgo);
+        {
+            auto controller = Make();
+            controller->Initialize(true, test.mBackground, false);
+            EXPECT_EQ(controller->GetClaimDecision(), test.mDecision);
+            EXPECT_EQ(controller->GetPopulateTimerInterval(), test.mTimer);
+            if (test.mDecision == Decision::Foreground)
+            {
+                EXPECT_FALSE(controller->IsPopulatePending()) << "done when Initialize returns";
+            }
+            if (test.mValue == "0" && test.mDecision == Decision::OtherInstance)
+            {
+                EXPECT_FALSE(controller->IsPopulateInBackground());
+            }
+        }
+        EXPECT_EQ(Claim(), test.mAfter);
+    }
+}
+
+TEST_F(BrowserControllerTest, DestroyedWhileThePopulationRuns)
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> sawAbort{false};
+    PresetBrowserController::SetPopulateBodyForTests([&](PresetBrowserController& inController) {
+        started = true;
+        while (!inController.IsAbortRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawAbort = true;
+    });
+    {
+        auto controller = Make();
+        controller->Initialize(true, true, false);
+        while (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_FALSE(controller->IsPopulateTaskReady());
+        // The wait never blocks: a running task leaves the filters refreshed.
+        controller->WaitForPopulateTask();
+        EXPECT_TRUE(controller->HasPopulateWaited());
+    }
+    EXPECT_TRUE(sawAbort);
+    EXPECT_EQ(Claim(), "0");
+}
+
+TEST_F(BrowserControllerTest, TheFinishedTaskIsCollectedOnce)
+{
+    auto controller = Make();
+    controller->Initialize(true, true, false);
+    for (int i = 0; i < 2000 && !controller->IsPopulateTaskReady(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(controller->IsPopulateTaskReady());
+    controller->WaitForPopulateTask();
+    EXPECT_FALSE(controller->HasPopulateTask()) << "the future was taken";
+    // A second wait does nothing.
+    controller->WaitForPopulateTask();
+    EXPECT_FALSE(controller->IsPopulatePending());
+    EXPECT_FALSE(controller->IsPopulateInBackground());
+}
+
+TEST_F(BrowserControllerTest, AStatusThatCannotBeReadStartsNoPopulation)
+{
+    std::atomic<int> passes{0};
+    PresetBrowserController::SetPopulateBodyForTests([&](PresetBrowserController&) { ++passes; });
+    DatabaseLog log(kLogError);
+    auto controller = Make();
+    controller->GetModel()->GetDatabase().execute("DROP TABLE Status");
+    controller->Initialize(true, true, false);
+    EXPECT_EQ(controller->GetClaimDecision(), Decision::OtherInstance);
+    EXPECT_EQ(controller->GetPopulateTimerInterval(), 500);
+    EXPECT_FALSE(controller->HasPopulateTask());
+    EXPECT_EQ(log.Count("could not be read"), 1);
+    // The timer follows the other instance, logs no more and never populates.
+    for (int i = 0; i < 3; ++i)
+        controller->timerCallback(PresetBrowserController::kPopulateTimer);
+    EXPECT_EQ(controller->GetPopulateTimerInterval(), 500);
+    EXPECT_FALSE(controller->HasPopulateTask());
+    EXPECT_EQ(passes, 0);
+    EXPECT_EQ(log.Count("could not be read"), 1);
+}
+
+TEST_F(BrowserControllerTest, FollowsAnotherInstanceUntilItReleases)
+{
+    WriteClaim("1", 30);
+    auto controller = Make();
+    controller->Initialize(true, true, false);
+    ASSERT_EQ(controller->GetClaimDecision(), Decision::OtherInstance);
+    controller->timerCallback(PresetBrowserController::kPopulateTimer);
+    EXPECT_TRUE(controller->IsPopulatePending());
+    WriteClaim("0", 0);
+    controller->timerCallback(PresetBrowserController::kPopulateTimer);
+    EXPECT_FALSE(controller->IsPopulatePending());
+    EXPECT_EQ(controller->GetPopulateTimerInterval(), PresetBrowserController::kFollowIntervalMs);
+}
+
+TEST_F(BrowserControllerTest, PlaylistControllerNeedsABrowserController)
+{
+    auto controller = Make();
+    controller->GetModel()->AddPlaylist("Live", controller->GetModel()->GetInstrumentKeys().front(), 0);
+    controller->Initialize(true, false, false);
+    ASSERT_NE(controller->GetPlaylistController(), nullptr);
+    EXPECT_EQ(controller->GetPlaylistController()->GetPlaylistNames(), (std::vector<std::string>{"Live"}));
+    try
+    {
+        PlaylistController orphan(controller->GetModel(), nullptr, nullptr, true, -1);
+        FAIL() << "a playlist controller without a browser controller";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "Creating a PlaylistController without a PresetBrowserController is not allowed !");
+    }
+}
+
+TEST_F(BrowserControllerTest, ToolPrintsTheClaimDecision)
+{
+    WriteClaim("1", 60);
+    RunResult result = RunTool(mFolder, {"init", File().string()});
+    EXPECT_EQ(result.mExitCode, 0) << result.mErr;
+    EXPECT_NE(result.mOut.find("decision other\n"), std::string::npos) << result.mOut;
+    EXPECT_NE(result.mOut.find("timer 500\n"), std::string::npos) << result.mOut;
+    EXPECT_NE(result.mOut.find("DBUpdate 1\n"), std::string::npos) << result.mOut;
+    WriteClaim("1", 121);
+    result = RunTool(mFolder, {"init", File().string()});
+    EXPECT_NE(result.mOut.find("decision background\n"), std::string::npos) << result.mOut;
+    EXPECT_NE(result.mOut.find("DBUpdate 0\n"), std::string::npos) << result.mOut;
+    result = RunTool(mFolder, {"init", File().string(), "--foreground"});
+    EXPECT_NE(result.mOut.find("decision foreground\n"), std::string::npos) << result.mOut;
+    EXPECT_NE(result.mOut.find("timer 0\n"), std::string::npos) << result.mOut;
+}
+
+} // namespace
