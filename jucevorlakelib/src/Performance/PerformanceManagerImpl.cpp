@@ -1,5 +1,6 @@
 #include "Performance/PerformanceManagerImpl.h"
 
+#include "basictools/KeptObject.h"
 #include "basictools/Log.h"
 #include "platform/win32/Win32.h"
 
@@ -91,10 +92,12 @@ private:
     std::int64_t mNextStatisticsTime = 0;
 };
 
+// Not a static: a host may release its last instance from a static
+// destructor of its own at process exit, after the module's statics went. The
+// module frees it when it is unloaded with no instance left.
 PerformanceManagersThread& SamplingThread()
 {
-    static PerformanceManagersThread sThread;
-    return sThread;
+    return KeptObject<PerformanceManagersThread>();
 }
 
 // Created with the module, as the thread's registry is.
@@ -320,6 +323,11 @@ PerformanceManagerImpl::PerformanceManagerImpl(Sampling inSampling) : mSampling(
 {
     if (mSampling == Sampling::Shared)
         SamplingThread().Add(this);
+}
+
+void PerformanceManagerImpl::ReleaseSamplingThread()
+{
+    ReleaseKeptObject<PerformanceManagersThread>();
 }
 
 PerformanceManagerImpl::~PerformanceManagerImpl()

@@ -70,6 +70,9 @@ public:
 
     explicit PerformanceManagerImpl(Sampling inSampling = Sampling::Shared);
     ~PerformanceManagerImpl() override;
+    // Frees the shared sampling thread; only when no recorder is left (the
+    // module's unloading).
+    static void ReleaseSamplingThread();
     PerformanceManagerImpl(const PerformanceManagerImpl&) = delete;
     PerformanceManagerImpl& operator=(const PerformanceManagerImpl&) = delete;
 

@@ -5,6 +5,7 @@
 
 #include "Params/ParameterDescriptors.h"
 #include "Params/ProcessorDescriptors.h"
+#include "Performance/PerformanceManagerImpl.h"
 #include "VST3/NksVst2Wrapper.h"
 #include "VST3/PluginCompatibility.h"
 #include "basictools/Log.h"
@@ -56,6 +57,7 @@ struct ModuleRegistries
         {
             Vorlake::MultiThreadLoader::ReleaseRegistry();
             Vorlake::WrapperLib::BaseController::ReleaseJuceRegistry();
+            Vorlake::JuceVorlakeLib::Performance::PerformanceManagerImpl::ReleaseSamplingThread();
         }
     }
 } sModuleRegistries;
