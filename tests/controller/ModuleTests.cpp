@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -273,7 +275,15 @@ TEST_F(ModuleTest, TenLifecyclesLeaveNoThreadBehind)
             kyvhost::PluginInstance instance(module);
             EXPECT_GT(instance.parameters().size(), 2080u) << cycle;
         }
-        EXPECT_EQ(controllertest::ThreadCount(), before) << cycle;
+        // A stopped toolkit thread is reported finished a moment before the
+        // system thread itself ends: a thread still ending gets that moment.
+        int count = controllertest::ThreadCount();
+        for (int wait = 0; wait < 200 && count != before; ++wait)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            count = controllertest::ThreadCount();
+        }
+        EXPECT_EQ(count, before) << cycle;
     }
 }
 
