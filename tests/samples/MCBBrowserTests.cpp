@@ -469,6 +469,33 @@ TEST_F(MCBBrowserTest, EntryIconColoursFollowTheRowState)
     EXPECT_EQ(colours(2), (Pair{lit, lit}));
 }
 
+TEST_F(MCBBrowserTest, PreSelectedRowIsScrolledIntoView)
+{
+    std::string tree;
+    for (int i = 0; i < 100; ++i)
+        tree += "Strings" + std::to_string(i) + "\n";
+    tree += "Strings\n";
+    // 10 rows of 30 px visible; the default entry is the last of 101.
+    auto& browser = MakeColumn(tree, R"(<MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col"/>)");
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
+    const auto visible = [&column](std::int64_t inRow) {
+        const int top = column.GetViewport().getViewPositionY();
+        const int y = static_cast<int>(inRow) * 30;
+        return y >= top && y + 30 <= top + column.GetViewport().getHeight();
+    };
+    ASSERT_EQ(column.GetPreSelectedIndex(), 100);
+    EXPECT_TRUE(visible(100)) << column.GetViewport().getViewPositionY();
+    ASSERT_NE(column.GetItem(100), nullptr);
+    // Stepping up past the top of the view brings the new row in.
+    column.GetViewport().setViewPosition(0, 0);
+    column.PreSelect(40);
+    column.ScrollToPreSelected(false, false);
+    EXPECT_TRUE(visible(40)) << column.GetViewport().getViewPositionY();
+    column.PreSelect(20);
+    column.ScrollToPreSelected(false, true);
+    EXPECT_TRUE(visible(20)) << column.GetViewport().getViewPositionY();
+}
+
 TEST_F(MCBBrowserTest, UnreadableConversionFileIsLoggedAndItemsStillWork)
 {
     fs::create_directories(mFolder / "conversion_folder");
