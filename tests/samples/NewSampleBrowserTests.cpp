@@ -250,14 +250,21 @@ TEST_F(NewSampleBrowserTest, DefaultSampleShowsItsBankAndSignalsItsName)
     const std::string piano = Generic(mSamples / "Factory/Keys/Piano.wav");
     SetPath(mPath1, piano);
     EXPECT_EQ(browser.GetCurrentSamplePath(), piano);
+    // A folder whose name merely starts with the root's is not inside it.
+    const fs::path beside = fs::path(mSamples.string() + "2") / "Other" / "Far" / "f.wav";
+    Touch(beside);
+    SetPath(mPath1, Generic(beside));
+    EXPECT_EQ(browser.GetCurrentBank(), "Far");
+    EXPECT_EQ(browser.GetCurrentTypeFolder(), "Other");
     // A path inside the root but in neither type folder falls back to the default bank.
     Touch("Loose/Other/x.wav");
     SetPath(mPath1, Generic(mSamples / "Loose/Other/x.wav"));
     EXPECT_EQ(browser.GetCurrentBank(), "Keys");
     EXPECT_EQ(browser.GetCurrentTypeFolder(), "Factory");
     SetPath(mPath1, "");
-    EXPECT_EQ(names.mValues, (std::vector<std::string>{"Piano", "x", "Init"}));
-    EXPECT_EQ(paths.mValues, (std::vector<std::string>{piano, Generic(mSamples / "Loose/Other/x.wav"), "Init.wav"}));
+    EXPECT_EQ(names.mValues, (std::vector<std::string>{"Piano", "f", "x", "Init"}));
+    EXPECT_EQ(paths.mValues,
+              (std::vector<std::string>{piano, Generic(beside), Generic(mSamples / "Loose/Other/x.wav"), "Init.wav"}));
 }
 
 TEST_F(NewSampleBrowserTest, LoadByNameAndStepAcrossBanks)
@@ -359,7 +366,7 @@ TEST_F(NewSampleBrowserTest, ImportsCopyUnderFreeNames)
     browser.OpenComponent();
 
     Text("AddFolder", (source / "Drums").string());
-    Text("AddFolder", (source / "Drums").string());
+    Text("AddFolder", (source / "Drums/sub/..").string());
     EXPECT_EQ(Listing(mSamples / "User/Drums"), (std::vector<std::string>{"kick.wav", "snare.WAV"}));
     EXPECT_EQ(Listing(mSamples / "User/Drums(1)"), (std::vector<std::string>{"kick.wav", "snare.WAV"}));
     EXPECT_EQ(browser.GetShownBank(), "Drums(1)");

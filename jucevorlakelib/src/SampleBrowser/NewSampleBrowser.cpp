@@ -473,9 +473,12 @@ void NewSampleBrowser::UpdateViewFromModel(int inParamId)
     {
         // Whether the path starts with the root folder: its first bytes name
         // the same existing folder. A missing folder is simply not the root.
+        // The cut must fall on a separator: "/x/samples2" does not lie in "/x/samples".
         const std::size_t n = std::min(path.size(), mSampleRootFolder.size());
+        const bool onSeparator = n == path.size() || path[n] == '/' || path[n] == '\\';
         boost::system::error_code error;
-        const bool inRoot = fs::equivalent(fs::path(path.substr(0, n)), fs::path(mSampleRootFolder), error) && !error;
+        const bool inRoot =
+            onSeparator && fs::equivalent(fs::path(path.substr(0, n)), fs::path(mSampleRootFolder), error) && !error;
 
         const std::string generic = Generic(path);
         if (isCue)
@@ -792,9 +795,14 @@ void NewSampleBrowser::ImportFolder(const std::string& inPath, bool inRefresh)
         CLog::Write("sample", kLogError, inPath, " is not a valid folder path.");
         return;
     }
-    fs::path name = source.filename();
-    if (name == "." || name.empty())
-        name = source.parent_path().filename();
+    // The folder's own name, also for a path ending in a separator or "..".
+    const fs::path resolved = fs::canonical(source, error);
+    const fs::path name = (error ? source.lexically_normal() : resolved).filename();
+    if (name.empty() || !SampleFiles::IsPlainName(name.string()))
+    {
+        CLog::Write("sample", kLogError, inPath, " is not a valid folder path.");
+        return;
+    }
     const fs::path userFolder = fs::path(mSampleRootFolder) / TypeFolder(false);
     const fs::path target = SampleFiles::UniqueFolderPath(userFolder, name.string());
     fs::create_directories(target, error);
