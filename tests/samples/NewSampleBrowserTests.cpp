@@ -236,6 +236,25 @@ TEST_F(NewSampleBrowserTest, SlotsFollowIdsAndTheSelectorAndThePathLimitHolds)
     EXPECT_EQ(Popup().GetMessageText(), "Failed to load sample.");
 }
 
+TEST_F(NewSampleBrowserTest, WithoutACueParameterCueingDoesNothing)
+{
+    for (const char* file : {"Factory/Bass/a.wav", "Factory/Bass/b.wav"})
+        Touch(file);
+    ASSERT_TRUE(BuildBrowser(R"(<multiple_params param="Path1" title="sample-path-1"/>)")) << Error();
+    NewSampleBrowser& browser = Browser();
+    EXPECT_EQ(browser.GetCueSampleParam(), -1);
+    const std::string a = Generic(mSamples / "Factory/Bass/a.wav");
+    SetPath(mPath1, a);
+    browser.OpenComponent();
+    std::vector<std::string> edits;
+    JournalEdits(mModel, edits);
+    browser.SampleCued(Generic(mSamples / "Factory/Bass/b.wav"), 0);
+    EXPECT_TRUE(browser.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_TRUE(edits.empty()) << edits.front();
+    EXPECT_EQ(Data(mPath1), a);
+    EXPECT_EQ(Data(mCue), "");
+}
+
 TEST_F(NewSampleBrowserTest, DefaultSampleShowsItsBankAndSignalsItsName)
 {
     Touch("Factory/Keys/Piano.wav");
