@@ -51,7 +51,8 @@ protected:
           list-container="Row" default-item="Strings" animation-duration-ms="0">
         <smartcomponent title="Row" x="0" y="0" w="400" h="300">
           <MCBBrowserlistcontainer title="Col" x="0" y="0" w="200" h="300"/>
-        </smartcomponent>)" + inItem + R"(
+        </smartcomponent>)" + inItem +
+                                 R"(
       </mcbtestbrowser>
       <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)");
         if (!built)
@@ -411,7 +412,9 @@ TEST_F(MCBBrowserTest, ConversionFileChoosesImagesAndIcons)
     std::ofstream(mFolder / "icons" / "violin.svg")
         << R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)";
     Write("conversion.txt", "strings;strings_bg;violin\n;ignored;line\nshort;line\n");
-    auto& browser = MakeColumn("Strings\nBrass\n", R"(        <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col" image-folder="img"
+    auto& browser = MakeColumn(
+        "Strings\nBrass\n",
+        R"(        <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col" image-folder="img"
             image-extension=".png" image-is-background="1" icon-folder="icons" item-conversion-file="conversion.txt">
           <smartcomponent title="Item_ItemIcon" x="2" y="2" w="20" h="20"/>
         </MCBBrowsertextitem>)");
@@ -437,7 +440,8 @@ TEST_F(MCBBrowserTest, ConversionFileChoosesImagesAndIcons)
 
 TEST_F(MCBBrowserTest, EntryIconColoursFollowTheRowState)
 {
-    auto& browser = MakeColumn("Strings\nBrass\nKeys\n", R"(        <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col">
+    auto& browser = MakeColumn("Strings\nBrass\nKeys\n",
+                               R"(        <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col">
           <smartcomponent title="Item_ItemIcon" x="2" y="2" w="20" h="20" text-color="#102030"
               hover-text-color="#405060" disable-text-color="#708090"/>
         </MCBBrowsertextitem>)");
@@ -476,7 +480,8 @@ TEST_F(MCBBrowserTest, PreSelectedRowIsScrolledIntoView)
         tree += "Strings" + std::to_string(i) + "\n";
     tree += "Strings\n";
     // 10 rows of 30 px visible; the default entry is the last of 101.
-    auto& browser = MakeColumn(tree, R"(<MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col"/>)");
+    auto& browser =
+        MakeColumn(tree, R"(<MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col"/>)");
     Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
     const auto visible = [&column](std::int64_t inRow) {
         const int top = column.GetViewport().getViewPositionY();
