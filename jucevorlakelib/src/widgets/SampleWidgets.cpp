@@ -3,6 +3,7 @@
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "MultiColumnBrowser/MCBFileBrowser.h"
 #include "SampleBrowser/NewSampleBrowserList.h"
+#include "SampleBrowser/SampleBrowserList.h"
 #include "widgets/SampleLoader.h"
 #include "widgets/TonquilWaveDrawer.h"
 #include "widgets/WaveformDisplay.h"
@@ -15,6 +16,7 @@ void RegisterSampleWidgets()
     RegisterTonquilWaveDrawerWidget();
     RegisterSampleLoaderWidget();
     RegisterSampleBrowserListWidgets();
+    RegisterFirstGenerationSampleBrowserWidgets();
     RegisterMultiColumnBrowserWidgets();
     RegisterMultiColumnFileBrowserWidget();
 }
