@@ -34,6 +34,7 @@ protected:
         fs::create_directories(mRoot);
         mManager.mRoot = mRoot.string();
         mPath = AddDataParam("Path");
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCE_DIR);
     }
     void Touch(const fs::path& inRelative)
     {
@@ -43,10 +44,10 @@ protected:
     void Dir(const fs::path& inRelative) { fs::create_directories(mRoot / inRelative); }
 
     static std::string List(const char* inTag, const std::string& inTitle, const std::string& inAttributes,
-                            int inWidth = 200)
+                            int inWidth = 200, int inX = 0)
     {
         const std::string w = std::to_string(inWidth);
-        return R"(<zoomablecomponent title=")" + inTitle + R"(_Zoom" x="0" y="0" w=")" + w +
+        return R"(<zoomablecomponent title=")" + inTitle + R"(_Zoom" x=")" + std::to_string(inX) + R"(" y="0" w=")" + w +
                R"(" h="300" attached_comp=")" + inTitle + R"("><)" + inTag + R"( title=")" + inTitle +
                R"(" x="0" y="0" w=")" + w + R"(" h="100" )" + inAttributes + R"(/></zoomablecomponent>)";
     }
@@ -55,13 +56,15 @@ protected:
     std::string Panel(const std::string& inAttributes, const std::string& inParams = R"(param="Path")",
                       bool inUser = true, bool inImports = true, const std::string& inSampleAttributes = "")
     {
-        std::string xml = R"(<samplebrowser title="SB" x="0" y="0" w="600" h="400" default-bank="Basic" )"
-                          R"(default-sample="Init" default-user-bank="Mine" )" +
-                          inAttributes + " " + (inParams.front() == '<' ? std::string() : inParams) + ">" +
+        // Attributes given replace the default ones of the same name.
+        const std::string sample =
+            inAttributes.find("default-sample=") == std::string::npos ? R"(default-sample="Init" )" : "";
+        std::string xml = R"(<samplebrowser title="SB" x="0" y="0" w="600" h="400" default-bank="Basic" )" + sample +
+                          R"(default-user-bank="Mine" )" + inAttributes + " " + (inParams.front() == '<' ? std::string() : inParams) + ">" +
                           (inParams.front() == '<' ? inParams : std::string()) +
                           List("samplebanklist", "SB_FactoryBankList", "") +
-                          (inUser ? List("samplebanklist", "SB_UserBankList", "") : "") +
-                          List("samplelist", "SB_SampleList", inSampleAttributes + R"( border-enabled="1")") +
+                          (inUser ? List("samplebanklist", "SB_UserBankList", "", 200, 200) : "") +
+                          List("samplelist", "SB_SampleList", inSampleAttributes, 200, 400) +
                           R"(<smartcomponent title="SB_Close" x="0" y="0" w="10" h="10"/>)";
         if (inImports)
             xml += R"(<smartcomponent title="SB_ImportFolder" x="0" y="0" w="10" h="10"/>)"
@@ -466,6 +469,44 @@ TEST_F(SampleBrowserTest, LongPathsAndEmptyPaths)
     for (const char* text : {"Basic", "a/b/c", "../x", "Basic/.."})
         sctest::CallSlot<void(const std::string&)>(browser, "LoadInSampleRoot", std::string(text));
     EXPECT_EQ(PathText(mPath), "Snare");
+}
+
+TEST_F(SampleBrowserTest, SelectedSampleIsFramedBySeparatorsInTheSelectedColour)
+{
+    for (const char* file : {"Factory/Basic/A.wav", "Factory/Basic/B.wav", "Factory/Basic/C.wav"})
+        Touch(file);
+    SetPath(mPath, Sample("Factory/Basic/B.wav"));
+    SampleBrowser& browser = BuildPanel(
+        Panel(R"(default-sample="" bg-color="FF202020")", R"(param="Path")", true, true,
+              R"(text-color="FFE0E0E0" text-color-selected="FFFF0000" border="1" border-thickness="3" )"
+              R"(border-color="00000000")"));
+    browser.OpenComponent();
+    SampleList& list = *browser.GetSampleList();
+    ASSERT_EQ(Names(list), (std::vector<std::string>{"A", "B", "C"}));
+    ASSERT_EQ(list.GetSelectedIndex(), 1);
+    const juce::Image picture = browser.createComponentSnapshot(browser.getLocalBounds(), true, 1.0f);
+    if (const char* dir = std::getenv("KYV_PNG_DIR"))
+    {
+        juce::File file(juce::String(dir) + "/sample_browser.png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(picture, out);
+    }
+    // Rows of 30 pixels from the list's top at x 400: the lines at 30 and 60
+    // frame row B in red; the lines at 0 and 90 are faint.
+    const auto pixel = [&](int inY) { return picture.getPixelAt(410, list.getY() + inY + 1); };
+    for (const int y : {30, 60})
+    {
+        SCOPED_TRACE(y);
+        EXPECT_GT(pixel(y).getRed(), 200);
+        EXPECT_LT(pixel(y).getGreen(), 60);
+    }
+    for (const int y : {0, 90})
+    {
+        SCOPED_TRACE(y);
+        EXPECT_LT(pixel(y).getRed(), 80);
+        EXPECT_LT(std::abs(pixel(y).getRed() - pixel(y).getGreen()), 8);
+    }
 }
 
 } // namespace
