@@ -47,8 +47,8 @@ protected:
                             int inWidth = 200, int inX = 0)
     {
         const std::string w = std::to_string(inWidth);
-        return R"(<zoomablecomponent title=")" + inTitle + R"(_Zoom" x=")" + std::to_string(inX) + R"(" y="0" w=")" + w +
-               R"(" h="300" attached_comp=")" + inTitle + R"("><)" + inTag + R"( title=")" + inTitle +
+        return R"(<zoomablecomponent title=")" + inTitle + R"(_Zoom" x=")" + std::to_string(inX) + R"(" y="0" w=")" +
+               w + R"(" h="300" attached_comp=")" + inTitle + R"("><)" + inTag + R"( title=")" + inTitle +
                R"(" x="0" y="0" w=")" + w + R"(" h="100" )" + inAttributes + R"(/></zoomablecomponent>)";
     }
     // The panel "SB" with its children (the user list and import buttons
@@ -60,7 +60,8 @@ protected:
         const std::string sample =
             inAttributes.find("default-sample=") == std::string::npos ? R"(default-sample="Init" )" : "";
         std::string xml = R"(<samplebrowser title="SB" x="0" y="0" w="600" h="400" default-bank="Basic" )" + sample +
-                          R"(default-user-bank="Mine" )" + inAttributes + " " + (inParams.front() == '<' ? std::string() : inParams) + ">" +
+                          R"(default-user-bank="Mine" )" + inAttributes + " " +
+                          (inParams.front() == '<' ? std::string() : inParams) + ">" +
                           (inParams.front() == '<' ? inParams : std::string()) +
                           List("samplebanklist", "SB_FactoryBankList", "") +
                           (inUser ? List("samplebanklist", "SB_UserBankList", "", 200, 200) : "") +
@@ -106,10 +107,9 @@ TEST_F(SampleBrowserTest, ParameterShapesGiveTheSlotCount)
         bool mAdditional;
         int mSlots;
     };
-    for (const Case& c : {Case{1, false, 1}, Case{1, true, 1}, Case{2, true, 1}, Case{2, false, 1},
-                          Case{5, true, 2}, Case{5, false, 4}, Case{3, false, 2}})
-        EXPECT_EQ(SampleBrowser::SlotCount(c.mCount, c.mAdditional), c.mSlots)
-            << c.mCount << " " << c.mAdditional;
+    for (const Case& c : {Case{1, false, 1}, Case{1, true, 1}, Case{2, true, 1}, Case{2, false, 1}, Case{5, true, 2},
+                          Case{5, false, 4}, Case{3, false, 2}})
+        EXPECT_EQ(SampleBrowser::SlotCount(c.mCount, c.mAdditional), c.mSlots) << c.mCount << " " << c.mAdditional;
 }
 
 TEST_F(SampleBrowserTest, BuildErrorsNameWhatIsWrong)
@@ -179,8 +179,8 @@ TEST_F(SampleBrowserTest, BankAndSampleRowsLayoutAndIgnoredBanks)
 {
     for (const char* bank : {"Factory/Beta", "Factory/Alpha", "Factory/Old", "Factory/Test", "User/Zed"})
         Dir(bank);
-    for (const char* file : {"Factory/Alpha/Kick.wav", "Factory/Alpha/b.WAV", "Factory/Alpha/c.aif",
-                             "Factory/Alpha/d.txt"})
+    for (const char* file :
+         {"Factory/Alpha/Kick.wav", "Factory/Alpha/b.WAV", "Factory/Alpha/c.aif", "Factory/Alpha/d.txt"})
         Touch(file);
     ASSERT_TRUE(BuildGui("",
                          List("samplebanklist", "F", R"(ignore-banks="Old, Test")", 500) +
@@ -343,6 +343,8 @@ TEST_F(SampleBrowserTest, ImportsTakeFreeNamesAndLandInUserBanks)
     EXPECT_TRUE(fs::exists(mRoot / "User" / "Drums(1)" / "Hat.WAV"));
     EXPECT_FALSE(fs::exists(mRoot / "User" / "Drums(1)" / "notes.txt"));
     EXPECT_EQ(browser.GetShownBank(), "Drums(1)");
+    sctest::CallSlot<void(const std::string&)>(browser, "AddFolder", (outside / "Drums").string() + "/");
+    EXPECT_TRUE(fs::exists(mRoot / "User" / "Drums(2)" / "Snare.wav"));
 
     xmltest::LogCapture log;
     sctest::CallSlot<void(const std::string&)>(browser, "AddFolder", (outside / "none").string());
@@ -374,9 +376,9 @@ TEST_F(SampleBrowserTest, RemovalsAskFirstAndStayInsideTheRoot)
     SetPath(mPath, Sample("User/Old/Snare.wav"));
     SampleBrowser& browser = BuildPanel(Panel(""));
     SignalJournal<void(const std::string&), std::string> folders(browser, "RemovedFolder",
-                                                                  [](const std::string& inPath) { return inPath; });
+                                                                 [](const std::string& inPath) { return inPath; });
     SignalJournal<void(const std::string&), std::string> samples(browser, "RemovedSample",
-                                                                  [](const std::string& inPath) { return inPath; });
+                                                                 [](const std::string& inPath) { return inPath; });
     browser.OpenComponent();
     EXPECT_EQ(browser.GetShownBank(), "Old");
     SampleBankList& users = *browser.GetCurrentBankList();
@@ -441,7 +443,7 @@ TEST_F(SampleBrowserTest, LongPathsAndEmptyPaths)
     SetPath(mPath, Sample("Factory/Basic/A.wav"));
     SampleBrowser& browser = BuildPanel(Panel(""));
     SignalJournal<void(const std::string&), std::string> names(browser, "FileNameChanged",
-                                                                [](const std::string& inName) { return inName; });
+                                                               [](const std::string& inName) { return inName; });
     browser.OpenComponent();
 
     // 257 bytes: the popup, and the parameter keeps its value; 256 are stored.
@@ -476,10 +478,10 @@ TEST_F(SampleBrowserTest, SelectedSampleIsFramedBySeparatorsInTheSelectedColour)
     for (const char* file : {"Factory/Basic/A.wav", "Factory/Basic/B.wav", "Factory/Basic/C.wav"})
         Touch(file);
     SetPath(mPath, Sample("Factory/Basic/B.wav"));
-    SampleBrowser& browser = BuildPanel(
-        Panel(R"(default-sample="" bg-color="FF202020")", R"(param="Path")", true, true,
-              R"(text-color="FFE0E0E0" text-color-selected="FFFF0000" border="1" border-thickness="3" )"
-              R"(border-color="00000000")"));
+    SampleBrowser& browser =
+        BuildPanel(Panel(R"(default-sample="" bg-color="FF202020")", R"(param="Path")", true, true,
+                         R"(text-color="FFE0E0E0" text-color-selected="FFFF0000" border="1" border-thickness="3" )"
+                         R"(border-color="00000000")"));
     browser.OpenComponent();
     SampleList& list = *browser.GetSampleList();
     ASSERT_EQ(Names(list), (std::vector<std::string>{"A", "B", "C"}));

@@ -91,10 +91,9 @@ int SampleBrowser::SlotCount(int inCount, bool inAdditionalParameters)
 SampleBrowser::SampleBrowser(const std::string& inName, IViewControllerGenerator* inGenerator,
                              const std::vector<int>& inParamIds, const Settings& inSettings)
     : ATopLevelComponent(inName, kCenterOnOpening), IViewControlled(inGenerator, inParamIds, this),
-      ISmartComponentListener(inName), mSampleRootFolder(inSettings.mRootFolder),
-      mDefaultBank(inSettings.mDefaultBank), mDefaultSample(inSettings.mDefaultSample),
-      mDefaultUserBank(inSettings.mDefaultUserBank), mBankSubfolder(inSettings.mBankSubfolder),
-      mAdditionalParameters(inSettings.mAdditionalParameters)
+      ISmartComponentListener(inName), mSampleRootFolder(inSettings.mRootFolder), mDefaultBank(inSettings.mDefaultBank),
+      mDefaultSample(inSettings.mDefaultSample), mDefaultUserBank(inSettings.mDefaultUserBank),
+      mBankSubfolder(inSettings.mBankSubfolder), mAdditionalParameters(inSettings.mAdditionalParameters)
 {
     mSuffix = mBankSubfolder.empty() ? std::string() : "/" + mBankSubfolder;
     mNbSamples = SlotCount(static_cast<int>(inParamIds.size()), mAdditionalParameters);
@@ -138,8 +137,8 @@ std::unique_ptr<SmartComponent> SampleBrowser::Create(UIBuilder& ioBuilder, cons
     settings.mDefaultUserBank = XMLUtils::GetRequiredAttribute(shared, "default-user-bank", &inNode, nullptr);
     settings.mBankSubfolder =
         DrawableReading::ReadText("bank-subfolder", "", &inNode, nullptr, shared).value_or(std::string());
-    settings.mAdditionalParameters = XMLUtils::GetBoolAttributeOrConstant("additional-parameters", &inNode, nullptr,
-                                                                          false, shared.mDoubleConstants);
+    settings.mAdditionalParameters =
+        XMLUtils::GetBoolAttributeOrConstant("additional-parameters", &inNode, nullptr, false, shared.mDoubleConstants);
     auto browser = std::make_unique<SampleBrowser>(inName, &ioBuilder, ids, settings);
     browser->InitFromXml(inNode, inName, shared);
     // Neither a click beside the panel nor Escape closes it.
@@ -671,14 +670,18 @@ void SampleBrowser::ImportSample(const std::string& inPath, bool inRefresh, bool
 void SampleBrowser::ImportFolder(const std::string& inPath, bool inRefresh)
 {
     boost::system::error_code error;
-    const bfs::path source(inPath);
+    // "Drums/" names the folder Drums.
+    std::string trimmed = inPath;
+    while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\'))
+        trimmed.pop_back();
+    const bfs::path source(trimmed);
     if (inPath.empty() || !bfs::is_directory(source, error))
     {
         CLog::Write("sample", kLogError, inPath, " is not a valid folder path.");
         return;
     }
     const bfs::path target =
-        SampleFiles::UniqueFolderPath(bfs::path(mSampleRootFolder) / UserType(), FileNameOf(source.filename().empty() ? source.parent_path() : source));
+        SampleFiles::UniqueFolderPath(bfs::path(mSampleRootFolder) / UserType(), FileNameOf(source));
     const std::string name = FileNameOf(target);
     bfs::create_directories(target, error);
     if (error)

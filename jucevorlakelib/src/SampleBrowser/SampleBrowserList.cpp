@@ -369,8 +369,9 @@ void SampleBankList::FillItems(bool /*inFactory*/, bool /*inShowDefault*/)
     for (const std::string& name : names)
     {
         const bool isDefault = name == mDefaultUserBank;
-        SampleBrowserItem* item = AddItem(std::make_unique<SampleBrowserItem>(name, isDefault, false, mItemStyle, false),
-                                          isDefault ? factoryRows : -1);
+        SampleBrowserItem* item =
+            AddItem(std::make_unique<SampleBrowserItem>(name, isDefault, false, mItemStyle, false),
+                    isDefault ? factoryRows : -1);
         item->SetContainer(this);
     }
 }
@@ -463,8 +464,8 @@ std::unique_ptr<SmartComponent> SampleList::Create(UIBuilder& ioBuilder, const X
 {
     SShared& shared = ioBuilder.GetShared();
     auto list = std::make_unique<SampleList>(inName);
-    list->mItemHeight = XMLUtils::GetAttributeWithMax<float>("item-height", &inNode, nullptr, 30.0f,
-                                                             shared.mDoubleConstants);
+    list->mItemHeight =
+        XMLUtils::GetAttributeWithMax<float>("item-height", &inNode, nullptr, 30.0f, shared.mDoubleConstants);
     list->mExtensions = ExtensionsOfWildcard(OwnText(inNode, "wildcard", shared, "*.wav"));
     list->ReadCommonAttributes(inNode, shared);
     return list;
