@@ -248,6 +248,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     bool hasStoredSkin = false;
     bool traceSignals = false;
     std::vector<std::string> dataWrites;
+    std::string samplesRoot;
     int dialogAnswer = -2;
     // Messages shown in named message popups, and sample statuses reported
     // to the missing-sample popup, after the calls.
@@ -328,6 +329,9 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             // A further resources folder, searched after the GUI file's own
             // (fonts, images): fixtures use the product's glyph font from it.
             Vorlake::Resources::GetInstance()->AddNewResourcesPath(ioArguments.Next());
+        else if (option == "--samples-root")
+            // The probe samples manager's samples folder (the sample browsers' root).
+            samplesRoot = ioArguments.Next();
         else if (option == "--resolution")
             resolution = ioArguments.Next();
         else if (option == "--display-scale")
@@ -346,6 +350,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     ParameterModel model = description.empty() ? ParameterModel() : ParameterModel::FromDescription(description);
     testsupport::ProbeHistory history(model);
     kyvtest::ProbeSamplesManager samplesManager;
+    samplesManager.SetSamplesFolder(samplesRoot);
     midilearntest::TestMidiManager midiManager;
     for (const auto& [name, controller, channel] : midiAssignments)
         midiManager.Assign(model.FindId(name), std::stoi(controller), std::stoi(channel));
