@@ -473,6 +473,146 @@ TEST_F(SampleBrowserTest, LongPathsAndEmptyPaths)
     EXPECT_EQ(PathText(mPath), "Snare");
 }
 
+TEST_F(SampleBrowserTest, AdditionalParametersFollowTheFactoryChoice)
+{
+    const int slot = AddParam("Slot", {"one", "two"});
+    const int second = AddDataParam("P2");
+    const int extraA = AddParam("ExtraA");
+    const int extraB = AddParam("ExtraB");
+    for (const char* file : {"Factory/Basic/A.wav", "Factory/Other/O.wav", "User/Mine/C.wav"})
+        Touch(file);
+    SetPath(second, Sample("User/Mine/C.wav"));
+    mModel.SetValue(extraB, 1.0f, false);
+    SampleBrowser& browser = BuildPanel(
+        Panel(R"(additional-parameters="1")",
+              R"(<multiple_params param="Slot"/><multiple_params param="Path"/><multiple_params param="P2"/>)"
+              R"(<multiple_params param="ExtraA"/><multiple_params param="ExtraB"/>)"));
+    SignalJournal<void(int), int> display(browser, "AdditionalDisplaySelected", [](int inValue) { return inValue; });
+    EXPECT_EQ(browser.GetSlotCount(), 2);
+    browser.OpenComponent();
+    EXPECT_EQ(display.mValues, std::vector<int>{0});
+
+    // Slot 1, whose extra parameter is on: its sample is shown as it is.
+    mModel.SetValue(slot, 0.75f, true);
+    EXPECT_EQ(browser.GetCurrentSampleName(), "C");
+    EXPECT_EQ(display.mValues.back(), 1);
+    // The factory list shown: a trigger of 1 switches the extra parameter off,
+    // 0 on; the factory button compares the factory list's choice with the
+    // default bank.
+    browser.ShowBankList(true);
+    sctest::CallSlot<void(int)>(browser, "AdditionalParamTrigger", 1);
+    EXPECT_EQ(mModel.Find(extraB)->mValue, 0.0f);
+    sctest::CallSlot<void(int)>(browser, "AdditionalParamTrigger", 0);
+    EXPECT_EQ(mModel.Find(extraB)->mValue, 1.0f);
+    browser.GetCurrentBankList()->SelectItemByName("Basic");
+    sctest::CallSlot<void()>(browser, "FactoryButtonClicked");
+    EXPECT_EQ(mModel.Find(extraB)->mValue, 0.0f);
+    browser.GetCurrentBankList()->SelectItemByName("Other");
+    sctest::CallSlot<void()>(browser, "FactoryButtonClicked");
+    EXPECT_EQ(mModel.Find(extraB)->mValue, 1.0f);
+    EXPECT_EQ(mModel.Find(extraA)->mValue, 0.0f);
+
+    // Back to slot 0, whose extra parameter is off: the default factory bank shows.
+    mModel.SetValue(slot, 0.25f, true);
+    EXPECT_EQ(browser.GetCurrentBank(), "Basic");
+    EXPECT_EQ(browser.GetShownBank(), "Basic");
+    EXPECT_TRUE(browser.IsFactoryListShown());
+}
+
+TEST_F(SampleBrowserTest, PathsOutsideTheBanksShowTheDefaultBank)
+{
+    Touch("Factory/Basic/A.wav");
+    Touch("Other/B.wav");
+    const fs::path outside = mFolder / "elsewhere" / "Far.wav";
+    SampleBrowser& browser = BuildPanel(Panel(""));
+    SignalJournal<void(const std::string&), std::string> names(browser, "FileNameChanged",
+                                                               [](const std::string& inName) { return inName; });
+    for (const std::string& path : {outside.string(), Sample("Other/B.wav"), std::string("/no/such/root/x.wav")})
+    {
+        SCOPED_TRACE(path);
+        SetPath(mPath, path);
+        EXPECT_EQ(browser.GetCurrentBank(), "Basic");
+        EXPECT_EQ(browser.GetCurrentTypeFolder(), "Factory");
+    }
+    EXPECT_EQ(names.mValues, (std::vector<std::string>{"Far", "B", "x"}));
+    // A root that does not exist is simply not the root: nothing throws.
+    mManager.mRoot = (mFolder / "missing").string();
+    SampleBrowser& other = BuildPanel(Panel(""));
+    EXPECT_NO_THROW(SetPath(mPath, (mFolder / "missing" / "Factory" / "Basic" / "A.wav").string()));
+    EXPECT_EQ(other.GetCurrentSampleName(), "A");
+}
+
+TEST_F(SampleBrowserTest, ButtonsKeysAndDoubleClicksOpenAndClose)
+{
+    Touch("Factory/Basic/A.wav");
+    Touch("User/Mine/B.wav");
+    SampleBrowser& browser = BuildPanel(Panel(""));
+    SignalJournal<void(), int> folders(browser, "OpenFolderNavigator", [] { return 1; });
+    SignalJournal<void(), int> files(browser, "OpenFileNavigator", [] { return 1; });
+    EXPECT_FALSE(browser.isVisible());
+    browser.OpenComponent();
+    EXPECT_TRUE(browser.isVisible());
+    auto click = [](SmartComponent& ioTarget, ISmartComponentListener& ioListener) {
+        ioListener.onSmartComponentClicked(&ioTarget, sctest::MouseAt(ioTarget, 2, 2));
+    };
+    click(Get<SmartComponent>("SB_ImportFolder"), browser);
+    click(Get<SmartComponent>("SB_ImportSample"), browser);
+    EXPECT_EQ(folders.mValues.size(), 1u);
+    EXPECT_EQ(files.mValues.size(), 1u);
+
+    // The user list through the slot; Right in a bank list chooses the
+    // first sample, Return in the sample list closes the panel.
+    sctest::CallSlot<void(int)>(browser, "ViewFactoryBankList", 0);
+    EXPECT_EQ(browser.GetCurrentBankList()->getName(), "SB_UserBankList");
+    EXPECT_EQ(browser.GetShownBank(), "Mine");
+    EXPECT_TRUE(Key(*browser.GetCurrentBankList(), juce::KeyPress::rightKey));
+    EXPECT_EQ(PathText(mPath), Sample("User/Mine/B.wav"));
+    EXPECT_TRUE(Key(*browser.GetSampleList(), juce::KeyPress::leftKey));
+    EXPECT_FALSE(Key(*browser.GetSampleList(), 'x'));
+    EXPECT_TRUE(Key(*browser.GetSampleList(), juce::KeyPress::returnKey));
+    EXPECT_FALSE(browser.isVisible());
+
+    // A double click on a row closes it too; so does the close button.
+    browser.OpenComponent();
+    SampleBrowserItem& row = *browser.GetSampleList()->GetItems().at(0);
+    browser.GetSampleList()->OnMouseDoubleClick(&row, sctest::MouseAt(row, 2, 2));
+    EXPECT_FALSE(browser.isVisible());
+    browser.OpenComponent();
+    click(Get<SmartComponent>("SB_Close"), browser);
+    EXPECT_FALSE(browser.isVisible());
+
+    // The pointer over a user row shows its remove button; leaving hides it.
+    browser.OpenComponent();
+    SampleBrowserItem& bank = *browser.GetCurrentBankList()->GetItems().at(0);
+    SampleBrowserItem& sample = *browser.GetSampleList()->GetItems().at(0);
+    ASSERT_NE(sample.GetRemoveButton(), nullptr);
+    EXPECT_EQ(bank.GetRemoveButton(), nullptr);
+    sample.GroupEntered(sctest::MouseAt(sample, 2, 2));
+    EXPECT_TRUE(sample.GetRemoveButton()->isVisible());
+    sample.GroupExited(sctest::MouseAt(sample, 2, 2));
+    EXPECT_FALSE(sample.GetRemoveButton()->isVisible());
+}
+
+TEST_F(SampleBrowserTest, MultipleImportTakesFoldersAndSampleFiles)
+{
+    Touch("Factory/Basic/A.wav");
+    const fs::path outside = mFolder / "outside";
+    fs::create_directories(outside / "Loops");
+    for (const char* file : {"Loops/L1.wav", "One.wav", "Two.wav", "Notes.txt"})
+        std::ofstream(outside / file) << "y";
+    SampleBrowser& browser = BuildPanel(Panel(""));
+    browser.OpenComponent();
+    const std::string list = (outside / "Loops").string() + ";" + (outside / "Notes.txt").string() + ";" +
+                             (outside / "One.wav").string() + ";;" + (outside / "Two.wav").string();
+    sctest::CallSlot<void(const std::string&)>(browser, "AddMultipleSamples", list);
+    EXPECT_TRUE(fs::exists(mRoot / "User" / "Loops" / "L1.wav"));
+    // The folder import shows its bank, so the files follow it there.
+    EXPECT_TRUE(fs::exists(mRoot / "User" / "Loops" / "One.wav"));
+    EXPECT_FALSE(fs::exists(mRoot / "User" / "Loops" / "Notes.txt"));
+    // The last piece is chosen.
+    EXPECT_EQ(PathText(mPath), Sample("User/Loops/Two.wav"));
+}
+
 TEST_F(SampleBrowserTest, SelectedSampleIsFramedBySeparatorsInTheSelectedColour)
 {
     for (const char* file : {"Factory/Basic/A.wav", "Factory/Basic/B.wav", "Factory/Basic/C.wav"})
