@@ -2,6 +2,7 @@
 
 #include "Preset/IPresetManager.h"
 #include "SampleBrowser/NewSampleBrowserItem.h"
+#include "SampleBrowser/SampleListLook.h"
 #include "graphics/AFont.h"
 #include "widgets/Button.h"
 
@@ -153,13 +154,7 @@ void SampleBrowserItem::GroupEntered(const juce::MouseEvent& /*inEvent*/)
         mRemoveButton->OpenComponent();
     SetForcedHover(true);
     repaint();
-    if (!hasKeyboardFocus(false))
-    {
-        mSavedWantsFocus = getWantsKeyboardFocus();
-        setWantsKeyboardFocus(true);
-        if (isShowing())
-            grabKeyboardFocus();
-    }
+    SampleListLook::GrabFocusSaving(*this, mSavedWantsFocus);
 }
 
 void SampleBrowserItem::GroupExited(const juce::MouseEvent& /*inEvent*/)

@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "SampleBrowser/SampleListLook.h"
 #include "graphics/DrawableReading.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
@@ -93,31 +94,10 @@ void SampleBrowserList::focusLost(FocusChangeType inCause)
     SmartComponent::focusLost(inCause);
 }
 
-void SampleBrowserList::RefreshStyleFromLook()
-{
-    mItemStyle.font = GetTextDrawable().GetFont();
-    mItemStyle.textIndent = static_cast<int>(GetTextDrawable().GetDrawBounds().getX());
-    float thickness = 0.0f;
-    if (GetBorderEnabled())
-    {
-        thickness = GetBorder().GetThickness();
-        if (thickness > 0.0f && thickness < 0.1f)
-            thickness = 0.1f;
-    }
-    mItemStyle.borderThickness = thickness;
-    mItemStyle.cornerSize = GetRoundedCornersSize();
-}
-
 void SampleBrowserList::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
-    const int justification = GetTextDrawable().GetJustification();
-    mItemStyle.justification = justification != 0 ? justification : juce::Justification::centred;
-    mItemStyle.textColour = GetTextDrawable().GetTextColour();
-    mItemStyle.backgroundColour =
-        GetBackground().HasOwnColour() ? GetBackground().GetColour() : juce::Colour(0x00FFFFFFu);
-    mItemStyle.borderColour = GetBorder().GetColour();
-    RefreshStyleFromLook();
+    SampleListLook::ReadLook(mItemStyle, *this);
     // The rows carry the text; the list shows none of its own.
     SetText({});
 }
@@ -137,7 +117,7 @@ void SampleBrowserList::LayoutChildren()
     SmartComponent::LayoutChildren();
     if (mFilling)
         return;
-    RefreshStyleFromLook();
+    SampleListLook::ReadSizedLook(mItemStyle, *this);
     LayoutItems();
 }
 
@@ -241,28 +221,12 @@ void SampleBrowserList::RequestRemove(SampleBrowserItem* inItem)
         return;
     // The row may be gone by the time the user answers: the action keeps its name.
     const std::string name = inItem->GetItemName();
-    mMessagePopup->SetType(1);
-    mMessagePopup->SetMessageText(GetRemoveConfirmationText(name));
-    mMessagePopup->SetButton(
-        0, "Ok",
-        [this, name] {
-            RemoveItem(name);
-            return true;
-        },
-        true);
-    mMessagePopup->SetButton(
-        1, "Cancel", [] { return true; }, true);
-    mMessagePopup->Open();
+    SampleListLook::AskToRemove(*mMessagePopup, GetRemoveConfirmationText(name), [this, name] { RemoveItem(name); });
 }
 
 void SampleBrowserList::GrabFocusSaving()
 {
-    if (hasKeyboardFocus(false))
-        return;
-    mSavedWantsFocus = getWantsKeyboardFocus();
-    setWantsKeyboardFocus(true);
-    if (isShowing())
-        grabKeyboardFocus();
+    SampleListLook::GrabFocusSaving(*this, mSavedWantsFocus);
 }
 
 void SampleBrowserList::ScrollToAndFocus(SampleBrowserItem* inItem)
@@ -563,14 +527,7 @@ void SampleList::PaintContent(juce::Graphics& ioGraphics)
 {
     if (mItems.empty())
         return;
-    float thickness = 0.0f;
-    if (GetBorderEnabled())
-    {
-        thickness = GetBorder().GetThickness();
-        if (thickness > 0.0f && thickness < 0.1f)
-            thickness = 0.1f;
-    }
-    const int t = static_cast<int>(thickness);
+    const int t = static_cast<int>(SampleListLook::BorderThickness(*this));
     const juce::Colour plain = mItemStyle.textColour.withAlpha(static_cast<juce::uint8>(26));
     const juce::Colour highlighted = mItemStyle.selectedTextColour;
     for (std::size_t i = 0; i < mItems.size(); ++i)

@@ -81,7 +81,6 @@ protected:
     // The selected colours and the item type every list reads.
     void ReadCommonAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
     SampleBrowserItem* AddItem(std::unique_ptr<SampleBrowserItem> inItem, std::int64_t inPosition = -1);
-    void RefreshStyleFromLook();
     // After the owner was told of a row: scroll to it and take the focus,
     // unless the owner's refill deleted it meanwhile.
     void ScrollToAndFocus(SampleBrowserItem* inItem);
