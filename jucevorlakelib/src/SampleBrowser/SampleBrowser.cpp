@@ -6,6 +6,7 @@
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "SampleBrowser/SampleFiles.h"
+#include "SampleBrowser/SamplePathParts.h"
 #include "Samples/ISamplesManager.h"
 #include "graphics/DrawableReading.h"
 
@@ -56,21 +57,6 @@ std::string StemOf(const std::string& inPath)
 std::string FileNameOf(const bfs::path& inPath)
 {
     return inPath.filename().generic_string();
-}
-
-// The root test: the first bytes of the path name the samples root itself (the
-// same file-system object, not the same text) and are followed by a
-// separator. A missing root or prefix is simply not the root.
-bool StartsWithRoot(const std::string& inPath, const std::string& inRoot)
-{
-    if (inRoot.empty() || inPath.size() <= inRoot.size())
-        return false;
-    const char next = inPath[inRoot.size()];
-    if (next != '/' && next != '\\')
-        return false;
-    boost::system::error_code error;
-    const bool same = bfs::equivalent(bfs::path(inPath.substr(0, inRoot.size())), bfs::path(inRoot), error);
-    return !error && same;
 }
 
 template <class Signal, class... Args>
@@ -530,30 +516,14 @@ void SampleBrowser::UpdateViewFromModel(int inParamId)
 
 void SampleBrowser::ShowPath()
 {
-    const std::string path = GenericOf(PathAt(CurrentPathIndex()));
+    const std::string path = PathAt(CurrentPathIndex());
     if (!path.empty())
     {
-        bool known = false;
-        if (StartsWithRoot(path, mSampleRootFolder))
-        {
-            const bfs::path relative(path.substr(mSampleRootFolder.size()));
-            mCurrentSampleName = relative.stem().generic_string();
-            mCurrentBank = FileNameOf(relative.parent_path());
-            bfs::path type = relative.parent_path().parent_path();
-            if (!mSuffix.empty())
-                type = type.parent_path();
-            mCurrentTypeFolder = FileNameOf(type) + mSuffix;
-            known = mCurrentTypeFolder == FactoryType() || mCurrentTypeFolder == UserType();
-        }
-        else
-        {
-            mCurrentSampleName = StemOf(path);
-        }
-        if (!known)
-        {
-            mCurrentBank = mDefaultBank;
-            mCurrentTypeFolder = FactoryType();
-        }
+        // Outside the banks of the root: the sample is shown in the default bank.
+        const SamplePathParts parts = SplitSamplePath(path, mSampleRootFolder, mSuffix);
+        mCurrentSampleName = parts.mName;
+        mCurrentTypeFolder = parts.mInBank ? parts.mTypeFolder : FactoryType();
+        mCurrentBank = parts.mInBank ? parts.mBank : mDefaultBank;
     }
     else
     {
