@@ -241,6 +241,32 @@ TEST_F(SampleBrowserTest, BankAndSampleRowsLayoutAndIgnoredBanks)
     EXPECT_EQ(SampleList::ExtensionsOfWildcard("*.WAV;*.aif;"), (std::vector<std::string>{".wav", ".aif", ""}));
 }
 
+TEST_F(SampleBrowserTest, AdditionalElementComesFirstAndReportsItsClicks)
+{
+    Dir("Factory/Alpha");
+    Dir("Factory/Beta");
+    ASSERT_TRUE(BuildGui("", List("samplebanklist", "F", R"(additional-element-name="Factory" sample-type="loop")"),
+                         true, &mManager))
+        << Error();
+    auto& list = Get<SampleBankList>("F");
+    list.SetListed(true, false);
+    list.Refill(mRoot.string(), true, false, false);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"Factory", "Alpha", "Beta"}));
+    EXPECT_TRUE(list.GetItems()[0]->IsReadOnly());
+    SignalJournal<void(int), int> clicks(list, "IsAdditionalElementClick", [](int inValue) { return inValue; });
+    auto click = [&](std::size_t inRow) {
+        SampleBrowserItem& row = *list.GetItems().at(inRow);
+        list.onSmartComponentClicked(&row, sctest::MouseAt(row, 2, 2));
+    };
+    click(0);
+    click(1);
+    // The selected row again: nothing.
+    click(1);
+    EXPECT_EQ(clicks.mValues, (std::vector<int>{1, 0}));
+    EXPECT_EQ(list.GetSelectedName(), "Alpha");
+    EXPECT_NE(list.GetRemoveConfirmationText("Alpha").find("All presets using loops coming"), std::string::npos);
+}
+
 TEST_F(SampleBrowserTest, UserFolderThatCannotBeCreatedIsLogged)
 {
     Dir("Factory/Alpha");
@@ -416,6 +442,9 @@ TEST_F(SampleBrowserTest, RemovalsAskFirstAndStayInsideTheRoot)
     browser.RemoveSample((mRoot / "User" / "Mine" / "sub.wav").string());
     browser.RemoveSample(Sample("User/Mine/../../../decoy.wav"));
     browser.RemoveBank("../../outside");
+    // A link in the root that points at the decoy is not followed either.
+    fs::create_symlink(decoy, mRoot / "User" / "Mine" / "link.wav");
+    browser.RemoveSample(Sample("User/Mine/link.wav"));
     EXPECT_TRUE(fs::exists(decoy));
     EXPECT_TRUE(fs::is_directory(mRoot / "User" / "Mine" / "sub.wav"));
     EXPECT_TRUE(samples.mValues.empty());
@@ -428,7 +457,7 @@ TEST_F(SampleBrowserTest, RemovalsAskFirstAndStayInsideTheRoot)
     EXPECT_FALSE(fs::exists(mRoot / "User" / "Mine" / "Kick.wav"));
     EXPECT_EQ(samples.mValues, std::vector<std::string>{Sample("User/Mine/Kick.wav")});
     Pump();
-    EXPECT_TRUE(list.GetItems().empty());
+    EXPECT_EQ(Names(list), std::vector<std::string>{"link"});
 
     // Banks go only while the user list is current.
     Touch("User/Third/x.wav");

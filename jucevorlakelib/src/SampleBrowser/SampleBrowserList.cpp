@@ -364,14 +364,13 @@ void SampleBankList::ItemClicked(SampleBrowserItem* inItem)
 {
     if (inItem == nullptr)
         return;
+    const std::string name = inItem->GetItemName();
     if (mOwner != nullptr)
-    {
-        const std::string name = inItem->GetItemName();
         mOwner->BankChosen(name, inItem->IsReadOnly() && name != mDefaultUserBank);
-        if (!Contains(inItem))
-            return;
-        SelectItemByName(name);
-    }
+    // The owner may have refilled the list meanwhile.
+    if (!Contains(inItem))
+        return;
+    SelectItemByName(name);
     ScrollToAndFocus(inItem);
 }
 
