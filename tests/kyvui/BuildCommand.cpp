@@ -248,7 +248,6 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     bool hasStoredSkin = false;
     bool traceSignals = false;
     std::vector<std::string> dataWrites;
-    std::string samplesRoot;
     int dialogAnswer = -2;
     // Messages shown in named message popups, and sample statuses reported
     // to the missing-sample popup, after the calls.
@@ -261,6 +260,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     std::vector<std::array<std::string, 3>> midiAssignments;
     std::vector<std::string> midiLearners;
     std::vector<int> menuAnswers;
+    std::string samplesRoot;
     while (ioArguments.More())
     {
         const std::string option = ioArguments.Next();
@@ -325,13 +325,13 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             menuAnswers.push_back(std::stoi(ioArguments.Next()));
         else if (option == "--set-data")
             dataWrites.push_back(ioArguments.Next());
+        // The samples folder the probe samples manager gives (sample browsers).
+        else if (option == "--samples-root")
+            samplesRoot = ioArguments.Next();
         else if (option == "--resources")
             // A further resources folder, searched after the GUI file's own
             // (fonts, images): fixtures use the product's glyph font from it.
             Vorlake::Resources::GetInstance()->AddNewResourcesPath(ioArguments.Next());
-        else if (option == "--samples-root")
-            // The probe samples manager's samples folder (the sample browsers' root).
-            samplesRoot = ioArguments.Next();
         else if (option == "--resolution")
             resolution = ioArguments.Next();
         else if (option == "--display-scale")
@@ -350,7 +350,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     ParameterModel model = description.empty() ? ParameterModel() : ParameterModel::FromDescription(description);
     testsupport::ProbeHistory history(model);
     kyvtest::ProbeSamplesManager samplesManager;
-    samplesManager.SetSamplesFolder(samplesRoot);
+    samplesManager.mSamplesFolder = samplesRoot;
     midilearntest::TestMidiManager midiManager;
     for (const auto& [name, controller, channel] : midiAssignments)
         midiManager.Assign(model.FindId(name), std::stoi(controller), std::stoi(channel));

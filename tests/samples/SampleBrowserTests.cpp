@@ -658,7 +658,7 @@ TEST_F(SampleBrowserTest, SelectedSampleIsFramedBySeparatorsInTheSelectedColour)
     const juce::Image picture = browser.createComponentSnapshot(browser.getLocalBounds(), true, 1.0f);
     if (const char* dir = std::getenv("KYV_PNG_DIR"))
     {
-        juce::File file(juce::String(dir) + "/sample_browser.png");
+        juce::File file(juce::String(dir) + "/sample_panel.png");
         file.deleteFile();
         juce::FileOutputStream out(file);
         juce::PNGImageFormat().writeImageToStream(picture, out);

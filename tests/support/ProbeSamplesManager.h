@@ -50,9 +50,9 @@ public:
         mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), inListener), mListeners.end());
     }
     std::vector<std::string> GetUserSampleFolders() const override { return {}; }
-    // The instrument's samples folder the sample browsers work in (none by default).
+    // The instrument's samples folder as the probe is told it (kyvui --samples-root).
     std::string GetSamplesFolder() const override { return mSamplesFolder; }
-    void SetSamplesFolder(const std::string& inFolder) { mSamplesFolder = inFolder; }
+    std::string mSamplesFolder;
     std::string GetSamplePath(int inParamId) const override
     {
         const auto it = mPaths.find(inParamId);
@@ -62,7 +62,6 @@ public:
 private:
     std::map<int, std::string> mPaths;
     std::vector<IListener*> mListeners;
-    std::string mSamplesFolder;
 };
 
 } // namespace kyvtest

@@ -16,8 +16,8 @@ void RegisterSampleWidgets()
     RegisterTonquilWaveDrawerWidget();
     RegisterSampleLoaderWidget();
     RegisterSampleBrowserListWidgets();
-    RegisterFirstGenerationSampleBrowserWidgets();
     RegisterMultiColumnBrowserWidgets();
     RegisterMultiColumnFileBrowserWidget();
+    RegisterFirstGenerationSampleBrowserWidgets();
 }
 } // namespace Vorlake::JuceVorlakeLib
