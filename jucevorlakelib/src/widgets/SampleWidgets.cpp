@@ -2,6 +2,7 @@
 
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "MultiColumnBrowser/MCBFileBrowser.h"
+#include "SampleBrowser/NewSampleBrowser.h"
 #include "SampleBrowser/NewSampleBrowserList.h"
 #include "SampleBrowser/SampleBrowserList.h"
 #include "widgets/SampleLoader.h"
@@ -16,6 +17,7 @@ void RegisterSampleWidgets()
     RegisterTonquilWaveDrawerWidget();
     RegisterSampleLoaderWidget();
     RegisterSampleBrowserListWidgets();
+    RegisterNewSampleBrowserWidget();
     RegisterMultiColumnBrowserWidgets();
     RegisterMultiColumnFileBrowserWidget();
     RegisterFirstGenerationSampleBrowserWidgets();
