@@ -400,7 +400,11 @@ bool SampleBankList::keyPressed(const juce::KeyPress& inKey)
 
 // -- SampleList -------------------------------------------------------------------------
 
-SampleList::SampleList(const std::string& inName) : SampleBrowserList(inName) {}
+SampleList::SampleList(const std::string& inName) : SampleBrowserList(inName)
+{
+    // Sample rows show file stems, also when filled before the first layout.
+    mItemStyle.showExtension = false;
+}
 
 std::vector<std::string> SampleList::ExtensionsOfWildcard(const std::string& inWildcard)
 {
@@ -465,7 +469,6 @@ void SampleList::FillItems(bool inFactory, bool inShowDefault)
 
 int SampleList::LayoutItems()
 {
-    // Sample rows show file stems.
     mItemStyle.showExtension = false;
     const int h = static_cast<int>(GetRenderScale() * mItemHeight);
     const int rowWidth = static_cast<int>(static_cast<float>(getWidth()) * 0.969f);
