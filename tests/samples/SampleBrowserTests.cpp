@@ -142,6 +142,10 @@ TEST_F(SampleBrowserTest, BuildErrorsNameWhatIsWrong)
         EXPECT_FALSE(BuildGui("", c.mXml, true, c.mManager ? &mManager : nullptr));
         EXPECT_NE(Error().find(c.mMessage), std::string::npos) << Error();
     }
+    // A list outside a zoomable parent is refused by name.
+    EXPECT_FALSE(BuildGui("", R"(<samplelist title="Loose" x="0" y="0" w="100" h="100"/>)", true, &mManager));
+    EXPECT_NE(Error().find("Parent of SampleBrowserList \"Loose\" should be a zoomablecomponent"), std::string::npos)
+        << Error();
     // Factory banks alone are fine; the popup is required.
     EXPECT_TRUE(BuildGui("", Panel("", R"(param="Path")", false, false), true, &mManager)) << Error();
     EXPECT_FALSE(BuildGui("", Panel(""), false, &mManager));
