@@ -4,6 +4,7 @@
 #include "MultiColumnBrowser/MCBFileBrowser.h"
 #include "SampleBrowser/NewSampleBrowser.h"
 #include "SampleBrowser/NewSampleBrowserList.h"
+#include "SampleBrowser/SampleBrowserList.h"
 #include "widgets/SampleLoader.h"
 #include "widgets/TonquilWaveDrawer.h"
 #include "widgets/WaveformDisplay.h"
@@ -19,5 +20,6 @@ void RegisterSampleWidgets()
     RegisterNewSampleBrowserWidget();
     RegisterMultiColumnBrowserWidgets();
     RegisterMultiColumnFileBrowserWidget();
+    RegisterFirstGenerationSampleBrowserWidgets();
 }
 } // namespace Vorlake::JuceVorlakeLib
