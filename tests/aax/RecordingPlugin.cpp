@@ -5,7 +5,10 @@
 // parameter change a process call gets, and every value the host sets on the
 // controller, is appended to the file $KYV_RECORDING_LOG, one line each. Its
 // vendor is $KYV_RECORDING_VENDOR ("Vorlake" by default). A host change of
-// parameter 8 makes it report 1000 edits of parameters 0 to 9.
+// parameter 8 makes it report 1000 edits of parameters 0 to 9. Its state is
+// "KREC", the ten values and $KYV_RECORDING_STATE_PAD bytes more; a block that
+// runs while a state is applied is counted (KyvRecordingBlocksInsideSetState);
+// a state applied reports all values changed.
 #include "platform/vst3/ivstevents.h"
 #include "platform/vst3/ivstmidimapping.h"
 #include "platform/vst3/ivstparameterchanges.h"
@@ -14,9 +17,14 @@
 #include "platform/vst3/singlecomponenteffect.h"
 #include "platform/vst3/unit.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #define RECORDING_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -29,6 +37,10 @@ constexpr ParamID kEditStorm = 8;
 constexpr ParamID kProgram = 9;
 constexpr UnitID kUnit = 1;
 constexpr ProgramListID kPrograms = 1;
+
+std::atomic<bool> gInsideSetState{false};
+std::atomic<int> gBlocksInsideSetState{0};
+constexpr char kStateMagic[4] = {'K', 'R', 'E', 'C'};
 
 // Whether the plug-in records: without a log it allocates nothing while it plays.
 bool Recording()
@@ -158,8 +170,52 @@ public:
         return result;
     }
 
+    tresult PLUGIN_API getState(IBStream* state) override
+    {
+        if (state == nullptr)
+            return kInvalidArgument;
+        std::vector<char> bytes(kStateMagic, kStateMagic + 4);
+        for (ParamID id = 0; id <= kProgram; ++id)
+        {
+            const double value = getParamNormalized(id);
+            const char* raw = reinterpret_cast<const char*>(&value);
+            bytes.insert(bytes.end(), raw, raw + sizeof value);
+        }
+        if (const char* pad = std::getenv("KYV_RECORDING_STATE_PAD"))
+            bytes.resize(bytes.size() + static_cast<std::size_t>(std::atoi(pad)), 'p');
+        int32 written = 0;
+        return state->write(bytes.data(), static_cast<int32>(bytes.size()), &written);
+    }
+
+    // Takes a while, so that a block running meanwhile would be seen.
+    tresult PLUGIN_API setState(IBStream* state) override
+    {
+        if (state == nullptr)
+            return kInvalidArgument;
+        gInsideSetState.store(true);
+        char bytes[4 + 8 * (kProgram + 1)] = {};
+        int32 read = 0;
+        state->read(bytes, sizeof bytes, &read);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const bool ours = read == static_cast<int32>(sizeof bytes) && std::memcmp(bytes, kStateMagic, 4) == 0;
+        if (ours)
+            for (ParamID id = 0; id <= kProgram; ++id)
+            {
+                double value = 0.0;
+                std::memcpy(&value, bytes + 4 + 8 * id, sizeof value);
+                SingleComponentEffect::setParamNormalized(id, value);
+            }
+        gInsideSetState.store(false);
+        Record(std::string("setState ") + (ours ? "ok" : "refused") + " " + std::to_string(read));
+        if (IComponentHandler* handler = getComponentHandler(); ours && handler != nullptr)
+            handler->restartComponent(kParamValuesChanged);
+        return ours ? kResultOk : kResultFalse;
+    }
+
     tresult PLUGIN_API process(ProcessData& data) override
     {
+        if (gInsideSetState.load())
+            gBlocksInsideSetState.fetch_add(1);
         if (Recording())
             RecordBlock(data);
         for (int32 bus = 0; bus < data.numOutputs; ++bus)
@@ -230,6 +286,11 @@ public:
     ~RecordingFactory() override { gFactory = nullptr; }
 };
 } // namespace
+
+RECORDING_EXPORT int KyvRecordingBlocksInsideSetState()
+{
+    return gBlocksInsideSetState.load();
+}
 
 RECORDING_EXPORT IPluginFactory* GetPluginFactory()
 {

@@ -7,6 +7,7 @@
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/stringconvert.h"
 #include "vst3/CHandleMidi.h"
+#include "vst3/StateBlock.h"
 
 #include <cstring>
 #include <map>
@@ -19,7 +20,7 @@ namespace
 constexpr const char* kCategory = "fakehost";
 constexpr const char* kAudioModuleClass = "Audio Module Class";
 // The size the effect reports for a state of N bytes: N, its 4-byte length and the 56-byte chunk header.
-constexpr std::int32_t kStateOverhead = 60;
+constexpr std::int32_t kStateOverhead = StateBlock::kOverhead;
 
 // The frame the editor view resizes the AAX window through.
 class CPlugFrame final : public IPlugFrame
@@ -336,7 +337,8 @@ void CFakeHostVST3::GetState(std::int32_t& ioSize, unsigned char* outData)
         controller->getState(stream);
         const TSize size = stream->getSize();
         length = size > 0 && size < 0x7FFFFFFF - kStateOverhead ? static_cast<std::int32_t>(size) : 0;
-        if (outData != nullptr)
+        // The room the chunk has: a state grown since its size was asked is not written.
+        if (outData != nullptr && length + kStateOverhead <= ioSize)
         {
             for (int i = 0; i < 4; ++i)
                 outData[i] = static_cast<unsigned char>((static_cast<std::uint32_t>(length) >> (8 * i)) & 0xFF);
@@ -348,25 +350,24 @@ void CFakeHostVST3::GetState(std::int32_t& ioSize, unsigned char* outData)
     CLog::Write(kCategory, kLogDebug, "GetState \n[LOG] ## controller_size = ", length);
 }
 
-void CFakeHostVST3::SetState(std::uint32_t inSize, const unsigned char* inData)
+bool CFakeHostVST3::SetState(std::uint32_t inSize, const unsigned char* inData)
 {
     CLog::Write(kCategory, kLogDebug, "SetState \n[LOG] ## inSize = ", inSize);
     IEditController* controller = mVst3Loader ? mVst3Loader->controller() : nullptr;
-    if (controller == nullptr || inData == nullptr || inSize < 4)
-        return;
+    if (controller == nullptr)
+        return true;
     std::uint32_t length = 0;
-    for (int i = 0; i < 4; ++i)
-        length |= static_cast<std::uint32_t>(inData[i]) << (8 * i);
-    // Never past the data the chunk holds: its size counts the 60 bytes around the state.
-    if (inSize < kStateOverhead || length > inSize - kStateOverhead)
+    std::string error;
+    if (inSize > 0x7FFFFFFF || !StateBlock::Parse(static_cast<std::int32_t>(inSize), inData, &length, &error))
     {
-        CLog::Write(kCategory, kLogError, "SetState refused: a state of ", length, " bytes in a chunk of ", inSize);
-        return;
+        CLog::Write(kCategory, kLogError, "SetState refused: ", inSize > 0x7FFFFFFF ? "a chunk too large" : error);
+        return false;
     }
     mVst3Loader->setStateRestored();
     auto stream = owned(new MemoryStream(inData + 4, static_cast<TSize>(length)));
     controller->setState(stream);
     CLog::Write(kCategory, kLogDebug, "SetState \n[LOG] ## controller_size = ", length);
+    return true;
 }
 
 std::int32_t CFakeHostVST3::GetChannelLayout()

@@ -55,7 +55,7 @@ public:
     void GetViewSize(float& outWidth, float& outHeight) override;
     std::int32_t TimerWakeup() override;
     void GetState(std::int32_t& ioSize, unsigned char* outData) override;
-    void SetState(std::uint32_t inSize, const unsigned char* inData) override;
+    bool SetState(std::uint32_t inSize, const unsigned char* inData) override;
     std::int32_t GetChannelLayout() override;
     std::int32_t GetBypassParameterID() override;
     const std::string& GetBypassParameterIDText() override;
