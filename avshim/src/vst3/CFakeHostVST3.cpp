@@ -4,6 +4,7 @@
 #include "Avshim_Parameters.h"
 #include "basictools/Log.h"
 #include "platform/vst3/iplugview.h"
+#include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/stringconvert.h"
 #include "vst3/CHandleMidi.h"
@@ -22,11 +23,15 @@ constexpr const char* kAudioModuleClass = "Audio Module Class";
 // The size the effect reports for a state of N bytes: N, its 4-byte length and the 56-byte chunk header.
 constexpr std::int32_t kStateOverhead = StateBlock::kOverhead;
 
-// The frame the editor view resizes the AAX window through.
+// The frame the editor view resizes the AAX window through; it also offers
+// the host's run loop, which the editor's toolkit runs on.
 class CPlugFrame final : public IPlugFrame
 {
 public:
-    explicit CPlugFrame(AAX_IViewContainer* inContainer) : mContainer(inContainer) {}
+    CPlugFrame(AAX_IViewContainer* inContainer, Linux::IRunLoop* inRunLoop)
+        : mContainer(inContainer), mRunLoop(inRunLoop)
+    {
+    }
 
     tresult PLUGIN_API queryInterface(const TUID inIID, void** outObject) override
     {
@@ -36,6 +41,12 @@ public:
         {
             addRef();
             *outObject = static_cast<IPlugFrame*>(this);
+            return kResultOk;
+        }
+        if (mRunLoop != nullptr && FUnknownPrivate::iidEqual(inIID, Linux::IRunLoop::iid))
+        {
+            mRunLoop->addRef();
+            *outObject = mRunLoop;
             return kResultOk;
         }
         *outObject = nullptr;
@@ -69,6 +80,7 @@ private:
     ~CPlugFrame() = default;
     std::atomic<uint32> mCount{1};
     AAX_IViewContainer* mContainer;
+    Linux::IRunLoop* mRunLoop;
 };
 
 // The class of category "Audio Module Class", else the last one read.
@@ -117,9 +129,12 @@ CFakeHostVST3::CFakeHostVST3(Avshim_Parameters* inOwner, const std::string& inMo
 CFakeHostVST3::~CFakeHostVST3()
 {
     CLog::Write(kCategory, kLogInfo, KYV_LOG_HERE);
-    // The module goes last: nothing of it may be used after it is unloaded.
-    mVst3Loader.reset();
+    // An editor still open goes before its controller; the module goes last:
+    // nothing of it may be used after it is unloaded.
+    if (mPlugFrame)
+        CloseGUI();
     mView = nullptr;
+    mVst3Loader.reset();
     mFactory = nullptr;
     mLibrary.reset();
 }
@@ -258,32 +273,48 @@ void CFakeHostVST3::CreateGUI(AAX_IViewContainer* inContainer)
         CLog::Write("gui", kLogError, KYV_LOG_HERE, "no X11 window to open the editor in");
         return;
     }
+    CLog::Write("gui", kLogDebug, KYV_LOG_HERE, "X11EmbedWindowID");
+    // A second container without a close in between: the editor moves there.
+    if (mPlugFrame)
+        CloseGUI();
     if (!mView && controller != nullptr)
         mView = owned(controller->createView("editor"));
-    if (mView && inContainer->GetPtr() != nullptr)
+    if (!mView || inContainer->GetPtr() == nullptr)
     {
-        mView->attached(inContainer->GetPtr(), kPlatformTypeX11EmbedWindowID);
-        auto* frame = new CPlugFrame(inContainer);
-        mView->setFrame(frame);
-        frame->release();
+        // A view made but not attached stays for the next call.
+        CLog::Write("gui", kLogError, "Standard View not created by Controller");
         return;
     }
-    CLog::Write("gui", kLogError, "Standard View not created by Controller");
+    // The frame first, as VST 3 hosts do: the editor takes the host's run loop
+    // from it when it is attached.
+    FUnknown* loop = nullptr;
+    mVst3Loader->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop));
+    mPlugFrame = owned(static_cast<IPlugFrame*>(new CPlugFrame(inContainer, static_cast<Linux::IRunLoop*>(loop))));
+    mView->setFrame(mPlugFrame);
+    mView->attached(inContainer->GetPtr(), kPlatformTypeX11EmbedWindowID);
+    FUnknownPtr<IAAXHostNotifier> notifier(mView.get());
+    if (notifier)
+        notifier->setAAXHost(this);
 }
 
 void CFakeHostVST3::CloseGUI()
 {
     if (mView)
     {
+        if (FUnknownPtr<IAAXHostNotifier> notifier(mView.get()); notifier)
+            notifier->setAAXHost(nullptr);
         mView->setFrame(nullptr);
         mView->removed();
     }
+    // Released once, here; a reopened editor gets a new view.
     mView = nullptr;
+    mPlugFrame = nullptr;
 }
 
 void CFakeHostVST3::GetViewSize(float& outWidth, float& outHeight)
 {
-    if (!mView)
+    // Without an open editor the host's size stays as it was.
+    if (!mView || !mPlugFrame)
         return;
     ViewRect rect;
     if (mView->getSize(&rect) != kResultOk)

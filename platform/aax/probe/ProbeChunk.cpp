@@ -54,6 +54,25 @@ struct ChunkBuffer
 };
 } // namespace
 
+bool ParseOptionPairs(const std::vector<std::string>& inOptions, std::string* outError,
+                      const std::function<bool(const std::string&, const std::string&)>& inTake)
+{
+    for (std::size_t i = 0; i < inOptions.size(); i += 2)
+    {
+        if (i + 1 >= inOptions.size())
+        {
+            *outError = inOptions[i] + " needs a value";
+            return false;
+        }
+        if (!inTake(inOptions[i], inOptions[i + 1]))
+        {
+            *outError = "bad option " + inOptions[i] + " " + inOptions[i + 1];
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ParseAssignment(const std::string& inText, std::vector<std::pair<std::string, double>>* ioAssignments)
 {
     const std::size_t equals = inText.find('=');
@@ -70,32 +89,22 @@ bool ParseAssignment(const std::string& inText, std::vector<std::pair<std::strin
 
 bool ParseChunkOptions(const std::vector<std::string>& inOptions, ChunkOptions* outOptions, std::string* outError)
 {
-    for (std::size_t i = 0; i < inOptions.size(); ++i)
-    {
-        const std::string& option = inOptions[i];
-        if (i + 1 >= inOptions.size())
-        {
-            *outError = option + " needs a value";
-            return false;
-        }
-        const std::string& value = inOptions[++i];
-        bool ok = true;
-        if (option == "--save")
-            outOptions->mSave = value;
-        else if (option == "--load")
-            outOptions->mLoad = value;
-        else if (option == "--read")
-            outOptions->mReads.push_back(value);
-        else if (option == "--param")
-            ok = ParseAssignment(value, &outOptions->mParams);
-        else
-            ok = false;
-        if (!ok)
-        {
-            *outError = "bad option " + option + " " + value;
-            return false;
-        }
-    }
+    const bool parsed =
+        ParseOptionPairs(inOptions, outError, [&](const std::string& inOption, const std::string& inValue) {
+            if (inOption == "--save")
+                outOptions->mSave = inValue;
+            else if (inOption == "--load")
+                outOptions->mLoad = inValue;
+            else if (inOption == "--read")
+                outOptions->mReads.push_back(inValue);
+            else if (inOption == "--param")
+                return ParseAssignment(inValue, &outOptions->mParams);
+            else
+                return false;
+            return true;
+        });
+    if (!parsed)
+        return false;
     if (outOptions->mSave.empty() == outOptions->mLoad.empty())
     {
         *outError = "chunk needs one of --save FILE and --load FILE";

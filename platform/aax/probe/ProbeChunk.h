@@ -6,6 +6,7 @@
 
 #include "platform/aax/probe/ProbeHost.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,10 @@ struct ChunkOptions
 // One chunk record as it is stored: header and data, fSize bytes (at least the header).
 using ChunkRecord = std::vector<char>;
 
+// Walks "--option value" pairs through inTake; false, with the reason in
+// outError, for an option without a value or one that inTake refuses.
+bool ParseOptionPairs(const std::vector<std::string>& inOptions, std::string* outError,
+                      const std::function<bool(const std::string&, const std::string&)>& inTake);
 // "ID=VALUE" added to the list; false when the text is none.
 bool ParseAssignment(const std::string& inText, std::vector<std::pair<std::string, double>>* ioAssignments);
 // Parses the chunk options after the module; false with the reason in outError.

@@ -5,7 +5,9 @@
 //                           [--set ID=VALUE]... [--notify CODE]...
 //   aax-probe render MODULE --out FILE.wav [options]
 //   aax-probe chunk MODULE --save FILE | --load FILE [--param ID=VALUE]... [--read ID]...
+//   aax-probe editor MODULE --out FILE.png [--script EVENTS|@FILE] [--cycles N]
 #include "platform/aax/probe/ProbeChunk.h"
+#include "platform/aax/probe/ProbeEditor.h"
 #include "platform/aax/probe/ProbeHost.h"
 #include "platform/aax/probe/ProbeRender.h"
 
@@ -39,7 +41,11 @@ int Usage()
                "       aax-probe chunk MODULE --save FILE | --load FILE [--param ID=VALUE]... [--read ID]...\n"
                "  chunk     saves every chunk of one instance to a file as a host stores them, or\n"
                "            hands a file's chunks to a new instance; --param changes parameters\n"
-               "            first, --read prints parameter values last\n",
+               "            first, --read prints parameter values last\n"
+               "       aax-probe editor MODULE --out FILE.png [--script EVENTS|@FILE] [--cycles N]\n"
+               "  editor    opens the editor of one instance in an X window under $DISPLAY (N times,\n"
+               "            closing it between), plays the input events of kyv-host snapshot's\n"
+               "            scripts and writes the window; prints the AAX calls the shell makes\n",
                stderr);
     return 2;
 }
@@ -262,6 +268,18 @@ int Params(const std::string& inPath, const std::vector<std::string>& inOptions)
     return 0;
 }
 
+// A command's options parsed; false after saying what is wrong.
+template <class Options>
+bool Parsed(bool (*inParse)(const std::vector<std::string>&, Options*, std::string*),
+            const std::vector<std::string>& inOptions, Options* outOptions)
+{
+    std::string error;
+    if (inParse(inOptions, outOptions, &error))
+        return true;
+    std::fprintf(stderr, "aax-probe: %s\n", error.c_str());
+    return false;
+}
+
 int Chunk(const std::string& inPath, const ChunkOptions& inOptions)
 {
     Session session;
@@ -296,12 +314,8 @@ int main(int argc, char** argv)
     if (command == "render")
     {
         RenderOptions renderOptions;
-        std::string error;
-        if (!ParseRenderOptions(options, &renderOptions, &error))
-        {
-            std::fprintf(stderr, "aax-probe: %s\n", error.c_str());
+        if (!Parsed(ParseRenderOptions, options, &renderOptions))
             return Usage();
-        }
         Session session;
         if (!session.Open(module))
             return 1;
@@ -310,13 +324,21 @@ int main(int argc, char** argv)
     if (command == "chunk")
     {
         ChunkOptions chunkOptions;
-        std::string error;
-        if (!ParseChunkOptions(options, &chunkOptions, &error))
-        {
-            std::fprintf(stderr, "aax-probe: %s\n", error.c_str());
+        if (!Parsed(ParseChunkOptions, options, &chunkOptions))
             return Usage();
-        }
         return Chunk(module, chunkOptions);
+    }
+    if (command == "editor")
+    {
+        EditorOptions editorOptions;
+        if (!Parsed(ParseEditorOptions, options, &editorOptions))
+            return Usage();
+        EditorHost editor;
+        Session session;
+        session.mHost.UseRunLoop(editor.HostLoop());
+        if (!session.Open(module))
+            return 1;
+        return editor.Show(*session.mRecord, editorOptions);
     }
     return Usage();
 }
