@@ -340,3 +340,21 @@ TEST(AvshimPlays, ADamagedChunkFileIsNamedAndNothingIsApplied)
     EXPECT_TRUE(Has(load.mOutput, file.string() + ": a chunk header at byte 0 is cut short")) << load.mOutput;
     EXPECT_FALSE(Has(load.mOutput, "set chunk"));
 }
+
+TEST(AvshimPlays, TheVstKindPlaysTheProductThroughItsVst2Entry)
+{
+    ProbeFolder folder("vst2_render");
+    folder.InstallVst2(KYV_BUNDLE);
+    folder.ShellLogging("fakehost notice\nbundle notice\n");
+    // The "vst" build's resource folder is named after its module.
+    std::filesystem::copy(folder.Root() / "programdata" / "Vorlake" / "avshim",
+                          folder.Root() / "programdata" / "Vorlake" / "avshim_vst2");
+    const std::string wav = (folder.Root() / "b.wav").string();
+    const CommandRun run =
+        folder.ProbeModule(AVSHIM_VST2_MODULE, "render --note 60:0:1:100 --seconds 2 --out " + Quoted(wav));
+    ASSERT_EQ(run.mStatus, 0) << run.mOutput;
+    EXPECT_TRUE(Has(run.mOutput, "## File extension      : so")) << run.mOutput.substr(0, 3000);
+    EXPECT_TRUE(Has(run.mOutput, "Audio Effect ok"));
+    EXPECT_TRUE(Has(run.mOutput, "## Vendor   : Vorlake"));
+    EXPECT_GT(avshimtest::WavRms(wav), 0.001);
+}
