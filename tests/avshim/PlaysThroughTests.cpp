@@ -329,6 +329,32 @@ TEST(AvshimPlays, TheProductsStateTravelsInItsOwnChunk)
     EXPECT_EQ(at, bytes.size());
 }
 
+TEST(AvshimPlays, AStateChunkThatDeclaresAMillionBytesOverAHundredIsRefused)
+{
+    ProbeFolder folder("product_crafted_chunk");
+    folder.InstallBundle(KYV_BUNDLE);
+    // 'Kyv1' of size 160: the length 1000000, then 100 bytes.
+    std::string record(160, '\0');
+    const std::int32_t size = 160;
+    const std::uint32_t length = 1000000;
+    std::memcpy(record.data(), &size, 4);
+    std::memcpy(record.data() + 20, "1vyK", 4);
+    std::memcpy(record.data() + 56, &length, 4);
+    const std::filesystem::path file = folder.Root() / "crafted.chunk";
+    std::ofstream(file, std::ios::binary) << record;
+    const CommandRun before = folder.Probe("chunk --save " + Quoted((folder.Root() / "before.chunk").string()));
+    ASSERT_EQ(before.mStatus, 0) << before.mOutput;
+    const CommandRun load = folder.Probe("chunk --load " + Quoted(file.string()) + " --read 12");
+    ASSERT_EQ(load.mStatus, 0) << load.mOutput;
+    EXPECT_TRUE(Has(load.mOutput, "set chunk 'Kyv1' size 160: result -20008")) << load.mOutput;
+    // The instance keeps the state it had: its parameter reads as a fresh one's.
+    EXPECT_TRUE(Has(load.mOutput, "read \"12\": result 0, value ")) << load.mOutput;
+    const CommandRun fresh =
+        folder.Probe("chunk --save " + Quoted((folder.Root() / "fresh.chunk").string()) + " --read 12");
+    const std::string read = load.mOutput.substr(load.mOutput.find("read \"12\""));
+    EXPECT_TRUE(Has(fresh.mOutput, read.substr(0, read.find('\n')))) << fresh.mOutput;
+}
+
 TEST(AvshimPlays, ADamagedChunkFileIsNamedAndNothingIsApplied)
 {
     ProbeFolder folder("bad_chunk_file");

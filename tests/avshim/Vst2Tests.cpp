@@ -31,6 +31,7 @@ struct Record
     int mEditOpens;
     int mEditCloses;
     VstIntPtr mLastSetChunkSize;
+    std::vector<int> mOpcodes;
 };
 
 void* Module()
@@ -156,6 +157,24 @@ TEST(AvshimVst2, TheHostStringsAndVersionAreAnsweredBeforeAnyInstance)
         EXPECT_STREQ(text, "Vorlake AAX Wrapper");
     }
     EXPECT_EQ(CFakeHostVST2::staticHostCallback(nullptr, audioMasterAutomate, 0, 0, nullptr, 0), 0);
+}
+
+TEST(AvshimVst2, InitOpensResumesAndSelectsTheFirstProgram)
+{
+    Vst2Session session;
+    // Init (logging off): open, resume, program 0; then the set-up of the
+    // effect parameters: suspend, the AAX rate, resume. The parameter names
+    // read in between are left out.
+    const std::vector<int> expected = {effOpen,         effMainsChanged,  effSetProgram,
+                                       effMainsChanged, effSetSampleRate, effMainsChanged};
+    const std::vector<int>& opcodes = Recorded().mOpcodes;
+    ASSERT_GE(opcodes.size(), expected.size());
+    std::vector<int> sent;
+    for (int opcode : opcodes)
+        if (opcode != effGetParamName)
+            sent.push_back(opcode);
+    sent.resize(std::min(sent.size(), expected.size()));
+    EXPECT_EQ(sent, expected);
 }
 
 TEST(AvshimVst2, TheVersionTextHasTheVendorVersionsBytes)
