@@ -8,12 +8,16 @@
 // parameter 8 makes it report 1000 edits of parameters 0 to 9. Its state is
 // "KREC", the ten values and $KYV_RECORDING_STATE_PAD bytes more; a block that
 // runs while a state is applied is counted (KyvRecordingBlocksInsideSetState);
-// a state applied reports all values changed.
+// a state applied reports all values changed. Its editor view (320x240 once
+// attached, which it asks its frame for) reports gestures on parameter 5 to an
+// AAX shell that hands it its host.
+#include "platform/vst3/iaaxhost.h"
 #include "platform/vst3/ivstevents.h"
 #include "platform/vst3/ivstmidimapping.h"
 #include "platform/vst3/ivstparameterchanges.h"
 #include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/pluginfactory.h"
+#include "platform/vst3/pluginview.h"
 #include "platform/vst3/singlecomponenteffect.h"
 #include "platform/vst3/unit.h"
 
@@ -85,6 +89,41 @@ public:
 
 private:
     bool mTicked = false;
+};
+
+class RecordingView : public CPluginView, public IAAXHostNotifier
+{
+public:
+    RecordingView() : CPluginView(nullptr)
+    {
+        rect = ViewRect(0, 0, 200, 100);
+        Record("createView");
+    }
+    ~RecordingView() override { Record("view destroyed"); }
+    tresult PLUGIN_API attached(void* parent, FIDString type) override
+    {
+        const tresult result = CPluginView::attached(parent, type);
+        Record(std::string("attached ") + type + (plugFrame != nullptr ? " with frame" : " without frame"));
+        if (plugFrame != nullptr)
+        {
+            ViewRect wanted(0, 0, 320, 240);
+            rect = wanted;
+            plugFrame->resizeView(this, &wanted);
+        }
+        return result;
+    }
+    tresult PLUGIN_API setAAXHost(Vorlake::IAAXHost* inHost) override
+    {
+        if (inHost != nullptr)
+            for (const Vorlake::IAAXHost::Gesture gesture :
+                 {Vorlake::IAAXHost::kMouseDown, Vorlake::IAAXHost::kMouseDrag, Vorlake::IAAXHost::kMouseUp})
+                inHost->CallAAXHost(5, gesture);
+        return kResultOk;
+    }
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IAAXHostNotifier)
+    END_DEFINE_INTERFACES(CPluginView)
+    REFCOUNT_METHODS(CPluginView)
 };
 
 class RecordingPlugin : public SingleComponentEffect, public IMidiMapping
@@ -169,6 +208,8 @@ public:
                 }
         return result;
     }
+
+    IPlugView* PLUGIN_API createView(FIDString) override { return new RecordingView(); }
 
     tresult PLUGIN_API getState(IBStream* state) override
     {
