@@ -111,8 +111,14 @@ void SetChunkOfTheProduct(benchmark::State& ioState)
     std::vector<char> chunk = product.Save();
     AAX_Result result = AAX_SUCCESS;
     for (auto _ : ioState)
+    {
         result = product.mParameters->SetChunk(ProductInstance::kKyv1,
                                                reinterpret_cast<const AAX_SPlugInChunk*>(chunk.data()));
+        // The host answers the value changes the restore reported (not timed).
+        ioState.PauseTiming();
+        product.mController.Pump();
+        ioState.ResumeTiming();
+    }
     if (result != AAX_SUCCESS)
         ioState.SkipWithError("SetChunk failed");
 }
