@@ -99,3 +99,22 @@ TEST(AvshimEditor, AKnobDraggedIsTouchedDraggedAndReleasedInTheHost)
     EXPECT_GE(drags, 1);
     EXPECT_EQ(values, drags);
 }
+
+TEST(AvshimEditor, TheVstKindsEditorShowsAndTakesItsSizeAtTheFirstWakeUp)
+{
+    ProbeFolder folder("editor_vst2");
+    folder.InstallVst2(KYV_BUNDLE);
+    const std::string png = (folder.Root() / "v.png").string();
+    const CommandRun run =
+        folder.ProbeModule(AVSHIM_VST2_MODULE, "editor --out " + Quoted(png) + " --cycles 2", kSoftware);
+    ASSERT_EQ(run.mStatus, 0) << run.mOutput;
+    const std::vector<std::string> calls = AaxCalls(run.mOutput);
+    // Once per opening, from the first wake-up after it.
+    EXPECT_EQ(Count(calls, "AAX SetViewSize 800x600"), 2u) << run.mOutput;
+    const editorshots::Picture shown = editorshots::ReadPng(png);
+    ASSERT_EQ(shown.mWidth, 800);
+    EXPECT_GT(shown.Count(0, 0, 800, 45, 0xFF9900), 2000);
+    // The first operator's button and switch.
+    EXPECT_TRUE(shown.NearAt(335, 177, 0x2040A0, 8)) << std::hex << shown.Pixel(335, 177);
+    EXPECT_TRUE(shown.NearAt(383, 177, 0x2EB65D, 8)) << std::hex << shown.Pixel(383, 177);
+}
