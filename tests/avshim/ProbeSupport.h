@@ -103,7 +103,7 @@ public:
                    inEnvironment);
     }
     // The bundle's module installed in "Common Files" as a VST 2 plug-in is:
-    // "KYV V.so" with its processor module and its resources beside it.
+    // "KYV V.so" with its processor module, its resources and presets beside it.
     void InstallVst2(const fs::path& inBundle)
     {
         const fs::path folder = mRoot / "programfiles" / "Common Files";
@@ -111,6 +111,7 @@ public:
         for (const char* module : {"KYV V.so", "kyvProcessor.so"})
             fs::create_symlink(inBundle / "Contents" / "x86_64-linux" / module, folder / module);
         fs::create_directory_symlink(inBundle / "Contents" / "Resources", folder / "resources");
+        fs::create_directory_symlink(inBundle / "Contents" / "preset", folder / "preset");
     }
 
 private:
