@@ -661,6 +661,9 @@ public:
     using EditController::performEdit;
     void BeginEdit(std::uint32_t inSource, std::uint32_t inParamId);
     void EndEdit(std::uint32_t inSource, std::uint32_t inParamId);
+    // A mouse gesture of the editor on a host parameter (0 down, 1 up, 2
+    // drag), passed to the AAX shell when the editor runs inside one.
+    void ReportAAXGesture(std::uint32_t inHostId, std::int32_t inGesture) const;
     void ChangeRegisteredController(IParamListener* inListener, std::uint32_t inOldId, std::uint32_t inNewId);
     // The MIDI-learn target (reserved internal parameter 3), or -1.
     std::int32_t MIDICCAssignmentParamChanged() override;
