@@ -2,11 +2,7 @@
 // the filters, the search text, the browse scope and the random order as the
 // result query applies them, the matching names of every other filter, the
 // reset of the filters and a refresh re-entered from the view.
-#include "presetdb_support.h"
-
-#include "PresetBrowser/PresetBrowserController.h"
-
-#include <juce_events/juce_events.h>
+#include "browser_fixture.h"
 
 #include <set>
 #include <sstream>
@@ -17,29 +13,6 @@ using Vorlake::JuceVorlakeLib::PresetDataId;
 
 namespace
 {
-const fs::path kFixtureBanks = fs::path(KYV_FIXTURES_DIR) / "presetdb";
-
-// Enters every preset file of the fixture tree into the file, as a scan does.
-void AddFixturePresets(const std::string& inDatabase)
-{
-    PresetBrowserModel model(inDatabase, {"KYV V"});
-    model.AddInstrumentsAndVariations({25});
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(kFixtureBanks))
-        if (entry.is_regular_file())
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files)
-    {
-        PresetDataId id;
-        ASSERT_TRUE(Vorlake::JuceVorlakeLib::PresetData::ReadPresetId(file, id, 0)) << file;
-        const int key = model.AddOrUpdatePreset(id, file.string(), id.mSaveTime);
-        ASSERT_NE(key, 0) << file;
-        auto characteristics = model.GetCharacteristics();
-        model.LinkPresetToCharacteristics(id.mCharacteristics, key, characteristics);
-    }
-}
-
 std::vector<std::string> Lines(const std::string& inText)
 {
     std::vector<std::string> lines;
@@ -68,23 +41,9 @@ std::set<std::string> Matching(const std::string& inText, const std::string& inC
     return names;
 }
 
-class BrowserResultsTest : public PresetDbTest
+class BrowserResultsTest : public FixtureBrowserTest
 {
 protected:
-    void SetUp() override
-    {
-        PresetDbTest::SetUp();
-        AddFixturePresets(File().string());
-        mController = std::make_unique<PresetBrowserController>(File().string(), nullptr,
-                                                                std::vector<std::string>{"KYV V"});
-        mController->InitFilterControllers();
-        mController->UpdateSmartFilledControllers(false, true);
-    }
-    void TearDown() override
-    {
-        mController.reset();
-        PresetDbTest::TearDown();
-    }
     RunResult Tool(std::vector<std::string> inArgs)
     {
         inArgs.insert(inArgs.begin(), {"result", File().string()});
@@ -106,8 +65,6 @@ protected:
     {
         return *mController->GetFilterByName(inName);
     }
-    const juce::ScopedJuceInitialiser_GUI mJuce;
-    std::unique_ptr<PresetBrowserController> mController;
 };
 
 TEST_F(BrowserResultsTest, ThePackFilterListsItsPresetsAndMarksWhatElseMatches)
@@ -192,8 +149,8 @@ TEST_F(BrowserResultsTest, RandomOrderKeepsTheRowsAndTheLikedOnesAhead)
         orders.insert(Results());
         mController->filterPresetList({}, 0, true, false, 1, false, 3, false);
         const std::vector<std::string> all = Results();
-        EXPECT_EQ(multiset(all), multiset({"Alpha Pad", "Bright Keys", "Cold_Lead", "Deep Bass", "Echo Pad",
-                                           "Fuzz Lead"}));
+        EXPECT_EQ(multiset(all),
+                  multiset({"Alpha Pad", "Bright Keys", "Cold_Lead", "Deep Bass", "Echo Pad", "Fuzz Lead"}));
     }
     for (const auto& order : orders)
         EXPECT_EQ(multiset(order), (std::vector<std::string>{"Alpha Pad", "Deep Bass", "Fuzz Lead"}));
@@ -234,8 +191,8 @@ TEST_F(BrowserResultsTest, ActiveFiltersAndTheirReset)
     mController->GetModel()->GetQuerySettings().mSearchText = "pad";
     EXPECT_TRUE(mController->HasActiveFilters());
 
-    for (const char* name : {"Packs", "Types", "Subtypes", "Characteristics", "Variations", "Artists", "Designers",
-                             "BrowserBanks"})
+    for (const char* name :
+         {"Packs", "Types", "Subtypes", "Characteristics", "Variations", "Artists", "Designers", "BrowserBanks"})
         Category(name).ToggleSelectedName("x", true, false);
     Filter("pad");
     const std::vector<std::string> before = Results();

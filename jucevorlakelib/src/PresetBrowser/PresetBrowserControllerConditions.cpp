@@ -53,8 +53,8 @@ void PresetBrowserController::BuildResultConditions(const std::string& inSearchT
             PresetBrowserModel::AppendSqlCondition(base, " (p.factory = 0) ");
     }
     if (mSelectedVariation)
-        PresetBrowserModel::AppendSqlCondition(base,
-                                               "pi.instrument_variation_key_id = " + std::to_string(*mSelectedVariation));
+        PresetBrowserModel::AppendSqlCondition(base, "pi.instrument_variation_key_id = " +
+                                                         std::to_string(*mSelectedVariation));
     c.mBase = base.str();
     if (!inEntriesMode && scope == 2)
         c.mJoins += " LEFT JOIN Preset_Tags_V2 pt ON pt.preset_key = pi.key_id LEFT JOIN Tags_V2 tags ON tags.key_id = "

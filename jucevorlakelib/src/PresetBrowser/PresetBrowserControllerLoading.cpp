@@ -73,8 +73,7 @@ void PresetBrowserController::AttachPresetManager(IPresetManager* inManager)
         mLoadFollower = std::make_shared<LoadFollower>(*this, *inManager);
 }
 
-bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int inPart, const std::string& inPath,
-                                                 int inReadOptions)
+bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int inPart, const std::string& inPath, int inReadOptions)
 {
     if (inPart == 0 && inPath.empty())
         return false;
@@ -84,11 +83,10 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int inPart, const
     std::string path = inPath;
     if (NothingAt(path))
     {
-        // A path relative to the presets folder.
-        const std::string folder =
-            mPresetManager->FindPresetBrowserController() != nullptr && mModel != nullptr
-                ? PresetPathToUtf8(std::filesystem::path(mModel->GetDatabaseFolder()))
-                : GetPresetsRootFolder();
+        // A path relative to the presets folder: the database's, else the root.
+        const std::string folder = mModel != nullptr
+                                       ? PresetPathToUtf8(std::filesystem::path(mModel->GetDatabaseFolder()))
+                                       : GetPresetsRootFolder();
         path = folder + path;
     }
     PresetLoadRequest request;
@@ -237,8 +235,7 @@ PresetDataId PresetBrowserController::GetSelectedPresetInfo()
     if (row < 0)
         row = std::max(0, mModel->FindResultIndex(mModel->GetCurrentPreset(), mModel->GetCurrentRow()));
     const std::vector<ResultEntry>& results = mModel->GetResults();
-    return static_cast<std::size_t>(row) < results.size() ? results[static_cast<std::size_t>(row)].mId
-                                                          : PresetDataId();
+    return static_cast<std::size_t>(row) < results.size() ? results[static_cast<std::size_t>(row)].mId : PresetDataId();
 }
 
 void PresetBrowserController::SelectPrevious(bool inForcePresets)

@@ -92,9 +92,9 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
         kListJoins + (characteristics ? kCharacteristicsJoin : "") + where.str() +
         (characteristics ? " GROUP BY pi.name HAVING nbCharacs = " + std::to_string(inCharacteristics.size()) : "");
     const ResultQuerySettings& s = mModel->GetQuerySettings();
-    const std::string order = PresetBrowserModel::BuildOrderByClause(s.mFavoritesFirst, s.mFeaturedOrder, s.mSortColumn,
-                                                                     s.mSortDescending, s.mSecondarySortColumn,
-                                                                     s.mSecondarySortDescending, false);
+    const std::string order =
+        PresetBrowserModel::BuildOrderByClause(s.mFavoritesFirst, s.mFeaturedOrder, s.mSortColumn, s.mSortDescending,
+                                               s.mSecondarySortColumn, s.mSecondarySortDescending, false);
     return RunPresetList(*database, prefix + "SELECT COUNT(pi.key_id) " + body,
                          prefix + "SELECT " + PresetBrowserModel::kPresetSelectList + body + order,
                          "[GetPresetsByTypesAndPacks] ");
@@ -119,9 +119,9 @@ std::vector<PresetDataId> PresetBrowserController::GetPresets(int inMode, std::i
     PresetBrowserModel::AppendSqlCondition(where, instrument);
     const std::string body = std::string(" FROM Preset_Id pi ") + kListJoins + where.str();
     const ResultQuerySettings& s = mModel->GetQuerySettings();
-    const std::string order = PresetBrowserModel::BuildOrderByClause(s.mFavoritesFirst, s.mFeaturedOrder, s.mSortColumn,
-                                                                     s.mSortDescending, s.mSecondarySortColumn,
-                                                                     s.mSecondarySortDescending, false);
+    const std::string order =
+        PresetBrowserModel::BuildOrderByClause(s.mFavoritesFirst, s.mFeaturedOrder, s.mSortColumn, s.mSortDescending,
+                                               s.mSecondarySortColumn, s.mSecondarySortDescending, false);
     return RunPresetList(*database, prefix + "SELECT COUNT(pi.key_id) " + body,
                          prefix + "SELECT " + PresetBrowserModel::kPresetSelectList + body + order, "[GetPresets] ");
 }
@@ -154,12 +154,12 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(int inMode, const
     PresetBrowserModel::AppendSqlCondition(
         where, mSelectedVariation ? " pi.instrument_variation_key_id = " + std::to_string(*mSelectedVariation) : "");
     PresetBrowserModel::AppendSqlCondition(where, " (pi.hide_in_browser = 0) ");
-    return NameList(GetFilterDatabase(),
-                    std::string("SELECT DISTINCT(t.name) FROM Types_V2 t INNER JOIN Preset_Id pi ON pi.type_v2 = "
-                                "t.key_id INNER JOIN Packs p ON pi.pack = p.key_id ") +
-                        (inInstrumentId != kAnyInstrument ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
-                                                          : "") +
-                        where.str() + " ORDER BY LOWER(t.name) ASC");
+    return NameList(
+        GetFilterDatabase(),
+        std::string("SELECT DISTINCT(t.name) FROM Types_V2 t INNER JOIN Preset_Id pi ON pi.type_v2 = "
+                    "t.key_id INNER JOIN Packs p ON pi.pack = p.key_id ") +
+            (inInstrumentId != kAnyInstrument ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key " : "") +
+            where.str() + " ORDER BY LOWER(t.name) ASC");
 }
 
 std::vector<std::string> PresetBrowserController::GetPackNames(int inKind, int inMode, std::int32_t inInstrumentId)

@@ -33,9 +33,9 @@ void PresetBrowserController::RefreshPresetList(bool inRefilter, bool inReselect
     if (inRefilter && mModel != nullptr)
     {
         const ResultQuerySettings settings = mModel->GetQuerySettings();
-        filterPresetList(settings.mSearchText, settings.mBrowseScope, settings.mFavoritesFirst,
-                         settings.mFeaturedOrder, settings.mSortColumn, settings.mSortDescending,
-                         settings.mSecondarySortColumn, settings.mSecondarySortDescending);
+        filterPresetList(settings.mSearchText, settings.mBrowseScope, settings.mFavoritesFirst, settings.mFeaturedOrder,
+                         settings.mSortColumn, settings.mSortDescending, settings.mSecondarySortColumn,
+                         settings.mSecondarySortDescending);
     }
     if (mBrowser != nullptr)
     {
@@ -128,12 +128,12 @@ void PresetBrowserController::ResetFilters(bool inAlsoBankList)
     const bool multiple = mBrowser != nullptr && mBrowser->GetSelectedRowCount() > 1;
     if (mModel != nullptr)
         mModel->GetQuerySettings().mSearchText.clear();
-    for (SmartFilledController* filter : {static_cast<SmartFilledController*>(&mPacksFilter),
-                                          static_cast<SmartFilledController*>(&mTypesFilter),
-                                          static_cast<SmartFilledController*>(&mSubtypesFilter),
-                                          static_cast<SmartFilledController*>(&mCharacteristicsFilter),
-                                          static_cast<SmartFilledController*>(&mVariationsFilter), &mArtistsFilter,
-                                          static_cast<SmartFilledController*>(&mDesignersFilter)})
+    for (SmartFilledController* filter :
+         {static_cast<SmartFilledController*>(&mPacksFilter), static_cast<SmartFilledController*>(&mTypesFilter),
+          static_cast<SmartFilledController*>(&mSubtypesFilter),
+          static_cast<SmartFilledController*>(&mCharacteristicsFilter),
+          static_cast<SmartFilledController*>(&mVariationsFilter), &mArtistsFilter,
+          static_cast<SmartFilledController*>(&mDesignersFilter)})
         filter->ClearSelection(false);
     if (inAlsoBankList)
         mBrowserBanksFilter.ClearSelection(false);
