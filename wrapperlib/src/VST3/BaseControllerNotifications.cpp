@@ -143,6 +143,9 @@ void StepPresetInBank(PresetBrowserController& ioBrowser, JuceVorlakeLib::IPrese
         return;
     if (ioBrowser.GetBrowser() == nullptr || model->GetResults().empty())
         ioBrowser.RefreshPresetList(true, false);
+    // The step starts from the preset loaded now, also one loaded before the
+    // browser followed the manager (the start-up preset).
+    ioBrowser.NotifyPresetLoaded(false);
     ioBrowser.SelectByStep({inStep, 0.f});
     const int row = model->TakePendingSelection();
     if (row < 0 || static_cast<std::size_t>(row) >= model->GetResults().size())
