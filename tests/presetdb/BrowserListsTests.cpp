@@ -188,4 +188,38 @@ TEST_F(BrowserListsTest, CleanDatabaseRemovesUnusedUserPacksOnly)
     EXPECT_EQ(Rows(Db(), "SELECT COUNT(*) FROM Preset_Characteristics"), std::vector<std::string>{"8"});
 }
 
+TEST_F(BrowserListsTest, LookUpsOfOnePresetAndOfTheCharacteristics)
+{
+    const std::string alphaPath = (kFixtureBanks / "KYV V" / "User" / "A" / "Alpha Pad").string();
+    const std::string key = Db().executeText("SELECT key_id FROM Preset_Id WHERE name = 'Alpha Pad'");
+    const PresetDataId alpha = mController->GetPresetInfoByKey(std::stoi(key));
+    EXPECT_EQ(alpha.mName, "Alpha Pad");
+    EXPECT_EQ(alpha.mPack, "A");
+    EXPECT_EQ(alpha.mArtist, "Arto");
+    EXPECT_EQ(alpha.mSubtype, "Warm Pad");
+    EXPECT_EQ(alpha.mCharacteristics.at("Styles"), (std::vector<std::string>{"Dark", "Warm"}));
+    EXPECT_EQ(mController->GetPresetInfoByPath(alphaPath).mName, "Alpha Pad");
+    const PresetDataId none = mController->GetPresetInfoByKey(99999);
+    EXPECT_TRUE(none.mName.empty());
+    EXPECT_EQ(none.mVariation, 0);
+    EXPECT_TRUE(none.mCharacteristics.empty());
+
+    EXPECT_TRUE(mController->PresetNameExists("Cold_Lead"));
+    EXPECT_FALSE(mController->PresetNameExists("Cold%"));
+
+    PresetBrowserController::NameLists byType;
+    mController->GetCharacteristicsByType(byType);
+    // The names presets carry first, in case-insensitive order; the taxonomy's others after them.
+    const std::vector<std::string>& styles = byType.at("Styles");
+    ASSERT_GE(styles.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(styles.begin(), styles.begin() + 3),
+              (std::vector<std::string>{"Bright", "Dark", "Warm"}));
+    EXPECT_EQ(byType.at("Genres").front(), "Ambient");
+    const std::vector<std::string> all = mController->GetAllCharacteristicNames();
+    EXPECT_EQ(all, Vorlake::JuceVorlakeLib::FlattenNameLists(byType));
+    EXPECT_EQ(std::count(all.begin(), all.end(), "Dark"), 1);
+    EXPECT_EQ(mController->GetDefaultPresetName(), "Default");
+    EXPECT_NE(mController->GetDefaultPresetPath().find("KYV V/Factory/Factory/Default"), std::string::npos);
+}
+
 } // namespace

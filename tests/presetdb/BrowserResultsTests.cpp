@@ -4,6 +4,8 @@
 // reset of the filters and a refresh re-entered from the view.
 #include "browser_fixture.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <set>
 #include <sstream>
 
@@ -233,6 +235,34 @@ TEST_F(BrowserResultsTest, ARefreshAskedDuringARefreshIsDropped)
     EXPECT_EQ(controller.mMatchingUpdates, 1);
     EXPECT_EQ(controller.GetModel()->GetResults().size(), 3u) << "the first call's results stay";
     EXPECT_FALSE(controller.IsRefreshing());
+}
+
+// Records the mouse events a click sends it.
+class RecordingButton : public juce::TextButton
+{
+public:
+    void mouseDown(const juce::MouseEvent& inEvent) override
+    {
+        mEvents.push_back("down " + inEvent.getPosition().toString().toStdString());
+    }
+    void mouseUp(const juce::MouseEvent& inEvent) override
+    {
+        mEvents.push_back("up " + inEvent.getPosition().toString().toStdString());
+    }
+    std::vector<std::string> mEvents;
+};
+
+TEST(SimulateClick, PressesAndReleasesAButtonThatIsNotOn)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    RecordingButton button;
+    PresetBrowserController::SimulateClick(&button);
+    EXPECT_EQ(button.mEvents, (std::vector<std::string>{"down 0, 0", "up 0, 0"}));
+    button.mEvents.clear();
+    button.setToggleState(true, juce::dontSendNotification);
+    PresetBrowserController::SimulateClick(&button);
+    EXPECT_TRUE(button.mEvents.empty());
+    PresetBrowserController::SimulateClick(nullptr);
 }
 
 TEST(LikePattern, EscapesQuotesAndWildcards)

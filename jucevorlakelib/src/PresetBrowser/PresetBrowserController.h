@@ -18,10 +18,16 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace juce
+{
+class Button;
+}
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -174,6 +180,10 @@ public:
     // LIKE's own '%', '_' and the escape character escaped + "%' ESCAPE ...":
     // every typed character stands for itself.
     static std::string MakeLikePattern(const std::string& inText);
+    // A press and a release at (0, 0) from the main mouse source; nothing for
+    // a null button or one toggled on (the view's shortcuts press the search
+    // and tag buttons with it).
+    static void SimulateClick(juce::Button* inButton);
 
     // The result list (PresetBrowserControllerResults.cpp); RefreshPresetList
     // above: a refresh asked while one runs (a view reacting to the new rows)
@@ -267,6 +277,20 @@ public:
     bool PackNameExists(const std::string& inName);
     std::string GetUserBanksFolder() const;
 
+    // Look-ups of the views, the save rules and the remote console
+    // (PresetBrowserControllerLookups.cpp); every value is bound.
+    using NameLists = std::map<std::string, std::vector<std::string>>;
+    // The characteristics the presets carry by type ("Vintage Factory" first),
+    // completed with the taxonomy's; in sound-designer mode the whole taxonomy.
+    virtual void GetCharacteristicsByType(NameLists& outNamesByType);
+    virtual std::vector<std::string> GetAllCharacteristicNames();
+    virtual bool PresetNameExists(const std::string& inName);
+    // A fresh identity (variation index 0) when no row matches.
+    virtual PresetDataId GetPresetInfoByKey(int inKey);
+    PresetDataId GetPresetInfoByPath(const std::string& inPath);
+    virtual std::string GetDefaultPresetName() { return "Default"; }
+    virtual std::string GetDefaultPresetPath();
+
     bool mRandomOrder = false;
     // The variation key the lists are narrowed to (none: every variation).
     std::optional<int> mSelectedVariation;
@@ -315,6 +339,7 @@ protected:
     class LoadFollower;
     // Shared: its deleter is made where the type is complete.
     std::shared_ptr<LoadFollower> mLoadFollower;
+    PresetDataId GetPresetInfo(const std::string& inCondition, const SqlValues& inValues);
 
 private:
     void StartPopulateTask();
@@ -326,5 +351,8 @@ private:
     std::uint64_t mClaimAge = 0;
     bool mStatusFailureLogged = false;
 };
+
+// The lists of a map of name lists, one after the other in the order of their keys.
+std::vector<std::string> FlattenNameLists(const std::map<std::string, std::vector<std::string>>& inNameLists);
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -2,6 +2,8 @@
 // the filters, the search text and the browse scope ask of Preset_Id.
 #include "PresetBrowser/PresetBrowserController.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <sstream>
 
 namespace Vorlake::JuceVorlakeLib
@@ -77,6 +79,22 @@ std::string PresetBrowserController::MakeLikePattern(const std::string& inText)
         }
     }
     return pattern + "%' ESCAPE '\\' ";
+}
+
+void PresetBrowserController::SimulateClick(juce::Button* inButton)
+{
+    if (inButton == nullptr || inButton->getToggleState())
+        return;
+    const juce::Point<float> origin;
+    const juce::Time now = juce::Time::getCurrentTime();
+    const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), origin, juce::ModifierKeys(),
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, inButton, inButton, now, origin, now, 1, false);
+    // Through the component: the button's own handlers are not public.
+    juce::Component& component = *inButton;
+    component.mouseDown(event);
+    component.mouseUp(event);
 }
 
 } // namespace Vorlake::JuceVorlakeLib
