@@ -4,6 +4,9 @@
 // reset of the filters and a refresh re-entered from the view.
 #include "browser_fixture.h"
 
+#include "PresetBrowser/PresetBrowser.h"
+#include "PresetBrowser/SmartFilledComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <set>
@@ -209,6 +212,46 @@ TEST_F(BrowserResultsTest, ActiveFiltersAndTheirReset)
     mController->ResetFilters(true);
     EXPECT_TRUE(Category("BrowserBanks").GetSelectedNames().empty());
     EXPECT_EQ(Results().size(), 6u) << "ResetFilters(true) refreshes the results";
+}
+
+TEST_F(BrowserResultsTest, TheBrowserViewNeedsItsBankAndTypeLists)
+{
+    using Vorlake::JuceVorlakeLib::PresetBrowser;
+    using Vorlake::JuceVorlakeLib::SmartFilledComponent;
+    const auto failure = [this](PresetBrowser* inBrowser) {
+        try
+        {
+            mController->setBrowserComponent(inBrowser);
+        }
+        catch (const std::exception& error)
+        {
+            return std::string(error.what());
+        }
+        return std::string("linked");
+    };
+    EXPECT_EQ(failure(nullptr), "Failed to load preset browser");
+    PresetBrowser browser("Browser", nullptr);
+    EXPECT_EQ(failure(&browser).rfind("SmartFilledComponent named \"List Packs Filter\" or \"Grid Packs Filter\" not "
+                                      "found",
+                                      0),
+              0u);
+    auto* packs = new SmartFilledComponent("Grid Packs Filter", {});
+    browser.AddSmartChild(packs);
+    EXPECT_EQ(failure(&browser).rfind("SmartFilledComponent named \"List Types Filter\" or \"Grid Types Filter\" not "
+                                      "found",
+                                      0),
+              0u);
+    EXPECT_EQ(packs->GetController(), nullptr) << "nothing is linked before both lists are found";
+    auto* types = new SmartFilledComponent("Grid Types Filter", {});
+    browser.AddSmartChild(types);
+    EXPECT_EQ(failure(&browser), "linked");
+    EXPECT_EQ(packs->GetController(), &Category("Packs"));
+    EXPECT_EQ(types->GetController(), &Category("Types"));
+    EXPECT_EQ(mController->GetBrowser(), &browser);
+    // A reset selects the current row in the view (none here).
+    mController->ResetFilters(false);
+    EXPECT_TRUE(browser.GetSelectedRows().empty());
+    mController->DetachBrowser();
 }
 
 // A view reacting to new rows asks for another refresh while one runs.
