@@ -83,6 +83,28 @@ TEST_F(BrowserListsTest, PresetListsByBankTypeAndCharacteristics)
     EXPECT_EQ(found, (std::vector<std::string>{"Ambient", "Dark", "Warm"}));
 }
 
+// Two presets of one name, each with one of two characteristics: neither
+// carries both.
+TEST_F(BrowserListsTest, PresetsOfOneNameInTwoBanksAreTwoPresets)
+{
+    PresetBrowserModel& model = *mController->GetModel();
+    auto characteristics = model.GetCharacteristics();
+    for (const auto& [bank, style] : {std::pair<std::string, std::string>{"A", "Dark"}, {"B", "Bright"}})
+    {
+        PresetDataId id(bank, "Twin", "Keys", "Ann");
+        id.mInstrumentId = 25;
+        id.mFactory = bank == "B";
+        id.mCharacteristics["Styles"] = {style};
+        const int key = model.AddOrUpdatePreset(id, (mFolder / bank / "Twin").string(), 1700000000);
+        ASSERT_NE(key, 0);
+        ASSERT_TRUE(model.LinkPresetToCharacteristics(id.mCharacteristics, key, characteristics));
+    }
+    EXPECT_EQ(NamesOf(mController->GetPresetsByTypesAndPacks(2, "", 2, "", 25, "", {"Dark", "Bright"}, false)),
+              std::vector<std::string>{});
+    EXPECT_EQ(NamesOf(mController->GetPresetsByTypesAndPacks(2, "", 2, "", 25, "", {"Dark"}, false)),
+              (std::vector<std::string>{"Alpha Pad", "Cold_Lead", "Deep Bass", "Twin"}));
+}
+
 TEST_F(BrowserListsTest, AFailingListQueryGivesAnEmptyList)
 {
     ASSERT_EQ(Db().execute("DROP TABLE Subtypes_V2"), 0);

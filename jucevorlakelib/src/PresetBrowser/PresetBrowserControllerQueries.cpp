@@ -90,7 +90,8 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     const std::string body =
         std::string(characteristics ? ", COUNT(DISTINCT c.name) AS nbCharacs " : "") + " FROM Preset_Id pi " +
         kListJoins + (characteristics ? kCharacteristicsJoin : "") + where.str() +
-        (characteristics ? " GROUP BY pi.name HAVING nbCharacs = " + std::to_string(inCharacteristics.size()) : "");
+        // By row, not by name: two presets of one name in two banks are two presets.
+        (characteristics ? " GROUP BY pi.key_id HAVING nbCharacs = " + std::to_string(inCharacteristics.size()) : "");
     const ResultQuerySettings& s = mModel->GetQuerySettings();
     const std::string order =
         PresetBrowserModel::BuildOrderByClause(s.mFavoritesFirst, s.mFeaturedOrder, s.mSortColumn, s.mSortDescending,
