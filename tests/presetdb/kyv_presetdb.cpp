@@ -17,6 +17,12 @@
 //       (the result query: "sql TEXT", "value V" per bound value, one line per
 //       row "key<TAB>name<TAB>pack<TAB>search_found", then "rows N" as read into
 //       the model's results)
+//   kyv-presetdb result DB --dump rows|sql|matching [--filter CATEGORY=NAME[,NAME...]]... [--search T]
+//       [--scope N] [--sort K[,DESC]] [--then K[,DESC]] [--favorites-first] [--featured] [--random]
+//       (the browser controller's result query with its filters: CATEGORY is
+//       pack, type, subtype, characteristic, designer, artist or variation;
+//       rows: "name<TAB>pack<TAB>liked" a row; sql: "sql TEXT" and "value V"
+//       per bound value; matching: "Category<TAB>name" per matching name)
 //   kyv-presetdb filter DB --category C [--select N,...] [--all] [--instruments NAME,...]
 //       [--dump entries|condition|matching|query]
 //       (one filter of the browser over the file: C is a member name of the
@@ -42,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -344,6 +351,93 @@ int Init(const std::string& inPath, const std::vector<std::string>& inArgs)
     return 0;
 }
 
+// The browser controller's member name of a --filter category.
+std::string FilterMember(const std::string& inKey)
+{
+    static const std::map<std::string, std::string> names = {
+        {"pack", "Packs"},          {"type", "Types"},
+        {"subtype", "Subtypes"},    {"characteristic", "Characteristics"},
+        {"designer", "Designers"},  {"artist", "Artists"},
+        {"variation", "Variations"}};
+    const auto found = names.find(inKey);
+    return found != names.end() ? found->second : inKey;
+}
+
+int ControllerResult(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    using Vorlake::JuceVorlakeLib::PresetBrowserController;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetBrowserController controller(inPath, nullptr, {"KYV V"});
+    controller.InitFilterControllers();
+    controller.UpdateSmartFilledControllers(false, true);
+    Vorlake::JuceVorlakeLib::ResultQuerySettings settings;
+    std::string dump;
+    const auto sortKey = [](const std::string& inText, int& outKey, bool& outDescending) {
+        outKey = std::atoi(inText.c_str());
+        const std::size_t comma = inText.find(',');
+        outDescending =
+            comma != std::string::npos && (inText.substr(comma + 1) == "DESC" || inText.substr(comma + 1) == "desc");
+    };
+    for (std::size_t i = 0; i < inArgs.size(); ++i)
+    {
+        const std::string& arg = inArgs[i];
+        const bool hasValue = i + 1 < inArgs.size();
+        if (arg == "--dump" && hasValue)
+            dump = inArgs[++i];
+        else if (arg == "--filter" && hasValue)
+        {
+            const std::string& filter = inArgs[++i];
+            const std::size_t equal = filter.find('=');
+            Vorlake::JuceVorlakeLib::SmartFilledController* controllerOf =
+                equal == std::string::npos ? nullptr
+                                           : controller.GetFilterByName(FilterMember(filter.substr(0, equal)));
+            if (controllerOf == nullptr)
+            {
+                std::fprintf(stderr, "kyv-presetdb: unknown filter \"%s\"\n", filter.c_str());
+                return 2;
+            }
+            for (const std::string& name : SplitNames(filter.substr(equal + 1)))
+                controllerOf->ToggleSelectedName(name, true, false);
+        }
+        else if (arg == "--search" && hasValue)
+            settings.mSearchText = inArgs[++i];
+        else if (arg == "--scope" && hasValue)
+            settings.mBrowseScope = std::atoi(inArgs[++i].c_str());
+        else if (arg == "--sort" && hasValue)
+            sortKey(inArgs[++i], settings.mSortColumn, settings.mSortDescending);
+        else if (arg == "--then" && hasValue)
+            sortKey(inArgs[++i], settings.mSecondarySortColumn, settings.mSecondarySortDescending);
+        else if (arg == "--favorites-first")
+            settings.mFavoritesFirst = true;
+        else if (arg == "--featured")
+            settings.mFeaturedOrder = true;
+        else if (arg == "--random")
+            controller.mRandomOrder = true;
+        else
+            return Usage();
+    }
+    controller.filterPresetList(settings.mSearchText, settings.mBrowseScope, settings.mFavoritesFirst,
+                                settings.mFeaturedOrder, settings.mSortColumn, settings.mSortDescending,
+                                settings.mSecondarySortColumn, settings.mSecondarySortDescending);
+    if (dump == "rows")
+        for (const auto& entry : controller.GetModel()->GetResults())
+            std::printf("%s\t%s\t%d\n", entry.mId.mName.c_str(), entry.mId.mPack.c_str(), entry.mId.mFavorite ? 1 : 0);
+    else if (dump == "sql")
+    {
+        const auto query = controller.BuildFilterQuery();
+        std::printf("sql %s\n", query.mSql.c_str());
+        for (const auto& value : query.mValues)
+            std::printf("value %s\n", value.GetText().c_str());
+    }
+    else if (dump == "matching")
+        for (const std::string& category : Vorlake::JuceVorlakeLib::GetFilterCategoryNames())
+            for (const std::string& name : controller.GetFilterByName(category)->GetMatchingNames())
+                std::printf("%s\t%s\n", category.c_str(), name.c_str());
+    else
+        return Usage();
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -381,7 +475,7 @@ int main(int argc, char** argv)
         if (command == "featured")
             return Featured(path, rest);
         if (command == "result")
-            return Result(path, rest);
+            return Flag(rest, "--dump") ? ControllerResult(path, rest) : Result(path, rest);
         if (command == "filter")
             return Filter(path, rest);
         if (command == "init")
