@@ -192,7 +192,10 @@ public:
     }
     void SetParamHintText(const std::string& inText) override { mHint = inText; }
     void ToggleFavoriteOfHighlightedPreset(bool) override { mCalls.push_back("favorite"); }
-    void HwBrowseFilter(int inSteps, float, bool) override { mCalls.push_back("browse-filter " + std::to_string(inSteps)); }
+    void HwBrowseFilter(int inSteps, float, bool) override
+    {
+        mCalls.push_back("browse-filter " + std::to_string(inSteps));
+    }
     void HwValidateFilter(bool inPressed) override
     {
         mCalls.push_back(std::string("validate-filter ") + (inPressed ? "1" : "0"));

@@ -43,15 +43,15 @@ TEST_F(OutputHWManagerTest, TheLoadedPresetOnGenericAndCompactControllers)
     ASSERT_EQ(generic.size(), 1u);
     const std::string instrument = GetInstrumentTableName(1);
     EXPECT_EQ(generic[0],
-              EncodeKeyedFields({{1, instrument.empty() ? "Preset" : instrument}, {2, "*Warm Pad"}, {3, "Pad"}, {4, ""}},
-                                true));
+              EncodeKeyedFields(
+                  {{1, instrument.empty() ? "Preset" : instrument}, {2, "*Warm Pad"}, {3, "Pad"}, {4, ""}}, true));
     // Liked: the favourite mark; a browsed preset of another name has a blank mark.
     mOwner.mSelected.mId.mName = "Glass Keys";
     mOwner.mSelected.mId.mFavorite = true;
     mManager.ShowSelectedPreset();
     EXPECT_TRUE(mManager.IsShownPresetBrowsed());
     EXPECT_NE(mOwner.TakeDisplays().at(0).find(Bytes({2}) + " Glass Keys" + Bytes({0, 3}) + "Pad" + Bytes({0, 4}) +
-                                                "F " + Bytes({0})),
+                                               "F " + Bytes({0})),
               std::string::npos);
 
     // The compact controller: screen 28 (the loaded preset) with the type's
@@ -173,8 +173,8 @@ TEST_F(OutputHWManagerTest, CompactTooltipCutsLongNames)
 {
     mOwner.mTooltipNames[5] = "Operator Six Envelope";
     mManager.SendParameterTooltip(5, 0.5f, 20, false, true);
-    EXPECT_EQ(mManager.GetTooltipPayload(), EncodeScreenPayload(21, {{1, "Operator Six ..."}, {2, "0.50"}, {3, Bytes({63})}}) +
-                                                Bytes({1}));
+    EXPECT_EQ(mManager.GetTooltipPayload(),
+              EncodeScreenPayload(21, {{1, "Operator Six ..."}, {2, "0.50"}, {3, Bytes({63})}}) + Bytes({1}));
     EXPECT_EQ(mOwner.TakeDisplays().back(), mManager.GetTooltipPayload());
 }
 

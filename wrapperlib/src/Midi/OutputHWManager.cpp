@@ -135,8 +135,8 @@ void OutputHWManager::SetHardwareScreenButtonLEDState(int inIndex, int inState)
 {
     if (inIndex < 0 || inIndex >= 4)
         return;
-    if (BaseParameter* led = FindLedParam("HardwareDisplayLEDControl" + std::to_string(inIndex + 1), 4,
-                                          "hardware screen button"))
+    if (BaseParameter* led =
+            FindLedParam("HardwareDisplayLEDControl" + std::to_string(inIndex + 1), 4, "hardware screen button"))
         SetParamFloat(*led, static_cast<float>(inState) * 0.25f);
 }
 
@@ -304,7 +304,8 @@ void OutputHWManager::RefreshTooltip()
     {
         if (BaseParameter* update = mOwner.FindHardwareParam("TOOLTIP_UPDATE"))
             SetParamFloat(*update, static_cast<float>(mTooltipIndex));
-        if (BaseParameter* text = mOwner.FindHardwareParam("TOOLTIP_TEXT"); text != nullptr && !text->GetValue()->IsFloat())
+        if (BaseParameter* text = mOwner.FindHardwareParam("TOOLTIP_TEXT");
+            text != nullptr && !text->GetValue()->IsFloat())
         {
             // The engine's answer, up to its first NUL and never past the
             // parameter's data.

@@ -274,8 +274,7 @@ void OutputHWManager::ShowBrowserItem(const JuceVorlakeLib::HardwareBrowserEntry
         GenericBrowserItemLines(inEntry.mGroup, inEntry.mName, inEntry.mMarked, IsTessik(), plainGroup);
     SetDisplayStringParameter(
         EncodeKeyedFields(
-            {{1, lines.mFirst}, {2, lines.mSecond}, {3, inEntry.mThird.empty() ? lines.mFirst : inEntry.mThird}},
-            true),
+            {{1, lines.mFirst}, {2, lines.mSecond}, {3, inEntry.mThird.empty() ? lines.mFirst : inEntry.mThird}}, true),
         true);
 }
 
@@ -493,7 +492,8 @@ void OutputHWManager::ShowEditingPartOctave(int inPart)
         return;
     int octave = 0;
     if (inPart == 1 || inPart == 2)
-        if (BaseParameter* param = mOwner.FindHardwareParam(inPart == 1 ? "Slot1_TransposeOctave" : "Slot2_TransposeOctave"))
+        if (BaseParameter* param =
+                mOwner.FindHardwareParam(inPart == 1 ? "Slot1_TransposeOctave" : "Slot2_TransposeOctave"))
             octave = static_cast<int>(std::trunc(FloatOf(*param) * 8.0f)) - 4;
     SendPeltoScreen(kScreenPartSetting, {{1, "Octave"}, {2, std::to_string(octave)}}, 0,
                     "Editing part " + std::to_string(inPart));
@@ -510,7 +510,7 @@ void OutputHWManager::ShowEditingPartMidiChannel(int inPart)
             const int x = static_cast<int>(std::trunc(FloatOf(*param) * 16.0f));
             const std::vector<std::string>& names = param->GetItemList().mNames;
             text = x >= 0 && static_cast<std::size_t>(x) < names.size() ? names[static_cast<std::size_t>(x)]
-                                                                           : std::to_string(x);
+                                                                        : std::to_string(x);
         }
     SendPeltoScreen(kScreenPartSetting, {{1, "Midi Ch."}, {2, text}}, 0, "Editing part " + std::to_string(inPart));
 }
@@ -550,7 +550,7 @@ void OutputHWManager::OnPartSelectionChanged()
         mPeltoBrowser.EnterControllingPart();
         ShowPreset(PresetData(mShownPreset), false, false);
         SetDisplayStringParameter(EncodeScreenPayload(kScreenMessage, {{1, "Controlling P" + std::to_string(part)},
-                                                                        {2, "Long press to edit"}}),
+                                                                       {2, "Long press to edit"}}),
                                   true);
         return;
     }

@@ -81,8 +81,8 @@ void ControllerHardwareOwner::StepItem(const char* inName, int inSteps)
     if (items < 2)
         return;
     const int last = static_cast<int>(items) - 1;
-    const int index = std::clamp(static_cast<int>(std::lround(param->GetValue()->GetFloat() * static_cast<float>(last))),
-                                 0, last);
+    const int index =
+        std::clamp(static_cast<int>(std::lround(param->GetValue()->GetFloat() * static_cast<float>(last))), 0, last);
     const int next = std::clamp(index + inSteps, 0, last);
     if (next != index)
         SetHardwareParam(param->GetId(), ParamValue(static_cast<float>(next) / static_cast<float>(last)));

@@ -1,7 +1,8 @@
 // Inert stand-ins for the services the controller calls at start-up and
-// shut-down whose subsystems are not part of the plug-in yet: the preset browser controller and the performance
-// recorder. Each keeps only the state the controller reads back and does
-// nothing else; the real classes replace them with the same names.
+// shut-down whose subsystems are not part of the plug-in yet: the preset
+// browser controller and the performance recorder. Each keeps only the state
+// the controller reads back and does nothing else; the real classes replace
+// them with the same names.
 #pragma once
 
 #include "IUndoSystem.h"
