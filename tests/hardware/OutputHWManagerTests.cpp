@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 using namespace hwtest;
 
@@ -153,7 +155,11 @@ TEST_F(OutputHWManagerTest, TooltipsHoldOneParameterAndMarkUncaughtKnobs)
     mManager.SendParameterTooltip(7, 0.75f, 20, false, false);
     EXPECT_EQ(mManager.GetTooltipPayload(), EncodeGenericTooltip("Param 7", "0.75*", 20, 0.75f));
     EXPECT_TRUE(mOwner.TakeDisplays().empty());
+    // The frame timer shows it, not before a frame time has passed since the last one.
     mManager.timerCallback(OutputHWManager::kTimerTooltipFrame);
+    EXPECT_TRUE(mOwner.TakeDisplays().empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(35));
+    mManager.timerCallback(OutputHWManager::kTimerTooltipRepeat);
     EXPECT_EQ(mOwner.TakeDisplays(), std::vector<std::string>{EncodeGenericTooltip("Param 7", "0.75*", 20, 0.75f)});
     EXPECT_EQ(mOwner.mHint, "Param 7 0.75*");
 

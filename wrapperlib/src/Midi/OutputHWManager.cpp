@@ -294,8 +294,21 @@ void OutputHWManager::ComposeTooltip(float inValue)
 
 void OutputHWManager::ShowTooltip()
 {
-    if (!mTooltipPayload.empty())
-        SetDisplayStringParameter(mTooltipPayload, false);
+    if (mTooltipPayload.empty())
+        return;
+    // One frame per frame time, whatever the timers do (a message loop that
+    // was held up can run two of them back to back): a frame that comes too
+    // early waits for the rest of the frame time.
+    const std::int64_t now = SteadyNowNs();
+    const std::int64_t waitNs = std::int64_t{mPeltoFrameMs} * 1000000 - (now - mLastTooltipFrameNs);
+    if (waitNs > 0)
+    {
+        if (!isTimerRunning(kTimerTooltipRepeat))
+            startTimer(kTimerTooltipRepeat, static_cast<int>(waitNs / 1000000) + 1);
+        return;
+    }
+    SetDisplayStringParameter(mTooltipPayload, false);
+    mLastTooltipFrameNs = now;
 }
 
 void OutputHWManager::RefreshTooltip()
