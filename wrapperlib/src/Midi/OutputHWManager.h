@@ -153,8 +153,11 @@ public:
     void ShowBrowsingDisplay(bool) {}
     bool IsPresetModified() const { return mPresetModified; }
     void SetPresetModified(bool inModified) { mPresetModified = inModified; }
-    void RefreshDisplay() { ++mDisplayRefreshes; }
-    void RefreshPresetLine() { ++mPresetLineRefreshes; }
+    // The controller's refreshes after a load, a lock or a browsing step:
+    // the hardware shows the current preset (or filter entry) again. A
+    // failure (no browser controller yet) is logged and goes no further.
+    void RefreshDisplay();
+    void RefreshPresetLine();
     bool mPresetModified = false;
     int mDisplayRefreshes = 0;
     int mPresetLineRefreshes = 0;
@@ -186,7 +189,9 @@ public:
     }
     bool AcceptsBank(int inBank) const { return inBank >= 0 && inBank < mBankCount; }
     int GetBrowserState() const { return mBrowserState; }
-    void SetControllingPart(bool inPart) { mCalls.push_back(std::string("controlling-part ") + (inPart ? "1" : "0")); }
+    // The part focus was cycled: the compact controller controls part 1 or 2,
+    // or browses presets again (not while a part is being added or replaced).
+    void SetControllingPart(bool inPart);
     // Shows a text on the display and remembers it.
     void ShowText(const std::string& inText)
     {
