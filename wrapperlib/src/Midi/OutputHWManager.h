@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,8 @@ private:
     const std::uint8_t mPeltoNameWidth = 14;
     const std::uint8_t mPeltoFrameMs = 33;
     const std::uint8_t mTooltipLockMs = 200;
+    // Posted work (a tooltip from another thread) runs only while the manager lives.
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
     // Declared last: its constructor enters the first state, which reads the members above.
     PeltoBrowser mPeltoBrowser;
 };
