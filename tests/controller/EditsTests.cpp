@@ -381,7 +381,9 @@ TEST_F(EditsTest, LearnedControllersReachTheirParametersWithRangeRelativeAndTake
 
     // A hardware controller that shows tooltips is told the target, the value and whether it was applied.
     ASSERT_NE(mController->mOutputHWManager, nullptr);
+    // (The current definition may show them already: only this move counts.)
     mController->mOutputHWManager->mShowsTooltips = true;
+    mController->mOutputHWManager->mTooltips.clear();
     EXPECT_EQ(Cc(0, 7, 127), kResultOk);
     ASSERT_EQ(mController->mOutputHWManager->mTooltips.size(), 1u);
     const OutputHWManager::Tooltip& tooltip = mController->mOutputHWManager->mTooltips[0];

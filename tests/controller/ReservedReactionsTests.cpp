@@ -243,7 +243,9 @@ TEST_F(ReservedReactionsTest, HardwareButtonsFollowTheirSources)
     constexpr std::uint32_t kBack = 33;
     const Case cases[] = {
         {kDisplay3, 1.0f, kSourceMidiController, {"display 2 1"}, {}},
-        {kDisplay3, 1.0f, kSourceHost, {}, {}},
+        // A host presses the screen buttons for a controller (kyv-host --set does).
+        {kDisplay3, 1.0f, kSourceHost, {"display 2 1"}, {}},
+        {kDisplay3, 1.0f, kSourceEditor, {}, {}},
         {kBack, 1.0f, kSourceMidiController, {"back 1"}, {}},
         {kSave, 1.0f, kSourceHost, {}, {}},
         {kSave, 1.0f, kSourceMidiController, {}, {"save-from-toolbar"}},

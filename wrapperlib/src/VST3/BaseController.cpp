@@ -1,6 +1,8 @@
 // Construction, initialize, terminate and destruction of the controller.
 #include "VST3/BaseController.h"
 
+#include "VST3/ControllerHardwareOwner.h"
+
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "Performance/PerformanceManagerImpl.h"
@@ -616,7 +618,9 @@ void BaseController::CreateOutputHWManager()
     JuceVorlakeLib::IUndoSystemGetter& undo = GetUndoSystemGetter();
     if (mOutputHWManager)
         undo.RemoveUndoListener(&mOutputHWManager->GetUndoListener());
-    mOutputHWManager = std::make_unique<OutputHWManager>(this);
+    if (!mHardwareOwner)
+        mHardwareOwner = std::make_unique<ControllerHardwareOwner>(*this);
+    mOutputHWManager = std::make_unique<OutputHWManager>(*mHardwareOwner);
     mOutputHWManager->OnUndoStateChanged();
     undo.AddUndoListener(&mOutputHWManager->GetUndoListener());
 }

@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -72,6 +73,7 @@ namespace Vorlake::WrapperLib
 {
 
 class BaseController;
+class ControllerHardwareOwner;
 class StatisticsSink;
 class RemoteController;
 class BaseControllerMessageListener;
@@ -365,6 +367,25 @@ public:
     void StopReservedParamReactions();
 
     // == Hardware browsing services and deferred tasks (BaseControllerHardware.cpp) ============
+    // Runs a reaction of the hardware side; an exception it throws is logged
+    // with the entry's name and goes no further.
+    template <typename Reaction>
+    static void RunHardwareEntry(const char* inEntry, Reaction&& inReaction) noexcept
+    {
+        try
+        {
+            inReaction();
+        }
+        catch (const std::exception& error)
+        {
+            LogHardwareEntryError(inEntry, error.what());
+        }
+        catch (...)
+        {
+            LogHardwareEntryError(inEntry, "unknown exception");
+        }
+    }
+    static void LogHardwareEntryError(const char* inEntry, const char* inWhat) noexcept;
     // The text every browser service throws when the preset manager has no browser controller.
     static constexpr const char* kNoBrowserControllerError = "The preset Browser Controller hasn't been created yet";
     // Shows (or loads) the browser's selection on the hardware; inFromTimer: timer 1 of the listener.
@@ -912,6 +933,7 @@ protected:
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     std::map<std::string, std::string> mStoredTextSettings;
+    std::unique_ptr<ControllerHardwareOwner> mHardwareOwner;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
     // Lent to the preset manager, which is deleted before it (BaseControllerPresets.cpp).
     std::unique_ptr<PresetBrowserController> mPresetBrowserController;
@@ -1002,6 +1024,7 @@ protected:
     // The audio entry reads the engines, the load flags and the effect kind,
     // and reports through SetParamValue and ApplyEngineOutputs.
     friend class AudioEntry;
+    friend class ControllerHardwareOwner;
     // Resolves ids, buses and the rate range once the engines exist (end of InitProcessing).
     void InitAudioEntry();
     // Waits until no process call is inside and keeps later ones out (terminate).

@@ -47,6 +47,12 @@ void BaseController::LoadHardwareControllerDefinitions()
             RegisterParamListener(static_cast<std::uint32_t>(id), mOutputMidiManager.get());
         std::vector<std::string> connected;
         mOutputMidiManager->FindConnectedDevice(connected);
+        // The stored controller is not plugged in: a keyboard that is plugged
+        // in and has a definition is taken, as if it had just arrived.
+        if (mOutputMidiManager->GetOutputPort() == nullptr)
+            for (const std::string& device : GetOutputDeviceNames())
+                if (mOutputMidiManager->SelectControllerForDevice(device))
+                    break;
     }
     catch (const std::exception& error)
     {

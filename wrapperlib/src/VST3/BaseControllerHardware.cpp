@@ -60,15 +60,6 @@ bool IsOnScreen(const juce::Component& inComponent)
 
 } // namespace
 
-void OutputHWManager::OnUndoStateChanged()
-{
-    ++mUndoStateChanges;
-    const JuceVorlakeLib::IUndoSystem* undo =
-        mController != nullptr ? mController->GetUndoSystemGetter().GetUndoSystem() : nullptr;
-    mCanUndo = undo != nullptr && undo->CanUndo();
-    mCanRedo = undo != nullptr && undo->CanRedo();
-}
-
 std::string NormaliseHardwareDeviceName(const std::string& inDeviceName)
 {
     // A port number shows as " nn " with digits 1 to 9; a 0 is part of the name.

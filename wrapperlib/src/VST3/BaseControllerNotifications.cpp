@@ -205,7 +205,9 @@ void BaseController::ParamChangedNotification(std::uint32_t inParamId, const Par
     }
     if (OnMessageThread())
     {
-        DispatchReservedParamChange(inParamId, value, inSource);
+        // A host's parameter call: a hardware reaction that fails (no preset
+        // browser controller yet, an unknown parameter) is logged, never thrown back.
+        RunHardwareEntry("Reserved parameter", [&] { DispatchReservedParamChange(inParamId, value, inSource); });
         return;
     }
     // Engine and host threads: the reaction runs on the message thread, if
@@ -386,7 +388,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
             if (browse)
                 BrowserOrThrow(browser).Record("browse-preset " + std::to_string(static_cast<int>(amount)));
             else if (mOutputHWManager)
-                mOutputHWManager->Validate(amount >= 0.5f);
+                mOutputHWManager->ValidatePreset(amount >= 0.5f);
         }
     }
     else if (is(vst(kVstBrowseFilter)) || is(vst(kVstValidateFilter)))
@@ -506,19 +508,20 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     }
     else if (inFamily(vst(kVstDisplay1), kVstDisplayCount) && vst(kVstDisplay1))
     {
-        if (inSource != kSourceMidiController || !mOutputHWManager)
+        // The controller's screen buttons, and a host that presses them for it.
+        if ((inSource != kSourceMidiController && inSource != kSourceHost) || !mOutputHWManager)
             return;
         const int index = static_cast<int>(id - *vst(kVstDisplay1));
         RunWhenPresetsPopulated([this, index, inValue] {
             if (mOutputHWManager)
-                mOutputHWManager->DisplayButton(index, inValue > 0.5f);
+                RunHardwareEntry("screen button", [&] { mOutputHWManager->OnScreenButton(index, inValue > 0.5f); });
         });
     }
     else if (is(vst(kVstSave)))
     {
         const bool save = inValue > 0.5f;
         if (mOutputHWManager)
-            mOutputHWManager->mSaveButton = save;
+            mOutputHWManager->UpdateSaveLed(save);
         if (inSource != kSourceMidiController || !save)
             return;
         BrowserOrThrow(browser).Record("save-from-toolbar");
@@ -527,7 +530,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     {
         const bool redo = is(vst(kVstRedo));
         if (mOutputHWManager)
-            (redo ? mOutputHWManager->mRedoButton : mOutputHWManager->mUndoButton) = inValue > 0.5f;
+            mOutputHWManager->UpdateUndoRedoLed(!redo, inValue > 0.5f);
         if (inSource != kSourceMidiController || inValue > 0.5f)
             return;
         if (redo)
@@ -540,7 +543,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         if (inSource != kSourceMidiController)
             return;
         if (mOutputHWManager)
-            mOutputHWManager->BackButton(inValue > 0.5f);
+            mOutputHWManager->OnBackButton(inValue > 0.5f);
     }
     else if (is(vst(kVstSendValues)))
     {
@@ -571,7 +574,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     if (is(internal(kInternalSoftConnect)))
     {
         if (inSource == kSourceMidiController && mOutputHWManager && inValue < 0.5f)
-            mOutputHWManager->SendSoftConnect(true);
+            mOutputHWManager->OnSoftConnect();
         return;
     }
     if (is(global(kGlobalStreamerPlay)))
@@ -643,7 +646,7 @@ void BaseController::ControllerTabPressed(bool inPressed)
         if (IsPartsEditController() && !bothParts)
         {
             const bool anyPart = GetSlotInstrumentId(1) != 0 || GetSlotInstrumentId(2) != 0;
-            mOutputHWManager->ShowLines(anyPart ? "Single part" : "No Part", "Long press to edit");
+            mOutputHWManager->ShowPartShortcutHint(anyPart ? "Single part" : "No Part", "Long press to edit");
         }
         else
             CycleHardwarePart();

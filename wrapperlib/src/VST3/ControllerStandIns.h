@@ -1,12 +1,13 @@
 // Inert stand-ins for the services the controller calls at start-up and
-// shut-down whose subsystems are not part of the plug-in yet: the hardware
-// MIDI output and display managers, the preset browser controller and the performance
-// recorder. Each keeps only the state the controller reads back and does
-// nothing else; the real classes replace them with the same names.
+// shut-down whose subsystems are not part of the plug-in yet: the preset
+// browser controller and the performance recorder. Each keeps only the state
+// the controller reads back and does nothing else; the real classes replace
+// them with the same names.
 #pragma once
 
 #include "IUndoSystem.h"
 #include "Midi/MidiConfigManager.h"
+#include "Midi/OutputHWManager.h"
 #include "Midi/OutputMidiManager.h"
 #include "Preset/IPresetBrowserDatabase.h"
 #include "Preset/IPresetBrowserQueries.h"
@@ -49,129 +50,6 @@ using JuceVorlakeLib::MidiRPN;
 // A hardware device name as the controller definitions name it: every " nn "
 // port number (two digits from 1 to 9 between blanks) taken out, in upper case.
 std::string NormaliseHardwareDeviceName(const std::string& inDeviceName);
-
-class OutputHWManager
-{
-public:
-    explicit OutputHWManager(BaseController* inController) : mController(inController) {}
-    // The undo and redo state the hardware's buttons show, read from the
-    // controller's history; the controller puts the listener on the history.
-    void OnUndoStateChanged();
-    JuceVorlakeLib::IUndoSystem::Listener& GetUndoListener() { return mUndoListener; }
-    bool mCanUndo = false;
-    bool mCanRedo = false;
-    int mUndoStateChanges = 0;
-    void SendSoftConnect(bool inOn) { mSoftConnectSent = inOn; }
-    void ShowBrowsingDisplay(bool) {}
-    // The preset-modified state the hardware display shows, and the refreshes
-    // of the display and of its preset line (counted).
-    bool IsPresetModified() const { return mPresetModified; }
-    void SetPresetModified(bool inModified) { mPresetModified = inModified; }
-    void RefreshDisplay() { ++mDisplayRefreshes; }
-    // The hardware UI of a controller with a screen, built from its generated
-    // description; none is read yet, so nothing is built.
-    bool BuildSysexBrowser(const std::string& /*inControllerName*/, bool /*inForce*/) { return false; }
-    void RefreshHardware(bool /*inForce*/) { ++mDisplayRefreshes; }
-    void RefreshPresetLine() { ++mPresetLineRefreshes; }
-    bool mPresetModified = false;
-    int mDisplayRefreshes = 0;
-    int mPresetLineRefreshes = 0;
-    // Whether the current hardware controller shows parameter tooltips.
-    bool ShowsParameterTooltips() const { return mShowsTooltips; }
-    void SendParameterTooltip(std::uint32_t inParamId, float inValue, std::int32_t inController, bool inKnobMode,
-                              bool inApplied)
-    {
-        mTooltips.push_back({inParamId, inValue, inController, inKnobMode, inApplied});
-    }
-    struct Tooltip
-    {
-        std::uint32_t mParamId;
-        float mValue;
-        std::int32_t mController;
-        bool mKnobMode;
-        bool mApplied;
-    };
-    // The hardware buttons and browsers the reserved parameters drive; the
-    // stand-in takes nothing and records what it is asked.
-    bool ForwardToSysexBrowser(int inEventKind, float inValue)
-    {
-        mCalls.push_back("sysex " + std::to_string(inEventKind) + " " + std::to_string(inValue));
-        return false;
-    }
-    void Validate(bool inPressed) { mCalls.push_back(std::string("validate ") + (inPressed ? "1" : "0")); }
-    void DisplayButton(int inIndex, bool inPressed)
-    {
-        mCalls.push_back("display " + std::to_string(inIndex) + (inPressed ? " 1" : " 0"));
-    }
-    void BackButton(bool inPressed) { mCalls.push_back(std::string("back ") + (inPressed ? "1" : "0")); }
-    bool mSaveButton = false;
-    bool mUndoButton = false;
-    bool mRedoButton = false;
-    std::vector<std::string> mCalls;
-    bool mSoftConnectSent = false;
-    bool mShowsTooltips = false;
-    std::vector<Tooltip> mTooltips;
-
-    // -- Browsing and part screens (recorded in mCalls) -----------------------------------------
-    // Offered the browser's preset: true when the hardware shows it itself.
-    bool ShowPreset(const JuceVorlakeLib::PresetDataId& inId, int inIndex)
-    {
-        mCalls.push_back("show-preset " + inId.mName + " " + std::to_string(inIndex));
-        return mTakesPresets;
-    }
-    bool AcceptsBank(int inBank) const { return inBank >= 0 && inBank < mBankCount; }
-    int GetBrowserState() const { return mBrowserState; }
-    void SetControllingPart(bool inPart) { mCalls.push_back(std::string("controlling-part ") + (inPart ? "1" : "0")); }
-    // Shows a text on the hardware display, remembering it.
-    void ShowText(const std::string& inText)
-    {
-        mShownText = inText;
-        mCalls.push_back("text " + inText);
-    }
-    void ShowPartTranspose(int inPart, const std::string& inLabel, bool inTranspose, int inValue)
-    {
-        mCalls.push_back("transpose " + std::to_string(inPart) + " " + inLabel +
-                         (inTranspose ? " semitone " : " octave ") + std::to_string(inValue));
-    }
-    void ShowLines(const std::string& inFirst, const std::string& inSecond)
-    {
-        mCalls.push_back("lines " + inFirst + " / " + inSecond);
-    }
-    void ShowPartsEditView(bool inShow) { mCalls.push_back(std::string("parts-edit ") + (inShow ? "1" : "0")); }
-    void ShowPartsInformation(int inPart) { mCalls.push_back("parts-info " + std::to_string(inPart)); }
-    void ShowPartEdited(int inPart, const std::string& inText)
-    {
-        mCalls.push_back("part " + std::to_string(inPart) + " " + inText);
-    }
-    int GetSplitEditMode() const { return mSplitEditMode; }
-    // Whether the hardware browses on its own, and its way back to the part it edits.
-    bool IsBrowsing() const { return mBrowsing; }
-    void GoBackToPart() { mCalls.push_back("back-to-part"); }
-    bool mBrowsing = false;
-    bool mTakesPresets = false;
-    int mBankCount = 1;
-    int mBrowserState = 0;
-    int mSplitEditMode = -1;
-    std::string mShownText;
-    // A preset sent to the hardware with the sample files it needs; the
-    // stand-in keeps the last one.
-    void SendPreset(const JuceVorlakeLib::PresetData& inPreset, const std::vector<SampleFileTransfer>& inFiles);
-    JuceVorlakeLib::PresetData mSentPreset;
-    std::vector<SampleFileTransfer> mSentFiles;
-
-private:
-    class UndoListener : public JuceVorlakeLib::IUndoSystem::Listener
-    {
-    public:
-        explicit UndoListener(OutputHWManager& ioOwner) : mOwner(ioOwner) {}
-        void UndoSystemChanged() override { mOwner.OnUndoStateChanged(); }
-
-    private:
-        OutputHWManager& mOwner;
-    };
-    BaseController* mController;
-    UndoListener mUndoListener{*this};
-};
 
 // One preset row of the preset database as the menus and look-ups read it.
 struct PresetDatabaseRow

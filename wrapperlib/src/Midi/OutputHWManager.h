@@ -1,0 +1,281 @@
+// What the hardware keyboard controllers show and how their screen-related
+// controls act on the plug-in. The manager never writes MIDI itself: it
+// writes texts, display payloads and LED values into internal parameters
+// ("Hardware Display", the LED parameters), which the output MIDI manager
+// sends with the current controller definition's actions. The compact
+// controller ("Pelto") gets its screens composed from its state machine;
+// every other controller one keyed text payload per screen.
+#pragma once
+
+#include "IUndoSystem.h"
+#include "Midi/HardwarePayload.h"
+#include "Midi/IOutputHWOwner.h"
+#include "Midi/PeltoBrowser.h"
+#include "Preset/IOutputHWManager.h"
+#include "Preset/PresetData.h"
+#include "Samples/SampleFileTransfer.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vorlake::WrapperLib
+{
+
+class BaseParameter;
+
+class OutputHWManager : public JuceVorlakeLib::IOutputHWManager,
+                        public juce::MultiTimer,
+                        public JuceVorlakeLib::IUndoSystem::Listener
+{
+public:
+    // Timer ids.
+    enum Timer : int
+    {
+        kTimerTooltipEnd = 0,
+        kTimerTooltipFrame = 1,
+        kTimerTooltipRepeat = 2,
+        kTimerTooltipText = 3,
+        kTimerLiked = 5,
+        kTimerPeltoFrame = 6,
+        kTimerLedRefresh = 7,
+        kTimerLoadSelection = 8,
+        kTimerTooltipLock = 9,
+    };
+    static constexpr int kTooltipEndMs = 2000;
+    static constexpr int kTooltipTextMs = 300;
+    static constexpr int kLikedMs = 2000;
+    static constexpr int kLedRefreshMs = 100;
+    static constexpr int kLoadSelectionMs = 300;
+
+    explicit OutputHWManager(IOutputHWOwner& ioOwner);
+    ~OutputHWManager() override;
+
+    // -- IOutputHWManager ---------------------------------------------------------------------
+    void ShowPreset(const JuceVorlakeLib::PresetData& inPreset, bool inEnterBrowsing, bool inIsLoaded) override;
+    void RefreshPreset(bool inEnterBrowsing) override;
+    void ShowBrowserItem(const JuceVorlakeLib::HardwareBrowserEntry& inEntry) override;
+    void ShowSplitPoint(int inNote, bool inOn) override;
+    bool ShowLiked(bool inLiked, const std::string& inPresetName) override;
+    void RefreshPartsInfo() override { ShowPartsInfo(mPartsField, mPartsEditing); }
+    void ShowEditingPartOctave(int inPart) override;
+    void ShowEditingPartMidiChannel(int inPart) override;
+    void ShowRemovePart2() override;
+    void ValidatePreset(bool inPressed) override { mOwner.HwValidatePreset(inPressed); }
+    void BrowseFilter(int inSteps, float inValue, bool inFlag) override
+    {
+        mOwner.HwBrowseFilter(inSteps, inValue, inFlag);
+    }
+    void ValidateFilter(bool inPressed) override { mOwner.HwValidateFilter(inPressed); }
+    void OnPartSelectionChanged() override;
+    bool SetControlledSlot(int inPart) override { return mOwner.GetHardwareBrowser().SetControlledPart(inPart); }
+    void SetBrowsingFilters(bool inOn) override;
+    std::string GetFavoriteMark() const override { return "F "; }
+    void ShowAddingOrReplacingPart(int inPart) override;
+    void ResetPartSelection() override;
+    void OnResultsChanged() override;
+    void SetLikedMode(bool) override {}
+    bool IsPelto() const override { return mOwner.GetControllerName() == "Pelto"; }
+    bool IsTessik() const override { return mOwner.GetControllerName() == "Tessik"; }
+    bool IsOrvex() const override { return mOwner.GetControllerName() == "Orvex"; }
+    bool CanSelectFilteringMode() const override { return (mOwner.GetControllerFlags() & (1u << 1)) != 0; }
+    void RefreshHardware(bool inForce) override;
+    void RefreshFilters() override {}
+
+    // -- Entry points of the controller and the state machine ---------------------------------
+    // Cuts the text to "Hardware Display"'s size (at a character boundary)
+    // and writes it; remembered texts come back after a tooltip.
+    void SetDisplayStringParameter(const std::string& inText, bool inRemember);
+    void SendParameterTooltip(std::uint32_t inParamId, float inValue, std::int32_t inControl, bool inKindFlag,
+                              bool inCaught);
+    void OnScreenButton(int inIndex, bool inPressed);
+    void OnBackButton(bool inPressed);
+    void UpdateSaveLed(bool inPressed);
+    void UpdateUndoRedoLed(bool inUndo, bool inPressed);
+    void SendSoftConnect(bool inActive);
+    void OnSoftConnect();
+    void SetHardwareScreenButtonLEDState(int inIndex, int inState);
+    void UpdatePartLEDState();
+    void RemoveSlotOnCurrentPreset(int inPart);
+    void SetFilterCategory(int inCategory);
+    void BrowseToPreset(int inStep, bool inLoadAfterDelay);
+    void ShowSelectedPreset();
+    void SelectPart(int inPart);
+    bool GoBackInFilters();
+    void ShowPartsInfo(int inField, bool inEditing);
+    void ShowSplitPointSetting();
+    void ShowPartTranspose(int inPart, const std::string& inText, bool inIsTranspose, int inValue);
+    void ShowPartShortcutHint(const std::string& inFirst, const std::string& inSecond);
+    // The hardware UI of a controller with a screen, built from its generated
+    // description file; without such a file the controller has none (true).
+    bool BuildSysexBrowser(const std::string& inControllerName, bool inForce);
+
+    // The controlled part (0..2) from "MapControllerTab".
+    int GetControlledPart();
+    // Shows the stored preset again with the preset manager's modified flag.
+    void ReshowCurrentPreset();
+    // The selected row of the parts overview and its range-edit flag.
+    int GetPartsRow() const { return mPartsField; }
+    bool IsPartsRangeEditing() const { return mPartsEditing; }
+    void SetPartsRow(int inRow, bool inEditing)
+    {
+        mPartsField = inRow;
+        mPartsEditing = inEditing;
+    }
+
+    PeltoBrowser& GetPeltoBrowser() { return mPeltoBrowser; }
+    const std::array<std::string, 3>& GetPeltoScreen() const { return mPeltoScreen; }
+    const std::string& GetLastDisplayText() const { return mLastDisplayText; }
+    const std::string& GetTooltipPayload() const { return mTooltipPayload; }
+    int GetPartLedState() const { return mPartLedState; }
+    bool IsShownPresetBrowsed() const { return mShownPresetIsBrowsed; }
+
+    // The timers' work, run by juce::MultiTimer (tests call it directly).
+    void timerCallback(int inTimerId) override;
+
+    // IUndoSystem::Listener: the undo and redo LEDs follow the history.
+    void UndoSystemChanged() override { OnUndoStateChanged(); }
+
+    // -- Controller-side services still recorded --------------------------------------------------
+    // The controller's older hardware flows (browser selection, bank and part
+    // shortcuts, sample transfers) keep their records here until the browser
+    // controller that serves them lands; each also drives the display where
+    // it has one.
+    void OnUndoStateChanged();
+    JuceVorlakeLib::IUndoSystem::Listener& GetUndoListener() { return *this; }
+    bool mCanUndo = false;
+    bool mCanRedo = false;
+    int mUndoStateChanges = 0;
+    void ShowBrowsingDisplay(bool) {}
+    bool IsPresetModified() const { return mPresetModified; }
+    void SetPresetModified(bool inModified) { mPresetModified = inModified; }
+    // The controller's refreshes after a load, a lock or a browsing step:
+    // the hardware shows the current preset (or filter entry) again. A
+    // failure (no browser controller yet) is logged and goes no further.
+    void RefreshDisplay();
+    void RefreshPresetLine();
+    bool mPresetModified = false;
+    int mDisplayRefreshes = 0;
+    int mPresetLineRefreshes = 0;
+    // Whether the current hardware controller shows parameter tooltips (its
+    // definition's display_values flag, or forced by a test).
+    bool ShowsParameterTooltips() const { return mShowsTooltips || (mOwner.GetControllerFlags() & 1u) != 0; }
+    struct Tooltip
+    {
+        std::uint32_t mParamId;
+        float mValue;
+        std::int32_t mController;
+        bool mKnobMode;
+        bool mApplied;
+    };
+    std::vector<Tooltip> mTooltips;
+    bool mShowsTooltips = false;
+    // The encoder and its push: the hardware UI tree would take them first;
+    // without one they are not taken.
+    bool ForwardToSysexBrowser(int inEventKind, float inValue);
+    bool mSaveButton = false;
+    bool mUndoButton = false;
+    bool mRedoButton = false;
+    std::vector<std::string> mCalls;
+    bool mSoftConnectSent = false;
+    bool ShowPreset(const JuceVorlakeLib::PresetDataId& inId, int inIndex)
+    {
+        mCalls.push_back("show-preset " + inId.mName + " " + std::to_string(inIndex));
+        return mTakesPresets;
+    }
+    bool AcceptsBank(int inBank) const { return inBank >= 0 && inBank < mBankCount; }
+    int GetBrowserState() const { return mBrowserState; }
+    // The part focus was cycled: the compact controller controls part 1 or 2,
+    // or browses presets again (not while a part is being added or replaced).
+    void SetControllingPart(bool inPart);
+    // Shows a text on the display and remembers it.
+    void ShowText(const std::string& inText)
+    {
+        mShownText = inText;
+        mCalls.push_back("text " + inText);
+        SetDisplayStringParameter(inText, true);
+    }
+    void ShowPartsEditView(bool inShow) { mCalls.push_back(std::string("parts-edit ") + (inShow ? "1" : "0")); }
+    void ShowPartsInformation(int inPart) { mCalls.push_back("parts-info " + std::to_string(inPart)); }
+    void ShowPartEdited(int inPart, const std::string& inText)
+    {
+        mCalls.push_back("part " + std::to_string(inPart) + " " + inText);
+    }
+    int GetSplitEditMode() const { return mSplitEditMode; }
+    bool IsBrowsing() const { return mBrowsing; }
+    void GoBackToPart() { mCalls.push_back("back-to-part"); }
+    bool mBrowsing = false;
+    bool mTakesPresets = false;
+    int mBankCount = 1;
+    int mBrowserState = 0;
+    int mSplitEditMode = -1;
+    std::string mShownText;
+    // A preset sent to the hardware with the sample files it needs.
+    void SendPreset(const JuceVorlakeLib::PresetData& inPreset, const std::vector<SampleFileTransfer>& inFiles);
+    JuceVorlakeLib::PresetData mSentPreset;
+    std::vector<SampleFileTransfer> mSentFiles;
+
+private:
+    void ShowCompactPreset(bool inEnterBrowsing);
+    void ShowGenericPreset();
+    void SendPeltoScreen(std::uint8_t inCode, const KeyedFields& inFields, std::uint8_t inIcon,
+                         const std::string& inInfo, bool inInfoLine = true);
+    void WritePeltoScreen();
+    std::string BuildButtonBlock();
+    void RunLedRefresh();
+    void RefreshLeds();
+    void ShowTooltip();
+    void RefreshTooltip();
+    void ComposeTooltip(float inValue);
+    void SetParamFloat(BaseParameter& ioParam, float inValue);
+    bool IsTwoPartLoaded() const;
+    std::string PresetName(const JuceVorlakeLib::PresetData& inPreset) const;
+    // The LED value of a list parameter with the expected item count, or a log line.
+    BaseParameter* FindLedParam(const std::string& inName, std::size_t inItems, const char* inWhat);
+
+    IOutputHWOwner& mOwner;
+    std::int32_t mFilterCategory = 5;
+    std::string mLastDisplayText;
+    std::string mTooltipPayload;
+    std::array<std::string, 3> mPeltoScreen;
+    std::string mTooltipName;
+    std::string mTooltipValue;
+    std::int32_t mTooltipControl = -1;
+    bool mTooltipKindFlag = false;
+    float mTooltipValueNorm = 0.0f;
+    bool mTooltipCaught = true;
+    std::int32_t mTooltipTextParamId = -1;
+    std::int64_t mTooltipParamId = -1;
+    std::int32_t mTooltipUpdateParamId = -1;
+    std::int32_t mTooltipIndex = -1;
+    bool mTooltipNameChanged = true;
+    std::int64_t mLastAnnounceTime = 0;
+    // When the last tooltip frame was written (steady clock, ns).
+    std::int64_t mLastTooltipFrameNs = std::numeric_limits<std::int64_t>::min() / 2;
+    JuceVorlakeLib::PresetData mShownPreset;
+    bool mShownPresetIsBrowsed = false;
+    bool mPeltoScreenPending = false;
+    bool mLedRefreshPending = false;
+    bool mFilterBrowsing = false;
+    bool mShownPresetModified = false;
+    std::string mPartActionText;
+    std::int32_t mUndoLedState = -1;
+    std::int32_t mRedoLedState = -1;
+    int mPartsField = 0;
+    bool mPartsEditing = false;
+    std::int32_t mPartLedState = 0;
+    const std::uint8_t mPeltoNameWidth = 14;
+    const std::uint8_t mPeltoFrameMs = 33;
+    const std::uint8_t mTooltipLockMs = 200;
+    // Posted work (a tooltip from another thread) runs only while the manager lives.
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
+    // Declared last: its constructor enters the first state, which reads the members above.
+    PeltoBrowser mPeltoBrowser;
+};
+
+} // namespace Vorlake::WrapperLib

@@ -1,0 +1,92 @@
+// The plug-in controller's side of the hardware display manager: its
+// internal parameters, the current controller definition, the loaded preset,
+// the undo history, and the preset browser controller's hardware browsing
+// (whose operations still to come are recorded by the browser controller).
+#pragma once
+
+#include "Midi/IOutputHWOwner.h"
+
+namespace Vorlake::WrapperLib
+{
+
+class BaseController;
+class PresetBrowserController;
+
+class ControllerHardwareOwner final : public IOutputHWOwner, public IHardwareBrowser
+{
+public:
+    explicit ControllerHardwareOwner(BaseController& ioController) : mController(ioController) {}
+
+    // -- IOutputHWOwner -------------------------------------------------------------------------
+    BaseParameter* FindHardwareParam(const std::string& inName) override;
+    void SetHardwareParam(std::uint32_t inParamId, const ParamValue& inValue) override;
+    std::size_t GetHardwareParamDataSize(std::uint32_t inParamId) const override;
+    float GetParamNormalized(std::uint32_t inParamId) const override;
+    std::string GetControllerName() const override;
+    std::uint32_t GetControllerFlags() const override;
+    IMidiOutputPort* GetControllerPort() override;
+    bool HasConnectedPort() const override;
+    bool IsStandaloneWrapper() const override;
+    bool CanUndo() const override;
+    bool CanRedo() const override;
+    const JuceVorlakeLib::PresetData* GetLoadedPreset() const override;
+    bool IsPresetModified() const override;
+    bool CanSavePresetInPlace() const override;
+    bool IsSaveMode() const override { return false; }
+    IHardwareBrowser& GetHardwareBrowser() override;
+    void SetParamHintText(const std::string& inText) override { mHintText = inText; }
+    void ToggleFavoriteOfHighlightedPreset(bool inStopTimer) override;
+    void HwBrowseFilter(int inSteps, float inValue, bool inFlag) override;
+    void HwValidateFilter(bool inPressed) override;
+    void HwValidatePreset(bool inPressed) override;
+    void StepPartOctave(int inPart, int inSteps) override;
+    void StepPartMidiChannel(int inPart, int inSteps) override;
+    void StepPartRange(int inRow, int inSteps) override;
+    bool SelectHardwareSlot(int inPart) override;
+    HardwareTooltipParam DescribeTooltipParam(std::uint32_t inParamId, float inValue) override;
+    bool IsAccessibilityActive() const override;
+    void Announce(const std::string& inText) override;
+
+    // -- IHardwareBrowser (over the preset browser controller) ------------------------------------
+    bool IsPlaylistMode() override { return false; }
+    int GetTargetPart() override { return 0; }
+    int GetPartBeingChosen() override { return 0; }
+    void SetEditedPart(int inPart) override;
+    JuceVorlakeLib::PresetData MoveSelection(int inStep) override;
+    JuceVorlakeLib::PresetData GetSelectedPreset() override;
+    bool HasSelection() override;
+    void LoadSelection() override;
+    void SelectFirstResult() override;
+    JuceVorlakeLib::HardwareBrowserEntry BrowseFilterBy(int inOffset, bool inFlag) override;
+    JuceVorlakeLib::HardwareBrowserEntry GetCurrentFilterEntry() override;
+    void ConfirmFilterChoice() override;
+    bool IsBrowsingFilters() override;
+    bool HasCategoryFilterActive() override { return false; }
+    void MakeFilterPanelConsistent() override;
+    bool SetControlledPart(int inPart) override;
+    void LoadPresetIntoPart(const std::string& inPath, int inPart) override;
+    std::string GetCurrentCategory() override { return mCategory; }
+    void SetCurrentCategory(const std::string& inCategory) override;
+    void SetCategoryOneChosen(bool inChosen) override;
+    void OpenFilterCategory(int inCategory) override;
+    void SetCategoryName(const std::string& inName) override;
+    void ShowBankList() override;
+    std::string GetCurrentSongName() override { return {}; }
+    std::string GetCurrentEntryTitle() override { return {}; }
+    std::string GetCurrentEntryName() override { return {}; }
+    std::string GetHighlightedEntryName() override { return {}; }
+    void SelectFirstPlaylistEntry() override;
+
+    // The controller's parameter hint text, as the hardware last set it.
+    const std::string& GetHintText() const { return mHintText; }
+
+private:
+    PresetBrowserController& Browser() const;
+    void StepItem(const char* inName, int inSteps);
+
+    BaseController& mController;
+    std::string mHintText;
+    std::string mCategory = "Root";
+};
+
+} // namespace Vorlake::WrapperLib
