@@ -123,10 +123,50 @@ public:
     int AdvanceWithin(int inCount, int* outLevels) { return AdvanceRun<true>(inCount, outLevels); }
     // The same steps without the levels: catching up on steps not taken.
     int SkipWithin(int inCount) { return AdvanceRun<false>(inCount, nullptr); }
+    // The steps SkipWithin would take and the level after them, without
+    // taking them; TakeSteps(level) then takes them.
+    // (At most two runs of equal steps: a level that moves further is of
+    // no use to the caller.)
+    int PeekWithin(int inCount, int& outLevel) const
+    {
+        int64_t current = mCurrent;
+        const int t = Run<false>(inCount, nullptr, current, 2);
+        outLevel = static_cast<int>(current);
+        return t;
+    }
+    // Whether inCount steps through the cached segment may move the level
+    // by less than inDistance: rising, each moves it by the step size;
+    // falling, by the step size times a factor that grows with the level.
+    bool MayMoveLessThan(int inCount, int64_t inDistance) const
+    {
+        int64_t step = mCache.step;
+        if (mCurrent > mCache.target)
+            step *= (((std::max<int64_t>(mCurrent - inDistance, 0) >> 18) + 1) >> 4) + 1;
+        return inCount * step < inDistance;
+    }
+    void TakeSteps(int inLevel)
+    {
+        mTarget = static_cast<int>(mCache.target);
+        mCurrent = inLevel;
+    }
 
 private:
     template <bool kRecord>
     int AdvanceRun(int inCount, int* outLevels)
+    {
+        int64_t current = mCurrent;
+        const int t = Run<kRecord>(inCount, outLevels, current, inCount);
+        if (t > 0)
+        {
+            mTarget = static_cast<int>(mCache.target);
+            mCurrent = static_cast<int>(current);
+        }
+        return t;
+    }
+    // AdvanceRun's steps from ioCurrent, without changing the envelope, in
+    // at most inMaxRuns runs of equal steps.
+    template <bool kRecord>
+    int Run(int inCount, int* outLevels, int64_t& ioCurrent, int inMaxRuns) const
     {
         if (mStage == 0 || mStage == 4 || mStage >= 6 || mLevelChanged)
             return 0;
@@ -135,7 +175,7 @@ private:
             return 0;
         const int64_t c = mCache.step;
         const int64_t target = mCache.target;
-        int64_t current = mCurrent;
+        int64_t current = ioCurrent;
         int t = 0;
         // Runs of equal steps in closed form: k steps of d from current.
         // (The levels stay in int range all the way, and so do the steps
@@ -179,7 +219,7 @@ private:
             // Falling by c times a factor of the level that stays the same
             // down to the level low, while at or above floor.
             const int64_t floor = target + 1 > 0 ? target + 1 : 0;
-            while (t < inCount)
+            for (int runs = 0; t < inCount && runs < inMaxRuns; ++runs)
             {
                 const int64_t m = (((current >> 18) + 1) >> 4) + 1;
                 const int64_t low = m >= 2 ? (16 * (m - 1) - 1) << 18 : 0;
@@ -190,11 +230,7 @@ private:
                 run(-d, static_cast<int>(k));
             }
         }
-        if (t > 0)
-        {
-            mTarget = static_cast<int>(target);
-            mCurrent = static_cast<int>(current);
-        }
+        ioCurrent = current;
         return t;
     }
 

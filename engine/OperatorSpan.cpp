@@ -837,9 +837,21 @@ bool VoiceEngine::StillRendered(unsigned running) const
     return false;
 }
 
+bool VoiceEngine::SameAttenuation(int inOp, int inLevelA, int inLevelB) const
+{
+    // The carrier's attenuation takes the level's top bits, the modulator's
+    // its sum with the modulation level divided towards zero (see
+    // OperatorRun): each grows with the level, so two levels that give the
+    // same as each other give it to every level between them too.
+    const int64_t a = static_cast<int64_t>(inLevelA) + mFrameOps[inOp].levelModulation;
+    const int64_t b = static_cast<int64_t>(inLevelB) + mFrameOps[inOp].levelModulation;
+    return (static_cast<uint32_t>(a) >> 14) == (static_cast<uint32_t>(b) >> 14) && (a < 0) == (b < 0) &&
+           (mModulationLevel + a) / 16384 == (mModulationLevel + b) / 16384;
+}
+
 // (Inlined: it runs for every moving operator of every voice each span.)
-__attribute__((always_inline)) inline void VoiceEngine::StepClassicSpan(Voice& v, int k, int n, int* levels,
-                                                                        int& outHoldFrom, int& outStopAt)
+__attribute__((always_inline)) inline int VoiceEngine::StepClassicSpan(Voice& v, int k, int n, int* levels,
+                                                                       int& outHoldFrom, int& outStopAt)
 {
     const OperatorParams& op = mOps[k];
     OperatorVoice& ov = v.op[k];
@@ -847,6 +859,22 @@ __attribute__((always_inline)) inline void VoiceEngine::StepClassicSpan(Voice& v
     const int pitch = v.pitchWithEnv;
     kyv.mOperatorLevel = ov.levelTarget;
     outHoldFrom = outStopAt = n;
+    // A segment that runs through the whole span moves its level one way
+    // only: when the attenuation at its end is the one before the span, it
+    // is that all span, and the kernels render the operator as a holding
+    // one (from levels[0]) to the same bits.
+    // (A level that moves by 2^14 or more changes the attenuation.)
+    if (!mOperatorFramesStale && ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch &&
+        kyv.MayMoveLessThan(n, 16384))
+    {
+        int end = 0;
+        if (kyv.PeekWithin(n, end) == n && SameAttenuation(k, kyv.mCurrent, end))
+        {
+            kyv.TakeSteps(end);
+            levels[0] = end;
+            return kSteadyFirstOnly;
+        }
+    }
     int t = 0;
     for (; t < n; ++t)
     {
@@ -886,6 +914,8 @@ __attribute__((always_inline)) inline void VoiceEngine::StepClassicSpan(Voice& v
     }
     // Holding or stopped, it stays where it is.
     std::fill(levels + t, levels + n, kyv.mCurrent);
+    // Holding or stopped from the first frame on: every level is the last.
+    return outHoldFrom == 0 || outStopAt == 0 ? kSteady : kMoving;
 }
 
 void VoiceEngine::TakeOwedSteps(Voice& v, unsigned ops)
@@ -932,8 +962,9 @@ void VoiceEngine::ForEachLazySlot()
     ForEachSlot(mLazySlots, [&](int i) { SettleEnvelopes(mVoices[i], 0x3F); });
 }
 
-int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMaxSpan], bool& outStops)
+int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMaxSpan], bool& outStops, bool& outSteady)
 {
+    outSteady = false;
     bool classic = true;
     for (int k = 0; k < 6; ++k)
         classic = classic && mOps[k].env.kind == kEnvClassic && v.op[k].levelSmoothed == v.op[k].levelTarget;
@@ -977,6 +1008,9 @@ int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMa
     // is for good until an event); until then it steps every frame.
     int holdFrom[6], stopAt[6];
     int allHold = 0, allStop = 0;
+    // Operators whose attenuation stays all span, and those of them whose
+    // levels past the first are not set.
+    unsigned steady = 0, firstOnly = 0;
     for (int k = 0; k < 6; ++k)
     {
         if (lazy >> k & 1)
@@ -986,12 +1020,16 @@ int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMa
             OperatorVoice& ov = v.op[k];
             if (!(v.lazyOps >> k & 1))
                 ov.envFrame = mFrameCount;
-            std::fill_n(levels[k], n, ov.kyv.mCurrent);
+            levels[k][0] = ov.kyv.mCurrent;
+            steady |= 1u << k;
+            firstOnly |= 1u << k;
             holdFrom[k] = 0;
             stopAt[k] = n;
             continue;
         }
-        StepClassicSpan(v, k, n, levels[k], holdFrom[k], stopAt[k]);
+        const int found = StepClassicSpan(v, k, n, levels[k], holdFrom[k], stopAt[k]);
+        steady |= found != kMoving ? 1u << k : 0u;
+        firstOnly |= found == kSteadyFirstOnly ? 1u << k : 0u;
         allHold = std::max(allHold, holdFrom[k]);
         allStop = std::max(allStop, stopAt[k]);
     }
@@ -1025,6 +1063,9 @@ int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMa
             outStops = true;
         }
     }
+    outSteady = steady == 0x3F && count == n && !outStops;
+    if (!outSteady && count > 0)
+        ForEachSlot(firstOnly, [&](int k) { std::fill_n(levels[k] + 1, n - 1, levels[k][0]); });
     return count;
 }
 
@@ -1081,7 +1122,7 @@ void VoiceEngine::RenderSpan(float* io, int n)
         // (the order of the frame render: every envelope steps, then every
         // voice renders).
         int levels[6][kMaxSpan];
-        const bool moving = (v.soundState & 1) && v.holdingEpoch != mEnvelopeEpoch;
+        bool moving = (v.soundState & 1) && v.holdingEpoch != mEnvelopeEpoch;
         if (!moving)
         {
             // Nothing steps: the levels and the sound state stay as they are.
@@ -1109,7 +1150,11 @@ void VoiceEngine::RenderSpan(float* io, int n)
         }
         else
         {
-            count = StepSpanEnvelopes(v, n, count, levels, stops);
+            // A voice whose attenuations all stay through the span renders
+            // as a holding one.
+            bool steady = false;
+            count = StepSpanEnvelopes(v, n, count, levels, stops, steady);
+            moving = !steady;
         }
         if (count == 0)
             return;
