@@ -849,6 +849,40 @@ bool VoiceEngine::SameAttenuation(int inOp, int inLevelA, int inLevelB) const
            (mModulationLevel + a) / 16384 == (mModulationLevel + b) / 16384;
 }
 
+bool VoiceEngine::SteadySpan(Voice& v, int n, int (*levels)[kMaxSpan])
+{
+    if (mOperatorFramesStale)
+        return false;
+    // Each operator holds, or runs on through the span inside its segment
+    // with its attenuation staying (see StepClassicSpan); nothing changes
+    // before all six are known to.
+    const int pitch = v.pitchWithEnv;
+    int ends[6];
+    unsigned moves = 0;
+    for (int k = 0; k < 6; ++k)
+    {
+        OperatorVoice& ov = v.op[k];
+        const KyvAmpEnv& kyv = ov.kyv;
+        if (kyv.mLevelChanged || kyv.mStage == 0 || ov.levelTarget != kyv.mOperatorLevel)
+            return false;
+        ends[k] = kyv.mCurrent;
+        if (kyv.mStage == 4 || kyv.mStage >= 6)
+            continue;
+        if (!(ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch) || !kyv.MayMoveLessThan(n, 16384) ||
+            kyv.PeekWithin(n, ends[k]) != n || !SameAttenuation(k, kyv.mCurrent, ends[k]))
+            return false;
+        moves |= 1u << k;
+    }
+    for (int k = 0; k < 6; ++k)
+    {
+        if (moves >> k & 1)
+            v.op[k].kyv.TakeSteps(ends[k]);
+        levels[k][0] = ends[k];
+    }
+    v.holdingEpoch = moves == 0 ? mEnvelopeEpoch : mEnvelopeEpoch - 1;
+    return true;
+}
+
 // (Inlined: it runs for every moving operator of every voice each span.)
 __attribute__((always_inline)) inline int VoiceEngine::StepClassicSpan(Voice& v, int k, int n, int* levels,
                                                                        int& outHoldFrom, int& outStopAt)
@@ -1000,6 +1034,11 @@ int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMa
                 }
             }
         }
+        return count;
+    }
+    if (lazy == 0 && count == n && SteadySpan(v, n, levels))
+    {
+        outSteady = true;
         return count;
     }
     // Every envelope classic at its level: the operators step on their own
