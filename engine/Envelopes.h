@@ -124,16 +124,53 @@ public:
     // The same steps without the levels: catching up on steps not taken.
     int SkipWithin(int inCount) { return AdvanceRun<false>(inCount, nullptr); }
     // The steps SkipWithin would take and the level after them, without
-    // taking them; TakeSteps(level) then takes them.
+    // taking them (where they are fewer than inCount, perhaps fewer still);
+    // TakeSteps(level) then takes them.
     // (At most two runs of equal steps: a level that moves further is of
     // no use to the caller.)
     int PeekWithin(int inCount, int& outLevel) const
+    {
+        if (mStage == 0 || mStage == 4 || mStage >= 6 || mLevelChanged ||
+            (mStage <= 3 ? mStage - 1 : 3) != mCache.segment)
+            return 0;
+        // One run of equal steps in closed form, as Run takes it: rising by
+        // the step while below the target; falling below the cap by the
+        // step times the level's factor while that stays the same and the
+        // level above the target.
+        const int64_t c = mCache.step, target = mCache.target, current = mCurrent;
+        if (current <= target)
+        {
+            // (Fewer than inCount: 0 for short.)
+            if (current == target || current + inCount * c >= target)
+                return 0;
+            outLevel = static_cast<int>(current + inCount * c);
+            return inCount;
+        }
+        if (current <= mCache.surplus + 0x2530000)
+        {
+            const int64_t m = (((current >> 18) + 1) >> 4) + 1;
+            const int64_t low = m >= 2 ? (16 * (m - 1) - 1) << 18 : 0;
+            const int64_t d = c * m;
+            const int64_t floor = target + 1 > 0 ? target + 1 : 0;
+            if (current - (inCount - 1) * d >= low && current - inCount * d >= floor)
+            {
+                outLevel = static_cast<int>(current - inCount * d);
+                return inCount;
+            }
+        }
+        return PeekRuns(inCount, outLevel);
+    }
+
+private:
+    int PeekRuns(int inCount, int& outLevel) const
     {
         int64_t current = mCurrent;
         const int t = Run<false>(inCount, nullptr, current, 2);
         outLevel = static_cast<int>(current);
         return t;
     }
+
+public:
     // Whether inCount steps through the cached segment may move the level
     // by less than inDistance: rising, each moves it by the step size;
     // falling, by the step size times a factor that grows with the level.
