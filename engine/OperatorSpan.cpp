@@ -1036,7 +1036,9 @@ int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMa
         }
         return count;
     }
-    if (lazy == 0 && count == n && SteadySpan(v, n, levels))
+    // (With every operator running the voice must stay rendered, as it may
+    // not when every carrier is bypassed: the steps below find it stopping.)
+    if (lazy == 0 && count == n && mRenderedWhileAllRun && SteadySpan(v, n, levels))
     {
         outSteady = true;
         return count;

@@ -592,6 +592,9 @@ private:
     bool mSpanNetwork = false;
     // Operators (bit k) with a filter.
     unsigned mFilteredOps = 0;
+    // A voice with all six envelopes running stays rendered (not when every
+    // carrier is bypassed).
+    bool mRenderedWhileAllRun = true;
     // Operators (bit k) a span skips while their attenuation silences them
     // (see PrepareOperatorFrames).
     unsigned mQuietSkippable = 0;

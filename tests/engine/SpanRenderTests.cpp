@@ -373,6 +373,43 @@ std::vector<float> Convert(float inHostRate)
     return out;
 }
 
+TEST(SpanRender, EveryCarrierBypassedMidNoteMatchesTheFrameRender)
+{
+    // Six carriers feeding back on themselves with slow decays (spans in
+    // which the attenuations stay), then all of them bypassed: a voice whose
+    // every carrier is bypassed stops being rendered, though its envelopes
+    // run on, and a bypassed carrier would pass its feedback history.
+    const SpanCase c{"bypassed-carriers", {0x3F, 0, 0, 0, 0, 0, 0}, [](kyvProcessor& p) {
+                         for (int op = 0; op < 6; ++op)
+                         {
+                             Set(p, P::OpIndex(op, P::kOpFeedback), 0.7f);
+                             const float rates[4] = {0.95f, 0.2f, 0.2f, 0.9f};
+                             const float levels[4] = {1.0f, 0.5f, 0.8f, 0.0f};
+                             for (int k = 0; k < 4; ++k)
+                             {
+                                 Set(p, P::OpEnvIndex(op, P::kEnvKyvRate1 + k), rates[k]);
+                                 Set(p, P::OpEnvIndex(op, P::kEnvKyvLevel1 + k), levels[k]);
+                             }
+                         }
+                     }};
+    const std::vector<Action> actions = {{450, [](kyvProcessor& p) {
+                                              for (int op = 0; op < 6; ++op)
+                                                  p.Voices().SetOperatorParam(op, P::kOpOscBypass, 1.0f);
+                                          }}};
+    for (bool vector : {false, true})
+    {
+        VoiceEngine::SetVectorKernels(vector);
+        const std::vector<float> reference = Render(c, 0, actions);
+        for (int span : {5, 64})
+        {
+            const long d = FirstDifference(Render(c, span, actions), reference);
+            EXPECT_EQ(d, -1) << (vector ? "vector" : "plain") << ", spans of " << span << ": first difference at frame "
+                             << d / 2;
+        }
+    }
+    VoiceEngine::SetVectorKernels(true);
+}
+
 TEST(SpanRender, VectorRateConversionGivesTheSameBits)
 {
     using Oskelund::KyvSynth::RateConverter;
