@@ -123,54 +123,37 @@ public:
     int AdvanceWithin(int inCount, int* outLevels) { return AdvanceRun<true>(inCount, outLevels); }
     // The same steps without the levels: catching up on steps not taken.
     int SkipWithin(int inCount) { return AdvanceRun<false>(inCount, nullptr); }
-    // The steps SkipWithin would take and the level after them, without
-    // taking them (where they are fewer than inCount, perhaps fewer still);
-    // TakeSteps(level) then takes them.
-    // (At most two runs of equal steps: a level that moves further is of
-    // no use to the caller.)
+    // When one run of equal steps (as AdvanceRun takes them) covers the next
+    // inCount steps through the cached segment: the level after them, and
+    // inCount; otherwise 0 (fewer steps, or more runs). Changes nothing;
+    // TakeSteps(level) then takes them. Rising, the run goes by the step
+    // while below the target; falling below the cap, by the step times the
+    // level's factor while that stays the same and the level above the
+    // target.
     int PeekWithin(int inCount, int& outLevel) const
     {
         if (mStage == 0 || mStage == 4 || mStage >= 6 || mLevelChanged ||
             (mStage <= 3 ? mStage - 1 : 3) != mCache.segment)
             return 0;
-        // One run of equal steps in closed form, as Run takes it: rising by
-        // the step while below the target; falling below the cap by the
-        // step times the level's factor while that stays the same and the
-        // level above the target.
         const int64_t c = mCache.step, target = mCache.target, current = mCurrent;
         if (current <= target)
         {
-            // (Fewer than inCount: 0 for short.)
             if (current == target || current + inCount * c >= target)
                 return 0;
             outLevel = static_cast<int>(current + inCount * c);
             return inCount;
         }
-        if (current <= mCache.surplus + 0x2530000)
-        {
-            const int64_t m = (((current >> 18) + 1) >> 4) + 1;
-            const int64_t low = m >= 2 ? (16 * (m - 1) - 1) << 18 : 0;
-            const int64_t d = c * m;
-            const int64_t floor = target + 1 > 0 ? target + 1 : 0;
-            if (current - (inCount - 1) * d >= low && current - inCount * d >= floor)
-            {
-                outLevel = static_cast<int>(current - inCount * d);
-                return inCount;
-            }
-        }
-        return PeekRuns(inCount, outLevel);
+        if (current > mCache.surplus + 0x2530000)
+            return 0;
+        const int64_t m = (((current >> 18) + 1) >> 4) + 1;
+        const int64_t low = m >= 2 ? (16 * (m - 1) - 1) << 18 : 0;
+        const int64_t d = c * m;
+        const int64_t floor = target + 1 > 0 ? target + 1 : 0;
+        if (current - (inCount - 1) * d < low || current - inCount * d < floor)
+            return 0;
+        outLevel = static_cast<int>(current - inCount * d);
+        return inCount;
     }
-
-private:
-    int PeekRuns(int inCount, int& outLevel) const
-    {
-        int64_t current = mCurrent;
-        const int t = Run<false>(inCount, nullptr, current, 2);
-        outLevel = static_cast<int>(current);
-        return t;
-    }
-
-public:
     // Whether inCount steps through the cached segment may move the level
     // by less than inDistance: rising, each moves it by the step size;
     // falling, by the step size times a factor that grows with the level.
@@ -191,20 +174,6 @@ private:
     template <bool kRecord>
     int AdvanceRun(int inCount, int* outLevels)
     {
-        int64_t current = mCurrent;
-        const int t = Run<kRecord>(inCount, outLevels, current, inCount);
-        if (t > 0)
-        {
-            mTarget = static_cast<int>(mCache.target);
-            mCurrent = static_cast<int>(current);
-        }
-        return t;
-    }
-    // AdvanceRun's steps from ioCurrent, without changing the envelope, in
-    // at most inMaxRuns runs of equal steps.
-    template <bool kRecord>
-    int Run(int inCount, int* outLevels, int64_t& ioCurrent, int inMaxRuns) const
-    {
         if (mStage == 0 || mStage == 4 || mStage >= 6 || mLevelChanged)
             return 0;
         const int s = mStage <= 3 ? mStage - 1 : 3;
@@ -212,7 +181,7 @@ private:
             return 0;
         const int64_t c = mCache.step;
         const int64_t target = mCache.target;
-        int64_t current = ioCurrent;
+        int64_t current = mCurrent;
         int t = 0;
         // Runs of equal steps in closed form: k steps of d from current.
         // (The levels stay in int range all the way, and so do the steps
@@ -256,7 +225,7 @@ private:
             // Falling by c times a factor of the level that stays the same
             // down to the level low, while at or above floor.
             const int64_t floor = target + 1 > 0 ? target + 1 : 0;
-            for (int runs = 0; t < inCount && runs < inMaxRuns; ++runs)
+            while (t < inCount)
             {
                 const int64_t m = (((current >> 18) + 1) >> 4) + 1;
                 const int64_t low = m >= 2 ? (16 * (m - 1) - 1) << 18 : 0;
@@ -267,7 +236,11 @@ private:
                 run(-d, static_cast<int>(k));
             }
         }
-        ioCurrent = current;
+        if (t > 0)
+        {
+            mTarget = static_cast<int>(target);
+            mCurrent = static_cast<int>(current);
+        }
         return t;
     }
 

@@ -868,8 +868,8 @@ bool VoiceEngine::SteadySpan(Voice& v, int n, int (*levels)[kMaxSpan])
         ends[k] = kyv.mCurrent;
         if (kyv.mStage == 4 || kyv.mStage >= 6)
             continue;
-        if (!(ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch) || !kyv.MayMoveLessThan(n, 16384) ||
-            kyv.PeekWithin(n, ends[k]) != n || !SameAttenuation(k, kyv.mCurrent, ends[k]))
+        if (!(ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch) || kyv.PeekWithin(n, ends[k]) != n ||
+            !SameAttenuation(k, kyv.mCurrent, ends[k]))
             return false;
         moves |= 1u << k;
     }
@@ -897,7 +897,8 @@ __attribute__((always_inline)) inline int VoiceEngine::StepClassicSpan(Voice& v,
     // only: when the attenuation at its end is the one before the span, it
     // is that all span, and the kernels render the operator as a holding
     // one (from levels[0]) to the same bits.
-    // (A level that moves by 2^14 or more changes the attenuation.)
+    // (A level that moves by 2^14 or more changes the attenuation: a quick
+    // no for envelopes that move fast.)
     if (!mOperatorFramesStale && ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch &&
         kyv.MayMoveLessThan(n, 16384))
     {
