@@ -1000,9 +1000,9 @@ void VoiceEngine::ForEachLazySlot()
 int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMaxSpan], bool& outStops, bool& outSteady)
 {
     outSteady = false;
-    bool classic = true;
+    bool classic = mSpanClassic;
     for (int k = 0; k < 6; ++k)
-        classic = classic && mOps[k].env.kind == kEnvClassic && v.op[k].levelSmoothed == v.op[k].levelTarget;
+        classic = classic && v.op[k].levelSmoothed == v.op[k].levelTarget;
     // Operators whose envelope can go lazy: unheard with the frame settings
     // in force, and running for sure until an event.
     unsigned lazy = 0;
@@ -1124,6 +1124,9 @@ void VoiceEngine::RenderSpan(float* io, int n)
     // No tick inside: the clock does not wrap, as frame-by-frame addition would not.
     mControlClock += kControlStep * static_cast<uint32_t>(n);
     StepSpanClocks(n);
+    mSpanClassic = true;
+    for (int k = 0; k < 6; ++k)
+        mSpanClassic = mSpanClassic && mOps[k].env.kind == kEnvClassic;
     const uint32_t inUseMask = mInUseMask;
     const uint32_t rendered = mRenderedSlots & inUseMask;
     const uint32_t stepped = mEnvelopeSlots & inUseMask;

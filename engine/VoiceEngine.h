@@ -595,6 +595,8 @@ private:
     // A voice with all six envelopes running stays rendered (not when every
     // carrier is bypassed).
     bool mRenderedWhileAllRun = true;
+    // Every operator's envelope is classic (set for each span).
+    bool mSpanClassic = true;
     // Operators (bit k) a span skips while their attenuation silences them
     // (see PrepareOperatorFrames).
     unsigned mQuietSkippable = 0;
