@@ -837,7 +837,7 @@ bool VoiceEngine::StillRendered(unsigned running) const
     return false;
 }
 
-bool VoiceEngine::SameAttenuation(int inOp, int inLevelA, int inLevelB) const
+__attribute__((always_inline)) inline bool VoiceEngine::SameAttenuation(int inOp, int inLevelA, int inLevelB) const
 {
     // The carrier's attenuation takes the level's top bits, the modulator's
     // its sum with the modulation level divided towards zero (see
@@ -845,6 +845,9 @@ bool VoiceEngine::SameAttenuation(int inOp, int inLevelA, int inLevelB) const
     // same as each other give it to every level between them too.
     const int64_t a = static_cast<int64_t>(inLevelA) + mFrameOps[inOp].levelModulation;
     const int64_t b = static_cast<int64_t>(inLevelB) + mFrameOps[inOp].levelModulation;
+    // (Nothing below 0, the common case: the divisions are shifts.)
+    if ((a | b | mModulationLevel) >= 0)
+        return (a >> 14) == (b >> 14) && ((mModulationLevel + a) >> 14) == ((mModulationLevel + b) >> 14);
     return (static_cast<uint32_t>(a) >> 14) == (static_cast<uint32_t>(b) >> 14) && (a < 0) == (b < 0) &&
            (mModulationLevel + a) / 16384 == (mModulationLevel + b) / 16384;
 }
