@@ -154,20 +154,17 @@ public:
         outLevel = static_cast<int>(current - inCount * d);
         return inCount;
     }
-    // Whether inCount steps through the cached segment may move the level
-    // by less than inDistance: rising, each moves it by the step size;
-    // falling, by the step size times a factor that grows with the level.
-    bool MayMoveLessThan(int inCount, int64_t inDistance) const
-    {
-        int64_t step = mCache.step;
-        if (mCurrent > mCache.target)
-            step *= (((std::max<int64_t>(mCurrent - inDistance, 0) >> 18) + 1) >> 4) + 1;
-        return inCount * step < inDistance;
-    }
     void TakeSteps(int inLevel)
     {
         mTarget = static_cast<int>(mCache.target);
         mCurrent = inLevel;
+    }
+    // Takes the inCount steps PeekWithin found to end at inLevel, with the
+    // level after each in outLevels.
+    void TakeRun(int inCount, int inLevel, int* outLevels)
+    {
+        FillSteps(outLevels, mCurrent, (inLevel - mCurrent) / inCount, inCount);
+        TakeSteps(inLevel);
     }
 
 private:

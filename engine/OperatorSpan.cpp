@@ -899,19 +899,20 @@ __attribute__((always_inline)) inline int VoiceEngine::StepClassicSpan(Voice& v,
     // A segment that runs through the whole span moves its level one way
     // only: when the attenuation at its end is the one before the span, it
     // is that all span, and the kernels render the operator as a holding
-    // one (from levels[0]) to the same bits.
-    // (A level that moves by 2^14 or more changes the attenuation: a quick
-    // no for envelopes that move fast.)
+    // one (from levels[0]) to the same bits. Otherwise, where one run of
+    // equal steps covers the span, its levels are that run's.
+    int end = 0;
     if (!mOperatorFramesStale && ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch &&
-        kyv.MayMoveLessThan(n, 16384))
+        kyv.PeekWithin(n, end) == n)
     {
-        int end = 0;
-        if (kyv.PeekWithin(n, end) == n && SameAttenuation(k, kyv.mCurrent, end))
+        if (SameAttenuation(k, kyv.mCurrent, end))
         {
             kyv.TakeSteps(end);
             levels[0] = end;
             return kSteadyFirstOnly;
         }
+        kyv.TakeRun(n, end, levels);
+        return kMoving;
     }
     int t = 0;
     for (; t < n; ++t)
