@@ -118,3 +118,26 @@ TEST(AvshimEditor, TheVstKindsEditorShowsAndTakesItsSizeAtTheFirstWakeUp)
     EXPECT_TRUE(shown.NearAt(335, 177, 0x2040A0, 8)) << std::hex << shown.Pixel(335, 177);
     EXPECT_TRUE(shown.NearAt(383, 177, 0x2EB65D, 8)) << std::hex << shown.Pixel(383, 177);
 }
+
+// Presses reach the editor of the "vst" kind as they do the plug-in's own:
+// a click on the "Op 1" tab shows the first operator's page.
+TEST(AvshimEditor, AClickInTheVstKindsEditorChangesItsPage)
+{
+    ProbeFolder folder("editor_vst2_click");
+    folder.InstallVst2(KYV_BUNDLE);
+    const std::string png = (folder.Root() / "p.png").string();
+    const CommandRun run = folder.ProbeModule(
+        AVSHIM_VST2_MODULE, "editor --out " + Quoted(png) + " --script " + Quoted("click 414,75"), kSoftware);
+    ASSERT_EQ(run.mStatus, 0) << run.mOutput;
+    const editorshots::Picture shown = editorshots::ReadPng(png);
+    ASSERT_EQ(shown.mWidth, 800);
+    ASSERT_EQ(shown.mHeight, 600);
+    // The orange of the selected tab has moved from "Home" to "Op 1".
+    EXPECT_GT(shown.Count(394, 66, 40, 18, 0xFF9900), 400) << std::hex << shown.Pixel(400, 70);
+    EXPECT_LT(shown.Count(344, 66, 40, 18, 0xFF9900), 40) << std::hex << shown.Pixel(350, 70);
+    // The home page's operator list (the first operator's button, its
+    // switch) has given way to the operator page's settings ("On").
+    EXPECT_FALSE(shown.NearAt(335, 177, 0x2040A0, 8)) << std::hex << shown.Pixel(335, 177);
+    EXPECT_FALSE(shown.NearAt(383, 177, 0x2EB65D, 8)) << std::hex << shown.Pixel(383, 177);
+    EXPECT_TRUE(shown.NearAt(30, 153, 0x2EB65D, 24)) << std::hex << shown.Pixel(30, 153);
+}
