@@ -130,15 +130,23 @@ public:
     }
     // The descriptors that are readable, then the timers that are due; a
     // handler may take itself (or others) off meanwhile.
+    //
+    // All descriptors are polled once, before any handler runs: a handler
+    // (the toolkit's message queue, its timers) may make requests on another
+    // descriptor's connection, and Xlib then reads the input waiting there
+    // into its own queue. Polled after that, the X connection would look idle
+    // while presses and releases wait unread in the toolkit's queue.
     void idle()
     {
-        std::vector<Handler> handlers = mHandlers;
+        const std::vector<Handler> handlers = mHandlers;
+        std::vector<pollfd> fds;
+        fds.reserve(handlers.size());
         for (const Handler& entry : handlers)
-        {
-            pollfd fd{entry.fd, POLLIN, 0};
-            if (::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0)
-                entry.handler->onFDIsSet(entry.fd);
-        }
+            fds.push_back({entry.fd, POLLIN, 0});
+        if (!fds.empty() && ::poll(fds.data(), fds.size(), 0) > 0)
+            for (std::size_t i = 0; i < fds.size(); ++i)
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && registered(handlers[i]))
+                    handlers[i].handler->onFDIsSet(handlers[i].fd);
         const Clock::time_point now = Clock::now();
         std::vector<IPtr<Linux::ITimerHandler>> due;
         for (Timer& timer : mTimers)
@@ -169,6 +177,13 @@ private:
         IPtr<Linux::IEventHandler> handler;
         int fd;
     };
+    // Still on the list: an earlier handler of this round may have taken it off.
+    bool registered(const Handler& entry) const
+    {
+        return std::any_of(mHandlers.begin(), mHandlers.end(), [&entry](const Handler& live) {
+            return live.handler == entry.handler && live.fd == entry.fd;
+        });
+    }
     struct Timer
     {
         IPtr<Linux::ITimerHandler> handler;

@@ -118,3 +118,64 @@ TEST(AvshimEditor, TheVstKindsEditorShowsAndTakesItsSizeAtTheFirstWakeUp)
     EXPECT_TRUE(shown.NearAt(335, 177, 0x2040A0, 8)) << std::hex << shown.Pixel(335, 177);
     EXPECT_TRUE(shown.NearAt(383, 177, 0x2EB65D, 8)) << std::hex << shown.Pixel(383, 177);
 }
+
+// Presses reach the editor of the "vst" kind as they do the plug-in's own:
+// a click on the "Op 1" tab shows the first operator's page.
+TEST(AvshimEditor, AClickInTheVstKindsEditorChangesItsPage)
+{
+    ProbeFolder folder("editor_vst2_click");
+    folder.InstallVst2(KYV_BUNDLE);
+    const std::string png = (folder.Root() / "p.png").string();
+    const CommandRun run = folder.ProbeModule(
+        AVSHIM_VST2_MODULE, "editor --out " + Quoted(png) + " --script " + Quoted("click 414,75"), kSoftware);
+    ASSERT_EQ(run.mStatus, 0) << run.mOutput;
+    const editorshots::Picture shown = editorshots::ReadPng(png);
+    ASSERT_EQ(shown.mWidth, 800);
+    ASSERT_EQ(shown.mHeight, 600);
+    // The orange of the selected tab has moved from "Home" to "Op 1".
+    EXPECT_GT(shown.Count(394, 66, 40, 18, 0xFF9900), 400) << std::hex << shown.Pixel(400, 70);
+    EXPECT_LT(shown.Count(344, 66, 40, 18, 0xFF9900), 40) << std::hex << shown.Pixel(350, 70);
+    // The home page's operator list (the first operator's button, its
+    // switch) has given way to the operator page's settings ("On").
+    EXPECT_FALSE(shown.NearAt(335, 177, 0x2040A0, 8)) << std::hex << shown.Pixel(335, 177);
+    EXPECT_FALSE(shown.NearAt(383, 177, 0x2EB65D, 8)) << std::hex << shown.Pixel(383, 177);
+    EXPECT_TRUE(shown.NearAt(30, 153, 0x2EB65D, 24)) << std::hex << shown.Pixel(30, 153);
+}
+
+// The editor's own size choice (ctrl and the keypad's plus: the next of its
+// sizes, 125%) asks the AAX host for a window of the new size, and draws at
+// it; in both kinds of the shell.
+TEST(AvshimEditor, TheEditorsNextSizeResizesTheAaxView)
+{
+    struct Kind
+    {
+        const char* mName;
+        const char* mModule;
+        bool mVst2;
+    };
+    const Kind kinds[] = {{"vst3", AVSHIM_MODULE, false}, {"vst", AVSHIM_VST2_MODULE, true}};
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.mName);
+        ProbeFolder folder(std::string("editor_zoom_") + kind.mName);
+        if (kind.mVst2)
+            folder.InstallVst2(KYV_BUNDLE);
+        else
+            folder.InstallBundle(KYV_BUNDLE);
+        const std::string png = (folder.Root() / "z.png").string();
+        const CommandRun run = folder.ProbeModule(
+            kind.mModule, "editor --out " + Quoted(png) + " --script " + Quoted("key ctrl+KP_Add; sync"), kSoftware);
+        ASSERT_EQ(run.mStatus, 0) << run.mOutput;
+        const std::vector<std::string> calls = AaxCalls(run.mOutput);
+        EXPECT_EQ(Count(calls, "AAX SetViewSize 1000x750"), 1u) << run.mOutput;
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[calls.size() - 2], "AAX GetViewSize: result 0, 1000x750") << run.mOutput;
+        const editorshots::Picture shown = editorshots::ReadPng(png);
+        ASSERT_EQ(shown.mWidth, 1000);
+        ASSERT_EQ(shown.mHeight, 750);
+        // The header's orange reaches the new right edge, the keyboard the
+        // new bottom: the content is drawn at the size, not cropped or padded.
+        EXPECT_GT(shown.Count(800, 0, 200, 56, 0xFF9900), 2000);
+        EXPECT_GT(shown.Count(0, 700, 1000, 40, 0xFFFFFF, 40), 5000);
+    }
+}
