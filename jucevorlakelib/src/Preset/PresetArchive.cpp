@@ -581,7 +581,9 @@ void ReadStringMap(ArchiveReader& ioArchive, std::map<std::string, std::string>&
         ioArchive.Preamble(ArchiveClass::StringPair);
         std::string key = ioArchive.String();
         std::string value = ioArchive.String();
-        outMap.emplace(std::move(key), std::move(value)); // the first of two equal keys stays
+        // Written from a sorted map, the keys come in order: each goes in at
+        // the end without a search. The first of two equal keys stays.
+        outMap.emplace_hint(outMap.end(), std::move(key), std::move(value));
     }
 }
 
@@ -608,7 +610,7 @@ void ReadFloatMap(ArchiveReader& ioArchive, std::map<std::string, float>& outMap
         ioArchive.Preamble(ArchiveClass::FloatPair);
         std::string key = ioArchive.String();
         const float value = ioArchive.Float();
-        outMap.emplace(std::move(key), value);
+        outMap.emplace_hint(outMap.end(), std::move(key), value);
     }
 }
 

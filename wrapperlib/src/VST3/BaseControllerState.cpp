@@ -545,6 +545,8 @@ Steinberg::tresult PLUGIN_API BaseController::setComponentState(Steinberg::IBStr
 bool BaseController::ApplyReceivedState()
 {
     const BaselineRefreshBatch baseline(*this);
+    // The audio side gets the mappings of the whole state at once.
+    const ParamMappingMgr::SnapshotScope mappings(mParamMappingMgr);
     PresetData state;
     {
         std::lock_guard<std::mutex> lock(mStateStore.mMutex);
@@ -622,6 +624,7 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
     }
     ScopedFlag applying(mSettingStateFromPresetData);
     const BaselineRefreshBatch baseline(*this);
+    const ParamMappingMgr::SnapshotScope mappings(mParamMappingMgr);
 
     // Browser context. Without a preset browser controller (no GUI file) the
     // state still applies; the browser stand-in has no liked-presets mode,
