@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace Vorlake::WrapperLib
 {
@@ -217,8 +218,14 @@ std::shared_ptr<const PresetData> BaseController::BuildStatePresetOfManager(Pres
     state.mSlotPartIds = current.mSlotPartIds;
     AddReservedStateKeys(state, &ioManager);
     auto built = std::make_shared<const PresetData>(std::move(state));
-    std::lock_guard<std::mutex> lock(mStateStore.mMutex);
-    mStateStore.mLastBuiltState = built;
+    std::shared_ptr<const PresetData> previous;
+    {
+        std::lock_guard<std::mutex> lock(mStateStore.mMutex);
+        previous = std::exchange(mStateStore.mLastBuiltState, built);
+    }
+    // The previous baseline (thousands of values) goes outside the lock a
+    // save from another thread may be waiting for.
+    previous.reset();
     return built;
 }
 
