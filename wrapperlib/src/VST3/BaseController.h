@@ -972,10 +972,11 @@ protected:
     void InitStateAtStart();
     // The state to save, from any thread: built on the message thread when
     // called elsewhere (bounded wait).
-    JuceVorlakeLib::PresetData BuildStatePreset();
+    std::shared_ptr<const JuceVorlakeLib::PresetData> BuildStatePreset();
     // On the message thread: the preset manager's current preset with the
-    // current values of the "savedinstate" parameters and the reserved keys.
-    JuceVorlakeLib::PresetData BuildStatePresetOfManager(PresetManager& ioManager);
+    // current values of the "savedinstate" parameters and the reserved keys,
+    // kept as the baseline of saves from other threads.
+    std::shared_ptr<const JuceVorlakeLib::PresetData> BuildStatePresetOfManager(PresetManager& ioManager);
     // Without a preset manager: the controller's own identity and values.
     JuceVorlakeLib::PresetData BuildStatePresetWithoutManager();
     void AddReservedStateKeys(JuceVorlakeLib::PresetData& ioPreset, const PresetManager* inManager);
