@@ -281,3 +281,57 @@ TEST_F(PopulateTest, TheToolStopsAfterAFewRowsAndReleasesTheFile)
     const RunResult rest = RunTool(mFolder, {"populate", mFolder.string(), "--foreground"});
     EXPECT_EQ(Field(rest.mOut, "rows"), "45");
 }
+
+TEST_F(PopulateTest, AnInstanceFollowsTheCounterOfAnotherWithinTenSeconds)
+{
+    WritePreset("KYV V", "Mine", "First");
+    Pass();
+    {
+        // Released long ago: this start populates in the background.
+        Database database(File().string());
+        ASSERT_EQ(database.execute("UPDATE Status SET timestamp = 1 WHERE name = 'DBUpdate'"), 0);
+    }
+    DatabaseLog log(kLogNotice);
+    PresetBrowserController follower(File().string(), nullptr, {"KYV V"});
+    follower.Initialize(true, true, false);
+    ASSERT_EQ(follower.GetClaimDecision(), PresetBrowserController::ClaimDecision::Background);
+    const auto pump = [](int inMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs);
+        while (std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    };
+    pump(1500);
+    ASSERT_FALSE(follower.HasPopulateTask()) << "the timer collected the pass";
+    const char* refresh = "the preset database changed, the browser refreshes";
+    EXPECT_EQ(log.Count(refresh), 0) << "its own pass is no change of another instance";
+
+    // Another instance writes a row and steps the counter.
+    WritePreset("KYV V", "Mine", "Second");
+    Pass();
+    pump(10000);
+    EXPECT_EQ(log.Count(refresh), 1) << log.All();
+    pump(5500);
+    EXPECT_EQ(log.Count(refresh), 1) << "an unchanged counter refreshes nothing";
+}
+
+TEST_F(PopulateTest, PresetsOfLegacyPlaylistFoldersAreHiddenRowsOfTheirSongs)
+{
+    WritePreset("KYV V", "Mine", "Visible");
+    const fs::path entry = mFolder / "KYV V" / "Playlists" / "Live" / "Opening" / "Entry 1";
+    fs::create_directories(entry);
+    fs::copy_file(WritePreset("KYV V", "Scratch", "Stage Pad"), entry / "Stage Pad");
+    fs::remove_all(mFolder / "KYV V" / "User" / "Scratch");
+
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    controller.Initialize(true, false, false);
+    EXPECT_EQ(Query("SELECT name, hide_in_browser FROM Preset_Id ORDER BY name"),
+              (std::vector<std::string>{"Stage Pad|1", "Visible|0"}));
+    const auto& playlists = controller.GetLegacyPlaylists();
+    ASSERT_EQ(playlists.size(), 1u);
+    EXPECT_EQ(playlists[0].mName, "Live");
+    ASSERT_EQ(playlists[0].mSongs.size(), 1u);
+    EXPECT_EQ(playlists[0].mSongs[0].mName, "Opening");
+    ASSERT_EQ(playlists[0].mSongs[0].mEntries.size(), 1u);
+    EXPECT_EQ(playlists[0].mSongs[0].mEntries[0].first, "Entry 1");
+    EXPECT_EQ(fs::path(playlists[0].mSongs[0].mEntries[0].second).filename(), "Stage Pad");
+}

@@ -306,10 +306,16 @@ void PresetBrowserController::timerCallback(int inTimerId)
         return;
     if (IsPopulateTaskReady())
     {
+        const bool changed = mDatabaseChanged;
         CompletePopulateTask();
+        FollowUpdateCounter(true);
+        if (changed)
+            UpdateSmartFilledControllers(true);
         startTimer(kPopulateTimer, kFollowIntervalMs);
         return;
     }
+    if (!mPopulateTask.valid() && !mPopulatePending)
+        FollowUpdateCounter(false);
     if (mPopulateTask.valid() || !mPopulatePending || mModel == nullptr)
         return;
     // Another instance populates: follow its claim until it is released.
@@ -325,6 +331,7 @@ void PresetBrowserController::timerCallback(int inTimerId)
     }
     if (value != "1")
     {
+        FollowUpdateCounter(false);
         mPopulatePending = false;
         startTimer(kPopulateTimer, kFollowIntervalMs);
     }

@@ -252,6 +252,10 @@ protected:
     void PopulateFromFolders();
     // Orphan catalogue values and dependent rows of deleted presets go.
     void RemoveOrphanRows();
+    // Message thread, timer 0 once no pass runs: a "UpdateCounter" other than
+    // the one last seen means another instance wrote rows; the filters and
+    // the results are refreshed. inRemember only takes the current value.
+    void FollowUpdateCounter(bool inRemember);
     // Playlist work of the pass, run on the message thread.
     void HandOverPlaylists(std::vector<LegacyPlaylist> inPlaylists);
 

@@ -794,6 +794,25 @@ void PresetBrowserController::PopulateFromFolders()
     RenameSynthLead(database);
 }
 
+void PresetBrowserController::FollowUpdateCounter(bool inRemember)
+{
+    PresetBrowserModel* model = GetUsableModel();
+    if (model == nullptr)
+        return;
+    std::string value;
+    std::uint64_t timestamp = 0;
+    if (model->GetStatus(PresetBrowserModel::kUpdateCounterStatus, value, timestamp) != 0)
+        return;
+    if (value == mLastUpdateCounter)
+        return;
+    mLastUpdateCounter = value;
+    if (inRemember)
+        return;
+    CLog::Write(kCategory, kLogNotice, "[PresetBrowserController] UpdateCounter ", value,
+                ": the preset database changed, the browser refreshes");
+    UpdateSmartFilledControllers(true, true);
+}
+
 void PresetBrowserController::HandOverPlaylists(std::vector<LegacyPlaylist> inPlaylists)
 {
     // The playlist controller belongs to the message thread: the task only
