@@ -30,6 +30,8 @@
 //       (the browser controller's start-up on the file: "decision
 //       other|background|foreground", "previous V", "age S", "timer MS" (0:
 //       none), then, once the controller is gone, "DBUpdate V")
+//   kyv-presetdb write-preset FILE BANK NAME [TYPE] [DESIGNER]
+//       (a user preset file of this instrument, as the preset manager saves it)
 //   kyv-presetdb populate ROOT [--foreground] [--abort-after N] [--resources DIR] [--existed 0|1]
 //       (the start-up population of ROOT/db.db3 from the preset folders of
 //       ROOT: "decision ...", "background 0|1" once the pass ended, "changed
@@ -39,6 +41,7 @@
 // Results go to standard output; log lines of the "database" category go to
 // standard error (errors only; --verbose adds every statement).
 #include "Preset/IPresetParamWrapper.h"
+#include "Preset/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Log.h"
@@ -63,11 +66,11 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(
-        stderr,
-        "usage: kyv-presetdb open|sql|status|catalogue|add-preset|featured|result|filter|init|populate DB ... (see "
-        "the "
-        "source's head)\n");
+    std::fprintf(stderr,
+                 "usage: kyv-presetdb "
+                 "open|sql|status|catalogue|add-preset|featured|result|filter|init|populate|write-preset DB ... (see "
+                 "the "
+                 "source's head)\n");
     return 2;
 }
 
@@ -390,6 +393,21 @@ int Populate(const std::string& inRoot, const std::vector<std::string>& inArgs)
     return 0;
 }
 
+int WritePreset(const std::string& inFile, const std::vector<std::string>& inArgs)
+{
+    using Vorlake::JuceVorlakeLib::PresetData;
+    using Vorlake::JuceVorlakeLib::PresetDataId;
+    if (inArgs.size() < 2)
+        return Usage();
+    PresetData preset(PresetDataId(inArgs[0], inArgs[1], inArgs.size() > 2 ? inArgs[2] : "Keys",
+                                   inArgs.size() > 3 ? inArgs[3] : "Custom"));
+    preset.mId.mInstrumentId = Vorlake::JuceVorlakeLib::PresetBrowserController::kInstrumentId;
+    const std::filesystem::path file(inFile);
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    return PresetData::WritePresetFile(file, preset) ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -433,6 +451,8 @@ int main(int argc, char** argv)
             return Filter(path, rest);
         if (command == "init")
             return Init(path, rest);
+        if (command == "write-preset")
+            return WritePreset(path, rest);
         if (command == "populate")
             return Populate(path, rest);
     }

@@ -179,7 +179,8 @@ protected:
     std::string mLastUpdateCounter = "0";
     // Written by the task at the end of its pass, read by the UI thread.
     std::atomic<bool> mPopulatePending{false};
-    bool mDatabaseExisted = true;
+    // Set by the plug-in right after Initialize, read by the pass on its thread.
+    std::atomic<bool> mDatabaseExisted{true};
     std::unique_ptr<TagsListState> mTagsList;
     std::unique_ptr<PlaylistController> mPlaylistController;
     int mInstrumentId = kInstrumentId;

@@ -13,6 +13,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -188,6 +189,16 @@ bool ReadScannedIdentity(const bfs::path& inPath, bool inFromPlaylists, bool inN
         outId.mSoundDesigner = inPath.filename().string();
     return true;
 }
+// The "UpdateCounter" value; nothing without a model or when it cannot be read.
+std::optional<std::string> ReadUpdateCounter(PresetBrowserModel* inModel)
+{
+    std::string value;
+    std::uint64_t timestamp = 0;
+    if (inModel == nullptr || inModel->GetStatus(PresetBrowserModel::kUpdateCounterStatus, value, timestamp) != 0)
+        return std::nullopt;
+    return value;
+}
+
 // The old type name "Synth Lead" becomes "Lead". Where both rows exist the
 // presets and subtypes move to "Lead" first (the name is unique).
 void RenameSynthLead(Database& ioDatabase)
@@ -457,12 +468,20 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
     };
     const auto visitAll = [&](const bfs::path& inFolderOfFiles, bool inFromPlaylists, bool inFirstOnly,
                               std::string* outFirst) {
+        // In name order: new presets get their keys (and the lists that
+        // follow the keys their order) as the folder shows them.
+        std::vector<bfs::directory_entry> entries;
         boost::system::error_code error;
         for (bfs::directory_iterator entry(inFolderOfFiles, error), end; !error && entry != end; entry.increment(error))
-            if (visit(*entry, inFromPlaylists) && inFirstOnly)
+            entries.push_back(*entry);
+        std::sort(entries.begin(), entries.end(), [](const bfs::directory_entry& inA, const bfs::directory_entry& inB) {
+            return inA.path().filename().native() < inB.path().filename().native();
+        });
+        for (const bfs::directory_entry& entry : entries)
+            if (visit(entry, inFromPlaylists) && inFirstOnly)
             {
                 if (outFirst != nullptr)
-                    *outFirst = entry->path().generic_string();
+                    *outFirst = entry.path().generic_string();
                 return;
             }
     };
@@ -646,13 +665,10 @@ void PresetBrowserController::RemoveOrphanRows()
 void PresetBrowserController::IncrementUpdateCounter()
 {
     PresetBrowserModel* model = GetUsableModel();
-    if (model == nullptr)
+    const std::optional<std::string> value = ReadUpdateCounter(model);
+    if (!value)
         return;
-    std::string value;
-    std::uint64_t timestamp = 0;
-    if (model->GetStatus(PresetBrowserModel::kUpdateCounterStatus, value, timestamp) != 0)
-        return;
-    const std::optional<std::uint64_t> counter = ParseStamp(value);
+    const std::optional<std::uint64_t> counter = ParseStamp(*value);
     // A value that is no counter restarts it at 1: it still differs from what others saw.
     model->SetStatus(PresetBrowserModel::kUpdateCounterStatus, std::to_string(counter ? *counter + 1 : 1));
     model->GetDatabase().walCheckpoint(PresetBrowserModel::kCheckpointPassive);
@@ -796,19 +812,13 @@ void PresetBrowserController::PopulateFromFolders()
 
 void PresetBrowserController::FollowUpdateCounter(bool inRemember)
 {
-    PresetBrowserModel* model = GetUsableModel();
-    if (model == nullptr)
+    const std::optional<std::string> value = ReadUpdateCounter(GetUsableModel());
+    if (!value || *value == mLastUpdateCounter)
         return;
-    std::string value;
-    std::uint64_t timestamp = 0;
-    if (model->GetStatus(PresetBrowserModel::kUpdateCounterStatus, value, timestamp) != 0)
-        return;
-    if (value == mLastUpdateCounter)
-        return;
-    mLastUpdateCounter = value;
+    mLastUpdateCounter = *value;
     if (inRemember)
         return;
-    CLog::Write(kCategory, kLogNotice, "[PresetBrowserController] UpdateCounter ", value,
+    CLog::Write(kCategory, kLogNotice, "[PresetBrowserController] UpdateCounter ", *value,
                 ": the preset database changed, the browser refreshes");
     UpdateSmartFilledControllers(true, true);
 }

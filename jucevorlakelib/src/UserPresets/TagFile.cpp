@@ -5,8 +5,6 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -44,29 +42,12 @@ bool ReadTagFile(const std::filesystem::path& inPath, TagData& outData)
         return false;
     std::ostringstream text;
     text << in.rdbuf();
-    const nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
-    try
-    {
-        if (!json.is_object())
-            throw std::runtime_error("not a JSON object");
-        outData.mIndex = json.value("idx", 0);
-        outData.mName = json.value("name", std::string());
-        outData.mDisplayName = json.value("display_name", std::string());
-        outData.mColour = json.value("color", std::string());
-        outData.mShowInMenu = json.value("show_in_menu", true);
-        outData.mPresets.clear();
-        if (json.contains("presets"))
-            for (const nlohmann::json& preset : json.at("presets"))
-                outData.mPresets.push_back({preset.value("name", std::string()), preset.value("path", std::string()),
-                                            preset.value("date_added", std::string())});
+    std::string error;
+    if (ParseTagJson(text.str(), outData, error))
         return true;
-    }
-    catch (const std::exception& error)
-    {
-        CLog::Write(kCategory, kLogError, "[TagFile] ", inPath.string(), " is not a tag file (", error.what(),
-                    "): the tag takes its default values");
-        return false;
-    }
+    CLog::Write(kCategory, kLogError, "[TagFile] ", inPath.string(), " is not a tag file (", error,
+                "): the tag takes its default values");
+    return false;
 }
 } // namespace
 
@@ -154,21 +135,6 @@ bool TagFile::SyncWithDatabase()
     return !transaction.IsActive() || transaction.Commit();
 }
 
-std::string TagFile::ToJsonText(const TagData& inData)
-{
-    nlohmann::json json;
-    json["version"] = inData.mVersion;
-    json["idx"] = inData.mIndex;
-    json["name"] = inData.mName;
-    json["display_name"] = inData.mDisplayName;
-    json["color"] = inData.mColour;
-    json["show_in_menu"] = inData.mShowInMenu;
-    json["presets"] = nlohmann::json::array();
-    for (const TagPreset& preset : inData.mPresets)
-        json["presets"].push_back({{"name", preset.mName}, {"path", preset.mPath}, {"date_added", preset.mDateAdded}});
-    return json.dump();
-}
-
 bool TagFile::SerializeJsonFile() const
 {
     std::error_code error;
@@ -176,7 +142,7 @@ bool TagFile::SerializeJsonFile() const
     const std::filesystem::path temporary = mPath.string() + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << ToJsonText(mData);
+        out << TagJsonText(mData);
         out.flush();
         if (!out)
         {

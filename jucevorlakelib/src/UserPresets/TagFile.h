@@ -33,6 +33,11 @@ struct TagData
     std::vector<TagPreset> mPresets;
 };
 
+// The tag file's JSON: parsed (false, with the reason, when the text is no
+// tag object) and written (sorted keys, no blanks).
+bool ParseTagJson(const std::string& inText, TagData& outData, std::string& outError);
+std::string TagJsonText(const TagData& inData);
+
 class TagFile
 {
 public:
@@ -54,8 +59,6 @@ public:
     const TagData& GetData() const { return mData; }
     const std::string& GetKey() const { return mKey; }
     const std::filesystem::path& GetPath() const { return mPath; }
-    // The file's JSON text (sorted keys, no blanks).
-    static std::string ToJsonText(const TagData& inData);
 
 private:
     PresetBrowserModel& mModel;
