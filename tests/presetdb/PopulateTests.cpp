@@ -335,3 +335,49 @@ TEST_F(PopulateTest, PresetsOfLegacyPlaylistFoldersAreHiddenRowsOfTheirSongs)
     EXPECT_EQ(playlists[0].mSongs[0].mEntries[0].first, "Entry 1");
     EXPECT_EQ(fs::path(playlists[0].mSongs[0].mEntries[0].second).filename(), "Stage Pad");
 }
+
+TEST_F(PopulateTest, AFailedBatchIsLoggedWithItsFolderAndStepsNoCounter)
+{
+    WritePreset("KYV V", "Mine", "Fine");
+    Pass();
+    {
+        // Every new row of this bank is refused by the file.
+        Database database(File().string());
+        ASSERT_EQ(database.execute("CREATE TRIGGER refuse BEFORE INSERT ON Preset_Id WHEN NEW.name LIKE 'Refused%' "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                  0);
+    }
+    WritePreset("KYV V", "Mine", "Refused 1");
+    WritePreset("KYV V", "Mine", "Refused 2");
+    const std::string counter = Counter();
+    DatabaseLog log(kLogError);
+    Pass();
+    EXPECT_TRUE(log.Has("a batch of 2 rows of " + (mFolder / "KYV V").string() + " was written with 2 failed rows"))
+        << log.All();
+    EXPECT_EQ(Counter(), counter);
+    EXPECT_FALSE(mChanged);
+    EXPECT_EQ(Value("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+}
+
+TEST_F(PopulateTest, OnlyRowsOfFilesKnownToBeGoneAreDropped)
+{
+    WritePreset("KYV V", "Mine", "Here");
+    Pass();
+    {
+        // Two rows whose files the pass cannot find: one is gone, the other
+        // cannot be checked (its name is too long for the system).
+        Database database(File().string());
+        const std::string gone = (mFolder / "KYV V" / "User" / "Mine" / "Gone").string();
+        const std::string unreadable = (mFolder / "KYV V" / "User" / "Mine" / std::string(300, 'x')).string();
+        for (const std::string& path : {gone, unreadable})
+            ASSERT_EQ(database.execute("INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, "
+                                       "sound_designer, pack, instrument_variation_key_id, file_path, time_last_save) "
+                                       "SELECT ?, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
+                                       "instrument_variation_key_id, ?, '1' FROM Preset_Id WHERE name = 'Here'",
+                                       {fs::path(path).filename().string().substr(0, 8), path}),
+                      0)
+                << database.executeText("SELECT sql FROM sqlite_master WHERE name = 'Preset_Id'");
+    }
+    Pass();
+    EXPECT_EQ(Query("SELECT name FROM Preset_Id ORDER BY name"), (std::vector<std::string>{"Here", "xxxxxxxx"}));
+}

@@ -538,23 +538,30 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
     bool wrote = false;
     std::optional<ScopedTransaction> transaction(std::in_place, database);
     int inBatch = 0;
-    bool batchFailed = false;
+    int batchFailures = 0;
+    // A batch counts as written when it committed and held a row that was
+    // written; one whose statements all failed, or whose commit failed, is
+    // logged with its folder and steps no counter.
     const auto endBatch = [&](bool inRestart) {
         const bool committed = !transaction->IsActive() || transaction->Commit();
-        if (!committed || batchFailed)
+        if (!committed || batchFailures > 0)
             CLog::Write(kCategory, kLogError, "[processPresetsFiles] a batch of ", inBatch, " rows of ", inFolder,
-                        committed ? " was written with errors" : " could not be written");
-        else if (inBatch > 0)
+                        committed ? " was written with " + std::to_string(batchFailures) + " failed rows"
+                                  : " could not be written");
+        if (committed && inBatch > batchFailures)
+        {
             wrote = true;
-        mRowsWritten += inBatch;
+            mRowsWritten += inBatch - batchFailures;
+        }
         inBatch = 0;
-        batchFailed = false;
+        batchFailures = 0;
         transaction.reset();
         if (inRestart)
             transaction.emplace(database);
     };
-    const auto afterRecord = [&] {
+    const auto afterRecord = [&](bool inWritten) {
         ++inBatch;
+        batchFailures += inWritten ? 0 : 1;
         if (inBatch == kPopulateBatchSize)
             endBatch(true);
         const int limit = mAbortAfterRows.load();
@@ -562,20 +569,14 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
             mAbortPopulate = true;
     };
     for (const ScannedPreset& scanned : updates)
-    {
-        if (!updatePresetFromFile(scanned.mId, scanned.mKeyOrPath, maps, scanned.mStamp,
-                                  inForceHidden || scanned.mFromPlaylists))
-            batchFailed = true;
-        afterRecord();
-    }
+        afterRecord(updatePresetFromFile(scanned.mId, scanned.mKeyOrPath, maps, scanned.mStamp,
+                                         inForceHidden || scanned.mFromPlaylists));
     for (const ScannedPreset& scanned : inserts)
     {
         if (mAbortPopulate && inBatch == 0)
             break;
-        if (addPresetFromFile(scanned.mId, scanned.mKeyOrPath, maps, scanned.mStamp, false,
-                              inForceHidden || scanned.mFromPlaylists) <= 0)
-            batchFailed = true;
-        afterRecord();
+        afterRecord(addPresetFromFile(scanned.mId, scanned.mKeyOrPath, maps, scanned.mStamp, false,
+                                      inForceHidden || scanned.mFromPlaylists) > 0);
     }
     endBatch(false);
 
