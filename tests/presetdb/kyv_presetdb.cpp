@@ -36,22 +36,34 @@
 //       (the browser controller's start-up on the file: "decision
 //       other|background|foreground", "previous V", "age S", "timer MS" (0:
 //       none), then, once the controller is gone, "DBUpdate V")
+//   kyv-presetdb write-preset FILE BANK NAME [TYPE] [DESIGNER]
+//       (a user preset file of this instrument, as the preset manager saves it)
+//   kyv-presetdb populate ROOT [--foreground] [--abort-after N] [--resources DIR] [--existed 0|1]
+//       (the start-up population of ROOT/db.db3 from the preset folders of
+//       ROOT: "decision ...", "background 0|1" once the pass ended, "changed
+//       0|1", "rows N" (Preset_Id), "DBUpdate V", "UpdateCounter V"; DIR
+//       holds descriptions.xml)
 //
 // Results go to standard output; log lines of the "database" category go to
 // standard error (errors only; --verbose adds every statement).
 #include "Preset/IPresetParamWrapper.h"
+#include "Preset/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Vorlake::JuceVorlakeLib::Database;
@@ -62,7 +74,9 @@ namespace
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: kyv-presetdb open|sql|status|catalogue|add-preset|featured|result|filter|init DB ... (see the "
+                 "usage: kyv-presetdb "
+                 "open|sql|status|catalogue|add-preset|featured|result|filter|init|populate|write-preset DB ... (see "
+                 "the "
                  "source's head)\n");
     return 2;
 }
@@ -438,6 +452,56 @@ int ControllerResult(const std::string& inPath, const std::vector<std::string>& 
     return 0;
 }
 
+int Populate(const std::string& inRoot, const std::vector<std::string>& inArgs)
+{
+    using Vorlake::JuceVorlakeLib::PresetBrowserController;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    if (const std::string resources = Option(inArgs, "--resources"); !resources.empty())
+        Vorlake::Resources::GetInstance()->SetResourcesFolder(resources);
+    const std::string path = inRoot + "/db.db3";
+    {
+        PresetBrowserController controller(path, nullptr, {"KYV V"});
+        if (const std::string existed = Option(inArgs, "--existed"); !existed.empty())
+            controller.SetDatabaseExisted(existed != "0");
+        else
+            controller.SetDatabaseExisted(std::filesystem::exists(path));
+        if (const std::string rows = Option(inArgs, "--abort-after"); !rows.empty())
+            controller.SetAbortAfterRows(std::atoi(rows.c_str()));
+        controller.Initialize(true, !Flag(inArgs, "--foreground"), false);
+        while (controller.HasPopulateTask() && !controller.IsPopulateTaskReady())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::printf("decision %s\nbackground %d\nchanged %d\n",
+                    controller.GetClaimDecision() == PresetBrowserController::ClaimDecision::OtherInstance
+                        ? "other"
+                        : "populated",
+                    controller.IsPopulateInBackground() ? 1 : 0, controller.IsDatabaseChanged() ? 1 : 0);
+    }
+    PresetBrowserModel model(path, {});
+    std::string value;
+    std::string counter;
+    std::uint64_t timestamp = 0;
+    model.GetStatus(PresetBrowserModel::kUpdateStatus, value, timestamp);
+    model.GetStatus(PresetBrowserModel::kUpdateCounterStatus, counter, timestamp);
+    std::printf("rows %d\nDBUpdate %s\nUpdateCounter %s\n",
+                model.GetDatabase().executeInt("SELECT count(*) FROM Preset_Id"), value.c_str(), counter.c_str());
+    return 0;
+}
+
+int WritePreset(const std::string& inFile, const std::vector<std::string>& inArgs)
+{
+    using Vorlake::JuceVorlakeLib::PresetData;
+    using Vorlake::JuceVorlakeLib::PresetDataId;
+    if (inArgs.size() < 2)
+        return Usage();
+    PresetData preset(PresetDataId(inArgs[0], inArgs[1], inArgs.size() > 2 ? inArgs[2] : "Keys",
+                                   inArgs.size() > 3 ? inArgs[3] : "Custom"));
+    preset.mId.mInstrumentId = Vorlake::JuceVorlakeLib::PresetBrowserController::kInstrumentId;
+    const std::filesystem::path file(inFile);
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    return PresetData::WritePresetFile(file, preset) ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -457,6 +521,7 @@ int main(int argc, char** argv)
     CLog* log = CLog::GetInstance();
     log->SetLogInRelease(true, false);
     log->SetCategoryLevel("database", verbose ? kLogNotice : kLogError);
+    log->SetCategoryLevel("preset", kLogError);
     const std::string command = args[0];
     const std::string path = args[1];
     const std::vector<std::string> rest(args.begin() + 2, args.end());
@@ -480,6 +545,10 @@ int main(int argc, char** argv)
             return Filter(path, rest);
         if (command == "init")
             return Init(path, rest);
+        if (command == "write-preset")
+            return WritePreset(path, rest);
+        if (command == "populate")
+            return Populate(path, rest);
     }
     catch (const std::exception& error)
     {

@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace juce
@@ -327,7 +329,8 @@ protected:
     std::string mLastUpdateCounter = "0";
     // Written by the task at the end of its pass, read by the UI thread.
     std::atomic<bool> mPopulatePending{false};
-    bool mDatabaseExisted = true;
+    // Set by the plug-in right after Initialize, read by the pass on its thread.
+    std::atomic<bool> mDatabaseExisted{true};
     std::unique_ptr<TagsListState> mTagsList;
     std::unique_ptr<PlaylistController> mPlaylistController;
     int mInstrumentId = kInstrumentId;
@@ -340,6 +343,87 @@ protected:
     // Shared: its deleter is made where the type is complete.
     std::shared_ptr<LoadFollower> mLoadFollower;
     PresetDataId GetPresetInfo(const std::string& inCondition, const SqlValues& inValues);
+
+    // -- Population from the preset folders (PresetBrowserControllerPopulate*.cpp) --------------
+public:
+    // Path as stored in file_path -> (stamp text, key text).
+    using PresetStampMap = std::unordered_map<std::string, std::pair<std::string, std::string>>;
+    // One changed or new preset file of a scan.
+    struct ScannedPreset
+    {
+        PresetDataId mId;
+        // The row's key for a changed file, the file path for a new one.
+        std::string mKeyOrPath;
+        std::uint64_t mStamp = 0;
+        bool mFromPlaylists = false;
+    };
+    // A song of a legacy playlist folder: (entry name, preset path) in order.
+    struct LegacySong
+    {
+        std::string mName;
+        std::vector<std::pair<std::string, std::string>> mEntries;
+    };
+    struct LegacyPlaylist
+    {
+        std::string mName;
+        std::vector<LegacySong> mSongs;
+    };
+    // Rows written per transaction while a folder is scanned.
+    static constexpr int kPopulateBatchSize = 33;
+
+    // Insert of a scanned preset; -1 on error (logged).
+    virtual int addPresetFromFile(const PresetDataId& inId, const std::string& inPath, NameKeyMaps& ioMaps,
+                                  std::uint64_t inStamp, bool inOwnTransaction, bool inHidden);
+    // The row of a freshly saved preset: catalogue values added, row updated or inserted.
+    virtual int AddPresetRow(const PresetDataId& inId, const std::string& inPath, std::uint64_t inStamp,
+                             bool inOwnTransaction);
+    // Rewrites the row of a changed file inside the caller's transaction; false on error (logged).
+    bool updatePresetFromFile(const PresetDataId& inId, const std::string& inKey, NameKeyMaps& ioMaps,
+                              std::uint64_t inStamp, bool inHidden);
+    // Re-reads the presets whose type or subtype is 0.
+    void RepairPresetRows();
+    void UpdateTimeLastOpen(const std::string& inPath);
+    // Scans one folder tree (instrument folder with Factory, User, Playlists)
+    // and writes its rows; true when a batch of rows was written.
+    bool processPresetsFiles(const std::string& inFolder, PresetStampMap& ioStamps, const std::string& inBankFilter,
+                             bool inForceHidden);
+    void QueryPathsAndStamps(PresetStampMap& ioStamps, std::uint32_t inInstrumentKey);
+    static int FillPathsAndStamps(void* inStamps, int inCount, char** inValues, char** inNames);
+    void DeleteMissingPresets();
+    // Steps "UpdateCounter" by one; the counter is never reset, so another
+    // instance comparing its last value always sees the change.
+    void IncrementUpdateCounter();
+    void FixDefaultVariations();
+    void RefreshPresetVariation(const std::string& inPath);
+    // descriptions.xml of the resources folder into Descriptions; true when read.
+    bool ImportDescriptions();
+    bool ImportDescriptions(const std::string& inFile);
+    // The seven default tags, their files in Shared/Tags and their links.
+    void SyncDefaultTags();
+    // The playlists met in legacy "Playlists" folders by the last pass (for tools and tests).
+    const std::vector<LegacyPlaylist>& GetLegacyPlaylists() const { return mLegacyPlaylists; }
+    // Stops the pass once this many rows are written (tools and tests; 0: never).
+    void SetAbortAfterRows(int inRows) { mAbortAfterRows = inRows; }
+    std::string GetDatabaseFolderText() const;
+    bool IsDatabaseChanged() const { return mDatabaseChanged.load(); }
+
+protected:
+    // The whole pass over the folders (inside populateDatabase's guard).
+    void PopulateFromFolders();
+    // Orphan catalogue values and dependent rows of deleted presets go.
+    void RemoveOrphanRows();
+    // Message thread, timer 0 once no pass runs: a "UpdateCounter" other than
+    // the one last seen means another instance wrote rows; the filters and
+    // the results are refreshed. inRemember only takes the current value.
+    void FollowUpdateCounter(bool inRemember);
+    // Playlist work of the pass, run on the message thread.
+    void HandOverPlaylists(std::vector<LegacyPlaylist> inPlaylists);
+
+    std::vector<LegacyPlaylist> mLegacyPlaylists;
+    std::atomic<int> mAbortAfterRows{0};
+    std::atomic<int> mRowsWritten{0};
+    // Lives as long as the controller: message-thread calls posted by the task check it.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 
 private:
     void StartPopulateTask();
