@@ -206,13 +206,14 @@ inline std::vector<std::string> Rows(Database& inDatabase, const std::string& in
 // The fixture banks: A (user) and B (factory), three presets each.
 inline const fs::path kFixtureBanks = fs::path(KYV_FIXTURES_DIR) / "presetdb";
 
-// Enters every preset file of the fixture tree into the file, as a scan does.
+// Enters every preset file of the fixture banks into the file, as a scan does
+// (the other files beside the banks are fixtures of the population).
 inline void AddFixturePresets(const std::string& inDatabase)
 {
     PresetBrowserModel model(inDatabase, {"KYV V"});
     model.AddInstrumentsAndVariations({25});
     std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(kFixtureBanks))
+    for (const auto& entry : fs::recursive_directory_iterator(kFixtureBanks / "KYV V"))
         if (entry.is_regular_file())
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
