@@ -381,3 +381,31 @@ TEST_F(PopulateTest, OnlyRowsOfFilesKnownToBeGoneAreDropped)
     Pass();
     EXPECT_EQ(Query("SELECT name FROM Preset_Id ORDER BY name"), (std::vector<std::string>{"Here", "xxxxxxxx"}));
 }
+
+// A tag file's index must be a whole number that fits: a huge or fractional
+// one is refused (converting it was undefined), a fitting one is read.
+TEST(TagJson, TheIndexIsAWholeNumberInRange)
+{
+    using Vorlake::JuceVorlakeLib::ParseTagJson;
+    using Vorlake::JuceVorlakeLib::TagData;
+    const struct
+    {
+        const char* mText;
+        bool mRead;
+        int mIndex;
+    } cases[] = {
+        {R"({"idx":3,"name":"Red"})", true, 3}, {R"({"name":"Red"})", true, 0}, {R"({"idx":-2})", true, -2},
+        {R"({"idx":5.5e75})", false, 0},        {R"({"idx":1.5})", false, 0},   {R"({"idx":4294967296})", false, 0},
+        {R"({"idx":"3"})", false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        TagData data;
+        std::string error;
+        EXPECT_EQ(ParseTagJson(c.mText, data, error), c.mRead) << c.mText;
+        if (c.mRead)
+            EXPECT_EQ(data.mIndex, c.mIndex) << c.mText;
+        else
+            EXPECT_FALSE(error.empty()) << c.mText;
+    }
+}

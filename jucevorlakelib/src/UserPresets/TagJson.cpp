@@ -2,8 +2,36 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
 namespace Vorlake::JuceVorlakeLib
 {
+namespace
+{
+// "idx" as an int: a fraction, a number out of range or another type is an
+// error (a conversion of such a number is undefined).
+int ReadIndex(const nlohmann::json& inJson)
+{
+    const auto found = inJson.find("idx");
+    if (found == inJson.end())
+        return 0;
+    if (found->is_number_unsigned())
+    {
+        const auto value = found->get<std::uint64_t>();
+        if (value <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+            return static_cast<int>(value);
+    }
+    else if (found->is_number_integer())
+    {
+        const auto value = found->get<std::int64_t>();
+        if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+            return static_cast<int>(value);
+    }
+    throw std::runtime_error("\"idx\" is not a whole number in range");
+}
+} // namespace
 
 bool ParseTagJson(const std::string& inText, TagData& outData, std::string& outError)
 {
@@ -13,7 +41,7 @@ bool ParseTagJson(const std::string& inText, TagData& outData, std::string& outE
         if (!json.is_object())
             throw std::runtime_error("not a JSON object");
         TagData data;
-        data.mIndex = json.value("idx", 0);
+        data.mIndex = ReadIndex(json);
         data.mName = json.value("name", std::string());
         data.mDisplayName = json.value("display_name", std::string());
         data.mColour = json.value("color", std::string());
