@@ -17,6 +17,8 @@
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "PresetBrowser/EditableButton.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/SmartFilledComponent.h"
 #include "Undo/UndoSystem.h"
 #include "VorlakeImageManager.h"
 #include "actions/Dialogs.h"
@@ -260,6 +262,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     std::vector<std::array<std::string, 3>> midiAssignments;
     std::vector<std::string> midiLearners;
     std::vector<int> menuAnswers;
+    // The preset database whose filter controllers the filter widgets link to.
+    std::string browserDatabase;
     while (ioArguments.More())
     {
         const std::string option = ioArguments.Next();
@@ -322,6 +326,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         }
         else if (option == "--menu-answer")
             menuAnswers.push_back(std::stoi(ioArguments.Next()));
+        else if (option == "--browser-db")
+            browserDatabase = ioArguments.Next();
         else if (option == "--set-data")
             dataWrites.push_back(ioArguments.Next());
         else if (option == "--resources")
@@ -385,6 +391,17 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             std::cout << "dialog " << ioDialog.getName() << " \"" << ioDialog.GetWindowTitle() << "\" result "
                       << ioDialog.GetModalResult() << "\n";
         });
+    // The browser controller outlives the views linked to its filters.
+    std::unique_ptr<Vorlake::JuceVorlakeLib::PresetBrowserController> browser;
+    if (!browserDatabase.empty())
+    {
+        browser = std::make_unique<Vorlake::JuceVorlakeLib::PresetBrowserController>(browserDatabase, nullptr,
+                                                                                     std::vector<std::string>{"KYV V"});
+        if (browser->GetUsableModel() == nullptr)
+            throw std::runtime_error("kyvui: the preset database " + browserDatabase + " could not be opened");
+        browser->InitFilterControllers();
+        browser->UpdateSmartFilledControllers(false, true);
+    }
     // Owned here so that a failing call or script unwinds without leaking the tree.
     auto rootOwner = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
     ViewComp* root = rootOwner.get();
@@ -399,6 +416,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         builder.mHasStoredSkin = hasStoredSkin;
         builder.SetBuildFlags(flags);
         builder.GetShared().mSamplesManager = &samplesManager;
+        const Vorlake::JuceVorlakeLib::ScopedFilterOwner filterOwner(builder.GetShared(), browser.get());
         if (midi)
         {
             midiManager.mChangedParamId = model.FindId("ParamIdMidiAssignmentChanged");

@@ -7,6 +7,7 @@
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartFilledComponentLayout.h"
+#include "PresetBrowser/SmartFilledController.h"
 #include "widgets/TextBox.h"
 
 #include <set>
@@ -14,6 +15,7 @@
 namespace
 {
 using namespace widgettest;
+using Vorlake::JuceVorlakeLib::SmartFilledController;
 namespace layout = Vorlake::JuceVorlakeLib::FilterListLayout;
 
 // -- Layout arithmetic ------------------------------------------------------------------------
@@ -369,6 +371,93 @@ public:
     bool IsEntryMatching(const std::string& inName) const override { return mMatching.count(inName) != 0; }
     std::set<std::string> mMatching;
 };
+
+TEST_F(FilterListTest, ListsOfOneControllerShareItsSelection)
+{
+    ASSERT_TRUE(BuildLists(R"(<smartfilledcomponent title="A" x="0" y="0" w="300" item-h="20"/>
+                              <smartfilledcomponent title="B" x="0" y="30" w="300" item-h="20"
+                                                    default-selected="Bass,Keys"/>)"))
+        << Error();
+    auto& a = Get<SmartFilledComponent>("A");
+    auto& b = Get<SmartFilledComponent>("B");
+    EXPECT_FALSE(a.GetFocusAfterClick());
+    // Unlinked, a list matches every name and keeps its own selection.
+    EXPECT_TRUE(a.IsEntryMatching("anything"));
+    EXPECT_EQ(b.GetSelectedNames(), std::vector<std::string>{}) << "nothing listed, nothing selected";
+
+    SmartFilledController controller({"Bass", "Keys", " + "});
+    controller.SetMatchingFromEntries({"Bass", "Keys"});
+    a.SetController(&controller);
+    b.SetController(&controller);
+    controller.RefreshWidgets();
+    EXPECT_FALSE(a.IsEntryMatching(" + ")) << "the controller's matching names decide";
+    Click(a.GetElement(1));
+    EXPECT_TRUE(controller.IsSelected("Keys"));
+    EXPECT_TRUE(b.GetElement(1).GetToggleState()) << "the other view shows the selection";
+    // One entry at a time: a click on Bass in B leaves Keys.
+    Click(b.GetElement(0));
+    EXPECT_EQ(controller.GetSelectedNames(), std::vector<std::string>{"Bass"});
+    EXPECT_TRUE(a.GetElement(0).GetToggleState());
+    EXPECT_FALSE(a.GetElement(1).GetToggleState());
+    // The add-entry element is never a selected name.
+    a.OnEntryToggled(true, " + ", false, true);
+    EXPECT_EQ(controller.GetSelectedNames(), std::vector<std::string>{"Bass"});
+    a.ClearSelection(false);
+    EXPECT_EQ(controller.GetSelectedNames(), std::vector<std::string>{});
+}
+
+// A browser over one types controller: the lists its views are named like
+// link to it when they are built.
+class BrowserFilterListTest : public FilterListTest
+{
+protected:
+    struct Owner : Vorlake::JuceVorlakeLib::IFilterOwner
+    {
+        Vorlake::JuceVorlakeLib::Database* GetFilterDatabase() override { return nullptr; }
+        SmartFilledController*
+        GetFilterController(Vorlake::JuceVorlakeLib::SearchFilters::FiltersCategories inCategory) override
+        {
+            return inCategory == Vorlake::JuceVorlakeLib::SearchFilters::FilterTypes ? &mTypes : nullptr;
+        }
+        Vorlake::JuceVorlakeLib::ActiveFiltersModel* GetActiveFiltersModel() override { return nullptr; }
+        void OnFilterChanged() override {}
+        std::optional<std::string> FindTypeOfSubtype(const std::string&) override { return std::nullopt; }
+        SmartFilledController mTypes{{"Bass,Keys", "Pad"}};
+    };
+    std::unique_ptr<ModelUIBuilder> MakeBuilder() override
+    {
+        auto builder = FilterListTest::MakeBuilder();
+        mScope.reset();
+        mScope = std::make_unique<Vorlake::JuceVorlakeLib::ScopedFilterOwner>(builder->GetShared(), &mOwner);
+        return builder;
+    }
+    void TearDown() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+        mScope.reset();
+        FilterListTest::TearDown();
+    }
+    Owner mOwner;
+    std::unique_ptr<Vorlake::JuceVorlakeLib::ScopedFilterOwner> mScope;
+};
+
+TEST_F(BrowserFilterListTest, ListsLinkByNameAndADefaultSelectionIsOneName)
+{
+    ASSERT_TRUE(BuildLists(R"(<smartfilledcomponent title="List Types Filter" x="0" y="0" w="300" item-h="20"
+                                                    default-selected="Bass,Keys"/>
+                              <smartfilledcomponent title="Other" x="0" y="30" w="300" item-h="20"/>)"))
+        << Error();
+    auto& list = Get<SmartFilledComponent>("List Types Filter");
+    EXPECT_EQ(list.GetController(), &mOwner.mTypes);
+    EXPECT_EQ(Get<SmartFilledComponent>("Other").GetController(), nullptr) << "no list of the browser by that name";
+    EXPECT_EQ(mOwner.mTypes.GetSelectedNames(), std::vector<std::string>{"Bass,Keys"}) << "not split at the comma";
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"Bass,Keys", "Pad"}));
+    // A view that goes is forgotten by its controller: later refreshes reach the others only.
+    mBuilder.reset();
+    mRoot.reset();
+    mOwner.mTypes.RefreshWidgets();
+}
 
 TEST(FilterListModes, NotMatchingEntriesObscuredOrHidden)
 {
