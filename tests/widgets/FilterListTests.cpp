@@ -4,6 +4,8 @@
 #include "WidgetTestSupport.h"
 
 #include "NameValidator.h"
+#include "PresetBrowser/ActiveFiltersComponent.h"
+#include "PresetBrowser/ActiveFiltersModel.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartFilledComponentLayout.h"
@@ -457,6 +459,56 @@ TEST_F(BrowserFilterListTest, ListsLinkByNameAndADefaultSelectionIsOneName)
     mBuilder.reset();
     mRoot.reset();
     mOwner.mTypes.RefreshWidgets();
+}
+
+TEST_F(FilterListTest, AChipClickRemovesItsOwnFilterAmongEqualTexts)
+{
+    namespace SearchFilters = Vorlake::JuceVorlakeLib::SearchFilters;
+    using Vorlake::JuceVorlakeLib::ActiveFiltersComponent;
+    using Vorlake::JuceVorlakeLib::ActiveFiltersModel;
+    struct Owner : Vorlake::JuceVorlakeLib::IFilterOwner
+    {
+        Vorlake::JuceVorlakeLib::Database* GetFilterDatabase() override { return nullptr; }
+        SmartFilledController* GetFilterController(SearchFilters::FiltersCategories inCategory) override
+        {
+            return inCategory == SearchFilters::FilterTypes   ? &mTypes
+                   : inCategory == SearchFilters::FilterBanks ? &mBanks
+                                                              : nullptr;
+        }
+        ActiveFiltersModel* GetActiveFiltersModel() override { return nullptr; }
+        void OnFilterChanged() override {}
+        std::optional<std::string> FindTypeOfSubtype(const std::string&) override { return std::nullopt; }
+        SmartFilledController mTypes{{"Other", "Keys"}};
+        SmartFilledController mBanks{{"Other"}};
+    } owner;
+    owner.mTypes.SetSelectedNames({"Other"});
+    owner.mBanks.SetSelectedNames({"Other"});
+    ActiveFiltersModel model;
+    ASSERT_TRUE(model.Add(ActiveFiltersModel::MakeChip(SearchFilters::FilterTypes, "Other", &owner)));
+    ASSERT_TRUE(model.Add(ActiveFiltersModel::MakeChip(SearchFilters::FilterBanks, "Other", &owner)));
+
+    ASSERT_TRUE(BuildLists(R"(<activefilterscomponent title="Chips" x="0" y="0" w="300" item-h="20"/>)")) << Error();
+    auto& chips = Get<ActiveFiltersComponent>("Chips");
+    EXPECT_EQ(chips.getDescription(), ActiveFiltersComponent::kAccessibilityDescription);
+    chips.Fill({"Other"});
+    Click(chips.GetElement(0));
+    EXPECT_TRUE(owner.mTypes.IsSelected("Other")) << "without a model a chip click removes nothing";
+    EXPECT_EQ(chips.GetEntries(), std::vector<std::string>{"Other"});
+    chips.SetModel(&model);
+    EXPECT_EQ(chips.GetEntries(), (std::vector<std::string>{"Other", "Other"}));
+    EXPECT_EQ(model.GetComponent() != nullptr, true);
+    EXPECT_FALSE(chips.GetElement(0).GetToggleState()) << "chips are never shown on";
+    // The second chip is the bank's: the type keeps its filter.
+    Click(chips.GetElement(1));
+    EXPECT_TRUE(owner.mTypes.IsSelected("Other"));
+    EXPECT_FALSE(owner.mBanks.IsSelected("Other"));
+    ASSERT_EQ(model.GetFilters().size(), 1u);
+    EXPECT_EQ(model.GetFilters()[0].category, SearchFilters::FilterTypes);
+    EXPECT_EQ(chips.GetEntries(), std::vector<std::string>{"Other"}) << "the row shows what is left";
+    // A row that goes leaves the model without a component.
+    mBuilder.reset();
+    mRoot.reset();
+    EXPECT_EQ(model.GetComponent(), nullptr);
 }
 
 TEST(FilterListModes, NotMatchingEntriesObscuredOrHidden)

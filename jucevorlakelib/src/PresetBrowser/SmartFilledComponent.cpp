@@ -5,6 +5,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "NameValidator.h"
+#include "PresetBrowser/ActiveFiltersComponent.h"
 #include "PresetBrowser/SmartFilledComponentSignals.h"
 #include "PresetBrowser/SmartFilledController.h"
 #include "dialogs/XmlPopups.h"
@@ -379,16 +380,72 @@ SmartFilledController* FindFilterOfList(IFilterOwner& ioOwner, const std::string
     return nullptr;
 }
 
+// The list as an attached list of its controller.
+class SmartFilledComponent::EntryList : public IFilterEntryList
+{
+public:
+    explicit EntryList(SmartFilledComponent& ioList) : mList(ioList) {}
+    void Fill(const std::vector<std::string>& inNames) override { mList.Fill(inNames); }
+    void HighlightElement(int inIndex) override
+    {
+        if (inIndex >= 0 && static_cast<std::size_t>(inIndex) < mList.GetPoolSize())
+            mList.HighlightElement(static_cast<std::size_t>(inIndex));
+        else
+            mList.ClearHighlight();
+    }
+    void ScrollElementIntoView(int inIndex) override
+    {
+        if (inIndex >= 0 && static_cast<std::size_t>(inIndex) < mList.GetPoolSize())
+            mList.ScrollElementIntoView(static_cast<std::size_t>(inIndex));
+    }
+    void UpdateElement(int inIndex) override
+    {
+        if (inIndex >= 0 && static_cast<std::size_t>(inIndex) < mList.GetPoolSize())
+            mList.UpdateElement(static_cast<std::size_t>(inIndex));
+    }
+    std::string GetElementImagePath(const std::string& inName, bool inHover, bool inUseDefault) override
+    {
+        return mList.GetElementImagePath(inName, inHover, inUseDefault);
+    }
+    void UpdateTitleColour() override { mList.UpdateTitleColour(); }
+    void SetShowSelectedOnly(bool inOn) override { mList.SetShowSelectedOnly(inOn); }
+    bool IsListActive() const override { return mList.isEnabled(); }
+    void SetListVisible(bool inVisible) override { mList.setVisible(inVisible); }
+    std::string GetListName() const override { return mList.getName().toStdString(); }
+    std::vector<std::string> GetSelectedNames() const override { return mList.GetSelectedNames(); }
+    std::vector<std::string> GetAllNames() const override { return mList.GetAllNames(); }
+    bool IsEntrySelected(const std::string& inName) const override { return mList.IsEntrySelected(inName); }
+    bool IsEntryDisabled(const std::string& inName) const override { return mList.IsEntryDisabled(inName); }
+
+private:
+    SmartFilledComponent& mList;
+};
+
+IFilterEntryList& SmartFilledComponent::GetEntryList()
+{
+    if (!mEntryList)
+        mEntryList = std::make_shared<EntryList>(*this);
+    return *mEntryList;
+}
+
 SmartFilledComponent::~SmartFilledComponent()
 {
     if (mController != nullptr)
+    {
         mController->RemoveView(this);
+        if (mEntryList)
+            mController->RemoveWidget(mEntryList.get());
+    }
 }
 
 void SmartFilledComponent::SetController(SmartFilledController* inController)
 {
     if (mController != nullptr)
+    {
         mController->RemoveView(this);
+        if (mEntryList)
+            mController->RemoveWidget(mEntryList.get());
+    }
     mController = inController;
     if (mController != nullptr)
         mController->AddView(this);
@@ -485,7 +542,8 @@ void SmartFilledComponent::InitAfterAllGUILoaded(SShared& ioShared)
         if (SmartFilledController* controller = FindFilterOfList(*owner, getName().toStdString()))
         {
             SetController(controller);
-            Fill(controller->GetEntries());
+            // An attached list: the active filters read its selection.
+            controller->AddWidget(&GetEntryList());
         }
     SimpleFilledComponent::InitAfterAllGUILoaded(ioShared);
     if (!mSettings.mDefaultSelected.empty())
@@ -507,6 +565,10 @@ void RegisterSmartFilledWidgets()
     UIBuilder::RegisterWidgetCreator("smartfilledcomponent", [](UIBuilder& ioBuilder, const XmlNode& inNode,
                                                                 const std::string& inTitle, bool& /*ioChildren*/) {
         return SmartFilledComponent::Create(ioBuilder, inNode, inTitle);
+    });
+    UIBuilder::RegisterWidgetCreator("activefilterscomponent", [](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                  const std::string& inTitle, bool& /*ioChildren*/) {
+        return ActiveFiltersComponent::Create(ioBuilder, inNode, inTitle);
     });
     UIBuilder::RegisterWidgetCreator(
         "editablebutton", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,

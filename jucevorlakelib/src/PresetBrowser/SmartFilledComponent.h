@@ -42,6 +42,7 @@ class TextInputPopup;
 class ZoomableComponent;
 class SmartFilledController;
 class IFilterOwner;
+class IFilterEntryList;
 
 class SimpleFilledComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
 {
@@ -262,8 +263,15 @@ public:
     // default-selected.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
 
+    // The list as its controller's attached lists see it (the active
+    // filters read the selection through it).
+    IFilterEntryList& GetEntryList();
+
 private:
+    class EntryList;
     SmartFilledController* mController = nullptr;
+    // Shared: the inherited constructors need no complete type to release it.
+    std::shared_ptr<EntryList> mEntryList;
     bool mFocusAfterClick = false;
 };
 

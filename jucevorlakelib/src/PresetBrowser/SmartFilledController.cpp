@@ -124,6 +124,13 @@ void SmartFilledController::AddWidget(IFilterEntryList* inList)
     inList->Fill(mEntries);
 }
 
+void SmartFilledController::RemoveWidget(IFilterEntryList* inList)
+{
+    std::erase(mWidgets, inList);
+    if (mMainWidget == inList)
+        mMainWidget = nullptr;
+}
+
 std::vector<IFilterEntryList*> SmartFilledController::AllLists() const
 {
     std::vector<IFilterEntryList*> lists;
