@@ -7,6 +7,7 @@
 #include "PresetBrowser/ActiveFiltersComponent.h"
 #include "PresetBrowser/ActiveFiltersModel.h"
 #include "PresetBrowser/EditableButton.h"
+#include "PresetBrowser/EditableSmartFilledComponent.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartFilledComponentLayout.h"
 #include "PresetBrowser/SmartFilledController.h"
@@ -509,6 +510,60 @@ TEST_F(FilterListTest, AChipClickRemovesItsOwnFilterAmongEqualTexts)
     mBuilder.reset();
     mRoot.reset();
     EXPECT_EQ(model.GetComponent(), nullptr);
+}
+
+TEST_F(FilterListTest, TheAddEntryOfAnEditableListTakesATypedName)
+{
+    using Vorlake::JuceVorlakeLib::EditableSmartFilledComponent;
+    ASSERT_TRUE(BuildLists(R"(<editablesmartfilledcomponent title="E" x="0" y="0" w="390" item-h="24"
+                                                            edit-width="120" edit-text-color="FF102030"/>
+                              <editablesmartfilledcomponent title="S" x="0" y="40" w="390" item-h="24"
+                                                            predefined-style="Wide"/>)",
+                           R"(<predefined-style title="Wide" edit-width="300" edit-text-color="FF405060"/>)"))
+        << Error();
+    ASSERT_TRUE(OnDesktop());
+    auto& list = Get<EditableSmartFilledComponent>("E");
+    EXPECT_EQ(list.GetEditWidth(), 120);
+    EXPECT_EQ(list.GetEditTextColour(), 0xFF102030u);
+    auto& styled = Get<EditableSmartFilledComponent>("S");
+    EXPECT_EQ(styled.GetEditWidth(), EditableSmartFilledComponent::kDefaultEditWidth)
+        << "the style's edit-width is not used";
+    EXPECT_EQ(styled.GetEditTextColour(), 0xFF405060u) << "the style's colour is";
+
+    list.Fill({"Bass", " + "});
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); };
+    const auto type = [&](const std::string& inTyped, int inKey) {
+        EditableButton& add = list.GetElement(list.GetShownCount() - 1);
+        EXPECT_EQ(add.GetText(), " + ");
+        add.mouseDown(MouseAt(add, 5, 5, juce::ModifierKeys::leftButtonModifier));
+        add.mouseUp(MouseAt(add, 5, 5));
+        EXPECT_EQ(add.getWidth(), 120) << "the add-entry element widens for the editor";
+        TextBox* editor = add.GetTextEditor();
+        EXPECT_NE(editor, nullptr);
+        if (editor == nullptr)
+            return;
+        editor->GetEditor().setText({}, false);
+        editor->GetEditor().insertTextAtCaret(juce::String::fromUTF8(inTyped.c_str()));
+        editor->GetEditor().keyPressed(juce::KeyPress(inKey));
+        settle();
+    };
+    // Return takes the name: a new selected entry and a fresh " + ".
+    type("Warm", juce::KeyPress::returnKey);
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"Bass", "Warm", " + "}));
+    EXPECT_TRUE(list.IsEntrySelected("Warm"));
+    // Escape adds nothing, and the element is square again.
+    type("Cold", juce::KeyPress::escapeKey);
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"Bass", "Warm", " + "}));
+    EditableButton& add = list.GetElement(list.GetShownCount() - 1);
+    EXPECT_EQ(add.GetText(), " + ");
+    EXPECT_LT(add.getWidth(), 120) << "narrow again";
+    // The editor's character set keeps a separator out of a name; a name the
+    // rules refuse (a dot at its end) is not added.
+    type("a/b", juce::KeyPress::returnKey);
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"Bass", "Warm", "ab", " + "}));
+    type("Dots.", juce::KeyPress::returnKey);
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"Bass", "Warm", "ab", " + "}));
+    EXPECT_EQ(list.GetElement(list.GetShownCount() - 1).GetText(), " + ");
 }
 
 TEST(FilterListModes, NotMatchingEntriesObscuredOrHidden)

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/SShared.h"
 #include "NameValidator.h"
 #include "PresetBrowser/ActiveFiltersComponent.h"
+#include "PresetBrowser/EditableSmartFilledComponent.h"
 #include "PresetBrowser/SmartFilledComponentSignals.h"
 #include "PresetBrowser/SmartFilledController.h"
 #include "dialogs/XmlPopups.h"
@@ -566,6 +567,11 @@ void RegisterSmartFilledWidgets()
                                                                 const std::string& inTitle, bool& /*ioChildren*/) {
         return SmartFilledComponent::Create(ioBuilder, inNode, inTitle);
     });
+    UIBuilder::RegisterWidgetCreator(
+        "editablesmartfilledcomponent",
+        [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
+            return EditableSmartFilledComponent::Create(ioBuilder, inNode, inTitle);
+        });
     UIBuilder::RegisterWidgetCreator("activefilterscomponent", [](UIBuilder& ioBuilder, const XmlNode& inNode,
                                                                   const std::string& inTitle, bool& /*ioChildren*/) {
         return ActiveFiltersComponent::Create(ioBuilder, inNode, inTitle);

@@ -178,6 +178,8 @@ protected:
     // The element's index in the pool, or nothing for another component.
     std::optional<std::size_t> IndexOf(const DeclarativeUI::SmartComponent* inComponent) const;
     bool IsSpecialName(const std::string& inName) const;
+    // True while the list itself brings an element in line with its entry.
+    bool IsUpdatingElement() const { return mUpdatingElement; }
     // The list's text colour, transparent black when it has none.
     juce::uint32 ListTextColour() const;
     void EmitSelectedNames();
