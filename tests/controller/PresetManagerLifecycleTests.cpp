@@ -144,6 +144,8 @@ TEST_F(PresetManagerLifecycleTest, EachInitializeMakesOneLinkedManagerAndTermina
         EXPECT_EQ(manager->FindPresetDatabase(), controller->GetPresetBrowserController());
         // The preset menus list the controller's presets.
         EXPECT_EQ(manager->FindPresetBrowserQueries(), controller->GetPresetBrowserController());
+        // The browser controller reports its database updates to that manager.
+        EXPECT_EQ(controller->GetPresetBrowserController()->GetPresetManager(), manager);
         const auto undoFolder = controller->GetControllerUndo().GetTemporaryPresetFolder();
         ASSERT_NE(undoFolder, nullptr);
         EXPECT_EQ(&manager->GetTemporaryPresetFolder(), undoFolder.get());

@@ -17,6 +17,8 @@
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "PresetBrowser/EditableButton.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/SmartFilledComponent.h"
 #include "Undo/UndoSystem.h"
 #include "VorlakeImageManager.h"
 #include "actions/Dialogs.h"
@@ -261,6 +263,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     std::vector<std::string> midiLearners;
     std::vector<int> menuAnswers;
     std::string samplesRoot;
+    // The preset database whose filter controllers the filter widgets link to.
+    std::string browserDatabase;
     while (ioArguments.More())
     {
         const std::string option = ioArguments.Next();
@@ -323,6 +327,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         }
         else if (option == "--menu-answer")
             menuAnswers.push_back(std::stoi(ioArguments.Next()));
+        else if (option == "--browser-db")
+            browserDatabase = ioArguments.Next();
         else if (option == "--set-data")
             dataWrites.push_back(ioArguments.Next());
         // The samples folder the probe samples manager gives (sample browsers).
@@ -390,6 +396,17 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             std::cout << "dialog " << ioDialog.getName() << " \"" << ioDialog.GetWindowTitle() << "\" result "
                       << ioDialog.GetModalResult() << "\n";
         });
+    // The browser controller outlives the views linked to its filters.
+    std::unique_ptr<Vorlake::JuceVorlakeLib::PresetBrowserController> browser;
+    if (!browserDatabase.empty())
+    {
+        browser = std::make_unique<Vorlake::JuceVorlakeLib::PresetBrowserController>(browserDatabase, nullptr,
+                                                                                     std::vector<std::string>{"KYV V"});
+        if (browser->GetUsableModel() == nullptr)
+            throw std::runtime_error("kyvui: the preset database " + browserDatabase + " could not be opened");
+        browser->InitFilterControllers();
+        browser->UpdateSmartFilledControllers(false, true);
+    }
     // Owned here so that a failing call or script unwinds without leaking the tree.
     auto rootOwner = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
     ViewComp* root = rootOwner.get();
@@ -404,6 +421,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         builder.mHasStoredSkin = hasStoredSkin;
         builder.SetBuildFlags(flags);
         builder.GetShared().mSamplesManager = &samplesManager;
+        const Vorlake::JuceVorlakeLib::ScopedFilterOwner filterOwner(builder.GetShared(), browser.get());
         if (midi)
         {
             midiManager.mChangedParamId = model.FindId("ParamIdMidiAssignmentChanged");

@@ -400,6 +400,9 @@ struct Player
             throw std::runtime_error(verb + " needs X Y");
         in >> mods;
         const juce::Point<float> at(x, y);
+        // The keys held, as the toolkit keeps them for code that asks while
+        // it handles the event (additive selection with ctrl held).
+        juce::ModifierKeys::currentModifiers = ParseMods(mods, verb == "down" || verb == "drag");
         if (verb == "down")
         {
             mDown = at;

@@ -10,7 +10,9 @@
 //   kyvui colour TEXT [--const NAME=ARGB]...
 //   kyvui build GUI.xml [--desc DESC.xml] [--call 'C.Slot(a)']... [--dump-tree J] [--png P] [--resize WxH]
 //               [--flags F] [--slot N] [--resources DIR] [--resolution R] [--display-scale S] [--stored-skin NAME]
-//               [--trace-signals] [--set-data PARAM=HEX]... [--samples-root DIR]
+//               [--trace-signals] [--set-data PARAM=HEX]... [--samples-root DIR] [--browser-db DB]
+//               (--browser-db: the filter lists named like the preset browser's link to the
+//               filter controllers of a browser over that preset database)
 //   kyvui hash TAG... | kyvui tags
 //   kyvui attrs CLASS [--only NAME...]   (CLASS: smartcomponent, drawable)
 // constants: --string N=V, --double N=V, --colour N=V (any number, in order).

@@ -2,57 +2,20 @@
 // against other instances, the population in the background or at once, the
 // non-blocking wait for it, destruction while it runs, and a status that
 // cannot be read.
-#include "presetdb_support.h"
+#include "browser_support.h"
 
-#include "PresetBrowser/PresetBrowserController.h"
-
-#include <juce_events/juce_events.h>
+#include "Preset/IPresetManager.h"
 
 using namespace presetdbtest;
+using Vorlake::JuceVorlakeLib::IPresetManager;
 using Vorlake::JuceVorlakeLib::PlaylistController;
-using Vorlake::JuceVorlakeLib::PresetBrowserController;
 
 namespace
 {
 using Decision = PresetBrowserController::ClaimDecision;
 
-std::uint64_t Now()
+class BrowserControllerTest : public BrowserFixture
 {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-}
-
-class BrowserControllerTest : public PresetDbTest
-{
-protected:
-    void SetUp() override
-    {
-        PresetDbTest::SetUp();
-        PresetBrowserModel(File().string(), {}).GetDatabase();
-    }
-    void TearDown() override
-    {
-        PresetBrowserController::SetPopulateBodyForTests(nullptr);
-        PresetDbTest::TearDown();
-    }
-    // Writes the status row as another instance did inAgo seconds ago.
-    void WriteClaim(const std::string& inValue, std::uint64_t inAgo)
-    {
-        Database database(File().string());
-        ASSERT_EQ(database.execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
-                                   {"DBUpdate", inValue, static_cast<std::int64_t>(Now() - inAgo)}),
-                  0);
-    }
-    std::string Claim()
-    {
-        Database database(File().string());
-        return database.executeText("SELECT value FROM Status WHERE name = 'DBUpdate'");
-    }
-    std::unique_ptr<PresetBrowserController> Make()
-    {
-        return std::make_unique<PresetBrowserController>(File().string(), nullptr, std::vector<std::string>{"KYV V"});
-    }
-    const juce::ScopedJuceInitialiser_GUI mJuce;
 };
 
 TEST_F(BrowserControllerTest, ClaimTable)
@@ -79,10 +42,7 @@ TEST_F(BrowserControllerTest, ClaimTable)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.mLabel);
-        {
-            Database database(File().string());
-            database.execute("DELETE FROM Status");
-        }
+        ClearStatus();
         if (test.mValue)
             WriteClaim(*test.mValue, test.mAgo);
         {
@@ -175,6 +135,68 @@ TEST_F(BrowserControllerTest, FollowsAnotherInstanceUntilItReleases)
     controller->timerCallback(PresetBrowserController::kPopulateTimer);
     EXPECT_FALSE(controller->IsPopulatePending());
     EXPECT_EQ(controller->GetPopulateTimerInterval(), PresetBrowserController::kFollowIntervalMs);
+}
+
+// A preset manager that counts the refreshes it is asked for after a
+// population of the database.
+class CountingManager : public IPresetManager
+{
+public:
+    CountingManager() : IPresetManager(nullptr) {}
+    void RefreshAfterDatabaseUpdate() override { ++mRefreshes; }
+    int mRefreshes = 0;
+};
+
+TEST_F(BrowserControllerTest, ThePresetManagerRefreshesAfterEachPopulation)
+{
+    enum class End
+    {
+        Wait,
+        Timer,
+        OtherInstance,
+    };
+    const std::pair<const char*, End> cases[] = {
+        {"task collected by the wait", End::Wait},
+        {"task collected by the timer", End::Timer},
+        {"another instance released the file", End::OtherInstance},
+    };
+    for (const auto& [label, end] : cases)
+    {
+        SCOPED_TRACE(label);
+        ClearStatus();
+        if (end == End::OtherInstance)
+            WriteClaim("1", 30);
+        CountingManager manager;
+        auto controller = Make(&manager);
+        controller->Initialize(true, true, false);
+        ASSERT_NE(controller->GetPlaylistController(), nullptr);
+        if (end == End::OtherInstance)
+        {
+            controller->timerCallback(PresetBrowserController::kPopulateTimer);
+            EXPECT_EQ(manager.mRefreshes, 0) << "the other instance still populates";
+            WriteClaim("0", 0);
+            controller->timerCallback(PresetBrowserController::kPopulateTimer);
+            EXPECT_FALSE(controller->IsPopulateInBackground());
+        }
+        else
+        {
+            for (int i = 0; i < 2000 && !controller->IsPopulateTaskReady(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(controller->IsPopulateTaskReady());
+            if (end == End::Wait)
+                controller->WaitForPopulateTask();
+            else
+                controller->timerCallback(PresetBrowserController::kPopulateTimer);
+        }
+        EXPECT_EQ(manager.mRefreshes, 1);
+        // Nothing more to report: later ticks and waits ask for no refresh.
+        controller->timerCallback(PresetBrowserController::kPopulateTimer);
+        controller->WaitForPopulateTask();
+        EXPECT_EQ(manager.mRefreshes, 1);
+        // Without its manager (gone first at shut-down) the controller reports to none.
+        controller->SetPresetManager(nullptr);
+        EXPECT_EQ(controller->GetPresetManager(), nullptr);
+    }
 }
 
 TEST_F(BrowserControllerTest, PlaylistControllerNeedsABrowserController)

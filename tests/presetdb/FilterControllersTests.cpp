@@ -143,6 +143,25 @@ TEST_F(FilterTest, BankConditionUsesTheKeysOfTheSelectedNames)
     }
 }
 
+TEST_F(FilterTest, BankFiltersReachTheBrowsersBankOperations)
+{
+    Add("p1", "Mine", "Keys");
+    Add("p2", "Yours", "Bass");
+    // Both bank lists of the browser offer the browser controller's bank menu.
+    for (const char* name : {"Packs", "BrowserBanks"})
+    {
+        SCOPED_TRACE(name);
+        Vorlake::JuceVorlakeLib::IPresetBrowserBanks* banks =
+            mController->GetFilterByName(name)->mPresetBrowserController;
+        ASSERT_EQ(banks, static_cast<Vorlake::JuceVorlakeLib::IPresetBrowserBanks*>(mController.get()));
+        EXPECT_EQ(banks->GetBankNames(true), (std::vector<std::string>{"Mine", "Yours"}));
+    }
+    // A filter of another owner has none.
+    SmartFilledController alone;
+    alone.Init(FilterCategory{}, nullptr);
+    EXPECT_EQ(alone.mPresetBrowserController, nullptr);
+}
+
 TEST_F(FilterTest, EntriesInCategoryOrder)
 {
     Add("p1", "Bank", "Keys", "Zed");

@@ -35,7 +35,9 @@ protected:
         if (!BuildGui(R"(<smartfilledbankimage title="Images" x="0" y="0" w="100" h="100" entry-height="20"/>)", ""))
             return false;
         Images().SetController(&mController);
+        // Every entry matches, as after a refresh from the database.
         mController.SetEntries(inEntries);
+        mController.SetMatchingFromEntries(inEntries);
         mController.RefreshViews();
         return true;
     }

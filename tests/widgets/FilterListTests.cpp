@@ -4,9 +4,13 @@
 #include "WidgetTestSupport.h"
 
 #include "NameValidator.h"
+#include "PresetBrowser/ActiveFiltersComponent.h"
+#include "PresetBrowser/ActiveFiltersModel.h"
 #include "PresetBrowser/EditableButton.h"
+#include "PresetBrowser/EditableSmartFilledComponent.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartFilledComponentLayout.h"
+#include "PresetBrowser/SmartFilledController.h"
 #include "widgets/TextBox.h"
 
 #include <set>
@@ -14,6 +18,7 @@
 namespace
 {
 using namespace widgettest;
+using Vorlake::JuceVorlakeLib::SmartFilledController;
 namespace layout = Vorlake::JuceVorlakeLib::FilterListLayout;
 
 // -- Layout arithmetic ------------------------------------------------------------------------
@@ -369,6 +374,197 @@ public:
     bool IsEntryMatching(const std::string& inName) const override { return mMatching.count(inName) != 0; }
     std::set<std::string> mMatching;
 };
+
+TEST_F(FilterListTest, ListsOfOneControllerShareItsSelection)
+{
+    ASSERT_TRUE(BuildLists(R"(<smartfilledcomponent title="A" x="0" y="0" w="300" item-h="20"/>
+                              <smartfilledcomponent title="B" x="0" y="30" w="300" item-h="20"
+                                                    default-selected="Bass,Keys"/>)"))
+        << Error();
+    auto& a = Get<SmartFilledComponent>("A");
+    auto& b = Get<SmartFilledComponent>("B");
+    EXPECT_FALSE(a.GetFocusAfterClick());
+    // Unlinked, a list matches every name and keeps its own selection.
+    EXPECT_TRUE(a.IsEntryMatching("anything"));
+    EXPECT_EQ(b.GetSelectedNames(), std::vector<std::string>{}) << "nothing listed, nothing selected";
+
+    SmartFilledController controller({"Bass", "Keys", " + "});
+    controller.SetMatchingFromEntries({"Bass", "Keys"});
+    a.SetController(&controller);
+    b.SetController(&controller);
+    controller.RefreshWidgets();
+    EXPECT_FALSE(a.IsEntryMatching(" + ")) << "the controller's matching names decide";
+    Click(a.GetElement(1));
+    EXPECT_TRUE(controller.IsSelected("Keys"));
+    EXPECT_TRUE(b.GetElement(1).GetToggleState()) << "the other view shows the selection";
+    // One entry at a time: a click on Bass in B leaves Keys.
+    Click(b.GetElement(0));
+    EXPECT_EQ(controller.GetSelectedNames(), std::vector<std::string>{"Bass"});
+    EXPECT_TRUE(a.GetElement(0).GetToggleState());
+    EXPECT_FALSE(a.GetElement(1).GetToggleState());
+    // The add-entry element is never a selected name.
+    a.OnEntryToggled(true, " + ", false, true);
+    EXPECT_EQ(controller.GetSelectedNames(), std::vector<std::string>{"Bass"});
+    a.ClearSelection(false);
+    EXPECT_EQ(controller.GetSelectedNames(), std::vector<std::string>{});
+}
+
+// A browser over one types controller: the lists its views are named like
+// link to it when they are built.
+class BrowserFilterListTest : public FilterListTest
+{
+protected:
+    struct Owner : Vorlake::JuceVorlakeLib::IFilterOwner
+    {
+        Vorlake::JuceVorlakeLib::Database* GetFilterDatabase() override { return nullptr; }
+        SmartFilledController*
+        GetFilterController(Vorlake::JuceVorlakeLib::SearchFilters::FiltersCategories inCategory) override
+        {
+            return inCategory == Vorlake::JuceVorlakeLib::SearchFilters::FilterTypes ? &mTypes : nullptr;
+        }
+        Vorlake::JuceVorlakeLib::ActiveFiltersModel* GetActiveFiltersModel() override { return nullptr; }
+        void OnFilterChanged() override {}
+        std::optional<std::string> FindTypeOfSubtype(const std::string&) override { return std::nullopt; }
+        SmartFilledController mTypes{{"Bass,Keys", "Pad"}};
+    };
+    std::unique_ptr<ModelUIBuilder> MakeBuilder() override
+    {
+        auto builder = FilterListTest::MakeBuilder();
+        mScope.reset();
+        mScope = std::make_unique<Vorlake::JuceVorlakeLib::ScopedFilterOwner>(builder->GetShared(), &mOwner);
+        return builder;
+    }
+    void TearDown() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+        mScope.reset();
+        FilterListTest::TearDown();
+    }
+    Owner mOwner;
+    std::unique_ptr<Vorlake::JuceVorlakeLib::ScopedFilterOwner> mScope;
+};
+
+TEST_F(BrowserFilterListTest, ListsLinkByNameAndADefaultSelectionIsOneName)
+{
+    ASSERT_TRUE(BuildLists(R"(<smartfilledcomponent title="List Types Filter" x="0" y="0" w="300" item-h="20"
+                                                    default-selected="Bass,Keys"/>
+                              <smartfilledcomponent title="Other" x="0" y="30" w="300" item-h="20"/>)"))
+        << Error();
+    auto& list = Get<SmartFilledComponent>("List Types Filter");
+    EXPECT_EQ(list.GetController(), &mOwner.mTypes);
+    EXPECT_EQ(Get<SmartFilledComponent>("Other").GetController(), nullptr) << "no list of the browser by that name";
+    EXPECT_EQ(mOwner.mTypes.GetSelectedNames(), std::vector<std::string>{"Bass,Keys"}) << "not split at the comma";
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"Bass,Keys", "Pad"}));
+    // A view that goes is forgotten by its controller: later refreshes reach the others only.
+    mBuilder.reset();
+    mRoot.reset();
+    mOwner.mTypes.RefreshWidgets();
+}
+
+TEST_F(FilterListTest, AChipClickRemovesItsOwnFilterAmongEqualTexts)
+{
+    namespace SearchFilters = Vorlake::JuceVorlakeLib::SearchFilters;
+    using Vorlake::JuceVorlakeLib::ActiveFiltersComponent;
+    using Vorlake::JuceVorlakeLib::ActiveFiltersModel;
+    struct Owner : Vorlake::JuceVorlakeLib::IFilterOwner
+    {
+        Vorlake::JuceVorlakeLib::Database* GetFilterDatabase() override { return nullptr; }
+        SmartFilledController* GetFilterController(SearchFilters::FiltersCategories inCategory) override
+        {
+            return inCategory == SearchFilters::FilterTypes   ? &mTypes
+                   : inCategory == SearchFilters::FilterBanks ? &mBanks
+                                                              : nullptr;
+        }
+        ActiveFiltersModel* GetActiveFiltersModel() override { return nullptr; }
+        void OnFilterChanged() override {}
+        std::optional<std::string> FindTypeOfSubtype(const std::string&) override { return std::nullopt; }
+        SmartFilledController mTypes{{"Other", "Keys"}};
+        SmartFilledController mBanks{{"Other"}};
+    } owner;
+    owner.mTypes.SetSelectedNames({"Other"});
+    owner.mBanks.SetSelectedNames({"Other"});
+    ActiveFiltersModel model;
+    ASSERT_TRUE(model.Add(ActiveFiltersModel::MakeChip(SearchFilters::FilterTypes, "Other", &owner)));
+    ASSERT_TRUE(model.Add(ActiveFiltersModel::MakeChip(SearchFilters::FilterBanks, "Other", &owner)));
+
+    ASSERT_TRUE(BuildLists(R"(<activefilterscomponent title="Chips" x="0" y="0" w="300" item-h="20"/>)")) << Error();
+    auto& chips = Get<ActiveFiltersComponent>("Chips");
+    EXPECT_EQ(chips.getDescription(), ActiveFiltersComponent::kAccessibilityDescription);
+    chips.Fill({"Other"});
+    Click(chips.GetElement(0));
+    EXPECT_TRUE(owner.mTypes.IsSelected("Other")) << "without a model a chip click removes nothing";
+    EXPECT_EQ(chips.GetEntries(), std::vector<std::string>{"Other"});
+    chips.SetModel(&model);
+    EXPECT_EQ(chips.GetEntries(), (std::vector<std::string>{"Other", "Other"}));
+    EXPECT_EQ(model.GetComponent() != nullptr, true);
+    EXPECT_FALSE(chips.GetElement(0).GetToggleState()) << "chips are never shown on";
+    // The second chip is the bank's: the type keeps its filter.
+    Click(chips.GetElement(1));
+    EXPECT_TRUE(owner.mTypes.IsSelected("Other"));
+    EXPECT_FALSE(owner.mBanks.IsSelected("Other"));
+    ASSERT_EQ(model.GetFilters().size(), 1u);
+    EXPECT_EQ(model.GetFilters()[0].category, SearchFilters::FilterTypes);
+    EXPECT_EQ(chips.GetEntries(), std::vector<std::string>{"Other"}) << "the row shows what is left";
+    // A row that goes leaves the model without a component.
+    mBuilder.reset();
+    mRoot.reset();
+    EXPECT_EQ(model.GetComponent(), nullptr);
+}
+
+TEST_F(FilterListTest, TheAddEntryOfAnEditableListTakesATypedName)
+{
+    using Vorlake::JuceVorlakeLib::EditableSmartFilledComponent;
+    ASSERT_TRUE(BuildLists(R"(<editablesmartfilledcomponent title="E" x="0" y="0" w="390" item-h="24"
+                                                            edit-width="120" edit-text-color="FF102030"/>
+                              <editablesmartfilledcomponent title="S" x="0" y="40" w="390" item-h="24"
+                                                            predefined-style="Wide"/>)",
+                           R"(<predefined-style title="Wide" edit-width="300" edit-text-color="FF405060"/>)"))
+        << Error();
+    ASSERT_TRUE(OnDesktop());
+    auto& list = Get<EditableSmartFilledComponent>("E");
+    EXPECT_EQ(list.GetEditWidth(), 120);
+    EXPECT_EQ(list.GetEditTextColour(), 0xFF102030u);
+    auto& styled = Get<EditableSmartFilledComponent>("S");
+    EXPECT_EQ(styled.GetEditWidth(), EditableSmartFilledComponent::kDefaultEditWidth)
+        << "the style's edit-width is not used";
+    EXPECT_EQ(styled.GetEditTextColour(), 0xFF405060u) << "the style's colour is";
+
+    list.Fill({"Bass", " + "});
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(30); };
+    const auto type = [&](const std::string& inTyped, int inKey) {
+        EditableButton& add = list.GetElement(list.GetShownCount() - 1);
+        EXPECT_EQ(add.GetText(), " + ");
+        add.mouseDown(MouseAt(add, 5, 5, juce::ModifierKeys::leftButtonModifier));
+        add.mouseUp(MouseAt(add, 5, 5));
+        EXPECT_EQ(add.getWidth(), 120) << "the add-entry element widens for the editor";
+        TextBox* editor = add.GetTextEditor();
+        EXPECT_NE(editor, nullptr);
+        if (editor == nullptr)
+            return;
+        editor->GetEditor().setText({}, false);
+        editor->GetEditor().insertTextAtCaret(juce::String::fromUTF8(inTyped.c_str()));
+        editor->GetEditor().keyPressed(juce::KeyPress(inKey));
+        settle();
+    };
+    // Return takes the name: a new selected entry and a fresh " + ".
+    type("Warm", juce::KeyPress::returnKey);
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"Bass", "Warm", " + "}));
+    EXPECT_TRUE(list.IsEntrySelected("Warm"));
+    // Escape adds nothing, and the element is square again.
+    type("Cold", juce::KeyPress::escapeKey);
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"Bass", "Warm", " + "}));
+    EditableButton& add = list.GetElement(list.GetShownCount() - 1);
+    EXPECT_EQ(add.GetText(), " + ");
+    EXPECT_LT(add.getWidth(), 120) << "narrow again";
+    // The editor's character set keeps a separator out of a name; a name the
+    // rules refuse (a dot at its end) is not added.
+    type("a/b", juce::KeyPress::returnKey);
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"Bass", "Warm", "ab", " + "}));
+    type("Dots.", juce::KeyPress::returnKey);
+    EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"Bass", "Warm", "ab", " + "}));
+    EXPECT_EQ(list.GetElement(list.GetShownCount() - 1).GetText(), " + ");
+}
 
 TEST(FilterListModes, NotMatchingEntriesObscuredOrHidden)
 {

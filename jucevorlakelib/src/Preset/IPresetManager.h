@@ -336,6 +336,9 @@ public:
     virtual void BeginPresetChange(bool /*inLoadArgument*/) {}
     virtual void EndPresetChange() {}
     virtual void RestoreUndoRecording(bool /*inA*/, bool /*inB*/) {}
+    // After a population of the preset database: the browser controller
+    // refreshes its filter lists and, through them, its result list.
+    virtual void RefreshAfterDatabaseUpdate();
 
 protected:
     using BrowserControllerPtr = std::unique_ptr<PresetBrowserController, void (*)(PresetBrowserController*)>;

@@ -84,4 +84,11 @@ bool IPresetManager::WriteFileSlotToTempFile(std::string& outPath, int /*inSlot*
     return false;
 }
 
+void IPresetManager::RefreshAfterDatabaseUpdate()
+{
+    // All presets are listed until the browser offers other scopes.
+    if (mPresetDatabase != nullptr)
+        mPresetDatabase->UpdateSmartFilledControllers(true);
+}
+
 } // namespace Vorlake::JuceVorlakeLib

@@ -1,5 +1,6 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
+#include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
 #include "basictools/Log.h"
 
@@ -87,8 +88,15 @@ void PlaylistController::LoadPlaylists()
 PresetBrowserController::PresetBrowserController(const std::string& inDatabasePath, IPresetManager* inPresetManager,
                                                  const std::vector<std::string>& inInstruments)
     : mPresetManager(inPresetManager), mModel(OpenModel(inDatabasePath, inInstruments)), mDatabasePath(inDatabasePath),
-      mTagsList(std::make_unique<TagsListState>(this))
+      mTagsList(std::make_unique<TagsListState>(this)), mInstrumentNames(inInstruments)
 {
+}
+
+void PresetBrowserController::SetPresetManager(IPresetManager* inPresetManager)
+{
+    mPresetManager = inPresetManager;
+    if (mPlaylistController)
+        mPlaylistController->SetPresetManager(inPresetManager);
 }
 
 PresetBrowserController::~PresetBrowserController()
@@ -284,6 +292,8 @@ void PresetBrowserController::CompletePopulateTask()
     {
         CLog::Write(kCategory, kLogError, "[PresetBrowserController] the population failed: ", error.what());
     }
+    if (mPresetManager != nullptr)
+        mPresetManager->RefreshAfterDatabaseUpdate();
     mDatabaseChanged = false;
 }
 
@@ -297,7 +307,7 @@ void PresetBrowserController::WaitForPopulateTask()
         CompletePopulateTask();
         return;
     }
-    UpdateSmartFilledControllers(true);
+    UpdateSmartFilledControllers(true, false);
 }
 
 void PresetBrowserController::timerCallback(int inTimerId)
@@ -331,9 +341,13 @@ void PresetBrowserController::timerCallback(int inTimerId)
     }
     if (value != "1")
     {
+        // The other instance's population ended: its rows are in the file now.
         FollowUpdateCounter(false);
         mPopulatePending = false;
+        mPopulateInBackground = false;
         startTimer(kPopulateTimer, kFollowIntervalMs);
+        if (mPresetManager != nullptr)
+            mPresetManager->RefreshAfterDatabaseUpdate();
     }
 }
 

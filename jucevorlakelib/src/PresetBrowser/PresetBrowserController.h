@@ -4,18 +4,24 @@
 // either another instance is updating the shared file, or this one populates
 // it, in the background on a pool thread with its own connection or at once.
 //
-// The operations of the browser that later parts of the program build
-// (loading, result refresh, hardware browsing, bank operations) are added by
-// the plug-in's own controller layer on top of this class.
+// The database rows that saving and import write, and the bank operations of
+// the bank filters' menu, are rows of the database: without a usable database
+// there are none. Operations that are not complete yet (hardware browsing,
+// playlist selection) record what they are asked, in mCalls.
 #pragma once
 
+#include "Preset/IPresetBrowserDatabase.h"
 #include "PresetBrowser/ActiveFiltersModel.h"
+#include "PresetBrowser/IPresetBrowserBanks.h"
 #include "PresetBrowser/PresetBrowserModel.h"
+#include "PresetBrowser/PresetDatabaseRow.h"
 #include "PresetBrowser/SmartFilledController.h"
 
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
@@ -52,6 +58,7 @@ public:
     const std::vector<std::string>& GetPlaylistNames() const { return mPlaylistNames; }
     bool IsActive() const { return mActive; }
     int GetCurrentSongPart() const { return mCurrentSongPart; }
+    void SetPresetManager(IPresetManager* inPresetManager) { mPresetManager = inPresetManager; }
 
 private:
     PresetBrowserModel* mModel;
@@ -72,7 +79,10 @@ struct TagsListState
     std::string mSelectedTag;
 };
 
-class PresetBrowserController : public juce::MultiTimer, public IFilterOwner
+class PresetBrowserController : public juce::MultiTimer,
+                                public IFilterOwner,
+                                public IPresetBrowserDatabase,
+                                public IPresetBrowserBanks
 {
 public:
     // How Initialize decided on the "DBUpdate" claim.
@@ -114,9 +124,9 @@ public:
 
     // Refreshes the entries of every filter from the database (after the
     // first WaitForPopulateTask, or always when inEvenBeforeWait).
-    virtual void UpdateSmartFilledControllers(bool inRefilter, bool inEvenBeforeWait = false);
+    virtual void UpdateSmartFilledControllers(bool inRefilter, bool inEvenBeforeWait);
     // The result list follows the filters (refreshed by the result-list layer).
-    virtual void RefreshPresetList(bool inRefilter, bool inReselect);
+    void RefreshPresetList(bool inRefilter, bool inReselect) override;
     int CountPresets();
 
     // -- IFilterOwner --------------------------------------------------------------------------
@@ -286,7 +296,6 @@ public:
     // completed with the taxonomy's; in sound-designer mode the whole taxonomy.
     virtual void GetCharacteristicsByType(NameLists& outNamesByType);
     virtual std::vector<std::string> GetAllCharacteristicNames();
-    virtual bool PresetNameExists(const std::string& inName);
     // A fresh identity (variation index 0) when no row matches.
     virtual PresetDataId GetPresetInfoByKey(int inKey);
     PresetDataId GetPresetInfoByPath(const std::string& inPath);
@@ -434,6 +443,116 @@ private:
     std::string mClaimPreviousValue;
     std::uint64_t mClaimAge = 0;
     bool mStatusFailureLogged = false;
+
+public:
+    // -- Preset manager, database rows, banks and operations still recorded ----------------------
+    // The preset manager the controller reports to (null: none); its owner
+    // clears it before the manager goes. AttachPresetManager also follows
+    // the manager's loads.
+    void SetPresetManager(IPresetManager* inPresetManager);
+
+    // Database rows (PresetBrowserControllerRows.cpp).
+    std::filesystem::path GetDatabaseFilePath() const override;
+    std::int64_t AddPresetToDatabase(const PresetDataId& inId, const std::filesystem::path& inPath,
+                                     std::int64_t inFileTime, bool inUseTransaction) override;
+    bool PackExists(const std::string& inName) override;
+    bool PresetExistsInBank(const PresetDataId& inId, bool inSameFactory) override;
+    bool PresetNameExists(const std::string& inName) override;
+    void GetPresetFilePath(std::filesystem::path& outPath, const PresetDataId& inId, bool inSameFactory) override;
+    // Counts the refreshes the preset manager asks for, then refreshes.
+    void UpdateSmartFilledControllers(bool inForce) override;
+    std::string GetCurrentPlaylistEntryPath() override { return mCurrentPlaylistEntryPath; }
+    // Every preset row with its characteristics, in the order of the keys.
+    std::vector<PresetDatabaseRow> ReadPresetRows() const;
+    // The variation rows of the given instruments, which every preset row points to.
+    void AddInstrumentVariationRows();
+    int mSmartFilterUpdates = 0;
+    int mForcedSmartFilterUpdates = 0;
+    std::string mCurrentPlaylistEntryPath;
+
+    // Banks of the bank filters' menu (PresetBrowserControllerBanks.cpp).
+    // The packs of the rows (user ones: of rows whose factory flag is 0), in
+    // the order of their first row's key.
+    std::vector<std::string> GetBankNames(bool inUserOnly) override;
+    int GetCurrentInstrumentKey() const override { return mCurrentInstrumentKey; }
+    // Refuses an empty name, characters outside the file-name set, a name
+    // starting with a dot, a factory bank on either side and a target that
+    // already exists (other than the source itself).
+    bool ValidateSaveDestination(const PresetSaveDescription& inTarget, const PresetSaveDescription& inSource,
+                                 std::string& outError) override;
+    bool RenameUserPack(const std::string& inOldName, const std::string& inNewName) override;
+    // Drops the bank's user rows, deletes their files and the bank image.
+    void DeleteUserPack(const std::string& inName) override;
+    bool ExportBank(const std::string& inName) override;
+    int mCurrentInstrumentKey = 0;
+    bool mHasPresetToolbar = true;
+
+    // Operations still recorded, each as one line of mCalls
+    // (PresetBrowserControllerRecorded.cpp).
+    void Record(std::string inCall) { mCalls.push_back(std::move(inCall)); }
+    void InitFilterCategories(int inKind, bool inCategoriesEnabled, int inMode);
+    void SelectPlaylistEntry(std::int32_t inEntry);
+    void OpenPlaylistAt(std::int32_t inPlaylist);
+    void SelectSongAt(std::int32_t inSong);
+    void SignalResultsRefresh();
+    bool IsToolbarPopupShowing() const { return mToolbarPopupShowing; }
+    bool SelectMultiFilter(bool inPressed);
+    // A preset selection's instrument key (0: none).
+    std::int64_t GetCurrentSelectionKey() const { return mSelectionKey; }
+    // The background population's status (5: done enough to browse).
+    int GetBackgroundStatus() const { return mBackgroundStatus; }
+    int GetSelectionIndex() const { return mSelectionIndex; }
+    // The preset at the browsing position moved by inStep.
+    PresetDataId GetPresetAtBrowsingPosition(int inStep) const;
+    void LoadPreset(const PresetDataId& inId);
+    const std::string& GetBrowsingStatus() const { return mBrowsingStatus; }
+    static std::string GetBrowsingStatusText(const std::string& inStatus);
+    // The browser's view component (null: none) and its request for being shown.
+    juce::Component* GetViewComponent() const { return mViewComponent; }
+    void EmitRequestView();
+    void SetHardwareDeviceName(const std::string& inName);
+    void SetBrowseType(int inType);
+    // Non-zero when switching parts is refused now.
+    int CheckPartSwitch() const { return mPartSwitchRefusal; }
+    void SelectPart(int inPart);
+    void OnSlotApplied(std::uint32_t inSlot);
+    std::string StepFilter(int inStep, bool inWrap);
+    void ValidateFilter();
+    void StepPreset(int inStep);
+    void SelectBrowsedPreset(const PresetDataId& inId);
+    void ValidateBrowsedPreset();
+
+    std::vector<std::string> mCalls;
+    bool mCategoriesEnabled = false;
+    std::vector<std::int32_t> mSelectedEntries;
+    std::vector<std::int32_t> mOpenedPlaylists;
+    std::vector<std::int32_t> mSelectedSongs;
+    int mRefreshSignals = 0;
+    bool mToolbarPopupShowing = false;
+    bool mTakesMultiFilter = false;
+    bool mFilterBrowsing = false;
+    bool mPreviousHeld = false;
+    bool mNextHeld = false;
+    bool mShiftHeld = false;
+    bool mTabHeld[3] = {false, false, false};
+    bool mSpecialBrowsing = false;
+    std::int64_t mSelectionKey = 0;
+    std::uint32_t mCapabilityFlags = 0;
+    std::string mHardwareControllerName;
+    std::string mFilterDescription;
+    bool mLoadWhileBrowsing = false;
+    bool mValidatePressed = false;
+    int mCurrentPart = 0;
+    int mBackgroundStatus = 0;
+    int mSelectionIndex = 0;
+    PresetDataId mBrowsedPreset;
+    std::string mBrowsingStatus;
+    static inline std::string sStatusPrefix = "Browsing presets, ";
+    juce::Component* mViewComponent = nullptr;
+    std::string mHardwareDeviceName;
+    int mBrowseType = 0;
+    int mPartSwitchRefusal = 0;
+    std::vector<std::string> mInstrumentNames;
 };
 
 // The lists of a map of name lists, one after the other in the order of their keys.

@@ -68,7 +68,7 @@ bool SamePresetPath(const std::string& inRowPath, const std::string& inLoadedPat
 void PresetBrowserController::AttachPresetManager(IPresetManager* inManager)
 {
     mLoadFollower.reset();
-    mPresetManager = inManager;
+    SetPresetManager(inManager);
     if (inManager != nullptr)
         mLoadFollower = std::make_shared<LoadFollower>(*this, *inManager);
 }

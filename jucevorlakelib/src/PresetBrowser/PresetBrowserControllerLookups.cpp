@@ -76,13 +76,6 @@ std::vector<std::string> PresetBrowserController::GetAllCharacteristicNames()
     return FlattenNameLists(namesByType);
 }
 
-bool PresetBrowserController::PresetNameExists(const std::string& inName)
-{
-    Database* database = GetFilterDatabase();
-    return database != nullptr &&
-           !database->executeText("SELECT file_path FROM Preset_Id WHERE name = ?", {inName}).empty();
-}
-
 PresetDataId PresetBrowserController::GetPresetInfo(const std::string& inCondition, const SqlValues& inValues)
 {
     PresetDataId info;

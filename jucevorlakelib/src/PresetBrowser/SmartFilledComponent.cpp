@@ -5,6 +5,8 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "NameValidator.h"
+#include "PresetBrowser/ActiveFiltersComponent.h"
+#include "PresetBrowser/EditableSmartFilledComponent.h"
 #include "PresetBrowser/SmartFilledComponentSignals.h"
 #include "PresetBrowser/SmartFilledController.h"
 #include "dialogs/XmlPopups.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
@@ -321,16 +324,129 @@ void SimpleFilledComponent::InitAfterAllGUILoaded(SShared& ioShared)
 
 // -- SmartFilledComponent -------------------------------------------------------------------------
 
+std::unique_ptr<SmartComponent> SmartFilledComponent::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                             const std::string& inName)
+{
+    auto list =
+        std::make_unique<SmartFilledComponent>(inName, SmartFilledSettings::Read(inNode, ioBuilder.GetShared()));
+    list->SetFocusAfterClick(false);
+    return list;
+}
+
+namespace
+{
+std::map<const SShared*, IFilterOwner*>& FilterOwners()
+{
+    static std::map<const SShared*, IFilterOwner*> owners;
+    return owners;
+}
+} // namespace
+
+ScopedFilterOwner::ScopedFilterOwner(const SShared& inShared, IFilterOwner* inOwner) : mShared(&inShared)
+{
+    FilterOwners()[mShared] = inOwner;
+}
+
+ScopedFilterOwner::~ScopedFilterOwner()
+{
+    FilterOwners().erase(mShared);
+}
+
+IFilterOwner* ScopedFilterOwner::Find(const SShared& inShared)
+{
+    const auto found = FilterOwners().find(&inShared);
+    return found != FilterOwners().end() ? found->second : nullptr;
+}
+
+SmartFilledController* FindFilterOfList(IFilterOwner& ioOwner, const std::string& inComponentName)
+{
+    using namespace SearchFilters;
+    static const std::pair<const char*, FiltersCategories> kLists[] = {
+        {"List Packs Filter", FilterBanks},
+        {"Grid Packs Filter", FilterBanks},
+        {"Home Banks Filter", FilterBanks},
+        {"List Types Filter", FilterTypes},
+        {"Grid Types Filter", FilterTypes},
+        {"Home Types Filter", FilterTypes},
+        {"List Subtypes Filter", FilterSubtypes},
+        {"List Designers Filter", FilterSoundDesigners},
+        {"Grid Designers Filter", FilterSoundDesigners},
+        {"Home Designers Filter", FilterSoundDesigners},
+        {"List Artists Filter", FilterArtists},
+        {"Home Instruments Filter", FilterInstruments},
+    };
+    for (const auto& [name, category] : kLists)
+        if (inComponentName == name)
+            return ioOwner.GetFilterController(category);
+    return nullptr;
+}
+
+// The list as an attached list of its controller.
+class SmartFilledComponent::EntryList : public IFilterEntryList
+{
+public:
+    explicit EntryList(SmartFilledComponent& ioList) : mList(ioList) {}
+    void Fill(const std::vector<std::string>& inNames) override { mList.Fill(inNames); }
+    void HighlightElement(int inIndex) override
+    {
+        if (inIndex >= 0 && static_cast<std::size_t>(inIndex) < mList.GetPoolSize())
+            mList.HighlightElement(static_cast<std::size_t>(inIndex));
+        else
+            mList.ClearHighlight();
+    }
+    void ScrollElementIntoView(int inIndex) override
+    {
+        if (inIndex >= 0 && static_cast<std::size_t>(inIndex) < mList.GetPoolSize())
+            mList.ScrollElementIntoView(static_cast<std::size_t>(inIndex));
+    }
+    void UpdateElement(int inIndex) override
+    {
+        if (inIndex >= 0 && static_cast<std::size_t>(inIndex) < mList.GetPoolSize())
+            mList.UpdateElement(static_cast<std::size_t>(inIndex));
+    }
+    std::string GetElementImagePath(const std::string& inName, bool inHover, bool inUseDefault) override
+    {
+        return mList.GetElementImagePath(inName, inHover, inUseDefault);
+    }
+    void UpdateTitleColour() override { mList.UpdateTitleColour(); }
+    void SetShowSelectedOnly(bool inOn) override { mList.SetShowSelectedOnly(inOn); }
+    bool IsListActive() const override { return mList.isEnabled(); }
+    void SetListVisible(bool inVisible) override { mList.setVisible(inVisible); }
+    std::string GetListName() const override { return mList.getName().toStdString(); }
+    std::vector<std::string> GetSelectedNames() const override { return mList.GetSelectedNames(); }
+    std::vector<std::string> GetAllNames() const override { return mList.GetAllNames(); }
+    bool IsEntrySelected(const std::string& inName) const override { return mList.IsEntrySelected(inName); }
+    bool IsEntryDisabled(const std::string& inName) const override { return mList.IsEntryDisabled(inName); }
+
+private:
+    SmartFilledComponent& mList;
+};
+
+IFilterEntryList& SmartFilledComponent::GetEntryList()
+{
+    if (!mEntryList)
+        mEntryList = std::make_shared<EntryList>(*this);
+    return *mEntryList;
+}
+
 SmartFilledComponent::~SmartFilledComponent()
 {
     if (mController != nullptr)
+    {
         mController->RemoveView(this);
+        if (mEntryList)
+            mController->RemoveWidget(mEntryList.get());
+    }
 }
 
 void SmartFilledComponent::SetController(SmartFilledController* inController)
 {
     if (mController != nullptr)
+    {
         mController->RemoveView(this);
+        if (mEntryList)
+            mController->RemoveWidget(mEntryList.get());
+    }
     mController = inController;
     if (mController != nullptr)
         mController->AddView(this);
@@ -346,29 +462,71 @@ std::vector<std::string> SmartFilledComponent::GetAllNames() const
     return mController != nullptr ? mController->GetEntries() : SimpleFilledComponent::GetAllNames();
 }
 
+bool SmartFilledComponent::IsEntryMatching(const std::string& inName) const
+{
+    return mController == nullptr || mController->IsMatching(inName);
+}
+
 bool SmartFilledComponent::IsEntrySelected(const std::string& inName) const
 {
     if (mController == nullptr)
         return SimpleFilledComponent::IsEntrySelected(inName);
-    const std::vector<std::string>& selected = mController->GetSelectedNames();
-    return std::find(selected.begin(), selected.end(), inName) != selected.end();
+    return mController->IsSelected(inName);
 }
 
 void SmartFilledComponent::OnEntryToggled(bool inSelected, const std::string& inName, bool inCommandHeld, bool inNotify)
 {
     if (inName.empty() || inName == GetAddEntryName())
         return;
-    if (mController != nullptr)
-    {
-        std::vector<std::string> selected = mController->GetSelectedNames();
-        const bool present = std::find(selected.begin(), selected.end(), inName) != selected.end();
-        if (inSelected && !present)
-            selected.push_back(inName);
-        else if (!inSelected && present)
-            std::erase(selected, inName);
-        mController->SetSelectedNames(std::move(selected));
-    }
+    // The controller's rules decide (an exclusive click clears the others);
+    // an element already in the state it reports changes nothing.
+    if (mController != nullptr && mController->IsSelected(inName) != inSelected)
+        mController->ToggleSelectedName(inName, inCommandHeld, true);
     SimpleFilledComponent::OnEntryToggled(inSelected, inName, inCommandHeld, inNotify);
+}
+
+juce::uint32 SmartFilledComponent::GetElementBackgroundColour(std::size_t inIndex, bool inSelected) const
+{
+    if (mController != nullptr && mController->GetFocusedIndex() >= 0 &&
+        static_cast<std::size_t>(mController->GetFocusedIndex()) == inIndex)
+        return mSettings.mItemHoverColour != kUnsetArgb ? mSettings.mItemHoverColour : 0x66FFFFFFu;
+    return SimpleFilledComponent::GetElementBackgroundColour(inIndex, inSelected);
+}
+
+void SmartFilledComponent::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
+{
+    if (mSettings.mPreviewPanel)
+    {
+        // A preview list describes the entry instead of selecting it.
+        if (mController != nullptr && inComponent != nullptr)
+        {
+            const std::vector<std::string> entries = GetEntries();
+            const auto found = std::find(entries.begin(), entries.end(), inComponent->GetText());
+            const int index = found != entries.end() ? static_cast<int>(found - entries.begin()) : -1;
+            const int perRow = mSettings.mElemByRow;
+            bool first = false;
+            bool last = false;
+            if (perRow > 0 && index >= 0)
+            {
+                if (mSettings.mMaxRows == 0)
+                {
+                    first = index % perRow == 0;
+                    last = (index + 1) % perRow == 0;
+                }
+                else
+                {
+                    first = index == GetFirstVisible();
+                    last = index + 1 == perRow + GetFirstVisible();
+                }
+            }
+            mController->ShowEntryDescription(inComponent, mSettings.mElementResize ? 100.0 : 10.0 * mRenderScale,
+                                              first, last);
+        }
+        return;
+    }
+    if (mController != nullptr)
+        mController->OnEntryClicked(mSettings.mCloseOnClick);
+    SimpleFilledComponent::onSmartComponentClicked(inComponent, inEvent);
 }
 
 void SmartFilledComponent::ClearSelection(bool inRefilter)
@@ -380,6 +538,14 @@ void SmartFilledComponent::ClearSelection(bool inRefilter)
 
 void SmartFilledComponent::InitAfterAllGUILoaded(SShared& ioShared)
 {
+    IFilterOwner* owner = ScopedFilterOwner::Find(ioShared);
+    if (mController == nullptr && owner != nullptr)
+        if (SmartFilledController* controller = FindFilterOfList(*owner, getName().toStdString()))
+        {
+            SetController(controller);
+            // An attached list: the active filters read its selection.
+            controller->AddWidget(&GetEntryList());
+        }
     SimpleFilledComponent::InitAfterAllGUILoaded(ioShared);
     if (!mSettings.mDefaultSelected.empty())
     {
@@ -396,6 +562,19 @@ void RegisterSmartFilledWidgets()
     UIBuilder::RegisterWidgetCreator("simplefilledcomponent", [](UIBuilder& ioBuilder, const XmlNode& inNode,
                                                                  const std::string& inTitle, bool& /*ioChildren*/) {
         return SimpleFilledComponent::Create(ioBuilder, inNode, inTitle);
+    });
+    UIBuilder::RegisterWidgetCreator("smartfilledcomponent", [](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                const std::string& inTitle, bool& /*ioChildren*/) {
+        return SmartFilledComponent::Create(ioBuilder, inNode, inTitle);
+    });
+    UIBuilder::RegisterWidgetCreator(
+        "editablesmartfilledcomponent",
+        [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
+            return EditableSmartFilledComponent::Create(ioBuilder, inNode, inTitle);
+        });
+    UIBuilder::RegisterWidgetCreator("activefilterscomponent", [](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                  const std::string& inTitle, bool& /*ioChildren*/) {
+        return ActiveFiltersComponent::Create(ioBuilder, inNode, inTitle);
     });
     UIBuilder::RegisterWidgetCreator(
         "editablebutton", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,

@@ -35,11 +35,14 @@ namespace Vorlake::JuceVorlakeLib
 namespace DeclarativeUI
 {
 class MessagePopup;
+class SShared;
 class UIBuilder;
 } // namespace DeclarativeUI
 class TextInputPopup;
 class ZoomableComponent;
 class SmartFilledController;
+class IFilterOwner;
+class IFilterEntryList;
 
 class SimpleFilledComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
 {
@@ -175,6 +178,8 @@ protected:
     // The element's index in the pool, or nothing for another component.
     std::optional<std::size_t> IndexOf(const DeclarativeUI::SmartComponent* inComponent) const;
     bool IsSpecialName(const std::string& inName) const;
+    // True while the list itself brings an element in line with its entry.
+    bool IsUpdatingElement() const { return mUpdatingElement; }
     // The list's text colour, transparent black when it has none.
     juce::uint32 ListTextColour() const;
     void EmitSelectedNames();
@@ -236,24 +241,65 @@ public:
     using SimpleFilledComponent::SimpleFilledComponent;
     ~SmartFilledComponent() override;
 
+    // The tag "smartfilledcomponent": created unlinked, focus-after-click off.
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+
     void SetController(SmartFilledController* inController);
     SmartFilledController* GetController() const { return mController; }
     void SetFocusAfterClick(bool inFocus) { mFocusAfterClick = inFocus; }
+    bool GetFocusAfterClick() const { return mFocusAfterClick; }
 
     std::vector<std::string> GetSelectedNames() const override;
     std::vector<std::string> GetAllNames() const override;
+    // Without a controller every name matches.
+    bool IsEntryMatching(const std::string& inName) const override;
     bool IsEntrySelected(const std::string& inName) const override;
     void OnEntryToggled(bool inSelected, const std::string& inName, bool inCommandHeld, bool inNotify) override;
     void ClearSelection(bool inRefilter) override;
+    // The entry the controller's keyboard focus is on shows the hover colour.
+    juce::uint32 GetElementBackgroundColour(std::size_t inIndex, bool inSelected) const override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    // Links the list to the filter controller its name stands for in the
+    // build's preset browser (when there is one), then applies
+    // default-selected.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
 
+    // The list as its controller's attached lists see it (the active
+    // filters read the selection through it).
+    IFilterEntryList& GetEntryList();
+
 private:
+    class EntryList;
     SmartFilledController* mController = nullptr;
+    // Shared: the inherited constructors need no complete type to release it.
+    std::shared_ptr<EntryList> mEntryList;
     bool mFocusAfterClick = false;
 };
 
-// Puts the creators of "simplefilledcomponent" and "editablebutton" into the
-// UI builder's factory.
+// The filter controller of the owner that a browser list of that component
+// name shows ("List Packs Filter", "Home Types Filter", ...); null for any
+// other name.
+SmartFilledController* FindFilterOfList(IFilterOwner& ioOwner, const std::string& inComponentName);
+
+// The preset browser whose filter controllers the filter lists of one build
+// link to, for as long as the object lives (one owner per build context).
+class ScopedFilterOwner
+{
+public:
+    ScopedFilterOwner(const DeclarativeUI::SShared& inShared, IFilterOwner* inOwner);
+    ~ScopedFilterOwner();
+    ScopedFilterOwner(const ScopedFilterOwner&) = delete;
+    ScopedFilterOwner& operator=(const ScopedFilterOwner&) = delete;
+    // The owner of that build context; null: its lists stand alone.
+    static IFilterOwner* Find(const DeclarativeUI::SShared& inShared);
+
+private:
+    const DeclarativeUI::SShared* mShared;
+};
+
+// Puts the creators of "simplefilledcomponent", "smartfilledcomponent" and
+// "editablebutton" into the UI builder's factory.
 void RegisterSmartFilledWidgets();
 
 } // namespace Vorlake::JuceVorlakeLib

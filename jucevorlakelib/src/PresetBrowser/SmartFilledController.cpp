@@ -7,6 +7,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/ActiveFiltersModel.h"
 #include "PresetBrowser/Database.h"
+#include "PresetBrowser/IPresetBrowserBanks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -96,6 +97,9 @@ void SmartFilledController::Init(const FilterCategory& inCategory, IFilterOwner*
     if (&inCategory != &mCategory)
         mCategory = inCategory;
     mOwner = inOwner;
+    // The bank menu's operations are the owner's when it offers them.
+    if (auto* banks = dynamic_cast<IPresetBrowserBanks*>(inOwner))
+        mPresetBrowserController = banks;
     Database* database = GetDatabase();
     if (database == nullptr)
         return;
@@ -118,6 +122,13 @@ void SmartFilledController::AddWidget(IFilterEntryList* inList)
         return;
     mWidgets.push_back(inList);
     inList->Fill(mEntries);
+}
+
+void SmartFilledController::RemoveWidget(IFilterEntryList* inList)
+{
+    std::erase(mWidgets, inList);
+    if (mMainWidget == inList)
+        mMainWidget = nullptr;
 }
 
 std::vector<IFilterEntryList*> SmartFilledController::AllLists() const

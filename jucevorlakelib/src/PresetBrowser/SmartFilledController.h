@@ -182,6 +182,8 @@ public:
 
     // A null list or one already attached is ignored.
     void AddWidget(IFilterEntryList* inList);
+    // A list that goes is forgotten (also as the main list).
+    void RemoveWidget(IFilterEntryList* inList);
     const std::vector<IFilterEntryList*>& GetWidgets() const { return mWidgets; }
     IFilterEntryList* GetMainWidget() const { return mMainWidget; }
     void SetVisible(bool inVisible);

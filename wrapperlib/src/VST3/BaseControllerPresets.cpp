@@ -33,6 +33,9 @@ public:
         mPresetBrowserController = BrowserControllerPtr(inBrowser, [](JuceVorlakeLib::PresetBrowserController*) {});
         mPresetDatabase = inBrowser;
         mPresetQueries = inBrowser;
+        // The browser reports its database updates to the manager that holds it.
+        if (inBrowser != nullptr)
+            inBrowser->SetPresetManager(this);
     }
 };
 
@@ -90,7 +93,7 @@ void BaseController::CreatePresetBrowserController(const std::string& inDatabase
                                                    const std::vector<std::string>& inInstrumentNames)
 {
     // The manager gets the new one before the earlier one goes.
-    auto browser = std::make_unique<PresetBrowserController>(inDatabasePath, inInstrumentNames);
+    auto browser = std::make_unique<PresetBrowserController>(inDatabasePath, inInstrumentNames, mPresetManager.get());
     browser->InitFilterCategories(1, !IsWrapperLibTestBinary() && !IsJuceLibTestBinary(), 0);
     // Saves and imports of the manager register their presets in its database.
     if (mPresetManager)
@@ -126,6 +129,7 @@ void BaseController::DeletePresetManager()
     GetControllerUndo().SetPresetManager(nullptr, {});
     mParamMappingMgr.ClearPresetManager();
     mPresetManager->RemoveListener(this);
+    // The browser controller outlives the manager: it stops reporting to it.
     if (mPresetBrowserController)
         mPresetBrowserController->AttachPresetManager(nullptr);
     // Message-thread steps still queued for its loads find the loader gone and do nothing.

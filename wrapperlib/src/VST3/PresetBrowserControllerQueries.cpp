@@ -1,5 +1,6 @@
 // The preset menus' lists answered from the visible rows of the preset
-// database, with the same rules as any in-memory preset list.
+// database, with the same rules as any in-memory preset list, until the
+// browser's own list queries answer them from the database.
 #include "PresetBrowser/PresetListQueries.h"
 #include "VST3/ControllerStandIns.h"
 

@@ -1,6 +1,6 @@
-// The bank operations of the stand-in preset browser controller, over the
-// preset rows of the database.
-#include "VST3/ControllerStandIns.h"
+// The bank operations of the bank filters' menu, over the preset rows of
+// the database.
+#include "PresetBrowser/PresetBrowserController.h"
 
 #include "NameValidator.h"
 #include "PresetBrowser/PresetBrowserModel.h"
@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace Vorlake::WrapperLib
+namespace Vorlake::JuceVorlakeLib
 {
 
 std::vector<std::string> PresetBrowserController::GetBankNames(bool inUserOnly)
@@ -26,15 +26,13 @@ std::vector<std::string> PresetBrowserController::GetBankNames(bool inUserOnly)
     return names;
 }
 
-bool PresetBrowserController::ValidateSaveDestination(const JuceVorlakeLib::PresetSaveDescription& inTarget,
-                                                      const JuceVorlakeLib::PresetSaveDescription& inSource,
-                                                      std::string& outError)
+bool PresetBrowserController::ValidateSaveDestination(const PresetSaveDescription& inTarget,
+                                                      const PresetSaveDescription& inSource, std::string& outError)
 {
     const std::string& name = inTarget.mBankName;
-    if (name.empty() || name.front() == '.' ||
-        name.find_first_not_of(JuceVorlakeLib::kFileNameCharacters) != std::string::npos)
+    if (name.empty() || name.front() == '.' || name.find_first_not_of(kFileNameCharacters) != std::string::npos)
         outError = "The bank name \"" + name + "\" is not valid.";
-    else if (JuceVorlakeLib::IsFactoryBankName(name) || JuceVorlakeLib::IsFactoryBankName(inSource.mBankName))
+    else if (IsFactoryBankName(name) || IsFactoryBankName(inSource.mBankName))
         outError = "Factory banks cannot be modified.";
     else if (name != inSource.mBankName && PackExists(name))
         outError = "A bank named \"" + name + "\" already exists.";
@@ -45,9 +43,9 @@ bool PresetBrowserController::ValidateSaveDestination(const JuceVorlakeLib::Pres
 
 bool PresetBrowserController::RenameUserPack(const std::string& inOldName, const std::string& inNewName)
 {
-    if (JuceVorlakeLib::IsFactoryBankName(inOldName))
+    if (IsFactoryBankName(inOldName))
         return false;
-    JuceVorlakeLib::PresetBrowserModel* model = GetUsableModel();
+    PresetBrowserModel* model = GetUsableModel();
     if (model == nullptr)
         return false;
     Record("rename-pack " + inOldName + " -> " + inNewName);
@@ -60,15 +58,15 @@ bool PresetBrowserController::RenameUserPack(const std::string& inOldName, const
 
 void PresetBrowserController::DeleteUserPack(const std::string& inName)
 {
-    if (JuceVorlakeLib::IsFactoryBankName(inName))
+    if (IsFactoryBankName(inName))
         return;
     Record("delete-pack " + inName);
     std::error_code ignored;
     // A row's path comes from the database: only files inside the presets root are removed.
-    const std::string root = JuceVorlakeLib::GetPresetsRootFolder();
-    if (JuceVorlakeLib::PresetBrowserModel* model = GetUsableModel())
+    const std::string root = GetPresetsRootFolder();
+    if (PresetBrowserModel* model = GetUsableModel())
     {
-        JuceVorlakeLib::ScopedTransaction transaction(model->GetDatabase());
+        ScopedTransaction transaction(model->GetDatabase());
         for (const PresetDatabaseRow& row : ReadPresetRows())
         {
             if (row.mId.mFactory || row.mId.mPack != inName)
@@ -83,7 +81,7 @@ void PresetBrowserController::DeleteUserPack(const std::string& inName)
     }
     try
     {
-        std::filesystem::remove(JuceVorlakeLib::BankImagePath(inName), ignored);
+        std::filesystem::remove(BankImagePath(inName), ignored);
     }
     catch (const std::exception& error)
     {
@@ -93,6 +91,7 @@ void PresetBrowserController::DeleteUserPack(const std::string& inName)
     RefreshPresetList(true, false);
 }
 
+// Recorded for now: it will write the bank into an archive the user places.
 bool PresetBrowserController::ExportBank(const std::string& inName)
 {
     if (!mHasPresetToolbar)
@@ -101,4 +100,4 @@ bool PresetBrowserController::ExportBank(const std::string& inName)
     return true;
 }
 
-} // namespace Vorlake::WrapperLib
+} // namespace Vorlake::JuceVorlakeLib

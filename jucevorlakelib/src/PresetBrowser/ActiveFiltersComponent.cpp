@@ -1,0 +1,182 @@
+#include "PresetBrowser/ActiveFiltersComponent.h"
+
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/SShared.h"
+#include "PresetBrowser/ActiveFiltersModel.h"
+#include "PresetBrowser/SmartFilledComponentSignals.h"
+#include "PresetBrowser/SmartSearchBar.h"
+
+#include <functional>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+// The row as the model's component: the model fills it with the chip names.
+class ActiveFiltersComponent::ChipRow : public IFilterEntryList
+{
+public:
+    explicit ChipRow(ActiveFiltersComponent& ioRow) : mRow(ioRow) {}
+    void Fill(const std::vector<std::string>& inNames) override { mRow.Fill(inNames); }
+    std::string GetListName() const override { return mRow.getName().toStdString(); }
+    std::vector<std::string> GetSelectedNames() const override { return mRow.GetEntries(); }
+    std::vector<std::string> GetAllNames() const override { return mRow.GetEntries(); }
+    bool IsEntrySelected(const std::string& /*inName*/) const override { return true; }
+
+private:
+    ActiveFiltersComponent& mRow;
+};
+
+ActiveFiltersComponent::ActiveFiltersComponent(const std::string& inName, const SmartFilledSettings& inSettings)
+    : SimpleFilledComponent(inName, inSettings), mRow(std::make_unique<ChipRow>(*this))
+{
+    setDescription(kAccessibilityDescription);
+}
+
+ActiveFiltersComponent::~ActiveFiltersComponent()
+{
+    SetModel(nullptr);
+}
+
+std::unique_ptr<SmartComponent> ActiveFiltersComponent::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                               const std::string& inName)
+{
+    return std::make_unique<ActiveFiltersComponent>(inName, SmartFilledSettings::Read(inNode, ioBuilder.GetShared()));
+}
+
+void ActiveFiltersComponent::SetModel(ActiveFiltersModel* inModel)
+{
+    if (mModel != nullptr && mModel->GetComponent() == mRow.get())
+        mModel->SetComponent(nullptr);
+    mModel = inModel;
+    if (mModel == nullptr)
+        return;
+    mModel->SetComponent(mRow.get());
+    Fill(mModel->GetNames());
+}
+
+void ActiveFiltersComponent::OnElementUpdated(EditableButton& ioElement, const std::string& /*inName*/,
+                                              bool /*inSelected*/, bool /*inMatching*/)
+{
+    ioElement.SetToggleState(false);
+    if (Button* cross = ioElement.GetDeleteButton(); cross != nullptr && mSettings.mTextColourActive != kUnsetArgb)
+        cross->SetLookColour(kTextColour, kNormalLook, juce::Colour(mSettings.mTextColourActive));
+    const std::size_t shown = GetShownCount();
+    const bool last = shown > 0 && &ioElement == &GetElement(shown - 1);
+    if (last && mSettings.mLastElement)
+    {
+        // The extra element is a plain button, hidden while no chip precedes it.
+        ioElement.SetMomentary(true);
+        const juce::Colour text(ListTextColour());
+        ioElement.SetLookColour(kTextColour, kNormalLook, text);
+        ioElement.SetLookColour(kTextColour, kHoverLook, text);
+        if (shown == 1)
+            ioElement.setVisible(false);
+        return;
+    }
+    ioElement.SetMomentary(false);
+    if (mSettings.mTitleTextColour != kUnsetArgb)
+    {
+        ioElement.SetLookColour(kTextColour, kNormalLook, juce::Colour(mSettings.mTitleTextColour));
+        ioElement.SetLookColour(kTextColour, kHoverLook, juce::Colour(mSettings.mTitleTextColour));
+    }
+}
+
+void ActiveFiltersComponent::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
+{
+    if (inEvent.mods.isRightButtonDown())
+        return;
+    const std::optional<std::size_t> index = IndexOf(inComponent);
+    if (!index)
+        return;
+    const std::size_t shown = GetShownCount();
+    if (mSettings.mLastElement && shown > 0 && *index == shown - 1)
+    {
+        SignalHolders::Emit(mSignals->mLastAdditionalElementClicked);
+        return;
+    }
+    if (mModel == nullptr || *index >= shown)
+        return;
+    // The chip of this text at this place: equal texts of two categories are
+    // two chips, and only the clicked one goes.
+    const EditableButton& clicked = GetElement(*index);
+    for (std::size_t i = 0; i < shown; ++i)
+    {
+        const EditableButton& element = GetElement(i);
+        if (element.GetText() == clicked.GetText() && element.getX() == clicked.getX() &&
+            element.getY() == clicked.getY())
+        {
+            mModel->Remove(static_cast<int>(i), true);
+            // The row shows what is left (the removal may have refilled it already).
+            if (mModel != nullptr && mModel->GetComponent() == mRow.get())
+                Fill(mModel->GetNames());
+            return;
+        }
+    }
+}
+
+void ActiveFiltersComponent::OnFocusGained(SmartComponent* inComponent)
+{
+    SimpleFilledComponent::OnFocusGained(inComponent);
+    if (mModel != nullptr && dynamic_cast<EditableButton*>(inComponent) != nullptr)
+        inComponent->repaint();
+}
+
+void ActiveFiltersComponent::OnFocusLost(SmartComponent* inComponent)
+{
+    SimpleFilledComponent::OnFocusLost(inComponent);
+    if (mModel != nullptr && dynamic_cast<EditableButton*>(inComponent) != nullptr)
+        inComponent->repaint();
+}
+
+bool ActiveFiltersComponent::keyPressed(const juce::KeyPress& inKey)
+{
+    const std::size_t shown = GetShownCount();
+    const juce::ModifierKeys mods = inKey.getModifiers();
+    const bool plain = !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown();
+    const bool atLast = shown > 0 && GetFocusIndex() == shown - 1;
+    const bool atFirst = GetFocusIndex() == 0;
+    if (plain && ((inKey.getKeyCode() == juce::KeyPress::rightKey && atLast) ||
+                  (inKey.getKeyCode() == juce::KeyPress::leftKey && atFirst)))
+    {
+        FocusSearchBar(true);
+        return true;
+    }
+    if (inKey.getKeyCode() == juce::KeyPress::tabKey)
+    {
+        FocusSearchBar(false);
+        return true;
+    }
+    return SimpleFilledComponent::keyPressed(inKey);
+}
+
+void ActiveFiltersComponent::FocusSearchBar(bool inSelectAll)
+{
+    // The browser's search field: the first one of the view the row is in.
+    std::function<SmartSearchBar*(juce::Component&)> find = [&find](juce::Component& inParent) -> SmartSearchBar* {
+        for (juce::Component* child : inParent.getChildren())
+        {
+            if (auto* bar = dynamic_cast<SmartSearchBar*>(child))
+                return bar;
+            if (SmartSearchBar* bar = find(*child))
+                return bar;
+        }
+        return nullptr;
+    };
+    SmartSearchBar* bar = find(*getTopLevelComponent());
+    if (bar == nullptr || !bar->isVisible() || !bar->isShowing())
+        return;
+    bar->GetEditor().grabKeyboardFocus();
+    if (inSelectAll)
+        bar->GetEditor().selectAll();
+}
+
+void ActiveFiltersComponent::InitAfterAllGUILoaded(SShared& ioShared)
+{
+    SimpleFilledComponent::InitAfterAllGUILoaded(ioShared);
+    if (mModel == nullptr && getName() == "Active Filters")
+        if (IFilterOwner* owner = ScopedFilterOwner::Find(ioShared))
+            SetModel(owner->GetActiveFiltersModel());
+}
+
+} // namespace Vorlake::JuceVorlakeLib

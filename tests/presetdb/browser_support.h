@@ -1,0 +1,60 @@
+// The browser controller tests' fixture: a database file made by the model,
+// the population body reset after each test, the "DBUpdate" status row as
+// another instance writes it, and a controller over the file.
+#pragma once
+
+#include "presetdb_support.h"
+
+#include "PresetBrowser/PresetBrowserController.h"
+
+#include <juce_events/juce_events.h>
+
+namespace presetdbtest
+{
+using Vorlake::JuceVorlakeLib::PresetBrowserController;
+
+inline std::uint64_t NowSeconds()
+{
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+class BrowserFixture : public PresetDbTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetDbTest::SetUp();
+        PresetBrowserModel(File().string(), {}).GetDatabase();
+    }
+    void TearDown() override
+    {
+        PresetBrowserController::SetPopulateBodyForTests(nullptr);
+        PresetDbTest::TearDown();
+    }
+    // Writes the status row as another instance did inAgo seconds ago.
+    void WriteClaim(const std::string& inValue, std::uint64_t inAgo)
+    {
+        Database database(File().string());
+        ASSERT_EQ(database.execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
+                                   {"DBUpdate", inValue, static_cast<std::int64_t>(NowSeconds() - inAgo)}),
+                  0);
+    }
+    std::string Claim()
+    {
+        Database database(File().string());
+        return database.executeText("SELECT value FROM Status WHERE name = 'DBUpdate'");
+    }
+    void ClearStatus()
+    {
+        Database database(File().string());
+        database.execute("DELETE FROM Status");
+    }
+    std::unique_ptr<PresetBrowserController> Make(Vorlake::JuceVorlakeLib::IPresetManager* inManager = nullptr)
+    {
+        return std::make_unique<PresetBrowserController>(File().string(), inManager, std::vector<std::string>{"KYV V"});
+    }
+    const juce::ScopedJuceInitialiser_GUI mJuce;
+};
+
+} // namespace presetdbtest
