@@ -3,6 +3,9 @@
 // OutputHWManagerScreens.cpp.
 #include "Midi/OutputHWManager.h"
 
+#include "Midi/Controllers/MidiControllerBrowser.h"
+#include "Midi/Controllers/SysexShared.h"
+#include "Midi/Controllers/SysexUIBuilder.h"
 #include "Midi/MidiOutputPorts.h"
 #include "Params/BaseParameter.h"
 #include "Params/ParameterDescriptors.h"
@@ -56,6 +59,7 @@ OutputHWManager::OutputHWManager(IOutputHWOwner& ioOwner) : mOwner(ioOwner), mPe
 
 OutputHWManager::~OutputHWManager()
 {
+    DropSysexTree();
     stopTimer(kTimerTooltipEnd);
     for (int id = 0; id <= kTimerTooltipLock; ++id)
         stopTimer(id);
@@ -217,11 +221,57 @@ void OutputHWManager::OnSoftConnect()
     SendSoftConnect(true);
 }
 
-bool OutputHWManager::BuildSysexBrowser(const std::string& /*inControllerName*/, bool /*inForce*/)
+void OutputHWManager::DropSysexTree()
 {
-    // No controller carries a hardware UI description here: every controller
-    // is served by the generic or the compact screens.
-    return true;
+    mBrowser = nullptr;
+    mSysexShared.reset();
+    mRootComponent.reset();
+    mBrowser = nullptr;
+}
+
+bool OutputHWManager::BuildSysexBrowser(const std::string& inControllerName, bool inForce)
+{
+    std::string name = inControllerName;
+    if (inForce && mRootComponent)
+        name = mRootComponent->GetName();
+    else if (mRootComponent && mRootComponent->GetName() == inControllerName)
+        return true;
+    mBrowser = nullptr;
+    const std::filesystem::path file = mOwner.FindControllerResource("browser/" + name + "-generated.xml");
+    if (file.empty())
+    {
+        // No description: the controller has generic or compact screens.
+        DropSysexTree();
+        return true;
+    }
+    DropSysexTree();
+    mRootComponent = std::make_unique<SysexComponent>(name);
+    mSysexShared = std::make_unique<SysexShared>(this, mOwner.GetBaseController(), mRootComponent.get());
+    const bool built = SysexUIBuilder::BuildSysexBrowserFromFile(*mSysexShared, file);
+    if (built && mBrowser != nullptr)
+        return true;
+    if (built)
+        CLog::Write("controllers", kLogError, ": Midi Controller Browser not created");
+    // A half-built tree: its actions first, then its nodes.
+    DropSysexTree();
+    return false;
+}
+
+bool OutputHWManager::SendEventToBrowser(const HardwareEvent& inEvent)
+{
+    if (mBrowser == nullptr)
+        return false;
+    try
+    {
+        return mBrowser->HandleEvent(inEvent);
+    }
+    catch (const std::exception& e)
+    {
+        // A slot refused (a malformed colour, say): the node keeps its state,
+        // and the host's parameter call must not see the exception.
+        CLog::Write("controllers", kLogError, "Hardware event ", inEvent.mKind, " failed: ", e.what());
+        return true;
+    }
 }
 
 // -- Tooltips ----------------------------------------------------------------------------------------
