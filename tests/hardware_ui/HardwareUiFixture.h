@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace hwtest
@@ -52,7 +53,18 @@ public:
         message.insert(message.end(), this->mText.begin(), this->mText.end());
         this->SendToHardware(message);
     }
+    // Keeps a copy of the tooltip texts: the event's own are only views.
+    bool HandleOwnEvent(const HardwareEvent& inEvent) override
+    {
+        // Buttons leave tooltips to the plain nodes.
+        if (inEvent.mKind != HardwareEvent::ParameterDisplay || !std::is_same_v<Base, SysexComponent>)
+            return Base::HandleOwnEvent(inEvent);
+        mTooltip =
+            std::string(inEvent.mName) + "=" + std::string(inEvent.mText) + " " + std::to_string(inEvent.mValue127);
+        return true;
+    }
     int mDisplays = 0;
+    std::string mTooltip;
 };
 using RecordingNode = Recording<SysexComponent>;
 using RecordingButton = Recording<SysexButton>;
@@ -89,8 +101,8 @@ protected:
     HardwareUiTest()
     {
         namespace B = SysexUIBuilder;
-        B::RegisterComponentTag("test_browser", [this](const XmlNode&, SysexShared&, const std::string& inTitle) {
-            return std::make_unique<TestBrowser>(inTitle, mManager);
+        B::RegisterComponentTag("test_browser", [](const XmlNode&, SysexShared& ioShared, const std::string& inTitle) {
+            return std::make_unique<TestBrowser>(inTitle, *ioShared.mManager);
         });
         B::RegisterComponentTag("test_node", [](const XmlNode&, SysexShared&, const std::string& inTitle) {
             return std::make_unique<RecordingNode>(inTitle);
@@ -98,8 +110,8 @@ protected:
         B::RegisterComponentTag("test_button", [](const XmlNode&, SysexShared&, const std::string& inTitle) {
             return std::make_unique<RecordingButton>(inTitle);
         });
-        B::RegisterComponentTag("test_screen", [this](const XmlNode&, SysexShared&, const std::string& inTitle) {
-            return std::make_unique<TestScreen>(inTitle, mManager);
+        B::RegisterComponentTag("test_screen", [](const XmlNode&, SysexShared& ioShared, const std::string& inTitle) {
+            return std::make_unique<TestScreen>(inTitle, *ioShared.mManager);
         });
     }
     ~HardwareUiTest() override

@@ -89,6 +89,15 @@ void OutputHWManager::SetParamFloat(BaseParameter& ioParam, float inValue)
 
 bool OutputHWManager::ForwardToSysexBrowser(int inEventKind, float inValue)
 {
+    if (mBrowser != nullptr)
+    {
+        HardwareEvent event;
+        event.mKind = inEventKind == 2 ? HardwareEvent::EncoderTurn : HardwareEvent::EncoderClick;
+        event.mSteps = static_cast<std::int32_t>(inValue);
+        event.mValue = inValue;
+        event.mPressed = inValue >= 0.5f;
+        return SendEventToBrowser(event);
+    }
     // No hardware UI tree is built (no controller description file): the
     // encoder goes to the compact controller's state, when it is connected.
     if (!IsPelto())
@@ -105,6 +114,12 @@ bool OutputHWManager::ForwardToSysexBrowser(int inEventKind, float inValue)
 void OutputHWManager::OnScreenButton(int inIndex, bool inPressed)
 {
     mCalls.push_back("display " + std::to_string(inIndex) + (inPressed ? " 1" : " 0"));
+    HardwareEvent event;
+    event.mKind = HardwareEvent::Button;
+    event.mIndex = inIndex;
+    event.mPressed = inPressed;
+    if (SendEventToBrowser(event))
+        return;
     if (!IsPelto())
         return;
     mPeltoBrowser.GetState().OnButton(inIndex, inPressed);
@@ -119,6 +134,10 @@ void OutputHWManager::OnBackButton(bool inPressed)
 {
     // The back button is the hardware UI tree's; without one nothing takes it.
     mCalls.push_back(std::string("back ") + (inPressed ? "1" : "0"));
+    HardwareEvent event;
+    event.mKind = HardwareEvent::BackButton;
+    event.mPressed = inPressed;
+    SendEventToBrowser(event);
 }
 
 BaseParameter* OutputHWManager::FindLedParam(const std::string& inName, std::size_t inItems, const char* inWhat)
@@ -219,6 +238,9 @@ void OutputHWManager::OnSoftConnect()
 {
     CLog::Write("controllers", kLogDebug, "Received soft connect event");
     SendSoftConnect(true);
+    HardwareEvent event;
+    event.mKind = HardwareEvent::SoftConnect;
+    SendEventToBrowser(event);
 }
 
 void OutputHWManager::DropSysexTree()
@@ -255,6 +277,35 @@ bool OutputHWManager::BuildSysexBrowser(const std::string& inControllerName, boo
     // A half-built tree: its actions first, then its nodes.
     DropSysexTree();
     return false;
+}
+
+void OutputHWManager::ShowTooltipEvent()
+{
+    if (!mTooltipEventPending || mBrowser == nullptr || (mRootComponent && !mRootComponent->IsVisible()))
+        return;
+    mTooltipEventPending = false;
+    HardwareEvent event;
+    event.mKind = HardwareEvent::ParameterDisplay;
+    event.mFlag = mTooltipKindFlag ? 0 : 1;
+    event.mName = mTooltipName;
+    event.mText = mTooltipValue;
+    event.mValue127 = static_cast<std::int32_t>(std::lround(std::clamp(mTooltipValueNorm, 0.0f, 1.0f) * 127.0f));
+    SendEventToBrowser(event);
+}
+
+bool OutputHWManager::ShowPresetOnSysexTree()
+{
+    if (mBrowser == nullptr)
+        return false;
+    try
+    {
+        mBrowser->OnPresetChanged(mShownPreset);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Write("controllers", kLogError, "Hardware preset display failed: ", e.what());
+    }
+    return true;
 }
 
 bool OutputHWManager::SendEventToBrowser(const HardwareEvent& inEvent)
@@ -335,6 +386,11 @@ void OutputHWManager::ComposeTooltip(float inValue)
     mTooltipValueNorm = inValue;
     if (mTooltipValue.empty())
         return;
+    if (mBrowser != nullptr)
+    {
+        mTooltipEventPending = true;
+        return;
+    }
     if (IsPelto())
         mTooltipPayload = EncodeCompactTooltip(mTooltipName, mTooltipValue, inValue, mTooltipKindFlag);
     else
@@ -344,6 +400,11 @@ void OutputHWManager::ComposeTooltip(float inValue)
 
 void OutputHWManager::ShowTooltip()
 {
+    if (mBrowser != nullptr)
+    {
+        ShowTooltipEvent();
+        return;
+    }
     if (mTooltipPayload.empty())
         return;
     // One frame per frame time, whatever the timers do (a message loop that
@@ -412,7 +473,9 @@ void OutputHWManager::timerCallback(int inTimerId)
         switch (inTimerId)
         {
             case kTimerTooltipEnd:
-                if (IsPelto())
+                if (mBrowser != nullptr)
+                    mBrowser->Display(true);
+                else if (IsPelto())
                     WritePeltoScreen();
                 else
                     SetDisplayStringParameter(mLastDisplayText, true);

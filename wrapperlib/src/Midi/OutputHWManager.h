@@ -231,6 +231,11 @@ public:
 private:
     // Ends the tree: the context's actions, then the nodes.
     void DropSysexTree();
+    // With a tree: the preset goes to the browser instead of the screens (true).
+    bool ShowPresetOnSysexTree();
+    // Sends the pending tooltip to the tree as a ParameterDisplay event.
+    void ShowTooltipEvent();
+    bool mTooltipEventPending = false;
     void ShowCompactPreset(bool inEnterBrowsing);
     void ShowGenericPreset();
     void SendPeltoScreen(std::uint8_t inCode, const KeyedFields& inFields, std::uint8_t inIcon,
