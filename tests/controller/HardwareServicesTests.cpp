@@ -8,7 +8,9 @@
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "GUI/JucedUIBuilder.h"
+#include "Midi/HardwarePayload.h"
 #include "Params/EditSource.h"
+#include "Params/InstrumentTable.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "VST3/NKSHostNotifier.h"
@@ -494,6 +496,50 @@ TEST_F(HardwareServicesTest, TheHardwareFollowsTheUndoStateAcrossItsReplacement)
     EXPECT_EQ(second->mUndoStateChanges, 1);
     undo.Clear();
     EXPECT_EQ(second->mUndoStateChanges, 2);
+}
+
+TEST_F(HardwareServicesTest, TheControllersScreenAndLedsAreTheirParametersValues)
+{
+    const auto display = mController->GetReservedInternalParamId(9, 0);
+    ASSERT_TRUE(display);
+    const auto shown = [&] {
+        const ParamValue* value = mController->FindParamInSlot(*display)->GetValue();
+        std::size_t size = 0;
+        const std::uint8_t* bytes = value->GetData(size);
+        return std::string(reinterpret_cast<const char*>(bytes), size);
+    };
+    OutputHWManager& hardware = *mController->GetOutputHWManager();
+    OutputMidiManager& midi = *mController->GetOutputMidiManager();
+
+    // The pad controller is told to clear its screen before another controller is chosen.
+    midi.mCurrentControllerName = "Tessik";
+    mController->ResetHardwareDisplayBeforeControllerChange();
+    EXPECT_EQ(shown(), "_Q");
+    // A generic controller shows the loaded preset as keyed lines.
+    midi.mCurrentControllerName = "Generic Keyboard";
+    hardware.RefreshPresetLine();
+    const Vorlake::JuceVorlakeLib::PresetDataId& loaded = mController->GetPresetManager()->GetCurrentPreset().mId;
+    const std::string instrument = GetInstrumentTableName(static_cast<std::uint32_t>(loaded.mInstrumentId));
+    EXPECT_EQ(shown(),
+              EncodeKeyedFields({{1, instrument.empty() ? "Preset" : instrument},
+                                 {2, "*" + (loaded.mName.empty() ? std::string("Browse to load") : loaded.mName)},
+                                 {3, loaded.mSubtype.empty() ? loaded.mType : loaded.mSubtype},
+                                 {4, loaded.mFavorite ? "F " : ""}},
+                                true));
+
+    // The compact controller: a host pressing the first screen button enters
+    // filter browsing; the held button's LED is highlighted, then back on.
+    midi.mCurrentControllerName = "Pelto";
+    const std::uint32_t led1 = Global("HardwareDisplayLEDControl1");
+    const auto button1 = mController->GetReservedVstParamId(25, 0);
+    ASSERT_TRUE(button1);
+    mController->SetParamValue(kSourceHost, *button1, ParamValue(1.0f));
+    EXPECT_EQ(hardware.GetPeltoBrowser().GetStateId(), PeltoBrowser::kBrowsingFilters);
+    EXPECT_FLOAT_EQ(Value(led1), 0.5f);
+    EXPECT_FLOAT_EQ(Value(Global("HardwareDisplayLEDControl4")), 0.25f);
+    mController->SetParamValue(kSourceHost, *button1, ParamValue(0.0f));
+    EXPECT_FLOAT_EQ(Value(led1), 0.25f);
+    midi.mCurrentControllerName.clear();
 }
 
 TEST_F(HardwareServicesTest, AccessibilityFileReadsOnlyASingleOne)

@@ -175,6 +175,23 @@ TEST_F(OutputHWManagerTest, TooltipsHoldOneParameterAndMarkUncaughtKnobs)
     EXPECT_EQ(mOwner.mHint, "Param 9 0.75");
 }
 
+TEST_F(OutputHWManagerTest, ATooltipFromAnotherThreadIsShownOnTheMessageThread)
+{
+    mOwner.mControllerName = "Generic Keyboard";
+    std::thread([&] { mManager.SendParameterTooltip(7, 0.5f, 20, false, true); }).join();
+    EXPECT_TRUE(mManager.mTooltips.empty());
+    EXPECT_TRUE(mOwner.TakeDisplays().empty());
+    RunMessageLoop(10);
+    EXPECT_EQ(mOwner.TakeDisplays(), std::vector<std::string>{EncodeGenericTooltip("Param 7", "0.50", 20, 0.5f)});
+    // Posted, then the manager goes: nothing runs.
+    {
+        OutputHWManager gone(mOwner);
+        std::thread([&] { gone.SendParameterTooltip(8, 0.5f, 20, false, true); }).join();
+    }
+    RunMessageLoop(10);
+    EXPECT_TRUE(mOwner.TakeDisplays().empty());
+}
+
 TEST_F(OutputHWManagerTest, CompactTooltipCutsLongNames)
 {
     mOwner.mTooltipNames[5] = "Operator Six Envelope";

@@ -181,3 +181,26 @@ TEST_F(PeltoBrowserTest, UnknownLedStatesAndButtonsAreRefused)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PeltoBrowserTest, CyclingThePartFocusControlsAPartOrBrowsesPresets)
+{
+    mManager.SetControllingPart(true);
+    EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kControllingPart);
+    // Button 1 of the controlling state adds or replaces a part.
+    Press(1);
+    EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kAddingOrReplacingPart);
+    mManager.SetControllingPart(false);
+    EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kAddingOrReplacingPart) << "not while a part is being chosen";
+    Press(1);
+    mManager.SetControllingPart(false);
+    EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kBrowsingPresets);
+    // A generic controller has no states to switch.
+    mOwner.mControllerName = "Generic Keyboard";
+    mManager.SetControllingPart(true);
+    EXPECT_EQ(Browser().GetStateId(), PeltoBrowser::kBrowsingPresets);
+}
+
+} // namespace

@@ -37,8 +37,10 @@ check() {
     start=$(grep -n "	$screen 03" "$device" | head -n 1 | cut -d: -f1)
     [ -n "$start" ] || { echo "no button block ($1)"; failed=1; return; }
     after=$(tail -n +"$((start + 1))" "$device")
+    # (Lines before the press, like the LED refresh after a preset is shown, do not count.)
     printf '%s\n' "$after" | awk -F'\t' -v min="$2" -v a="$on1" -v b="$on2" -v c="$on3" -v d="$on4" -v h="$held1" '
-        $2 == a || $2 == b || $2 == c || $2 == d || $2 == h { if ($1 < min) early++ }
+        $2 == h && $1 < min { early++ }
+        $1 < min { next }
         $2 == a { n1++ } $2 == b { n2++ } $2 == c { n3++ } $2 == d { n4++ }
         $2 == h { held = NR } $2 == a && held && NR > held { released = 1 }
         END { exit !(n1 >= 1 && n2 >= 1 && n3 >= 1 && n4 >= 1 && held && released && early == 0) }' ||

@@ -330,6 +330,17 @@ bool OutputHWManager::SendEventToBrowser(const HardwareEvent& inEvent)
 void OutputHWManager::SendParameterTooltip(std::uint32_t inParamId, float inValue, std::int32_t inControl,
                                            bool inKindFlag, bool inCaught)
 {
+    // The display, its timers and the parameters belong to the message thread.
+    if (juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && !messages->isThisTheMessageThread())
+    {
+        std::weak_ptr<int> alive = mAlive;
+        juce::MessageManager::callAsync([this, alive, inParamId, inValue, inControl, inKindFlag, inCaught] {
+            if (!alive.expired())
+                SendParameterTooltip(inParamId, inValue, inControl, inKindFlag, inCaught);
+        });
+        return;
+    }
     mTooltips.push_back({inParamId, inValue, inControl, inKindFlag, inCaught});
     if (!isTimerRunning(kTimerTooltipLock))
         startTimer(kTimerTooltipLock, mTooltipLockMs);

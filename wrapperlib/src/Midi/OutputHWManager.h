@@ -167,8 +167,11 @@ public:
     void ShowBrowsingDisplay(bool) {}
     bool IsPresetModified() const { return mPresetModified; }
     void SetPresetModified(bool inModified) { mPresetModified = inModified; }
-    void RefreshDisplay() { ++mDisplayRefreshes; }
-    void RefreshPresetLine() { ++mPresetLineRefreshes; }
+    // The controller's refreshes after a load, a lock or a browsing step:
+    // the hardware shows the current preset (or filter entry) again. A
+    // failure (no browser controller yet) is logged and goes no further.
+    void RefreshDisplay();
+    void RefreshPresetLine();
     bool mPresetModified = false;
     int mDisplayRefreshes = 0;
     int mPresetLineRefreshes = 0;
@@ -200,7 +203,9 @@ public:
     }
     bool AcceptsBank(int inBank) const { return inBank >= 0 && inBank < mBankCount; }
     int GetBrowserState() const { return mBrowserState; }
-    void SetControllingPart(bool inPart) { mCalls.push_back(std::string("controlling-part ") + (inPart ? "1" : "0")); }
+    // The part focus was cycled: the compact controller controls part 1 or 2,
+    // or browses presets again (not while a part is being added or replaced).
+    void SetControllingPart(bool inPart);
     // Shows a text on the display and remembers it.
     void ShowText(const std::string& inText)
     {
@@ -292,6 +297,8 @@ private:
     std::unique_ptr<SysexComponent> mRootComponent;
     std::unique_ptr<SysexShared> mSysexShared;
     MidiControllerBrowser* mBrowser = nullptr;
+    // Posted work (a tooltip from another thread) runs only while the manager lives.
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
     // Declared last: its constructor enters the first state, which reads the members above.
     PeltoBrowser mPeltoBrowser;
 };

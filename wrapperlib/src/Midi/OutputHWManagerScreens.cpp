@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace Vorlake::WrapperLib
 {
@@ -59,6 +60,21 @@ const PresetDataId* PartId(const PresetData& inPreset, int inPart)
 std::string SubtypeOrType(const PresetDataId& inId)
 {
     return inId.mSubtype.empty() ? inId.mType : inId.mSubtype;
+}
+
+// A refresh the controller asks for on its own: a failure (no browser
+// controller yet) is logged and goes no further.
+template <typename Refresh>
+void LoggedRefresh(const char* inWhat, Refresh&& inRefresh)
+{
+    try
+    {
+        inRefresh();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("controllers", kLogError, "OutputHWManager::", inWhat, ": ", error.what());
+    }
 }
 
 } // namespace
@@ -385,9 +401,20 @@ void OutputHWManager::OnResultsChanged()
     }
 }
 
-void OutputHWManager::RefreshHardware(bool /*inForce*/)
+void OutputHWManager::RefreshDisplay()
 {
     ++mDisplayRefreshes;
+    LoggedRefresh("RefreshDisplay", [this] { RefreshHardware(false); });
+}
+
+void OutputHWManager::RefreshPresetLine()
+{
+    ++mPresetLineRefreshes;
+    LoggedRefresh("RefreshPresetLine", [this] { RefreshPreset(false); });
+}
+
+void OutputHWManager::RefreshHardware(bool /*inForce*/)
+{
     IHardwareBrowser& browser = mOwner.GetHardwareBrowser();
     if (browser.IsBrowsingFilters() && browser.HasCategoryFilterActive())
     {
@@ -557,6 +584,19 @@ void OutputHWManager::OnPartSelectionChanged()
         return;
     }
     ShowPreset(PresetData(mShownPreset), false, false);
+}
+
+void OutputHWManager::SetControllingPart(bool inPart)
+{
+    mCalls.push_back(std::string("controlling-part ") + (inPart ? "1" : "0"));
+    if (!IsPelto() || mPeltoBrowser.GetStateId() == PeltoBrowser::kAddingOrReplacingPart)
+        return;
+    LoggedRefresh("SetControllingPart", [this, inPart] {
+        if (inPart)
+            mPeltoBrowser.EnterControllingPart();
+        else
+            mPeltoBrowser.EnterBrowsingPresets();
+    });
 }
 
 void OutputHWManager::SelectPart(int inPart)
