@@ -123,6 +123,49 @@ public:
     int AdvanceWithin(int inCount, int* outLevels) { return AdvanceRun<true>(inCount, outLevels); }
     // The same steps without the levels: catching up on steps not taken.
     int SkipWithin(int inCount) { return AdvanceRun<false>(inCount, nullptr); }
+    // When one run of equal steps (as AdvanceRun takes them) covers the next
+    // inCount steps through the cached segment: the level after them, and
+    // inCount; otherwise 0 (fewer steps, or more runs). Changes nothing;
+    // TakeSteps(level) then takes them. Rising, the run goes by the step
+    // while below the target; falling below the cap, by the step times the
+    // level's factor while that stays the same and the level above the
+    // target.
+    int PeekWithin(int inCount, int& outLevel) const
+    {
+        if (mStage == 0 || mStage == 4 || mStage >= 6 || mLevelChanged ||
+            (mStage <= 3 ? mStage - 1 : 3) != mCache.segment)
+            return 0;
+        const int64_t c = mCache.step, target = mCache.target, current = mCurrent;
+        if (current <= target)
+        {
+            if (current == target || current + inCount * c >= target)
+                return 0;
+            outLevel = static_cast<int>(current + inCount * c);
+            return inCount;
+        }
+        if (current > mCache.surplus + 0x2530000)
+            return 0;
+        const int64_t m = (((current >> 18) + 1) >> 4) + 1;
+        const int64_t low = m >= 2 ? (16 * (m - 1) - 1) << 18 : 0;
+        const int64_t d = c * m;
+        const int64_t floor = target + 1 > 0 ? target + 1 : 0;
+        if (current - (inCount - 1) * d < low || current - inCount * d < floor)
+            return 0;
+        outLevel = static_cast<int>(current - inCount * d);
+        return inCount;
+    }
+    void TakeSteps(int inLevel)
+    {
+        mTarget = static_cast<int>(mCache.target);
+        mCurrent = inLevel;
+    }
+    // Takes the inCount steps PeekWithin found to end at inLevel, with the
+    // level after each in outLevels.
+    void TakeRun(int inCount, int inLevel, int* outLevels)
+    {
+        FillSteps(outLevels, mCurrent, (inLevel - mCurrent) / inCount, inCount);
+        TakeSteps(inLevel);
+    }
 
 private:
     template <bool kRecord>

@@ -142,6 +142,7 @@ void VoiceEngine::PrepareOperatorFrames()
         }
     }
     mSpanNetwork = mFilteredOps == 0 || (mNoFeedback && !bypassFiltered);
+    mRenderedWhileAllRun = StillRendered(0x3F);
     // A modulator attenuated to silence puts out 0 or -1 (by the sign of its
     // wave) whatever its input. Where that output only goes on as the input
     // of the operators below, each of which halves it towards zero with

@@ -837,9 +837,58 @@ bool VoiceEngine::StillRendered(unsigned running) const
     return false;
 }
 
+__attribute__((always_inline)) inline bool VoiceEngine::SameAttenuation(int inOp, int inLevelA, int inLevelB) const
+{
+    // The carrier's attenuation takes the level's top bits, the modulator's
+    // its sum with the modulation level divided towards zero (see
+    // OperatorRun): each grows with the level, so two levels that give the
+    // same as each other give it to every level between them too.
+    const int64_t a = static_cast<int64_t>(inLevelA) + mFrameOps[inOp].levelModulation;
+    const int64_t b = static_cast<int64_t>(inLevelB) + mFrameOps[inOp].levelModulation;
+    // (Nothing below 0, the common case: the divisions are shifts.)
+    if ((a | b | mModulationLevel) >= 0)
+        return (a >> 14) == (b >> 14) && ((mModulationLevel + a) >> 14) == ((mModulationLevel + b) >> 14);
+    return (static_cast<uint32_t>(a) >> 14) == (static_cast<uint32_t>(b) >> 14) && (a < 0) == (b < 0) &&
+           (mModulationLevel + a) / 16384 == (mModulationLevel + b) / 16384;
+}
+
+bool VoiceEngine::SteadySpan(Voice& v, int n, int (*levels)[kMaxSpan])
+{
+    if (mOperatorFramesStale)
+        return false;
+    // Each operator holds, or runs on through the span inside its segment
+    // with its attenuation staying (see StepClassicSpan); nothing changes
+    // before all six are known to.
+    const int pitch = v.pitchWithEnv;
+    int ends[6];
+    unsigned moves = 0;
+    for (int k = 0; k < 6; ++k)
+    {
+        OperatorVoice& ov = v.op[k];
+        const KyvAmpEnv& kyv = ov.kyv;
+        if (kyv.mLevelChanged || kyv.mStage == 0 || ov.levelTarget != kyv.mOperatorLevel)
+            return false;
+        ends[k] = kyv.mCurrent;
+        if (kyv.mStage == 4 || kyv.mStage >= 6)
+            continue;
+        if (!(ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch) || kyv.PeekWithin(n, ends[k]) != n ||
+            !SameAttenuation(k, kyv.mCurrent, ends[k]))
+            return false;
+        moves |= 1u << k;
+    }
+    for (int k = 0; k < 6; ++k)
+    {
+        if (moves >> k & 1)
+            v.op[k].kyv.TakeSteps(ends[k]);
+        levels[k][0] = ends[k];
+    }
+    v.holdingEpoch = moves == 0 ? mEnvelopeEpoch : mEnvelopeEpoch - 1;
+    return true;
+}
+
 // (Inlined: it runs for every moving operator of every voice each span.)
-__attribute__((always_inline)) inline void VoiceEngine::StepClassicSpan(Voice& v, int k, int n, int* levels,
-                                                                        int& outHoldFrom, int& outStopAt)
+__attribute__((always_inline)) inline int VoiceEngine::StepClassicSpan(Voice& v, int k, int n, int* levels,
+                                                                       int& outHoldFrom, int& outStopAt)
 {
     const OperatorParams& op = mOps[k];
     OperatorVoice& ov = v.op[k];
@@ -847,6 +896,24 @@ __attribute__((always_inline)) inline void VoiceEngine::StepClassicSpan(Voice& v
     const int pitch = v.pitchWithEnv;
     kyv.mOperatorLevel = ov.levelTarget;
     outHoldFrom = outStopAt = n;
+    // A segment that runs through the whole span moves its level one way
+    // only: when the attenuation at its end is the one before the span, it
+    // is that all span, and the kernels render the operator as a holding
+    // one (from levels[0]) to the same bits. Otherwise, where one run of
+    // equal steps covers the span, its levels are that run's.
+    int end = 0;
+    if (!mOperatorFramesStale && ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch &&
+        kyv.PeekWithin(n, end) == n)
+    {
+        if (SameAttenuation(k, kyv.mCurrent, end))
+        {
+            kyv.TakeSteps(end);
+            levels[0] = end;
+            return kSteadyFirstOnly;
+        }
+        kyv.TakeRun(n, end, levels);
+        return kMoving;
+    }
     int t = 0;
     for (; t < n; ++t)
     {
@@ -886,6 +953,8 @@ __attribute__((always_inline)) inline void VoiceEngine::StepClassicSpan(Voice& v
     }
     // Holding or stopped, it stays where it is.
     std::fill(levels + t, levels + n, kyv.mCurrent);
+    // Holding or stopped from the first frame on: every level is the last.
+    return outHoldFrom == 0 || outStopAt == 0 ? kSteady : kMoving;
 }
 
 void VoiceEngine::TakeOwedSteps(Voice& v, unsigned ops)
@@ -932,11 +1001,12 @@ void VoiceEngine::ForEachLazySlot()
     ForEachSlot(mLazySlots, [&](int i) { SettleEnvelopes(mVoices[i], 0x3F); });
 }
 
-int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMaxSpan], bool& outStops)
+int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMaxSpan], bool& outStops, bool& outSteady)
 {
-    bool classic = true;
+    outSteady = false;
+    bool classic = mSpanClassic;
     for (int k = 0; k < 6; ++k)
-        classic = classic && mOps[k].env.kind == kEnvClassic && v.op[k].levelSmoothed == v.op[k].levelTarget;
+        classic = classic && v.op[k].levelSmoothed == v.op[k].levelTarget;
     // Operators whose envelope can go lazy: unheard with the frame settings
     // in force, and running for sure until an event.
     unsigned lazy = 0;
@@ -971,12 +1041,22 @@ int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMa
         }
         return count;
     }
+    // (With every operator running the voice must stay rendered, as it may
+    // not when every carrier is bypassed: the steps below find it stopping.)
+    if (lazy == 0 && count == n && mRenderedWhileAllRun && SteadySpan(v, n, levels))
+    {
+        outSteady = true;
+        return count;
+    }
     // Every envelope classic at its level: the operators step on their own
     // through the span. A voice holds from the frame all of them hold and
     // stops stepping from the frame all of them have stopped (each of those
     // is for good until an event); until then it steps every frame.
     int holdFrom[6], stopAt[6];
     int allHold = 0, allStop = 0;
+    // Operators whose attenuation stays all span, and those of them whose
+    // levels past the first are not set.
+    unsigned steady = 0, firstOnly = 0;
     for (int k = 0; k < 6; ++k)
     {
         if (lazy >> k & 1)
@@ -986,12 +1066,16 @@ int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMa
             OperatorVoice& ov = v.op[k];
             if (!(v.lazyOps >> k & 1))
                 ov.envFrame = mFrameCount;
-            std::fill_n(levels[k], n, ov.kyv.mCurrent);
+            levels[k][0] = ov.kyv.mCurrent;
+            steady |= 1u << k;
+            firstOnly |= 1u << k;
             holdFrom[k] = 0;
             stopAt[k] = n;
             continue;
         }
-        StepClassicSpan(v, k, n, levels[k], holdFrom[k], stopAt[k]);
+        const int found = StepClassicSpan(v, k, n, levels[k], holdFrom[k], stopAt[k]);
+        steady |= found != kMoving ? 1u << k : 0u;
+        firstOnly |= found == kSteadyFirstOnly ? 1u << k : 0u;
         allHold = std::max(allHold, holdFrom[k]);
         allStop = std::max(allStop, stopAt[k]);
     }
@@ -1025,6 +1109,9 @@ int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMa
             outStops = true;
         }
     }
+    outSteady = steady == 0x3F && count == n && !outStops;
+    if (!outSteady && count > 0)
+        ForEachSlot(firstOnly, [&](int k) { std::fill_n(levels[k] + 1, n - 1, levels[k][0]); });
     return count;
 }
 
@@ -1041,6 +1128,9 @@ void VoiceEngine::RenderSpan(float* io, int n)
     // No tick inside: the clock does not wrap, as frame-by-frame addition would not.
     mControlClock += kControlStep * static_cast<uint32_t>(n);
     StepSpanClocks(n);
+    mSpanClassic = true;
+    for (int k = 0; k < 6; ++k)
+        mSpanClassic = mSpanClassic && mOps[k].env.kind == kEnvClassic;
     const uint32_t inUseMask = mInUseMask;
     const uint32_t rendered = mRenderedSlots & inUseMask;
     const uint32_t stepped = mEnvelopeSlots & inUseMask;
@@ -1081,7 +1171,7 @@ void VoiceEngine::RenderSpan(float* io, int n)
         // (the order of the frame render: every envelope steps, then every
         // voice renders).
         int levels[6][kMaxSpan];
-        const bool moving = (v.soundState & 1) && v.holdingEpoch != mEnvelopeEpoch;
+        bool moving = (v.soundState & 1) && v.holdingEpoch != mEnvelopeEpoch;
         if (!moving)
         {
             // Nothing steps: the levels and the sound state stay as they are.
@@ -1109,7 +1199,11 @@ void VoiceEngine::RenderSpan(float* io, int n)
         }
         else
         {
-            count = StepSpanEnvelopes(v, n, count, levels, stops);
+            // A voice whose attenuations all stay through the span renders
+            // as a holding one.
+            bool steady = false;
+            count = StepSpanEnvelopes(v, n, count, levels, stops, steady);
+            moving = !steady;
         }
         if (count == 0)
             return;

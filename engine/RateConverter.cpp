@@ -32,19 +32,22 @@ constexpr int kTaps = RateConverter::kTaps;
 
 // Sum over the taps j of (P[j] + c D[j]) times the frame j (left and right),
 // D = Q - P the difference of the two neighbouring rows, kept with the
-// kernel (the same float subtraction every output sample made).
+// kernel (the same float subtraction every output sample made). The rows
+// hold each weight twice, once for the left and once for the right sample
+// of a frame, so the weights of four taps meet the four samples of two
+// frames without a shuffle.
 inline void Dot(const float* P, const float* D, float c, const float* x, double& outLeft, double& outRight)
 {
 #if defined(__SSE2__)
     __m128 accA = _mm_setzero_ps(), accB = _mm_setzero_ps();
     const __m128 cc = _mm_set1_ps(c);
 #pragma GCC unroll 16
-    for (int j = 0; j < kTaps; j += 4)
+    for (int j = 0; j < 2 * kTaps; j += 8)
     {
-        const __m128 k = _mm_add_ps(_mm_loadu_ps(P + j), _mm_mul_ps(cc, _mm_loadu_ps(D + j)));
-        // Each weight twice, for a left and a right sample.
-        accA = _mm_add_ps(accA, _mm_mul_ps(_mm_unpacklo_ps(k, k), _mm_loadu_ps(x + 2 * j)));
-        accB = _mm_add_ps(accB, _mm_mul_ps(_mm_unpackhi_ps(k, k), _mm_loadu_ps(x + 2 * j + 4)));
+        const __m128 kA = _mm_add_ps(_mm_loadu_ps(P + j), _mm_mul_ps(cc, _mm_loadu_ps(D + j)));
+        accA = _mm_add_ps(accA, _mm_mul_ps(kA, _mm_loadu_ps(x + j)));
+        const __m128 kB = _mm_add_ps(_mm_loadu_ps(P + j + 4), _mm_mul_ps(cc, _mm_loadu_ps(D + j + 4)));
+        accB = _mm_add_ps(accB, _mm_mul_ps(kB, _mm_loadu_ps(x + j + 4)));
     }
     alignas(16) float sum[4];
     _mm_store_ps(sum, _mm_add_ps(accA, accB));
@@ -54,7 +57,7 @@ inline void Dot(const float* P, const float* D, float c, const float* x, double&
     float left = 0.0f, right = 0.0f;
     for (int j = 0; j < kTaps; ++j)
     {
-        const float k = P[j] + c * D[j];
+        const float k = P[2 * j] + c * D[2 * j];
         left += k * x[2 * j];
         right += k * x[2 * j + 1];
     }
@@ -66,7 +69,7 @@ inline void Dot(const float* P, const float* D, float c, const float* x, double&
 bool gVectorDot = CpuHasAvx2();
 
 #if KYV_VECTOR_KERNEL
-// Dot with AVX2, eight taps a round: the 256-bit accumulator holds the two
+// Dot with AVX2, four taps a step: the 256-bit accumulator holds the two
 // 128-bit ones of the SSE form side by side and each lane takes the same
 // products in the same order, so the sums are the same to the bit.
 inline __attribute__((target("avx2"))) void DotVector(const float* P, const float* D, float c, const float* x,
@@ -74,14 +77,11 @@ inline __attribute__((target("avx2"))) void DotVector(const float* P, const floa
 {
     __m256 acc = _mm256_setzero_ps();
     const __m256 cc = _mm256_set1_ps(c);
-    const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-    const __m256i high = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
-#pragma GCC unroll 8
-    for (int j = 0; j < kTaps; j += 8)
+#pragma GCC unroll 16
+    for (int j = 0; j < 2 * kTaps; j += 8)
     {
         const __m256 k = _mm256_add_ps(_mm256_loadu_ps(P + j), _mm256_mul_ps(cc, _mm256_loadu_ps(D + j)));
-        acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_permutevar8x32_ps(k, low), _mm256_loadu_ps(x + 2 * j)));
-        acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_permutevar8x32_ps(k, high), _mm256_loadu_ps(x + 2 * j + 8)));
+        acc = _mm256_add_ps(acc, _mm256_mul_ps(k, _mm256_loadu_ps(x + j)));
     }
     alignas(16) float sum[4];
     _mm_store_ps(sum, _mm_add_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1)));
@@ -94,7 +94,7 @@ inline __attribute__((target("avx2"))) void DotVector(const float* P, const floa
 struct Reading
 {
     const float* in;     // interleaved frames
-    const float* kernel; // (phases + 1) rows of kTaps
+    const float* kernel; // (phases + 1) rows of kTaps, each weight twice
     const float* diff;   // row r - 1 minus row r; row 0 zeros
     double t;
     double ratio;
@@ -132,7 +132,7 @@ inline int Produce(Reading& ioReading, float* outLeft, float* outRight)
         float c;
         if (r.nearest)
         {
-            P = r.kernel + static_cast<std::ptrdiff_t>(b - std::min(static_cast<int>(std::lround(f)), b)) * kTaps;
+            P = r.kernel + static_cast<std::ptrdiff_t>(b - std::min(static_cast<int>(std::lround(f)), b)) * 2 * kTaps;
             D = r.diff;
             c = 0.0f;
         }
@@ -140,8 +140,8 @@ inline int Produce(Reading& ioReading, float* outLeft, float* outRight)
         {
             const int m = std::min(static_cast<int>(f), b - 1);
             c = static_cast<float>(f - m);
-            P = r.kernel + static_cast<std::ptrdiff_t>(b - m) * kTaps;
-            D = r.diff + static_cast<std::ptrdiff_t>(b - m) * kTaps;
+            P = r.kernel + static_cast<std::ptrdiff_t>(b - m) * 2 * kTaps;
+            D = r.diff + static_cast<std::ptrdiff_t>(b - m) * 2 * kTaps;
         }
         double left, right;
 #if KYV_VECTOR_KERNEL
@@ -238,7 +238,6 @@ void RateConverter::BuildKernel()
     mNearestRow = factor > 0;
 
     const int a = kTaps, b = phases;
-    mKernel.assign(static_cast<std::size_t>(b + 1) * a, 0.0f);
     std::vector<double> rows(static_cast<std::size_t>(b + 1) * a, 0.0);
     double sum = 0.0;
     for (int i = 0; i <= b / 2; ++i)
@@ -261,13 +260,19 @@ void RateConverter::BuildKernel()
         for (int j = 0; j < a; ++j)
             rows[static_cast<std::size_t>(b - i) * a + j] = rows[static_cast<std::size_t>(i) * a + (a - 1 - j)];
     const double scale = b / (1.0 + sum);
-    for (std::size_t k = 0; k < rows.size(); ++k)
-        mKernel[k] = static_cast<float>(rows[k] * scale);
     // The blend of rows r and r - 1 takes their difference; row 0 stays
-    // zeros for the nearest-row form.
-    mDiff.assign(mKernel.size(), 0.0f);
-    for (std::size_t k = a; k < mKernel.size(); ++k)
-        mDiff[k] = mKernel[k - a] - mKernel[k];
+    // zeros for the nearest-row form. Each weight goes in twice.
+    std::vector<float> weights(rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        weights[k] = static_cast<float>(rows[k] * scale);
+    mKernel.assign(2 * weights.size(), 0.0f);
+    mDiff.assign(2 * weights.size(), 0.0f);
+    for (std::size_t k = 0; k < weights.size(); ++k)
+    {
+        mKernel[2 * k] = mKernel[2 * k + 1] = weights[k];
+        if (k >= static_cast<std::size_t>(a))
+            mDiff[2 * k] = mDiff[2 * k + 1] = weights[k - a] - weights[k];
+    }
 }
 
 int RateConverter::PrepareBlock(float** outFrames)

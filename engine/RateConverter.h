@@ -56,7 +56,7 @@ private:
     double mRatio = kInternalRate / 44100.0;
     double mCutoff = 0.0;
     std::vector<float> mBuffer; // interleaved stereo frames
-    std::vector<float> mKernel; // (phases + 1) rows of kTaps
+    std::vector<float> mKernel; // (phases + 1) rows of kTaps, each weight twice (left, right)
     std::vector<float> mDiff;   // the same rows: row r - 1 minus row r, row 0 zeros
     int mTapCount = 0;
     int mRendered = 0;

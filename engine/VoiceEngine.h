@@ -472,10 +472,30 @@ private:
     // Steps a voice's envelopes through a span, recording the levels of
     // each frame; returns how many of the first inCount frames render before
     // the voice falls silent (outStops set when it does).
-    int StepSpanEnvelopes(Voice& v, int inCount, int inRendered, int (*levels)[kMaxSpan], bool& outStops);
+    // outSteady: every operator's attenuation stays the same all span (the
+    // voice renders as a holding one from levels[k][0]; the other levels
+    // may not be set).
+    int StepSpanEnvelopes(Voice& v, int inCount, int inRendered, int (*levels)[kMaxSpan], bool& outStops,
+                          bool& outSteady);
+    // What StepClassicSpan found: the attenuation moves (levels set for
+    // every frame), or it stays (levels set, or levels[0] only).
+    enum SpanLevels
+    {
+        kMoving,
+        kSteady,
+        kSteadyFirstOnly
+    };
     // One classic envelope through a span: the first frame it holds and
     // the first frame after whose step it has stopped (inCount: none).
-    void StepClassicSpan(Voice& v, int inOp, int inCount, int* levels, int& outHoldFrom, int& outStopAt);
+    // Returns a SpanLevels.
+    int StepClassicSpan(Voice& v, int inOp, int inCount, int* levels, int& outHoldFrom, int& outStopAt);
+    // A voice whose classic envelopes (none lazy) all hold or keep their
+    // attenuation through the span, in one go: it takes their steps, sets
+    // levels[k][0] and returns true, or changes nothing and returns false.
+    bool SteadySpan(Voice& v, int inCount, int (*levels)[kMaxSpan]);
+    // Whether two levels of operator inOp's envelope give the kernels the
+    // same attenuation with the frame settings in force.
+    bool SameAttenuation(int inOp, int inLevelA, int inLevelB) const;
     // Renders one voice over inCount frames, each operator over the span;
     // levels[k] holds operator k's envelope level for each frame, or for
     // the first only when inConstant. kSkips: some operator is unheard;
@@ -572,6 +592,11 @@ private:
     bool mSpanNetwork = false;
     // Operators (bit k) with a filter.
     unsigned mFilteredOps = 0;
+    // A voice with all six envelopes running stays rendered (not when every
+    // carrier is bypassed).
+    bool mRenderedWhileAllRun = true;
+    // Every operator's envelope is classic (set for each span).
+    bool mSpanClassic = true;
     // Operators (bit k) a span skips while their attenuation silences them
     // (see PrepareOperatorFrames).
     unsigned mQuietSkippable = 0;

@@ -55,16 +55,24 @@ for name in "${selected[@]}"; do
 done
 
 mkdir -p "$out/logs"
+# Targets that hand each input to a reader as a file write it in a scratch
+# folder: in memory when the machine has a writable /dev/shm, which keeps
+# the disk out of every execution.
+scratch="$out/tmp"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  scratch="$(mktemp -d /dev/shm/kyv-fuzz.XXXXXX)"
+  trap 'rm -rf "$scratch"' EXIT
+fi
 pids=()
 for name in "${selected[@]}"; do
   name="${name#fuzz_}"
-  mkdir -p "$out/corpus/$name" "$out/artifacts/$name" "$out/tmp/$name"
+  mkdir -p "$out/corpus/$name" "$out/artifacts/$name" "$scratch/$name"
   rm -f "$out/artifacts/$name"/* "$out/logs/$name.log"
   args=(-max_total_time="$seconds" -timeout="${KYV_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 -max_len="${maxlen[$name]}"
         -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$out/artifacts/$name/")
   [ -n "${dict[$name]}" ] && args+=(-dict="${dict[$name]}")
   args+=(-seed_inputs="${seeds[$name]}" "$out/corpus/$name")
-  KYV_FUZZ_TMP="$out/tmp/$name" "${program[$name]}" "${args[@]}" >"$out/logs/$name.log" 2>&1 &
+  KYV_FUZZ_TMP="$scratch/$name" "${program[$name]}" "${args[@]}" >"$out/logs/$name.log" 2>&1 &
   pids+=($!)
 done
 echo "fuzz.sh: ${#pids[@]} targets for $seconds s (logs in $out/logs)"

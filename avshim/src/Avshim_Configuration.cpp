@@ -4,6 +4,7 @@
 #include "Avshim_Parameters.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "vst2/CFakeHostVST2.h"
 #include "vst3/CFakeHostVST3.h"
 
 #include <fcntl.h>
@@ -19,8 +20,9 @@ constexpr const char* kCategory = "fakehost";
 
 std::string FileExtension()
 {
+    // The VST 2 kind's module is the plug-in's shared library: "dll" on Windows, "so" here.
     const std::string kind = cWrapper_PluginKind;
-    return kind == "vst" ? "dll" : kind;
+    return kind == "vst" ? "so" : kind;
 }
 
 bool CanOpenForReading(const std::string& inPath)
@@ -109,6 +111,8 @@ std::unique_ptr<IFakeHost> Avshim_MakeFakeHost(Avshim_Parameters& inOwner)
     std::unique_ptr<IFakeHost> host;
     if (std::string(cWrapper_PluginKind) == "vst3")
         host = std::make_unique<CFakeHostVST3>(&inOwner, modulePath);
+    else if (std::string(cWrapper_PluginKind) == "vst")
+        host = std::make_unique<CFakeHostVST2>(&inOwner, modulePath);
     else
         CLog::Write(kCategory, kLogError, "Extension not well defined \n[LOG] ## VST_PLUGIN_NAME = ", VST_PLUGIN_NAME,
                     "\n[LOG] ## file_extension = ", extension);

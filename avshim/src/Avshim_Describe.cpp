@@ -178,7 +178,8 @@ void Avshim_RenderCallback(void* const inInstancesBegin[], const void* inInstanc
             continue;
         Avshim_Parameters* parameters = context->mPrivateData != nullptr ? context->mPrivateData->mParameters : nullptr;
         IFakeHost* host = parameters != nullptr ? parameters->GetFakeHost() : nullptr;
-        if (host == nullptr || parameters->IsRestoring())
+        // A block never runs while a chunk is applied: it is silence instead.
+        if (host == nullptr || !parameters->BeginBlock())
         {
             ClearOutputs(*context, parameters, samples);
             continue;
@@ -196,6 +197,7 @@ void Avshim_RenderCallback(void* const inInstancesBegin[], const void* inInstanc
             parameters->ReportRenderFailure();
             ClearOutputs(*context, parameters, samples);
         }
+        parameters->EndBlock();
     }
 }
 

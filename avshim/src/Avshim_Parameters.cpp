@@ -1,5 +1,6 @@
 #include "Avshim_Parameters.h"
 
+#include "AvshimConfig.h"
 #include "Avshim_Configuration.h"
 #include "Avshim_Describe.h"
 #include "basictools/Log.h"
@@ -8,10 +9,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 namespace
 {
@@ -353,4 +356,163 @@ AAX_Result Avshim_Parameters::RefreshParameterNames()
         LogException("Avshim_Parameters::RefreshParameterNames");
     }
     return AAX_SUCCESS;
+}
+
+// --- Chunks -------------------------------------------------------------------
+
+namespace
+{
+constexpr std::int32_t kChunkOverhead = 60;
+
+std::string ChunkIDText(AAX_CTypeID inID)
+{
+    return std::to_string(static_cast<std::uint32_t>(inID));
+}
+} // namespace
+
+bool Avshim_Parameters::BeginBlock() noexcept
+{
+    // Counted first, the flag read second; SetChunk sets the flag first and
+    // reads the count second: one of the two always sees the other.
+    mBlocksInFlight.fetch_add(1, std::memory_order_seq_cst);
+    if (!mRestoring.load(std::memory_order_seq_cst))
+        return true;
+    mBlocksInFlight.fetch_sub(1, std::memory_order_seq_cst);
+    return false;
+}
+
+bool Avshim_Parameters::PauseRendering()
+{
+    mRestoring.store(true, std::memory_order_seq_cst);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRestoreWaitMs);
+    while (mBlocksInFlight.load(std::memory_order_seq_cst) != 0)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            mRestoring.store(false, std::memory_order_seq_cst);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
+AAX_Result Avshim_Parameters::GetNumberOfChunks(std::int32_t* outCount) const
+{
+    if (outCount == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+    *outCount = 2;
+    return AAX_SUCCESS;
+}
+
+AAX_Result Avshim_Parameters::GetChunkIDFromIndex(std::int32_t inIndex, AAX_CTypeID* outID) const
+{
+    if (outID == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+    if (inIndex == 1)
+    {
+        *outID = cWrapper_ProductID;
+        return AAX_SUCCESS;
+    }
+    return AAX_CEffectParameters::GetChunkIDFromIndex(inIndex, outID);
+}
+
+AAX_Result Avshim_Parameters::GetChunkSize(AAX_CTypeID inID, std::uint32_t* outSize) const
+{
+    if (outSize == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+    if (inID != cWrapper_ProductID)
+        return AAX_CEffectParameters::GetChunkSize(inID, outSize);
+    // Without a plug-in the chunk is listed, but empty.
+    std::int32_t size = 0;
+    try
+    {
+        if (mFakeHost)
+            mFakeHost->GetState(size, nullptr);
+    }
+    catch (...)
+    {
+        LogException("Avshim_Parameters::GetChunkSize");
+        size = 0;
+    }
+    mPluginChunkSize = size > 0 ? static_cast<std::uint32_t>(size) : 0;
+    *outSize = mPluginChunkSize;
+    return AAX_SUCCESS;
+}
+
+AAX_Result Avshim_Parameters::GetChunk(AAX_CTypeID inID, AAX_SPlugInChunk* outChunk) const
+{
+    if (outChunk == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+    try
+    {
+        CLog::Write(kCategory, kLogInfo, "Avshim_Parameters::GetChunk", " IN ", ChunkIDText(inID),
+                    " size = ", outChunk->fSize);
+        if (inID != cWrapper_ProductID)
+            return AAX_CEffectParameters::GetChunk(inID, outChunk);
+        if (!mFakeHost)
+            return AAX_SUCCESS;
+        // The host made room for the size it was told: a state that has grown
+        // since is not written past it.
+        std::int32_t written = static_cast<std::int32_t>(mPluginChunkSize);
+        mFakeHost->GetState(written, reinterpret_cast<unsigned char*>(outChunk->fData));
+        if (mPluginChunkSize == 0 || written > static_cast<std::int32_t>(mPluginChunkSize))
+        {
+            CLog::Write(kCategory, kLogError, "Avshim_Parameters::GetChunk", " the state needs ", written,
+                        " bytes, the host was told ", mPluginChunkSize);
+            return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+        }
+        outChunk->fSize = written;
+        CLog::Write(kCategory, kLogInfo, "Avshim_Parameters::GetChunk", " OUT ", ChunkIDText(inID),
+                    " size = ", outChunk->fSize);
+    }
+    catch (...)
+    {
+        LogException("Avshim_Parameters::GetChunk");
+    }
+    return AAX_SUCCESS;
+}
+
+AAX_Result Avshim_Parameters::SetPluginChunk(const AAX_SPlugInChunk& inChunk)
+{
+    if (!mFakeHost)
+        return AAX_SUCCESS;
+    if (inChunk.fSize < kChunkOverhead)
+    {
+        CLog::Write(kCategory, kLogError, "Avshim_Parameters::SetChunk", " refused: its size ", inChunk.fSize,
+                    " is below the ", kChunkOverhead, " bytes of an empty state");
+        return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+    }
+    if (!mFakeHost->SetState(static_cast<std::uint32_t>(inChunk.fSize),
+                             reinterpret_cast<const unsigned char*>(inChunk.fData)))
+        return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+    CLog::Write(kCategory, kLogInfo, "Avshim_Parameters::SetChunk", " OUT ", ChunkIDText(cWrapper_ProductID),
+                " size = ", inChunk.fSize);
+    return AAX_SUCCESS;
+}
+
+AAX_Result Avshim_Parameters::SetChunk(AAX_CTypeID inID, const AAX_SPlugInChunk* inChunk)
+{
+    if (inChunk == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+    if (!PauseRendering())
+    {
+        CLog::Write(kCategory, kLogError, "Avshim_Parameters::SetChunk", " refused: a block still runs after ",
+                    kRestoreWaitMs, " ms");
+        return AAX_ERROR_UNIMPLEMENTED;
+    }
+    AAX_Result result = AAX_SUCCESS;
+    try
+    {
+        CLog::Write(kCategory, kLogInfo, "Avshim_Parameters::SetChunk", " IN ", ChunkIDText(inID),
+                    " size = ", inChunk->fSize);
+        result = inID == cWrapper_ProductID ? SetPluginChunk(*inChunk) : AAX_CEffectParameters::SetChunk(inID, inChunk);
+    }
+    catch (...)
+    {
+        LogException("Avshim_Parameters::SetChunk");
+        result = AAX_ERROR_INCORRECT_CHUNK_SIZE;
+    }
+    mRestoring.store(false, std::memory_order_seq_cst);
+    return result;
 }

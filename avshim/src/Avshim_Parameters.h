@@ -33,13 +33,28 @@ public:
     AAX_Result ResetFieldData(AAX_CFieldIndex inField, void* outData, std::uint32_t inSize) const override;
     AAX_Result EffectInit() override;
 
+    // Chunks: 'elck' (the AAX parameter values) and the plug-in's own state.
+    AAX_Result GetNumberOfChunks(std::int32_t* outCount) const override;
+    AAX_Result GetChunkIDFromIndex(std::int32_t inIndex, AAX_CTypeID* outID) const override;
+    AAX_Result GetChunkSize(AAX_CTypeID inID, std::uint32_t* outSize) const override;
+    AAX_Result GetChunk(AAX_CTypeID inID, AAX_SPlugInChunk* outChunk) const override;
+    // Skips blocks while the chunk is applied: the blocks already running end first.
+    AAX_Result SetChunk(AAX_CTypeID inID, const AAX_SPlugInChunk* inChunk) override;
+
     // Gives the AAX parameters the plug-in's current names (after the plug-in
     // reported changed titles).
     AAX_Result RefreshParameterNames();
 
     IFakeHost* GetFakeHost() const { return mFakeHost.get(); }
-    // True while the plug-in's own chunk is applied: the render callback skips the instance.
-    bool IsRestoring() const { return mRestoring.load(std::memory_order_acquire); }
+    // True while a chunk is applied: the render callback skips the instance.
+    bool IsRestoring() const { return mRestoring.load(std::memory_order_seq_cst); }
+    // The render callback around one block of the instance (audio thread):
+    // false, with nothing counted, while a chunk is applied; otherwise the
+    // block is counted in flight until EndBlock.
+    bool BeginBlock() noexcept;
+    void EndBlock() noexcept { mBlocksInFlight.fetch_sub(1, std::memory_order_seq_cst); }
+    // How long SetChunk waits for running blocks before it gives up.
+    static constexpr int kRestoreWaitMs = 2000;
     // Cleared between the plug-in editor's begin-edit and end-edit of a
     // parameter (UI thread): host changes are then not echoed to the plug-in.
     void SetHostEditsForwarded(bool inForwarded) { mHostEditsForwarded.store(inForwarded, std::memory_order_release); }
@@ -57,6 +72,7 @@ protected:
     ~Avshim_Parameters() override;
 
     std::atomic<bool> mRestoring{false};
+    std::atomic<int> mBlocksInFlight{0};
 
 private:
     // The index an identifier stands for: the decimal text of a published
@@ -64,6 +80,13 @@ private:
     std::int32_t ParameterIndex(std::string_view inIdentifier) const;
     void ForwardHostChange(std::string_view inIdentifier, double inValue);
     void FollowBypass(std::string_view inIdentifier, double inValue);
+    // Sets the restoring flag and waits until no block runs; false (flag
+    // cleared) when one still runs after kRestoreWaitMs.
+    bool PauseRendering();
+    AAX_Result SetPluginChunk(const AAX_SPlugInChunk& inChunk);
+
+    // The size of the plug-in's chunk that GetChunkSize last reported.
+    mutable std::uint32_t mPluginChunkSize = 0;
 
     std::unique_ptr<IFakeHost> mFakeHost;
     std::atomic<bool> mHostEditsForwarded{true};

@@ -47,9 +47,14 @@ public:
     virtual void GetViewSize(float& outWidth, float& outHeight) = 0;
     virtual std::int32_t TimerWakeup();
     // The plug-in state for the effect's own chunk: with null data only the
-    // size (the state's bytes plus 60).
+    // size (the state's bytes plus 60). With data, ioSize is the room the
+    // chunk has (its size field): a state that needs more is not written, and
+    // ioSize then tells what it needs.
     virtual void GetState(std::int32_t& ioSize, unsigned char* outData) = 0;
-    virtual void SetState(std::uint32_t inSize, const unsigned char* inData) = 0;
+    // Applies a state GetState gave, inSize counting the same 60 bytes more;
+    // false, with the reason logged and the plug-in's state unchanged, for a
+    // block that does not hold what it declares.
+    virtual bool SetState(std::uint32_t inSize, const unsigned char* inData) = 0;
     // How a bypassed block is copied: 1 stereo in and out, 0 mono in and out,
     // 2 mono in, stereo out.
     virtual std::int32_t GetChannelLayout();

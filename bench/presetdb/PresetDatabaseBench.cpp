@@ -183,38 +183,44 @@ void BM_ResultQuerySearch10000Presets(benchmark::State& ioState)
 }
 BENCHMARK(BM_ResultQuerySearch10000Presets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// 10,000 preset rows with banks, types, subtypes, designers, artists and two
+// styles each, as the browser's filters see them.
+void FillBrowserRows(PresetBrowserModel& ioModel, const std::string& inFolder)
+{
+    const char* types[] = {"Bass", "Keys", "Lead", "Pad", "Organ"};
+    const char* subtypes[] = {"Sub", "Classic EP", "Mono", "Warm", "Jazz"};
+    const char* styles[] = {"Acid", "Airy",  "Bright", "Classic", "Clean", "Dark",
+                            "Deep", "Dirty", "Funky",  "Hard",    "Soft",  "Warm"};
+    ScopedTransaction transaction(ioModel.GetDatabase());
+    ioModel.AddInstrumentsAndVariations({25});
+    ioModel.AddCharacteristics(std::map<std::string, std::vector<std::string>>{
+        {"Styles", std::vector<std::string>(std::begin(styles), std::end(styles))}});
+    auto characteristics = ioModel.GetCharacteristics();
+    for (int i = 0; i < 10000; ++i)
+    {
+        PresetDataId id("Bank " + std::to_string(i % 40), "Preset " + std::to_string(i), types[i % 5],
+                        "Designer " + std::to_string(i % 60));
+        id.mInstrumentId = 25;
+        id.mVariation = 0;
+        id.mSubtype = subtypes[i % 5];
+        id.mArtist = "Artist " + std::to_string(i % 30);
+        id.mFavorite = i % 9 == 0;
+        id.mComment = i % 7 == 0 ? "a soft pad" : "bright";
+        id.mCharacteristics["Styles"] = {styles[i % 12], styles[(i + 5) % 12]};
+        const int key =
+            ioModel.AddOrUpdatePreset(id, (Folder().mPath / inFolder / id.mPack / id.mName).string(), 1700000000);
+        ioModel.LinkPresetToCharacteristics(id.mCharacteristics, key, characteristics);
+    }
+    transaction.Commit();
+}
+
 // The entries of all eight filter categories refreshed over 10,000 preset
 // rows: what the browser does when it opens and after every population.
 void BM_RefreshFilterEntries10000Presets(benchmark::State& ioState)
 {
     const std::string path = (Folder().mPath / "filters.db3").string();
     PresetBrowserController controller(path, nullptr, {"KYV V"});
-    PresetBrowserModel& model = *controller.GetModel();
-    const char* types[] = {"Bass", "Keys", "Lead", "Pad", "Organ"};
-    const char* subtypes[] = {"Sub", "Classic EP", "Mono", "Warm", "Jazz"};
-    const char* styles[] = {"Acid", "Airy",  "Bright", "Classic", "Clean", "Dark",
-                            "Deep", "Dirty", "Funky",  "Hard",    "Soft",  "Warm"};
-    {
-        ScopedTransaction transaction(model.GetDatabase());
-        model.AddInstrumentsAndVariations({25});
-        model.AddCharacteristics(std::map<std::string, std::vector<std::string>>{
-            {"Styles", std::vector<std::string>(std::begin(styles), std::end(styles))}});
-        auto characteristics = model.GetCharacteristics();
-        for (int i = 0; i < 10000; ++i)
-        {
-            PresetDataId id("Bank " + std::to_string(i % 40), "Preset " + std::to_string(i), types[i % 5],
-                            "Designer " + std::to_string(i % 60));
-            id.mInstrumentId = 25;
-            id.mVariation = 0;
-            id.mSubtype = subtypes[i % 5];
-            id.mArtist = "Artist " + std::to_string(i % 30);
-            id.mCharacteristics["Styles"] = {styles[i % 12], styles[(i + 5) % 12]};
-            const int key =
-                model.AddOrUpdatePreset(id, (Folder().mPath / "filters" / id.mPack / id.mName).string(), 1700000000);
-            model.LinkPresetToCharacteristics(id.mCharacteristics, key, characteristics);
-        }
-        transaction.Commit();
-    }
+    FillBrowserRows(*controller.GetModel(), "filters");
     controller.InitFilterControllers();
     for (auto _ : ioState)
         controller.UpdateSmartFilledControllers(false, true);
@@ -224,6 +230,32 @@ void BM_RefreshFilterEntries10000Presets(benchmark::State& ioState)
         static_cast<double>(controller.GetFilterByName("Characteristics")->GetEntries().size());
 }
 BENCHMARK(BM_RefreshFilterEntries10000Presets)->Unit(benchmark::kMillisecond);
+
+// The browser's filtered and searched result query over 10,000 preset rows
+// (three banks, one type, one style and a search text selected), read into
+// the results: alone (0), and with every filter's matching names (1), as a
+// filter click refreshes the browser.
+void BM_FilteredResultList10000Presets(benchmark::State& ioState)
+{
+    const std::string path = (Folder().mPath / "browser.db3").string();
+    PresetBrowserController controller(path, nullptr, {"KYV V"});
+    FillBrowserRows(*controller.GetModel(), "browser");
+    controller.InitFilterControllers();
+    controller.UpdateSmartFilledControllers(false, true);
+    for (const char* bank : {"Bank 1", "Bank 2", "Bank 3"})
+        controller.GetFilterByName("Packs")->ToggleSelectedName(bank, true, false);
+    controller.GetFilterByName("Types")->ToggleSelectedName("Keys", true, false);
+    controller.GetFilterByName("Characteristics")->ToggleSelectedName("Dark", true, false);
+    const bool matching = ioState.range(0) == 1;
+    for (const std::string& name : GetFilterCategoryNames())
+        controller.GetFilterByName(name)->mMatchNames = matching;
+    for (auto _ : ioState)
+        controller.filterPresetList("preset 1", 0, true, false, 1, false, 3, false);
+    ioState.counters["results"] = static_cast<double>(controller.GetModel()->GetResults().size());
+    ioState.counters["matching designers"] =
+        static_cast<double>(controller.GetFilterByName("Designers")->GetMatchingNames().size());
+}
+BENCHMARK(BM_FilteredResultList10000Presets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -576,70 +576,25 @@ void syncWithEditor(FakeInput* input, IPlugView& view, RunLoop& loop)
 void playEvents(PluginInstance& instance, IPlugView& view, const std::vector<SnapshotEvent>& events, Display* display,
                 Window window, std::ostream& out)
 {
-    std::unique_ptr<FakeInput> input;
-    std::unique_ptr<MenuCloser> menus;
+    EditorInputPlayer input(&view, display, window, instance.runLoop(), out);
     for (const SnapshotEvent& event : events)
     {
-        switch (event.kind)
+        if (input.play(event))
+            continue;
+        Vst::ParamID id = 0;
+        if (!instance.findParameter(event.target, id))
+            throw HostError("The plug-in has no parameter \"" + event.target + "\"");
+        if (event.kind == SnapshotEvent::kParam)
         {
-            case SnapshotEvent::kWait:
-                instance.runLoop().settle(int(event.value));
-                break;
-            case SnapshotEvent::kSync:
-                syncWithEditor(input.get(), view, instance.runLoop());
-                break;
-            case SnapshotEvent::kClick:
-            case SnapshotEvent::kMove:
-            case SnapshotEvent::kDrag:
-            case SnapshotEvent::kChoose:
-            case SnapshotEvent::kKey:
-            {
-                if (!input)
-                {
-                    input = std::make_unique<FakeInput>(display, window, instance.runLoop());
-                    menus = std::make_unique<MenuCloser>(display, window);
-                    // The editor's window is up, but the toolkit may not have
-                    // handled its mapping, exposure and pointer entry yet: a
-                    // first click sent now could land before the editor takes
-                    // input. It is sent once the editor has caught up.
-                    syncWithEditor(input.get(), view, instance.runLoop());
-                }
-                // A choose closes a missed menu itself about two seconds on.
-                menus->begin(shownPopups(display), event.kind == SnapshotEvent::kChoose ? 3000 : 1500);
-                if (event.kind == SnapshotEvent::kClick)
-                    input->click(event.x, event.y, event.value > 0 ? 3 : 1);
-                else if (event.kind == SnapshotEvent::kDrag)
-                    input->drag(event.x, event.y, event.toX, event.toY);
-                else if (event.kind == SnapshotEvent::kChoose)
-                    input->choose(event.x, event.y, event.toX, event.toY);
-                else if (event.kind == SnapshotEvent::kMove)
-                    input->move(event.x, event.y);
-                else
-                    input->key(event.target);
-                if (menus->end())
-                    out << "Closed a popup menu left open by \"" << event.text << "\"\n";
-                break;
-            }
-            case SnapshotEvent::kParam:
-            case SnapshotEvent::kRead:
-            {
-                Vst::ParamID id = 0;
-                if (!instance.findParameter(event.target, id))
-                    throw HostError("The plug-in has no parameter \"" + event.target + "\"");
-                if (event.kind == SnapshotEvent::kParam)
-                {
-                    // As a host automating: the controller now, the processor with its next block.
-                    instance.setControllerParameter(id, event.value);
-                    instance.handler().queueForProcessor(id, event.value);
-                }
-                else
-                {
-                    char value[32];
-                    std::snprintf(value, sizeof value, "%.6f", instance.controller()->getParamNormalized(id));
-                    out << "read " << event.target << "=" << value << "\n";
-                }
-                break;
-            }
+            // As a host automating: the controller now, the processor with its next block.
+            instance.setControllerParameter(id, event.value);
+            instance.handler().queueForProcessor(id, event.value);
+        }
+        else
+        {
+            char value[32];
+            std::snprintf(value, sizeof value, "%.6f", instance.controller()->getParamNormalized(id));
+            out << "read " << event.target << "=" << value << "\n";
         }
     }
 }
@@ -704,6 +659,82 @@ void writeText(const std::string& path, const std::string& text)
 }
 
 } // namespace
+
+struct EditorInputPlayer::Impl
+{
+    IPlugView* view;
+    Display* display;
+    Window window;
+    RunLoop& loop;
+    std::ostream& out;
+    std::unique_ptr<FakeInput> input;
+    std::unique_ptr<MenuCloser> menus;
+};
+
+EditorInputPlayer::EditorInputPlayer(IPlugView* view, _XDisplay* display, unsigned long window, RunLoop& loop,
+                                     std::ostream& out)
+    : mImpl(new Impl{view, display, window, loop, out, nullptr, nullptr})
+{
+}
+
+void EditorInputPlayer::sync()
+{
+    Impl& impl = *mImpl;
+    if (impl.view != nullptr)
+        return syncWithEditor(impl.input.get(), *impl.view, impl.loop);
+    if (impl.input)
+        impl.input->sync();
+    drainEditorWork(impl.loop);
+}
+
+EditorInputPlayer::~EditorInputPlayer() = default;
+
+bool EditorInputPlayer::play(const SnapshotEvent& event)
+{
+    Impl& impl = *mImpl;
+    switch (event.kind)
+    {
+        case SnapshotEvent::kWait:
+            impl.loop.settle(int(event.value));
+            return true;
+        case SnapshotEvent::kSync:
+            sync();
+            return true;
+        case SnapshotEvent::kClick:
+        case SnapshotEvent::kMove:
+        case SnapshotEvent::kDrag:
+        case SnapshotEvent::kChoose:
+        case SnapshotEvent::kKey:
+            break;
+        case SnapshotEvent::kParam:
+        case SnapshotEvent::kRead:
+            return false;
+    }
+    if (!impl.input)
+    {
+        impl.input = std::make_unique<FakeInput>(impl.display, impl.window, impl.loop);
+        impl.menus = std::make_unique<MenuCloser>(impl.display, impl.window);
+        // The editor's window is up, but the toolkit may not have handled its
+        // mapping, exposure and pointer entry yet: a first click sent now could
+        // land before the editor takes input. It is sent once the editor has caught up.
+        sync();
+    }
+    // A choose closes a missed menu itself about two seconds on.
+    impl.menus->begin(shownPopups(impl.display), event.kind == SnapshotEvent::kChoose ? 3000 : 1500);
+    if (event.kind == SnapshotEvent::kClick)
+        impl.input->click(event.x, event.y, event.value > 0 ? 3 : 1);
+    else if (event.kind == SnapshotEvent::kDrag)
+        impl.input->drag(event.x, event.y, event.toX, event.toY);
+    else if (event.kind == SnapshotEvent::kChoose)
+        impl.input->choose(event.x, event.y, event.toX, event.toY);
+    else if (event.kind == SnapshotEvent::kMove)
+        impl.input->move(event.x, event.y);
+    else
+        impl.input->key(event.target);
+    if (impl.menus->end())
+        impl.out << "Closed a popup menu left open by \"" << event.text << "\"\n";
+    return true;
+}
 
 std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
 {

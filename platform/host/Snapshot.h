@@ -2,12 +2,21 @@
 // a short script of host events and writes what the window shows as a PNG.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+struct _XDisplay;
+namespace Steinberg
+{
+class IPlugView;
+}
+
 namespace kyvhost
 {
+
+class RunLoop;
 
 struct SnapshotEvent
 {
@@ -39,6 +48,29 @@ struct SnapshotEvent
 // naming the bad event. Clicks and keys go through the X server's XTEST
 // extension, as a user's would.
 std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text);
+
+// Plays a script's input on an editor shown in a window of the display, the
+// host's run loop working between the steps (for hosts of their own as well):
+// clicks, moves, drags, chooses and keys through XTEST, waits and syncs.
+// play answers false for the events that are the host's (param, read). A
+// host without the plug-in's view (null) waits for the input to be handled,
+// not for a frame drawn after it (the editor then draws in software).
+class EditorInputPlayer
+{
+public:
+    EditorInputPlayer(Steinberg::IPlugView* view, _XDisplay* display, unsigned long window, RunLoop& loop,
+                      std::ostream& out);
+    ~EditorInputPlayer();
+    EditorInputPlayer(const EditorInputPlayer&) = delete;
+    EditorInputPlayer& operator=(const EditorInputPlayer&) = delete;
+    bool play(const SnapshotEvent& event);
+    // Until the editor has handled the input sent so far (and drawn after it).
+    void sync();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> mImpl;
+};
 
 // Arguments after the plug-in path: --out FILE.png [--size WxH] [--rate HZ]
 // [--script EVENTS|@FILE] [--cycles N] [--settle MS] [--host NAME] (the host

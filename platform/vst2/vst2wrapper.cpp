@@ -1,10 +1,14 @@
 #include "platform/vst2/vst2wrapper.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/stringconvert.h"
 
@@ -83,6 +87,114 @@ FUID convertVST2UID_To_FUID(VstInt32 vst2ID, const char* pluginName, bool forCon
 
 // ---------------------------------------------------------------- Vst2EditorWrapper
 
+// The frame a VST 2 host does not give its plug-in's view.
+class Vst2EditorFrame : public FObject, public IPlugFrame, public Linux::IRunLoop
+{
+public:
+    explicit Vst2EditorFrame(AudioEffect* effect) : mEffect(effect) {}
+
+    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* newSize) override
+    {
+        if (newSize == nullptr || mEffect == nullptr || mEffect->getAudioMaster() == nullptr)
+            return kInvalidArgument;
+        mEffect->getAudioMaster()(mEffect->getAeffect(), audioMasterSizeWindow, newSize->getWidth(),
+                                  newSize->getHeight(), nullptr, 0.0f);
+        if (view != nullptr)
+            view->onSize(newSize);
+        return kResultOk;
+    }
+    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        if (handler == nullptr)
+            return kInvalidArgument;
+        mHandlers.push_back({handler, fd});
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
+    {
+        std::erase_if(mHandlers, [handler](const Handler& entry) { return entry.handler.get() == handler; });
+        return kResultOk;
+    }
+    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+    {
+        if (handler == nullptr)
+            return kInvalidArgument;
+        mTimers.push_back(
+            {handler, std::chrono::milliseconds(std::max<Linux::TimerInterval>(milliseconds, 1)), Clock::now()});
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
+    {
+        std::erase_if(mTimers, [handler](const Timer& entry) { return entry.handler.get() == handler; });
+        return kResultOk;
+    }
+    // The descriptors that are readable, then the timers that are due; a
+    // handler may take itself (or others) off meanwhile.
+    //
+    // All descriptors are polled once, before any handler runs: a handler
+    // (the toolkit's message queue, its timers) may make requests on another
+    // descriptor's connection, and Xlib then reads the input waiting there
+    // into its own queue. Polled after that, the X connection would look idle
+    // while presses and releases wait unread in the toolkit's queue.
+    void idle()
+    {
+        const std::vector<Handler> handlers = mHandlers;
+        std::vector<pollfd> fds;
+        fds.reserve(handlers.size());
+        for (const Handler& entry : handlers)
+            fds.push_back({entry.fd, POLLIN, 0});
+        if (!fds.empty() && ::poll(fds.data(), fds.size(), 0) > 0)
+            for (std::size_t i = 0; i < fds.size(); ++i)
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && registered(handlers[i]))
+                    handlers[i].handler->onFDIsSet(handlers[i].fd);
+        const Clock::time_point now = Clock::now();
+        std::vector<IPtr<Linux::ITimerHandler>> due;
+        for (Timer& timer : mTimers)
+            if (timer.due <= now)
+            {
+                timer.due = now + timer.interval;
+                due.push_back(timer.handler);
+            }
+        for (const IPtr<Linux::ITimerHandler>& handler : due)
+            handler->onTimer();
+    }
+    void clear()
+    {
+        mHandlers.clear();
+        mTimers.clear();
+    }
+
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IPlugFrame)
+    DEF_INTERFACE(Linux::IRunLoop)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Handler
+    {
+        IPtr<Linux::IEventHandler> handler;
+        int fd;
+    };
+    // Still on the list: an earlier handler of this round may have taken it off.
+    bool registered(const Handler& entry) const
+    {
+        return std::any_of(mHandlers.begin(), mHandlers.end(), [&entry](const Handler& live) {
+            return live.handler == entry.handler && live.fd == entry.fd;
+        });
+    }
+    struct Timer
+    {
+        IPtr<Linux::ITimerHandler> handler;
+        std::chrono::milliseconds interval;
+        Clock::time_point due;
+    };
+    AudioEffect* mEffect;
+    std::vector<Handler> mHandlers;
+    std::vector<Timer> mTimers;
+};
+
 Vst2EditorWrapper::Vst2EditorWrapper(AudioEffect* effect, IEditController* controller)
     : AEffEditor(effect), mController(controller)
 {
@@ -126,6 +238,9 @@ bool Vst2EditorWrapper::open(void* ptr)
     AEffEditor::open(ptr);
     if (!createView())
         return false;
+    if (!mFrame)
+        mFrame = owned(new Vst2EditorFrame(effect));
+    mView->setFrame(mFrame);
     return mView->attached(ptr, kPlatformTypeX11EmbedWindowID) == kResultOk;
 }
 
@@ -135,9 +250,18 @@ void Vst2EditorWrapper::close()
     {
         if (systemWindow)
             mView->removed();
+        mView->setFrame(nullptr);
         mView = nullptr;
     }
+    if (mFrame)
+        mFrame->clear();
     AEffEditor::close();
+}
+
+void Vst2EditorWrapper::idle()
+{
+    if (mFrame)
+        mFrame->idle();
 }
 
 bool Vst2EditorWrapper::onWheel(float distance)

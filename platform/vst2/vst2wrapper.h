@@ -31,6 +31,8 @@ FUID convertVST2UID_To_FUID(VstInt32 vst2ID, const char* pluginName, bool forCon
 class Vst2Wrapper;
 
 // The VST 3 editor view inside a VST 2 editor.
+class Vst2EditorFrame;
+
 class Vst2EditorWrapper : public AEffEditor
 {
 public:
@@ -38,14 +40,19 @@ public:
     ~Vst2EditorWrapper() override;
 
     bool getRect(ERect** rect) override;
+    // The view gets a frame before it is attached: its resizes go to the host
+    // (audioMasterSizeWindow), and it offers a run loop whose timers and
+    // descriptors run when the host idles the editor, as VST 2 hosts do.
     bool open(void* ptr) override;
     void close() override;
+    void idle() override;
     bool onWheel(float distance) override;
 
 protected:
     bool createView();
     IPtr<IEditController> mController;
     IPtr<IPlugView> mView;
+    IPtr<Vst2EditorFrame> mFrame;
     ERect mRect{};
 };
 

@@ -5,18 +5,30 @@
 // parameter change a process call gets, and every value the host sets on the
 // controller, is appended to the file $KYV_RECORDING_LOG, one line each. Its
 // vendor is $KYV_RECORDING_VENDOR ("Vorlake" by default). A host change of
-// parameter 8 makes it report 1000 edits of parameters 0 to 9.
+// parameter 8 makes it report 1000 edits of parameters 0 to 9. Its state is
+// "KREC", the ten values and $KYV_RECORDING_STATE_PAD bytes more; a block that
+// runs while a state is applied is counted (KyvRecordingBlocksInsideSetState);
+// a state applied reports all values changed. Its editor view (320x240 once
+// attached, which it asks its frame for) reports gestures on parameter 5 to an
+// AAX shell that hands it its host.
+#include "platform/vst3/iaaxhost.h"
 #include "platform/vst3/ivstevents.h"
 #include "platform/vst3/ivstmidimapping.h"
 #include "platform/vst3/ivstparameterchanges.h"
 #include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/pluginfactory.h"
+#include "platform/vst3/pluginview.h"
 #include "platform/vst3/singlecomponenteffect.h"
 #include "platform/vst3/unit.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #define RECORDING_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -29,6 +41,10 @@ constexpr ParamID kEditStorm = 8;
 constexpr ParamID kProgram = 9;
 constexpr UnitID kUnit = 1;
 constexpr ProgramListID kPrograms = 1;
+
+std::atomic<bool> gInsideSetState{false};
+std::atomic<int> gBlocksInsideSetState{0};
+constexpr char kStateMagic[4] = {'K', 'R', 'E', 'C'};
 
 // Whether the plug-in records: without a log it allocates nothing while it plays.
 bool Recording()
@@ -73,6 +89,41 @@ public:
 
 private:
     bool mTicked = false;
+};
+
+class RecordingView : public CPluginView, public IAAXHostNotifier
+{
+public:
+    RecordingView() : CPluginView(nullptr)
+    {
+        rect = ViewRect(0, 0, 200, 100);
+        Record("createView");
+    }
+    ~RecordingView() override { Record("view destroyed"); }
+    tresult PLUGIN_API attached(void* parent, FIDString type) override
+    {
+        const tresult result = CPluginView::attached(parent, type);
+        Record(std::string("attached ") + type + (plugFrame != nullptr ? " with frame" : " without frame"));
+        if (plugFrame != nullptr)
+        {
+            ViewRect wanted(0, 0, 320, 240);
+            rect = wanted;
+            plugFrame->resizeView(this, &wanted);
+        }
+        return result;
+    }
+    tresult PLUGIN_API setAAXHost(Vorlake::IAAXHost* inHost) override
+    {
+        if (inHost != nullptr)
+            for (const Vorlake::IAAXHost::Gesture gesture :
+                 {Vorlake::IAAXHost::kMouseDown, Vorlake::IAAXHost::kMouseDrag, Vorlake::IAAXHost::kMouseUp})
+                inHost->CallAAXHost(5, gesture);
+        return kResultOk;
+    }
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IAAXHostNotifier)
+    END_DEFINE_INTERFACES(CPluginView)
+    REFCOUNT_METHODS(CPluginView)
 };
 
 class RecordingPlugin : public SingleComponentEffect, public IMidiMapping
@@ -158,8 +209,54 @@ public:
         return result;
     }
 
+    IPlugView* PLUGIN_API createView(FIDString) override { return new RecordingView(); }
+
+    tresult PLUGIN_API getState(IBStream* state) override
+    {
+        if (state == nullptr)
+            return kInvalidArgument;
+        std::vector<char> bytes(kStateMagic, kStateMagic + 4);
+        for (ParamID id = 0; id <= kProgram; ++id)
+        {
+            const double value = getParamNormalized(id);
+            const char* raw = reinterpret_cast<const char*>(&value);
+            bytes.insert(bytes.end(), raw, raw + sizeof value);
+        }
+        if (const char* pad = std::getenv("KYV_RECORDING_STATE_PAD"))
+            bytes.resize(bytes.size() + static_cast<std::size_t>(std::atoi(pad)), 'p');
+        int32 written = 0;
+        return state->write(bytes.data(), static_cast<int32>(bytes.size()), &written);
+    }
+
+    // Takes a while, so that a block running meanwhile would be seen.
+    tresult PLUGIN_API setState(IBStream* state) override
+    {
+        if (state == nullptr)
+            return kInvalidArgument;
+        gInsideSetState.store(true);
+        char bytes[4 + 8 * (kProgram + 1)] = {};
+        int32 read = 0;
+        state->read(bytes, sizeof bytes, &read);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const bool ours = read == static_cast<int32>(sizeof bytes) && std::memcmp(bytes, kStateMagic, 4) == 0;
+        if (ours)
+            for (ParamID id = 0; id <= kProgram; ++id)
+            {
+                double value = 0.0;
+                std::memcpy(&value, bytes + 4 + 8 * id, sizeof value);
+                SingleComponentEffect::setParamNormalized(id, value);
+            }
+        gInsideSetState.store(false);
+        Record(std::string("setState ") + (ours ? "ok" : "refused") + " " + std::to_string(read));
+        if (IComponentHandler* handler = getComponentHandler(); ours && handler != nullptr)
+            handler->restartComponent(kParamValuesChanged);
+        return ours ? kResultOk : kResultFalse;
+    }
+
     tresult PLUGIN_API process(ProcessData& data) override
     {
+        if (gInsideSetState.load())
+            gBlocksInsideSetState.fetch_add(1);
         if (Recording())
             RecordBlock(data);
         for (int32 bus = 0; bus < data.numOutputs; ++bus)
@@ -230,6 +327,11 @@ public:
     ~RecordingFactory() override { gFactory = nullptr; }
 };
 } // namespace
+
+RECORDING_EXPORT int KyvRecordingBlocksInsideSetState()
+{
+    return gBlocksInsideSetState.load();
+}
 
 RECORDING_EXPORT IPluginFactory* GetPluginFactory()
 {

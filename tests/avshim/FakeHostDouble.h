@@ -90,7 +90,7 @@ public:
         outHeight = 600.0f;
     }
     void GetState(std::int32_t& ioSize, unsigned char*) override { ioSize = 60; }
-    void SetState(std::uint32_t, const unsigned char*) override {}
+    bool SetState(std::uint32_t, const unsigned char*) override { return true; }
     std::int32_t GetChannelLayout() override { return mRecord->mChannelLayout; }
     std::int32_t GetBypassParameterID() override { return mOptions.mBypassID; }
     const std::string& GetBypassParameterIDText() override

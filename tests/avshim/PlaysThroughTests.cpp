@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 using avshimtest::CommandRun;
@@ -282,4 +285,102 @@ TEST(AvshimPlays, UnderTheMasterBypassTheInputGoesStraightThrough)
                   .mStatus,
               0);
     EXPECT_EQ(avshimtest::ReadText(out), avshimtest::ReadText(input));
+}
+
+TEST(AvshimPlays, TheProductsStateTravelsInItsOwnChunk)
+{
+    ProbeFolder folder("product_chunk");
+    folder.InstallBundle(KYV_BUNDLE);
+    const std::string file = (folder.Root() / "a.chunk").string();
+    const CommandRun save = folder.Probe("chunk --param 12=0.25 --save " + Quoted(file));
+    ASSERT_EQ(save.mStatus, 0) << save.mOutput;
+    const CommandRun load = folder.Probe("chunk --load " + Quoted(file) + " --read 12");
+    ASSERT_EQ(load.mStatus, 0) << load.mOutput;
+    EXPECT_TRUE(Has(load.mOutput, "set chunk 'elck'") && Has(load.mOutput, "set chunk 'Kyv1'")) << load.mOutput;
+    EXPECT_TRUE(Has(load.mOutput, "read \"12\": result 0, value 0.25\n")) << load.mOutput;
+
+    // 'Kyv1': size N + 60, then N and the N bytes of the plug-in's state, as
+    // kyv-host saves it.
+    const std::string fresh = (folder.Root() / "b.chunk").string();
+    ASSERT_EQ(folder.Probe("chunk --save " + Quoted(fresh)).mStatus, 0);
+    const CommandRun state =
+        folder.Run(Quoted(KYV_HOST) + " state " + Quoted(KYV_BUNDLE) + " --out " + Quoted("state.bin"));
+    ASSERT_EQ(state.mStatus, 0) << state.mOutput;
+    const std::size_t n = std::filesystem::file_size(folder.Root() / "state.bin");
+    const std::string bytes = avshimtest::ReadText(fresh);
+    std::size_t at = 0;
+    bool found = false;
+    while (at + 60 <= bytes.size())
+    {
+        std::int32_t size = 0;
+        std::uint32_t length = 0;
+        std::memcpy(&size, bytes.data() + at, 4);
+        std::memcpy(&length, bytes.data() + at + 56, 4);
+        if (bytes.compare(at + 20, 4, "1vyK") == 0)
+        {
+            found = true;
+            EXPECT_EQ(static_cast<std::size_t>(size), n + 60);
+            EXPECT_EQ(length, n);
+        }
+        ASSERT_GE(size, 56);
+        at += static_cast<std::size_t>(size);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(at, bytes.size());
+}
+
+TEST(AvshimPlays, AStateChunkThatDeclaresAMillionBytesOverAHundredIsRefused)
+{
+    ProbeFolder folder("product_crafted_chunk");
+    folder.InstallBundle(KYV_BUNDLE);
+    // 'Kyv1' of size 160: the length 1000000, then 100 bytes.
+    std::string record(160, '\0');
+    const std::int32_t size = 160;
+    const std::uint32_t length = 1000000;
+    std::memcpy(record.data(), &size, 4);
+    std::memcpy(record.data() + 20, "1vyK", 4);
+    std::memcpy(record.data() + 56, &length, 4);
+    const std::filesystem::path file = folder.Root() / "crafted.chunk";
+    std::ofstream(file, std::ios::binary) << record;
+    const CommandRun before = folder.Probe("chunk --save " + Quoted((folder.Root() / "before.chunk").string()));
+    ASSERT_EQ(before.mStatus, 0) << before.mOutput;
+    const CommandRun load = folder.Probe("chunk --load " + Quoted(file.string()) + " --read 12");
+    ASSERT_EQ(load.mStatus, 0) << load.mOutput;
+    EXPECT_TRUE(Has(load.mOutput, "set chunk 'Kyv1' size 160: result -20008")) << load.mOutput;
+    // The instance keeps the state it had: its parameter reads as a fresh one's.
+    EXPECT_TRUE(Has(load.mOutput, "read \"12\": result 0, value ")) << load.mOutput;
+    const CommandRun fresh =
+        folder.Probe("chunk --save " + Quoted((folder.Root() / "fresh.chunk").string()) + " --read 12");
+    const std::string read = load.mOutput.substr(load.mOutput.find("read \"12\""));
+    EXPECT_TRUE(Has(fresh.mOutput, read.substr(0, read.find('\n')))) << fresh.mOutput;
+}
+
+TEST(AvshimPlays, ADamagedChunkFileIsNamedAndNothingIsApplied)
+{
+    ProbeFolder folder("bad_chunk_file");
+    folder.InstallBundle(KYV_BUNDLE);
+    const std::filesystem::path file = folder.Root() / "cut.chunk";
+    std::ofstream(file, std::ios::binary) << std::string("\x40\x00\x00\x00", 4) << std::string(20, '\0');
+    const CommandRun load = folder.Probe("chunk --load " + Quoted(file.string()));
+    EXPECT_NE(load.mStatus, 0);
+    EXPECT_TRUE(Has(load.mOutput, file.string() + ": a chunk header at byte 0 is cut short")) << load.mOutput;
+    EXPECT_FALSE(Has(load.mOutput, "set chunk"));
+}
+
+TEST(AvshimPlays, TheVstKindPlaysTheProductThroughItsVst2Entry)
+{
+    ProbeFolder folder("vst2_render");
+    folder.InstallVst2(KYV_BUNDLE);
+    folder.ShellLogging("fakehost notice\nbundle notice\n");
+    // The "vst" build's resource folder is named after its module.
+    std::filesystem::copy(folder.Root() / "programdata" / "Vorlake" / "avshim",
+                          folder.Root() / "programdata" / "Vorlake" / "avshim_vst2");
+    const std::string wav = (folder.Root() / "b.wav").string();
+    const CommandRun run =
+        folder.ProbeModule(AVSHIM_VST2_MODULE, "render --note 60:0:1:100 --seconds 2 --out " + Quoted(wav));
+    ASSERT_EQ(run.mStatus, 0) << run.mOutput;
+    EXPECT_TRUE(Has(run.mOutput, "## File extension      : so")) << run.mOutput.substr(0, 3000);
+    EXPECT_TRUE(Has(run.mOutput, "Audio Effect ok"));
+    EXPECT_TRUE(Has(run.mOutput, "## Vendor   : Vorlake"));
+    EXPECT_GT(avshimtest::WavRms(wav), 0.001);
 }

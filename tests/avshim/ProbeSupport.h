@@ -91,10 +91,27 @@ public:
     }
     CommandRun Probe(const std::string& inArguments, const std::string& inEnvironment = "") const
     {
+        return ProbeModule(AVSHIM_MODULE, inArguments, inEnvironment);
+    }
+    // The command (the first word of the arguments) on another shell module.
+    CommandRun ProbeModule(const std::string& inModule, const std::string& inArguments,
+                           const std::string& inEnvironment = "") const
+    {
         const std::size_t space = inArguments.find(' ');
-        return Run(Quoted(AAX_PROBE) + " " + inArguments.substr(0, space) + " " + Quoted(AVSHIM_MODULE) +
+        return Run(Quoted(AAX_PROBE) + " " + inArguments.substr(0, space) + " " + Quoted(inModule) +
                        (space == std::string::npos ? "" : inArguments.substr(space)),
                    inEnvironment);
+    }
+    // The bundle's module installed in "Common Files" as a VST 2 plug-in is:
+    // "KYV V.so" with its processor module, its resources and presets beside it.
+    void InstallVst2(const fs::path& inBundle)
+    {
+        const fs::path folder = mRoot / "programfiles" / "Common Files";
+        fs::create_directories(folder);
+        for (const char* module : {"KYV V.so", "kyvProcessor.so"})
+            fs::create_symlink(inBundle / "Contents" / "x86_64-linux" / module, folder / module);
+        fs::create_directory_symlink(inBundle / "Contents" / "Resources", folder / "resources");
+        fs::create_directory_symlink(inBundle / "Contents" / "preset", folder / "preset");
     }
 
 private:

@@ -3,6 +3,7 @@
 // SQLite the plug-in still starts and plays.
 #include "ControllerTestSupport.h"
 #include "HostTestSupport.h"
+#include "Preset/PresetData.h"
 
 #include <gtest/gtest.h>
 
@@ -151,4 +152,31 @@ TEST_F(PresetDatabaseEndToEndTest, StartUpReleasesTheUpdateClaim)
         hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / "c.bin").string(), "--settle", "0"}, mEnv);
     EXPECT_EQ(quick.exitCode, 0) << quick.err;
     EXPECT_EQ(Sqlite("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+}
+
+TEST_F(PresetDatabaseEndToEndTest, PresetsDroppedIntoAUserBankAreListedAfterTheStart)
+{
+    // The user copies five presets into a bank of their own, then starts the plug-in.
+    const fs::path bank = Database().parent_path() / "KYV V" / "User" / "Mine";
+    fs::create_directories(bank);
+    for (int i = 1; i <= 5; ++i)
+    {
+        Vorlake::JuceVorlakeLib::PresetData preset(
+            Vorlake::JuceVorlakeLib::PresetDataId("Mine", "Mine " + std::to_string(i), "Keys", "Me"));
+        preset.mId.mInstrumentId = 25;
+        ASSERT_TRUE(Vorlake::JuceVorlakeLib::PresetData::WritePresetFile(bank / ("Mine " + std::to_string(i)), preset));
+    }
+    const hosttest::RunResult result =
+        hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / "s.bin").string(), "--settle", "3000"}, mEnv);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::size_t factoryFiles = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(mBundle / "Contents" / "preset" / "KYV V" / "Factory"))
+        factoryFiles += entry.is_regular_file() && entry.path().filename().string()[0] != '.' ? 1 : 0;
+    EXPECT_EQ(factoryFiles, 18u);
+    const std::string join = "SELECT COUNT(*) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE ";
+    EXPECT_EQ(Sqlite(join + "p.factory = 1"), std::to_string(factoryFiles));
+    EXPECT_EQ(Sqlite(join + "p.factory = 0 AND p.name = 'Mine'"), "5");
+    EXPECT_EQ(Sqlite("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Featured"), std::to_string(factoryFiles)) << "the featured ranks follow";
+    EXPECT_TRUE(fs::is_regular_file(Database().parent_path() / "Shared" / "Tags" / "Red.json"));
 }

@@ -685,9 +685,12 @@ TEST_F(ControllerStateTest, APresetLoadRepairsBrokenMacrosAndAHostStateComesBack
     }
 
     auto second = Make();
+    const std::uint64_t generation = second->GetParamMappingMgr().GetSnapshotGeneration();
     ASSERT_EQ(Load(*second, saved), kResultOk);
     JuceMessagePump::DispatchPending();
     EXPECT_FLOAT_EQ(second->GetParamValueById(minimum), -0.5f) << "a host state is applied as saved";
+    // The audio side gets the restored mappings in one snapshot, never half of them.
+    EXPECT_EQ(second->GetParamMappingMgr().GetSnapshotGeneration(), generation + 1);
     EXPECT_TRUE(Save(*second) == saved) << "the restored state saves back differently";
 
     // The same values as a preset file: its load repairs the macro.

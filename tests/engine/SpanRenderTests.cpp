@@ -225,6 +225,21 @@ TEST(SpanRender, MatchesTheFrameRenderBitForBit)
          [=](kyvProcessor& p) { opSet(p, 1, P::kOpFeedback, 0.6f);
                                 for (int op : {2, 3, 4})
                                     opSet(p, op, P::kOpOutputLevel, 0.0f); }},
+        // Slow decays whose attenuation stays for whole spans (such voices
+        // and operators render as holding ones): sixteen unison voices
+        // with operator 6 a loop of one, some operators slower than others.
+        {"steady-attenuations", {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0x20},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 6.0f / 7.0f); Set(p, P::kNumUnison, 3.5f / 32);
+                                for (int op = 0; op < 6; ++op)
+                                {
+                                    const float rates[4] = {0.95f, op < 3 ? 0.15f : 0.35f, 0.2f, 0.9f};
+                                    const float levels[4] = {1.0f, 0.5f, 0.8f, 0.0f};
+                                    for (int k = 0; k < 4; ++k)
+                                    {
+                                        Set(p, P::OpEnvIndex(op, P::kEnvKyvRate1 + k), rates[k]);
+                                        Set(p, P::OpEnvIndex(op, P::kEnvKyvLevel1 + k), levels[k]);
+                                    }
+                                } }},
         // A loop across operators and a filter: frame by frame inside spans.
         {"loop-and-filter", {0x01, 0x02, 0x04, 0x08, 0, 0, 0x04},
          [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.7f); opSet(p, 0, P::kOpFilter, 1.0f);
@@ -356,6 +371,43 @@ std::vector<float> Convert(float inHostRate)
         out.insert(out.end(), right, right + 32);
     }
     return out;
+}
+
+TEST(SpanRender, EveryCarrierBypassedMidNoteMatchesTheFrameRender)
+{
+    // Six carriers feeding back on themselves with slow decays (spans in
+    // which the attenuations stay), then all of them bypassed: a voice whose
+    // every carrier is bypassed stops being rendered, though its envelopes
+    // run on, and a bypassed carrier would pass its feedback history.
+    const SpanCase c{"bypassed-carriers", {0x3F, 0, 0, 0, 0, 0, 0}, [](kyvProcessor& p) {
+                         for (int op = 0; op < 6; ++op)
+                         {
+                             Set(p, P::OpIndex(op, P::kOpFeedback), 0.7f);
+                             const float rates[4] = {0.95f, 0.2f, 0.2f, 0.9f};
+                             const float levels[4] = {1.0f, 0.5f, 0.8f, 0.0f};
+                             for (int k = 0; k < 4; ++k)
+                             {
+                                 Set(p, P::OpEnvIndex(op, P::kEnvKyvRate1 + k), rates[k]);
+                                 Set(p, P::OpEnvIndex(op, P::kEnvKyvLevel1 + k), levels[k]);
+                             }
+                         }
+                     }};
+    const std::vector<Action> actions = {{450, [](kyvProcessor& p) {
+                                              for (int op = 0; op < 6; ++op)
+                                                  p.Voices().SetOperatorParam(op, P::kOpOscBypass, 1.0f);
+                                          }}};
+    for (bool vector : {false, true})
+    {
+        VoiceEngine::SetVectorKernels(vector);
+        const std::vector<float> reference = Render(c, 0, actions);
+        for (int span : {5, 64})
+        {
+            const long d = FirstDifference(Render(c, span, actions), reference);
+            EXPECT_EQ(d, -1) << (vector ? "vector" : "plain") << ", spans of " << span << ": first difference at frame "
+                             << d / 2;
+        }
+    }
+    VoiceEngine::SetVectorKernels(true);
 }
 
 TEST(SpanRender, VectorRateConversionGivesTheSameBits)

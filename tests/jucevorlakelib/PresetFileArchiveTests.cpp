@@ -120,6 +120,31 @@ TEST(PresetArchiveTest, NonFiniteValuesAreWrittenAsZero)
     EXPECT_FALSE(preset.IsDifferentFrom(Read(text)));
 }
 
+// Writing a preset that must stay as it is (a state shared with the save
+// that built it) gives the same bytes, larger than one buffer of the writer,
+// and changes nothing in the preset.
+TEST(PresetArchiveTest, AConstPresetIsWrittenAsTheSameBytesAndStaysAsItIs)
+{
+    PresetData preset(PresetDataId("Pack", "Name", "Lead", "Ann"));
+    preset.mId.mMetadata["Tags"] = "old";
+    preset.mSlotIds = {PresetDataId("Slot", "One", "Keys", "Bo")};
+    for (int i = 0; i < 5000; ++i)
+        preset.mValues["Param " + std::to_string(i)] = static_cast<float>(i) / 5000.0f;
+    preset.mValues["Broken"] = std::numeric_limits<float>::quiet_NaN();
+    preset.mData["Long"] = std::string(100000, 'x');
+    const PresetData original = preset;
+
+    std::ostringstream constStream;
+    WritePresetDataToStream(constStream, static_cast<const PresetData&>(preset));
+    EXPECT_TRUE(std::isnan(preset.mValues.at("Broken")));
+    EXPECT_EQ(preset.mId.mMetadata, original.mId.mMetadata);
+    EXPECT_EQ(preset.mSlotIds[0].mMetadata, original.mSlotIds[0].mMetadata);
+
+    const std::string written = Write(preset);
+    EXPECT_GT(written.size(), 150000u);
+    EXPECT_EQ(constStream.str(), written);
+}
+
 PresetDataId RichId(const std::string& inName)
 {
     PresetDataId id("Pack With Spaces", inName, "Lead", "Ann");

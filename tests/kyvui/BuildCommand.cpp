@@ -260,6 +260,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     std::vector<std::array<std::string, 3>> midiAssignments;
     std::vector<std::string> midiLearners;
     std::vector<int> menuAnswers;
+    std::string samplesRoot;
     while (ioArguments.More())
     {
         const std::string option = ioArguments.Next();
@@ -324,6 +325,9 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             menuAnswers.push_back(std::stoi(ioArguments.Next()));
         else if (option == "--set-data")
             dataWrites.push_back(ioArguments.Next());
+        // The samples folder the probe samples manager gives (sample browsers).
+        else if (option == "--samples-root")
+            samplesRoot = ioArguments.Next();
         else if (option == "--resources")
             // A further resources folder, searched after the GUI file's own
             // (fonts, images): fixtures use the product's glyph font from it.
@@ -346,6 +350,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     ParameterModel model = description.empty() ? ParameterModel() : ParameterModel::FromDescription(description);
     testsupport::ProbeHistory history(model);
     kyvtest::ProbeSamplesManager samplesManager;
+    samplesManager.mSamplesFolder = samplesRoot;
     midilearntest::TestMidiManager midiManager;
     for (const auto& [name, controller, channel] : midiAssignments)
         midiManager.Assign(model.FindId(name), std::stoi(controller), std::stoi(channel));

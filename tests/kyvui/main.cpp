@@ -10,7 +10,7 @@
 //   kyvui colour TEXT [--const NAME=ARGB]...
 //   kyvui build GUI.xml [--desc DESC.xml] [--call 'C.Slot(a)']... [--dump-tree J] [--png P] [--resize WxH]
 //               [--flags F] [--slot N] [--resources DIR] [--resolution R] [--display-scale S] [--stored-skin NAME]
-//               [--trace-signals] [--set-data PARAM=HEX]...
+//               [--trace-signals] [--set-data PARAM=HEX]... [--samples-root DIR]
 //   kyvui hash TAG... | kyvui tags
 //   kyvui attrs CLASS [--only NAME...]   (CLASS: smartcomponent, drawable)
 // constants: --string N=V, --double N=V, --colour N=V (any number, in order).

@@ -17,6 +17,12 @@
 //       (the result query: "sql TEXT", "value V" per bound value, one line per
 //       row "key<TAB>name<TAB>pack<TAB>search_found", then "rows N" as read into
 //       the model's results)
+//   kyv-presetdb result DB --dump rows|sql|matching [--filter CATEGORY=NAME[,NAME...]]... [--search T]
+//       [--scope N] [--sort K[,DESC]] [--then K[,DESC]] [--favorites-first] [--featured] [--random]
+//       (the browser controller's result query with its filters: CATEGORY is
+//       pack, type, subtype, characteristic, designer, artist or variation;
+//       rows: "name<TAB>pack<TAB>liked" a row; sql: "sql TEXT" and "value V"
+//       per bound value; matching: "Category<TAB>name" per matching name)
 //   kyv-presetdb filter DB --category C [--select N,...] [--all] [--instruments NAME,...]
 //       [--dump entries|condition|matching|query]
 //       (one filter of the browser over the file: C is a member name of the
@@ -30,21 +36,34 @@
 //       (the browser controller's start-up on the file: "decision
 //       other|background|foreground", "previous V", "age S", "timer MS" (0:
 //       none), then, once the controller is gone, "DBUpdate V")
+//   kyv-presetdb write-preset FILE BANK NAME [TYPE] [DESIGNER]
+//       (a user preset file of this instrument, as the preset manager saves it)
+//   kyv-presetdb populate ROOT [--foreground] [--abort-after N] [--resources DIR] [--existed 0|1]
+//       (the start-up population of ROOT/db.db3 from the preset folders of
+//       ROOT: "decision ...", "background 0|1" once the pass ended, "changed
+//       0|1", "rows N" (Preset_Id), "DBUpdate V", "UpdateCounter V"; DIR
+//       holds descriptions.xml)
 //
 // Results go to standard output; log lines of the "database" category go to
 // standard error (errors only; --verbose adds every statement).
 #include "Preset/IPresetParamWrapper.h"
+#include "Preset/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Vorlake::JuceVorlakeLib::Database;
@@ -55,7 +74,9 @@ namespace
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: kyv-presetdb open|sql|status|catalogue|add-preset|featured|result|filter|init DB ... (see the "
+                 "usage: kyv-presetdb "
+                 "open|sql|status|catalogue|add-preset|featured|result|filter|init|populate|write-preset DB ... (see "
+                 "the "
                  "source's head)\n");
     return 2;
 }
@@ -344,6 +365,143 @@ int Init(const std::string& inPath, const std::vector<std::string>& inArgs)
     return 0;
 }
 
+// The browser controller's member name of a --filter category.
+std::string FilterMember(const std::string& inKey)
+{
+    static const std::map<std::string, std::string> names = {
+        {"pack", "Packs"},          {"type", "Types"},
+        {"subtype", "Subtypes"},    {"characteristic", "Characteristics"},
+        {"designer", "Designers"},  {"artist", "Artists"},
+        {"variation", "Variations"}};
+    const auto found = names.find(inKey);
+    return found != names.end() ? found->second : inKey;
+}
+
+int ControllerResult(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    using Vorlake::JuceVorlakeLib::PresetBrowserController;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetBrowserController controller(inPath, nullptr, {"KYV V"});
+    controller.InitFilterControllers();
+    controller.UpdateSmartFilledControllers(false, true);
+    Vorlake::JuceVorlakeLib::ResultQuerySettings settings;
+    std::string dump;
+    const auto sortKey = [](const std::string& inText, int& outKey, bool& outDescending) {
+        outKey = std::atoi(inText.c_str());
+        const std::size_t comma = inText.find(',');
+        outDescending =
+            comma != std::string::npos && (inText.substr(comma + 1) == "DESC" || inText.substr(comma + 1) == "desc");
+    };
+    for (std::size_t i = 0; i < inArgs.size(); ++i)
+    {
+        const std::string& arg = inArgs[i];
+        const bool hasValue = i + 1 < inArgs.size();
+        if (arg == "--dump" && hasValue)
+            dump = inArgs[++i];
+        else if (arg == "--filter" && hasValue)
+        {
+            const std::string& filter = inArgs[++i];
+            const std::size_t equal = filter.find('=');
+            Vorlake::JuceVorlakeLib::SmartFilledController* controllerOf =
+                equal == std::string::npos ? nullptr
+                                           : controller.GetFilterByName(FilterMember(filter.substr(0, equal)));
+            if (controllerOf == nullptr)
+            {
+                std::fprintf(stderr, "kyv-presetdb: unknown filter \"%s\"\n", filter.c_str());
+                return 2;
+            }
+            for (const std::string& name : SplitNames(filter.substr(equal + 1)))
+                controllerOf->ToggleSelectedName(name, true, false);
+        }
+        else if (arg == "--search" && hasValue)
+            settings.mSearchText = inArgs[++i];
+        else if (arg == "--scope" && hasValue)
+            settings.mBrowseScope = std::atoi(inArgs[++i].c_str());
+        else if (arg == "--sort" && hasValue)
+            sortKey(inArgs[++i], settings.mSortColumn, settings.mSortDescending);
+        else if (arg == "--then" && hasValue)
+            sortKey(inArgs[++i], settings.mSecondarySortColumn, settings.mSecondarySortDescending);
+        else if (arg == "--favorites-first")
+            settings.mFavoritesFirst = true;
+        else if (arg == "--featured")
+            settings.mFeaturedOrder = true;
+        else if (arg == "--random")
+            controller.mRandomOrder = true;
+        else
+            return Usage();
+    }
+    controller.filterPresetList(settings.mSearchText, settings.mBrowseScope, settings.mFavoritesFirst,
+                                settings.mFeaturedOrder, settings.mSortColumn, settings.mSortDescending,
+                                settings.mSecondarySortColumn, settings.mSecondarySortDescending);
+    if (dump == "rows")
+        for (const auto& entry : controller.GetModel()->GetResults())
+            std::printf("%s\t%s\t%d\n", entry.mId.mName.c_str(), entry.mId.mPack.c_str(), entry.mId.mFavorite ? 1 : 0);
+    else if (dump == "sql")
+    {
+        const auto query = controller.BuildFilterQuery();
+        std::printf("sql %s\n", query.mSql.c_str());
+        for (const auto& value : query.mValues)
+            std::printf("value %s\n", value.GetText().c_str());
+    }
+    else if (dump == "matching")
+        for (const std::string& category : Vorlake::JuceVorlakeLib::GetFilterCategoryNames())
+            for (const std::string& name : controller.GetFilterByName(category)->GetMatchingNames())
+                std::printf("%s\t%s\n", category.c_str(), name.c_str());
+    else
+        return Usage();
+    return 0;
+}
+
+int Populate(const std::string& inRoot, const std::vector<std::string>& inArgs)
+{
+    using Vorlake::JuceVorlakeLib::PresetBrowserController;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    if (const std::string resources = Option(inArgs, "--resources"); !resources.empty())
+        Vorlake::Resources::GetInstance()->SetResourcesFolder(resources);
+    const std::string path = inRoot + "/db.db3";
+    {
+        PresetBrowserController controller(path, nullptr, {"KYV V"});
+        if (const std::string existed = Option(inArgs, "--existed"); !existed.empty())
+            controller.SetDatabaseExisted(existed != "0");
+        else
+            controller.SetDatabaseExisted(std::filesystem::exists(path));
+        if (const std::string rows = Option(inArgs, "--abort-after"); !rows.empty())
+            controller.SetAbortAfterRows(std::atoi(rows.c_str()));
+        controller.Initialize(true, !Flag(inArgs, "--foreground"), false);
+        while (controller.HasPopulateTask() && !controller.IsPopulateTaskReady())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::printf("decision %s\nbackground %d\nchanged %d\n",
+                    controller.GetClaimDecision() == PresetBrowserController::ClaimDecision::OtherInstance
+                        ? "other"
+                        : "populated",
+                    controller.IsPopulateInBackground() ? 1 : 0, controller.IsDatabaseChanged() ? 1 : 0);
+    }
+    PresetBrowserModel model(path, {});
+    std::string value;
+    std::string counter;
+    std::uint64_t timestamp = 0;
+    model.GetStatus(PresetBrowserModel::kUpdateStatus, value, timestamp);
+    model.GetStatus(PresetBrowserModel::kUpdateCounterStatus, counter, timestamp);
+    std::printf("rows %d\nDBUpdate %s\nUpdateCounter %s\n",
+                model.GetDatabase().executeInt("SELECT count(*) FROM Preset_Id"), value.c_str(), counter.c_str());
+    return 0;
+}
+
+int WritePreset(const std::string& inFile, const std::vector<std::string>& inArgs)
+{
+    using Vorlake::JuceVorlakeLib::PresetData;
+    using Vorlake::JuceVorlakeLib::PresetDataId;
+    if (inArgs.size() < 2)
+        return Usage();
+    PresetData preset(PresetDataId(inArgs[0], inArgs[1], inArgs.size() > 2 ? inArgs[2] : "Keys",
+                                   inArgs.size() > 3 ? inArgs[3] : "Custom"));
+    preset.mId.mInstrumentId = Vorlake::JuceVorlakeLib::PresetBrowserController::kInstrumentId;
+    const std::filesystem::path file(inFile);
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    return PresetData::WritePresetFile(file, preset) ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -363,6 +521,7 @@ int main(int argc, char** argv)
     CLog* log = CLog::GetInstance();
     log->SetLogInRelease(true, false);
     log->SetCategoryLevel("database", verbose ? kLogNotice : kLogError);
+    log->SetCategoryLevel("preset", kLogError);
     const std::string command = args[0];
     const std::string path = args[1];
     const std::vector<std::string> rest(args.begin() + 2, args.end());
@@ -381,11 +540,15 @@ int main(int argc, char** argv)
         if (command == "featured")
             return Featured(path, rest);
         if (command == "result")
-            return Result(path, rest);
+            return Flag(rest, "--dump") ? ControllerResult(path, rest) : Result(path, rest);
         if (command == "filter")
             return Filter(path, rest);
         if (command == "init")
             return Init(path, rest);
+        if (command == "write-preset")
+            return WritePreset(path, rest);
+        if (command == "populate")
+            return Populate(path, rest);
     }
     catch (const std::exception& error)
     {

@@ -203,6 +203,30 @@ inline std::vector<std::string> Rows(Database& inDatabase, const std::string& in
     return rows;
 }
 
+// The fixture banks: A (user) and B (factory), three presets each.
+inline const fs::path kFixtureBanks = fs::path(KYV_FIXTURES_DIR) / "presetdb";
+
+// Enters every preset file of the fixture tree into the file, as a scan does.
+inline void AddFixturePresets(const std::string& inDatabase)
+{
+    PresetBrowserModel model(inDatabase, {"KYV V"});
+    model.AddInstrumentsAndVariations({25});
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(kFixtureBanks))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files)
+    {
+        Vorlake::JuceVorlakeLib::PresetDataId id;
+        ASSERT_TRUE(Vorlake::JuceVorlakeLib::PresetData::ReadPresetId(file, id, 0)) << file;
+        const int key = model.AddOrUpdatePreset(id, file.string(), id.mSaveTime);
+        ASSERT_NE(key, 0) << file;
+        auto characteristics = model.GetCharacteristics();
+        model.LinkPresetToCharacteristics(id.mCharacteristics, key, characteristics);
+    }
+}
+
 class PresetDbTest : public ::testing::Test
 {
 protected:

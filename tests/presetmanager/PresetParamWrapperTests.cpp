@@ -323,6 +323,53 @@ TEST_F(PresetParamWrapperTest, CaptureStoresPresetValuesAndLeavesOutDefaultsRese
     EXPECT_FLOAT_EQ(preset.mValues.at("Omit"), 0.71f);
 }
 
+// A capture walks the preset's maps once along a kept plan; it must give what
+// BeforeRead and one ReadValue per listed id give, in every context, for every
+// part, with keys of no parameter, slot keys and values that come and go with
+// their defaults, and after a slot changes its instrument.
+TEST_F(PresetParamWrapperTest, ACaptureInOnePassEqualsTheWalkOfSingleSteps)
+{
+    const std::vector<std::pair<const char*, std::function<void(PresetParamWrapper&)>>> contexts = {
+        {"clear", [](PresetParamWrapper& w) { w.ClearContext(); }},
+        {"capture", [](PresetParamWrapper& w) { w.SelectCaptureContext({}, 0, 0); }},
+        {"state", [](PresetParamWrapper& w) { w.SetFilterMask(kParamSavedInState); }},
+        {"transfer", [](PresetParamWrapper& w) { w.SelectTransferContext({}, 0, 0); }},
+    };
+    PresetData& current = mManager->GetCurrentPresetForEdit();
+    current.mValues = {{"Omit", 0.1f},    {"StateOnly", 0.5f},           {"ResetOnLoad", 0.5f},
+                       {"Unknown", 0.2f}, {"zz after every name", 0.3f}, {MakeSlotParamName(1, "Cutoff"), 0.4f}};
+    current.mData = {{"Blob", "old"}, {"VarBlob", "old"}, {"Free text", "kept"}};
+    const auto stepByStep = [&](std::uint32_t inPart) {
+        PresetData preset = mManager->GetCurrentPreset();
+        mWrapper->BeforeRead(preset, inPart, 0);
+        for (std::uint32_t id : mWrapper->GetParamIds(inPart, 0))
+            mWrapper->ReadValue(preset, id, 0);
+        return preset;
+    };
+    const auto compare = [&](const char* inWhen) {
+        for (const auto& [name, select] : contexts)
+            for (std::uint32_t part = 0; part < 3; ++part)
+            {
+                SCOPED_TRACE(std::string(inWhen) + ", context " + name + ", part " + std::to_string(part));
+                select(*mWrapper);
+                const PresetData expected = stepByStep(part);
+                const PresetData captured = mWrapper->GetPresetData(part);
+                EXPECT_EQ(captured.mValues, expected.mValues);
+                EXPECT_EQ(captured.mData, expected.mData);
+            }
+    };
+    compare("one slot");
+    mController->PutInstrument(1, kTestInstrument);
+    mController->PutInstrument(2, kBareInstrument);
+    compare("three slots");
+    // The plans are kept: values that reach or leave their defaults still count.
+    mController->SetFloat(VstId(kOmit), 0.7f);
+    mController->SetFloat(VstId(kCutoff, 1), 0.55f);
+    compare("other values");
+    mController->PutInstrument(1, kBareInstrument);
+    compare("slot 1 changed");
+}
+
 TEST_F(PresetParamWrapperTest, PartLoadsUseSlotKeysAndAnUnnamedPartSkipsConversion)
 {
     mController->PutInstrument(1, kTestInstrument);

@@ -42,6 +42,25 @@ protected:
         return std::make_unique<kyvtest::TestMCBBrowserBuilder>(mRoot.get(), mModel);
     }
     void Write(const std::string& inName, const std::string& inText) { std::ofstream(mFolder / inName) << inText; }
+    // One column of the tree text's entries ("Strings" selected), rows made
+    // from the given item element.
+    kyvtest::TestMCBBrowser& MakeColumn(const std::string& inTree, const std::string& inItem)
+    {
+        Write("tree.txt", inTree);
+        const bool built = Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
+          list-container="Row" default-item="Strings" animation-duration-ms="0">
+        <smartcomponent title="Row" x="0" y="0" w="400" h="300">
+          <MCBBrowserlistcontainer title="Col" x="0" y="0" w="200" h="300"/>
+        </smartcomponent>)" + inItem +
+                                 R"(
+      </mcbtestbrowser>
+      <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)");
+        if (!built)
+            throw std::runtime_error(Error());
+        auto& browser = Get<kyvtest::TestMCBBrowser>("Browser");
+        browser.OpenComponent();
+        return browser;
+    }
     // A browser over the tree text (one "A/B/c" path per line) with the given attributes.
     kyvtest::TestMCBBrowser& Make(const std::string& inTree, const std::string& inAttributes)
     {
@@ -393,21 +412,12 @@ TEST_F(MCBBrowserTest, ConversionFileChoosesImagesAndIcons)
     std::ofstream(mFolder / "icons" / "violin.svg")
         << R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)";
     Write("conversion.txt", "strings;strings_bg;violin\n;ignored;line\nshort;line\n");
-    Write("tree.txt", "Strings\nBrass\n");
-    ASSERT_TRUE(Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
-          list-container="Row" default-item="Strings" animation-duration-ms="0">
-        <smartcomponent title="Row" x="0" y="0" w="400" h="300">
-          <MCBBrowserlistcontainer title="Col" x="0" y="0" w="200" h="300"/>
-        </smartcomponent>
-        <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col" image-folder="img"
+    auto& browser = MakeColumn(
+        "Strings\nBrass\n",
+        R"(        <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col" image-folder="img"
             image-extension=".png" image-is-background="1" icon-folder="icons" item-conversion-file="conversion.txt">
           <smartcomponent title="Item_ItemIcon" x="2" y="2" w="20" h="20"/>
-        </MCBBrowsertextitem>
-      </mcbtestbrowser>
-      <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"))
-        << Error();
-    auto& browser = Get<kyvtest::TestMCBBrowser>("Browser");
-    browser.OpenComponent();
+        </MCBBrowsertextitem>)");
     Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
     // Brass sorts nowhere (the test browser keeps file order): Strings is row 0.
     const auto& strings = dynamic_cast<const Vorlake::JuceVorlakeLib::MCBBrowserItem&>(*column.GetItem(0));
@@ -428,27 +438,79 @@ TEST_F(MCBBrowserTest, ConversionFileChoosesImagesAndIcons)
     EXPECT_TRUE(ends(brass.GetItemIconPath(), "vorlake.svg"));
 }
 
+TEST_F(MCBBrowserTest, EntryIconColoursFollowTheRowState)
+{
+    auto& browser = MakeColumn("Strings\nBrass\nKeys\n",
+                               R"(        <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col">
+          <smartcomponent title="Item_ItemIcon" x="2" y="2" w="20" h="20" text-color="#102030"
+              hover-text-color="#405060" disable-text-color="#708090"/>
+        </MCBBrowsertextitem>)");
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
+    using Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent;
+    const auto colours = [&column](std::int64_t inRow) {
+        const auto* item = dynamic_cast<const Vorlake::JuceVorlakeLib::MCBBrowserItem*>(column.GetItem(inRow));
+        EXPECT_NE(item, nullptr);
+        const SmartComponent* icon = item != nullptr ? item->GetItemIcon() : nullptr;
+        EXPECT_NE(icon, nullptr);
+        if (icon == nullptr)
+            return std::pair<std::uint32_t, std::uint32_t>{};
+        return std::pair{icon->GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook).getARGB(),
+                         icon->GetLookColour(SmartComponent::kTextColour, SmartComponent::kHoverLook).getARGB()};
+    };
+    constexpr std::uint32_t lit = 0xFF102030, hover = 0xFF405060, dim = 0xFF708090;
+    using Pair = std::pair<std::uint32_t, std::uint32_t>;
+    // The default entry is selected: its icon lit in both looks; a plain row
+    // dimmed, lit on hover.
+    EXPECT_EQ(colours(0), (Pair{lit, lit}));
+    EXPECT_EQ(colours(1), (Pair{dim, hover}));
+    // Pre-selecting another row dims its icon even under the pointer.
+    column.PreSelect(1);
+    EXPECT_EQ(colours(1), (Pair{dim, dim}));
+    EXPECT_EQ(colours(0), (Pair{lit, lit}));
+    column.Select(2, true);
+    EXPECT_EQ(colours(0), (Pair{dim, hover}));
+    EXPECT_EQ(colours(1), (Pair{dim, hover}));
+    EXPECT_EQ(colours(2), (Pair{lit, lit}));
+}
+
+TEST_F(MCBBrowserTest, PreSelectedRowIsScrolledIntoView)
+{
+    std::string tree;
+    for (int i = 0; i < 100; ++i)
+        tree += "Strings" + std::to_string(i) + "\n";
+    tree += "Strings\n";
+    // 10 rows of 30 px visible; the default entry is the last of 101.
+    auto& browser =
+        MakeColumn(tree, R"(<MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col"/>)");
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
+    const auto visible = [&column](std::int64_t inRow) {
+        const int top = column.GetViewport().getViewPositionY();
+        const int y = static_cast<int>(inRow) * 30;
+        return y >= top && y + 30 <= top + column.GetViewport().getHeight();
+    };
+    ASSERT_EQ(column.GetPreSelectedIndex(), 100);
+    EXPECT_TRUE(visible(100)) << column.GetViewport().getViewPositionY();
+    ASSERT_NE(column.GetItem(100), nullptr);
+    // Stepping up past the top of the view brings the new row in.
+    column.GetViewport().setViewPosition(0, 0);
+    column.PreSelect(40);
+    column.ScrollToPreSelected(false, false);
+    EXPECT_TRUE(visible(40)) << column.GetViewport().getViewPositionY();
+    column.PreSelect(20);
+    column.ScrollToPreSelected(false, true);
+    EXPECT_TRUE(visible(20)) << column.GetViewport().getViewPositionY();
+}
+
 TEST_F(MCBBrowserTest, UnreadableConversionFileIsLoggedAndItemsStillWork)
 {
     fs::create_directories(mFolder / "conversion_folder");
     sctest::GuiLog log;
-    Write("tree.txt", "Strings\n");
-    ASSERT_TRUE(Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
-          list-container="Row" default-item="Strings" animation-duration-ms="0">
-        <smartcomponent title="Row" x="0" y="0" w="400" h="300">
-          <MCBBrowserlistcontainer title="Col" x="0" y="0" w="200" h="300"/>
-        </smartcomponent>
-        <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col"
-            item-conversion-file="conversion_folder"/>
-      </mcbtestbrowser>
-      <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"))
-        << Error();
+    auto& browser = MakeColumn("Strings\n", R"(<MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30"
+        list-names="Col" item-conversion-file="conversion_folder"/>)");
     bool logged = false;
     for (const std::string& text : log.TextsOf("gui"))
         logged = logged || text.rfind("The item conversion file is not valid ", 0) == 0;
     EXPECT_TRUE(logged);
-    auto& browser = Get<kyvtest::TestMCBBrowser>("Browser");
-    browser.OpenComponent();
     ASSERT_NE(browser.GetLists()[0]->GetItem(0), nullptr);
     EXPECT_EQ(browser.GetLists()[0]->GetItem(0)->GetText(), "Strings");
 }

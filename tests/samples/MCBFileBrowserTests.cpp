@@ -207,17 +207,35 @@ TEST_F(MCBFileBrowserTest, PathWrittenFromOutsideSelectsItsFile)
     mModel.SetDataSize(path, 512);
     Touch("lib/User/Loops/take 10.wav");
     auto& browser = Make(R"(extensions=".wav"><multiple_params param="Path" title="selected-item"/)");
-    SignalJournal<void(const std::string&), std::string> paths(browser, "ItemPathChanged",
-                                                               [](const std::string& inPath) { return inPath; });
+    const auto text = [](const std::string& inText) { return inText; };
+    using Journal = SignalJournal<void(const std::string&), std::string>;
+    Journal paths(browser, "ItemPathChanged", text);
+    Journal names(browser, "ItemNameChanged", text);
+    Journal parents(browser, "ParentItemNameChanged", text);
+    Journal tops(browser, "FirstColumnItemNameChanged", text);
     const std::string take10 = (mFolder / "lib" / "User" / "Loops" / "take 10.wav").string();
     mModel.SetData(path, take10.data(), take10.size(), true);
     ASSERT_NE(browser.GetSelectedNode(), nullptr);
     EXPECT_EQ(browser.GetSelectedNode()->GetPath(false), take10);
+    EXPECT_FALSE(browser.IsFallbackSelection());
     EXPECT_EQ(paths.mValues, (std::vector<std::string>{take10}));
-    // A path of no file changes nothing.
+    EXPECT_EQ(names.mValues, (std::vector<std::string>{"take 10"}));
+    EXPECT_EQ(parents.mValues, (std::vector<std::string>{"Loops"}));
+    EXPECT_EQ(tops.mValues, (std::vector<std::string>{"Loops"}));
+
+    // A path of no file shows the first file, announces no file and names the
+    // missing one; the parameter keeps what was written.
     const std::string none = (mFolder / "lib" / "User" / "none.wav").string();
     mModel.SetData(path, none.data(), none.size(), true);
-    EXPECT_EQ(browser.GetSelectedNode()->GetPath(false), take10);
+    ASSERT_NE(browser.GetSelectedNode(), nullptr);
+    EXPECT_TRUE(browser.IsFallbackSelection());
+    EXPECT_EQ(browser.GetSelectedNode()->GetPath(false), (mFolder / "lib" / "Factory" / "Drums" / "kick.wav").string());
+    EXPECT_EQ(paths.mValues.back(), "");
+    EXPECT_EQ(names.mValues.back(), "none");
+    EXPECT_EQ(parents.mValues.back(), "");
+    EXPECT_EQ(tops.mValues.back(), "");
+    const std::vector<std::uint8_t> kept = mModel.GetData(path);
+    EXPECT_EQ(std::string(kept.begin(), std::find(kept.begin(), kept.end(), std::uint8_t{0})), none);
 }
 
 TEST_F(MCBFileBrowserTest, ListingRulesAndOrder)

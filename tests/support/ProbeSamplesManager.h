@@ -50,6 +50,9 @@ public:
         mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), inListener), mListeners.end());
     }
     std::vector<std::string> GetUserSampleFolders() const override { return {}; }
+    // The instrument's samples folder as the probe is told it (kyvui --samples-root).
+    std::string GetSamplesFolder() const override { return mSamplesFolder; }
+    std::string mSamplesFolder;
     std::string GetSamplePath(int inParamId) const override
     {
         const auto it = mPaths.find(inParamId);

@@ -4,9 +4,11 @@
 #include "Avshim_Parameters.h"
 #include "basictools/Log.h"
 #include "platform/vst3/iplugview.h"
+#include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/stringconvert.h"
 #include "vst3/CHandleMidi.h"
+#include "vst3/StateBlock.h"
 
 #include <cstring>
 #include <map>
@@ -19,13 +21,17 @@ namespace
 constexpr const char* kCategory = "fakehost";
 constexpr const char* kAudioModuleClass = "Audio Module Class";
 // The size the effect reports for a state of N bytes: N, its 4-byte length and the 56-byte chunk header.
-constexpr std::int32_t kStateOverhead = 60;
+constexpr std::int32_t kStateOverhead = StateBlock::kOverhead;
 
-// The frame the editor view resizes the AAX window through.
+// The frame the editor view resizes the AAX window through; it also offers
+// the host's run loop, which the editor's toolkit runs on.
 class CPlugFrame final : public IPlugFrame
 {
 public:
-    explicit CPlugFrame(AAX_IViewContainer* inContainer) : mContainer(inContainer) {}
+    CPlugFrame(AAX_IViewContainer* inContainer, Linux::IRunLoop* inRunLoop)
+        : mContainer(inContainer), mRunLoop(inRunLoop)
+    {
+    }
 
     tresult PLUGIN_API queryInterface(const TUID inIID, void** outObject) override
     {
@@ -35,6 +41,12 @@ public:
         {
             addRef();
             *outObject = static_cast<IPlugFrame*>(this);
+            return kResultOk;
+        }
+        if (mRunLoop != nullptr && FUnknownPrivate::iidEqual(inIID, Linux::IRunLoop::iid))
+        {
+            mRunLoop->addRef();
+            *outObject = mRunLoop;
             return kResultOk;
         }
         *outObject = nullptr;
@@ -68,6 +80,7 @@ private:
     ~CPlugFrame() = default;
     std::atomic<uint32> mCount{1};
     AAX_IViewContainer* mContainer;
+    Linux::IRunLoop* mRunLoop;
 };
 
 // The class of category "Audio Module Class", else the last one read.
@@ -116,9 +129,12 @@ CFakeHostVST3::CFakeHostVST3(Avshim_Parameters* inOwner, const std::string& inMo
 CFakeHostVST3::~CFakeHostVST3()
 {
     CLog::Write(kCategory, kLogInfo, KYV_LOG_HERE);
-    // The module goes last: nothing of it may be used after it is unloaded.
-    mVst3Loader.reset();
+    // An editor still open goes before its controller; the module goes last:
+    // nothing of it may be used after it is unloaded.
+    if (mPlugFrame)
+        CloseGUI();
     mView = nullptr;
+    mVst3Loader.reset();
     mFactory = nullptr;
     mLibrary.reset();
 }
@@ -257,32 +273,48 @@ void CFakeHostVST3::CreateGUI(AAX_IViewContainer* inContainer)
         CLog::Write("gui", kLogError, KYV_LOG_HERE, "no X11 window to open the editor in");
         return;
     }
+    CLog::Write("gui", kLogDebug, KYV_LOG_HERE, "X11EmbedWindowID");
+    // A second container without a close in between: the editor moves there.
+    if (mPlugFrame)
+        CloseGUI();
     if (!mView && controller != nullptr)
         mView = owned(controller->createView("editor"));
-    if (mView && inContainer->GetPtr() != nullptr)
+    if (!mView || inContainer->GetPtr() == nullptr)
     {
-        mView->attached(inContainer->GetPtr(), kPlatformTypeX11EmbedWindowID);
-        auto* frame = new CPlugFrame(inContainer);
-        mView->setFrame(frame);
-        frame->release();
+        // A view made but not attached stays for the next call.
+        CLog::Write("gui", kLogError, "Standard View not created by Controller");
         return;
     }
-    CLog::Write("gui", kLogError, "Standard View not created by Controller");
+    // The frame first, as VST 3 hosts do: the editor takes the host's run loop
+    // from it when it is attached.
+    FUnknown* loop = nullptr;
+    mVst3Loader->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop));
+    mPlugFrame = owned(static_cast<IPlugFrame*>(new CPlugFrame(inContainer, static_cast<Linux::IRunLoop*>(loop))));
+    mView->setFrame(mPlugFrame);
+    mView->attached(inContainer->GetPtr(), kPlatformTypeX11EmbedWindowID);
+    FUnknownPtr<IAAXHostNotifier> notifier(mView.get());
+    if (notifier)
+        notifier->setAAXHost(this);
 }
 
 void CFakeHostVST3::CloseGUI()
 {
     if (mView)
     {
+        if (FUnknownPtr<IAAXHostNotifier> notifier(mView.get()); notifier)
+            notifier->setAAXHost(nullptr);
         mView->setFrame(nullptr);
         mView->removed();
     }
+    // Released once, here; a reopened editor gets a new view.
     mView = nullptr;
+    mPlugFrame = nullptr;
 }
 
 void CFakeHostVST3::GetViewSize(float& outWidth, float& outHeight)
 {
-    if (!mView)
+    // Without an open editor the host's size stays as it was.
+    if (!mView || !mPlugFrame)
         return;
     ViewRect rect;
     if (mView->getSize(&rect) != kResultOk)
@@ -336,7 +368,8 @@ void CFakeHostVST3::GetState(std::int32_t& ioSize, unsigned char* outData)
         controller->getState(stream);
         const TSize size = stream->getSize();
         length = size > 0 && size < 0x7FFFFFFF - kStateOverhead ? static_cast<std::int32_t>(size) : 0;
-        if (outData != nullptr)
+        // The room the chunk has: a state grown since its size was asked is not written.
+        if (outData != nullptr && length + kStateOverhead <= ioSize)
         {
             for (int i = 0; i < 4; ++i)
                 outData[i] = static_cast<unsigned char>((static_cast<std::uint32_t>(length) >> (8 * i)) & 0xFF);
@@ -348,25 +381,24 @@ void CFakeHostVST3::GetState(std::int32_t& ioSize, unsigned char* outData)
     CLog::Write(kCategory, kLogDebug, "GetState \n[LOG] ## controller_size = ", length);
 }
 
-void CFakeHostVST3::SetState(std::uint32_t inSize, const unsigned char* inData)
+bool CFakeHostVST3::SetState(std::uint32_t inSize, const unsigned char* inData)
 {
     CLog::Write(kCategory, kLogDebug, "SetState \n[LOG] ## inSize = ", inSize);
     IEditController* controller = mVst3Loader ? mVst3Loader->controller() : nullptr;
-    if (controller == nullptr || inData == nullptr || inSize < 4)
-        return;
+    if (controller == nullptr)
+        return true;
     std::uint32_t length = 0;
-    for (int i = 0; i < 4; ++i)
-        length |= static_cast<std::uint32_t>(inData[i]) << (8 * i);
-    // Never past the data the chunk holds: its size counts the 60 bytes around the state.
-    if (inSize < kStateOverhead || length > inSize - kStateOverhead)
+    std::string error;
+    if (inSize > 0x7FFFFFFF || !StateBlock::Parse(static_cast<std::int32_t>(inSize), inData, &length, &error))
     {
-        CLog::Write(kCategory, kLogError, "SetState refused: a state of ", length, " bytes in a chunk of ", inSize);
-        return;
+        CLog::Write(kCategory, kLogError, "SetState refused: ", inSize > 0x7FFFFFFF ? "a chunk too large" : error);
+        return false;
     }
     mVst3Loader->setStateRestored();
     auto stream = owned(new MemoryStream(inData + 4, static_cast<TSize>(length)));
     controller->setState(stream);
     CLog::Write(kCategory, kLogDebug, "SetState \n[LOG] ## controller_size = ", length);
+    return true;
 }
 
 std::int32_t CFakeHostVST3::GetChannelLayout()

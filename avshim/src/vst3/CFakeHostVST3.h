@@ -7,26 +7,14 @@
 
 #include "IFakeHost.h"
 #include "basictools/DynamicLibrary.h"
+#include "platform/vst3/iaaxhost.h"
+#include "platform/vst3/iplugview.h"
 #include "platform/vst3/pluginfactory.h"
 #include "vst3/CVST3Loader.h"
 
 #include <array>
 #include <atomic>
 #include <memory>
-
-namespace Vorlake
-{
-// What the plug-in's editor asks of the AAX host: mouse gestures on a parameter
-// control (0 down, 1 up, 2 drag).
-class IAAXHost
-{
-public:
-    virtual void CallAAXHost(Steinberg::int32 inParameterID, Steinberg::int32 inGesture) = 0;
-
-protected:
-    ~IAAXHost() = default;
-};
-} // namespace Vorlake
 
 class CFakeHostVST3 : public IFakeHost, public Vorlake::IAAXHost
 {
@@ -55,7 +43,7 @@ public:
     void GetViewSize(float& outWidth, float& outHeight) override;
     std::int32_t TimerWakeup() override;
     void GetState(std::int32_t& ioSize, unsigned char* outData) override;
-    void SetState(std::uint32_t inSize, const unsigned char* inData) override;
+    bool SetState(std::uint32_t inSize, const unsigned char* inData) override;
     std::int32_t GetChannelLayout() override;
     std::int32_t GetBypassParameterID() override;
     const std::string& GetBypassParameterIDText() override;
@@ -78,6 +66,8 @@ private:
     Steinberg::PClassInfo2 mClassInfo2{};
     bool mOffline = false;
     Steinberg::IPtr<Steinberg::IPlugView> mView;
+    // The frame of the open editor: the view keeps a plain pointer to it.
+    Steinberg::IPtr<Steinberg::IPlugFrame> mPlugFrame;
     AAX_IViewContainer* mViewContainer = nullptr;
     struct ControllerValue
     {

@@ -602,16 +602,21 @@ tresult PLUGIN_API CVST3Loader::restartComponent(int32 inFlags)
     }
     if ((inFlags & kParamValuesChanged) && mOwner != nullptr)
     {
-        if (IFakeHost* host = mOwner->GetFakeHost())
+        // Every published parameter whose value moved goes to the host (a
+        // state restore reports thousands, most of them unchanged).
+        if (IEditController* controller = this->controller())
         {
-            const int32 count = host->GetParameterCount();
-            std::string name;
+            const int32 count = controller->getParameterCount();
+            const AAX_CParameterManager& published = mOwner->ParameterManager();
             for (int32 i = 0; i < count; ++i)
             {
-                float value = 0.0f;
-                bool automatable = false;
-                if (host->GetParameterInfo(i, name, value, automatable))
-                    mOwner->SetParameterNormalizedValue(Identifier(static_cast<ParamID>(i)).c_str(), value);
+                const std::string identifier = Identifier(static_cast<ParamID>(i));
+                const AAX_IParameter* parameter = published.GetParameterByID(identifier);
+                if (parameter == nullptr)
+                    continue;
+                const float value = static_cast<float>(controller->getParamNormalized(static_cast<ParamID>(i)));
+                if (static_cast<float>(parameter->GetNormalizedValue()) != value)
+                    mOwner->SetParameterNormalizedValue(identifier.c_str(), value);
             }
         }
         handled = true;

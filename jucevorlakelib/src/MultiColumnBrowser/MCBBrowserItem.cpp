@@ -45,14 +45,28 @@ void MCBBrowserItem::ReadItemAttributes(const XmlNode& inNode)
     mUseDefaultFactoryIcon = r.Bool("use-default-factory-icon", true);
 }
 
+// The entry icon lives inside the row: it follows the row's hover, so that
+// its hover colour shows wherever on the row the pointer is.
 void MCBBrowserItem::mouseEnter(const juce::MouseEvent& inEvent)
 {
     IMCBBrowserItem::mouseEnter(inEvent);
+    if (mItemIcon != nullptr)
+    {
+        mItemIcon->SetForcedHover(true);
+        mItemIcon->repaint();
+        mItemIcon->mouseEnter(inEvent.getEventRelativeTo(mItemIcon));
+    }
 }
 
 void MCBBrowserItem::mouseExit(const juce::MouseEvent& inEvent)
 {
     IMCBBrowserItem::mouseExit(inEvent);
+    if (mItemIcon != nullptr)
+    {
+        mItemIcon->SetForcedHover(false);
+        mItemIcon->repaint();
+        mItemIcon->mouseExit(inEvent.getEventRelativeTo(mItemIcon));
+    }
 }
 
 namespace
@@ -191,6 +205,25 @@ std::unique_ptr<IMCBBrowserItem> MCBBrowserItem::Clone(const std::string& inName
 
 void MCBBrowserItem::ApplyState(const IMCBBrowserItem* inTemplate, int inState)
 {
+    const auto* source = dynamic_cast<const MCBBrowserItem*>(inTemplate);
+    const SmartComponent* iconTemplate = source != nullptr ? source->mItemIconTemplate : mItemIconTemplate;
+    if (mItemIcon != nullptr && iconTemplate != nullptr)
+    {
+        // Pre-selected rows dim their icon, selected rows light it, plain rows
+        // light it on hover only.
+        const auto colour = [iconTemplate](LookState inLook) {
+            return iconTemplate->GetLookColour(kTextColour, inLook);
+        };
+        juce::Colour normal = colour(kDisabledLook);
+        juce::Colour hover = colour(kHoverLook);
+        if (inState == kPreSelected)
+            hover = normal;
+        else if (inState == kSelected || inState == kSelectedAndPreSelected)
+            normal = hover = colour(kNormalLook);
+        mItemIcon->SetLookColour(kTextColour, kNormalLook, normal);
+        mItemIcon->SetLookColour(kTextColour, kHoverLook, hover);
+        mItemIcon->repaint();
+    }
     IMCBBrowserItem::ApplyState(inTemplate, inState);
 }
 
@@ -239,6 +272,9 @@ void MCBBrowserItem::CreateIcons(const IMCBBrowserItem* inTemplate, bool inIsLea
                                                                        : lookup;
         mItemIconPath = Joined(mIconFolder, icon + ".svg");
         mItemIcon->LoadNamedImage("bg-image", mItemIconPath);
+        // A row starts plain: its icon in the dimmed colour.
+        mItemIcon->SetLookColour(kTextColour, kNormalLook,
+                                 source->mItemIconTemplate->GetLookColour(kTextColour, kDisabledLook));
     }
 }
 

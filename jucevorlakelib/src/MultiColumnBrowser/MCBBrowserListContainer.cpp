@@ -17,7 +17,10 @@ using namespace DeclarativeUI;
 MCBBrowserListContainer::MCBBrowserListContainer(const std::string& inName, SShared* inShared)
     : ZoomableComponent(inName, inName + "_viewport", false, false, false, false), mShared(inShared)
 {
-    auto content = std::make_unique<SmartComponent>(juce::String::fromUTF8((inName + "_viewport").c_str()));
+    // A column-wise flex box, though the column places every item and
+    // separator itself: they are never handed to its layout.
+    auto content = std::make_unique<Flex>(inName + "_viewport");
+    content->GetFlexBox().flexDirection = juce::FlexBox::Direction::column;
     content->setBounds(0, 0, 0, 100);
     mContent = content.get();
     addAndMakeVisible(mContent);
@@ -81,6 +84,8 @@ void MCBBrowserListContainer::InitAfterAllGUILoaded(SShared& ioShared)
     ZoomableComponent::InitAfterAllGUILoaded(ioShared);
     if (mItemsPerRow > 1 && mBrowser != nullptr)
         mBrowser->SetKeyboardNavigationEnabled(false);
+    if (mItemsPerRow > 1 && mContent != nullptr)
+        mContent->GetFlexBox().flexWrap = juce::FlexBox::Wrap::wrap;
 }
 
 void MCBBrowserListContainer::DestroyItems()

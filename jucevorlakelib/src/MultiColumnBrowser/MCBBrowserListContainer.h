@@ -10,6 +10,7 @@
 
 #include "MultiColumnBrowser/IMCBBrowserItem.h"
 #include "MultiColumnBrowser/MCBSeparator.h"
+#include "widgets/Flex.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
 #include <cstdint>
@@ -118,7 +119,7 @@ private:
     std::vector<std::unique_ptr<MCBSeparator>> mSeparators;
     std::int64_t mSelectedIndex = -1;
     std::int64_t mPreSelectedIndex = -1;
-    DeclarativeUI::SmartComponent* mContent = nullptr;
+    DeclarativeUI::Flex* mContent = nullptr;
     bool mDeclared = false;
     std::unique_ptr<DeclarativeUI::SignalOf<void(const std::string&)>> mSelectedItemText;
     std::unique_ptr<DeclarativeUI::SignalOf<void(const std::string&)>> mPreSelectedItemText;

@@ -334,30 +334,55 @@ std::string MCBFileBrowser::BoundText(ParamIndex inIndex)
     return std::string(bytes.begin(), end);
 }
 
+bool MCBFileBrowser::IsBound(ParamIndex inIndex) const
+{
+    const auto position = static_cast<std::size_t>(inIndex);
+    return position < mParameterIds.size() && mParameterIds[position] >= 0;
+}
+
 MCBTreeNode* MCBFileBrowser::GetInitialSelection()
 {
+    mFallbackSelection = false;
     MCBTreeNode* root = GetRoot();
     if (root == nullptr)
         return nullptr;
-    const std::string path = BoundText(kSelectedItem);
     const auto byPath = [root](const std::string& inPath) {
         const fs::path wanted = FromText(inPath);
         return root->FindFirstDescendant(
             [&wanted](const MCBTreeNode* inNode) { return FromText(inNode->GetPath(false)) == wanted; });
     };
+    const auto fallback = [this, root] {
+        mFallbackSelection = true;
+        return root->FindFirstLeaf();
+    };
+    const auto defaultNode = [&]() -> MCBTreeNode* {
+        return GetDefaultItem().empty() ? nullptr : byPath(Text(mRootFolder / FromText(GetDefaultItem())));
+    };
+    if (!IsBound(kSelectedItem))
+    {
+        if (IsBound(kSelectedItemName))
+        {
+            if (MCBTreeNode* found = root->FindLeafByDisplayName(BoundText(kSelectedItemName)))
+                return found;
+            return root->FindFirstLeaf();
+        }
+        if (MCBTreeNode* found = defaultNode())
+            return found;
+        return fallback();
+    }
+    const std::string path = BoundText(kSelectedItem);
     if (!path.empty())
+    {
         if (MCBTreeNode* found = byPath(path))
             return found;
-    if (path.empty())
-    {
-        if (!GetDefaultItem().empty())
-            if (MCBTreeNode* found = byPath(Text(mRootFolder / FromText(GetDefaultItem()))))
-                return found;
-        if (const std::string name = BoundText(kSelectedItemName); !name.empty())
-            if (MCBTreeNode* found = root->FindLeafByDisplayName(name))
-                return found;
+        return fallback();
     }
-    return root->FindFirstLeaf();
+    if (!mDummyItem.empty())
+        if (MCBTreeNode* found = root->FindFirstDescendant([](const MCBTreeNode* inNode) { return inNode->mIsDummy; }))
+            return found;
+    if (MCBTreeNode* found = defaultNode())
+        return found;
+    return fallback();
 }
 
 void MCBFileBrowser::UpdateViewFromModel(int inParamId)
@@ -371,15 +396,32 @@ void MCBFileBrowser::UpdateViewFromModel(int inParamId)
     }
     if (IsWritingParameters() || GetRoot() == nullptr)
         return;
-    const std::string path = BoundText(kSelectedItem);
-    MCBTreeNode* node = GetInitialSelection();
-    if (node == nullptr || node == GetSelectedNode())
-        return;
-    // A path that names no file of the tree selects nothing new.
-    if (!path.empty() && FromText(node->GetPath(false)) != FromText(path))
-        return;
-    SelectNode(node, false, false);
+    RestoreSelection();
     ShowSelectionPath();
+    EmitParameterSelectionSignals();
+}
+
+void MCBFileBrowser::EmitParameterSelectionSignals()
+{
+    MCBTreeNode* node = GetSelectedNode();
+    if (node == nullptr)
+        return;
+    // The parameters keep what was written: a preset naming a file that is
+    // gone still names it.
+    if (mFallbackSelection)
+    {
+        const std::string written = BoundText(kSelectedItem);
+        EmitStringSignal("ItemPathChanged", {});
+        EmitStringSignal("ItemNameChanged", mLegacyActivated ? std::string() : Text(FromText(written).stem()));
+        EmitStringSignal("ParentItemNameChanged", {});
+        EmitStringSignal("FirstColumnItemNameChanged", {});
+        return;
+    }
+    EmitStringSignal("ItemPathChanged", node->GetPath(false));
+    EmitStringSignal("ItemNameChanged", node->GetDisplayName());
+    if (node->mParent != nullptr)
+        EmitStringSignal("ParentItemNameChanged", node->mParent->GetDisplayName());
+    EmitStringSignal("FirstColumnItemNameChanged", node->GetTopLevelAncestor()->GetDisplayName());
 }
 
 // -- Deleting ------------------------------------------------------------------------------

@@ -59,10 +59,14 @@ public:
     bool RemoveNode(MCBTreeNode* inNode) override;
     void RefreshFromSelectedNode() override {}
     void OnDataTreeBuilt() override;
+    // The node the parameters name; when they name none, the first leaf,
+    // marked as a fallback (IsFallbackSelection).
     MCBTreeNode* GetInitialSelection() override;
     std::unique_ptr<MCBTreeNode> CreateDataTree() override;
-    // A path written into the first parameter from outside selects its file.
+    // A path written into the first parameter from outside selects its file;
+    // a path of no file shows the first leaf and announces no file.
     void UpdateViewFromModel(int inParamId) override;
+    bool IsFallbackSelection() const { return mFallbackSelection; }
 
     // -- Operations of the slots ------------------------------------------------------
     void SaveAs();
@@ -95,6 +99,9 @@ private:
     bool IsRemovablePath(const std::filesystem::path& inPath) const;
     void ShowError(const std::string& inTitle, const std::string& inMessage);
     std::string BoundText(ParamIndex inIndex);
+    bool IsBound(ParamIndex inIndex) const;
+    // The item signals for a selection the first parameter made.
+    void EmitParameterSelectionSignals();
 
     std::filesystem::path mRootFolder;
     std::filesystem::path mUserDirectory;
@@ -107,6 +114,7 @@ private:
     std::vector<std::string> mSubRoots;
     std::vector<std::filesystem::path> mUserFolders;
     std::unique_ptr<DeclarativeUI::SignalOf<void(const std::string&)>> mSaveFileSignal;
+    bool mFallbackSelection = false;
 };
 
 void RegisterMultiColumnFileBrowserWidget();

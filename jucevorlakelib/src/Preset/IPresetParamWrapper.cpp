@@ -27,10 +27,15 @@ std::string IPresetParamWrapper::GetInstrumentVersion(std::int32_t inInstrumentI
 PresetData IPresetParamWrapper::GetPresetData(std::uint32_t inPart)
 {
     PresetData preset = mPresetManager->GetCurrentPreset();
-    BeforeRead(preset, inPart, 0);
-    for (std::uint32_t id : GetParamIds(inPart, 0))
-        ReadValue(preset, id, 0);
+    ReadPartValues(preset, inPart);
     return preset;
+}
+
+void IPresetParamWrapper::ReadPartValues(PresetData& ioPreset, std::uint32_t inPart)
+{
+    BeforeRead(ioPreset, inPart, 0);
+    for (std::uint32_t id : GetParamIds(inPart, 0))
+        ReadValue(ioPreset, id, 0);
 }
 
 bool IPresetParamWrapper::ApplyValues(const ParamIds& inIds, PresetData& ioPreset, std::uint32_t inPart, int inFlag)

@@ -81,6 +81,11 @@ public:
     IPresetManager* GetPresetManager() const { return mPresetManager; }
 
 protected:
+    // Brings a copy of the current preset to the part's current values:
+    // BeforeRead, then ReadValue for every id of GetParamIds. An implementation
+    // may do it in one pass of its own as long as the result is the same.
+    virtual void ReadPartValues(PresetData& ioPreset, std::uint32_t inPart);
+
     IPresetManager* mPresetManager;
 };
 

@@ -58,6 +58,16 @@ using ClassTable = std::array<std::optional<std::uint32_t>, static_cast<std::siz
 
 // -- Writing -------------------------------------------------------------------
 
+// The text of a float as archives hold it (shortest form, 8 significant
+// digits at most) written into outText; its length.
+std::size_t ArchiveFloatText(float inValue, char* outText, std::size_t inSize)
+{
+    const auto result = std::to_chars(outText, outText + inSize, inValue, std::chars_format::general, 8);
+    return static_cast<std::size_t>(result.ptr - outText);
+}
+
+// Tokens are gathered in a buffer written to the stream in large pieces: a
+// state of some 4,000 values made as many small stream writes as tokens.
 class ArchiveWriter
 {
 public:
@@ -65,15 +75,16 @@ public:
     {
         if (!mStream)
             throw PresetArchiveError(kOutputStreamError, "the stream is not ready for writing");
+        mBuffer.reserve(kFlushSize);
         String(kSignature);
         Unsigned(kArchiveLibraryVersion);
     }
 
-    // Ends the archive with its line feed.
+    // Ends the archive with its line feed and writes what is left.
     void Close()
     {
-        mStream.put('\n');
-        Check();
+        mBuffer.push_back('\n');
+        Flush();
     }
 
     void Unsigned(std::uint64_t inValue)
@@ -89,13 +100,16 @@ public:
         Token(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
     }
     void Bool(bool inValue) { Token(inValue ? "1" : "0"); }
-    void Float(float inValue) { Token(FormatArchiveFloat(inValue)); }
+    void Float(float inValue)
+    {
+        char buffer[32];
+        Token(std::string_view(buffer, ArchiveFloatText(inValue, buffer, sizeof(buffer))));
+    }
     void String(std::string_view inText)
     {
         Unsigned(inText.size());
-        mStream.put(' ');
-        mStream.write(inText.data(), static_cast<std::streamsize>(inText.size()));
-        Check();
+        mBuffer.push_back(' ');
+        Append(inText);
     }
 
     // The tracking flag and class version before the first object of a class.
@@ -116,12 +130,35 @@ public:
     }
 
 private:
+    static constexpr std::size_t kFlushSize = 64 * 1024;
+
     void Token(std::string_view inText)
     {
         if (!mFirst)
-            mStream.put(' ');
+            mBuffer.push_back(' ');
         mFirst = false;
-        mStream.write(inText.data(), static_cast<std::streamsize>(inText.size()));
+        Append(inText);
+    }
+    void Append(std::string_view inText)
+    {
+        if (mBuffer.size() + inText.size() > kFlushSize)
+        {
+            Flush();
+            // A long text (a file's content) goes to the stream as it is.
+            if (inText.size() > kFlushSize)
+            {
+                mStream.write(inText.data(), static_cast<std::streamsize>(inText.size()));
+                Check();
+                return;
+            }
+        }
+        mBuffer.append(inText);
+    }
+    void Flush()
+    {
+        if (!mBuffer.empty())
+            mStream.write(mBuffer.data(), static_cast<std::streamsize>(mBuffer.size()));
+        mBuffer.clear();
         Check();
     }
     void Check()
@@ -131,6 +168,7 @@ private:
     }
 
     std::ostream& mStream;
+    std::string mBuffer;
     bool mFirst = true;
     ClassTable mClasses;
 };
@@ -543,7 +581,9 @@ void ReadStringMap(ArchiveReader& ioArchive, std::map<std::string, std::string>&
         ioArchive.Preamble(ArchiveClass::StringPair);
         std::string key = ioArchive.String();
         std::string value = ioArchive.String();
-        outMap.emplace(std::move(key), std::move(value)); // the first of two equal keys stays
+        // Written from a sorted map, the keys come in order: each goes in at
+        // the end without a search. The first of two equal keys stays.
+        outMap.emplace_hint(outMap.end(), std::move(key), std::move(value));
     }
 }
 
@@ -555,7 +595,8 @@ void WriteFloatMap(ArchiveWriter& ioArchive, const std::map<std::string, float>&
     {
         ioArchive.Preamble(ArchiveClass::FloatPair, 0);
         ioArchive.String(key);
-        ioArchive.Float(value);
+        // What is not a number is stored as 0.
+        ioArchive.Float(std::isfinite(value) ? value : 0.0f);
     }
 }
 
@@ -569,7 +610,7 @@ void ReadFloatMap(ArchiveReader& ioArchive, std::map<std::string, float>& outMap
         ioArchive.Preamble(ArchiveClass::FloatPair);
         std::string key = ioArchive.String();
         const float value = ioArchive.Float();
-        outMap.emplace(std::move(key), value);
+        outMap.emplace_hint(outMap.end(), std::move(key), value);
     }
 }
 
@@ -740,31 +781,46 @@ void MoveNumericDataToValues(PresetData& ioPreset)
     }
 }
 
+// The archive of a preset whose ids are given apart (writing packs them).
+void WritePresetArchive(std::ostream& ioStream, PresetDataId& ioId, std::vector<PresetDataId>& ioSlotIds,
+                        std::vector<std::vector<PresetDataId>>& ioSlotPartIds, const PresetData& inPreset)
+{
+    ArchiveWriter archive(ioStream);
+    archive.Preamble(ArchiveClass::PresetData, kPresetDataClassVersion);
+    WriteId(archive, ioId);
+    WriteIdVector(archive, ioSlotIds);
+    archive.Preamble(ArchiveClass::IdVectorVector, 0);
+    archive.Sequence(ioSlotPartIds.size(), 0);
+    for (auto& ids : ioSlotPartIds)
+        WriteIdVector(archive, ids);
+    WriteFloatMap(archive, inPreset.mValues);
+    WriteStringMap(archive, inPreset.mData);
+    archive.Close();
+}
+
 } // namespace
 
 std::string FormatArchiveFloat(float inValue)
 {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), inValue, std::chars_format::general, 8);
-    return std::string(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    return std::string(buffer, ArchiveFloatText(inValue, buffer, sizeof(buffer)));
 }
 
 void WritePresetDataToStream(std::ostream& ioStream, PresetData& ioPreset)
 {
-    ArchiveWriter archive(ioStream);
-    archive.Preamble(ArchiveClass::PresetData, kPresetDataClassVersion);
-    WriteId(archive, ioPreset.mId);
-    WriteIdVector(archive, ioPreset.mSlotIds);
-    archive.Preamble(ArchiveClass::IdVectorVector, 0);
-    archive.Sequence(ioPreset.mSlotPartIds.size(), 0);
-    for (auto& ids : ioPreset.mSlotPartIds)
-        WriteIdVector(archive, ids);
     for (auto& [key, value] : ioPreset.mValues)
         if (!std::isfinite(value))
             value = 0.0f;
-    WriteFloatMap(archive, ioPreset.mValues);
-    WriteStringMap(archive, ioPreset.mData);
-    archive.Close();
+    WritePresetArchive(ioStream, ioPreset.mId, ioPreset.mSlotIds, ioPreset.mSlotPartIds, ioPreset);
+}
+
+void WritePresetDataToStream(std::ostream& ioStream, const PresetData& inPreset)
+{
+    // Writing an id packs its fields into its metadata: copies are packed.
+    PresetDataId id = inPreset.mId;
+    std::vector<PresetDataId> slotIds = inPreset.mSlotIds;
+    std::vector<std::vector<PresetDataId>> slotPartIds = inPreset.mSlotPartIds;
+    WritePresetArchive(ioStream, id, slotIds, slotPartIds, inPreset);
 }
 
 void ReadPresetDataFromStream(PresetData& outPreset, std::istream& ioStream)

@@ -69,6 +69,8 @@ std::string DescribeArchiveError(const std::exception& inError);
 // sets non-finite values to 0 and brings the metadata map of every id written
 // in line with the id's fields, in the preset itself.
 void WritePresetDataToStream(std::ostream& ioStream, PresetData& ioPreset);
+// The same archive, leaving the preset as it is.
+void WritePresetDataToStream(std::ostream& ioStream, const PresetData& inPreset);
 // Reads one complete archive from the stream's position into the preset. Items
 // that the file's class versions do not carry keep the target's values. Throws
 // PresetArchiveError, std::runtime_error (class version too high) or the

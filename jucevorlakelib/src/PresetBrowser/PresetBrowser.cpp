@@ -1,6 +1,7 @@
 #include "PresetBrowser/PresetBrowser.h"
 
 #include "Preset/IPresetManager.h"
+#include "PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/Log.h"
 
@@ -40,6 +41,7 @@ void PresetBrowser::ShowResultPanes(bool inShow)
 
 void PresetBrowser::HandleTabSwitch(int inIndex)
 {
+    mCurrentTab = inIndex;
     // Both panes are bound when the children are loaded; a browser without
     // them has no result view to switch.
     if (mResultList == nullptr || mSearchBar == nullptr)
@@ -57,5 +59,51 @@ void PresetBrowser::HandleTabSwitch(int inIndex)
     const int tab = mHasHomePageButton ? inIndex - 1 : inIndex;
     ShowResultPanes(!(tab == 1 && mHasSoundBanksButton));
 }
+
+// -- Result rows and selection ---------------------------------------------------------------
+
+void PresetBrowser::RebuildResultRows()
+{
+    mResultRows.clear();
+    PresetBrowserController* controller =
+        mPresetManager != nullptr ? mPresetManager->FindPresetBrowserController() : nullptr;
+    if (controller == nullptr || controller->GetModel() == nullptr)
+        return;
+    for (const ResultEntry& entry : controller->GetModel()->GetResults())
+        mResultRows.push_back(entry.mId.mName);
+    // Rows that went away cannot stay selected.
+    std::erase_if(mSelectedRows, [this](int inRow) { return inRow >= static_cast<int>(mResultRows.size()); });
+}
+
+void PresetBrowser::SelectCurrentPresetRow()
+{
+    if (mPresetManager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    PresetBrowserController& controller = mPresetManager->GetPresetBrowserController();
+    SetSelectedRow(controller.GetModel() != nullptr ? controller.GetModel()->GetCurrentRow() : -1, true);
+}
+
+void PresetBrowser::SetSelectedRow(int inRow, bool /*inUpdateCount*/)
+{
+    mSelectedRows.clear();
+    if (inRow >= 0)
+        mSelectedRows.push_back(inRow);
+    OnResultSelectionChanged();
+}
+
+void PresetBrowser::OnResultSelectionChanged()
+{
+    mSelectionSignal(mSelectedRows.empty() ? -1 : mSelectedRows.front());
+}
+
+void PresetBrowser::ClearSearchAndChips()
+{
+    PresetBrowserController* controller =
+        mPresetManager != nullptr ? mPresetManager->FindPresetBrowserController() : nullptr;
+    if (controller != nullptr)
+        controller->UpdateActiveFilters();
+}
+
+void PresetBrowser::SetSearchClearState(bool /*inClear*/) {}
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -26,6 +26,25 @@ public:
     void HandleTabSwitch(int inIndex);
 
     bool HasHomePageButton() const { return mHasHomePageButton; }
+
+    // What the browser controller asks of the view. The result list view is
+    // not built yet: the rows and the selection are kept here, minimal.
+    // The display rows (preset names) from the controller's current results.
+    void RebuildResultRows();
+    // Selects the preset manager's current row; std::runtime_error "The preset
+    // Browser Controller hasn't been created yet" without a browser controller.
+    void SelectCurrentPresetRow();
+    // One row, or none with -1.
+    void SetSelectedRow(int inRow, bool inUpdateCount);
+    void OnResultSelectionChanged();
+    void ClearSearchAndChips();
+    void SetSearchClearState(bool inClear);
+    bool IsHomePageActive() const { return mHasHomePageButton && mCurrentTab == 0; }
+    int GetSelectedRowCount() const { return static_cast<int>(mSelectedRows.size()); }
+    const std::vector<int>& GetSelectedRows() const { return mSelectedRows; }
+    const std::vector<std::string>& GetResultRows() const { return mResultRows; }
+    // Emitted with the selected row after every selection change.
+    DeclarativeUI::SignalOf<void(int)> mSelectionSignal;
     bool HasSoundBanksButton() const { return mHasSoundBanksButton; }
 
 private:
@@ -38,6 +57,9 @@ private:
     std::vector<DeclarativeUI::SmartComponent*> mFilterButtons;
     bool mHasHomePageButton = false;
     bool mHasSoundBanksButton = false;
+    int mCurrentTab = 0;
+    std::vector<int> mSelectedRows;
+    std::vector<std::string> mResultRows;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

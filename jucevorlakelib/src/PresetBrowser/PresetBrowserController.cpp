@@ -217,10 +217,19 @@ void PresetBrowserController::RunPopulateTask()
                     ": ", error.what());
         database = nullptr;
     }
+    // Whatever leaves the pass, the flag clears and the task's connection goes.
+    struct EndOfTask
+    {
+        PresetBrowserController& mController;
+        Database* mDatabase;
+        ~EndOfTask()
+        {
+            if (mDatabase != nullptr && mDatabase->IsLoaded())
+                mDatabase->closeConnection();
+            mController.mPopulateInBackground = false;
+        }
+    } endOfTask{*this, database};
     populateDatabase();
-    if (database != nullptr && database->IsLoaded())
-        database->closeConnection();
-    mPopulateInBackground = false;
 }
 
 void PresetBrowserController::populateDatabase()
@@ -236,17 +245,25 @@ void PresetBrowserController::populateDatabase()
         {
             if (body)
                 body(*this);
+            else
+                PopulateFromFolders();
         }
         catch (const std::exception& error)
         {
-            CLog::Write(kCategory, kLogError, "[populateDatabase] ", error.what());
+            CLog::Write(kCategory, kLogError,
+                        "Exception caught in PresetBrowserController::populateDatabase: ", error.what());
+        }
+        catch (...)
+        {
+            CLog::Write(kCategory, kLogError, "Unknown Exception caught in PresetBrowserController::populateDatabase");
         }
     }
     // End of the pass, also after an abort or an error: the file is free again.
+    // "UpdateCounter" keeps its value: it only ever steps, so an instance
+    // polling it cannot miss a change between two of its reads.
     if (mModel != nullptr && mModel->IsUsable())
     {
         mModel->SetStatus(PresetBrowserModel::kUpdateStatus, "0");
-        mModel->SetStatus(PresetBrowserModel::kUpdateCounterStatus, "0");
         mModel->GetDatabase().walCheckpoint(PresetBrowserModel::kCheckpointPassive);
     }
     mPopulatePending = false;
@@ -289,10 +306,16 @@ void PresetBrowserController::timerCallback(int inTimerId)
         return;
     if (IsPopulateTaskReady())
     {
+        const bool changed = mDatabaseChanged;
         CompletePopulateTask();
+        FollowUpdateCounter(true);
+        if (changed)
+            UpdateSmartFilledControllers(true);
         startTimer(kPopulateTimer, kFollowIntervalMs);
         return;
     }
+    if (!mPopulateTask.valid() && !mPopulatePending)
+        FollowUpdateCounter(false);
     if (mPopulateTask.valid() || !mPopulatePending || mModel == nullptr)
         return;
     // Another instance populates: follow its claim until it is released.
@@ -308,6 +331,7 @@ void PresetBrowserController::timerCallback(int inTimerId)
     }
     if (value != "1")
     {
+        FollowUpdateCounter(false);
         mPopulatePending = false;
         startTimer(kPopulateTimer, kFollowIntervalMs);
     }

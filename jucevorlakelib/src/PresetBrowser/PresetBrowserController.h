@@ -18,15 +18,24 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
+
+namespace juce
+{
+class Button;
+}
 
 namespace Vorlake::JuceVorlakeLib
 {
 
 class IPresetManager;
+class PresetBrowser;
 class PresetBrowserController;
 
 // The playlists of the browser. Only the list of playlist names is read here;
@@ -107,7 +116,7 @@ public:
     // first WaitForPopulateTask, or always when inEvenBeforeWait).
     virtual void UpdateSmartFilledControllers(bool inRefilter, bool inEvenBeforeWait = false);
     // The result list follows the filters (refreshed by the result-list layer).
-    virtual void RefreshPresetList(bool /*inRefilter*/, bool /*inReselect*/) {}
+    virtual void RefreshPresetList(bool inRefilter, bool inReselect);
     int CountPresets();
 
     // -- IFilterOwner --------------------------------------------------------------------------
@@ -147,6 +156,149 @@ public:
 
     void timerCallback(int inTimerId) override;
 
+    // -- Result list, loading and selection, preset lists and banks ---------------------------
+    // The pieces of the result query that the filters, the search text and the
+    // browse scope give (PresetBrowserControllerConditions.cpp). Every text
+    // that comes from outside (a tag name) is bound: mBaseValues holds the
+    // values of the '?' of mBase, in their order.
+    struct ResultConditions
+    {
+        std::string mBase;
+        SqlValues mBaseValues;
+        std::string mBanks;
+        std::string mTypes;
+        std::string mCharacteristics;
+        std::string mInstruments;
+        std::string mVariations;
+        std::string mArtists;
+        std::string mDesigners;
+        std::string mSearch;
+        std::string mJoins;
+        std::string mWith;
+    };
+    // In entries mode no filter, search or browse-scope condition is made.
+    void BuildResultConditions(const std::string& inSearchText, ResultConditions& ioConditions, bool inEntriesMode);
+    // An SQL literal for LIKE: "'%" + the text lowered, quotes doubled and
+    // LIKE's own '%', '_' and the escape character escaped + "%' ESCAPE ...":
+    // every typed character stands for itself.
+    static std::string MakeLikePattern(const std::string& inText);
+    // A press and a release at (0, 0) from the main mouse source; nothing for
+    // a null button or one toggled on (the view's shortcuts press the search
+    // and tag buttons with it).
+    static void SimulateClick(juce::Button* inButton);
+
+    // The result list (PresetBrowserControllerResults.cpp); RefreshPresetList
+    // above: a refresh asked while one runs (a view reacting to the new rows)
+    // is dropped.
+    void filterPresetList(const std::string& inSearchText, int inScope, bool inFavoritesFirst, bool inFeaturedOrder,
+                          int inSortColumn, bool inSortDescending, int inSecondarySortColumn,
+                          bool inSecondarySortDescending);
+    // The query filterPresetList runs for the model's settings, with its values.
+    BoundSql BuildFilterQuery();
+    virtual void ResetFilters(bool inAlsoBankList);
+    void RefreshResults() { RefreshPresetList(true, true); }
+    const std::string& GetResultConditions() const { return mResultConditions; }
+    bool IsRefreshing() const { return mRefreshing; }
+
+    // Filter synchronisation (PresetBrowserControllerSync.cpp).
+    virtual void UpdateSmartFilledMatchingNames();
+    virtual void ApplyFilterVisibility();
+    virtual void RefreshFilterLists();
+    // Links the filter lists of the browser view; a null view throws
+    // std::runtime_error "Failed to load preset browser".
+    virtual void setBrowserComponent(PresetBrowser* inBrowser);
+    void DetachBrowser() { mBrowser = nullptr; }
+    PresetBrowser* GetBrowser() const { return mBrowser; }
+    bool HasActiveFilters();
+    bool HasActiveFiltersBesidesTypes();
+
+    // Loading and selection (PresetBrowserControllerLoading.cpp).
+    struct BrowseStep
+    {
+        int mSteps = 0;
+        float mDelta = 0.f;
+    };
+    // The preset manager the controller loads through and follows (its
+    // current-preset changes bring the selection in line); null: none.
+    void AttachPresetManager(IPresetManager* inManager);
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
+    bool LoadPresetFromPath(bool inAsync, int inPart, const std::string& inPath, int inReadOptions);
+    bool LoadResultAtIndex(int inIndex);
+    void NotifyPresetLoaded(bool inKeepSelection);
+    PresetDataId SelectByStep(BrowseStep inStep);
+    void LoadSelected();
+    void SelectAndLoadByStep(int inSteps);
+    PresetDataId GetSelectedPresetInfo();
+    void SelectPrevious(bool inForcePresets);
+    void SelectNext(bool inForcePresets);
+    PresetDataId GetCurrentPresetInfo() const;
+    static std::string GetInstrumentName(const PresetDataId& inId);
+    static std::string GetInstrumentName(int inInstrumentId);
+    std::string GetPresetFullPath(const PresetDataId& inId) const;
+    float GetStepRemainder() const { return mStepRemainder; }
+    // Hooks of a load request and of a selection change; they do nothing here.
+    virtual void OnPresetLoadRequested(const std::string& /*inPath*/) {}
+    virtual void OnSelectionChanged() {}
+
+    // Preset lists (PresetBrowserControllerQueries.cpp). A failing statement
+    // is logged and gives an empty list: nothing is thrown into the menus.
+    static constexpr int kAnyMode = 2;
+    static constexpr std::int32_t kAnyInstrument = 105;
+    static constexpr std::int32_t kInstrumentList = 60;
+    virtual std::vector<PresetDataId> GetPresetsByTypesAndPacks(int inMode, const std::string& inPack, int inPackKind,
+                                                                const std::string& inType, std::int32_t inInstrumentId,
+                                                                const std::string& inSubtype,
+                                                                const std::vector<std::string>& inCharacteristics,
+                                                                bool inUseInstrumentList);
+    virtual std::vector<PresetDataId> GetPresets(int inMode, std::int32_t inInstrumentId);
+    virtual std::vector<std::string> GetTypeNames(int inMode, const std::string& inPack, int inPackKind,
+                                                  std::int32_t inInstrumentId);
+    virtual std::vector<std::string> GetPackNames(int inKind, int inMode, std::int32_t inInstrumentId);
+    virtual std::vector<std::string> GetPackNames(int inKind);
+    static std::string BuildPackNamesQuery(int inKind);
+    // The search dialog's names of a filter table; inPattern is MakeLikePattern's literal.
+    std::string BuildNameSearchQuery(const std::string& inPattern, const std::string& inTable,
+                                     const std::string& inColumn) const;
+    std::vector<PresetDataId> GetCurrentResultIds() const;
+
+    // Banks and clean-up (PresetBrowserControllerBanks.cpp).
+    // Makes the user bank's folder root/"KYV V"/"User"/name and its Packs row.
+    // False when the folder exists. Throws std::invalid_argument with the
+    // name's message for a name that is not valid or would leave the User
+    // folder, and std::runtime_error "Cannot create pack: Path already exists
+    // and is not a directory" for a file of that name.
+    bool CreatePack(const std::string& inName, std::string& outPath);
+    bool SavePresetToPack(PresetData inPreset, const std::string& inPackName);
+    // The number of presets that could not be copied (unreadable, already in
+    // the bank, not written); a failed copy leaves no row.
+    int CopyPresetsToPack(const std::string& inPackName, const std::vector<std::string>& inPaths);
+    // Deletes catalogue and link rows nothing refers to; factory packs stay.
+    void CleanDatabase(bool inOwnTransaction);
+    void UpdateActiveFilters() { mActiveFilters.Update(); }
+    std::string GetPresetFilePathByKey(const std::string& inKey);
+    bool PackNameExists(const std::string& inName);
+    std::string GetUserBanksFolder() const;
+
+    // Look-ups of the views, the save rules and the remote console
+    // (PresetBrowserControllerLookups.cpp); every value is bound.
+    using NameLists = std::map<std::string, std::vector<std::string>>;
+    // The characteristics the presets carry by type ("Vintage Factory" first),
+    // completed with the taxonomy's; in sound-designer mode the whole taxonomy.
+    virtual void GetCharacteristicsByType(NameLists& outNamesByType);
+    virtual std::vector<std::string> GetAllCharacteristicNames();
+    virtual bool PresetNameExists(const std::string& inName);
+    // A fresh identity (variation index 0) when no row matches.
+    virtual PresetDataId GetPresetInfoByKey(int inKey);
+    PresetDataId GetPresetInfoByPath(const std::string& inPath);
+    virtual std::string GetDefaultPresetName() { return "Default"; }
+    virtual std::string GetDefaultPresetPath();
+
+    bool mRandomOrder = false;
+    // The variation key the lists are narrowed to (none: every variation).
+    std::optional<int> mSelectedVariation;
+    // An extra condition of the program's own on the preset metadata; never outside text.
+    std::string mMetadataCondition;
+
 protected:
     // One pass of the population over the database: at its end "DBUpdate"
     // and "UpdateCounter" are "0" and nothing is pending.
@@ -177,10 +329,101 @@ protected:
     std::string mLastUpdateCounter = "0";
     // Written by the task at the end of its pass, read by the UI thread.
     std::atomic<bool> mPopulatePending{false};
-    bool mDatabaseExisted = true;
+    // Set by the plug-in right after Initialize, read by the pass on its thread.
+    std::atomic<bool> mDatabaseExisted{true};
     std::unique_ptr<TagsListState> mTagsList;
     std::unique_ptr<PlaylistController> mPlaylistController;
     int mInstrumentId = kInstrumentId;
+    PresetBrowser* mBrowser = nullptr;
+    std::string mResultConditions;
+    SqlValues mResultConditionValues;
+    float mStepRemainder = 0.f;
+    // Follows the preset manager's loads while a manager is attached.
+    class LoadFollower;
+    // Shared: its deleter is made where the type is complete.
+    std::shared_ptr<LoadFollower> mLoadFollower;
+    PresetDataId GetPresetInfo(const std::string& inCondition, const SqlValues& inValues);
+
+    // -- Population from the preset folders (PresetBrowserControllerPopulate*.cpp) --------------
+public:
+    // Path as stored in file_path -> (stamp text, key text).
+    using PresetStampMap = std::unordered_map<std::string, std::pair<std::string, std::string>>;
+    // One changed or new preset file of a scan.
+    struct ScannedPreset
+    {
+        PresetDataId mId;
+        // The row's key for a changed file, the file path for a new one.
+        std::string mKeyOrPath;
+        std::uint64_t mStamp = 0;
+        bool mFromPlaylists = false;
+    };
+    // A song of a legacy playlist folder: (entry name, preset path) in order.
+    struct LegacySong
+    {
+        std::string mName;
+        std::vector<std::pair<std::string, std::string>> mEntries;
+    };
+    struct LegacyPlaylist
+    {
+        std::string mName;
+        std::vector<LegacySong> mSongs;
+    };
+    // Rows written per transaction while a folder is scanned.
+    static constexpr int kPopulateBatchSize = 33;
+
+    // Insert of a scanned preset; -1 on error (logged).
+    virtual int addPresetFromFile(const PresetDataId& inId, const std::string& inPath, NameKeyMaps& ioMaps,
+                                  std::uint64_t inStamp, bool inOwnTransaction, bool inHidden);
+    // The row of a freshly saved preset: catalogue values added, row updated or inserted.
+    virtual int AddPresetRow(const PresetDataId& inId, const std::string& inPath, std::uint64_t inStamp,
+                             bool inOwnTransaction);
+    // Rewrites the row of a changed file inside the caller's transaction; false on error (logged).
+    bool updatePresetFromFile(const PresetDataId& inId, const std::string& inKey, NameKeyMaps& ioMaps,
+                              std::uint64_t inStamp, bool inHidden);
+    // Re-reads the presets whose type or subtype is 0.
+    void RepairPresetRows();
+    void UpdateTimeLastOpen(const std::string& inPath);
+    // Scans one folder tree (instrument folder with Factory, User, Playlists)
+    // and writes its rows; true when a batch of rows was written.
+    bool processPresetsFiles(const std::string& inFolder, PresetStampMap& ioStamps, const std::string& inBankFilter,
+                             bool inForceHidden);
+    void QueryPathsAndStamps(PresetStampMap& ioStamps, std::uint32_t inInstrumentKey);
+    static int FillPathsAndStamps(void* inStamps, int inCount, char** inValues, char** inNames);
+    void DeleteMissingPresets();
+    // Steps "UpdateCounter" by one; the counter is never reset, so another
+    // instance comparing its last value always sees the change.
+    void IncrementUpdateCounter();
+    void FixDefaultVariations();
+    void RefreshPresetVariation(const std::string& inPath);
+    // descriptions.xml of the resources folder into Descriptions; true when read.
+    bool ImportDescriptions();
+    bool ImportDescriptions(const std::string& inFile);
+    // The seven default tags, their files in Shared/Tags and their links.
+    void SyncDefaultTags();
+    // The playlists met in legacy "Playlists" folders by the last pass (for tools and tests).
+    const std::vector<LegacyPlaylist>& GetLegacyPlaylists() const { return mLegacyPlaylists; }
+    // Stops the pass once this many rows are written (tools and tests; 0: never).
+    void SetAbortAfterRows(int inRows) { mAbortAfterRows = inRows; }
+    std::string GetDatabaseFolderText() const;
+    bool IsDatabaseChanged() const { return mDatabaseChanged.load(); }
+
+protected:
+    // The whole pass over the folders (inside populateDatabase's guard).
+    void PopulateFromFolders();
+    // Orphan catalogue values and dependent rows of deleted presets go.
+    void RemoveOrphanRows();
+    // Message thread, timer 0 once no pass runs: a "UpdateCounter" other than
+    // the one last seen means another instance wrote rows; the filters and
+    // the results are refreshed. inRemember only takes the current value.
+    void FollowUpdateCounter(bool inRemember);
+    // Playlist work of the pass, run on the message thread.
+    void HandOverPlaylists(std::vector<LegacyPlaylist> inPlaylists);
+
+    std::vector<LegacyPlaylist> mLegacyPlaylists;
+    std::atomic<int> mAbortAfterRows{0};
+    std::atomic<int> mRowsWritten{0};
+    // Lives as long as the controller: message-thread calls posted by the task check it.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 
 private:
     void StartPopulateTask();
@@ -192,5 +435,8 @@ private:
     std::uint64_t mClaimAge = 0;
     bool mStatusFailureLogged = false;
 };
+
+// The lists of a map of name lists, one after the other in the order of their keys.
+std::vector<std::string> FlattenNameLists(const std::map<std::string, std::vector<std::string>>& inNameLists);
 
 } // namespace Vorlake::JuceVorlakeLib

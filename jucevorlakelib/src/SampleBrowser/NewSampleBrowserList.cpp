@@ -6,6 +6,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "SampleBrowser/SampleBankIndex.h"
 #include "SampleBrowser/SampleFolderExplorer.h"
+#include "SampleBrowser/SampleListLook.h"
 #include "graphics/AColour.h"
 #include "graphics/DrawableReading.h"
 #include "widgets/zoomable/ZoomableComponent.h"
@@ -138,30 +139,14 @@ bool NewSampleBrowserList::CreateSlot(const std::string& inName)
 
 void NewSampleBrowserList::RefreshStyleFromLook()
 {
-    mItemStyle.font = GetTextDrawable().GetFont();
-    mItemStyle.textIndent = static_cast<int>(GetTextDrawable().GetDrawBounds().getX());
-    float thickness = 0.0f;
-    if (GetBorderEnabled())
-    {
-        thickness = GetBorder().GetThickness();
-        if (thickness > 0.0f && thickness < 0.1f)
-            thickness = 0.1f;
-    }
-    mItemStyle.borderThickness = thickness;
-    mItemStyle.cornerSize = GetRoundedCornersSize();
+    SampleListLook::ReadSizedLook(mItemStyle, *this);
 }
 
 void NewSampleBrowserList::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
-    const int justification = GetTextDrawable().GetJustification();
-    mItemStyle.justification = justification != 0 ? justification : juce::Justification::centred;
-    mItemStyle.textColour = GetTextDrawable().GetTextColour();
-    mItemStyle.backgroundColour =
-        GetBackground().HasOwnColour() ? GetBackground().GetColour() : juce::Colour(kUnsetColour);
-    mItemStyle.borderColour = GetBorder().GetColour();
+    SampleListLook::ReadLook(mItemStyle, *this);
     mItemStyle.fillColour = GetForeground().GetColour();
-    RefreshStyleFromLook();
     // The rows carry the text; the list shows none of its own.
     SetText({});
 }
@@ -322,21 +307,10 @@ void NewSampleBrowserList::RequestRemove(NewSampleBrowserItem* inItem)
 {
     if (inItem == nullptr || mMessagePopup == nullptr)
         return;
-    const std::string name = inItem->GetItemName();
-    mMessagePopup->SetType(1);
-    mMessagePopup->SetMessageText(GetRemoveConfirmationText(name));
     // The row may be gone by the time the user answers: the action keeps
     // its name only.
-    mMessagePopup->SetButton(
-        0, "Ok",
-        [this, name] {
-            RemoveItem(name);
-            return true;
-        },
-        true);
-    mMessagePopup->SetButton(
-        1, "Cancel", [] { return true; }, true);
-    mMessagePopup->Open();
+    const std::string name = inItem->GetItemName();
+    SampleListLook::AskToRemove(*mMessagePopup, GetRemoveConfirmationText(name), [this, name] { RemoveItem(name); });
 }
 
 void NewSampleBrowserList::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
@@ -349,12 +323,7 @@ void NewSampleBrowserList::onSmartComponentClicked(SmartComponent* inComponent, 
 
 void NewSampleBrowserList::GrabFocusSaving()
 {
-    if (hasKeyboardFocus(false))
-        return;
-    mSavedWantsFocus = getWantsKeyboardFocus();
-    setWantsKeyboardFocus(true);
-    if (isShowing())
-        grabKeyboardFocus();
+    SampleListLook::GrabFocusSaving(*this, mSavedWantsFocus);
 }
 
 void NewSampleBrowserList::ScrollToAndFocus(NewSampleBrowserItem* inItem)
@@ -767,10 +736,7 @@ void NewSampleList::PaintContent(juce::Graphics& ioGraphics)
     SmartComponent::PaintContent(ioGraphics);
     if (mItems.empty())
         return;
-    float thickness = GetBorderEnabled() ? GetBorder().GetThickness() : 0.0f;
-    if (thickness > 0.0f && thickness < 0.1f)
-        thickness = 0.1f;
-    const int lineHeight = static_cast<int>(thickness);
+    const int lineHeight = static_cast<int>(SampleListLook::BorderThickness(*this));
     if (lineHeight <= 0)
         return;
     ioGraphics.setColour(mItemStyle.textColour.withAlpha(static_cast<juce::uint8>(26)));

@@ -2,7 +2,9 @@
 
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "MultiColumnBrowser/MCBFileBrowser.h"
+#include "SampleBrowser/NewSampleBrowser.h"
 #include "SampleBrowser/NewSampleBrowserList.h"
+#include "SampleBrowser/SampleBrowserList.h"
 #include "widgets/SampleLoader.h"
 #include "widgets/TonquilWaveDrawer.h"
 #include "widgets/WaveformDisplay.h"
@@ -15,7 +17,9 @@ void RegisterSampleWidgets()
     RegisterTonquilWaveDrawerWidget();
     RegisterSampleLoaderWidget();
     RegisterSampleBrowserListWidgets();
+    RegisterNewSampleBrowserWidget();
     RegisterMultiColumnBrowserWidgets();
     RegisterMultiColumnFileBrowserWidget();
+    RegisterFirstGenerationSampleBrowserWidgets();
 }
 } // namespace Vorlake::JuceVorlakeLib

@@ -115,7 +115,8 @@ ACFRESULT HostUnknown::QueryInterface(acfIID inIID, void** outInterface)
     if (inIID == IID_IAAXHostServices)
         return mServices.QueryInterface(inIID, outInterface);
     if (inIID == IID_IAAXHostRunLoop)
-        return mRunLoop.QueryInterface(inIID, outInterface);
+        return mOtherLoop != nullptr ? mOtherLoop->QueryInterface(inIID, outInterface)
+                                     : mRunLoop.QueryInterface(inIID, outInterface);
     if (outInterface == nullptr)
         return ACF_E_INVALIDARG;
     *outInterface = inIID == IID_IACFUnknown ? static_cast<IACFUnknown*>(this) : nullptr;
@@ -245,18 +246,24 @@ AAX_Result Controller::PostSetValueRequest(AAX_CParamID inParameterID, double in
     if (inParameterID == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
     mRequests.emplace_back(inParameterID, inNormalizedValue);
+    if (mVerbose)
+        std::printf("AAX SetParameterNormalizedValue %s %.6g\n", inParameterID, inNormalizedValue);
     return AAX_SUCCESS;
 }
 
 AAX_Result Controller::PostTouchRequest(AAX_CParamID inParameterID)
 {
     mTouches.push_back(std::string("touch ") + (inParameterID != nullptr ? inParameterID : ""));
+    if (mVerbose)
+        std::printf("AAX TouchParameter %s\n", inParameterID != nullptr ? inParameterID : "");
     return AAX_SUCCESS;
 }
 
 AAX_Result Controller::PostReleaseRequest(AAX_CParamID inParameterID)
 {
     mTouches.push_back(std::string("release ") + (inParameterID != nullptr ? inParameterID : ""));
+    if (mVerbose)
+        std::printf("AAX ReleaseParameter %s\n", inParameterID != nullptr ? inParameterID : "");
     return AAX_SUCCESS;
 }
 

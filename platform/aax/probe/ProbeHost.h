@@ -76,10 +76,13 @@ public:
     HostServices& Services() { return mServices; }
     const HostServices& Services() const { return mServices; }
     RunLoop& Loop() { return mRunLoop; }
+    // A run loop offered in place of the probe's own (before the module starts).
+    void UseRunLoop(AAX_IHostRunLoop* inLoop) { mOtherLoop = inLoop; }
 
 private:
     HostServices mServices;
     RunLoop mRunLoop;
+    AAX_IHostRunLoop* mOtherLoop = nullptr;
 };
 
 // One loaded plug-in module and its entry points.
@@ -130,6 +133,8 @@ public:
 
     const std::vector<Packet>& Packets() const { return mPackets; }
     const std::vector<std::string>& Touches() const { return mTouches; }
+    // Prints every automation request as it comes ("AAX " and the call).
+    void SetVerbose(bool inVerbose) { mVerbose = inVerbose; }
     std::int32_t Latency() const { return mLatency; }
 
     // AAX_IController
@@ -158,6 +163,7 @@ private:
     AAX_IEffectParameters* mParameters = nullptr;
     std::vector<Packet> mPackets;
     std::vector<std::string> mTouches;
+    bool mVerbose = false;
     mutable std::deque<std::pair<std::string, double>> mRequests;
 };
 

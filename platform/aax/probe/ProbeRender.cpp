@@ -14,51 +14,6 @@ namespace AaxProbe
 
 namespace
 {
-// The transport of the probe's timeline: playing from sample 0 at a fixed tempo in 4/4.
-class Transport final : public AAX_ITransport
-{
-public:
-    Transport(double inTempo, float inRate) : mTempo(inTempo), mRate(inRate) {}
-    void SetSample(std::int64_t inSample) { mSample = inSample; }
-    AAX_Result GetCurrentTempo(double* outTempo) const override
-    {
-        *outTempo = mTempo;
-        return AAX_SUCCESS;
-    }
-    AAX_Result GetCurrentMeter(std::int32_t* outNumerator, std::int32_t* outDenominator) const override
-    {
-        *outNumerator = 4;
-        *outDenominator = 4;
-        return AAX_SUCCESS;
-    }
-    AAX_Result IsTransportPlaying(bool* outPlaying) const override
-    {
-        *outPlaying = true;
-        return AAX_SUCCESS;
-    }
-    AAX_Result GetCurrentTickPosition(std::int64_t* outTicks) const override
-    {
-        *outTicks =
-            static_cast<std::int64_t>(std::llround(mSample / static_cast<double>(mRate) * mTempo / 60.0 * 960000.0));
-        return AAX_SUCCESS;
-    }
-    AAX_Result GetCurrentNativeSampleLocation(std::int64_t* outSample) const override
-    {
-        *outSample = mSample;
-        return AAX_SUCCESS;
-    }
-    AAX_Result GetCurrentLoopPosition(bool* outLooping, std::int64_t* outStart, std::int64_t* outEnd) const override
-    {
-        *outLooping = false;
-        *outStart = *outEnd = 0;
-        return AAX_SUCCESS;
-    }
-
-private:
-    double mTempo;
-    float mRate;
-    std::int64_t mSample = 0;
-};
 
 class MidiNode final : public AAX_IMIDINode
 {

@@ -4,6 +4,10 @@
 //   aax-probe params MODULE [--rate HZ] [--in mono|stereo] [--out mono|stereo]
 //                           [--set ID=VALUE]... [--notify CODE]...
 //   aax-probe render MODULE --out FILE.wav [options]
+//   aax-probe chunk MODULE --save FILE | --load FILE [--param ID=VALUE]... [--read ID]...
+//   aax-probe editor MODULE --out FILE.png [--script EVENTS|@FILE] [--cycles N]
+#include "platform/aax/probe/ProbeChunk.h"
+#include "platform/aax/probe/ProbeEditor.h"
 #include "platform/aax/probe/ProbeHost.h"
 #include "platform/aax/probe/ProbeRender.h"
 
@@ -33,7 +37,15 @@ int Usage()
                "                        [--note PITCH:START_S:LENGTH_S:VELOCITY]... [--cc NUMBER:VALUE:TIME_S]...\n"
                "                        [--bend VALUE:TIME_S]... [--program N:TIME_S]... [--packet SAMPLE:HEX]...\n"
                "  render    plays one instance block by block through its process procedure and\n"
-               "            writes the outputs (32-bit float WAV)\n",
+               "            writes the outputs (32-bit float WAV)\n"
+               "       aax-probe chunk MODULE --save FILE | --load FILE [--param ID=VALUE]... [--read ID]...\n"
+               "  chunk     saves every chunk of one instance to a file as a host stores them, or\n"
+               "            hands a file's chunks to a new instance; --param changes parameters\n"
+               "            first, --read prints parameter values last\n"
+               "       aax-probe editor MODULE --out FILE.png [--script EVENTS|@FILE] [--cycles N]\n"
+               "  editor    opens the editor of one instance in an X window under $DISPLAY (N times,\n"
+               "            closing it between), plays the input events of kyv-host snapshot's\n"
+               "            scripts and writes the window; prints the AAX calls the shell makes\n",
                stderr);
     return 2;
 }
@@ -86,6 +98,16 @@ struct Session
             if (proc.mID == kAAX_ProcPtrID_Create_EffectParameters)
                 return reinterpret_cast<AAX_CCreateEffectParametersProc>(proc.mProc);
         return nullptr;
+    }
+
+    // A new instance of the first effect; null, after saying so, when none is made.
+    AAX_IEffectParameters* CreateParameters(const std::string& inPath) const
+    {
+        AAX_CCreateEffectParametersProc create = ParametersFactory();
+        AAX_IEffectParameters* parameters = create != nullptr ? create() : nullptr;
+        if (parameters == nullptr)
+            std::fprintf(stderr, "aax-probe: %s: no effect parameters were created\n", inPath.c_str());
+        return parameters;
     }
 
     void PrintReports() const
@@ -192,14 +214,7 @@ int Params(const std::string& inPath, const std::vector<std::string>& inOptions)
         else if (option == "--out")
             output = StemFormat(value, &ok);
         else if (option == "--set")
-        {
-            const std::size_t equals = value.find('=');
-            char* end = nullptr;
-            const double number = equals == std::string::npos ? 0.0 : std::strtod(value.c_str() + equals + 1, &end);
-            ok = equals != std::string::npos && end != nullptr && *end == '\0' && end != value.c_str() + equals + 1;
-            if (ok)
-                sets.emplace_back(value.substr(0, equals), number);
-        }
+            ok = ParseAssignment(value, &sets);
         else if (option == "--notify" && value.size() == 4)
             notifications.push_back(static_cast<AAX_CTypeID>(
                 (static_cast<unsigned char>(value[0]) << 24) | (static_cast<unsigned char>(value[1]) << 16) |
@@ -216,13 +231,9 @@ int Params(const std::string& inPath, const std::vector<std::string>& inOptions)
     Session session;
     if (!session.Open(inPath))
         return 1;
-    AAX_CCreateEffectParametersProc create = session.ParametersFactory();
-    AAX_IEffectParameters* parameters = create != nullptr ? create() : nullptr;
+    AAX_IEffectParameters* parameters = session.CreateParameters(inPath);
     if (parameters == nullptr)
-    {
-        std::fprintf(stderr, "aax-probe: %s: no effect parameters were created\n", inPath.c_str());
         return 1;
-    }
     Controller controller(rate, input, output);
     controller.SetEffectParameters(parameters);
     parameters->Initialize(&controller);
@@ -256,6 +267,37 @@ int Params(const std::string& inPath, const std::vector<std::string>& inOptions)
     session.PrintReports();
     return 0;
 }
+
+// A command's options parsed; false after saying what is wrong.
+template <class Options>
+bool Parsed(bool (*inParse)(const std::vector<std::string>&, Options*, std::string*),
+            const std::vector<std::string>& inOptions, Options* outOptions)
+{
+    std::string error;
+    if (inParse(inOptions, outOptions, &error))
+        return true;
+    std::fprintf(stderr, "aax-probe: %s\n", error.c_str());
+    return false;
+}
+
+int Chunk(const std::string& inPath, const ChunkOptions& inOptions)
+{
+    Session session;
+    if (!session.Open(inPath))
+        return 1;
+    AAX_IEffectParameters* parameters = session.CreateParameters(inPath);
+    if (parameters == nullptr)
+        return 1;
+    Controller controller(48000.0f, AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo);
+    controller.SetEffectParameters(parameters);
+    parameters->Initialize(&controller);
+    controller.Pump();
+    const int status = RunChunkCommand(*parameters, controller, inOptions);
+    parameters->Uninitialize();
+    parameters->Release();
+    session.PrintReports();
+    return status;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -272,16 +314,31 @@ int main(int argc, char** argv)
     if (command == "render")
     {
         RenderOptions renderOptions;
-        std::string error;
-        if (!ParseRenderOptions(options, &renderOptions, &error))
-        {
-            std::fprintf(stderr, "aax-probe: %s\n", error.c_str());
+        if (!Parsed(ParseRenderOptions, options, &renderOptions))
             return Usage();
-        }
         Session session;
         if (!session.Open(module))
             return 1;
         return RenderEffect(*session.mRecord, renderOptions, &session.mHost.Loop());
+    }
+    if (command == "chunk")
+    {
+        ChunkOptions chunkOptions;
+        if (!Parsed(ParseChunkOptions, options, &chunkOptions))
+            return Usage();
+        return Chunk(module, chunkOptions);
+    }
+    if (command == "editor")
+    {
+        EditorOptions editorOptions;
+        if (!Parsed(ParseEditorOptions, options, &editorOptions))
+            return Usage();
+        EditorHost editor;
+        Session session;
+        session.mHost.UseRunLoop(editor.HostLoop());
+        if (!session.Open(module))
+            return 1;
+        return editor.Show(*session.mRecord, editorOptions);
     }
     return Usage();
 }

@@ -24,11 +24,6 @@ public:
     std::unique_ptr<WrapperLib::IEngineHost> CreateEngineHost() override;
     // The editor's builder is the product's.
     std::unique_ptr<WrapperLib::JucedUIBuilder> CreateUIBuilder(WrapperLib::JucedViewComp& ioRoot) override;
-    // The browser lists the factory bank installed under the presets root, so
-    // that the preset menu offers it and the previous/next buttons step through it.
-    void CreatePresetBrowserController(const std::string& inDatabasePath,
-                                       const std::vector<std::string>& inInstrumentNames) override;
-
     // The factory's create function: the new controller's IEditController as an
     // FUnknown carrying one reference, or null (logged) when creation failed.
     static Steinberg::FUnknown* CreateInstance(void* inContext);

@@ -16,7 +16,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -564,6 +567,84 @@ TEST_F(EditorPagesTest, ThePresetLoaderNamesTheCurrentPresetAndFollowsNextAndPre
     const std::vector<std::string> back = changed(values[0], values[2]);
     EXPECT_TRUE(back.empty()) << back.size() << " values differ from the start-up preset, first "
                               << (back.empty() ? std::string() : back.front());
+}
+
+// The value a preset archive stores for a parameter name: "<length> <name> <value>".
+std::optional<double> ArchivedValue(const std::string& inArchive, const std::string& inName)
+{
+    const std::string key = " " + std::to_string(inName.size()) + " " + inName + " ";
+    const std::size_t at = inArchive.find(key);
+    if (at == std::string::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    const char* start = inArchive.c_str() + at + key.size();
+    const double value = std::strtod(start, &end);
+    return end != start ? std::optional<double>(value) : std::nullopt;
+}
+
+// The header's next button steps through the browser's result list, in the
+// name order of the preset rows, from the preset loaded at start-up: two
+// presses load the preset two rows on, on a copy of the bundle with presets
+// of its own.
+TEST_F(EditorPagesTest, TheNextButtonStepsThroughTheResultListInNameOrder)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(hosttest::tempDir()) / "header-steps";
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder / "data");
+    const fs::path bundle = folder / "KYV V.vst3";
+    fs::copy(KYV_BUNDLE, bundle, fs::copy_options::recursive);
+    const std::string next = Click(Layout().Get("Next Preset Button").mRect);
+    const std::string png = PngPath("header-next-next.png");
+    const std::string params = (folder / "params.txt").string();
+    std::vector<std::string> environment = controllertest::HostEnvironment();
+    environment.push_back("KYV_PROGRAMDATA_DIR=" + (folder / "data").string());
+    const hosttest::RunResult run = hosttest::runHost(
+        {"snapshot", bundle.string(), "--out", png, "--script",
+         next + "; move 2,2; sync; wait 300; " + next + "; move 2,2; sync; wait 300", "--params-after", params},
+        environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+
+    // The factory bank the first start copied: the rows of the preset table.
+    const fs::path bank = folder / "data" / "Vorlake" / "Presets" / "KYV V" / "Factory" / "Factory";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(bank))
+        if (entry.is_regular_file())
+            names.push_back(entry.path().filename().string());
+    const auto lower = [](std::string inText) {
+        for (char& c : inText)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return inText;
+    };
+    std::sort(names.begin(), names.end(),
+              [&lower](const std::string& inA, const std::string& inB) { return lower(inA) < lower(inB); });
+    const auto startUp = std::find(names.begin(), names.end(), "Default");
+    ASSERT_NE(startUp, names.end());
+    const std::size_t target = (static_cast<std::size_t>(startUp - names.begin()) + 2) % names.size();
+    const auto readArchive = [&bank](const std::string& inName) {
+        const std::vector<char> bytes = hosttest::readBytes((bank / inName).string());
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string expected = readArchive(names[target]);
+    const std::string first = readArchive("Default");
+
+    int compared = 0;
+    int movedAway = 0;
+    for (const auto& [title, value] : editorshots::ReadParamsAfter(params))
+    {
+        const std::optional<double> stored = ArchivedValue(expected, title);
+        if (!stored)
+            continue;
+        ++compared;
+        EXPECT_NEAR(value.mProcessor, *stored, 1e-4) << title << " is not the value of " << names[target];
+        const std::optional<double> before = ArchivedValue(first, title);
+        // The start-up preset stores fewer values: one it lacks counts as moved.
+        movedAway += !before || std::fabs(*before - *stored) > 1e-4 ? 1 : 0;
+    }
+    EXPECT_GT(compared, 10) << "too few parameters of " << names[target] << " to compare";
+    EXPECT_GT(movedAway, 3) << names[target] << " hardly differs from the start-up preset (" << compared
+                            << " values compared)";
 }
 
 } // namespace

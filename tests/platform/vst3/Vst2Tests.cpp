@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/vst2/vst2wrapper.h"
+#include "platform/vst3/linuxrunloop.h"
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/pluginfactory.h"
 #include "platform/vst3/singlecomponenteffect.h"
 #include "platform/vst3/stringconvert.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -19,6 +23,80 @@ int gNoteOns = 0;
 bool gOffersEditor = false;
 std::string gEditorEvents;
 double gLastGain = -1;
+
+// A descriptor handler that notes its calls; the first one also reads what
+// waits on the second's descriptor into a queue of its own, as a toolkit's
+// message handler does when it makes a request on its display connection.
+int gPipes[2][2] = {{-1, -1}, {-1, -1}};
+std::string gFdCalls;
+int gQueued = 0;
+
+class PipeHandler : public FObject, public Linux::IEventHandler
+{
+public:
+    explicit PipeHandler(int index) : mIndex(index) {}
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
+    {
+        char bytes[64];
+        gFdCalls += mIndex == 0 ? "first " : "second ";
+        if (mIndex == 0)
+        {
+            while (::read(gPipes[0][0], bytes, sizeof bytes) > 0)
+            {
+            }
+            for (ssize_t n = 0; (n = ::read(gPipes[1][0], bytes, sizeof bytes)) > 0;)
+                gQueued += int(n);
+        }
+        else
+        {
+            while (::read(gPipes[1][0], bytes, sizeof bytes) > 0)
+            {
+            }
+            gQueued = 0;
+        }
+    }
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Linux::IEventHandler)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    int mIndex;
+};
+
+// An editor that runs its descriptors on the run loop its frame offers.
+class RunLoopView : public EditorView
+{
+public:
+    RunLoopView(EditController* controller, ViewRect* size) : EditorView(controller, size) {}
+    tresult PLUGIN_API attached(void* parent, FIDString type) override
+    {
+        const tresult result = EditorView::attached(parent, type);
+        Linux::IRunLoop* loop = nullptr;
+        if (plugFrame == nullptr ||
+            plugFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop)) != kResultOk)
+            return kResultFalse;
+        mLoop = owned(loop);
+        for (int i = 0; i < 2; ++i)
+        {
+            mHandlers[i] = owned(new PipeHandler(i));
+            mLoop->registerEventHandler(mHandlers[i], gPipes[i][0]);
+        }
+        return result;
+    }
+    tresult PLUGIN_API removed() override
+    {
+        for (IPtr<PipeHandler>& handler : mHandlers)
+            mLoop->unregisterEventHandler(handler);
+        return EditorView::removed();
+    }
+
+private:
+    IPtr<Linux::IRunLoop> mLoop;
+    IPtr<PipeHandler> mHandlers[2];
+};
+
+bool gRunLoopView = false;
 
 class Vst2TestSynth : public SingleComponentEffect
 {
@@ -46,6 +124,8 @@ public:
         if (!gOffersEditor || !name || std::string(name) != ViewType::kEditor)
             return nullptr;
         ViewRect size(0, 0, 640, 480);
+        if (gRunLoopView)
+            return new RunLoopView(this, &size);
         return new EditorView(this, &size);
     }
     void editorAttached(EditorView*) override { gEditorEvents += "attached "; }
@@ -231,6 +311,56 @@ TEST(Vst2Wrapper, EditorWrapsTheControllersView)
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
     EXPECT_EQ(gLive, 0);
     gOffersEditor = false;
+}
+
+// The host's idle runs every descriptor that had input when it began, even
+// when an earlier handler has read that input meanwhile: the toolkit's X
+// events wait in its own queue then, and only its handler takes them out.
+TEST(Vst2Wrapper, EditorIdleRunsEachDescriptorReadyAtItsStart)
+{
+    for (auto& pipe : gPipes)
+        ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
+    IPtr<CPluginFactory> factory = makeFactory();
+    gOffersEditor = gRunLoopView = true;
+    AudioEffect* wrapper = Vst2Wrapper::create(factory, kSynthId, 1, hostCallback);
+    ASSERT_NE(wrapper, nullptr);
+    AEffect* effect = wrapper->getAeffect();
+    int window = 0;
+    ASSERT_EQ(effect->dispatcher(effect, effEditOpen, 0, 0, &window, 0), 1);
+    struct Round
+    {
+        bool first, second;
+        const char* calls;
+    };
+    const Round rounds[] = {
+        {false, false, ""}, {true, false, "first "}, {false, true, "second "}, {true, true, "first second "}};
+    for (const Round& round : rounds)
+    {
+        gFdCalls.clear();
+        gQueued = 0;
+        if (round.first)
+        {
+            ASSERT_EQ(::write(gPipes[0][1], "x", 1), 1);
+        }
+        if (round.second)
+        {
+            ASSERT_EQ(::write(gPipes[1][1], "abc", 3), 3);
+        }
+        effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
+        EXPECT_EQ(gFdCalls, round.calls) << round.first << round.second;
+        EXPECT_EQ(gQueued, 0) << "input left in the second handler's queue";
+    }
+    effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
+    // Closed, the editor's descriptors are no longer run.
+    gFdCalls.clear();
+    ASSERT_EQ(::write(gPipes[1][1], "x", 1), 1);
+    effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
+    EXPECT_EQ(gFdCalls, "");
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+    gOffersEditor = gRunLoopView = false;
+    for (auto& pipe : gPipes)
+        for (int& fd : pipe)
+            ::close(std::exchange(fd, -1));
 }
 
 TEST(Vst2Wrapper, RefusesUnknownClassesAndMissingHosts)

@@ -100,18 +100,16 @@ bool VersionOlderThan(const std::string& inVersion, int inMajor, int inMinor, in
 } // namespace
 
 // Changes made inside a batch publish one snapshot when the outermost ends.
-struct ParamMappingMgr::Batch
+ParamMappingMgr::SnapshotScope::SnapshotScope(ParamMappingMgr& ioManager) : mManager(ioManager)
 {
-    explicit Batch(ParamMappingMgr& ioManager) : mManager(ioManager) { ++mManager.mBatchDepth; }
-    ~Batch()
-    {
-        if (--mManager.mBatchDepth == 0 && mManager.mDirty)
-            mManager.PublishSnapshot();
-    }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-    ParamMappingMgr& mManager;
-};
+    ++mManager.mBatchDepth;
+}
+
+ParamMappingMgr::SnapshotScope::~SnapshotScope()
+{
+    if (--mManager.mBatchDepth == 0 && mManager.mDirty)
+        mManager.PublishSnapshot();
+}
 
 // -- SlotMappings -----------------------------------------------------------------------------
 

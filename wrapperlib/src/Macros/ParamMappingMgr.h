@@ -338,10 +338,23 @@ public:
     const Macros::SnapshotPublisher& GetPublisher() const { return mPublisher; }
     // Rebuilds and publishes the snapshot now (normally done at the end of every change).
     void PublishSnapshot();
+    // While one lives, the changes made publish one snapshot, when the last
+    // scope ends (a state applies thousands of values, each a change).
+    class SnapshotScope
+    {
+    public:
+        explicit SnapshotScope(ParamMappingMgr& ioManager);
+        ~SnapshotScope();
+        SnapshotScope(const SnapshotScope&) = delete;
+        SnapshotScope& operator=(const SnapshotScope&) = delete;
+
+    private:
+        ParamMappingMgr& mManager;
+    };
     std::uint64_t GetSnapshotGeneration() const { return mPublisher.GetGeneration(); }
 
 private:
-    struct Batch; // defers the snapshot to the end of the outermost change
+    using Batch = SnapshotScope; // defers the snapshot to the end of the outermost change
     struct LoadedMapping
     {
         std::int32_t mOwner = -1;

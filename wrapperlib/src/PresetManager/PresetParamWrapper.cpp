@@ -72,6 +72,58 @@ const std::string& PresetKeyRef(const ParamDescriptor& inDescriptor, std::uint32
     return ioStorage;
 }
 
+// Whether a capture leaves the parameter out whatever its value.
+bool LeftOutOfCaptures(const ParamDescriptor& inDescriptor)
+{
+    const std::uint32_t flags = inDescriptor.mFlags;
+    return (flags & kFlagNeverStored) != 0 || ((flags & kFlagMappedValue) != 0 && !MappedValuesBelongInPresets());
+}
+
+// What a capture stores of a data parameter: false when its key goes.
+bool CaptureText(const ParamDescriptor& inDescriptor, const ParamValue& inValue, std::string& outText)
+{
+    std::size_t size = 0;
+    const std::uint8_t* bytes = inValue.IsFloat() ? nullptr : inValue.GetData(size);
+    outText.assign(reinterpret_cast<const char*>(bytes), bytes != nullptr ? size : 0);
+    return !LeftOutOfCaptures(inDescriptor) &&
+           !((inDescriptor.mFlags & kFlagOmitDefault) != 0 && SameBytes(outText, inDescriptor.mDefaultValue));
+}
+
+// What a capture stores of a float parameter: false when its key goes.
+bool CaptureFloat(const ParamDescriptor& inDescriptor, const ParamValue& inValue, float& outValue)
+{
+    outValue = inValue.GetSize() == 4 && inValue.IsFloat() ? inValue.GetFloat() : 0.f;
+    return !LeftOutOfCaptures(inDescriptor) &&
+           !((inDescriptor.mFlags & kFlagOmitDefault) != 0 && outValue == inDescriptor.mDefaultValue.GetFloat());
+}
+
+// Moves ioAt forward to the first entry not below inKey; true when it is inKey.
+template <typename Map>
+bool SeekKey(Map& inMap, typename Map::iterator& ioAt, const std::string& inKey)
+{
+    for (; ioAt != inMap.end(); ++ioAt)
+        if (const int order = ioAt->first.compare(inKey); order >= 0)
+            return order == 0;
+    return false;
+}
+
+// Brings inKey of the map to inValue (inKeep) or takes it out, ioAt walking
+// the map in key order.
+template <typename Map, typename Value>
+void StoreAt(Map& ioMap, typename Map::iterator& ioAt, const std::string& inKey, bool inKeep, const Value& inValue)
+{
+    const bool found = SeekKey(ioMap, ioAt, inKey);
+    if (!inKeep)
+    {
+        if (found)
+            ioAt = ioMap.erase(ioAt);
+    }
+    else if (found)
+        ioAt->second = inValue;
+    else
+        ioAt = ioMap.emplace_hint(ioAt, inKey, inValue);
+}
+
 } // namespace
 
 std::size_t ItemIndexOfValue(float inValue, std::size_t inCount)
@@ -228,26 +280,100 @@ void PresetParamWrapper::ReadValue(PresetData& ioPreset, std::uint32_t inParamId
         return;
     std::string slotKey;
     const std::string& key = PresetKeyRef(descriptor, GetSlotOfParamId(inParamId), slotKey);
-    const std::uint32_t flags = descriptor.mFlags;
-    const bool leaveOut =
-        (flags & kFlagNeverStored) != 0 || ((flags & kFlagMappedValue) != 0 && !MappedValuesBelongInPresets());
-    const ParamValue& value = *param->GetValue();
     if (IsData(descriptor))
     {
-        std::size_t size = 0;
-        const std::uint8_t* bytes = value.IsFloat() ? nullptr : value.GetData(size);
-        std::string text(reinterpret_cast<const char*>(bytes), bytes != nullptr ? size : 0);
-        if (leaveOut || ((flags & kFlagOmitDefault) != 0 && SameBytes(text, descriptor.mDefaultValue)))
-            ioPreset.mData.erase(key);
-        else
+        std::string text;
+        if (CaptureText(descriptor, *param->GetValue(), text))
             ioPreset.mData[key] = std::move(text);
+        else
+            ioPreset.mData.erase(key);
         return;
     }
-    const float current = value.GetSize() == 4 && value.IsFloat() ? value.GetFloat() : 0.f;
-    if (leaveOut || ((flags & kFlagOmitDefault) != 0 && current == descriptor.mDefaultValue.GetFloat()))
-        ioPreset.mValues.erase(key);
-    else
+    float current = 0.f;
+    if (CaptureFloat(descriptor, *param->GetValue(), current))
         ioPreset.mValues[key] = current;
+    else
+        ioPreset.mValues.erase(key);
+}
+
+PresetParamWrapper::ReadPlanKey PresetParamWrapper::ReadPlanKeyOf(std::uint32_t inPart) const
+{
+    ReadPlanKey key;
+    key.mPart = inPart;
+    key.mFilterMask = mFilterMask;
+    for (std::uint32_t slot = 0; slot < kMaxSlotCount; ++slot)
+        if (const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(SlotInstrument(slot, 0)))
+        {
+            key.mDescriptorSets[slot] = descriptors;
+            key.mListSizes[2 * slot] = descriptors->mInternalParamDescriptors.size();
+            key.mListSizes[2 * slot + 1] = descriptors->mVstParamDescriptors.size();
+        }
+    return key;
+}
+
+const PresetParamWrapper::ReadPlan& PresetParamWrapper::ReadPlanOf(std::uint32_t inPart)
+{
+    const ReadPlanKey key = ReadPlanKeyOf(inPart);
+    for (const auto& plan : mReadPlans)
+        if (plan->mKey == key)
+            return *plan;
+
+    auto plan = std::make_unique<ReadPlan>();
+    plan->mKey = key;
+    std::vector<ReadStep>& steps = plan->mSteps;
+    // BeforeRead: what the context leaves out of the part goes, under its plain name.
+    if (mFilterMask != 0)
+        if (const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(SlotInstrument(inPart, 0)))
+            for (const auto* list : {&descriptors->mInternalParamDescriptors, &descriptors->mVstParamDescriptors})
+                for (const ParamDescriptor& descriptor : *list)
+                    if ((descriptor.mFlags & mFilterMask) != mFilterMask)
+                        steps.push_back({&descriptor.mName, &descriptor, 0, IsData(descriptor), false});
+    // ReadValue of every listed id.
+    for (std::uint32_t id : GetParamIds(inPart, 0))
+    {
+        const ParamDescriptor& descriptor = DescriptorOfId(id, 0);
+        const std::uint32_t slot = GetSlotOfParamId(id);
+        const std::string* name = &descriptor.mName;
+        if (slot == 1 || slot == 2)
+            name = &plan->mSlotKeys.emplace_back(MakeSlotParamName(slot, descriptor.mName));
+        steps.push_back({name, &descriptor, id, IsData(descriptor), true});
+    }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const ReadStep& inA, const ReadStep& inB) { return *inA.mKey < *inB.mKey; });
+    // A few contexts and slot layouts are in use at once; more mean the
+    // instruments changed, and the oldest plans are of no more use.
+    constexpr std::size_t kKeptPlans = 8;
+    if (mReadPlans.size() >= kKeptPlans)
+        mReadPlans.erase(mReadPlans.begin());
+    mReadPlans.push_back(std::move(plan));
+    return *mReadPlans.back();
+}
+
+void PresetParamWrapper::ReadPartValues(PresetData& ioPreset, std::uint32_t inPart)
+{
+    if (mController == nullptr)
+        return IPresetParamWrapper::ReadPartValues(ioPreset, inPart);
+    // The steps come sorted by key as the maps are: each map is walked once,
+    // and a key a step adds goes in just before the walk's position.
+    auto value = ioPreset.mValues.begin();
+    auto data = ioPreset.mData.begin();
+    std::string text;
+    for (const ReadStep& step : ReadPlanOf(inPart).mSteps)
+    {
+        const std::string& key = *step.mKey;
+        const BaseParameter* param = step.mRead ? mController->FindParamInSlot(step.mParamId) : nullptr;
+        if (step.mRead && param == nullptr)
+            continue;
+        if (step.mData)
+        {
+            const bool keep = param != nullptr && CaptureText(*step.mDescriptor, *param->GetValue(), text);
+            StoreAt(ioPreset.mData, data, key, keep, text);
+            continue;
+        }
+        float current = 0.f;
+        const bool keep = param != nullptr && CaptureFloat(*step.mDescriptor, *param->GetValue(), current);
+        StoreAt(ioPreset.mValues, value, key, keep, current);
+    }
 }
 
 // -- Version conversion ----------------------------------------------------------------------------

@@ -12,9 +12,13 @@
 #include "Params/BaseParameter.h"
 #include "Preset/IPresetParamWrapper.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Vorlake::WrapperLib
 {
@@ -27,7 +31,7 @@ struct SlotData;
 
 using JuceVorlakeLib::PresetData;
 
-class PresetParamWrapper : public JuceVorlakeLib::IPresetParamWrapper
+class PresetParamWrapper final : public JuceVorlakeLib::IPresetParamWrapper
 {
 public:
     // mApplyMode values.
@@ -68,7 +72,40 @@ public:
     static void ConvertStoredValue(PresetData& ioPreset, const ParamDescriptor& inDescriptor, const std::string& inKey,
                                    std::uint32_t inSlot);
 
+protected:
+    void ReadPartValues(PresetData& ioPreset, std::uint32_t inPart) override;
+
 private:
+    // A capture of a part as one walk over the preset's sorted maps: the steps
+    // of BeforeRead and ReadValue in their order, sorted by key (steps on one
+    // key keep their order). What it depends on is its key; a plan is made
+    // once per key and kept.
+    struct ReadStep
+    {
+        const std::string* mKey = nullptr;
+        const ParamDescriptor* mDescriptor = nullptr;
+        std::uint32_t mParamId = 0;
+        bool mData = false;
+        // False: the key goes whatever the value (a descriptor the context leaves out).
+        bool mRead = false;
+    };
+    struct ReadPlanKey
+    {
+        std::uint32_t mPart = 0;
+        std::uint32_t mFilterMask = 0;
+        std::array<const void*, kMaxSlotCount> mDescriptorSets{};
+        std::array<std::size_t, 2 * kMaxSlotCount> mListSizes{};
+        bool operator==(const ReadPlanKey&) const = default;
+    };
+    struct ReadPlan
+    {
+        ReadPlanKey mKey;
+        std::deque<std::string> mSlotKeys;
+        std::vector<ReadStep> mSteps;
+    };
+    ReadPlanKey ReadPlanKeyOf(std::uint32_t inPart) const;
+    const ReadPlan& ReadPlanOf(std::uint32_t inPart);
+
     // The instrument of a slot in the live or the loading records (0 beyond slot 2).
     std::uint32_t SlotInstrument(std::uint32_t inSlot, int inLoading) const;
     const ParamDescriptor& DescriptorOfId(std::uint32_t inParamId, int inLoading) const;
@@ -83,6 +120,7 @@ private:
     BaseController* mController;
     std::uint32_t mFilterMask = 0;
     std::int32_t mApplyMode = kApplyThroughParamDeferred;
+    std::vector<std::unique_ptr<const ReadPlan>> mReadPlans;
 };
 
 // The item a normalised value selects in a list of n items: int(n x value),

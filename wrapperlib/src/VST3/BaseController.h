@@ -682,6 +682,9 @@ public:
     using EditController::performEdit;
     void BeginEdit(std::uint32_t inSource, std::uint32_t inParamId);
     void EndEdit(std::uint32_t inSource, std::uint32_t inParamId);
+    // A mouse gesture of the editor on a host parameter (0 down, 1 up, 2
+    // drag), passed to the AAX shell when the editor runs inside one.
+    void ReportAAXGesture(std::uint32_t inHostId, std::int32_t inGesture) const;
     void ChangeRegisteredController(IParamListener* inListener, std::uint32_t inOldId, std::uint32_t inNewId);
     // The MIDI-learn target (reserved internal parameter 3), or -1.
     std::int32_t MIDICCAssignmentParamChanged() override;
@@ -969,10 +972,11 @@ protected:
     void InitStateAtStart();
     // The state to save, from any thread: built on the message thread when
     // called elsewhere (bounded wait).
-    JuceVorlakeLib::PresetData BuildStatePreset();
+    std::shared_ptr<const JuceVorlakeLib::PresetData> BuildStatePreset();
     // On the message thread: the preset manager's current preset with the
-    // current values of the "savedinstate" parameters and the reserved keys.
-    JuceVorlakeLib::PresetData BuildStatePresetOfManager(PresetManager& ioManager);
+    // current values of the "savedinstate" parameters and the reserved keys,
+    // kept as the baseline of saves from other threads.
+    std::shared_ptr<const JuceVorlakeLib::PresetData> BuildStatePresetOfManager(PresetManager& ioManager);
     // Without a preset manager: the controller's own identity and values.
     JuceVorlakeLib::PresetData BuildStatePresetWithoutManager();
     void AddReservedStateKeys(JuceVorlakeLib::PresetData& ioPreset, const PresetManager* inManager);

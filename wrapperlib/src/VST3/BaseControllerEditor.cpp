@@ -2,6 +2,7 @@
 // each plug-in view the host asks for, and forgetting views as they go.
 #include "VST3/BaseController.h"
 
+#include "GUI/AAXJucedBaseView.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "GUI/ProductLinks.h"
@@ -194,7 +195,9 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         if (!mViewComp || !mUIBuilder)
             LoadGui();
         const Steinberg::ViewRect rect(0, 0, mViewComp->getWidth(), mViewComp->getHeight());
-        view = new JucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), mGuiLoaded);
+        // Inside the AAX shell the view also reports its parameter gestures to it.
+        view = IsAAXShellHost() ? new AAXJucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), mGuiLoaded)
+                                : new JucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), mGuiLoaded);
         mPlugView = view;
         mViewComp->StartSizeUpdater(view);
         view->setSize(mViewComp->getWidth(), mViewComp->getHeight());
@@ -238,6 +241,12 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     if (const auto id = GetReservedInternalParamId(kInternalPluginHostType, 0); id && FindParamInSlot(*id) != nullptr)
         SetParamValue(kSourceInternal, *id, ParamValue(static_cast<float>(GetHostCode()) * 0.021276595f));
     return view;
+}
+
+void BaseController::ReportAAXGesture(std::uint32_t inHostId, std::int32_t inGesture) const
+{
+    if (const auto* view = dynamic_cast<const AAXJucedBaseView*>(mPlugView))
+        view->NotifyGesture(inHostId, static_cast<Vorlake::IAAXHost::Gesture>(inGesture));
 }
 
 void BaseController::QueueDeferredTask(std::function<void(BaseController&)> inTask)

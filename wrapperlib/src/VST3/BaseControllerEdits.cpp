@@ -92,7 +92,10 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
 
     // A complete gesture opens with the host's beginEdit.
     if (inSource == kSourceGesture)
+    {
+        ReportAAXGesture(inParamId, 0);
         EditController::beginEdit(inParamId);
+    }
 
     const ParamValue previous = *inParam->GetValue();
     const bool quietSource = IsQuietSource(inSource);
@@ -244,6 +247,8 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                 {
                     mPerformEditParamId = inParamId;
                     CLog::Write("parameters", kLogNotice, "[performEdit] ", inParamId, " ", descriptor.mName);
+                    if (inSource == kSourceEditor || inSource == kSourceGesture)
+                        ReportAAXGesture(inParamId, 2);
                     const double normalized =
                         forwarded.IsFloat() ? static_cast<double>(ToHostNormalized(forwarded.GetFloat())) : 0.0;
                     if (EditController::performEdit(inParamId, normalized) != Steinberg::kResultOk && !mSlotSelecting)
@@ -257,7 +262,10 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
 
     // A complete gesture closes with endEdit.
     if (inSource == kSourceGesture)
+    {
         EditController::endEdit(inParamId);
+        ReportAAXGesture(inParamId, 1);
+    }
     // The host's own change of the automated parameter is done.
     if (inSource == kSourceHost && mParamIdAutomation == inParamId)
     {
@@ -328,13 +336,15 @@ void BaseController::BeginEdit(std::uint32_t inSource, std::uint32_t inParamId)
                         " while receiving another param ", hostId);
         mEditedParamId = hostId;
         CLog::Write("parameters", kLogNotice, "[BeginEdit] ", hostId);
+        if (inSource == kSourceEditor)
+            ReportAAXGesture(hostId, 0);
         EditController::beginEdit(hostId);
     }
     if (ShouldRecordUndo(inSource, inParamId))
         mIdsUnderEdition.insert(inParamId);
 }
 
-void BaseController::EndEdit(std::uint32_t /*inSource*/, std::uint32_t inParamId)
+void BaseController::EndEdit(std::uint32_t inSource, std::uint32_t inParamId)
 {
     const std::uint32_t hostId = mParamMappingMgr.GetHostIdOfMappedParam(inParamId);
     if (const ParamId host(hostId); !host.IsInternal() && host.Slot() == 0)
@@ -344,6 +354,8 @@ void BaseController::EndEdit(std::uint32_t /*inSource*/, std::uint32_t inParamId
                         " while the edited parameter is ", mEditedParamId.load());
         CLog::Write("parameters", kLogNotice, "[EndEdit] ", hostId);
         EditController::endEdit(hostId);
+        if (inSource == kSourceEditor)
+            ReportAAXGesture(hostId, 1);
         mEditedParamId = kNoParamId;
     }
     if (mIdsUnderEdition.erase(inParamId) != 0 && mIdsUnderEdition.empty())

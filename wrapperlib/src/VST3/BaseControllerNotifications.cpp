@@ -132,28 +132,26 @@ PresetBrowserController& BrowserOrThrow(PresetBrowserController* inBrowser)
     return *inBrowser;
 }
 
-// Loads the preset inStep places on from the current one among the rows of
-// the current preset's bank, in the rows' order and wrapping at either end.
-// A current preset outside the bank starts the bank from its first (or last) row.
+// Loads the preset inStep rows on from the current one in the browser's result
+// list (its filters, search text and sort order), wrapping at either end. A
+// current preset outside the results counts as the first row. Without a
+// browser view nothing keeps the results current: they are read again.
 void StepPresetInBank(PresetBrowserController& ioBrowser, JuceVorlakeLib::IPresetManager& ioManager, int inStep)
 {
-    const JuceVorlakeLib::PresetDataId& current = ioManager.GetCurrentPreset().mId;
-    const std::vector<PresetDatabaseRow> rows = ioBrowser.ReadPresetRows();
-    std::vector<const PresetDatabaseRow*> bank;
-    for (const PresetDatabaseRow& row : rows)
-        if (row.mVisible && row.mId.mInstrumentId == current.mInstrumentId && row.mId.mPack == current.mPack &&
-            row.mId.mFactory == current.mFactory)
-            bank.push_back(&row);
-    if (bank.empty())
+    JuceVorlakeLib::PresetBrowserModel* model = ioBrowser.GetUsableModel();
+    if (model == nullptr)
         return;
-    const auto count = static_cast<std::int64_t>(bank.size());
-    const auto found = std::find_if(bank.begin(), bank.end(), [&current](const PresetDatabaseRow* inRow) {
-        return inRow->mId.mName == current.mName;
-    });
-    std::int64_t index = inStep > 0 ? 0 : count - 1;
-    if (found != bank.end())
-        index = ((found - bank.begin() + inStep) % count + count) % count;
-    const PresetDatabaseRow& target = *bank[static_cast<std::size_t>(index)];
+    if (ioBrowser.GetBrowser() == nullptr || model->GetResults().empty())
+        ioBrowser.RefreshPresetList(true, false);
+    // The step starts from the preset loaded now, also one loaded before the
+    // browser followed the manager (the start-up preset).
+    ioBrowser.NotifyPresetLoaded(false);
+    ioBrowser.SelectByStep({inStep, 0.f});
+    const int row = model->TakePendingSelection();
+    if (row < 0 || static_cast<std::size_t>(row) >= model->GetResults().size())
+        return;
+    // A copy: the load's notifications may refresh the results.
+    const JuceVorlakeLib::ResultEntry target = model->GetResults()[static_cast<std::size_t>(row)];
     JuceVorlakeLib::LoadPresetFile(ioManager, target.mPath, target.mId.mInstrumentId);
 }
 } // namespace

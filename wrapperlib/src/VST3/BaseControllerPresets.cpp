@@ -94,7 +94,11 @@ void BaseController::CreatePresetBrowserController(const std::string& inDatabase
     browser->InitFilterCategories(1, !IsWrapperLibTestBinary() && !IsJuceLibTestBinary(), 0);
     // Saves and imports of the manager register their presets in its database.
     if (mPresetManager)
+    {
         AsControllerManager(*mPresetManager).LendPresetBrowserController(browser.get());
+        // Loads from the browser go through the manager; its loads move the browser's selection.
+        browser->AttachPresetManager(mPresetManager.get());
+    }
     mPresetBrowserController = std::move(browser);
     // The "DBUpdate" claim: the background population, or the wait for
     // another instance that populates the shared file.
@@ -122,6 +126,8 @@ void BaseController::DeletePresetManager()
     GetControllerUndo().SetPresetManager(nullptr, {});
     mParamMappingMgr.ClearPresetManager();
     mPresetManager->RemoveListener(this);
+    if (mPresetBrowserController)
+        mPresetBrowserController->AttachPresetManager(nullptr);
     // Message-thread steps still queued for its loads find the loader gone and do nothing.
     mPresetManager.reset();
 }

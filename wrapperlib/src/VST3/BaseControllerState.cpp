@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace Vorlake::WrapperLib
 {
@@ -180,7 +181,7 @@ bool BaseController::ApplyStateOnlyValues(const PresetData& inState)
 
 // -- Writing ------------------------------------------------------------------------------------
 
-PresetData BaseController::BuildStatePresetOfManager(PresetManager& ioManager)
+std::shared_ptr<const PresetData> BaseController::BuildStatePresetOfManager(PresetManager& ioManager)
 {
     // Only the "savedinstate" parameters of every slot, read into a copy of the
     // current preset; the wrapper's apply mode stays as it is.
@@ -216,10 +217,16 @@ PresetData BaseController::BuildStatePresetOfManager(PresetManager& ioManager)
     state.mSlotIds = current.mSlotIds;
     state.mSlotPartIds = current.mSlotPartIds;
     AddReservedStateKeys(state, &ioManager);
-    std::lock_guard<std::mutex> lock(mStateStore.mMutex);
-    mStateStore.mLastBuiltState = state;
-    mStateStore.mHasLastBuiltState = true;
-    return state;
+    auto built = std::make_shared<const PresetData>(std::move(state));
+    std::shared_ptr<const PresetData> previous;
+    {
+        std::lock_guard<std::mutex> lock(mStateStore.mMutex);
+        previous = std::exchange(mStateStore.mLastBuiltState, built);
+    }
+    // The previous baseline (thousands of values) goes outside the lock a
+    // save from another thread may be waiting for.
+    previous.reset();
+    return built;
 }
 
 PresetData BaseController::BuildStatePresetWithoutManager()
@@ -241,11 +248,16 @@ PresetData BaseController::BuildStatePresetWithoutManager()
     return state;
 }
 
-PresetData BaseController::BuildStatePreset()
+std::shared_ptr<const PresetData> BaseController::BuildStatePreset()
 {
+    const auto build = [this]() -> std::shared_ptr<const PresetData> {
+        if (mPresetManager)
+            return BuildStatePresetOfManager(*mPresetManager);
+        return std::make_shared<const PresetData>(BuildStatePresetWithoutManager());
+    };
     juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || messages->isThisTheMessageThread())
-        return mPresetManager ? BuildStatePresetOfManager(*mPresetManager) : BuildStatePresetWithoutManager();
+        return build();
 
     // The preset manager, its parameter wrapper and the parameter values change
     // on the message thread (data values are reallocated there): a host saving
@@ -255,20 +267,20 @@ PresetData BaseController::BuildStatePreset()
         std::mutex mMutex;
         std::condition_variable mDone;
         bool mReady = false;
-        PresetData mState;
+        std::shared_ptr<const PresetData> mState;
         std::string mError;
     };
     auto built = std::make_shared<Built>();
     std::weak_ptr<std::atomic<bool>> alive = mStateStore.mAlive;
-    juce::MessageManager::callAsync([this, alive, built] {
+    juce::MessageManager::callAsync([alive, built, build] {
         const auto flag = alive.lock();
         if (!flag || !flag->load())
             return;
-        PresetData state;
+        std::shared_ptr<const PresetData> state;
         std::string error;
         try
         {
-            state = mPresetManager ? BuildStatePresetOfManager(*mPresetManager) : BuildStatePresetWithoutManager();
+            state = build();
         }
         catch (const std::exception& exception)
         {
@@ -304,13 +316,13 @@ PresetData BaseController::BuildStatePreset()
     CLog::Write("state", kLogWarning, "[getState] the message thread did not answer within ", kStateCollectWaitMs,
                 " ms; state built on the host's thread");
     if (!mPresetManager)
-        return BuildStatePresetWithoutManager();
+        return std::make_shared<const PresetData>(BuildStatePresetWithoutManager());
     PresetData state;
     {
         std::lock_guard<std::mutex> lock(mStateStore.mMutex);
-        if (!mStateStore.mHasLastBuiltState)
+        if (!mStateStore.mLastBuiltState)
             throw std::runtime_error("no state was built on the message thread yet");
-        state = mStateStore.mLastBuiltState;
+        state = *mStateStore.mLastBuiltState;
     }
     state.mData[kStateKeyModified] = mPresetManager->IsModified() ? "1" : "0";
     ForEachStateParam([&](const ParamDescriptor& inDescriptor, std::uint32_t inId) {
@@ -321,7 +333,7 @@ PresetData BaseController::BuildStatePreset()
         if (param != nullptr && param->GetValue() != nullptr && param->GetValue()->IsFloat())
             stored->second = param->GetValue()->GetFloat();
     });
-    return state;
+    return std::make_shared<const PresetData>(std::move(state));
 }
 
 BaseController::BaselineRefreshBatch::BaselineRefreshBatch(BaseController& ioController) : mController(ioController)
@@ -381,12 +393,12 @@ Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* ioSt
             CLog::Write("state", kLogError, "Condition failed  => state stream [getState] no stream given");
             return Steinberg::kResultFalse;
         }
-        PresetData state = BuildStatePreset();
-        CLog::Write("state", kLogInfo, "[getState] Bank:", state.mId.mPack, " Preset:", state.mId.mName);
+        const std::shared_ptr<const PresetData> state = BuildStatePreset();
+        CLog::Write("state", kLogInfo, "[getState] Bank:", state->mId.mPack, " Preset:", state->mId.mName);
         // A state the host could store only in part must not pass for a saved one.
-        if (!WriteStateToStream(ioState, state))
+        if (!WriteStateToStream(ioState, *state))
             return Steinberg::kResultFalse;
-        WriteStateArchiveDump(state, "debug_getStateController.bin");
+        WriteStateArchiveDump(*state, "debug_getStateController.bin");
         return Steinberg::kResultOk;
     }
     catch (const std::exception& error)
@@ -540,6 +552,8 @@ Steinberg::tresult PLUGIN_API BaseController::setComponentState(Steinberg::IBStr
 bool BaseController::ApplyReceivedState()
 {
     const BaselineRefreshBatch baseline(*this);
+    // The audio side gets the mappings of the whole state at once.
+    const ParamMappingMgr::SnapshotScope mappings(mParamMappingMgr);
     PresetData state;
     {
         std::lock_guard<std::mutex> lock(mStateStore.mMutex);
@@ -617,6 +631,7 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
     }
     ScopedFlag applying(mSettingStateFromPresetData);
     const BaselineRefreshBatch baseline(*this);
+    const ParamMappingMgr::SnapshotScope mappings(mParamMappingMgr);
 
     // Browser context. Without a preset browser controller (no GUI file) the
     // state still applies; the browser stand-in has no liked-presets mode,
@@ -712,7 +727,7 @@ void BaseController::InitStateAtStart()
         mStateStore.mCurrentPreset.mId.mInstrumentId = static_cast<std::int32_t>(kMainInstrumentId);
         // In the form a state read back takes, so a saved state reads back identically.
         mStateStore.mCurrentPreset.UpgradeToCurrentVersion();
-        mStateStore.mHasLastBuiltState = false;
+        mStateStore.mLastBuiltState.reset();
     }
     if (mPresetManager)
     {

@@ -109,10 +109,10 @@ public:
     GetPresetsByTypesAndPacks(int inMode, const std::string& inPack, int inPackKind, const std::string& inType,
                               std::int32_t inInstrumentId, const std::string& inSubtype,
                               const std::vector<std::string>& inCharacteristics, bool inFlag) override;
-    bool HasActiveFilters() override { return false; }
+    bool HasActiveFilters() override { return Base::HasActiveFilters(); }
     int GetListingMode() override { return 0; }
-    // The stand-in shows no result list.
-    std::vector<JuceVorlakeLib::PresetDataId> GetCurrentResults() override { return {}; }
+    // The browser's current results.
+    std::vector<JuceVorlakeLib::PresetDataId> GetCurrentResults() override { return GetCurrentResultIds(); }
     JuceVorlakeLib::SmartFilledController& GetFilterTypesController() override { return mTypesFilter; }
     JuceVorlakeLib::SmartFilledController& GetFilterSubtypesController() override { return mSubtypesFilter; }
 

@@ -26,10 +26,10 @@ struct ControllerStateData
     // The preset the controller's values come from when no preset manager keeps
     // one: identity, slot ids and part ids written with every state.
     JuceVorlakeLib::PresetData mCurrentPreset;
-    // The last state built or applied on the message thread: a save on another
-    // thread falls back on it when the message thread does not answer.
-    JuceVorlakeLib::PresetData mLastBuiltState;
-    bool mHasLastBuiltState = false;
+    // The last state built or applied on the message thread (null before the
+    // first): a save on another thread falls back on it when the message thread
+    // does not answer. Shared with the save that built it, never changed.
+    std::shared_ptr<const JuceVorlakeLib::PresetData> mLastBuiltState;
     // Set by the first state read successfully; never cleared.
     std::atomic<bool> mStateReceived{false};
     // Numbers the debug dump files of received states.

@@ -8,7 +8,7 @@ namespace Vorlake::WrapperLib
 
 namespace
 {
-JuceVorlakeLib::PresetListQueries VisibleRows(const std::vector<PresetDatabaseRow>& inRows)
+[[maybe_unused]] JuceVorlakeLib::PresetListQueries VisibleRows(const std::vector<PresetDatabaseRow>& inRows)
 {
     std::vector<JuceVorlakeLib::PresetDataId> visible;
     visible.reserve(inRows.size());
@@ -22,27 +22,26 @@ JuceVorlakeLib::PresetListQueries VisibleRows(const std::vector<PresetDatabaseRo
 
 std::vector<std::string> PresetBrowserController::GetPackNames(int inKind, int inMode, std::int32_t inInstrumentId)
 {
-    return VisibleRows(ReadPresetRows()).GetPackNames(inKind, inMode, inInstrumentId);
+    return Base::GetPackNames(inKind, inMode, inInstrumentId);
 }
 
 std::vector<std::string> PresetBrowserController::GetTypeNames(int inMode, const std::string& inPack, int inPackKind,
                                                                std::int32_t inInstrumentId)
 {
-    return VisibleRows(ReadPresetRows()).GetTypeNames(inMode, inPack, inPackKind, inInstrumentId);
+    return Base::GetTypeNames(inMode, inPack, inPackKind, inInstrumentId);
 }
 
 std::vector<JuceVorlakeLib::PresetDataId> PresetBrowserController::GetPresets(int inMode, std::int32_t inInstrumentId)
 {
-    return VisibleRows(ReadPresetRows()).GetPresets(inMode, inInstrumentId);
+    return Base::GetPresets(inMode, inInstrumentId);
 }
 
 std::vector<JuceVorlakeLib::PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     int inMode, const std::string& inPack, int inPackKind, const std::string& inType, std::int32_t inInstrumentId,
     const std::string& inSubtype, const std::vector<std::string>& inCharacteristics, bool inFlag)
 {
-    return VisibleRows(ReadPresetRows())
-        .GetPresetsByTypesAndPacks(inMode, inPack, inPackKind, inType, inInstrumentId, inSubtype, inCharacteristics,
-                                   inFlag);
+    return Base::GetPresetsByTypesAndPacks(inMode, inPack, inPackKind, inType, inInstrumentId, inSubtype,
+                                           inCharacteristics, inFlag);
 }
 
 } // namespace Vorlake::WrapperLib

@@ -167,9 +167,10 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inForce)
     Base::UpdateSmartFilledControllers(inForce);
 }
 
-void PresetBrowserController::RefreshPresetList(bool /*inFlag*/, bool /*inSecondFlag*/)
+void PresetBrowserController::RefreshPresetList(bool inFlag, bool inSecondFlag)
 {
     ++mPresetListRefreshes;
+    Base::RefreshPresetList(inFlag, inSecondFlag);
 }
 
 } // namespace Vorlake::WrapperLib

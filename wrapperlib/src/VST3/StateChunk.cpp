@@ -97,10 +97,10 @@ bool ReadArchiveOrRefuse(IBStream* ioStream, PresetData& outPreset)
 
 } // namespace
 
-bool WriteStateToStream(IBStream* ioStream, PresetData& ioPreset)
+bool WriteStateToStream(IBStream* ioStream, const PresetData& inPreset)
 {
     std::ostringstream text;
-    JuceVorlakeLib::WritePresetDataToStream(text, ioPreset);
+    JuceVorlakeLib::WritePresetDataToStream(text, inPreset);
     std::string bytes = text.str();
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int32>::max()))
     {
@@ -275,9 +275,7 @@ void WriteStateArchiveDump(const PresetData& inPreset, const std::string& inFile
         return;
     try
     {
-        // The writer brings non-finite values and metadata in line in its argument.
-        PresetData copy = inPreset;
-        JuceVorlakeLib::WritePresetDataToStream(file, copy);
+        JuceVorlakeLib::WritePresetDataToStream(file, inPreset);
     }
     catch (const std::exception& error)
     {

@@ -29,7 +29,7 @@ inline constexpr const char* kStateKeyMidiConfig = "__STATE__RESERVED__MIDICONFI
 
 // Serialises the preset and writes it with one write call. A short write is
 // logged ("error while writing in IBstream") and answered false.
-bool WriteStateToStream(Steinberg::IBStream* ioStream, JuceVorlakeLib::PresetData& ioPreset);
+bool WriteStateToStream(Steinberg::IBStream* ioStream, const JuceVorlakeLib::PresetData& inPreset);
 
 // Reads everything from the stream's position to its end and parses it as the
 // archive of one preset into outPreset. A short read is logged and parsing

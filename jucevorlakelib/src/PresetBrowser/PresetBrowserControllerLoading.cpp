@@ -1,0 +1,279 @@
+// Loading presets from the browser and keeping its selection in step: loads
+// by path or result row go to the preset manager as requests, encoder and
+// button steps move a pending selection, and after any load (the host's too)
+// the current row follows the preset really loaded.
+#include "PresetBrowser/PresetBrowser.h"
+#include "PresetBrowser/PresetBrowserController.h"
+
+#include "NameValidator.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetLoader.h"
+#include "Preset/PresetLocations.h"
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+// Brings the selection in line after every change of the manager's current preset.
+class PresetBrowserController::LoadFollower : public IPresetManager::IListener
+{
+public:
+    LoadFollower(PresetBrowserController& inController, IPresetManager& inManager)
+        : mController(inController), mManager(inManager)
+    {
+        mManager.AddListener(this);
+    }
+    ~LoadFollower() override { mManager.RemoveListener(this); }
+    LoadFollower(const LoadFollower&) = delete;
+    LoadFollower& operator=(const LoadFollower&) = delete;
+    void OnPresetManagerChanged() override {}
+    void OnCurrentPresetChanged() override { mController.NotifyPresetLoaded(false); }
+
+private:
+    PresetBrowserController& mController;
+    IPresetManager& mManager;
+};
+
+namespace
+{
+constexpr const char* kPresetCategory = "preset";
+
+bool NothingAt(const std::string& inPath)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(PresetPathFromUtf8(inPath), error);
+    return error || status.type() == std::filesystem::file_type::not_found;
+}
+
+// The paths of a row and of a loaded preset name one file when they are equal
+// or resolve to the same place.
+bool SamePresetPath(const std::string& inRowPath, const std::string& inLoadedPath)
+{
+    if (inRowPath == inLoadedPath)
+        return true;
+    if (inRowPath.empty() || inLoadedPath.empty())
+        return false;
+    return NormalizePresetPath(PresetPathFromUtf8(inRowPath), false) ==
+           NormalizePresetPath(PresetPathFromUtf8(inLoadedPath), false);
+}
+} // namespace
+
+void PresetBrowserController::AttachPresetManager(IPresetManager* inManager)
+{
+    mLoadFollower.reset();
+    mPresetManager = inManager;
+    if (inManager != nullptr)
+        mLoadFollower = std::make_shared<LoadFollower>(*this, *inManager);
+}
+
+bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int inPart, const std::string& inPath, int inReadOptions)
+{
+    if (inPart == 0 && inPath.empty())
+        return false;
+    CTiming timing("Vorlake::JuceVorlakeLib::PresetBrowserController::LoadPresetFromPath", kLogInfo, "timing");
+    if (mPresetManager == nullptr)
+        return false;
+    std::string path = inPath;
+    if (NothingAt(path))
+    {
+        // A path relative to the presets folder: the database's, else the root.
+        const std::string folder = mModel != nullptr
+                                       ? PresetPathToUtf8(std::filesystem::path(mModel->GetDatabaseFolder()))
+                                       : GetPresetsRootFolder();
+        path = folder + path;
+    }
+    PresetLoadRequest request;
+    request.mPath = PresetPathFromUtf8(path).wstring();
+    request.mSlot = inPart;
+    request.mInstrumentId = mInstrumentId;
+    request.mReadOption = inReadOptions & ~2;
+    request.mMarkModified = false;
+    request.mAsync = inAsync ? 1 : 0;
+    OnPresetLoadRequested(path);
+    mPresetManager->PostLoad(request);
+    return true;
+}
+
+bool PresetBrowserController::LoadResultAtIndex(int inIndex)
+{
+    if (mModel == nullptr)
+        return false;
+    const std::vector<ResultEntry>& results = mModel->GetResults();
+    if (results.empty() || inIndex < 0 || static_cast<std::size_t>(inIndex) >= results.size())
+        return false;
+    const ResultEntry entry = results[static_cast<std::size_t>(inIndex)];
+    if (entry.mPath.empty())
+        return false;
+    if (entry.mId.mInstrumentId != 0)
+        mModel->SetCurrentPreset(entry.mId, entry.mPath, inIndex);
+    if (mPresetManager == nullptr)
+        return false;
+    PresetLoadRequest request;
+    request.mPath = PresetPathFromUtf8(entry.mPath).wstring();
+    request.mSlot = 0;
+    request.mInstrumentId = mInstrumentId;
+    request.mReadOption = 1;
+    request.mMarkModified = false;
+    request.mAsync = 1;
+    OnPresetLoadRequested(entry.mPath);
+    mPresetManager->PostLoad(request);
+    return true;
+}
+
+void PresetBrowserController::NotifyPresetLoaded(bool inKeepSelection)
+{
+    CTiming timing("Vorlake::JuceVorlakeLib::PresetBrowserController::NotifyPresetLoaded", kLogInfo, "timing");
+    if (!inKeepSelection && mModel != nullptr && mPresetManager != nullptr)
+    {
+        const PresetDataId& current = mPresetManager->GetCurrentPreset().mId;
+        const std::string path = PresetPathToUtf8(mPresetManager->GetCurrentFilePath());
+        const std::vector<ResultEntry>& results = mModel->GetResults();
+        int found = -1;
+        if (current.mPlaylistPreset == 0 && !path.empty())
+            for (std::size_t row = 0; row < results.size(); ++row)
+                if (SamePresetPath(results[row].mPath, path))
+                {
+                    found = static_cast<int>(row);
+                    break;
+                }
+        if (found < 0)
+        {
+            // A preset outside the results (a playlist's, the host's): no current row.
+            mModel->ClearCurrentPreset();
+            mModel->SetPendingRow(-1);
+        }
+        else if (current.mInstrumentId != 0)
+            mModel->SetCurrentPreset(current, results[static_cast<std::size_t>(found)].mPath, found);
+    }
+    if (mBrowser != nullptr)
+        mBrowser->SelectCurrentPresetRow();
+}
+
+PresetDataId PresetBrowserController::SelectByStep(BrowseStep inStep)
+{
+    PresetDataId selected;
+    if (mModel == nullptr)
+        return selected;
+    int steps = inStep.mSteps;
+    const float x = inStep.mDelta + mStepRemainder;
+    if (x >= 0.55f)
+    {
+        mStepRemainder = x - 1.f;
+        ++steps;
+    }
+    else if (x <= -0.55f)
+    {
+        mStepRemainder = x + 1.f;
+        --steps;
+    }
+    else
+        mStepRemainder = x;
+
+    const std::vector<ResultEntry>& results = mModel->GetResults();
+    int start = mModel->GetPendingRow();
+    if (start < 0)
+        start = std::max(0, mModel->FindResultIndex(mModel->GetCurrentPreset(), mModel->GetCurrentRow()));
+    const auto count = static_cast<long long>(results.size());
+    if (count == 0)
+        return selected;
+    for (long long i = 1; i <= count && selected.mInstrumentId == 0; ++i)
+    {
+        const long long row = ((start + i * steps) % count + count) % count;
+        mModel->SetPendingRow(static_cast<int>(row));
+        selected = results[static_cast<std::size_t>(row)].mId;
+    }
+    if (mBrowser != nullptr)
+        mBrowser->SetSelectedRow(mModel->GetPendingRow(), true);
+    if (mModel->GetPendingRow() != start)
+        OnSelectionChanged();
+    return selected;
+}
+
+void PresetBrowserController::LoadSelected()
+{
+    try
+    {
+        if (mModel == nullptr)
+            return;
+        const int row = mModel->TakePendingSelection();
+        if (row != -1)
+            LoadResultAtIndex(row);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write(kPresetCategory, kLogError, "Error during preset loading ! ", error.what());
+        if (mPresetManager != nullptr)
+            mPresetManager->SetPresetLoadingParam(false, 0);
+    }
+    catch (...)
+    {
+        CLog::Write(kPresetCategory, kLogError, "Error during preset loading !");
+        if (mPresetManager != nullptr)
+            mPresetManager->SetPresetLoadingParam(false, 0);
+    }
+}
+
+void PresetBrowserController::SelectAndLoadByStep(int inSteps)
+{
+    mStepRemainder = 0.f;
+    SelectByStep({inSteps, 0.f});
+    LoadSelected();
+}
+
+PresetDataId PresetBrowserController::GetSelectedPresetInfo()
+{
+    if (mModel == nullptr)
+        return {};
+    int row = mModel->GetPendingRow();
+    if (row < 0)
+        row = std::max(0, mModel->FindResultIndex(mModel->GetCurrentPreset(), mModel->GetCurrentRow()));
+    const std::vector<ResultEntry>& results = mModel->GetResults();
+    return static_cast<std::size_t>(row) < results.size() ? results[static_cast<std::size_t>(row)].mId : PresetDataId();
+}
+
+void PresetBrowserController::SelectPrevious(bool inForcePresets)
+{
+    if (!mHardwareBrowsing || inForcePresets)
+        SelectAndLoadByStep(-1);
+}
+
+void PresetBrowserController::SelectNext(bool inForcePresets)
+{
+    if (!mHardwareBrowsing || inForcePresets)
+        SelectAndLoadByStep(1);
+}
+
+PresetDataId PresetBrowserController::GetCurrentPresetInfo() const
+{
+    return mPresetManager != nullptr ? mPresetManager->GetCurrentPreset().mId : PresetDataId();
+}
+
+std::string PresetBrowserController::GetInstrumentName(const PresetDataId& inId)
+{
+    return InstrumentCatalog::GetDisplayName(static_cast<std::uint32_t>(inId.mInstrumentId));
+}
+
+std::string PresetBrowserController::GetInstrumentName(int inInstrumentId)
+{
+    return InstrumentCatalog::GetDisplayName(static_cast<std::uint32_t>(inInstrumentId));
+}
+
+std::string PresetBrowserController::GetPresetFullPath(const PresetDataId& inId) const
+{
+    const std::filesystem::path folder =
+        (mModel != nullptr ? std::filesystem::path(mModel->GetDatabaseFolder())
+                           : PresetPathFromUtf8(GetPresetsRootFolder())) /
+        PresetPathFromUtf8(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(inId.mInstrumentId), true));
+    std::string text = PresetPathToUtf8(folder);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return PresetPathToUtf8(inId.GetFilePath(PresetPathFromUtf8(text), inId.mFactory));
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,78 @@
+// The end of a population pass: filter descriptions from "descriptions.xml"
+// and the seven default tags with their files.
+#include "PresetBrowser/PresetBrowserController.h"
+#include "UserPresets/TagFile.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/XmlReader.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+bool PresetBrowserController::ImportDescriptions()
+{
+    const std::string folder = Resources::GetInstance()->GetResourcesFolder();
+    if (folder.empty())
+        return false;
+    return ImportDescriptions((std::filesystem::absolute(std::filesystem::path(folder)) / "descriptions.xml").string());
+}
+
+bool PresetBrowserController::ImportDescriptions(const std::string& inFile)
+{
+    PresetBrowserModel* model = GetUsableModel();
+    std::error_code error;
+    if (model == nullptr || !std::filesystem::exists(inFile, error) || error)
+        return false;
+    XMLReader reader{std::filesystem::path(inFile)};
+    if (!reader.IsValid())
+        return false;
+    Database& database = model->GetDatabase();
+    // One unit: an item lacking an attribute throws, and no description of
+    // this pass is kept.
+    ScopedTransaction transaction(database);
+    std::string values;
+    SqlValues bound;
+    for (auto item = XmlNamedChildIterator::Begin(reader.GetRootNode(), "item"); item; ++item)
+    {
+        const std::string table = GetRequiredAttribute(item.Get(), "table_display_name");
+        const std::string name = GetRequiredAttribute(item.Get(), "name");
+        const std::string description = GetRequiredAttribute(item.Get(), "description");
+        const std::string key = database.executeText(
+            "SELECT key_id FROM Descriptions WHERE table_display_name=? AND name=?", {table, name});
+        if (!key.empty())
+            database.execute("UPDATE Descriptions SET description = ? WHERE table_display_name = ? AND name = ?",
+                             {description, table, name});
+        else
+        {
+            values += values.empty() ? "(?, ?, ?)" : ", (?, ?, ?)";
+            bound.insert(bound.end(), {table, name, description});
+        }
+    }
+    if (!values.empty())
+        database.execute("INSERT OR IGNORE INTO Descriptions (table_display_name, name, description) VALUES " + values,
+                         bound);
+    transaction.Commit();
+    return true;
+}
+
+void PresetBrowserController::SyncDefaultTags()
+{
+    PresetBrowserModel* model = GetUsableModel();
+    if (model == nullptr)
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(model->GetDatabaseFolder()) / "Shared" / "Tags", error);
+    for (const std::string& name : PresetBrowserModel::DefaultTagNames())
+    {
+        TagFile tag(name, *model);
+        // A file is rewritten only once its links agree with it.
+        if (tag.SyncWithDatabase())
+            tag.SerializeJsonFile();
+    }
+    model->DeleteNonDefaultTags();
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,383 @@
+// The population of the preset database from the preset folders beside it:
+// new, changed, removed and unreadable files, the batches of rows, the update
+// counter other instances follow, the descriptions, the default tag files, and
+// kyv-presetdb populate as a user runs it.
+#include "presetdb_support.h"
+
+#include "Preset/PresetData.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "UserPresets/TagFile.h"
+#include "basictools/Resources.h"
+
+#include <juce_events/juce_events.h>
+
+#include <set>
+#include <sstream>
+
+using namespace presetdbtest;
+using Vorlake::JuceVorlakeLib::PresetBrowserController;
+using Vorlake::JuceVorlakeLib::PresetData;
+using Vorlake::JuceVorlakeLib::PresetDataId;
+
+namespace
+{
+const fs::path kFixtures = fs::path(KYV_SOURCE_DIR) / "tests" / "fixtures" / "presetdb";
+
+class PopulateTest : public PresetDbTest
+{
+protected:
+    void TearDown() override
+    {
+        CLog::GetInstance()->SetCategoryLevel("preset", kLogWarning);
+        PresetDbTest::TearDown();
+    }
+    // A preset file as the preset manager writes it, dated an hour ago so
+    // that a touch gives it a new stamp.
+    fs::path WritePreset(const fs::path& inTop, const std::string& inBank, const std::string& inName,
+                         const std::string& inType = "Keys", const std::string& inDesigner = "Ann")
+    {
+        PresetData preset(PresetDataId(inBank, inName, inType, inDesigner));
+        preset.mId.mInstrumentId = 25;
+        const fs::path file = mFolder / inTop / "User" / inBank / inName;
+        fs::create_directories(file.parent_path());
+        EXPECT_TRUE(PresetData::WritePresetFile(file, preset));
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        return file;
+    }
+    // One foreground pass as the plug-in's start-up runs it.
+    void Pass(bool inExisted = true)
+    {
+        PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+        controller.SetDatabaseExisted(inExisted);
+        controller.Initialize(true, false, false);
+        mChanged = controller.IsDatabaseChanged();
+    }
+    std::string Value(const std::string& inSql)
+    {
+        Database database(File().string());
+        return database.executeText(inSql);
+    }
+    std::vector<std::string> Query(const std::string& inSql)
+    {
+        Database database(File().string());
+        return Rows(database, inSql);
+    }
+    std::string Counter() { return Value("SELECT value FROM Status WHERE name = 'UpdateCounter'"); }
+
+    const juce::ScopedJuceInitialiser_GUI mJuce;
+    bool mChanged = false;
+};
+
+std::vector<std::string> Lines(const std::string& inText)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(inText);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Field(const std::string& inOut, const std::string& inName)
+{
+    for (const std::string& line : Lines(inOut))
+        if (line.rfind(inName + " ", 0) == 0)
+            return line.substr(inName.size() + 1);
+    return "<none>";
+}
+} // namespace
+
+TEST_F(PopulateTest, SixtySixNewPresetsAreWrittenInBatchesOfThirtyThree)
+{
+    for (int i = 0; i < 66; ++i)
+        WritePreset("KYV V", "Sixty Six", "Preset " + std::to_string(100 + i));
+    const RunResult first = RunTool(mFolder, {"--verbose", "populate", mFolder.string(), "--foreground"});
+    ASSERT_EQ(first.mExitCode, 0) << first.mErr;
+    EXPECT_EQ(Field(first.mOut, "rows"), "66");
+    EXPECT_EQ(Field(first.mOut, "DBUpdate"), "0");
+    // The statement log: a commit after the 33rd and after the 66th row.
+    std::vector<int> commitsAfter;
+    int rows = 0;
+    for (const std::string& line : Lines(first.mErr))
+    {
+        if (line.find("INSERT OR REPLACE INTO Preset_Id") != std::string::npos)
+            ++rows;
+        else if (line.find("[execute] COMMIT") != std::string::npos && rows > 0 &&
+                 (commitsAfter.empty() || commitsAfter.back() != rows))
+            commitsAfter.push_back(rows);
+    }
+    ASSERT_GE(commitsAfter.size(), 2u) << first.mErr;
+    EXPECT_EQ(commitsAfter[0], 33);
+    EXPECT_EQ(commitsAfter[1], 66);
+
+    const std::vector<std::string> stamps = Query("SELECT file_path, time_last_save FROM Preset_Id ORDER BY key_id");
+    const std::string counter = Counter();
+    const RunResult second = RunTool(mFolder, {"populate", mFolder.string(), "--foreground"});
+    ASSERT_EQ(second.mExitCode, 0) << second.mErr;
+    EXPECT_EQ(Field(second.mOut, "rows"), "66");
+    EXPECT_EQ(Query("SELECT file_path, time_last_save FROM Preset_Id ORDER BY key_id"), stamps);
+    EXPECT_EQ(Counter(), counter) << "a pass over unchanged folders steps no counter";
+    EXPECT_EQ(Field(second.mOut, "changed"), "0");
+}
+
+TEST_F(PopulateTest, ChangedRemovedAndSkippedFiles)
+{
+    const fs::path touched = WritePreset("KYV V", "Mine", "Touched");
+    WritePreset("KYV V", "Mine", "Steady");
+    const fs::path removed = WritePreset("KYV V", "Mine", "Removed", "Keys", "Solo Designer");
+    WritePreset("Other Product", "Theirs", "Beside");
+    // Never scanned: hidden files and the folders that hold no presets.
+    WritePreset("KYV V", "Mine", ".x");
+    for (const char* top : {"tmp", "Shared", "FactoryEdit"})
+        WritePreset(top, "Bank", std::string("In ") + top);
+    // A file directly in a level-1 folder is no preset of a bank.
+    fs::copy_file(touched, mFolder / "KYV V" / "User" / "Loose");
+
+    Pass(false);
+    EXPECT_EQ(Query("SELECT name FROM Preset_Id ORDER BY name"),
+              (std::vector<std::string>{"Beside", "Removed", "Steady", "Touched"}));
+    const std::string counterAfterFirst = Counter();
+    const auto stampOf = [this](const std::string& inName) {
+        return Value("SELECT time_last_save FROM Preset_Id WHERE name = '" + inName + "'");
+    };
+    const std::string steady = stampOf("Steady");
+    const std::string touchedBefore = stampOf("Touched");
+    const std::string touchedKey = Value("SELECT key_id FROM Preset_Id WHERE name = 'Touched'");
+
+    fs::last_write_time(touched, fs::file_time_type::clock::now());
+    fs::remove(removed);
+    Pass();
+    EXPECT_NE(stampOf("Touched"), touchedBefore);
+    EXPECT_EQ(Value("SELECT key_id FROM Preset_Id WHERE name = 'Touched'"), touchedKey) << "an update keeps the key";
+    EXPECT_EQ(stampOf("Steady"), steady);
+    EXPECT_EQ(Value("SELECT count(*) FROM Preset_Id WHERE name = 'Removed'"), "0");
+    EXPECT_EQ(Value("SELECT count(*) FROM Sound_Designers WHERE name = 'Solo Designer'"), "0")
+        << "the designer row goes with its last preset";
+    EXPECT_NE(Counter(), counterAfterFirst);
+    EXPECT_TRUE(mChanged);
+
+    // A row whose stamp was lost is read again and stamped.
+    {
+        Database database(File().string());
+        ASSERT_EQ(database.execute("UPDATE Preset_Id SET time_last_save = '' WHERE name = 'Steady'"), 0);
+    }
+    const std::string counterBefore = Counter();
+    Pass();
+    EXPECT_EQ(stampOf("Steady"), steady);
+    EXPECT_NE(Counter(), counterBefore);
+
+    const std::string quiet = Counter();
+    Pass();
+    EXPECT_EQ(Counter(), quiet);
+    EXPECT_FALSE(mChanged);
+    EXPECT_EQ(Value("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+}
+
+TEST_F(PopulateTest, AFileThatIsNoPresetIsSkippedAndThePassCompletes)
+{
+    WritePreset("KYV V", "Mine", "Good");
+    fs::copy_file(kFixtures / "not-a-preset", mFolder / "KYV V" / "User" / "Mine" / "Broken");
+    CLog::GetInstance()->SetCategoryLevel("preset", kLogError);
+    DatabaseLog log(kLogError);
+    Pass();
+    EXPECT_EQ(Query("SELECT name FROM Preset_Id"), std::vector<std::string>{"Good"});
+    EXPECT_EQ(Value("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    EXPECT_TRUE(fs::exists(mFolder / "Shared" / "Tags" / "Gray.json")) << "the pass ran to its end";
+}
+
+TEST_F(PopulateTest, DescriptionsTagsAndRenamedTypes)
+{
+    WritePreset("KYV V", "Mine", "Nameless", "Lead", "");
+    Pass();
+    {
+        // Left by older versions: a non-default tag and an old type name.
+        Database database(File().string());
+        ASSERT_EQ(database.execute("INSERT INTO Tags_V2 (name, display_name, idx) VALUES ('Mood', 'Mood', 9)"), 0);
+        ASSERT_EQ(database.execute("INSERT INTO Types_V2 (name) VALUES ('Synth Lead')"), 0);
+    }
+    Vorlake::Resources::GetInstance()->SetResourcesFolder(kFixtures.string());
+    Pass();
+    EXPECT_EQ(Value("SELECT sd.name FROM Preset_Id pi INNER JOIN Sound_Designers sd ON sd.key_id = "
+                    "pi.sound_designer"),
+              "Nameless")
+        << "a preset without designer is credited to its file name";
+    EXPECT_EQ(Value("SELECT count(*) FROM Descriptions"), "3");
+    EXPECT_EQ(Value("SELECT description FROM Descriptions WHERE name = 'Warm'"), "Soft highs, full lows.");
+    EXPECT_EQ(Value("SELECT count(*) FROM Tags_V2 WHERE name = 'Mood'"), "0");
+    EXPECT_EQ(Value("SELECT count(*) FROM Types_V2 WHERE name = 'Synth Lead'"), "0");
+    EXPECT_EQ(Value("SELECT count(*) FROM Types_V2 WHERE name = 'Lead'"), "1");
+
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(mFolder / "Shared" / "Tags"))
+        files.insert(entry.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"Blue.json", "Gray.json", "Green.json", "Orange.json", "Purple.json",
+                                            "Red.json", "Yellow.json"}));
+    EXPECT_EQ(Slurp(mFolder / "Shared" / "Tags" / "Red.json"),
+              R"({"color":"E41D1D","display_name":"Red","idx":0,"name":"Red","presets":[],"show_in_menu":true,)"
+              R"("version":1})");
+
+    // An item without its name: this pass's descriptions roll back, the error is logged.
+    {
+        Database database(File().string());
+        ASSERT_EQ(database.execute("DELETE FROM Descriptions"), 0);
+    }
+    Vorlake::Resources::GetInstance()->SetResourcesFolder((kFixtures / "broken").string());
+    DatabaseLog log(kLogError);
+    Pass();
+    EXPECT_EQ(Value("SELECT count(*) FROM Descriptions"), "0");
+    EXPECT_TRUE(log.Has("Attribute (name) required not defined")) << log.All();
+    EXPECT_EQ(Value("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    Vorlake::Resources::GetInstance()->SetResourcesFolder({});
+}
+
+TEST_F(PopulateTest, TagFilesKeepTheirLinksAndLoseVanishedPresets)
+{
+    const fs::path kept = WritePreset("KYV V", "Mine", "Kept");
+    const fs::path gone = WritePreset("KYV V", "Mine", "Gone");
+    Pass();
+    const auto relative = [this](const fs::path& inPath) { return fs::relative(inPath, mFolder).generic_string(); };
+    {
+        // The user tagged both presets red, then deleted one.
+        std::ofstream out(mFolder / "Shared" / "Tags" / "Red.json", std::ios::trunc);
+        out << R"({"version":1,"idx":0,"name":"Red","display_name":"Hot","color":"000000","show_in_menu":true,)"
+            << R"("presets":[{"name":"Kept","path":")" << relative(kept) << R"(","date_added":"1700000000"},)"
+            << R"({"name":"Gone","path":")" << relative(gone) << R"(","date_added":"1700000001"}]})";
+        // A file of another name is never read nor written.
+        std::ofstream other(mFolder / "Shared" / "Tags" / "Mood.json", std::ios::trunc);
+        other << R"({"name":"../../escape","presets":[]})";
+    }
+    fs::remove(gone);
+    Pass();
+    EXPECT_EQ(Query("SELECT pi.name, t.display_name, t.color FROM Preset_Tags_V2 pt INNER JOIN Preset_Id pi ON "
+                    "pi.key_id = pt.preset_key INNER JOIN Tags_V2 t ON t.key_id = pt.tag_key"),
+              std::vector<std::string>{"Kept|Hot|E41D1D"});
+    const std::string red = Slurp(mFolder / "Shared" / "Tags" / "Red.json");
+    EXPECT_NE(red.find("\"Kept\""), std::string::npos);
+    EXPECT_EQ(red.find("\"Gone\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(mFolder / "Shared" / "Tags" / "Red.json.tmp"));
+    EXPECT_FALSE(fs::exists(mFolder / "escape.json"));
+    EXPECT_THROW(Vorlake::JuceVorlakeLib::TagFile(
+                     "Mood", *std::make_unique<PresetBrowserModel>(File().string(), std::vector<std::string>{})),
+                 std::exception);
+}
+
+TEST_F(PopulateTest, TheToolStopsAfterAFewRowsAndReleasesTheFile)
+{
+    for (int i = 0; i < 40; ++i)
+        WritePreset("KYV V", "Forty", "Preset " + std::to_string(i));
+    for (int i = 0; i < 5; ++i)
+        WritePreset("Later Product", "Bank", "Later " + std::to_string(i));
+    const RunResult run = RunTool(mFolder, {"populate", mFolder.string(), "--abort-after", "10"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(Field(run.mOut, "background"), "0");
+    EXPECT_EQ(Field(run.mOut, "DBUpdate"), "0");
+    EXPECT_NE(Field(run.mOut, "UpdateCounter"), "<none>");
+    // The batch under way is finished, the folders after it are left.
+    EXPECT_EQ(Field(run.mOut, "rows"), "33");
+
+    // Just released: a background start takes it for another instance's pass.
+    const RunResult background = RunTool(mFolder, {"populate", mFolder.string()});
+    ASSERT_EQ(background.mExitCode, 0) << background.mErr;
+    EXPECT_EQ(Field(background.mOut, "decision"), "other");
+    const RunResult rest = RunTool(mFolder, {"populate", mFolder.string(), "--foreground"});
+    EXPECT_EQ(Field(rest.mOut, "rows"), "45");
+}
+
+TEST_F(PopulateTest, AnInstanceFollowsTheCounterOfAnotherWithinTenSeconds)
+{
+    WritePreset("KYV V", "Mine", "First");
+    Pass();
+    {
+        // Released long ago: this start populates in the background.
+        Database database(File().string());
+        ASSERT_EQ(database.execute("UPDATE Status SET timestamp = 1 WHERE name = 'DBUpdate'"), 0);
+    }
+    DatabaseLog log(kLogNotice);
+    PresetBrowserController follower(File().string(), nullptr, {"KYV V"});
+    follower.Initialize(true, true, false);
+    ASSERT_EQ(follower.GetClaimDecision(), PresetBrowserController::ClaimDecision::Background);
+    const auto pump = [](int inMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMs);
+        while (std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    };
+    pump(1500);
+    ASSERT_FALSE(follower.HasPopulateTask()) << "the timer collected the pass";
+    const char* refresh = "the preset database changed, the browser refreshes";
+    EXPECT_EQ(log.Count(refresh), 0) << "its own pass is no change of another instance";
+
+    // Another instance writes a row and steps the counter.
+    WritePreset("KYV V", "Mine", "Second");
+    Pass();
+    pump(10000);
+    EXPECT_EQ(log.Count(refresh), 1) << log.All();
+    pump(5500);
+    EXPECT_EQ(log.Count(refresh), 1) << "an unchanged counter refreshes nothing";
+}
+
+TEST_F(PopulateTest, PresetsOfLegacyPlaylistFoldersAreHiddenRowsOfTheirSongs)
+{
+    WritePreset("KYV V", "Mine", "Visible");
+    const fs::path entry = mFolder / "KYV V" / "Playlists" / "Live" / "Opening" / "Entry 1";
+    fs::create_directories(entry);
+    fs::copy_file(WritePreset("KYV V", "Scratch", "Stage Pad"), entry / "Stage Pad");
+    fs::remove_all(mFolder / "KYV V" / "User" / "Scratch");
+
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    controller.Initialize(true, false, false);
+    EXPECT_EQ(Query("SELECT name, hide_in_browser FROM Preset_Id ORDER BY name"),
+              (std::vector<std::string>{"Stage Pad|1", "Visible|0"}));
+    const auto& playlists = controller.GetLegacyPlaylists();
+    ASSERT_EQ(playlists.size(), 1u);
+    EXPECT_EQ(playlists[0].mName, "Live");
+    ASSERT_EQ(playlists[0].mSongs.size(), 1u);
+    EXPECT_EQ(playlists[0].mSongs[0].mName, "Opening");
+    ASSERT_EQ(playlists[0].mSongs[0].mEntries.size(), 1u);
+    EXPECT_EQ(playlists[0].mSongs[0].mEntries[0].first, "Entry 1");
+    EXPECT_EQ(fs::path(playlists[0].mSongs[0].mEntries[0].second).filename(), "Stage Pad");
+}
+
+TEST_F(PopulateTest, AFailedBatchIsLoggedWithItsFolderAndStepsNoCounter)
+{
+    WritePreset("KYV V", "Mine", "Fine");
+    Pass();
+    {
+        // Every new row of this bank is refused by the file.
+        Database database(File().string());
+        ASSERT_EQ(database.execute("CREATE TRIGGER refuse BEFORE INSERT ON Preset_Id WHEN NEW.name LIKE 'Refused%' "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                  0);
+    }
+    WritePreset("KYV V", "Mine", "Refused 1");
+    WritePreset("KYV V", "Mine", "Refused 2");
+    const std::string counter = Counter();
+    DatabaseLog log(kLogError);
+    Pass();
+    EXPECT_TRUE(log.Has("a batch of 2 rows of " + (mFolder / "KYV V").string() + " was written with 2 failed rows"))
+        << log.All();
+    EXPECT_EQ(Counter(), counter);
+    EXPECT_FALSE(mChanged);
+    EXPECT_EQ(Value("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+}
+
+TEST_F(PopulateTest, OnlyRowsOfFilesKnownToBeGoneAreDropped)
+{
+    WritePreset("KYV V", "Mine", "Here");
+    Pass();
+    {
+        // Two rows whose files the pass cannot find: one is gone, the other
+        // cannot be checked (its name is too long for the system).
+        Database database(File().string());
+        const std::string gone = (mFolder / "KYV V" / "User" / "Mine" / "Gone").string();
+        const std::string unreadable = (mFolder / "KYV V" / "User" / "Mine" / std::string(300, 'x')).string();
+        for (const std::string& path : {gone, unreadable})
+            ASSERT_EQ(database.execute("INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, "
+                                       "sound_designer, pack, instrument_variation_key_id, file_path, time_last_save) "
+                                       "SELECT ?, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
+                                       "instrument_variation_key_id, ?, '1' FROM Preset_Id WHERE name = 'Here'",
+                                       {fs::path(path).filename().string().substr(0, 8), path}),
+                      0)
+                << database.executeText("SELECT sql FROM sqlite_master WHERE name = 'Preset_Id'");
+    }
+    Pass();
+    EXPECT_EQ(Query("SELECT name FROM Preset_Id ORDER BY name"), (std::vector<std::string>{"Here", "xxxxxxxx"}));
+}
