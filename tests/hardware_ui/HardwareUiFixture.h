@@ -89,6 +89,9 @@ inline void Record(DUI::Signals& ioSignals, const std::string& inName, std::vect
     ASSERT_TRUE(ioSignals.GetSignal(inName, entry)) << inName;
     if (entry.mSignature == DUI::e_void_void)
         boost::any_cast<DUI::SignalOf<void()>*>(entry.mValue)->connect([&ioLog, inName] { ioLog.push_back(inName); });
+    else if (entry.mSignature == DUI::e_void_string)
+        boost::any_cast<DUI::SignalOf<void(const std::string&)>*>(entry.mValue)
+            ->connect([&ioLog, inName](const std::string& inText) { ioLog.push_back(inName + "(" + inText + ")"); });
     else
         boost::any_cast<DUI::SignalOf<void(int)>*>(entry.mValue)->connect([&ioLog, inName](int inValue) {
             ioLog.push_back(inName + "(" + std::to_string(inValue) + ")");

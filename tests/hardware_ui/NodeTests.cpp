@@ -107,6 +107,30 @@ TEST_F(HardwareUiTest, TheBrowserKeepsItsStateHistory)
                                              "StateChanged(0)"}));
 }
 
+TEST_F(HardwareUiTest, AShownPresetReachesTheBrowserInsteadOfTheScreens)
+{
+    ASSERT_EQ(Build(kTree), "");
+    auto& browser = Get<TestBrowser>("Br");
+    std::vector<std::string> log;
+    for (const char* name : {"LikeChanged", "IsCurrentPresetHighlighted", "LoadedPresetName", "PresetMultiChanged",
+                             "SetTextAddPartButton", "ShowSlotControls"})
+        Record(browser, name, log);
+    int changed = 0;
+    browser.mPresetChangedSignal.connect([&] { ++changed; });
+    mOwner.TakeDisplays();
+    mOwner.mPartBeingChosen = 2;
+    PresetData shown = *mOwner.GetLoadedPreset();
+    shown.mId.mFavorite = true;
+    mManager.ShowPreset(shown, false, true);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"LikeChanged(1)", "IsCurrentPresetHighlighted(0)",
+                                             "LoadedPresetName(Warm Pad)", "PresetMultiChanged(0)",
+                                             "SetTextAddPartButton(ADD P2)", "ShowSlotControls(0)"}));
+    // No generic preset screen: what goes out is the tree's.
+    for (const std::string& sent : mOwner.TakeDisplays())
+        EXPECT_EQ(sent.front(), '\x10');
+}
+
 TEST_F(HardwareUiTest, AMessageLargerThanTheDisplayIsNotSent)
 {
     mOwner.AddData("Hardware Display", 8);

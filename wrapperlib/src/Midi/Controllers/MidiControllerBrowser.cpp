@@ -144,9 +144,23 @@ void MidiControllerBrowser::OnPresetChanged(const JuceVorlakeLib::PresetData& in
     mIsCurrentPresetHighlighted(mManager.IsShownPresetBrowsed() ? 1 : 0);
     const JuceVorlakeLib::PresetData* loaded = mManager.GetOwner().GetLoadedPreset();
     mLoadedPresetName(loaded != nullptr ? loaded->mId.mName : std::string());
+    const bool twoParts = inPreset.mId.IsTwoPartMulti();
+    mPresetMultiChanged(twoParts ? 1 : 0);
+    UpdateAddPartButtonText();
+    OnControlledSlotChanged(mManager.GetControlledPart());
     OnPresetInfo(inPreset);
+    mShowSlotControls(twoParts && !mManager.IsShownPresetBrowsed() ? 1 : 0);
     if (!mInTransition)
         Display(true);
+}
+
+void MidiControllerBrowser::UpdateAddPartButtonText()
+{
+    IOutputHWOwner& owner = mManager.GetOwner();
+    if (owner.GetHardwareBrowser().GetPartBeingChosen() == 0)
+        return;
+    const JuceVorlakeLib::PresetData* loaded = owner.GetLoadedPreset();
+    mSetTextAddPartButton(loaded != nullptr && loaded->mId.IsTwoPartMulti() ? "PART 2" : "ADD P2");
 }
 
 } // namespace Vorlake::WrapperLib

@@ -57,6 +57,8 @@ public:
     void ChangeStateTo(int inOld, int inNew, bool inBack);
     // Called by the manager each time it shows a preset.
     void OnPresetChanged(const JuceVorlakeLib::PresetData& inPreset);
+    // "PART 2" or "ADD P2" while a part is being chosen.
+    void UpdateAddPartButtonText();
 
     const std::vector<int>& GetHistory() const { return mHistory; }
     OutputHWManager& GetManager() const { return mManager; }
