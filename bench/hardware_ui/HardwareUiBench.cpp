@@ -102,10 +102,11 @@ void BM_EventThroughTree(benchmark::State& ioState)
     RegisterTags();
     FixtureOwner owner;
     OutputHWManager manager(owner);
-    std::string xml = "<rootnode><syxcomponents><bench_browser title='Browser'>"
-                      "<for src='GIDX' from='1' to='10'><syxcomponent title='Group GIDX'>"
-                      "<for src='NIDX' from='1' to='19'><syxcomponent title='Node GIDX NIDX'/></for></syxcomponent></for>"
-                      "<bench_button title='Target' index='7'/></bench_browser></syxcomponents></rootnode>";
+    std::string xml =
+        "<rootnode><syxcomponents><bench_browser title='Browser'>"
+        "<for src='GIDX' from='1' to='10'><syxcomponent title='Group GIDX'>"
+        "<for src='NIDX' from='1' to='19'><syxcomponent title='Node GIDX NIDX'/></for></syxcomponent></for>"
+        "<bench_button title='Target' index='7'/></bench_browser></syxcomponents></rootnode>";
     auto root = std::make_unique<SysexComponent>("Orvex");
     auto shared = std::make_unique<SysexShared>(&manager, nullptr, root.get());
     if (!SysexUIBuilder::BuildSysexBrowserFromXML(*shared, xml, "tree.xml"))
