@@ -3,6 +3,7 @@
 //
 //   kyv-controllers check FILE
 //   kyv-controllers send FILE CONTROLLER PARAM VALUE
+//   kyv-controllers ui FILE [--events "button 2 down; wait 600; button 2 up"]
 //
 // Parameter names are taken as they come (every name is a parameter, none has
 // value names). PARAM may also be "init", "on_close" or "cc:N" (the action of
@@ -18,11 +19,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
 
 using namespace Vorlake::WrapperLib;
+
+namespace Vorlake::WrapperLib::ControllersUi
+{
+// The hardware UI description command (ControllersUi.cpp).
+int Run(const std::filesystem::path& inFile, const std::string& inEvents, std::ostream& ioOut);
+} // namespace Vorlake::WrapperLib::ControllersUi
 
 namespace
 {
@@ -287,9 +295,12 @@ int main(int inArgc, char** inArgv)
         result = Check(args[1]);
     else if (args.size() == 5 && args[0] == "send")
         result = Send(args[1], args[2], args[3], args[4]);
+    else if ((args.size() == 2 || (args.size() == 4 && args[2] == "--events")) && args[0] == "ui")
+        result = ControllersUi::Run(args[1], args.size() == 4 ? args[3] : std::string(), Out());
     else
         std::cerr << "usage: kyv-controllers check FILE\n"
-                     "       kyv-controllers send FILE CONTROLLER PARAM VALUE\n";
+                     "       kyv-controllers send FILE CONTROLLER PARAM VALUE\n"
+                     "       kyv-controllers ui FILE [--events \"button 2 down; wait 600; button 2 up\"]\n";
     Out().flush();
     return result;
 }

@@ -8,12 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace Vorlake::WrapperLib
 {
 
+class BaseController;
 class BaseParameter;
 class IMidiOutputPort;
 class ParamValue;
@@ -123,6 +125,12 @@ public:
     // Whether accessibility announcements are on; posts one.
     virtual bool IsAccessibilityActive() const = 0;
     virtual void Announce(const std::string& inText) = 0;
+
+    // A file of the "controllers" resource folder by its relative path
+    // ("browser/NAME-generated.xml"); empty when there is none.
+    virtual std::filesystem::path FindControllerResource(const std::string& /*inRelative*/) const { return {}; }
+    // The plug-in controller behind the owner; null for a stand-in.
+    virtual BaseController* GetBaseController() { return nullptr; }
 };
 
 } // namespace Vorlake::WrapperLib

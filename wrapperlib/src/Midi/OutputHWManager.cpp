@@ -3,6 +3,9 @@
 // OutputHWManagerScreens.cpp.
 #include "Midi/OutputHWManager.h"
 
+#include "Midi/Controllers/MidiControllerBrowser.h"
+#include "Midi/Controllers/SysexShared.h"
+#include "Midi/Controllers/SysexUIBuilder.h"
 #include "Midi/MidiOutputPorts.h"
 #include "Params/BaseParameter.h"
 #include "Params/ParameterDescriptors.h"
@@ -56,6 +59,7 @@ OutputHWManager::OutputHWManager(IOutputHWOwner& ioOwner) : mOwner(ioOwner), mPe
 
 OutputHWManager::~OutputHWManager()
 {
+    DropSysexTree();
     stopTimer(kTimerTooltipEnd);
     for (int id = 0; id <= kTimerTooltipLock; ++id)
         stopTimer(id);
@@ -85,6 +89,15 @@ void OutputHWManager::SetParamFloat(BaseParameter& ioParam, float inValue)
 
 bool OutputHWManager::ForwardToSysexBrowser(int inEventKind, float inValue)
 {
+    if (mBrowser != nullptr)
+    {
+        HardwareEvent event;
+        event.mKind = inEventKind == 2 ? HardwareEvent::EncoderTurn : HardwareEvent::EncoderClick;
+        event.mSteps = static_cast<std::int32_t>(inValue);
+        event.mValue = inValue;
+        event.mPressed = inValue >= 0.5f;
+        return SendEventToBrowser(event);
+    }
     // No hardware UI tree is built (no controller description file): the
     // encoder goes to the compact controller's state, when it is connected.
     if (!IsPelto())
@@ -101,6 +114,12 @@ bool OutputHWManager::ForwardToSysexBrowser(int inEventKind, float inValue)
 void OutputHWManager::OnScreenButton(int inIndex, bool inPressed)
 {
     mCalls.push_back("display " + std::to_string(inIndex) + (inPressed ? " 1" : " 0"));
+    HardwareEvent event;
+    event.mKind = HardwareEvent::Button;
+    event.mIndex = inIndex;
+    event.mPressed = inPressed;
+    if (SendEventToBrowser(event))
+        return;
     if (!IsPelto())
         return;
     mPeltoBrowser.GetState().OnButton(inIndex, inPressed);
@@ -115,6 +134,10 @@ void OutputHWManager::OnBackButton(bool inPressed)
 {
     // The back button is the hardware UI tree's; without one nothing takes it.
     mCalls.push_back(std::string("back ") + (inPressed ? "1" : "0"));
+    HardwareEvent event;
+    event.mKind = HardwareEvent::BackButton;
+    event.mPressed = inPressed;
+    SendEventToBrowser(event);
 }
 
 BaseParameter* OutputHWManager::FindLedParam(const std::string& inName, std::size_t inItems, const char* inWhat)
@@ -215,13 +238,91 @@ void OutputHWManager::OnSoftConnect()
 {
     CLog::Write("controllers", kLogDebug, "Received soft connect event");
     SendSoftConnect(true);
+    HardwareEvent event;
+    event.mKind = HardwareEvent::SoftConnect;
+    SendEventToBrowser(event);
 }
 
-bool OutputHWManager::BuildSysexBrowser(const std::string& /*inControllerName*/, bool /*inForce*/)
+void OutputHWManager::DropSysexTree()
 {
-    // No controller carries a hardware UI description here: every controller
-    // is served by the generic or the compact screens.
+    mBrowser = nullptr;
+    mSysexShared.reset();
+    mRootComponent.reset();
+    mBrowser = nullptr;
+}
+
+bool OutputHWManager::BuildSysexBrowser(const std::string& inControllerName, bool inForce)
+{
+    std::string name = inControllerName;
+    if (inForce && mRootComponent)
+        name = mRootComponent->GetName();
+    else if (mRootComponent && mRootComponent->GetName() == inControllerName)
+        return true;
+    mBrowser = nullptr;
+    const std::filesystem::path file = mOwner.FindControllerResource("browser/" + name + "-generated.xml");
+    if (file.empty())
+    {
+        // No description: the controller has generic or compact screens.
+        DropSysexTree();
+        return true;
+    }
+    DropSysexTree();
+    mRootComponent = std::make_unique<SysexComponent>(name);
+    mSysexShared = std::make_unique<SysexShared>(this, mOwner.GetBaseController(), mRootComponent.get());
+    const bool built = SysexUIBuilder::BuildSysexBrowserFromFile(*mSysexShared, file);
+    if (built && mBrowser != nullptr)
+        return true;
+    if (built)
+        CLog::Write("controllers", kLogError, ": Midi Controller Browser not created");
+    // A half-built tree: its actions first, then its nodes.
+    DropSysexTree();
+    return false;
+}
+
+void OutputHWManager::ShowTooltipEvent()
+{
+    if (!mTooltipEventPending || mBrowser == nullptr || (mRootComponent && !mRootComponent->IsVisible()))
+        return;
+    mTooltipEventPending = false;
+    HardwareEvent event;
+    event.mKind = HardwareEvent::ParameterDisplay;
+    event.mFlag = mTooltipKindFlag ? 0 : 1;
+    event.mName = mTooltipName;
+    event.mText = mTooltipValue;
+    event.mValue127 = static_cast<std::int32_t>(std::lround(std::clamp(mTooltipValueNorm, 0.0f, 1.0f) * 127.0f));
+    SendEventToBrowser(event);
+}
+
+bool OutputHWManager::ShowPresetOnSysexTree()
+{
+    if (mBrowser == nullptr)
+        return false;
+    try
+    {
+        mBrowser->OnPresetChanged(mShownPreset);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Write("controllers", kLogError, "Hardware preset display failed: ", e.what());
+    }
     return true;
+}
+
+bool OutputHWManager::SendEventToBrowser(const HardwareEvent& inEvent)
+{
+    if (mBrowser == nullptr)
+        return false;
+    try
+    {
+        return mBrowser->HandleEvent(inEvent);
+    }
+    catch (const std::exception& e)
+    {
+        // A slot refused (a malformed colour, say): the node keeps its state,
+        // and the host's parameter call must not see the exception.
+        CLog::Write("controllers", kLogError, "Hardware event ", inEvent.mKind, " failed: ", e.what());
+        return true;
+    }
 }
 
 // -- Tooltips ----------------------------------------------------------------------------------------
@@ -296,6 +397,11 @@ void OutputHWManager::ComposeTooltip(float inValue)
     mTooltipValueNorm = inValue;
     if (mTooltipValue.empty())
         return;
+    if (mBrowser != nullptr)
+    {
+        mTooltipEventPending = true;
+        return;
+    }
     if (IsPelto())
         mTooltipPayload = EncodeCompactTooltip(mTooltipName, mTooltipValue, inValue, mTooltipKindFlag);
     else
@@ -305,6 +411,11 @@ void OutputHWManager::ComposeTooltip(float inValue)
 
 void OutputHWManager::ShowTooltip()
 {
+    if (mBrowser != nullptr)
+    {
+        ShowTooltipEvent();
+        return;
+    }
     if (mTooltipPayload.empty())
         return;
     // One frame per frame time, whatever the timers do (a message loop that
@@ -373,7 +484,9 @@ void OutputHWManager::timerCallback(int inTimerId)
         switch (inTimerId)
         {
             case kTimerTooltipEnd:
-                if (IsPelto())
+                if (mBrowser != nullptr)
+                    mBrowser->Display(true);
+                else if (IsPelto())
                     WritePeltoScreen();
                 else
                     SetDisplayStringParameter(mLastDisplayText, true);

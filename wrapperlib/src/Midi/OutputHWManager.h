@@ -28,6 +28,10 @@ namespace Vorlake::WrapperLib
 {
 
 class BaseParameter;
+class MidiControllerBrowser;
+class SysexComponent;
+class SysexShared;
+struct HardwareEvent;
 
 class OutputHWManager : public JuceVorlakeLib::IOutputHWManager,
                         public juce::MultiTimer,
@@ -114,6 +118,15 @@ public:
     // The hardware UI of a controller with a screen, built from its generated
     // description file; without such a file the controller has none (true).
     bool BuildSysexBrowser(const std::string& inControllerName, bool inForce);
+    // The tree's controller browser; it registers itself while it is built.
+    MidiControllerBrowser* GetSysexBrowser() const { return mBrowser; }
+    void SetSysexBrowser(MidiControllerBrowser* inBrowser) { mBrowser = inBrowser; }
+    SysexComponent* GetSysexRoot() const { return mRootComponent.get(); }
+    IOutputHWOwner& GetOwner() { return mOwner; }
+    // Offers an event to the tree (browser first); false without a tree. An
+    // exception of a node's slot is logged here: the event comes from a
+    // parameter change of the host.
+    bool SendEventToBrowser(const HardwareEvent& inEvent);
 
     // The controlled part (0..2) from "MapControllerTab".
     int GetControlledPart();
@@ -221,6 +234,13 @@ public:
     std::vector<SampleFileTransfer> mSentFiles;
 
 private:
+    // Ends the tree: the context's actions, then the nodes.
+    void DropSysexTree();
+    // With a tree: the preset goes to the browser instead of the screens (true).
+    bool ShowPresetOnSysexTree();
+    // Sends the pending tooltip to the tree as a ParameterDisplay event.
+    void ShowTooltipEvent();
+    bool mTooltipEventPending = false;
     void ShowCompactPreset(bool inEnterBrowsing);
     void ShowGenericPreset();
     void SendPeltoScreen(std::uint8_t inCode, const KeyedFields& inFields, std::uint8_t inIcon,
@@ -272,6 +292,11 @@ private:
     const std::uint8_t mPeltoNameWidth = 14;
     const std::uint8_t mPeltoFrameMs = 33;
     const std::uint8_t mTooltipLockMs = 200;
+    // The hardware UI tree. The context (whose actions connect into the
+    // tree) is declared after the root, so it goes first.
+    std::unique_ptr<SysexComponent> mRootComponent;
+    std::unique_ptr<SysexShared> mSysexShared;
+    MidiControllerBrowser* mBrowser = nullptr;
     // Posted work (a tooltip from another thread) runs only while the manager lives.
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
     // Declared last: its constructor enters the first state, which reads the members above.

@@ -166,6 +166,8 @@ void OutputHWManager::ShowPreset(const PresetData& inPreset, bool inEnterBrowsin
         }
         mShownPresetIsBrowsed = !same;
     }
+    if (ShowPresetOnSysexTree())
+        return;
     if (IsPelto())
     {
         if (!mShownPresetIsBrowsed)

@@ -366,4 +366,15 @@ void ControllerHardwareOwner::SelectFirstPlaylistEntry()
     Browser().Record("first-playlist-entry");
 }
 
+std::filesystem::path ControllerHardwareOwner::FindControllerResource(const std::string& inRelative) const
+{
+    // Beside the controller definitions the plug-in found.
+    const std::string& definitions = mController.GetMidiControllersPath();
+    if (definitions.empty())
+        return {};
+    std::filesystem::path file = std::filesystem::path(definitions).parent_path() / inRelative;
+    std::error_code error;
+    return std::filesystem::is_regular_file(file, error) ? file : std::filesystem::path();
+}
+
 } // namespace Vorlake::WrapperLib

@@ -28,6 +28,8 @@ public:
     bool HasConnectedPort() const override;
     bool IsStandaloneWrapper() const override;
     bool CanUndo() const override;
+    std::filesystem::path FindControllerResource(const std::string& inRelative) const override;
+    BaseController* GetBaseController() override { return &mController; }
     bool CanRedo() const override;
     const JuceVorlakeLib::PresetData* GetLoadedPreset() const override;
     bool IsPresetModified() const override;
