@@ -139,6 +139,25 @@ TEST_F(HardwareUiTest, SwitchingTheActiveButtonOff)
     EXPECT_TRUE(Get<RecordingButton>("T2").IsOn());
 }
 
+// One button bound to two tabs of a group with an all-off tab: each tab
+// change toggled the button, whose handlers asked for the other tab, until
+// the stack ran out (found by the description fuzzer). A change asked during
+// a change is now ignored.
+TEST_F(HardwareUiTest, AButtonOfTwoTabsEndsItsChange)
+{
+    std::string file = Tabs("all-off-idx='2'");
+    file.replace(file.find("<controller control='T2'/>"), 26, "<controller control='T1'/>");
+    ASSERT_EQ(Build(file), "");
+    SysexTabGroup& group = Group(*mShared);
+    std::vector<std::string> log;
+    Record(group, "StateChanged", log);
+    Get<RecordingButton>("T1").SetToggleState(true, true);
+    // Both of its tabs take the press in turn; the last one holds.
+    EXPECT_EQ(group.GetCurrentIndex(), 2u);
+    Get<RecordingButton>("T1").SetToggleState(false, true);
+    EXPECT_LE(log.size(), 4u);
+}
+
 TEST_F(HardwareUiTest, PrevAndNextAtTheEnds)
 {
     SysexTabGroup group("Lone");

@@ -135,6 +135,19 @@ void SysexTabGroup::SetState(std::uint64_t inIndex, bool inResetAll, bool inNoti
 {
     if (inIndex == mCurrentIndex)
         return;
+    // A change asked from inside a change (a button toggled by it, bound to
+    // another tab of this group) would swing between the two tabs for ever.
+    if (mChangingState)
+    {
+        CLog::Write("controllers", kLogDebug, mName, " - tab ", inIndex, " asked while a tab change runs: ignored");
+        return;
+    }
+    const struct Guard
+    {
+        bool& mFlag;
+        explicit Guard(bool& ioFlag) : mFlag(ioFlag) { mFlag = true; }
+        ~Guard() { mFlag = false; }
+    } guard(mChangingState);
     if (inIndex >= mButtons.size())
     {
         CLog::Write("controllers", kLogError, mName, " - Trying to set a state that doesn't exists : ", inIndex);

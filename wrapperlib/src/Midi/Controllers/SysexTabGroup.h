@@ -59,6 +59,9 @@ private:
     JuceVorlakeLib::DeclarativeUI::SignalOf<void(int)> mStateChanged;
     // The group's handlers on its buttons' signals.
     std::vector<boost::signals2::scoped_connection> mButtonConnections;
+    // Set while a change of tab runs: the buttons it toggles call back into
+    // the group, and one button can serve several tabs.
+    bool mChangingState = false;
 };
 
 } // namespace Vorlake::WrapperLib
