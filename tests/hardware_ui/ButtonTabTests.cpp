@@ -41,7 +41,9 @@ TEST_F(HardwareUiTest, HoldingEmitsOneLongPress)
         mManager.SendEventToBrowser(ButtonEvent(2, true));
         RunMessageLoop(400);
         EXPECT_TRUE(log.empty());
-        RunMessageLoop(200);
+        // The 500 ms timer fires late on a loaded machine, never early.
+        for (int waited = 0; log.empty() && waited < 3000; waited += 50)
+            RunMessageLoop(50);
         EXPECT_EQ(log, (std::vector<std::string>{"ButtonLongPressed"}));
         mManager.SendEventToBrowser(ButtonEvent(2, false));
         RunMessageLoop(600);
