@@ -323,10 +323,10 @@ bool MCBFileBrowser::CompareNodes(const MCBTreeNode& inA, const MCBTreeNode& inB
 
 std::string MCBFileBrowser::BoundText(ParamIndex inIndex)
 {
-    const auto position = static_cast<std::size_t>(inIndex);
-    if (position >= mParameterIds.size() || mParameterIds[position] < 0)
+    if (!IsBound(inIndex))
         return {};
-    auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(mParameterIds[position]));
+    const int id = mParameterIds[static_cast<std::size_t>(inIndex)];
+    auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(id));
     if (data == nullptr)
         return {};
     const std::vector<std::uint8_t> bytes = data->GetData();
@@ -536,8 +536,7 @@ void MCBFileBrowser::ShowError(const std::string& inTitle, const std::string& in
 void MCBFileBrowser::SaveImpl(const fs::path& inFile)
 {
     const std::string file = Text(inFile);
-    if (mParameterIds.size() > kSelectedItemName && mParameterIds[kSelectedItem] < 0 &&
-        mParameterIds[kSelectedItemName] >= 0)
+    if (!IsBound(kSelectedItem) && IsBound(kSelectedItemName))
         SetParamValueFromText(*this, mParameterIds[kSelectedItemName], Text(inFile.stem()), true);
     if (mSaveFileSignal != nullptr)
         (*mSaveFileSignal)(file);
