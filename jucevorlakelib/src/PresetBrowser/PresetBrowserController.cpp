@@ -102,12 +102,8 @@ void PresetBrowserController::SetPresetManager(IPresetManager* inPresetManager)
 PresetBrowserController::~PresetBrowserController()
 {
     stopTimer(kPopulateTimer);
-    if (mPopulateTask.valid())
-    {
-        // The task never waits on this thread, so this wait ends.
-        mAbortPopulate = true;
-        mPopulateTask.wait();
-    }
+    UnguardPopulateTask();
+    StopPopulateTask();
     mPlaylistController.reset();
     mTagsList.reset();
     mPopulateTask = {};
@@ -206,8 +202,20 @@ void PresetBrowserController::InitFilterControllers()
 
 // -- Population task --------------------------------------------------------------------------------
 
+void PresetBrowserController::StopPopulateTask()
+{
+    if (mPopulateTask.valid())
+    {
+        // The task never waits on this thread, so this wait ends.
+        mAbortPopulate = true;
+        mPopulateTask.wait();
+    }
+}
+
 void PresetBrowserController::StartPopulateTask()
 {
+    if (!GuardPopulateTask())
+        return;
     mPopulateTask = std::async(std::launch::async, [this] { RunPopulateTask(); });
 }
 

@@ -153,6 +153,8 @@ public:
     bool IsPopulatePending() const { return mPopulatePending.load(); }
     bool IsPopulateInBackground() const { return mPopulateInBackground.load(); }
     bool HasPopulateTask() const { return mPopulateTask.valid(); }
+    // Asks a running task to stop and waits for it.
+    void StopPopulateTask();
     bool IsPopulateTaskReady() const;
     int GetPopulateTimerInterval() const { return getTimerInterval(kPopulateTimer); }
     bool HasPopulateWaited() const { return mPopulateWaited; }
@@ -436,6 +438,11 @@ protected:
 
 private:
     void StartPopulateTask();
+    // A task still running when the process exits is stopped before the
+    // module's static tables go (PresetBrowserControllerExitGuard.cpp).
+    // False once the process is exiting: no task starts then.
+    bool GuardPopulateTask();
+    void UnguardPopulateTask();
     // Runs populateDatabase on the task's thread with its own connection.
     void RunPopulateTask();
 
