@@ -12,10 +12,10 @@
 //
 // Each prints "written 0|1" (whether the file was written) and "file PATH";
 // a refusal prints "error TEXT" and exits with 1.
-#include "Json/PlaylistFile.h"
-#include "Json/TagFile.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/TagsListModel.h"
+#include "Json/PlaylistFile.h"
+#include "Json/TagFile.h"
 
 #include <juce_events/juce_events.h>
 

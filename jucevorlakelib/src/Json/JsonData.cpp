@@ -108,12 +108,9 @@ void to_json(nlohmann::json& outJson, const TagPreset& inRecord)
 
 void to_json(nlohmann::json& outJson, const Tag& inRecord)
 {
-    outJson = json{{"color", inRecord.color},
-                   {"display_name", inRecord.display_name},
-                   {"idx", inRecord.idx},
-                   {"name", inRecord.name},
-                   {"presets", inRecord.presets},
-                   {"show_in_menu", inRecord.show_in_menu},
+    outJson = json{{"color", inRecord.color},     {"display_name", inRecord.display_name},
+                   {"idx", inRecord.idx},         {"name", inRecord.name},
+                   {"presets", inRecord.presets}, {"show_in_menu", inRecord.show_in_menu},
                    {"version", inRecord.version}};
 }
 

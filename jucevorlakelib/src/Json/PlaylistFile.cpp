@@ -5,6 +5,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Log.h"
+#include "Json/PresetKeys.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -114,15 +115,23 @@ std::string PlaylistFile::NextFreeSongName() const
 std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
 {
     std::unordered_map<std::string, std::string> keys;
+    const std::string folder = mRootFolderText + "/" + mInstrument + "/Playlists/" + mData.name;
+    const auto stored = PresetKeysBelow(*mModel, folder);
     for (JsonData::Song& song : mData.songs)
     {
         const std::size_t before = song.presets.size();
         std::erase_if(song.presets, [&](const JsonData::PlaylistPreset& inEntry) {
             const std::string full = mRootFolderText + inEntry.path;
-            const std::string key = mModel->GetPresetKeyFromFilePath(full);
+            const auto storedKey = stored.find(full);
+            const std::string key = storedKey != stored.end() ? storedKey->second : std::string();
             // An entry path that leads out of the playlist folder names no
-            // copy of this playlist: it is dropped and nothing there is touched.
-            const bool inside = !inEntry.path.empty() && inEntry.path.front() == '/' && IsInsidePlaylist(full);
+            // copy of this playlist: it is dropped and nothing there is
+            // touched. Only rows below the folder have keys, and ".." is
+            // refused by name: the path stays inside as written.
+            const bool inside = inEntry.path.rfind(folder.substr(mRootFolderText.size()) + "/", 0) == 0 &&
+                                inEntry.path.find("/../") == std::string::npos &&
+                                inEntry.path.find("/./") == std::string::npos && !inEntry.path.ends_with("/..") &&
+                                !inEntry.path.ends_with("/.");
             std::error_code error;
             if (inside && !key.empty() && std::filesystem::exists(full, error))
             {
@@ -246,8 +255,7 @@ void PlaylistFile::Rename(const std::string& inNewName)
     mStaleFile = oldFile;
     mFilePath = NormalizePresetPath(newFolder / (inNewName + ".json"), false);
     if (IsIntegerText(mPlaylistKey))
-        mModel->GetDatabase().execute("UPDATE Playlists_V2 SET name = ? WHERE key_id = " + mPlaylistKey,
-                                      {inNewName});
+        mModel->GetDatabase().execute("UPDATE Playlists_V2 SET name = ? WHERE key_id = " + mPlaylistKey, {inNewName});
     mData.name = inNewName;
     mName = inNewName;
     const std::string prefix = "/" + mInstrument + "/Playlists/";

@@ -292,14 +292,14 @@ void PlaylistFile::MoveEntryFile(JsonData::PlaylistPreset& ioEntry, const JsonDa
     const std::filesystem::path currentFolder = std::filesystem::path(current).parent_path();
     std::filesystem::create_directories(std::filesystem::path(target).parent_path());
     std::filesystem::rename(current, target);
-    if (NormalizePresetPath(currentFolder, false) != NormalizePresetPath(std::filesystem::path(target).parent_path(), false))
+    if (NormalizePresetPath(currentFolder, false) !=
+        NormalizePresetPath(std::filesystem::path(target).parent_path(), false))
         std::filesystem::remove_all(currentFolder);
     ioEntry.path = RelativePath(target);
     mModel->UpdatePresetFilePath(current, mRootFolderText + ioEntry.path);
 }
 
-bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& inOldUuid,
-                              const std::string& inNewUuid)
+bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& inOldUuid, const std::string& inNewUuid)
 {
     JsonData::PlaylistPreset* entry = FindEntry(inOldUuid);
     if (entry == nullptr)

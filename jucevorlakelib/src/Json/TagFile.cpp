@@ -1,11 +1,12 @@
 #include "Json/TagFile.h"
 
-#include "Json/DefaultTags.h"
 #include "NameValidator.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "Json/DefaultTags.h"
+#include "Json/PresetKeys.h"
 
 #include <algorithm>
 #include <chrono>
@@ -87,12 +88,17 @@ std::unordered_map<std::string, std::string> TagFile::CheckPresets()
     keys.reserve(mData.presets.size());
     std::vector<JsonData::TagPreset> kept;
     kept.reserve(mData.presets.size());
+    const auto stored = PresetKeysBelow(*mModel, mFolderText);
     for (JsonData::TagPreset& preset : mData.presets)
     {
+        // The browser's first version wrote the path without its leading "/".
+        if (!preset.path.empty() && preset.path.front() != '/')
+            preset.path.insert(preset.path.begin(), '/');
         const std::string full = mFolderText + preset.path;
-        std::string key = mModel->GetPresetKeyFromFilePath(full);
+        const auto storedKey = stored.find(full);
+        std::string key = storedKey != stored.end() ? storedKey->second : std::string();
         std::error_code error;
-        if (!preset.path.empty() && preset.path.front() == '/' && std::filesystem::exists(full, error))
+        if (!preset.path.empty() && std::filesystem::exists(full, error))
         {
             keys[preset.path] = std::move(key);
             kept.push_back(std::move(preset));
@@ -149,8 +155,9 @@ void TagFile::AddPreset(const std::string& inPresetPath)
     preset.name = std::filesystem::path(inPresetPath).filename().string();
     preset.path = RelativePath(inPresetPath);
     preset.date_added = NowSeconds();
-    if (preset.path.empty() || std::any_of(mData.presets.begin(), mData.presets.end(),
-                                           [&preset](const JsonData::TagPreset& inOld) { return inOld.path == preset.path; }))
+    if (preset.path.empty() ||
+        std::any_of(mData.presets.begin(), mData.presets.end(),
+                    [&preset](const JsonData::TagPreset& inOld) { return inOld.path == preset.path; }))
         return;
     const bool wasEmpty = mData.presets.empty();
     mData.presets.push_back(std::move(preset));

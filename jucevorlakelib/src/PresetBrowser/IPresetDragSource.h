@@ -41,10 +41,7 @@ public:
         return GetDraggedPresets();
     }
     // The number a target accepting exactly one preset compares with 1.
-    int CountDraggedPresets()
-    {
-        return mPreparedValid ? static_cast<int>(mPrepared.size()) : GetDraggedPresetCount();
-    }
+    int CountDraggedPresets() { return mPreparedValid ? static_cast<int>(mPrepared.size()) : GetDraggedPresetCount(); }
     void SetPreparedPresets(DraggedPresets inPresets)
     {
         mPrepared = std::move(inPresets);

@@ -1,10 +1,10 @@
 // What the tag and playlist files ask of the browser controller: the removal
 // of presets they listed that vanished, and the playlists a population pass
 // found in the playlist folders, taken into their files.
-#include "Json/PlaylistFile.h"
 #include "NameValidator.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools/Log.h"
+#include "Json/PlaylistFile.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,9 +1,9 @@
 #include "UserPresets/TagsListModel.h"
 
-#include "Json/TagFile.h"
 #include "NameValidator.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "graphics/AColour.h"
+#include "Json/TagFile.h"
 
 #include <juce_events/juce_events.h>
 
@@ -93,8 +93,7 @@ void TagsListModel::RemovePresetsFromTag(const std::vector<std::string>& inPaths
     RefreshTagResults();
 }
 
-void TagsListModel::ReplacePresetInTag(const std::string& inOldPath, const std::string& inNewPath,
-                                       const TagInfo& inTag)
+void TagsListModel::ReplacePresetInTag(const std::string& inOldPath, const std::string& inNewPath, const TagInfo& inTag)
 {
     if (mController == nullptr)
         return;
