@@ -649,6 +649,22 @@ TEST_F(UserFilesTest, AVanishedEntryIsDroppedAtTheNextSave)
     EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Presets"), "1");
 }
 
+// The entries' rows are rebuilt in one transaction: a failing insert brings
+// the old rows back and leaves the file as it was.
+TEST_F(UserFilesTest, AFailedEntryInsertKeepsTheOldRowsAndTheOldPlaylistFile)
+{
+    PlaylistFile live = SavedPlaylistOfTwo();
+    const std::string before = Slurp(PlaylistFolder("Live") / "Live.json");
+    mController->GetModel()->GetDatabase().execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Playlist_Presets BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    live.RemoveEntries(live.GetData().songs[0].presets, {});
+    live.GetData().songs[0].presets.pop_back();
+    live.Save(true);
+    EXPECT_FALSE(live.WasWritten());
+    EXPECT_EQ(Slurp(PlaylistFolder("Live") / "Live.json"), before);
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Presets"), "2");
+}
+
 TEST_F(UserFilesTest, ADuplicateHasItsOwnCopiesAndTheSameIndices)
 {
     PlaylistFile live = SavedPlaylistOfTwo();
@@ -751,7 +767,9 @@ TEST(PlaylistJson, RequiredKeysAndVersions)
         std::string error;
         EXPECT_EQ(JsonData::FromJsonText(c.mText, data, error), c.mRead) << c.mText;
         if (c.mRead)
+        {
             EXPECT_EQ(data.idx, c.mIndex) << c.mText;
+        }
     }
     JsonData::Playlist list{2, "Ünïcode", "KYV V", 0, {{"S", 0, {{"P", "0000-0000-0000-0000", "/x", 0}}}}};
     EXPECT_EQ(JsonData::ToJsonText(list),
