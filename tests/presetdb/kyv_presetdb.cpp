@@ -74,11 +74,11 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: kyv-presetdb "
-                 "open|sql|status|catalogue|add-preset|featured|result|filter|init|populate|write-preset DB ... (see "
-                 "the "
-                 "source's head)\n");
+    std::fprintf(stderr, "usage: kyv-presetdb "
+                         "open|sql|status|catalogue|add-preset|featured|result|filter|init|populate|write-preset|tag|"
+                         "playlist DB ... (see "
+                         "the "
+                         "source's head)\n");
     return 2;
 }
 
