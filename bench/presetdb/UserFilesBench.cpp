@@ -1,10 +1,10 @@
 // The saves of the user's tag and playlist files: a tag carrying 10,000
 // presets (entries checked on disk and in the database, links rebuilt in one
 // statement, file written), and a playlist of 1,000 entries.
-#include "Json/PlaylistFile.h"
-#include "Json/TagFile.h"
 #include "Preset/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "Json/PlaylistFile.h"
+#include "Json/TagFile.h"
 
 #include <benchmark/benchmark.h>
 

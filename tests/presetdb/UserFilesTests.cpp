@@ -4,14 +4,14 @@
 // into lost or foreign files.
 #include "presetdb_support.h"
 
-#include "Json/DefaultTags.h"
-#include "Json/JsonData.h"
-#include "Json/PlaylistFile.h"
-#include "Json/TagFile.h"
 #include "Preset/PresetData.h"
 #include "PresetBrowser/IPresetDragSource.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/TagsListModel.h"
+#include "Json/DefaultTags.h"
+#include "Json/JsonData.h"
+#include "Json/PlaylistFile.h"
+#include "Json/TagFile.h"
 
 #include <juce_events/juce_events.h>
 
@@ -57,8 +57,8 @@ protected:
             PresetBrowserController pass(File().string(), nullptr, {"KYV V"});
             pass.Initialize(true, false, false);
         }
-        mController = std::make_unique<PresetBrowserController>(File().string(), nullptr,
-                                                                 std::vector<std::string>{"KYV V"});
+        mController =
+            std::make_unique<PresetBrowserController>(File().string(), nullptr, std::vector<std::string>{"KYV V"});
         return *mController;
     }
     std::string Value(const std::string& inSql) { return mController->GetModel()->GetDatabase().executeText(inSql); }
@@ -205,29 +205,33 @@ TEST_F(UserFilesTest, ATagFileIsKeptOnlyWhenItIsTheTagsOwn)
 {
     const fs::path a = WritePreset("Mine", "Pad A");
     Populate();
-    const std::string entry = R"("presets":[{"date_added":1700000000.7,"name":"Pad A","path":"/KYV V/User/Mine/Pad A"}])";
+    const std::string entry =
+        R"("presets":[{"date_added":1700000000.7,"name":"Pad A","path":"/KYV V/User/Mine/Pad A"}])";
     const struct
     {
         const char* mCase;
         std::string mText;
         bool mKept;
     } cases[] = {
-        {"edited colour, any order and blanks", "{ \"version\": 7, \"name\": \"Red\", \"display_name\": \"Hot\",\n" +
-                                                    entry + ", \"color\": \"000000\", \"idx\": 0, \"extra\": [1],"
-                                                            " \"show_in_menu\": true }",
+        {"edited colour, any order and blanks",
+         "{ \"version\": 7, \"name\": \"Red\", \"display_name\": \"Hot\",\n" + entry +
+             ", \"color\": \"000000\", \"idx\": 0, \"extra\": [1],"
+             " \"show_in_menu\": true }",
          true},
-        {"another tag's name", R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Blue",)" + entry +
-                                   R"(,"show_in_menu":true,"version":1})",
+        {"another tag's name",
+         R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Blue",)" + entry +
+             R"(,"show_in_menu":true,"version":1})",
          false},
-        {"empty display name", R"({"color":"E41D1D","display_name":"","idx":0,"name":"Red",)" + entry +
-                                   R"(,"show_in_menu":true,"version":1})",
+        {"empty display name",
+         R"({"color":"E41D1D","display_name":"","idx":0,"name":"Red",)" + entry +
+             R"(,"show_in_menu":true,"version":1})",
          false},
-        {"date that is true", R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Red","presets":[{"date_added":)"
-                              R"(true,"name":"Pad A","path":"/KYV V/User/Mine/Pad A"}],"show_in_menu":true,"version":1})",
+        {"date that is true",
+         R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Red","presets":[{"date_added":)"
+         R"(true,"name":"Pad A","path":"/KYV V/User/Mine/Pad A"}],"show_in_menu":true,"version":1})",
          false},
-        {"no show_in_menu", R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Red",)" + entry +
-                                R"(,"version":1})",
-         false},
+        {"no show_in_menu",
+         R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Red",)" + entry + R"(,"version":1})", false},
     };
     for (const auto& c : cases)
     {
@@ -236,9 +240,10 @@ TEST_F(UserFilesTest, ATagFileIsKeptOnlyWhenItIsTheTagsOwn)
         red.Save(true);
         const std::string written = Slurp(TagPath("Red"));
         if (c.mKept)
-            EXPECT_EQ(written, R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Red","presets":[{"date_added":)"
-                               R"(1700000000,"name":"Pad A","path":"/KYV V/User/Mine/Pad A"}],"show_in_menu":true,)"
-                               R"("version":1})")
+            EXPECT_EQ(written,
+                      R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Red","presets":[{"date_added":)"
+                      R"(1700000000,"name":"Pad A","path":"/KYV V/User/Mine/Pad A"}],"show_in_menu":true,)"
+                      R"("version":1})")
                 << c.mCase;
         else
             EXPECT_EQ(written, kRedDefault) << c.mCase;
@@ -450,9 +455,9 @@ TEST_F(UserFilesTest, APlaylistOfTwoPresetsHasItsFileEntryFoldersAndRows)
         ASSERT_TRUE(live.WasWritten());
     }
     const std::string text = Slurp(PlaylistFolder("Live") / "Live.json");
-    EXPECT_EQ(text.rfind(R"({"idx":0,"instrument":"KYV V","name":"Live","songs":[{"idx":0,"name":"Song 1","presets":[)",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind(R"({"idx":0,"instrument":"KYV V","name":"Live","songs":[{"idx":0,"name":"Song 1","presets":[)", 0),
+        0u)
         << text;
     EXPECT_TRUE(text.ends_with(R"("}]}],"version":2})")) << text;
     JsonData::Playlist read;
@@ -608,8 +613,9 @@ TEST_F(UserFilesTest, PathsReadFromAPlaylistFileNeverLeaveItsFolder)
     WriteText(PlaylistFolder("Live") / "Live.json",
               R"({"idx":0,"instrument":"KYV V","name":"Live","songs":[{"idx":0,"name":"../../../decoy","presets":[)"
               R"({"idx":0,"name":"Pad A","path":")" +
-                  escape + R"(","uuid":"../../User"}]},{"idx":1,"name":"Song 1","presets":[{"idx":0,"name":"keep.txt",)"
-                           R"("path":"/KYV V/Playlists/Live/Song 1/keep.txt","uuid":"x"}]}],"version":2})");
+                  escape +
+                  R"(","uuid":"../../User"}]},{"idx":1,"name":"Song 1","presets":[{"idx":0,"name":"keep.txt",)"
+                  R"("path":"/KYV V/Playlists/Live/Song 1/keep.txt","uuid":"x"}]}],"version":2})");
     const auto outside = Tree(PlaylistFolder("Live"));
     {
         PlaylistFile live = Playlist("Live");
