@@ -1,30 +1,29 @@
 // libFuzzer target of the tag file reader: any input either fails with a
 // reason or gives a tag that is written as JSON and read back to the same tag.
-#include "UserPresets/TagFile.h"
+#include "Json/JsonData.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-using namespace Vorlake::JuceVorlakeLib;
+using namespace Vorlake::JuceVorlakeLib::JsonData;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
 {
     const std::string text(reinterpret_cast<const char*>(inData), inSize);
-    TagData data;
+    Tag data;
     std::string error;
-    if (!ParseTagJson(text, data, error))
+    if (!FromJsonText(text, data, error))
     {
         if (error.empty())
             std::abort();
         return 0;
     }
-    const std::string written = TagJsonText(data);
-    TagData again;
-    if (!ParseTagJson(written, again, error))
-        std::abort();
-    if (TagJsonText(again) != written || again.mPresets.size() != data.mPresets.size())
+    // The reader accepts only valid UTF-8, so the record can always be written.
+    const std::string written = ToJsonText(data);
+    Tag again;
+    if (!FromJsonText(written, again, error) || !(again == data) || ToJsonText(again) != written)
         std::abort();
     return 0;
 }

@@ -6,8 +6,9 @@
 
 #include "Preset/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
-#include "UserPresets/TagFile.h"
 #include "basictools/Resources.h"
+#include "Json/JsonData.h"
+#include "Json/TagFile.h"
 
 #include <juce_events/juce_events.h>
 
@@ -255,9 +256,8 @@ TEST_F(PopulateTest, TagFilesKeepTheirLinksAndLoseVanishedPresets)
     EXPECT_EQ(red.find("\"Gone\""), std::string::npos);
     EXPECT_FALSE(fs::exists(mFolder / "Shared" / "Tags" / "Red.json.tmp"));
     EXPECT_FALSE(fs::exists(mFolder / "escape.json"));
-    EXPECT_THROW(Vorlake::JuceVorlakeLib::TagFile(
-                     "Mood", *std::make_unique<PresetBrowserModel>(File().string(), std::vector<std::string>{})),
-                 std::exception);
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    EXPECT_THROW(Vorlake::JuceVorlakeLib::TagFile("Mood", controller), std::exception);
 }
 
 TEST_F(PopulateTest, TheToolStopsAfterAFewRowsAndReleasesTheFile)
@@ -382,30 +382,32 @@ TEST_F(PopulateTest, OnlyRowsOfFilesKnownToBeGoneAreDropped)
     EXPECT_EQ(Query("SELECT name FROM Preset_Id ORDER BY name"), (std::vector<std::string>{"Here", "xxxxxxxx"}));
 }
 
-// A tag file's index must be a whole number that fits: a huge or fractional
-// one is refused (converting it was undefined), a fitting one is read.
-TEST(TagJson, TheIndexIsAWholeNumberInRange)
+// A tag file's index must be a number that fits 32 bits: a huge one is
+// refused (converting it was undefined), a fraction is dropped, true and
+// false count as 1 and 0, a text is refused.
+TEST(TagJson, TheIndexIsANumberInRange)
 {
-    using Vorlake::JuceVorlakeLib::ParseTagJson;
-    using Vorlake::JuceVorlakeLib::TagData;
+    using Vorlake::JuceVorlakeLib::JsonData::FromJsonText;
+    using Vorlake::JuceVorlakeLib::JsonData::Tag;
     const struct
     {
-        const char* mText;
+        const char* mIndex;
         bool mRead;
-        int mIndex;
+        int mValue;
     } cases[] = {
-        {R"({"idx":3,"name":"Red"})", true, 3}, {R"({"name":"Red"})", true, 0}, {R"({"idx":-2})", true, -2},
-        {R"({"idx":5.5e75})", false, 0},        {R"({"idx":1.5})", false, 0},   {R"({"idx":4294967296})", false, 0},
-        {R"({"idx":"3"})", false, 0},
+        {"3", true, 3},       {"-2", true, -2},         {"1.9", true, 1},    {"true", true, 1},
+        {"5.5e75", false, 0}, {"4294967296", false, 0}, {"\"3\"", false, 0}, {"null", false, 0},
     };
     for (const auto& c : cases)
     {
-        TagData data;
+        const std::string text = std::string(R"({"color":"E41D1D","display_name":"Red","idx":)") + c.mIndex +
+                                 R"(,"name":"Red","presets":[],"show_in_menu":true,"version":1})";
+        Tag data;
         std::string error;
-        EXPECT_EQ(ParseTagJson(c.mText, data, error), c.mRead) << c.mText;
+        EXPECT_EQ(FromJsonText(text, data, error), c.mRead) << text;
         if (c.mRead)
-            EXPECT_EQ(data.mIndex, c.mIndex) << c.mText;
+            EXPECT_EQ(data.idx, c.mValue) << text;
         else
-            EXPECT_FALSE(error.empty()) << c.mText;
+            EXPECT_FALSE(error.empty()) << text;
     }
 }

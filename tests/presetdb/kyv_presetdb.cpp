@@ -38,6 +38,7 @@
 //       none), then, once the controller is gone, "DBUpdate V")
 //   kyv-presetdb write-preset FILE BANK NAME [TYPE] [DESIGNER]
 //       (a user preset file of this instrument, as the preset manager saves it)
+//   kyv-presetdb tag DB ... and playlist DB ...: see kyv_presetdb_userfiles.cpp
 //   kyv-presetdb populate ROOT [--foreground] [--abort-after N] [--resources DIR] [--existed 0|1]
 //       (the start-up population of ROOT/db.db3 from the preset folders of
 //       ROOT: "decision ...", "background 0|1" once the pass ended, "changed
@@ -73,11 +74,11 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: kyv-presetdb "
-                 "open|sql|status|catalogue|add-preset|featured|result|filter|init|populate|write-preset DB ... (see "
-                 "the "
-                 "source's head)\n");
+    std::fprintf(stderr, "usage: kyv-presetdb "
+                         "open|sql|status|catalogue|add-preset|featured|result|filter|init|populate|write-preset|tag|"
+                         "playlist DB ... (see "
+                         "the "
+                         "source's head)\n");
     return 2;
 }
 
@@ -502,6 +503,10 @@ int WritePreset(const std::string& inFile, const std::vector<std::string>& inArg
     return PresetData::WritePresetFile(file, preset) ? 0 : 1;
 }
 
+// The tag and playlist commands (kyv_presetdb_userfiles.cpp).
+int TagCommand(const std::string& inDatabase, const std::vector<std::string>& inArgs);
+int PlaylistCommand(const std::string& inDatabase, const std::vector<std::string>& inArgs);
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -549,6 +554,10 @@ int main(int argc, char** argv)
             return WritePreset(path, rest);
         if (command == "populate")
             return Populate(path, rest);
+        if (command == "tag")
+            return TagCommand(path, rest);
+        if (command == "playlist")
+            return PlaylistCommand(path, rest);
     }
     catch (const std::exception& error)
     {

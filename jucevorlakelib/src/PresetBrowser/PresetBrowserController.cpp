@@ -88,7 +88,7 @@ void PlaylistController::LoadPlaylists()
 PresetBrowserController::PresetBrowserController(const std::string& inDatabasePath, IPresetManager* inPresetManager,
                                                  const std::vector<std::string>& inInstruments)
     : mPresetManager(inPresetManager), mModel(OpenModel(inDatabasePath, inInstruments)), mDatabasePath(inDatabasePath),
-      mTagsList(std::make_unique<TagsListState>(this)), mInstrumentNames(inInstruments)
+      mTagsList(std::make_unique<TagsListModel>(this)), mInstrumentNames(inInstruments)
 {
 }
 

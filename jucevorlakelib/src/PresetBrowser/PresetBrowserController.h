@@ -16,6 +16,7 @@
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetBrowser/PresetDatabaseRow.h"
 #include "PresetBrowser/SmartFilledController.h"
+#include "UserPresets/TagsListModel.h"
 
 #include <juce_events/juce_events.h>
 
@@ -67,16 +68,6 @@ private:
     std::vector<std::string> mPlaylistNames;
     int mCurrentSongPart;
     bool mActive = false;
-};
-
-// The state of the browser's tag list: its controller, the list (none until
-// the view registers it) and the selected tag.
-struct TagsListState
-{
-    explicit TagsListState(PresetBrowserController* inController) : mController(inController) {}
-    PresetBrowserController* mController;
-    IFilterEntryList* mList = nullptr;
-    std::string mSelectedTag;
 };
 
 class PresetBrowserController : public juce::MultiTimer,
@@ -144,7 +135,7 @@ public:
     PresetBrowserModel* GetUsableModel() const { return mModel && mModel->IsUsable() ? mModel.get() : nullptr; }
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     PlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
-    TagsListState& GetTagsList() { return *mTagsList; }
+    TagsListModel& GetTagsList() { return *mTagsList; }
 
     ClaimDecision GetClaimDecision() const { return mClaimDecision; }
     // The previous "DBUpdate" value and its age (s) that the claim saw.
@@ -342,7 +333,7 @@ protected:
     std::atomic<bool> mPopulatePending{false};
     // Set by the plug-in right after Initialize, read by the pass on its thread.
     std::atomic<bool> mDatabaseExisted{true};
-    std::unique_ptr<TagsListState> mTagsList;
+    std::unique_ptr<TagsListModel> mTagsList;
     std::unique_ptr<PlaylistController> mPlaylistController;
     int mInstrumentId = kInstrumentId;
     PresetBrowser* mBrowser = nullptr;
@@ -377,6 +368,8 @@ public:
     struct LegacyPlaylist
     {
         std::string mName;
+        // The folder the playlist was found in ("KYV V" for this instrument's).
+        std::string mInstrument;
         std::vector<LegacySong> mSongs;
     };
     // Rows written per transaction while a folder is scanned.
@@ -560,6 +553,19 @@ public:
     int mBrowseType = 0;
     int mPartSwitchRefusal = 0;
     std::vector<std::string> mInstrumentNames;
+
+public:
+    // -- Tag and playlist files (PresetBrowserControllerUserFiles.cpp) ------------------------------
+    // Deletes the rows of a preset that a tag or playlist file still listed
+    // although its file is gone, and the file at the path when it exists; a
+    // key that is not a number deletes no row. Stands in for the file
+    // operations' preset deletion, which gives the same result.
+    bool RemoveVanishedPreset(const std::string& inKey, const std::string& inFullPath);
+    // The "My Favorites" category of the navigation follows the shown tags;
+    // recorded until the navigation views come.
+    void RebuildFavoritesCategory() { Record("RebuildFavoritesCategory"); }
+    // The playlists a population pass found, taken into their files.
+    void TakeOverPlaylists(const std::vector<LegacyPlaylist>& inPlaylists);
 };
 
 // The lists of a map of name lists, one after the other in the order of their keys.

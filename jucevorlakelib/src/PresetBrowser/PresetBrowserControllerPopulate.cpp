@@ -494,7 +494,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
             // preset file of an entry stands for it.
             for (const bfs::path& list : SubFolders(level1))
             {
-                LegacyPlaylist playlist{list.filename().string(), {}};
+                LegacyPlaylist playlist{list.filename().string(), bfs::path(inFolder).filename().string(), {}};
                 for (const bfs::path& song : SubFolders(list))
                 {
                     LegacySong read{song.filename().string(), {}};
@@ -829,6 +829,7 @@ void PresetBrowserController::HandOverPlaylists(std::vector<LegacyPlaylist> inPl
     // The playlist controller belongs to the message thread: the task only
     // hands what it found over to it.
     const auto apply = [this](std::vector<LegacyPlaylist> inFound) {
+        TakeOverPlaylists(inFound);
         for (LegacyPlaylist& playlist : inFound)
             mLegacyPlaylists.push_back(std::move(playlist));
         if (mPlaylistController != nullptr)

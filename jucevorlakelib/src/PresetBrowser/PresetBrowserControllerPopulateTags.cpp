@@ -1,10 +1,11 @@
 // The end of a population pass: filter descriptions from "descriptions.xml"
 // and the seven default tags with their files.
 #include "PresetBrowser/PresetBrowserController.h"
-#include "UserPresets/TagFile.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/XmlReader.h"
+#include "Json/DefaultTags.h"
+#include "Json/TagFile.h"
 
 #include <filesystem>
 #include <system_error>
@@ -65,12 +66,12 @@ void PresetBrowserController::SyncDefaultTags()
         return;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(model->GetDatabaseFolder()) / "Shared" / "Tags", error);
-    for (const std::string& name : PresetBrowserModel::DefaultTagNames())
+    for (const JsonData::Tag& defaults : DefaultTags())
     {
-        TagFile tag(name, *model);
-        // A file is rewritten only once its links agree with it.
-        if (tag.SyncWithDatabase())
-            tag.SerializeJsonFile();
+        // A missing or unreadable file is made again from its default record;
+        // a file is rewritten only once its links agree with it.
+        TagFile tag(defaults.name, *this);
+        tag.Save(true);
     }
     model->DeleteNonDefaultTags();
 }

@@ -1,0 +1,315 @@
+#include "Json/PlaylistFile.h"
+
+#include "NameValidator.h"
+#include "Preset/InstrumentCatalog.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetBrowserModel.h"
+#include "basictools/Log.h"
+#include "Json/PresetKeys.h"
+
+#include <stdexcept>
+#include <system_error>
+#include <unordered_set>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace
+{
+constexpr const char* kCategory = "playlists";
+// Rows per INSERT statement: each binds one identifier, well below SQLite's
+// limit of bound values.
+constexpr std::size_t kRowsPerInsert = 10000;
+
+// A name that can be one entry of a folder, read from a file or typed.
+bool IsSafeComponent(const std::string& inName)
+{
+    return !inName.empty() && !IsUnsafePathName(inName);
+}
+
+void RequireFolderName(const std::string& inName, const char* inKind)
+{
+    if (!IsSafeComponent(inName))
+        throw std::invalid_argument(std::string("The ") + inKind + " name \"" + inName + "\" is not allowed.");
+}
+} // namespace
+
+PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstrument,
+                           PresetBrowserController* inController, PresetBrowserModel* inModel, bool inLocal,
+                           bool inKeepIndices)
+    : JsonFile(inController, inModel), mLocal(inLocal), mKeepIndices(inKeepIndices), mInstrument(inInstrument)
+{
+    if (mModel == nullptr || !mModel->IsUsable())
+        throw std::runtime_error("The preset database is not usable: no playlist file can be kept");
+    RequireFolderName(inName, "playlist");
+    RequireFolderName(inInstrument, "instrument");
+    mRootFolder = std::filesystem::path(mModel->GetDatabaseFolder());
+    mRootFolderText = NormalizePresetPath(mRootFolder, true);
+    while (mRootFolderText.size() > 1 && mRootFolderText.back() == '/')
+        mRootFolderText.pop_back();
+    const std::filesystem::path file = FolderOf(inName) / (inName + ".json");
+    mName = inName;
+    mFilePath = NormalizePresetPath(file, false);
+    const bool read = ParseJsonFile(mFilePath, mJson, mData);
+    if (!read)
+        mData = JsonData::Playlist{2, mName, inInstrument, 0, {}};
+    const int oldVersion = mData.version;
+    mData.version = 2;
+    // The file's name always wins over the name inside it.
+    mData.name = mName;
+    mData.instrument = inInstrument;
+
+    const std::string instrumentKey = InstrumentKey();
+    mPlaylistKey = mModel->GetPlaylistKey(mName, instrumentKey);
+    if (mPlaylistKey.empty())
+    {
+        if (!read || oldVersion < 2)
+            mData.idx = mModel->GetDatabase().executeInt("SELECT count(*) FROM Playlists_V2 WHERE instrument_key = " +
+                                                         instrumentKey);
+        mModel->AddPlaylist(mName, instrumentKey, mData.idx);
+        mPlaylistKey = mModel->GetPlaylistKey(mName, instrumentKey);
+    }
+    for (const JsonData::Song& song : mData.songs)
+        mModel->AddPlaylistSong(mPlaylistKey, song.name, song.idx);
+}
+
+std::string PlaylistFile::InstrumentKey() const
+{
+    return std::to_string(InstrumentCatalog::GetIndexFromFullName(mInstrument));
+}
+
+std::filesystem::path PlaylistFile::FolderOf(const std::string& inPlaylistName) const
+{
+    return mRootFolder / mInstrument / "Playlists" / inPlaylistName;
+}
+
+std::filesystem::path PlaylistFile::GetPlaylistFolder() const
+{
+    return FolderOf(mData.name);
+}
+
+std::string PlaylistFile::RelativePath(const std::filesystem::path& inPath) const
+{
+    return mModel->GetRelativePresetPath(inPath.string());
+}
+
+bool PlaylistFile::IsInsidePlaylist(const std::filesystem::path& inPath) const
+{
+    const std::string folder = NormalizePresetPath(GetPlaylistFolder(), false) + "/";
+    const std::string path = NormalizePresetPath(inPath, false);
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
+}
+
+std::string PlaylistFile::NextFreeSongName() const
+{
+    for (int number = 1;; ++number)
+    {
+        const std::string name = "Song " + std::to_string(number);
+        bool taken = false;
+        for (const JsonData::Song& song : mData.songs)
+            taken = taken || song.name == name;
+        if (!taken)
+            return name;
+    }
+}
+
+std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
+{
+    std::unordered_map<std::string, std::string> keys;
+    const std::string folder = mRootFolderText + "/" + mInstrument + "/Playlists/" + mData.name;
+    const auto stored = PresetKeysBelow(*mModel, folder);
+    for (JsonData::Song& song : mData.songs)
+    {
+        const std::size_t before = song.presets.size();
+        std::erase_if(song.presets, [&](const JsonData::PlaylistPreset& inEntry) {
+            const std::string full = mRootFolderText + inEntry.path;
+            const auto storedKey = stored.find(full);
+            const std::string key = storedKey != stored.end() ? storedKey->second : std::string();
+            // An entry path that leads out of the playlist folder names no
+            // copy of this playlist: it is dropped and nothing there is
+            // touched. Only rows below the folder have keys, and ".." is
+            // refused by name: the path stays inside as written.
+            const bool inside = inEntry.path.rfind(folder.substr(mRootFolderText.size()) + "/", 0) == 0 &&
+                                inEntry.path.find("/../") == std::string::npos &&
+                                inEntry.path.find("/./") == std::string::npos && !inEntry.path.ends_with("/..") &&
+                                !inEntry.path.ends_with("/.");
+            std::error_code error;
+            if (inside && !key.empty() && std::filesystem::exists(full, error))
+            {
+                keys[inEntry.path] = key;
+                return false;
+            }
+            CLog::Write(kCategory, kLogError, "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ", full);
+            if (inside && !key.empty() && mController != nullptr)
+                mController->RemoveVanishedPreset(key, full);
+            return true;
+        });
+        if (song.presets.size() != before)
+            for (std::size_t i = 0; i < song.presets.size(); ++i)
+                song.presets[i].idx = static_cast<std::int32_t>(i);
+    }
+    return keys;
+}
+
+bool PlaylistFile::SyncDatabase()
+{
+    const auto keys = CheckPresets();
+    if (!IsIntegerText(mPlaylistKey))
+        return false;
+    Database& database = mModel->GetDatabase();
+    ScopedTransaction transaction(database);
+    if (!mModel->DeletePlaylistPresets(mPlaylistKey))
+        return false;
+
+    std::string values;
+    SqlValues uuids;
+    std::size_t rows = 0;
+    const auto flush = [&]() {
+        if (rows == 0)
+            return true;
+        const bool ok = database.execute("INSERT INTO Playlist_Presets (preset_key, playlist_key, song_key, idx, uuid) "
+                                         "VALUES " +
+                                             values,
+                                         uuids) == 0;
+        values.clear();
+        uuids.clear();
+        rows = 0;
+        return ok;
+    };
+    // One entry per preset key: a hand-edited file naming one copy twice
+    // would break the whole insert.
+    std::unordered_set<std::string> linked;
+    for (const JsonData::Song& song : mData.songs)
+    {
+        if (song.presets.empty())
+            continue;
+        std::string songKey = mModel->GetSongKeyInPlaylist(mPlaylistKey, song.name);
+        if (!IsIntegerText(songKey))
+        {
+            mModel->AddPlaylistSong(mPlaylistKey, song.name, song.idx);
+            songKey = mModel->GetSongKeyInPlaylist(mPlaylistKey, song.name);
+            if (!IsIntegerText(songKey))
+                return false;
+        }
+        for (const JsonData::PlaylistPreset& entry : song.presets)
+        {
+            const auto found = keys.find(entry.path);
+            if (found == keys.end() || !IsIntegerText(found->second) || !linked.insert(found->second).second)
+                continue;
+            if (values.empty())
+                values.reserve(std::min(kRowsPerInsert, mData.songs.size() * song.presets.size()) * 42);
+            values += rows == 0 ? "(" : ",(";
+            values += found->second + "," + mPlaylistKey + "," + songKey + "," + std::to_string(entry.idx) + ",?)";
+            uuids.emplace_back(entry.uuid);
+            if (++rows == kRowsPerInsert && !flush())
+                return false;
+        }
+    }
+    if (!flush())
+        return false;
+    return !transaction.IsActive() || transaction.Commit();
+}
+
+void PlaylistFile::Save(bool inSync)
+{
+    mWritten = false;
+    if (inSync && !SyncDatabase())
+        return;
+    CLog::Write(kCategory, kLogInfo, "Saving playlist ", mData.name);
+    mWritten = SerializeJsonFile(mFilePath, mData);
+    if (mWritten && !mStaleFile.empty() && mStaleFile != mFilePath)
+    {
+        std::error_code error;
+        std::filesystem::remove(mStaleFile, error);
+        mStaleFile.clear();
+    }
+}
+
+void PlaylistFile::SetIndex(int inIndex)
+{
+    mData.idx = inIndex;
+    if (IsIntegerText(mPlaylistKey))
+        mModel->GetDatabase().execute("UPDATE Playlists_V2 SET idx = " + std::to_string(inIndex) +
+                                      " WHERE key_id = " + mPlaylistKey);
+}
+
+void PlaylistFile::Rename(const std::string& inNewName)
+{
+    RequireFolderName(inNewName, "playlist");
+    const std::string oldName = mData.name;
+    if (inNewName == oldName)
+        return;
+    const std::filesystem::path oldFolder = FolderOf(oldName);
+    const std::filesystem::path newFolder = FolderOf(inNewName);
+    std::error_code error;
+    // The folder moves first: when it cannot, nothing has changed and the
+    // old file is still in its place.
+    std::string oldFile = mFilePath;
+    if (std::filesystem::exists(oldFolder, error))
+    {
+        if (std::filesystem::exists(newFolder, error))
+            throw std::filesystem::filesystem_error("The playlist folder already exists", oldFolder, newFolder,
+                                                    std::make_error_code(std::errc::file_exists));
+        std::filesystem::rename(oldFolder, newFolder);
+        oldFile = NormalizePresetPath(newFolder / (oldName + ".json"), false);
+    }
+    mStaleFile = oldFile;
+    mFilePath = NormalizePresetPath(newFolder / (inNewName + ".json"), false);
+    if (IsIntegerText(mPlaylistKey))
+        mModel->GetDatabase().execute("UPDATE Playlists_V2 SET name = ? WHERE key_id = " + mPlaylistKey, {inNewName});
+    mData.name = inNewName;
+    mName = inNewName;
+    const std::string prefix = "/" + mInstrument + "/Playlists/";
+    for (JsonData::Song& song : mData.songs)
+        for (JsonData::PlaylistPreset& entry : song.presets)
+        {
+            const std::string tail = "/" + song.name + "/" + entry.uuid + "/" + entry.name;
+            const std::string newPath = prefix + inNewName + tail;
+            mModel->UpdatePresetFilePath(mRootFolderText + prefix + oldName + tail, mRootFolderText + newPath);
+            entry.path = newPath;
+        }
+}
+
+JsonData::Song& PlaylistFile::AddSong(const std::string& inName, int inIndex)
+{
+    RequireFolderName(inName, "song");
+    JsonData::Song song;
+    song.name = inName;
+    song.idx = inIndex >= 0 ? inIndex : static_cast<std::int32_t>(mData.songs.size());
+    std::filesystem::create_directories(GetPlaylistFolder() / inName);
+    mModel->AddPlaylistSong(mPlaylistKey, song.name, song.idx);
+    mData.songs.push_back(std::move(song));
+    return mData.songs.back();
+}
+
+void PlaylistFile::RenameSong(const std::string& inOldName, const std::string& inNewName)
+{
+    RequireFolderName(inNewName, "song");
+    const std::filesystem::path oldFolder = GetPlaylistFolder() / inOldName;
+    const std::filesystem::path newFolder = GetPlaylistFolder() / inNewName;
+    std::error_code error;
+    if (IsSafeComponent(inOldName) && std::filesystem::exists(oldFolder, error))
+    {
+        if (std::filesystem::exists(newFolder, error))
+            throw std::filesystem::filesystem_error("The song folder already exists", oldFolder, newFolder,
+                                                    std::make_error_code(std::errc::file_exists));
+        std::filesystem::rename(oldFolder, newFolder);
+    }
+    const std::string prefix = "/" + mInstrument + "/Playlists/" + mData.name + "/";
+    for (JsonData::Song& song : mData.songs)
+    {
+        if (song.name != inOldName)
+            continue;
+        song.name = inNewName;
+        for (JsonData::PlaylistPreset& entry : song.presets)
+        {
+            const std::string tail = "/" + entry.uuid + "/" + entry.name;
+            const std::string newPath = prefix + inNewName + tail;
+            mModel->UpdatePresetFilePath(mRootFolderText + prefix + inOldName + tail, mRootFolderText + newPath);
+            entry.path = newPath;
+        }
+        break;
+    }
+    mModel->RenameSong(mPlaylistKey, inOldName, inNewName);
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,114 @@
+// A user playlist on disk and in the database: its file
+// "<database folder>/<instrument>/Playlists/<P>/<P>.json", one folder per song,
+// one folder per entry (named after the entry's identifier) holding the
+// playlist's own copy of the preset, and its rows in Playlists_V2,
+// Playlist_Songs, Playlist_Presets and Preset_Id. One object serves one
+// operation: construct, change, Save(true), destroy. No change writes the file.
+//
+// Names, identifiers and paths read from a file become paths: every file
+// operation first checks that its target stays inside the playlist folder and
+// leaves anything else alone.
+#pragma once
+
+#include "Json/JsonFile.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+class PresetData;
+
+class PlaylistFile : public JsonFile<JsonData::Playlist>
+{
+public:
+    // One row of the playlist view: a song header (mSongHeader, mSongName)
+    // or an entry (mEntry); an entry record flagged mEntryIsSong is skipped.
+    struct ViewRow
+    {
+        bool mSongHeader = false;
+        std::string mSongName;
+        struct Entry
+        {
+            std::string mName;
+            std::string mFullPath;
+            std::string mUuid;
+            bool mEntryIsSong = false;
+        } mEntry;
+    };
+
+    // Reads the file and registers the playlist and its songs. Throws
+    // std::invalid_argument for a playlist or instrument name that cannot be
+    // one folder name, std::runtime_error without a usable database.
+    PlaylistFile(const std::string& inName, const std::string& inInstrument, PresetBrowserController* inController,
+                 PresetBrowserModel* inModel, bool inLocal, bool inKeepIndices);
+    ~PlaylistFile() override = default;
+    PlaylistFile(const PlaylistFile&) = default;
+    PlaylistFile& operator=(const PlaylistFile&) = default;
+
+    void Save(bool inSync) override;
+    // Drops the entries whose preset vanished, then rebuilds the playlist's
+    // Playlist_Presets rows in one transaction; false (rolled back) on failure.
+    bool SyncDatabase() override;
+    std::unordered_map<std::string, std::string> CheckPresets();
+
+    void SetIndex(int inIndex);
+    // Renames the folder first (a failure throws, and nothing changed), then
+    // the row and the entries; the save writes the new file and only then
+    // removes the old one.
+    void Rename(const std::string& inNewName);
+    // Throws std::invalid_argument for a name that cannot be a folder name.
+    JsonData::Song& AddSong(const std::string& inName, int inIndex);
+    void RenameSong(const std::string& inOldName, const std::string& inNewName);
+
+    // -- Entries and their preset copies --------------------------------------------------------
+    bool ConvertPresetToPlaylistPreset(PresetData& outData, const std::string& inSource,
+                                       const std::string& inDestination);
+    void AddPreset(const std::string& inPath, JsonData::Song& ioSong, int inIndex);
+    void AddPresetToSong(const std::string& inPath, const std::string& inSongName, int inIndex);
+    void AddPresetFiles(const std::vector<std::string>& inPaths);
+    void ResolvePresets(JsonData::Song& ioSong, const std::vector<std::pair<std::string, std::string>>& inPresets);
+    JsonData::PlaylistPreset* FindEntry(const std::string& inUuid);
+    bool RenameEntry(const std::string& inUuid, const std::string& inNewName);
+    static void RemoveEntries(std::vector<JsonData::PlaylistPreset>& ioEntries, const std::vector<ViewRow>& inRows);
+    void DeletePresetFile(const std::string& inFullPath);
+    void RebuildSongs(const std::vector<ViewRow>& inRows);
+    void MoveEntryFile(JsonData::PlaylistPreset& ioEntry, const JsonData::Song& inSong);
+    bool UpdateUUID(const std::string& inSongName, const std::string& inOldUuid, const std::string& inNewUuid);
+    void DeleteSong(const std::string& inName);
+    void DeleteFiles();
+    PlaylistFile Duplicate(const std::string& inNewName);
+
+    const std::string& GetPlaylistKey() const { return mPlaylistKey; }
+    std::filesystem::path GetPlaylistFolder() const;
+    // Whether the last save wrote the file.
+    bool WasWritten() const { return mWritten; }
+    // The first free "Song N" of this playlist (N from 1).
+    std::string NextFreeSongName() const;
+
+private:
+    std::filesystem::path FolderOf(const std::string& inPlaylistName) const;
+    std::string RelativePath(const std::filesystem::path& inPath) const;
+    // Whether the path (resolved) lies strictly inside the playlist folder.
+    bool IsInsidePlaylist(const std::filesystem::path& inPath) const;
+    // A fresh identifier that names no folder of the song yet.
+    std::string NewUuid(const std::filesystem::path& inSongFolder) const;
+    std::string InstrumentKey() const;
+
+    std::string mPlaylistKey;
+    std::filesystem::path mRootFolder;
+    std::string mRootFolderText;
+    bool mLocal = true;
+    bool mKeepIndices = false;
+    std::string mInstrument;
+    // The previous name's file, removed once the new one is written.
+    std::string mStaleFile;
+    bool mWritten = false;
+};
+
+} // namespace Vorlake::JuceVorlakeLib

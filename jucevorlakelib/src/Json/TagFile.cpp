@@ -1,0 +1,205 @@
+#include "Json/TagFile.h"
+
+#include "NameValidator.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetBrowserModel.h"
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "Json/DefaultTags.h"
+#include "Json/PresetKeys.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <unordered_set>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace
+{
+PresetBrowserModel* UsableModel(PresetBrowserController& inController)
+{
+    PresetBrowserModel* model = inController.GetUsableModel();
+    if (model == nullptr)
+        throw std::runtime_error("The preset database is not usable: no tag file can be kept");
+    return model;
+}
+
+std::uint64_t NowSeconds()
+{
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+} // namespace
+
+TagFile::TagFile(const std::string& inName, PresetBrowserController& inController)
+    : JsonFile(&inController, UsableModel(inController)), mFolderText(inController.GetDatabaseFolderText())
+{
+    const std::filesystem::path file = std::filesystem::path(mFolderText) / "Shared" / "Tags" / (inName + ".json");
+    mName = file.stem().string();
+    mFilePath = NormalizePresetPath(file, false);
+    // Only a default tag's name makes a file: a name with a separator or ".."
+    // never reaches the file system.
+    const auto& defaults = DefaultTags();
+    if (std::none_of(defaults.begin(), defaults.end(),
+                     [&inName](const JsonData::Tag& inTag) { return inTag.name == inName; }))
+        mName = inName;
+    else
+        ParseJsonFile(mFilePath, mJson, mData);
+    Init();
+}
+
+void TagFile::Init()
+{
+    const auto& defaults = DefaultTags();
+    const auto found = std::find_if(defaults.begin(), defaults.end(),
+                                    [this](const JsonData::Tag& inTag) { return inTag.name == mName; });
+    if (found == defaults.end())
+    {
+        CLog::Write("init", kLogError, " [TagFile::Init] Failed to init tag ", mName);
+        throw CException("Tag " + mName + " not defined.", __FILE__, __LINE__);
+    }
+    const bool keep = !mJson.is_null() && mData.name == mName && !mData.display_name.empty() && !mData.color.empty();
+    if (!keep)
+        mData = *found;
+    mData.version = 1;
+    mData.color = found->color;
+
+    mTagKey = mModel->GetTagKey(mData.name);
+    if (!mTagKey.empty())
+        mModel->UpdateTag(mTagKey, mData.name, mData.display_name, mData.idx, mData.show_in_menu, mData.color);
+    else
+    {
+        mModel->InsertTag(mData.name, mData.display_name, mData.idx, mData.show_in_menu, mData.color);
+        mTagKey = mModel->GetTagKey(mData.name);
+    }
+}
+
+std::string TagFile::RelativePath(const std::string& inPresetPath) const
+{
+    return mModel->GetRelativePresetPath(inPresetPath);
+}
+
+std::unordered_map<std::string, std::string> TagFile::CheckPresets()
+{
+    std::unordered_map<std::string, std::string> keys;
+    keys.reserve(mData.presets.size());
+    std::vector<JsonData::TagPreset> kept;
+    kept.reserve(mData.presets.size());
+    const auto stored = PresetKeysBelow(*mModel, mFolderText);
+    for (JsonData::TagPreset& preset : mData.presets)
+    {
+        // The browser's first version wrote the path without its leading "/".
+        if (!preset.path.empty() && preset.path.front() != '/')
+            preset.path.insert(preset.path.begin(), '/');
+        const std::string full = mFolderText + preset.path;
+        const auto storedKey = stored.find(full);
+        std::string key = storedKey != stored.end() ? storedKey->second : std::string();
+        std::error_code error;
+        if (!preset.path.empty() && std::filesystem::exists(full, error))
+        {
+            keys[preset.path] = std::move(key);
+            kept.push_back(std::move(preset));
+            continue;
+        }
+        CLog::Write("GUI", kLogError, "[TagFile::CheckPresets] Couldn't find preset key or file : ", preset.path);
+        if (!key.empty() && mController != nullptr)
+            mController->RemoveVanishedPreset(key, full);
+    }
+    mData.presets = std::move(kept);
+    return keys;
+}
+
+bool TagFile::SyncDatabase()
+{
+    const auto keys = CheckPresets();
+    // The tag's key and the presets' keys come from the database; each is
+    // still checked to be a plain integer before it becomes statement text.
+    if (!IsIntegerText(mTagKey))
+        return false;
+    Database& database = mModel->GetDatabase();
+    ScopedTransaction transaction(database);
+    if (database.execute("DELETE FROM Preset_Tags_V2 WHERE tag_key = " + mTagKey) != 0)
+        return false;
+    std::string values;
+    values.reserve(mData.presets.size() * 24);
+    // A hand-edited file may list one preset twice: one link is made, the
+    // second would break the whole insert.
+    std::unordered_set<std::string> linked;
+    for (const JsonData::TagPreset& preset : mData.presets)
+    {
+        const auto found = keys.find(preset.path);
+        if (found == keys.end() || !IsIntegerText(found->second) || !linked.insert(found->second).second)
+            continue;
+        values += "(" + found->second + "," + mTagKey + ", '" + std::to_string(preset.date_added) + "'),";
+    }
+    if (!values.empty())
+    {
+        values.pop_back();
+        if (database.execute("INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) VALUES " + values) != 0)
+            return false;
+    }
+    return !transaction.IsActive() || transaction.Commit();
+}
+
+void TagFile::Save(bool inSync)
+{
+    mWritten = (!inSync || SyncDatabase()) && SerializeJsonFile(mFilePath, mData);
+}
+
+void TagFile::AddPreset(const std::string& inPresetPath)
+{
+    JsonData::TagPreset preset;
+    preset.name = std::filesystem::path(inPresetPath).filename().string();
+    preset.path = RelativePath(inPresetPath);
+    preset.date_added = NowSeconds();
+    if (preset.path.empty() ||
+        std::any_of(mData.presets.begin(), mData.presets.end(),
+                    [&preset](const JsonData::TagPreset& inOld) { return inOld.path == preset.path; }))
+        return;
+    const bool wasEmpty = mData.presets.empty();
+    mData.presets.push_back(std::move(preset));
+    if (wasEmpty && !mData.show_in_menu)
+    {
+        mModel->SetTagShowInMenu(mTagKey, true);
+        mData.show_in_menu = true;
+    }
+}
+
+void TagFile::RemovePreset(const std::string& inPresetPath)
+{
+    const std::string path = RelativePath(inPresetPath);
+    std::erase_if(mData.presets, [&path](const JsonData::TagPreset& inPreset) { return inPreset.path == path; });
+}
+
+void TagFile::MovePreset(const std::string& inOldPath, const std::string& inNewPath)
+{
+    const std::string newPath = RelativePath(inNewPath);
+    if (std::any_of(mData.presets.begin(), mData.presets.end(),
+                    [&newPath](const JsonData::TagPreset& inPreset) { return inPreset.path == newPath; }))
+    {
+        RemovePreset(inOldPath);
+        return;
+    }
+    const std::string oldPath = RelativePath(inOldPath);
+    for (JsonData::TagPreset& preset : mData.presets)
+        if (preset.path == oldPath)
+            preset.path = newPath;
+}
+
+bool TagFile::SetDisplayName(const std::string& inDisplayName)
+{
+    // Display names are unique: a name another tag shows is refused by the
+    // row, and then the file keeps the old name as well.
+    Database& database = mModel->GetDatabase();
+    if (!IsIntegerText(mTagKey) ||
+        database.execute("UPDATE Tags_V2 SET display_name = ? WHERE key_id = " + mTagKey, {inDisplayName}) != 0 ||
+        database.executeText("SELECT display_name FROM Tags_V2 WHERE key_id = " + mTagKey) != inDisplayName)
+        return false;
+    mData.display_name = inDisplayName;
+    return true;
+}
+
+} // namespace Vorlake::JuceVorlakeLib

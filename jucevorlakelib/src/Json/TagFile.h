@@ -1,0 +1,51 @@
+// A colour tag's file "<database folder>/Shared/Tags/<tag>.json" and its rows
+// in Tags_V2 and Preset_Tags_V2. One object serves one user action: construct
+// it for a tag, apply changes, Save(true), destroy it. No change saves by itself.
+#pragma once
+
+#include "Json/JsonFile.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+class TagFile : public JsonFile<JsonData::Tag>
+{
+public:
+    // Reads the tag's file and enters or updates its Tags_V2 row. Throws
+    // CException "Tag <name> not defined." (logged) for a name that is not
+    // one of DefaultTags, and std::runtime_error without a usable database.
+    TagFile(const std::string& inName, PresetBrowserController& inController);
+    ~TagFile() override = default;
+
+    void Save(bool inSync) override;
+    // Drops the entries whose file is gone, then replaces the tag's links in
+    // one transaction with one statement; false (rolled back) on failure.
+    bool SyncDatabase() override;
+
+    void AddPreset(const std::string& inPresetPath);
+    void RemovePreset(const std::string& inPresetPath);
+    void MovePreset(const std::string& inOldPath, const std::string& inNewPath);
+    // False, and the old name kept in the row and the record, when the
+    // database refuses it (another tag shows that name).
+    bool SetDisplayName(const std::string& inDisplayName);
+    // Entry path -> preset key (empty when the database does not know it),
+    // for every entry kept; vanished entries are dropped.
+    std::unordered_map<std::string, std::string> CheckPresets();
+
+    const std::string& GetTagKey() const { return mTagKey; }
+    // Whether the last save wrote the file.
+    bool WasWritten() const { return mWritten; }
+
+private:
+    void Init();
+    std::string RelativePath(const std::string& inPresetPath) const;
+
+    std::string mTagKey;
+    std::string mFolderText;
+    bool mWritten = false;
+};
+
+} // namespace Vorlake::JuceVorlakeLib

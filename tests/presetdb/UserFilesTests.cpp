@@ -1,0 +1,787 @@
+// The user's tag and playlist files beside the preset database: their exact
+// text, their database mirror, the tag model, the playlist's own preset
+// copies, and the faults a file from outside or a failing disk must not turn
+// into lost or foreign files.
+#include "presetdb_support.h"
+
+#include "Preset/PresetData.h"
+#include "PresetBrowser/IPresetDragSource.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "UserPresets/TagsListModel.h"
+#include "Json/DefaultTags.h"
+#include "Json/JsonData.h"
+#include "Json/PlaylistFile.h"
+#include "Json/TagFile.h"
+
+#include <juce_events/juce_events.h>
+
+#include <regex>
+
+using namespace presetdbtest;
+using namespace Vorlake::JuceVorlakeLib;
+
+namespace
+{
+const std::string kRedDefault =
+    R"({"color":"E41D1D","display_name":"Red","idx":0,"name":"Red","presets":[],"show_in_menu":true,"version":1})";
+
+class UserFilesTest : public PresetDbTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetDbTest::SetUp();
+        mFolder = fs::canonical(mFolder);
+    }
+    void TearDown() override
+    {
+        mController.reset();
+        PresetDbTest::TearDown();
+    }
+    // A preset file of this instrument below the folder, as the preset manager writes it.
+    fs::path WritePreset(const std::string& inBank, const std::string& inName, bool inFactory = false)
+    {
+        PresetData preset(PresetDataId(inBank, inName, "Keys", "Ann"));
+        preset.mId.mInstrumentId = 25;
+        preset.mId.mFactory = inFactory;
+        const fs::path file = mFolder / "KYV V" / (inFactory ? "Factory" : "User") / inBank / inName;
+        fs::create_directories(file.parent_path());
+        EXPECT_TRUE(PresetData::WritePresetFile(file, preset));
+        return file;
+    }
+    // The start-up population, then a controller over the file for the test.
+    PresetBrowserController& Populate()
+    {
+        mController.reset();
+        {
+            PresetBrowserController pass(File().string(), nullptr, {"KYV V"});
+            pass.Initialize(true, false, false);
+        }
+        mController =
+            std::make_unique<PresetBrowserController>(File().string(), nullptr, std::vector<std::string>{"KYV V"});
+        return *mController;
+    }
+    std::string Value(const std::string& inSql) { return mController->GetModel()->GetDatabase().executeText(inSql); }
+    fs::path TagPath(const std::string& inTag) const { return mFolder / "Shared" / "Tags" / (inTag + ".json"); }
+    fs::path PlaylistFolder(const std::string& inName) const { return mFolder / "KYV V" / "Playlists" / inName; }
+    PlaylistFile Playlist(const std::string& inName)
+    {
+        return PlaylistFile(inName, "KYV V", mController.get(), mController->GetUsableModel(), true, false);
+    }
+    // "Live" with the user presets Pad A and Pad B in its first song, saved.
+    PlaylistFile SavedPlaylistOfTwo()
+    {
+        const fs::path a = WritePreset("Mine", "Pad A");
+        const fs::path b = WritePreset("Mine", "Pad B");
+        Populate();
+        PlaylistFile live = Playlist("Live");
+        live.AddPresetFiles({a.string(), b.string()});
+        live.Save(true);
+        return live;
+    }
+    void WriteText(const fs::path& inPath, const std::string& inText)
+    {
+        fs::create_directories(inPath.parent_path());
+        std::ofstream out(inPath, std::ios::binary | std::ios::trunc);
+        out << inText;
+    }
+    // Every file below the folder except inside inSkip, with its bytes.
+    std::map<std::string, std::string> Tree(const fs::path& inSkip)
+    {
+        std::map<std::string, std::string> tree;
+        for (const auto& entry : fs::recursive_directory_iterator(mFolder))
+        {
+            const std::string path = entry.path().generic_string();
+            if (path.rfind(inSkip.generic_string(), 0) == 0 || entry.path().filename().string().rfind("db.db3", 0) == 0)
+                continue;
+            tree[path] = entry.is_regular_file() ? Slurp(entry.path()) : std::string("<folder>");
+        }
+        return tree;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI mJuce;
+    std::unique_ptr<PresetBrowserController> mController;
+};
+
+// -- Tag files ------------------------------------------------------------------------------------
+
+TEST_F(UserFilesTest, TheFirstPopulationWritesTheSevenDefaultTagFilesExactly)
+{
+    Populate();
+    EXPECT_EQ(Slurp(TagPath("Red")), kRedDefault);
+    EXPECT_EQ(Slurp(TagPath("Yellow")),
+              R"({"color":"FFB628","display_name":"Yellow","idx":2,"name":"Yellow","presets":[],"show_in_menu":true,)"
+              R"("version":1})");
+    EXPECT_EQ(Slurp(TagPath("Gray")),
+              R"({"color":"888888","display_name":"Gray","idx":6,"name":"Gray","presets":[],"show_in_menu":false,)"
+              R"("version":1})");
+    EXPECT_EQ(Value("SELECT count(*) FROM Tags_V2"), "7");
+    EXPECT_EQ(Value("SELECT group_concat(name || ':' || color || ':' || show_in_menu, ' ') FROM (SELECT * FROM Tags_V2 "
+                    "ORDER BY idx)"),
+              "Red:E41D1D:1 Orange:CE6300:1 Yellow:FFB628:1 Green:2C8F06:0 Blue:0087CC:0 Purple:A751FF:0 "
+              "Gray:888888:0");
+    EXPECT_FALSE(fs::exists(TagPath("Red").string() + ".tmp"));
+}
+
+// What the tool does as a user's shell would: tagging twice leaves one entry
+// per preset with paths below the database folder; a hidden tag is shown
+// once it carries a preset.
+TEST_F(UserFilesTest, TaggingTwiceThroughTheToolKeepsOneEntryPerPreset)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    const fs::path b = WritePreset("Mine", "Pad B");
+    Populate();
+    for (int run = 0; run < 2; ++run)
+    {
+        const RunResult result = RunTool(mFolder, {"tag", File().string(), "Red", a.string(), b.string()});
+        ASSERT_EQ(result.mExitCode, 0) << result.mErr;
+    }
+    JsonData::Tag red;
+    std::string error;
+    ASSERT_TRUE(JsonData::FromJsonText(Slurp(TagPath("Red")), red, error)) << error;
+    ASSERT_EQ(red.presets.size(), 2u);
+    EXPECT_EQ(red.presets[0].path, "/KYV V/User/Mine/Pad A");
+    EXPECT_EQ(red.presets[1].name, "Pad B");
+    EXPECT_EQ(Value("SELECT count(*) FROM Preset_Tags_V2"), "2");
+
+    ASSERT_EQ(RunTool(mFolder, {"tag", File().string(), "Green", a.string()}).mExitCode, 0);
+    EXPECT_NE(Slurp(TagPath("Green")).find(R"("show_in_menu":true)"), std::string::npos);
+    EXPECT_EQ(Value("SELECT show_in_menu FROM Tags_V2 WHERE name = 'Green'"), "1");
+}
+
+TEST_F(UserFilesTest, ABrokenTagFileIsLoggedAndRewrittenWithTheDefaultRecord)
+{
+    Populate();
+    WriteText(TagPath("Red"), R"({"color":"E41D1D", "name":)");
+    CLog::GetInstance()->SetCategoryLevel("preset", kLogError);
+    DatabaseLog log;
+    Populate();
+    EXPECT_TRUE(log.Has("[INVALID JSON] The json file is not valid " + TagPath("Red").generic_string())) << log.All();
+    EXPECT_EQ(Slurp(TagPath("Red")), kRedDefault);
+}
+
+// A write that fails (here: the temporary file's place is taken by a folder)
+// leaves the previous file byte for byte, and names the file in the log.
+TEST_F(UserFilesTest, AFailedWriteLeavesTheOldTagFileUnchanged)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    Populate();
+    const std::string before = Slurp(TagPath("Red"));
+    fs::create_directories(TagPath("Red").string() + ".tmp/blocker");
+    CLog::GetInstance()->SetCategoryLevel("preset", kLogError);
+    DatabaseLog log;
+    TagFile red("Red", *mController);
+    red.AddPreset(a.string());
+    red.Save(true);
+    EXPECT_FALSE(red.WasWritten());
+    EXPECT_EQ(Slurp(TagPath("Red")), before);
+    EXPECT_TRUE(log.Has("[INVALID JSON] The json data is not valid " + TagPath("Red").generic_string())) << log.All();
+}
+
+// The links are replaced in one transaction: when the insert fails, the old
+// links come back and the file is not written.
+TEST_F(UserFilesTest, AFailedLinkInsertKeepsTheOldLinksAndTheOldFile)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    const fs::path b = WritePreset("Mine", "Pad B");
+    Populate();
+    {
+        TagFile red("Red", *mController);
+        red.AddPreset(a.string());
+        red.Save(true);
+    }
+    const std::string before = Slurp(TagPath("Red"));
+    mController->GetModel()->GetDatabase().execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Preset_Tags_V2 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    TagFile red("Red", *mController);
+    red.AddPreset(b.string());
+    red.Save(true);
+    EXPECT_FALSE(red.WasWritten());
+    EXPECT_EQ(Slurp(TagPath("Red")), before);
+    EXPECT_EQ(Value("SELECT count(*) FROM Preset_Tags_V2"), "1");
+}
+
+TEST_F(UserFilesTest, ATagFileIsKeptOnlyWhenItIsTheTagsOwn)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    Populate();
+    const std::string entry =
+        R"("presets":[{"date_added":1700000000.7,"name":"Pad A","path":"/KYV V/User/Mine/Pad A"}])";
+    const struct
+    {
+        const char* mCase;
+        std::string mText;
+        bool mKept;
+    } cases[] = {
+        {"edited colour, any order and blanks",
+         "{ \"version\": 7, \"name\": \"Red\", \"display_name\": \"Hot\",\n" + entry +
+             ", \"color\": \"000000\", \"idx\": 0, \"extra\": [1],"
+             " \"show_in_menu\": true }",
+         true},
+        {"another tag's name",
+         R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Blue",)" + entry +
+             R"(,"show_in_menu":true,"version":1})",
+         false},
+        {"empty display name",
+         R"({"color":"E41D1D","display_name":"","idx":0,"name":"Red",)" + entry +
+             R"(,"show_in_menu":true,"version":1})",
+         false},
+        {"date that is true",
+         R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Red","presets":[{"date_added":)"
+         R"(true,"name":"Pad A","path":"/KYV V/User/Mine/Pad A"}],"show_in_menu":true,"version":1})",
+         false},
+        {"no show_in_menu",
+         R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Red",)" + entry + R"(,"version":1})", false},
+    };
+    for (const auto& c : cases)
+    {
+        WriteText(TagPath("Red"), c.mText);
+        TagFile red("Red", *mController);
+        red.Save(true);
+        const std::string written = Slurp(TagPath("Red"));
+        if (c.mKept)
+            EXPECT_EQ(written,
+                      R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Red","presets":[{"date_added":)"
+                      R"(1700000000,"name":"Pad A","path":"/KYV V/User/Mine/Pad A"}],"show_in_menu":true,)"
+                      R"("version":1})")
+                << c.mCase;
+        else
+            EXPECT_EQ(written, kRedDefault) << c.mCase;
+    }
+}
+
+// Entries follow their presets: a vanished file drops its entry and its row,
+// an entry the database does not know stays without a link, moves and
+// removals keep the order of the others.
+TEST_F(UserFilesTest, TagEntriesFollowTheirPresetFiles)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    const fs::path b = WritePreset("Mine", "Pad B");
+    const fs::path c = WritePreset("Mine", "Pad C");
+    Populate();
+    const fs::path unknown = mFolder / "KYV V" / "User" / "Mine" / "Unknown";
+    WriteText(unknown, "not a preset the database knows");
+    {
+        TagFile red("Red", *mController);
+        for (const fs::path& path : {a, b, c, unknown})
+            red.AddPreset(path.string());
+        red.Save(true);
+    }
+    fs::remove(b);
+    const fs::path moved = mFolder / "KYV V" / "User" / "Mine" / "Pad A2";
+    {
+        TagFile red("Red", *mController);
+        red.MovePreset(a.string(), moved.string());
+        red.Save(true);
+    }
+    JsonData::Tag read;
+    std::string error;
+    ASSERT_TRUE(JsonData::FromJsonText(Slurp(TagPath("Red")), read, error));
+    // Pad A2 does not exist yet: the move was recorded, the save dropped it.
+    std::vector<std::string> names;
+    for (const auto& entry : read.presets)
+        names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Pad C", "Unknown"}));
+    EXPECT_EQ(Value("SELECT count(*) FROM Preset_Id WHERE name = 'Pad B'"), "0");
+    EXPECT_EQ(Value("SELECT group_concat(pi.name) FROM Preset_Tags_V2 pt JOIN Preset_Id pi ON pi.key_id = "
+                    "pt.preset_key"),
+              "Pad C");
+
+    // Moving onto a path that is already tagged leaves one entry.
+    TagFile red("Red", *mController);
+    red.AddPreset(b.string());
+    red.MovePreset(b.string(), c.string());
+    ASSERT_EQ(red.GetData().presets.size(), 2u);
+    red.RemovePreset(c.string());
+    EXPECT_EQ(red.GetData().presets.front().name, "Unknown");
+}
+
+TEST_F(UserFilesTest, ANameThatIsNoTagIsRefused)
+{
+    Populate();
+    for (const char* name : {"Mood", "../Red", ""})
+        EXPECT_THROW(TagFile(name, *mController), std::exception) << name;
+    EXPECT_FALSE(fs::exists(mFolder / "Shared" / "Tags" / "Mood.json"));
+}
+
+// -- Tag model ------------------------------------------------------------------------------------
+
+TEST_F(UserFilesTest, RenamingATagChecksTheNameAndKeepsFileAndRowInStep)
+{
+    Populate();
+    TagsListModel& tags = mController->GetTagsList();
+    tags.mEditMode = true;
+    tags.Reload();
+    ASSERT_EQ(tags.mTags.size(), 7u);
+    const TagInfo red = tags.mTags[0];
+    std::string error;
+    const std::string before = Slurp(TagPath("Red"));
+    EXPECT_TRUE(tags.RenameTag(red, "Red", "Red", error));
+    EXPECT_EQ(Slurp(TagPath("Red")), before);
+    const struct
+    {
+        const char* mOld;
+        const char* mNew;
+        const char* mError;
+    } refused[] = {
+        {"Red", "Orange", "This tag already exists"},
+        {"Nope", "Other", "This tag does not exist"},
+        {"Red", " Hot", "This Tag name cannot start or end with a space."},
+        {"Red", "", "This Tag name cannot be empty."},
+    };
+    for (const auto& r : refused)
+    {
+        error.clear();
+        EXPECT_FALSE(tags.RenameTag(red, r.mOld, r.mNew, error)) << r.mNew;
+        EXPECT_EQ(error, r.mError);
+    }
+    EXPECT_EQ(Slurp(TagPath("Red")), before);
+    EXPECT_EQ(Value("SELECT display_name FROM Tags_V2 WHERE name = 'Red'"), "Red");
+
+    EXPECT_TRUE(tags.RenameTag(red, "Red", "Hot's", error));
+    EXPECT_NE(Slurp(TagPath("Red")).find(R"("display_name":"Hot's")"), std::string::npos);
+    EXPECT_EQ(Value("SELECT display_name FROM Tags_V2 WHERE name = 'Red'"), "Hot's");
+    EXPECT_EQ(tags.mTags[0].display_name, "Hot's");
+    EXPECT_EQ(std::count(mController->mCalls.begin(), mController->mCalls.end(), "RebuildFavoritesCategory"), 1);
+
+    // A display name that another tag shows: the row refuses it, and the
+    // record keeps the old name too.
+    TagFile file("Red", *mController);
+    EXPECT_FALSE(file.SetDisplayName("Orange"));
+    EXPECT_EQ(file.GetData().display_name, "Hot's");
+}
+
+TEST_F(UserFilesTest, TheTagModelListsSelectsAndShowsATagOnItsFirstPreset)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    Populate();
+    TagsListModel& tags = mController->GetTagsList();
+    tags.Reload();
+    ASSERT_EQ(tags.mTags.size(), 3u);
+    EXPECT_EQ(tags.mTags[2].name, "Yellow");
+    EXPECT_EQ(tags.IndexOf("Orange"), std::optional<std::size_t>(1));
+    EXPECT_FALSE(tags.IndexOf("Green"));
+
+    tags.mSelectedTag = TagsListModel::kLiked;
+    EXPECT_EQ(tags.GetSelectedDisplayName(), "Liked");
+    tags.mSelectedTag = "Yellow";
+    EXPECT_EQ(tags.GetSelectedDisplayName(), "Yellow");
+    tags.mSelectedTag = "Gone";
+    EXPECT_EQ(tags.GetSelectedDisplayName(), "");
+
+    tags.AddPresetsToTag({a.string()}, {"Green", "Green", "2C8F06", false});
+    EXPECT_EQ(tags.mTags.size(), 4u);
+    EXPECT_EQ(std::count(mController->mCalls.begin(), mController->mCalls.end(), "RebuildFavoritesCategory"), 1);
+    tags.RemovePresetsFromTag({a.string()}, {"Green", "Green", "2C8F06", true});
+    EXPECT_EQ(Value("SELECT count(*) FROM Preset_Tags_V2"), "0");
+    EXPECT_EQ(Value("SELECT show_in_menu FROM Tags_V2 WHERE name = 'Green'"), "1");
+}
+
+TEST(TagIcon, AFilledDiscOrARingInTheTagsColour)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const juce::Image disc = MakeTagIcon("E41D1D", true);
+    const juce::Image ring = MakeTagIcon("#0087CC", false);
+    ASSERT_EQ(disc.getWidth(), 100);
+    ASSERT_EQ(ring.getHeight(), 100);
+    EXPECT_EQ(disc.getPixelAt(50, 50).getARGB(), 0xFFE41D1Du);
+    EXPECT_EQ(disc.getPixelAt(1, 1).getAlpha(), 0);
+    EXPECT_EQ(ring.getPixelAt(50, 50).getAlpha(), 0);
+    EXPECT_EQ(ring.getPixelAt(50, 15).getARGB(), 0xFF0087CCu);
+    EXPECT_EQ(ring.getPixelAt(50, 3).getAlpha(), 0);
+    EXPECT_THROW(MakeTagIcon("reddish", true), std::exception);
+    if (const char* out = std::getenv("KYV_TAG_ICON_PNG"))
+    {
+        juce::Image both(juce::Image::ARGB, 200, 100, true);
+        juce::Graphics graphics(both);
+        graphics.drawImageAt(disc, 0, 0);
+        graphics.drawImageAt(ring, 100, 0);
+        juce::FileOutputStream stream{juce::File(out)};
+        juce::PNGImageFormat().writeImageToStream(both, stream);
+    }
+}
+
+// -- Drag source ----------------------------------------------------------------------------------
+
+class FakeDragSource : public IPresetDragSource
+{
+public:
+    std::string GetDraggedPresetPath() override { return mPaths.empty() ? std::string() : mPaths.front(); }
+    DraggedPresets GetDraggedPresets() override
+    {
+        ++mReads;
+        DraggedPresets presets;
+        for (const std::string& path : mPaths)
+            presets.emplace_back(PresetData(), path);
+        return presets;
+    }
+    int GetDraggedPresetCount() override { return static_cast<int>(mPaths.size()); }
+    std::vector<std::string> mPaths;
+    int mReads = 0;
+};
+
+TEST(PresetDragSource, APreparedListServesOneDropOnly)
+{
+    FakeDragSource source;
+    EXPECT_EQ(source.GetDraggedPresetPath(), "");
+    EXPECT_TRUE(source.TakeDraggedPresets().empty());
+    EXPECT_EQ(source.CountDraggedPresets(), 0);
+    source.mPaths = {"/a", "/b"};
+    source.SetPreparedPresets({{PresetData(), "/prepared"}});
+    EXPECT_EQ(source.CountDraggedPresets(), 1);
+    const auto first = source.TakeDraggedPresets();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].second, "/prepared");
+    EXPECT_EQ(source.mReads, 1);
+    EXPECT_FALSE(source.HasPreparedPresets());
+    EXPECT_EQ(source.TakeDraggedPresets().size(), 2u);
+    EXPECT_EQ(source.mReads, 2);
+    EXPECT_EQ(source.CountDraggedPresets(), 2);
+}
+
+// -- Playlist files -------------------------------------------------------------------------------
+
+TEST_F(UserFilesTest, APlaylistOfTwoPresetsHasItsFileEntryFoldersAndRows)
+{
+    const fs::path factory = WritePreset("Vintage", "Bell", true);
+    const fs::path user = WritePreset("Mine", "Pad A");
+    Populate();
+    const std::string factoryBytes = Slurp(factory);
+    {
+        PlaylistFile live = Playlist("Live");
+        EXPECT_FALSE(fs::exists(PlaylistFolder("Live") / "Live.json"));
+        live.AddPresetFiles({factory.string(), user.string()});
+        live.Save(true);
+        ASSERT_TRUE(live.WasWritten());
+    }
+    const std::string text = Slurp(PlaylistFolder("Live") / "Live.json");
+    EXPECT_EQ(
+        text.rfind(R"({"idx":0,"instrument":"KYV V","name":"Live","songs":[{"idx":0,"name":"Song 1","presets":[)", 0),
+        0u)
+        << text;
+    EXPECT_TRUE(text.ends_with(R"("}]}],"version":2})")) << text;
+    JsonData::Playlist read;
+    std::string error;
+    ASSERT_TRUE(JsonData::FromJsonText(text, read, error)) << error;
+    ASSERT_EQ(read.songs.size(), 1u);
+    ASSERT_EQ(read.songs[0].presets.size(), 2u);
+    const std::regex uuid("^[0-9a-f]{4}(-[0-9a-f]{4}){3}$");
+    for (const auto& entry : read.songs[0].presets)
+    {
+        EXPECT_TRUE(std::regex_match(entry.uuid, uuid)) << entry.uuid;
+        EXPECT_EQ(entry.path, "/KYV V/Playlists/Live/Song 1/" + entry.uuid + "/" + entry.name);
+        EXPECT_TRUE(fs::is_regular_file(mFolder.string() + entry.path));
+    }
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Presets"), "2");
+    EXPECT_EQ(Value("SELECT group_concat(idx) FROM Playlist_Presets"), "0,1");
+
+    PresetData copy;
+    ASSERT_TRUE(PresetData::ReadPresetFile(mFolder.string() + read.songs[0].presets[0].path, copy, 0));
+    EXPECT_EQ(copy.mId.mPack, "User");
+    EXPECT_EQ(copy.mId.mPlaylistPreset, 1);
+    EXPECT_TRUE(copy.mId.mOriginalFactory);
+    EXPECT_FALSE(copy.mId.mFactory);
+    EXPECT_EQ(copy.mId.mOriginalPackName, "Vintage");
+    EXPECT_EQ(copy.mId.mOriginalPresetName, "Bell");
+    EXPECT_EQ(Slurp(factory), factoryBytes);
+}
+
+TEST_F(UserFilesTest, ANewPlaylistComesLastAndAnOldFileIsBroughtToVersionTwo)
+{
+    Populate();
+    Playlist("First").Save(true);
+    PlaylistFile second = Playlist("Second");
+    EXPECT_FALSE(fs::exists(PlaylistFolder("Second")));
+    EXPECT_EQ(Value("SELECT idx FROM Playlists_V2 WHERE name = 'Second'"), "1");
+    second.Save(true);
+    EXPECT_EQ(Slurp(PlaylistFolder("Second") / "Second.json"),
+              R"({"idx":1,"instrument":"KYV V","name":"Second","songs":[],"version":2})");
+
+    WriteText(PlaylistFolder("Old") / "Old.json", R"({"version":1,"name":"Elsewhere","instrument":"X","songs":[]})");
+    Playlist("Old").Save(true);
+    EXPECT_EQ(Slurp(PlaylistFolder("Old") / "Old.json"),
+              R"({"idx":2,"instrument":"KYV V","name":"Old","songs":[],"version":2})");
+
+    // A known playlist keeps its row; its file's idx reaches the row only by SetIndex.
+    WriteText(PlaylistFolder("First") / "First.json",
+              R"({"idx":9,"instrument":"KYV V","name":"First","songs":[],"version":2})");
+    PlaylistFile first = Playlist("First");
+    EXPECT_EQ(Value("SELECT idx FROM Playlists_V2 WHERE name = 'First'"), "0");
+    first.SetIndex(4);
+    EXPECT_EQ(Value("SELECT idx FROM Playlists_V2 WHERE name = 'First'"), "4");
+    EXPECT_EQ(first.GetData().idx, 4);
+}
+
+TEST_F(UserFilesTest, EntriesAreInsertedAtTheirPositionAndSongsKeepTheirOrder)
+{
+    std::vector<fs::path> presets;
+    for (int i = 0; i < 7; ++i)
+        presets.push_back(WritePreset("Mine", "P" + std::to_string(i)));
+    Populate();
+    PlaylistFile list = Playlist("Live");
+    list.AddSong("Intro", -1);
+    for (int i = 0; i < 5; ++i)
+        list.AddPresetToSong(presets[static_cast<std::size_t>(i)].string(), "Intro", -1);
+    list.AddPresetToSong(presets[5].string(), "Intro", 2);
+    list.AddPresetToSong(presets[6].string(), "Intro", 9);
+    const auto& entries = list.GetData().songs[0].presets;
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        order.push_back(entries[i].name);
+        EXPECT_EQ(entries[i].idx, static_cast<int>(i)) << entries[i].name;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"P0", "P1", "P5", "P2", "P3", "P4", "P6"}));
+
+    // An unreadable preset adds nothing.
+    const fs::path broken = mFolder / "broken";
+    WriteText(broken, "no preset");
+    list.AddPresetToSong(broken.string(), "Intro", 0);
+    EXPECT_EQ(list.GetData().songs[0].presets.size(), 7u);
+
+    list.AddSong("Verse", -1);
+    list.AddSong("End", -1);
+    list.AddPresetToSong(presets[0].string(), "Verse", -1);
+    list.DeleteSong("Verse");
+    ASSERT_EQ(list.GetData().songs.size(), 2u);
+    EXPECT_EQ(list.GetData().songs[1].name, "End");
+    EXPECT_EQ(list.GetData().songs[1].idx, 1);
+    EXPECT_FALSE(fs::exists(PlaylistFolder("Live") / "Verse"));
+    list.Save(true);
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Presets"), "7");
+    EXPECT_EQ(Value("SELECT group_concat(name) FROM (SELECT name FROM Playlist_Songs ORDER BY idx)"), "Intro,End");
+}
+
+TEST_F(UserFilesTest, RenamingAPlaylistMovesTheFolderFirstAndKeepsItWhenItCannot)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    Populate();
+    {
+        PlaylistFile live = Playlist("Live");
+        live.AddPresetFiles({a.string()});
+        live.Save(true);
+    }
+    const std::string before = Slurp(PlaylistFolder("Live") / "Live.json");
+    // The target folder is taken: the rename is reported and nothing moves.
+    WriteText(PlaylistFolder("Gig") / "keep", "someone's file");
+    {
+        PlaylistFile live = Playlist("Live");
+        EXPECT_THROW(live.Rename("Gig"), std::filesystem::filesystem_error);
+        EXPECT_THROW(live.Rename("../Gig"), std::invalid_argument);
+    }
+    EXPECT_EQ(Slurp(PlaylistFolder("Live") / "Live.json"), before);
+    EXPECT_EQ(Value("SELECT name FROM Playlists_V2"), "Live");
+    fs::remove_all(PlaylistFolder("Gig"));
+
+    {
+        PlaylistFile live = Playlist("Live");
+        live.Rename("Gig");
+        live.Save(true);
+    }
+    EXPECT_FALSE(fs::exists(PlaylistFolder("Live")));
+    EXPECT_FALSE(fs::exists(PlaylistFolder("Gig") / "Live.json"));
+    const std::string text = Slurp(PlaylistFolder("Gig") / "Gig.json");
+    EXPECT_NE(text.find(R"("name":"Gig")"), std::string::npos);
+    EXPECT_EQ(Value("SELECT name FROM Playlists_V2"), "Gig");
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Presets"), "1");
+    const std::string stored = Value("SELECT file_path FROM Preset_Id WHERE file_path LIKE '%Playlists%'");
+    EXPECT_TRUE(fs::is_regular_file(stored)) << stored;
+
+    PlaylistFile gig = Playlist("Gig");
+    gig.RenameSong("Song 1", "Opener");
+    const JsonData::PlaylistPreset entry = gig.GetData().songs[0].presets[0];
+    EXPECT_TRUE(fs::is_regular_file(mFolder.string() + entry.path));
+    EXPECT_TRUE(gig.RenameEntry(entry.uuid, "Pad Renamed"));
+    EXPECT_FALSE(gig.RenameEntry("0000-0000-0000-0000", "X"));
+    EXPECT_FALSE(gig.UpdateUUID("Opener", "0000-0000-0000-0000", "1111-1111-1111-1111"));
+    EXPECT_TRUE(gig.UpdateUUID("Opener", entry.uuid, "abcd-abcd-abcd-abcd"));
+    gig.Save(true);
+    EXPECT_EQ(Value("SELECT uuid FROM Playlist_Presets"), "abcd-abcd-abcd-abcd");
+    EXPECT_EQ(Value("SELECT name || '|' || file_path FROM Preset_Id WHERE file_path LIKE '%Playlists%'"),
+              "Pad Renamed|" + PlaylistFolder("Gig").generic_string() + "/Opener/abcd-abcd-abcd-abcd/Pad Renamed");
+}
+
+// Names, identifiers and paths of a file from outside become paths: none of
+// them changes anything outside the playlist folder.
+TEST_F(UserFilesTest, PathsReadFromAPlaylistFileNeverLeaveItsFolder)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    Populate();
+    WriteText(mFolder / "decoy" / "keep.txt", "decoy");
+    WriteText(PlaylistFolder("Live") / "Song 1" / "keep.txt", "song file");
+    const std::string escape = "/KYV V/Playlists/Live/../../User/Mine/Pad A";
+    WriteText(PlaylistFolder("Live") / "Live.json",
+              R"({"idx":0,"instrument":"KYV V","name":"Live","songs":[{"idx":0,"name":"../../../decoy","presets":[)"
+              R"({"idx":0,"name":"Pad A","path":")" +
+                  escape +
+                  R"(","uuid":"../../User"}]},{"idx":1,"name":"Song 1","presets":[{"idx":0,"name":"keep.txt",)"
+                  R"("path":"/KYV V/Playlists/Live/Song 1/keep.txt","uuid":"x"}]}],"version":2})");
+    const auto outside = Tree(PlaylistFolder("Live"));
+    {
+        PlaylistFile live = Playlist("Live");
+        live.RenameEntry("../../User", "../../Stolen");
+        live.UpdateUUID("../../../decoy", "../../User", "../../../decoy2");
+        live.DeletePresetFile(mFolder.string() + escape);
+        live.DeletePresetFile(PlaylistFolder("Live").string() + "/Song 1/keep.txt");
+        live.DeleteSong("../../../decoy");
+        PlaylistFile::ViewRow header;
+        header.mSongHeader = true;
+        header.mSongName = "../..";
+        PlaylistFile::ViewRow row;
+        row.mEntry = {"Pad A", mFolder.string() + escape, "../..", false};
+        live.RebuildSongs({header, row});
+        live.Save(true);
+        EXPECT_THROW(live.AddSong("a/b", -1), std::invalid_argument);
+        EXPECT_THROW(Playlist("../decoy"), std::invalid_argument);
+        live.DeleteFiles();
+    }
+    EXPECT_EQ(Tree(PlaylistFolder("Live")), outside);
+    EXPECT_TRUE(fs::is_regular_file(a));
+    EXPECT_EQ(Value("SELECT count(*) FROM Preset_Id WHERE name = 'Pad A'"), "1");
+}
+
+// An entry whose preset file was deleted by hand leaves at the next save:
+// its song is renumbered and its row goes.
+TEST_F(UserFilesTest, AVanishedEntryIsDroppedAtTheNextSave)
+{
+    PlaylistFile live = SavedPlaylistOfTwo();
+    const std::string gone = mFolder.string() + live.GetData().songs[0].presets[0].path;
+    fs::remove(gone);
+    live.Save(true);
+    ASSERT_EQ(live.GetData().songs[0].presets.size(), 1u);
+    EXPECT_EQ(live.GetData().songs[0].presets[0].idx, 0);
+    EXPECT_EQ(live.GetData().songs[0].presets[0].name, "Pad B");
+    EXPECT_EQ(Value("SELECT count(*) FROM Preset_Id WHERE file_path = '" + EscapeSqlQuotes(gone) + "'"), "0");
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Presets"), "1");
+}
+
+// The entries' rows are rebuilt in one transaction: a failing insert brings
+// the old rows back and leaves the file as it was.
+TEST_F(UserFilesTest, AFailedEntryInsertKeepsTheOldRowsAndTheOldPlaylistFile)
+{
+    PlaylistFile live = SavedPlaylistOfTwo();
+    const std::string before = Slurp(PlaylistFolder("Live") / "Live.json");
+    mController->GetModel()->GetDatabase().execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Playlist_Presets BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    live.RemoveEntries(live.GetData().songs[0].presets, {});
+    live.GetData().songs[0].presets.pop_back();
+    live.Save(true);
+    EXPECT_FALSE(live.WasWritten());
+    EXPECT_EQ(Slurp(PlaylistFolder("Live") / "Live.json"), before);
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Presets"), "2");
+}
+
+TEST_F(UserFilesTest, ADuplicateHasItsOwnCopiesAndTheSameIndices)
+{
+    PlaylistFile live = SavedPlaylistOfTwo();
+    // One source became unreadable: it is left out of the copy.
+    WriteText(mFolder.string() + live.GetData().songs[0].presets[1].path, "broken");
+    PlaylistFile copy = live.Duplicate("Live Copy");
+    copy.Save(true);
+    ASSERT_TRUE(copy.WasWritten());
+    ASSERT_EQ(copy.GetData().songs.size(), 1u);
+    ASSERT_EQ(copy.GetData().songs[0].presets.size(), 1u);
+    const auto& entry = copy.GetData().songs[0].presets[0];
+    EXPECT_NE(entry.uuid, live.GetData().songs[0].presets[0].uuid);
+    EXPECT_EQ(entry.idx, 0);
+    EXPECT_TRUE(fs::is_regular_file(PlaylistFolder("Live Copy") / "Song 1" / entry.uuid / "Pad A"));
+    EXPECT_EQ(Value("SELECT idx FROM Playlists_V2 WHERE name = 'Live Copy'"), "1");
+}
+
+TEST_F(UserFilesTest, RebuildingFromTheViewRowsMovesEntriesBetweenSongs)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    const fs::path b = WritePreset("Mine", "Pad B");
+    Populate();
+    PlaylistFile live = Playlist("Live");
+    live.AddSong("One", -1);
+    live.AddSong("Two", -1);
+    live.AddPresetToSong(a.string(), "One", -1);
+    live.AddPresetToSong(b.string(), "One", -1);
+    const auto one = live.GetData().songs[0].presets;
+    const auto row = [this](const JsonData::PlaylistPreset& inEntry) {
+        PlaylistFile::ViewRow r;
+        r.mEntry = {inEntry.name, mFolder.string() + inEntry.path, inEntry.uuid, false};
+        return r;
+    };
+    PlaylistFile::ViewRow headerOne;
+    headerOne.mSongHeader = true;
+    headerOne.mSongName = "One";
+    PlaylistFile::ViewRow headerTwo = headerOne;
+    headerTwo.mSongName = "Two";
+    PlaylistFile::ViewRow songRecord;
+    songRecord.mEntry.mEntryIsSong = true;
+    // A row before the first header is dropped; entry B moves to song Two.
+    live.RebuildSongs({row(one[0]), headerOne, songRecord, headerTwo, row(one[1])});
+    ASSERT_EQ(live.GetData().songs.size(), 2u);
+    EXPECT_TRUE(live.GetData().songs[0].presets.empty());
+    ASSERT_EQ(live.GetData().songs[1].presets.size(), 1u);
+    const auto moved = live.GetData().songs[1].presets[0];
+    EXPECT_EQ(moved.path, "/KYV V/Playlists/Live/Two/" + one[1].uuid + "/Pad B");
+    EXPECT_TRUE(fs::is_regular_file(mFolder.string() + moved.path));
+    EXPECT_FALSE(fs::exists(PlaylistFolder("Live") / "One" / one[1].uuid));
+    live.Save(true);
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Presets"), "1");
+
+    std::vector<JsonData::PlaylistPreset> entries = one;
+    PlaylistFile::RemoveEntries(entries, {row(one[0])});
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].idx, 0);
+}
+
+// A playlist folder the population finds without its file is taken over:
+// its entries' copies become the playlist's entries.
+TEST_F(UserFilesTest, ThePopulationTakesOverAPlaylistFolderWithoutItsFile)
+{
+    PresetData preset(PresetDataId("Mine", "Found", "Keys", "Ann"));
+    preset.mId.mInstrumentId = 25;
+    const fs::path copy = PlaylistFolder("Found") / "Song A" / "0123-4567-89ab-cdef" / "Found";
+    fs::create_directories(copy.parent_path());
+    ASSERT_TRUE(PresetData::WritePresetFile(copy, preset));
+    Populate();
+    const std::string text = Slurp(PlaylistFolder("Found") / "Found.json");
+    EXPECT_EQ(text, R"({"idx":0,"instrument":"KYV V","name":"Found","songs":[{"idx":0,"name":"Song A","presets":[)"
+                    R"({"idx":0,"name":"Found","path":"/KYV V/Playlists/Found/Song A/0123-4567-89ab-cdef/Found",)"
+                    R"("uuid":"0123-4567-89ab-cdef"}]}],"version":2})");
+    EXPECT_EQ(Value("SELECT uuid FROM Playlist_Presets"), "0123-4567-89ab-cdef");
+    Populate();
+    EXPECT_EQ(Slurp(PlaylistFolder("Found") / "Found.json"), text);
+}
+
+TEST(PlaylistJson, RequiredKeysAndVersions)
+{
+    const struct
+    {
+        const char* mText;
+        bool mRead;
+        int mIndex;
+    } cases[] = {
+        {R"({"version":1,"name":"A","instrument":"KYV V","songs":[]})", true, 0},
+        {R"({"version":2,"name":"A","instrument":"KYV V","songs":[]})", false, 0},
+        {R"({"version":2,"idx":3.7,"name":"A","instrument":"KYV V","songs":[],"more":{}})", true, 3},
+        {R"({"version":2,"idx":0,"name":"A","instrument":"KYV V","songs":[{"idx":0,"name":"S"}]})", false, 0},
+        {R"({"version":2,"idx":0,"name":"A","instrument":7,"songs":[]})", false, 0},
+        {R"({"version":2,"idx":0,"name":"A","instrument":"KYV V","songs":[{"idx":0,"name":"S","presets":[{"idx":0,)"
+         R"("name":"P","path":"/p"}]}]})",
+         false, 0},
+        {"[1,2]", false, 0},
+        {"{\"version\":2,\"idx\":0,\"name\":\"\xff\",\"instrument\":\"KYV V\",\"songs\":[]}", false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        JsonData::Playlist data;
+        std::string error;
+        EXPECT_EQ(JsonData::FromJsonText(c.mText, data, error), c.mRead) << c.mText;
+        if (c.mRead)
+        {
+            EXPECT_EQ(data.idx, c.mIndex) << c.mText;
+        }
+    }
+    JsonData::Playlist list{2, "Ünïcode", "KYV V", 0, {{"S", 0, {{"P", "0000-0000-0000-0000", "/x", 0}}}}};
+    EXPECT_EQ(JsonData::ToJsonText(list),
+              R"({"idx":0,"instrument":"KYV V","name":"Ünïcode","songs":[{"idx":0,"name":"S","presets":[{"idx":0,)"
+              R"("name":"P","path":"/x","uuid":"0000-0000-0000-0000"}]}],"version":2})");
+    list.name = "\xff";
+    EXPECT_THROW(JsonData::ToJsonText(list), std::exception);
+}
+} // namespace
