@@ -9,7 +9,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetTaxonomy.h"
 #include "PresetBrowser/SmartFilledController.h"
-#include "UserPresets/TagFile.h"
+#include "Json/DefaultTags.h"
 
 #include <array>
 #include <atomic>
@@ -60,7 +60,7 @@ void MakeGuard()
     (void)PresetTypeRenames();
     (void)PresetSubtypeRenames();
     (void)PresetCharacteristicRenames();
-    (void)TagFile::DefaultTags();
+    (void)DefaultTags();
     (void)PresetBrowserModel::DefaultTagNames();
     (void)GetFilterCategoryNames();
     static PopulateExitGuard guard;
