@@ -6,8 +6,9 @@
 # "../x" (one keys preset) and "Factory" (two more). A shared folder of the
 # output holds the picture of Alpha (red, 200 x 200), a decoy "x.png" just
 # outside the packs image folder (green), and a blue 200 x 100 icon. Each
-# GUI.xml is built with SCRIPT.txt played on it (signals traced; the icon
-# list filled with the icon and a missing file); the lines of
+# GUI.xml is built with SCRIPT.txt played on it (signals traced, the slot
+# calls of GUI.calls made first, OUT standing for the output folder); no
+# placeholder may stand in for a widget; the lines of
 # SCRIPT_out.txt must all be in the output, and the tree and the picture are
 # probed against SCRIPT_tree.txt and SCRIPT_probes.txt (when present).
 set -e
@@ -33,11 +34,17 @@ status=0
 for case in "$@"; do
   gui="${case%%:*}"; script="${case#*:}"
   set -- --script "$fixtures/$script.txt"
-  if grep -q 'title="Icons"' "$fixtures/$gui.xml"; then
-    set -- --call "Icons.FillWithNames('$out/wide.png,missing.png')" "$@"
+  if [ -f "$fixtures/$gui.calls" ]; then
+    while IFS= read -r call; do
+      set -- "$@" --call "$(printf '%s' "$call" | sed "s|OUT|$out|g")"
+    done <"$fixtures/$gui.calls"
   fi
   "$kyvui" build "$fixtures/$gui.xml" --browser-db "$db" --trace-signals "$@" \
     --dump-tree "$out/$script.json" --png "$out/$script.png" >"$out/$script.out" 2>&1 || status=1
+  # Every tag builds its widget: no placeholder stands in for one.
+  if grep -q '"tag":' "$out/$script.json"; then
+    echo "$script: a placeholder stands in for a widget"; status=1
+  fi
   if [ -f "$fixtures/${script}_out.txt" ]; then
     while IFS= read -r line; do
       case "$line" in ''|'#'*) continue ;; esac

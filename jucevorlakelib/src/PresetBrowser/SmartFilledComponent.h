@@ -179,6 +179,9 @@ protected:
     bool CreateSignal(const std::string& inName) override;
     bool CreateSlot(const std::string& inName) override;
 
+    // The width a flow gives element inIndex, inTextWidth being what its
+    // text asks (lists whose entries are pictures answer otherwise).
+    virtual int FlowElementWidth(std::size_t /*inIndex*/, int inTextWidth) const { return inTextWidth; }
     // The element's index in the pool, or nothing for another component.
     std::optional<std::size_t> IndexOf(const DeclarativeUI::SmartComponent* inComponent) const;
     bool IsSpecialName(const std::string& inName) const;

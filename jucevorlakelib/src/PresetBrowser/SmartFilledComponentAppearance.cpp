@@ -398,7 +398,7 @@ std::int64_t SimpleFilledComponent::FlowLayout(int& outTotalWidth)
             w += static_cast<int>(std::ceil(icon.mFont.getStringWidthFloat(icon.mText))) + 18;
         if (text == GetAddEntryName() && w < element.getWidth())
             w = element.getWidth();
-        w = std::max(w, 2 * element.getHeight());
+        w = FlowElementWidth(i, std::max(w, 2 * element.getHeight()));
         const bool lastOfLastElement = s.mLastElement && i + 1 == mShownCount;
         if (s.mCross && !lastOfLastElement)
             w += Trunc(30.0f * mRenderScale);

@@ -66,15 +66,27 @@ void SmartFilledIcon::UpdateAfterChildrenLoading()
     SmartFilledComponent::UpdateAfterChildrenLoading();
 }
 
-void SmartFilledIcon::FitToImage(EditableButton& ioElement)
+std::optional<int> SmartFilledIcon::FittedWidth(const EditableButton& inElement, int inHeight)
 {
     int width = 0;
     int height = 0;
+    if (!inElement.GetNamedImageSize("bg-image", width, height) || width <= 0 || height <= 0)
+        return std::nullopt;
+    return std::max(0, static_cast<int>(std::lround(static_cast<double>(width) / height * inHeight)));
+}
+
+void SmartFilledIcon::FitToImage(EditableButton& ioElement)
+{
     const int h = ioElement.getHeight();
-    int w = 0;
-    if (ioElement.GetNamedImageSize("bg-image", width, height) && width > 0 && height > 0)
-        w = std::max(0, static_cast<int>(std::lround(static_cast<double>(width) / height * h)));
-    ioElement.setBounds(ioElement.getX(), ioElement.getY(), w, h);
+    ioElement.setBounds(ioElement.getX(), ioElement.getY(), FittedWidth(ioElement, h).value_or(0), h);
+}
+
+int SmartFilledIcon::FlowElementWidth(std::size_t inIndex, int inTextWidth) const
+{
+    const EditableButton& element = GetElement(inIndex);
+    if (!IsExistingFile(element.GetNamedImagePath("bg-image")))
+        return inTextWidth;
+    return FittedWidth(element, element.getHeight()).value_or(inTextWidth);
 }
 
 void SmartFilledIcon::OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool /*inSelected*/,

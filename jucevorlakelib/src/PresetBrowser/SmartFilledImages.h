@@ -7,6 +7,7 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Vorlake::JuceVorlakeLib
@@ -39,7 +40,14 @@ public:
     void PlaceElementDecorations(std::size_t inIndex) override;
     void UpdateAfterChildrenLoading() override;
 
+protected:
+    // A flow packs the pictures by their own widths.
+    int FlowElementWidth(std::size_t inIndex, int inTextWidth) const override;
+
 private:
+    // The width that keeps the image's proportions at that height; none
+    // without a loaded image.
+    static std::optional<int> FittedWidth(const EditableButton& inElement, int inHeight);
     static void FitToImage(EditableButton& ioElement);
 };
 
