@@ -22,8 +22,7 @@ using FilterListLayout::Trunc;
 
 namespace
 {
-int ReadLayoutValue(const char* inName, const XmlNode& inNode, const XmlNode* inStyle, int inDefault,
-                    SShared& ioShared)
+int ReadLayoutValue(const char* inName, const XmlNode& inNode, const XmlNode* inStyle, int inDefault, SShared& ioShared)
 {
     return static_cast<int>(
         XMLUtils::GetAttributeWithMax<double>(inName, &inNode, inStyle, inDefault, ioShared.mDoubleConstants));
@@ -156,8 +155,7 @@ SmartComponent* SmartFilledWithImage::FindPicture(std::size_t inIndex) const
 juce::Rectangle<int> SmartFilledWithImage::PictureBounds(const EditableButton& inEntry) const
 {
     const float s = mRenderScale;
-    const int side =
-        std::max(0, inEntry.getWidth() - Trunc(2.0f * static_cast<float>(mLayout.mHorizontalPadding) * s));
+    const int side = std::max(0, inEntry.getWidth() - Trunc(2.0f * static_cast<float>(mLayout.mHorizontalPadding) * s));
     return {inEntry.getX() + Trunc(static_cast<float>(mLayout.mHorizontalPadding) * s),
             inEntry.getY() + Trunc(static_cast<float>(mLayout.mTopPadding) * s), side, side};
 }
@@ -212,7 +210,8 @@ void SmartFilledWithImage::OnElementUpdated(EditableButton& ioElement, const std
     }
     picture->setEnabled(ioElement.isEnabled());
     // An unreadable file is no picture.
-    const bool loaded = picture->GetNamedImagePath("bg-image") == path || picture->LoadNamedImage("bg-image", path, false);
+    const bool loaded =
+        picture->GetNamedImagePath("bg-image") == path || picture->LoadNamedImage("bg-image", path, false);
     if (!loaded)
         picture->RemoveNamedImage("bg-image");
     picture->setVisible(loaded && inMatching && ioElement.isVisible());
@@ -233,14 +232,12 @@ void SmartFilledWithImage::PlaceElementDecorations(std::size_t inIndex)
 
 void RegisterSmartFilledImageWidgets()
 {
-    UIBuilder::RegisterWidgetCreator("smartfilledtypes", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                            const std::string& inTitle, bool& /*ioChildren*/) {
-        return SmartFilledTypes::Create(ioBuilder, inNode, inTitle);
-    });
-    UIBuilder::RegisterWidgetCreator("smartfilledicon", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                           const std::string& inTitle, bool& /*ioChildren*/) {
-        return SmartFilledIcon::Create(ioBuilder, inNode, inTitle);
-    });
+    UIBuilder::RegisterWidgetCreator(
+        "smartfilledtypes", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                               bool& /*ioChildren*/) { return SmartFilledTypes::Create(ioBuilder, inNode, inTitle); });
+    UIBuilder::RegisterWidgetCreator(
+        "smartfilledicon", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                              bool& /*ioChildren*/) { return SmartFilledIcon::Create(ioBuilder, inNode, inTitle); });
     UIBuilder::RegisterWidgetCreator("smartfilledwithimage", [](UIBuilder& ioBuilder, const XmlNode& inNode,
                                                                 const std::string& inTitle, bool& /*ioChildren*/) {
         return SmartFilledWithImage::Create(ioBuilder, inNode, inTitle);

@@ -116,8 +116,7 @@ SmartFilledComponent& SmartFilledTypes::CreateRow(EditableButton& ioEntry, const
     if (viewport == nullptr)
     {
         auto zoomable = std::make_unique<ZoomableComponent>(viewportName, rowName, false, false, false, false);
-        zoomable->setBounds(TitleX(ioEntry, inTitle), ioEntry.getY() + ioEntry.getHeight() / 2,
-                            ioEntry.getWidth() - 65,
+        zoomable->setBounds(TitleX(ioEntry, inTitle), ioEntry.getY() + ioEntry.getHeight() / 2, ioEntry.getWidth() - 65,
                             Trunc(GetRenderScale() * static_cast<float>(GetSettings().mItemHeight)) -
                                 2 * inTitle.getHeight());
         // Placed by this list (in its coordinates), never by the entry's layout.
