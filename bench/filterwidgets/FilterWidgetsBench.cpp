@@ -4,10 +4,10 @@
 // ms. Linked: the views named like the browser's link to a browser
 // controller over a database of the factory presets (one picture in the
 // packs image folder); standalone: no browser controller.
+#include "Preset/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetBrowser/SmartFilledComponent.h"
-#include "Preset/PresetData.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"

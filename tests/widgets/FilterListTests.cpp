@@ -797,6 +797,18 @@ TEST_F(FilterListTest, TypeEntriesMakeOneSubtypeRowEachAndANewerRowOfATypeReplac
     for (juce::Component* child : types.getChildren())
         viewports += dynamic_cast<ZoomableComponent*>(child) != nullptr ? 1 : 0;
     EXPECT_EQ(viewports, 2) << "one per type";
+    // A shorter fill hides the rows of the entries that go; an entry that
+    // shows another type hides the row of the type it showed before.
+    ZoomableComponent* keys = types.FindSubtypeViewport("Keys");
+    ASSERT_NE(keys, nullptr);
+    types.Fill({"Bass"});
+    EXPECT_FALSE(keys->isVisible());
+    EXPECT_TRUE(viewport->isVisible());
+    types.Fill({"Pad", "Keys"});
+    EXPECT_FALSE(viewport->isVisible()) << "the entry of Bass shows Pad now";
+    ASSERT_NE(types.FindSubtypeViewport("Pad"), nullptr);
+    EXPECT_TRUE(types.FindSubtypeViewport("Pad")->isVisible());
+    EXPECT_TRUE(keys->isVisible());
     // An entry without its title gets no row.
     auto& bare = Get<SmartFilledTypes>("Bare");
     bare.Fill({"Bass"});
@@ -806,14 +818,14 @@ TEST_F(FilterListTest, TypeEntriesMakeOneSubtypeRowEachAndANewerRowOfATypeReplac
     auto& other = Get<SmartFilledTypes>("U");
     types.SetController(&owner.mTypes);
     other.SetController(&owner.mTypes);
-    types.Fill({"Pad"});
-    SmartFilledComponent* pad = types.FindSubtypeRow("Pad");
-    ASSERT_NE(pad, nullptr);
-    EXPECT_EQ(pad->GetController(), &owner.mSubtypes);
-    other.Fill({"Pad"});
-    SmartFilledComponent* newer = other.FindSubtypeRow("Pad");
+    types.Fill({"Lead"});
+    SmartFilledComponent* lead = types.FindSubtypeRow("Lead");
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(lead->GetController(), &owner.mSubtypes);
+    other.Fill({"Lead"});
+    SmartFilledComponent* newer = other.FindSubtypeRow("Lead");
     ASSERT_NE(newer, nullptr);
-    EXPECT_EQ(pad->getParentComponent(), nullptr) << "the older row left its parent";
+    EXPECT_EQ(lead->getParentComponent(), nullptr) << "the older row left its parent";
     ASSERT_EQ(owner.mSubtypes.GetTypeWidgets().size(), 1u);
     EXPECT_EQ(owner.mSubtypes.GetTypeWidgets()[0].second, &newer->GetEntryList());
     // Rows that go are forgotten by the subtypes filter.
@@ -924,6 +936,11 @@ TEST_F(FilterListTest, PicturesSitInsideTheEntryAndUnreadableFilesShowNone)
     EXPECT_EQ(picture->getBounds(), juce::Rectangle<int>(15, 15, 90, 90));
     EXPECT_TRUE(picture->isVisible());
     EXPECT_EQ(pictures.FindPicture(1), nullptr) << "an empty image path: no picture";
+    // An entry that goes takes its picture with it.
+    pictures.Fill({"Plain", "Alpha"});
+    ASSERT_NE(pictures.FindPicture(1), nullptr);
+    pictures.Fill({"Plain"});
+    EXPECT_FALSE(pictures.GetElement(1).FindChild("W image Alpha", false)->isVisible());
     // The entry shows another name: the old name's picture goes.
     pictures.Fill({"Plain"});
     EXPECT_EQ(pictures.GetElement(0).FindChild("W image Alpha", false), nullptr);

@@ -259,6 +259,7 @@ void SimpleFilledComponent::ShowElement(std::size_t inIndex, bool inVisible)
         element.setVisible(inVisible);
     if (SmartComponent* title = GetTitle(inIndex); title != nullptr && title->isVisible() != inVisible)
         title->setVisible(inVisible);
+    OnElementShown(inIndex, inVisible);
 }
 
 void SimpleFilledComponent::SetElementName(std::size_t inIndex, const std::string& inName)

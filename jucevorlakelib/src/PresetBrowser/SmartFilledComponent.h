@@ -114,6 +114,8 @@ public:
                                   bool /*inMatching*/)
     {
     }
+    // Element inIndex was shown or hidden (its decorations follow it).
+    virtual void OnElementShown(std::size_t /*inIndex*/, bool /*inVisible*/) {}
 
     // -- Selection, navigation, paging ------------------------------------------
     // Every element is on exactly when its text is one of the names; with

@@ -228,6 +228,13 @@ void SmartFilledWithImage::PlaceElementDecorations(std::size_t inIndex)
     }
 }
 
+void SmartFilledWithImage::OnElementShown(std::size_t inIndex, bool inVisible)
+{
+    if (!inVisible)
+        if (SmartComponent* picture = FindPicture(inIndex))
+            picture->setVisible(false);
+}
+
 // -- Creators -------------------------------------------------------------------------------------
 
 void RegisterSmartFilledImageWidgets()

@@ -74,6 +74,8 @@ public:
     void OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool inSelected,
                           bool inMatching) override;
     void PlaceElementDecorations(std::size_t inIndex) override;
+    // A hidden entry hides its picture with it.
+    void OnElementShown(std::size_t inIndex, bool inVisible) override;
 
 private:
     std::string PictureName(const std::string& inEntry) const;

@@ -158,9 +158,26 @@ void SmartFilledTypes::OnElementUpdated(EditableButton& ioElement, const std::st
     SmartFilledComponent* row = dynamic_cast<SmartFilledComponent*>(ioElement.FindChild(ChildName(kRow, inName), true));
     if (row == nullptr)
         row = &CreateRow(ioElement, inName, *title);
-    if (auto* viewport = dynamic_cast<ZoomableComponent*>(ioElement.FindChild(ChildName(kViewport, inName), false)))
-        viewport->setVisible(inMatching);
+    ShowViewports(ioElement, &inName, inMatching);
     row->setVisible(inMatching);
+}
+
+void SmartFilledTypes::ShowViewports(EditableButton& ioEntry, const std::string* inShown, bool inVisible)
+{
+    const std::string own = inShown != nullptr ? ChildName(kViewport, *inShown) : std::string();
+    for (int i = 0; i < ioEntry.GetNumNamedChildren(); ++i)
+        if (auto* viewport = dynamic_cast<ZoomableComponent*>(ioEntry.GetNamedChildAt(i)))
+        {
+            const bool visible = inVisible && viewport->getName().toStdString() == own;
+            if (viewport->isVisible() != visible)
+                viewport->setVisible(visible);
+        }
+}
+
+void SmartFilledTypes::OnElementShown(std::size_t inIndex, bool inVisible)
+{
+    if (!inVisible && inIndex < GetPoolSize())
+        ShowViewports(GetElement(inIndex), nullptr, false);
 }
 
 void SmartFilledTypes::PlaceElementDecorations(std::size_t inIndex)

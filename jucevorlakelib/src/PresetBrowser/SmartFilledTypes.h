@@ -44,8 +44,13 @@ public:
     void OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool inSelected,
                           bool inMatching) override;
     void OnFocusGained(DeclarativeUI::SmartComponent* inComponent) override;
+    // A hidden entry hides its subtype row with it.
+    void OnElementShown(std::size_t inIndex, bool inVisible) override;
 
 private:
+    // Shows the entry's viewport of inShown (none: hides them all); the
+    // viewports of names the entry showed before stay hidden.
+    void ShowViewports(EditableButton& ioEntry, const std::string* inShown, bool inVisible);
     std::string ChildName(const char* inMiddle, const std::string& inType) const;
     // The title of entry inIndex when it is the type's title; null otherwise.
     DeclarativeUI::SmartComponent* FindTypeTitle(std::size_t inIndex, const std::string& inType) const;
