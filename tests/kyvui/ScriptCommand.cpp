@@ -284,11 +284,13 @@ struct Player
             ioIn >> category;
             Vorlake::JuceVorlakeLib::IFilterOwner* owner =
                 Vorlake::JuceVorlakeLib::ScopedFilterOwner::Find(mBuilder.GetShared());
-            const auto kind = category == "types"      ? Filters::FilterTypes
-                              : category == "subtypes" ? Filters::FilterSubtypes
-                                                       : Filters::FilterBanks;
-            Vorlake::JuceVorlakeLib::SmartFilledController* filter =
-                owner != nullptr ? owner->GetFilterController(kind) : nullptr;
+            const std::pair<const char*, Filters::FiltersCategories> kinds[] = {{"types", Filters::FilterTypes},
+                                                                                {"subtypes", Filters::FilterSubtypes},
+                                                                                {"banks", Filters::FilterBanks}};
+            Vorlake::JuceVorlakeLib::SmartFilledController* filter = nullptr;
+            for (const auto& [word, kind] : kinds)
+                if (category == word && owner != nullptr)
+                    filter = owner->GetFilterController(kind);
             if (filter == nullptr)
                 throw std::runtime_error("no preset browser filter " + category);
             std::string condition;
