@@ -503,6 +503,11 @@ TEST_F(FilterListTest, AChipClickRemovesItsOwnFilterAmongEqualTexts)
     EXPECT_EQ(chips.GetEntries(), (std::vector<std::string>{"Other", "Other"}));
     EXPECT_EQ(model.GetComponent() != nullptr, true);
     EXPECT_FALSE(chips.GetElement(0).GetToggleState()) << "chips are never shown on";
+    // The keyboard focus on a chip looks like the pointer over it.
+    chips.OnFocusGained(&chips.GetElement(0));
+    EXPECT_TRUE(chips.GetElement(0).IsHovered());
+    chips.OnFocusLost(&chips.GetElement(0));
+    EXPECT_FALSE(chips.GetElement(0).IsHovered());
     // The second chip is the bank's: the type keeps its filter.
     Click(chips.GetElement(1));
     EXPECT_TRUE(owner.mTypes.IsSelected("Other"));
