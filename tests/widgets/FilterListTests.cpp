@@ -753,6 +753,8 @@ struct TypesOwner : Vorlake::JuceVorlakeLib::IFilterOwner
     Vorlake::JuceVorlakeLib::ActiveFiltersModel* GetActiveFiltersModel() override { return nullptr; }
     void OnFilterChanged() override {}
     std::optional<std::string> FindTypeOfSubtype(const std::string&) override { return std::nullopt; }
+    void FocusResultList() override { ++mFocusRequests; }
+    int mFocusRequests = 0;
     Vorlake::JuceVorlakeLib::FilterTypesController mTypes{{"Bass", "Keys"}};
     Vorlake::JuceVorlakeLib::FilterSubtypesController mSubtypes;
 };
@@ -833,6 +835,12 @@ TEST_F(FilterListTest, TypeEntriesMakeOneSubtypeRowEachAndANewerRowOfATypeReplac
     EXPECT_EQ(lead->getParentComponent(), nullptr) << "the older row left its parent";
     ASSERT_EQ(owner.mSubtypes.GetTypeWidgets().size(), 1u);
     EXPECT_EQ(owner.mSubtypes.GetTypeWidgets()[0].second, &newer->GetEntryList());
+    // A click on a type hands the keyboard focus on to the result list.
+    owner.mTypes.SetMatchingFromEntries({"Bass", "Keys"});
+    ASSERT_EQ(types.GetElement(0).GetText(), "Bass");
+    Click(types.GetElement(0));
+    EXPECT_EQ(owner.mFocusRequests, 1);
+    EXPECT_TRUE(owner.mTypes.IsSelected("Bass"));
     // Rows that go are forgotten by the subtypes filter.
     mBuilder.reset();
     mRoot.reset();
