@@ -126,6 +126,7 @@ public:
     ActiveFiltersModel* GetActiveFiltersModel() override { return &mActiveFilters; }
     void OnFilterChanged() override { RefreshPresetList(true, true); }
     std::optional<std::string> FindTypeOfSubtype(const std::string& inSubtype) override;
+    void FocusResultList() override;
 
     // The filter controller of a member name ("Packs", "Types", ... as in
     // GetFilterCategoryNames); null for another name.
