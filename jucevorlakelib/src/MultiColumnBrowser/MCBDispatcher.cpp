@@ -23,10 +23,9 @@ namespace
 {
 constexpr const char* kActiveBrowserChanged = "ActiveBrowserChanged";
 // The slots that run the active browser's own slot of the same name.
-constexpr std::array kForwardedSlots = {"CloseBrowser", "OpenBrowser",        "Previous",
-                                        "Next",         "NavigateToPrevious", "NavigateToNext",
-                                        "Validate",     "Back",               "ToggleVisibleBrowser",
-                                        "SelectRandom", "RefreshData"};
+constexpr std::array kForwardedSlots = {"CloseBrowser",         "OpenBrowser",    "Previous",   "Next",
+                                        "NavigateToPrevious",   "NavigateToNext", "Validate",   "Back",
+                                        "ToggleVisibleBrowser", "SelectRandom",   "RefreshData"};
 
 // Whether a node below inNode (inNode itself left out) has that path.
 bool HasNodeWithPath(MCBTreeNode* inNode, const std::string& inPath)
@@ -289,8 +288,8 @@ bool MCBDispatcher::CreateSlot(const std::string& inName)
 {
     if (std::find(kForwardedSlots.begin(), kForwardedSlots.end(), inName) != kForwardedSlots.end())
     {
-        RegisterSlot<void()>(inName,
-                             [this, inName] { Guarded(inName.c_str(), [this, &inName] { ForwardToActiveBrowser(inName); }); });
+        RegisterSlot<void()>(
+            inName, [this, inName] { Guarded(inName.c_str(), [this, &inName] { ForwardToActiveBrowser(inName); }); });
         return true;
     }
     if (inName == "ChangeActiveBrowserIndex")

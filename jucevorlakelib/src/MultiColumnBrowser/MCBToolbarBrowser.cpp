@@ -380,7 +380,13 @@ void MCBToolbarBrowser::ApplyChoice(const MCBTreeNode& inNode, const MCBToolbarP
                 }
             }
             if (bySubtype && subtypeFilter != nullptr)
+            {
+                // The type of the previous choice would leave no result with
+                // this subtype: a subtype category stands for itself.
+                if (typeFilter != nullptr)
+                    typeFilter->ClearSelection(false);
                 subtypeFilter->SetSelectedNames({category});
+            }
             else if (category != kAllCategory && typeFilter != nullptr)
                 typeFilter->SetSelectedNames({category});
             if (ActiveFiltersModel* chips = controller.GetActiveFiltersModel())
