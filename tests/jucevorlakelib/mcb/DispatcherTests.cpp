@@ -25,17 +25,16 @@ protected:
     static std::string Browser(const std::string& inTitle, const std::string& inTree, const std::string& inDefault)
     {
         return R"(<mcbtestbrowser title=")" + inTitle + R"(" tree-file=")" + inTree + R"(" default-item=")" +
-               inDefault + R"(")" + ToolbarTest::BrowserAttributes(inTitle) + ">" +
-               ToolbarTest::Columns(inTitle) + "</mcbtestbrowser>";
+               inDefault + R"(")" + ToolbarTest::BrowserAttributes(inTitle) + ">" + ToolbarTest::Columns(inTitle) +
+               "</mcbtestbrowser>";
     }
     MCBDispatcher& BuildDispatcher(const std::string& inBrowsers)
     {
         std::ofstream(mFolder / "a.txt") << "Samples/Kick\nSamples/Snare\n";
         std::ofstream(mFolder / "b.txt") << "Drums/Tom\nDrums/Clap\nLoops/Groove\n";
-        const bool built =
-            Build(R"(<MCBDispatcher title="Dispatcher" x="0" y="0" w="400" h="270" default-browser="B"
+        const bool built = Build(R"(<MCBDispatcher title="Dispatcher" x="0" y="0" w="400" h="270" default-browser="B"
                   param="Browser Path">)" +
-                  inBrowsers + "</MCBDispatcher>" + ToolbarTest::kPopup);
+                                 inBrowsers + "</MCBDispatcher>" + ToolbarTest::kPopup);
         if (!built)
             throw std::runtime_error(Error());
         return Get<MCBDispatcher>("Dispatcher");
@@ -114,8 +113,7 @@ TEST_F(DispatcherTest, TheBrowserTheUserWorksInBecomesActive)
     auto* root = dynamic_cast<SmartComponent*>(mRoot->getChildComponent(0));
     ASSERT_NE(root, nullptr);
     // A click anywhere in the editor reaches every browser watching the root.
-    a.onSmartComponentClicked(dynamic_cast<BuilderShared&>(mBuilder->GetShared()).mRootComponent,
-                              MouseAt(a, 5, 5));
+    a.onSmartComponentClicked(dynamic_cast<BuilderShared&>(mBuilder->GetShared()).mRootComponent, MouseAt(a, 5, 5));
     EXPECT_EQ(dispatcher.GetActiveIndex(), std::optional<std::uint64_t>(0));
     EXPECT_TRUE(a.isVisible());
     EXPECT_FALSE(Get<IMCBBrowser>("B").isVisible());

@@ -117,8 +117,8 @@ public:
     }
     static std::string Toolbar(const std::string& inAttributes = {})
     {
-        return R"(<MCBToolbarPresetBrowser title="Toolbar")" + BrowserAttributes("Toolbar") + " " + inAttributes +
-               ">" + Columns("Toolbar") + "</MCBToolbarPresetBrowser>";
+        return R"(<MCBToolbarPresetBrowser title="Toolbar")" + BrowserAttributes("Toolbar") + " " + inAttributes + ">" +
+               Columns("Toolbar") + "</MCBToolbarPresetBrowser>";
     }
     static constexpr const char* kPopup = R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)";
     // Runs the slot of that name that the component registers (no argument).
@@ -128,7 +128,6 @@ public:
     }
 
 protected:
-
     MCBToolbarBrowser& BuildToolbar(const std::string& inAttributes = {})
     {
         if (!Build(Toolbar(inAttributes) + kPopup))
