@@ -110,8 +110,6 @@ TEST_F(DispatcherTest, TheBrowserTheUserWorksInBecomesActive)
 {
     MCBDispatcher& dispatcher = BuildAB();
     auto& a = Get<IMCBBrowser>("A");
-    auto* root = dynamic_cast<SmartComponent*>(mRoot->getChildComponent(0));
-    ASSERT_NE(root, nullptr);
     // A click anywhere in the editor reaches every browser watching the root.
     a.onSmartComponentClicked(dynamic_cast<BuilderShared&>(mBuilder->GetShared()).mRootComponent, MouseAt(a, 5, 5));
     EXPECT_EQ(dispatcher.GetActiveIndex(), std::optional<std::uint64_t>(0));

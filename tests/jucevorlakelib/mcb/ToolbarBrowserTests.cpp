@@ -159,3 +159,32 @@ TEST_F(ToolbarTest, WithoutABrowserControllerTheErrorIsLoggedAndNothingChanges)
     EXPECT_GE(log.Count("The preset Browser Controller hasn't been created yet"), 1);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ToolbarTest, FindingTheCurrentPresetMakesTheToolbarTheActiveBrowser)
+{
+    std::ofstream(mFolder / "tree.txt") << "Samples/Kick\n";
+    const std::string tree = R"(<mcbtestbrowser title="Tree" tree-file=")" + (mFolder / "tree.txt").string() +
+                             R"(" default-item="Samples/Kick")" + BrowserAttributes("Tree") + ">" + Columns("Tree") +
+                             "</mcbtestbrowser>";
+    ASSERT_TRUE(Build(R"(<MCBDispatcher title="Dispatcher" x="0" y="0" w="400" h="270" default-browser="Tree">)" +
+                      tree + Toolbar() + "</MCBDispatcher>" + kPopup))
+        << Error();
+    auto& dispatcher = Get<MCBDispatcher>("Dispatcher");
+    auto& toolbar = Get<MCBToolbarBrowser>("Toolbar");
+    ASSERT_EQ(dispatcher.GetActiveIndex(), std::optional<std::uint64_t>(0));
+    PresetDataId& current = mManager.GetCurrentPresetForEdit().mId;
+    current = PresetDataId("Toolbar", "Deep Sub", "Bass", "Ann");
+    current.mInstrumentId = PresetBrowserController::kInstrumentId;
+    // The dispatcher opens the toolbar again, which builds a new tree while
+    // the first rebuild is still choosing its selection.
+    CallSlot(toolbar, "RefreshData");
+    EXPECT_EQ(dispatcher.GetActiveIndex(), std::optional<std::uint64_t>(1));
+    EXPECT_TRUE(toolbar.isVisible());
+    EXPECT_FALSE(Get<IMCBBrowser>("Tree").isVisible());
+    ASSERT_NE(toolbar.GetSelectedNode(), nullptr);
+    EXPECT_EQ(toolbar.GetSelectedNode()->GetPath(false), "All/Deep Sub");
+    EXPECT_EQ(toolbar.GetRoot()->FindChildByPath(toolbar.GetSelectedNode()->GetPath(false)), toolbar.GetSelectedNode());
+}
+} // namespace
