@@ -106,7 +106,8 @@ bool MCBToolbarBrowser::IsListFiltering() const
 
 const MCBToolbarPresetRecord* MCBToolbarBrowser::RecordOf(const MCBTreeNode* inNode)
 {
-    const auto* node = dynamic_cast<const MCBPresetTreeNode*>(inNode);
+    // Only this browser's own leaves carry its records.
+    const auto* node = dynamic_cast<const MCBToolbarPresetNode*>(inNode);
     return node != nullptr ? node->GetPresetRecord<MCBToolbarPresetRecord>() : nullptr;
 }
 
@@ -423,9 +424,6 @@ void MCBToolbarBrowser::RefillFilterCategory(bool inKeep)
     MCBTreeNode* filter = root->GetChild(1);
     // Nothing may point into the children about to go.
     ForgetNodesIn(filter);
-    for (const MCBTreeNode::Ptr& child : filter->mChildren)
-        if (child)
-            ForgetNodesIn(child.get());
     filter->ClearChildren();
     if (inKeep)
     {
@@ -434,10 +432,7 @@ void MCBToolbarBrowser::RefillFilterCategory(bool inKeep)
             AddPresetNode(*filter, mFilterRecords, i);
     }
     else
-    {
-        ForgetNodesIn(filter);
         root->RemoveChildAt(1);
-    }
     ShowSelectionPath();
     for (MCBBrowserListContainer* column : GetLists())
         if (column != nullptr)
