@@ -2,7 +2,7 @@
 // subtypes of the taxonomy): the category tree built from the controller's
 // lists, and one ChooseNode that sets the type filter and refreshes the
 // result list (choices alternate between two categories, so that each one
-// changes the filter); beside it the controller's refresh alone.
+// changes the filter); beside them the controller's list and refresh alone.
 #include "DeclarativeUI/Builder/BuilderShared.h"
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
@@ -118,6 +118,15 @@ void BM_CategoryTree10000Presets(benchmark::State& ioState)
         ioState.SkipWithError("the tree is not All and the five categories of the 10,000 presets");
 }
 
+// For comparison: the controller's list of the 10,000 presets alone, which
+// every tree build reads.
+void BM_GetPresets10000(benchmark::State& ioState)
+{
+    Fixture fixture;
+    for (auto _ : ioState)
+        benchmark::DoNotOptimize(fixture.browserController->GetPresets(2, MCBToolbarBrowser::kAnyInstrument));
+}
+
 // A preset chosen under another category than the last: the type filter set,
 // the chips updated, the 2,000 results of the type read again.
 void BM_ChooseNodeWithFilterRefresh(benchmark::State& ioState)
@@ -152,6 +161,7 @@ void BM_RefreshPresetListOneType(benchmark::State& ioState)
 } // namespace
 
 BENCHMARK(BM_CategoryTree10000Presets)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_GetPresets10000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_ChooseNodeWithFilterRefresh)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_RefreshPresetListOneType)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 
