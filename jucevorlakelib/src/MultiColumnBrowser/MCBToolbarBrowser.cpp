@@ -131,6 +131,11 @@ void MCBToolbarBrowser::OpenComponent()
     Guarded("OpenComponent", [this] { IMCBBrowser::OpenComponent(); });
 }
 
+void MCBToolbarBrowser::UpdateViewFromModel(int inParamId)
+{
+    Guarded("UpdateViewFromModel", [this, inParamId] { IMCBBrowser::UpdateViewFromModel(inParamId); });
+}
+
 bool MCBToolbarBrowser::RemoveNode(MCBTreeNode* /*inNode*/)
 {
     return false;

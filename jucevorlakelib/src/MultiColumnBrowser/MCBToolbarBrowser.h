@@ -61,6 +61,8 @@ public:
     // -- Overrides ----------------------------------------------------------------------
     void UpdateAfterChildrenLoading() override;
     void OpenComponent() override;
+    // The legacy parameter's rebuild, a missing controller logged.
+    void UpdateViewFromModel(int inParamId) override;
     // Nothing can be removed.
     bool RemoveNode(MCBTreeNode* inNode) override;
     // The base's choice; a real choice of a preset then sets the filters and
