@@ -16,6 +16,8 @@
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/SignalConnector.h"
+#include "MultiColumnBrowser/MCBToolbarBrowser.h"
+#include "Preset/IPresetManager.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
@@ -396,16 +398,33 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             std::cout << "dialog " << ioDialog.getName() << " \"" << ioDialog.GetWindowTitle() << "\" result "
                       << ioDialog.GetModalResult() << "\n";
         });
-    // The browser controller outlives the views linked to its filters.
-    std::unique_ptr<Vorlake::JuceVorlakeLib::PresetBrowserController> browser;
+    // The browser controller outlives the views linked to its filters; the
+    // preset manager the preset widgets are given owns it.
+    struct ProbePresetManager : Vorlake::JuceVorlakeLib::IPresetManager
+    {
+        ProbePresetManager() : IPresetManager(nullptr) {}
+    };
+    std::unique_ptr<ProbePresetManager> presetManager;
+    Vorlake::JuceVorlakeLib::PresetBrowserController* browser = nullptr;
     if (!browserDatabase.empty())
     {
-        browser = std::make_unique<Vorlake::JuceVorlakeLib::PresetBrowserController>(browserDatabase, nullptr,
-                                                                                     std::vector<std::string>{"KYV V"});
-        if (browser->GetUsableModel() == nullptr)
+        auto controller = std::make_unique<Vorlake::JuceVorlakeLib::PresetBrowserController>(
+            browserDatabase, nullptr, std::vector<std::string>{"KYV V"});
+        if (controller->GetUsableModel() == nullptr)
             throw std::runtime_error("kyvui: the preset database " + browserDatabase + " could not be opened");
-        browser->InitFilterControllers();
-        browser->UpdateSmartFilledControllers(false, true);
+        controller->InitFilterControllers();
+        controller->UpdateSmartFilledControllers(false, true);
+        browser = controller.get();
+        presetManager = std::make_unique<ProbePresetManager>();
+        presetManager->SetPresetBrowserController(std::move(controller));
+        // Only the toolbar browser is given this manager: the other preset
+        // widgets keep the basic one (this one has no parameter wrapper).
+        Vorlake::JuceVorlakeLib::IPresetManager* manager = presetManager.get();
+        UIBuilder::RegisterWidgetCreator(
+            "MCBToolbarPresetBrowser",
+            [manager](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
+                return Vorlake::JuceVorlakeLib::MCBToolbarBrowser::Create(ioBuilder, inNode, inTitle, manager);
+            });
     }
     // Owned here so that a failing call or script unwinds without leaking the tree.
     auto rootOwner = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
@@ -421,7 +440,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         builder.mHasStoredSkin = hasStoredSkin;
         builder.SetBuildFlags(flags);
         builder.GetShared().mSamplesManager = &samplesManager;
-        const Vorlake::JuceVorlakeLib::ScopedFilterOwner filterOwner(builder.GetShared(), browser.get());
+        const Vorlake::JuceVorlakeLib::ScopedFilterOwner filterOwner(builder.GetShared(), browser);
         if (midi)
         {
             midiManager.mChangedParamId = model.FindId("ParamIdMidiAssignmentChanged");

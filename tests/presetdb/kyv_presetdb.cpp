@@ -36,7 +36,7 @@
 //       (the browser controller's start-up on the file: "decision
 //       other|background|foreground", "previous V", "age S", "timer MS" (0:
 //       none), then, once the controller is gone, "DBUpdate V")
-//   kyv-presetdb write-preset FILE BANK NAME [TYPE] [DESIGNER]
+//   kyv-presetdb write-preset FILE BANK NAME [TYPE] [DESIGNER] [SUBTYPE]
 //       (a user preset file of this instrument, as the preset manager saves it)
 //   kyv-presetdb tag DB ... and playlist DB ...: see kyv_presetdb_userfiles.cpp
 //   kyv-presetdb populate ROOT [--foreground] [--abort-after N] [--resources DIR] [--existed 0|1]
@@ -497,6 +497,8 @@ int WritePreset(const std::string& inFile, const std::vector<std::string>& inArg
     PresetData preset(PresetDataId(inArgs[0], inArgs[1], inArgs.size() > 2 ? inArgs[2] : "Keys",
                                    inArgs.size() > 3 ? inArgs[3] : "Custom"));
     preset.mId.mInstrumentId = Vorlake::JuceVorlakeLib::PresetBrowserController::kInstrumentId;
+    if (inArgs.size() > 4)
+        preset.mId.mSubtype = inArgs[4];
     const std::filesystem::path file(inFile);
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);

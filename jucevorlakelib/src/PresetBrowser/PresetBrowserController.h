@@ -216,6 +216,24 @@ public:
     bool HasActiveFilters();
     bool HasActiveFiltersBesidesTypes();
 
+    // -- What the category browser of the toolbar asks (PresetBrowserControllerCategories.cpp) --
+    // The filters that narrow the results without the type filter, search text included.
+    bool HasOtherActiveFilters() { return HasActiveFiltersBesidesTypes(); }
+    // The search text and the selected names of every filter cleared (no refresh).
+    void ClearAllFilters();
+    // The result of that path becomes current (true); without one the current
+    // result is cleared (false).
+    bool SelectResultByPath(const std::string& inPath);
+    // The pending browse step and the current result dropped, the views told.
+    void ResetBrowsing();
+    // The list mode: the browse scope of the results (1 liked, 2 a tag: the
+    // list is filtered by more than the filters).
+    int GetListMode() const;
+    // The preset toolbar's refresh after a choice made elsewhere; its widget
+    // sets the hook (nothing happens while none is set).
+    void RefreshPresetToolbar();
+    std::function<void()> mPresetToolbarRefreshHook;
+
     // Loading and selection (PresetBrowserControllerLoading.cpp).
     struct BrowseStep
     {
