@@ -53,9 +53,9 @@ OrvexBrowser::OrvexBrowser(std::string inName, OutputHWManager& inManager)
                                 if (BaseController* controller = mManager.GetOwner().GetBaseController())
                                     controller->GetParamMappingMgr().SetSplitPointModeParam(inPressed > 0);
                             }));
-    RegisterSlot<void(int, int)>(
-        "PartShortcutPressed",
-        SlotFunction<void(int, int)>([this](int inPart, int inPressed) { OnPartShortcut(inPart, inPressed); }));
+    RegisterSlot<void(int, int)>("PartShortcutPressed", SlotFunction<void(int, int)>([this](int inPart, int inPressed) {
+                                     OnPartShortcut(inPart, inPressed);
+                                 }));
     RegisterSlot<void()>("EnterEditPresetState", Void([this] { SetState(kEditPresetState, false); }));
     RegisterSlot<void()>("EnterKeyboardSettingsState", Void([this] { SetState(kKeyboardSettingsState, false); }));
 }

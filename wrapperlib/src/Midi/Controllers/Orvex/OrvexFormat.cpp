@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 namespace Vorlake::WrapperLib::OrvexFormat

@@ -143,9 +143,8 @@ std::optional<std::uint16_t> OrvexSysexButton::IconFromText(const std::string& i
         const char* mName;
         std::uint16_t mCode;
     };
-    static constexpr Icon kIcons[] = {{"arrow-top", 1},       {"arrow-bottom", 2},     {"validate", 15},
-                                      {"delete", 16},         {"favorite-empty", 17},  {"favorite-filled", 18},
-                                      {"search", 22},         {"edit", 24}};
+    static constexpr Icon kIcons[] = {{"arrow-top", 1},       {"arrow-bottom", 2},     {"validate", 15}, {"delete", 16},
+                                      {"favorite-empty", 17}, {"favorite-filled", 18}, {"search", 22},   {"edit", 24}};
     const std::uint64_t hash = TagHash(inText);
     for (const Icon& icon : kIcons)
         if (TagHash(icon.mName) == hash && inText == icon.mName)
@@ -285,7 +284,8 @@ void OrvexSysexButtonControlled::ParamChangedNotification(std::uint32_t inParamI
 {
     if (inParamId != static_cast<std::uint32_t>(mParamId))
         return;
-    const float value = inValue != nullptr && inValue->IsFloat() ? inValue->GetFloat() : mHost->GetNormalized(inParamId);
+    const float value =
+        inValue != nullptr && inValue->IsFloat() ? inValue->GetFloat() : mHost->GetNormalized(inParamId);
     if (IsMessageThread())
     {
         OnParamChanged(value);

@@ -77,10 +77,17 @@ private:
     std::map<std::uint32_t, BaseParameter*> mParams;
 };
 
+OutputHWManager& ManagerOf(SysexShared& ioShared, const std::string& inTitle)
+{
+    if (ioShared.mManager == nullptr)
+        KYV_THROW("[SYXML] ", inTitle, " needs a hardware manager");
+    return *ioShared.mManager;
+}
+
 template <class Screen>
 std::unique_ptr<SysexComponent> MakeScreen(const XmlNode& inNode, SysexShared& ioShared, const std::string& inTitle)
 {
-    auto screen = std::make_unique<Screen>(inTitle, *ioShared.mManager);
+    auto screen = std::make_unique<Screen>(inTitle, ManagerOf(ioShared, inTitle));
     screen->ReadAttributes(inNode, ioShared);
     return screen;
 }
@@ -88,7 +95,7 @@ std::unique_ptr<SysexComponent> MakeScreen(const XmlNode& inNode, SysexShared& i
 template <class List>
 std::unique_ptr<SysexComponent> MakeList(const XmlNode&, SysexShared& ioShared, const std::string& inTitle)
 {
-    return std::make_unique<List>(inTitle, *ioShared.mManager);
+    return std::make_unique<List>(inTitle, ManagerOf(ioShared, inTitle));
 }
 
 } // namespace
@@ -108,9 +115,7 @@ void RegisterOrvexComponentTags()
     std::call_once(once, [] {
         namespace B = SysexUIBuilder;
         B::RegisterComponentTag("orvex_browser", [](const XmlNode&, SysexShared& ioShared, const std::string& inTitle) {
-            if (ioShared.mManager == nullptr)
-                KYV_THROW("[SYXML] orvex_browser needs a hardware manager");
-            return std::make_unique<OrvexBrowser>(inTitle, *ioShared.mManager);
+            return std::make_unique<OrvexBrowser>(inTitle, ManagerOf(ioShared, inTitle));
         });
         B::RegisterComponentTag("orvex_screen2l", MakeScreen<OrvexScreen2L>);
         B::RegisterComponentTag("orvex_browse_presets", MakeScreen<OrvexBrowsePresetsScreen>);

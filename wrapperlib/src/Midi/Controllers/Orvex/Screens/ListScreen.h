@@ -148,7 +148,8 @@ public:
             return;
         std::uint64_t target = 0;
         if (inSteps < 0)
-            target = static_cast<std::uint64_t>(-inSteps) > mSelected ? 0 : mSelected - static_cast<std::uint64_t>(-inSteps);
+            target =
+                static_cast<std::uint64_t>(-inSteps) > mSelected ? 0 : mSelected - static_cast<std::uint64_t>(-inSteps);
         else
             target = std::min<std::uint64_t>(mSelected + static_cast<std::uint64_t>(inSteps), mItems.size() - 1);
         SetSelectedIndex(target);

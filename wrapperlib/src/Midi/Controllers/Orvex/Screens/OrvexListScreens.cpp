@@ -37,8 +37,10 @@ OrvexBrowseFiltersScreen::OrvexBrowseFiltersScreen(std::string inName, OutputHWM
 {
     mShownSignal.connect([this] { UpdateScreenContent(false); });
     // Kept by the screen: a screen can go before the browser does.
-    mConnections.emplace_back(GetBrowser().mFilterSignal.connect(
-        [this](const JuceVorlakeLib::HardwareBrowserEntry& inEntry) { OnFilterNotification(inEntry.mName, inEntry.mGroup); }));
+    mConnections.emplace_back(
+        GetBrowser().mFilterSignal.connect([this](const JuceVorlakeLib::HardwareBrowserEntry& inEntry) {
+            OnFilterNotification(inEntry.mName, inEntry.mGroup);
+        }));
 }
 
 OrvexBrowseFiltersScreen::~OrvexBrowseFiltersScreen()
@@ -256,8 +258,8 @@ OrvexPlaylistView::OrvexPlaylistView(std::string inName, OutputHWManager& inMana
     {
         // The hardware tree may be built before the preset browser controller:
         // the list starts empty and is filled once the controller is there.
-        CLog::Write("controllers", kLogWarning, "OrvexPlaylistView ", mName, ": playlists not listed yet: ",
-                    error.what());
+        CLog::Write("controllers", kLogWarning, "OrvexPlaylistView ", mName,
+                    ": playlists not listed yet: ", error.what());
     }
     mShownSignal.connect([this] {
         try

@@ -31,12 +31,12 @@ public:
           mList(std::move(inTitle), [this](const OrvexFormat::Bytes& inMessage) { SendToHardware(inMessage); })
     {
         RegisterSignal<void()>("CloseRequested", &mCloseRequested);
-        RegisterSlot<void(const std::string&)>("SetScreenTitle",
-                                               JuceVorlakeLib::DeclarativeUI::SlotFunction<void(const std::string&)>(
-                                                   [this](const std::string& inTitle) {
-                                                       mList.SetTitle(inTitle);
-                                                       Display(false);
-                                                   }));
+        RegisterSlot<void(const std::string&)>(
+            "SetScreenTitle",
+            JuceVorlakeLib::DeclarativeUI::SlotFunction<void(const std::string&)>([this](const std::string& inTitle) {
+                mList.SetTitle(inTitle);
+                Display(false);
+            }));
     }
     ~OrvexListView() override
     {

@@ -51,8 +51,7 @@ std::string PartText(int inControl)
 
 // -- Two lines -----------------------------------------------------------------------------------------
 
-OrvexScreen2L::OrvexScreen2L(std::string inName, OutputHWManager& inManager)
-    : SysexScreen(std::move(inName), inManager)
+OrvexScreen2L::OrvexScreen2L(std::string inName, OutputHWManager& inManager) : SysexScreen(std::move(inName), inManager)
 {
     RegisterSlot<void(const std::string&, int)>(
         "SetLineText", SlotFunction<void(const std::string&, int)>([this](const std::string& inText, int inIndex) {
@@ -247,7 +246,8 @@ void OrvexBrowsePresetsScreen::RefreshContent()
         mLeftIcon = iconA;
         mRightIcon = iconB;
         if (!mIsHotswapSlot)
-            SetLineText(1, mSplitShortcutShown ? kSplitPrompt : (shown.mSubtype.empty() ? shown.mType : shown.mSubtype));
+            SetLineText(1,
+                        mSplitShortcutShown ? kSplitPrompt : (shown.mSubtype.empty() ? shown.mType : shown.mSubtype));
     }
     else
     {
@@ -280,8 +280,7 @@ bool OrvexBrowsePresetsScreen::HandleOwnEvent(const HardwareEvent& inEvent)
 // -- Pages of controls ----------------------------------------------------------------------------------
 
 OrvexParamControlScreen::OrvexParamControlScreen(std::string inName, OutputHWManager& inManager, int inControlCount)
-    : OrvexScreen2L(std::move(inName), inManager),
-      mActiveParams(static_cast<std::size_t>(inControlCount), 0),
+    : OrvexScreen2L(std::move(inName), inManager), mActiveParams(static_cast<std::size_t>(inControlCount), 0),
       mValueTexts(static_cast<std::size_t>(inControlCount))
 {
     RegisterSlot<void(int)>("SetActiveControl", SlotFunction<void(int)>([this](int inControl) {
@@ -563,8 +562,8 @@ void OrvexPopup::DisplayImpl()
         case kTranspose:
         {
             Line first = mLines[0];
-            first.mText = std::string(OrvexFormat::FirstLine(
-                "Part " + std::to_string(mTransposeEvent.mPart) + (mTransposeEvent.mIsTranspose ? " - Transp" : " - Oct")));
+            first.mText = std::string(OrvexFormat::FirstLine("Part " + std::to_string(mTransposeEvent.mPart) +
+                                                             (mTransposeEvent.mIsTranspose ? " - Transp" : " - Oct")));
             Line second;
             second.mText = std::string(OrvexFormat::FirstLine(mTransposeEvent.mText));
             second.mColour = GetBrowser().GetSlotColour(mTransposeEvent.mPart);
