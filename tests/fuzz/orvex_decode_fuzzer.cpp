@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
             .AddField(2, OrvexFormat::FieldValue::OfWord14(static_cast<std::uint16_t>(inSize)))
             .AddField(4, OrvexFormat::FieldValue::OfText(payload.substr(payload.size() / 2)));
         const OrvexFormat::Bytes bytes = message.Serialize();
-        const std::vector<OrvexFormat::DecodedField> back = OrvexFormat::DecodeFields(bytes.data(), bytes.size(), error);
+        const std::vector<OrvexFormat::DecodedField> back =
+            OrvexFormat::DecodeFields(bytes.data(), bytes.size(), error);
         if (!error.empty() || back.empty())
             std::abort();
     }

@@ -41,7 +41,8 @@ TEST_F(OrvexButtons, TextAndIconButtonMessages)
     EXPECT_EQ(Sent().at(0), Concat({Hex("06 00 01 00 01 01 00 02 00 00 05 00 06"), TextBytes("OK"), Hex("00")}))
         << "no icon while off";
     active.SetToggleState(true, false);
-    EXPECT_EQ(Sent().at(0), Concat({Hex("06 00 01 00 01 01 00 02 00 00 03 0F 00 05 00 06"), TextBytes("OK"), Hex("00")}));
+    EXPECT_EQ(Sent().at(0),
+              Concat({Hex("06 00 01 00 01 01 00 02 00 00 03 0F 00 05 00 06"), TextBytes("OK"), Hex("00")}));
 
     // Hidden, a button is blanked at once; shown, it is drawn again.
     RunMessageLoop(100);
@@ -61,9 +62,9 @@ TEST_F(OrvexButtons, StylesAndIconsByName)
         std::uint8_t mOff;
         std::uint8_t mOn;
     };
-    const Case cases[] = {{"", true, 10, 12},       {"", false, 1, 1},          {"folded", false, 4, 6},
-                          {"active", false, 2, 3},  {"active-tab", false, 5, 7}, {"active-tab-colored", false, 5, 6},
-                          {"on", true, 11, 11},     {"on", false, 3, 3},         {"Active", false, 1, 1}};
+    const Case cases[] = {{"", true, 10, 12},      {"", false, 1, 1},           {"folded", false, 4, 6},
+                          {"active", false, 2, 3}, {"active-tab", false, 5, 7}, {"active-tab-colored", false, 5, 6},
+                          {"on", true, 11, 11},    {"on", false, 3, 3},         {"Active", false, 1, 1}};
     for (const Case& c : cases)
     {
         const std::uint8_t style = OrvexSysexButton::StyleFromText(c.mStyle);

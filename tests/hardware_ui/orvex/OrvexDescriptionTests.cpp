@@ -47,7 +47,9 @@ TEST(OrvexDescription, BuildsAndOpensTheTypesFilter)
     ASSERT_NE(title, displays.end());
     EXPECT_EQ(*title, std::string("\x28\x00TYPES\x00\x02\x00\x02\x00", 12));
     ASSERT_GE(displays.end() - title, 3);
-    EXPECT_EQ(title[1].substr(0, 7), std::string("\x15\x00" "Bass\x00", 7));
+    EXPECT_EQ(title[1].substr(0, 7), std::string("\x15\x00"
+                                                 "Bass\x00",
+                                                 7));
 
     // The back button walks back to the presets.
     manager.OnBackButton(true);

@@ -121,9 +121,9 @@ protected:
     // Builds the components inside an Orvex browser named "B".
     std::string BuildInBrowser(const std::string& inComponents, const std::string& inActions = "")
     {
-        const std::string error = Build("<rootnode><syxcomponents><orvex_browser title='B'>" + inComponents +
-                                        "</orvex_browser></syxcomponents><actions>" + inActions +
-                                        "</actions></rootnode>");
+        const std::string error =
+            Build("<rootnode><syxcomponents><orvex_browser title='B'>" + inComponents +
+                  "</orvex_browser></syxcomponents><actions>" + inActions + "</actions></rootnode>");
         mOrvex.TakeDisplays();
         return error;
     }

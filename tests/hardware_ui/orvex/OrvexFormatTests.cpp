@@ -77,9 +77,8 @@ TEST(OrvexFormat, LinesAndPopupRecords)
               Concat({Hex("1D 00"), TextBytes("Hello"), Hex("00 01"), TextBytes("Vol"), Hex("00 02 05 00 03 00 00")}));
     record.mHasColour = true;
     record.mColour = 0xFF000000u;
-    EXPECT_EQ(OF::BuildTextMessage(record).size(), OF::BuildTextMessage(OF::TextRecord{29, "Hello", "Vol", 5, 0, false})
-                                                           .size() +
-                                                       5)
+    EXPECT_EQ(OF::BuildTextMessage(record).size(),
+              OF::BuildTextMessage(OF::TextRecord{29, "Hello", "Vol", 5, 0, false}).size() + 5)
         << "the colour field comes only with the flag";
 }
 

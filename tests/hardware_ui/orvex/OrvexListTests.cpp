@@ -106,8 +106,8 @@ TEST(OrvexList, MovingTheSelectionSendsWhatEntersTheWindow)
         list.mList.mSelectionChanged.connect(
             [&](std::uint64_t inOld, std::uint64_t inNew) { changes.emplace_back(inOld, inNew); });
         list.mList.MoveSelection(c.mSteps);
-        const std::string label = std::to_string(c.mItems) + " items, " + std::to_string(c.mFrom) + " by " +
-                                  std::to_string(c.mSteps);
+        const std::string label =
+            std::to_string(c.mItems) + " items, " + std::to_string(c.mFrom) + " by " + std::to_string(c.mSteps);
         EXPECT_EQ(list.mList.GetSelectedIndex(), c.mSelected) << label;
         EXPECT_EQ(list.TakeShapes(), c.mShapes) << label;
         EXPECT_EQ(changes.size(), c.mSelected != c.mFrom ? 1u : 0u) << label;
@@ -121,8 +121,8 @@ TEST(OrvexList, FullRefreshAndItemsAddedWhileActive)
     list.mList.SetSelectedIndex(10);
     list.mList.SetActive(true);
     list.mList.FullRefresh();
-    EXPECT_EQ(list.TakeShapes(), (std::vector<std::string>{"title", "+I7@10", "+I8@10", "+I9@10", "+I10@10",
-                                                           "+I11@10", "+I12@10", "+I13@10"}));
+    EXPECT_EQ(list.TakeShapes(), (std::vector<std::string>{"title", "+I7@10", "+I8@10", "+I9@10", "+I10@10", "+I11@10",
+                                                           "+I12@10", "+I13@10"}));
     // Past the window: nothing; inside it (a short list): the whole window again.
     list.mList.AddItem({"late", {}, std::nullopt});
     EXPECT_TRUE(list.Take().empty());
@@ -232,7 +232,7 @@ TEST_F(OrvexListScreens, EmptyFilterShowsItsMessageAndBackReturnsHome)
     Filters().UpdateScreenContent(true);
     const std::vector<ByteVec> sent = Sent();
     const ByteVec empty = Concat({Hex("0D 00"), TextBytes("No presets found"), Hex("00 01 01 00 02 01 01 01 00 03"),
-                                TextBytes("CLEAR BROWSING FILTERS"), Hex("00 04 00 00")});
+                                  TextBytes("CLEAR BROWSING FILTERS"), Hex("00 04 00 00")});
     EXPECT_EQ(OrvexBrowseFiltersScreen::EmptyFilterMessage(), empty);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), empty);
@@ -255,7 +255,8 @@ TEST_F(OrvexListScreens, MenuOfPresetActions)
     EXPECT_EQ(texts(), (std::vector<std::string>{"EDIT PRESET", "ADD PART 2", "KEYBOARD SETTINGS"}));
     EXPECT_EQ(menu.GetList().GetTitle(), "WARM PAD");
     CallSlot<void(int)>(menu, "SetIsMulti", 1);
-    EXPECT_EQ(texts(), (std::vector<std::string>{"EDIT PRESET", "REPLACE PARTS", "REMOVE PART 2", "KEYBOARD SETTINGS"}));
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{"EDIT PRESET", "REPLACE PARTS", "REMOVE PART 2", "KEYBOARD SETTINGS"}));
 
     // Each line acts on the browser.
     struct Case
