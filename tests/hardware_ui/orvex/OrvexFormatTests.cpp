@@ -122,6 +122,10 @@ TEST(OrvexFormat, DescribesRecordedLines)
         {"1\tf0 0g", false, ""},
         {"1\tf0 00 20 6b 7f 42 00 11 1a 18 00 41 00", false, ""},
     };
+    std::string huge = "1\tf0 00 20 6b 7f 42 00 11 1a 18 00";
+    for (int i = 0; i < 70000; ++i)
+        huge += " 41";
+    huge += " 00 f7";
     for (const Case& c : cases)
     {
         std::string text;
@@ -130,6 +134,10 @@ TEST(OrvexFormat, DescribesRecordedLines)
         EXPECT_EQ(text, c.mText) << c.mLine;
         EXPECT_EQ(error.empty(), c.mOk) << c.mLine << ": " << error;
     }
+    std::string text;
+    std::string error;
+    EXPECT_FALSE(OF::DescribeRecordedLine(huge, text, error));
+    EXPECT_EQ(error, "the message is longer than 65536 bytes");
 }
 
 } // namespace

@@ -219,6 +219,14 @@ std::vector<DecodedField> DecodeFields(const std::uint8_t* inBytes, std::size_t 
 {
     std::vector<DecodedField> fields;
     outError.clear();
+    // Far beyond any screen message (the display parameter holds a kilobyte);
+    // the split's memory grows with the size.
+    constexpr std::size_t kMaxMessage = 1u << 16;
+    if (inSize > kMaxMessage)
+    {
+        outError = "the message is longer than " + std::to_string(kMaxMessage) + " bytes";
+        return fields;
+    }
     std::vector<bool> failed(inSize * 129, false);
     if (inSize > 1 && !SplitFields(inBytes, inSize, 1, -1, fields, failed))
         outError = "the fields do not split (a field without its end, or numbers not rising)";
