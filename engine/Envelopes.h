@@ -132,8 +132,15 @@ public:
     // target.
     int PeekWithin(int inCount, int& outLevel) const
     {
-        if (mStage == 0 || mStage == 4 || mStage >= 6 || mLevelChanged ||
-            (mStage <= 3 ? mStage - 1 : 3) != mCache.segment)
+        if (mStage == 0 || mStage == 4 || mStage >= 6 || mLevelChanged)
+            return 0;
+        return PeekRunning(inCount, outLevel);
+    }
+    // PeekWithin for a caller that knows the envelope runs (a stage from 1
+    // to 3, or 5) without a level change to take.
+    int PeekRunning(int inCount, int& outLevel) const
+    {
+        if ((mStage <= 3 ? mStage - 1 : 3) != mCache.segment)
             return 0;
         const int64_t c = mCache.step, target = mCache.target, current = mCurrent;
         if (current <= target)

@@ -846,8 +846,10 @@ __attribute__((always_inline)) inline bool VoiceEngine::SameAttenuation(int inOp
     const int64_t a = static_cast<int64_t>(inLevelA) + mFrameOps[inOp].levelModulation;
     const int64_t b = static_cast<int64_t>(inLevelB) + mFrameOps[inOp].levelModulation;
     // (Nothing below 0, the common case: the divisions are shifts.)
+    // (Two numbers not below 0 have the same top bits when their bits past
+    // the 14 lowest agree.)
     if ((a | b | mModulationLevel) >= 0)
-        return (a >> 14) == (b >> 14) && ((mModulationLevel + a) >> 14) == ((mModulationLevel + b) >> 14);
+        return ((a ^ b) | ((mModulationLevel + a) ^ (mModulationLevel + b))) < 16384;
     return (static_cast<uint32_t>(a) >> 14) == (static_cast<uint32_t>(b) >> 14) && (a < 0) == (b < 0) &&
            (mModulationLevel + a) / 16384 == (mModulationLevel + b) / 16384;
 }
@@ -862,6 +864,7 @@ bool VoiceEngine::SteadySpan(Voice& v, int n, int (*levels)[kMaxSpan])
     const int pitch = v.pitchWithEnv;
     int ends[6];
     unsigned moves = 0;
+    // (The caller sets every level anew when this finds a change.)
     for (int k = 0; k < 6; ++k)
     {
         OperatorVoice& ov = v.op[k];
@@ -869,19 +872,16 @@ bool VoiceEngine::SteadySpan(Voice& v, int n, int (*levels)[kMaxSpan])
         if (kyv.mLevelChanged || kyv.mStage == 0 || ov.levelTarget != kyv.mOperatorLevel)
             return false;
         ends[k] = kyv.mCurrent;
-        if (kyv.mStage == 4 || kyv.mStage >= 6)
-            continue;
-        if (!(ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch) || kyv.PeekWithin(n, ends[k]) != n ||
-            !SameAttenuation(k, kyv.mCurrent, ends[k]))
-            return false;
-        moves |= 1u << k;
-    }
-    for (int k = 0; k < 6; ++k)
-    {
-        if (moves >> k & 1)
-            v.op[k].kyv.TakeSteps(ends[k]);
+        if (kyv.mStage != 4 && kyv.mStage < 6)
+        {
+            if (!(ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch) || kyv.PeekRunning(n, ends[k]) != n ||
+                !SameAttenuation(k, kyv.mCurrent, ends[k]))
+                return false;
+            moves |= 1u << k;
+        }
         levels[k][0] = ends[k];
     }
+    ForEachSlot(moves, [&](int k) { v.op[k].kyv.TakeSteps(ends[k]); });
     v.holdingEpoch = moves == 0 ? mEnvelopeEpoch : mEnvelopeEpoch - 1;
     return true;
 }

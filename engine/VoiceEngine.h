@@ -491,7 +491,8 @@ private:
     int StepClassicSpan(Voice& v, int inOp, int inCount, int* levels, int& outHoldFrom, int& outStopAt);
     // A voice whose classic envelopes (none lazy) all hold or keep their
     // attenuation through the span, in one go: it takes their steps, sets
-    // levels[k][0] and returns true, or changes nothing and returns false.
+    // levels[k][0] and returns true, or changes nothing but levels and
+    // returns false.
     bool SteadySpan(Voice& v, int inCount, int (*levels)[kMaxSpan]);
     // Whether two levels of operator inOp's envelope give the kernels the
     // same attenuation with the frame settings in force.
