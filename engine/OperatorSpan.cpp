@@ -686,8 +686,43 @@ KYV_AVX2 void MixVoiceVector(const int* left, const int* right, int n, bool dac,
         MixLane(right + t, sumR + t, live, dac);
     }
 }
+
+// The span's sums into the interleaved frames at the mix gain, eight frames
+// a step (each sample the same conversion, product and sum as one by one).
+KYV_AVX2 int AddSumsVector(const int* sumL, const int* sumR, int n, float* io)
+{
+    const __m256 gain = _mm256_set1_ps(kVoiceMix);
+    int t = 0;
+    for (; t + 8 <= n; t += 8)
+    {
+        const __m256 l =
+            _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sumL + t))), gain);
+        const __m256 r =
+            _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sumR + t))), gain);
+        // Frames t to t + 3 in the low halves, t + 4 to t + 7 in the high.
+        const __m256 lo = _mm256_unpacklo_ps(l, r), hi = _mm256_unpackhi_ps(l, r);
+        float* out = io + 2 * t;
+        _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), _mm256_permute2f128_ps(lo, hi, 0x20)));
+        _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), _mm256_permute2f128_ps(lo, hi, 0x31)));
+    }
+    return t;
+}
 #undef KYV_AVX2
 #endif
+
+void AddSums(const int* sumL, const int* sumR, int n, float* io)
+{
+    int t = 0;
+#if KYV_VECTOR_KERNEL
+    if (gVectorKernels)
+        t = AddSumsVector(sumL, sumR, n, io);
+#endif
+    for (; t < n; ++t)
+    {
+        io[2 * t] += static_cast<float>(sumL[t]) * kVoiceMix;
+        io[2 * t + 1] += static_cast<float>(sumR[t]) * kVoiceMix;
+    }
+}
 
 void MixVoice(const int* left, const int* right, int n, bool dac, int* sumL, int* sumR)
 {
@@ -1258,11 +1293,7 @@ void VoiceEngine::RenderSpan(float* io, int n)
     if (movingLanes.count > 0)
         RenderLoopLanes(movingLanes.slots, movingLanes.pans, movingLanes.count, n, finish, movingLanes.levels);
     mFrameCount += static_cast<uint32_t>(n);
-    for (int t = 0; t < n; ++t)
-    {
-        io[2 * t] += static_cast<float>(sumL[t]) * kVoiceMix;
-        io[2 * t + 1] += static_cast<float>(sumR[t]) * kVoiceMix;
-    }
+    AddSums(sumL, sumR, n, io);
 }
 
 void VoiceEngine::RenderVoiceSpanOf(Voice& v, int pan, int count, const int (*levels)[kMaxSpan], bool constant,
