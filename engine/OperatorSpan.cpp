@@ -687,6 +687,38 @@ KYV_AVX2 void MixVoiceVector(const int* left, const int* right, int n, bool dac,
     }
 }
 
+// Lane-major values (frame t of lane j at 8 t + j) as one row of n frames
+// per lane: eight frames of all lanes a step by an 8 x 8 transposition.
+template <int kRow>
+KYV_AVX2 void SplitLanes(const int* inLanes, int n, int (*outRows)[kRow])
+{
+    int t = 0;
+    for (; t + 8 <= n; t += 8)
+    {
+        __m256 r[8], u[8];
+        for (int i = 0; i < 8; ++i)
+            r[i] = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(inLanes + 8 * (t + i))));
+        for (int i = 0; i < 8; i += 4)
+        {
+            const __m256 a = _mm256_unpacklo_ps(r[i], r[i + 1]), b = _mm256_unpackhi_ps(r[i], r[i + 1]);
+            const __m256 c = _mm256_unpacklo_ps(r[i + 2], r[i + 3]), d = _mm256_unpackhi_ps(r[i + 2], r[i + 3]);
+            u[i] = _mm256_shuffle_ps(a, c, 0x44);
+            u[i + 1] = _mm256_shuffle_ps(a, c, 0xEE);
+            u[i + 2] = _mm256_shuffle_ps(b, d, 0x44);
+            u[i + 3] = _mm256_shuffle_ps(b, d, 0xEE);
+        }
+        for (int j = 0; j < 4; ++j)
+        {
+            _mm256_storeu_ps(reinterpret_cast<float*>(outRows[j] + t), _mm256_permute2f128_ps(u[j], u[j + 4], 0x20));
+            _mm256_storeu_ps(reinterpret_cast<float*>(outRows[j + 4] + t),
+                             _mm256_permute2f128_ps(u[j], u[j + 4], 0x31));
+        }
+    }
+    for (; t < n; ++t)
+        for (int j = 0; j < 8; ++j)
+            outRows[j][t] = inLanes[8 * t + j];
+}
+
 // The span's sums into the interleaved frames at the mix gain, eight frames
 // a step (each sample the same conversion, product and sum as one by one).
 KYV_AVX2 int AddSumsVector(const int* sumL, const int* sumR, int n, float* io)
@@ -1355,23 +1387,28 @@ void VoiceEngine::RenderLoopLanes(const int* inSlots, const int* inPans, int inC
     else
         RunLoopLanes<false>(l, top.wave, run.E, top.polarity, top.carrier, mGlobalFeedbackDivisor, n, nullptr, run, out,
                             heard);
+    // Each voice's input to the operators below, and what it hears of the
+    // top one when that is a carrier.
+    int inputs[8][kMaxSpan], heardRows[8][kMaxSpan];
+    SplitLanes(out, n, inputs);
+    if (top.carrier)
+        SplitLanes(heard, n, heardRows);
     for (int lane = 0; lane < inCount; ++lane)
     {
         Voice& v = mVoices[inSlots[lane]];
         v.globalFeedback[0] = l.loop[0][lane];
         v.globalFeedback[1] = l.loop[1][lane];
         ShiftInZeros(v.op[5].feedback, n);
-        int input[kMaxSpan], left[kMaxSpan], right[kMaxSpan];
+        const int* input = inputs[lane];
+        int left[kMaxSpan], right[kMaxSpan];
         std::fill_n(left, KernelFrames(n), 0);
         std::fill_n(right, KernelFrames(n), 0);
-        for (int t = 0; t < n; ++t)
-            input[t] = out[8 * t + lane];
         if (top.carrier)
         {
             const int64_t p = std::clamp(inPans[lane] + top.pan, 0, 65536);
             for (int t = 0; t < n; ++t)
             {
-                const int signal = heard[8 * t + lane];
+                const int signal = heardRows[lane][t];
                 left[t] += static_cast<int>((65536 - p) * signal / 32768);
                 right[t] += static_cast<int>(p * signal / 32768);
             }
