@@ -801,7 +801,24 @@ void VoiceEngine::RenderFrames(float* io, int n)
     int f = 0;
     while (f < n)
     {
-        const int ahead = FramesBeforeTick();
+        int ahead = FramesBeforeTick();
+        bool started = false;
+        int inUse = 0;
+        if (ahead == 0)
+        {
+            // A control tick: its control work, then the frame renders as the
+            // first of a span where the settings allow one. The increments
+            // a tick asks to check depend on no envelope step: they are
+            // checked before the steps, not after them as the frame does.
+            inUse = StartFullFrame();
+            started = true;
+            ahead = 1 + FramesBeforeTick();
+            if (mRecheckIncrements && mAmSettled && mInUseMask == mTurningSlots)
+            {
+                mRecheckIncrements = false;
+                RecheckIdleIncrements(inUse);
+            }
+        }
         bool span = ahead > 0 && mAmSettled && mInUseMask == mTurningSlots && !mRecheckIncrements;
         if (span && (mRenderedSlots & mInUseMask) != 0)
         {
@@ -810,12 +827,15 @@ void VoiceEngine::RenderFrames(float* io, int n)
         }
         if (!span)
         {
-            RenderFrame(io[2 * f], io[2 * f + 1]);
+            if (started)
+                FinishFullFrame(inUse, io[2 * f], io[2 * f + 1]);
+            else
+                RenderFrame(io[2 * f], io[2 * f + 1]);
             ++f;
             continue;
         }
         const int m = std::min({n - f, ahead, kMaxSpan});
-        RenderSpan(io + 2 * f, m);
+        RenderSpan(io + 2 * f, m, started);
         f += m;
     }
 }
@@ -1182,19 +1202,21 @@ int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMa
     return count;
 }
 
-void VoiceEngine::RenderSpan(float* io, int n)
+void VoiceEngine::RenderSpan(float* io, int n, bool inStarted)
 {
+    // (A started tick has taken its frame's clock step.)
+    const int clocked = n - (inStarted ? 1 : 0);
     if (Quiet())
     {
-        mControlClock += kControlStep * static_cast<uint32_t>(n);
+        mControlClock += kControlStep * static_cast<uint32_t>(clocked);
         mFrameCount += static_cast<uint32_t>(n);
         for (int t = 0; t < 2 * n; ++t)
             io[t] += 0.0f;
         return;
     }
     // No tick inside: the clock does not wrap, as frame-by-frame addition would not.
-    mControlClock += kControlStep * static_cast<uint32_t>(n);
-    StepSpanClocks(n);
+    mControlClock += kControlStep * static_cast<uint32_t>(clocked);
+    StepSpanClocks(clocked);
     mSpanClassic = true;
     for (int k = 0; k < 6; ++k)
         mSpanClassic = mSpanClassic && mOps[k].env.kind == kEnvClassic;

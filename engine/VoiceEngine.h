@@ -444,7 +444,15 @@ private:
                !mRecheckIncrements && mAmSettled && (mAdsrFollowers | mMsegFollowers) == 0 &&
                mPitchEnvParams.kind == kEnvClassic && !mLfo[0].mSync && !mLfo[1].mSync;
     }
-    void RenderFullFrame(float& ioLeft, float& ioRight);
+    void RenderFullFrame(float& ioLeft, float& ioRight) { FinishFullFrame(StartFullFrame(), ioLeft, ioRight); }
+    // A frame's clocks and, on a control tick, the control work (LFOs,
+    // glides, pitch modulation): everything the frame does before its
+    // amplitude modulation and envelope steps. Returns the slots in use at
+    // its start.
+    int StartFullFrame();
+    // The rest of the frame started: amplitude modulation, envelope steps,
+    // slot and increment changes, the voices' sound.
+    void FinishFullFrame(int inUse, float& ioLeft, float& ioRight);
     // Longest span rendered in one go (the stack buffers' size).
     static constexpr int kMaxSpan = 64;
     // Frames from now up to the next control tick (0 when this frame is one).
@@ -454,8 +462,9 @@ private:
     }
     // Renders inCount frames, none of them a control tick, with the frame
     // settings fixed (no allocation or increment change pending, amplitude
-    // modulation settled).
-    void RenderSpan(float* ioFrames, int inCount);
+    // modulation settled). inStarted: the first frame is a control tick
+    // whose StartFullFrame has run (its clocks and control work are done).
+    void RenderSpan(float* ioFrames, int inCount, bool inStarted = false);
     // With filters, a span renders only voices that stay rendered whatever
     // their filters give (a filter can only keep a voice sounding longer):
     // none whose envelopes move or whose running envelopes alone would not

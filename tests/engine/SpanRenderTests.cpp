@@ -240,6 +240,12 @@ TEST(SpanRender, MatchesTheFrameRenderBitForBit)
                                         Set(p, P::OpEnvIndex(op, P::kEnvKyvLevel1 + k), levels[k]);
                                     }
                                 } }},
+        // Pitch moving at every control tick (a glide and the LFO's pitch
+        // modulation): the tick's frame starts the span after it.
+        {"ticks-moving-pitch", {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0x20},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 6.0f / 7.0f); Set(p, P::kPortaPoly, 1.0f);
+                                Set(p, P::kPortaTime, 0.6f); Set(p, P::kLfo1PmDepth, 0.7f);
+                                Set(p, P::kPitchModSens, 0.9f); }},
         // A loop across operators and a filter: frame by frame inside spans.
         {"loop-and-filter", {0x01, 0x02, 0x04, 0x08, 0, 0, 0x04},
          [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.7f); opSet(p, 0, P::kOpFilter, 1.0f);
