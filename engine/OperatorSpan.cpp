@@ -521,8 +521,8 @@ void RunWithoutFeedback(OperatorRun& r, int n, bool inZeroInput, int* input, int
 }
 
 template <bool kConstant>
-void Dispatch(OperatorRun& r, bool inCarrier, int n, bool inZeroInput, int* input, int* feedback, int* left, int* right,
-              int* bus)
+__attribute__((always_inline)) inline void Dispatch(OperatorRun& r, bool inCarrier, int n, bool inZeroInput, int* input,
+                                                    int* feedback, int* left, int* right, int* bus)
 {
     // Feedback makes each frame depend on the last: frame by frame.
     if (inCarrier)
