@@ -970,7 +970,67 @@ bool VoiceEngine::SteadySpan(Voice& v, int n, int (*levels)[kMaxSpan])
     }
     ForEachSlot(moves, [&](int k) { v.op[k].kyv.TakeSteps(ends[k]); });
     v.holdingEpoch = moves == 0 ? mEnvelopeEpoch : mEnvelopeEpoch - 1;
+    if (moves != 0)
+        KeepSteadyFrames(v, moves, n);
     return true;
+}
+
+void VoiceEngine::KeepSteadyFrames(Voice& v, unsigned moves, int n)
+{
+    // (Where nothing is below 0 the kernels shift the sums by 14 bits: the
+    // levels of one attenuation are those whose sums agree past the lowest
+    // 14 bits; see SameAttenuation.)
+    int64_t frames = mModulationLevel >= 0 ? 1 << 20 : 0;
+    const int64_t ml = mModulationLevel;
+    for (int k = 0; k < 6 && frames > 0; ++k)
+    {
+        if (!(moves >> k & 1))
+            continue;
+        const KyvAmpEnv& kyv = v.op[k].kyv;
+        const int64_t lm = mFrameOps[k].levelModulation;
+        const int64_t current = kyv.mCurrent, a = current + lm;
+        int64_t step = 0, low = 0, high = -1;
+        if (a < 0 || !kyv.RunRange(step, low, high) || step > (1 << 24) || step < -(1 << 24))
+        {
+            frames = 0;
+            break;
+        }
+        const int64_t carrierLow = a & ~int64_t{16383}, modulatorLow = ((ml + a) & ~int64_t{16383}) - ml;
+        low = std::max(low, std::max(carrierLow, modulatorLow) - lm);
+        high = std::min(high, std::min(carrierLow, modulatorLow) + 16383 - lm);
+        frames = std::min(frames, step > 0 ? (high - current) / step : (current - low) / -step);
+        v.steadyStep[k] = static_cast<int>(step);
+    }
+    v.steadyFrames = static_cast<int>(std::max<int64_t>(frames, 0));
+    v.steadyMoves = moves;
+    v.steadyFrom = mFrameCount + static_cast<uint32_t>(n);
+    v.steadyEpoch = mEnvelopeEpoch;
+    v.steadyStamp = mFrameOpsStamp;
+    v.steadyPitch = v.pitchWithEnv;
+}
+
+int VoiceEngine::TakeSteadyFrames(Voice& v, int n, int count, int (*levels)[kMaxSpan])
+{
+    // Nothing has touched the voice's envelopes since: no frame rendered
+    // between (the frame count), no note, level or envelope setting (the
+    // epoch), the same frame settings and pitch.
+    if (v.steadyFrom != mFrameCount || count != n || v.steadyEpoch != mEnvelopeEpoch ||
+        v.steadyStamp != mFrameOpsStamp || v.steadyPitch != v.pitchWithEnv || !mSpanClassic || mOperatorFramesStale)
+        return kSteadyUnknown;
+    if (v.steadyFrames < n)
+        return kSteadyEnds;
+    const unsigned moves = v.steadyMoves;
+    for (int k = 0; k < 6; ++k)
+    {
+        KyvAmpEnv& kyv = v.op[k].kyv;
+        if (moves >> k & 1)
+            kyv.TakeSteps(kyv.mCurrent + n * v.steadyStep[k]);
+        levels[k][0] = kyv.mCurrent;
+    }
+    v.holdingEpoch = mEnvelopeEpoch - 1;
+    v.steadyFrames -= n;
+    v.steadyFrom += static_cast<uint32_t>(n);
+    return kSteadyTaken;
 }
 
 // (Inlined: it runs for every moving operator of every voice each span.)
@@ -1091,6 +1151,12 @@ void VoiceEngine::ForEachLazySlot()
 int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMaxSpan], bool& outStops, bool& outSteady)
 {
     outSteady = false;
+    const int kept = TakeSteadyFrames(v, n, count, levels);
+    if (kept == kSteadyTaken)
+    {
+        outSteady = true;
+        return count;
+    }
     bool classic = mSpanClassic;
     for (int k = 0; k < 6; ++k)
         classic = classic && v.op[k].levelSmoothed == v.op[k].levelTarget;
@@ -1130,7 +1196,9 @@ int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMa
     }
     // (With every operator running the voice must stay rendered, as it may
     // not when every carrier is bypassed: the steps below find it stopping.)
-    if (lazy == 0 && count == n && mRenderedWhileAllRun && SteadySpan(v, n, levels))
+    // (Where the kept frames end inside the span, some attenuation changes
+    // in it: the one-pass look ahead would find so.)
+    if (kept != kSteadyEnds && lazy == 0 && count == n && mRenderedWhileAllRun && SteadySpan(v, n, levels))
     {
         outSteady = true;
         return count;

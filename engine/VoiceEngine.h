@@ -180,6 +180,15 @@ struct Voice
     // envelopes that run are the same, and so is the answer.
     uint32_t renderedEpoch = 0xFFFFFFFFu;
     uint32_t renderedStamp = 0xFFFFFFFFu;
+    // While every envelope holds or runs on in one attenuation (see
+    // VoiceEngine::SteadySpan): for how many more frames they do from frame
+    // steadyFrom on, with the envelope epoch, frame settings and pitch they
+    // were found with, and the moving operators' steps.
+    int steadyFrames = 0;
+    uint32_t steadyFrom = 0, steadyEpoch = 0, steadyStamp = 0;
+    int steadyPitch = 0;
+    unsigned steadyMoves = 0;
+    int steadyStep[6] = {};
 
     EnvState& PitchEnv(int inKind)
     {
@@ -506,6 +515,19 @@ private:
     // Whether two levels of operator inOp's envelope give the kernels the
     // same attenuation with the frame settings in force.
     bool SameAttenuation(int inOp, int inLevelA, int inLevelB) const;
+    // After a steady span of inCount frames: for how many frames the moving
+    // operators (bits) of v keep their runs and attenuations from its end,
+    // kept with v.
+    void KeepSteadyFrames(Voice& v, unsigned inMoves, int inCount);
+    // The span the kept frames cover, in one go (kSteadyTaken); or they end
+    // inside it (kSteadyEnds) or say nothing of it (kSteadyUnknown).
+    enum SteadyFramesFound
+    {
+        kSteadyTaken,
+        kSteadyEnds,
+        kSteadyUnknown
+    };
+    int TakeSteadyFrames(Voice& v, int inCount, int inRendered, int (*levels)[kMaxSpan]);
     // Renders one voice over inCount frames, each operator over the span;
     // levels[k] holds operator k's envelope level for each frame, or for
     // the first only when inConstant. kSkips: some operator is unheard;
