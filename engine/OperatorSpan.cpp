@@ -1019,12 +1019,14 @@ int VoiceEngine::TakeSteadyFrames(Voice& v, int n, int count, int (*levels)[kMax
         return kSteadyUnknown;
     if (v.steadyFrames < n)
         return kSteadyEnds;
+    // (The steps that kept the frames set each moving envelope's target:
+    // only the levels move.)
     const unsigned moves = v.steadyMoves;
     for (int k = 0; k < 6; ++k)
     {
         KyvAmpEnv& kyv = v.op[k].kyv;
         if (moves >> k & 1)
-            kyv.TakeSteps(kyv.mCurrent + n * v.steadyStep[k]);
+            kyv.mCurrent += n * v.steadyStep[k];
         levels[k][0] = kyv.mCurrent;
     }
     v.holdingEpoch = mEnvelopeEpoch - 1;
@@ -1148,15 +1150,10 @@ void VoiceEngine::ForEachLazySlot()
     ForEachSlot(mLazySlots, [&](int i) { SettleEnvelopes(mVoices[i], 0x3F); });
 }
 
-int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMaxSpan], bool& outStops, bool& outSteady)
+int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMaxSpan], bool& outStops, bool& outSteady,
+                                   int kept)
 {
     outSteady = false;
-    const int kept = TakeSteadyFrames(v, n, count, levels);
-    if (kept == kSteadyTaken)
-    {
-        outSteady = true;
-        return count;
-    }
     bool classic = mSpanClassic;
     for (int k = 0; k < 6; ++k)
         classic = classic && v.op[k].levelSmoothed == v.op[k].levelTarget;
@@ -1359,7 +1356,11 @@ void VoiceEngine::RenderSpan(float* io, int n, bool inStarted)
             // A voice whose attenuations all stay through the span renders
             // as a holding one.
             bool steady = false;
-            count = StepSpanEnvelopes(v, n, count, levels, stops, steady);
+            const int kept = TakeSteadyFrames(v, n, count, levels);
+            if (kept == kSteadyTaken)
+                steady = true;
+            else
+                count = StepSpanEnvelopes(v, n, count, levels, stops, steady, kept);
             moving = !steady;
         }
         if (count == 0)

@@ -493,8 +493,9 @@ private:
     // outSteady: every operator's attenuation stays the same all span (the
     // voice renders as a holding one from levels[k][0]; the other levels
     // may not be set).
+    // inKept: what TakeSteadyFrames found (not kSteadyTaken).
     int StepSpanEnvelopes(Voice& v, int inCount, int inRendered, int (*levels)[kMaxSpan], bool& outStops,
-                          bool& outSteady);
+                          bool& outSteady, int inKept);
     // What StepClassicSpan found: the attenuation moves (levels set for
     // every frame), or it stays (levels set, or levels[0] only).
     enum SpanLevels
