@@ -316,9 +316,9 @@ void PresetBrowserController::EnterSelected(int inMode, bool inApplyFilter)
     if (node.selectedIndex < 0 || node.selectedIndex >= count)
         node.selectedIndex = 0;
     const std::size_t chosenIndex =
-        node.listsFilterEntries ? 0
-                                : static_cast<std::size_t>(std::clamp(node.selectedIndex, 0,
-                                                                      static_cast<int>(node.children.size()) - 1));
+        node.listsFilterEntries
+            ? 0
+            : static_cast<std::size_t>(std::clamp(node.selectedIndex, 0, static_cast<int>(node.children.size()) - 1));
     BrowseNode& chosen = *node.children[chosenIndex];
     if (mSubtypeLeafSelectsType && chosen.kind == Presets)
     {
@@ -333,8 +333,9 @@ void PresetBrowserController::EnterSelected(int inMode, bool inApplyFilter)
         }
         return;
     }
+    // A list without entries (a type without subtypes) names its leaf after itself.
     if (node.listsFilterEntries)
-        chosen.name = entry;
+        chosen.name = entry.empty() ? node.name : entry;
     mCurrentNode = &chosen;
     if (chosen.children.empty())
     {
@@ -548,10 +549,10 @@ void PresetBrowserController::SetCurrentFilterCategory(int inKind)
                     ": Subvisitable not found - ", inKind);
         return;
     }
-    mRootNode.selectedIndex = static_cast<int>(
-        std::find_if(mRootNode.children.begin(), mRootNode.children.end(),
-                     [node](const auto& inChild) { return inChild.get() == node; }) -
-        mRootNode.children.begin());
+    mRootNode.selectedIndex =
+        static_cast<int>(std::find_if(mRootNode.children.begin(), mRootNode.children.end(),
+                                      [node](const auto& inChild) { return inChild.get() == node; }) -
+                         mRootNode.children.begin());
     mCurrentNode = node;
     node->selectedIndex = 0;
     node->showBack = false;
@@ -571,8 +572,8 @@ bool PresetBrowserController::SelectTypeButton(int inPrevious, int inType)
 {
     const int button = inType == inPrevious ? 0 : inType;
     ResetFilters(false);
-    static const char* const kTypes[] = {"", "Piano", "Electric Piano", "Organ", "Pad", "Bass", "Lead", "Sequence",
-                                         "Keys"};
+    static const char* const kTypes[] = {"",     "Piano", "Electric Piano", "Organ", "Pad",
+                                         "Bass", "Lead",  "Sequence",       "Keys"};
     if (button >= 1 && button <= 8)
         mTypesFilter.SetSelectedNames({kTypes[button]}, false);
     else if (button == 9)

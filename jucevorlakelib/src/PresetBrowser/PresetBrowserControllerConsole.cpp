@@ -102,8 +102,8 @@ void PresetBrowserController::QueryPresetFilePaths(const std::string& inName, co
     });
 }
 
-void PresetBrowserController::QueryPresetNames(const std::string& inPrefix, const std::string& inPack,
-                                               int inInstrument, std::vector<std::string>& outNames)
+void PresetBrowserController::QueryPresetNames(const std::string& inPrefix, const std::string& inPack, int inInstrument,
+                                               std::vector<std::string>& outNames)
 {
     outNames.clear();
     PresetBrowserModel* model = GetUsableModel();
@@ -125,8 +125,8 @@ void PresetBrowserController::QueryPresetNames(const std::string& inPrefix, cons
     outNames = Collect(model->GetDatabase(), sql, values);
 }
 
-void PresetBrowserController::QueryPackNames(const std::string& inPrefix, const std::string& inPreset,
-                                             int inInstrument, std::vector<std::string>& outNames)
+void PresetBrowserController::QueryPackNames(const std::string& inPrefix, const std::string& inPreset, int inInstrument,
+                                             std::vector<std::string>& outNames)
 {
     outNames.clear();
     PresetBrowserModel* model = GetUsableModel();

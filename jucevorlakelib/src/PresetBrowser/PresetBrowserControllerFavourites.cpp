@@ -275,8 +275,9 @@ PresetDataId PresetBrowserController::PrepareSaveInfo(SaveRequest& ioRequest)
     }
     if (id.mName.empty() || id.mPack.empty())
     {
-        CLog::Write(kPresetCategory, kLogNotice, "can t save preset with no name or bank or type, use save as instead p b t ",
-                    id.mName, " ", id.mPack, " ", id.mType);
+        CLog::Write(kPresetCategory, kLogNotice,
+                    "can t save preset with no name or bank or type, use save as instead p b t ", id.mName, " ",
+                    id.mPack, " ", id.mType);
         ioRequest.mSaveAsRequired = true;
     }
     return id;
@@ -470,8 +471,8 @@ void PresetBrowserController::timerCallback(int inTimerId)
     }
     catch (const std::exception& error)
     {
-        CLog::Write("database", kLogError, "Exception caught in PresetBrowserController::timerCallback: ",
-                    error.what());
+        CLog::Write("database", kLogError,
+                    "Exception caught in PresetBrowserController::timerCallback: ", error.what());
     }
     catch (...)
     {
@@ -493,9 +494,9 @@ void PresetBrowserController::SendPresetToHardware(const PresetDataId& inId)
     {
         PresetData preset;
         preset.mId = inId;
-        display->ShowPreset(preset, false, mPresetManager != nullptr &&
-                                               RelativeIdentityPath(mPresetManager->GetCurrentPreset().mId) ==
-                                                   RelativeIdentityPath(inId));
+        display->ShowPreset(preset, false,
+                            mPresetManager != nullptr && RelativeIdentityPath(mPresetManager->GetCurrentPreset().mId) ==
+                                                             RelativeIdentityPath(inId));
     }
 }
 

@@ -310,10 +310,10 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inRecord, 
     if (bankChanged && keys.mPack <= 0)
         keys.mPack = model->GetOrAddPack(id.mPack, id.mFactory);
     keys.mVariation = std::atoi(inRecord.mVariationKey.c_str());
-    keys.mPart1Variation =
-        model->GetOrAddVariation(id.mInstrumentPart1VariationIdx, static_cast<std::uint32_t>(id.mInstrumentPart1), false);
-    keys.mPart2Variation =
-        model->GetOrAddVariation(id.mInstrumentPart2VariationIdx, static_cast<std::uint32_t>(id.mInstrumentPart2), false);
+    keys.mPart1Variation = model->GetOrAddVariation(id.mInstrumentPart1VariationIdx,
+                                                    static_cast<std::uint32_t>(id.mInstrumentPart1), false);
+    keys.mPart2Variation = model->GetOrAddVariation(id.mInstrumentPart2VariationIdx,
+                                                    static_cast<std::uint32_t>(id.mInstrumentPart2), false);
     model->UpdatePresetRow(key, keys, id, generic, stamp, id.mPlaylistPreset != 0, writeComment, selectedRows <= 1,
                            false);
     if (clearArtist)
@@ -511,7 +511,8 @@ bool PresetBrowserController::RenamePackFiles(const std::string& inOldName, cons
     {
         const fs::path oldPath = PresetPathFromUtf8(row.mPath);
         const fs::path users =
-            root / PresetPathFromUtf8(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(row.mInstrument), true)) /
+            root /
+            PresetPathFromUtf8(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(row.mInstrument), true)) /
             "User";
         const auto newFolder = SafeJoinUnder(users, inNewName);
         if (!newFolder)
