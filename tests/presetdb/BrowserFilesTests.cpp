@@ -290,8 +290,7 @@ TEST_F(PresetTreeTest, CopyToBankListsUserBanksAndChecksNewNames)
 
     RunResult run = Tool({"copy-to-bank", "Mine", source.string()});
     ASSERT_EQ(run.mExitCode, 0) << run.mErr;
-    EXPECT_EQ(Lines(run.mOut),
-              (std::vector<std::string>{"item Copy To Bank\tMine", "item Copy To Bank\t+ New Bank"}));
+    EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"item Copy To Bank\tMine", "item Copy To Bank\t+ New Bank"}));
     EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "User" / "Mine" / "Glass"));
 
     struct Case

@@ -184,6 +184,7 @@ void PresetBrowserController::Initialize(bool /*inFirst*/, bool inBackground, bo
     }
 
     InitFilterControllers();
+    BuildBrowseTree();
 }
 
 void PresetBrowserController::InitFilterControllers()
