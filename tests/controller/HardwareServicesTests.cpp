@@ -310,10 +310,11 @@ TEST_F(HardwareServicesTest, HardwareBrowsingWaitsForThePresetListAndValidatesOn
         mController->HwValidatePreset(false);
         return mBrowser->mCalls;
     };
-    EXPECT_EQ(pressAndRelease(), std::vector<std::string>{"validate "});
+    const std::string validated = "validate " + mBrowser->GetSelectedPresetInfo().mName;
+    EXPECT_EQ(pressAndRelease(), std::vector<std::string>{validated});
     mController->SkipNextValidation();
     EXPECT_TRUE(pressAndRelease().empty());
-    EXPECT_EQ(pressAndRelease(), std::vector<std::string>{"validate "});
+    EXPECT_EQ(pressAndRelease(), std::vector<std::string>{validated});
 
     // The part being edited already plays the browsed preset: the hardware goes back to it.
     auto& parts = mController->GetPresetManager()->GetCurrentPresetForEdit().mSlotIds;

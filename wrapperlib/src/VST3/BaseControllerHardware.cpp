@@ -206,6 +206,15 @@ bool BaseController::SetBrowseType(int inType)
     return SetParamValue(kSourceInternal, *lock, ParamValue(inType == 2 ? 1.0f : 0.0f));
 }
 
+PresetBrowserController& BaseController::BrowsableBrowser()
+{
+    // The filter lists and the results follow the database once it is
+    // populated; without an open editor nothing else refreshes them.
+    PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
+    browser.WaitForPopulateTask();
+    return browser;
+}
+
 void BaseController::HwBrowseFilter(int inStep, bool /*inWrap*/)
 {
     if (!mPresetManager)
@@ -214,7 +223,7 @@ void BaseController::HwBrowseFilter(int inStep, bool /*inWrap*/)
         if (inStep == 0)
             return;
         // One entry per call: the hardware's encoder sends one step at a time.
-        PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
+        PresetBrowserController& browser = BrowsableBrowser();
         const auto display = browser.BrowseStep({inStep, 0.f}, true);
         browser.SendBrowseDisplay(display);
         RequestBrowserView();
@@ -242,7 +251,7 @@ void BaseController::HwValidateFilter(bool inPressed)
     RunWhenPresetsPopulated([this, inPressed] {
         if (HoldBrowsingButton(inPressed))
             return;
-        PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
+        PresetBrowserController& browser = BrowsableBrowser();
         const auto display = browser.BrowseEnter(true);
         browser.SendBrowseDisplay(display);
         if (mOutputHWManager)
@@ -257,7 +266,7 @@ void BaseController::HwBrowsePreset(int inStep)
     RunWhenPresetsPopulated([this, inStep] {
         if (inStep == 0)
             return;
-        PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
+        PresetBrowserController& browser = BrowsableBrowser();
         const JuceVorlakeLib::PresetDataId browsed = browser.SelectByStep({inStep, 0.f});
         if (!browsed.mName.empty())
         {

@@ -501,6 +501,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
             if (!pressed)
                 return;
             browser->Record(what);
+            browser->WaitForPopulateTask();
             // The category button puts the hardware into the navigation tree, back climbs it.
             if (what == "category-button")
                 browser->StartBrowsing();
