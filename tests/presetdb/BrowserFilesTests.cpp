@@ -7,6 +7,7 @@
 #include "presetdb_support.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -465,4 +466,69 @@ TEST_F(PresetTreeTest, TheTimerFollowsAnotherInstancesWrites)
     EXPECT_EQ(controller.GetFilterByName("Types")->GetEntries(), (std::vector<std::string>{"Bass", "Pad"}));
 }
 
+} // namespace
+
+namespace
+{
+using Vorlake::JuceVorlakeLib::BasicPresetManager;
+
+TEST_F(PresetTreeTest, SteppingWrapsOnlyWhenAskedAndAnUnknownPathClearsTheSelection)
+{
+    Write(false, "Mine", "A one");
+    Write(false, "Mine", "B two");
+    Write(false, "Mine", "C three");
+    Populate();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    controller.InitFilterControllers();
+    controller.RefreshPresetList(true, false);
+    PresetBrowserModel& model = *controller.GetModel();
+    ASSERT_EQ(model.GetResults().size(), 3u);
+    // Nothing current: a fresh start at the first row.
+    EXPECT_EQ(controller.StepToNextPreset(false), 0);
+    EXPECT_EQ(controller.StepToNextPreset(false), 1);
+    EXPECT_EQ(controller.StepToNextPreset(false), 2);
+    EXPECT_EQ(controller.StepToNextPreset(false), -1) << "the last row without wrap";
+    EXPECT_EQ(model.GetCurrentRow(), 2);
+    EXPECT_EQ(controller.StepToNextPreset(true), 0);
+    EXPECT_EQ(controller.StepToPreviousPreset(true), 2);
+
+    EXPECT_TRUE(controller.SelectResultByPath(model.GetResults()[1].mPath));
+    EXPECT_EQ(model.GetCurrentRow(), 1);
+    EXPECT_FALSE(controller.SelectResultByPath((mFolder / "nowhere").string()));
+    EXPECT_TRUE(model.GetCurrentPath().empty());
+}
+
+TEST_F(PresetTreeTest, AFactoryPresetIsSavedAsAndOverwrittenOnlyInSoundDesign)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    BasicPresetManager& manager = *BasicPresetManager::GetInstance();
+    PresetBrowserController controller(File().string(), &manager, {"KYV V"});
+    PresetDataId& current = manager.GetCurrentPresetForEdit().mId;
+    const PresetDataId saved = current;
+    current = PresetDataId("Factory", "Glass", "Pad", "Ann");
+    current.mInstrumentId = 25;
+    current.mFactory = true;
+
+    PresetBrowserController::SaveRequest request;
+    EXPECT_EQ(controller.PrepareSaveInfo(request).mName, "Glass");
+    EXPECT_TRUE(request.mSaveAsRequired);
+    EXPECT_FALSE(controller.CanOverwriteCurrentPreset());
+    EXPECT_FALSE(controller.IsOverwriteAllowed());
+    manager.SetSoundDesignMode(1);
+    request = {};
+    controller.PrepareSaveInfo(request);
+    EXPECT_FALSE(request.mSaveAsRequired);
+    EXPECT_TRUE(controller.CanOverwriteCurrentPreset());
+    manager.SetSoundDesignMode(0);
+
+    // A user preset without a bank also needs a save as.
+    current.mFactory = false;
+    current.mPack.clear();
+    request = {};
+    controller.PrepareSaveInfo(request);
+    EXPECT_TRUE(request.mSaveAsRequired);
+    EXPECT_TRUE(controller.CanOverwriteCurrentPreset());
+    current = saved;
+}
 } // namespace

@@ -524,11 +524,6 @@ public:
     int CheckPartSwitch() const { return mPartSwitchRefusal; }
     void SelectPart(int inPart);
     void OnSlotApplied(std::uint32_t inSlot);
-    std::string StepFilter(int inStep, bool inWrap);
-    void ValidateFilter();
-    void StepPreset(int inStep);
-    void SelectBrowsedPreset(const PresetDataId& inId);
-    void ValidateBrowsedPreset();
 
     std::vector<std::string> mCalls;
     bool mCategoriesEnabled = false;
@@ -547,8 +542,6 @@ public:
     std::int64_t mSelectionKey = 0;
     std::uint32_t mCapabilityFlags = 0;
     std::string mHardwareControllerName;
-    std::string mFilterDescription;
-    bool mLoadWhileBrowsing = false;
     bool mValidatePressed = false;
     int mCurrentPart = 0;
     int mBackgroundStatus = 0;
