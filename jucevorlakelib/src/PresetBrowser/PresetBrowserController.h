@@ -6,8 +6,8 @@
 //
 // The database rows that saving and import write, and the bank operations of
 // the bank filters' menu, are rows of the database: without a usable database
-// there are none. Operations that are not complete yet (hardware browsing,
-// playlist selection) record what they are asked, in mCalls.
+// there are none. Operations that are not complete yet (playlist selection,
+// parts) record what they are asked, in mCalls.
 #pragma once
 
 #include "Preset/IPresetBrowserDatabase.h"
