@@ -228,9 +228,9 @@ public:
     bool HasOtherActiveFilters() { return HasActiveFiltersBesidesTypes(); }
     // The search text and the selected names of every filter cleared (no refresh).
     void ClearAllFilters();
-    // The result of that path becomes current (true); without one the current
-    // result is cleared (false).
-    bool SelectResultByPath(const std::string& inPath);
+    // SelectResultByPath (PresetBrowserControllerFavourites.cpp): the result of
+    // that path becomes current (true); without one the current result is
+    // cleared (false).
     // The pending browse step and the current result dropped, the views told.
     void ResetBrowsing();
     // The list mode: the browse scope of the results (1 liked, 2 a tag: the

@@ -22,23 +22,6 @@ void PresetBrowserController::ClearAllFilters()
         mBrowser->ClearSearchAndChips();
 }
 
-bool PresetBrowserController::SelectResultByPath(const std::string& inPath)
-{
-    if (mModel == nullptr)
-        return false;
-    const std::vector<ResultEntry>& results = mModel->GetResults();
-    for (std::size_t row = 0; row < results.size() && !inPath.empty(); ++row)
-        if (results[row].mPath == inPath)
-        {
-            // Copied first: the entry is an element of the list the model keeps.
-            const PresetDataId id = results[row].mId;
-            mModel->SetCurrentPreset(id, inPath, static_cast<int>(row));
-            return mModel->GetCurrentPath() == inPath;
-        }
-    mModel->ClearCurrentPreset();
-    return false;
-}
-
 void PresetBrowserController::ResetBrowsing()
 {
     mStepRemainder = 0.f;
