@@ -39,6 +39,10 @@ protected:
     void SetUp() override
     {
         CopiedBundleTest::SetUp();
+        // The browsing of a controller without a screen of its own: the
+        // full-screen keyboard's screen tree (its description file) takes
+        // these steps into its own states instead.
+        fs::remove(mBundle / "Contents" / "Resources" / "controllers" / "browser" / "Orvex-generated.xml");
         std::ofstream(mBundle / "Contents" / "Resources" / "log.conf")
             << "LogInRelease 1\nExtendedFilename 0\nOutputFile " << Log().string()
             << "\ncontrollers info\npreset info\n";
