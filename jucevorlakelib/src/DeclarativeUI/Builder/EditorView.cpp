@@ -229,10 +229,12 @@ void ViewComp::SetUpOpenGL()
                 false);
             asked = true;
         }
+        // Short turns: the answer comes within milliseconds of the render
+        // thread starting, and every editor open waits for it.
         if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
         else
-            juce::Thread::sleep(10);
+            juce::Thread::sleep(1);
     }
     const std::string version = check->mDone.load() ? check->mVersion : std::string();
     if (version.empty())
