@@ -69,8 +69,7 @@ TEST_F(GuiXmlCacheTest, ABrokenFileIsReportedEachTimeAndNotKept)
         EXPECT_NE(mBuilder->GetLastError().find("broken.xml"), std::string::npos) << mBuilder->GetLastError();
         NewRoot();
     }
-    Write("broken.xml",
-          R"(<rootnode><components><probe title="X" x="0" y="0" w="5" h="5"/></components></rootnode>)");
+    Write("broken.xml", R"(<rootnode><components><probe title="X" x="0" y="0" w="5" h="5"/></components></rootnode>)");
     mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
     ASSERT_TRUE(mBuilder->BuildUI(path, {}, {}, true, nullptr)) << mBuilder->GetLastError();
     EXPECT_NE(mBuilder->FindComponent("X"), nullptr);
