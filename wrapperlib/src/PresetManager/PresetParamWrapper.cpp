@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 namespace Vorlake::WrapperLib
 {
@@ -98,30 +99,50 @@ bool CaptureFloat(const ParamDescriptor& inDescriptor, const ParamValue& inValue
 }
 
 // Moves ioAt forward to the first entry not below inKey; true when it is inKey.
-template <typename Map>
-bool SeekKey(Map& inMap, typename Map::iterator& ioAt, const std::string& inKey)
+template <typename Iterator>
+bool SeekKey(Iterator& ioAt, Iterator inEnd, const std::string& inKey)
 {
-    for (; ioAt != inMap.end(); ++ioAt)
+    for (; ioAt != inEnd; ++ioAt)
         if (const int order = ioAt->first.compare(inKey); order >= 0)
             return order == 0;
     return false;
 }
 
-// Brings inKey of the map to inValue (inKeep) or takes it out, ioAt walking
-// the map in key order.
-template <typename Map, typename Value>
-void StoreAt(Map& ioMap, typename Map::iterator& ioAt, const std::string& inKey, bool inKeep, const Value& inValue)
+// Whether a capture would store what the preset holds already: floats bit for
+// bit, so a -0 or a NaN read back stays what it was.
+bool SameStored(float inA, float inB)
 {
-    const bool found = SeekKey(ioMap, ioAt, inKey);
+    return std::memcmp(&inA, &inB, sizeof inA) == 0;
+}
+bool SameStored(const std::string& inA, const std::string& inB)
+{
+    return inA == inB;
+}
+
+// Brings inKey of the table to inValue (inKeep) or takes it out, ioAt walking
+// the table in key order. A key that already holds the value is left alone, so
+// a capture that matches the preset it starts from keeps sharing its table.
+template <typename Table, typename Value>
+void StoreAt(Table& ioTable, typename Table::const_iterator& ioAt, const std::string& inKey, bool inKeep,
+             const Value& inValue)
+{
+    const typename Table::map_type& read = ioTable.Read();
+    const bool found = SeekKey(ioAt, read.end(), inKey);
+    if (found ? inKeep && SameStored(ioAt->second, inValue) : !inKeep)
+        return;
+    typename Table::map_type& own = ioTable.Write();
+    // The walk goes on in the own table: the same position, or found again by
+    // key when the shared table was copied.
+    auto at = &own == &read ? own.erase(ioAt, ioAt) : own.lower_bound(inKey);
     if (!inKeep)
-    {
-        if (found)
-            ioAt = ioMap.erase(ioAt);
-    }
+        ioAt = own.erase(at);
     else if (found)
-        ioAt->second = inValue;
+    {
+        at->second = inValue;
+        ioAt = at;
+    }
     else
-        ioAt = ioMap.emplace_hint(ioAt, inKey, inValue);
+        ioAt = own.emplace_hint(at, inKey, inValue);
 }
 
 } // namespace
@@ -355,8 +376,8 @@ void PresetParamWrapper::ReadPartValues(PresetData& ioPreset, std::uint32_t inPa
         return IPresetParamWrapper::ReadPartValues(ioPreset, inPart);
     // The steps come sorted by key as the maps are: each map is walked once,
     // and a key a step adds goes in just before the walk's position.
-    auto value = ioPreset.mValues.begin();
-    auto data = ioPreset.mData.begin();
+    auto value = ioPreset.mValues.Read().begin();
+    auto data = ioPreset.mData.Read().begin();
     std::string text;
     for (const ReadStep& step : ReadPlanOf(inPart).mSteps)
     {
@@ -392,14 +413,24 @@ void PresetParamWrapper::BeforeApply(PresetData& ioPreset, std::uint32_t inParam
 void PresetParamWrapper::ConvertStoredValue(PresetData& ioPreset, const ParamDescriptor& inDescriptor,
                                             const std::string& inKey, std::uint32_t inSlot)
 {
-    const auto stored = ioPreset.mValues.find(inKey);
+    const auto stored = std::as_const(ioPreset.mValues).find(inKey);
     if (stored == ioPreset.mValues.end() || inDescriptor.mVersionedMappings.empty())
         return;
-    float& value = stored->second;
+    // Converted aside: a value that comes out unchanged leaves a shared table shared.
+    float value = stored->second;
+    ConvertVersionedValue(ioPreset, inDescriptor, inSlot, value);
+    if (!SameStored(value, stored->second))
+        ioPreset.mValues[inKey] = value;
+}
+
+void PresetParamWrapper::ConvertVersionedValue(const PresetData& inPreset, const ParamDescriptor& inDescriptor,
+                                               std::uint32_t inSlot, float& ioValue)
+{
+    float& value = ioValue;
     if ((inDescriptor.mFlags & kFlagNeverStored) != 0)
         value = inDescriptor.mResetValueNorm;
 
-    const Version presetVersion = ioPreset.GetSlotVersionNumber(inSlot);
+    const Version presetVersion = inPreset.GetSlotVersionNumber(inSlot);
     const VersionedDescriptor* applying = nullptr;
     for (const VersionedDescriptor& entry : inDescriptor.mVersionedMappings)
     {
@@ -409,7 +440,7 @@ void PresetParamWrapper::ConvertStoredValue(PresetData& ioPreset, const ParamDes
     }
     if (applying == nullptr)
     {
-        CLog::Write("preset", kLogError, "Preset [", ioPreset.mId.mName, "] was saved with version '",
+        CLog::Write("preset", kLogError, "Preset [", inPreset.mId.mName, "] was saved with version '",
                     presetVersion.mMajor, ".", presetVersion.mMinor, ".", presetVersion.mPatch,
                     "', which is not found in versionned descriptor for param ", inDescriptor.mName);
         return;
@@ -431,7 +462,7 @@ void PresetParamWrapper::ConvertStoredValue(PresetData& ioPreset, const ParamDes
                 last == 0 ? 0.f : static_cast<float>(found - currentList->mNames.begin()) / static_cast<float>(last);
             return;
         }
-        CLog::Write("preset", kLogError, "This preset [", ioPreset.mId.mName, "] Had value [", itemText,
+        CLog::Write("preset", kLogError, "This preset [", inPreset.mId.mName, "] Had value [", itemText,
                     "] for parameter [", inDescriptor.mName, "] which does not exist anymore.");
         value = inDescriptor.mDefaultValue.GetFloat();
         return;

@@ -71,6 +71,9 @@ public:
     // Brings the stored value of one descriptor to the current description.
     static void ConvertStoredValue(PresetData& ioPreset, const ParamDescriptor& inDescriptor, const std::string& inKey,
                                    std::uint32_t inSlot);
+    // The conversion itself, on a value of the preset's part inSlot.
+    static void ConvertVersionedValue(const PresetData& inPreset, const ParamDescriptor& inDescriptor,
+                                      std::uint32_t inSlot, float& ioValue);
 
 protected:
     void ReadPartValues(PresetData& ioPreset, std::uint32_t inPart) override;
