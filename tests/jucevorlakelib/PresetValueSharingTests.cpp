@@ -50,7 +50,10 @@ TEST(PresetValueSharingTest, AChangeToOneCopyNeverShowsInAnother)
         {"emplace", [](PresetData& p) { p.mValues.emplace("Alpha", 2.f); }},
         {"insert_or_assign", [](PresetData& p) { p.mValues.insert_or_assign("Param 7 with a long key", 3.f); }},
         {"clear", [](PresetData& p) { p.mValues.clear(); }},
-        {"assign map", [](PresetData& p) { p.mValues = PresetData::ValueMap{{"Only", 1.f}}; }},
+        {"assign map",
+         [](PresetData& p) {
+             p.mValues = PresetData::ValueMap{{"Only", 1.f}};
+         }},
         {"as std::map&",
          [](PresetData& p) {
              PresetData::ValueMap& values = p.mValues;
