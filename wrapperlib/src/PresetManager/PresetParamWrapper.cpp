@@ -498,6 +498,22 @@ void PresetParamWrapper::ApplyOne(const SlotData& inSlotData, const std::string&
                                   const ParamDescriptor& inDescriptor, const PresetData& inPreset,
                                   std::uint32_t inParamId)
 {
+    const float* stored = nullptr;
+    const std::string* text = nullptr;
+    if (!IsData(inDescriptor))
+    {
+        if (const auto found = inPreset.mValues.find(inKey); found != inPreset.mValues.end())
+            stored = &found->second;
+    }
+    else if (const auto found = inPreset.mData.find(inKey); found != inPreset.mData.end())
+        text = &found->second;
+    ApplyFound(inSlotData, inKey, inDescriptor, inPreset, inParamId, stored, text);
+}
+
+void PresetParamWrapper::ApplyFound(const SlotData& inSlotData, const std::string& inKey,
+                                    const ParamDescriptor& inDescriptor, const PresetData& inPreset,
+                                    std::uint32_t inParamId, const float* inStored, const std::string* inStoredText)
+{
     const std::uint32_t flags = inDescriptor.mFlags;
     const bool skipUnchanged = !inSlotData.mLoading && (flags & kFlagSkipUnchanged) != 0;
     const auto holds = [&](float inValue) {
@@ -509,18 +525,16 @@ void PresetParamWrapper::ApplyOne(const SlotData& inSlotData, const std::string&
     {
         if ((flags & kFlagNeverStored) != 0)
             return WriteValue(inSlotData, inDescriptor, inParamId, ParamValue(inDescriptor.mResetValueNorm));
-        const auto stored = inPreset.mValues.find(inKey);
-        const float value = stored != inPreset.mValues.end() ? stored->second : inDescriptor.mDefaultValue.GetFloat();
+        const float value = inStored != nullptr ? *inStored : inDescriptor.mDefaultValue.GetFloat();
         if (skipUnchanged && holds(value))
             return;
         return WriteValue(inSlotData, inDescriptor, inParamId, ParamValue(value));
     }
 
     const std::size_t size = inDescriptor.mDefaultValue.GetSize();
-    const auto stored = inPreset.mData.find(inKey);
-    if ((flags & kFlagNeverStored) != 0 || stored == inPreset.mData.end())
+    if ((flags & kFlagNeverStored) != 0 || inStoredText == nullptr)
         return WriteValue(inSlotData, inDescriptor, inParamId, ParamValue(inDescriptor.mDefaultValue));
-    const std::string& text = stored->second;
+    const std::string& text = *inStoredText;
     ParamValue value;
     if (text.empty())
         value.SetData(nullptr, size);
@@ -596,17 +610,75 @@ bool PresetParamWrapper::ApplyPresetData(PresetData& ioPreset, std::uint32_t inS
         const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(instrument);
         if (descriptors == nullptr)
             continue;
-        const auto apply = [&](const std::vector<ParamDescriptor>& inDescriptors, std::uint32_t inBase) {
-            std::string slotKey;
-            for (std::uint32_t index = 0; index < inDescriptors.size(); ++index)
-                if (Selects(inDescriptors[index]))
-                    ApplyOne(slotData, PresetKeyRef(inDescriptors[index], s, slotKey), inDescriptors[index], ioPreset,
-                             ParamId::FromFlaggedIndex(s, inBase | index).Raw());
-        };
-        apply(descriptors->mInternalParamDescriptors, kInternalParamFlag);
-        apply(descriptors->mVstParamDescriptors, 0);
+        const ApplyPlan& plan = ApplyPlanOf(s, *descriptors);
+        const std::size_t count = plan.mEntries.size();
+        mFoundValues.assign(count, nullptr);
+        mFoundTexts.assign(count, nullptr);
+        // One walk of each table in key order, as the plan's keys are sorted.
+        const PresetData::ValueMap& values = ioPreset.mValues.Read();
+        const PresetData::DataMap& texts = ioPreset.mData.Read();
+        auto value = values.begin();
+        auto text = texts.begin();
+        for (std::uint32_t index : plan.mByKey)
+        {
+            const ApplyEntry& entry = plan.mEntries[index];
+            if (!IsData(*entry.mDescriptor))
+            {
+                if (SeekKey(value, values.end(), *entry.mKey))
+                    mFoundValues[index] = &value->second;
+            }
+            else if (SeekKey(text, texts.end(), *entry.mKey))
+                mFoundTexts[index] = &text->second;
+        }
+        for (std::size_t index = 0; index < count; ++index)
+        {
+            const ApplyEntry& entry = plan.mEntries[index];
+            if (Selects(*entry.mDescriptor))
+                ApplyFound(slotData, *entry.mKey, *entry.mDescriptor, ioPreset, entry.mParamId, mFoundValues[index],
+                           mFoundTexts[index]);
+        }
     }
     return true;
+}
+
+const PresetParamWrapper::ApplyPlan& PresetParamWrapper::ApplyPlanOf(std::uint32_t inSlot,
+                                                                     const InstrumentParamDesc& inDescriptors)
+{
+    const std::array<std::size_t, 2> sizes{inDescriptors.mInternalParamDescriptors.size(),
+                                           inDescriptors.mVstParamDescriptors.size()};
+    for (const auto& plan : mApplyPlans)
+        if (plan->mSlot == inSlot && plan->mDescriptorSet == &inDescriptors && plan->mListSizes == sizes)
+            return *plan;
+
+    auto plan = std::make_unique<ApplyPlan>();
+    plan->mSlot = inSlot;
+    plan->mDescriptorSet = &inDescriptors;
+    plan->mListSizes = sizes;
+    const auto add = [&](const std::vector<ParamDescriptor>& inList, std::uint32_t inBase) {
+        for (std::uint32_t index = 0; index < inList.size(); ++index)
+        {
+            const ParamDescriptor& descriptor = inList[index];
+            const std::string* key = &descriptor.mName;
+            if (inSlot == 1 || inSlot == 2)
+                key = &plan->mSlotKeys.emplace_back(MakeSlotParamName(inSlot, descriptor.mName));
+            plan->mEntries.push_back({&descriptor, key, ParamId::FromFlaggedIndex(inSlot, inBase | index).Raw()});
+        }
+    };
+    add(inDescriptors.mInternalParamDescriptors, kInternalParamFlag);
+    add(inDescriptors.mVstParamDescriptors, 0);
+    plan->mByKey.resize(plan->mEntries.size());
+    for (std::uint32_t index = 0; index < plan->mByKey.size(); ++index)
+        plan->mByKey[index] = index;
+    const std::vector<ApplyEntry>& entries = plan->mEntries;
+    std::stable_sort(plan->mByKey.begin(), plan->mByKey.end(), [&entries](std::uint32_t inA, std::uint32_t inB) {
+        return *entries[inA].mKey < *entries[inB].mKey;
+    });
+    // One plan per slot and instrument in use; older ones are of no more use.
+    constexpr std::size_t kKeptPlans = 8;
+    if (mApplyPlans.size() >= kKeptPlans)
+        mApplyPlans.erase(mApplyPlans.begin());
+    mApplyPlans.push_back(std::move(plan));
+    return *mApplyPlans.back();
 }
 
 } // namespace Vorlake::WrapperLib
