@@ -615,8 +615,12 @@ bool PresetParamWrapper::ApplyPresetData(PresetData& ioPreset, std::uint32_t inS
         mFoundValues.assign(count, nullptr);
         mFoundTexts.assign(count, nullptr);
         // One walk of each table in key order, as the plan's keys are sorted.
-        const PresetData::ValueMap& values = ioPreset.mValues.Read();
-        const PresetData::DataMap& texts = ioPreset.mData.Read();
+        // The tables are held for the loop: what a parameter's listeners might
+        // change in the preset never frees an entry found here.
+        const auto heldValues = ioPreset.mValues;
+        const auto heldTexts = ioPreset.mData;
+        const PresetData::ValueMap& values = heldValues.Read();
+        const PresetData::DataMap& texts = heldTexts.Read();
         auto value = values.begin();
         auto text = texts.begin();
         for (std::uint32_t index : plan.mByKey)
