@@ -16,6 +16,7 @@
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetBrowser/PresetDatabaseRow.h"
 #include "PresetBrowser/SmartFilledController.h"
+#include "UserPresets/PlaylistController.h"
 #include "UserPresets/TagsListModel.h"
 
 #include <juce_events/juce_events.h>
@@ -44,31 +45,6 @@ namespace Vorlake::JuceVorlakeLib
 class IPresetManager;
 class PresetBrowser;
 class PresetBrowserController;
-
-// The playlists of the browser. Only the list of playlist names is read here;
-// songs and entries come with the playlist views.
-class PlaylistController
-{
-public:
-    // Throws std::runtime_error without a browser controller.
-    PlaylistController(PresetBrowserModel* inModel, IPresetManager* inPresetManager,
-                       PresetBrowserController* inBrowserController, bool inWithBrowserController,
-                       int inCurrentSongPart);
-    // Reads the playlist names of the model's instruments from Playlists_V2.
-    void LoadPlaylists();
-    const std::vector<std::string>& GetPlaylistNames() const { return mPlaylistNames; }
-    bool IsActive() const { return mActive; }
-    int GetCurrentSongPart() const { return mCurrentSongPart; }
-    void SetPresetManager(IPresetManager* inPresetManager) { mPresetManager = inPresetManager; }
-
-private:
-    PresetBrowserModel* mModel;
-    IPresetManager* mPresetManager;
-    PresetBrowserController* mBrowserController;
-    std::vector<std::string> mPlaylistNames;
-    int mCurrentSongPart;
-    bool mActive = false;
-};
 
 class PresetBrowserController : public juce::MultiTimer,
                                 public IFilterOwner,
