@@ -5,12 +5,12 @@
 
 #include "XmlTestSupport.h"
 
-#include "Json/JsonData.h"
-#include "Json/PlaylistFile.h"
 #include "Preset/PresetData.h"
 #include "PresetBrowser/JoinEscapedSqlStrings.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
+#include "Json/JsonData.h"
+#include "Json/PlaylistFile.h"
 
 #include <juce_events/juce_events.h>
 
@@ -143,7 +143,8 @@ protected:
     {
         std::string text;
         for (const PlaylistElement& element : mPlaylists->GetElements())
-            text += (text.empty() ? "" : ",") + (element.isSongHeader ? "[" + element.song.name + "]" : element.entry.name);
+            text +=
+                (text.empty() ? "" : ",") + (element.isSongHeader ? "[" + element.song.name + "]" : element.entry.name);
         return text;
     }
     int ReadIndexInFile(const std::string& inName)
@@ -384,10 +385,11 @@ TEST_F(PlaylistControllerTest, NewPlaylistNamesAreCheckedAndRenamed)
         std::string name;
         std::string error;
     };
-    for (const Case& test : {Case{" Live", "This Playlist name cannot start or end with a space."},
-                             Case{"a/b", "This Playlist name is not allowed."}, Case{"..", ""},
-                             Case{"../../Escaped", ""}, Case{std::string("x\0y", 3), "This Playlist name is not allowed."},
-                             Case{"", "This Playlist name cannot be empty."}})
+    for (const Case& test :
+         {Case{" Live", "This Playlist name cannot start or end with a space."},
+          Case{"a/b", "This Playlist name is not allowed."}, Case{"..", ""}, Case{"../../Escaped", ""},
+          Case{std::string("x\0y", 3), "This Playlist name is not allowed."},
+          Case{"", "This Playlist name cannot be empty."}})
     {
         std::string refused = test.name;
         error.clear();

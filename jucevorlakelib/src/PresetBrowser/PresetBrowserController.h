@@ -456,7 +456,8 @@ public:
     void GetPresetFilePath(std::filesystem::path& outPath, const PresetDataId& inId, bool inSameFactory) override;
     // Counts the refreshes the preset manager asks for, then refreshes.
     void UpdateSmartFilledControllers(bool inForce) override;
-    std::string GetCurrentPlaylistEntryPath() override { return mCurrentPlaylistEntryPath; }
+    // The current playlist entry's preset file, else the path last recorded.
+    std::string GetCurrentPlaylistEntryPath() override;
     // Every preset row with its characteristics, in the order of the keys.
     std::vector<PresetDatabaseRow> ReadPresetRows() const;
     // The variation rows of the given instruments, which every preset row points to.

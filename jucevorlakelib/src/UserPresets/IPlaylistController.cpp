@@ -1,9 +1,9 @@
 #include "UserPresets/IPlaylistController.h"
 
-#include "Json/PlaylistFile.h"
 #include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Log.h"
+#include "Json/PlaylistFile.h"
 
 #include <juce_events/juce_events.h>
 
@@ -127,9 +127,8 @@ PlaylistInfo IPlaylistController::GetPlaylist(int inPosition) const
 {
     if (inPosition >= 0 && inPosition < static_cast<int>(mPlaylists.size()))
         return mPlaylists[static_cast<std::size_t>(inPosition)];
-    CLog::Write(kCategory, kLogError, KYV_LOG_HERE,
-                "[PlaylistController] Error : GetPlaylist() called with argument ", inPosition, " when there is only ",
-                mPlaylists.size(), " playlists.");
+    CLog::Write(kCategory, kLogError, KYV_LOG_HERE, "[PlaylistController] Error : GetPlaylist() called with argument ",
+                inPosition, " when there is only ", mPlaylists.size(), " playlists.");
     return {};
 }
 
@@ -591,8 +590,8 @@ std::string IPlaylistController::MakeNewSongName()
     {
         const std::string candidate = GetSongWord(false) + " " + std::to_string(number);
         if (mModel == nullptr || !mModel->IsUsable() ||
-            !mModel->SongExists(mCurrentPlaylist, std::to_string(InstrumentCatalog::GetIndexFromFullName(mInstrumentName)),
-                                candidate))
+            !mModel->SongExists(mCurrentPlaylist,
+                                std::to_string(InstrumentCatalog::GetIndexFromFullName(mInstrumentName)), candidate))
             return candidate;
     }
 }

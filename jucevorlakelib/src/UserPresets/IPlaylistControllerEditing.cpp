@@ -3,11 +3,11 @@
 // refreshes what the controller holds.
 #include "UserPresets/IPlaylistController.h"
 
-#include "Json/PlaylistFile.h"
 #include "NameValidator.h"
 #include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Log.h"
+#include "Json/PlaylistFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -346,8 +346,8 @@ void IPlaylistController::MoveLastEntries(const std::string& inPlaylist, int inC
     RefreshCurrentPlaylist();
 }
 
-bool IPlaylistController::AddSong(const std::string& inPlaylist, const std::string& inSongName,
-                                  std::string& outError, bool inAutoRename)
+bool IPlaylistController::AddSong(const std::string& inPlaylist, const std::string& inSongName, std::string& outError,
+                                  bool inAutoRename)
 {
     std::string name = inSongName;
     if (!ValidateNewSongName(inPlaylist, name, outError, inAutoRename))

@@ -1,11 +1,11 @@
 #include "UserPresets/PlaylistController.h"
 
-#include "Json/PlaylistFile.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Log.h"
+#include "Json/PlaylistFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -288,9 +288,8 @@ void PlaylistController::LoadAllPlaylists()
     const std::filesystem::path dataFolder(model->GetDatabaseFolder());
     for (const Row& row : rows)
     {
-        const std::string instrument =
-            InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(std::strtoul(row.instrument.c_str(), nullptr, 10)),
-                                           true);
+        const std::string instrument = InstrumentCatalog::GetFullName(
+            static_cast<std::uint32_t>(std::strtoul(row.instrument.c_str(), nullptr, 10)), true);
         const std::filesystem::path folder = dataFolder / instrument / "Playlists" / row.name;
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::status(folder, error);
@@ -304,8 +303,8 @@ void PlaylistController::LoadAllPlaylists()
                             folder.string(), ": ", error.message(), "; its rows are kept");
             continue;
         }
-        CLog::Write(kCategory, kLogInfo, "[PlaylistController::LoadAllPlaylists] playlist folder gone: ",
-                    folder.string());
+        CLog::Write(kCategory, kLogInfo,
+                    "[PlaylistController::LoadAllPlaylists] playlist folder gone: ", folder.string());
         model->DeletePlaylist(row.key);
     }
 }

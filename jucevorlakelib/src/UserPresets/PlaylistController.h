@@ -31,11 +31,11 @@ public:
     bool Export(const std::string& inName, const std::string& inFile, const std::string& inArchiveName) override;
 
     virtual void AddPresetsToPlaylist(const std::vector<std::string>& inPaths, const std::string& inPlaylist);
-    virtual void AddPresetToSong(const std::string& inPath, const std::string& inPlaylist,
-                                 const std::string& inSong);
+    virtual void AddPresetToSong(const std::string& inPath, const std::string& inPlaylist, const std::string& inSong);
     virtual void InsertPresetsInSong(const std::vector<std::pair<std::string, int>>& inPresets,
                                      const std::string& inPlaylist, const std::string& inSong);
-    virtual void RemovePresetsFromPlaylist(const std::string& inPlaylist, const std::vector<PresetEntryInfo>& inEntries);
+    virtual void RemovePresetsFromPlaylist(const std::string& inPlaylist,
+                                           const std::vector<PresetEntryInfo>& inEntries);
 
     bool LoadEntryFromSong(int inPosition);
     void LoadHighlightedEntry();
