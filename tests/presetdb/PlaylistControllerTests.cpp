@@ -360,6 +360,45 @@ TEST_F(PlaylistControllerTest, TheInfoLineCountsSongsAndSurvivesABadTime)
     tzset();
 }
 
+// A menu that records what reaches it from the message queue.
+struct RecordingMenu : IPlaylistsMenu
+{
+    void RefreshPlaylists(bool inRebuild) override { mCalls.push_back(inRebuild ? "rebuild" : "layout"); }
+    void OpenPlaylistsView() override { mCalls.push_back("open"); }
+    std::vector<std::string> mCalls;
+};
+
+TEST_F(PlaylistControllerTest, MenuUpdatesArePostedAndDroppedOnceTheControllerIsGone)
+{
+    MakeSongsABC();
+    const auto dispatch = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(50); };
+    // What was posted before any menu registered finds none when it runs.
+    dispatch();
+    RecordingMenu menu;
+    mPlaylists->SetPlaylistsMenu(&menu);
+    EXPECT_TRUE(mPlaylists->IsPlaylistOpen());
+    dispatch();
+    EXPECT_EQ(menu.mCalls, (std::vector<std::string>{"open", "rebuild"}));
+
+    // The open playlist chosen again does nothing; after leaving the view it reloads.
+    menu.mCalls.clear();
+    const int changes = mView.mChanges;
+    EXPECT_FALSE(mPlaylists->SetCurrentPlaylist("Set"));
+    mPlaylists->ExitPlaylistsView();
+    EXPECT_FALSE(mPlaylists->IsPlaylistOpen());
+    EXPECT_TRUE(mPlaylists->SetCurrentPlaylist("Set"));
+    EXPECT_EQ(mView.mChanges, changes + 1);
+    dispatch();
+    EXPECT_EQ(menu.mCalls, (std::vector<std::string>{"layout", "open", "layout"}));
+
+    // Calls still queued when the controller goes find nothing to call.
+    menu.mCalls.clear();
+    mPlaylists->ReloadPlaylists();
+    mPlaylists.reset();
+    dispatch();
+    EXPECT_TRUE(menu.mCalls.empty());
+}
+
 // -- Names ---------------------------------------------------------------------------------------
 
 TEST_F(PlaylistControllerTest, NewPlaylistNamesAreCheckedAndRenamed)
