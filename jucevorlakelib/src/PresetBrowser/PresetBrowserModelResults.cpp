@@ -329,6 +329,9 @@ int PresetBrowserModel::RunResultQuery(const ResultQuerySettings& inSettings, st
     mQuerySettings = inSettings;
     const BoundSql query = BuildResultQuery(inSettings, inInstrumentKey);
     ClearResults();
+    // Reserved at the first query rather than with the model: a model whose
+    // database cannot be read never lists anything and keeps no megabytes.
+    mResults.reserve(kResultCapacity);
     return mDatabase->execute(query.mSql, query.mValues, &PresetBrowserModel::ReadResultRow, this);
 }
 
