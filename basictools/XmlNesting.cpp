@@ -1,5 +1,7 @@
 #include "basictools/XmlNesting.h"
 
+#include <algorithm>
+
 XmlNesting ScanXmlNesting(std::string_view inText, std::size_t inStopAbove)
 {
     const std::string_view text = inText.substr(0, inText.find('\0'));
@@ -57,6 +59,9 @@ XmlNesting ScanXmlNesting(std::string_view inText, std::size_t inStopAbove)
             bool afterEquals = false;
             for (++i; i < text.size(); ++i)
             {
+                // Inside a value nothing counts but its closing quote: jump to it.
+                if (quote != 0)
+                    i = std::min(text.find(quote, i), text.size() - 1);
                 const char c = text[i];
                 const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
                 if (c == '>' && quote == 0)

@@ -303,6 +303,13 @@ TEST_F(XmlTools, DeepNestingIsRefusedBeforeTheParserRecursesIntoIt)
         EXPECT_THROW(CheckXmlNestingDepth(opener + Nested(kMaxXmlNestingDepth + 1) + "\"'", "quote in a name"),
                      std::exception);
     }
+    // A value that never closes runs to the end of the text: the tags in it do
+    // not count, its element does (the parser still opens it).
+    std::string open;
+    for (std::size_t i = 0; i + 1 < kMaxXmlNestingDepth; ++i)
+        open += "<n>";
+    EXPECT_NO_THROW(CheckXmlNestingDepth(open + "<a b=\"<c><d><e>", "value cut short"));
+    EXPECT_THROW(CheckXmlNestingDepth(open + "<n><a b='x/", "value cut short"), std::exception);
 }
 
 TEST_F(XmlTools, SizeLimitsAndSmallTextFiles)

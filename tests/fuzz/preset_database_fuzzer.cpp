@@ -4,9 +4,10 @@
 // (status, name maps, subtypes, variations) and the browser reads (result
 // rows with a search, tags, playlists); nothing may crash, hang or leak,
 // whatever the rows hold.
+#include "FuzzSupport.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 
-#include <unistd.h>
+#include <dlfcn.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,12 +22,24 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// One file of the process's own in the temporary folder, removed (with its
-// journal files) after every input, so nothing stays behind.
+// One file in the process's scratch folder (in memory under scripts/fuzz.sh:
+// SQLite syncs its journal at every commit), removed with its journal files
+// after every input, so nothing stays behind.
 const fs::path& File()
 {
-    static const fs::path file = fs::temp_directory_path() / ("kyv-presetdb-fuzz-" + std::to_string(getpid()) + ".db3");
+    static const fs::path file = kyvfuzz::ScratchFolder() / "db.db3";
     return file;
+}
+
+// The system's library, without the plug-in's search for an installation.
+// The process holds it open from the start, as the plug-in does for its
+// lifetime: each model's own load and unload then only counts references
+// instead of mapping and relocating the library per input.
+void KeepSqliteLoaded()
+{
+    setenv("KYV_SQLITE_LIBRARY", "libsqlite3.so.0", 0);
+    static void* const library = dlopen(std::getenv("KYV_SQLITE_LIBRARY"), RTLD_NOW);
+    (void)library;
 }
 
 void RemoveFiles(const fs::path& inFile)
@@ -39,8 +52,7 @@ void RemoveFiles(const fs::path& inFile)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
 {
-    // The system's library, without the plug-in's search for an installation.
-    setenv("KYV_SQLITE_LIBRARY", "libsqlite3.so.0", 0);
+    KeepSqliteLoaded();
     const fs::path& file = File();
     RemoveFiles(file);
     {

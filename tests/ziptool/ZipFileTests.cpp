@@ -441,6 +441,12 @@ TEST(ZipFileRead, HeaderFaultsAreReported)
              Write16(o.mBytes, o.mEnd + 10, 2);
          },
          "signature of dir central"},
+        {"far more entries than the bytes could hold",
+         [](OneEntry& o) {
+             Write16(o.mBytes, o.mEnd + 8, 0xFFFE);
+             Write16(o.mBytes, o.mEnd + 10, 0xFFFE);
+         },
+         "signature of dir central"},
         {"64-bit extension", [](OneEntry& o) { Write32(o.mBytes, o.mEnd + 16, 0xFFFFFFFF); }, "64-bit"},
         {"encrypted",
          [](OneEntry& o) {

@@ -620,11 +620,16 @@ std::vector<ZipDirectoryEntry> ZipFile::ReadDirectory(std::string_view inArchive
                     "central dir are different");
     }
 
-    std::vector<ZipDirectoryEntry> entries(totalEntries);
+    // The count is the archive's own claim: room is made only for as many
+    // headers as its bytes could hold, and each entry as it is read.
+    std::vector<ZipDirectoryEntry> entries;
+    const std::uint64_t room = directoryPosition < size ? (size - directoryPosition) / kCentralHeaderSize : 0;
+    entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(totalEntries, room)));
     std::uint64_t position = directoryPosition;
     std::uint64_t total = 0;
-    for (ZipDirectoryEntry& entry : entries)
+    for (std::uint16_t i = 0; i < totalEntries; ++i)
     {
+        ZipDirectoryEntry& entry = entries.emplace_back();
         position = ReadDirectoryEntry(inArchive, position, entry);
         total += entry.mUncompressedSize;
     }

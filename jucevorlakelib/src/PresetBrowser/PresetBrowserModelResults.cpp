@@ -244,7 +244,12 @@ int PresetBrowserModel::ReadResultRow(void* inModel, int inCount, char** inValue
     if (inModel == nullptr || inCount < 26 || inCount > 29)
         return 0;
     const RowReader row{inCount, inValues};
-    ResultEntry& entry = static_cast<PresetBrowserModel*>(inModel)->mResults.emplace_back();
+    // Reserved at the first row rather than with the model: a model whose
+    // queries find nothing (no database, an empty one) keeps no megabytes.
+    std::vector<ResultEntry>& results = static_cast<PresetBrowserModel*>(inModel)->mResults;
+    if (results.capacity() == 0)
+        results.reserve(kResultCapacity);
+    ResultEntry& entry = results.emplace_back();
     PresetDataId& id = entry.mId;
     id.mName = row.Text(1);
     id.mType = row.Text(2);

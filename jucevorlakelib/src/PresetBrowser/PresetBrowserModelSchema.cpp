@@ -167,7 +167,6 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
     : mDatabase(std::make_unique<Database>(inDatabasePath)), mDatabasePath(inDatabasePath),
       mDatabaseFolder(CanonicalFolderOf(inDatabasePath))
 {
-    mResults.reserve(kResultCapacity);
     if (!mDatabase->IsLoaded())
     {
         CLog::Write(kCategory, kLogWarning, "[PresetBrowserModel] preset database not loaded: ", inDatabasePath);
