@@ -102,50 +102,49 @@ void PresetBrowserController::QueryPresetFilePaths(const std::string& inName, co
     });
 }
 
+// The names a console query lists: the names of one column that start with
+// the prefix, narrowed to one other name when it is given, for the instruments
+// the clause allows, each once and in order.
+static std::vector<std::string> PrefixedNames(PresetBrowserModel& inModel, const std::string& inSelect,
+                                              const char* inNarrowColumn, const char* inOrderColumn,
+                                              const std::string& inPrefix, const std::string& inNarrow,
+                                              int inInstrument)
+{
+    const InstrumentClause instrument = MakeInstrumentClause(inModel.GetInstrumentKeys(), inInstrument);
+    if (!instrument.mAllowed)
+        return {};
+    std::string sql = inSelect;
+    SqlValues values{PrefixPattern(inPrefix)};
+    if (!inNarrow.empty())
+    {
+        sql += std::string(" AND ") + inNarrowColumn + " = ?";
+        values.push_back(inNarrow);
+    }
+    sql += instrument.mSql + " ORDER BY " + inOrderColumn;
+    Append(values, instrument.mValues);
+    return Collect(inModel.GetDatabase(), sql, values);
+}
+
 void PresetBrowserController::QueryPresetNames(const std::string& inPrefix, const std::string& inPack, int inInstrument,
                                                std::vector<std::string>& outNames)
 {
     outNames.clear();
-    PresetBrowserModel* model = GetUsableModel();
-    if (model == nullptr)
-        return;
-    const InstrumentClause instrument = MakeInstrumentClause(model->GetInstrumentKeys(), inInstrument);
-    if (!instrument.mAllowed)
-        return;
-    std::string sql = "SELECT DISTINCT pi.name FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE "
-                      "pi.name LIKE ? ESCAPE '\\'";
-    SqlValues values{PrefixPattern(inPrefix)};
-    if (!inPack.empty())
-    {
-        sql += " AND p.name = ?";
-        values.push_back(inPack);
-    }
-    sql += instrument.mSql + " ORDER BY pi.name";
-    Append(values, instrument.mValues);
-    outNames = Collect(model->GetDatabase(), sql, values);
+    if (PresetBrowserModel* model = GetUsableModel())
+        outNames = PrefixedNames(*model,
+                                 "SELECT DISTINCT pi.name FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
+                                 "WHERE pi.name LIKE ? ESCAPE '\\'",
+                                 "p.name", "pi.name", inPrefix, inPack, inInstrument);
 }
 
 void PresetBrowserController::QueryPackNames(const std::string& inPrefix, const std::string& inPreset, int inInstrument,
                                              std::vector<std::string>& outNames)
 {
     outNames.clear();
-    PresetBrowserModel* model = GetUsableModel();
-    if (model == nullptr)
-        return;
-    const InstrumentClause instrument = MakeInstrumentClause(model->GetInstrumentKeys(), inInstrument);
-    if (!instrument.mAllowed)
-        return;
-    std::string sql = "SELECT DISTINCT p.name FROM Packs p INNER JOIN Preset_Id pi ON pi.pack = p.key_id WHERE p.name "
-                      "LIKE ? ESCAPE '\\'";
-    SqlValues values{PrefixPattern(inPrefix)};
-    if (!inPreset.empty())
-    {
-        sql += " AND pi.name = ?";
-        values.push_back(inPreset);
-    }
-    sql += instrument.mSql + " ORDER BY p.name";
-    Append(values, instrument.mValues);
-    outNames = Collect(model->GetDatabase(), sql, values);
+    if (PresetBrowserModel* model = GetUsableModel())
+        outNames = PrefixedNames(*model,
+                                 "SELECT DISTINCT p.name FROM Packs p INNER JOIN Preset_Id pi ON pi.pack = p.key_id "
+                                 "WHERE p.name LIKE ? ESCAPE '\\'",
+                                 "pi.name", "p.name", inPrefix, inPreset, inInstrument);
 }
 
 void PresetBrowserController::QueryInstrumentNames(const std::string& inPrefix, const std::string& inPreset,

@@ -126,22 +126,11 @@ void PresetBrowserController::filterPresetList(const std::string& inSearchText, 
 void PresetBrowserController::ResetFilters(bool inAlsoBankList)
 {
     const bool multiple = mBrowser != nullptr && mBrowser->GetSelectedRowCount() > 1;
-    if (mModel != nullptr)
-        mModel->GetQuerySettings().mSearchText.clear();
-    for (SmartFilledController* filter :
-         {static_cast<SmartFilledController*>(&mPacksFilter), static_cast<SmartFilledController*>(&mTypesFilter),
-          static_cast<SmartFilledController*>(&mSubtypesFilter),
-          static_cast<SmartFilledController*>(&mCharacteristicsFilter),
-          static_cast<SmartFilledController*>(&mVariationsFilter), &mArtistsFilter,
-          static_cast<SmartFilledController*>(&mDesignersFilter)})
-        filter->ClearSelection(false);
+    ClearAllFilters();
     if (inAlsoBankList)
         mBrowserBanksFilter.ClearSelection(false);
     if (mBrowser != nullptr)
-    {
-        mBrowser->ClearSearchAndChips();
         mBrowser->SetSearchClearState(false);
-    }
     if (inAlsoBankList)
         RefreshPresetList(true, true);
     if (mBrowser != nullptr)
