@@ -231,6 +231,9 @@ public:
     bool LoadResultAtIndex(int inIndex);
     void NotifyPresetLoaded(bool inKeepSelection);
     PresetDataId SelectByStep(struct BrowseStep inStep);
+    // The whole steps of a browse step: its steps, and one more when its fraction
+    // with what was left of the last reaches past a half step (the rest is kept).
+    int TakeWholeSteps(struct BrowseStep inStep);
     void LoadSelected();
     void SelectAndLoadByStep(int inSteps);
     PresetDataId GetSelectedPresetInfo();

@@ -477,20 +477,7 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::GetBrowseDisplay
 
 PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseStep(struct BrowseStep inStep, bool inFlag)
 {
-    int steps = inStep.mSteps;
-    const float x = inStep.mDelta + mStepRemainder;
-    if (x >= 0.55f)
-    {
-        mStepRemainder = x - 1.f;
-        ++steps;
-    }
-    else if (x <= -0.55f)
-    {
-        mStepRemainder = x + 1.f;
-        --steps;
-    }
-    else
-        mStepRemainder = x;
+    const int steps = TakeWholeSteps(inStep);
     MoveInNode(steps, 1, inFlag);
     if (steps != 0)
         OnBrowseStep();

@@ -156,11 +156,8 @@ void PresetBrowserController::NotifyPresetLoaded(bool inKeepSelection)
         mBrowser->SelectCurrentPresetRow();
 }
 
-PresetDataId PresetBrowserController::SelectByStep(struct BrowseStep inStep)
+int PresetBrowserController::TakeWholeSteps(struct BrowseStep inStep)
 {
-    PresetDataId selected;
-    if (mModel == nullptr)
-        return selected;
     int steps = inStep.mSteps;
     const float x = inStep.mDelta + mStepRemainder;
     if (x >= 0.55f)
@@ -175,6 +172,15 @@ PresetDataId PresetBrowserController::SelectByStep(struct BrowseStep inStep)
     }
     else
         mStepRemainder = x;
+    return steps;
+}
+
+PresetDataId PresetBrowserController::SelectByStep(struct BrowseStep inStep)
+{
+    PresetDataId selected;
+    if (mModel == nullptr)
+        return selected;
+    const int steps = TakeWholeSteps(inStep);
 
     const std::vector<ResultEntry>& results = mModel->GetResults();
     int start = mModel->GetPendingRow();
