@@ -105,8 +105,8 @@ int PresetLoader::PrepareRequest(const PresetToLoad& inRequest, PresetData& ioPr
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (error && error != std::errc::no_such_file_or_directory)
     {
-        CLog::Write("preset", kLogError, KYV_LOG_HERE, "Error while checking the preset file at path: ",
-                    PresetPathToUtf8(path), ": ", error.message());
+        CLog::Write("preset", kLogError, KYV_LOG_HERE,
+                    "Error while checking the preset file at path: ", PresetPathToUtf8(path), ": ", error.message());
         return kFileMissing;
     }
     if (!std::filesystem::exists(status))
@@ -232,8 +232,8 @@ bool PresetLoader::LoadPreset(PresetData& ioPreset, int inSlot, IPresetParamWrap
         ioWrapper.SelectLoadContext();
     if (ioPreset.mId.mName.empty() || ioPreset.mId.mPack.empty())
     {
-        CLog::Write("preset", kLogError, KYV_LOG_HERE, "can not load a preset that has no bank nor preset name : ",
-                    ioPreset.mId.GetDebugDescription());
+        CLog::Write("preset", kLogError, KYV_LOG_HERE,
+                    "can not load a preset that has no bank nor preset name : ", ioPreset.mId.GetDebugDescription());
         return false;
     }
     std::string label;
