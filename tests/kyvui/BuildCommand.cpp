@@ -16,6 +16,7 @@
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/SignalConnector.h"
+#include "Preset/IPresetManager.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
@@ -262,6 +263,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     std::vector<std::array<std::string, 3>> midiAssignments;
     std::vector<std::string> midiLearners;
     std::vector<int> menuAnswers;
+    bool attachBrowser = false;
     std::string samplesRoot;
     // The preset database whose filter controllers the filter widgets link to.
     std::string browserDatabase;
@@ -329,6 +331,10 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             menuAnswers.push_back(std::stoi(ioArguments.Next()));
         else if (option == "--browser-db")
             browserDatabase = ioArguments.Next();
+        // The preset widgets find that database's controller through the
+        // preset manager (the save popup, the browser combo boxes).
+        else if (option == "--attach-browser")
+            attachBrowser = true;
         else if (option == "--set-data")
             dataWrites.push_back(ioArguments.Next());
         // The samples folder the probe samples manager gives (sample browsers).
@@ -374,6 +380,10 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
                     if (item.isSeparator)
                         continue;
                     std::cout << " | " << item.text << (item.isTicked ? "[x]" : "") << (item.isEnabled ? "" : "(off)");
+                    // A submenu's items with their ids, for the answers.
+                    if (item.subMenu != nullptr)
+                        for (juce::PopupMenu::MenuItemIterator sub(*item.subMenu); sub.next();)
+                            std::cout << " > " << sub.getItem().itemID << ":" << sub.getItem().text;
                 }
                 std::cout << "\n";
                 const int answer = menuAnswers.front();
@@ -407,6 +417,22 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         browser->InitFilterControllers();
         browser->UpdateSmartFilledControllers(false, true);
     }
+    Vorlake::JuceVorlakeLib::PresetBrowserController* browserView = browser.get();
+    struct AttachedBrowser
+    {
+        bool mOn = false;
+        ~AttachedBrowser()
+        {
+            if (mOn)
+                Vorlake::JuceVorlakeLib::BasicPresetManager::GetInstance()->SetPresetBrowserController(
+                    std::unique_ptr<Vorlake::JuceVorlakeLib::PresetBrowserController>());
+        }
+    } attached;
+    if (attachBrowser && browser)
+    {
+        Vorlake::JuceVorlakeLib::BasicPresetManager::GetInstance()->SetPresetBrowserController(std::move(browser));
+        attached.mOn = true;
+    }
     // Owned here so that a failing call or script unwinds without leaking the tree.
     auto rootOwner = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
     ViewComp* root = rootOwner.get();
@@ -421,7 +447,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         builder.mHasStoredSkin = hasStoredSkin;
         builder.SetBuildFlags(flags);
         builder.GetShared().mSamplesManager = &samplesManager;
-        const Vorlake::JuceVorlakeLib::ScopedFilterOwner filterOwner(builder.GetShared(), browser.get());
+        const Vorlake::JuceVorlakeLib::ScopedFilterOwner filterOwner(builder.GetShared(), browserView);
         if (midi)
         {
             midiManager.mChangedParamId = model.FindId("ParamIdMidiAssignmentChanged");
