@@ -94,7 +94,9 @@ void AsyncPresetLoader::Post(const PresetLoadRequest& inRequest)
     // Synchronous: the loader thread drops its queue first, then the request
     // loads here. The wait is bounded: a loader stuck in a long load does not
     // hold the caller for ever (the manager's load lock still orders the loads).
-    if (IsRunning() && !mStopping.load())
+    // Only a queue with requests, or one being loaded, has anything to drop:
+    // an idle loader is not woken and waited for.
+    if (IsRunning() && !mStopping.load() && (GetWaitingCount() > 0 || IsBusy()))
     {
         mSyncDrain.store(true);
         Wake();
