@@ -1,7 +1,8 @@
 #!/bin/sh
 # The Save As popup and the preset drop zones over a real database:
 # save_popup.sh KYVUI KYV_PRESETDB FIXTURES OUT SCRIPT... The database holds
-# one user preset, "Brass 1" in the bank "Mine". Each SCRIPT.txt is played on
+# one user preset, "Brass 1" in the bank "Mine", its file in the bank's
+# folder beside the database. Each SCRIPT.txt is played on
 # save.xml (signals traced, the browser controller reachable through the
 # preset manager); the lines of SCRIPT_out.txt must all be in the output, the
 # tree is probed against SCRIPT_tree.txt and the picture against
@@ -15,6 +16,9 @@ mkdir -p "$out/user"
 db="$out/db.db3"
 "$presetdb" write-preset "$out/user/Brass 1" Mine "Brass 1" Brass Me >/dev/null
 "$presetdb" add-preset "$db" "$out/user/Brass 1" >/dev/null 2>&1
+# Its file where the preset manager keeps the bank's files, beside the database.
+mkdir -p "$out/KYV V/User/Mine"
+cp "$out/user/Brass 1" "$out/KYV V/User/Mine/Brass 1"
 export KYV_PROGRAMDATA_DIR="$out/programdata"
 status=0
 for script in "$@"; do
