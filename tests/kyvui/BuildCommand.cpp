@@ -16,6 +16,7 @@
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/SignalConnector.h"
+#include "MultiColumnBrowser/MCBToolbarBrowser.h"
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -331,8 +332,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             menuAnswers.push_back(std::stoi(ioArguments.Next()));
         else if (option == "--browser-db")
             browserDatabase = ioArguments.Next();
-        // The preset widgets find that database's controller through the
-        // preset manager (the save popup, the browser combo boxes).
+        // Every preset widget gets the manager that owns that database's
+        // controller (the save popup, the browser combo boxes).
         else if (option == "--attach-browser")
             attachBrowser = true;
         else if (option == "--set-data")
@@ -406,32 +407,33 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             std::cout << "dialog " << ioDialog.getName() << " \"" << ioDialog.GetWindowTitle() << "\" result "
                       << ioDialog.GetModalResult() << "\n";
         });
-    // The browser controller outlives the views linked to its filters.
-    std::unique_ptr<Vorlake::JuceVorlakeLib::PresetBrowserController> browser;
+    // The browser controller outlives the views linked to its filters; the
+    // preset manager the preset widgets are given owns it.
+    struct ProbePresetManager : Vorlake::JuceVorlakeLib::IPresetManager
+    {
+        ProbePresetManager() : IPresetManager(nullptr) {}
+    };
+    std::unique_ptr<ProbePresetManager> presetManager;
+    Vorlake::JuceVorlakeLib::PresetBrowserController* browser = nullptr;
     if (!browserDatabase.empty())
     {
-        browser = std::make_unique<Vorlake::JuceVorlakeLib::PresetBrowserController>(browserDatabase, nullptr,
-                                                                                     std::vector<std::string>{"KYV V"});
-        if (browser->GetUsableModel() == nullptr)
+        auto controller = std::make_unique<Vorlake::JuceVorlakeLib::PresetBrowserController>(
+            browserDatabase, nullptr, std::vector<std::string>{"KYV V"});
+        if (controller->GetUsableModel() == nullptr)
             throw std::runtime_error("kyvui: the preset database " + browserDatabase + " could not be opened");
-        browser->InitFilterControllers();
-        browser->UpdateSmartFilledControllers(false, true);
-    }
-    Vorlake::JuceVorlakeLib::PresetBrowserController* browserView = browser.get();
-    struct AttachedBrowser
-    {
-        bool mOn = false;
-        ~AttachedBrowser()
-        {
-            if (mOn)
-                Vorlake::JuceVorlakeLib::BasicPresetManager::GetInstance()->SetPresetBrowserController(
-                    std::unique_ptr<Vorlake::JuceVorlakeLib::PresetBrowserController>());
-        }
-    } attached;
-    if (attachBrowser && browser)
-    {
-        Vorlake::JuceVorlakeLib::BasicPresetManager::GetInstance()->SetPresetBrowserController(std::move(browser));
-        attached.mOn = true;
+        controller->InitFilterControllers();
+        controller->UpdateSmartFilledControllers(false, true);
+        browser = controller.get();
+        presetManager = std::make_unique<ProbePresetManager>();
+        presetManager->SetPresetBrowserController(std::move(controller));
+        // Only the toolbar browser is given this manager: the other preset
+        // widgets keep the basic one (this one has no parameter wrapper).
+        Vorlake::JuceVorlakeLib::IPresetManager* manager = presetManager.get();
+        UIBuilder::RegisterWidgetCreator(
+            "MCBToolbarPresetBrowser",
+            [manager](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
+                return Vorlake::JuceVorlakeLib::MCBToolbarBrowser::Create(ioBuilder, inNode, inTitle, manager);
+            });
     }
     // Owned here so that a failing call or script unwinds without leaking the tree.
     auto rootOwner = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
@@ -447,7 +449,9 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         builder.mHasStoredSkin = hasStoredSkin;
         builder.SetBuildFlags(flags);
         builder.GetShared().mSamplesManager = &samplesManager;
-        const Vorlake::JuceVorlakeLib::ScopedFilterOwner filterOwner(builder.GetShared(), browserView);
+        if (attachBrowser && presetManager)
+            builder.GetShared().mPresetManager = presetManager.get();
+        const Vorlake::JuceVorlakeLib::ScopedFilterOwner filterOwner(builder.GetShared(), browser);
         if (midi)
         {
             midiManager.mChangedParamId = model.FindId("ParamIdMidiAssignmentChanged");
