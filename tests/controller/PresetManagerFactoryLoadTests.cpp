@@ -1,5 +1,3 @@
-// (Registered after the hardware tests: a controller built on a GUI file of
-// its own leaves the process-wide resources changed for them.)
 // A factory preset loaded through the product's preset manager and its
 // checked loader changes the live parameters; the same preset rewritten as
 // saved by a newer major version of the product is refused and leaves every
