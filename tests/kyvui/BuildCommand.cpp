@@ -264,6 +264,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     std::vector<std::array<std::string, 3>> midiAssignments;
     std::vector<std::string> midiLearners;
     std::vector<int> menuAnswers;
+    bool attachBrowser = false;
     std::string samplesRoot;
     // The preset database whose filter controllers the filter widgets link to.
     std::string browserDatabase;
@@ -331,6 +332,10 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             menuAnswers.push_back(std::stoi(ioArguments.Next()));
         else if (option == "--browser-db")
             browserDatabase = ioArguments.Next();
+        // Every preset widget gets the manager that owns that database's
+        // controller (the save popup, the browser combo boxes).
+        else if (option == "--attach-browser")
+            attachBrowser = true;
         else if (option == "--set-data")
             dataWrites.push_back(ioArguments.Next());
         // The samples folder the probe samples manager gives (sample browsers).
@@ -376,6 +381,10 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
                     if (item.isSeparator)
                         continue;
                     std::cout << " | " << item.text << (item.isTicked ? "[x]" : "") << (item.isEnabled ? "" : "(off)");
+                    // A submenu's items with their ids, for the answers.
+                    if (item.subMenu != nullptr)
+                        for (juce::PopupMenu::MenuItemIterator sub(*item.subMenu); sub.next();)
+                            std::cout << " > " << sub.getItem().itemID << ":" << sub.getItem().text;
                 }
                 std::cout << "\n";
                 const int answer = menuAnswers.front();
@@ -440,6 +449,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         builder.mHasStoredSkin = hasStoredSkin;
         builder.SetBuildFlags(flags);
         builder.GetShared().mSamplesManager = &samplesManager;
+        if (attachBrowser && presetManager)
+            builder.GetShared().mPresetManager = presetManager.get();
         const Vorlake::JuceVorlakeLib::ScopedFilterOwner filterOwner(builder.GetShared(), browser);
         if (midi)
         {

@@ -1,5 +1,7 @@
 #include "ScriptCommand.h"
 
+#include "PresetScriptVerbs.h"
+
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
@@ -373,6 +375,8 @@ struct Player
             return;
         }
         juce::Component& component = Find(name);
+        if (kyvui::PresetScriptVerb(verb, component, in, mOut))
+            return;
         if (verb == "show")
             return Show(component);
         if (verb == "bounds")

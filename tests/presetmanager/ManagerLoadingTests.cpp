@@ -196,9 +196,15 @@ TEST_F(ManagerLoadingTest, APresetSavedByANewerInstrumentVersionIsRefusedAndChan
         mManager->SetModified(false);
 
         PresetData preset;
-        ASSERT_EQ(Loader().InitPresetToLoad(request, preset, false), 0);
-        ASSERT_EQ(preset.mId.mInstrumentVersion, c.mVersion);
-        EXPECT_EQ(Loader().ApplyPreparedPreset(request, preset), c.mLoads);
+        // A major version above what the instrument reads stops at the file check.
+        const bool newerMajor = std::string(c.mVersion).rfind("2.", 0) == 0;
+        const int prepared = Loader().InitPresetToLoad(request, preset, false);
+        ASSERT_EQ(prepared, newerMajor ? 2 : 0);
+        if (prepared == 0)
+        {
+            ASSERT_EQ(preset.mId.mInstrumentVersion, c.mVersion);
+            EXPECT_EQ(Loader().LoadPreparedPreset(request, preset), c.mLoads);
+        }
         Settle();
 
         EXPECT_FALSE(mManager->IsLoading());

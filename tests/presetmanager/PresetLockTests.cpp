@@ -49,7 +49,7 @@ protected:
     {
         PresetData preset;
         ASSERT_EQ(Loader().InitPresetToLoad(inRequest, preset, false), 0);
-        ASSERT_TRUE(Loader().ApplyPreparedPreset(inRequest, preset));
+        ASSERT_TRUE(Loader().LoadPreparedPreset(inRequest, preset));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline && (Loader().IsBusy() || mManager->IsLoading()))
         {

@@ -289,8 +289,8 @@ TEST_F(AsyncLoaderTest, FailuresAreReportedAndTheLoaderGoesOn)
     mLoader->Post(Request("fine", 0));
     WaitIdle();
     mManager.RunStep2(*mLoader);
-    // A file that cannot be read, an application that failed (reported as not applied), a load.
-    EXPECT_EQ(Results(), (std::vector<int>{AsyncPresetLoader::kReadFailed, AsyncPresetLoader::kStepStopped, 0}));
+    // A file that does not exist, an application that failed (reported as not applied), a load.
+    EXPECT_EQ(Results(), (std::vector<int>{AsyncPresetLoader::kFileMissing, AsyncPresetLoader::kStepStopped, 0}));
     EXPECT_EQ(mManager.Step2(), (std::vector<std::string>{"fine"}));
 }
 

@@ -196,8 +196,9 @@ TEST_F(LoadSequenceTest, StepTwoRunsOnTheMessageThread)
     EXPECT_TRUE(mIsLoading.load()) << "between the steps";
     EXPECT_EQ(mHooks.mStep2Calls.load(), 0);
 
-    // A load asked on the message thread meanwhile is skipped, reported done.
-    EXPECT_TRUE(mSequence.LoadPresetData(mPreset, mLoader, nullptr));
+    // A load asked on the message thread meanwhile is declined and says so:
+    // it is not reported as loaded (no done state, no modified mark reset).
+    EXPECT_FALSE(mSequence.LoadPresetData(mPreset, mLoader, nullptr));
     EXPECT_EQ(mLoader.mStep1Calls.load(), 1);
 
     JuceMessagePump::DispatchPending();

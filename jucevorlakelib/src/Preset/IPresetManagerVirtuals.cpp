@@ -39,20 +39,12 @@ ModeMarkers LoadModeMarkerFiles()
 // then makes it current.
 bool IPresetManager::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader)
 {
-    IPresetParamWrapper& wrapper = GetPresetParamWrapper();
-    if (GetLoadContext())
-        wrapper.SelectAlternateLoadContext();
-    else
-        wrapper.SelectLoadContext();
     const PresetLoadRequest& request = ioLoader.GetCurrentRequest();
-    if (ioPreset.mId.mName.empty() || ioPreset.mId.mPack.empty())
-    {
-        CLog::Write("preset", kLogError, "can not load a preset that has no bank nor preset name : ",
-                    std::filesystem::path(request.mPath).string());
-        return false;
-    }
     const auto part = static_cast<std::uint32_t>(request.mSlot < 0 ? 0 : request.mSlot);
-    wrapper.ApplyPresetData(ioPreset, part, 0);
+    // The values go in the wrapper's plain write mode: its other modes are the
+    // plug-in manager's.
+    if (!PresetLoader::LoadPreset(ioPreset, static_cast<int>(part), GetPresetParamWrapper(), GetLoadContext(), 0))
+        return false;
     SetCurrentPreset(ioPreset, request.mPath, part);
     return true;
 }

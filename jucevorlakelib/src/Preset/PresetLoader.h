@@ -16,7 +16,7 @@ class IPresetManager;
 class IPresetParamWrapper;
 class PresetData;
 
-struct PresetLoadRequest
+struct PresetToLoad
 {
     // Preset file to load.
     std::wstring mPath;
@@ -34,6 +34,8 @@ struct PresetLoadRequest
     // its macros), so that it saves back identically.
     bool mFromHostState = false;
 };
+// The name the loading code used before the checked load path existed.
+using PresetLoadRequest = PresetToLoad;
 
 // Holds the request being loaded, the manager, the pending flag and the last
 // loaded path. The file reading and value application steps come with the
@@ -55,6 +57,20 @@ public:
     virtual void Stop() = 0;
     // A queued request is being loaded.
     virtual bool IsBusy() const = 0;
+
+    // The checked load path every loader goes through. InitPresetToLoad reads
+    // and checks the file and converts between whole and multi-part presets:
+    // 0 ready to load, 1 the file of a whole-preset request does not exist, 2
+    // refused (unreadable, newer version, other instrument). LoadPreparedPreset
+    // hands the prepared preset to the manager; LoadPreset writes its values
+    // through the wrapper. Every refusal clears the pending flag.
+    static constexpr int kPrepared = 0;
+    static constexpr int kFileMissing = 1;
+    static constexpr int kRefused = 2;
+    int InitPresetToLoad(const PresetToLoad& inRequest, PresetData& ioPreset, bool inRecordUndo);
+    bool LoadPreparedPreset(const PresetToLoad& inRequest, PresetData& ioPreset);
+    static bool LoadPreset(PresetData& ioPreset, int inSlot, IPresetParamWrapper& ioWrapper, bool inFlagged,
+                           int inLoadMode);
 
     // A request was accepted and its preset not yet applied.
     bool IsPending() const { return mPending.load(); }
@@ -85,11 +101,19 @@ public:
     const std::wstring& GetLastLoadedPath() const { return mLastLoadedPath; }
 
 protected:
+    // Makes a request the current one (a loader with a thread guards it).
+    virtual void StoreCurrentRequest(const PresetToLoad& inRequest) { mCurrentRequest = inRequest; }
+
     PresetLoadRequest mCurrentRequest;
     IPresetManager* mManager;
     std::atomic<bool> mPending{false};
     std::wstring mLastLoadedPath;
     std::vector<std::int32_t> mForbiddenInstruments;
+
+private:
+    int PrepareRequest(const PresetToLoad& inRequest, PresetData& ioPreset, bool inRecordUndo);
+    int PrepareMissingFile(const PresetToLoad& inRequest, PresetData& ioPreset);
+    void AnnounceSlotChange(std::int32_t inSlot);
 };
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Preset/PresetLoaderComponent.h"
 #include "Preset/PresetMultiLoaderComponent.h"
+#include "PresetBrowser/DropPresetComponent.h"
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -18,6 +19,7 @@ void RegisterPresetWidgets()
                                                              const std::string& inTitle, bool& /*ioChildren*/) {
         return PresetMultiLoaderComponent::Create(ioBuilder, inNode, inTitle);
     });
+    RegisterPresetSaveWidgets();
 }
 
 } // namespace Vorlake::JuceVorlakeLib

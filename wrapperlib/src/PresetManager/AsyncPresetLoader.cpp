@@ -19,11 +19,6 @@ namespace
 {
 thread_local bool tIsLoaderThread = false;
 
-std::string PathText(const std::wstring& inPath)
-{
-    return JuceVorlakeLib::PresetPathToUtf8(std::filesystem::path(inPath));
-}
-
 bool OnMessageThreadOrWithout()
 {
     juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
@@ -99,7 +94,9 @@ void AsyncPresetLoader::Post(const PresetLoadRequest& inRequest)
     // Synchronous: the loader thread drops its queue first, then the request
     // loads here. The wait is bounded: a loader stuck in a long load does not
     // hold the caller for ever (the manager's load lock still orders the loads).
-    if (IsRunning() && !mStopping.load())
+    // Only a queue with requests, or one being loaded, has anything to drop:
+    // an idle loader is not woken and waited for.
+    if (IsRunning() && !mStopping.load() && (GetWaitingCount() > 0 || IsBusy()))
     {
         mSyncDrain.store(true);
         Wake();
@@ -112,67 +109,14 @@ void AsyncPresetLoader::Post(const PresetLoadRequest& inRequest)
                         " ms, loading anyway");
     }
     PresetData preset;
-    if (InitPresetToLoad(inRequest, preset, true) == 0)
-        ApplyPreparedPreset(inRequest, preset);
+    if (InitPresetToLoad(inRequest, preset, true) == kPrepared)
+        LoadPreparedPreset(inRequest, preset);
 }
 
-int AsyncPresetLoader::InitPresetToLoad(const PresetLoadRequest& inRequest, PresetData& ioPreset,
-                                        bool inStartUndoCapture)
+void AsyncPresetLoader::StoreCurrentRequest(const PresetLoadRequest& inRequest)
 {
-    {
-        std::lock_guard<std::mutex> lock(mRequestMutex);
-        mCurrentRequest = inRequest;
-    }
-    SetPending(true);
-    if (mManager == nullptr)
-        return kNoManager;
-    if (inStartUndoCapture)
-        mManager->BeginPresetChange(false);
-    const std::filesystem::path path(inRequest.mPath);
-    if (!PresetData::ReadPresetFile(path, ioPreset, PresetData::kReadUpgrade))
-    {
-        SetPending(false);
-        return kReadFailed;
-    }
-    if (inRequest.mInstrumentId != 0 && ioPreset.GetEffectiveInstrument() != inRequest.mInstrumentId &&
-        ioPreset.mId.mInstrumentId != inRequest.mInstrumentId)
-    {
-        CLog::Write("preset", kLogError, "Preset ", JuceVorlakeLib::QuotePathForLog(path), " is of instrument ",
-                    ioPreset.mId.mInstrumentId, ", not of the expected instrument ", inRequest.mInstrumentId);
-        SetPending(false);
-        return kOtherInstrument;
-    }
-    return 0;
-}
-
-bool AsyncPresetLoader::ApplyPreparedPreset(const PresetLoadRequest& inRequest, PresetData& ioPreset)
-{
-    if (ioPreset.mId.mName.empty() || ioPreset.mId.mPack.empty())
-    {
-        CLog::Write("preset", kLogError,
-                    "can not load a preset that has no bank nor preset name : ", PathText(inRequest.mPath));
-        SetPending(false);
-        return false;
-    }
-    bool result = false;
-    try
-    {
-        result = mManager != nullptr && mManager->LoadPresetData(ioPreset, *this);
-    }
-    catch (const std::exception& error)
-    {
-        CLog::Write("preset", kLogError, "Loading ", PathText(inRequest.mPath), " failed: ", error.what());
-        result = false;
-    }
-    SetPending(false);
-    if (result)
-        mLastLoadedPath = inRequest.mPath;
-    if (result && inRequest.mAsync == 0 && inRequest.mMarkModified && mManager != nullptr)
-    {
-        mManager->SetModified(true);
-        mManager->NotifyCurrentPresetChanged();
-    }
-    return result;
+    std::lock_guard<std::mutex> lock(mRequestMutex);
+    mCurrentRequest = inRequest;
 }
 
 // -- Loader thread ------------------------------------------------------------------------------
@@ -214,7 +158,7 @@ void AsyncPresetLoader::RunJob()
             {
                 PresetData preset;
                 result = InitPresetToLoad(*entry, preset, false);
-                if (result == 0 && !ApplyPreparedPreset(*entry, preset))
+                if (result == kPrepared && !LoadPreparedPreset(*entry, preset))
                     result = kStepStopped;
             }
             catch (const std::exception& error)
@@ -279,11 +223,8 @@ int AsyncPresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& 
         !mController->GetSlotData(static_cast<std::uint32_t>(inRequest.mSlot < 0 ? 0 : inRequest.mSlot)).mLoading)
         return stopped() ? kStepStopped : kStepApplied;
     const auto start = std::chrono::steady_clock::now();
-    if (mManager != nullptr && mManager->GetLoadContext())
-        ioWrapper.SelectAlternateLoadContext();
-    else
-        ioWrapper.SelectLoadContext();
-    const bool applied = ioWrapper.ApplyPresetData(ioPreset, static_cast<std::uint32_t>(inRequest.mSlot), 0);
+    const bool applied =
+        LoadPreset(ioPreset, inRequest.mSlot, ioWrapper, mManager != nullptr && mManager->GetLoadContext(), 0);
     CLog::Write("timing", kLogInfo, "Load '", ioPreset.mId.mName, "' Step 1 ", inRequest.mAsync != 0 ? "Async" : "Sync",
                 " ", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
                 " ms");

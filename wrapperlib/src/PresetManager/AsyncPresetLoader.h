@@ -37,10 +37,6 @@ public:
     using PresetData = JuceVorlakeLib::PresetData;
     using PresetLoadRequest = JuceVorlakeLib::PresetLoadRequest;
 
-    // Results of InitPresetToLoad besides 0 (ready).
-    static constexpr int kReadFailed = 1;
-    static constexpr int kOtherInstrument = 3;
-    static constexpr int kNoManager = 4;
     // Results of LoadStep1.
     static constexpr int kStepApplied = 0;
     static constexpr int kStepFailed = 1;
@@ -60,12 +56,6 @@ public:
     // Stops the thread: the running request finishes, the waiting ones are never loaded.
     void Stop() override;
     bool IsBusy() const override { return mBusy.load(); }
-
-    // Reads the request's file into ioPreset and makes the request current; 0
-    // when the preset is ready to apply.
-    int InitPresetToLoad(const PresetLoadRequest& inRequest, PresetData& ioPreset, bool inStartUndoCapture);
-    // Applies a read preset through the manager's LoadPresetData.
-    bool ApplyPreparedPreset(const PresetLoadRequest& inRequest, PresetData& ioPreset);
 
     // Makes a request current without reading a file (a host state loaded
     // directly): a step 2 still queued for another request becomes stale.
@@ -89,6 +79,9 @@ public:
 
     // Worker thread body.
     void DoWork();
+
+protected:
+    void StoreCurrentRequest(const PresetLoadRequest& inRequest) override;
 
 private:
     void RunJob();

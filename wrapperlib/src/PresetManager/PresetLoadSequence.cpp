@@ -92,9 +92,13 @@ PresetLoadSequence::~PresetLoadSequence()
 bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader, PresetManager* inManager)
 {
     const bool onMessageThread = IsMessageThread();
-    // On the message thread a wait would block the very step 2 it waits for.
+    // On the message thread a wait would block the very step 2 it waits for:
+    // the load is declined, and says so (it is not the current preset).
     if (onMessageThread && (mIsInStep2.load() || mIsLoading.load()))
-        return true;
+    {
+        CLog::Write("preset", kLogWarning, "Preset load declined: another load is being finished");
+        return false;
+    }
 
     const PresetLoadRequest request = CurrentRequestOf(ioLoader);
     const std::int32_t asyncAtStart = request.mAsync;

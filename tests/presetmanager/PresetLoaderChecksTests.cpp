@@ -1,0 +1,233 @@
+// The checks every preset load passes before the manager applies anything:
+// missing files, versions newer than the instrument reads, unreadable version
+// texts, part requests for files that are gone, and the pending flag after a
+// refusal.
+#include "PresetManagerFixture.h"
+
+#include "PresetManager/AsyncPresetLoader.h"
+#include "VST3/BaseControllerMessageListener.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+using namespace presetmgrtest;
+using Vorlake::JuceVorlakeLib::PresetLoader;
+using Vorlake::JuceVorlakeLib::PresetToLoad;
+
+namespace
+{
+
+class PresetLoaderChecksTest : public ControllerFixture
+{
+protected:
+    AsyncPresetLoader& Loader() { return dynamic_cast<AsyncPresetLoader&>(*mManager->GetAsyncPresetLoader()); }
+
+    // A preset file of an instrument with a version text, and the synchronous
+    // request of that instrument for it.
+    PresetToLoad Write(const std::string& inName, std::int32_t inInstrument, const std::string& inVersion)
+    {
+        PresetData preset;
+        preset.mValues["Cutoff"] = 0.75f;
+        PresetToLoad request = WriteTestPreset(mScratch, inName, preset);
+        PresetData written;
+        EXPECT_TRUE(PresetData::ReadPresetFile(mScratch / inName, written, 0));
+        written.mId.mInstrumentId = inInstrument;
+        written.mId.mInstrumentVersion = inVersion;
+        EXPECT_TRUE(PresetData::WritePresetFile(mScratch / inName, written));
+        request.mInstrumentId = inInstrument;
+        request.mAsync = 0;
+        return request;
+    }
+    void Settle()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline && (Loader().IsBusy() || mManager->IsLoading()))
+        {
+            JuceMessagePump::DispatchPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (int i = 0; i < 3; ++i)
+            JuceMessagePump::DispatchPending();
+    }
+};
+
+TEST_F(PresetLoaderChecksTest, EachFileCheckGivesItsResultAndLogLineAndAPreparedPresetLoads)
+{
+    struct Case
+    {
+        const char* mName;
+        std::int32_t mInstrument;
+        const char* mVersion;
+        int mResult;
+        const char* mLog;
+    };
+    const std::int32_t test = static_cast<std::int32_t>(kTestInstrument);
+    const Case cases[] = {
+        {"Too new", 25, "2.0.1", 2, "Error instrument preset version mismatch: 2 > 1"},
+        {"Minor newer", 25, "1.4", 0, nullptr},
+        {"Older minor", test, "1.1", 0, nullptr},
+        {"No point", test, "1", 0, nullptr},
+        {"Far newer without point", 25, "7", 0, nullptr},
+        {"Leading point", 25, ".3", 2,
+         "Error while checking if the current plugin's version is compatible with the preset's version"},
+        {"Letters", test, "v1.2", 2,
+         "Error while checking if the current plugin's version is compatible with the preset's version"},
+        {"Out of range", test, "99999999999.0", 2,
+         "Error while checking if the current plugin's version is compatible with the preset's version"},
+        {"No catalogue row", 105, "1.0", 2, "Error instrument preset version mismatch: 1 > 0"},
+        {"No catalogue row, zero", 106, "0.9", 0, nullptr},
+    };
+    float cutoff = 0.1f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        LogLines log;
+        PresetToLoad request = Write(c.mName, c.mInstrument, c.mVersion);
+        mController->SetFloat(VstId(kCutoff), cutoff);
+        const std::string currentBefore = mManager->GetCurrentPreset().mId.mName;
+
+        PresetData preset;
+        const int result = Loader().InitPresetToLoad(request, preset, true);
+        EXPECT_EQ(result, c.mResult) << log.All();
+        EXPECT_FALSE(Loader().IsPending() && result != 0) << "a refusal clears the pending flag";
+        if (c.mLog != nullptr)
+        {
+            EXPECT_EQ(log.Count(c.mLog), 1u) << log.All();
+        }
+        if (result != 0)
+        {
+            EXPECT_TRUE(preset.mId.mName.empty()) << "a refused preset is reset";
+            EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, currentBefore);
+            EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), cutoff);
+            continue;
+        }
+        // The test controller plays the test instrument only; the manager
+        // itself compares the minor versions with the installed one.
+        if (c.mInstrument != test)
+            continue;
+        EXPECT_TRUE(Loader().LoadPreparedPreset(request, preset));
+        Settle();
+        EXPECT_FALSE(Loader().IsPending());
+        EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, c.mName);
+        EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), 0.75f);
+    }
+}
+
+TEST_F(PresetLoaderChecksTest, AMissingOrUncheckableFileIsRefusedWithItsPathAndNothingChanges)
+{
+    const std::string tooLong(300, 'n');
+    const struct
+    {
+        const char* mName;
+        std::filesystem::path mPath;
+        const char* mLog;
+    } cases[] = {
+        {"missing", mScratch / "Gone", "Error preset file does not exist at path: "},
+        {"name too long for the file system", mScratch / tooLong, "Error while checking the preset file at path: "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        LogLines log;
+        PresetToLoad request;
+        request.mPath = c.mPath.wstring();
+        request.mInstrumentId = static_cast<std::int32_t>(kTestInstrument);
+        request.mAsync = 0;
+        mController->SetFloat(VstId(kCutoff), 0.2f);
+        PresetData preset;
+        EXPECT_EQ(Loader().InitPresetToLoad(request, preset, true), 1);
+        EXPECT_FALSE(Loader().IsPending());
+        EXPECT_EQ(log.Count(std::string(c.mLog) + c.mPath.string()), 1u) << log.All();
+        // The synchronous entry point stops there too.
+        Loader().Post(request);
+        Settle();
+        EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff)), 0.2f);
+    }
+}
+
+TEST_F(PresetLoaderChecksTest, AnUnreadableFileIsRefusedAndThePresetReset)
+{
+    LogLines log;
+    std::ofstream(mScratch / "Broken") << "not a preset";
+    PresetToLoad request;
+    request.mPath = (mScratch / "Broken").wstring();
+    request.mAsync = 0;
+    PresetData preset;
+    preset.mId.mName = "Before";
+    EXPECT_EQ(Loader().InitPresetToLoad(request, preset, false), 2);
+    EXPECT_TRUE(preset.mId.mName.empty());
+    EXPECT_FALSE(Loader().IsPending());
+    EXPECT_EQ(log.Count("Error could not read preset file"), 1u) << log.All();
+}
+
+TEST_F(PresetLoaderChecksTest, APartRequestForAMissingFileRemovesThatPartAndKeepsTheRest)
+{
+    PresetData& current = mManager->GetCurrentPresetForEdit();
+    current.mId.mName.clear();
+    current.mId.mPack = "Bank";
+    current.mId.mInstrumentId = 60;
+    current.mId.mMode = PresetDataId::eMode_Multi;
+    current.mId.mInstrumentPart1 = 25;
+    current.mId.mInstrumentPart2 = 25;
+    PresetDataId part1("Bank", "First", "Keys", "Me");
+    PresetDataId part2("Bank", "Second", "Bass", "Me");
+    part1.mInstrumentId = 25;
+    part2.mInstrumentId = 25;
+    current.mSlotIds = {part1, part2};
+    mManager->SetModified(false);
+
+    PresetToLoad request;
+    request.mPath = (mScratch / "Gone").wstring();
+    request.mSlot = 1;
+    request.mInstrumentId = 25;
+    PresetData preset;
+    EXPECT_EQ(Loader().InitPresetToLoad(request, preset, false), 0);
+    EXPECT_EQ(preset.mId.mName, "Tmp") << "a nameless current preset gets a name to load under";
+    EXPECT_EQ(preset.mId.mMode, PresetDataId::eMode_Multi);
+    EXPECT_EQ(preset.mId.mInstrumentPart1, 0) << "part 1 is removed";
+    EXPECT_EQ(preset.mId.mInstrumentPart2, 25) << "part 2 stays";
+    EXPECT_TRUE(mManager->IsModified()) << "the slot change is announced";
+    EXPECT_TRUE(Loader().IsPending()) << "the remaining preset is still to be loaded";
+}
+
+TEST_F(PresetLoaderChecksTest, LoadPreparedPresetRefusesAPresetWithoutBankOrPathWithoutCallingTheManager)
+{
+    PresetToLoad request = Write("Named", static_cast<std::int32_t>(kTestInstrument), "1.0");
+    PresetData preset;
+    ASSERT_EQ(Loader().InitPresetToLoad(request, preset, false), 0);
+    const std::string currentBefore = mManager->GetCurrentPreset().mId.mName;
+
+    PresetData noBank = preset;
+    noBank.mId.mPack.clear();
+    EXPECT_FALSE(Loader().LoadPreparedPreset(request, noBank));
+    EXPECT_FALSE(Loader().IsPending());
+
+    PresetToLoad noPath = request;
+    noPath.mPath.clear();
+    ASSERT_EQ(Loader().InitPresetToLoad(request, preset, false), 0);
+    EXPECT_FALSE(Loader().LoadPreparedPreset(noPath, preset));
+    EXPECT_FALSE(Loader().IsPending());
+    Settle();
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, currentBefore);
+}
+
+// Without a browser controller a synchronous load still completes: nothing
+// after the values went in may fail the load half-way.
+TEST_F(PresetLoaderChecksTest, ASynchronousLoadWithoutBrowserControllerCompletesWithoutThrowing)
+{
+    mManager->SetPresetBrowserController(std::unique_ptr<PresetBrowserController>());
+    PresetToLoad request = Write("No controller", static_cast<std::int32_t>(kTestInstrument), "1.0");
+    request.mMarkModified = true;
+    mManager->SetModified(false);
+    PresetData preset;
+    ASSERT_EQ(Loader().InitPresetToLoad(request, preset, false), 0);
+    bool loaded = false;
+    EXPECT_NO_THROW(loaded = Loader().LoadPreparedPreset(request, preset));
+    EXPECT_TRUE(loaded);
+    Settle();
+    EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "No controller");
+    EXPECT_TRUE(mManager->IsModified());
+}
+
+} // namespace
