@@ -1,0 +1,69 @@
+// What the browser page's result list asks of the preset library beyond the
+// browser controller's own operations: liking a preset in its file and row,
+// deleting confirmed presets, and adding presets to a playlist. The playlist
+// side is a recording stand-in until the playlist views come with their
+// controller.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+class PresetBrowserController;
+
+// The playlist operations of the result list's "Add To Playlist" menu.
+class IPlaylistController
+{
+public:
+    virtual ~IPlaylistController() = default;
+    virtual void AddPresetsToPlaylist(const std::vector<std::string>& inPaths, const std::string& inPlaylist) = 0;
+};
+
+// Records each request as "AddPresetsToPlaylist <playlist> <n>" (and the paths).
+class RecordingPlaylistController : public IPlaylistController
+{
+public:
+    void AddPresetsToPlaylist(const std::vector<std::string>& inPaths, const std::string& inPlaylist) override;
+    std::vector<std::string> mCalls;
+    std::vector<std::vector<std::string>> mPaths;
+};
+
+// The playlist controller the result lists talk to: the recording stand-in
+// unless one was set (null restores the stand-in).
+IPlaylistController& GetPagePlaylistController();
+void SetPagePlaylistController(IPlaylistController* inController);
+RecordingPlaylistController& GetRecordingPlaylistController();
+
+// The result list's preferences ("Pref_presetbrowserresultlist_column2_type",
+// "..._favorites", "..._featured"), kept by whoever owns the installation's
+// preference file; by default an in-memory store.
+class IBrowserPreferences
+{
+public:
+    virtual ~IBrowserPreferences() = default;
+    virtual void SetBrowserPreference(const std::string& inName, float inValue) = 0;
+    virtual std::optional<float> GetBrowserPreference(const std::string& inName) = 0;
+};
+IBrowserPreferences& GetBrowserPreferences();
+// Null restores the in-memory store.
+void SetBrowserPreferences(IBrowserPreferences* inPreferences);
+
+namespace BrowserPageActions
+{
+// Writes the liked flag into the preset file at inPath (read, flag set,
+// written back) and into its database row, and into the model's current
+// results. False when the file could not be read or written (logged); the row
+// is then left as it was.
+bool LikePreset(PresetBrowserController& ioController, const std::string& inKey, const std::string& inPath,
+                bool inLiked);
+// Deletes exactly the presets given (keys and paths taken when the user was
+// asked), rows and files, then refreshes the results. The number deleted.
+int DeletePresets(PresetBrowserController& ioController, const std::vector<std::string>& inKeys,
+                  const std::vector<std::string>& inPaths);
+} // namespace BrowserPageActions
+
+} // namespace Vorlake::JuceVorlakeLib
