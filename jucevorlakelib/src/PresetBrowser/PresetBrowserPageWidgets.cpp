@@ -40,9 +40,9 @@ std::unique_ptr<SmartComponent> CreateList(UIBuilder& ioBuilder, const XmlNode& 
 {
     const Envelopes::AttributeReader reader(inNode, ioBuilder.GetShared());
     const ResultListAttributes attributes = ResultList::GetResultListAttribute(inNode, ioBuilder.GetShared());
-    const int mode = reader.Bool("display-only-preset-name", false)    ? 0
+    const int mode = reader.Bool("display-only-preset-name", false)   ? 0
                      : reader.Bool("display-only-two-columns", false) ? 1
-                                                                       : 2;
+                                                                      : 2;
     IPresetManager* manager = ioBuilder.GetShared().mPresetManager;
     PresetBrowserController* controller = manager != nullptr ? manager->FindPresetBrowserController() : nullptr;
     if (controller == nullptr)
@@ -66,10 +66,10 @@ void RegisterPresetBrowserPageWidgets()
     UIBuilder::RegisterWidgetCreator("presetbrowserresultlist",
                                      [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
                                         bool&) { return CreateList(ioBuilder, inNode, inTitle); });
-    UIBuilder::RegisterWidgetCreator("presetbrowser", [](UIBuilder& ioBuilder, const XmlNode& /*inNode*/,
-                                                         const std::string& inTitle, bool&) {
-        return PresetBrowser::Create(ioBuilder.GetShared().mPresetManager, inTitle);
-    });
+    UIBuilder::RegisterWidgetCreator(
+        "presetbrowser", [](UIBuilder& ioBuilder, const XmlNode& /*inNode*/, const std::string& inTitle, bool&) {
+            return PresetBrowser::Create(ioBuilder.GetShared().mPresetManager, inTitle);
+        });
     RegisterSearchBarPresetBrowserWidgets();
 }
 

@@ -242,8 +242,7 @@ void PresetsResultList::ConfirmDeletePresets(const PresetSelectionInfo& inInfo)
         [self, confirmed] {
             if (self == nullptr || self->mController == nullptr || self->mController->GetController() == nullptr)
                 return true;
-            BrowserPageActions::DeletePresets(*self->mController->GetController(), confirmed.mKeys,
-                                              confirmed.mPaths);
+            BrowserPageActions::DeletePresets(*self->mController->GetController(), confirmed.mKeys, confirmed.mPaths);
             self->mPendingDeletion = {};
             return true;
         },
@@ -491,9 +490,10 @@ bool PresetsResultList::keyPressed(const juce::KeyPress& inKey)
         NotifyRowActivated(GetSelectedRows().back());
         return true;
     }
-    const int digit = code >= '1' && code <= '9'                                       ? code - '0'
-                      : code >= juce::KeyPress::numberPad1 && code <= juce::KeyPress::numberPad9 ? code - juce::KeyPress::numberPad0
-                                                                                         : 0;
+    const int digit = code >= '1' && code <= '9' ? code - '0'
+                      : code >= juce::KeyPress::numberPad1 && code <= juce::KeyPress::numberPad9
+                          ? code - juce::KeyPress::numberPad0
+                          : 0;
     if (ctrl && digit > 0)
     {
         if (GetSelectedRows().empty())

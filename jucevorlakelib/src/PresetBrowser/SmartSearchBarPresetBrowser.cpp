@@ -74,24 +74,24 @@ std::string FilterTypeToString(int inCode)
 {
     switch (inCode)
     {
-    case 0:
-        return "Instrument";
-    case 1:
-        return "Type";
-    case 2:
-        return "Subtype";
-    case 3:
-        return "Style";
-    case 4:
-        return "Bank";
-    case 7:
-        return "Designer";
-    case 8:
-        return "Artist";
-    default:
-        if (inCode > 8 || inCode < 0)
-            throw std::runtime_error("Invalid filter type conversion.");
-        return {};
+        case 0:
+            return "Instrument";
+        case 1:
+            return "Type";
+        case 2:
+            return "Subtype";
+        case 3:
+            return "Style";
+        case 4:
+            return "Bank";
+        case 7:
+            return "Designer";
+        case 8:
+            return "Artist";
+        default:
+            if (inCode > 8 || inCode < 0)
+                throw std::runtime_error("Invalid filter type conversion.");
+            return {};
     }
 }
 
@@ -189,20 +189,20 @@ int SearchResultDialog::ZoneOf(int inCode)
 {
     switch (inCode)
     {
-    case 1:
-        return 1;
-    case 2:
-        return 2;
-    case 3:
-        return 3;
-    case 4:
-        return 4;
-    case 7:
-        return 5;
-    case 8:
-        return 6;
-    default:
-        return 0;
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 3:
+            return 3;
+        case 4:
+            return 4;
+        case 7:
+            return 5;
+        case 8:
+            return 6;
+        default:
+            return 0;
     }
 }
 
@@ -224,7 +224,8 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
     mSelected = -1;
     const int rowHeight = mZones[0] != nullptr ? mZones[0]->getHeight() : kProposalHeight;
     const float scale = GetRenderScale();
-    const int width = mSearchResultWidth != 0 ? static_cast<int>(scale * static_cast<float>(mSearchResultWidth)) : inWidth;
+    const int width =
+        mSearchResultWidth != 0 ? static_cast<int>(scale * static_cast<float>(mSearchResultWidth)) : inWidth;
     setBounds(inX, inY, width, rowHeight * mZonesWithProposals);
     if (mController == nullptr)
     {
@@ -245,11 +246,12 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
             continue;
         auto* chip = new SearchResultComponent(proposal, static_cast<int>(mResults.size()), mSearchBar);
         chip->setBounds(ends[z], 0, w, kProposalHeight);
-        chip->SetAccessibilityTexts(Utf8("Filter by " + std::string(z == 1   ? "type"
-                                                                     : z == 2 ? "sub-type"
-                                                                     : z == 3 ? "style"
-                                                                     : z == 4 ? "bank"
-                                                                              : "unknown category") +
+        chip->SetAccessibilityTexts(Utf8("Filter by " +
+                                         std::string(z == 1   ? "type"
+                                                     : z == 2 ? "sub-type"
+                                                     : z == 3 ? "style"
+                                                     : z == 4 ? "bank"
+                                                              : "unknown category") +
                                          " : " + proposal.mName + ". Press Enter to add this filter"),
                                     {}, {}, false);
         chip->setVisible(true);
@@ -359,7 +361,8 @@ void SearchResultDialog::SelectPreviousCategory()
         const int z = ZoneOf(mResults[static_cast<std::size_t>(i)]->GetProposal().mCode);
         if (z < zone && previousZone == -1)
             previousZone = z;
-        if (previousZone != -1 && (i == 0 || ZoneOf(mResults[static_cast<std::size_t>(i - 1)]->GetProposal().mCode) != previousZone))
+        if (previousZone != -1 &&
+            (i == 0 || ZoneOf(mResults[static_cast<std::size_t>(i - 1)]->GetProposal().mCode) != previousZone))
         {
             if (z == previousZone)
             {
@@ -411,8 +414,7 @@ std::unique_ptr<SmartComponent> SmartSearchBarPresetBrowser::Create(UIBuilder& i
                                                                     const std::string& inName)
 {
     PresetBrowserController* controller = ControllerOf(ioBuilder);
-    TextBoxAttribute attributes =
-        TextBoxAttribute::Read(inNode, ioBuilder.GetShared(), "smartsearchbarpresetbrowser");
+    TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, ioBuilder.GetShared(), "smartsearchbarpresetbrowser");
     attributes.mEditable = true;
     auto bar = std::make_unique<SmartSearchBarPresetBrowser>(inName, attributes, controller);
     bar->SetSearchDelay(XMLUtils::GetAttributeWithMax<int>("refresh-delay", &inNode, nullptr, kDefaultSearchDelayMs,
@@ -533,10 +535,9 @@ void RegisterSearchBarPresetBrowserWidgets()
                                                                        const std::string& inTitle, bool&) {
         return SmartSearchBarPresetBrowser::Create(ioBuilder, inNode, inTitle);
     });
-    UIBuilder::RegisterWidgetCreator("search-result-dialog", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                                const std::string& inTitle, bool&) {
-        return SearchResultDialog::Create(ioBuilder, inNode, inTitle);
-    });
+    UIBuilder::RegisterWidgetCreator("search-result-dialog",
+                                     [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                                        bool&) { return SearchResultDialog::Create(ioBuilder, inNode, inTitle); });
 }
 
 } // namespace Vorlake::JuceVorlakeLib
