@@ -110,8 +110,8 @@ protected:
         if (inFeatured)
             xml += R"(<button title="PRL Header Featured Button" x="0" y="0" w="20" h="20"/>)";
         for (int i = 1; i <= 3; ++i)
-            xml += "<button title=\"PRL Header Sort Button " + std::to_string(i) + "\" x=\"" +
-                   std::to_string(100 * i) + "\" y=\"0\" w=\"20\" h=\"20\"/>";
+            xml += "<button title=\"PRL Header Sort Button " + std::to_string(i) + "\" x=\"" + std::to_string(100 * i) +
+                   "\" y=\"0\" w=\"20\" h=\"20\"/>";
         return xml + "</presetbrowserresultlistheader>";
     }
     static std::string Page(bool inBody = true, const std::string& inHeader = Header())
@@ -128,8 +128,11 @@ protected:
         xml += "</presetbrowser>";
         xml += R"(<search-result-dialog title="SearchResultDialog" x="0" y="0" w="600" h="300">)";
         for (const char* zone : {"Instrument", "Type", "Subtype", "Style", "Banks", "Designer", "Artist"})
-            xml += std::string("<smartcomponent title=\"") + zone + " Filter Zone\" x=\"0\" y=\"0\" w=\"600\" "
-                   "h=\"45\"><smartcomponent title=\"" + zone + " Filter Result\" x=\"0\" y=\"0\" w=\"600\" "
+            xml += std::string("<smartcomponent title=\"") + zone +
+                   " Filter Zone\" x=\"0\" y=\"0\" w=\"600\" "
+                   "h=\"45\"><smartcomponent title=\"" +
+                   zone +
+                   " Filter Result\" x=\"0\" y=\"0\" w=\"600\" "
                    "h=\"45\"/></smartcomponent>";
         xml += "</search-result-dialog>";
         xml += R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="200"/>)";
@@ -162,7 +165,7 @@ protected:
     int FavoriteInDatabase(const std::string& inName)
     {
         return mController->GetModel()->GetDatabase().executeInt("SELECT favorite FROM Preset_Id WHERE name = ?",
-                                                                  {inName});
+                                                                 {inName});
     }
     bool LikedInFile(const std::string& inName)
     {
@@ -461,8 +464,7 @@ TEST_F(PresetBrowserPageTest, PictureShowsHeartsOnLikedRowsAndTheFeaturedGlyphOn
     for (int i = 0; i < visible; ++i)
     {
         EXPECT_EQ(hasInk(mList->GetHeartCentreX(), i), rows[static_cast<std::size_t>(i)].mLiked) << "row " << i;
-        EXPECT_EQ(hasInk(mList->GetFeaturedCentreX(), i), rows[static_cast<std::size_t>(i)].mFeatured)
-            << "row " << i;
+        EXPECT_EQ(hasInk(mList->GetFeaturedCentreX(), i), rows[static_cast<std::size_t>(i)].mFeatured) << "row " << i;
     }
 }
 

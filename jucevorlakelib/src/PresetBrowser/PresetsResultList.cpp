@@ -14,6 +14,7 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -591,7 +592,18 @@ void PresetsResultList::PaintContent(juce::Graphics& ioGraphics)
     ioGraphics.setOrigin(0, -GetScrollY());
     const int h = GetRowHeight();
     const float height = static_cast<float>(getWidth()) * GetFontHeight() / std::max(1, getWidth()) * 1.3f;
-    ioGraphics.setFont(AFont::GetInstance()->GetFont(kIconFont).withHeight(std::max(height, 1.0f)));
+    try
+    {
+        ioGraphics.setFont(AFont::GetInstance()->GetFont(kIconFont).withHeight(std::max(height, 1.0f)));
+    }
+    catch (const std::exception& error)
+    {
+        // Without the icon font the rows are painted without their icons.
+        static bool logged = false;
+        if (!std::exchange(logged, true))
+            CLog::Write("gui", kLogError, "[PresetsResultList] no icons: ", error.what());
+        return;
+    }
     const int featuredX = GetFeaturedCentreX() - h / 2;
     const int heartX = GetHeartCentreX() - h / 2;
     const int last = std::min(GetLastVisibleRow(), static_cast<int>(mBrowserRows.mRows.size()) - 1);
