@@ -16,6 +16,7 @@
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/SignalConnector.h"
+#include "Preset/IPresetManager.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
@@ -396,16 +397,22 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             std::cout << "dialog " << ioDialog.getName() << " \"" << ioDialog.GetWindowTitle() << "\" result "
                       << ioDialog.GetModalResult() << "\n";
         });
-    // The browser controller outlives the views linked to its filters.
-    std::unique_ptr<Vorlake::JuceVorlakeLib::PresetBrowserController> browser;
+    // The browser controller outlives the views linked to its filters; a
+    // preset manager owns it, as in the plug-in, for the browser page's widgets.
+    std::unique_ptr<Vorlake::JuceVorlakeLib::IPresetManager> browserManager;
+    Vorlake::JuceVorlakeLib::PresetBrowserController* browser = nullptr;
     if (!browserDatabase.empty())
     {
-        browser = std::make_unique<Vorlake::JuceVorlakeLib::PresetBrowserController>(browserDatabase, nullptr,
-                                                                                     std::vector<std::string>{"KYV V"});
-        if (browser->GetUsableModel() == nullptr)
+        auto controller = std::make_unique<Vorlake::JuceVorlakeLib::PresetBrowserController>(
+            browserDatabase, nullptr, std::vector<std::string>{"KYV V"});
+        if (controller->GetUsableModel() == nullptr)
             throw std::runtime_error("kyvui: the preset database " + browserDatabase + " could not be opened");
+        browser = controller.get();
+        browserManager = std::make_unique<Vorlake::JuceVorlakeLib::IPresetManager>(nullptr);
+        browserManager->SetPresetBrowserController(std::move(controller));
         browser->InitFilterControllers();
         browser->UpdateSmartFilledControllers(false, true);
+        browser->AttachPresetManager(browserManager.get());
     }
     // Owned here so that a failing call or script unwinds without leaking the tree.
     auto rootOwner = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
@@ -421,7 +428,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         builder.mHasStoredSkin = hasStoredSkin;
         builder.SetBuildFlags(flags);
         builder.GetShared().mSamplesManager = &samplesManager;
-        const Vorlake::JuceVorlakeLib::ScopedFilterOwner filterOwner(builder.GetShared(), browser.get());
+        const Vorlake::JuceVorlakeLib::ScopedFilterOwner filterOwner(builder.GetShared(), browser);
+        builder.GetShared().mPresetManager = browserManager.get();
         if (midi)
         {
             midiManager.mChangedParamId = model.FindId("ParamIdMidiAssignmentChanged");
