@@ -54,7 +54,7 @@ protected:
     {
         // Twelve user presets in banks "Zeta" and "Alpha": each fixture twice,
         // the second copy renamed, one of them with an apostrophe.
-        mRoot = mFolder / "library";
+        mLibrary = mFolder / "library";
         PresetBrowserModel model((mFolder / "db.db3").string(), {"KYV V"});
         model.AddInstrumentsAndVariations({25});
         std::vector<fs::path> sources;
@@ -74,7 +74,7 @@ protected:
                 preset.mId.mFavorite = false;
                 if (std::string(bank) == "Alpha")
                     preset.mId.mName = n == 1 ? "Rock'n Pad" : preset.mId.mName + " Two";
-                const fs::path path = mRoot / "KYV V" / "User" / bank / preset.mId.mName;
+                const fs::path path = mLibrary / "KYV V" / "User" / bank / preset.mId.mName;
                 fs::create_directories(path.parent_path());
                 ASSERT_TRUE(PresetData::WritePresetFile(path, preset)) << path;
                 const int key = model.AddOrUpdatePreset(preset.mId, path.string(), 1700000000);
@@ -97,7 +97,7 @@ protected:
     void TearDown() override
     {
         mBuilder.reset();
-        mRoot.clear();
+        PresetWidgetTest::mRoot.reset();
     }
 
     static std::string Header(bool inFavorites = true, bool inFeatured = true)
@@ -180,7 +180,7 @@ protected:
     }
 
     TestPreferences mPrefs;
-    fs::path mRoot;
+    fs::path mLibrary;
     PageManager mPageManager;
     PresetBrowserController* mController = nullptr;
     PresetBrowser* mBrowser = nullptr;
@@ -476,6 +476,33 @@ TEST_F(PresetBrowserPageTest, UnreadableDraggedPresetIsLoggedAndLeftOut)
     EXPECT_TRUE(mList->GetDraggedPresets().empty());
     EXPECT_EQ(mList->GetDraggedPresetPath(), "");
     EXPECT_EQ(mList->GetDragDescription(), "ROW_PRESET_DRAG");
+    const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({0, 1, 2});
+    CLog::GetInstance()->SetCategoryLevel("internal", kLogError);
+    std::ofstream(paths[1], std::ios::trunc) << "not a preset";
+    const IPresetDragSource::DraggedPresets presets = mList->ReadDraggedPresets({0, 1, 2, 40, -1});
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_EQ(presets[0].second, paths[0]);
+    EXPECT_EQ(presets[1].second, paths[2]);
+    EXPECT_NE(mLog.Find("Preset " + paths[1] + " could not be read"), "") << paths[1];
+}
+
+TEST_F(PresetBrowserPageTest, OnePageBindsTheControllerUntilItGoes)
+{
+    BuildPage();
+    EXPECT_TRUE(mController->IsBrowserReady());
+    EXPECT_EQ(mController->GetBrowser(), mBrowser);
+    mBuilder.reset();
+    mRoot.reset();
+    EXPECT_FALSE(mController->IsBrowserReady());
+    EXPECT_EQ(mController->GetBrowser(), nullptr);
+    // While the controller is still bound, a second page binds nothing.
+    mController->SetBrowserReady(true);
+    ASSERT_TRUE(Build(Page())) << Error();
+    EXPECT_EQ(mController->GetBrowser(), nullptr);
+    EXPECT_EQ(Get<PresetBrowserResultList>("PRL Body").GetRows().size(), 1u) << "the one empty row";
+    mBuilder.reset();
+    mRoot.reset();
+    EXPECT_TRUE(mController->IsBrowserReady()) << "the unbound page leaves the mark";
 }
 
 TEST_F(PresetBrowserPageTest, ActivatingARowLoadsItsPreset)

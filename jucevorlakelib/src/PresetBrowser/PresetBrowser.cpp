@@ -73,8 +73,12 @@ PresetBrowser::~PresetBrowser()
         mResultList->RemovePresetsListener(this);
     if (mResultHeader != nullptr)
         mResultHeader->RemovePresetHeaderListener(this);
-    if (PresetBrowserController* controller = Controller(); controller != nullptr && controller->GetBrowser() == this)
-        controller->DetachBrowser();
+    if (PresetBrowserController* controller = Controller())
+    {
+        controller->ClearBrowserComponent(this);
+        if (mBound)
+            controller->SetBrowserReady(false);
+    }
 }
 
 std::unique_ptr<SmartComponent> PresetBrowser::Create(IPresetManager* inManager, const std::string& inTitle)
@@ -113,10 +117,13 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     if (mResultHeader != nullptr)
         mResultHeader->AddPresetHeaderListener(this);
     PresetBrowserController* controller = Controller();
-    if (controller != nullptr && mStrictBinding)
+    // A second page while the controller is still bound to another binds nothing.
+    if (controller != nullptr && mStrictBinding && !controller->IsBrowserReady())
     {
         controller->setBrowserComponent(this);
+        mBound = true;
         RestoreResultListHeaderPrefs();
+        controller->SetBrowserReady(true);
         controller->RefreshPresetList(true, true);
     }
 }

@@ -104,6 +104,8 @@ private:
 
     IPresetManager* mPresetManager;
     bool mStrictBinding = false;
+    // This page bound the controller (and marks it not ready when it goes).
+    bool mBound = false;
     PresetBrowserResultList* mResultList = nullptr;
     PresetsResultListHeader* mResultHeader = nullptr;
     DeclarativeUI::SmartComponent* mResultPane = nullptr;

@@ -389,14 +389,14 @@ std::string PresetsResultList::GetDraggedPresetPath()
     return model->GetResults()[static_cast<std::size_t>(rows.front())].mPath;
 }
 
-IPresetDragSource::DraggedPresets PresetsResultList::GetDraggedPresets()
+IPresetDragSource::DraggedPresets PresetsResultList::ReadDraggedPresets(const std::vector<int>& inRows)
 {
     DraggedPresets presets;
     PresetBrowserModel* model = Model();
     if (model == nullptr)
         return presets;
     const std::vector<ResultEntry>& results = model->GetResults();
-    for (const int row : GetDragRows())
+    for (const int row : inRows)
     {
         if (row < 0 || row >= static_cast<int>(results.size()))
             continue;

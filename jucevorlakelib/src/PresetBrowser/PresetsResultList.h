@@ -104,7 +104,10 @@ public:
 
     // -- IPresetDragSource ----------------------------------------------------------------------
     std::string GetDraggedPresetPath() override;
-    DraggedPresets GetDraggedPresets() override;
+    DraggedPresets GetDraggedPresets() override { return ReadDraggedPresets(GetDragRows()); }
+    // The presets of the rows read from their files; a file that cannot be
+    // read is logged ("Preset " + path + " could not be read") and left out.
+    DraggedPresets ReadDraggedPresets(const std::vector<int>& inRows);
     int GetDraggedPresetCount() override { return static_cast<int>(GetDragRows().size()); }
 
     // -- ResultList / SmartComponent ------------------------------------------------------------
