@@ -505,6 +505,56 @@ TEST_F(PresetBrowserPageTest, OnePageBindsTheControllerUntilItGoes)
     EXPECT_TRUE(mController->IsBrowserReady()) << "the unbound page leaves the mark";
 }
 
+TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
+{
+    mController->SyncDefaultTags();
+    mController->GetTagsList().Reload();
+    mController->GetModel()->AddPlaylist("Live Set", "25", 0);
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    MenuAnswers menus;
+    const auto rightClick = [this](int inRow) {
+        const juce::MouseEvent event(
+            juce::Desktop::getInstance().getMainMouseSource(),
+            juce::Point<float>(300.0f, static_cast<float>(mList->GetRowY(inRow) + 5)),
+            juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, 0.0f, 0.0f, mList,
+            mList, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+        mList->ShowContextMenu(event);
+    };
+    // A right-click on an unselected row selects it first.
+    mList->SetSelectedRows({0, 1}, false);
+    rightClick(4);
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{4});
+    ASSERT_EQ(menus.mShown, 1);
+    ASSERT_GE(menus.mLastTexts.size(), 4u);
+    EXPECT_EQ(menus.mLastTexts[0], "Delete Preset");
+    EXPECT_EQ(menus.mLastTexts[2], "Tags...");
+    EXPECT_EQ(menus.mLastTexts.back(), "Add To Playlist");
+    // The second tag item (id 3) tags the row; on a multi-selection all its rows.
+    mList->SetSelectedRows({4, 5}, false);
+    menus.mAnswer = 3;
+    rightClick(5);
+    EXPECT_EQ(mList->GetSelectedRows(), (std::vector<int>{4, 5}));
+    const std::string tag = mController->GetModel()->GetTags(false)[1].mName;
+    for (const std::string& path : mController->GetModel()->GetResultFilePaths({4, 5}))
+        EXPECT_EQ(mController->GetModel()->GetTagsOfPreset(path), std::vector<std::string>{tag}) << path;
+    // The playlist item goes to the playlist controller.
+    RecordingPlaylistController playlists;
+    SetPagePlaylistController(&playlists);
+    menus.mAnswer = 2000000;
+    rightClick(5);
+    SetPagePlaylistController(nullptr);
+    EXPECT_EQ(playlists.mCalls, std::vector<std::string>{"AddPresetsToPlaylist Live Set 2"});
+    // A factory preset among the rows: no "Delete Preset" outside sound-design mode.
+    mController->GetModel()->GetResults()[6].mId.mFactory = true;
+    menus.mAnswer = 0;
+    mList->SetSelectedRows({}, false);
+    rightClick(6);
+    ASSERT_FALSE(menus.mLastTexts.empty());
+    EXPECT_EQ(menus.mLastTexts[0], "Tags...");
+}
+
 TEST_F(PresetBrowserPageTest, ActivatingARowLoadsItsPreset)
 {
     BuildPage();

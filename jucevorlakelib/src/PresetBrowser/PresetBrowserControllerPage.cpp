@@ -15,9 +15,8 @@ void PresetBrowserController::SetBrowserReady(bool inReady, int inTimeoutMs)
     mBrowserReady = inReady;
     if (!inReady)
         return;
-    if (mPopulateTask.valid() &&
-        mPopulateTask.wait_for(std::chrono::milliseconds(inTimeoutMs > 0 ? inTimeoutMs : 0)) !=
-            std::future_status::ready)
+    if (mPopulateTask.valid() && mPopulateTask.wait_for(std::chrono::milliseconds(inTimeoutMs > 0 ? inTimeoutMs : 0)) !=
+                                     std::future_status::ready)
         CLog::Write("database", kLogWarning, "[SetBrowserReady] the population still runs after ", inTimeoutMs,
                     " ms: the browser opens with the rows written so far");
     WaitForPopulateTask();
