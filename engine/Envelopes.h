@@ -132,8 +132,15 @@ public:
     // target.
     int PeekWithin(int inCount, int& outLevel) const
     {
-        if (mStage == 0 || mStage == 4 || mStage >= 6 || mLevelChanged ||
-            (mStage <= 3 ? mStage - 1 : 3) != mCache.segment)
+        if (mStage == 0 || mStage == 4 || mStage >= 6 || mLevelChanged)
+            return 0;
+        return PeekRunning(inCount, outLevel);
+    }
+    // PeekWithin for a caller that knows the envelope runs (a stage from 1
+    // to 3, or 5) without a level change to take.
+    int PeekRunning(int inCount, int& outLevel) const
+    {
+        if ((mStage <= 3 ? mStage - 1 : 3) != mCache.segment)
             return 0;
         const int64_t c = mCache.step, target = mCache.target, current = mCurrent;
         if (current <= target)
@@ -165,6 +172,38 @@ public:
     {
         FillSteps(outLevels, mCurrent, (inLevel - mCurrent) / inCount, inCount);
         TakeSteps(inLevel);
+    }
+    // The runs PeekWithin finds from the current level on, all at once: each
+    // step adds outStep, and a run from a level in [outLow, outHigh] to
+    // another is one it finds. False where it finds none.
+    bool RunRange(int64_t& outStep, int64_t& outLow, int64_t& outHigh) const
+    {
+        if (mStage == 0 || mStage == 4 || mStage >= 6 || mLevelChanged ||
+            (mStage <= 3 ? mStage - 1 : 3) != mCache.segment)
+            return false;
+        const int64_t c = mCache.step, target = mCache.target, current = mCurrent;
+        if (c <= 0 || current == target)
+            return false;
+        if (current < target)
+        {
+            // Rising: below the target all the way.
+            outStep = c;
+            outLow = INT32_MIN;
+            outHigh = target - 1;
+            return true;
+        }
+        // Falling by c times the factor of the current level's band: above
+        // the floor (and so the target), inside the band, not above the cap.
+        if (current > mCache.surplus + 0x2530000)
+            return false;
+        const int64_t m = (((current >> 18) + 1) >> 4) + 1;
+        const int64_t low = m >= 2 ? (16 * (m - 1) - 1) << 18 : 0;
+        const int64_t high = ((16 * m - 1) << 18) - 1;
+        const int64_t floor = target + 1 > 0 ? target + 1 : 0;
+        outStep = -c * m;
+        outLow = std::max(low, floor);
+        outHigh = std::min<int64_t>({high, mCache.surplus + 0x2530000, INT32_MAX});
+        return true;
     }
 
 private:

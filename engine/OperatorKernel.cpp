@@ -434,7 +434,7 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
         SetSoundState(v, v.soundState & ~1);
 }
 
-void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
+int VoiceEngine::StartFullFrame()
 {
     const bool tick = mControlClock < kControlStep;
     mControlClock += kControlStep;
@@ -496,6 +496,11 @@ void VoiceEngine::RenderFullFrame(float& ioLeft, float& ioRight)
         ForEachSlot(mAdsrFollowers, [&](int s) { mFollowAdsr[s].Step(SlotParams(s), key, tempoFactor, false); });
         ForEachSlot(mMsegFollowers, [&](int s) { mFollowMseg[s].Step(SlotParams(s), key, tempoFactor, false); });
     }
+    return inUse;
+}
+
+void VoiceEngine::FinishFullFrame(int inUse, float& ioLeft, float& ioRight)
+{
     // (Amplitude modulation first: it may call for new operator settings,
     // which settle the lazy envelopes, and they must do so before this
     // frame's steps.)

@@ -521,8 +521,8 @@ void RunWithoutFeedback(OperatorRun& r, int n, bool inZeroInput, int* input, int
 }
 
 template <bool kConstant>
-void Dispatch(OperatorRun& r, bool inCarrier, int n, bool inZeroInput, int* input, int* feedback, int* left, int* right,
-              int* bus)
+__attribute__((always_inline)) inline void Dispatch(OperatorRun& r, bool inCarrier, int n, bool inZeroInput, int* input,
+                                                    int* feedback, int* left, int* right, int* bus)
 {
     // Feedback makes each frame depend on the last: frame by frame.
     if (inCarrier)
@@ -686,8 +686,75 @@ KYV_AVX2 void MixVoiceVector(const int* left, const int* right, int n, bool dac,
         MixLane(right + t, sumR + t, live, dac);
     }
 }
+
+// Lane-major values (frame t of lane j at 8 t + j) as one row of n frames
+// per lane: eight frames of all lanes a step by an 8 x 8 transposition.
+template <int kRow>
+KYV_AVX2 void SplitLanes(const int* inLanes, int n, int (*outRows)[kRow])
+{
+    int t = 0;
+    for (; t + 8 <= n; t += 8)
+    {
+        __m256 r[8], u[8];
+        for (int i = 0; i < 8; ++i)
+            r[i] = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(inLanes + 8 * (t + i))));
+        for (int i = 0; i < 8; i += 4)
+        {
+            const __m256 a = _mm256_unpacklo_ps(r[i], r[i + 1]), b = _mm256_unpackhi_ps(r[i], r[i + 1]);
+            const __m256 c = _mm256_unpacklo_ps(r[i + 2], r[i + 3]), d = _mm256_unpackhi_ps(r[i + 2], r[i + 3]);
+            u[i] = _mm256_shuffle_ps(a, c, 0x44);
+            u[i + 1] = _mm256_shuffle_ps(a, c, 0xEE);
+            u[i + 2] = _mm256_shuffle_ps(b, d, 0x44);
+            u[i + 3] = _mm256_shuffle_ps(b, d, 0xEE);
+        }
+        for (int j = 0; j < 4; ++j)
+        {
+            _mm256_storeu_ps(reinterpret_cast<float*>(outRows[j] + t), _mm256_permute2f128_ps(u[j], u[j + 4], 0x20));
+            _mm256_storeu_ps(reinterpret_cast<float*>(outRows[j + 4] + t),
+                             _mm256_permute2f128_ps(u[j], u[j + 4], 0x31));
+        }
+    }
+    for (; t < n; ++t)
+        for (int j = 0; j < 8; ++j)
+            outRows[j][t] = inLanes[8 * t + j];
+}
+
+// The span's sums into the interleaved frames at the mix gain, eight frames
+// a step (each sample the same conversion, product and sum as one by one).
+KYV_AVX2 int AddSumsVector(const int* sumL, const int* sumR, int n, float* io)
+{
+    const __m256 gain = _mm256_set1_ps(kVoiceMix);
+    int t = 0;
+    for (; t + 8 <= n; t += 8)
+    {
+        const __m256 l =
+            _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sumL + t))), gain);
+        const __m256 r =
+            _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sumR + t))), gain);
+        // Frames t to t + 3 in the low halves, t + 4 to t + 7 in the high.
+        const __m256 lo = _mm256_unpacklo_ps(l, r), hi = _mm256_unpackhi_ps(l, r);
+        float* out = io + 2 * t;
+        _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), _mm256_permute2f128_ps(lo, hi, 0x20)));
+        _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), _mm256_permute2f128_ps(lo, hi, 0x31)));
+    }
+    return t;
+}
 #undef KYV_AVX2
 #endif
+
+void AddSums(const int* sumL, const int* sumR, int n, float* io)
+{
+    int t = 0;
+#if KYV_VECTOR_KERNEL
+    if (gVectorKernels)
+        t = AddSumsVector(sumL, sumR, n, io);
+#endif
+    for (; t < n; ++t)
+    {
+        io[2 * t] += static_cast<float>(sumL[t]) * kVoiceMix;
+        io[2 * t + 1] += static_cast<float>(sumR[t]) * kVoiceMix;
+    }
+}
 
 void MixVoice(const int* left, const int* right, int n, bool dac, int* sumL, int* sumR)
 {
@@ -734,7 +801,24 @@ void VoiceEngine::RenderFrames(float* io, int n)
     int f = 0;
     while (f < n)
     {
-        const int ahead = FramesBeforeTick();
+        int ahead = FramesBeforeTick();
+        bool started = false;
+        int inUse = 0;
+        if (ahead == 0)
+        {
+            // A control tick: its control work, then the frame renders as the
+            // first of a span where the settings allow one. The increments
+            // a tick asks to check depend on no envelope step: they are
+            // checked before the steps, not after them as the frame does.
+            inUse = StartFullFrame();
+            started = true;
+            ahead = 1 + FramesBeforeTick();
+            if (mRecheckIncrements && mAmSettled && mInUseMask == mTurningSlots)
+            {
+                mRecheckIncrements = false;
+                RecheckIdleIncrements(inUse);
+            }
+        }
         bool span = ahead > 0 && mAmSettled && mInUseMask == mTurningSlots && !mRecheckIncrements;
         if (span && (mRenderedSlots & mInUseMask) != 0)
         {
@@ -743,12 +827,15 @@ void VoiceEngine::RenderFrames(float* io, int n)
         }
         if (!span)
         {
-            RenderFrame(io[2 * f], io[2 * f + 1]);
+            if (started)
+                FinishFullFrame(inUse, io[2 * f], io[2 * f + 1]);
+            else
+                RenderFrame(io[2 * f], io[2 * f + 1]);
             ++f;
             continue;
         }
         const int m = std::min({n - f, ahead, kMaxSpan});
-        RenderSpan(io + 2 * f, m);
+        RenderSpan(io + 2 * f, m, started);
         f += m;
     }
 }
@@ -846,8 +933,10 @@ __attribute__((always_inline)) inline bool VoiceEngine::SameAttenuation(int inOp
     const int64_t a = static_cast<int64_t>(inLevelA) + mFrameOps[inOp].levelModulation;
     const int64_t b = static_cast<int64_t>(inLevelB) + mFrameOps[inOp].levelModulation;
     // (Nothing below 0, the common case: the divisions are shifts.)
+    // (Two numbers not below 0 have the same top bits when their bits past
+    // the 14 lowest agree.)
     if ((a | b | mModulationLevel) >= 0)
-        return (a >> 14) == (b >> 14) && ((mModulationLevel + a) >> 14) == ((mModulationLevel + b) >> 14);
+        return ((a ^ b) | ((mModulationLevel + a) ^ (mModulationLevel + b))) < 16384;
     return (static_cast<uint32_t>(a) >> 14) == (static_cast<uint32_t>(b) >> 14) && (a < 0) == (b < 0) &&
            (mModulationLevel + a) / 16384 == (mModulationLevel + b) / 16384;
 }
@@ -862,6 +951,7 @@ bool VoiceEngine::SteadySpan(Voice& v, int n, int (*levels)[kMaxSpan])
     const int pitch = v.pitchWithEnv;
     int ends[6];
     unsigned moves = 0;
+    // (The caller sets every level anew when this finds a change.)
     for (int k = 0; k < 6; ++k)
     {
         OperatorVoice& ov = v.op[k];
@@ -869,21 +959,80 @@ bool VoiceEngine::SteadySpan(Voice& v, int n, int (*levels)[kMaxSpan])
         if (kyv.mLevelChanged || kyv.mStage == 0 || ov.levelTarget != kyv.mOperatorLevel)
             return false;
         ends[k] = kyv.mCurrent;
-        if (kyv.mStage == 4 || kyv.mStage >= 6)
-            continue;
-        if (!(ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch) || kyv.PeekWithin(n, ends[k]) != n ||
-            !SameAttenuation(k, kyv.mCurrent, ends[k]))
-            return false;
-        moves |= 1u << k;
-    }
-    for (int k = 0; k < 6; ++k)
-    {
-        if (moves >> k & 1)
-            v.op[k].kyv.TakeSteps(ends[k]);
+        if (kyv.mStage != 4 && kyv.mStage < 6)
+        {
+            if (!(ov.kyvEpoch == mEnvelopeEpoch && ov.kyvKeyPitch == pitch) || kyv.PeekRunning(n, ends[k]) != n ||
+                !SameAttenuation(k, kyv.mCurrent, ends[k]))
+                return false;
+            moves |= 1u << k;
+        }
         levels[k][0] = ends[k];
     }
+    ForEachSlot(moves, [&](int k) { v.op[k].kyv.TakeSteps(ends[k]); });
     v.holdingEpoch = moves == 0 ? mEnvelopeEpoch : mEnvelopeEpoch - 1;
+    if (moves != 0)
+        KeepSteadyFrames(v, moves, n);
     return true;
+}
+
+void VoiceEngine::KeepSteadyFrames(Voice& v, unsigned moves, int n)
+{
+    // (Where nothing is below 0 the kernels shift the sums by 14 bits: the
+    // levels of one attenuation are those whose sums agree past the lowest
+    // 14 bits; see SameAttenuation.)
+    int64_t frames = mModulationLevel >= 0 ? 1 << 20 : 0;
+    const int64_t ml = mModulationLevel;
+    for (int k = 0; k < 6 && frames > 0; ++k)
+    {
+        if (!(moves >> k & 1))
+            continue;
+        const KyvAmpEnv& kyv = v.op[k].kyv;
+        const int64_t lm = mFrameOps[k].levelModulation;
+        const int64_t current = kyv.mCurrent, a = current + lm;
+        int64_t step = 0, low = 0, high = -1;
+        if (a < 0 || !kyv.RunRange(step, low, high) || step > (1 << 24) || step < -(1 << 24))
+        {
+            frames = 0;
+            break;
+        }
+        const int64_t carrierLow = a & ~int64_t{16383}, modulatorLow = ((ml + a) & ~int64_t{16383}) - ml;
+        low = std::max(low, std::max(carrierLow, modulatorLow) - lm);
+        high = std::min(high, std::min(carrierLow, modulatorLow) + 16383 - lm);
+        frames = std::min(frames, step > 0 ? (high - current) / step : (current - low) / -step);
+        v.steadyStep[k] = static_cast<int>(step);
+    }
+    v.steadyFrames = static_cast<int>(std::max<int64_t>(frames, 0));
+    v.steadyMoves = moves;
+    v.steadyFrom = mFrameCount + static_cast<uint32_t>(n);
+    v.steadyEpoch = mEnvelopeEpoch;
+    v.steadyStamp = mFrameOpsStamp;
+    v.steadyPitch = v.pitchWithEnv;
+}
+
+int VoiceEngine::TakeSteadyFrames(Voice& v, int n, int count, int (*levels)[kMaxSpan])
+{
+    // Nothing has touched the voice's envelopes since: no frame rendered
+    // between (the frame count), no note, level or envelope setting (the
+    // epoch), the same frame settings and pitch.
+    if (v.steadyFrom != mFrameCount || count != n || v.steadyEpoch != mEnvelopeEpoch ||
+        v.steadyStamp != mFrameOpsStamp || v.steadyPitch != v.pitchWithEnv || !mSpanClassic || mOperatorFramesStale)
+        return kSteadyUnknown;
+    if (v.steadyFrames < n)
+        return kSteadyEnds;
+    // (The steps that kept the frames set each moving envelope's target:
+    // only the levels move.)
+    const unsigned moves = v.steadyMoves;
+    for (int k = 0; k < 6; ++k)
+    {
+        KyvAmpEnv& kyv = v.op[k].kyv;
+        if (moves >> k & 1)
+            kyv.mCurrent += n * v.steadyStep[k];
+        levels[k][0] = kyv.mCurrent;
+    }
+    v.holdingEpoch = mEnvelopeEpoch - 1;
+    v.steadyFrames -= n;
+    v.steadyFrom += static_cast<uint32_t>(n);
+    return kSteadyTaken;
 }
 
 // (Inlined: it runs for every moving operator of every voice each span.)
@@ -1001,7 +1150,8 @@ void VoiceEngine::ForEachLazySlot()
     ForEachSlot(mLazySlots, [&](int i) { SettleEnvelopes(mVoices[i], 0x3F); });
 }
 
-int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMaxSpan], bool& outStops, bool& outSteady)
+int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMaxSpan], bool& outStops, bool& outSteady,
+                                   int kept)
 {
     outSteady = false;
     bool classic = mSpanClassic;
@@ -1043,7 +1193,9 @@ int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMa
     }
     // (With every operator running the voice must stay rendered, as it may
     // not when every carrier is bypassed: the steps below find it stopping.)
-    if (lazy == 0 && count == n && mRenderedWhileAllRun && SteadySpan(v, n, levels))
+    // (Where the kept frames end inside the span, some attenuation changes
+    // in it: the one-pass look ahead would find so.)
+    if (kept != kSteadyEnds && lazy == 0 && count == n && mRenderedWhileAllRun && SteadySpan(v, n, levels))
     {
         outSteady = true;
         return count;
@@ -1115,19 +1267,21 @@ int VoiceEngine::StepSpanEnvelopes(Voice& v, int n, int count, int (*levels)[kMa
     return count;
 }
 
-void VoiceEngine::RenderSpan(float* io, int n)
+void VoiceEngine::RenderSpan(float* io, int n, bool inStarted)
 {
+    // (A started tick has taken its frame's clock step.)
+    const int clocked = n - (inStarted ? 1 : 0);
     if (Quiet())
     {
-        mControlClock += kControlStep * static_cast<uint32_t>(n);
+        mControlClock += kControlStep * static_cast<uint32_t>(clocked);
         mFrameCount += static_cast<uint32_t>(n);
         for (int t = 0; t < 2 * n; ++t)
             io[t] += 0.0f;
         return;
     }
     // No tick inside: the clock does not wrap, as frame-by-frame addition would not.
-    mControlClock += kControlStep * static_cast<uint32_t>(n);
-    StepSpanClocks(n);
+    mControlClock += kControlStep * static_cast<uint32_t>(clocked);
+    StepSpanClocks(clocked);
     mSpanClassic = true;
     for (int k = 0; k < 6; ++k)
         mSpanClassic = mSpanClassic && mOps[k].env.kind == kEnvClassic;
@@ -1202,7 +1356,11 @@ void VoiceEngine::RenderSpan(float* io, int n)
             // A voice whose attenuations all stay through the span renders
             // as a holding one.
             bool steady = false;
-            count = StepSpanEnvelopes(v, n, count, levels, stops, steady);
+            const int kept = TakeSteadyFrames(v, n, count, levels);
+            if (kept == kSteadyTaken)
+                steady = true;
+            else
+                count = StepSpanEnvelopes(v, n, count, levels, stops, steady, kept);
             moving = !steady;
         }
         if (count == 0)
@@ -1258,11 +1416,7 @@ void VoiceEngine::RenderSpan(float* io, int n)
     if (movingLanes.count > 0)
         RenderLoopLanes(movingLanes.slots, movingLanes.pans, movingLanes.count, n, finish, movingLanes.levels);
     mFrameCount += static_cast<uint32_t>(n);
-    for (int t = 0; t < n; ++t)
-    {
-        io[2 * t] += static_cast<float>(sumL[t]) * kVoiceMix;
-        io[2 * t + 1] += static_cast<float>(sumR[t]) * kVoiceMix;
-    }
+    AddSums(sumL, sumR, n, io);
 }
 
 void VoiceEngine::RenderVoiceSpanOf(Voice& v, int pan, int count, const int (*levels)[kMaxSpan], bool constant,
@@ -1324,23 +1478,28 @@ void VoiceEngine::RenderLoopLanes(const int* inSlots, const int* inPans, int inC
     else
         RunLoopLanes<false>(l, top.wave, run.E, top.polarity, top.carrier, mGlobalFeedbackDivisor, n, nullptr, run, out,
                             heard);
+    // Each voice's input to the operators below, and what it hears of the
+    // top one when that is a carrier.
+    int inputs[8][kMaxSpan], heardRows[8][kMaxSpan];
+    SplitLanes(out, n, inputs);
+    if (top.carrier)
+        SplitLanes(heard, n, heardRows);
     for (int lane = 0; lane < inCount; ++lane)
     {
         Voice& v = mVoices[inSlots[lane]];
         v.globalFeedback[0] = l.loop[0][lane];
         v.globalFeedback[1] = l.loop[1][lane];
         ShiftInZeros(v.op[5].feedback, n);
-        int input[kMaxSpan], left[kMaxSpan], right[kMaxSpan];
+        const int* input = inputs[lane];
+        int left[kMaxSpan], right[kMaxSpan];
         std::fill_n(left, KernelFrames(n), 0);
         std::fill_n(right, KernelFrames(n), 0);
-        for (int t = 0; t < n; ++t)
-            input[t] = out[8 * t + lane];
         if (top.carrier)
         {
             const int64_t p = std::clamp(inPans[lane] + top.pan, 0, 65536);
             for (int t = 0; t < n; ++t)
             {
-                const int signal = heard[8 * t + lane];
+                const int signal = heardRows[lane][t];
                 left[t] += static_cast<int>((65536 - p) * signal / 32768);
                 right[t] += static_cast<int>(p * signal / 32768);
             }

@@ -36,7 +36,19 @@ constexpr int kTaps = RateConverter::kTaps;
 // hold each weight twice, once for the left and once for the right sample
 // of a frame, so the weights of four taps meet the four samples of two
 // frames without a shuffle.
-inline void Dot(const float* P, const float* D, float c, const float* x, double& outLeft, double& outRight)
+#if defined(__SSE2__)
+// The left sum (lanes 0 and 2 of the four partial sums) and the right one
+// (lanes 1 and 3), each one float addition: a double sum of two floats
+// rounded to float is the float sum.
+inline __attribute__((always_inline)) void Halves(__m128 inSums, float& outLeft, float& outRight)
+{
+    const __m128 h = _mm_add_ps(inSums, _mm_movehl_ps(inSums, inSums));
+    outLeft = _mm_cvtss_f32(h);
+    outRight = _mm_cvtss_f32(_mm_shuffle_ps(h, h, 1));
+}
+#endif
+
+inline void Dot(const float* P, const float* D, float c, const float* x, float& outLeft, float& outRight)
 {
 #if defined(__SSE2__)
     __m128 accA = _mm_setzero_ps(), accB = _mm_setzero_ps();
@@ -49,10 +61,7 @@ inline void Dot(const float* P, const float* D, float c, const float* x, double&
         const __m128 kB = _mm_add_ps(_mm_loadu_ps(P + j + 4), _mm_mul_ps(cc, _mm_loadu_ps(D + j + 4)));
         accB = _mm_add_ps(accB, _mm_mul_ps(kB, _mm_loadu_ps(x + j + 4)));
     }
-    alignas(16) float sum[4];
-    _mm_store_ps(sum, _mm_add_ps(accA, accB));
-    outLeft = static_cast<double>(sum[0]) + sum[2];
-    outRight = static_cast<double>(sum[1]) + sum[3];
+    Halves(_mm_add_ps(accA, accB), outLeft, outRight);
 #else
     float left = 0.0f, right = 0.0f;
     for (int j = 0; j < kTaps; ++j)
@@ -73,7 +82,7 @@ bool gVectorDot = CpuHasAvx2();
 // 128-bit ones of the SSE form side by side and each lane takes the same
 // products in the same order, so the sums are the same to the bit.
 inline __attribute__((target("avx2"))) void DotVector(const float* P, const float* D, float c, const float* x,
-                                                      double& outLeft, double& outRight)
+                                                      float& outLeft, float& outRight)
 {
     __m256 acc = _mm256_setzero_ps();
     const __m256 cc = _mm256_set1_ps(c);
@@ -83,10 +92,7 @@ inline __attribute__((target("avx2"))) void DotVector(const float* P, const floa
         const __m256 k = _mm256_add_ps(_mm256_loadu_ps(P + j), _mm256_mul_ps(cc, _mm256_loadu_ps(D + j)));
         acc = _mm256_add_ps(acc, _mm256_mul_ps(k, _mm256_loadu_ps(x + j)));
     }
-    alignas(16) float sum[4];
-    _mm_store_ps(sum, _mm_add_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1)));
-    outLeft = static_cast<double>(sum[0]) + sum[2];
-    outRight = static_cast<double>(sum[1]) + sum[3];
+    Halves(_mm_add_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1)), outLeft, outRight);
 }
 #endif
 
@@ -106,13 +112,17 @@ struct Reading
 
 // Up to 32 host frames: the nearest row, or the two neighbouring rows blended
 // by the fraction; left and right come from the interleaved frames at once.
-template <bool kVector>
+template <bool kVector, bool kNearest>
 inline int Produce(Reading& ioReading, float* outLeft, float* outRight)
 {
     // A copy in registers: the output stores would otherwise make the
     // compiler reload it every sample.
     Reading r = ioReading;
     const int b = r.phases;
+    const double phases = b;
+    // Row b - m starts m rows before row b.
+    const float* kernelTop = r.kernel + static_cast<std::ptrdiff_t>(b) * 2 * kTaps;
+    const float* diffTop = r.diff + static_cast<std::ptrdiff_t>(b) * 2 * kTaps;
     int k = 0;
     for (; k < RateConverter::kBlockSize; ++k)
     {
@@ -126,13 +136,13 @@ inline int Produce(Reading& ioReading, float* outLeft, float* outRight)
             r.t += r.ratio;
             continue;
         }
-        const double f = (r.t - B) * b;
+        const double f = (r.t - B) * phases;
         const float* P;
         const float* D;
         float c;
-        if (r.nearest)
+        if constexpr (kNearest)
         {
-            P = r.kernel + static_cast<std::ptrdiff_t>(b - std::min(static_cast<int>(std::lround(f)), b)) * 2 * kTaps;
+            P = kernelTop - static_cast<std::ptrdiff_t>(std::min(static_cast<int>(std::lround(f)), b)) * 2 * kTaps;
             D = r.diff;
             c = 0.0f;
         }
@@ -140,18 +150,15 @@ inline int Produce(Reading& ioReading, float* outLeft, float* outRight)
         {
             const int m = std::min(static_cast<int>(f), b - 1);
             c = static_cast<float>(f - m);
-            P = r.kernel + static_cast<std::ptrdiff_t>(b - m) * 2 * kTaps;
-            D = r.diff + static_cast<std::ptrdiff_t>(b - m) * 2 * kTaps;
+            P = kernelTop - static_cast<std::ptrdiff_t>(m) * 2 * kTaps;
+            D = diffTop - static_cast<std::ptrdiff_t>(m) * 2 * kTaps;
         }
-        double left, right;
 #if KYV_VECTOR_KERNEL
         if constexpr (kVector)
-            DotVector(P, D, c, r.in + 2 * B, left, right);
+            DotVector(P, D, c, r.in + 2 * B, outLeft[k], outRight[k]);
         else
 #endif
-            Dot(P, D, c, r.in + 2 * B, left, right);
-        outLeft[k] = static_cast<float>(left);
-        outRight[k] = static_cast<float>(right);
+            Dot(P, D, c, r.in + 2 * B, outLeft[k], outRight[k]);
         r.t += r.ratio;
     }
     ioReading.t = r.t;
@@ -161,13 +168,13 @@ inline int Produce(Reading& ioReading, float* outLeft, float* outRight)
 // Each with everything inlined: the dot product in the loop, taps unrolled.
 __attribute__((flatten)) int ProducePlain(Reading& r, float* outLeft, float* outRight)
 {
-    return Produce<false>(r, outLeft, outRight);
+    return r.nearest ? Produce<false, true>(r, outLeft, outRight) : Produce<false, false>(r, outLeft, outRight);
 }
 
 #if KYV_VECTOR_KERNEL
 __attribute__((target("avx2"), flatten)) int ProduceVector(Reading& r, float* outLeft, float* outRight)
 {
-    return Produce<true>(r, outLeft, outRight);
+    return r.nearest ? Produce<true, true>(r, outLeft, outRight) : Produce<true, false>(r, outLeft, outRight);
 }
 #endif
 

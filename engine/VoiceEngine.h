@@ -180,6 +180,15 @@ struct Voice
     // envelopes that run are the same, and so is the answer.
     uint32_t renderedEpoch = 0xFFFFFFFFu;
     uint32_t renderedStamp = 0xFFFFFFFFu;
+    // While every envelope holds or runs on in one attenuation (see
+    // VoiceEngine::SteadySpan): for how many more frames they do from frame
+    // steadyFrom on, with the envelope epoch, frame settings and pitch they
+    // were found with, and the moving operators' steps.
+    int steadyFrames = 0;
+    uint32_t steadyFrom = 0, steadyEpoch = 0, steadyStamp = 0;
+    int steadyPitch = 0;
+    unsigned steadyMoves = 0;
+    int steadyStep[6] = {};
 
     EnvState& PitchEnv(int inKind)
     {
@@ -444,7 +453,15 @@ private:
                !mRecheckIncrements && mAmSettled && (mAdsrFollowers | mMsegFollowers) == 0 &&
                mPitchEnvParams.kind == kEnvClassic && !mLfo[0].mSync && !mLfo[1].mSync;
     }
-    void RenderFullFrame(float& ioLeft, float& ioRight);
+    void RenderFullFrame(float& ioLeft, float& ioRight) { FinishFullFrame(StartFullFrame(), ioLeft, ioRight); }
+    // A frame's clocks and, on a control tick, the control work (LFOs,
+    // glides, pitch modulation): everything the frame does before its
+    // amplitude modulation and envelope steps. Returns the slots in use at
+    // its start.
+    int StartFullFrame();
+    // The rest of the frame started: amplitude modulation, envelope steps,
+    // slot and increment changes, the voices' sound.
+    void FinishFullFrame(int inUse, float& ioLeft, float& ioRight);
     // Longest span rendered in one go (the stack buffers' size).
     static constexpr int kMaxSpan = 64;
     // Frames from now up to the next control tick (0 when this frame is one).
@@ -454,8 +471,9 @@ private:
     }
     // Renders inCount frames, none of them a control tick, with the frame
     // settings fixed (no allocation or increment change pending, amplitude
-    // modulation settled).
-    void RenderSpan(float* ioFrames, int inCount);
+    // modulation settled). inStarted: the first frame is a control tick
+    // whose StartFullFrame has run (its clocks and control work are done).
+    void RenderSpan(float* ioFrames, int inCount, bool inStarted = false);
     // With filters, a span renders only voices that stay rendered whatever
     // their filters give (a filter can only keep a voice sounding longer):
     // none whose envelopes move or whose running envelopes alone would not
@@ -475,8 +493,9 @@ private:
     // outSteady: every operator's attenuation stays the same all span (the
     // voice renders as a holding one from levels[k][0]; the other levels
     // may not be set).
+    // inKept: what TakeSteadyFrames found (not kSteadyTaken).
     int StepSpanEnvelopes(Voice& v, int inCount, int inRendered, int (*levels)[kMaxSpan], bool& outStops,
-                          bool& outSteady);
+                          bool& outSteady, int inKept);
     // What StepClassicSpan found: the attenuation moves (levels set for
     // every frame), or it stays (levels set, or levels[0] only).
     enum SpanLevels
@@ -491,11 +510,25 @@ private:
     int StepClassicSpan(Voice& v, int inOp, int inCount, int* levels, int& outHoldFrom, int& outStopAt);
     // A voice whose classic envelopes (none lazy) all hold or keep their
     // attenuation through the span, in one go: it takes their steps, sets
-    // levels[k][0] and returns true, or changes nothing and returns false.
+    // levels[k][0] and returns true, or changes nothing but levels and
+    // returns false.
     bool SteadySpan(Voice& v, int inCount, int (*levels)[kMaxSpan]);
     // Whether two levels of operator inOp's envelope give the kernels the
     // same attenuation with the frame settings in force.
     bool SameAttenuation(int inOp, int inLevelA, int inLevelB) const;
+    // After a steady span of inCount frames: for how many frames the moving
+    // operators (bits) of v keep their runs and attenuations from its end,
+    // kept with v.
+    void KeepSteadyFrames(Voice& v, unsigned inMoves, int inCount);
+    // The span the kept frames cover, in one go (kSteadyTaken); or they end
+    // inside it (kSteadyEnds) or say nothing of it (kSteadyUnknown).
+    enum SteadyFramesFound
+    {
+        kSteadyTaken,
+        kSteadyEnds,
+        kSteadyUnknown
+    };
+    int TakeSteadyFrames(Voice& v, int inCount, int inRendered, int (*levels)[kMaxSpan]);
     // Renders one voice over inCount frames, each operator over the span;
     // levels[k] holds operator k's envelope level for each frame, or for
     // the first only when inConstant. kSkips: some operator is unheard;

@@ -52,10 +52,12 @@ struct ProductGui
     ~ProductGui() { controller->terminate(); }
 
     // The GUI built (by the first view) at the resolution named; false when
-    // the file has no such resolution.
+    // the file has no such resolution. A GUI already built keeps its view: a
+    // second view would take the editor out of the window a benchmark opened
+    // (its frames would then draw nothing).
     bool BuiltAt(const std::string& inResolution)
     {
-        if (!view)
+        if (!view && controller->GetUIBuilder() == nullptr)
             view = owned(controller->createView(Vst::ViewType::kEditor));
         auto* builder = controller->GetUIBuilder();
         if (builder == nullptr)
@@ -129,6 +131,22 @@ void WaitForPresentedFrame(IPlugView& inView, kyvhost::RunLoop& ioLoop)
 struct OpenPhases
 {
     double mParse = 0, mBuild = 0, mAttach = 0, mFirstFrame = 0, mTotal = 0, mRssGrowth = 0;
+    // Where the resident memory grew: the GUI built, the window attached (the
+    // OpenGL driver and context), the first frame drawn.
+    double mRssBuild = 0, mRssAttach = 0, mRssFrame = 0;
+
+    void Add(const OpenPhases& inOther)
+    {
+        mParse += inOther.mParse;
+        mBuild += inOther.mBuild;
+        mAttach += inOther.mAttach;
+        mFirstFrame += inOther.mFirstFrame;
+        mTotal += inOther.mTotal;
+        mRssGrowth += inOther.mRssGrowth;
+        mRssBuild += inOther.mRssBuild;
+        mRssAttach += inOther.mRssAttach;
+        mRssFrame += inOther.mRssFrame;
+    }
 };
 
 class EditorWindow
@@ -148,6 +166,7 @@ public:
         const auto start = Clock::now();
         mView = owned(mProduct.controller->createView(Vst::ViewType::kEditor));
         const auto built = Clock::now();
+        const double rssBuilt = ResidentMiB();
         ViewRect rect;
         mView->getSize(&rect);
         mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, unsigned(rect.getWidth()),
@@ -157,6 +176,7 @@ public:
         mView->setFrame(mFrame);
         mView->attached(reinterpret_cast<void*>(mWindow), kPlatformTypeX11EmbedWindowID);
         const auto attached = Clock::now();
+        const double rssAttached = ResidentMiB();
         WaitForPresentedFrame(*mView, mProduct.context->runLoop());
         const auto painted = Clock::now();
         const auto* builder = mProduct.controller->GetUIBuilder();
@@ -166,6 +186,9 @@ public:
         phases.mFirstFrame = MsBetween(attached, painted);
         phases.mTotal = MsBetween(start, painted);
         phases.mRssGrowth = ResidentMiB() - rssBefore;
+        phases.mRssBuild = rssBuilt - rssBefore;
+        phases.mRssAttach = rssAttached - rssBuilt;
+        phases.mRssFrame = phases.mRssGrowth - phases.mRssBuild - phases.mRssAttach;
         return phases;
     }
 
@@ -206,6 +229,9 @@ void ReportPhases(benchmark::State& state, const OpenPhases& inSum, double inCou
     state.counters["attach_ms"] = inSum.mAttach / inCount;
     state.counters["first_frame_ms"] = inSum.mFirstFrame / inCount;
     state.counters["rss_growth_MiB"] = inSum.mRssGrowth / inCount;
+    state.counters["rss_build_MiB"] = inSum.mRssBuild / inCount;
+    state.counters["rss_attach_MiB"] = inSum.mRssAttach / inCount;
+    state.counters["rss_frame_MiB"] = inSum.mRssFrame / inCount;
 }
 
 // The first editor open of the process (so this benchmark comes first, and
@@ -258,11 +284,7 @@ void BM_EditorOpenAgain(benchmark::State& state)
             state.PauseTiming();
             window.Close();
             state.ResumeTiming();
-            sum.mParse += phases.mParse;
-            sum.mBuild += phases.mBuild;
-            sum.mAttach += phases.mAttach;
-            sum.mFirstFrame += phases.mFirstFrame;
-            sum.mRssGrowth += phases.mRssGrowth;
+            sum.Add(phases);
             ++count;
         }
     }

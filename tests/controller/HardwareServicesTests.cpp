@@ -289,18 +289,19 @@ TEST_F(HardwareServicesTest, BrowsingStatusAndSelectionReachTheHardware)
 TEST_F(HardwareServicesTest, HardwareBrowsingWaitsForThePresetListAndValidatesOnce)
 {
     OutputHWManager& hardware = *mController->GetOutputHWManager();
-    mBrowser->mFilterDescription = "Pads";
-    mBrowser->mBrowsedPreset.mName = "Brass";
-    mBrowser->mBrowsedPreset.mPack = "Bank";
     mBrowser->mCalls.clear();
+    mBrowser->mSentDisplays.clear();
     mBrowser->StartPopulateTask();
     mController->HwBrowseFilter(1, false);
     mController->HwBrowsePreset(0);
     mController->HwBrowsePreset(-1);
-    EXPECT_TRUE(mBrowser->mCalls.empty());
+    EXPECT_TRUE(mBrowser->mSentDisplays.empty());
+    hardware.mCalls.clear();
     mBrowser->FinishPopulateTask();
-    EXPECT_EQ(mBrowser->mCalls, (std::vector<std::string>{"step-filter 1", "step-preset -1", "select Brass"}));
-    EXPECT_EQ(hardware.mShownText, "Pads");
+    // The step went into the navigation tree and its lines to the hardware.
+    EXPECT_EQ(mBrowser->mSentDisplays.size(), 1u);
+    EXPECT_NE(mBrowser->GetCurrentNode(), nullptr);
+    EXPECT_EQ(hardware.mShownText, mBrowser->mSentDisplays.back().line1);
 
     const auto pressAndRelease = [this] {
         mBrowser->mCalls.clear();
@@ -309,16 +310,16 @@ TEST_F(HardwareServicesTest, HardwareBrowsingWaitsForThePresetListAndValidatesOn
         mController->HwValidatePreset(false);
         return mBrowser->mCalls;
     };
-    EXPECT_EQ(pressAndRelease(), std::vector<std::string>{"validate Brass"});
+    const std::string validated = "validate " + mBrowser->GetSelectedPresetInfo().mName;
+    EXPECT_EQ(pressAndRelease(), std::vector<std::string>{validated});
     mController->SkipNextValidation();
     EXPECT_TRUE(pressAndRelease().empty());
-    EXPECT_EQ(pressAndRelease(), std::vector<std::string>{"validate Brass"});
+    EXPECT_EQ(pressAndRelease(), std::vector<std::string>{validated});
 
     // The part being edited already plays the browsed preset: the hardware goes back to it.
     auto& parts = mController->GetPresetManager()->GetCurrentPresetForEdit().mSlotIds;
     parts.resize(2);
-    parts[1].mName = "Brass";
-    parts[1].mPack = "Bank";
+    parts[1] = mBrowser->GetSelectedPresetInfo();
     mBrowser->mCurrentPart = 1;
     EXPECT_TRUE(pressAndRelease().empty());
     EXPECT_EQ(hardware.mCalls.back(), "back-to-part");

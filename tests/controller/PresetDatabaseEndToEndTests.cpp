@@ -2,6 +2,7 @@
 // plug-in leaves "db.db3" in the presets root, readable with sqlite3; without
 // SQLite the plug-in still starts and plays.
 #include "ControllerTestSupport.h"
+#include "CopiedBundleTest.h"
 #include "HostTestSupport.h"
 #include "Preset/PresetData.h"
 
@@ -21,24 +22,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
-class PresetDatabaseEndToEndTest : public ::testing::Test
+class PresetDatabaseEndToEndTest : public controllertest::CopiedBundleTest
 {
 protected:
-    void SetUp() override
-    {
-        mFolder = hosttest::tempDir();
-        mBundle = mFolder / "KYV V.vst3";
-        hosttest::copyBundle(KYV_BUNDLE, mBundle.string());
-        mEnv = controllertest::HostEnvironment();
-        mEnv.push_back("KYV_USERDATA_DIR=" + (mFolder / "config").string());
-        mEnv.push_back("KYV_PROGRAMDATA_DIR=" + (mFolder / "data").string());
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        fs::remove_all(mFolder, error);
-    }
-    fs::path Database() const { return mFolder / "data" / "Vorlake" / "Presets" / "db.db3"; }
     // One value read by the sqlite3 command-line program.
     std::string Sqlite(const std::string& inSql) const
     {
@@ -49,9 +35,6 @@ protected:
             out.pop_back();
         return out;
     }
-    fs::path mFolder;
-    fs::path mBundle;
-    std::vector<std::string> mEnv;
 };
 } // namespace
 

@@ -240,6 +240,12 @@ TEST(SpanRender, MatchesTheFrameRenderBitForBit)
                                         Set(p, P::OpEnvIndex(op, P::kEnvKyvLevel1 + k), levels[k]);
                                     }
                                 } }},
+        // Pitch moving at every control tick (a glide and the LFO's pitch
+        // modulation): the tick's frame starts the span after it.
+        {"ticks-moving-pitch", {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0x20},
+         [=](kyvProcessor& p) { Set(p, P::kFeedback, 6.0f / 7.0f); Set(p, P::kPortaPoly, 1.0f);
+                                Set(p, P::kPortaTime, 0.6f); Set(p, P::kLfo1PmDepth, 0.7f);
+                                Set(p, P::kPitchModSens, 0.9f); }},
         // A loop across operators and a filter: frame by frame inside spans.
         {"loop-and-filter", {0x01, 0x02, 0x04, 0x08, 0, 0, 0x04},
          [=](kyvProcessor& p) { Set(p, P::kFeedback, 0.7f); opSet(p, 0, P::kOpFilter, 1.0f);
@@ -371,6 +377,59 @@ std::vector<float> Convert(float inHostRate)
         out.insert(out.end(), right, right + 32);
     }
     return out;
+}
+
+TEST(SpanRender, SteadyVoicesTouchedMidRunMatchTheFrameRender)
+{
+    // Slow decays whose attenuations stay for whole spans: a voice then
+    // keeps how long its envelopes stay steady and takes the next spans in
+    // one go. Whatever touches it in the middle (a level, a rate, the key,
+    // the modulation level, a new note on its key, a frame rendered alone)
+    // must end that, as the frame render shows.
+    const SpanCase steady{"steady", {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0x20}, [](kyvProcessor& p) {
+                              Set(p, P::kFeedback, 6.0f / 7.0f);
+                              for (int op = 0; op < 6; ++op)
+                              {
+                                  const float rates[4] = {0.95f, op < 3 ? 0.15f : 0.35f, 0.2f, 0.9f};
+                                  for (int k = 0; k < 4; ++k)
+                                      Set(p, P::OpEnvIndex(op, P::kEnvKyvRate1 + k), rates[k]);
+                                  Set(p, P::OpEnvIndex(op, P::kEnvKyvLevel1 + 1), 0.5f);
+                                  Set(p, P::OpEnvIndex(op, P::kEnvRateScale), 1.0f);
+                              }
+                          }};
+    auto opParam = [](int op, unsigned pos, float v) {
+        return [=](kyvProcessor& p) { p.Voices().SetOperatorParam(op, pos, v); };
+    };
+    const std::vector<Action> touches[] = {
+        {{420, opParam(2, P::kOpOutputLevel, 0.4f)}},
+        {{450, opParam(4, P::kOpEnvPos + P::kEnvKyvRate1 + 1, 0.6f)}},
+        {{430, [](kyvProcessor& p) { p.Voices().SetTranspose(7); }}},
+        {{440, [](kyvProcessor& p) { p.Voices().SetModulationLevel(9000); }}},
+        {{460, [](kyvProcessor& p) { p.Voices().SetPitchBend(12000); }}},
+        {{470, [](kyvProcessor& p) { p.Voices().NoteOn(55, 70); }}},
+        // A glide: the pitch (and with it the rates) moves at every tick.
+        {{410,
+          [](kyvProcessor& p) {
+              Set(p, P::kPortaPoly, 1.0f);
+              Set(p, P::kPortaTime, 0.7f);
+              p.Voices().NoteOn(96, 80);
+          }}},
+        {{480,
+          [](kyvProcessor& p) {
+              float l = 0.0f, r = 0.0f;
+              p.Voices().RenderFrame(l, r);
+          }}},
+    };
+    for (const std::vector<Action>& t : touches)
+    {
+        const std::vector<float> reference = Render(steady, 0, t);
+        for (int span : {7, 64})
+        {
+            const long d = FirstDifference(Render(steady, span, t), reference);
+            EXPECT_EQ(d, -1) << "touch at frame " << t[0].frame << ", spans of " << span
+                             << ": first difference at frame " << d / 2;
+        }
+    }
 }
 
 TEST(SpanRender, EveryCarrierBypassedMidNoteMatchesTheFrameRender)

@@ -125,12 +125,14 @@ protected:
             SysexUIBuilder::UnregisterComponentTag(tag);
     }
 
+    // The manager the snippets are built for.
+    virtual OutputHWManager& BuildManager() { return mManager; }
     // Builds a snippet into a fresh tree; the error text when it throws.
     std::string Build(const std::string& inXml)
     {
         mShared.reset();
         mRoot = std::make_unique<SysexComponent>("Orvex");
-        mShared = std::make_unique<SysexShared>(&mManager, nullptr, mRoot.get());
+        mShared = std::make_unique<SysexShared>(&BuildManager(), nullptr, mRoot.get());
         try
         {
             return SysexUIBuilder::BuildSysexBrowserFromXML(*mShared, inXml, "test.xml") ? "" : "false";

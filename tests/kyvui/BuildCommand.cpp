@@ -16,9 +16,11 @@
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/SignalConnector.h"
+#include "MultiColumnBrowser/MCBToolbarBrowser.h"
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetsResultList.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "Undo/UndoSystem.h"
 #include "VorlakeImageManager.h"
@@ -397,9 +399,13 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             std::cout << "dialog " << ioDialog.getName() << " \"" << ioDialog.GetWindowTitle() << "\" result "
                       << ioDialog.GetModalResult() << "\n";
         });
-    // The browser controller outlives the views linked to its filters; a
-    // preset manager owns it, as in the plug-in, for the browser page's widgets.
-    std::unique_ptr<Vorlake::JuceVorlakeLib::IPresetManager> browserManager;
+    // The browser controller outlives the views linked to its filters; the
+    // preset manager the preset widgets are given owns it.
+    struct ProbePresetManager : Vorlake::JuceVorlakeLib::IPresetManager
+    {
+        ProbePresetManager() : IPresetManager(nullptr) {}
+    };
+    std::unique_ptr<ProbePresetManager> presetManager;
     Vorlake::JuceVorlakeLib::PresetBrowserController* browser = nullptr;
     if (!browserDatabase.empty())
     {
@@ -407,12 +413,21 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             browserDatabase, nullptr, std::vector<std::string>{"KYV V"});
         if (controller->GetUsableModel() == nullptr)
             throw std::runtime_error("kyvui: the preset database " + browserDatabase + " could not be opened");
+        controller->InitFilterControllers();
+        controller->UpdateSmartFilledControllers(false, true);
         browser = controller.get();
-        browserManager = std::make_unique<Vorlake::JuceVorlakeLib::IPresetManager>(nullptr);
-        browserManager->SetPresetBrowserController(std::move(controller));
-        browser->InitFilterControllers();
-        browser->UpdateSmartFilledControllers(false, true);
-        browser->AttachPresetManager(browserManager.get());
+        presetManager = std::make_unique<ProbePresetManager>();
+        presetManager->SetPresetBrowserController(std::move(controller));
+        // Only the toolbar browser is given this manager: the other preset
+        // widgets keep the basic one (this one has no parameter wrapper).
+        Vorlake::JuceVorlakeLib::IPresetManager* manager = presetManager.get();
+        UIBuilder::RegisterWidgetCreator(
+            "MCBToolbarPresetBrowser",
+            [manager](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
+                return Vorlake::JuceVorlakeLib::MCBToolbarBrowser::Create(ioBuilder, inNode, inTitle, manager);
+            });
+        // The browser page's widgets take this manager's controller too.
+        Vorlake::JuceVorlakeLib::RegisterPresetBrowserPageWidgets(manager);
     }
     // Owned here so that a failing call or script unwinds without leaking the tree.
     auto rootOwner = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
@@ -429,7 +444,6 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         builder.SetBuildFlags(flags);
         builder.GetShared().mSamplesManager = &samplesManager;
         const Vorlake::JuceVorlakeLib::ScopedFilterOwner filterOwner(builder.GetShared(), browser);
-        builder.GetShared().mPresetManager = browserManager.get();
         if (midi)
         {
             midiManager.mChangedParamId = model.FindId("ParamIdMidiAssignmentChanged");

@@ -204,4 +204,42 @@ TEST_F(EditorViewGLTest, TheBaseViewReleasesTheContextWhenItGoes)
     EXPECT_EQ(mRoot->GetOpenGLContext(), nullptr);
 }
 
+// A software rasteriser (Mesa's, under Xvfb) gets the components painted in
+// software and uploaded; a GPU driver's renderer keeps the toolkit's own
+// OpenGL painting.
+TEST_F(EditorViewGLTest, ASoftwareRasteriserPaintsTheComponentsInSoftware)
+{
+    const struct
+    {
+        const char* mRenderer;
+        bool mSoftware;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ViewComp::IsSoftwareRasteriser(c.mRenderer), c.mSoftware) << c.mRenderer;
+
+    BuildAndShow(R"(<components/>)");
+    mRoot->SetUpOpenGL();
+    ASSERT_NE(mRoot->GetOpenGLContext(), nullptr);
+    std::string renderer;
+    std::atomic<bool> asked{false};
+    mRoot->GetOpenGLContext()->executeOnGLThread(
+        [&](juce::OpenGLContext&) {
+            if (const auto* text = juce::gl::glGetString(juce::gl::GL_RENDERER))
+                renderer = reinterpret_cast<const char*>(text);
+            asked = true;
+        },
+        false);
+    ASSERT_TRUE(PumpUntil([&] { return asked.load(); }));
+    EXPECT_EQ(mRoot->GetOpenGLContext()->isComponentPaintingInSoftware(), ViewComp::IsSoftwareRasteriser(renderer))
+        << renderer;
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "MultiColumnBrowser/IMCBBrowser.h"
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "PresetBrowser/SmartFilledComponent.h"
+#include "PresetBrowser/SmartFilledController.h"
 #include "widgets/ResultList.h"
 #include "widgets/TextBox.h"
 #include "widgets/sliders/ISlider.h"
@@ -273,6 +274,29 @@ struct Player
             mOut << "press " << name << " \"" << popup->GetButtonText(index) << "\" (" << popup->GetMessageText()
                  << ")\n";
             popup->ClickButton(index);
+        }
+        else if (inVerb == "condition")
+        {
+            // "condition types|subtypes|banks": the condition the selection of
+            // that filter of the build's preset browser puts on the presets.
+            namespace Filters = Vorlake::JuceVorlakeLib::SearchFilters;
+            std::string category;
+            ioIn >> category;
+            Vorlake::JuceVorlakeLib::IFilterOwner* owner =
+                Vorlake::JuceVorlakeLib::ScopedFilterOwner::Find(mBuilder.GetShared());
+            const std::pair<const char*, Filters::FiltersCategories> kinds[] = {{"types", Filters::FilterTypes},
+                                                                                {"subtypes", Filters::FilterSubtypes},
+                                                                                {"banks", Filters::FilterBanks}};
+            Vorlake::JuceVorlakeLib::SmartFilledController* filter = nullptr;
+            for (const auto& [word, kind] : kinds)
+                if (category == word && owner != nullptr)
+                    filter = owner->GetFilterController(kind);
+            if (filter == nullptr)
+                throw std::runtime_error("no preset browser filter " + category);
+            std::string condition;
+            std::string joins;
+            filter->BuildCondition(" OR ", condition, joins);
+            mOut << "condition " << category << " = " << condition << "\n";
         }
         else if (inVerb == "text")
         {

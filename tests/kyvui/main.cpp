@@ -12,7 +12,8 @@
 //               [--flags F] [--slot N] [--resources DIR] [--resolution R] [--display-scale S] [--stored-skin NAME]
 //               [--trace-signals] [--set-data PARAM=HEX]... [--samples-root DIR] [--browser-db DB]
 //               (--browser-db: the filter lists named like the preset browser's link to the
-//               filter controllers of a browser over that preset database)
+//               filter controllers of a browser over that preset database, and the toolbar
+//               browser's preset manager holding that browser controller)
 //   kyvui hash TAG... | kyvui tags
 //   kyvui attrs CLASS [--only NAME...]   (CLASS: smartcomponent, drawable)
 // constants: --string N=V, --double N=V, --colour N=V (any number, in order).

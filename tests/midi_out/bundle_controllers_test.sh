@@ -38,14 +38,18 @@ rc=$?
 init=$("$tool" send "$definitions" Orvex init 1 2>/dev/null)
 change=$("$tool" send "$definitions" Orvex "LFO 1 Rate" 0.5 2>/dev/null)
 [ -n "$init" ] && [ -n "$change" ] || { echo "kyv-controllers printed nothing"; failed=1; }
-first=$(head -n 1 "$device" | cut -f2)
+# The screen tree's messages (the lcd action, command 1a) are the hardware UI
+# tests' business: the lines here are the definition's values.
+values="$work/values.txt"
+grep -v -F ' 7f 42 00 11 1a ' "$device" > "$values"
+first=$(head -n 1 "$values" | cut -f2)
 [ "$first" = "$init" ] || { printf 'first line: %s, expected the init line %s\n' "$first" "$init"; failed=1; }
 # At once: the init line and the current values it asks for (three values
 # and one LED); at about 500 ms (the times count from the port's opening,
 # a moment after the render began): the change alone.
-early=$(awk -F'\t' '$1 < 250' "$device" | wc -l)
-late=$(awk -F'\t' '$1 >= 250 { print $2 }' "$device")
-late_ms=$(awk -F'\t' '$1 >= 250 { print $1 }' "$device")
+early=$(awk -F'\t' '$1 < 250' "$values" | wc -l)
+late=$(awk -F'\t' '$1 >= 250 { print $2 }' "$values")
+late_ms=$(awk -F'\t' '$1 >= 250 { print $1 }' "$values")
 [ "$early" -eq 5 ] || { echo "$early lines before 250 ms, expected 5"; failed=1; }
 [ "$late" = "$change" ] || { printf 'after 250 ms: "%s", expected "%s"\n' "$late" "$change"; failed=1; }
 [ -z "$late_ms" ] || [ "$late_ms" -ge 450 ] || { echo "the change came at $late_ms ms, expected about 500"; failed=1; }

@@ -92,15 +92,21 @@ TEST_F(BrowserLifecycleTest, DestroyedAtAnyMomentOfThePopulation)
 TEST_F(BrowserLifecycleTest, TwoInstancesStartedTogetherPopulateOnce)
 {
     std::atomic<int> passes{0};
-    PresetBrowserController::SetPopulateBodyForTests([&passes](PresetBrowserController&) {
+    std::atomic<int> decided{0};
+    // A pass lasts until both instances have decided (at most 2 s): on a
+    // loaded machine the second may start after a fixed-length pass ended.
+    PresetBrowserController::SetPopulateBodyForTests([&passes, &decided](PresetBrowserController&) {
         ++passes;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (decided.load() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     for (int round = 0; round < 5; ++round)
     {
         SCOPED_TRACE("round " + std::to_string(round));
         ClearStatus();
         passes = 0;
+        decided = 0;
         std::atomic<int> ready{0};
         Decision decisions[2] = {Decision::None, Decision::None};
         auto instance = [&](int inIndex) {
@@ -110,6 +116,7 @@ TEST_F(BrowserLifecycleTest, TwoInstancesStartedTogetherPopulateOnce)
                 std::this_thread::yield();
             controller->Initialize(true, true, false);
             decisions[inIndex] = controller->GetClaimDecision();
+            ++decided;
             // The instance lives on for a while, as a plug-in does.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         };

@@ -36,7 +36,7 @@
 //       (the browser controller's start-up on the file: "decision
 //       other|background|foreground", "previous V", "age S", "timer MS" (0:
 //       none), then, once the controller is gone, "DBUpdate V")
-//   kyv-presetdb write-preset FILE BANK NAME [TYPE] [DESIGNER]
+//   kyv-presetdb write-preset FILE BANK NAME [TYPE] [DESIGNER] [SUBTYPE]
 //       (a user preset file of this instrument, as the preset manager saves it)
 //   kyv-presetdb tag DB ... and playlist DB ...: see kyv_presetdb_userfiles.cpp
 //   kyv-presetdb populate ROOT [--foreground] [--abort-after N] [--resources DIR] [--existed 0|1]
@@ -44,9 +44,28 @@
 //       ROOT: "decision ...", "background 0|1" once the pass ended, "changed
 //       0|1", "rows N" (Preset_Id), "DBUpdate V", "UpdateCounter V"; DIR
 //       holds descriptions.xml)
+//   kyv-presetdb like DB PATH 0|1                (liking the preset of that file: "written 0|1", "favorite V")
+//   kyv-presetdb apply-info DB PATH FIELD=VALUE...  (the information panel's edit: name, bank, comment,
+//       designer, artist, type, subtype, favorite; "applied 0|1")
+//   kyv-presetdb delete-pack DB NAME             ("deleted 0|1")
+//   kyv-presetdb rename-pack DB OLD NEW          ("renamed 0|1")
+//   kyv-presetdb copy-to-bank DB BANK|"+ New Bank" [--name NAME] PATH...
+//       (the context menu's copy: the submenu's items, then for "+ New Bank"
+//       the check of NAME: "accepted 0|1", and when refused "title T",
+//       "message M")
+//   kyv-presetdb save-check DB NAME BANK [--record-name N] [--record-bank B] [--sound-design]
+//       ("allowed 0|1", "message M")
+//   kyv-presetdb wildcard PRESET_EXT BACKUP_EXT  (the file choosers' pattern)
+//   kyv-presetdb browse DB [--at-leaf] OP...
+//       (hardware browsing; OP is start, category N, step N, enter, back or
+//       leave; one line "line1|line2|line3|current" after each)
+//   kyv-presetdb console DB QueryPresetFilePaths|QueryPresetNames|QueryPackNames|QueryInstrumentNames
+//       TEXT [PACK_OR_PRESET] [INSTRUMENT_OR_PACK]  (one result a line)
 //
 // Results go to standard output; log lines of the "database" category go to
 // standard error (errors only; --verbose adds every statement).
+#include "DeclarativeUI/Builder/BuilderBases.h"
+#include "NameValidator.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -61,6 +80,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -497,6 +517,8 @@ int WritePreset(const std::string& inFile, const std::vector<std::string>& inArg
     PresetData preset(PresetDataId(inArgs[0], inArgs[1], inArgs.size() > 2 ? inArgs[2] : "Keys",
                                    inArgs.size() > 3 ? inArgs[3] : "Custom"));
     preset.mId.mInstrumentId = Vorlake::JuceVorlakeLib::PresetBrowserController::kInstrumentId;
+    if (inArgs.size() > 4)
+        preset.mId.mSubtype = inArgs[4];
     const std::filesystem::path file(inFile);
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
@@ -506,6 +528,242 @@ int WritePreset(const std::string& inFile, const std::vector<std::string>& inArg
 // The tag and playlist commands (kyv_presetdb_userfiles.cpp).
 int TagCommand(const std::string& inDatabase, const std::vector<std::string>& inArgs);
 int PlaylistCommand(const std::string& inDatabase, const std::vector<std::string>& inArgs);
+namespace
+{
+using Vorlake::JuceVorlakeLib::PresetBrowserController;
+
+// A controller over the file with its filters read, as the plug-in has it
+// once the population is over.
+std::unique_ptr<PresetBrowserController> OpenController(const std::string& inPath)
+{
+    auto controller = std::make_unique<PresetBrowserController>(inPath, nullptr, std::vector<std::string>{"KYV V"});
+    controller->InitFilterControllers();
+    controller->UpdateSmartFilledControllers(false, true);
+    controller->RefreshPresetList(true, false);
+    return controller;
+}
+
+std::string KeyOfPath(PresetBrowserController& inController, const std::string& inPath)
+{
+    PresetBrowserModel* model = inController.GetModel();
+    std::string key = model->GetPresetKeyFromFilePath(inPath);
+    if (key.empty())
+        key = model->GetPresetKeyFromFilePath(
+            Vorlake::JuceVorlakeLib::NormalizePresetPath(std::filesystem::path(inPath), true));
+    return key;
+}
+
+int Like(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    if (inArgs.size() < 2)
+        return Usage();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto controller = OpenController(inPath);
+    const std::string key = KeyOfPath(*controller, inArgs[0]);
+    const bool written = controller->SetFavorite(key, inArgs[1] == "1", false, -1, true);
+    std::printf("written %d\nfavorite %s\n", written ? 1 : 0,
+                controller->GetModel()
+                    ->GetDatabase()
+                    .executeText("SELECT favorite FROM Preset_Id WHERE key_id = ?", {key})
+                    .c_str());
+    return written ? 0 : 1;
+}
+
+int ApplyInfo(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    if (inArgs.empty())
+        return Usage();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto controller = OpenController(inPath);
+    const std::string key = KeyOfPath(*controller, inArgs[0]);
+    PresetBrowserController::PresetInfoRecord record;
+    for (std::size_t i = 1; i < inArgs.size(); ++i)
+    {
+        const std::size_t equal = inArgs[i].find('=');
+        if (equal == std::string::npos)
+            return Usage();
+        const std::string field = inArgs[i].substr(0, equal);
+        const std::string value = inArgs[i].substr(equal + 1);
+        std::string* target = field == "name"       ? &record.mName
+                              : field == "bank"     ? &record.mBankName
+                              : field == "comment"  ? &record.mComment
+                              : field == "designer" ? &record.mSoundDesigner
+                              : field == "artist"   ? &record.mArtist
+                              : field == "type"     ? &record.mTypeName
+                              : field == "subtype"  ? &record.mSubtypeName
+                              : field == "favorite" ? &record.mFavorite
+                                                    : nullptr;
+        if (target == nullptr)
+            return Usage();
+        *target = value;
+    }
+    const bool applied = controller->ApplyPresetInfo(record, key, false);
+    std::printf("applied %d\n", applied ? 1 : 0);
+    return applied ? 0 : 1;
+}
+
+int DeletePack(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    if (inArgs.empty())
+        return Usage();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto controller = OpenController(inPath);
+    const bool deleted = controller->DeleteUserPack(inArgs[0]);
+    std::printf("deleted %d\n", deleted ? 1 : 0);
+    return deleted ? 0 : 1;
+}
+
+int RenamePack(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    if (inArgs.size() < 2)
+        return Usage();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto controller = OpenController(inPath);
+    const bool renamed = controller->RenameUserPack(inArgs[0], inArgs[1]);
+    std::printf("renamed %d\n", renamed ? 1 : 0);
+    return renamed ? 0 : 1;
+}
+
+int CopyToBank(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    if (inArgs.empty())
+        return Usage();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto controller = OpenController(inPath);
+    std::vector<std::string> paths;
+    std::string name;
+    for (std::size_t i = 1; i < inArgs.size(); ++i)
+        if (inArgs[i] == "--name" && i + 1 < inArgs.size())
+            name = inArgs[++i];
+        else
+            paths.push_back(inArgs[i]);
+    auto section = controller->GetCopyToBankMenu(paths, nullptr, nullptr);
+    for (const auto& [title, menu] : section.mSubMenus)
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        {
+            std::printf("item %s\t%s\n", title.c_str(), it.getItem().text.toRawUTF8());
+            if (inArgs[0] != "+ New Bank" && it.getItem().text.toStdString() == inArgs[0] && it.getItem().action)
+                it.getItem().action();
+        }
+    if (inArgs[0] == "+ New Bank")
+    {
+        Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup popup("Copy MessagePopup");
+        const bool accepted = controller->CheckNewBankName(name, paths, &popup);
+        std::printf("accepted %d\n", accepted ? 1 : 0);
+        if (!accepted)
+            std::printf("title %s\nmessage %s\nshown %d\n", popup.GetTitleText().c_str(),
+                        popup.GetMessageText().c_str(), popup.isVisible() ? 1 : 0);
+    }
+    return 0;
+}
+
+int SaveCheck(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    if (inArgs.size() < 2)
+        return Usage();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto controller = OpenController(inPath);
+    PresetBrowserController::PresetInfoRecord record;
+    record.mName = Option(inArgs, "--record-name");
+    record.mBankName = Option(inArgs, "--record-bank");
+    record.mInstrumentKey = "25";
+    std::string message;
+    const bool allowed =
+        controller->ValidateSaveDestination(PresetBrowserController::SaveTarget{inArgs[0], inArgs[1]}, record, message);
+    std::string shown = message;
+    for (std::size_t at = 0; (at = shown.find('\n', at)) != std::string::npos;)
+        shown.replace(at, 1, "\\n");
+    std::printf("allowed %d\nmessage %s\n", allowed ? 1 : 0, shown.c_str());
+    return 0;
+}
+
+int Wildcard(const std::string& inPresetExtension, const std::vector<std::string>& inArgs)
+{
+    PresetBrowserController controller("", nullptr, {});
+    controller.mPresetExtension = inPresetExtension == "-" ? "" : inPresetExtension;
+    controller.mBackupExtension = inArgs.empty() || inArgs[0] == "-" ? "" : inArgs[0];
+    controller.UpdatePresetFileWildcard();
+    std::printf("%s\n", controller.mPresetFileWildcard.c_str());
+    return 0;
+}
+
+int Browse(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto controller = OpenController(inPath);
+    controller->BuildBrowseTree();
+    for (std::size_t i = 0; i < inArgs.size(); ++i)
+    {
+        const std::string& op = inArgs[i];
+        const auto number = [&] { return i + 1 < inArgs.size() ? std::atoi(inArgs[++i].c_str()) : 0; };
+        PresetBrowserController::BrowseDisplay display;
+        if (op == "--at-leaf")
+        {
+            controller->mBrowsePresetsAtLeaf = true;
+            continue;
+        }
+        if (op == "start")
+        {
+            controller->StartBrowsing();
+            display = controller->GetBrowseDisplay();
+        }
+        else if (op == "category")
+        {
+            controller->SetCurrentFilterCategory(number());
+            display = controller->GetBrowseDisplay();
+        }
+        else if (op == "step")
+            display = controller->BrowseStep({number(), 0.f}, true);
+        else if (op == "enter")
+            display = controller->BrowseEnter(true);
+        else if (op == "back")
+        {
+            controller->BrowseBack();
+            display = controller->GetBrowseDisplay();
+        }
+        else if (op == "leave")
+            std::printf("left %s\n", controller->LeaveBrowsing(false).mName.c_str());
+        else
+            return Usage();
+        if (op != "leave")
+            std::printf("%s|%s|%s|%d\n", display.line1.c_str(), display.line2.c_str(), display.line3.c_str(),
+                        display.isCurrent ? 1 : 0);
+    }
+    return 0;
+}
+
+int Console(const std::string& inPath, const std::vector<std::string>& inArgs)
+{
+    if (inArgs.size() < 2)
+        return Usage();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto controller = OpenController(inPath);
+    const auto arg = [&inArgs](std::size_t inIndex) {
+        return inIndex < inArgs.size() ? inArgs[inIndex] : std::string();
+    };
+    const std::string& query = inArgs[0];
+    std::vector<std::string> names;
+    if (query == "QueryPresetFilePaths")
+    {
+        std::vector<PresetBrowserController::FilePathRecord> paths;
+        controller->QueryPresetFilePaths(arg(1), arg(2), std::atoi(arg(3).c_str()), paths);
+        for (const auto& record : paths)
+            std::printf("%s\t%d\n", record.mPath.c_str(), record.mInstrumentKey);
+        return 0;
+    }
+    if (query == "QueryPresetNames")
+        controller->QueryPresetNames(arg(1), arg(2), std::atoi(arg(3).c_str()), names);
+    else if (query == "QueryPackNames")
+        controller->QueryPackNames(arg(1), arg(2), std::atoi(arg(3).c_str()), names);
+    else if (query == "QueryInstrumentNames")
+        controller->QueryInstrumentNames(arg(1), arg(2), arg(3), names);
+    else
+        return Usage();
+    for (const std::string& name : names)
+        std::printf("%s\n", name.c_str());
+    return 0;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -558,6 +816,24 @@ int main(int argc, char** argv)
             return TagCommand(path, rest);
         if (command == "playlist")
             return PlaylistCommand(path, rest);
+        if (command == "like")
+            return Like(path, rest);
+        if (command == "apply-info")
+            return ApplyInfo(path, rest);
+        if (command == "delete-pack")
+            return DeletePack(path, rest);
+        if (command == "rename-pack")
+            return RenamePack(path, rest);
+        if (command == "copy-to-bank")
+            return CopyToBank(path, rest);
+        if (command == "save-check")
+            return SaveCheck(path, rest);
+        if (command == "wildcard")
+            return Wildcard(path, rest);
+        if (command == "browse")
+            return Browse(path, rest);
+        if (command == "console")
+            return Console(path, rest);
     }
     catch (const std::exception& error)
     {

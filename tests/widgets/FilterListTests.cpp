@@ -11,7 +11,11 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartFilledComponentLayout.h"
 #include "PresetBrowser/SmartFilledController.h"
+#include "PresetBrowser/SmartFilledImages.h"
+#include "PresetBrowser/SmartFilledTypes.h"
+#include "PresetBrowser/SmartSearchBar.h"
 #include "widgets/TextBox.h"
+#include "widgets/zoomable/ZoomableComponent.h"
 
 #include <set>
 
@@ -499,6 +503,11 @@ TEST_F(FilterListTest, AChipClickRemovesItsOwnFilterAmongEqualTexts)
     EXPECT_EQ(chips.GetEntries(), (std::vector<std::string>{"Other", "Other"}));
     EXPECT_EQ(model.GetComponent() != nullptr, true);
     EXPECT_FALSE(chips.GetElement(0).GetToggleState()) << "chips are never shown on";
+    // The keyboard focus on a chip looks like the pointer over it.
+    chips.OnFocusGained(&chips.GetElement(0));
+    EXPECT_TRUE(chips.GetElement(0).IsHovered());
+    chips.OnFocusLost(&chips.GetElement(0));
+    EXPECT_FALSE(chips.GetElement(0).IsHovered());
     // The second chip is the bank's: the type keeps its filter.
     Click(chips.GetElement(1));
     EXPECT_TRUE(owner.mTypes.IsSelected("Other"));
@@ -725,6 +734,258 @@ TEST_F(FilterListTest, EditableButtonTakesATypedName)
     EXPECT_EQ(button.GetText(), "Electric Pianos Vintage");
     button.SetEllipsisLength(0);
     EXPECT_EQ(button.GetDisplayedText(), "Electric Pianos Vintage");
+}
+
+// -- Types with subtypes, pictures, linked additions ----------------------------------------
+
+namespace SearchFilters = Vorlake::JuceVorlakeLib::SearchFilters;
+
+// A browser with the types and subtypes filters (no database).
+struct TypesOwner : Vorlake::JuceVorlakeLib::IFilterOwner
+{
+    Vorlake::JuceVorlakeLib::Database* GetFilterDatabase() override { return nullptr; }
+    SmartFilledController* GetFilterController(SearchFilters::FiltersCategories inCategory) override
+    {
+        return inCategory == SearchFilters::FilterTypes      ? static_cast<SmartFilledController*>(&mTypes)
+               : inCategory == SearchFilters::FilterSubtypes ? &mSubtypes
+                                                             : nullptr;
+    }
+    Vorlake::JuceVorlakeLib::ActiveFiltersModel* GetActiveFiltersModel() override { return nullptr; }
+    void OnFilterChanged() override {}
+    std::optional<std::string> FindTypeOfSubtype(const std::string&) override { return std::nullopt; }
+    void FocusResultList() override { ++mFocusRequests; }
+    int mFocusRequests = 0;
+    Vorlake::JuceVorlakeLib::FilterTypesController mTypes{{"Bass", "Keys"}};
+    Vorlake::JuceVorlakeLib::FilterSubtypesController mSubtypes;
+};
+
+constexpr const char* kTypesAttributes = R"(y="0" w="380" elem-by-row="1" item-h="100"
+    display-title-out-of-element="1" title-bounds="10,5,200,20")";
+
+TEST_F(FilterListTest, TypeEntriesMakeOneSubtypeRowEachAndANewerRowOfATypeReplacesTheOlder)
+{
+    using Vorlake::JuceVorlakeLib::SmartFilledTypes;
+    using Vorlake::JuceVorlakeLib::ZoomableComponent;
+    TypesOwner owner;
+    owner.mTypes.Init({"Types_V2", "type_v2", "Types", "t"}, &owner);
+    owner.mSubtypes.Init({"Subtypes_V2", "subtype_v2", "Subtypes", "st"}, &owner);
+    ASSERT_TRUE(BuildLists(std::string(R"(<smartfilledtypes title="T" x="0" )") + kTypesAttributes + R"(/>
+                              <smartfilledtypes title="U" x="0" )" +
+                           kTypesAttributes + R"(/>
+                              <smartfilledtypes title="Bare" x="0" y="0" w="380" elem-by-row="1" item-h="100"/>)"))
+        << Error();
+    auto& types = Get<SmartFilledTypes>("T");
+    EXPECT_FALSE(types.GetKeyboardNavigation());
+    EXPECT_TRUE(types.GetFocusAfterClick());
+    EXPECT_EQ(types.getDescription(), SmartFilledTypes::kAccessibilityDescription);
+    const SmartFilledSettings& sub = types.GetSubtypeSettings();
+    EXPECT_EQ(sub.mElemByRow, 0);
+    EXPECT_EQ(sub.mPadding, 6);
+    EXPECT_EQ(sub.mItemHeight, 40);
+    EXPECT_FALSE(sub.mTitleOutOfElement);
+
+    // Unlinked: rows are made but belong to no subtypes filter.
+    types.Fill({"Bass", "Keys"});
+    SmartFilledComponent* row = types.FindSubtypeRow("Bass");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getName(), "T subtypes filter Bass");
+    EXPECT_EQ(row->GetController(), nullptr);
+    ZoomableComponent* viewport = types.FindSubtypeViewport("Bass");
+    ASSERT_NE(viewport, nullptr);
+    EXPECT_EQ(viewport->getName(), "T subtypes filter zoomable Bass");
+    EXPECT_EQ(viewport->getParentComponent(), &types) << "placed in the types list's coordinates";
+    EXPECT_EQ(viewport->GetAttached(), row);
+    EXPECT_EQ(viewport->getBounds(), juce::Rectangle<int>(10, 50, 750, 60)) << "title x, half the entry, 100 - 2 x 20";
+    // A second fill of the same entries makes no second row or viewport.
+    types.Fill({"Bass", "Keys"});
+    EXPECT_EQ(types.FindSubtypeRow("Bass"), row);
+    EXPECT_EQ(types.FindSubtypeViewport("Bass"), viewport);
+    int viewports = 0;
+    for (juce::Component* child : types.getChildren())
+        viewports += dynamic_cast<ZoomableComponent*>(child) != nullptr ? 1 : 0;
+    EXPECT_EQ(viewports, 2) << "one per type";
+    // A shorter fill hides the rows of the entries that go; an entry that
+    // shows another type hides the row of the type it showed before.
+    ZoomableComponent* keys = types.FindSubtypeViewport("Keys");
+    ASSERT_NE(keys, nullptr);
+    types.Fill({"Bass"});
+    EXPECT_FALSE(keys->isVisible());
+    EXPECT_TRUE(viewport->isVisible());
+    types.Fill({"Pad", "Keys"});
+    EXPECT_FALSE(viewport->isVisible()) << "the entry of Bass shows Pad now";
+    ASSERT_NE(types.FindSubtypeViewport("Pad"), nullptr);
+    EXPECT_TRUE(types.FindSubtypeViewport("Pad")->isVisible());
+    EXPECT_TRUE(keys->isVisible());
+    // An entry without its title gets no row.
+    auto& bare = Get<SmartFilledTypes>("Bare");
+    bare.Fill({"Bass"});
+    EXPECT_EQ(bare.FindSubtypeRow("Bass"), nullptr);
+
+    // Linked: the rows of a second types list take the place of the first's.
+    auto& other = Get<SmartFilledTypes>("U");
+    types.SetController(&owner.mTypes);
+    other.SetController(&owner.mTypes);
+    types.Fill({"Lead"});
+    SmartFilledComponent* lead = types.FindSubtypeRow("Lead");
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(lead->GetController(), &owner.mSubtypes);
+    other.Fill({"Lead"});
+    SmartFilledComponent* newer = other.FindSubtypeRow("Lead");
+    ASSERT_NE(newer, nullptr);
+    EXPECT_EQ(lead->getParentComponent(), nullptr) << "the older row left its parent";
+    ASSERT_EQ(owner.mSubtypes.GetTypeWidgets().size(), 1u);
+    EXPECT_EQ(owner.mSubtypes.GetTypeWidgets()[0].second, &newer->GetEntryList());
+    // A click on a type hands the keyboard focus on to the result list.
+    owner.mTypes.SetMatchingFromEntries({"Bass", "Keys"});
+    ASSERT_EQ(types.GetElement(0).GetText(), "Bass");
+    Click(types.GetElement(0));
+    EXPECT_EQ(owner.mFocusRequests, 1);
+    EXPECT_TRUE(owner.mTypes.IsSelected("Bass"));
+    // Rows that go are forgotten by the subtypes filter.
+    mBuilder.reset();
+    mRoot.reset();
+    for (const auto& [type, list] : owner.mSubtypes.GetTypeWidgets())
+        EXPECT_EQ(list, nullptr) << type;
+    owner.mSubtypes.RefreshWidgets();
+}
+
+TEST_F(FilterListTest, ALinkedListAddsTypedNamesToItsControllerAndPicksSeveralNames)
+{
+    ASSERT_TRUE(BuildLists(R"(<smartfilledcomponent title="A" x="0" y="0" w="300" item-h="20"/>
+                              <smartfilledcomponent title="B" x="0" y="30" w="300" item-h="20"/>)"))
+        << Error();
+    auto& a = Get<SmartFilledComponent>("A");
+    auto& b = Get<SmartFilledComponent>("B");
+    SmartFilledController controller({"Bass", " + "});
+    a.SetController(&controller);
+    b.SetController(&controller);
+    controller.RefreshWidgets();
+    a.AddEntry("Warm");
+    EXPECT_EQ(controller.GetEntries(), (std::vector<std::string>{"Bass", "Warm", " + "})) << "before the fresh + ";
+    EXPECT_TRUE(controller.IsSelected("Warm"));
+    EXPECT_TRUE(controller.IsMatching("Warm"));
+    EXPECT_EQ(b.GetEntries(), (std::vector<std::string>{"Bass", "Warm", " + "})) << "every view shows it";
+    a.AddEntry("Warm");
+    EXPECT_EQ(controller.GetEntries().size(), 3u) << "a name already listed is not listed twice";
+
+    // An exclusive pick of several names replaces the selection; with
+    // command held they join it. No empty name is ever selected.
+    a.OnEntriesToggled({"Bass"}, false, true);
+    EXPECT_EQ(controller.GetSelectedNames(), std::vector<std::string>{"Bass"});
+    a.OnEntriesToggled({"Warm"}, true, true);
+    EXPECT_EQ(controller.GetSelectedNames(), (std::vector<std::string>{"Bass", "Warm"}));
+    EXPECT_FALSE(controller.IsSelected(""));
+}
+
+TEST_F(FilterListTest, RightArrowOnTheLastChipHandsTheFocusToTheSearchField)
+{
+    using Vorlake::JuceVorlakeLib::ActiveFiltersComponent;
+    using Vorlake::JuceVorlakeLib::SmartSearchBar;
+    ASSERT_TRUE(BuildLists(R"(<activefilterscomponent title="Chips" x="0" y="0" w="300" item-h="20"/>
+                              <smartsearchbar title="Search" x="0" y="100" w="200" h="30"/>)"))
+        << Error();
+    ASSERT_TRUE(OnDesktop());
+    auto& chips = Get<ActiveFiltersComponent>("Chips");
+    auto& search = Get<SmartSearchBar>("Search");
+    search.GetEditor().setText("warm pad");
+    chips.Fill({"Keys", "Bass"});
+    EditableButton& last = chips.GetElement(1);
+    last.setWantsKeyboardFocus(true);
+    last.grabKeyboardFocus();
+    ASSERT_TRUE(last.hasKeyboardFocus(false));
+    EXPECT_TRUE(chips.keyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_TRUE(search.GetEditor().hasKeyboardFocus(false));
+    EXPECT_EQ(search.GetEditor().getHighlightedText(), "warm pad") << "its whole text selected";
+    // On another chip Right goes on to the next chip.
+    EditableButton& first = chips.GetElement(0);
+    first.setWantsKeyboardFocus(true);
+    first.grabKeyboardFocus();
+    EXPECT_TRUE(Press(juce::KeyPress::rightKey));
+    EXPECT_FALSE(search.GetEditor().hasKeyboardFocus(false));
+}
+
+// A controller that names one image file for every entry but "Plain".
+struct PictureController : SmartFilledController
+{
+    using SmartFilledController::SmartFilledController;
+    std::string GetEntryImagePath(const std::string& inName) override { return inName == "Plain" ? "" : mPath; }
+    std::string mPath;
+};
+
+TEST_F(FilterListTest, PicturesSitInsideTheEntryAndUnreadableFilesShowNone)
+{
+    using Vorlake::JuceVorlakeLib::SmartFilledIcon;
+    using Vorlake::JuceVorlakeLib::SmartFilledWithImage;
+    const auto png = [this](const char* inName, int inWidth, int inHeight) {
+        juce::Image image(juce::Image::ARGB, inWidth, inHeight, true);
+        image.clear(image.getBounds(), juce::Colours::red);
+        const fs::path path = mFolder / inName;
+        juce::FileOutputStream stream(juce::File(path.string()));
+        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
+        return path.string();
+    };
+    const std::string square = png("square.png", 40, 40);
+    const std::string wide = png("wide.png", 200, 100);
+    const fs::path broken = mFolder / "broken.png";
+    std::ofstream(broken) << "not a picture";
+    ASSERT_TRUE(BuildLists(R"(<smartfilledwithimage title="W" x="0" y="0" w="120" elem-by-row="1" item-h="150"/>
+                              <smartfilledwithimage title="R" x="0" y="0" w="120" elem-by-row="1" item-h="150"
+                                                    image-horizontal-padding="5 * 2" image-corner="4"/>
+                              <smartfilledicon title="I" x="0" y="0" w="390" item-h="30"/>)"))
+        << Error();
+    auto& pictures = Get<SmartFilledWithImage>("W");
+    EXPECT_FALSE(pictures.GetKeyboardNavigation());
+    EXPECT_TRUE(pictures.GetFocusAfterClick());
+    PictureController controller({"Alpha", "Plain"});
+    controller.mPath = square;
+    controller.SetMatchingFromEntries({"Alpha", "Plain"});
+    pictures.Fill({"Alpha"});
+    EXPECT_EQ(pictures.FindPicture(0), nullptr) << "without a controller no picture";
+    pictures.SetController(&controller);
+    controller.RefreshWidgets();
+    SmartComponent* picture = pictures.FindPicture(0);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getName(), "W image Alpha");
+    EXPECT_EQ(picture->getBounds(), juce::Rectangle<int>(15, 15, 90, 90));
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(pictures.FindPicture(1), nullptr) << "an empty image path: no picture";
+    // An entry that goes takes its picture with it.
+    pictures.Fill({"Plain", "Alpha"});
+    ASSERT_NE(pictures.FindPicture(1), nullptr);
+    pictures.Fill({"Plain"});
+    EXPECT_FALSE(pictures.GetElement(1).FindChild("W image Alpha", false)->isVisible());
+    // The entry shows another name: the old name's picture goes.
+    pictures.Fill({"Plain"});
+    EXPECT_EQ(pictures.GetElement(0).FindChild("W image Alpha", false), nullptr);
+    // An unreadable file shows no picture.
+    controller.mPath = broken.string();
+    pictures.Fill({"Alpha"});
+    picture = pictures.FindPicture(0);
+    EXPECT_TRUE(picture == nullptr || !picture->isVisible());
+
+    auto& rounded = Get<SmartFilledWithImage>("R");
+    EXPECT_EQ(rounded.GetImageLayout().mHorizontalPadding, 10) << "an expression";
+    EXPECT_EQ(rounded.GetImageLayout().mTopPadding, 15);
+    controller.mPath = square;
+    rounded.SetController(&controller);
+    rounded.Fill({"Alpha"});
+    ASSERT_NE(rounded.FindPicture(0), nullptr);
+    EXPECT_EQ(rounded.FindPicture(0)->getBounds(), juce::Rectangle<int>(10, 15, 100, 100));
+    EXPECT_EQ(rounded.FindPicture(0)->GetRoundedCorners(), SmartComponent::kAllSides);
+    EXPECT_EQ(pictures.FindPicture(0)->GetRoundedCorners(), 0) << "image-corner 0: square corners";
+
+    // Icons: an entry whose text names a file takes that image's proportions.
+    auto& icons = Get<SmartFilledIcon>("I");
+    icons.Fill({wide, (mFolder / "missing.png").string(), broken.string()});
+    EXPECT_EQ(icons.GetElement(0).getWidth(), 60) << "200 x 100 in 30 pixels";
+    EXPECT_EQ(icons.GetElement(0).getHeight(), 30);
+    EXPECT_FALSE(icons.GetElement(0).GetTextDisplay());
+    for (std::size_t i : {1u, 2u})
+    {
+        EXPECT_FALSE(icons.GetElement(i).HasNamedImage("bg-image")) << i;
+        EXPECT_TRUE(icons.GetElement(i).GetTextDisplay()) << i;
+        EXPECT_GT(icons.GetElement(i).getWidth(), 0) << i;
+    }
 }
 
 } // namespace

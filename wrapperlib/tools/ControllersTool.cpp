@@ -31,6 +31,11 @@ namespace Vorlake::WrapperLib::ControllersUi
 // The hardware UI description command (ControllersUi.cpp).
 int Run(const std::filesystem::path& inFile, const std::string& inEvents, std::ostream& ioOut);
 } // namespace Vorlake::WrapperLib::ControllersUi
+namespace Vorlake::WrapperLib::ControllersDecode
+{
+// The recorded device file command (ControllersDecode.cpp).
+int Run(const std::string& inFile, std::ostream& ioOut);
+} // namespace Vorlake::WrapperLib::ControllersDecode
 
 namespace
 {
@@ -297,10 +302,13 @@ int main(int inArgc, char** inArgv)
         result = Send(args[1], args[2], args[3], args[4]);
     else if ((args.size() == 2 || (args.size() == 4 && args[2] == "--events")) && args[0] == "ui")
         result = ControllersUi::Run(args[1], args.size() == 4 ? args[3] : std::string(), Out());
+    else if (args.size() == 2 && args[0] == "decode")
+        result = ControllersDecode::Run(args[1], Out());
     else
         std::cerr << "usage: kyv-controllers check FILE\n"
                      "       kyv-controllers send FILE CONTROLLER PARAM VALUE\n"
-                     "       kyv-controllers ui FILE [--events \"button 2 down; wait 600; button 2 up\"]\n";
+                     "       kyv-controllers ui FILE [--events \"button 2 down; wait 600; button 2 up\"]\n"
+                     "       kyv-controllers decode FILE.midiout\n";
     Out().flush();
     return result;
 }

@@ -7,6 +7,9 @@
 // "encoder STEPS", "click down|up", "softconnect", "wait MS" (runs the
 // message loop, so the refresh and long-press timers fire).
 //
+// The parameters a description names are plain values of their own here
+// (their changes are printed), and the types filter lists a few types.
+//
 // Besides the builder's own tags, three stand-in tags are known here:
 // "sysex_browser" (a browser with a state number), "sysex_button" and
 // "sysex_screen" (each sends its text, or a button its active text while on).
@@ -27,6 +30,7 @@
 
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -74,19 +78,40 @@ public:
 
     BaseParameter* FindHardwareParam(const std::string& inName) override
     {
-        return inName == "Hardware Display" ? &mDisplay : nullptr;
+        if (inName == "Hardware Display")
+            return &mDisplay;
+        // Any other parameter a description names: a plain value of its own.
+        auto& param = mOthers[inName];
+        if (!param)
+            param = std::make_unique<InternalParam>(static_cast<std::uint32_t>(2 + mOthers.size()), inName, false,
+                                                    &ItemList::EmptyList(), "", ParamValue(0.0f), nullptr);
+        return param.get();
     }
     void SetHardwareParam(std::uint32_t inParamId, const ParamValue& inValue) override
     {
         if (inParamId != mDisplay.GetId())
+        {
+            for (auto& [name, param] : mOthers)
+                if (param->GetId() == inParamId && inValue.IsFloat())
+                {
+                    *gOut << "parameter: " << name << " = " << inValue.GetFloat() << "\n";
+                    param->SetValue(ParamValue(inValue), kSourceInternal, kNotifyNever);
+                }
             return;
+        }
         std::size_t size = 0;
         const std::uint8_t* bytes = inValue.GetData(size);
         *gOut << "message: " << Printable(bytes, size) << "\n";
         mDisplay.SetValue(ParamValue(inValue), kSourceInternal, kNotifyNever);
     }
     std::size_t GetHardwareParamDataSize(std::uint32_t) const override { return kDisplaySize; }
-    float GetParamNormalized(std::uint32_t) const override { return 0.0f; }
+    float GetParamNormalized(std::uint32_t inParamId) const override
+    {
+        for (const auto& [name, param] : mOthers)
+            if (param->GetId() == inParamId)
+                return param->GetValue()->GetFloat();
+        return 0.0f;
+    }
     std::string GetControllerName() const override { return mName; }
     std::uint32_t GetControllerFlags() const override { return 0; }
     IMidiOutputPort* GetControllerPort() override { return nullptr; }
@@ -141,8 +166,16 @@ public:
     std::string GetCurrentEntryName() override { return {}; }
     std::string GetHighlightedEntryName() override { return {}; }
     void SelectFirstPlaylistEntry() override {}
+    // A few preset types stand in for the filter lists.
+    std::vector<std::string> GetHardwareFilterNames(int inMode, const std::string&) override
+    {
+        if (inMode == 0)
+            return {"Bass", "Keys", "Lead", "Pad", "Strings"};
+        return {};
+    }
 
 private:
+    std::map<std::string, std::unique_ptr<InternalParam>> mOthers;
     std::string mName;
     std::filesystem::path mFile;
     InternalParam mDisplay;

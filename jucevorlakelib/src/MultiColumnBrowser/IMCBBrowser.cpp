@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -162,6 +163,9 @@ IMCBBrowser::~IMCBBrowser()
     for (MCBBrowserListContainer* column : mPendingLists)
         if (column != nullptr)
             column->SetBrowser(nullptr);
+    // A dispatcher that outlives its browser must not keep it in its list.
+    if (Listener* dispatcher = std::exchange(mDispatcher, nullptr))
+        dispatcher->OnBrowserDestroyed(this);
     DestroyTree();
 }
 
@@ -170,6 +174,14 @@ void IMCBBrowser::DestroyTree()
     mSelectedNode = nullptr;
     mPreSelectedNode = nullptr;
     mRoot.reset();
+}
+
+void IMCBBrowser::ForgetNodesIn(const MCBTreeNode* inTop)
+{
+    if (IsInSubtree(inTop, mSelectedNode))
+        mSelectedNode = nullptr;
+    if (IsInSubtree(inTop, mPreSelectedNode))
+        mPreSelectedNode = nullptr;
 }
 
 MCBTreeNode* IMCBBrowser::GetCurrentNode() const
@@ -318,8 +330,11 @@ void IMCBBrowser::InitAfterAllGUILoaded(SShared& ioShared)
 
 void IMCBBrowser::BuildDataTree()
 {
+    // The new tree first: a browser that cannot build one (its data source
+    // gone) throws here and keeps the tree and the selection it had.
+    std::unique_ptr<MCBTreeNode> root = CreateDataTree();
     DestroyTree();
-    mRoot = CreateDataTree();
+    mRoot = std::move(root);
     if (mRoot == nullptr)
     {
         mRoot = std::make_unique<MCBTreeNode>(std::string(), false);
@@ -364,7 +379,6 @@ void IMCBBrowser::PruneTree(MCBTreeNode* ioNode)
 
 void IMCBBrowser::RebuildColumns()
 {
-    DestroyTree();
     BuildDataTree();
     RestoreSelection();
     if (mSelectedNode == nullptr)
@@ -383,6 +397,7 @@ void IMCBBrowser::RestoreSelection()
         mPreSelectedNode = mSelectedNode;
     if (mSelectedNode != nullptr)
         TrimLists(mSelectedNode->mDepth + (mSelectedNode->IsLeaf() ? 1 : 2));
+    OnSelectionRestored();
 }
 
 MCBBrowserListContainer* IMCBBrowser::GetOrCreateList(std::uint64_t inIndex)

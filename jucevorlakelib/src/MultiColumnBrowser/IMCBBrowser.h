@@ -68,6 +68,8 @@ public:
                                      const std::string& inValue) = 0;
         virtual void OnBrowserActivated(IMCBBrowser* inBrowser) = 0;
         virtual void OnBrowserCloseRequested(IMCBBrowser* inBrowser) = 0;
+        // The browser is going: the dispatcher drops it from its list.
+        virtual void OnBrowserDestroyed(IMCBBrowser* /*inBrowser*/) {}
     };
 
     // The parameter list's first five entries.
@@ -105,6 +107,8 @@ public:
     virtual void SelectNode(MCBTreeNode* inNode, bool inPreSelect, bool inFromStep);
     virtual void RefreshFromSelectedNode() = 0;
     virtual void OnDataTreeBuilt() {}
+    // After RestoreSelection has chosen the selection of a new tree.
+    virtual void OnSelectionRestored() {}
     virtual MCBTreeNode* GetInitialSelection() = 0;
     // Builds the tree and hands over its root (never null for a tree).
     virtual std::unique_ptr<MCBTreeNode> CreateDataTree() = 0;
@@ -200,6 +204,9 @@ protected:
     bool CreateSlot(const std::string& inName) override;
     // Destroys the tree, clearing every pointer into it first.
     void DestroyTree();
+    // Clears the selection and the pre-selection when they lie in the subtree
+    // (before a concrete browser removes nodes of its own tree).
+    void ForgetNodesIn(const MCBTreeNode* inTop);
 
     bool mUseBrowsingRotation = false;
     bool mPreSelection = true;

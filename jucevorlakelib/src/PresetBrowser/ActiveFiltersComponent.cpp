@@ -118,15 +118,22 @@ void ActiveFiltersComponent::onSmartComponentClicked(SmartComponent* inComponent
 void ActiveFiltersComponent::OnFocusGained(SmartComponent* inComponent)
 {
     SimpleFilledComponent::OnFocusGained(inComponent);
+    // The keyboard focus looks like the pointer over the chip.
     if (mModel != nullptr && dynamic_cast<EditableButton*>(inComponent) != nullptr)
+    {
+        inComponent->SetForcedHover(true);
         inComponent->repaint();
+    }
 }
 
 void ActiveFiltersComponent::OnFocusLost(SmartComponent* inComponent)
 {
     SimpleFilledComponent::OnFocusLost(inComponent);
     if (mModel != nullptr && dynamic_cast<EditableButton*>(inComponent) != nullptr)
+    {
+        inComponent->SetForcedHover(false);
         inComponent->repaint();
+    }
 }
 
 bool ActiveFiltersComponent::keyPressed(const juce::KeyPress& inKey)

@@ -34,8 +34,9 @@ public:
                                          std::string& outError) = 0;
     // Renames a user bank; the factory banks are refused (false).
     virtual bool RenameUserPack(const std::string& inOldName, const std::string& inNewName) = 0;
-    // Deletes a user bank with its presets, its image and its rows, then refreshes.
-    virtual void DeleteUserPack(const std::string& inName) = 0;
+    // Deletes a user bank with its presets, its image and its rows, then
+    // refreshes; false when no user bank has that name.
+    virtual bool DeleteUserPack(const std::string& inName) = 0;
     // Exports the bank as the preset toolbar does; false when there is no toolbar.
     virtual bool ExportBank(const std::string& inName) = 0;
 };

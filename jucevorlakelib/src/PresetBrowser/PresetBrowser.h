@@ -66,6 +66,8 @@ public:
     void ClearSearchAndChips();
     void ClearSearchAndActiveFilters() { ClearSearchAndChips(); }
     void SetSearchClearState(bool inClear);
+    // The result list takes the keyboard focus when it is on screen.
+    void FocusResultList();
     bool IsHomePageActive() const { return mHasHomePageButton && mCurrentTab == 0; }
     int GetSelectedRowCount() const { return static_cast<int>(GetSelectedRows().size()); }
     const std::vector<int>& GetSelectedRows() const;

@@ -180,6 +180,7 @@ void PresetBrowserController::Initialize(bool /*inFirst*/, bool inBackground, bo
     }
 
     InitFilterControllers();
+    BuildBrowseTree();
 }
 
 void PresetBrowserController::InitFilterControllers()
@@ -318,18 +319,26 @@ void PresetBrowserController::WaitForPopulateTask()
     UpdateSmartFilledControllers(true, false);
 }
 
-void PresetBrowserController::timerCallback(int inTimerId)
+void PresetBrowserController::TimerTick()
 {
-    if (inTimerId != kPopulateTimer)
-        return;
+    if (getTimerInterval(kPopulateTimer) != kFollowIntervalMs && !mPopulateTask.valid() && !mPopulatePending)
+        startTimer(kPopulateTimer, kFollowIntervalMs);
     if (IsPopulateTaskReady())
     {
-        const bool changed = mDatabaseChanged;
-        CompletePopulateTask();
+        const bool changed = FinishPopulation();
         FollowUpdateCounter(true);
         if (changed)
             UpdateSmartFilledControllers(true);
         startTimer(kPopulateTimer, kFollowIntervalMs);
+        return;
+    }
+    if (mDatabaseChanged && !mPopulateTask.valid())
+    {
+        // Rows written by this instance (a foreground pass, a copy): the
+        // lists follow without reading the status rows.
+        UpdateSmartFilledControllers(false, false);
+        mDatabaseChanged = false;
+        RefreshPresetList(true, true);
         return;
     }
     if (!mPopulateTask.valid() && !mPopulatePending)

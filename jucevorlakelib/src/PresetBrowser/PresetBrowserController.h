@@ -6,8 +6,8 @@
 //
 // The database rows that saving and import write, and the bank operations of
 // the bank filters' menu, are rows of the database: without a usable database
-// there are none. Operations that are not complete yet (hardware browsing,
-// playlist selection) record what they are asked, in mCalls.
+// there are none. Operations that are not complete yet (playlist selection,
+// parts) record what they are asked, in mCalls.
 #pragma once
 
 #include "Preset/IPresetBrowserDatabase.h"
@@ -41,6 +41,12 @@ class Button;
 namespace Vorlake::JuceVorlakeLib
 {
 
+class IOutputHWManager;
+class TextInputPopup;
+namespace DeclarativeUI
+{
+class MessagePopup;
+}
 class IPresetManager;
 class PresetBrowser;
 class PresetBrowserController;
@@ -126,6 +132,7 @@ public:
     ActiveFiltersModel* GetActiveFiltersModel() override { return &mActiveFilters; }
     void OnFilterChanged() override { RefreshPresetList(true, true); }
     std::optional<std::string> FindTypeOfSubtype(const std::string& inSubtype) override;
+    void FocusResultList() override;
 
     // The filter controller of a member name ("Packs", "Types", ... as in
     // GetFilterCategoryNames); null for another name.
@@ -157,6 +164,7 @@ public:
     static void SetPopulateBodyForTests(PopulateBody inBody);
     bool IsAbortRequested() const { return mAbortPopulate.load(); }
 
+    // Timer 0 (PresetBrowserControllerFavourites.cpp): no exception leaves it.
     void timerCallback(int inTimerId) override;
 
     // -- Result list, loading and selection, preset lists and banks ---------------------------
@@ -215,6 +223,24 @@ public:
     bool HasActiveFilters();
     bool HasActiveFiltersBesidesTypes();
 
+    // -- What the category browser of the toolbar asks (PresetBrowserControllerCategories.cpp) --
+    // The filters that narrow the results without the type filter, search text included.
+    bool HasOtherActiveFilters() { return HasActiveFiltersBesidesTypes(); }
+    // The search text and the selected names of every filter cleared (no refresh).
+    void ClearAllFilters();
+    // SelectResultByPath (PresetBrowserControllerFavourites.cpp): the result of
+    // that path becomes current (true); without one the current result is
+    // cleared (false).
+    // The pending browse step and the current result dropped, the views told.
+    void ResetBrowsing();
+    // The list mode: the browse scope of the results (1 liked, 2 a tag: the
+    // list is filtered by more than the filters).
+    int GetListMode() const;
+    // The preset toolbar's refresh after a choice made elsewhere; its widget
+    // sets the hook (nothing happens while none is set).
+    void RefreshPresetToolbar();
+    std::function<void()> mPresetToolbarRefreshHook;
+
     // Loading and selection (PresetBrowserControllerLoading.cpp).
     struct BrowseStep
     {
@@ -228,7 +254,7 @@ public:
     bool LoadPresetFromPath(bool inAsync, int inPart, const std::string& inPath, int inReadOptions);
     bool LoadResultAtIndex(int inIndex);
     void NotifyPresetLoaded(bool inKeepSelection);
-    PresetDataId SelectByStep(BrowseStep inStep);
+    PresetDataId SelectByStep(struct BrowseStep inStep);
     void LoadSelected();
     void SelectAndLoadByStep(int inSteps);
     PresetDataId GetSelectedPresetInfo();
@@ -475,14 +501,15 @@ public:
     // the order of their first row's key.
     std::vector<std::string> GetBankNames(bool inUserOnly) override;
     int GetCurrentInstrumentKey() const override { return mCurrentInstrumentKey; }
-    // Refuses an empty name, characters outside the file-name set, a name
-    // starting with a dot, a factory bank on either side and a target that
-    // already exists (other than the source itself).
+    // A bank rename of the bank menu, checked by the save rules (an empty
+    // preset name in the target bank) and refused onto an existing bank.
     bool ValidateSaveDestination(const PresetSaveDescription& inTarget, const PresetSaveDescription& inSource,
                                  std::string& outError) override;
+    // Renames a user bank's folder, files and row (PresetBrowserControllerFiles.cpp).
     bool RenameUserPack(const std::string& inOldName, const std::string& inNewName) override;
-    // Drops the bank's user rows, deletes their files and the bank image.
-    void DeleteUserPack(const std::string& inName) override;
+    // Deletes a user bank's presets, files and rows; a factory bank of the
+    // same name keeps everything (PresetBrowserControllerFiles.cpp).
+    bool DeleteUserPack(const std::string& inName) override;
     bool ExportBank(const std::string& inName) override;
     int mCurrentInstrumentKey = 0;
     bool mHasPresetToolbar = true;
@@ -516,11 +543,6 @@ public:
     int CheckPartSwitch() const { return mPartSwitchRefusal; }
     void SelectPart(int inPart);
     void OnSlotApplied(std::uint32_t inSlot);
-    std::string StepFilter(int inStep, bool inWrap);
-    void ValidateFilter();
-    void StepPreset(int inStep);
-    void SelectBrowsedPreset(const PresetDataId& inId);
-    void ValidateBrowsedPreset();
 
     std::vector<std::string> mCalls;
     bool mCategoriesEnabled = false;
@@ -539,8 +561,6 @@ public:
     std::int64_t mSelectionKey = 0;
     std::uint32_t mCapabilityFlags = 0;
     std::string mHardwareControllerName;
-    std::string mFilterDescription;
-    bool mLoadWhileBrowsing = false;
     bool mValidatePressed = false;
     int mCurrentPart = 0;
     int mBackgroundStatus = 0;
@@ -578,6 +598,211 @@ public:
     // Detaches the browser when it is the attached one.
     void ClearBrowserComponent(const PresetBrowser* inBrowser);
     bool mBrowserReady = false;
+
+    // -- Liking, save rules, file operations, copy to bank, hardware browsing, console ----------
+    // (PresetBrowserControllerFavourites.cpp, ...Files.cpp, ...CopyToBank.cpp, ...Browse.cpp,
+    // ...Console.cpp)
+    // What the preset information panel edits; every field a text, empty: no change.
+    struct PresetInfoRecord
+    {
+        std::string mName;
+        std::string mComment;
+        std::string mBankName;
+        std::string mBankKey;
+        std::string mVariationKey;
+        std::string mSoundDesigner;
+        std::string mArtist;
+        std::string mTypeKey;
+        std::string mTypeName;
+        std::string mSubtypeKey;
+        std::string mSubtypeName;
+        std::string mFavorite;
+        bool mArtistCleared = false;
+        std::string mInstrumentKey;
+        bool mFactory = false;
+        std::vector<std::string> mSelectedKeys;
+    };
+    struct SaveTarget
+    {
+        std::string mName;
+        std::string mBank;
+    };
+    struct SaveRequest
+    {
+        int mPart = 0;
+        bool mSaveAsRequired = false;
+    };
+    // A section of the preset list's context menu: submenus by title.
+    struct PresetMenuSection
+    {
+        std::string mTitle;
+        juce::PopupMenu mItems;
+        std::map<std::string, juce::PopupMenu> mSubMenus;
+    };
+    // What the hardware shows of the browsing position.
+    struct BrowseDisplay
+    {
+        std::string line1;
+        std::string line2;
+        std::string line3;
+        bool isCurrent = false;
+        bool operator==(const BrowseDisplay&) const = default;
+    };
+    enum BrowseNodeKind : int
+    {
+        Instruments = 0,
+        Types = 1,
+        Subtypes = 2,
+        SoundBanks = 3,
+        Characteristics = 4,
+        Presets = 5,
+        Favorites = 6,
+        LikedSounds = 7,
+        Tag = 8,
+        Playlists = 9,
+        Playlist = 10,
+        Artists = 11,
+    };
+    struct BrowseNode
+    {
+        std::string name;
+        SmartFilledController* filter = nullptr;
+        BrowseNode* parent = nullptr;
+        std::vector<std::unique_ptr<BrowseNode>> children;
+        BrowseNodeKind kind = Presets;
+        std::string button;
+        int selectedIndex = 0;
+        bool listsFilterEntries = false;
+        bool showBack = false;
+        int listKind = 0;
+    };
+
+    // Liking and the save rules (PresetBrowserControllerFavourites.cpp).
+    virtual bool SetFavorite(const std::string& inKey, bool inLiked, bool inNotifyCurrent, int inRow,
+                             bool inUpdateDatabase);
+    void SetCurrentPresetFavorite(bool inLiked);
+    bool ToggleCurrentRowFavorite();
+    void SelectVariation(const std::string& inName);
+    const std::string& GetSelectedVariationName() const { return mSelectedVariationName; }
+    // Whether a save, save-as or move of the panel's presets to inTarget is
+    // allowed; false with the refusal in outMessage.
+    bool ValidateSaveDestination(const SaveTarget& inTarget, const PresetInfoRecord& inRecord, std::string& outMessage);
+    PresetDataId PrepareSaveInfo(SaveRequest& ioRequest);
+    virtual bool SavePresetWithIdentity(const PresetDataId& inId, int inPart);
+    virtual bool CanOverwriteCurrentPreset();
+    virtual bool IsOverwriteAllowed() { return CanOverwriteCurrentPreset(); }
+    virtual bool CanSaveCurrentPreset();
+    virtual int StepToNextPreset(bool inWrap);
+    virtual int StepToPreviousPreset(bool inWrap);
+    void LoadFirstResult();
+    bool SelectResultByPath(const std::string& inPath);
+    void SetCurrentResult(const PresetDataId& inId, const std::string& inPath);
+    void ClearResultSelection();
+    virtual PresetMenuSection CreateMenuSection() { return {}; }
+    // Collects the finished population; true when it changed the database.
+    bool FinishPopulation();
+
+    // Preset and bank files (PresetBrowserControllerFiles.cpp).
+    virtual bool ApplyPresetInfo(const PresetInfoRecord& inRecord, const std::string& inKey,
+                                 bool inReplaceCharacteristics);
+    virtual bool DeletePreset(const std::string& inKey, const std::string& inPath);
+    void DeleteSelectedPresets();
+    void DeletePackFiles(const std::string& inBank, std::int32_t inInstrumentIndex);
+    // False, and the old folder whole, when the move failed.
+    bool RenamePackFiles(const std::string& inOldName, const std::string& inNewName);
+    // The root's "Shared" folder beside the instrument folders, and its bank folder.
+    std::filesystem::path GetPresetRootPath() const;
+
+    // Copy to bank and the file patterns (PresetBrowserControllerCopyToBank.cpp).
+    virtual PresetMenuSection GetCopyToBankMenu(const std::vector<std::string>& inPaths, TextInputPopup* inTextInput,
+                                                DeclarativeUI::MessagePopup* inMessage);
+    // The "+ New Bank" check of a typed name: false (and the message popup
+    // opened) keeps the name popup open.
+    bool CheckNewBankName(const std::string& inName, const std::vector<std::string>& inPaths,
+                          DeclarativeUI::MessagePopup* inMessage);
+    void UpdatePresetFileWildcard();
+    std::string mPresetExtension;
+    std::string mBackupExtension;
+    std::string mPresetFileWildcard;
+
+    // Hardware browsing (PresetBrowserControllerBrowse.cpp).
+    void BuildBrowseTree();
+    void BuildFavoritesBranch();
+    void BuildPlaylistsBranch();
+    BrowseDisplay BrowseStep(struct BrowseStep inStep, bool inFlag);
+    BrowseDisplay BrowseEnter(bool inFlag);
+    BrowseDisplay GetBrowseDisplay();
+    PresetDataId LeaveBrowsing(bool inUpdateView);
+    void StartBrowsing();
+    void SetCurrentFilterCategory(int inKind);
+    void BrowseSoundBanks() { SetCurrentFilterCategory(SoundBanks); }
+    void BrowseBack();
+    bool SelectTypeButton(int inPrevious, int inType);
+    BrowseNode& GetRootNode() { return mRootNode; }
+    BrowseNode* GetCurrentNode() const { return mCurrentNode; }
+    bool IsHardwareBrowsing() const { return mHardwareBrowsing; }
+    // The hardware's display manager (null: none); the plug-in's controller gives its own.
+    virtual IOutputHWManager* GetHardwareDisplay() { return nullptr; }
+    virtual void NotifyHardwareSelection(bool inSelected);
+    virtual void SendPresetToHardware(const PresetDataId& inId);
+    virtual void SendBrowseDisplay(const BrowseDisplay& inDisplay);
+    virtual void OnBrowseStep() {}
+    virtual void OnBrowseNodeChanged(int /*inMode*/) {}
+    virtual void SetStatusText(const std::string& inText) { mStatusText = inText; }
+    bool mBrowsePresetsAtLeaf = false;
+    bool mSubtypeLeafSelectsType = false;
+    bool mSubtypeBackEntry = false;
+    bool mLoadFirstOnEnter = false;
+    bool mStopAtFirstSubtype = false;
+    bool mShowStatus = false;
+    std::string mStatusText;
+    // The lines the display manager was sent, newest last (also without one).
+    std::vector<BrowseDisplay> mSentDisplays;
+
+    // Queries of the remote console (PresetBrowserControllerConsole.cpp).
+    struct FilePathRecord
+    {
+        std::string mPath;
+        int mInstrumentKey = 0;
+    };
+    void QueryPresetFilePaths(const std::string& inName, const std::string& inPack, int inInstrument,
+                              std::vector<FilePathRecord>& outPaths);
+    void QueryPresetNames(const std::string& inPrefix, const std::string& inPack, int inInstrument,
+                          std::vector<std::string>& outNames);
+    void QueryPackNames(const std::string& inPrefix, const std::string& inPreset, int inInstrument,
+                        std::vector<std::string>& outNames);
+    void QueryInstrumentNames(const std::string& inPrefix, const std::string& inPreset, const std::string& inPack,
+                              std::vector<std::string>& outNames);
+
+protected:
+    // One tick of timer 0 (timerCallback keeps every exception inside).
+    void TimerTick();
+    void MoveInNode(int inSteps, int inEnterMode, bool inSingleStep);
+    void EnterSelected(int inMode, bool inApplyFilter);
+    void ApplyNodeSelection(bool inApplyFilter);
+    void ApplyEntryToFilter();
+    void GoUp(bool inResetScope);
+    void ShowCurrentNode();
+    std::string NodeEntryText(const BrowseNode& inNode, int inIndex);
+    std::size_t NodeListSize(const BrowseNode& inNode);
+    BrowseNode* FindRootChild(BrowseNodeKind inKind);
+    // Re-finds the current node after a rebuild by its path of kinds and names.
+    void RestoreCurrentNode(const std::vector<std::pair<int, std::string>>& inPath);
+    std::vector<std::pair<int, std::string>> CurrentNodePath() const;
+    void Announce(const std::string& inText) { mLastAnnouncement = inText; }
+
+    std::string mSelectedVariationName;
+    // The root: "Root", of kind Presets.
+    BrowseNode mRootNode = [] {
+        BrowseNode root;
+        root.name = "Root";
+        return root;
+    }();
+    BrowseNode* mCurrentNode = nullptr;
+    bool mLoadingFirst = false;
+
+public:
+    std::string mLastAnnouncement;
 };
 
 // The lists of a map of name lists, one after the other in the order of their keys.

@@ -29,66 +29,18 @@ std::vector<std::string> PresetBrowserController::GetBankNames(bool inUserOnly)
 bool PresetBrowserController::ValidateSaveDestination(const PresetSaveDescription& inTarget,
                                                       const PresetSaveDescription& inSource, std::string& outError)
 {
-    const std::string& name = inTarget.mBankName;
-    if (name.empty() || name.front() == '.' || name.find_first_not_of(kFileNameCharacters) != std::string::npos)
-        outError = "The bank name \"" + name + "\" is not valid.";
-    else if (IsFactoryBankName(name) || IsFactoryBankName(inSource.mBankName))
+    PresetInfoRecord record;
+    record.mBankName = inSource.mBankName;
+    record.mInstrumentKey = inTarget.mInstrumentKey;
+    if (!ValidateSaveDestination(SaveTarget{"", inTarget.mBankName}, record, outError))
+        return false;
+    if (IsFactoryBankName(inSource.mBankName))
         outError = "Factory banks cannot be modified.";
-    else if (name != inSource.mBankName && PackExists(name))
-        outError = "A bank named \"" + name + "\" already exists.";
+    else if (inTarget.mBankName != inSource.mBankName && PackExists(inTarget.mBankName))
+        outError = "A bank named \"" + inTarget.mBankName + "\" already exists.";
     else
         return true;
     return false;
-}
-
-bool PresetBrowserController::RenameUserPack(const std::string& inOldName, const std::string& inNewName)
-{
-    if (IsFactoryBankName(inOldName))
-        return false;
-    PresetBrowserModel* model = GetUsableModel();
-    if (model == nullptr)
-        return false;
-    Record("rename-pack " + inOldName + " -> " + inNewName);
-    // The user pack only: a factory bank of the same name keeps its name.
-    const bool renamed = model->GetDatabase().execute("UPDATE Packs SET name = ? WHERE name = ? AND factory = 0",
-                                                      {inNewName, inOldName}) == 0;
-    UpdateSmartFilledControllers(true);
-    return renamed;
-}
-
-void PresetBrowserController::DeleteUserPack(const std::string& inName)
-{
-    if (IsFactoryBankName(inName))
-        return;
-    Record("delete-pack " + inName);
-    std::error_code ignored;
-    // A row's path comes from the database: only files inside the presets root are removed.
-    const std::string root = GetPresetsRootFolder();
-    if (PresetBrowserModel* model = GetUsableModel())
-    {
-        ScopedTransaction transaction(model->GetDatabase());
-        for (const PresetDatabaseRow& row : ReadPresetRows())
-        {
-            if (row.mId.mFactory || row.mId.mPack != inName)
-                continue;
-            if (!row.mPath.empty())
-                if (const auto inside = ResolvePathInside(root, row.mPath))
-                    std::filesystem::remove(*inside, ignored);
-            model->DeletePresetRows(static_cast<int>(row.mKey), false);
-        }
-        model->GetDatabase().execute("DELETE FROM Packs WHERE name = ? AND factory = 0", {inName});
-        transaction.Commit();
-    }
-    try
-    {
-        std::filesystem::remove(BankImagePath(inName), ignored);
-    }
-    catch (const std::exception& error)
-    {
-        CLog::Write("preset", kLogError, "[PresetBrowserController] no bank image folder: ", error.what());
-    }
-    UpdateSmartFilledControllers(true);
-    RefreshPresetList(true, false);
 }
 
 // Recorded for now: it will write the bank into an archive the user places.

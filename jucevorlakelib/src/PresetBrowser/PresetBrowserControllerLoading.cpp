@@ -156,7 +156,7 @@ void PresetBrowserController::NotifyPresetLoaded(bool inKeepSelection)
         mBrowser->SelectCurrentPresetRow();
 }
 
-PresetDataId PresetBrowserController::SelectByStep(BrowseStep inStep)
+PresetDataId PresetBrowserController::SelectByStep(struct BrowseStep inStep)
 {
     PresetDataId selected;
     if (mModel == nullptr)

@@ -93,35 +93,4 @@ void PresetBrowserController::OnSlotApplied(std::uint32_t inSlot)
     Record("slot-applied " + std::to_string(inSlot));
 }
 
-// Will move within the navigation tree's filter entries and describe the new one.
-std::string PresetBrowserController::StepFilter(int inStep, bool inWrap)
-{
-    Record("step-filter " + std::to_string(inStep) + (inWrap ? " wrap" : ""));
-    return mFilterDescription;
-}
-
-// Will select the navigation tree's current filter entry.
-void PresetBrowserController::ValidateFilter()
-{
-    Record("validate-filter");
-}
-
-// Will move the hardware's browsing position among the results.
-void PresetBrowserController::StepPreset(int inStep)
-{
-    Record("step-preset " + std::to_string(inStep));
-}
-
-// Will select the browsed preset's row in the result list.
-void PresetBrowserController::SelectBrowsedPreset(const PresetDataId& inId)
-{
-    Record("select " + inId.mName);
-}
-
-// Will load the browsed preset and leave the navigation tree.
-void PresetBrowserController::ValidateBrowsedPreset()
-{
-    Record("validate " + mBrowsedPreset.mName);
-}
-
 } // namespace Vorlake::JuceVorlakeLib

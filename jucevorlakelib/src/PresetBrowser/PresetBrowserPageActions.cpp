@@ -1,6 +1,5 @@
 #include "PresetBrowser/PresetBrowserPageActions.h"
 
-#include "Preset/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/Log.h"
@@ -86,27 +85,12 @@ bool LikePreset(PresetBrowserController& ioController, const std::string& inKey,
     PresetBrowserModel* model = ioController.GetUsableModel();
     if (model == nullptr || !IsKeyText(inKey))
         return false;
-    PresetData preset;
-    if (!PresetData::ReadPresetFile(inPath, preset, 0))
-    {
-        CLog::Write("preset", kLogError, "[LikePreset] ", inPath, " could not be read: liked flag not changed");
-        return false;
-    }
-    if (preset.mId.mFavorite != inLiked)
-    {
-        preset.mId.mFavorite = inLiked;
-        if (!PresetData::WritePresetFile(inPath, preset))
-        {
-            CLog::Write("preset", kLogError, "[LikePreset] ", inPath, " could not be written");
-            return false;
-        }
-    }
-    const int key = std::stoi(inKey);
-    model->SetFavoriteFlag(key, inLiked);
-    for (ResultEntry& entry : model->GetResults())
-        if (entry.mPresetKey == key)
-            entry.mId.mFavorite = inLiked;
-    return true;
+    int row = -1;
+    const std::vector<ResultEntry>& results = model->GetResults();
+    for (std::size_t i = 0; i < results.size(); ++i)
+        if (results[i].mPath == inPath)
+            row = static_cast<int>(i);
+    return ioController.SetFavorite(inKey, inLiked, row >= 0 && row == model->GetCurrentRow(), row, true);
 }
 
 int DeletePresets(PresetBrowserController& ioController, const std::vector<std::string>& inKeys,
@@ -116,10 +100,10 @@ int DeletePresets(PresetBrowserController& ioController, const std::vector<std::
     const std::size_t count = std::min(inKeys.size(), inPaths.size());
     for (std::size_t i = 0; i < count; ++i)
     {
-        // A key that is not a number deletes no row; the file still goes.
-        ioController.RemoveVanishedPreset(inKeys[i], inPaths[i]);
-        std::error_code error;
-        if (!std::filesystem::exists(inPaths[i], error))
+        // A key that is not a number deletes no row.
+        if (!IsKeyText(inKeys[i]))
+            continue;
+        if (ioController.DeletePreset(inKeys[i], inPaths[i]))
             ++deleted;
     }
     ioController.RefreshPresetList(true, true);

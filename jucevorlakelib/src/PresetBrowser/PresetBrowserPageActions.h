@@ -1,8 +1,7 @@
-// What the browser page's result list asks of the preset library beyond the
-// browser controller's own operations: liking a preset in its file and row,
-// deleting confirmed presets, and adding presets to a playlist. The playlist
-// side is a recording stand-in until the playlist views come with their
-// controller.
+// What the browser page's result list asks of the preset library: liking a
+// preset in its file and row, deleting confirmed presets, and adding presets
+// to a playlist. The playlist side is a recording stand-in until the playlist
+// views come with their controller.
 #pragma once
 
 #include <cstdint>
@@ -54,14 +53,14 @@ void SetBrowserPreferences(IBrowserPreferences* inPreferences);
 
 namespace BrowserPageActions
 {
-// Writes the liked flag into the preset file at inPath (read, flag set,
-// written back) and into its database row, and into the model's current
-// results. False when the file could not be read or written (logged); the row
-// is then left as it was.
+// The liked flag of the preset of that key and file, in its file, its row and
+// the current results (the controller's SetFavorite). False when the file
+// could not be read or written (logged); the row is then left as it was.
 bool LikePreset(PresetBrowserController& ioController, const std::string& inKey, const std::string& inPath,
                 bool inLiked);
 // Deletes exactly the presets given (keys and paths taken when the user was
-// asked), rows and files, then refreshes the results. The number deleted.
+// asked), rows and files (a file only inside the presets root), then
+// refreshes the results. The number deleted.
 int DeletePresets(PresetBrowserController& ioController, const std::vector<std::string>& inKeys,
                   const std::vector<std::string>& inPaths);
 } // namespace BrowserPageActions

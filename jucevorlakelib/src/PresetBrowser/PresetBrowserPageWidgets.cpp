@@ -36,14 +36,20 @@ std::unique_ptr<SmartComponent> CreateHeader(UIBuilder& ioBuilder, const XmlNode
     return header;
 }
 
-std::unique_ptr<SmartComponent> CreateList(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
+IPresetManager* ManagerOf(UIBuilder& ioBuilder, IPresetManager* inManager)
+{
+    return inManager != nullptr ? inManager : ioBuilder.GetShared().mPresetManager;
+}
+
+std::unique_ptr<SmartComponent> CreateList(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName,
+                                           IPresetManager* inManager)
 {
     const Envelopes::AttributeReader reader(inNode, ioBuilder.GetShared());
     const ResultListAttributes attributes = ResultList::GetResultListAttribute(inNode, ioBuilder.GetShared());
     const int mode = reader.Bool("display-only-preset-name", false)   ? 0
                      : reader.Bool("display-only-two-columns", false) ? 1
                                                                       : 2;
-    IPresetManager* manager = ioBuilder.GetShared().mPresetManager;
+    IPresetManager* manager = ManagerOf(ioBuilder, inManager);
     PresetBrowserController* controller = manager != nullptr ? manager->FindPresetBrowserController() : nullptr;
     if (controller == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
@@ -58,19 +64,19 @@ std::unique_ptr<SmartComponent> CreateList(UIBuilder& ioBuilder, const XmlNode& 
 }
 } // namespace
 
-void RegisterPresetBrowserPageWidgets()
+void RegisterPresetBrowserPageWidgets(IPresetManager* inManager)
 {
     UIBuilder::RegisterWidgetCreator("presetbrowserresultlistheader",
                                      [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
                                         bool&) { return CreateHeader(ioBuilder, inNode, inTitle); });
-    UIBuilder::RegisterWidgetCreator("presetbrowserresultlist",
-                                     [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
-                                        bool&) { return CreateList(ioBuilder, inNode, inTitle); });
     UIBuilder::RegisterWidgetCreator(
-        "presetbrowser", [](UIBuilder& ioBuilder, const XmlNode& /*inNode*/, const std::string& inTitle, bool&) {
-            return PresetBrowser::Create(ioBuilder.GetShared().mPresetManager, inTitle);
-        });
-    RegisterSearchBarPresetBrowserWidgets();
+        "presetbrowserresultlist", [inManager](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                                               bool&) { return CreateList(ioBuilder, inNode, inTitle, inManager); });
+    UIBuilder::RegisterWidgetCreator("presetbrowser", [inManager](UIBuilder& ioBuilder, const XmlNode& /*inNode*/,
+                                                                  const std::string& inTitle, bool&) {
+        return PresetBrowser::Create(ManagerOf(ioBuilder, inManager), inTitle);
+    });
+    RegisterSearchBarPresetBrowserWidgets(inManager);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

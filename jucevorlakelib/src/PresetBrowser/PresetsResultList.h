@@ -211,8 +211,10 @@ public:
     using PresetsResultListHeader::PresetsResultListHeader;
 };
 
-// Puts the creators of "presetbrowserresultlist", "presetbrowserresultlistheader"
-// and "presetbrowser" into the UI builder's factory.
-void RegisterPresetBrowserPageWidgets();
+// Puts the creators of "presetbrowserresultlist", "presetbrowserresultlistheader",
+// "presetbrowser", "smartsearchbarpresetbrowser" and "search-result-dialog"
+// into the UI builder's factory. Their browser controller is inManager's,
+// or, without one, that of the build context's preset manager.
+void RegisterPresetBrowserPageWidgets(IPresetManager* inManager = nullptr);
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -50,40 +50,6 @@ void SmartFilledController::RefreshViews()
             list->Fill(mEntries);
 }
 
-// -- SmartFilledWithImage --------------------------------------------------------------------------
-
-SmartFilledWithImage::SmartFilledWithImage(const std::string& inTitle, const SmartFilledSettings& inSettings,
-                                           std::string inImageExtension)
-    : SmartFilledComponent(inTitle, inSettings), mImageExtension(std::move(inImageExtension))
-{
-}
-
-std::string SmartFilledWithImage::GetImageName(const std::string& inEntry) const
-{
-    try
-    {
-        const std::filesystem::path packed = BankImagePath(inEntry);
-        std::error_code error;
-        if (std::filesystem::is_regular_file(packed, error))
-            return packed.string();
-    }
-    catch (const std::exception&)
-    {
-        // No shared folder: the resources' images only.
-    }
-    return BankImageFileStem(inEntry) + mImageExtension;
-}
-
-void SmartFilledWithImage::OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool /*inSelected*/,
-                                            bool /*inMatching*/)
-{
-    VorlakeImageManager& images = *VorlakeImageManager::GetInstance();
-    const std::string image = GetImageName(inName);
-    if (VorlakeImageManager::IsImageEmpty(images.GetCachedImage(image)))
-        images.ReloadImage(image);
-    ioElement.SetBackgroundDrawable(images.GetCachedImage(image));
-}
-
 // -- Bank images -------------------------------------------------------------------------------
 
 std::string BankImageFileStem(const std::string& inBankName)
@@ -104,6 +70,29 @@ std::string BankImageFileStem(const std::string& inBankName)
 std::filesystem::path BankImagePath(const std::string& inBankName)
 {
     return std::filesystem::path(GetPackImagesFolder()) / (BankImageFileStem(inBankName) + ".png");
+}
+
+std::string ExistingBankImagePath(const std::string& inBankName)
+{
+    try
+    {
+        const std::filesystem::path packed = BankImagePath(inBankName);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(packed, error))
+            return packed.string();
+    }
+    catch (const std::exception&)
+    {
+        // No shared folder: no bank picture.
+    }
+    return {};
+}
+
+std::string PacksController::GetEntryImagePath(const std::string& inName)
+{
+    if (std::string path = SmartFilledController::GetEntryImagePath(inName); !path.empty())
+        return path;
+    return ExistingBankImagePath(inName);
 }
 
 bool IsFactoryBankName(const std::string& inBankName)
@@ -449,15 +438,20 @@ std::unique_ptr<SmartComponent> SmartFilledBankImage::Create(UIBuilder& ioBuilde
                                                              const std::string& inTitle)
 {
     const XmlNode* style = ioBuilder.GetShared().GetStyleNode(&inNode);
+    const BankImageLayout layout = BankImageLayout::Read(inNode, ioBuilder.GetShared());
     return MakeBankList(std::make_unique<SmartFilledBankImage>(
-        inTitle, ReadBankSettings(ioBuilder, inNode),
+        inTitle, ReadBankSettings(ioBuilder, inNode), layout,
         XMLUtils::GetStringAttribute("image-extension", &inNode, style, ".png")));
 }
 
-void SmartFilledBankImage::OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool inSelected,
-                                            bool inMatching)
+void SmartFilledBankImage::OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool /*inSelected*/,
+                                            bool /*inMatching*/)
 {
-    SmartFilledWithImage::OnElementUpdated(ioElement, inName, inSelected, inMatching);
+    VorlakeImageManager& images = *VorlakeImageManager::GetInstance();
+    const std::string image = GetImageName(inName);
+    if (VorlakeImageManager::IsImageEmpty(images.GetCachedImage(image)))
+        images.ReloadImage(image);
+    ioElement.SetBackgroundDrawable(images.GetCachedImage(image));
     setHelpText(kHelpText);
 }
 
@@ -489,6 +483,7 @@ void SmartFilledBankList::OnBankChanged(const std::string& /*inImageName*/)
 void RegisterSmartFilledBankWidgets()
 {
     RegisterSmartFilledWidgets();
+    RegisterSmartFilledImageWidgets();
     UIBuilder::RegisterWidgetCreator("smartfilledbankimage", [](UIBuilder& ioBuilder, const XmlNode& inNode,
                                                                 const std::string& inTitle, bool& /*ioChildren*/) {
         return SmartFilledBankImage::Create(ioBuilder, inNode, inTitle);

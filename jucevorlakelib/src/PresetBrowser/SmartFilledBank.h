@@ -1,6 +1,6 @@
-// The bank filters of the preset browser: SmartFilledWithImage shows each
-// entry with its image, SmartFilledBankImage and SmartFilledBankList show the
-// preset banks, with images or as a list, over the filter entry list.
+// The bank filters of the preset browser: SmartFilledBankImage and
+// SmartFilledBankList show the preset banks, with images or as a list, over
+// the filter entry list.
 //
 // The bank filters add the right-click bank menu of user banks: delete,
 // rename and export the bank, import or delete its square image.
@@ -8,6 +8,7 @@
 
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartFilledController.h"
+#include "PresetBrowser/SmartFilledImages.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,24 +26,6 @@ namespace DeclarativeUI
 class UIBuilder;
 } // namespace DeclarativeUI
 
-// Entries shown with an image each: the image named after the entry (its
-// name followed by the image extension).
-class SmartFilledWithImage : public SmartFilledComponent
-{
-public:
-    SmartFilledWithImage(const std::string& inTitle, const SmartFilledSettings& inSettings,
-                         std::string inImageExtension);
-    // The entry's image: its file in the packs image folder when there is
-    // one, else the image of that name found in the resources.
-    void OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool inSelected,
-                          bool inMatching) override;
-
-    std::string GetImageName(const std::string& inEntry) const;
-
-private:
-    std::string mImageExtension;
-};
-
 // -- Bank images ------------------------------------------------------------------------------
 // A bank name as a file name: the name itself when it is a plain file name,
 // else every character that could leave or confuse the folder ("/", "\",
@@ -52,6 +35,8 @@ std::string BankImageFileStem(const std::string& inBankName);
 // The packs image folder + the bank's file stem + ".png". Throws
 // std::runtime_error when there is no shared folder.
 std::filesystem::path BankImagePath(const std::string& inBankName);
+// BankImagePath when that file exists; empty otherwise (and without a shared folder).
+std::string ExistingBankImagePath(const std::string& inBankName);
 // "Factory", "Vintage Factory" and the companion product's factory bank.
 bool IsFactoryBankName(const std::string& inBankName);
 
@@ -118,8 +103,11 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inTitle);
 
+    // The bank's image fills the whole entry (its file in the packs image
+    // folder, else the resources' image of that name).
     void OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool inSelected,
                           bool inMatching) override;
+    void PlaceElementDecorations(std::size_t /*inIndex*/) override {}
     // The image of that name is read again from its file and the lists show it.
     void OnBankChanged(const std::string& inImageName) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

@@ -259,6 +259,7 @@ void SimpleFilledComponent::ShowElement(std::size_t inIndex, bool inVisible)
         element.setVisible(inVisible);
     if (SmartComponent* title = GetTitle(inIndex); title != nullptr && title->isVisible() != inVisible)
         title->setVisible(inVisible);
+    OnElementShown(inIndex, inVisible);
 }
 
 void SimpleFilledComponent::SetElementName(std::size_t inIndex, const std::string& inName)
@@ -322,6 +323,13 @@ void SimpleFilledComponent::InitAfterAllGUILoaded(SShared& ioShared)
     mZoomableAncestor = findParentComponentOfClass<ZoomableComponent>();
 }
 
+void SimpleFilledComponent::PrepareLateList(ZoomableComponent* inViewport)
+{
+    mRenderScale = GetRenderScale();
+    mLayoutReady = true;
+    mZoomableAncestor = inViewport;
+}
+
 // -- SmartFilledComponent -------------------------------------------------------------------------
 
 std::unique_ptr<SmartComponent> SmartFilledComponent::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -356,6 +364,12 @@ IFilterOwner* ScopedFilterOwner::Find(const SShared& inShared)
 {
     const auto found = FilterOwners().find(&inShared);
     return found != FilterOwners().end() ? found->second : nullptr;
+}
+
+float StyleScale(const IDrawable* inStyle)
+{
+    const auto* style = dynamic_cast<const SmartComponent*>(inStyle);
+    return style != nullptr ? std::max(style->GetRenderScale(), 0.001f) : 1.0f;
 }
 
 SmartFilledController* FindFilterOfList(IFilterOwner& ioOwner, const std::string& inComponentName)
@@ -412,6 +426,13 @@ public:
     void SetShowSelectedOnly(bool inOn) override { mList.SetShowSelectedOnly(inOn); }
     bool IsListActive() const override { return mList.isEnabled(); }
     void SetListVisible(bool inVisible) override { mList.setVisible(inVisible); }
+    // A newer list took this one's place (a second subtype row of a type):
+    // it leaves the screen; its owner still deletes it.
+    void RemoveFromParent() override
+    {
+        if (juce::Component* parent = mList.getParentComponent())
+            parent->removeChildComponent(&mList);
+    }
     std::string GetListName() const override { return mList.getName().toStdString(); }
     std::vector<std::string> GetSelectedNames() const override { return mList.GetSelectedNames(); }
     std::vector<std::string> GetAllNames() const override { return mList.GetAllNames(); }
@@ -431,25 +452,36 @@ IFilterEntryList& SmartFilledComponent::GetEntryList()
 
 SmartFilledComponent::~SmartFilledComponent()
 {
-    if (mController != nullptr)
+    DetachController();
+}
+
+void SmartFilledComponent::DetachController()
+{
+    if (mController == nullptr)
+        return;
+    // Forgotten in every role: view, attached list and per-type row, so that
+    // no controller keeps a list that went.
+    mController->RemoveView(this);
+    if (mEntryList)
     {
-        mController->RemoveView(this);
-        if (mEntryList)
-            mController->RemoveWidget(mEntryList.get());
+        mController->RemoveWidget(mEntryList.get());
+        mController->ForgetWidget(mEntryList.get());
     }
+    mController = nullptr;
 }
 
 void SmartFilledComponent::SetController(SmartFilledController* inController)
 {
-    if (mController != nullptr)
-    {
-        mController->RemoveView(this);
-        if (mEntryList)
-            mController->RemoveWidget(mEntryList.get());
-    }
+    DetachController();
     mController = inController;
     if (mController != nullptr)
         mController->AddView(this);
+}
+
+void SmartFilledComponent::AttachController(SmartFilledController* inController)
+{
+    DetachController();
+    mController = inController;
 }
 
 std::vector<std::string> SmartFilledComponent::GetSelectedNames() const
@@ -472,6 +504,44 @@ bool SmartFilledComponent::IsEntrySelected(const std::string& inName) const
     if (mController == nullptr)
         return SimpleFilledComponent::IsEntrySelected(inName);
     return mController->IsSelected(inName);
+}
+
+void SmartFilledComponent::AddEntry(const std::string& inName)
+{
+    if (mController == nullptr)
+    {
+        SimpleFilledComponent::AddEntry(inName);
+        return;
+    }
+    if (inName.empty() || IsSpecialName(inName))
+        return;
+    std::vector<std::string> entries = mController->GetEntries();
+    if (std::find(entries.begin(), entries.end(), inName) == entries.end())
+    {
+        // Before a trailing " + ", so that the list ends with a fresh one.
+        const bool addLast = !entries.empty() && entries.back() == GetAddEntryName();
+        entries.insert(addLast ? entries.end() - 1 : entries.end(), inName);
+    }
+    std::vector<std::string> selected = mController->GetSelectedNames();
+    if (std::find(selected.begin(), selected.end(), inName) == selected.end())
+        selected.push_back(inName);
+    mController->SetEntries(entries);
+    mController->SetSelectedNames(selected);
+    mController->SetMatchingFromEntries(entries);
+    SignalHolders::Emit(mSignals->mAddOrRemoveNames, inName, 1);
+}
+
+void SmartFilledComponent::OnEntriesToggled(const std::vector<std::string>& inNames, bool inCommandHeld, bool inNotify)
+{
+    // The names join the selection of a command pick; otherwise they replace
+    // it. An empty name never becomes a selected name.
+    if (mController != nullptr && !inCommandHeld && !mController->GetCategory().multiSelect)
+    {
+        mController->SetSelectedNames({}, false);
+        mController->OnExclusiveSelection();
+    }
+    for (const std::string& name : inNames)
+        OnEntryToggled(true, name, inCommandHeld, inNotify);
 }
 
 void SmartFilledComponent::OnEntryToggled(bool inSelected, const std::string& inName, bool inCommandHeld, bool inNotify)
@@ -527,6 +597,9 @@ void SmartFilledComponent::onSmartComponentClicked(SmartComponent* inComponent, 
     if (mController != nullptr)
         mController->OnEntryClicked(mSettings.mCloseOnClick);
     SimpleFilledComponent::onSmartComponentClicked(inComponent, inEvent);
+    if (mFocusAfterClick && mController != nullptr)
+        if (IFilterOwner* owner = mController->GetOwner())
+            owner->FocusResultList();
 }
 
 void SmartFilledComponent::ClearSelection(bool inRefilter)

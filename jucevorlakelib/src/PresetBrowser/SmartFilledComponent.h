@@ -114,6 +114,8 @@ public:
                                   bool /*inMatching*/)
     {
     }
+    // Element inIndex was shown or hidden (its decorations follow it).
+    virtual void OnElementShown(std::size_t /*inIndex*/, bool /*inVisible*/) {}
 
     // -- Selection, navigation, paging ------------------------------------------
     // Every element is on exactly when its text is one of the names; with
@@ -159,6 +161,10 @@ public:
     void SetAllowCommandSelection(bool inAllow) { mAllowCommandSelection = inAllow; }
     void SetNavigationHint(const std::string& inHint) { mNavigationHint = inHint; }
     void SetLastElementWidth(int inWidth) { mLastElementWidth = inWidth; }
+    // A list created after the GUI finished loading (a subtype row) becomes
+    // ready for layout as its InitAfterAllGUILoaded would make it, scrolled
+    // by that viewport.
+    void PrepareLateList(ZoomableComponent* inViewport);
 
     // -- SmartComponent and listener ----------------------------------------------
     bool keyPressed(const juce::KeyPress& inKey) override;
@@ -175,6 +181,9 @@ protected:
     bool CreateSignal(const std::string& inName) override;
     bool CreateSlot(const std::string& inName) override;
 
+    // The width a flow gives element inIndex, inTextWidth being what its
+    // text asks (lists whose entries are pictures answer otherwise).
+    virtual int FlowElementWidth(std::size_t /*inIndex*/, int inTextWidth) const { return inTextWidth; }
     // The element's index in the pool, or nothing for another component.
     std::optional<std::size_t> IndexOf(const DeclarativeUI::SmartComponent* inComponent) const;
     bool IsSpecialName(const std::string& inName) const;
@@ -255,7 +264,13 @@ public:
     // Without a controller every name matches.
     bool IsEntryMatching(const std::string& inName) const override;
     bool IsEntrySelected(const std::string& inName) const override;
+    // Linked, the typed name becomes an entry of the controller, selected
+    // and matching, and every list of the category shows it.
+    void AddEntry(const std::string& inName) override;
     void OnEntryToggled(bool inSelected, const std::string& inName, bool inCommandHeld, bool inNotify) override;
+    // Several names switched on at once: an exclusive pick first clears the
+    // controller's selection (an empty name is never selected).
+    void OnEntriesToggled(const std::vector<std::string>& inNames, bool inCommandHeld, bool inNotify) override;
     void ClearSelection(bool inRefilter) override;
     // The entry the controller's keyboard focus is on shows the hover colour.
     juce::uint32 GetElementBackgroundColour(std::size_t inIndex, bool inSelected) const override;
@@ -268,14 +283,22 @@ public:
     // The list as its controller's attached lists see it (the active
     // filters read the selection through it).
     IFilterEntryList& GetEntryList();
+    // Links the list without registering it as a view of the controller (a
+    // subtype row of the types filter, which its controller fills itself).
+    void AttachController(SmartFilledController* inController);
 
 private:
     class EntryList;
+    void DetachController();
     SmartFilledController* mController = nullptr;
     // Shared: the inherited constructors need no complete type to release it.
     std::shared_ptr<EntryList> mEntryList;
     bool mFocusAfterClick = false;
 };
+
+// The drawable scale of a style (1 without one): sizes given in the style's
+// units are divided by it.
+float StyleScale(const IDrawable* inStyle);
 
 // The filter controller of the owner that a browser list of that component
 // name shows ("List Packs Filter", "Home Types Filter", ...); null for any

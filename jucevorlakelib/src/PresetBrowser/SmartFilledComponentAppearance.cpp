@@ -3,6 +3,7 @@
 // grid and flow layouts, separators and the colour told to the listeners.
 #include "PresetBrowser/SmartFilledComponent.h"
 
+#include "PresetBrowser/SmartFilledBank.h"
 #include "PresetBrowser/SmartFilledComponentLayout.h"
 #include "PresetBrowser/SmartFilledComponentSignals.h"
 #include "VorlakeImageManager.h"
@@ -38,10 +39,7 @@ juce::uint32 WithAlpha(juce::uint32 inColour, juce::uint8 inAlpha)
     return (inColour & 0x00FFFFFFu) | (static_cast<juce::uint32>(inAlpha) << 24);
 }
 
-int Trunc(float inValue)
-{
-    return static_cast<int>(inValue);
-}
+using FilterListLayout::Trunc;
 
 constexpr juce::uint8 kObscuredAlpha = 102;
 } // namespace
@@ -311,7 +309,9 @@ std::string SimpleFilledComponent::GetElementImagePath(const std::string& inName
         return juce::ImageFileFormat::loadFrom(juce::File(juce::String::fromUTF8(found.c_str()))).isValid() ? found
                                                                                                             : "";
     };
-    std::string path = find(inName);
+    // The entry names the file, and stays inside the image folder ("../x"
+    // and separators never reach outside it).
+    std::string path = find(BankImageFileStem(inName));
     if (path.empty() && inUseDefault)
         path = find("default");
     if (!path.empty())
@@ -398,7 +398,7 @@ std::int64_t SimpleFilledComponent::FlowLayout(int& outTotalWidth)
             w += static_cast<int>(std::ceil(icon.mFont.getStringWidthFloat(icon.mText))) + 18;
         if (text == GetAddEntryName() && w < element.getWidth())
             w = element.getWidth();
-        w = std::max(w, 2 * element.getHeight());
+        w = FlowElementWidth(i, std::max(w, 2 * element.getHeight()));
         const bool lastOfLastElement = s.mLastElement && i + 1 == mShownCount;
         if (s.mCross && !lastOfLastElement)
             w += Trunc(30.0f * mRenderScale);

@@ -8,6 +8,12 @@
 namespace Vorlake::JuceVorlakeLib::FilterListLayout
 {
 
+// A size in pixels, truncated toward zero as every placement of the lists does.
+inline int Trunc(float inValue)
+{
+    return static_cast<int>(inValue);
+}
+
 // The cells of a grid of inPerRow (at least 1) cells over inWidth: gap0 =
 // max(padding x s, 1); cell = trunc((width - (n - 1) x gap0) / n); the gap
 // then spreads what is left over the n - 1 gaps (gap0 for one column).

@@ -134,6 +134,8 @@ public:
     }
     // The last chip of the active filters went.
     virtual void OnLastActiveFilterRemoved() {}
+    // After a click in a filter that hands the keyboard on: the preset result list takes it.
+    virtual void FocusResultList() {}
 };
 
 class SmartFilledController
@@ -340,6 +342,9 @@ public:
     void RefreshWidgets() override;
     // The home-page list: it shows no banks while "Factory" is the only one.
     void SetMainWidget(IFilterEntryList* inList);
+    // The lists' image of the bank, else its picture in the packs image folder
+    // (named by the bank, kept inside that folder); empty when neither exists.
+    std::string GetEntryImagePath(const std::string& inName) override;
 
 private:
     std::vector<std::string> MainEntries() const;

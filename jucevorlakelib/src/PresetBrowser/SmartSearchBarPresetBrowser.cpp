@@ -55,9 +55,9 @@ std::string LikeValue(const std::string& inText)
     return value + "%";
 }
 
-PresetBrowserController* ControllerOf(UIBuilder& ioBuilder)
+PresetBrowserController* ControllerOf(UIBuilder& ioBuilder, IPresetManager* inManager)
 {
-    IPresetManager* manager = ioBuilder.GetShared().mPresetManager;
+    IPresetManager* manager = inManager != nullptr ? inManager : ioBuilder.GetShared().mPresetManager;
     PresetBrowserController* controller = manager != nullptr ? manager->FindPresetBrowserController() : nullptr;
     if (controller == nullptr)
         throw std::runtime_error(kNoController);
@@ -157,9 +157,10 @@ SearchResultDialog::SearchResultDialog(const std::string& inName, PresetBrowserC
 }
 
 std::unique_ptr<SmartComponent> SearchResultDialog::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                           const std::string& inName)
+                                                           const std::string& inName,
+                                                           PresetBrowserController* inController)
 {
-    auto dialog = std::make_unique<SearchResultDialog>(inName, ControllerOf(ioBuilder));
+    auto dialog = std::make_unique<SearchResultDialog>(inName, inController);
     const Envelopes::AttributeReader reader(inNode, ioBuilder.GetShared());
     dialog->mItemBackground = reader.Colour("item-bg-color", dialog->mItemBackground);
     dialog->mItemText = reader.Colour("item-text-color", dialog->mItemText);
@@ -411,9 +412,10 @@ SmartSearchBarPresetBrowser::SmartSearchBarPresetBrowser(const std::string& inNa
 }
 
 std::unique_ptr<SmartComponent> SmartSearchBarPresetBrowser::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                                    const std::string& inName)
+                                                                    const std::string& inName,
+                                                                    PresetBrowserController* inController)
 {
-    PresetBrowserController* controller = ControllerOf(ioBuilder);
+    PresetBrowserController* controller = inController;
     TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, ioBuilder.GetShared(), "smartsearchbarpresetbrowser");
     attributes.mEditable = true;
     auto bar = std::make_unique<SmartSearchBarPresetBrowser>(inName, attributes, controller);
@@ -529,15 +531,17 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& inKey)
     return SmartSearchBar::keyPressed(inKey);
 }
 
-void RegisterSearchBarPresetBrowserWidgets()
+void RegisterSearchBarPresetBrowserWidgets(IPresetManager* inManager)
 {
-    UIBuilder::RegisterWidgetCreator("smartsearchbarpresetbrowser", [](UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                                       const std::string& inTitle, bool&) {
-        return SmartSearchBarPresetBrowser::Create(ioBuilder, inNode, inTitle);
+    UIBuilder::RegisterWidgetCreator(
+        "smartsearchbarpresetbrowser",
+        [inManager](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool&) {
+            return SmartSearchBarPresetBrowser::Create(ioBuilder, inNode, inTitle, ControllerOf(ioBuilder, inManager));
+        });
+    UIBuilder::RegisterWidgetCreator("search-result-dialog", [inManager](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                         const std::string& inTitle, bool&) {
+        return SearchResultDialog::Create(ioBuilder, inNode, inTitle, ControllerOf(ioBuilder, inManager));
     });
-    UIBuilder::RegisterWidgetCreator("search-result-dialog",
-                                     [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
-                                        bool&) { return SearchResultDialog::Create(ioBuilder, inNode, inTitle); });
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -68,7 +68,8 @@ public:
     static constexpr int kZoneCount = 7;
     SearchResultDialog(const std::string& inName, PresetBrowserController* inController);
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
-                                                                 const XmlNode& inNode, const std::string& inName);
+                                                                 const XmlNode& inNode, const std::string& inName,
+                                                                 PresetBrowserController* inController);
 
     void SetSearchBar(SmartSearchBarPresetBrowser* inBar) { mSearchBar = inBar; }
     // Runs the search at (x, y) with that width; shown when any proposal was placed.
@@ -113,7 +114,8 @@ public:
     SmartSearchBarPresetBrowser(const std::string& inName, const TextBoxAttribute& inAttributes,
                                 PresetBrowserController* inController);
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
-                                                                 const XmlNode& inNode, const std::string& inName);
+                                                                 const XmlNode& inNode, const std::string& inName,
+                                                                 PresetBrowserController* inController);
 
     // Applies proposal inIndex; false off the results.
     bool SelectResult(int inIndex);
@@ -135,6 +137,8 @@ private:
     DeclarativeUI::SignalOf<void()> mDeleteKeyPressed;
 };
 
-void RegisterSearchBarPresetBrowserWidgets();
+class IPresetManager;
+// The creators; their controller is inManager's, or the build context's manager's.
+void RegisterSearchBarPresetBrowserWidgets(IPresetManager* inManager = nullptr);
 
 } // namespace Vorlake::JuceVorlakeLib

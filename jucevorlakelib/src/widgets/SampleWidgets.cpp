@@ -1,6 +1,7 @@
 #include "widgets/SampleWidgets.h"
 
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "MultiColumnBrowser/MCBDispatcher.h"
 #include "MultiColumnBrowser/MCBFileBrowser.h"
 #include "SampleBrowser/NewSampleBrowser.h"
 #include "SampleBrowser/NewSampleBrowserList.h"
@@ -20,6 +21,7 @@ void RegisterSampleWidgets()
     RegisterNewSampleBrowserWidget();
     RegisterMultiColumnBrowserWidgets();
     RegisterMultiColumnFileBrowserWidget();
+    RegisterMultiColumnToolbarWidgets();
     RegisterFirstGenerationSampleBrowserWidgets();
 }
 } // namespace Vorlake::JuceVorlakeLib

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Vorlake::WrapperLib
 {
@@ -63,6 +64,17 @@ public:
     virtual std::string GetCurrentEntryName() = 0;
     virtual std::string GetHighlightedEntryName() = 0;
     virtual void SelectFirstPlaylistEntry() = 0;
+    // The lists of the full-screen keyboard. The entry names of a filter by
+    // mode: 0 types, 1 the sub-types of inType, 2 instruments, 3
+    // characteristics, 4 banks.
+    virtual std::vector<std::string> GetHardwareFilterNames(int /*inMode*/, const std::string& /*inType*/)
+    {
+        return {};
+    }
+    virtual std::vector<std::string> GetPlaylistNames() { return {}; }
+    // Loads the first row of the current results.
+    virtual void LoadFirstResult() {}
+    virtual void RefreshPresetList(bool /*inFlag*/, bool /*inSecondFlag*/) {}
 };
 
 // Name and value text of a parameter for a tooltip, resolved by the owner

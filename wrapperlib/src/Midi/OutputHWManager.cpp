@@ -4,6 +4,7 @@
 #include "Midi/OutputHWManager.h"
 
 #include "Midi/Controllers/MidiControllerBrowser.h"
+#include "Midi/Controllers/Orvex/OrvexTags.h"
 #include "Midi/Controllers/SysexShared.h"
 #include "Midi/Controllers/SysexUIBuilder.h"
 #include "Midi/MidiOutputPorts.h"
@@ -269,6 +270,7 @@ bool OutputHWManager::BuildSysexBrowser(const std::string& inControllerName, boo
     DropSysexTree();
     mRootComponent = std::make_unique<SysexComponent>(name);
     mSysexShared = std::make_unique<SysexShared>(this, mOwner.GetBaseController(), mRootComponent.get());
+    RegisterOrvexComponentTags();
     const bool built = SysexUIBuilder::BuildSysexBrowserFromFile(*mSysexShared, file);
     if (built && mBrowser != nullptr)
         return true;
@@ -321,6 +323,11 @@ bool OutputHWManager::SendEventToBrowser(const HardwareEvent& inEvent)
         // A slot refused (a malformed colour, say): the node keeps its state,
         // and the host's parameter call must not see the exception.
         CLog::Write("controllers", kLogError, "Hardware event ", inEvent.mKind, " failed: ", e.what());
+        return true;
+    }
+    catch (...)
+    {
+        CLog::Write("controllers", kLogError, "Hardware event ", inEvent.mKind, " failed: unknown error");
         return true;
     }
 }

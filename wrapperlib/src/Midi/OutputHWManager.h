@@ -148,6 +148,26 @@ public:
     int GetPartLedState() const { return mPartLedState; }
     bool IsShownPresetBrowsed() const { return mShownPresetIsBrowsed; }
 
+    // -- The full-screen keyboard's tree: what its screens read and set -----------------------
+    // Set by the filter screen when its mode changes; read and cleared when
+    // the next filter entry arrives, which then restores the remembered one.
+    bool mRestoreFilterSelection = false;
+    // The entry last chosen on the filter screen, per filter category 0..4.
+    std::array<std::string, 5> mRememberedFilterEntries;
+    // The part the octave and transpose buttons act on (0: part 1, 1: part 2).
+    std::int32_t mTransposePart = 0;
+    bool mTransposeActive = false;
+    // 5: no category.
+    std::int32_t GetFilterCategory() const { return mFilterCategory; }
+    const JuceVorlakeLib::PresetData& GetShownPreset() const { return mShownPreset; }
+    bool IsShownPresetModified() const { return mShownPresetModified; }
+    // Copies the preset manager's modified flag; the tree's preset screens follow.
+    void SetShownPresetModified(bool inModified);
+    void SetActivePlaylist(int inPlaylist);
+    // The octave and transpose LEDs of the part in mTransposePart, while the
+    // part shortcuts are held.
+    void UpdateTransposeLeds();
+
     // The timers' work, run by juce::MultiTimer (tests call it directly).
     void timerCallback(int inTimerId) override;
 

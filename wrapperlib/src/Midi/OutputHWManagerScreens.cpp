@@ -4,6 +4,8 @@
 // and the part LEDs.
 #include "Midi/OutputHWManager.h"
 
+#include "Midi/Controllers/MidiControllerBrowser.h"
+
 #include "Params/BaseParameter.h"
 #include "Params/InstrumentTable.h"
 #include "Params/ParameterDescriptors.h"
@@ -142,6 +144,8 @@ void OutputHWManager::WritePeltoScreen()
 
 void OutputHWManager::ShowPreset(const PresetData& inPreset, bool inEnterBrowsing, bool inIsLoaded)
 {
+    if (mBrowser != nullptr && !mBrowser->AcceptPresetDisplay(inPreset, inEnterBrowsing, inIsLoaded))
+        return;
     if (&inPreset != &mShownPreset)
         mShownPreset = inPreset;
     const PresetData* loaded = mOwner.GetLoadedPreset();
@@ -167,7 +171,11 @@ void OutputHWManager::ShowPreset(const PresetData& inPreset, bool inEnterBrowsin
         mShownPresetIsBrowsed = !same;
     }
     if (ShowPresetOnSysexTree())
+    {
+        if (inEnterBrowsing && mBrowser != nullptr)
+            mBrowser->ShowPresetBrowsing();
         return;
+    }
     if (IsPelto())
     {
         if (!mShownPresetIsBrowsed)
@@ -277,6 +285,11 @@ void OutputHWManager::BrowseToPreset(int inStep, bool inLoadAfterDelay)
 
 void OutputHWManager::ShowBrowserItem(const JuceVorlakeLib::HardwareBrowserEntry& inEntry)
 {
+    if (mBrowser != nullptr)
+    {
+        LoggedRefresh("ShowBrowserItem", [&] { mBrowser->mFilterSignal(inEntry); });
+        return;
+    }
     if (IsPelto())
     {
         if (mPeltoBrowser.GetStateId() != PeltoBrowser::kBrowsingFilters ||
@@ -440,6 +453,14 @@ bool OutputHWManager::ShowLiked(bool inLiked, const std::string& inPresetName)
 
 void OutputHWManager::ShowSplitPoint(int inNote, bool inOn)
 {
+    if (mBrowser != nullptr)
+    {
+        HardwareEvent event;
+        event.mKind = HardwareEvent::SwitchDisplay;
+        event.mSwitch = static_cast<std::uint16_t>((inNote & 0xFF) | (inOn ? 0x100 : 0));
+        SendEventToBrowser(event);
+        return;
+    }
     const std::string text = !inOn ? "Off" : ((inNote & 0x80) != 0 ? "" : HardwareNoteName(inNote));
     if (IsPelto())
         SetDisplayStringParameter(
@@ -470,6 +491,18 @@ void OutputHWManager::ShowPartTranspose(int inPart, const std::string& inText, b
 {
     mCalls.push_back("transpose " + std::to_string(inPart) + " " + inText +
                      (inIsTranspose ? " semitone " : " octave ") + std::to_string(inValue));
+    if (mBrowser != nullptr)
+    {
+        HardwareEvent event;
+        event.mKind = HardwareEvent::PartTranspose;
+        event.mIndex = inPart;
+        event.mText = inText;
+        event.mPressed = inIsTranspose;
+        event.mValue127 = inValue;
+        SendEventToBrowser(event);
+        UpdateTransposeLeds();
+        return;
+    }
     SetDisplayStringParameter("Part " + std::to_string(inPart) + (inIsTranspose ? " Transp" : " Oct") + ":\n" + inText,
                               true);
 }
@@ -570,6 +603,8 @@ void OutputHWManager::ShowAddingOrReplacingPart(int inPart)
 void OutputHWManager::OnPartSelectionChanged()
 {
     const int part = GetControlledPart();
+    if (mBrowser != nullptr)
+        LoggedRefresh("OnPartSelectionChanged", [&] { mBrowser->OnControlledSlotChanged(part); });
     if (!IsPelto())
         return;
     UpdatePartLEDState();

@@ -459,6 +459,8 @@ public:
     void HwValidateFilter(bool inPressed);
     void HwBrowsePreset(int inStep);
     void HwValidatePreset(bool inPressed);
+    // The browser with its filters and results brought up to date for hardware browsing.
+    PresetBrowserController& BrowsableBrowser();
     // The next release of the validate button loads nothing.
     void SkipNextValidation() { mSkipNextValidation = true; }
     bool IsMpeEnabled() const { return mMpeEnabled; }

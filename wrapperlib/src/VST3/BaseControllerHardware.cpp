@@ -206,17 +206,29 @@ bool BaseController::SetBrowseType(int inType)
     return SetParamValue(kSourceInternal, *lock, ParamValue(inType == 2 ? 1.0f : 0.0f));
 }
 
-void BaseController::HwBrowseFilter(int inStep, bool inWrap)
+PresetBrowserController& BaseController::BrowsableBrowser()
+{
+    // The filter lists and the results follow the database once it is
+    // populated; without an open editor nothing else refreshes them.
+    PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
+    browser.WaitForPopulateTask();
+    return browser;
+}
+
+void BaseController::HwBrowseFilter(int inStep, bool /*inWrap*/)
 {
     if (!mPresetManager)
         return;
-    RunWhenPresetsPopulated([this, inStep, inWrap] {
+    RunWhenPresetsPopulated([this, inStep] {
         if (inStep == 0)
             return;
-        const std::string description = BrowserOf(mPresetBrowserController.get()).StepFilter(inStep, inWrap);
+        // One entry per call: the hardware's encoder sends one step at a time.
+        PresetBrowserController& browser = BrowsableBrowser();
+        const auto display = browser.BrowseStep({inStep, 0.f}, true);
+        browser.SendBrowseDisplay(display);
         RequestBrowserView();
         if (mOutputHWManager)
-            mOutputHWManager->ShowText(description);
+            mOutputHWManager->ShowText(display.line1);
     });
 }
 
@@ -239,10 +251,11 @@ void BaseController::HwValidateFilter(bool inPressed)
     RunWhenPresetsPopulated([this, inPressed] {
         if (HoldBrowsingButton(inPressed))
             return;
-        PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
-        browser.ValidateFilter();
+        PresetBrowserController& browser = BrowsableBrowser();
+        const auto display = browser.BrowseEnter(true);
+        browser.SendBrowseDisplay(display);
         if (mOutputHWManager)
-            mOutputHWManager->ShowText(PresetBrowserController::GetBrowsingStatusText(browser.GetBrowsingStatus()));
+            mOutputHWManager->ShowText(display.line1);
     });
 }
 
@@ -253,14 +266,11 @@ void BaseController::HwBrowsePreset(int inStep)
     RunWhenPresetsPopulated([this, inStep] {
         if (inStep == 0)
             return;
-        PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
-        browser.StepPreset(inStep);
-        const JuceVorlakeLib::PresetDataId& browsed = browser.mBrowsedPreset;
-        if (browser.mLoadWhileBrowsing)
-            browser.SelectBrowsedPreset(browsed);
-        else if (!browsed.mName.empty() && !browsed.mPack.empty())
+        PresetBrowserController& browser = BrowsableBrowser();
+        const JuceVorlakeLib::PresetDataId browsed = browser.SelectByStep({inStep, 0.f});
+        if (!browsed.mName.empty())
         {
-            browser.SelectBrowsedPreset(browsed);
+            browser.SendPresetToHardware(browsed);
             CLog::Write("preset", kLogInfo, "Browsing presets, ", browsed.mName);
         }
         RequestBrowserView();
@@ -277,25 +287,26 @@ void BaseController::HwValidatePreset(bool inPressed)
         if (HoldBrowsingButton(inPressed))
             return;
         if (mSkipNextValidation)
+        {
             mSkipNextValidation = false;
+            return;
+        }
+        const JuceVorlakeLib::PresetDataId browsed = browser.GetSelectedPresetInfo();
+        const int part = browser.mCurrentPart;
+        const auto& parts = mPresetManager->GetCurrentPreset().mSlotIds;
+        const bool samePart = (part == 1 || part == 2) && static_cast<std::size_t>(part) < parts.size() &&
+                              parts[static_cast<std::size_t>(part)].mName == browsed.mName &&
+                              parts[static_cast<std::size_t>(part)].mPack == browsed.mPack &&
+                              parts[static_cast<std::size_t>(part)].mType == browsed.mType;
+        // Validating the preset the part already plays only takes the hardware back to it.
+        if (mOutputHWManager && !mOutputHWManager->IsBrowsing() && samePart)
+            mOutputHWManager->GoBackToPart();
         else
         {
-            const JuceVorlakeLib::PresetDataId browsed = browser.mBrowsedPreset;
-            const int part = browser.mCurrentPart;
-            const auto& parts = mPresetManager->GetCurrentPreset().mSlotIds;
-            const bool samePart = (part == 1 || part == 2) && static_cast<std::size_t>(part) < parts.size() &&
-                                  parts[static_cast<std::size_t>(part)].mName == browsed.mName &&
-                                  parts[static_cast<std::size_t>(part)].mPack == browsed.mPack &&
-                                  parts[static_cast<std::size_t>(part)].mType == browsed.mType;
-            // Validating the preset the part already plays only takes the hardware back to it.
-            if (mOutputHWManager && !mOutputHWManager->IsBrowsing() && samePart)
-                mOutputHWManager->GoBackToPart();
-            else
-                browser.ValidateBrowsedPreset();
-            CLog::Write("preset", kLogInfo, "Load ", browsed.mName);
+            browser.LoadSelected();
+            browser.Record("validate " + browsed.mName);
         }
-        if (browser.mLoadWhileBrowsing)
-            browser.SelectBrowsedPreset(browser.mBrowsedPreset);
+        CLog::Write("preset", kLogInfo, "Load ", browsed.mName);
     });
 }
 

@@ -386,9 +386,9 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         if (!taken)
         {
             if (browse)
-                BrowserOrThrow(browser).Record("browse-preset " + std::to_string(static_cast<int>(amount)));
-            else if (mOutputHWManager)
-                mOutputHWManager->ValidatePreset(amount >= 0.5f);
+                HwBrowsePreset(static_cast<int>(amount));
+            else
+                HwValidatePreset(amount >= 0.5f);
         }
     }
     else if (is(vst(kVstBrowseFilter)) || is(vst(kVstValidateFilter)))
@@ -396,13 +396,9 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         if (guarded())
             return;
         if (is(vst(kVstBrowseFilter)))
-        {
-            const float step = DecodeRelativeEncoder(inParamId, inValue);
-            BrowserOrThrow(browser).Record("browse-filter " + std::to_string(static_cast<int>(step)));
-        }
+            HwBrowseFilter(static_cast<int>(DecodeRelativeEncoder(inParamId, inValue)), false);
         else
-            BrowserOrThrow(browser).Record(std::string("validate-filter ") +
-                                           (ToggleFromController(inParamId, inValue) >= 0.5f ? "1" : "0"));
+            HwValidateFilter(ToggleFromController(inParamId, inValue) >= 0.5f);
     }
     else if (is(vst(kVstSelectMultiFilter)))
     {
@@ -502,8 +498,15 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
                                  : is(vst(kVstActiveFilterCategory)) ? "category-button"
                                                                      : "back";
         RunWhenPresetsPopulated([browser, pressed, what] {
-            if (pressed)
-                browser->Record(what);
+            if (!pressed)
+                return;
+            browser->Record(what);
+            browser->WaitForPopulateTask();
+            // The category button puts the hardware into the navigation tree, back climbs it.
+            if (what == "category-button")
+                browser->StartBrowsing();
+            else if (what == "back")
+                browser->BrowseBack();
         });
     }
     else if (inFamily(vst(kVstDisplay1), kVstDisplayCount) && vst(kVstDisplay1))

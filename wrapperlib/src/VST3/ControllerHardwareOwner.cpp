@@ -199,7 +199,13 @@ void ControllerHardwareOwner::HwBrowseFilter(int inSteps, float /*inValue*/, boo
 
 void ControllerHardwareOwner::HwValidateFilter(bool inPressed)
 {
-    Browser().Record(std::string("validate-filter ") + (inPressed ? "1" : "0"));
+    // The press only arms the button: the release enters the entry.
+    if (inPressed)
+        return;
+    PresetBrowserController& browser = Browser();
+    browser.WaitForPopulateTask();
+    const auto display = browser.BrowseEnter(true);
+    browser.SendBrowseDisplay(display);
 }
 
 void ControllerHardwareOwner::HwValidatePreset(bool inPressed)
@@ -258,7 +264,7 @@ void ControllerHardwareOwner::Announce(const std::string& inText)
     juce::AccessibilityHandler::postAnnouncement(inText, juce::AccessibilityHandler::AnnouncementPriority::medium);
 }
 
-// -- Hardware browsing (recorded by the preset browser controller) ------------------------------------
+// -- Hardware browsing: the browser's navigation tree and result selection ----------------------------
 
 void ControllerHardwareOwner::SetEditedPart(int inPart)
 {
@@ -268,24 +274,23 @@ void ControllerHardwareOwner::SetEditedPart(int inPart)
 JuceVorlakeLib::PresetData ControllerHardwareOwner::MoveSelection(int inStep)
 {
     PresetBrowserController& browser = Browser();
-    browser.StepPreset(inStep);
-    return JuceVorlakeLib::PresetData(browser.mBrowsedPreset);
+    browser.WaitForPopulateTask();
+    return JuceVorlakeLib::PresetData(browser.SelectByStep({inStep, 0.f}));
 }
 
 JuceVorlakeLib::PresetData ControllerHardwareOwner::GetSelectedPreset()
 {
-    return JuceVorlakeLib::PresetData(Browser().mBrowsedPreset);
+    return JuceVorlakeLib::PresetData(Browser().GetSelectedPresetInfo());
 }
 
 bool ControllerHardwareOwner::HasSelection()
 {
-    return !Browser().mBrowsedPreset.mName.empty();
+    return !Browser().GetSelectedPresetInfo().mName.empty();
 }
 
 void ControllerHardwareOwner::LoadSelection()
 {
-    PresetBrowserController& browser = Browser();
-    browser.LoadPreset(browser.mBrowsedPreset);
+    Browser().LoadSelected();
 }
 
 void ControllerHardwareOwner::SelectFirstResult()
@@ -295,23 +300,21 @@ void ControllerHardwareOwner::SelectFirstResult()
 
 JuceVorlakeLib::HardwareBrowserEntry ControllerHardwareOwner::BrowseFilterBy(int inOffset, bool inFlag)
 {
-    JuceVorlakeLib::HardwareBrowserEntry entry;
-    entry.mName = Browser().StepFilter(inOffset, inFlag);
-    entry.mGroup = mCategory == "Root" ? "Types" : mCategory;
-    return entry;
+    PresetBrowserController& browser = Browser();
+    browser.WaitForPopulateTask();
+    const auto display = browser.BrowseStep({inOffset, 0.f}, inFlag);
+    return {display.line1, display.line2, display.line3, display.isCurrent};
 }
 
 JuceVorlakeLib::HardwareBrowserEntry ControllerHardwareOwner::GetCurrentFilterEntry()
 {
-    JuceVorlakeLib::HardwareBrowserEntry entry;
-    entry.mName = Browser().mFilterDescription;
-    entry.mGroup = mCategory == "Root" ? "Types" : mCategory;
-    return entry;
+    const auto display = Browser().GetBrowseDisplay();
+    return {display.line1, display.line2, display.line3, display.isCurrent};
 }
 
 void ControllerHardwareOwner::ConfirmFilterChoice()
 {
-    Browser().ValidateFilter();
+    Browser().BrowseEnter(true);
 }
 
 bool ControllerHardwareOwner::IsBrowsingFilters()

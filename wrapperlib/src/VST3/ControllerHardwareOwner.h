@@ -78,6 +78,11 @@ public:
     std::string GetCurrentEntryName() override { return {}; }
     std::string GetHighlightedEntryName() override { return {}; }
     void SelectFirstPlaylistEntry() override;
+    // The full-screen keyboard's lists (ControllerHardwareOwnerLists.cpp).
+    std::vector<std::string> GetHardwareFilterNames(int inMode, const std::string& inType) override;
+    std::vector<std::string> GetPlaylistNames() override;
+    void LoadFirstResult() override;
+    void RefreshPresetList(bool inFlag, bool inSecondFlag) override;
 
     // The controller's parameter hint text, as the hardware last set it.
     const std::string& GetHintText() const { return mHintText; }

@@ -12,6 +12,7 @@
 #include "Midi/OutputMidiManager.h"
 #include "Preset/IPresetBrowserDatabase.h"
 #include "Preset/IPresetBrowserQueries.h"
+#include "Preset/IPresetManager.h"
 #include "PresetBrowser/IPresetBrowserBanks.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Samples/SampleFileTransfer.h"
@@ -89,6 +90,11 @@ public:
     std::vector<JuceVorlakeLib::PresetDataId> GetCurrentResults() override { return GetCurrentResultIds(); }
     JuceVorlakeLib::SmartFilledController& GetFilterTypesController() override { return mTypesFilter; }
     JuceVorlakeLib::SmartFilledController& GetFilterSubtypesController() override { return mSubtypesFilter; }
+    // The browse display lines go to the plug-in's hardware display manager.
+    JuceVorlakeLib::IOutputHWManager* GetHardwareDisplay() override
+    {
+        return mPresetManager != nullptr ? mPresetManager->GetOutputHWManager() : nullptr;
+    }
 
     // -- Hardware actions waiting for a population --------------------------------------------
     // Work that needs the populated preset list waits for the task as a

@@ -196,6 +196,15 @@ void ViewComp::CreateOpenGLContext()
         mErrorPopup->resized();
 }
 
+bool ViewComp::IsSoftwareRasteriser(std::string_view inRenderer)
+{
+    // Mesa's names for its rasterisers without a GPU.
+    for (const std::string_view name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (inRenderer.find(name) != std::string_view::npos)
+            return true;
+    return false;
+}
+
 void ViewComp::SetUpOpenGL()
 {
     if (mBaseView == nullptr)
@@ -221,18 +230,25 @@ void ViewComp::SetUpOpenGL()
         if (!asked && mOpenGLContext->isAttached() && mOpenGLContext->getRawContext() != nullptr)
         {
             mOpenGLContext->executeOnGLThread(
-                [check](juce::OpenGLContext&) {
+                [check](juce::OpenGLContext& ioContext) {
                     if (const auto* text = juce::gl::glGetString(juce::gl::GL_VERSION))
                         check->mVersion = reinterpret_cast<const char*>(text);
+                    // A software rasteriser draws the components' paths far
+                    // slower through OpenGL than the software renderer does.
+                    if (const auto* renderer = juce::gl::glGetString(juce::gl::GL_RENDERER))
+                        ioContext.setComponentPaintingInSoftware(
+                            IsSoftwareRasteriser(reinterpret_cast<const char*>(renderer)));
                     check->mDone = true;
                 },
                 false);
             asked = true;
         }
+        // Short turns: the answer comes within milliseconds of the render
+        // thread starting, and every editor open waits for it.
         if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
         else
-            juce::Thread::sleep(10);
+            juce::Thread::sleep(1);
     }
     const std::string version = check->mDone.load() ? check->mVersion : std::string();
     if (version.empty())

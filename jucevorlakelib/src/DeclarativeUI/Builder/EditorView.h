@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
@@ -81,6 +82,9 @@ public:
     // Frames per second at most; applied to the running context at once.
     void SetFrameRate(int inFramesPerSecond);
     int GetFrameRate() const { return mFrameRate; }
+    // Whether an OpenGL renderer name is one of a software rasteriser: its
+    // contexts paint the components in software and upload the changes.
+    static bool IsSoftwareRasteriser(std::string_view inRenderer);
     // A loaded machine (a sanitizer build among others) can take longer than
     // a user would wait for the first answer of the render thread.
     void SetDriverCheckMs(juce::uint32 inMilliseconds) { mDriverCheckMs = inMilliseconds; }

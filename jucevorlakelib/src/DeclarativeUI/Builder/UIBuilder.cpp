@@ -8,6 +8,7 @@
 #include "widgets/MultiSampleMemory.h"
 
 #include "DeclarativeUI/Builder/FactoryTags.h"
+#include "DeclarativeUI/Builder/GuiXmlCache.h"
 #include "DeclarativeUI/ColorSelector.h"
 #include "DeclarativeUI/ForLoop.h"
 #include "DeclarativeUI/MouseEnterGroup.h"
@@ -419,15 +420,13 @@ bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inIn
 bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inComponentsNode)
 {
     bool result = true;
-    std::unique_ptr<XmlDocument> document;
+    std::shared_ptr<const XmlDocument> document;
     try
     {
         mCurrentFile = inPath;
         {
             const auto parseStart = std::chrono::steady_clock::now();
-            const std::string text = ReadFileToStringW(std::filesystem::path(inPath));
-            if (!text.empty())
-                document = ParseXmlString(text, false);
+            document = GuiXmlCache::GetInstance().Get(std::filesystem::path(inPath));
             mPhaseTimes.mParse += MicrosSince(parseStart);
         }
         const auto sectionsStart = std::chrono::steady_clock::now();
@@ -601,13 +600,10 @@ void UIBuilder::DumpUsedComponents()
 
 // -- Files ------------------------------------------------------------------------------
 
-std::unique_ptr<XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPath, int& outVersion)
+std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPath, int& outVersion)
 {
     const auto parseStart = std::chrono::steady_clock::now();
-    const std::string text = ReadFileToStringW(std::filesystem::path(inPath));
-    std::unique_ptr<XmlDocument> document;
-    if (!text.empty())
-        document = ParseXmlString(text, false);
+    std::shared_ptr<const XmlDocument> document = GuiXmlCache::GetInstance().Get(std::filesystem::path(inPath));
     mPhaseTimes.mParse += MicrosSince(parseStart);
     if (!document)
         KYV_THROW("Failed to read file ", inPath);
@@ -618,10 +614,10 @@ std::unique_ptr<XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPat
     return document;
 }
 
-std::unique_ptr<XmlDocument> UIBuilder::ParseGuiXmlFileChecked(const std::string& inPath)
+std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFileChecked(const std::string& inPath)
 {
     int version = 1;
-    std::unique_ptr<XmlDocument> document = ParseGuiXmlFile(inPath, version);
+    std::shared_ptr<const XmlDocument> document = ParseGuiXmlFile(inPath, version);
     if (version != mMainSyntaxVersion)
         KYV_THROW("The file has an incompatible syntax version.\n  ", RelativeToResources(mGuiXmlPath),
                   " uses version ", mMainSyntaxVersion, ".\n  ", RelativeToResources(inPath), " uses version ", version,
@@ -637,7 +633,7 @@ std::string UIBuilder::FindGuiXmlFile(const std::string& inName)
     return folder.empty() ? inName : (std::filesystem::path(folder) / inName).string();
 }
 
-std::unique_ptr<XmlDocument> UIBuilder::LoadGuiXmlFile(const std::string& inName)
+std::shared_ptr<const XmlDocument> UIBuilder::LoadGuiXmlFile(const std::string& inName)
 {
     return ParseGuiXmlFileChecked(FindGuiXmlFile(inName));
 }
@@ -646,7 +642,7 @@ void UIBuilder::LoadGuiXmlFileAndCall(const std::string& inName, const std::func
 {
     const std::string path = FindGuiXmlFile(inName);
     SavedCurrentFile saved(*this, path);
-    const std::unique_ptr<XmlDocument> document = ParseGuiXmlFileChecked(path);
+    const std::shared_ptr<const XmlDocument> document = ParseGuiXmlFileChecked(path);
     inCallback(*document->GetRoot());
     saved.Restore();
 }
@@ -842,7 +838,7 @@ void UIBuilder::LoadSkins()
     {
         Skin skin{file.stem().string(), file.stem().string(), {}};
         int version = 1;
-        const std::unique_ptr<XmlDocument> document = ParseGuiXmlFile(file.string(), version);
+        const std::shared_ptr<const XmlDocument> document = ParseGuiXmlFile(file.string(), version);
         if (version != mMainSyntaxVersion)
             continue;
         if (const XmlNode* element = document->GetRoot()->first_node("skin"))
@@ -1203,7 +1199,7 @@ void UIBuilder::LoadPredefinedStylesFile(const XmlNode& inNode)
 {
     const std::string file = XMLUtils::GetRequiredAttribute(mShared, "filename", &inNode, nullptr);
     SavedCurrentFile saved(*this, file);
-    std::unique_ptr<XmlDocument>& document = mOwnedDocuments.emplace_back(LoadGuiXmlFile(file));
+    const std::shared_ptr<const XmlDocument>& document = mOwnedDocuments.emplace_back(LoadGuiXmlFile(file));
     const XmlNode* root = document->GetRoot();
     BuildConstantsAndMacrosNode(root->first_node("constants"), true);
     BuildPredefinedStylesNode(root->first_node("predefined-styles"));
@@ -1219,7 +1215,7 @@ void UIBuilder::LoadTemplateFileNamed(const std::string& inFile)
 {
     SavedCurrentFile saved(*this, inFile);
     // Templates point into their file's document, kept until the build ends.
-    std::unique_ptr<XmlDocument>& document = mTemplateDocuments.emplace_back(LoadGuiXmlFile(inFile));
+    const std::shared_ptr<const XmlDocument>& document = mTemplateDocuments.emplace_back(LoadGuiXmlFile(inFile));
     const XmlNode* root = document->GetRoot();
     BuildConstantsAndMacrosNode(root->first_node("constants"), true);
     const XmlNode* templates = root->first_node("templates");

@@ -271,10 +271,11 @@ private:
     struct SavedCurrentFile;
 
     // File loading
-    std::unique_ptr<XmlDocument> ParseGuiXmlFile(const std::string& inPath, int& outVersion);
-    std::unique_ptr<XmlDocument> ParseGuiXmlFileChecked(const std::string& inPath);
+    // Parsed documents come from the process's cache of GUI files, shared.
+    std::shared_ptr<const XmlDocument> ParseGuiXmlFile(const std::string& inPath, int& outVersion);
+    std::shared_ptr<const XmlDocument> ParseGuiXmlFileChecked(const std::string& inPath);
     std::string FindGuiXmlFile(const std::string& inName);
-    std::unique_ptr<XmlDocument> LoadGuiXmlFile(const std::string& inName);
+    std::shared_ptr<const XmlDocument> LoadGuiXmlFile(const std::string& inName);
     void LoadGuiXmlFileAndCall(const std::string& inName, const std::function<void(const XmlNode&)>& inCallback);
     std::string RelativeToResources(const std::string& inPath) const;
 
@@ -366,8 +367,8 @@ private:
     std::unique_ptr<TextTooltipManager> mTextTooltipManager;
     std::unique_ptr<Tooltip> mTooltip;
     std::unique_ptr<IBoundParameterController> mSizeParamController;
-    std::vector<std::unique_ptr<XmlDocument>> mOwnedDocuments;
-    std::vector<std::unique_ptr<XmlDocument>> mTemplateDocuments;
+    std::vector<std::shared_ptr<const XmlDocument>> mOwnedDocuments;
+    std::vector<std::shared_ptr<const XmlDocument>> mTemplateDocuments;
     // Copies made by style loops, arrays and inheritance.
     std::vector<std::unique_ptr<XmlRapidDocument>> mExpandedDocuments;
     std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
@@ -384,7 +385,7 @@ private:
     std::vector<DeferredPage> mDeferredPages;
     std::vector<DeferredAction> mDeferredActions;
     // The main file's document, kept while pages of it wait to be built.
-    std::unique_ptr<XmlDocument> mLazyDocument;
+    std::shared_ptr<const XmlDocument> mLazyDocument;
     // The main file's document while it is built.
     const XmlDocument* mMainDocument = nullptr;
     std::unique_ptr<PageShowWatcher> mPageShowWatcher;

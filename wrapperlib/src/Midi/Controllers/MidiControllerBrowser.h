@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Midi/Controllers/SysexComponent.h"
+#include "Preset/IOutputHWManager.h"
 #include "Preset/PresetData.h"
 
 #include <boost/signals2/connection.hpp>
@@ -66,6 +67,8 @@ public:
     Signal<void(const Bytes&)> mMessageSignal;
     Signal<void()> mPresetChangedSignal;
     Signal<void()> mPresetBrowsingSignal;
+    // Each filter entry the hardware manager shows (the filter screens follow it).
+    Signal<void(const JuceVorlakeLib::HardwareBrowserEntry&)> mFilterSignal;
 
 protected:
     // Writes a message into "Hardware Display"; a message larger than the

@@ -1,0 +1,591 @@
+// Browsing the filter categories from a hardware controller: a small tree
+// whose branches are the categories, walked with encoder steps and presses,
+// ending in the preset list, with the lines the hardware's screen shows.
+#include "PresetBrowser/PresetBrowser.h"
+#include "PresetBrowser/PresetBrowserController.h"
+
+#include "Preset/IOutputHWManager.h"
+#include "Preset/IPresetManager.h"
+#include "basictools/Log.h"
+
+#include <algorithm>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+namespace
+{
+using BrowseNode = PresetBrowserController::BrowseNode;
+
+BrowseNode& AddChild(BrowseNode& ioParent, std::string inName, PresetBrowserController::BrowseNodeKind inKind,
+                     SmartFilledController* inFilter, std::string inButton)
+{
+    auto child = std::make_unique<BrowseNode>();
+    child->name = std::move(inName);
+    child->kind = inKind;
+    child->filter = inFilter;
+    child->button = std::move(inButton);
+    child->parent = &ioParent;
+    ioParent.children.push_back(std::move(child));
+    return *ioParent.children.back();
+}
+
+// An entry-list node lists its filter's entries; its one child stands for the chosen entry.
+void MakeEntryList(BrowseNode& ioNode, int inListKind)
+{
+    ioNode.listsFilterEntries = true;
+    ioNode.listKind = inListKind;
+    if (ioNode.kind == PresetBrowserController::Types)
+    {
+        BrowseNode& subtypes = AddChild(ioNode, "", PresetBrowserController::Subtypes, nullptr, ioNode.button);
+        (void)subtypes;
+    }
+    else
+        AddChild(ioNode, "", PresetBrowserController::Presets, nullptr, "");
+}
+
+BrowseNode* ChildOfKind(BrowseNode& inNode, PresetBrowserController::BrowseNodeKind inKind)
+{
+    for (auto& child : inNode.children)
+        if (child->kind == inKind)
+            return child.get();
+    return nullptr;
+}
+} // namespace
+
+// -- The tree --------------------------------------------------------------------------------------
+
+std::vector<std::pair<int, std::string>> PresetBrowserController::CurrentNodePath() const
+{
+    std::vector<std::pair<int, std::string>> path;
+    for (const BrowseNode* node = mCurrentNode; node != nullptr && node != &mRootNode; node = node->parent)
+        path.emplace_back(static_cast<int>(node->kind), node->name);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+void PresetBrowserController::RestoreCurrentNode(const std::vector<std::pair<int, std::string>>& inPath)
+{
+    if (mCurrentNode == nullptr)
+        return;
+    // The nodes the hardware stood on are gone: the same place in the new
+    // tree, found by kinds (and names where they are fixed), else the root.
+    BrowseNode* node = &mRootNode;
+    for (const auto& [kind, name] : inPath)
+    {
+        BrowseNode* next = nullptr;
+        for (auto& child : node->children)
+            if (static_cast<int>(child->kind) == kind && (node->listsFilterEntries || child->name == name))
+            {
+                next = child.get();
+                break;
+            }
+        if (next == nullptr)
+            break;
+        if (node->listsFilterEntries)
+            next->name = name;
+        node = next;
+    }
+    mCurrentNode = node;
+    if (mCurrentNode == &mRootNode)
+        mCurrentNode->selectedIndex = std::max(0, mCurrentNode->selectedIndex);
+}
+
+void PresetBrowserController::BuildBrowseTree()
+{
+    const auto path = CurrentNodePath();
+    // Keep the favourites and playlists branches: they are rebuilt in place.
+    std::unique_ptr<BrowseNode> favorites;
+    std::unique_ptr<BrowseNode> playlists;
+    for (auto& child : mRootNode.children)
+        if (child->kind == Favorites)
+            favorites = std::move(child);
+        else if (child->kind == Playlists)
+            playlists = std::move(child);
+    if (mCurrentNode != nullptr)
+        mCurrentNode = &mRootNode;
+    mRootNode.children.clear();
+    if (mVariationsFilter.IsVisible())
+        MakeEntryList(AddChild(mRootNode, "Instruments", Instruments, &mVariationsFilter, "Variations Filter Button"),
+                      0);
+    if (mTypesFilter.IsVisible())
+    {
+        BrowseNode& types = AddChild(mRootNode, "Types", Types, &mTypesFilter, "Types Filter Button");
+        MakeEntryList(types, 0);
+        BrowseNode& subtypes = *types.children.front();
+        subtypes.filter = &mSubtypesFilter;
+        MakeEntryList(subtypes, 2);
+    }
+    if (favorites)
+    {
+        favorites->parent = &mRootNode;
+        mRootNode.children.push_back(std::move(favorites));
+    }
+    else
+        AddChild(mRootNode, "My Favorites", Favorites, nullptr, "");
+    if (playlists)
+    {
+        playlists->parent = &mRootNode;
+        mRootNode.children.push_back(std::move(playlists));
+    }
+    if (mCharacteristicsFilter.IsVisible())
+        MakeEntryList(AddChild(mRootNode, "Characteristics", Characteristics, &mCharacteristicsFilter,
+                               "Characteristics Filter Button"),
+                      2);
+    if (mPacksFilter.IsVisible())
+        MakeEntryList(AddChild(mRootNode, "Sound Banks", SoundBanks, &mPacksFilter, "Packs Filter Button"), 0);
+    if (mArtistsFilter.IsVisible())
+        MakeEntryList(AddChild(mRootNode, "Artists", Artists, &mArtistsFilter, "Artists Filter Button"), 2);
+    BuildFavoritesBranch();
+    BuildPlaylistsBranch();
+    RestoreCurrentNode(path);
+}
+
+void PresetBrowserController::BuildFavoritesBranch()
+{
+    BrowseNode* favorites = ChildOfKind(mRootNode, Favorites);
+    if (favorites == nullptr)
+        return;
+    const auto path = CurrentNodePath();
+    const bool inside = [&] {
+        for (const BrowseNode* node = mCurrentNode; node != nullptr; node = node->parent)
+            if (node == favorites && node != mCurrentNode)
+                return true;
+        return false;
+    }();
+    if (inside)
+        mCurrentNode = favorites;
+    favorites->children.clear();
+    AddChild(*favorites, "Liked Sounds", LikedSounds, nullptr, "Liked Sounds Button");
+    if (PresetBrowserModel* model = GetUsableModel())
+        for (const TagRecord& tag : model->GetTags(true))
+            AddChild(*favorites, tag.mDisplayName, Tag, nullptr, "");
+    if (inside)
+        RestoreCurrentNode(path);
+}
+
+void PresetBrowserController::BuildPlaylistsBranch()
+{
+    if (mPlaylistController == nullptr || mPlaylistController->GetPlaylistNames().empty())
+        return;
+    BrowseNode* playlists = ChildOfKind(mRootNode, Playlists);
+    if (playlists == nullptr)
+    {
+        // Before "Characteristics": after the favourites.
+        auto node = std::make_unique<BrowseNode>();
+        node->name = "My Playlists";
+        node->kind = Playlists;
+        node->parent = &mRootNode;
+        auto at = std::find_if(mRootNode.children.begin(), mRootNode.children.end(),
+                               [](const auto& inChild) { return inChild->kind == Favorites; });
+        at = at == mRootNode.children.end() ? at : at + 1;
+        playlists = mRootNode.children.insert(at, std::move(node))->get();
+    }
+    const auto path = CurrentNodePath();
+    for (const BrowseNode* node = mCurrentNode; node != nullptr; node = node->parent)
+        if (node == playlists && node != mCurrentNode)
+        {
+            mCurrentNode = playlists;
+            break;
+        }
+    playlists->children.clear();
+    for (const std::string& name : mPlaylistController->GetPlaylistNames())
+        AddChild(*playlists, name, Playlist, nullptr, "");
+    if (mCurrentNode == playlists)
+        RestoreCurrentNode(path);
+}
+
+PresetBrowserController::BrowseNode* PresetBrowserController::FindRootChild(BrowseNodeKind inKind)
+{
+    return ChildOfKind(mRootNode, inKind);
+}
+
+std::string PresetBrowserController::NodeEntryText(const BrowseNode& inNode, int inIndex)
+{
+    if (inIndex < 0)
+        return {};
+    if (inNode.listsFilterEntries)
+        return inNode.filter != nullptr && static_cast<std::size_t>(inIndex) < inNode.filter->GetEntries().size()
+                   ? inNode.filter->GetEntry(inIndex)
+                   : std::string();
+    return static_cast<std::size_t>(inIndex) < inNode.children.size()
+               ? inNode.children[static_cast<std::size_t>(inIndex)]->name
+               : std::string();
+}
+
+std::size_t PresetBrowserController::NodeListSize(const BrowseNode& inNode)
+{
+    if (inNode.listsFilterEntries)
+        return inNode.filter != nullptr ? inNode.filter->GetEntries().size() : 0;
+    return inNode.children.size();
+}
+
+void PresetBrowserController::ShowCurrentNode()
+{
+    if (mCurrentNode == nullptr)
+        return;
+    if (mCurrentNode->filter != nullptr)
+        mCurrentNode->filter->SetFocusedIndex(mCurrentNode->selectedIndex);
+}
+
+// -- Moves -----------------------------------------------------------------------------------------
+
+void PresetBrowserController::MoveInNode(int inSteps, int inEnterMode, bool inSingleStep)
+{
+    if (mCurrentNode == nullptr)
+    {
+        mCurrentNode = &mRootNode;
+        const auto types = std::find_if(mRootNode.children.begin(), mRootNode.children.end(),
+                                        [](const auto& inChild) { return inChild->kind == Types; });
+        if (types != mRootNode.children.end())
+        {
+            mRootNode.selectedIndex = static_cast<int>(types - mRootNode.children.begin());
+            EnterSelected(inEnterMode, true);
+        }
+        else
+            GoUp(true);
+        return;
+    }
+    BrowseNode& node = *mCurrentNode;
+    if (node.children.empty())
+    {
+        if (mBrowsePresetsAtLeaf)
+        {
+            SelectByStep({inSteps, 0.f});
+            return;
+        }
+        GoUp(false);
+        if (mCurrentNode != nullptr && mCurrentNode->kind == Subtypes)
+            GoUp(false);
+        return;
+    }
+    const int count = static_cast<int>(NodeListSize(node));
+    int index = node.selectedIndex;
+    if (node.listsFilterEntries && node.filter != nullptr)
+        index = node.filter->GetNextIndex(node.selectedIndex, inSteps, inSingleStep);
+    else if (count > 0)
+    {
+        const bool wraps = node.filter != nullptr && node.filter->mWrapNavigation;
+        index = wraps ? ((node.selectedIndex + inSteps) % count + count) % count
+                      : std::clamp(node.selectedIndex + inSteps, 0, count - 1);
+    }
+    if (inSteps < 0 && (index == node.selectedIndex || node.selectedIndex == -1))
+    {
+        if (mSubtypeBackEntry && node.kind == Subtypes)
+        {
+            node.showBack = true;
+            node.selectedIndex = -1;
+            return;
+        }
+        if (mStopAtFirstSubtype && node.kind == Subtypes)
+            return;
+        if (!mBrowsePresetsAtLeaf)
+        {
+            if (node.kind == Types)
+            {
+                node.selectedIndex = -1;
+                mCurrentNode = nullptr;
+            }
+            else
+                GoUp(true);
+            return;
+        }
+    }
+    node.showBack = false;
+    node.selectedIndex = index;
+    ShowCurrentNode();
+}
+
+void PresetBrowserController::EnterSelected(int inMode, bool inApplyFilter)
+{
+    if (mCurrentNode == nullptr)
+        return;
+    if (mCurrentNode->showBack)
+    {
+        mCurrentNode->showBack = false;
+        GoUp(true);
+        return;
+    }
+    mStepRemainder = 0.f;
+    BrowseNode& node = *mCurrentNode;
+    const std::string entry = NodeEntryText(node, node.selectedIndex);
+    ApplyNodeSelection(inApplyFilter);
+    if (node.children.empty())
+        return;
+    const int count = static_cast<int>(NodeListSize(node));
+    if (node.selectedIndex < 0 || node.selectedIndex >= count)
+        node.selectedIndex = 0;
+    const std::size_t chosenIndex =
+        node.listsFilterEntries
+            ? 0
+            : static_cast<std::size_t>(std::clamp(node.selectedIndex, 0, static_cast<int>(node.children.size()) - 1));
+    BrowseNode& chosen = *node.children[chosenIndex];
+    if (mSubtypeLeafSelectsType && chosen.kind == Presets)
+    {
+        if (node.kind == Subtypes)
+        {
+            mTypesFilter.SetSelectedNames({node.name}, false);
+            if (!mBrowsePresetsAtLeaf)
+            {
+                mHardwareBrowsing = false;
+                RefreshPresetList(false, true);
+            }
+        }
+        return;
+    }
+    // A list without entries (a type without subtypes) names its leaf after itself.
+    if (node.listsFilterEntries)
+        chosen.name = entry.empty() ? node.name : entry;
+    mCurrentNode = &chosen;
+    if (chosen.children.empty())
+    {
+        SelectByStep({0, 0.f});
+        RefreshPresetList(false, true);
+    }
+    else
+    {
+        chosen.selectedIndex = 0;
+        if (chosen.listsFilterEntries && chosen.filter != nullptr)
+        {
+            const std::vector<int> enabled = chosen.filter->GetEnabledIndices();
+            chosen.selectedIndex = enabled.empty() ? 0 : enabled.front();
+        }
+        ShowCurrentNode();
+        if (inMode == 3)
+            OnBrowseNodeChanged(3);
+        else if (chosen.listsFilterEntries && chosen.listKind == 2 && chosen.filter != nullptr &&
+                 chosen.filter->GetEnabledIndices().size() <= 1)
+            EnterSelected(1, false);
+        if (inMode != 0 && inMode != 3)
+            OnBrowseNodeChanged(inMode);
+    }
+}
+
+void PresetBrowserController::ApplyNodeSelection(bool inApplyFilter)
+{
+    BrowseNode& node = *mCurrentNode;
+    if (node.children.empty())
+    {
+        if (mBrowsePresetsAtLeaf)
+            LoadSelected();
+        return;
+    }
+    if (inApplyFilter)
+        ApplyEntryToFilter();
+    if (node.listsFilterEntries || node.selectedIndex < 0 ||
+        static_cast<std::size_t>(node.selectedIndex) >= node.children.size())
+        return;
+    const BrowseNode& chosen = *node.children[static_cast<std::size_t>(node.selectedIndex)];
+    if (chosen.kind == LikedSounds && mModel != nullptr)
+    {
+        mModel->GetQuerySettings().mBrowseScope = 1;
+        RefreshPresetList(true, true);
+    }
+    else if (chosen.kind == Tag && mModel != nullptr)
+    {
+        mTagsList->mSelectedTag = mModel->GetTagNameFromDisplayName(chosen.name);
+        mModel->GetQuerySettings().mBrowseScope = 2;
+        RefreshPresetList(true, true);
+    }
+}
+
+void PresetBrowserController::ApplyEntryToFilter()
+{
+    BrowseNode& node = *mCurrentNode;
+    if (node.filter == nullptr)
+        return;
+    const std::string entry = NodeEntryText(node, node.selectedIndex);
+    if (!(node.filter->HasAllEntry() && entry == SmartFilledController::kAllEntry) && !entry.empty())
+    {
+        ResetFilters(false);
+        node.filter->SetSelectedNames({entry}, true);
+    }
+    mActiveFilters.Update();
+}
+
+void PresetBrowserController::GoUp(bool inResetScope)
+{
+    bool resetScope = inResetScope;
+    for (int guard = 0; guard < 16; ++guard)
+    {
+        if (resetScope && mModel != nullptr)
+        {
+            mModel->GetQuerySettings().mBrowseScope = 0;
+            SelectResultByPath(mModel->GetCurrentPath());
+            ResetFilters(true);
+        }
+        mStepRemainder = 0.f;
+        if (mCurrentNode != nullptr)
+            mCurrentNode = mCurrentNode->parent;
+        ShowCurrentNode();
+        if (mCurrentNode == nullptr || mCurrentNode == &mRootNode)
+            break;
+        BrowseNode* parent = mCurrentNode->parent;
+        if (parent != nullptr && parent->filter != nullptr)
+        {
+            mCurrentNode = parent;
+            EnterSelected(3, true);
+        }
+        else
+            OnBrowseNodeChanged(3);
+        if (mCurrentNode == nullptr || mCurrentNode->listKind == 0 || NodeListSize(*mCurrentNode) > 1)
+            return;
+        resetScope = true;
+    }
+    mCurrentNode = &mRootNode;
+    mRootNode.selectedIndex = -1;
+    ShowCurrentNode();
+    mRootNode.selectedIndex = 0;
+    IOutputHWManager* display = GetHardwareDisplay();
+    if (mPresetManager == nullptr || (display != nullptr && !display->IsOrvex()))
+        EnterSelected(3, true);
+}
+
+// -- Operations of the hardware ------------------------------------------------------------------
+
+PresetBrowserController::BrowseDisplay PresetBrowserController::GetBrowseDisplay()
+{
+    BrowseDisplay display;
+    if (mCurrentNode == nullptr)
+        return display;
+    const BrowseNode& node = *mCurrentNode;
+    display.line2 = node.name;
+    if (node.showBack)
+        display.line1 = "Back";
+    else if (node.children.empty() && mBrowsePresetsAtLeaf && mModel != nullptr)
+    {
+        const std::vector<ResultEntry>& results = mModel->GetResults();
+        int row = mModel->GetPendingRow();
+        if (row < 0)
+            row = mModel->GetCurrentRow();
+        if (row >= 0 && static_cast<std::size_t>(row) < results.size())
+        {
+            const ResultEntry& entry = results[static_cast<std::size_t>(row)];
+            display.line1 = entry.mId.mName;
+            if (entry.mId.mFavorite)
+            {
+                IOutputHWManager* hardware = GetHardwareDisplay();
+                display.line3 = hardware != nullptr ? hardware->GetFavoriteMark() : "F ";
+            }
+            display.isCurrent = row == mModel->GetCurrentRow();
+        }
+    }
+    else
+        display.line1 = NodeEntryText(node, node.selectedIndex);
+    return display;
+}
+
+PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseStep(struct BrowseStep inStep, bool inFlag)
+{
+    int steps = inStep.mSteps;
+    const float x = inStep.mDelta + mStepRemainder;
+    if (x >= 0.55f)
+    {
+        mStepRemainder = x - 1.f;
+        ++steps;
+    }
+    else if (x <= -0.55f)
+    {
+        mStepRemainder = x + 1.f;
+        --steps;
+    }
+    else
+        mStepRemainder = x;
+    MoveInNode(steps, 1, inFlag);
+    if (steps != 0)
+        OnBrowseStep();
+    BrowseDisplay display = GetBrowseDisplay();
+    Announce(display.line1);
+    return display;
+}
+
+PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseEnter(bool inFlag)
+{
+    EnterSelected(1, inFlag);
+    BrowseDisplay display = GetBrowseDisplay();
+    if (mLoadFirstOnEnter && mCurrentNode != nullptr && mCurrentNode->parent != nullptr &&
+        mCurrentNode->parent->name != "Root")
+        LoadFirstResult();
+    return display;
+}
+
+PresetDataId PresetBrowserController::LeaveBrowsing(bool inUpdateView)
+{
+    mHardwareBrowsing = false;
+    mStepRemainder = 0.f;
+    if (mCurrentNode != nullptr)
+    {
+        mCurrentNode->selectedIndex = -1;
+        ShowCurrentNode();
+    }
+    mCurrentNode = nullptr;
+    const PresetDataId selected = SelectByStep({0, 0.f});
+    if (mPresetManager != nullptr)
+        SendPresetToHardware(selected);
+    if (inUpdateView && mBrowser != nullptr)
+        RefreshPresetList(false, true);
+    return selected;
+}
+
+void PresetBrowserController::StartBrowsing()
+{
+    mStepRemainder = 0.f;
+    mHardwareBrowsing = true;
+    GoUp(true);
+    const BrowseDisplay display = GetBrowseDisplay();
+    Announce("Browsing " + display.line2 + ", " + display.line1);
+    SendBrowseDisplay(display);
+}
+
+void PresetBrowserController::SetCurrentFilterCategory(int inKind)
+{
+    mHardwareBrowsing = false;
+    GoUp(false);
+    BrowseNode* node = FindRootChild(static_cast<BrowseNodeKind>(inKind));
+    if (node == nullptr)
+    {
+        mCurrentNode = &mRootNode;
+        CLog::Write("controllers", kLogError, __FILE__, ":", __LINE__, " [SetCurrentFilterCategory] ",
+                    ": Subvisitable not found - ", inKind);
+        return;
+    }
+    mRootNode.selectedIndex =
+        static_cast<int>(std::find_if(mRootNode.children.begin(), mRootNode.children.end(),
+                                      [node](const auto& inChild) { return inChild.get() == node; }) -
+                         mRootNode.children.begin());
+    mCurrentNode = node;
+    node->selectedIndex = 0;
+    node->showBack = false;
+    ShowCurrentNode();
+    const BrowseDisplay display = GetBrowseDisplay();
+    Announce("Browsing " + display.line2 + ", " + display.line1);
+    SendBrowseDisplay(display);
+}
+
+void PresetBrowserController::BrowseBack()
+{
+    GoUp(true);
+    SendBrowseDisplay(GetBrowseDisplay());
+}
+
+bool PresetBrowserController::SelectTypeButton(int inPrevious, int inType)
+{
+    const int button = inType == inPrevious ? 0 : inType;
+    ResetFilters(false);
+    static const char* const kTypes[] = {"",     "Piano", "Electric Piano", "Organ", "Pad",
+                                         "Bass", "Lead",  "Sequence",       "Keys"};
+    if (button >= 1 && button <= 8)
+        mTypesFilter.SetSelectedNames({kTypes[button]}, false);
+    else if (button == 9)
+        mVariationsFilter.SetSelectedNames({"Multi"}, false);
+    if (const auto types = mTypesFilter.GetSelectedNames(); types.size() == 1)
+        Announce("Select " + types.front());
+    else if (const auto variations = mVariationsFilter.GetSelectedNames(); variations.size() == 1)
+        Announce("Select " + variations.front());
+    RefreshPresetList(true, true);
+    mActiveFilters.Update();
+    SelectAndLoadByStep(0);
+    return true;
+}
+
+} // namespace Vorlake::JuceVorlakeLib

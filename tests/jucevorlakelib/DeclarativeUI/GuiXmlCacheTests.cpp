@@ -1,0 +1,82 @@
+// The GUI files parsed once per process: builders of one file share its
+// document, a file whose bytes change is parsed again (also when its size and
+// time stay the same), a page waiting to be built keeps the document it was
+// read from, and a broken file is reported as before and never kept.
+#include "UIBuilderFixture.h"
+
+#include "DeclarativeUI/Builder/GuiXmlCache.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace uibuildertest;
+
+class GuiXmlCacheTest : public UIBuilderTest
+{
+protected:
+    static std::string Page(const std::string& inInside)
+    {
+        return R"(<components><smartcomponent title="Page" x="0" y="0" w="10" h="10" hide="1">)" + inInside +
+               "</smartcomponent></components>";
+    }
+};
+
+TEST_F(GuiXmlCacheTest, BuildersOfOneFileShareItsDocumentUntilItsBytesChange)
+{
+    GuiXmlCache& cache = GuiXmlCache::GetInstance();
+    ASSERT_TRUE(Build(Page(R"(<probe title="AAAA" x="1" y="0" w="5" h="5"/>)"), BuildFlag::LazyHiddenPages)) << Error();
+    const fs::path file = mFolder / "gui.xml";
+    const std::shared_ptr<const XmlDocument> first = cache.Get(file);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache.Get(file), first);
+
+    // The first editor keeps its page waiting while a second one is built.
+    std::unique_ptr<ViewComp> firstRoot = std::move(mRoot);
+    std::unique_ptr<TestBuilder> firstBuilder = std::move(mBuilder);
+    NewRoot();
+    ASSERT_TRUE(Build(Page(R"(<probe title="AAAA" x="1" y="0" w="5" h="5"/>)"), BuildFlag::LazyHiddenPages)) << Error();
+    EXPECT_EQ(cache.Get(file), first);
+    EXPECT_NE(mBuilder->FindComponent("AAAA"), nullptr);
+
+    // Same size, written at once: the new bytes are what the next build reads.
+    NewRoot();
+    ASSERT_TRUE(Build(Page(R"(<probe title="BBBB" x="2" y="0" w="5" h="5"/>)"), BuildFlag::LazyHiddenPages)) << Error();
+    EXPECT_NE(cache.Get(file), first);
+    EXPECT_EQ(mBuilder->FindComponent("AAAA"), nullptr);
+    ASSERT_NE(mBuilder->FindComponent("BBBB"), nullptr);
+    EXPECT_EQ(Get("BBBB").getX(), 2);
+
+    // The first editor's waiting page is built from the file as it read it.
+    ASSERT_TRUE(firstBuilder->IsPageDeferred(firstBuilder->FindComponent("Page")));
+    SmartComponent* oldProbe = firstBuilder->FindComponent("AAAA");
+    ASSERT_NE(oldProbe, nullptr);
+    EXPECT_EQ(oldProbe->getX(), 1);
+    EXPECT_EQ(firstBuilder->FindComponent("BBBB"), nullptr);
+    firstBuilder.reset();
+    firstRoot.reset();
+}
+
+TEST_F(GuiXmlCacheTest, ABrokenFileIsReportedEachTimeAndNotKept)
+{
+    const std::string path = Write("broken.xml", "<rootnode><components><probe title=\"X\"</components></rootnode>");
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+        EXPECT_FALSE(mBuilder->BuildUI(path, {}, {}, true, nullptr));
+        EXPECT_NE(mBuilder->GetLastError().find("[XML] Error on parse file "), std::string::npos)
+            << mBuilder->GetLastError();
+        EXPECT_NE(mBuilder->GetLastError().find("broken.xml"), std::string::npos) << mBuilder->GetLastError();
+        NewRoot();
+    }
+    Write("broken.xml", R"(<rootnode><components><probe title="X" x="0" y="0" w="5" h="5"/></components></rootnode>)");
+    mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+    ASSERT_TRUE(mBuilder->BuildUI(path, {}, {}, true, nullptr)) << mBuilder->GetLastError();
+    EXPECT_NE(mBuilder->FindComponent("X"), nullptr);
+
+    // An emptied file is no document, and its old one is forgotten.
+    Write("broken.xml", "");
+    EXPECT_EQ(GuiXmlCache::GetInstance().Get(path), nullptr);
+}
+
+} // namespace

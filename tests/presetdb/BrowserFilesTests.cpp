@@ -1,0 +1,534 @@
+// What the user does to presets and banks from the browser, on real preset
+// trees and database files: liking, the save rules' refusals, information
+// edits that rename and move files, deleting and renaming user banks next to
+// a factory bank of the same name, the copy-to-bank menu with its new-bank
+// check, hardware browsing with its display lines, the remote console's
+// queries and the timer that follows another instance's writes.
+#include "presetdb_support.h"
+
+#include "DeclarativeUI/Builder/BuilderBases.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetData.h"
+#include "Preset/PresetLocations.h"
+#include "PresetBrowser/PresetBrowserController.h"
+
+#include <juce_events/juce_events.h>
+
+#include <map>
+#include <sstream>
+
+using namespace presetdbtest;
+using Vorlake::JuceVorlakeLib::PresetBrowserController;
+using Vorlake::JuceVorlakeLib::PresetData;
+using Vorlake::JuceVorlakeLib::PresetDataId;
+
+namespace
+{
+
+std::vector<std::string> Lines(const std::string& inText)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(inText);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A tree of preset files beside db.db3, entered by a foreground population.
+class PresetTreeTest : public PresetDbTest
+{
+protected:
+    void TearDown() override
+    {
+        CLog::GetInstance()->SetCategoryLevel("preset", kLogWarning);
+        PresetDbTest::TearDown();
+    }
+    fs::path Write(bool inFactory, const std::string& inBank, const std::string& inName,
+                   const std::string& inType = "Pad", bool inLiked = false)
+    {
+        PresetData preset(PresetDataId(inBank, inName, inType, "Ann"));
+        preset.mId.mInstrumentId = 25;
+        preset.mId.mFactory = inFactory;
+        preset.mId.mFavorite = inLiked;
+        const fs::path file = mFolder / "KYV V" / (inFactory ? "Factory" : "User") / inBank / inName;
+        fs::create_directories(file.parent_path());
+        EXPECT_TRUE(PresetData::WritePresetFile(file, preset));
+        return file;
+    }
+    void Populate()
+    {
+        const RunResult run = RunTool(mFolder, {"populate", mFolder.string(), "--foreground"});
+        ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+    }
+    RunResult Tool(std::vector<std::string> inArgs)
+    {
+        inArgs.insert(inArgs.begin() + 1, File().string());
+        return RunTool(mFolder, inArgs);
+    }
+    std::vector<std::string> Query(const std::string& inSql)
+    {
+        Database database(File().string());
+        return Rows(database, inSql);
+    }
+    std::string Value(const std::string& inSql)
+    {
+        Database database(File().string());
+        return database.executeText(inSql);
+    }
+    std::map<fs::path, std::string> Contents(const fs::path& inFolder)
+    {
+        std::map<fs::path, std::string> contents;
+        for (const auto& entry : fs::recursive_directory_iterator(inFolder))
+            if (entry.is_regular_file())
+                contents[entry.path()] = Slurp(entry.path());
+        return contents;
+    }
+};
+
+TEST_F(PresetTreeTest, LikingWritesTheUserFileOrTheFactorySideFileAndTheRow)
+{
+    const fs::path factory = Write(true, "Pads", "Glass");
+    const fs::path user = Write(false, "Mine", "Warm");
+    Populate();
+    const std::string factoryBytes = Slurp(factory);
+
+    RunResult run = Tool({"like", factory.string(), "1"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"written 1", "favorite 1"}));
+    EXPECT_EQ(Slurp(factory), factoryBytes) << "a factory preset's file is never written";
+    const fs::path info = Vorlake::JuceVorlakeLib::GetPresetInfoFilePath(factory);
+    ASSERT_TRUE(fs::exists(info)) << info;
+    PresetDataId factoryId;
+    ASSERT_TRUE(Vorlake::JuceVorlakeLib::ReadPresetInfoFile(factory, factoryId));
+    EXPECT_TRUE(factoryId.mFavorite);
+
+    run = Tool({"like", user.string(), "1"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"written 1", "favorite 1"}));
+    PresetData read;
+    ASSERT_TRUE(PresetData::ReadPresetFile(user, read, 0));
+    EXPECT_TRUE(read.mId.mFavorite);
+
+    // Unliking follows the same ways back.
+    run = Tool({"like", user.string(), "0"});
+    EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"written 1", "favorite 0"}));
+    ASSERT_TRUE(PresetData::ReadPresetFile(user, read, 0));
+    EXPECT_FALSE(read.mId.mFavorite);
+}
+
+TEST_F(PresetTreeTest, LikingAnUnreadableFileChangesNeitherFileNorRow)
+{
+    const fs::path user = Write(false, "Mine", "Warm");
+    Populate();
+    {
+        std::ofstream broken(user, std::ios::binary | std::ios::trunc);
+        broken << "not a preset";
+    }
+    const RunResult run = Tool({"like", user.string(), "1"});
+    EXPECT_NE(run.mExitCode, 0);
+    EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"written 0", "favorite 0"}));
+    EXPECT_EQ(Slurp(user), "not a preset");
+}
+
+TEST_F(PresetTreeTest, DeletingAUserBankLeavesTheFactoryBankOfTheSameName)
+{
+    const fs::path factoryA = Write(true, "Pads", "Glass");
+    const fs::path factoryB = Write(true, "Pads", "Choir");
+    Write(false, "Pads", "Mine One");
+    Write(false, "Pads", "Mine Two");
+    Write(false, "Keep", "Other");
+    Populate();
+    const auto factoryBefore = Contents(mFolder / "KYV V" / "Factory");
+
+    RunResult run = Tool({"delete-pack", "Pads"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(run.mOut, "deleted 1\n");
+    EXPECT_FALSE(fs::exists(mFolder / "KYV V" / "User" / "Pads"));
+    EXPECT_EQ(Contents(mFolder / "KYV V" / "Factory"), factoryBefore);
+    EXPECT_EQ(Query("SELECT pi.name, p.factory FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = "
+                    "'Pads' ORDER BY pi.name"),
+              (std::vector<std::string>{"Choir|1", "Glass|1"}));
+    EXPECT_EQ(Query("SELECT factory FROM Packs WHERE name = 'Pads'"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id"), "3");
+
+    // The factory bank and names that are no user bank: nothing is touched.
+    const auto everything = Contents(mFolder / "KYV V");
+    for (const char* name : {"Factory", "Pads", "Nowhere"})
+    {
+        run = Tool({"delete-pack", name});
+        EXPECT_EQ(run.mOut, "deleted 0\n") << name;
+    }
+    EXPECT_EQ(Contents(mFolder / "KYV V"), everything);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id"), "3");
+}
+
+TEST_F(PresetTreeTest, DeletingABankRemovesOnlyFilesInsideTheRoot)
+{
+    Write(false, "Pads", "Mine");
+    Populate();
+    // A decoy outside the root that a damaged row points to.
+    const fs::path outside = MakeTempFolder();
+    const fs::path decoy = outside / "decoy";
+    std::ofstream(decoy) << "keep me";
+    {
+        Database database(File().string());
+        database.execute("UPDATE Preset_Id SET file_path = ? WHERE name = 'Mine'", {decoy.string()});
+    }
+    const RunResult run = Tool({"delete-pack", "Pads"});
+    EXPECT_EQ(run.mOut, "deleted 1\n");
+    EXPECT_EQ(Slurp(decoy), "keep me");
+    fs::remove_all(outside);
+}
+
+TEST_F(PresetTreeTest, RenamingAUserBankMovesItsFolderAndOnlyItsRow)
+{
+    Write(true, "Old", "Factory One");
+    Write(false, "Old", "First");
+    Write(false, "Old", "Second");
+    Write(false, "Taken", "Third");
+    Populate();
+
+    RunResult run = Tool({"rename-pack", "Old", "New"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(run.mOut, "renamed 1\n");
+    EXPECT_FALSE(fs::exists(mFolder / "KYV V" / "User" / "Old"));
+    EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "User" / "New" / "First"));
+    EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "Factory" / "Old" / "Factory One"));
+    EXPECT_EQ(Query("SELECT name, factory FROM Packs WHERE name IN ('Old', 'New') ORDER BY name"),
+              (std::vector<std::string>{"New|0", "Old|1"}));
+    PresetData moved;
+    ASSERT_TRUE(PresetData::ReadPresetFile(mFolder / "KYV V" / "User" / "New" / "First", moved, 0));
+    EXPECT_EQ(moved.mId.mPack, "New") << "each preset's bank is rewritten";
+    for (const std::string& path :
+         Query("SELECT pi.file_path FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'New'"))
+        EXPECT_TRUE(fs::exists(path)) << path;
+
+    // Onto an existing user bank, and onto a name the rules refuse.
+    for (const char* target : {"Taken", " Spaced", "a/../../x"})
+    {
+        run = Tool({"rename-pack", "New", target});
+        EXPECT_EQ(run.mOut, "renamed 0\n") << target;
+    }
+    EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "User" / "New" / "First"));
+
+    // A move that fails (a file stands where the folder would go) keeps the bank whole.
+    std::ofstream(mFolder / "KYV V" / "User" / "Blocked") << "file";
+    const auto before = Contents(mFolder / "KYV V" / "User" / "New");
+    run = Tool({"rename-pack", "New", "Blocked"});
+    EXPECT_EQ(run.mOut, "renamed 0\n");
+    EXPECT_EQ(Contents(mFolder / "KYV V" / "User" / "New"), before);
+    EXPECT_EQ(Query("SELECT name FROM Packs WHERE factory = 0 ORDER BY name"),
+              (std::vector<std::string>{"New", "Taken"}));
+}
+
+TEST_F(PresetTreeTest, InformationEditsRenameAndMoveButNeverOverwrite)
+{
+    const fs::path first = Write(false, "Mine", "First");
+    const fs::path second = Write(false, "Mine", "Second");
+    Write(false, "Other", "First");
+    Populate();
+    const std::string secondBytes = Slurp(second);
+
+    // Renaming onto an existing preset is refused: both files and rows stay.
+    RunResult run = Tool({"apply-info", first.string(), "name=Second"});
+    EXPECT_EQ(run.mOut, "applied 0\n");
+    EXPECT_EQ(Slurp(second), secondBytes);
+    EXPECT_TRUE(fs::exists(first));
+    // So is moving onto a preset of the target bank.
+    run = Tool({"apply-info", first.string(), "bank=Other"});
+    EXPECT_EQ(run.mOut, "applied 0\n");
+    EXPECT_TRUE(fs::exists(first));
+
+    run = Tool({"apply-info", first.string(), "name=Renamed", "comment=Edited"});
+    ASSERT_EQ(run.mOut, "applied 1\n") << run.mErr;
+    const fs::path renamed = mFolder / "KYV V" / "User" / "Mine" / "Renamed";
+    EXPECT_FALSE(fs::exists(first));
+    PresetData read;
+    ASSERT_TRUE(PresetData::ReadPresetFile(renamed, read, 0));
+    EXPECT_EQ(read.mId.mName, "Renamed");
+    EXPECT_EQ(read.mId.mComment, "Edited");
+    EXPECT_EQ(Query("SELECT name, comment FROM Preset_Id WHERE file_path LIKE '%/Mine/Renamed'"),
+              (std::vector<std::string>{"Renamed|Edited"}));
+
+    run = Tool({"apply-info", renamed.string(), "bank=Fresh"});
+    ASSERT_EQ(run.mOut, "applied 1\n") << run.mErr;
+    EXPECT_FALSE(fs::exists(renamed));
+    EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "User" / "Fresh" / "Renamed"));
+    EXPECT_EQ(Query("SELECT p.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE pi.name = 'Renamed'"),
+              (std::vector<std::string>{"Fresh"}));
+    // A name that would leave the bank folder is no file name.
+    run = Tool({"apply-info", second.string(), "name=../../escaped"});
+    EXPECT_EQ(run.mOut, "applied 0\n");
+    EXPECT_TRUE(fs::exists(second));
+}
+
+TEST_F(PresetTreeTest, DeletingAPresetReportsAFileThatStays)
+{
+    const fs::path user = Write(false, "Mine", "Gone");
+    Populate();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    const std::string key = Value("SELECT key_id FROM Preset_Id WHERE name = 'Gone'");
+    // A file outside the root is not removed: false, and the file is there.
+    const fs::path outside = MakeTempFolder();
+    std::ofstream(outside / "decoy") << "keep";
+    EXPECT_FALSE(controller.DeletePreset(key, (outside / "decoy").string()));
+    EXPECT_EQ(Slurp(outside / "decoy"), "keep");
+    fs::remove_all(outside);
+    // A missing file: the rows go and that is a success.
+    Populate();
+    const std::string again = Value("SELECT key_id FROM Preset_Id WHERE name = 'Gone'");
+    fs::remove(user);
+    EXPECT_TRUE(controller.DeletePreset(again, user.string()));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Gone'"), "0");
+}
+
+TEST_F(PresetTreeTest, CopyToBankListsUserBanksAndChecksNewNames)
+{
+    const fs::path source = Write(true, "Pads", "Glass");
+    Write(false, "Mine", "Warm");
+    Populate();
+
+    RunResult run = Tool({"copy-to-bank", "Mine", source.string()});
+    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"item Copy To Bank\tMine", "item Copy To Bank\t+ New Bank"}));
+    EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "User" / "Mine" / "Glass"));
+
+    struct Case
+    {
+        std::string mName;
+        std::string mMessage;
+    };
+    const Case refused[] = {
+        {" Bank", "This bank name cannot start or end with a space."},
+        {"a/../../x", "This bank name is not allowed."},
+        {"CON", ""},
+        {"", ""},
+    };
+    for (const Case& refusal : refused)
+    {
+        run = Tool({"copy-to-bank", "+ New Bank", "--name", refusal.mName, source.string()});
+        const std::vector<std::string> lines = Lines(run.mOut);
+        ASSERT_GE(lines.size(), 6u) << refusal.mName << run.mErr;
+        EXPECT_EQ(lines[2], "accepted 0") << refusal.mName;
+        EXPECT_EQ(lines[3], "title Cannot create bank") << refusal.mName;
+        if (!refusal.mMessage.empty())
+        {
+            EXPECT_EQ(lines[4], "message " + refusal.mMessage) << refusal.mName;
+        }
+        EXPECT_EQ(lines[5], "shown 1") << refusal.mName;
+    }
+    // Nothing new anywhere: not in the root, not above it.
+    EXPECT_FALSE(fs::exists(mFolder / "x"));
+    EXPECT_FALSE(fs::exists(mFolder.parent_path() / "x"));
+    EXPECT_EQ(Contents(mFolder / "KYV V").size(), 3u);
+
+    run = Tool({"copy-to-bank", "+ New Bank", "--name", "Fresh", source.string()});
+    EXPECT_EQ(Lines(run.mOut).back(), "accepted 1");
+    EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "User" / "Fresh" / "Glass"));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Fresh'"),
+              "1");
+}
+
+TEST_F(PresetTreeTest, FilePatternsFollowTheExtensions)
+{
+    const std::pair<std::pair<std::string, std::string>, std::string> cases[] = {
+        {{"a", "b"}, "*.a;*.b"}, {{"a", "-"}, "*.a"}, {{"-", "b"}, "*.b"}, {{"-", "-"}, ""}};
+    for (const auto& [extensions, pattern] : cases)
+        EXPECT_EQ(RunTool(mFolder, {"wildcard", extensions.first, extensions.second}).mOut, pattern + "\n");
+}
+
+TEST_F(PresetTreeTest, SaveRulesRefuseTheFactoryBankAndExistingPresets)
+{
+    Write(false, "Mine", "Warm");
+    Populate();
+    struct Case
+    {
+        std::vector<std::string> mArgs;
+        std::string mAllowed;
+        std::string mMessage;
+    };
+    const Case cases[] = {
+        {{"New One", "Factory", "--record-name", "Warm", "--record-bank", "Mine"},
+         "allowed 0",
+         "message This bank name is not allowed."},
+        {{"Warm", "Mine", "--record-name", "Other", "--record-bank", "Elsewhere"},
+         "allowed 0",
+         "message You are trying to update to an existing preset.\\nOperation not permitted."},
+        {{"Brand New", "Mine", "--record-name", "Warm", "--record-bank", "Mine"}, "allowed 1", "message "},
+        {{"Brand New", " Mine", "--record-name", "Warm", "--record-bank", "Mine"},
+         "allowed 0",
+         "message This bank name cannot start or end with a space."},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<std::string> args = {"save-check"};
+        args.insert(args.end(), test.mArgs.begin(), test.mArgs.end());
+        const RunResult run = Tool(args);
+        EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{test.mAllowed, test.mMessage})) << test.mArgs[0];
+    }
+}
+
+TEST_F(PresetTreeTest, BrowsingTypesToAPresetShowsTheGoldenLines)
+{
+    Write(true, "Lows", "Deep Bass", "Bass", true);
+    Write(false, "Mine", "Sub Bass", "Bass");
+    Write(false, "Mine", "Warm Pad", "Pad");
+    Write(false, "Mine", "Lead One", "Lead");
+    Populate();
+    const RunResult run =
+        Tool({"browse", "--at-leaf", "category", "1", "step", "1", "step", "-1", "enter", "step", "1", "step", "1"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(run.mOut, Slurp(fs::path(KYV_FIXTURES_DIR) / "presetdb-browse" / "types-bass.txt"));
+
+    // Without presets at the leaf, a step back on the first type leaves the tree.
+    const RunResult leave = Tool({"browse", "category", "1", "step", "-1"});
+    EXPECT_EQ(Lines(leave.mOut).back(), "|||0");
+    // Liked sounds sit below "My Favorites": no such branch at the root.
+    const RunResult liked = Tool({"browse", "category", "7"});
+    EXPECT_EQ(Lines(liked.mOut).back(), "Types|Root||0");
+}
+
+TEST_F(PresetTreeTest, RebuildingTheTreeKeepsTheHardwareOnAValidNode)
+{
+    Write(false, "Mine", "Sub Bass", "Bass");
+    Write(false, "Mine", "Warm Pad", "Pad");
+    Populate();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    controller.InitFilterControllers();
+    controller.UpdateSmartFilledControllers(false, true);
+    controller.mBrowsePresetsAtLeaf = true;
+    controller.BuildBrowseTree();
+    controller.SetCurrentFilterCategory(PresetBrowserController::Types);
+    controller.BrowseEnter(true);
+    ASSERT_NE(controller.GetCurrentNode(), nullptr);
+    const std::string line2 = controller.GetBrowseDisplay().line2;
+    for (int i = 0; i < 3; ++i)
+    {
+        controller.BuildBrowseTree();
+        controller.BuildFavoritesBranch();
+        PresetBrowserController::BrowseNode* node = controller.GetCurrentNode();
+        ASSERT_NE(node, nullptr);
+        // The node is one of the new tree's: its parents lead to the root.
+        const PresetBrowserController::BrowseNode* up = node;
+        while (up->parent != nullptr)
+            up = up->parent;
+        EXPECT_EQ(up, &controller.GetRootNode());
+        EXPECT_EQ(controller.GetBrowseDisplay().line2, line2);
+    }
+}
+
+TEST_F(PresetTreeTest, ConsoleQueriesMatchPrefixesLiterally)
+{
+    for (const char* name : {"apple", "Alpha", "avocado", "Banana", "a%b", "A_c"})
+        Write(false, "Mine", name);
+    Write(true, "Mine", "Alpha");
+    Populate();
+    RunResult run = Tool({"console", "QueryPresetNames", "a"});
+    EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"A_c", "Alpha", "a%b", "apple", "avocado"}));
+    run = Tool({"console", "QueryPresetNames", "a%"});
+    EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"a%b"}));
+    run = Tool({"console", "QueryPresetNames", "A_"});
+    EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"A_c"}));
+    run = Tool({"console", "QueryPresetNames", "o'"});
+    EXPECT_TRUE(run.mOut.empty()) << run.mOut;
+    run = Tool({"console", "QueryPresetFilePaths", "Alpha", "", "0"});
+    EXPECT_EQ(Lines(run.mOut).size(), 2u) << "a factory and a user bank of one name";
+    run = Tool({"console", "QueryPresetFilePaths", "Alpha", "Mine", "7"});
+    EXPECT_TRUE(run.mOut.empty()) << "not an instrument of the product";
+    run = Tool({"console", "QueryPackNames", "m"});
+    EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"Mine"}));
+    run = Tool({"console", "QueryInstrumentNames", ""});
+    EXPECT_EQ(Lines(run.mOut).size(), 1u);
+}
+
+TEST_F(PresetTreeTest, TheTimerFollowsAnotherInstancesWrites)
+{
+    Write(false, "Mine", "Warm", "Pad");
+    Populate();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    controller.InitFilterControllers();
+    controller.UpdateSmartFilledControllers(false, true);
+    controller.startTimer(PresetBrowserController::kPopulateTimer, PresetBrowserController::kFollowIntervalMs);
+    // The first tick takes the counter as it is.
+    controller.timerCallback(PresetBrowserController::kPopulateTimer);
+    ASSERT_EQ(controller.GetFilterByName("Types")->GetEntries(), (std::vector<std::string>{"Pad"}));
+
+    // A second process adds a preset and steps the counter.
+    Write(false, "Mine", "Deep", "Bass");
+    Populate();
+    const auto start = std::chrono::steady_clock::now();
+    while (controller.GetFilterByName("Types")->GetEntries().size() < 2 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    EXPECT_EQ(controller.GetFilterByName("Types")->GetEntries(), (std::vector<std::string>{"Bass", "Pad"}));
+}
+
+} // namespace
+
+namespace
+{
+using Vorlake::JuceVorlakeLib::BasicPresetManager;
+
+TEST_F(PresetTreeTest, SteppingWrapsOnlyWhenAskedAndAnUnknownPathClearsTheSelection)
+{
+    Write(false, "Mine", "A one");
+    Write(false, "Mine", "B two");
+    Write(false, "Mine", "C three");
+    Populate();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    controller.InitFilterControllers();
+    controller.RefreshPresetList(true, false);
+    PresetBrowserModel& model = *controller.GetModel();
+    ASSERT_EQ(model.GetResults().size(), 3u);
+    // Nothing current: a fresh start at the first row.
+    EXPECT_EQ(controller.StepToNextPreset(false), 0);
+    EXPECT_EQ(controller.StepToNextPreset(false), 1);
+    EXPECT_EQ(controller.StepToNextPreset(false), 2);
+    EXPECT_EQ(controller.StepToNextPreset(false), -1) << "the last row without wrap";
+    EXPECT_EQ(model.GetCurrentRow(), 2);
+    EXPECT_EQ(controller.StepToNextPreset(true), 0);
+    EXPECT_EQ(controller.StepToPreviousPreset(true), 2);
+
+    EXPECT_TRUE(controller.SelectResultByPath(model.GetResults()[1].mPath));
+    EXPECT_EQ(model.GetCurrentRow(), 1);
+    EXPECT_FALSE(controller.SelectResultByPath((mFolder / "nowhere").string()));
+    EXPECT_TRUE(model.GetCurrentPath().empty());
+}
+
+TEST_F(PresetTreeTest, AFactoryPresetIsSavedAsAndOverwrittenOnlyInSoundDesign)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    BasicPresetManager& manager = *BasicPresetManager::GetInstance();
+    PresetBrowserController controller(File().string(), &manager, {"KYV V"});
+    PresetDataId& current = manager.GetCurrentPresetForEdit().mId;
+    const PresetDataId saved = current;
+    current = PresetDataId("Factory", "Glass", "Pad", "Ann");
+    current.mInstrumentId = 25;
+    current.mFactory = true;
+
+    PresetBrowserController::SaveRequest request;
+    EXPECT_EQ(controller.PrepareSaveInfo(request).mName, "Glass");
+    EXPECT_TRUE(request.mSaveAsRequired);
+    EXPECT_FALSE(controller.CanOverwriteCurrentPreset());
+    EXPECT_FALSE(controller.IsOverwriteAllowed());
+    manager.SetSoundDesignMode(1);
+    request = {};
+    controller.PrepareSaveInfo(request);
+    EXPECT_FALSE(request.mSaveAsRequired);
+    EXPECT_TRUE(controller.CanOverwriteCurrentPreset());
+    manager.SetSoundDesignMode(0);
+
+    // A user preset without a bank also needs a save as.
+    current.mFactory = false;
+    current.mPack.clear();
+    request = {};
+    controller.PrepareSaveInfo(request);
+    EXPECT_TRUE(request.mSaveAsRequired);
+    EXPECT_TRUE(controller.CanOverwriteCurrentPreset());
+    current = saved;
+}
+} // namespace
