@@ -55,9 +55,15 @@ struct Page
         controller->InitFilterControllers();
         controller->filterPresetList("", 0, false, false, 1, false, 3, false);
         browser = std::make_unique<PresetBrowser>("Browser", &manager);
+        // Rows of 24 pixels with a 14-pixel font, as the page's list has them.
+        ResultListAttributes attributes;
+        attributes.mRowHeight = 24.0f;
+        attributes.mFontSize = 14.0f;
+        attributes.mTextActiveColour = juce::Colours::white;
+        attributes.mTextHoverColour = juce::Colours::yellow;
         list = std::make_unique<PresetBrowserResultList>(
-            "PRL Body", std::make_unique<PresetsResultListController>(controller, controller->GetModel()),
-            ResultListAttributes{}, 2, std::string());
+            "PRL Body", std::make_unique<PresetsResultListController>(controller, controller->GetModel()), attributes,
+            2, std::string());
         list->setSize(600, 400);
         list->UpdateAfterChildrenLoading();
         list->LayoutChildren();

@@ -102,10 +102,25 @@ std::vector<SearchProposal> FindSearchProposals(PresetBrowserController& ioContr
     if (model == nullptr || inText.empty())
         return proposals;
     const std::string pattern = LikeValue(inText);
+    // The names are matched first; only a matching name looks for a visible
+    // preset of this instrument that uses it, so the preset rows are not
+    // joined to every name of the table.
+    std::string presets =
+        "pi.hide_in_browser = 0 AND pi.instrument_key = " + std::to_string(PresetBrowserController::kInstrumentId);
+    if (ioController.mSelectedVariation)
+        presets += " AND pi.instrument_variation_key_id = " + std::to_string(*ioController.mSelectedVariation);
     for (const ProposalTable& table : kSearched)
     {
-        const std::string sql = ioController.BuildNameSearchQuery("? ESCAPE '\\'", table.mTable, table.mColumn) +
-                                " LIMIT " + std::to_string(table.mLimit);
+        const bool characteristics = std::string(table.mTable) == "Characteristics";
+        const std::string uses =
+            characteristics ? "EXISTS (SELECT 1 FROM Preset_Characteristics pc INNER JOIN Preset_Id pi ON pi.key_id = "
+                              "pc.preset_key WHERE pc." +
+                                  std::string(table.mColumn) + " = t.key_id AND " + presets + ")"
+                            : "EXISTS (SELECT 1 FROM Preset_Id pi WHERE pi." + std::string(table.mColumn) +
+                                  " = t.key_id AND " + presets + ")";
+        const std::string sql = "SELECT DISTINCT(t.name) FROM " + std::string(table.mTable) +
+                                " t WHERE LOWER(t.name) LIKE ? ESCAPE '\\' AND " + uses + " LIMIT " +
+                                std::to_string(table.mLimit);
         model->GetDatabase().query(sql, {pattern}, [&](int inCount, char** inRow, char**) {
             for (int i = 0; i < inCount; ++i)
                 if (inRow[i] != nullptr)
