@@ -94,6 +94,26 @@ void BM_SetStateAndApply(benchmark::State& ioState)
 }
 BENCHMARK(BM_SetStateAndApply)->Unit(benchmark::kMillisecond);
 
+// The preset load part of a restore alone (no archive reading, no MIDI
+// configuration, no save baseline): a parsed state applied to every parameter.
+void BM_ApplyStatePreset(benchmark::State& ioState)
+{
+    Session session;
+    Vorlake::JuceVorlakeLib::PresetData parsed;
+    auto stream = owned(new MemoryStream(session.mState.data(), static_cast<TSize>(session.mState.size())));
+    if (!session.mOk || Vorlake::WrapperLib::ReadStateChunk(stream, parsed) != kResultOk)
+    {
+        ioState.SkipWithError("the state did not read back");
+        return;
+    }
+    for (auto _ : ioState)
+    {
+        Vorlake::JuceVorlakeLib::PresetData preset = parsed;
+        benchmark::DoNotOptimize(session.mController->setStateFromPresetData(preset, true));
+    }
+}
+BENCHMARK(BM_ApplyStatePreset)->Unit(benchmark::kMillisecond);
+
 // A restore while the engine plays: setState (applied on the message thread,
 // as hosts call it there) up to the end of the first block whose engine holds
 // the restored sound. Two states that differ in operator 1's pitch alternate;

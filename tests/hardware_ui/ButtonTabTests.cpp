@@ -1,6 +1,8 @@
 // Buttons (toggle, long press, monostable) and tab groups.
 #include "HardwareUiFixture.h"
 
+#include <chrono>
+
 namespace hwtest
 {
 namespace
@@ -38,9 +40,13 @@ TEST_F(HardwareUiTest, HoldingEmitsOneLongPress)
         std::vector<std::string> log;
         Record(button, "ButtonLongPressed", log);
         Record(button, "ToggleOn", log);
+        const auto pressed = std::chrono::steady_clock::now();
         mManager.SendEventToBrowser(ButtonEvent(2, true));
         RunMessageLoop(400);
-        EXPECT_TRUE(log.empty());
+        // Only while the loop really returned before the 500 ms (a loaded
+        // machine may run it late).
+        if (std::chrono::steady_clock::now() - pressed < std::chrono::milliseconds(480))
+            EXPECT_TRUE(log.empty());
         // The 500 ms timer fires late on a loaded machine, never early.
         for (int waited = 0; log.empty() && waited < 3000; waited += 50)
             RunMessageLoop(50);

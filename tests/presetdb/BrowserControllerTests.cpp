@@ -203,12 +203,15 @@ TEST_F(BrowserControllerTest, PlaylistControllerNeedsABrowserController)
 {
     auto controller = Make();
     controller->GetModel()->AddPlaylist("Live", controller->GetModel()->GetInstrumentKeys().front(), 0);
+    // A row whose folder is gone is dropped by the population: this one has its folder.
+    std::filesystem::create_directories(std::filesystem::path(controller->GetModel()->GetDatabaseFolder()) / "KYV V" /
+                                        "Playlists" / "Live");
     controller->Initialize(true, false, false);
     ASSERT_NE(controller->GetPlaylistController(), nullptr);
     EXPECT_EQ(controller->GetPlaylistController()->GetPlaylistNames(), (std::vector<std::string>{"Live"}));
     try
     {
-        PlaylistController orphan(controller->GetModel(), nullptr, nullptr, true, -1);
+        PlaylistController orphan(nullptr);
         FAIL() << "a playlist controller without a browser controller";
     }
     catch (const std::runtime_error& error)

@@ -209,12 +209,12 @@ TEST_F(BankMenuTest, RenameDeleteAndExportGoToTheBrowserController)
     ASSERT_TRUE(Message().isVisible());
     EXPECT_EQ(Message().GetTitleText(), "Operation canceled");
     EXPECT_EQ(Message().GetMessageText(), "A bank named \"Other\" already exists.");
-    EXPECT_TRUE(mBrowser.mCalls.empty()) << "a refused rename keeps the old name";
+    EXPECT_EQ(mBrowser.GetBankNames(true), (std::vector<std::string>{"Mine", "Other"}))
+        << "a refused rename keeps the old name";
     Message().ClickButton(0);
 
     ClickEntry("Mine", true);
     EnterText("Fresh");
-    EXPECT_EQ(mBrowser.mCalls, std::vector<std::string>{"rename-pack Mine -> Fresh"});
     EXPECT_EQ(mBrowser.GetBankNames(true), (std::vector<std::string>{"Fresh", "Other"}));
 
     Choose("Export bank Other");
@@ -230,7 +230,6 @@ TEST_F(BankMenuTest, RenameDeleteAndExportGoToTheBrowserController)
     fs::create_directories(mPacks);
     std::ofstream(mPacks / "Other.png") << "image";
     Message().ClickButton(0);
-    EXPECT_EQ(mBrowser.mCalls.back(), "delete-pack Other");
     EXPECT_FALSE(fs::exists(mPacks / "Other.png")) << "the bank's image goes with it";
     EXPECT_EQ(mBrowser.GetBankNames(true), std::vector<std::string>{"Fresh"});
     // The database lost the bank with its rows.

@@ -6,6 +6,7 @@
 // and not thread-safe: whoever shares one between threads locks around it.
 #pragma once
 
+#include "Preset/CopyOnWriteMap.h"
 #include "basictools/Version.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -215,8 +216,9 @@ public:
                             const std::vector<std::uint32_t>& inThresholds, const std::vector<std::int32_t>& inOffsets);
     void RenumberHardwareMappings(std::uint32_t inLow, std::uint32_t inHigh);
 
-    ValueMap mValues;
-    DataMap mData;
+    // Copies of a preset share these tables until one of them changes.
+    CopyOnWriteMap<ValueMap> mValues;
+    CopyOnWriteMap<DataMap> mData;
     PresetDataId mId;
     std::vector<PresetDataId> mSlotIds;
     std::vector<std::vector<PresetDataId>> mSlotPartIds;

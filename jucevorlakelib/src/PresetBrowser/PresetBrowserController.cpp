@@ -61,28 +61,6 @@ std::unique_ptr<PresetBrowserModel> OpenModel(const std::string& inPath, const s
 }
 } // namespace
 
-// -- Playlists ----------------------------------------------------------------------------------
-
-PlaylistController::PlaylistController(PresetBrowserModel* inModel, IPresetManager* inPresetManager,
-                                       PresetBrowserController* inBrowserController, bool inWithBrowserController,
-                                       int inCurrentSongPart)
-    : mModel(inModel), mPresetManager(inPresetManager), mBrowserController(inBrowserController),
-      mCurrentSongPart(inCurrentSongPart)
-{
-    if (!inWithBrowserController || mBrowserController == nullptr)
-        throw std::runtime_error("Creating a PlaylistController without a PresetBrowserController is not allowed !");
-}
-
-void PlaylistController::LoadPlaylists()
-{
-    mPlaylistNames.clear();
-    if (mModel == nullptr || !mModel->IsUsable())
-        return;
-    for (const std::string& key : mModel->GetInstrumentKeys())
-        for (std::string& name : mModel->GetPlaylistNames(key))
-            mPlaylistNames.push_back(std::move(name));
-}
-
 // -- Construction and destruction ----------------------------------------------------------------
 
 PresetBrowserController::PresetBrowserController(const std::string& inDatabasePath, IPresetManager* inPresetManager,
@@ -119,9 +97,7 @@ void PresetBrowserController::SetPopulateBodyForTests(PopulateBody inBody)
 
 PlaylistController* PresetBrowserController::CreatePlaylistController()
 {
-    auto controller = std::make_unique<PlaylistController>(mModel.get(), mPresetManager, this, true, -1);
-    controller->LoadPlaylists();
-    return controller.release();
+    return new PlaylistController(this);
 }
 
 void PresetBrowserController::Initialize(bool /*inFirst*/, bool inBackground, bool /*inLast*/)

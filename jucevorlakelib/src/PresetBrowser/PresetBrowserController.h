@@ -16,6 +16,7 @@
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetBrowser/PresetDatabaseRow.h"
 #include "PresetBrowser/SmartFilledController.h"
+#include "UserPresets/PlaylistController.h"
 #include "UserPresets/TagsListModel.h"
 
 #include <juce_events/juce_events.h>
@@ -50,31 +51,6 @@ class MessagePopup;
 class IPresetManager;
 class PresetBrowser;
 class PresetBrowserController;
-
-// The playlists of the browser. Only the list of playlist names is read here;
-// songs and entries come with the playlist views.
-class PlaylistController
-{
-public:
-    // Throws std::runtime_error without a browser controller.
-    PlaylistController(PresetBrowserModel* inModel, IPresetManager* inPresetManager,
-                       PresetBrowserController* inBrowserController, bool inWithBrowserController,
-                       int inCurrentSongPart);
-    // Reads the playlist names of the model's instruments from Playlists_V2.
-    void LoadPlaylists();
-    const std::vector<std::string>& GetPlaylistNames() const { return mPlaylistNames; }
-    bool IsActive() const { return mActive; }
-    int GetCurrentSongPart() const { return mCurrentSongPart; }
-    void SetPresetManager(IPresetManager* inPresetManager) { mPresetManager = inPresetManager; }
-
-private:
-    PresetBrowserModel* mModel;
-    IPresetManager* mPresetManager;
-    PresetBrowserController* mBrowserController;
-    std::vector<std::string> mPlaylistNames;
-    int mCurrentSongPart;
-    bool mActive = false;
-};
 
 class PresetBrowserController : public juce::MultiTimer,
                                 public IFilterOwner,
@@ -487,7 +463,8 @@ public:
     void GetPresetFilePath(std::filesystem::path& outPath, const PresetDataId& inId, bool inSameFactory) override;
     // Counts the refreshes the preset manager asks for, then refreshes.
     void UpdateSmartFilledControllers(bool inForce) override;
-    std::string GetCurrentPlaylistEntryPath() override { return mCurrentPlaylistEntryPath; }
+    // The current playlist entry's preset file, else the path last recorded.
+    std::string GetCurrentPlaylistEntryPath() override;
     // Every preset row with its characteristics, in the order of the keys.
     std::vector<PresetDatabaseRow> ReadPresetRows() const;
     // The variation rows of the given instruments, which every preset row points to.

@@ -809,6 +809,10 @@ void PresetBrowserController::PopulateFromFolders()
     ImportDescriptions();
     SyncDefaultTags();
     RenameSynthLead(database);
+    // Playlists whose folder was deleted by hand leave the database (only
+    // the model is read: the controller's lists belong to the message thread).
+    if (mPlaylistController != nullptr && !mAbortPopulate)
+        mPlaylistController->LoadAllPlaylists();
 }
 
 void PresetBrowserController::FollowUpdateCounter(bool inRemember)

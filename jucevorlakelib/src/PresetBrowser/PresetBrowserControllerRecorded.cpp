@@ -14,15 +14,34 @@ void PresetBrowserController::InitFilterCategories(int /*inKind*/, bool inCatego
 }
 
 // Will select the entry of the open playlist and load its preset.
+std::string PresetBrowserController::GetCurrentPlaylistEntryPath()
+{
+    if (mPlaylistController != nullptr)
+    {
+        const int current = mPlaylistController->GetCurrentIndex();
+        const auto& elements = mPlaylistController->GetElements();
+        if (current >= 0 && current < static_cast<int>(elements.size()) &&
+            !elements[static_cast<std::size_t>(current)].isSongHeader)
+            return elements[static_cast<std::size_t>(current)].entry.filePath;
+    }
+    return mCurrentPlaylistEntryPath;
+}
+
 void PresetBrowserController::SelectPlaylistEntry(std::int32_t inEntry)
 {
     mSelectedEntries.push_back(inEntry);
+    // The entry counted from the browsed song of the open playlist.
+    if (mPlaylistController != nullptr && !mPlaylistController->GetElements().empty())
+        mPlaylistController->LoadEntryFromSong(inEntry);
 }
 
-// Will open the playlist at that index in the browser view.
+// Opens the playlist at that index (the browser view follows once it shows playlists).
 void PresetBrowserController::OpenPlaylistAt(std::int32_t inPlaylist)
 {
     mOpenedPlaylists.push_back(inPlaylist);
+    if (mPlaylistController != nullptr && inPlaylist >= 0 &&
+        inPlaylist < static_cast<std::int32_t>(mPlaylistController->GetPlaylists().size()))
+        mPlaylistController->SetCurrentPlaylist(mPlaylistController->GetPlaylist(inPlaylist).name);
 }
 
 // Will select the song at that index of the open playlist.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 namespace Vorlake::WrapperLib
 {
@@ -98,30 +99,50 @@ bool CaptureFloat(const ParamDescriptor& inDescriptor, const ParamValue& inValue
 }
 
 // Moves ioAt forward to the first entry not below inKey; true when it is inKey.
-template <typename Map>
-bool SeekKey(Map& inMap, typename Map::iterator& ioAt, const std::string& inKey)
+template <typename Iterator>
+bool SeekKey(Iterator& ioAt, Iterator inEnd, const std::string& inKey)
 {
-    for (; ioAt != inMap.end(); ++ioAt)
+    for (; ioAt != inEnd; ++ioAt)
         if (const int order = ioAt->first.compare(inKey); order >= 0)
             return order == 0;
     return false;
 }
 
-// Brings inKey of the map to inValue (inKeep) or takes it out, ioAt walking
-// the map in key order.
-template <typename Map, typename Value>
-void StoreAt(Map& ioMap, typename Map::iterator& ioAt, const std::string& inKey, bool inKeep, const Value& inValue)
+// Whether a capture would store what the preset holds already: floats bit for
+// bit, so a -0 or a NaN read back stays what it was.
+bool SameStored(float inA, float inB)
 {
-    const bool found = SeekKey(ioMap, ioAt, inKey);
+    return std::memcmp(&inA, &inB, sizeof inA) == 0;
+}
+bool SameStored(const std::string& inA, const std::string& inB)
+{
+    return inA == inB;
+}
+
+// Brings inKey of the table to inValue (inKeep) or takes it out, ioAt walking
+// the table in key order. A key that already holds the value is left alone, so
+// a capture that matches the preset it starts from keeps sharing its table.
+template <typename Table, typename Value>
+void StoreAt(Table& ioTable, typename Table::const_iterator& ioAt, const std::string& inKey, bool inKeep,
+             const Value& inValue)
+{
+    const typename Table::map_type& read = ioTable.Read();
+    const bool found = SeekKey(ioAt, read.end(), inKey);
+    if (found ? inKeep && SameStored(ioAt->second, inValue) : !inKeep)
+        return;
+    typename Table::map_type& own = ioTable.Write();
+    // The walk goes on in the own table: the same position, or found again by
+    // key when the shared table was copied.
+    auto at = &own == &read ? own.erase(ioAt, ioAt) : own.lower_bound(inKey);
     if (!inKeep)
-    {
-        if (found)
-            ioAt = ioMap.erase(ioAt);
-    }
+        ioAt = own.erase(at);
     else if (found)
-        ioAt->second = inValue;
+    {
+        at->second = inValue;
+        ioAt = at;
+    }
     else
-        ioAt = ioMap.emplace_hint(ioAt, inKey, inValue);
+        ioAt = own.emplace_hint(at, inKey, inValue);
 }
 
 } // namespace
@@ -355,8 +376,8 @@ void PresetParamWrapper::ReadPartValues(PresetData& ioPreset, std::uint32_t inPa
         return IPresetParamWrapper::ReadPartValues(ioPreset, inPart);
     // The steps come sorted by key as the maps are: each map is walked once,
     // and a key a step adds goes in just before the walk's position.
-    auto value = ioPreset.mValues.begin();
-    auto data = ioPreset.mData.begin();
+    auto value = ioPreset.mValues.Read().begin();
+    auto data = ioPreset.mData.Read().begin();
     std::string text;
     for (const ReadStep& step : ReadPlanOf(inPart).mSteps)
     {
@@ -392,14 +413,24 @@ void PresetParamWrapper::BeforeApply(PresetData& ioPreset, std::uint32_t inParam
 void PresetParamWrapper::ConvertStoredValue(PresetData& ioPreset, const ParamDescriptor& inDescriptor,
                                             const std::string& inKey, std::uint32_t inSlot)
 {
-    const auto stored = ioPreset.mValues.find(inKey);
+    const auto stored = std::as_const(ioPreset.mValues).find(inKey);
     if (stored == ioPreset.mValues.end() || inDescriptor.mVersionedMappings.empty())
         return;
-    float& value = stored->second;
+    // Converted aside: a value that comes out unchanged leaves a shared table shared.
+    float value = stored->second;
+    ConvertVersionedValue(ioPreset, inDescriptor, inSlot, value);
+    if (!SameStored(value, stored->second))
+        ioPreset.mValues[inKey] = value;
+}
+
+void PresetParamWrapper::ConvertVersionedValue(const PresetData& inPreset, const ParamDescriptor& inDescriptor,
+                                               std::uint32_t inSlot, float& ioValue)
+{
+    float& value = ioValue;
     if ((inDescriptor.mFlags & kFlagNeverStored) != 0)
         value = inDescriptor.mResetValueNorm;
 
-    const Version presetVersion = ioPreset.GetSlotVersionNumber(inSlot);
+    const Version presetVersion = inPreset.GetSlotVersionNumber(inSlot);
     const VersionedDescriptor* applying = nullptr;
     for (const VersionedDescriptor& entry : inDescriptor.mVersionedMappings)
     {
@@ -409,7 +440,7 @@ void PresetParamWrapper::ConvertStoredValue(PresetData& ioPreset, const ParamDes
     }
     if (applying == nullptr)
     {
-        CLog::Write("preset", kLogError, "Preset [", ioPreset.mId.mName, "] was saved with version '",
+        CLog::Write("preset", kLogError, "Preset [", inPreset.mId.mName, "] was saved with version '",
                     presetVersion.mMajor, ".", presetVersion.mMinor, ".", presetVersion.mPatch,
                     "', which is not found in versionned descriptor for param ", inDescriptor.mName);
         return;
@@ -431,7 +462,7 @@ void PresetParamWrapper::ConvertStoredValue(PresetData& ioPreset, const ParamDes
                 last == 0 ? 0.f : static_cast<float>(found - currentList->mNames.begin()) / static_cast<float>(last);
             return;
         }
-        CLog::Write("preset", kLogError, "This preset [", ioPreset.mId.mName, "] Had value [", itemText,
+        CLog::Write("preset", kLogError, "This preset [", inPreset.mId.mName, "] Had value [", itemText,
                     "] for parameter [", inDescriptor.mName, "] which does not exist anymore.");
         value = inDescriptor.mDefaultValue.GetFloat();
         return;
@@ -467,6 +498,22 @@ void PresetParamWrapper::ApplyOne(const SlotData& inSlotData, const std::string&
                                   const ParamDescriptor& inDescriptor, const PresetData& inPreset,
                                   std::uint32_t inParamId)
 {
+    const float* stored = nullptr;
+    const std::string* text = nullptr;
+    if (!IsData(inDescriptor))
+    {
+        if (const auto found = inPreset.mValues.find(inKey); found != inPreset.mValues.end())
+            stored = &found->second;
+    }
+    else if (const auto found = inPreset.mData.find(inKey); found != inPreset.mData.end())
+        text = &found->second;
+    ApplyFound(inSlotData, inKey, inDescriptor, inPreset, inParamId, stored, text);
+}
+
+void PresetParamWrapper::ApplyFound(const SlotData& inSlotData, const std::string& inKey,
+                                    const ParamDescriptor& inDescriptor, const PresetData& inPreset,
+                                    std::uint32_t inParamId, const float* inStored, const std::string* inStoredText)
+{
     const std::uint32_t flags = inDescriptor.mFlags;
     const bool skipUnchanged = !inSlotData.mLoading && (flags & kFlagSkipUnchanged) != 0;
     const auto holds = [&](float inValue) {
@@ -478,18 +525,16 @@ void PresetParamWrapper::ApplyOne(const SlotData& inSlotData, const std::string&
     {
         if ((flags & kFlagNeverStored) != 0)
             return WriteValue(inSlotData, inDescriptor, inParamId, ParamValue(inDescriptor.mResetValueNorm));
-        const auto stored = inPreset.mValues.find(inKey);
-        const float value = stored != inPreset.mValues.end() ? stored->second : inDescriptor.mDefaultValue.GetFloat();
+        const float value = inStored != nullptr ? *inStored : inDescriptor.mDefaultValue.GetFloat();
         if (skipUnchanged && holds(value))
             return;
         return WriteValue(inSlotData, inDescriptor, inParamId, ParamValue(value));
     }
 
     const std::size_t size = inDescriptor.mDefaultValue.GetSize();
-    const auto stored = inPreset.mData.find(inKey);
-    if ((flags & kFlagNeverStored) != 0 || stored == inPreset.mData.end())
+    if ((flags & kFlagNeverStored) != 0 || inStoredText == nullptr)
         return WriteValue(inSlotData, inDescriptor, inParamId, ParamValue(inDescriptor.mDefaultValue));
-    const std::string& text = stored->second;
+    const std::string& text = *inStoredText;
     ParamValue value;
     if (text.empty())
         value.SetData(nullptr, size);
@@ -565,17 +610,79 @@ bool PresetParamWrapper::ApplyPresetData(PresetData& ioPreset, std::uint32_t inS
         const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(instrument);
         if (descriptors == nullptr)
             continue;
-        const auto apply = [&](const std::vector<ParamDescriptor>& inDescriptors, std::uint32_t inBase) {
-            std::string slotKey;
-            for (std::uint32_t index = 0; index < inDescriptors.size(); ++index)
-                if (Selects(inDescriptors[index]))
-                    ApplyOne(slotData, PresetKeyRef(inDescriptors[index], s, slotKey), inDescriptors[index], ioPreset,
-                             ParamId::FromFlaggedIndex(s, inBase | index).Raw());
-        };
-        apply(descriptors->mInternalParamDescriptors, kInternalParamFlag);
-        apply(descriptors->mVstParamDescriptors, 0);
+        const ApplyPlan& plan = ApplyPlanOf(s, *descriptors);
+        const std::size_t count = plan.mEntries.size();
+        mFoundValues.assign(count, nullptr);
+        mFoundTexts.assign(count, nullptr);
+        // One walk of each table in key order, as the plan's keys are sorted.
+        // The tables are held for the loop: what a parameter's listeners might
+        // change in the preset never frees an entry found here.
+        const auto heldValues = ioPreset.mValues;
+        const auto heldTexts = ioPreset.mData;
+        const PresetData::ValueMap& values = heldValues.Read();
+        const PresetData::DataMap& texts = heldTexts.Read();
+        auto value = values.begin();
+        auto text = texts.begin();
+        for (std::uint32_t index : plan.mByKey)
+        {
+            const ApplyEntry& entry = plan.mEntries[index];
+            if (!IsData(*entry.mDescriptor))
+            {
+                if (SeekKey(value, values.end(), *entry.mKey))
+                    mFoundValues[index] = &value->second;
+            }
+            else if (SeekKey(text, texts.end(), *entry.mKey))
+                mFoundTexts[index] = &text->second;
+        }
+        for (std::size_t index = 0; index < count; ++index)
+        {
+            const ApplyEntry& entry = plan.mEntries[index];
+            if (Selects(*entry.mDescriptor))
+                ApplyFound(slotData, *entry.mKey, *entry.mDescriptor, ioPreset, entry.mParamId, mFoundValues[index],
+                           mFoundTexts[index]);
+        }
     }
     return true;
+}
+
+const PresetParamWrapper::ApplyPlan& PresetParamWrapper::ApplyPlanOf(std::uint32_t inSlot,
+                                                                     const InstrumentParamDesc& inDescriptors)
+{
+    const std::array<std::size_t, 2> sizes{inDescriptors.mInternalParamDescriptors.size(),
+                                           inDescriptors.mVstParamDescriptors.size()};
+    for (const auto& plan : mApplyPlans)
+        if (plan->mSlot == inSlot && plan->mDescriptorSet == &inDescriptors && plan->mListSizes == sizes)
+            return *plan;
+
+    auto plan = std::make_unique<ApplyPlan>();
+    plan->mSlot = inSlot;
+    plan->mDescriptorSet = &inDescriptors;
+    plan->mListSizes = sizes;
+    const auto add = [&](const std::vector<ParamDescriptor>& inList, std::uint32_t inBase) {
+        for (std::uint32_t index = 0; index < inList.size(); ++index)
+        {
+            const ParamDescriptor& descriptor = inList[index];
+            const std::string* key = &descriptor.mName;
+            if (inSlot == 1 || inSlot == 2)
+                key = &plan->mSlotKeys.emplace_back(MakeSlotParamName(inSlot, descriptor.mName));
+            plan->mEntries.push_back({&descriptor, key, ParamId::FromFlaggedIndex(inSlot, inBase | index).Raw()});
+        }
+    };
+    add(inDescriptors.mInternalParamDescriptors, kInternalParamFlag);
+    add(inDescriptors.mVstParamDescriptors, 0);
+    plan->mByKey.resize(plan->mEntries.size());
+    for (std::uint32_t index = 0; index < plan->mByKey.size(); ++index)
+        plan->mByKey[index] = index;
+    const std::vector<ApplyEntry>& entries = plan->mEntries;
+    std::stable_sort(plan->mByKey.begin(), plan->mByKey.end(), [&entries](std::uint32_t inA, std::uint32_t inB) {
+        return *entries[inA].mKey < *entries[inB].mKey;
+    });
+    // One plan per slot and instrument in use; older ones are of no more use.
+    constexpr std::size_t kKeptPlans = 8;
+    if (mApplyPlans.size() >= kKeptPlans)
+        mApplyPlans.erase(mApplyPlans.begin());
+    mApplyPlans.push_back(std::move(plan));
+    return *mApplyPlans.back();
 }
 
 } // namespace Vorlake::WrapperLib

@@ -25,6 +25,7 @@ namespace Vorlake::WrapperLib
 
 class BaseController;
 class BaseParameter;
+class InstrumentParamDesc;
 class PresetManager;
 struct ParamDescriptor;
 struct SlotData;
@@ -71,6 +72,9 @@ public:
     // Brings the stored value of one descriptor to the current description.
     static void ConvertStoredValue(PresetData& ioPreset, const ParamDescriptor& inDescriptor, const std::string& inKey,
                                    std::uint32_t inSlot);
+    // The conversion itself, on a value of the preset's part inSlot.
+    static void ConvertVersionedValue(const PresetData& inPreset, const ParamDescriptor& inDescriptor,
+                                      std::uint32_t inSlot, float& ioValue);
 
 protected:
     void ReadPartValues(PresetData& ioPreset, std::uint32_t inPart) override;
@@ -113,6 +117,31 @@ private:
     bool Selects(const ParamDescriptor& inDescriptor) const;
     void ApplyOne(const SlotData& inSlotData, const std::string& inKey, const ParamDescriptor& inDescriptor,
                   const PresetData& inPreset, std::uint32_t inParamId);
+    // ApplyOne with the stored value or text already found (null: the preset has none).
+    void ApplyFound(const SlotData& inSlotData, const std::string& inKey, const ParamDescriptor& inDescriptor,
+                    const PresetData& inPreset, std::uint32_t inParamId, const float* inStored,
+                    const std::string* inStoredText);
+
+    // The parameters of one slot in the order a load applies them (internal
+    // list, then VST list), with their preset keys and the same entries sorted
+    // by key: one walk of the preset's sorted tables finds every stored value,
+    // instead of a search per parameter. Kept per slot and descriptor set.
+    struct ApplyEntry
+    {
+        const ParamDescriptor* mDescriptor = nullptr;
+        const std::string* mKey = nullptr;
+        std::uint32_t mParamId = 0;
+    };
+    struct ApplyPlan
+    {
+        std::uint32_t mSlot = 0;
+        const void* mDescriptorSet = nullptr;
+        std::array<std::size_t, 2> mListSizes{};
+        std::deque<std::string> mSlotKeys;
+        std::vector<ApplyEntry> mEntries;
+        std::vector<std::uint32_t> mByKey;
+    };
+    const ApplyPlan& ApplyPlanOf(std::uint32_t inSlot, const InstrumentParamDesc& inDescriptors);
     void WriteValue(const SlotData& inSlotData, const ParamDescriptor& inDescriptor, std::uint32_t inParamId,
                     ParamValue&& inValue);
 
@@ -121,6 +150,10 @@ private:
     std::uint32_t mFilterMask = 0;
     std::int32_t mApplyMode = kApplyThroughParamDeferred;
     std::vector<std::unique_ptr<const ReadPlan>> mReadPlans;
+    std::vector<std::unique_ptr<const ApplyPlan>> mApplyPlans;
+    // What the walk found for each entry of a plan (reused between loads).
+    std::vector<const float*> mFoundValues;
+    std::vector<const std::string*> mFoundTexts;
 };
 
 // The item a normalised value selects in a list of n items: int(n x value),

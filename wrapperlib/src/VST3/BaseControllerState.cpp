@@ -12,6 +12,7 @@
 #include "PresetManager/PresetParamWrapper.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/DefaultPreset.h"
+#include "VST3/PlaylistStateKeys.h"
 #include "VST3/StateChunk.h"
 #include "basictools/Log.h"
 #include "basictools/XmlTools.h"
@@ -376,7 +377,9 @@ void BaseController::AddReservedStateKeys(PresetData& ioPreset, const PresetMana
     // The liked-presets, playlist and stage-view keys need the preset browser
     // controller, which a product without GUI file does not create; the state
     // is saved without them rather than refused. The browser stand-in has no
-    // liked-presets mode, playlist or shown stage view, so they are never written yet.
+    // liked-presets mode or shown stage view, so those are never written yet.
+    AddPlaylistStateKeys(mPresetBrowserController ? mPresetBrowserController->GetPlaylistController() : nullptr,
+                         ioPreset);
     // The whole current configuration, so a state restores its assignments
     // even where the configuration files differ or it was never saved.
     ioPreset.mData[kStateKeyMidiConfig] = GetCurrentMidiConfigAsXml();
@@ -634,11 +637,12 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
     const ParamMappingMgr::SnapshotScope mappings(mParamMappingMgr);
 
     // Browser context. Without a preset browser controller (no GUI file) the
-    // state still applies; the browser stand-in has no liked-presets mode,
-    // playlists or stage view, so these keys are only taken out.
+    // state still applies; the browser stand-in has no liked-presets mode or
+    // stage view, so these keys are only taken out. The current playlist
+    // entry is marked, not loaded: the state's own preset is what plays.
     ioData.mData.erase(kStateKeyLiked);
-    ioData.mData.erase(kStateKeyPlaylist);
-    ioData.mData.erase(kStateKeyPlaylistUuid);
+    RestorePlaylistStateKeys(mPresetBrowserController ? mPresetBrowserController->GetPlaylistController() : nullptr,
+                             ioData);
     ioData.mData.erase(kStateKeyStageView);
     bool markModified = false;
     if (const auto modified = ioData.mData.find(kStateKeyModified); modified != ioData.mData.end())

@@ -1,0 +1,480 @@
+// The editing operations of the playlist model: each validates its input,
+// changes the playlist's file (which keeps its rows), writes it, then
+// refreshes what the controller holds.
+#include "UserPresets/IPlaylistController.h"
+
+#include "NameValidator.h"
+#include "Preset/InstrumentCatalog.h"
+#include "PresetBrowser/PresetBrowserModel.h"
+#include "basictools/Log.h"
+#include "Json/PlaylistFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_set>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace
+{
+constexpr const char* kCategory = "playlists";
+
+// The selected items of the range [inFirst, inLast) gathered right after
+// inAfter: those after it come first, those up to it come last.
+template <typename Item, typename IsSelected>
+void GatherAfter(std::vector<Item>& ioItems, int inAfter, IsSelected inSelected)
+{
+    const auto split = ioItems.begin() + (inAfter + 1);
+    std::stable_partition(split, ioItems.end(), inSelected);
+    if (inAfter >= 0)
+        std::stable_partition(ioItems.begin(), split, [&](const Item& inItem) { return !inSelected(inItem); });
+}
+
+std::string PathText(const std::wstring& inPath)
+{
+    return std::filesystem::path(inPath).string();
+}
+
+std::vector<std::string> PathsOf(const std::vector<DraggedPresetFile>& inPresets)
+{
+    std::vector<std::string> paths;
+    paths.reserve(inPresets.size());
+    for (const DraggedPresetFile& preset : inPresets)
+        paths.push_back(PathText(preset.path));
+    return paths;
+}
+
+// A file operation that throws (a refused name, a folder that cannot move)
+// ends the user action with a log line instead of leaving the UI call.
+template <typename Body>
+bool Guarded(const char* inWhat, Body inBody)
+{
+    try
+    {
+        inBody();
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write(kCategory, kLogError, "[PlaylistController] ", inWhat, ": ", error.what());
+        return false;
+    }
+}
+} // namespace
+
+bool IPlaylistController::ValidateNewPlaylistName(std::string& ioName, std::string& outError, bool inAutoRename)
+{
+    const std::int32_t code = CheckNameValidity(ioName);
+    if (code != 0)
+    {
+        outError = GetNameValidityMessage(GetPlaylistWord(false), code);
+        return false;
+    }
+    if (!PlaylistExists(ioName))
+        return true;
+    if (!inAutoRename)
+    {
+        outError = GetNameValidityMessage(GetPlaylistWord(false), 5);
+        return false;
+    }
+    for (int number = 1;; ++number)
+    {
+        const std::string candidate = ioName + " (" + std::to_string(number) + ")";
+        if (!PlaylistExists(candidate))
+        {
+            ioName = candidate;
+            return true;
+        }
+    }
+}
+
+bool IPlaylistController::ValidateNewSongName(const std::string& inPlaylist, std::string& ioSongName,
+                                              std::string& outError, bool inAutoRename)
+{
+    const std::int32_t code = CheckNameValidity(ioSongName);
+    if (code != 0)
+    {
+        outError = GetNameValidityMessage(GetSongWord(false), code);
+        return false;
+    }
+    const std::string instrument = std::to_string(InstrumentCatalog::GetIndexFromFullName(mInstrumentName));
+    const auto taken = [&](const std::string& inName) { return mModel->SongExists(inPlaylist, instrument, inName); };
+    if (!taken(ioSongName))
+        return true;
+    if (!inAutoRename)
+    {
+        outError = GetNameValidityMessage(GetSongWord(false), 5);
+        return false;
+    }
+    for (int number = 1;; ++number)
+    {
+        const std::string candidate = ioSongName + " (" + std::to_string(number) + ")";
+        if (!taken(candidate))
+        {
+            ioSongName = candidate;
+            return true;
+        }
+    }
+}
+
+bool IPlaylistController::CreatePlaylist(std::string& ioName, std::string& outError, bool inAutoRename,
+                                         const std::vector<DraggedPresetFile>& inPresets)
+{
+    if (!ValidateNewPlaylistName(ioName, outError, inAutoRename))
+        return false;
+    const std::string name = ioName;
+    Guarded("CreatePlaylist", [&] {
+        PlaylistFile file = OpenFile(name);
+        file.AddPresetFiles(PathsOf(inPresets));
+        WritePlaylist(file, true);
+    });
+    ReloadPlaylists();
+    return true;
+}
+
+bool IPlaylistController::DuplicatePlaylist(const std::string& inSource, const std::string& inTarget,
+                                            std::string& outError)
+{
+    if (inSource == inTarget)
+        outError = "You must select a different name";
+    else if (!PlaylistExists(inSource))
+        outError = "This playlist you try to duplicate does not exist";
+    else if (PlaylistExists(inTarget))
+        outError = "This playlist already exists";
+    else if (const std::int32_t code = CheckNameValidity(inTarget); code != 0)
+        outError = GetNameValidityMessage(GetPlaylistWord(false), code);
+    else
+    {
+        Guarded("DuplicatePlaylist", [&] {
+            PlaylistFile source = OpenFile(inSource);
+            PlaylistFile copy = source.Duplicate(inTarget);
+            WritePlaylist(copy, true);
+        });
+        ReloadPlaylists();
+        SetCurrentPlaylist(inTarget);
+        return true;
+    }
+    return false;
+}
+
+bool IPlaylistController::RenamePlaylist(const std::string& inOldName, const std::string& inNewName,
+                                         std::string& outError)
+{
+    if (inOldName != inNewName)
+    {
+        std::string refusal;
+        if (!PlaylistExists(inOldName))
+            refusal = "This playlist does not exist";
+        else if (PlaylistExists(inNewName))
+            refusal = "This playlist already exists";
+        else if (const std::int32_t code = CheckNameValidity(inNewName); code != 0)
+            refusal = GetNameValidityMessage(GetPlaylistWord(false), code);
+        if (!refusal.empty())
+        {
+            outError = refusal;
+            return false;
+        }
+    }
+    Guarded("RenamePlaylist", [&] {
+        PlaylistFile file = OpenFile(inOldName);
+        file.Rename(inNewName);
+        WritePlaylist(file, false);
+    });
+    if (mModel != nullptr && mModel->IsUsable())
+        mModel->SetPlaylistLastChange(inNewName);
+    ReloadPlaylists();
+    if (inOldName == mCurrentPlaylist)
+        SetCurrentPlaylist(inNewName);
+    return true;
+}
+
+bool IPlaylistController::DeletePlaylist(const std::string& inName)
+{
+    const auto found = std::find_if(mPlaylists.begin(), mPlaylists.end(),
+                                    [&](const PlaylistInfo& inPlaylist) { return inPlaylist.name == inName; });
+    if (found == mPlaylists.end())
+    {
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE,
+                    "[PlaylistController] Error : GetPlaylist() called with argument ", inName,
+                    " which does not exist.");
+        CLog::Write(kCategory, kLogWarning, KYV_LOG_HERE, "Error: ", "The playlist ", inName, " does not exist");
+        return false;
+    }
+    const int deleted = found->index;
+    if (!found->name.empty())
+        Guarded("DeletePlaylist", [&] { OpenFile(inName).DeleteFiles(); });
+    else
+    {
+        CLog::Write(kCategory, kLogWarning, KYV_LOG_HERE, "Cleaning an empty playlist. That should not be possible.");
+        const std::string key = mModel->GetPlaylistKey("", mInstrumentKey);
+        if (!key.empty())
+            mModel->DeletePlaylist(key);
+        const std::filesystem::path stray =
+            std::filesystem::path(mModel->GetDatabaseFolder()) / mInstrumentName / "Playlists" / ".json";
+        std::error_code error;
+        if (std::filesystem::is_regular_file(stray, error))
+            std::filesystem::remove(stray, error);
+    }
+    if (inName == mCurrentPlaylist)
+        SetCurrentPlaylist("");
+    GetPlaylistNamesAndIndices();
+    for (PlaylistInfo& playlist : mPlaylists)
+        if (playlist.index > deleted)
+            Guarded("DeletePlaylist", [&] {
+                PlaylistFile file = OpenFile(playlist.name);
+                file.SetIndex(playlist.index - 1);
+                WritePlaylist(file, false);
+                --playlist.index;
+            });
+    ReloadPlaylists();
+    return true;
+}
+
+void IPlaylistController::MovePlaylist(int inPlaylistIndex, int inAfterPosition)
+{
+    const int count = static_cast<int>(mPlaylists.size());
+    if (inAfterPosition < -1 || inAfterPosition >= count)
+    {
+        CLog::Write(kCategory, kLogError, "Trying to move playlist to invalid index ", inAfterPosition);
+        return;
+    }
+    GatherAfter(mPlaylists, inAfterPosition,
+                [inPlaylistIndex](const PlaylistInfo& inPlaylist) { return inPlaylist.index == inPlaylistIndex; });
+    for (std::size_t position = 0; position < mPlaylists.size(); ++position)
+    {
+        PlaylistInfo& playlist = mPlaylists[position];
+        Guarded("MovePlaylist", [&] {
+            PlaylistFile file = OpenFile(playlist.name);
+            file.SetIndex(static_cast<int>(position));
+            WritePlaylist(file, false);
+        });
+        playlist.index = static_cast<std::int32_t>(position);
+    }
+    Post([](IPlaylistController& inSelf) {
+        if (inSelf.mPlaylistsMenu != nullptr)
+            inSelf.mPlaylistsMenu->RefreshPlaylists(true);
+    });
+}
+
+void IPlaylistController::MovePresets(const std::string& inPlaylist, std::vector<PlaylistElement>& ioElements,
+                                      const std::vector<PresetEntryInfo>& inSelection, int inAfterPosition)
+{
+    CLog::Write(kCategory, kLogInfo, "Order Presets in playlist ", inPlaylist, " moving to index ", inAfterPosition);
+    if (inAfterPosition < -1 || inAfterPosition >= static_cast<int>(ioElements.size()))
+    {
+        CLog::Write(kCategory, kLogError, "Trying to move presets to invalid index ", inAfterPosition);
+        return;
+    }
+    std::unordered_set<std::string> uuids;
+    for (const PresetEntryInfo& entry : inSelection)
+        uuids.insert(entry.uuid);
+    const auto selected = [&uuids](const PlaylistElement& inElement) {
+        return !inElement.isSongHeader && uuids.count(inElement.entry.uuid) != 0;
+    };
+    // In front of the first header no song would hold the entries and the
+    // file would drop them: they go to the start of the first song instead.
+    int after = inAfterPosition;
+    if (after == -1 && !ioElements.empty() && ioElements.front().isSongHeader && !selected(ioElements.front()))
+        after = 0;
+    GatherAfter(ioElements, after, selected);
+
+    std::vector<PlaylistFile::ViewRow> rows;
+    rows.reserve(ioElements.size());
+    for (const PlaylistElement& element : ioElements)
+    {
+        PlaylistFile::ViewRow row;
+        row.mSongHeader = element.isSongHeader;
+        row.mSongName = element.song.name;
+        row.mEntry.mName = element.entry.name;
+        row.mEntry.mFullPath = element.entry.filePath;
+        row.mEntry.mUuid = element.entry.uuid;
+        rows.push_back(std::move(row));
+    }
+    Guarded("MovePresets", [&] {
+        PlaylistFile file = OpenFile(inPlaylist);
+        file.RebuildSongs(rows);
+        WritePlaylist(file, true);
+    });
+}
+
+void IPlaylistController::MoveSongs(const std::string& inPlaylist, std::vector<PlaylistSong>& ioSongs,
+                                    const std::vector<PlaylistSong>& inSelection, int inAfterPosition)
+{
+    if (inAfterPosition < -1 || inAfterPosition >= static_cast<int>(ioSongs.size()))
+    {
+        CLog::Write(kCategory, kLogError, "Trying to move songs to invalid index ", inAfterPosition);
+        return;
+    }
+    const auto selected = [&inSelection](const PlaylistSong& inSong) {
+        return std::any_of(inSelection.begin(), inSelection.end(), [&](const PlaylistSong& inPicked) {
+            return inPicked.index == inSong.index && inPicked.key == inSong.key;
+        });
+    };
+    GatherAfter(ioSongs, inAfterPosition, selected);
+    Guarded("MoveSongs", [&] {
+        PlaylistFile file = OpenFile(inPlaylist);
+        auto& songs = file.GetData().songs;
+        for (std::size_t position = 0; position < ioSongs.size(); ++position)
+        {
+            PlaylistSong& song = ioSongs[position];
+            song.index = static_cast<std::int32_t>(position);
+            const auto inFile = std::find_if(songs.begin(), songs.end(),
+                                             [&](const JsonData::Song& inSong) { return inSong.name == song.name; });
+            if (inFile == songs.end())
+                continue;
+            inFile->idx = song.index;
+            mModel->SetSongIndex(file.GetPlaylistKey(), song.name, song.index);
+        }
+        // The file keeps its songs in index order, as it is read back.
+        std::stable_sort(songs.begin(), songs.end(),
+                         [](const JsonData::Song& inA, const JsonData::Song& inB) { return inA.idx < inB.idx; });
+        WritePlaylist(file, false);
+    });
+}
+
+void IPlaylistController::MoveLastEntries(const std::string& inPlaylist, int inCount, int inAfterPosition)
+{
+    if (inAfterPosition == -2)
+        return;
+    SetCurrentPlaylist(inPlaylist);
+    const int count = static_cast<int>(mElements.size());
+    std::set<int> positions;
+    for (int position = std::max(0, count - inCount); position < count; ++position)
+        positions.insert(position);
+    const std::vector<PresetEntryInfo> selection = GetEntriesAt(positions);
+    MovePresets(mCurrentPlaylist, mElements, selection, inAfterPosition);
+    RefreshCurrentPlaylist();
+}
+
+bool IPlaylistController::AddSong(const std::string& inPlaylist, const std::string& inSongName, std::string& outError,
+                                  bool inAutoRename)
+{
+    std::string name = inSongName;
+    if (!ValidateNewSongName(inPlaylist, name, outError, inAutoRename))
+        return false;
+    Guarded("AddSong", [&] {
+        PlaylistFile file = OpenFile(inPlaylist);
+        file.AddSong(name, -1);
+        WritePlaylist(file, false);
+    });
+    NotifyPlaylistChanged(inPlaylist);
+    return true;
+}
+
+bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::string& inOldName,
+                                     const std::string& inNewName, std::string& outError)
+{
+    if (inOldName == inNewName)
+        return true;
+    const std::string instrument = std::to_string(InstrumentCatalog::GetIndexFromFullName(mInstrumentName));
+    if (!mModel->SongExists(inPlaylist, instrument, inOldName))
+        outError = "This song does not exist";
+    else if (mModel->SongExists(inPlaylist, instrument, inNewName))
+        outError = "This song already exists";
+    else if (const std::int32_t code = CheckNameValidity(inNewName); code != 0)
+        outError = GetNameValidityMessage(GetSongWord(false), code);
+    else
+    {
+        Guarded("RenameSong", [&] {
+            PlaylistFile file = OpenFile(inPlaylist);
+            file.RenameSong(inOldName, inNewName);
+            WritePlaylist(file, false);
+        });
+        NotifyPlaylistChanged(inPlaylist);
+        return true;
+    }
+    return false;
+}
+
+void IPlaylistController::DeleteSongs(const std::string& inPlaylist, const std::vector<std::string>& inSongNames)
+{
+    Guarded("DeleteSongs", [&] {
+        PlaylistFile file = OpenFile(inPlaylist);
+        for (const std::string& name : inSongNames)
+            file.DeleteSong(name);
+        WritePlaylist(file, true);
+    });
+    NotifyPlaylistChanged(inPlaylist);
+}
+
+bool IPlaylistController::RenameEntry(const std::string& inPlaylist, const std::string& inOldName,
+                                      const std::string& inUuid, const std::string& inNewName, std::string& outError)
+{
+    if (inOldName == inNewName)
+        return true;
+    if (const std::int32_t code = CheckNameValidity(inNewName); code != 0)
+    {
+        outError = GetNameValidityMessage(GetPresetWord(false), code);
+        return false;
+    }
+    bool found = false;
+    Guarded("RenameEntry", [&] {
+        PlaylistFile file = OpenFile(inPlaylist);
+        found = file.RenameEntry(inUuid, inNewName);
+        if (found)
+            WritePlaylist(file, false);
+    });
+    if (!found)
+    {
+        outError = "This preset does not exist.";
+        return false;
+    }
+    NotifyPlaylistChanged(inPlaylist);
+    return true;
+}
+
+void IPlaylistController::AddPresets(const std::vector<DraggedPresetFile>& inPresets, const std::string& inPlaylist,
+                                     int inStart)
+{
+    Guarded("AddPresets", [&] {
+        PlaylistFile file = OpenFile(inPlaylist);
+        if (inStart == -1)
+            file.AddPresetFiles(PathsOf(inPresets));
+        WritePlaylist(file, true);
+    });
+    RefreshCurrentPlaylist();
+}
+
+void IPlaylistController::DeleteEntries(const std::set<int>& inPositions)
+{
+    // Positions from before a rebuild may lie outside the list: GetEntriesAt skips them.
+    std::vector<PresetEntryInfo> removed;
+    for (PresetEntryInfo& entry : GetEntriesAt(inPositions))
+        if (!entry.uuid.empty())
+            removed.push_back(std::move(entry));
+    if (removed.empty() || mCurrentPlaylist.empty())
+        return;
+    std::unordered_set<std::string> uuids;
+    for (const PresetEntryInfo& entry : removed)
+        uuids.insert(entry.uuid);
+    std::erase_if(mCopiedElements, [&uuids](const PlaylistElement& inElement) {
+        return !inElement.isSongHeader && uuids.count(inElement.entry.uuid) != 0;
+    });
+    std::vector<PlaylistFile::ViewRow> rows;
+    for (const PresetEntryInfo& entry : removed)
+    {
+        PlaylistFile::ViewRow row;
+        row.mEntry.mUuid = entry.uuid;
+        row.mEntry.mFullPath = entry.filePath;
+        rows.push_back(std::move(row));
+    }
+    Guarded("DeleteEntries", [&] {
+        PlaylistFile file = OpenFile(mCurrentPlaylist);
+        for (JsonData::Song& song : file.GetData().songs)
+            PlaylistFile::RemoveEntries(song.presets, rows);
+        for (const PresetEntryInfo& entry : removed)
+            file.DeletePresetFile(entry.filePath);
+        WritePlaylist(file, true);
+    });
+}
+
+void IPlaylistController::CopyElements(const std::set<int>& inPositions)
+{
+    mCopiedFromPlaylist = mCurrentPlaylist;
+    mCopiedElements.clear();
+    for (const int position : inPositions)
+        if (IsEntryElement(position))
+            mCopiedElements.push_back(mElements[static_cast<std::size_t>(position)]);
+}
+
+} // namespace Vorlake::JuceVorlakeLib

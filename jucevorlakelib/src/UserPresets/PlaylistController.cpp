@@ -1,0 +1,312 @@
+#include "UserPresets/PlaylistController.h"
+
+#include "Preset/IPresetManager.h"
+#include "Preset/InstrumentCatalog.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetBrowserModel.h"
+#include "basictools/Log.h"
+#include "Json/PlaylistFile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace
+{
+constexpr const char* kCategory = "playlists";
+
+PresetBrowserModel* ModelOf(PresetBrowserController* inController)
+{
+    return inController != nullptr ? inController->GetModel() : nullptr;
+}
+
+IPresetManager* ManagerOf(PresetBrowserController* inController)
+{
+    return inController != nullptr ? inController->GetPresetManager() : nullptr;
+}
+
+// Clears a flag on every way out of a scope.
+class FlagReset
+{
+public:
+    explicit FlagReset(bool& ioFlag) : mFlag(ioFlag) {}
+    ~FlagReset() { mFlag = false; }
+    FlagReset(const FlagReset&) = delete;
+    FlagReset& operator=(const FlagReset&) = delete;
+
+private:
+    bool& mFlag;
+};
+
+// Opens a named playlist's file, changes it, writes rows then file; a
+// refused name or failing disk ends the call with a log line.
+template <typename Change>
+bool EditFile(const char* inWhat, Change inChange)
+{
+    try
+    {
+        inChange();
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write(kCategory, kLogError, "[PlaylistController::", inWhat, "] ", error.what());
+        return false;
+    }
+}
+} // namespace
+
+PlaylistController::PlaylistController(PresetBrowserController* inBrowserController)
+    : IPlaylistController(ModelOf(inBrowserController), ManagerOf(inBrowserController), inBrowserController, true)
+{
+    if (inBrowserController == nullptr)
+        throw std::runtime_error("Creating a PlaylistController without a PresetBrowserController is not allowed !");
+    GetPlaylistNamesAndIndices();
+}
+
+PlaylistController::~PlaylistController() = default;
+
+void PlaylistController::ReloadPlaylists()
+{
+    IPlaylistController::ReloadPlaylists();
+    // The "My Playlists" filter category follows the list once the browser
+    // builds it; nothing else reads the names yet.
+}
+
+bool PlaylistController::SetCurrentPlaylist(const std::string& inName)
+{
+    return IPlaylistController::SetCurrentPlaylist(inName);
+}
+
+void PlaylistController::UpdateHardwarePlaylist(int inA, int inB, int inC)
+{
+    if (mBrowserController != nullptr)
+        mBrowserController->Record("sync-hardware-browsing " + std::to_string(inA) + " " + std::to_string(inB) + " " +
+                                   std::to_string(inC));
+}
+
+bool PlaylistController::PasteCopiedElements(const std::string& /*inPlaylist*/, int /*inAfterPosition*/)
+{
+    // Pasting comes with the playlist import and export.
+    return false;
+}
+
+bool PlaylistController::Export(const std::string& /*inName*/, const std::string& /*inFile*/,
+                                const std::string& /*inArchiveName*/)
+{
+    return false;
+}
+
+bool PlaylistController::LoadPresetFile(const std::string& inPath)
+{
+    return mBrowserController != nullptr && mBrowserController->LoadPresetFromPath(true, 0, inPath, 2);
+}
+
+bool PlaylistController::LoadEntry(int inElement, bool inAlreadyLoaded)
+{
+    if (inElement < -1 || inElement >= static_cast<int>(mElements.size()))
+        return false;
+    if (mLoading)
+        return false;
+    mLoading = true;
+    // A load that throws must not refuse every later one.
+    const FlagReset reset(mLoading);
+
+    if (inElement == -1)
+    {
+        mCurrentIndex = -1;
+        mCurrentUuid.clear();
+    }
+    else if (!mElements[static_cast<std::size_t>(inElement)].isSongHeader)
+    {
+        const PresetEntryInfo& entry = mElements[static_cast<std::size_t>(inElement)].entry;
+        if (inAlreadyLoaded)
+        {
+            mCurrentIndex = inElement;
+            mCurrentUuid = entry.uuid;
+        }
+        else
+        {
+            if (mPresetManager != nullptr)
+                mPresetManager->BeginPresetChange(true);
+            const int previousIndex = mCurrentIndex;
+            const std::string previousUuid = mCurrentUuid;
+            mCurrentIndex = inElement;
+            mCurrentUuid = entry.uuid;
+            bool loaded = false;
+            try
+            {
+                loaded = LoadPresetFile(entry.filePath);
+            }
+            catch (const std::exception& error)
+            {
+                CLog::Write(kCategory, kLogError, "[PlaylistController::LoadEntry] ", entry.filePath, ": ",
+                            error.what());
+            }
+            if (!loaded)
+            {
+                mCurrentIndex = previousIndex;
+                mCurrentUuid = previousUuid;
+                return false;
+            }
+        }
+    }
+
+    if (mCurrentIndex != -1)
+    {
+        NotifyShowEntry(mCurrentIndex);
+        SelectEntry(mCurrentIndex, false);
+        if (IPlaylistHardwareOutput* hardware = GetHardware();
+            hardware != nullptr && mSelectedIndex != -1 && hardware->ShowsPlaylists())
+        {
+            const std::string label =
+                IsEntryElement(mSelectedIndex)
+                    ? GetEntryDisplayName(mElements[static_cast<std::size_t>(mSelectedIndex)].entry, true)
+                    : std::string();
+            hardware->ShowPlaylistEntry(label, GetCurrentSongName(), "", false);
+        }
+        for (IView* view : mViews)
+            view->OnCurrentEntryChanged(mCurrentIndex);
+    }
+    return true;
+}
+
+bool PlaylistController::LoadEntryFromSong(int inPosition)
+{
+    if (inPosition < 0 || mBrowsedSong >= static_cast<int>(mSongs.size()))
+        return false;
+    if (mBrowsedSong == -1)
+        mBrowsedSong = 0;
+    const int header = mBrowsedSong < -1 ? -1 : HeaderOfSong(mBrowsedSong);
+    int target = header + inPosition;
+    for (const PlaylistSong& song : mSongs)
+    {
+        const int first = HeaderOfSong(song.index);
+        if (header <= first && first <= target)
+            ++target;
+    }
+    if (target >= static_cast<int>(mElements.size()))
+        return false;
+    if (header != -1)
+        LoadEntry(target, false);
+    return true;
+}
+
+void PlaylistController::LoadHighlightedEntry()
+{
+    if (IsEntryElement(mSelectedIndex))
+        LoadEntry(mSelectedIndex, false);
+}
+
+// -- Editing named playlists ---------------------------------------------------------------------
+
+void PlaylistController::AddPresetsToPlaylist(const std::vector<std::string>& inPaths, const std::string& inPlaylist)
+{
+    EditFile("AddPresetsToPlaylist", [&] {
+        PlaylistFile file = OpenFile(inPlaylist);
+        for (const std::string& path : inPaths)
+        {
+            if (file.GetData().songs.empty())
+                file.AddSong(MakeNewSongName(), -1);
+            file.AddPreset(path, file.GetData().songs.back(), -1);
+        }
+        WritePlaylist(file, true);
+    });
+    NotifyPlaylistChanged(inPlaylist);
+}
+
+void PlaylistController::AddPresetToSong(const std::string& inPath, const std::string& inPlaylist,
+                                         const std::string& inSong)
+{
+    EditFile("AddPresetToSong", [&] {
+        PlaylistFile file = OpenFile(inPlaylist);
+        file.AddPresetToSong(inPath, inSong, -1);
+        WritePlaylist(file, true);
+    });
+    NotifyPlaylistChanged(inPlaylist);
+}
+
+void PlaylistController::InsertPresetsInSong(const std::vector<std::pair<std::string, int>>& inPresets,
+                                             const std::string& inPlaylist, const std::string& inSong)
+{
+    EditFile("InsertPresetsInSong", [&] {
+        PlaylistFile file = OpenFile(inPlaylist);
+        for (const auto& [path, index] : inPresets)
+            file.AddPresetToSong(path, inSong, index);
+        WritePlaylist(file, true);
+    });
+    NotifyPlaylistChanged(inPlaylist);
+}
+
+void PlaylistController::RemovePresetsFromPlaylist(const std::string& inPlaylist,
+                                                   const std::vector<PresetEntryInfo>& inEntries)
+{
+    std::vector<PlaylistFile::ViewRow> rows;
+    for (const PresetEntryInfo& entry : inEntries)
+    {
+        PlaylistFile::ViewRow row;
+        row.mEntry.mUuid = entry.uuid;
+        rows.push_back(std::move(row));
+    }
+    EditFile("RemovePresetsFromPlaylist", [&] {
+        PlaylistFile file = OpenFile(inPlaylist);
+        for (JsonData::Song& song : file.GetData().songs)
+            PlaylistFile::RemoveEntries(song.presets, rows);
+        // The playlist's own copy goes from the database and the disk; a
+        // path outside the playlist folder is left alone by the file.
+        for (const PresetEntryInfo& entry : inEntries)
+            file.DeletePresetFile(entry.filePath);
+        WritePlaylist(file, true);
+    });
+}
+
+// -- Population task ----------------------------------------------------------------------------
+
+void PlaylistController::LoadAllPlaylists()
+{
+    PresetBrowserModel* model = mModel;
+    if (model == nullptr || !model->IsUsable())
+        return;
+    struct Row
+    {
+        std::string key;
+        std::string name;
+        std::string instrument;
+    };
+    std::vector<Row> rows;
+    model->GetDatabase().query("SELECT key_id, name, instrument_key FROM Playlists_V2", {},
+                               [&rows](int inCount, char** inValues, char**) {
+                                   if (inCount < 3 || inValues[0] == nullptr)
+                                       return;
+                                   rows.push_back({inValues[0], inValues[1] != nullptr ? inValues[1] : "",
+                                                   inValues[2] != nullptr ? inValues[2] : ""});
+                               });
+    const std::filesystem::path dataFolder(model->GetDatabaseFolder());
+    for (const Row& row : rows)
+    {
+        const std::string instrument = InstrumentCatalog::GetFullName(
+            static_cast<std::uint32_t>(std::strtoul(row.instrument.c_str(), nullptr, 10)), true);
+        const std::filesystem::path folder = dataFolder / instrument / "Playlists" / row.name;
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(folder, error);
+        // Only a folder known to be gone takes its rows along; one that
+        // cannot be read now (permissions, a disk away) keeps them.
+        const bool absent = status.type() == std::filesystem::file_type::not_found;
+        if (!absent)
+        {
+            if (error)
+                CLog::Write(kCategory, kLogWarning, "[PlaylistController::LoadAllPlaylists] cannot read ",
+                            folder.string(), ": ", error.message(), "; its rows are kept");
+            continue;
+        }
+        CLog::Write(kCategory, kLogInfo,
+                    "[PlaylistController::LoadAllPlaylists] playlist folder gone: ", folder.string());
+        model->DeletePlaylist(row.key);
+    }
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,57 @@
+// The playlist model of the plug-in: the one IPlaylistController the preset
+// browser controller owns. It loads entries through the browser, edits named
+// playlists' files, steps through songs by position for the browser's
+// preset-by-index operation, and drops the rows of playlists whose folder
+// vanished (on the population task).
+#pragma once
+
+#include "UserPresets/IPlaylistController.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+class PlaylistController : public IPlaylistController
+{
+public:
+    // Takes the browser's model and preset manager; throws std::runtime_error
+    // without a browser controller.
+    explicit PlaylistController(PresetBrowserController* inBrowserController);
+    ~PlaylistController() override;
+
+    void ReloadPlaylists() override;
+    bool SetCurrentPlaylist(const std::string& inName) override;
+    void UpdateHardwarePlaylist(int inA, int inB, int inC) override;
+    bool PasteCopiedElements(const std::string& inPlaylist, int inAfterPosition) override;
+    bool LoadEntry(int inElement, bool inAlreadyLoaded) override;
+    bool Export(const std::string& inName, const std::string& inFile, const std::string& inArchiveName) override;
+
+    virtual void AddPresetsToPlaylist(const std::vector<std::string>& inPaths, const std::string& inPlaylist);
+    virtual void AddPresetToSong(const std::string& inPath, const std::string& inPlaylist, const std::string& inSong);
+    virtual void InsertPresetsInSong(const std::vector<std::pair<std::string, int>>& inPresets,
+                                     const std::string& inPlaylist, const std::string& inSong);
+    virtual void RemovePresetsFromPlaylist(const std::string& inPlaylist,
+                                           const std::vector<PresetEntryInfo>& inEntries);
+
+    bool LoadEntryFromSong(int inPosition);
+    void LoadHighlightedEntry();
+    // On the population task: uses the calling thread's connection and no
+    // member the UI thread changes. Rows go only for a folder known absent.
+    void LoadAllPlaylists();
+
+    // The names the stand-ins of the hardware owner read.
+    void LoadPlaylists() { GetPlaylistNamesAndIndices(); }
+
+protected:
+    // Loads the entry's preset file; false when refused or failed.
+    virtual bool LoadPresetFile(const std::string& inPath);
+
+private:
+    std::int32_t mBrowsedSong = -1;
+};
+
+} // namespace Vorlake::JuceVorlakeLib

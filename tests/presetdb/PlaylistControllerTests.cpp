@@ -1,0 +1,654 @@
+// The playlist model on a real data folder: playlists, songs and entries
+// written as the plug-in writes them (JSON files, entry folders, SQLite
+// rows), then listed, stepped through, loaded, edited and cleaned up.
+#include "presetdb_support.h"
+
+#include "XmlTestSupport.h"
+
+#include "Preset/PresetData.h"
+#include "PresetBrowser/JoinEscapedSqlStrings.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "UserPresets/PlaylistController.h"
+#include "Json/JsonData.h"
+#include "Json/PlaylistFile.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+
+using namespace presetdbtest;
+using namespace Vorlake::JuceVorlakeLib;
+
+namespace
+{
+// Records what the views are told.
+struct RecordingView : IPlaylistController::IView
+{
+    void OnPlaylistChanged() override { ++mChanges; }
+    void OnCurrentEntryChanged(int inElement) override { mCurrent.push_back(inElement); }
+    void OnShowEntry(int inElement) override { mShown.push_back(inElement); }
+    void OnEntrySelected(int inElement) override { mSelected.push_back(inElement); }
+    int mChanges = 0;
+    std::vector<int> mCurrent;
+    std::vector<int> mShown;
+    std::vector<int> mSelected;
+};
+
+// A hardware controller output whose model the test picks.
+struct ProbeOutput : IPlaylistHardwareOutput
+{
+    bool IsPeltoConnected() const override { return mModel == "Pelto"; }
+    bool IsTessikConnected() const override { return mModel == "Tessik"; }
+    bool ShowsPlaylists() const override { return mShowsPlaylists; }
+    void ShowPlaylistEntry(const std::string& inEntry, const std::string& inSong, const std::string&, bool) override
+    {
+        mShown.push_back(inEntry + "|" + inSong);
+    }
+    std::string mModel;
+    bool mShowsPlaylists = false;
+    std::vector<std::string> mShown;
+};
+
+// The plug-in's controller with the preset load recorded instead of run.
+class TestPlaylistController : public PlaylistController
+{
+public:
+    using PlaylistController::PlaylistController;
+    std::vector<std::string> mLoads;
+    bool mLoadResult = true;
+    bool mLoadThrows = false;
+
+protected:
+    bool LoadPresetFile(const std::string& inPath) override
+    {
+        if (mLoadThrows)
+            throw std::runtime_error("the preset file cannot be read");
+        mLoads.push_back(fs::path(inPath).filename().string());
+        return mLoadResult;
+    }
+};
+
+class PlaylistControllerTest : public PresetDbTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetDbTest::SetUp();
+        mFolder = fs::canonical(mFolder);
+    }
+    void TearDown() override
+    {
+        mPlaylists.reset();
+        mController.reset();
+        PresetDbTest::TearDown();
+    }
+    fs::path WritePreset(const std::string& inName)
+    {
+        PresetData preset(PresetDataId("Mine", inName, "Keys", "Ann"));
+        preset.mId.mInstrumentId = 25;
+        const fs::path file = mFolder / "KYV V" / "User" / "Mine" / inName;
+        fs::create_directories(file.parent_path());
+        EXPECT_TRUE(PresetData::WritePresetFile(file, preset));
+        return file;
+    }
+    void Populate()
+    {
+        mPlaylists.reset();
+        mController.reset();
+        {
+            PresetBrowserController pass(File().string(), nullptr, {"KYV V"});
+            pass.Initialize(true, false, false);
+        }
+        mController =
+            std::make_unique<PresetBrowserController>(File().string(), nullptr, std::vector<std::string>{"KYV V"});
+        mPlaylists = std::make_unique<TestPlaylistController>(mController.get());
+    }
+    PlaylistFile Open(const std::string& inName)
+    {
+        return PlaylistFile(inName, "KYV V", mController.get(), mController->GetUsableModel(), true, false);
+    }
+    // A playlist of songs, each with copies of the named presets.
+    void MakePlaylist(const std::string& inName,
+                      const std::vector<std::pair<std::string, std::vector<std::string>>>& inSongs)
+    {
+        PlaylistFile file = Open(inName);
+        for (const auto& [song, presets] : inSongs)
+        {
+            JsonData::Song& added = file.AddSong(song, -1);
+            for (const std::string& preset : presets)
+                file.AddPreset((mFolder / "KYV V" / "User" / "Mine" / preset).string(), added, -1);
+        }
+        file.Save(true);
+    }
+    // Songs "A" (A1, A2), "B" (empty), "C" (C1), current.
+    void MakeSongsABC()
+    {
+        for (const char* name : {"A1", "A2", "C1", "B1"})
+            WritePreset(name);
+        Populate();
+        MakePlaylist("Set", {{"A", {"A1", "A2"}}, {"B", {}}, {"C", {"C1"}}});
+        mPlaylists->GetPlaylistNamesAndIndices();
+        mPlaylists->AddView(&mView);
+        ASSERT_TRUE(mPlaylists->PlaylistExists("Set"));
+        mPlaylists->SetCurrentPlaylist("Set");
+    }
+    std::string Value(const std::string& inSql) { return mController->GetModel()->GetDatabase().executeText(inSql); }
+    std::vector<std::string> Rows(const std::string& inSql)
+    {
+        return presetdbtest::Rows(mController->GetModel()->GetDatabase(), inSql);
+    }
+    std::string Describe() const
+    {
+        std::string text;
+        for (const PlaylistElement& element : mPlaylists->GetElements())
+            text +=
+                (text.empty() ? "" : ",") + (element.isSongHeader ? "[" + element.song.name + "]" : element.entry.name);
+        return text;
+    }
+    int ReadIndexInFile(const std::string& inName)
+    {
+        JsonData::Playlist data;
+        nlohmann::json json;
+        const fs::path path = mFolder / "KYV V" / "Playlists" / inName / (inName + ".json");
+        data = nlohmann::json::parse(xmltest::ReadBytes(path)).get<JsonData::Playlist>();
+        return data.idx;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI mJuce;
+    std::unique_ptr<PresetBrowserController> mController;
+    std::unique_ptr<TestPlaylistController> mPlaylists;
+    RecordingView mView;
+};
+
+// -- Reading and stepping -------------------------------------------------------------------------
+
+TEST_F(PlaylistControllerTest, SongsAreFlattenedIntoHeadersAndEntries)
+{
+    MakeSongsABC();
+    EXPECT_EQ(Describe(), "[A],A1,A2,[B],[C],C1");
+    const auto& elements = mPlaylists->GetElements();
+    ASSERT_EQ(elements.size(), 6u);
+    EXPECT_EQ(elements[2].entry.index, 1);
+    EXPECT_EQ(elements[2].entry.songName, "A");
+    EXPECT_EQ(elements[2].entry.instrumentKey, 25);
+    EXPECT_EQ(elements[0].song.entries.size(), 2u);
+    EXPECT_EQ(elements[5].entry.songIndex, 2);
+    EXPECT_EQ(mView.mChanges, 1);
+}
+
+TEST_F(PlaylistControllerTest, SelectionStepsOverHeadersAndSongs)
+{
+    MakeSongsABC();
+    mPlaylists->SelectEntry(2, false);
+    mPlaylists->SelectNextEntry();
+    EXPECT_EQ(mPlaylists->GetSelectedIndex(), 5);
+    mPlaylists->SelectPreviousEntry();
+    EXPECT_EQ(mPlaylists->GetSelectedIndex(), 2);
+    mPlaylists->SelectNextSong();
+    EXPECT_EQ(mPlaylists->GetSelectedIndex(), 5);
+    mPlaylists->SelectEntry(2, false);
+    mView.mSelected.clear();
+    mPlaylists->SelectPreviousSong();
+    EXPECT_EQ(mView.mSelected, std::vector<int>{-1});
+    EXPECT_EQ(mPlaylists->GetSelectedIndex(), -1);
+    // A header with skipping selects the entry after it.
+    mPlaylists->SelectEntry(0, true);
+    EXPECT_EQ(mPlaylists->GetSelectedIndex(), 1);
+    mPlaylists->SelectEntry(6, false);
+    EXPECT_EQ(mPlaylists->GetSelectedIndex(), 1);
+}
+
+TEST_F(PlaylistControllerTest, LoadingStepsThroughEntriesAndSongs)
+{
+    MakeSongsABC();
+    const int count = static_cast<int>(mPlaylists->GetElements().size());
+    EXPECT_FALSE(mPlaylists->LoadEntry(count, false));
+
+    mPlaylists->LoadNextEntry();
+    EXPECT_EQ(mPlaylists->mLoads, std::vector<std::string>{"A1"});
+    EXPECT_EQ(mPlaylists->GetCurrentIndex(), 1);
+    EXPECT_EQ(mPlaylists->GetSelectedIndex(), 1);
+    EXPECT_EQ(mView.mCurrent, std::vector<int>{1});
+
+    mPlaylists->mLoads.clear();
+    mPlaylists->LoadPreviousEntry();
+    EXPECT_EQ(mPlaylists->GetCurrentIndex(), 0);
+    EXPECT_TRUE(mPlaylists->mLoads.empty());
+
+    ASSERT_TRUE(mPlaylists->LoadEntry(2, false));
+    mPlaylists->LoadNextEntry();
+    EXPECT_EQ(mPlaylists->GetCurrentIndex(), 5);
+    EXPECT_EQ(mPlaylists->mLoads.back(), "C1");
+    mPlaylists->mLoads.clear();
+    mPlaylists->LoadNextEntry();
+    EXPECT_TRUE(mPlaylists->mLoads.empty());
+
+    // From C1 both directions reach A1: forward wraps, backward skips empty B.
+    for (const bool forward : {true, false})
+    {
+        ASSERT_TRUE(mPlaylists->LoadEntry(5, true));
+        mPlaylists->mLoads.clear();
+        mPlaylists->LoadAdjacentSong(forward);
+        EXPECT_EQ(mPlaylists->mLoads, std::vector<std::string>{"A1"}) << forward;
+        EXPECT_EQ(mPlaylists->GetCurrentIndex(), 1);
+    }
+    EXPECT_EQ(mPlaylists->GetCurrentEntryInfo(), (std::pair<std::string, std::string>{"A", "A1"}));
+}
+
+TEST_F(PlaylistControllerTest, LoadEntryMarksClearsAndSurvivesFailures)
+{
+    MakeSongsABC();
+    ASSERT_TRUE(mPlaylists->LoadEntry(2, false));
+    const std::string uuid = mPlaylists->GetCurrentUuid();
+    EXPECT_FALSE(uuid.empty());
+
+    // A header changes nothing and loads nothing.
+    mPlaylists->mLoads.clear();
+    EXPECT_TRUE(mPlaylists->LoadEntry(3, false));
+    EXPECT_EQ(mPlaylists->GetCurrentIndex(), 2);
+    EXPECT_TRUE(mPlaylists->mLoads.empty());
+
+    // A refused load keeps the current entry; so does one that throws, and
+    // neither blocks the next load.
+    mPlaylists->mLoadResult = false;
+    EXPECT_FALSE(mPlaylists->LoadEntry(5, false));
+    EXPECT_EQ(mPlaylists->GetCurrentIndex(), 2);
+    EXPECT_EQ(mPlaylists->GetCurrentUuid(), uuid);
+    mPlaylists->mLoadResult = true;
+    mPlaylists->mLoadThrows = true;
+    EXPECT_FALSE(mPlaylists->LoadEntry(5, false));
+    EXPECT_FALSE(mPlaylists->IsLoading());
+    EXPECT_EQ(mPlaylists->GetCurrentIndex(), 2);
+    mPlaylists->mLoadThrows = false;
+    EXPECT_TRUE(mPlaylists->LoadEntry(5, false));
+    EXPECT_EQ(mPlaylists->GetCurrentIndex(), 5);
+
+    EXPECT_TRUE(mPlaylists->LoadEntry(-1, false));
+    EXPECT_EQ(mPlaylists->GetCurrentIndex(), -1);
+    EXPECT_TRUE(mPlaylists->GetCurrentUuid().empty());
+}
+
+TEST_F(PlaylistControllerTest, AHostStateMarksItsEntryOrFallsBackToTheFirst)
+{
+    MakeSongsABC();
+    const std::string uuid = mPlaylists->GetElements()[5].entry.uuid;
+    // What the state restore does with the two keys it reads.
+    const auto restore = [&](const std::string& inPlaylist, const std::string& inUuid) {
+        TestPlaylistController fresh(mController.get());
+        EXPECT_TRUE(fresh.PlaylistExists(inPlaylist));
+        fresh.SetCurrentPlaylist(inPlaylist);
+        if (!fresh.MarkLoadedEntryByUuid(inUuid))
+            fresh.LoadSongEntry(0, 0, true);
+        EXPECT_TRUE(fresh.mLoads.empty());
+        return std::make_pair(fresh.GetCurrentIndex(), fresh.GetCurrentUuid());
+    };
+    EXPECT_EQ(restore("Set", uuid), std::make_pair(5, uuid));
+    EXPECT_EQ(restore("Set", "ffff-ffff-ffff-ffff"), std::make_pair(1, mPlaylists->GetElements()[1].entry.uuid));
+    // The current entry survives a reload of the playlist.
+    ASSERT_TRUE(mPlaylists->LoadEntry(5, false));
+    mPlaylists->NotifyPlaylistChanged("Set");
+    EXPECT_EQ(mPlaylists->GetCurrentIndex(), 5);
+}
+
+TEST_F(PlaylistControllerTest, EntriesFromSongPositionsCountOnIntoLaterSongs)
+{
+    MakeSongsABC();
+    EXPECT_FALSE(mPlaylists->LoadEntryFromSong(-1));
+    EXPECT_TRUE(mPlaylists->LoadEntryFromSong(0));
+    EXPECT_EQ(mPlaylists->mLoads, std::vector<std::string>{"A1"});
+    EXPECT_TRUE(mPlaylists->LoadEntryFromSong(2));
+    EXPECT_EQ(mPlaylists->mLoads.back(), "C1");
+    EXPECT_FALSE(mPlaylists->LoadEntryFromSong(3));
+}
+
+TEST_F(PlaylistControllerTest, LabelsMarkTheCurrentSelectedEntryByController)
+{
+    MakeSongsABC();
+    ProbeOutput probe;
+    PresetEntryInfo entry;
+    entry.index = 4;
+    entry.name = "Name";
+    ASSERT_TRUE(mPlaylists->LoadEntry(2, false));
+    struct Case
+    {
+        const char* model;
+        bool attached;
+        const char* numbered;
+        const char* plain;
+    };
+    for (const Case& test : {Case{"", false, "5 *Name", "Name"}, Case{"Tessik", true, "*5 Name", "*Name"},
+                             Case{"Pelto", true, "5 Name", "Name"}})
+    {
+        probe.mModel = test.model;
+        mPlaylists->SetHardwareOutput(test.attached ? &probe : nullptr);
+        EXPECT_EQ(mPlaylists->GetEntryDisplayName(entry, true), test.numbered) << test.model;
+        EXPECT_EQ(mPlaylists->GetEntryDisplayName(entry, false), test.plain) << test.model;
+    }
+    mPlaylists->SetHardwareOutput(nullptr);
+    mPlaylists->SelectEntry(5, false);
+    EXPECT_EQ(mPlaylists->GetEntryDisplayName(entry, true), "5 Name");
+
+    // A load tells a controller whose screen shows playlists.
+    probe.mModel = "Tessik";
+    probe.mShowsPlaylists = true;
+    mPlaylists->SetHardwareOutput(&probe);
+    ASSERT_TRUE(mPlaylists->LoadEntry(5, false));
+    EXPECT_EQ(probe.mShown, std::vector<std::string>{"*1 C1|C"});
+}
+
+TEST_F(PlaylistControllerTest, TheInfoLineCountsSongsAndSurvivesABadTime)
+{
+    MakeSongsABC();
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    auto& database = mController->GetModel()->GetDatabase();
+    database.execute("UPDATE Playlists_V2 SET last_change = '1704447000' WHERE name = 'Set'");
+    EXPECT_EQ(mPlaylists->GetCurrentPlaylistInfo(), "3 Songs - Last updated on 05/01/2024 - 09:30");
+
+    database.execute("UPDATE Playlists_V2 SET last_change = 'soon' WHERE name = 'Set'");
+    xmltest::LogCapture log;
+    EXPECT_EQ(mPlaylists->GetCurrentPlaylistInfo(), "3 Songs - Last updated on ");
+    EXPECT_TRUE(log.Contains("GetCurrentPlaylistInfo() could not get the right time")) << log.All();
+    if (previous != nullptr)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+// A menu that records what reaches it from the message queue.
+struct RecordingMenu : IPlaylistsMenu
+{
+    void RefreshPlaylists(bool inRebuild) override { mCalls.push_back(inRebuild ? "rebuild" : "layout"); }
+    void OpenPlaylistsView() override { mCalls.push_back("open"); }
+    std::vector<std::string> mCalls;
+};
+
+TEST_F(PlaylistControllerTest, MenuUpdatesArePostedAndDroppedOnceTheControllerIsGone)
+{
+    MakeSongsABC();
+    const auto dispatch = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(50); };
+    // What was posted before any menu registered finds none when it runs.
+    dispatch();
+    RecordingMenu menu;
+    mPlaylists->SetPlaylistsMenu(&menu);
+    EXPECT_TRUE(mPlaylists->IsPlaylistOpen());
+    dispatch();
+    EXPECT_EQ(menu.mCalls, (std::vector<std::string>{"open", "rebuild"}));
+
+    // The open playlist chosen again does nothing; after leaving the view it reloads.
+    menu.mCalls.clear();
+    const int changes = mView.mChanges;
+    EXPECT_FALSE(mPlaylists->SetCurrentPlaylist("Set"));
+    mPlaylists->ExitPlaylistsView();
+    EXPECT_FALSE(mPlaylists->IsPlaylistOpen());
+    EXPECT_TRUE(mPlaylists->SetCurrentPlaylist("Set"));
+    EXPECT_EQ(mView.mChanges, changes + 1);
+    dispatch();
+    EXPECT_EQ(menu.mCalls, (std::vector<std::string>{"layout", "open", "layout"}));
+
+    // Calls still queued when the controller goes find nothing to call.
+    menu.mCalls.clear();
+    mPlaylists->ReloadPlaylists();
+    mPlaylists.reset();
+    dispatch();
+    EXPECT_TRUE(menu.mCalls.empty());
+}
+
+// -- Names ---------------------------------------------------------------------------------------
+
+TEST_F(PlaylistControllerTest, NewPlaylistNamesAreCheckedAndRenamed)
+{
+    Populate();
+    std::string error;
+    for (const char* name : {"Live", "Live (1)"})
+    {
+        std::string taken = name;
+        ASSERT_TRUE(mPlaylists->CreatePlaylist(taken, error, false, {})) << error;
+    }
+    std::string name = "Live";
+    EXPECT_FALSE(mPlaylists->CreatePlaylist(name, error, false, {}));
+    EXPECT_EQ(error, "This Playlist already exists.");
+    ASSERT_TRUE(mPlaylists->CreatePlaylist(name, error, true, {}));
+    EXPECT_EQ(name, "Live (2)");
+    EXPECT_EQ(Rows("SELECT name FROM Playlists_V2 WHERE instrument_key=25 ORDER BY idx"),
+              (std::vector<std::string>{"Live", "Live (1)", "Live (2)"}));
+    EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "Playlists" / "Live (2)" / "Live (2).json"));
+
+    struct Case
+    {
+        std::string name;
+        std::string error;
+    };
+    for (const Case& test :
+         {Case{" Live", "This Playlist name cannot start or end with a space."},
+          Case{"a/b", "This Playlist name is not allowed."}, Case{"..", ""}, Case{"../../Escaped", ""},
+          Case{std::string("x\0y", 3), "This Playlist name is not allowed."},
+          Case{"", "This Playlist name cannot be empty."}})
+    {
+        std::string refused = test.name;
+        error.clear();
+        EXPECT_FALSE(mPlaylists->CreatePlaylist(refused, error, true, {})) << test.name;
+        EXPECT_FALSE(error.empty()) << test.name;
+        if (!test.error.empty())
+        {
+            EXPECT_EQ(error, test.error);
+        }
+    }
+    EXPECT_FALSE(fs::exists(mFolder / "Escaped"));
+    EXPECT_FALSE(fs::exists(mFolder / "KYV V" / "Escaped"));
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlists_V2"), "3");
+
+    EXPECT_FALSE(mPlaylists->DuplicatePlaylist("Live", "Live", error));
+    EXPECT_EQ(error, "You must select a different name");
+    EXPECT_FALSE(mPlaylists->DuplicatePlaylist("Gone", "Other", error));
+    EXPECT_EQ(error, "This playlist you try to duplicate does not exist");
+    EXPECT_FALSE(mPlaylists->DuplicatePlaylist("Live", "Live (1)", error));
+    EXPECT_EQ(error, "This playlist already exists");
+    EXPECT_FALSE(mPlaylists->DuplicatePlaylist("Live", "../x", error));
+    EXPECT_EQ(error, "This Playlist name is not allowed.");
+    ASSERT_TRUE(mPlaylists->DuplicatePlaylist("Live", "Copy", error));
+    EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "Copy");
+
+    EXPECT_FALSE(mPlaylists->RenamePlaylist("Nope", "Other", error));
+    EXPECT_EQ(error, "This playlist does not exist");
+    EXPECT_FALSE(mPlaylists->RenamePlaylist("Copy", "Live", error));
+    EXPECT_EQ(error, "This playlist already exists");
+    ASSERT_TRUE(mPlaylists->RenamePlaylist("Copy", "Stage", error));
+    EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "Stage");
+    EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "Playlists" / "Stage" / "Stage.json"));
+    EXPECT_FALSE(fs::exists(mFolder / "KYV V" / "Playlists" / "Copy"));
+
+    // A quote in a name is data, not SQL.
+    name = "It's 'live'";
+    ASSERT_TRUE(mPlaylists->CreatePlaylist(name, error, false, {})) << error;
+    EXPECT_TRUE(mPlaylists->PlaylistExists(name));
+}
+
+TEST_F(PlaylistControllerTest, SongsAreAddedRenamedAndDeletedByName)
+{
+    MakeSongsABC();
+    std::string error;
+    EXPECT_FALSE(mPlaylists->AddSong("Set", "A", error, false));
+    EXPECT_EQ(error, "This Song already exists.");
+    EXPECT_FALSE(mPlaylists->AddSong("Set", "x/y", error, false));
+    EXPECT_EQ(error, "This Song name is not allowed.");
+    ASSERT_TRUE(mPlaylists->AddSong("Set", "A", error, true));
+    EXPECT_EQ(Describe(), "[A],A1,A2,[B],[C],C1,[A (1)]");
+    EXPECT_TRUE(mPlaylists->RenameSong("Set", "B", "B", error));
+    EXPECT_FALSE(mPlaylists->RenameSong("Set", "Z", "Y", error));
+    EXPECT_EQ(error, "This song does not exist");
+    EXPECT_FALSE(mPlaylists->RenameSong("Set", "B", "C", error));
+    EXPECT_EQ(error, "This song already exists");
+    ASSERT_TRUE(mPlaylists->RenameSong("Set", "B", "Bridge", error));
+    EXPECT_EQ(Describe(), "[A],A1,A2,[Bridge],[C],C1,[A (1)]");
+    mPlaylists->DeleteSongs("Set", {"A"});
+    EXPECT_EQ(Describe(), "[Bridge],[C],C1,[A (1)]");
+    EXPECT_FALSE(fs::exists(mFolder / "KYV V" / "Playlists" / "Set" / "A"));
+    EXPECT_EQ(mPlaylists->MakeNewSongName(), "Song 1");
+}
+
+// -- Order ---------------------------------------------------------------------------------------
+
+TEST_F(PlaylistControllerTest, MovingAPlaylistRenumbersRowsAndFiles)
+{
+    Populate();
+    std::string error;
+    for (const char* name : {"P0", "P1", "P2", "P3"})
+    {
+        std::string created = name;
+        ASSERT_TRUE(mPlaylists->CreatePlaylist(created, error, false, {}));
+    }
+    mPlaylists->MovePlaylist(0, 2);
+    EXPECT_EQ(Rows("SELECT name || ':' || idx FROM Playlists_V2 ORDER BY idx"),
+              (std::vector<std::string>{"P1:0", "P2:1", "P0:2", "P3:3"}));
+    EXPECT_EQ(mPlaylists->GetPlaylistNames(), (std::vector<std::string>{"P1", "P2", "P0", "P3"}));
+    EXPECT_EQ(ReadIndexInFile("P1"), 0);
+    EXPECT_EQ(ReadIndexInFile("P0"), 2);
+    EXPECT_EQ(ReadIndexInFile("P3"), 3);
+
+    xmltest::LogCapture log;
+    mPlaylists->MovePlaylist(0, 4);
+    EXPECT_TRUE(log.Contains("Trying to move playlist to invalid index 4")) << log.All();
+    mPlaylists->MovePlaylist(3, -1);
+    EXPECT_EQ(mPlaylists->GetPlaylistNames(), (std::vector<std::string>{"P3", "P1", "P2", "P0"}));
+
+    // Deleting one closes the gap.
+    ASSERT_TRUE(mPlaylists->DeletePlaylist("P1"));
+    EXPECT_EQ(Rows("SELECT name || ':' || idx FROM Playlists_V2 ORDER BY idx"),
+              (std::vector<std::string>{"P3:0", "P2:1", "P0:2"}));
+    EXPECT_EQ(ReadIndexInFile("P0"), 1 + 1);
+    EXPECT_FALSE(mPlaylists->DeletePlaylist("P1"));
+}
+
+TEST_F(PlaylistControllerTest, MovedEntriesLandAfterTheTargetAndNeverVanish)
+{
+    for (const char* name : {"a1", "a2", "b1"})
+        WritePreset(name);
+    Populate();
+    MakePlaylist("Set", {{"A", {"a1", "a2"}}, {"B", {"b1"}}});
+    mPlaylists->GetPlaylistNamesAndIndices();
+    mPlaylists->SetCurrentPlaylist("Set");
+    ASSERT_EQ(Describe(), "[A],a1,a2,[B],b1");
+
+    std::vector<PlaylistElement> elements = mPlaylists->GetElements();
+    mPlaylists->MovePresets("Set", elements, {elements[1].entry}, 4);
+    std::string moved;
+    for (const PlaylistElement& element : elements)
+        moved += (moved.empty() ? "" : ",") + (element.isSongHeader ? element.song.name : element.entry.name);
+    EXPECT_EQ(moved, "A,a2,B,b1,a1");
+    mPlaylists->RefreshCurrentPlaylist();
+    EXPECT_EQ(Describe(), "[A],a2,[B],b1,a1");
+
+    // Before the first header: into the first song, not out of the playlist.
+    elements = mPlaylists->GetElements();
+    mPlaylists->MovePresets("Set", elements, {elements[4].entry}, -1);
+    mPlaylists->RefreshCurrentPlaylist();
+    EXPECT_EQ(Describe(), "[A],a1,a2,[B],b1");
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Presets"), "3");
+
+    xmltest::LogCapture log;
+    elements = mPlaylists->GetElements();
+    mPlaylists->MovePresets("Set", elements, {}, 5);
+    EXPECT_TRUE(log.Contains("Trying to move presets to invalid index 5"));
+}
+
+TEST_F(PlaylistControllerTest, EntriesAreCopiedAndDeletedByPosition)
+{
+    MakeSongsABC();
+    mPlaylists->CopyElements({0, 1, 2, 40});
+    ASSERT_EQ(mPlaylists->GetCopiedElements().size(), 2u);
+    EXPECT_EQ(mPlaylists->GetCopiedFromPlaylist(), "Set");
+    const std::string copyPath = mPlaylists->GetElements()[1].entry.filePath;
+    ASSERT_TRUE(fs::exists(copyPath));
+
+    // A stale position from before a rebuild is skipped, not read past the list.
+    mPlaylists->DeleteEntries({1, 17});
+    mPlaylists->RefreshCurrentPlaylist();
+    EXPECT_EQ(Describe(), "[A],A2,[B],[C],C1");
+    EXPECT_EQ(mPlaylists->GetCopiedElements().size(), 1u);
+    EXPECT_FALSE(fs::exists(copyPath));
+    EXPECT_EQ(mPlaylists->GetElements()[1].entry.index, 0);
+    EXPECT_TRUE(mPlaylists->GetEntriesAt({-3, 99}).empty());
+
+    std::string error;
+    const std::string uuid = mPlaylists->GetElements()[1].entry.uuid;
+    EXPECT_FALSE(mPlaylists->RenameEntry("Set", "A2", uuid, ".hidden", error));
+    EXPECT_EQ(error, "This Preset name cannot start or end with a dot.");
+    EXPECT_FALSE(mPlaylists->RenameEntry("Set", "A2", "0000-0000-0000-0000", "Other", error));
+    EXPECT_EQ(error, "This preset does not exist.");
+}
+
+TEST_F(PlaylistControllerTest, NamedPlaylistsTakeAndLosePresets)
+{
+    for (const char* name : {"p1", "p2"})
+        WritePreset(name);
+    Populate();
+    std::string name = "Empty";
+    std::string error;
+    ASSERT_TRUE(mPlaylists->CreatePlaylist(name, error, false, {}));
+    const std::string p1 = (mFolder / "KYV V" / "User" / "Mine" / "p1").string();
+    const std::string p2 = (mFolder / "KYV V" / "User" / "Mine" / "p2").string();
+    mPlaylists->AddPresetsToPlaylist({p1, p2}, "Empty");
+    mPlaylists->SetCurrentPlaylist("Empty");
+    EXPECT_EQ(Describe(), "[Song 1],p1,p2");
+    mPlaylists->InsertPresetsInSong({{p2, 0}}, "Empty", "Song 1");
+    mPlaylists->AddPresetToSong(p1, "Empty", "No such song");
+    mPlaylists->RefreshCurrentPlaylist();
+    EXPECT_EQ(Describe(), "[Song 1],p2,p1,p2,p1");
+
+    const PresetEntryInfo removed = mPlaylists->GetElements()[1].entry;
+    mPlaylists->RemovePresetsFromPlaylist("Empty", {removed});
+    mPlaylists->RefreshCurrentPlaylist();
+    EXPECT_EQ(Describe(), "[Song 1],p1,p2,p1");
+    EXPECT_FALSE(fs::exists(removed.filePath));
+    EXPECT_EQ(Value("SELECT count(*) FROM Preset_Id WHERE file_path = '" + removed.filePath + "'"), "0");
+    // The library preset itself stays.
+    EXPECT_TRUE(fs::exists(p2));
+}
+
+// -- Population ------------------------------------------------------------------------------------
+
+TEST_F(PlaylistControllerTest, VanishedPlaylistFoldersLoseTheirRowsUnreadableOnesKeepThem)
+{
+    Populate();
+    std::string error;
+    for (const char* playlist : {"Kept", "Gone", "Loop"})
+    {
+        std::string created = playlist;
+        ASSERT_TRUE(mPlaylists->CreatePlaylist(created, error, false, {}));
+        ASSERT_TRUE(mPlaylists->AddSong(playlist, "S", error, false));
+    }
+    const fs::path playlists = mFolder / "KYV V" / "Playlists";
+    fs::remove_all(playlists / "Gone");
+    // A folder whose status cannot be read: a link to itself.
+    fs::remove_all(playlists / "Loop");
+    fs::create_symlink(playlists / "Loop", playlists / "Loop");
+    mPlaylists->LoadAllPlaylists();
+    EXPECT_EQ(Rows("SELECT name FROM Playlists_V2 ORDER BY idx"), (std::vector<std::string>{"Kept", "Loop"}));
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Songs"), "2");
+}
+
+// -- SQL lists -------------------------------------------------------------------------------------
+
+TEST(JoinEscapedSqlStrings, QuotesAreDoubledAndSeparatorsKept)
+{
+    const std::set<std::string> artists{"b'c", "a"};
+    EXPECT_EQ("INSERT OR IGNORE INTO Artists (name) VALUES ('" + JoinEscapedSqlStrings(artists, "'), ('") + "')",
+              "INSERT OR IGNORE INTO Artists (name) VALUES ('a'), ('b''c')");
+    struct Case
+    {
+        std::vector<std::string> names;
+        std::string joined;
+    };
+    for (const Case& test : {Case{{"a", "b'c"}, "a','b''c"}, Case{{}, ""}, Case{{"one"}, "one"}, Case{{"'"}, "''"},
+                             Case{{"", "x"}, "','x"}})
+        EXPECT_EQ(JoinEscapedSqlStrings(test.names), test.joined);
+    EXPECT_EQ(JoinEscapedSqlStrings(std::set<std::string>{}, "'), ('"), "");
+}
+
+} // namespace
