@@ -14,7 +14,7 @@ namespace Vorlake::JuceVorlakeLib
 
 namespace
 {
-IPlaylistController* sPlaylistController = nullptr;
+IResultListPlaylists* sPlaylistController = nullptr;
 
 bool IsKeyText(const std::string& inKey)
 {
@@ -37,12 +37,12 @@ RecordingPlaylistController& GetRecordingPlaylistController()
     return standIn;
 }
 
-IPlaylistController& GetPagePlaylistController()
+IResultListPlaylists& GetPagePlaylistController()
 {
     return sPlaylistController != nullptr ? *sPlaylistController : GetRecordingPlaylistController();
 }
 
-void SetPagePlaylistController(IPlaylistController* inController)
+void SetPagePlaylistController(IResultListPlaylists* inController)
 {
     sPlaylistController = inController;
 }

@@ -1,7 +1,7 @@
 // What the browser page's result list asks of the preset library: liking a
 // preset in its file and row, deleting confirmed presets, and adding presets
-// to a playlist. The playlist side is a recording stand-in until the playlist
-// views come with their controller.
+// to a playlist. The playlist side is a recording stand-in until the result
+// list is routed to the playlist controller.
 #pragma once
 
 #include <cstdint>
@@ -14,16 +14,16 @@ namespace Vorlake::JuceVorlakeLib
 
 class PresetBrowserController;
 
-// The playlist operations of the result list's "Add To Playlist" menu.
-class IPlaylistController
+// The playlist operation of the result list's "Add To Playlist" menu.
+class IResultListPlaylists
 {
 public:
-    virtual ~IPlaylistController() = default;
+    virtual ~IResultListPlaylists() = default;
     virtual void AddPresetsToPlaylist(const std::vector<std::string>& inPaths, const std::string& inPlaylist) = 0;
 };
 
 // Records each request as "AddPresetsToPlaylist <playlist> <n>" (and the paths).
-class RecordingPlaylistController : public IPlaylistController
+class RecordingPlaylistController : public IResultListPlaylists
 {
 public:
     void AddPresetsToPlaylist(const std::vector<std::string>& inPaths, const std::string& inPlaylist) override;
@@ -33,8 +33,8 @@ public:
 
 // The playlist controller the result lists talk to: the recording stand-in
 // unless one was set (null restores the stand-in).
-IPlaylistController& GetPagePlaylistController();
-void SetPagePlaylistController(IPlaylistController* inController);
+IResultListPlaylists& GetPagePlaylistController();
+void SetPagePlaylistController(IResultListPlaylists* inController);
 RecordingPlaylistController& GetRecordingPlaylistController();
 
 // The result list's preferences ("Pref_presetbrowserresultlist_column2_type",
