@@ -8,7 +8,8 @@ drop-down mark, and the title icons of message popups: U+EA1C (save, a
 downward arrow), U+EA0A (delete, a bin) and U+E90E (every other kind, an
 exclamation mark in a circle). The sample lists' glyphs: U+EA16 (a sample, a
 wave), U+E9F2 (a folder), U+E900 (a factory bank, a crate), U+EA82 (a user
-bank, a head over shoulders), U+EA48 (a closed folder of the explorer, a
+bank, a head over shoulders), U+EAAD and U+EAAC (a liked preset, a filled
+heart, and one that is not liked, a heart's outline), U+EA48 (a closed folder of the explorer, a
 triangle pointing right) and U+EA46 (an open one, a triangle pointing down).
 Needs python3-fonttools.
 """
@@ -129,6 +130,33 @@ def user_icon():
     return contours([list(reversed(head)), [(180, 120), (820, 120), (720, 420), (280, 420)]])
 
 
+def heart_points(scale):
+    # The classic heart curve, centred on (500, 480), clockwise.
+    import math
+    points = []
+    for i in range(48):
+        t = -2 * math.pi * i / 48
+        x = 16 * math.sin(t) ** 3
+        y = 13 * math.cos(t) - 5 * math.cos(2 * t) - 2 * math.cos(3 * t) - math.cos(4 * t)
+        points.append((round(500 + scale * x), round(480 + scale * y)))
+    return points
+
+
+def liked_icon():
+    return contours([list(reversed(heart_points(24)))])
+
+
+def unliked_icon():
+    # The outline: the outer curve clockwise, the inner one the other way.
+    pen = TTGlyphPen(None)
+    for outline in (heart_points(24), list(reversed(heart_points(17)))):
+        pen.moveTo(outline[0])
+        for point in outline[1:]:
+            pen.lineTo(point)
+        pen.closePath()
+    return pen.glyph()
+
+
 def main():
     out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
                        pathlib.Path(__file__).resolve().parent.parent / "resources" / "fonts" / "Vorlake.ttf")
@@ -147,6 +175,8 @@ def main():
     glyphs["folder"] = folder_icon()
     glyphs["factorybank"] = crate_icon()
     glyphs["userbank"] = user_icon()
+    glyphs["liked"] = liked_icon()
+    glyphs["unliked"] = unliked_icon()
     glyphs["collapsed"] = polygon([(300, 150), (300, 850), (800, 500)]).glyph()
     glyphs["expanded"] = polygon([(150, 750), (850, 750), (500, 250)]).glyph()
     order = list(glyphs)
@@ -162,6 +192,8 @@ def main():
         table.cmap[0xE9F2] = "folder"
         table.cmap[0xE900] = "factorybank"
         table.cmap[0xEA82] = "userbank"
+        table.cmap[0xEAAD] = "liked"
+        table.cmap[0xEAAC] = "unliked"
         table.cmap[0xEA48] = "collapsed"
         table.cmap[0xEA46] = "expanded"
     fb.setupGlyf(glyphs)

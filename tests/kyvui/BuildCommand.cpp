@@ -20,6 +20,7 @@
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetsResultList.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "Undo/UndoSystem.h"
 #include "VorlakeImageManager.h"
@@ -434,6 +435,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             [manager](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
                 return Vorlake::JuceVorlakeLib::MCBToolbarBrowser::Create(ioBuilder, inNode, inTitle, manager);
             });
+        // The browser page's widgets take this manager's controller too.
+        Vorlake::JuceVorlakeLib::RegisterPresetBrowserPageWidgets(manager);
     }
     // Owned here so that a failing call or script unwinds without leaking the tree.
     auto rootOwner = std::make_unique<ViewComp>("JUCED_VIEW_COMP");

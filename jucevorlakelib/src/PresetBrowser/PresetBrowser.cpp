@@ -1,25 +1,109 @@
 #include "PresetBrowser/PresetBrowser.h"
 
+#include "DeclarativeUI/Builder/BuilderBases.h"
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetBrowserPageActions.h"
+#include "PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "widgets/Button.h"
 
 #include "basictools/Log.h"
+
+#include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
 {
 
 using namespace DeclarativeUI;
 
-PresetBrowser::PresetBrowser(const std::string& inTitle, IPresetManager* inManager)
-    : SmartComponent(inTitle), mPresetManager(inManager)
+namespace
 {
+constexpr const char* kNoController = "The preset Browser Controller hasn't been created yet";
+} // namespace
+
+PresetBrowser::PresetBrowser(const std::string& inTitle, IPresetManager* inManager)
+    : SmartComponent(inTitle), ISmartComponentListener(inTitle + "_Listener"), mPresetManager(inManager)
+{
+    RegisterSignal<void(const std::string&, int)>("NewPresetToDisplay", &mNewPresetToDisplay);
+    RegisterSignal<void()>("ResultListSelectionChanged", &mResultListSelectionChanged);
+    RegisterSignal<void(int)>("ShowHideBanksPanel", &mShowHideBanksPanel);
+    RegisterSignal<void(int)>("ShowHideSearchAndFiltersPanel", &mShowHideSearchAndFiltersPanel);
+    RegisterSignal<void()>("CloseFilterPanels", &mCloseFilterPanels);
+    RegisterSignal<void(int)>("ShowHideResultButton", &mShowHideResultButton);
+    RegisterSignal<void()>("OpenGuiPageInstrument", &mOpenGuiPageInstrument);
     RegisterSlot<void(int)>("HandleTabSwitch", [this](int inIndex) { HandleTabSwitch(inIndex); });
+    RegisterSlot<void()>("UpdateResultListToCurrentPreset", [this] {
+        if (mSelectionNotifyGuard)
+            return;
+        SelectCurrentPresetRow();
+        mNewPresetToDisplay(std::string(), 0);
+    });
+    RegisterSlot<void()>("ScrollToCurrentPresetOnResultList", [this] {
+        if (PresetBrowserController* controller = Controller(); controller != nullptr && controller->GetModel())
+            SetSelectedRow(controller->GetModel()->GetCurrentRow(), true);
+    });
+    RegisterSlot<void()>("UpdateSearchBar", [this] {
+        PresetBrowserController* controller = Controller();
+        if (controller == nullptr || controller->GetModel() == nullptr)
+            return;
+        controller->GetModel()->GetQuerySettings().mSearchText =
+            mPresetSearchBar != nullptr ? mPresetSearchBar->GetText() : std::string();
+        controller->RefreshPresetList(true, true);
+        if (mResultList != nullptr)
+            mResultList->SetHighlightedRow(-1);
+    });
+    RegisterSlot<void()>("FocusResultList", [this] {
+        if (PresetBrowserController* controller = Controller())
+            controller->RefreshPresetList(true, true);
+        if (mResultList != nullptr)
+            mResultList->ShowAndFocus();
+    });
+    RegisterSlot<void()>("SelectFirstPreset", [this] {
+        if (PresetBrowserController* controller = Controller())
+        {
+            controller->ResetFilters(true);
+            controller->LoadResultAtIndex(0);
+        }
+    });
+}
+
+PresetBrowser::~PresetBrowser()
+{
+    if (mResultList != nullptr)
+        mResultList->RemovePresetsListener(this);
+    if (mResultHeader != nullptr)
+        mResultHeader->RemovePresetHeaderListener(this);
+    if (PresetBrowserController* controller = Controller())
+    {
+        controller->ClearBrowserComponent(this);
+        if (mBound)
+            controller->SetBrowserReady(false);
+    }
+}
+
+std::unique_ptr<SmartComponent> PresetBrowser::Create(IPresetManager* inManager, const std::string& inTitle)
+{
+    if (inManager == nullptr || inManager->FindPresetBrowserController() == nullptr)
+        throw std::runtime_error(kNoController);
+    auto browser = std::make_unique<PresetBrowser>(inTitle, inManager);
+    browser->mStrictBinding = true;
+    return browser;
+}
+
+PresetBrowserController* PresetBrowser::Controller() const
+{
+    return mPresetManager != nullptr ? mPresetManager->FindPresetBrowserController() : nullptr;
 }
 
 void PresetBrowser::UpdateAfterChildrenLoading()
 {
-    mResultList = FindChild("PRL Body", true);
+    mResultPane = FindChild("PRL Body", true);
+    mResultList = dynamic_cast<PresetBrowserResultList*>(mResultPane);
+    if (mStrictBinding && mResultList == nullptr)
+        throw std::runtime_error("Failed to load mandatory component PRL Body");
+    mResultHeader = dynamic_cast<PresetsResultListHeader*>(FindChild("PRL Header", true));
     mSearchBar = FindChild("searchbar", true);
+    mPresetSearchBar = dynamic_cast<SmartSearchBarPresetBrowser*>(mSearchBar);
     mFilterButtons.clear();
     for (const char* name :
          {"Types Filter Button", "Variations Filter Button", "Characteristics Filter Button", "Packs Filter Button"})
@@ -28,11 +112,32 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         mFilterButtons.push_back(FindChild("Artists Filter Button", true));
     mHasHomePageButton = FindChild("Home Page Button", true) != nullptr;
     mHasSoundBanksButton = FindChild("Browser Sound Banks Button", true) != nullptr;
+    if (mResultList != nullptr)
+        mResultList->AddPresetsListener(this);
+    if (mResultHeader != nullptr)
+        mResultHeader->AddPresetHeaderListener(this);
+    PresetBrowserController* controller = Controller();
+    // A second page while the controller is still bound to another binds nothing.
+    if (controller != nullptr && mStrictBinding && !controller->IsBrowserReady())
+    {
+        controller->setBrowserComponent(this);
+        mBound = true;
+        RestoreResultListHeaderPrefs();
+        controller->SetBrowserReady(true);
+        controller->RefreshPresetList(true, true);
+    }
+}
+
+void PresetBrowser::InitAfterAllGUILoaded(SShared& ioShared)
+{
+    SmartComponent::InitAfterAllGUILoaded(ioShared);
+    const auto it = ioShared.mComponents.find("MessagePopup");
+    mMessagePopup = it != ioShared.mComponents.end() ? dynamic_cast<MessagePopup*>(it->second) : nullptr;
 }
 
 void PresetBrowser::ShowResultPanes(bool inShow)
 {
-    mResultList->setVisible(inShow);
+    mResultPane->setVisible(inShow);
     mSearchBar->setVisible(inShow);
     for (SmartComponent* button : mFilterButtons)
         if (button != nullptr)
@@ -44,7 +149,7 @@ void PresetBrowser::HandleTabSwitch(int inIndex)
     mCurrentTab = inIndex;
     // Both panes are bound when the children are loaded; a browser without
     // them has no result view to switch.
-    if (mResultList == nullptr || mSearchBar == nullptr)
+    if (mResultPane == nullptr || mSearchBar == nullptr)
     {
         CLog::Write("gui", kLogWarning, "[PresetBrowser] no result list or search bar: tab ", inIndex, " ignored");
         return;
@@ -62,48 +167,307 @@ void PresetBrowser::HandleTabSwitch(int inIndex)
 
 // -- Result rows and selection ---------------------------------------------------------------
 
+int PresetBrowser::GetThirdColumnType() const
+{
+    if (mResultHeader == nullptr || mResultHeader->GetColumns().size() < 3)
+        return 0;
+    return mResultHeader->GetThirdColumnType();
+}
+
+void PresetBrowser::FillResultRows(std::vector<SBrowserRow>& outRows)
+{
+    outRows.clear();
+    PresetBrowserController* controller = Controller();
+    PresetBrowserModel* model = controller != nullptr ? controller->GetModel() : nullptr;
+    if (model == nullptr)
+        return;
+    const std::vector<ResultEntry>& results = model->GetResults();
+    outRows.reserve(results.size());
+    const int third = GetThirdColumnType();
+    for (const ResultEntry& entry : results)
+    {
+        SBrowserRow row;
+        row.mName = entry.mId.mName;
+        row.mType = entry.mId.mSubtype.empty() ? entry.mId.mType : entry.mId.mType + " - " + entry.mId.mSubtype;
+        row.mThird = third == 1   ? entry.mId.mPack
+                     : third == 2 ? PresetBrowserController::GetInstrumentName(entry.mId)
+                                  : entry.mId.mSoundDesigner;
+        row.mMulti = entry.mId.IsTwoPartMulti();
+        row.mLiked = entry.mId.mFavorite;
+        row.mModelFlag = !entry.mCompanionFactory;
+        row.mFeatured = entry.mFeatured;
+        outRows.push_back(std::move(row));
+    }
+}
+
 void PresetBrowser::RebuildResultRows()
 {
     mResultRows.clear();
-    PresetBrowserController* controller =
-        mPresetManager != nullptr ? mPresetManager->FindPresetBrowserController() : nullptr;
+    PresetBrowserController* controller = Controller();
     if (controller == nullptr || controller->GetModel() == nullptr)
         return;
     for (const ResultEntry& entry : controller->GetModel()->GetResults())
         mResultRows.push_back(entry.mId.mName);
+    if (mResultList != nullptr)
+    {
+        FillResultRows(mResultList->GetRows());
+        mResultList->RowsChanged();
+    }
     // Rows that went away cannot stay selected.
-    std::erase_if(mSelectedRows, [this](int inRow) { return inRow >= static_cast<int>(mResultRows.size()); });
+    std::erase_if(mOwnSelection, [this](int inRow) { return inRow >= static_cast<int>(mResultRows.size()); });
+    UpdateHeaderCounts();
+}
+
+const std::vector<int>& PresetBrowser::GetSelectedRows() const
+{
+    return mResultList != nullptr ? mResultList->GetSelectedRows() : mOwnSelection;
 }
 
 void PresetBrowser::SelectCurrentPresetRow()
 {
     if (mPresetManager == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+        throw std::runtime_error(kNoController);
     PresetBrowserController& controller = mPresetManager->GetPresetBrowserController();
     SetSelectedRow(controller.GetModel() != nullptr ? controller.GetModel()->GetCurrentRow() : -1, true);
 }
 
-void PresetBrowser::SetSelectedRow(int inRow, bool /*inUpdateCount*/)
+void PresetBrowser::SetSelectedRow(int inRow, bool inScroll)
 {
-    mSelectedRows.clear();
-    if (inRow >= 0)
-        mSelectedRows.push_back(inRow);
+    const int count = static_cast<int>(mResultRows.size());
+    // A row outside the results selects nothing.
+    const bool valid = inRow >= 0 && inRow < count;
+    mOwnSelection.clear();
+    if (valid)
+        mOwnSelection.push_back(inRow);
+    if (mResultList != nullptr)
+    {
+        mResultList->SetSelectedRows(mOwnSelection, false);
+        if (inScroll && valid)
+            mResultList->ScrollToRow(inRow);
+    }
     OnResultSelectionChanged();
+}
+
+void PresetBrowser::UpdateHeaderCounts()
+{
+    if (mResultHeader != nullptr)
+        mResultHeader->SetPresetCounts(GetSelectedRowCount(), static_cast<int>(mResultRows.size()));
 }
 
 void PresetBrowser::OnResultSelectionChanged()
 {
-    mSelectionSignal(mSelectedRows.empty() ? -1 : mSelectedRows.front());
+    UpdateHeaderCounts();
+    mNewPresetToDisplay(std::string(), 0);
+    mSelectionNotifyGuard = true;
+    mResultListSelectionChanged();
+    mSelectionNotifyGuard = false;
+    mSelectionSignal(GetSelectedRows().empty() ? -1 : GetSelectedRows().front());
+}
+
+void PresetBrowser::OnSelectionChanged(const std::vector<int>& /*inRows*/)
+{
+    OnResultSelectionChanged();
+}
+
+void PresetBrowser::OnRowActivated(int inRow, bool inActivated)
+{
+    PresetBrowserController* controller = Controller();
+    if (!inActivated || controller == nullptr)
+        return;
+    // An invalid or unloadable row is refused by the controller.
+    if (controller->LoadResultAtIndex(inRow))
+        mOpenGuiPageInstrument();
+    if (mPresetSearchBar != nullptr)
+        mPresetSearchBar->HideResults();
+}
+
+void PresetBrowser::OnDeleteRequested(const std::vector<int>& /*inRows*/) {}
+
+void PresetBrowser::OnFavoritesChanged(const PresetsResultList::LikedRows& inEntries)
+{
+    PresetBrowserController* controller = Controller();
+    PresetBrowserModel* model = controller != nullptr ? controller->GetModel() : nullptr;
+    if (model == nullptr)
+        return;
+    for (const auto& [row, copy] : inEntries)
+    {
+        const std::vector<ResultEntry>& results = model->GetResults();
+        // Rows outside the results are skipped, never read.
+        if (row < 0 || row >= static_cast<int>(results.size()))
+            continue;
+        const ResultEntry entry = results[static_cast<std::size_t>(row)];
+        BrowserPageActions::LikePreset(*controller, std::to_string(entry.mPresetKey), entry.mPath, copy.mLiked);
+    }
+    const ResultQuerySettings& settings = model->GetQuerySettings();
+    if (settings.mFavoritesFirst || settings.mBrowseScope == 1)
+        controller->RefreshPresetList(true, true);
+    else if (mResultList != nullptr)
+        mResultList->repaint();
+}
+
+// -- Sorting -----------------------------------------------------------------------------------
+
+int PresetBrowser::SortCodeOfColumnType(int inType)
+{
+    switch (inType)
+    {
+        case 0:
+            return 3;
+        case 1:
+            return 5;
+        case 2:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+void PresetBrowser::OnColumnSelected(int inColumn, int inType, bool inFromUser)
+{
+    PresetBrowserController* controller = Controller();
+    if (inColumn != 2 || controller == nullptr || controller->GetModel() == nullptr)
+        return;
+    ResultQuerySettings& settings = controller->GetModel()->GetQuerySettings();
+    const int code = SortCodeOfColumnType(inType);
+    if (settings.mSortColumn >= 3 && settings.mSortColumn <= 5)
+        settings.mSortColumn = code;
+    else if (settings.mSecondarySortColumn >= 3 && settings.mSecondarySortColumn <= 5)
+        settings.mSecondarySortColumn = code;
+    GetBrowserPreferences().SetBrowserPreference(kColumnTypePref, static_cast<float>(inType));
+    if (inFromUser)
+        controller->RefreshPresetList(true, true);
+    else
+        controller->RefreshPresetList(false, true);
+}
+
+void PresetBrowser::OnSortChanged(int inColumn, int inType, bool inDescending)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr || controller->GetModel() == nullptr)
+        return;
+    ResultQuerySettings& settings = controller->GetModel()->GetQuerySettings();
+    const int code = inColumn == 0 ? 1 : inColumn == 1 ? 2 : SortCodeOfColumnType(inType);
+    const bool nameOrFeatured = settings.mSortColumn == 1 || settings.mSortColumn == 6;
+    if ((inColumn == 0 && !nameOrFeatured) || (inColumn != 0 && nameOrFeatured))
+    {
+        settings.mSecondarySortColumn = settings.mSortColumn;
+        settings.mSecondarySortDescending = settings.mSortDescending;
+    }
+    settings.mSortColumn = code;
+    settings.mSortDescending = inDescending;
+    if (mResultHeader != nullptr)
+    {
+        if (settings.mFeaturedOrder)
+        {
+            settings.mFeaturedOrder = false;
+            if (Button* featured = mResultHeader->GetFeaturedButton())
+                featured->SetToggleState(false);
+        }
+        if (controller->mRandomOrder)
+        {
+            controller->mRandomOrder = false;
+            if (Button* random = mResultHeader->GetRandomButton())
+                random->SetToggleState(false);
+        }
+    }
+    settings.mFavoritesFirst = false;
+    if (mResultHeader != nullptr)
+        if (Button* favorites = mResultHeader->GetFavoritesButton())
+            favorites->SetToggleState(false);
+    controller->RefreshPresetList(true, true);
+}
+
+void PresetBrowser::OnFavoritesFirstToggled(bool inOn, bool inFromUser)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr || controller->GetModel() == nullptr)
+        return;
+    controller->GetModel()->GetQuerySettings().mFavoritesFirst = inOn;
+    controller->RefreshPresetList(inFromUser, true);
+    if (inOn && mResultList != nullptr)
+        mResultList->ScrollToY(0);
+    GetBrowserPreferences().SetBrowserPreference(kFavoritesPref, inOn ? 1.0f : 0.0f);
+}
+
+void PresetBrowser::OnFeaturedToggled(bool inOn, bool /*inFromUser*/)
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr || controller->GetModel() == nullptr)
+        return;
+    ResultQuerySettings& settings = controller->GetModel()->GetQuerySettings();
+    if (inOn)
+    {
+        if (settings.mSortColumn != 1 && settings.mSortColumn != 6)
+        {
+            settings.mSecondarySortColumn = settings.mSortColumn;
+            settings.mSecondarySortDescending = settings.mSortDescending;
+            settings.mSortColumn = 1;
+            settings.mSortDescending = false;
+        }
+        settings.mFeaturedOrder = true;
+        if (mResultHeader != nullptr)
+            mResultHeader->ResetSort(-1);
+        controller->RefreshPresetList(true, true);
+        if (mResultList != nullptr)
+            mResultList->ScrollToY(0);
+    }
+    else
+    {
+        settings.mFeaturedOrder = false;
+        controller->RefreshPresetList(true, true);
+    }
+    GetBrowserPreferences().SetBrowserPreference(kFeaturedPref, inOn ? 1.0f : 0.0f);
+}
+
+void PresetBrowser::RestoreResultListHeaderPrefs()
+{
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr || controller->GetModel() == nullptr)
+        return;
+    IBrowserPreferences& prefs = GetBrowserPreferences();
+    ResultQuerySettings& settings = controller->GetModel()->GetQuerySettings();
+    const int type = static_cast<int>(prefs.GetBrowserPreference(kColumnTypePref).value_or(0.0f));
+    settings.mFavoritesFirst = prefs.GetBrowserPreference(kFavoritesPref).value_or(0.0f) > 0.5f;
+    // Featured ordering stays on when its preference is missing.
+    settings.mFeaturedOrder = prefs.GetBrowserPreference(kFeaturedPref).value_or(1.0f) > 0.5f;
+    if (mResultHeader == nullptr)
+        return;
+    if (mResultHeader->GetColumns().size() >= 3)
+    {
+        ResultListColumn& third = mResultHeader->GetColumns()[2];
+        if (type >= 0 && type < static_cast<int>(third.mOptions.size()))
+        {
+            third.mOptionIndex = static_cast<unsigned>(type);
+            third.mLabel = third.mOptions[third.mOptionIndex];
+        }
+    }
+    if (Button* favorites = mResultHeader->GetFavoritesButton())
+        favorites->SetToggleState(settings.mFavoritesFirst);
+    if (Button* featured = mResultHeader->GetFeaturedButton())
+        featured->SetToggleState(settings.mFeaturedOrder);
 }
 
 void PresetBrowser::ClearSearchAndChips()
 {
-    PresetBrowserController* controller =
-        mPresetManager != nullptr ? mPresetManager->FindPresetBrowserController() : nullptr;
-    if (controller != nullptr)
+    if (mPresetSearchBar != nullptr)
+        mPresetSearchBar->SetText({});
+    if (PresetBrowserController* controller = Controller())
         controller->UpdateActiveFilters();
 }
 
 void PresetBrowser::SetSearchClearState(bool /*inClear*/) {}
+
+void PresetBrowser::ShowMissingFilesWarning()
+{
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->SetType(4);
+    mMessagePopup->SetMessageText("Some files are missing\nSoftware can be used but you might miss some content.");
+    mMessagePopup->SetButton(
+        0, "Reinstall", [] { return true; }, true);
+    mMessagePopup->SetButton(
+        1, "Ok", [] { return true; }, true);
+    mMessagePopup->Open();
+}
 
 } // namespace Vorlake::JuceVorlakeLib

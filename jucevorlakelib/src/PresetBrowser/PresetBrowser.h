@@ -1,67 +1,134 @@
-// The preset browser view. Only its tab switch is here: the panes of the
-// result view (result list, search bar, filter buttons) are put away on the
-// home tab and on the sound-banks tab and shown on every other tab.
+// The preset browser page: it binds its children by name (result list and
+// header, search bar, tab and filter buttons, panels), turns the user's actions
+// into browser-controller calls through named slots, offers the page signals
+// the GUI XML connects, and keeps the model's sort and selection state and the
+// result list's three preferences in step with the list and its header. On the
+// home tab and on the sound-banks tab the result panes are put away.
 #pragma once
 
+#include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "PresetBrowser/PresetsResultList.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib
 {
 
 class IPresetManager;
+class PresetBrowserController;
+class SmartSearchBarPresetBrowser;
+namespace DeclarativeUI
+{
+class MessagePopup;
+}
 
-class PresetBrowser : public DeclarativeUI::SmartComponent
+class PresetBrowser : public DeclarativeUI::SmartComponent,
+                      public DeclarativeUI::ISmartComponentListener,
+                      public PresetsResultListHeader::IListener,
+                      public PresetsResultList::IListener
 {
 public:
+    static constexpr const char* kColumnTypePref = "Pref_presetbrowserresultlist_column2_type";
+    static constexpr const char* kFavoritesPref = "Pref_presetbrowserresultlist_favorites";
+    static constexpr const char* kFeaturedPref = "Pref_presetbrowserresultlist_featured";
+
     // The manager tells whether the sound-design mode (and its artists filter) is on.
     PresetBrowser(const std::string& inTitle, IPresetManager* inManager);
+    ~PresetBrowser() override;
+    // The widget factory's browser: without a browser controller,
+    // std::runtime_error "The preset Browser Controller hasn't been created
+    // yet"; its "PRL Body" must be a PresetBrowserResultList.
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(IPresetManager* inManager, const std::string& inTitle);
 
-    // Finds the panes by name among the descendants.
+    // Finds the panes by name among the descendants and binds them.
     void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
 
     // The slot "HandleTabSwitch": inIndex is the tab that became current.
     void HandleTabSwitch(int inIndex);
 
     bool HasHomePageButton() const { return mHasHomePageButton; }
 
-    // What the browser controller asks of the view. The result list view is
-    // not built yet: the rows and the selection are kept here, minimal.
-    // The display rows (preset names) from the controller's current results.
+    // What the browser controller asks of the view.
+    // The rows of the result list from the controller's current results.
     void RebuildResultRows();
+    void FillResultRows(std::vector<SBrowserRow>& outRows);
     // Selects the preset manager's current row; std::runtime_error "The preset
     // Browser Controller hasn't been created yet" without a browser controller.
     void SelectCurrentPresetRow();
-    // One row, or none with -1.
-    void SetSelectedRow(int inRow, bool inUpdateCount);
+    void SyncSelectionToCurrentPreset() { SelectCurrentPresetRow(); }
+    // One row, or none with -1; the header's counts follow.
+    void SetSelectedRow(int inRow, bool inScroll);
     void OnResultSelectionChanged();
     void ClearSearchAndChips();
+    void ClearSearchAndActiveFilters() { ClearSearchAndChips(); }
     void SetSearchClearState(bool inClear);
     // The result list takes the keyboard focus when it is on screen.
     void FocusResultList();
     bool IsHomePageActive() const { return mHasHomePageButton && mCurrentTab == 0; }
-    int GetSelectedRowCount() const { return static_cast<int>(mSelectedRows.size()); }
-    const std::vector<int>& GetSelectedRows() const { return mSelectedRows; }
+    int GetSelectedRowCount() const { return static_cast<int>(GetSelectedRows().size()); }
+    const std::vector<int>& GetSelectedRows() const;
     const std::vector<std::string>& GetResultRows() const { return mResultRows; }
     // Emitted with the selected row after every selection change.
     DeclarativeUI::SignalOf<void(int)> mSelectionSignal;
     bool HasSoundBanksButton() const { return mHasSoundBanksButton; }
 
+    PresetBrowserResultList* GetResultList() const { return mResultList; }
+    PresetsResultListHeader* GetResultHeader() const { return mResultHeader; }
+    SmartSearchBarPresetBrowser* GetSearchBar() const { return mPresetSearchBar; }
+    // The third column's label index from the header (0 without one).
+    int GetThirdColumnType() const;
+    // The header's third column, liked-first and featured toggles from the preferences.
+    void RestoreResultListHeaderPrefs();
+    void ShowMissingFilesWarning();
+
+    // -- Header listener ------------------------------------------------------------------------
+    void OnColumnSelected(int inColumn, int inType, bool inFromUser) override;
+    void OnSortChanged(int inColumn, int inType, bool inDescending) override;
+    void OnFavoritesFirstToggled(bool inOn, bool inFromUser) override;
+    void OnFeaturedToggled(bool inOn, bool inFromUser) override;
+    // -- Result list listener -------------------------------------------------------------------
+    void OnRowActivated(int inRow, bool inActivated) override;
+    void OnSelectionChanged(const std::vector<int>& inRows) override;
+    void OnFavoritesChanged(const PresetsResultList::LikedRows& inEntries) override;
+    void OnDeleteRequested(const std::vector<int>& inRows) override;
+
+    // The sort code of a third-column type: 0 designer -> 3, 1 bank -> 5, 2 instrument -> 4, else 0.
+    static int SortCodeOfColumnType(int inType);
+
 private:
+    PresetBrowserController* Controller() const;
     void ShowResultPanes(bool inShow);
+    void UpdateHeaderCounts();
 
     IPresetManager* mPresetManager;
-    DeclarativeUI::SmartComponent* mResultList = nullptr;
+    bool mStrictBinding = false;
+    // This page bound the controller (and marks it not ready when it goes).
+    bool mBound = false;
+    PresetBrowserResultList* mResultList = nullptr;
+    PresetsResultListHeader* mResultHeader = nullptr;
+    DeclarativeUI::SmartComponent* mResultPane = nullptr;
     DeclarativeUI::SmartComponent* mSearchBar = nullptr;
+    SmartSearchBarPresetBrowser* mPresetSearchBar = nullptr;
+    DeclarativeUI::MessagePopup* mMessagePopup = nullptr;
     // Null entries stand for buttons the GUI does not have.
     std::vector<DeclarativeUI::SmartComponent*> mFilterButtons;
     bool mHasHomePageButton = false;
     bool mHasSoundBanksButton = false;
     int mCurrentTab = 0;
-    std::vector<int> mSelectedRows;
+    bool mSelectionNotifyGuard = false;
+    std::vector<int> mOwnSelection;
     std::vector<std::string> mResultRows;
+    DeclarativeUI::SignalOf<void(const std::string&, int)> mNewPresetToDisplay;
+    DeclarativeUI::SignalOf<void()> mResultListSelectionChanged;
+    DeclarativeUI::SignalOf<void(int)> mShowHideBanksPanel;
+    DeclarativeUI::SignalOf<void(int)> mShowHideSearchAndFiltersPanel;
+    DeclarativeUI::SignalOf<void()> mCloseFilterPanels;
+    DeclarativeUI::SignalOf<void(int)> mShowHideResultButton;
+    DeclarativeUI::SignalOf<void()> mOpenGuiPageInstrument;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

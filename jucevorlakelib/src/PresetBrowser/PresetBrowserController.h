@@ -566,6 +566,19 @@ public:
     void RebuildFavoritesCategory() { Record("RebuildFavoritesCategory"); }
     // The playlists a population pass found, taken into their files.
     void TakeOverPlaylists(const std::vector<LegacyPlaylist>& inPlaylists);
+
+    // -- The browser page (PresetBrowserControllerPage.cpp) ---------------------------------------
+    // How long opening the browser page waits for a running population.
+    static constexpr int kBrowserReadyTimeoutMs = 5000;
+    // Ready: waits, at most inTimeoutMs, for a running population and takes
+    // its result; the page then opens whether or not it finished. Not ready:
+    // the next browser page binds again.
+    void SetBrowserReady(bool inReady, int inTimeoutMs = kBrowserReadyTimeoutMs);
+    bool IsBrowserReady() const { return mBrowserReady; }
+    // Detaches the browser when it is the attached one.
+    void ClearBrowserComponent(const PresetBrowser* inBrowser);
+    bool mBrowserReady = false;
+
     // -- Liking, save rules, file operations, copy to bank, hardware browsing, console ----------
     // (PresetBrowserControllerFavourites.cpp, ...Files.cpp, ...CopyToBank.cpp, ...Browse.cpp,
     // ...Console.cpp)

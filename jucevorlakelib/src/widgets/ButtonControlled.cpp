@@ -1,4 +1,5 @@
 #include "Preset/PresetWidgets.h"
+#include "PresetBrowser/PresetsResultList.h"
 #include "PresetBrowser/SmartFilledBank.h"
 #include "PresetBrowser/SmartSearchBar.h"
 #include "actions/Dialogs.h"
@@ -429,6 +430,7 @@ void RegisterControlWidgetCreators()
     RegisterIButtonWidget();
     RegisterTextBoxWidget();
     RegisterSmartSearchBarWidget();
+    RegisterPresetBrowserPageWidgets();
     RegisterComboboxWidgets();
     Envelopes::RegisterEnvelopeWidgets();
     RegisterTranceGateWidget();

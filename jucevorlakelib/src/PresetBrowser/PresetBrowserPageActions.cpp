@@ -1,0 +1,115 @@
+#include "PresetBrowser/PresetBrowserPageActions.h"
+
+#include "PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/Log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+namespace
+{
+IResultListPlaylists* sPlaylistController = nullptr;
+
+bool IsKeyText(const std::string& inKey)
+{
+    return !inKey.empty() && inKey.size() < 19 &&
+           std::all_of(inKey.begin(), inKey.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+} // namespace
+
+void RecordingPlaylistController::AddPresetsToPlaylist(const std::vector<std::string>& inPaths,
+                                                       const std::string& inPlaylist)
+{
+    mCalls.push_back("AddPresetsToPlaylist " + inPlaylist + " " + std::to_string(inPaths.size()));
+    mPaths.push_back(inPaths);
+    CLog::Write("playlist", kLogInfo, "[AddPresetsToPlaylist] ", inPaths.size(), " presets to ", inPlaylist);
+}
+
+RecordingPlaylistController& GetRecordingPlaylistController()
+{
+    static RecordingPlaylistController standIn;
+    return standIn;
+}
+
+IResultListPlaylists& GetPagePlaylistController()
+{
+    return sPlaylistController != nullptr ? *sPlaylistController : GetRecordingPlaylistController();
+}
+
+void SetPagePlaylistController(IResultListPlaylists* inController)
+{
+    sPlaylistController = inController;
+}
+
+namespace
+{
+class MemoryPreferences : public IBrowserPreferences
+{
+public:
+    void SetBrowserPreference(const std::string& inName, float inValue) override { mValues[inName] = inValue; }
+    std::optional<float> GetBrowserPreference(const std::string& inName) override
+    {
+        const auto it = mValues.find(inName);
+        return it == mValues.end() ? std::nullopt : std::optional<float>(it->second);
+    }
+
+private:
+    std::map<std::string, float> mValues;
+};
+IBrowserPreferences* sPreferences = nullptr;
+} // namespace
+
+IBrowserPreferences& GetBrowserPreferences()
+{
+    static MemoryPreferences memory;
+    return sPreferences != nullptr ? *sPreferences : memory;
+}
+
+void SetBrowserPreferences(IBrowserPreferences* inPreferences)
+{
+    sPreferences = inPreferences;
+}
+
+namespace BrowserPageActions
+{
+
+bool LikePreset(PresetBrowserController& ioController, const std::string& inKey, const std::string& inPath,
+                bool inLiked)
+{
+    PresetBrowserModel* model = ioController.GetUsableModel();
+    if (model == nullptr || !IsKeyText(inKey))
+        return false;
+    int row = -1;
+    const std::vector<ResultEntry>& results = model->GetResults();
+    for (std::size_t i = 0; i < results.size(); ++i)
+        if (results[i].mPath == inPath)
+            row = static_cast<int>(i);
+    return ioController.SetFavorite(inKey, inLiked, row >= 0 && row == model->GetCurrentRow(), row, true);
+}
+
+int DeletePresets(PresetBrowserController& ioController, const std::vector<std::string>& inKeys,
+                  const std::vector<std::string>& inPaths)
+{
+    int deleted = 0;
+    const std::size_t count = std::min(inKeys.size(), inPaths.size());
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        // A key that is not a number deletes no row.
+        if (!IsKeyText(inKeys[i]))
+            continue;
+        if (ioController.DeletePreset(inKeys[i], inPaths[i]))
+            ++deleted;
+    }
+    ioController.RefreshPresetList(true, true);
+    return deleted;
+}
+
+} // namespace BrowserPageActions
+
+} // namespace Vorlake::JuceVorlakeLib

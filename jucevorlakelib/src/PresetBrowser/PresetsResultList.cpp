@@ -1,0 +1,642 @@
+#include "PresetBrowser/PresetsResultList.h"
+
+#include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/Builder/BuilderShared.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "Preset/IPresetManager.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetBrowserPageActions.h"
+#include "UserPresets/TagsListModel.h"
+#include "graphics/AFont.h"
+#include "widgets/PopupMenuProvider.h"
+#include "widgets/zoomable/ZoomableComponent.h"
+
+#include "basictools/Log.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+using namespace DeclarativeUI;
+
+namespace
+{
+// The icon glyphs of "Vorlake.ttf", in UTF-8.
+constexpr const char* kFeaturedGlyph = "\xEE\xA4\x80"; // U+E900
+constexpr const char* kLikedGlyph = "\xEE\xAA\xAD";    // U+EAAD
+constexpr const char* kUnlikedGlyph = "\xEE\xAA\xAC";  // U+EAAC
+constexpr const char* kIconFont = "Vorlake.ttf";
+
+juce::String Utf8(const std::string& inText)
+{
+    return juce::String::fromUTF8(inText.c_str(), static_cast<int>(inText.size()));
+}
+
+std::string FileNameOf(std::string inPath)
+{
+    std::replace(inPath.begin(), inPath.end(), '\\', '/');
+    const std::size_t slash = inPath.rfind('/');
+    return slash == std::string::npos ? inPath : inPath.substr(slash + 1);
+}
+} // namespace
+
+std::string BrowserRows::GetCellText(int inRow, int inColumn) const
+{
+    if (!IsValidRow(inRow))
+        return {};
+    const SBrowserRow& row = mRows[static_cast<std::size_t>(inRow)];
+    return inColumn == 0 ? row.mName : inColumn == 1 ? row.mType : row.mThird;
+}
+
+std::string FormatPresetCounts(int inSelected, int inTotal)
+{
+    std::string text = std::to_string(inTotal) + " preset";
+    if (inTotal > 1)
+        text += "s";
+    if (inSelected > 1)
+        text += " ( " + std::to_string(inSelected) + " selected )";
+    return text;
+}
+
+std::string FormatPresetCount(int inCount)
+{
+    return std::to_string(inCount) + (inCount >= 2 ? " presets" : " preset");
+}
+
+// -- PresetsResultList -------------------------------------------------------------------------
+
+PresetsResultList::PresetsResultList(const std::string& inName,
+                                     std::unique_ptr<PresetsResultListController> inController,
+                                     const ResultListAttributes& inAttributes, int inDisplayMode,
+                                     const std::string& inExtraText)
+    : ResultList(inName, inAttributes, mBrowserRows, inExtraText), mController(std::move(inController))
+{
+    mBrowserRows.mRows.emplace_back();
+    RegisterSignal<void()>("StartDraggingPreset", &mStartDraggingPreset);
+    RegisterSignal<void()>("StartDraggingPresetRestricted", &mStartDraggingPresetRestricted);
+    RegisterSignal<void(int)>("StartDraggingPresetList", &mStartDraggingPresetList);
+    RegisterSignal<void()>("PresetDropped", &mPresetDropped);
+    RegisterSignal<void()>("OpenRecommendation", &mOpenRecommendation);
+    RegisterSignal<void()>("EscapePressed", &mEscapePressed);
+    RegisterSignal<void()>("CreateNewPlaylist", &mCreateNewPlaylist);
+    RegisterSignal<void(const std::string&)>("NbPresetsChanged", &mNbPresetsChanged);
+    RegisterSlot<void()>("OpenRecommendation", [this] { OpenRecommendation(); });
+    mDragEnabled = true;
+    mRightClickEvents = true;
+    SetColumnsForMode(inDisplayMode);
+}
+
+PresetsResultList::~PresetsResultList() = default;
+
+void PresetsResultList::AddPresetsListener(IListener* inListener)
+{
+    mPresetsListeners.insert(inListener);
+    AddResultListListener(inListener);
+}
+
+void PresetsResultList::RemovePresetsListener(IListener* inListener)
+{
+    mPresetsListeners.erase(inListener);
+    RemoveResultListListener(inListener);
+}
+
+void PresetsResultList::SetColumnsForMode(int inMode)
+{
+    mDisplayMode = inMode;
+    mColumns.clear();
+    const auto add = [this](float inWidth, float inMargin, int inJustification) {
+        ResultListColumn column;
+        column.mWidthRatio = inWidth;
+        column.mMarginRatio = inMargin;
+        column.mJustification = inJustification;
+        mColumns.push_back(column);
+    };
+    const int left = juce::Justification::centredLeft;
+    if (inMode == 0)
+        add(1.0f, 0.0f, juce::Justification::centred);
+    else if (inMode == 1)
+    {
+        add(0.64f, 0.11f, left);
+        add(0.5f, 0.04f, left);
+    }
+    else
+    {
+        add(0.36f, 0.07f, left);
+        add(0.3f, 0.02f, left);
+        add(0.3f, 0.02f, left);
+    }
+}
+
+PresetBrowserModel* PresetsResultList::Model() const
+{
+    return mController != nullptr ? mController->GetModel() : nullptr;
+}
+
+PresetSelectionInfo PresetsResultList::GetSelectionInfo(const std::vector<int>& inRows)
+{
+    PresetSelectionInfo info;
+    PresetBrowserModel* model = Model();
+    if (model == nullptr)
+        return info;
+    const std::vector<ResultEntry>& results = model->GetResults();
+    for (const int row : inRows)
+    {
+        if (row < 0 || row >= static_cast<int>(results.size()))
+            continue;
+        const ResultEntry& entry = results[static_cast<std::size_t>(row)];
+        if (entry.mId.mName.empty() || entry.mId.mPack.empty())
+            continue;
+        info.mPaths.push_back(entry.mPath);
+        info.mKeys.push_back(std::to_string(entry.mPresetKey));
+        for (const std::string& tag : model->GetTagsOfPreset(entry.mPath))
+            info.mTags.insert(tag);
+    }
+    return info;
+}
+
+PresetDataId PresetsResultList::GetPresetDataId(int inRow)
+{
+    PresetBrowserModel* model = Model();
+    if (model == nullptr || inRow < 0 || inRow >= static_cast<int>(model->GetResults().size()))
+        return {};
+    return model->GetResults()[static_cast<std::size_t>(inRow)].mId;
+}
+
+bool PresetsResultList::ToggleTag(const std::string& inTag, const PresetSelectionInfo& inInfo)
+{
+    if (inInfo.mPaths.empty() || mController == nullptr || mController->GetController() == nullptr)
+        return false;
+    TagsListModel& tags = mController->GetController()->GetTagsList();
+    TagInfo tag;
+    tag.name = inTag;
+    const bool remove = inInfo.mTags.count(inTag) != 0;
+    if (remove)
+        tags.RemovePresetsFromTag(inInfo.mPaths, tag);
+    else
+        tags.AddPresetsToTag(inInfo.mPaths, tag);
+    std::string line = "Preset ";
+    for (std::size_t i = 0; i < inInfo.mPaths.size(); ++i)
+        line += FileNameOf(inInfo.mPaths[i]) + (i + 1 < inInfo.mPaths.size() ? ", " : " ");
+    line += std::string(remove ? "removed from" : "added to") + " tag " + inTag;
+    CLog::Write("preset", kLogInfo, line);
+    return true;
+}
+
+bool PresetsResultList::ToggleTagAtIndex(int inIndex, const PresetSelectionInfo& inInfo)
+{
+    PresetBrowserModel* model = Model();
+    if (model == nullptr)
+        return false;
+    const std::vector<TagRecord> tags = model->GetTags(false);
+    if (inIndex < 0 || inIndex >= static_cast<int>(tags.size()))
+        return false;
+    return ToggleTag(tags[static_cast<std::size_t>(inIndex)].mName, inInfo);
+}
+
+void PresetsResultList::SetFavorite(const std::vector<int>& inRows, bool inLiked)
+{
+    LikedRows changed;
+    changed.reserve(inRows.size());
+    for (const int row : inRows)
+    {
+        if (!mBrowserRows.IsValidRow(row))
+            continue;
+        SBrowserRow& entry = mBrowserRows.mRows[static_cast<std::size_t>(row)];
+        entry.mLiked = inLiked;
+        changed.emplace(row, entry);
+    }
+    for (IListener* listener : std::set<IListener*>(mPresetsListeners))
+        listener->OnFavoritesChanged(changed);
+    repaint();
+}
+
+void PresetsResultList::NotifyRowActivated(int inRow)
+{
+    for (IListener* listener : std::set<IListener*>(mPresetsListeners))
+        listener->OnRowActivated(inRow, true);
+}
+
+void PresetsResultList::ConfirmDeletePresets(const PresetSelectionInfo& inInfo)
+{
+    if (inInfo.mPaths.empty())
+        return;
+    MessagePopup* popup = GetMessagePopup();
+    if (popup == nullptr)
+    {
+        CLog::Write("gui", kLogError, "[PresetsResultList] no message popup: nothing deleted");
+        return;
+    }
+    const std::size_t n = inInfo.mPaths.size();
+    // The presets the user is asked about, fixed now: "Ok" deletes these even
+    // when the selection changes while the popup is open.
+    mPendingDeletion = inInfo;
+    popup->SetType(1);
+    popup->SetTitleText(n > 1 ? "Delete Presets" : "Delete Preset");
+    popup->SetMessageText("Are you sure you want to delete " + std::to_string(n) + " preset" + (n > 1 ? "s" : "") +
+                          "?");
+    const SafePointer<PresetsResultList> self(this);
+    const PresetSelectionInfo confirmed = inInfo;
+    popup->SetButton(
+        0, "Ok",
+        [self, confirmed] {
+            if (self == nullptr || self->mController == nullptr || self->mController->GetController() == nullptr)
+                return true;
+            BrowserPageActions::DeletePresets(*self->mController->GetController(), confirmed.mKeys, confirmed.mPaths);
+            self->mPendingDeletion = {};
+            return true;
+        },
+        true);
+    popup->SetButton(
+        1, "Cancel",
+        [self] {
+            if (self != nullptr)
+                self->mPendingDeletion = {};
+            return true;
+        },
+        true);
+    popup->Open();
+}
+
+void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
+{
+    const int count = static_cast<int>(mBrowserRows.mRows.size());
+    const int row = std::clamp(GetRowIndexAt(inEvent.getPosition().y), 0, std::max(count - 1, 0));
+    std::vector<int> rows = GetSelectedRows();
+    if (rows.size() <= 1)
+        rows = {row};
+    if (mBrowserRows.IsValidRow(row) && !mBrowserRows.mRows[static_cast<std::size_t>(row)].mName.empty() &&
+        !IsSelected(row))
+    {
+        SetSelectedRows({row}, true);
+        rows = GetSelectedRows();
+    }
+    const PresetSelectionInfo info = GetSelectionInfo(rows);
+    PresetBrowserModel* model = Model();
+    if (info.mPaths.empty() || model == nullptr)
+        return;
+    PresetBrowserController* controller = mController->GetController();
+    IPresetManager* manager = controller != nullptr ? controller->GetPresetManager() : nullptr;
+    bool factory = false;
+    for (const int r : rows)
+        factory = factory || GetPresetDataId(r).mFactory;
+    juce::PopupMenu menu;
+    constexpr int kDeleteId = 1000000;
+    constexpr int kNewPlaylistId = 1000001;
+    constexpr int kPlaylistBase = 2000000;
+    if (!factory || (manager != nullptr && manager->IsSoundDesignMode()))
+    {
+        menu.addItem(kDeleteId, "Delete Preset", true, false);
+        menu.addSeparator();
+    }
+    menu.addItem(1, "Tags...", false, false);
+    const std::vector<TagRecord> tags = model->GetTags(false);
+    for (std::size_t i = 0; i < tags.size(); ++i)
+    {
+        const bool ticked = info.mTags.count(tags[i].mName) != 0;
+        juce::PopupMenu::Item item(Utf8(tags[i].mDisplayName));
+        item.itemID = 2 + static_cast<int>(i);
+        item.isTicked = ticked;
+        try
+        {
+            auto icon = std::make_unique<juce::DrawableImage>();
+            icon->setImage(MakeTagIcon("#" + tags[i].mColour, ticked));
+            item.image = std::move(icon);
+        }
+        catch (const std::exception&)
+        {
+            // A tag whose colour is no colour is listed without its icon.
+        }
+        menu.addItem(std::move(item));
+    }
+    std::vector<std::string> playlists;
+    if (mPlaylistsMenu)
+    {
+        playlists = model->GetPlaylistNames(std::to_string(PresetBrowserController::kInstrumentId));
+        juce::PopupMenu sub;
+        for (std::size_t i = 0; i < playlists.size(); ++i)
+            sub.addItem(kPlaylistBase + static_cast<int>(i), Utf8(playlists[i]), true, false);
+        if (!playlists.empty())
+            sub.addSeparator();
+        sub.addItem(kNewPlaylistId, "+ New Playlist", true, false);
+        menu.addSubMenu("Add To Playlist", sub);
+    }
+    const int chosen = ShowPopupMenu(menu, juce::PopupMenu::Options());
+    if (chosen == kDeleteId)
+        ConfirmDeletePresets(info);
+    else if (chosen == kNewPlaylistId)
+        mCreateNewPlaylist();
+    else if (chosen >= kPlaylistBase && chosen < kPlaylistBase + static_cast<int>(playlists.size()))
+        GetPagePlaylistController().AddPresetsToPlaylist(info.mPaths,
+                                                         playlists[static_cast<std::size_t>(chosen - kPlaylistBase)]);
+    else if (chosen >= 2 && chosen < 2 + static_cast<int>(tags.size()))
+    {
+        // The tags may have changed while the menu was open.
+        const std::vector<TagRecord> again = model->GetTags(false);
+        const auto index = static_cast<std::size_t>(chosen - 2);
+        if (index < again.size())
+            ToggleTag(again[index].mName, info);
+    }
+}
+
+void PresetsResultList::OpenRecommendation()
+{
+    if (mRowDragged)
+        return;
+    mOpenRecommendation();
+    if (GetSelectedRows().empty())
+        return;
+    if (ZoomableComponent* viewport = GetViewportComponent())
+        viewport->GetViewport().setViewPosition(0, GetRowY(GetSelectedRows().front()));
+}
+
+void PresetsResultList::UpdatePresetCount()
+{
+    mNbPresetsChanged(FormatPresetCount(static_cast<int>(mBrowserRows.mRows.size())));
+}
+
+int PresetsResultList::GetHeartCentreX() const
+{
+    if (mColumns.empty())
+        return 0;
+    const ResultListColumn& c0 = mColumns.front();
+    return GetSideMargin() + (c0.mTextX - c0.mX) / 2;
+}
+
+int PresetsResultList::GetFeaturedCentreX() const
+{
+    if (mColumns.empty())
+        return 0;
+    return GetSideMargin() + mColumns.front().mWidth -
+           static_cast<int>(GetRenderScale() * static_cast<float>(mFeaturedIconOffset));
+}
+
+bool PresetsResultList::IsInFavoriteZone(int inX) const
+{
+    const int c = GetHeartCentreX();
+    const int q = GetRowHeight() / 4;
+    return c - q < inX && inX < c + q;
+}
+
+std::string PresetsResultList::GetDraggedPresetPath()
+{
+    const std::vector<int>& rows = GetDragRows();
+    PresetBrowserModel* model = Model();
+    if (rows.empty() || model == nullptr || rows.front() < 0 ||
+        rows.front() >= static_cast<int>(model->GetResults().size()))
+        return {};
+    return model->GetResults()[static_cast<std::size_t>(rows.front())].mPath;
+}
+
+IPresetDragSource::DraggedPresets PresetsResultList::ReadDraggedPresets(const std::vector<int>& inRows)
+{
+    DraggedPresets presets;
+    PresetBrowserModel* model = Model();
+    if (model == nullptr)
+        return presets;
+    const std::vector<ResultEntry>& results = model->GetResults();
+    for (const int row : inRows)
+    {
+        if (row < 0 || row >= static_cast<int>(results.size()))
+            continue;
+        const ResultEntry& entry = results[static_cast<std::size_t>(row)];
+        if (entry.mId.mName.empty() || entry.mId.mPack.empty())
+            continue;
+        PresetData data;
+        if (PresetData::ReadPresetFile(entry.mPath, data, 3))
+            presets.emplace_back(std::move(data), entry.mPath);
+        else
+            CLog::Write("internal", kLogError, "Preset " + entry.mPath + " could not be read");
+    }
+    return presets;
+}
+
+void PresetsResultList::StartDrag(juce::DragAndDropContainer& ioContainer, const juce::Image& inImage,
+                                  juce::Point<int> inOffset)
+{
+    const std::vector<int>& rows = GetDragRows();
+    if (rows.empty() || !mBrowserRows.IsValidRow(rows.front()) ||
+        mBrowserRows.mRows[static_cast<std::size_t>(rows.front())].mName.empty())
+        return;
+    mRowDragged = true;
+    ioContainer.startDragging(juce::var(juce::String(GetDragDescription())), this, juce::ScaledImage(inImage), false,
+                              &inOffset);
+    mStartDraggingPresetList(static_cast<int>(rows.size()));
+    if (rows.size() == 1)
+    {
+        mStartDraggingPreset();
+        mStartDraggingPresetRestricted();
+    }
+}
+
+void PresetsResultList::mouseUp(const juce::MouseEvent& inEvent)
+{
+    if (mRowDragged)
+    {
+        mRowDragged = false;
+        mPresetDropped();
+        ResultList::mouseUp(inEvent);
+        return;
+    }
+    if (inEvent.mods.isRightButtonDown() || inEvent.mods.isPopupMenu())
+    {
+        ShowContextMenu(inEvent);
+        return;
+    }
+    if (IsInFavoriteZone(inEvent.getPosition().x))
+    {
+        // A click on the heart likes the row without selecting it.
+        const bool frozen = mSelectionFrozen;
+        mSelectionFrozen = true;
+        ResultList::mouseUp(inEvent);
+        mSelectionFrozen = frozen;
+        return;
+    }
+    ResultList::mouseUp(inEvent);
+}
+
+void PresetsResultList::HandleItemMouseEvent(int inClickType, int inRow, int inX, const juce::ModifierKeys& inMods)
+{
+    if (!mBrowserRows.IsValidRow(inRow))
+        return;
+    if (inClickType == kClick && IsInFavoriteZone(inX))
+    {
+        const bool liked = !mBrowserRows.mRows[static_cast<std::size_t>(inRow)].mLiked;
+        const std::vector<int>& selection = GetSelectedRows();
+        std::vector<int> rows{inRow};
+        if (IsSelected(inRow) && selection.size() <= mBrowserRows.mRows.size())
+            rows = selection;
+        SetFavorite(rows, liked);
+        return;
+    }
+    if (inClickType == kDoubleClick && !mBrowserRows.mRows[static_cast<std::size_t>(inRow)].mName.empty())
+        NotifyRowActivated(inRow);
+    ResultList::HandleItemMouseEvent(inClickType, inRow, inX, inMods);
+}
+
+bool PresetsResultList::keyPressed(const juce::KeyPress& inKey)
+{
+    const juce::ModifierKeys mods = inKey.getModifiers();
+    const int code = inKey.getKeyCode();
+    const bool ctrl = mods.isCtrlDown() && !mods.isAltDown();
+    if (code == juce::KeyPress::escapeKey)
+    {
+        if (!mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown())
+            mEscapePressed();
+        return ResultList::keyPressed(inKey);
+    }
+    if (code == juce::KeyPress::returnKey && !GetSelectedRows().empty())
+    {
+        NotifyRowActivated(GetSelectedRows().back());
+        return true;
+    }
+    const int digit = code >= '1' && code <= '9' ? code - '0'
+                      : code >= juce::KeyPress::numberPad1 && code <= juce::KeyPress::numberPad9
+                          ? code - juce::KeyPress::numberPad0
+                          : 0;
+    if (ctrl && digit > 0)
+    {
+        if (GetSelectedRows().empty())
+            return ResultList::keyPressed(inKey);
+        ToggleTagAtIndex(digit - 1, CurrentSelectionInfo());
+        return true;
+    }
+    if (ctrl && (code == 'L' || code == 'l'))
+    {
+        const std::vector<int> selection = GetSelectedRows();
+        if (selection.empty())
+            return ResultList::keyPressed(inKey);
+        if (mBrowserRows.IsValidRow(selection.front()))
+            SetFavorite(selection, !mBrowserRows.mRows[static_cast<std::size_t>(selection.front())].mLiked);
+        return true;
+    }
+    if (code == juce::KeyPress::deleteKey && mController != nullptr && mController->GetController() != nullptr)
+    {
+        const std::string tag = mController->GetController()->GetTagsList().mSelectedTag;
+        // A tag view's Delete only takes the presets out of the tag.
+        if (!tag.empty() && tag != TagsListModel::kLiked)
+        {
+            ToggleTag(tag, CurrentSelectionInfo());
+            return true;
+        }
+        ConfirmDeletePresets(CurrentSelectionInfo());
+        return true;
+    }
+    return ResultList::keyPressed(inKey);
+}
+
+void PresetsResultList::focusGained(FocusChangeType inCause)
+{
+    std::string context;
+    if (mController != nullptr && mController->GetController() != nullptr)
+        context = mController->GetController()->GetTagsList().GetSelectedDisplayName();
+    UpdateAccessibleTitle(context, false);
+    SmartComponent::focusGained(inCause);
+    UpdatePresetCount();
+}
+
+void PresetsResultList::InitAfterAllGUILoaded(SShared& ioShared)
+{
+    ResultList::InitAfterAllGUILoaded(ioShared);
+    if (auto* shared = dynamic_cast<BuilderShared*>(&ioShared); shared != nullptr && shared->mBuilder != nullptr)
+        Init(*shared->mBuilder);
+    UpdatePresetCount();
+}
+
+void PresetsResultList::UpdateAccessibleTitle()
+{
+    UpdateAccessibleTitle({}, false);
+}
+
+void PresetsResultList::UpdateAccessibleTitle(const std::string& inContext, bool inForce)
+{
+    const bool notify = hasKeyboardFocus(false);
+    const std::vector<int>& selection = GetSelectedRows();
+    if (selection.empty())
+    {
+        const std::string title = (inContext.empty() ? std::string() : inContext + " presets, ") +
+                                  std::to_string(mBrowserRows.mRows.size()) + " presets found";
+        SetAccessibilityTexts(Utf8(title), getHelpText(), {}, notify);
+        return;
+    }
+    if (!mBrowserRows.IsValidRow(selection.back()))
+        return;
+    const SBrowserRow& row = mBrowserRows.mRows[static_cast<std::size_t>(selection.back())];
+    const std::string text = row.mName + (row.mLiked ? ", liked" : "");
+    if (inForce || getTitle() != Utf8(text))
+        SetAccessibilityTexts(Utf8(text), {}, {}, notify);
+}
+
+int PresetsResultList::GetColumnTextWidth(int inColumn)
+{
+    if (inColumn < 0 || inColumn >= static_cast<int>(mColumns.size()))
+        return 0;
+    return mColumns[static_cast<std::size_t>(inColumn)].mTextWidth - GetRowHeight();
+}
+
+void PresetsResultList::RowsChanged()
+{
+    ResultList::RowsChanged();
+    UpdatePresetCount();
+}
+
+void PresetsResultList::PaintContent(juce::Graphics& ioGraphics)
+{
+    if (!IsLoaded())
+        return;
+    ResultList::PaintContent(ioGraphics);
+    if (mColumns.empty())
+        return;
+    const juce::Graphics::ScopedSaveState saved(ioGraphics);
+    ioGraphics.setOrigin(0, -GetScrollY());
+    const int h = GetRowHeight();
+    const float height = static_cast<float>(getWidth()) * GetFontHeight() / std::max(1, getWidth()) * 1.3f;
+    try
+    {
+        ioGraphics.setFont(AFont::GetInstance()->GetFont(kIconFont).withHeight(std::max(height, 1.0f)));
+    }
+    catch (const std::exception& error)
+    {
+        // Without the icon font the rows are painted without their icons.
+        static bool logged = false;
+        if (!std::exchange(logged, true))
+            CLog::Write("gui", kLogError, "[PresetsResultList] no icons: ", error.what());
+        return;
+    }
+    const int featuredX = GetFeaturedCentreX() - h / 2;
+    const int heartX = GetHeartCentreX() - h / 2;
+    const int last = std::min(GetLastVisibleRow(), static_cast<int>(mBrowserRows.mRows.size()) - 1);
+    for (int i = std::max(GetFirstVisibleRow(), 0); i <= last; ++i)
+    {
+        const SBrowserRow& row = mBrowserRows.mRows[static_cast<std::size_t>(i)];
+        juce::Colour text, second, background;
+        GetRowColours(i, text, second, background);
+        if (row.mFeatured)
+        {
+            ioGraphics.setColour(text);
+            ioGraphics.drawText(Utf8(kFeaturedGlyph), featuredX, i * h, h, h, juce::Justification::centred, false);
+        }
+        if (row.mLiked)
+        {
+            ioGraphics.setColour(text);
+            ioGraphics.drawText(Utf8(kLikedGlyph), heartX, i * h, h, h, juce::Justification::centred, false);
+        }
+        else if (i == GetHoveredRow())
+        {
+            juce::Colour hover, unused, unusedBackground;
+            GetRowColours(i, hover, unused, unusedBackground);
+            ioGraphics.setColour(hover.withAlpha(static_cast<juce::uint8>(51)));
+            ioGraphics.drawText(Utf8(kUnlikedGlyph), heartX, i * h, h, h, juce::Justification::centred, false);
+        }
+    }
+}
+
+void PresetBrowserResultList::ShowAndFocus()
+{
+    SmartComponent::setVisible(true);
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+} // namespace Vorlake::JuceVorlakeLib

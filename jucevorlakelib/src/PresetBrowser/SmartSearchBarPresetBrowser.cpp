@@ -1,0 +1,562 @@
+#include "PresetBrowser/SmartSearchBarPresetBrowser.h"
+
+#include "DeclarativeUI/Builder/BuilderShared.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "DeclarativeUI/XMLUtils.h"
+#include "Preset/IPresetManager.h"
+#include "PresetBrowser/PresetBrowser.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "widgets/envelopes/EnvelopeSupport.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+using namespace DeclarativeUI;
+
+namespace
+{
+constexpr const char* kNoController = "The preset Browser Controller hasn't been created yet";
+constexpr const char* kZoneNames[SearchResultDialog::kZoneCount] = {"Instrument", "Type",     "Subtype", "Style",
+                                                                    "Banks",      "Designer", "Artist"};
+constexpr int kSpacing = 10;
+constexpr int kProposalHeight = 45;
+constexpr float kFontHeight = 28.0f;
+
+struct ProposalTable
+{
+    int mCode;
+    const char* mTable;
+    const char* mColumn;
+    int mLimit;
+};
+constexpr ProposalTable kSearched[] = {{1, "Types_V2", "type_v2", 3},
+                                       {2, "Subtypes_V2", "subtype_v2", 2},
+                                       {3, "Characteristics", "characteristic_key", 3},
+                                       {4, "Packs", "pack", 2}};
+
+// "%" + the text lowered (ASCII) with LIKE's '%', '_' and the escape '\'
+// escaped + "%": bound as a value, so a quote needs no doubling.
+std::string LikeValue(const std::string& inText)
+{
+    std::string value = "%";
+    for (const char c : inText)
+    {
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower == '%' || lower == '_' || lower == '\\')
+            value += '\\';
+        value += lower;
+    }
+    return value + "%";
+}
+
+PresetBrowserController* ControllerOf(UIBuilder& ioBuilder, IPresetManager* inManager)
+{
+    IPresetManager* manager = inManager != nullptr ? inManager : ioBuilder.GetShared().mPresetManager;
+    PresetBrowserController* controller = manager != nullptr ? manager->FindPresetBrowserController() : nullptr;
+    if (controller == nullptr)
+        throw std::runtime_error(kNoController);
+    return controller;
+}
+
+juce::String Utf8(const std::string& inText)
+{
+    return juce::String::fromUTF8(inText.c_str(), static_cast<int>(inText.size()));
+}
+} // namespace
+
+std::string FilterTypeToString(int inCode)
+{
+    switch (inCode)
+    {
+        case 0:
+            return "Instrument";
+        case 1:
+            return "Type";
+        case 2:
+            return "Subtype";
+        case 3:
+            return "Style";
+        case 4:
+            return "Bank";
+        case 7:
+            return "Designer";
+        case 8:
+            return "Artist";
+        default:
+            if (inCode > 8 || inCode < 0)
+                throw std::runtime_error("Invalid filter type conversion.");
+            return {};
+    }
+}
+
+std::vector<SearchProposal> FindSearchProposals(PresetBrowserController& ioController, const std::string& inText)
+{
+    std::vector<SearchProposal> proposals;
+    PresetBrowserModel* model = ioController.GetUsableModel();
+    if (model == nullptr || inText.empty())
+        return proposals;
+    const std::string pattern = LikeValue(inText);
+    // The names are matched first; only a matching name looks for a visible
+    // preset of this instrument that uses it, so the preset rows are not
+    // joined to every name of the table.
+    std::string presets =
+        "pi.hide_in_browser = 0 AND pi.instrument_key = " + std::to_string(PresetBrowserController::kInstrumentId);
+    if (ioController.mSelectedVariation)
+        presets += " AND pi.instrument_variation_key_id = " + std::to_string(*ioController.mSelectedVariation);
+    for (const ProposalTable& table : kSearched)
+    {
+        const bool characteristics = std::string(table.mTable) == "Characteristics";
+        const std::string uses =
+            characteristics ? "EXISTS (SELECT 1 FROM Preset_Characteristics pc INNER JOIN Preset_Id pi ON pi.key_id = "
+                              "pc.preset_key WHERE pc." +
+                                  std::string(table.mColumn) + " = t.key_id AND " + presets + ")"
+                            : "EXISTS (SELECT 1 FROM Preset_Id pi WHERE pi." + std::string(table.mColumn) +
+                                  " = t.key_id AND " + presets + ")";
+        const std::string sql = "SELECT DISTINCT(t.name) FROM " + std::string(table.mTable) +
+                                " t WHERE LOWER(t.name) LIKE ? ESCAPE '\\' AND " + uses + " LIMIT " +
+                                std::to_string(table.mLimit);
+        model->GetDatabase().query(sql, {pattern}, [&](int inCount, char** inRow, char**) {
+            for (int i = 0; i < inCount; ++i)
+                if (inRow[i] != nullptr)
+                    proposals.push_back({table.mCode, inRow[i]});
+            return 0;
+        });
+    }
+    return proposals;
+}
+
+// -- SearchResultComponent ---------------------------------------------------------------------
+
+SearchResultComponent::SearchResultComponent(const SearchProposal& inProposal, int inIndex,
+                                             SmartSearchBarPresetBrowser* inBar)
+    : SmartComponent(FilterTypeToString(inProposal.mCode) + " " + inProposal.mName + " Filter Result"),
+      mProposal(inProposal), mIndex(inIndex), mBar(inBar)
+{
+    setWantsKeyboardFocus(true);
+}
+
+void SearchResultComponent::SetColours(juce::Colour inBackground, juce::Colour inText)
+{
+    mBackground = inBackground;
+    mText = inText;
+    repaint();
+}
+
+void SearchResultComponent::mouseDown(const juce::MouseEvent& /*inEvent*/)
+{
+    if (mBar != nullptr)
+        mBar->SelectResult(mIndex);
+}
+
+void SearchResultComponent::PaintContent(juce::Graphics& ioGraphics)
+{
+    const float scale = GetRenderScale();
+    ioGraphics.setColour(mBackground);
+    ioGraphics.fillRoundedRectangle(getLocalBounds().toFloat(), 10.0f * scale);
+    ioGraphics.setColour(mText);
+    ioGraphics.setFont(juce::Font(kFontHeight * scale));
+    ioGraphics.drawText(Utf8(mProposal.mName), getLocalBounds(), juce::Justification::centred, true);
+}
+
+// -- SearchResultDialog ------------------------------------------------------------------------
+
+SearchResultDialog::SearchResultDialog(const std::string& inName, PresetBrowserController* inController)
+    : SmartComponent(inName), mController(inController)
+{
+}
+
+std::unique_ptr<SmartComponent> SearchResultDialog::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                           const std::string& inName,
+                                                           PresetBrowserController* inController)
+{
+    auto dialog = std::make_unique<SearchResultDialog>(inName, inController);
+    const Envelopes::AttributeReader reader(inNode, ioBuilder.GetShared());
+    dialog->mItemBackground = reader.Colour("item-bg-color", dialog->mItemBackground);
+    dialog->mItemText = reader.Colour("item-text-color", dialog->mItemText);
+    dialog->mItemTextActive = reader.Colour("item-text-color-active", dialog->mItemTextActive);
+    dialog->mSearchResultWidth = static_cast<int>(reader.Float("search-result-width", 0.0f));
+    dialog->setVisible(false);
+    return dialog;
+}
+
+void SearchResultDialog::UpdateAfterChildrenLoading()
+{
+    for (int z = 0; z < kZoneCount; ++z)
+    {
+        mContainers[z] = FindChild(std::string(kZoneNames[z]) + " Filter Result", true);
+        if (mContainers[z] == nullptr)
+            throw std::runtime_error("SearchResultDialog not all mandatory Results component have been found.");
+        mZones[z] = FindChild(std::string(kZoneNames[z]) + " Filter Zone", true);
+        if (mZones[z] == nullptr)
+            throw std::runtime_error("SearchResultDialog not all mandatory Zones component have been found.");
+        mContainers[z]->setWantsKeyboardFocus(false);
+        mZones[z]->setWantsKeyboardFocus(false);
+    }
+    setOpaque(true);
+}
+
+int SearchResultDialog::ZoneOf(int inCode)
+{
+    switch (inCode)
+    {
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 3:
+            return 3;
+        case 4:
+            return 4;
+        case 7:
+            return 5;
+        case 8:
+            return 6;
+        default:
+            return 0;
+    }
+}
+
+void SearchResultDialog::Hide()
+{
+    if (mSelected >= 0 && mSelected < static_cast<int>(mResults.size()))
+        mResults[static_cast<std::size_t>(mSelected)]->SetColours(mItemBackground, mItemText);
+    setVisible(false);
+    mShown = false;
+}
+
+void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int inWidth)
+{
+    for (SmartComponent* container : mContainers)
+        if (container != nullptr)
+            container->deleteAllChildren();
+    mResults.clear();
+    mSelectionActive = false;
+    mSelected = -1;
+    const int rowHeight = mZones[0] != nullptr ? mZones[0]->getHeight() : kProposalHeight;
+    const float scale = GetRenderScale();
+    const int width =
+        mSearchResultWidth != 0 ? static_cast<int>(scale * static_cast<float>(mSearchResultWidth)) : inWidth;
+    setBounds(inX, inY, width, rowHeight * mZonesWithProposals);
+    if (mController == nullptr)
+    {
+        Hide();
+        return;
+    }
+    int ends[kZoneCount] = {};
+    int counts[kZoneCount] = {};
+    for (const SearchProposal& proposal : FindSearchProposals(*mController, inText))
+    {
+        const int z = ZoneOf(proposal.mCode);
+        SmartComponent* container = mContainers[z];
+        if (container == nullptr)
+            continue;
+        const int w = 16 * static_cast<int>(proposal.mName.size()) + 30;
+        const int end = ends[z] + static_cast<int>(scale * static_cast<float>(w + kSpacing));
+        if (counts[z] > 0 && end >= container->getWidth())
+            continue;
+        auto* chip = new SearchResultComponent(proposal, static_cast<int>(mResults.size()), mSearchBar);
+        chip->setBounds(ends[z], 0, w, kProposalHeight);
+        chip->SetAccessibilityTexts(Utf8("Filter by " +
+                                         std::string(z == 1   ? "type"
+                                                     : z == 2 ? "sub-type"
+                                                     : z == 3 ? "style"
+                                                     : z == 4 ? "bank"
+                                                              : "unknown category") +
+                                         " : " + proposal.mName + ". Press Enter to add this filter"),
+                                    {}, {}, false);
+        chip->setVisible(true);
+        container->addAndMakeVisible(chip);
+        ends[z] = counts[z] == 0 ? static_cast<int>(scale * static_cast<float>(w + kSpacing)) : end;
+        ++counts[z];
+        mResults.push_back(chip);
+    }
+    int zones = 0;
+    for (int z = 0; z < kZoneCount; ++z)
+        zones += counts[z] > 0 ? 1 : 0;
+    if (zones == 0)
+    {
+        Hide();
+        return;
+    }
+    mZonesWithProposals = zones;
+    for (int z = 0; z < kZoneCount; ++z)
+        if (mZones[z] != nullptr)
+            mZones[z]->setVisible(counts[z] > 0);
+    RefreshColours();
+    setVisible(true);
+    mShown = true;
+}
+
+void SearchResultDialog::RefreshColours()
+{
+    for (std::size_t i = 0; i < mResults.size(); ++i)
+    {
+        SearchResultComponent* chip = mResults[i];
+        const bool selected = mSelectionActive && static_cast<int>(i) == mSelected;
+        bool active = false;
+        if (mController != nullptr)
+            if (SmartFilledController* filter = mController->GetFilterController(
+                    static_cast<SearchFilters::FiltersCategories>(chip->GetProposal().mCode)))
+            {
+                const auto& names = filter->GetSelectedNames();
+                active = std::find(names.begin(), names.end(), chip->GetProposal().mName) != names.end();
+            }
+        const juce::Colour highlight = GetLookColour(kTextColour, kHoverLook);
+        chip->SetColours(selected ? highlight : mItemBackground, active ? mItemTextActive : mItemText);
+    }
+}
+
+void SearchResultDialog::Select(int inIndex)
+{
+    if (mResults.empty())
+        return;
+    mSelectionActive = true;
+    mSelected = std::clamp(inIndex, 0, static_cast<int>(mResults.size()) - 1);
+    RefreshColours();
+    if (mResults[static_cast<std::size_t>(mSelected)]->isShowing())
+        mResults[static_cast<std::size_t>(mSelected)]->grabKeyboardFocus();
+}
+
+void SearchResultDialog::SelectNextResult()
+{
+    Select(mSelectionActive ? mSelected + 1 : 0);
+}
+
+void SearchResultDialog::SelectPreviousResult()
+{
+    Select(mSelectionActive ? mSelected - 1 : 0);
+}
+
+void SearchResultDialog::SelectNextCategory()
+{
+    if (mResults.empty())
+        return;
+    if (!mSelectionActive)
+    {
+        Select(0);
+        return;
+    }
+    const int zone = ZoneOf(mResults[static_cast<std::size_t>(mSelected)]->GetProposal().mCode);
+    for (int i = mSelected + 1; i < static_cast<int>(mResults.size()); ++i)
+        if (ZoneOf(mResults[static_cast<std::size_t>(i)]->GetProposal().mCode) > zone)
+        {
+            Select(i);
+            return;
+        }
+    Select(static_cast<int>(mResults.size()) - 1);
+}
+
+void SearchResultDialog::SelectPreviousCategory()
+{
+    if (!mSelectionActive || mResults.empty())
+    {
+        if (mSearchBar != nullptr && mSearchBar->isShowing())
+            mSearchBar->grabKeyboardFocus();
+        return;
+    }
+    const int zone = ZoneOf(mResults[static_cast<std::size_t>(mSelected)]->GetProposal().mCode);
+    const int first = ZoneOf(mResults.front()->GetProposal().mCode);
+    if (zone == first)
+    {
+        mSelectionActive = false;
+        mSelected = -1;
+        RefreshColours();
+        if (mSearchBar != nullptr && mSearchBar->isShowing())
+            mSearchBar->grabKeyboardFocus();
+        return;
+    }
+    int previousZone = -1;
+    for (int i = mSelected - 1; i >= 0; --i)
+    {
+        const int z = ZoneOf(mResults[static_cast<std::size_t>(i)]->GetProposal().mCode);
+        if (z < zone && previousZone == -1)
+            previousZone = z;
+        if (previousZone != -1 &&
+            (i == 0 || ZoneOf(mResults[static_cast<std::size_t>(i - 1)]->GetProposal().mCode) != previousZone))
+        {
+            if (z == previousZone)
+            {
+                Select(i);
+                return;
+            }
+        }
+    }
+}
+
+bool SearchResultDialog::keyPressed(const juce::KeyPress& inKey)
+{
+    const bool plain = !inKey.getModifiers().isAnyModifierKeyDown();
+    const int code = inKey.getKeyCode();
+    if (code == juce::KeyPress::tabKey && plain)
+        return SmartComponent::keyPressed(inKey);
+    if (plain && mShown)
+    {
+        if (code == juce::KeyPress::rightKey)
+            SelectNextResult();
+        else if (code == juce::KeyPress::leftKey)
+            SelectPreviousResult();
+        else if (code == juce::KeyPress::downKey)
+            SelectNextCategory();
+        else if (code == juce::KeyPress::upKey)
+            SelectPreviousCategory();
+        else if (code == juce::KeyPress::returnKey && mSelectionActive && mSearchBar != nullptr)
+            mSearchBar->SelectResult(mSelected);
+        else
+            return mSearchBar != nullptr && mSearchBar->keyPressed(inKey);
+        return true;
+    }
+    return mSearchBar != nullptr && mSearchBar->keyPressed(inKey);
+}
+
+// -- SmartSearchBarPresetBrowser ---------------------------------------------------------------
+
+SmartSearchBarPresetBrowser::SmartSearchBarPresetBrowser(const std::string& inName,
+                                                         const TextBoxAttribute& inAttributes,
+                                                         PresetBrowserController* inController)
+    : SmartSearchBar(inName, inAttributes), mController(inController)
+{
+    RegisterSignal<void()>("FilterValidatedVoid", &mFilterValidatedVoid);
+    RegisterSignal<void(int)>("FilterValidated", &mFilterValidated);
+    RegisterSignal<void()>("DeleteKeyPressed", &mDeleteKeyPressed);
+}
+
+std::unique_ptr<SmartComponent> SmartSearchBarPresetBrowser::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                    const std::string& inName,
+                                                                    PresetBrowserController* inController)
+{
+    PresetBrowserController* controller = inController;
+    TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, ioBuilder.GetShared(), "smartsearchbarpresetbrowser");
+    attributes.mEditable = true;
+    auto bar = std::make_unique<SmartSearchBarPresetBrowser>(inName, attributes, controller);
+    bar->SetSearchDelay(XMLUtils::GetAttributeWithMax<int>("refresh-delay", &inNode, nullptr, kDefaultSearchDelayMs,
+                                                           ioBuilder.GetShared().mDoubleConstants,
+                                                           std::numeric_limits<int>::max()));
+    return bar;
+}
+
+void SmartSearchBarPresetBrowser::InitAfterAllGUILoaded(SShared& ioShared)
+{
+    SmartSearchBar::InitAfterAllGUILoaded(ioShared);
+    const auto it = ioShared.mComponents.find("SearchResultDialog");
+    if (it == ioShared.mComponents.end())
+        return;
+    mDialog = dynamic_cast<SearchResultDialog*>(it->second);
+    if (mDialog == nullptr)
+        KYV_THROW("Mandatory component SearchResultDialog has wrong type.");
+    mDialog->SetSearchBar(this);
+}
+
+void SmartSearchBarPresetBrowser::RefreshSearch()
+{
+    if (mDialog == nullptr)
+        return;
+    const std::string text = GetText();
+    if (text.empty())
+    {
+        mDialog->Hide();
+        return;
+    }
+    juce::Point<int> corner(0, getHeight());
+    if (juce::Component* parent = mDialog->getParentComponent())
+        corner = parent->getLocalPoint(this, corner);
+    mDialog->Search(text, corner.x, corner.y, getWidth());
+}
+
+void SmartSearchBarPresetBrowser::HideResults()
+{
+    if (mDialog != nullptr)
+        mDialog->Hide();
+}
+
+bool SmartSearchBarPresetBrowser::SelectResult(int inIndex)
+{
+    if (mDialog == nullptr || inIndex < 0 || inIndex >= static_cast<int>(mDialog->GetResults().size()))
+        return false;
+    const SearchProposal proposal = mDialog->GetResults()[static_cast<std::size_t>(inIndex)]->GetProposal();
+    mDialog->Hide();
+    mFilterValidated(1);
+    mFilterValidated(0);
+    mFilterValidatedVoid();
+    if (mController != nullptr)
+        if (SmartFilledController* filter =
+                mController->GetFilterController(static_cast<SearchFilters::FiltersCategories>(proposal.mCode)))
+            filter->ToggleSelectedName(proposal.mName, true, true);
+    SetText({});
+    // The empty search goes out now, not after the delay.
+    stopTimer(kSearchTimer);
+    timerCallback(kSearchTimer);
+    if (mController != nullptr)
+        if (PresetBrowser* browser = mController->GetBrowser())
+            if (PresetBrowserResultList* list = browser->GetResultList())
+                list->SelectFirstRow();
+    return true;
+}
+
+void SmartSearchBarPresetBrowser::OnReturnTimer()
+{
+    if (mDialog != nullptr && mDialog->IsShown())
+    {
+        if (mDialog->GetSelectedIndex() >= 0)
+        {
+            SelectResult(mDialog->GetSelectedIndex());
+            return;
+        }
+        mDialog->Hide();
+    }
+    mFilterValidated(1);
+    mFilterValidated(0);
+    mFilterValidatedVoid();
+    if (mController != nullptr)
+    {
+        mController->LoadResultAtIndex(0);
+        if (PresetBrowser* browser = mController->GetBrowser())
+            if (PresetBrowserResultList* list = browser->GetResultList())
+                list->SelectFirstRow();
+    }
+}
+
+bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& inKey)
+{
+    if (mController == nullptr || mDialog == nullptr)
+    {
+        CLog::Write("gui", kLogError, "Missing components in SmartSearchBarPresetBrowser::keyPressed.");
+        return false;
+    }
+    const bool plain = !inKey.getModifiers().isAnyModifierKeyDown();
+    const int code = inKey.getKeyCode();
+    if (plain && code == juce::KeyPress::downKey)
+    {
+        if (mDialog->IsShown())
+            mDialog->SelectNextCategory();
+        return true;
+    }
+    if (plain && code == juce::KeyPress::upKey)
+        return true;
+    if (plain && code == juce::KeyPress::escapeKey && mDialog->IsShown())
+    {
+        mDialog->Hide();
+        return true;
+    }
+    return SmartSearchBar::keyPressed(inKey);
+}
+
+void RegisterSearchBarPresetBrowserWidgets(IPresetManager* inManager)
+{
+    UIBuilder::RegisterWidgetCreator(
+        "smartsearchbarpresetbrowser",
+        [inManager](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool&) {
+            return SmartSearchBarPresetBrowser::Create(ioBuilder, inNode, inTitle, ControllerOf(ioBuilder, inManager));
+        });
+    UIBuilder::RegisterWidgetCreator("search-result-dialog", [inManager](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                         const std::string& inTitle, bool&) {
+        return SearchResultDialog::Create(ioBuilder, inNode, inTitle, ControllerOf(ioBuilder, inManager));
+    });
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,575 @@
+// The preset browser page over a real preset database of twelve presets: the
+// result list's rows, counts, sorting, liking, tags, delete confirmation and
+// its picture, the header's toggles and preferences, and the search bar's
+// proposals.
+#include "PresetWidgetsSupport.h"
+
+#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetBrowserPageActions.h"
+#include "PresetBrowser/SmartSearchBarPresetBrowser.h"
+
+#include "basictools/Resources.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace presetwidgets
+{
+namespace
+{
+
+const fs::path kFixturePresets = fs::path(KYV_FIXTURES_DIR) / "presetdb" / "KYV V";
+
+const char* const kLook = R"(title-color="FFFFFFFF" header-color="FF808080" bar-color="FF00FF00" font="" )"
+                          R"(fontsize-title="14" fontsize="12" scrollbar-width="5" row-height="20" )"
+                          R"(bg-hover-color="FF303030" bg-active-color="FF0000FF" text-hover-color="FFFFFF00" )"
+                          R"(text-active-color="FFFFFFFF" text-color-grey="FF909090" text-color="FFE0E0E0" )";
+
+// A preset manager that owns a browser controller and records its load requests.
+class PageManager : public TestPresetManager
+{
+public:
+    void PostLoad(const PresetLoadRequest& inRequest) override { mLoads.push_back(inRequest); }
+    std::vector<PresetLoadRequest> mLoads;
+};
+
+// Prefs kept in memory for one test.
+class TestPreferences : public IBrowserPreferences
+{
+public:
+    TestPreferences() { SetBrowserPreferences(this); }
+    ~TestPreferences() override { SetBrowserPreferences(nullptr); }
+    void SetBrowserPreference(const std::string& inName, float inValue) override { mValues[inName] = inValue; }
+    std::optional<float> GetBrowserPreference(const std::string& inName) override
+    {
+        const auto it = mValues.find(inName);
+        return it == mValues.end() ? std::nullopt : std::optional<float>(it->second);
+    }
+    std::map<std::string, float> mValues;
+};
+
+class PresetBrowserPageTest : public PresetWidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        // Twelve user presets in banks "Zeta" and "Alpha": each fixture twice,
+        // the second copy renamed, one of them with an apostrophe.
+        mLibrary = mFolder / "library";
+        PresetBrowserModel model((mFolder / "db.db3").string(), {"KYV V"});
+        model.AddInstrumentsAndVariations({25});
+        std::vector<fs::path> sources;
+        for (const auto& entry : fs::recursive_directory_iterator(kFixturePresets))
+            if (entry.is_regular_file())
+                sources.push_back(entry.path());
+        std::sort(sources.begin(), sources.end());
+        ASSERT_EQ(sources.size(), 6u);
+        int n = 0;
+        for (const fs::path& source : sources)
+            for (const char* bank : {"Zeta", "Alpha"})
+            {
+                PresetData preset;
+                ASSERT_TRUE(PresetData::ReadPresetFile(source, preset, 0)) << source;
+                preset.mId.mPack = bank;
+                preset.mId.mFactory = false;
+                preset.mId.mFavorite = false;
+                if (std::string(bank) == "Alpha")
+                    preset.mId.mName = n == 1 ? "Rock'n Pad" : preset.mId.mName + " Two";
+                const fs::path path = mLibrary / "KYV V" / "User" / bank / preset.mId.mName;
+                fs::create_directories(path.parent_path());
+                ASSERT_TRUE(PresetData::WritePresetFile(path, preset)) << path;
+                const int key = model.AddOrUpdatePreset(preset.mId, path.string(), 1700000000);
+                ASSERT_NE(key, 0);
+                auto characteristics = model.GetCharacteristics();
+                model.LinkPresetToCharacteristics(preset.mId.mCharacteristics, key, characteristics);
+                ++n;
+            }
+        auto controller = std::make_unique<PresetBrowserController>((mFolder / "db.db3").string(), nullptr,
+                                                                    std::vector<std::string>{"KYV V"});
+        mController = controller.get();
+        mPageManager.SetPresetBrowserController(std::move(controller));
+        mController->InitFilterControllers();
+        mController->UpdateSmartFilledControllers(false, true);
+        mController->AttachPresetManager(&mPageManager);
+        // Featured ordering would put the featured rows first; the tests sort themselves.
+        mPrefs.mValues[PresetBrowser::kFeaturedPref] = 0.0f;
+        mBuilderManager = &mPageManager;
+    }
+    void TearDown() override
+    {
+        mBuilder.reset();
+        PresetWidgetTest::mRoot.reset();
+    }
+
+    static std::string Header(bool inFavorites = true, bool inFeatured = true)
+    {
+        std::string xml = std::string("<presetbrowserresultlistheader title=\"PRL Header\" x=\"0\" y=\"0\" w=\"600\" "
+                                      "h=\"30\" ") +
+                          kLook + ">";
+        if (inFavorites)
+            xml += R"(<button title="PRL Header Favorites Button" x="0" y="0" w="20" h="20"/>)";
+        if (inFeatured)
+            xml += R"(<button title="PRL Header Featured Button" x="0" y="0" w="20" h="20"/>)";
+        for (int i = 1; i <= 3; ++i)
+            xml += "<button title=\"PRL Header Sort Button " + std::to_string(i) + "\" x=\"" + std::to_string(100 * i) +
+                   "\" y=\"0\" w=\"20\" h=\"20\"/>";
+        return xml + "</presetbrowserresultlistheader>";
+    }
+    static std::string Page(bool inBody = true, const std::string& inHeader = Header())
+    {
+        std::string xml = R"(<presetbrowser title="Browser" x="0" y="0" w="600" h="400">)" + inHeader;
+        if (inBody)
+            xml += std::string(R"(<presetbrowserresultlist title="PRL Body" x="0" y="30" w="600" h="300" )") + kLook +
+                   "/>";
+        for (const char* list : {"List Types Filter", "List Packs Filter"})
+            xml += std::string("<smartfilledcomponent title=\"") + list +
+                   "\" x=\"0\" y=\"370\" w=\"400\" item-h=\"30\" text-color=\"FFFFFFFF\" "
+                   "item-bg-color=\"FF204060\" item-active-color=\"FFC08020\"/>";
+        xml += R"(<smartsearchbarpresetbrowser title="searchbar" x="0" y="340" w="300" h="30" refresh-delay="1"/>)";
+        xml += "</presetbrowser>";
+        xml += R"(<search-result-dialog title="SearchResultDialog" x="0" y="0" w="600" h="300">)";
+        for (const char* zone : {"Instrument", "Type", "Subtype", "Style", "Banks", "Designer", "Artist"})
+            xml += std::string("<smartcomponent title=\"") + zone +
+                   " Filter Zone\" x=\"0\" y=\"0\" w=\"600\" "
+                   "h=\"45\"><smartcomponent title=\"" +
+                   zone +
+                   " Filter Result\" x=\"0\" y=\"0\" w=\"600\" "
+                   "h=\"45\"/></smartcomponent>";
+        xml += "</search-result-dialog>";
+        xml += R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="200"/>)";
+        return xml;
+    }
+    void BuildPage()
+    {
+        ASSERT_TRUE(Build(Page())) << Error();
+        mBrowser = &Get<PresetBrowser>("Browser");
+        mList = &Get<PresetBrowserResultList>("PRL Body");
+        mHeader = &Get<PresetsResultListHeader>("PRL Header");
+        mList->setBounds(0, 30, 600, 300);
+        mList->LayoutChildren();
+    }
+    std::vector<std::string> Column(int inColumn) const
+    {
+        std::vector<std::string> texts;
+        for (const SBrowserRow& row : mList->GetRows())
+            texts.push_back(inColumn == 0 ? row.mName : inColumn == 1 ? row.mType : row.mThird);
+        return texts;
+    }
+    int Row(const std::string& inName) const
+    {
+        const auto& rows = mList->GetRows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].mName == inName)
+                return static_cast<int>(i);
+        return -1;
+    }
+    int FavoriteInDatabase(const std::string& inName)
+    {
+        return mController->GetModel()->GetDatabase().executeInt("SELECT favorite FROM Preset_Id WHERE name = ?",
+                                                                 {inName});
+    }
+    bool LikedInFile(const std::string& inName)
+    {
+        const ResultEntry& entry = mController->GetModel()->GetResults()[static_cast<std::size_t>(Row(inName))];
+        PresetData preset;
+        EXPECT_TRUE(PresetData::ReadPresetFile(entry.mPath, preset, 0));
+        return preset.mId.mFavorite;
+    }
+    void Click(int inRow, int inX, juce::ModifierKeys inMods = {})
+    {
+        mList->HandleItemMouseEvent(ResultList::kClick, inRow, inX, inMods);
+    }
+
+    TestPreferences mPrefs;
+    fs::path mLibrary;
+    PageManager mPageManager;
+    PresetBrowserController* mController = nullptr;
+    PresetBrowser* mBrowser = nullptr;
+    PresetBrowserResultList* mList = nullptr;
+    PresetsResultListHeader* mHeader = nullptr;
+};
+
+TEST_F(PresetBrowserPageTest, MandatoryChildrenAreNamedWhenMissing)
+{
+    EXPECT_FALSE(Build(Page(false)));
+    EXPECT_NE(Error().find("Failed to load mandatory component PRL Body"), std::string::npos) << Error();
+    EXPECT_FALSE(Build(Page(true, Header(false, true))));
+    EXPECT_NE(Error().find("PRL component is missing : PRL Header Favorites Button"), std::string::npos) << Error();
+    EXPECT_FALSE(Build(Page(true, Header(true, false))));
+    EXPECT_NE(Error().find("PRL component is missing : PRL Header Featured Button"), std::string::npos) << Error();
+    // Without a browser controller the page's widgets are refused.
+    mBuilderManager = &mManager;
+    EXPECT_FALSE(Build(Page()));
+    EXPECT_NE(Error().find("The preset Browser Controller hasn't been created yet"), std::string::npos) << Error();
+}
+
+TEST_F(PresetBrowserPageTest, CountTextsFollowTheResultsAndTheSelection)
+{
+    BuildPage();
+    std::vector<std::string> counts, shown, listCounts;
+    Record<const std::string&>(*mHeader, "NumSelectedText", counts);
+    Record<const std::string&>(*mHeader, "NumSelectedShowResultsText", shown);
+    Record<const std::string&>(*mList, "NbPresetsChanged", listCounts);
+    mController->RefreshPresetList(true, false);
+    ASSERT_EQ(mList->GetRows().size(), 12u);
+    EXPECT_EQ(mHeader->GetCountText(), "12 presets");
+    mList->SetSelectedRows({0, 4, 7}, true);
+    EXPECT_EQ(mHeader->GetCountText(), "12 presets ( 3 selected )");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Show results (12)");
+    EXPECT_EQ(counts.back(), "12 presets ( 3 selected )");
+    EXPECT_EQ(listCounts.back(), "12 presets");
+    // Selections and rows outside the results select nothing.
+    mBrowser->SetSelectedRow(99, true);
+    EXPECT_TRUE(mBrowser->GetSelectedRows().empty());
+    EXPECT_EQ(mHeader->GetCountText(), "12 presets");
+
+    struct Case
+    {
+        int mSelected, mTotal;
+        const char* mText;
+    };
+    for (const Case& c : {Case{0, 1, "1 preset"}, Case{1, 12, "12 presets"}, Case{3, 12, "12 presets ( 3 selected )"},
+                          Case{0, 0, "0 preset"}})
+        EXPECT_EQ(FormatPresetCounts(c.mSelected, c.mTotal), c.mText);
+    EXPECT_EQ(FormatPresetCount(0), "0 preset");
+    EXPECT_EQ(FormatPresetCount(1), "1 preset");
+    EXPECT_EQ(FormatPresetCount(2), "2 presets");
+}
+
+TEST_F(PresetBrowserPageTest, ThirdColumnBankSortsByBankAndLikedFirstLeads)
+{
+    BuildPage();
+    // The header's third column switched to the bank.
+    mHeader->GetColumns()[2].mOptionIndex = 1;
+    mHeader->NotifyColumnSelected(2, 1, true);
+    EXPECT_EQ(mPrefs.mValues[PresetBrowser::kColumnTypePref], 1.0f);
+    mBrowser->OnSortChanged(2, 1, false);
+    const std::vector<std::string> banks = Column(2);
+    ASSERT_EQ(banks.size(), 12u);
+    EXPECT_TRUE(std::is_sorted(banks.begin(), banks.end())) << banks.front() << " .. " << banks.back();
+    EXPECT_EQ(banks.front(), "Alpha");
+    EXPECT_EQ(banks.back(), "Zeta");
+    mBrowser->OnSortChanged(2, 1, true);
+    EXPECT_EQ(Column(2).front(), "Zeta");
+
+    // Liked rows come first once liked-first is on.
+    Click(Row("Echo Pad"), mList->GetHeartCentreX());
+    Click(Row("Cold_Lead Two"), mList->GetHeartCentreX());
+    mHeader->NotifyFavoritesFirstToggled(true, true);
+    EXPECT_EQ(mPrefs.mValues[PresetBrowser::kFavoritesPref], 1.0f);
+    ASSERT_GE(mList->GetRows().size(), 2u);
+    EXPECT_TRUE(mList->GetRows()[0].mLiked);
+    EXPECT_TRUE(mList->GetRows()[1].mLiked);
+    EXPECT_FALSE(mList->GetRows()[2].mLiked);
+
+    // Sort codes of the third column's types.
+    for (const auto& [type, code] : std::vector<std::pair<int, int>>{{0, 3}, {1, 5}, {2, 4}, {7, 0}})
+        EXPECT_EQ(PresetBrowser::SortCodeOfColumnType(type), code) << type;
+    // The name and type columns change nothing of the column type.
+    mBrowser->OnColumnSelected(0, 0, true);
+    EXPECT_EQ(mPrefs.mValues[PresetBrowser::kColumnTypePref], 1.0f);
+}
+
+TEST_F(PresetBrowserPageTest, HeartClicksAndCtrlLLikeFilesAndRows)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    const std::string second = mList->GetRows()[1].mName;
+    ASSERT_EQ(FavoriteInDatabase(second), 0);
+    // An unselected row's heart: only that row, the selection unchanged.
+    mList->SetSelectedRows({5}, false);
+    Click(1, mList->GetHeartCentreX());
+    EXPECT_EQ(FavoriteInDatabase(second), 1);
+    EXPECT_TRUE(LikedInFile(second));
+    EXPECT_TRUE(mList->GetRows()[1].mLiked);
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{5});
+    // Ctrl+L: every selected row takes the opposite of the first entry's flag.
+    mList->SetSelectedRows({1, 2, 3}, false);
+    const std::vector<std::string> names{mList->GetRows()[1].mName, mList->GetRows()[2].mName,
+                                         mList->GetRows()[3].mName};
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress('l', juce::ModifierKeys::ctrlModifier, 0)));
+    for (const std::string& name : names)
+    {
+        EXPECT_EQ(FavoriteInDatabase(name), 0) << name;
+        EXPECT_FALSE(LikedInFile(name)) << name;
+    }
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress('L', juce::ModifierKeys::ctrlModifier, 0)));
+    for (const std::string& name : names)
+        EXPECT_EQ(FavoriteInDatabase(name), 1) << name;
+    // A heart inside the selection changes the whole selection.
+    Click(2, mList->GetHeartCentreX());
+    for (const std::string& name : names)
+        EXPECT_EQ(FavoriteInDatabase(name), 0) << name;
+    // Rows outside the results are skipped, never read.
+    PresetsResultList::LikedRows outside;
+    outside.emplace(99, SBrowserRow{});
+    outside.emplace(-1, SBrowserRow{});
+    mBrowser->OnFavoritesChanged(outside);
+    mList->SetFavorite({99, -3}, true);
+}
+
+TEST_F(PresetBrowserPageTest, TagShortcutsToggleTagsAndATagViewsDeleteOnlyUntags)
+{
+    mController->SyncDefaultTags();
+    mController->GetTagsList().Reload();
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    const std::vector<TagRecord> tags = mController->GetModel()->GetTags(false);
+    ASSERT_FALSE(tags.empty());
+    const std::string first = tags.front().mName;
+    mList->SetSelectedRows({0, 1}, false);
+    const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({0, 1});
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress('1', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ(mController->GetModel()->GetTagNamesOfPresets(paths), std::set<std::string>{first});
+    // A tag only one of the rows carries is taken off both.
+    mList->SetSelectedRows({0, 2}, false);
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress('1', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE(mController->GetModel()->GetTagsOfPreset(paths[0]).empty());
+    // Ctrl+9 with fewer tags: consumed, nothing changes.
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress('9', juce::ModifierKeys::ctrlModifier, 0)) || tags.size() >= 9);
+    // Delete in a tag view only untags: files stay.
+    mList->SetSelectedRows({1}, false);
+    mController->GetTagsList().mSelectedTag = first;
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_TRUE(mController->GetModel()->GetTagsOfPreset(paths[1]).empty());
+    EXPECT_TRUE(fs::exists(paths[1]));
+    mController->GetTagsList().mSelectedTag.clear();
+}
+
+TEST_F(PresetBrowserPageTest, DeleteConfirmationDeletesExactlyTheConfirmedPresets)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    mList->SetSelectedRows({0, 1, 2}, false);
+    const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({0, 1, 2});
+    const std::vector<std::string> others = mController->GetModel()->GetResultFilePaths({3, 4, 5});
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    EXPECT_EQ(popup.GetMessageText(), "Are you sure you want to delete 3 presets?");
+    EXPECT_EQ(popup.GetTitleText(), "Delete Presets");
+    // The user changes the selection while the question is open.
+    mList->SetSelectedRows({3, 4, 5}, true);
+    popup.ClickButton(0);
+    for (const std::string& path : paths)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    for (const std::string& path : others)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_EQ(mList->GetRows().size(), 9u);
+    EXPECT_EQ(mController->GetModel()->GetDatabase().executeInt("SELECT COUNT(*) FROM Preset_Id"), 9);
+    // One preset: the singular texts; Cancel deletes nothing.
+    mList->ConfirmDeletePresets(mList->GetSelectionInfo({0}));
+    EXPECT_EQ(popup.GetMessageText(), "Are you sure you want to delete 1 preset?");
+    EXPECT_EQ(popup.GetTitleText(), "Delete Preset");
+    popup.ClickButton(1);
+    EXPECT_EQ(mList->GetRows().size(), 9u);
+}
+
+TEST_F(PresetBrowserPageTest, SearchProposalsNameTypesSubtypesStylesAndBanks)
+{
+    BuildPage();
+    const auto names = [this](const std::string& inText) {
+        std::vector<std::string> found;
+        for (const SearchProposal& proposal : FindSearchProposals(*mController, inText))
+            found.push_back(FilterTypeToString(proposal.mCode) + ":" + proposal.mName);
+        return found;
+    };
+    EXPECT_EQ(names("LEAD"), std::vector<std::string>{"Type:Lead"});
+    // Every category stays within its limit.
+    std::map<int, int> perCode;
+    for (const SearchProposal& proposal : FindSearchProposals(*mController, "a"))
+        ++perCode[proposal.mCode];
+    EXPECT_LE(perCode[1], 3);
+    EXPECT_LE(perCode[2], 2);
+    EXPECT_LE(perCode[3], 3);
+    EXPECT_LE(perCode[4], 2);
+    EXPECT_EQ(perCode[4], 2) << "Alpha and Zeta";
+    EXPECT_EQ(names("LPH"), std::vector<std::string>{"Bank:Alpha"});
+    // Quotes, '%' and '_' are literal.
+    EXPECT_TRUE(names("'").empty());
+    EXPECT_TRUE(names("%").empty());
+    EXPECT_TRUE(names("_").empty());
+    EXPECT_THROW(FilterTypeToString(9), std::runtime_error);
+
+    // The name search of the result query finds the apostrophe's preset.
+    mController->GetModel()->GetQuerySettings().mSearchText = "rock'n";
+    mController->RefreshPresetList(true, false);
+    EXPECT_EQ(Column(0), std::vector<std::string>{"Rock'n Pad"});
+    mController->GetModel()->GetQuerySettings().mSearchText.clear();
+
+    // Choosing a proposal adds the filter, clears the text and selects the first row.
+    auto& bar = Get<SmartSearchBarPresetBrowser>("searchbar");
+    ASSERT_NE(bar.GetDialog(), nullptr);
+    bar.SetText("LEAD");
+    bar.RefreshSearch();
+    ASSERT_TRUE(bar.GetDialog()->IsShown());
+    ASSERT_EQ(bar.GetDialog()->GetResults().size(), 1u);
+    EXPECT_FALSE(bar.SelectResult(5));
+    EXPECT_TRUE(bar.SelectResult(0));
+    EXPECT_FALSE(bar.GetDialog()->IsShown());
+    EXPECT_EQ(bar.GetText(), "");
+    SmartFilledController* types = mController->GetFilterController(SearchFilters::FilterTypes);
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->GetSelectedNames(), std::vector<std::string>{"Lead"});
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{0});
+    for (const SBrowserRow& row : mList->GetRows())
+        EXPECT_EQ(row.mType.substr(0, 4), "Lead") << row.mName;
+    // A text that matches nothing hides the dialog.
+    bar.SetText("zzz");
+    bar.RefreshSearch();
+    EXPECT_FALSE(bar.GetDialog()->IsShown());
+}
+
+TEST_F(PresetBrowserPageTest, PictureShowsHeartsOnLikedRowsAndTheFeaturedGlyphOnlyOnFeaturedRows)
+{
+    // The icon font of the repository's resources.
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_SOURCE_DIR) + "/resources/");
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    auto& rows = mList->GetRows();
+    ASSERT_EQ(rows.size(), 12u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        rows[i].mLiked = i % 3 == 0;
+        rows[i].mFeatured = i % 4 == 1;
+    }
+    mList->setBounds(0, 0, 600, 300);
+    mList->LayoutChildren();
+    mList->SetSelectedRows({}, false);
+    juce::Image image(juce::Image::ARGB, 600, 300, true);
+    {
+        juce::Graphics g(image);
+        mList->PaintContent(g);
+    }
+    const char* dir = std::getenv("KYV_PNG_DIR");
+    const fs::path png = fs::path(dir != nullptr ? dir : ::testing::TempDir()) / "preset_result_list.png";
+    {
+        juce::FileOutputStream out(juce::File(png.string()));
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+    std::cout << "picture: " << png << "\n";
+    const int h = mList->GetRowHeight();
+    const auto hasInk = [&](int inCentreX, int inRow) {
+        const juce::Colour text(0xFFE0E0E0u);
+        int count = 0;
+        for (int y = inRow * h + 2; y < (inRow + 1) * h - 2; ++y)
+            for (int x = inCentreX - h / 2; x < inCentreX + h / 2; ++x)
+                if (x >= 0 && x < image.getWidth() && image.getPixelAt(x, y).getBrightness() > 0.7f &&
+                    std::abs(image.getPixelAt(x, y).getRed() - text.getRed()) < 40)
+                    ++count;
+        return count > 3;
+    };
+    const int visible = std::min<int>(12, 300 / h);
+    for (int i = 0; i < visible; ++i)
+    {
+        EXPECT_EQ(hasInk(mList->GetHeartCentreX(), i), rows[static_cast<std::size_t>(i)].mLiked) << "row " << i;
+        EXPECT_EQ(hasInk(mList->GetFeaturedCentreX(), i), rows[static_cast<std::size_t>(i)].mFeatured) << "row " << i;
+    }
+}
+
+TEST_F(PresetBrowserPageTest, UnreadableDraggedPresetIsLoggedAndLeftOut)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    // Nothing dragged: nothing offered.
+    EXPECT_TRUE(mList->GetDraggedPresets().empty());
+    EXPECT_EQ(mList->GetDraggedPresetPath(), "");
+    EXPECT_EQ(mList->GetDragDescription(), "ROW_PRESET_DRAG");
+    const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({0, 1, 2});
+    CLog::GetInstance()->SetCategoryLevel("internal", kLogError);
+    std::ofstream(paths[1], std::ios::trunc) << "not a preset";
+    const IPresetDragSource::DraggedPresets presets = mList->ReadDraggedPresets({0, 1, 2, 40, -1});
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_EQ(presets[0].second, paths[0]);
+    EXPECT_EQ(presets[1].second, paths[2]);
+    EXPECT_NE(mLog.Find("Preset " + paths[1] + " could not be read"), "") << paths[1];
+}
+
+TEST_F(PresetBrowserPageTest, OnePageBindsTheControllerUntilItGoes)
+{
+    BuildPage();
+    EXPECT_TRUE(mController->IsBrowserReady());
+    EXPECT_EQ(mController->GetBrowser(), mBrowser);
+    mBuilder.reset();
+    mRoot.reset();
+    EXPECT_FALSE(mController->IsBrowserReady());
+    EXPECT_EQ(mController->GetBrowser(), nullptr);
+    // While the controller is still bound, a second page binds nothing.
+    mController->SetBrowserReady(true);
+    ASSERT_TRUE(Build(Page())) << Error();
+    EXPECT_EQ(mController->GetBrowser(), nullptr);
+    EXPECT_EQ(Get<PresetBrowserResultList>("PRL Body").GetRows().size(), 1u) << "the one empty row";
+    mBuilder.reset();
+    mRoot.reset();
+    EXPECT_TRUE(mController->IsBrowserReady()) << "the unbound page leaves the mark";
+}
+
+TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
+{
+    mController->SyncDefaultTags();
+    mController->GetTagsList().Reload();
+    mController->GetModel()->AddPlaylist("Live Set", "25", 0);
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    MenuAnswers menus;
+    const auto rightClick = [this](int inRow) {
+        const juce::MouseEvent event(
+            juce::Desktop::getInstance().getMainMouseSource(),
+            juce::Point<float>(300.0f, static_cast<float>(mList->GetRowY(inRow) + 5)),
+            juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, 0.0f, 0.0f, mList,
+            mList, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+        mList->ShowContextMenu(event);
+    };
+    // A right-click on an unselected row selects it first.
+    mList->SetSelectedRows({0, 1}, false);
+    rightClick(4);
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{4});
+    ASSERT_EQ(menus.mShown, 1);
+    ASSERT_GE(menus.mLastTexts.size(), 4u);
+    EXPECT_EQ(menus.mLastTexts[0], "Delete Preset");
+    EXPECT_EQ(menus.mLastTexts[2], "Tags...");
+    EXPECT_EQ(menus.mLastTexts.back(), "Add To Playlist");
+    // The second tag item (id 3) tags the row; on a multi-selection all its rows.
+    mList->SetSelectedRows({4, 5}, false);
+    menus.mAnswer = 3;
+    rightClick(5);
+    EXPECT_EQ(mList->GetSelectedRows(), (std::vector<int>{4, 5}));
+    const std::string tag = mController->GetModel()->GetTags(false)[1].mName;
+    for (const std::string& path : mController->GetModel()->GetResultFilePaths({4, 5}))
+        EXPECT_EQ(mController->GetModel()->GetTagsOfPreset(path), std::vector<std::string>{tag}) << path;
+    // The playlist item goes to the playlist controller.
+    RecordingPlaylistController playlists;
+    SetPagePlaylistController(&playlists);
+    menus.mAnswer = 2000000;
+    rightClick(5);
+    SetPagePlaylistController(nullptr);
+    EXPECT_EQ(playlists.mCalls, std::vector<std::string>{"AddPresetsToPlaylist Live Set 2"});
+    // A factory preset among the rows: no "Delete Preset" outside sound-design mode.
+    mController->GetModel()->GetResults()[6].mId.mFactory = true;
+    menus.mAnswer = 0;
+    mList->SetSelectedRows({}, false);
+    rightClick(6);
+    ASSERT_FALSE(menus.mLastTexts.empty());
+    EXPECT_EQ(menus.mLastTexts[0], "Tags...");
+}
+
+TEST_F(PresetBrowserPageTest, ActivatingARowLoadsItsPreset)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    std::vector<std::string> pages;
+    Record<>(*mBrowser, "OpenGuiPageInstrument", pages);
+    mList->SetSelectedRows({3}, false);
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    ASSERT_EQ(mPageManager.mLoads.size(), 1u);
+    EXPECT_EQ(pages.size(), 1u);
+    // An invalid row loads nothing.
+    mBrowser->OnRowActivated(40, true);
+    mBrowser->OnRowActivated(2, false);
+    EXPECT_EQ(mPageManager.mLoads.size(), 1u);
+}
+
+} // namespace
+} // namespace presetwidgets
