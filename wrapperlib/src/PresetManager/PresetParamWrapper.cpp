@@ -413,8 +413,12 @@ void PresetParamWrapper::BeforeApply(PresetData& ioPreset, std::uint32_t inParam
 void PresetParamWrapper::ConvertStoredValue(PresetData& ioPreset, const ParamDescriptor& inDescriptor,
                                             const std::string& inKey, std::uint32_t inSlot)
 {
-    const auto stored = std::as_const(ioPreset.mValues).find(inKey);
-    if (stored == ioPreset.mValues.end() || inDescriptor.mVersionedMappings.empty())
+    // Looked up read-only on both sides: a non-const end() would give this
+    // preset its own copy of a shared table, and the found position would not
+    // be of that copy.
+    const auto& values = std::as_const(ioPreset.mValues);
+    const auto stored = values.find(inKey);
+    if (stored == values.end() || inDescriptor.mVersionedMappings.empty())
         return;
     // Converted aside: a value that comes out unchanged leaves a shared table shared.
     float value = stored->second;
