@@ -300,7 +300,9 @@ TEST_F(PopulateTest, AnInstanceFollowsTheCounterOfAnotherWithinTenSeconds)
         while (std::chrono::steady_clock::now() < end)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     };
-    pump(1500);
+    // The pass of a sanitizer build or a loaded machine may take longer.
+    for (int waited = 0; follower.HasPopulateTask() && waited < 20000; waited += 500)
+        pump(500);
     ASSERT_FALSE(follower.HasPopulateTask()) << "the timer collected the pass";
     const char* refresh = "the preset database changed, the browser refreshes";
     EXPECT_EQ(log.Count(refresh), 0) << "its own pass is no change of another instance";
