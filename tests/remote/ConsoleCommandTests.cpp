@@ -22,11 +22,12 @@ struct Line
 
 // Runs every line in one stand-alone session and compares what follows the
 // console's creation with the expected outputs, line by line.
-void ExpectSession(const std::vector<Line>& inLines, const std::vector<std::string>& inEnvironment = {})
+void ExpectSession(const std::vector<Line>& inLines, const std::vector<std::string>& inEnvironment = {},
+                   int inSettleMs = 0)
 {
     // A socket folder of its own: sessions of tests that run at once do not meet.
     ipctest::PipeFolder pipes;
-    std::vector<std::string> args = {"standalone", KYV_BUNDLE, "--send", "2"};
+    std::vector<std::string> args = {"standalone", KYV_BUNDLE, "--send", "2", "--settle", std::to_string(inSettleMs)};
     std::string expected;
     for (const Line& line : inLines)
     {
@@ -246,7 +247,9 @@ TEST(ConsoleCommands, ImportAndExportBanks)
                                    "this->size() (which is 11)\n"},
             {"import", "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :\n"},
         },
-        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+        // The first start's population of the preset database (on its own
+        // thread) ends before the bank is exported, even in a slow build.
+        {"KYV_PROGRAMDATA_DIR=" + data.string()}, 4000);
     EXPECT_FALSE(std::filesystem::exists(outside));
     const auto listing = hosttest::runProgram("unzip", {"-l", (root / "Exports" / "f.zip").string()});
     EXPECT_NE(listing.out.find("18 files"), std::string::npos) << listing.out;
