@@ -117,6 +117,12 @@ TEST_F(BrowserLifecycleTest, TwoInstancesStartedTogetherPopulateOnce)
             controller->Initialize(true, true, false);
             decisions[inIndex] = controller->GetClaimDecision();
             ++decided;
+            // The claimer lives until its pass has begun (a slow build may
+            // start the task's thread late; an instance gone first aborts it).
+            const auto begun = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (decisions[inIndex] == Decision::Background && passes.load() == 0 &&
+                   std::chrono::steady_clock::now() < begun)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             // The instance lives on for a while, as a plug-in does.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         };
