@@ -493,6 +493,31 @@ OutputHWManager* PresetManager::GetOutputHWManager()
 
 void PresetManager::SelectHardwareControllerByName(const std::string&) {}
 
+bool PresetManager::GetPreference(const std::string& inName, float& outValue)
+{
+    if (mController == nullptr)
+        return IPresetManager::GetPreference(inName, outValue);
+    return FindPreference(mController->GetPreferences().mGuiValues, inName, outValue);
+}
+
+void PresetManager::SetPreference(const std::string& inName, float inValue)
+{
+    if (mController == nullptr)
+    {
+        IPresetManager::SetPreference(inName, inValue);
+        return;
+    }
+    Preferences& preferences = mController->GetPreferences();
+    preferences.mGuiValues[inName] = inValue;
+    // A failed save is logged by the file's writer; the value stays for this session.
+    preferences.Save();
+}
+
+bool PresetManager::IsAccessibilityMode()
+{
+    return BaseController::IsAccessibilityOn();
+}
+
 void PresetManager::ShowNksPages()
 {
     if (mController != nullptr)
