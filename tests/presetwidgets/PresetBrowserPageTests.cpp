@@ -586,7 +586,8 @@ TEST_F(PresetBrowserPageTest, SlotsSwitchModesPanelsTagTitleAndBanks)
 {
     std::string extra = R"(<smartcomponent title="Browse Panel Title Current Tag" x="0" y="0" w="100" h="20"/>)"
                         R"(<smartcomponent title="Grid Filter Panel" x="0" y="0" w="100" h="20"/>)";
-    for (const char* button : {"Types Filter Button", "Packs Filter Button", "User Filter Button"})
+    for (const char* button : {"Types Filter Button", "Packs Filter Button", "User Filter Button",
+                               "Liked Sounds Button", "Home Page Button"})
         extra += std::string("<button title=\"") + button + R"(" x="0" y="0" w="20" h="20"/>)";
     BuildPage(extra);
     mController->RefreshPresetList(true, false);
@@ -618,6 +619,16 @@ TEST_F(PresetBrowserPageTest, SlotsSwitchModesPanelsTagTitleAndBanks)
     CallSlot<void()>(*mBrowser, "SetHomeMode");
     EXPECT_EQ(scope(), 0);
     EXPECT_EQ(mList->GetRows().size(), 12u);
+    // On the home page the explore mode only resets the panels.
+    Get<Button>("Home Page Button").SetToggleState(true);
+    CallSlot<void()>(*mBrowser, "SetLikedMode");
+    CallSlot<void()>(*mBrowser, "SetExploreMode");
+    EXPECT_EQ(scope(), 1);
+    Get<Button>("Home Page Button").SetToggleState(false);
+    CallSlot<void()>(*mBrowser, "SetExploreMode");
+    EXPECT_EQ(scope(), 0);
+    EXPECT_EQ(Get<Button>("Liked Sounds Button").getTitle().toStdString(), "Liked presets");
+    EXPECT_EQ(Get<Button>("Liked Sounds Button").getDescription().toStdString(), "Opens the liked presets tab");
 
     // One filter panel at a time; its filter keeps matching names only while open.
     CallSlot<void(int)>(*mBrowser, "SetTypesFilterVisible", 1);
