@@ -148,7 +148,6 @@ void PresetBrowser::ShowResultPanes(bool inShow)
 
 void PresetBrowser::HandleTabSwitch(int inIndex)
 {
-    mCurrentTab = inIndex;
     // Both panes are bound when the children are loaded; a browser without
     // them has no result view to switch.
     if (mResultPane == nullptr || mSearchBar == nullptr)

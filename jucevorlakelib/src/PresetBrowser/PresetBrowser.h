@@ -69,7 +69,8 @@ public:
     void SetSearchClearState(bool inClear);
     // The result list takes the keyboard focus when it is on screen.
     void FocusResultList();
-    bool IsHomePageActive() const { return mHasHomePageButton && mCurrentTab == 0; }
+    // The home tab is on and its panel is on screen.
+    bool IsHomePageActive() const;
     int GetSelectedRowCount() const { return static_cast<int>(GetSelectedRows().size()); }
     const std::vector<int>& GetSelectedRows() const;
     const std::vector<std::string>& GetResultRows() const { return mResultRows; }
@@ -162,7 +163,6 @@ private:
     std::vector<DeclarativeUI::SmartComponent*> mFilterButtons;
     bool mHasHomePageButton = false;
     bool mHasSoundBanksButton = false;
-    int mCurrentTab = 0;
     bool mSelectionNotifyGuard = false;
     std::vector<int> mOwnSelection;
     std::vector<std::string> mResultRows;

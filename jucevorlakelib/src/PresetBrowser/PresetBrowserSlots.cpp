@@ -189,6 +189,11 @@ bool PresetBrowser::IsAllSoundsTabActive() const
     return mAllSoundsButton != nullptr && mAllSoundsButton->isShowing() && mAllSoundsButton->GetToggleState();
 }
 
+bool PresetBrowser::IsHomePageActive() const
+{
+    return IsToggledOn(mHomePageButton) && mHomePanel != nullptr && mHomePanel->isShowing();
+}
+
 bool PresetBrowser::IsLikedTabActive() const
 {
     return mLikedButton != nullptr && mLikedButton->isShowing() && mLikedButton->GetToggleState();
