@@ -1,0 +1,249 @@
+// The tutorial file reader over folders written by the tests: listing and
+// naming, the accepted records, and for each rejected construct the logged
+// line and the tutorial left out while its neighbours are still read.
+#include "Tutorials/TutorialFile.h"
+
+#include "DeclarativeUI/SShared.h"
+
+#include "preset_log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace Vorlake::JuceVorlakeLib;
+using namespace Vorlake::JuceVorlakeLib::Tutorials;
+
+namespace
+{
+class TutorialFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* base = std::getenv("KYV_TEST_TMP");
+        mRoot = fs::path(base != nullptr ? base : "/tmp") /
+                ("tutorials-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(mRoot);
+        fs::create_directories(mRoot / "tutorials");
+        fs::create_directories(mRoot / "presets" / "Factory");
+        std::ofstream(mRoot / "presets" / "Factory" / "Init.kyvpreset") << "x";
+        mShared.mParameterIdResolver = [](std::string_view, std::string_view inName, bool&) -> unsigned {
+            if (inName == "Volume")
+                return 7;
+            if (inName == "Algorithm")
+                return 3;
+            return ~0u;
+        };
+        CLog::GetInstance()->SetCategoryLevel("gui", kLogDebug);
+    }
+    void TearDown() override { fs::remove_all(mRoot); }
+
+    void Write(const std::string& inRelative, const std::string& inText)
+    {
+        const fs::path path = mRoot / "tutorials" / inRelative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << inText;
+    }
+    TutorialSet Read()
+    {
+        return GetTutosAndParams(ListTutorialFiles((mRoot / "tutorials").string()), mShared,
+                                 (mRoot / "presets").string(), mNews);
+    }
+    static std::vector<std::string> Names(const TutorialSet& inSet)
+    {
+        std::vector<std::string> names;
+        for (const Tutorial& tutorial : inSet.mTutorials)
+            names.push_back(tutorial.mName);
+        return names;
+    }
+    bool Logged(const std::string& inText) { return !mLog.Find(inText).empty(); }
+
+    static std::string Screen(const std::string& inInside = {}, const std::string& inAttributes = {})
+    {
+        return "<screen cond=\"next\" title=\"T\"" + inAttributes + ">" + inInside + "</screen>";
+    }
+    static std::string Root(const std::string& inBody) { return "<rootnode>" + inBody + "</rootnode>"; }
+
+    fs::path mRoot;
+    DeclarativeUI::SShared mShared;
+    std::string mNews;
+    presettest::LogCapture mLog;
+};
+
+TEST_F(TutorialFileTest, ListingKeepsLowerCaseXmlSortedByNameThenPath)
+{
+    Write("Intro.XML", Root(Screen()));
+    Write("b/Intro.xml", Root(Screen()));
+    Write("a/Intro.xml", Root(Screen()));
+    Write("01_Start.xml", Root(Screen()));
+    Write("notes.txt", "x");
+    const std::vector<TutorialFileEntry> files = ListTutorialFiles((mRoot / "tutorials").string());
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].mName, "01_Start");
+    EXPECT_EQ(files[1].mName, "Intro");
+    EXPECT_NE(files[1].mPath.find("/a/Intro.xml"), std::string::npos);
+    EXPECT_NE(files[2].mPath.find("/b/Intro.xml"), std::string::npos);
+    EXPECT_TRUE(ListTutorialFiles((mRoot / "missing").string()).empty());
+    EXPECT_TRUE(ListTutorialFiles((mRoot / "tutorials" / "notes.txt").string()).empty());
+}
+
+TEST_F(TutorialFileTest, DisplayTitles)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"01_Intro", "Intro"},           {"01_Getting_Started", "Getting"}, {"Intro", "Intro"},
+        {"Intro_Part", "Intro"},         {"03_Sound Design", "Sound Design"}, {"", ""},
+        {"__01__Two", "Two"},            {"07", "07"}};
+    for (const auto& [name, title] : cases)
+        EXPECT_EQ(GetDisplayTitle(name), title) << name;
+}
+
+TEST_F(TutorialFileTest, SetAndScreenMakeOneStepWithValuesSignalsAndZones)
+{
+    Write("01_Tour.xml",
+          Root("<category title=\"Routing Help\"/>"
+               "<set><multiple_params param=\"Volume\" title=\"SetToMapped:2.7\"/>"
+               "<multiple_params param=\"Algorithm\" title=\"Set:0.5\"/>"
+               "<multiple_params param=\"Algorithm\" title=\"registered\"/>"
+               "<multiple_params param=\"Nothing\" title=\"Set:1\"/>"
+               "<signal dest=\"Panel\" slot=\"Open\" value=\"1|2\"/></set>" +
+               Screen("<body style=\"header\" text=\"Head\"/><body style=\"image\" path=\"a.png\"/>"
+                      "<body style=\"tips\" text=\"hidden\" hide=\"1\"/><signal dest=\"Tab\" slot=\"Select\"/>"
+                      "<zone x=\"100\" y=\"100\" w=\"200\" h=\"80\" id=\"1\"/>"
+                      "<zone x=\"5\" y=\"6\" w=\"7\" h=\"8\" hide=\"1\"/>"
+                      "<zone x=\"1\" y=\"2\" w=\"3\" h=\"4\" parent=\"Viewport\" offset-y=\"12\"/>"
+                      "<tooltip id=\"1\" text=\"a\\nb\"/><tooltip id=\"1\" text=\"c\" x=\"1\" y=\"2\" w=\"3\"/>",
+                      " text=\"Body text\" components=\"A;B\" preset=\"Factory/Init.kyvpreset\"")));
+    const TutorialSet set = Read();
+    ASSERT_EQ(set.mTutorials.size(), 1u);
+    const Tutorial& tutorial = set.mTutorials[0];
+    EXPECT_EQ(tutorial.mCategory, "Routing Help");
+    EXPECT_TRUE(set.mCategoriesPresent);
+    EXPECT_EQ(set.mParamIds, (std::vector<std::uint32_t>{7, 3, 3}));
+    ASSERT_EQ(tutorial.mSteps.size(), 1u);
+    const TutoStep& step = tutorial.mSteps[0];
+    ASSERT_EQ(step.mParamSets.size(), 2u);
+    EXPECT_EQ(step.mParamSets[0].mParamId, 7u);
+    EXPECT_FLOAT_EQ(step.mParamSets[0].mValue, 2.7f);
+    EXPECT_TRUE(step.mParamSets[0].mMapped);
+    EXPECT_FALSE(step.mParamSets[1].mMapped);
+    ASSERT_EQ(step.mSignals.size(), 2u);
+    EXPECT_EQ(step.mSignals[0].mValue, "1|2");
+    EXPECT_EQ(step.mSignals[1].mDest, "Tab");
+    EXPECT_EQ(step.mSignals[1].mValue, "");
+    EXPECT_EQ(step.mPreset, fs::weakly_canonical(mRoot / "presets" / "Factory" / "Init.kyvpreset").string());
+    const TutoScreen& screen = step.mScreen;
+    EXPECT_EQ(screen.mCondition, kConditionNext);
+    EXPECT_EQ(screen.mComponents, "A;B");
+    ASSERT_EQ(screen.mTexts.size(), 4u);
+    EXPECT_EQ(screen.mTexts[0].mStyle, 0);
+    EXPECT_EQ(screen.mTexts[1].mText, "Body text");
+    EXPECT_EQ(screen.mTexts[2].mStyle, 1);
+    EXPECT_EQ(screen.mTexts[3].mStyle, kStyleImage);
+    EXPECT_EQ(screen.mTexts[3].mText, "a.png");
+    ASSERT_EQ(screen.mZones.size(), 2u);
+    EXPECT_EQ(screen.mZones[0].mArea, juce::Rectangle<int>(100, 100, 200, 80));
+    EXPECT_EQ(screen.mZones[1].mParentName, "Viewport");
+    EXPECT_EQ(screen.mZones[1].mOffsetY, 12);
+    const auto tooltips = screen.mTooltips.find("1");
+    ASSERT_NE(tooltips, screen.mTooltips.end());
+    ASSERT_EQ(tooltips->second.size(), 2u);
+    EXPECT_EQ(tooltips->second[0].mText, "a\nb");
+    EXPECT_TRUE(tooltips->second[0].mAutoPlace);
+    EXPECT_EQ(tooltips->second[1].mArea, juce::Rectangle<int>(1, 2, 3, 1));
+}
+
+// Each file of the table is read beside a good one: the bad one is left out
+// with its line, the good one is still listed.
+TEST_F(TutorialFileTest, RejectedConstructsLogTheirLineAndLeaveOnlyTheirTutorial)
+{
+    struct Case
+    {
+        const char* mLabel;
+        std::string mBody;
+        std::string mLine;
+    };
+    const std::vector<Case> cases = {
+        {"set category screen", "<set/><category title=\"X\"/>" + Screen(),
+         "Tutorials - The node 'Set' isn't followed by a node 'Screen'Bad"},
+        {"cond Next", "<screen cond=\"Next\"/>", "Tutorials - The specified condition is unknownNext Bad"},
+        {"no cond", "<screen title=\"S\"/>", "Tutorials - No condition has been specified to go to the next step : S Bad"},
+        {"empty cond", "<screen cond=\"\"/>", "Tutorials - No condition has been specified to go to the next step : Bad Bad"},
+        {"zone without h", Screen("<zone x=\"1\" y=\"1\" w=\"1\"/>"),
+         "Tutorials - A zone is missing a mandatory argument for step T Bad"},
+        {"tooltip without text", Screen("<tooltip id=\"1\"/>"),
+         "Tutorials - A tooltip is missing a mandatory argument for step T Bad"},
+        {"two unplaced tooltips", Screen("<tooltip id=\"1\" text=\"a\"/><tooltip id=\"1\" text=\"b\"/>"),
+         "Tutorials - This tooltip already has empty coords T Bad"},
+        {"unknown style", Screen("<body style=\"huge\" text=\"a\"/>"), "Tutorials - Style doesn't exists  : huge Bad"},
+        {"missing preset", Screen({}, " preset=\"Factory/None.kyvpreset\""),
+         "Tutorials - Preset not found  : Factory/None.kyvpreset Bad"},
+        {"signal without dest", "<set><signal slot=\"S\"/></set>" + Screen(), "Attribute (dest) required not defined"},
+        {"offset-y without digits", Screen("<zone x=\"1\" y=\"1\" w=\"1\" h=\"1\" parent=\"P\" offset-y=\"top\"/>"),
+         "node 'zone': attribute offset-y is not a base-10 integer: top"},
+        {"body without text", Screen("<body style=\"body\"/>"), "Attribute (text) required not defined"},
+        {"skip too big", "<screen skip=\"4294967296\"/>", "too big"},
+        {"not XML", "<rootnode><screen></rootnode>", "Tutorials - Error parsing the XML document Bad"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mLabel);
+        fs::remove_all(mRoot / "tutorials");
+        Write("Bad.xml", std::string(test.mLabel) == std::string("not XML") ? test.mBody : Root(test.mBody));
+        Write("Good.xml", Root(Screen()));
+        mLog.Clear();
+        const TutorialSet set = Read();
+        EXPECT_EQ(Names(set), std::vector<std::string>{"Good"});
+        EXPECT_TRUE(Logged(test.mLine)) << test.mLine;
+    }
+}
+
+// A screen preset that names a file outside the presets root (absolute, or
+// climbing out) is refused even though the file exists.
+TEST_F(TutorialFileTest, PresetsOutsideThePresetsRootAreRefused)
+{
+    const fs::path decoy = mRoot / "decoy.kyvpreset";
+    std::ofstream(decoy) << "x";
+    for (const std::string& value : {decoy.string(), std::string("../decoy.kyvpreset"),
+                                     std::string("Factory/../../decoy.kyvpreset")})
+    {
+        SCOPED_TRACE(value);
+        fs::remove_all(mRoot / "tutorials");
+        Write("Bad.xml", Root(Screen({}, " preset=\"" + value + "\"")));
+        mLog.Clear();
+        EXPECT_TRUE(Read().mTutorials.empty());
+        EXPECT_TRUE(Logged("Tutorials - Preset not found  : " + value + " Bad"));
+    }
+    const std::string inside = (mRoot / "presets" / "Factory" / "Init.kyvpreset").string();
+    EXPECT_EQ(ResolveTutorialPreset((mRoot / "presets").string(), inside),
+              fs::weakly_canonical(inside).string());
+    EXPECT_EQ(ResolveTutorialPreset((mRoot / "presets").string(), "/Factory/Init.kyvpreset"),
+              fs::weakly_canonical(inside).string());
+}
+
+TEST_F(TutorialFileTest, CategoriesCarryAndSkippedNodesVanish)
+{
+    Write("1.xml", Root(Screen()));
+    Write("2.xml", Root("<category title=\"Routing Help\"/>" + Screen()));
+    Write("3.xml", Root(Screen() + "<set skip=\"1\"><signal/></set>" + Screen({}, " is-news-tuto=\"true\"")));
+    Write("4.xml", "<other>" + Screen() + "</other>");
+    mLog.Clear();
+    const TutorialSet set = Read();
+    ASSERT_EQ(Names(set), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(set.mTutorials[0].mCategory, "Main Panel");
+    EXPECT_EQ(set.mTutorials[1].mCategory, "Routing Help");
+    EXPECT_EQ(set.mTutorials[2].mCategory, "Routing Help");
+    EXPECT_EQ(set.mTutorials[2].mSteps.size(), 2u);
+    EXPECT_EQ(mNews, "3");
+    for (const std::string& line : mLog.Take())
+        EXPECT_EQ(line.find("Tutorials - "), std::string::npos) << line;
+}
+
+} // namespace
