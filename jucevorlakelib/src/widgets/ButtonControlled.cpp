@@ -48,6 +48,8 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
+#include "Tutorials/TutorialAction.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -467,6 +469,7 @@ void RegisterControlWidgetCreators()
     RegisterBlurableComponentWidget();
     RegisterListWidgets();
     RegisterMidiLearnWidgets();
+    Tutorials::RegisterTutorialWidgets();
 }
 } // namespace
 
