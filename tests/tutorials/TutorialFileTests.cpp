@@ -97,10 +97,14 @@ TEST_F(TutorialFileTest, ListingKeepsLowerCaseXmlSortedByNameThenPath)
 
 TEST_F(TutorialFileTest, DisplayTitles)
 {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"01_Intro", "Intro"},           {"01_Getting_Started", "Getting"}, {"Intro", "Intro"},
-        {"Intro_Part", "Intro"},         {"03_Sound Design", "Sound Design"}, {"", ""},
-        {"__01__Two", "Two"},            {"07", "07"}};
+    const std::vector<std::pair<std::string, std::string>> cases = {{"01_Intro", "Intro"},
+                                                                    {"01_Getting_Started", "Getting"},
+                                                                    {"Intro", "Intro"},
+                                                                    {"Intro_Part", "Intro"},
+                                                                    {"03_Sound Design", "Sound Design"},
+                                                                    {"", ""},
+                                                                    {"__01__Two", "Two"},
+                                                                    {"07", "07"}};
     for (const auto& [name, title] : cases)
         EXPECT_EQ(GetDisplayTitle(name), title) << name;
 }
@@ -174,8 +178,10 @@ TEST_F(TutorialFileTest, RejectedConstructsLogTheirLineAndLeaveOnlyTheirTutorial
         {"set category screen", "<set/><category title=\"X\"/>" + Screen(),
          "Tutorials - The node 'Set' isn't followed by a node 'Screen'Bad"},
         {"cond Next", "<screen cond=\"Next\"/>", "Tutorials - The specified condition is unknownNext Bad"},
-        {"no cond", "<screen title=\"S\"/>", "Tutorials - No condition has been specified to go to the next step : S Bad"},
-        {"empty cond", "<screen cond=\"\"/>", "Tutorials - No condition has been specified to go to the next step : Bad Bad"},
+        {"no cond", "<screen title=\"S\"/>",
+         "Tutorials - No condition has been specified to go to the next step : S Bad"},
+        {"empty cond", "<screen cond=\"\"/>",
+         "Tutorials - No condition has been specified to go to the next step : Bad Bad"},
         {"zone without h", Screen("<zone x=\"1\" y=\"1\" w=\"1\"/>"),
          "Tutorials - A zone is missing a mandatory argument for step T Bad"},
         {"tooltip without text", Screen("<tooltip id=\"1\"/>"),
@@ -211,8 +217,8 @@ TEST_F(TutorialFileTest, PresetsOutsideThePresetsRootAreRefused)
 {
     const fs::path decoy = mRoot / "decoy.kyvpreset";
     std::ofstream(decoy) << "x";
-    for (const std::string& value : {decoy.string(), std::string("../decoy.kyvpreset"),
-                                     std::string("Factory/../../decoy.kyvpreset")})
+    for (const std::string& value :
+         {decoy.string(), std::string("../decoy.kyvpreset"), std::string("Factory/../../decoy.kyvpreset")})
     {
         SCOPED_TRACE(value);
         fs::remove_all(mRoot / "tutorials");
@@ -222,8 +228,7 @@ TEST_F(TutorialFileTest, PresetsOutsideThePresetsRootAreRefused)
         EXPECT_TRUE(Logged("Tutorials - Preset not found  : " + value + " Bad"));
     }
     const std::string inside = (mRoot / "presets" / "Factory" / "Init.kyvpreset").string();
-    EXPECT_EQ(ResolveTutorialPreset((mRoot / "presets").string(), inside),
-              fs::weakly_canonical(inside).string());
+    EXPECT_EQ(ResolveTutorialPreset((mRoot / "presets").string(), inside), fs::weakly_canonical(inside).string());
     EXPECT_EQ(ResolveTutorialPreset((mRoot / "presets").string(), "/Factory/Init.kyvpreset"),
               fs::weakly_canonical(inside).string());
 }

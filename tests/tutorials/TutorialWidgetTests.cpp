@@ -1,1 +1,420 @@
-// placeholder
+// The tutorial widgets and runtime under the shared Xvfb: the overlay's
+// geometry and pixels (PNGs written beside the program), the slot signals of
+// a step, and a tutorial stepped through in a GUI built from XML with its
+// presets, parameter values, popups and prompts.
+#include "Tutorials/TutoFocusComponent.h"
+#include "Tutorials/TutoPanels.h"
+#include "Tutorials/TutorialAction.h"
+
+#include "../widgets/WidgetTestSupport.h"
+#include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/SignalConnector.h"
+#include "DeclarativeUI/UiLogCapture.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetLocations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <random>
+
+using namespace widgettest;
+using namespace Vorlake::JuceVorlakeLib::Tutorials;
+
+namespace
+{
+juce::Colour Pixel(const juce::Image& inImage, int inX, int inY)
+{
+    return inImage.getPixelAt(inX, inY);
+}
+
+bool IsYellowish(juce::Colour inColour)
+{
+    return inColour.getRed() > 200 && inColour.getGreen() > 200 && inColour.getBlue() < 80;
+}
+
+TutoZone Zone(int inX, int inY, int inW, int inH, const std::string& inId = {})
+{
+    TutoZone zone;
+    zone.mArea = {inX, inY, inW, inH};
+    zone.mId = inId;
+    return zone;
+}
+
+// A white editor with the overlay over it, painted into an image.
+struct OverlayFixture
+{
+    OverlayFixture()
+    {
+        mEditor.setSize(400, 300);
+        mEditor.setOpaque(true);
+        mEditor.addAndMakeVisible(mOverlay);
+        mOverlay.setBounds(0, 0, 400, 300);
+        mOverlay.setVisible(true);
+        mOverlay.UpdateAfterChildrenLoading();
+    }
+    juce::Image Paint(const std::string& inName) { return sctest::Paint(mEditor, inName); }
+    struct WhiteEditor : juce::Component
+    {
+        void paint(juce::Graphics& ioGraphics) override { ioGraphics.fillAll(juce::Colours::white); }
+    };
+    WhiteEditor mEditor;
+    TutoFocusComponent mOverlay{"Tutorial_Focus", nullptr};
+};
+} // namespace
+
+TEST(TutoFocusGeometry, FocusAreasKeepClearOfTheOverlayEdges)
+{
+    struct Case
+    {
+        juce::Rectangle<int> mArea;
+        juce::Rectangle<int> mExpected;
+    };
+    const std::vector<Case> cases = {
+        {{100, 100, 200, 80}, {100, 100, 200, 80}}, {{0, 50, 100, 50}, {4, 50, 96, 50}},
+        {{2, 0, 50, 50}, {4, 4, 48, 46}},           {{300, 200, 100, 100}, {300, 200, 96, 96}},
+        {{0, 0, 400, 300}, {4, 4, 392, 292}},
+    };
+    for (const Case& test : cases)
+    {
+        juce::RectangleList<int> areas;
+        AddFocusArea(areas, test.mArea, 400, 300);
+        ASSERT_EQ(areas.getNumRectangles(), 1) << test.mArea.toString();
+        EXPECT_EQ(areas.getRectangle(0), test.mExpected) << test.mArea.toString();
+    }
+    juce::RectangleList<int> none;
+    AddFocusArea(none, {10, 10, 0, 20}, 400, 300);
+    AddFocusArea(none, {10, 10, 20, -1}, 400, 300);
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST(TutoFocusGeometry, OutlinesFollowTheUnionAndAlwaysEnd)
+{
+    juce::RectangleList<int> single;
+    single.add({10, 20, 30, 40});
+    EXPECT_EQ(TraceRectangleOutline(single).getBounds(), juce::Rectangle<float>(10, 20, 30, 40));
+
+    // An L of two rectangles: one closed outline around both, with the
+    // inner corner outside the path.
+    juce::RectangleList<int> shape;
+    shape.add({0, 0, 100, 20});
+    shape.add({0, 20, 20, 80});
+    const juce::Path outline = TraceRectangleOutline(shape);
+    EXPECT_EQ(outline.getBounds(), juce::Rectangle<float>(0, 0, 100, 100));
+    EXPECT_TRUE(outline.contains(50.0f, 10.0f));
+    EXPECT_TRUE(outline.contains(10.0f, 90.0f));
+    EXPECT_FALSE(outline.contains(60.0f, 60.0f));
+    int closes = 0;
+    for (juce::Path::Iterator it(outline); it.next();)
+        closes += it.elementType == juce::Path::Iterator::closePath ? 1 : 0;
+    EXPECT_EQ(closes, 1);
+
+    // Arbitrary consolidated lists: the walk is bounded, so every call
+    // returns, and the outline covers every rectangle.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> position(0, 300);
+    std::uniform_int_distribution<int> size(1, 120);
+    for (int round = 0; round < 300; ++round)
+    {
+        juce::RectangleList<int> areas;
+        const int count = 1 + round % 9;
+        for (int i = 0; i < count; ++i)
+            areas.add({position(random), position(random), size(random), size(random)});
+        areas.consolidate();
+        const juce::Rectangle<float> bounds = TraceRectangleOutline(areas).getBounds();
+        for (const juce::Rectangle<int>& area : areas)
+            EXPECT_TRUE(bounds.contains(area.toFloat())) << round;
+    }
+}
+
+TEST(TutoFocusOverlay, ZoneStaysBrightWithAYellowEdgeAndBadge)
+{
+    OverlayFixture fixture;
+    fixture.mOverlay.ShowStep({Zone(100, 100, 200, 80, "1")}, {});
+    EXPECT_FLOAT_EQ(fixture.mOverlay.GetBadgeSize(), 40.0f);
+    const juce::Image image = fixture.Paint("tuto_overlay_zone");
+    EXPECT_EQ(Pixel(image, 200, 160), juce::Colours::white) << "inside the zone: no overlay";
+    const juce::Colour dark = Pixel(image, 50, 50);
+    EXPECT_NEAR(dark.getRed(), 255 * 155 / 255, 2) << "black at alpha 100 over white";
+    EXPECT_EQ(dark.getRed(), dark.getBlue());
+    EXPECT_TRUE(IsYellowish(Pixel(image, 200, 100))) << "the top edge";
+    EXPECT_TRUE(IsYellowish(Pixel(image, 300, 150))) << "the right edge";
+    EXPECT_TRUE(IsYellowish(Pixel(image, 130, 98))) << "the badge from (97, 97)";
+    EXPECT_TRUE(IsYellowish(Pixel(image, 98, 130))) << "the badge from (97, 97)";
+    EXPECT_FALSE(IsYellowish(Pixel(image, 95, 130))) << "left of the badge";
+    EXPECT_FALSE(IsYellowish(Pixel(image, 130, 95))) << "above the badge";
+
+    const TutoFocusComponent::RenderGeometry copy = fixture.mOverlay.TakeRenderCopy();
+    EXPECT_EQ(copy.mWidth, 400);
+    EXPECT_FALSE(copy.mDimAreas.empty());
+    EXPECT_FALSE(copy.mOutline.empty());
+}
+
+TEST(TutoFocusOverlay, ZoneAtTheLeftEdgeStartsFourPixelsIn)
+{
+    OverlayFixture fixture;
+    fixture.mOverlay.ShowStep({Zone(0, 100, 100, 60)}, {});
+    ASSERT_EQ(fixture.mOverlay.GetFocusAreas().getNumRectangles(), 1);
+    EXPECT_EQ(fixture.mOverlay.GetFocusAreas().getRectangle(0).getX(), 4);
+    const juce::Image image = fixture.Paint("tuto_overlay_left_edge");
+    EXPECT_LT(Pixel(image, 1, 130).getRed(), 200) << "darkened left of the bright area";
+    EXPECT_EQ(Pixel(image, 20, 130), juce::Colours::white);
+    EXPECT_TRUE(IsYellowish(Pixel(image, 4, 130)));
+}
+
+TEST(TutoFocusOverlay, NoZonesDarkenEverythingAndHiddenOverlayWaits)
+{
+    OverlayFixture fixture;
+    fixture.mOverlay.ShowStep({}, {});
+    EXPECT_EQ(fixture.mOverlay.GetDimAreas().getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
+    EXPECT_TRUE(fixture.mOverlay.TakeRenderCopy().mOutline.empty());
+    fixture.mOverlay.setVisible(false);
+    fixture.mOverlay.ShowStep({Zone(100, 100, 50, 50)}, {});
+    EXPECT_TRUE(fixture.mOverlay.GetFocusAreas().isEmpty()) << "no update while hidden";
+    fixture.mOverlay.setVisible(true);
+    EXPECT_EQ(fixture.mOverlay.GetFocusAreas().getNumRectangles(), 1) << "applied when shown";
+}
+
+// -- Runtime -------------------------------------------------------------------------------------
+
+namespace
+{
+// Preferences in memory, every write counted as a save of the file.
+class PrefManager : public IPresetManager
+{
+public:
+    PrefManager() : IPresetManager(nullptr) {}
+    bool GetPreference(const std::string& inName, float& outValue) override
+    {
+        const auto it = mValues.find(inName);
+        if (it == mValues.end())
+            return false;
+        outValue = it->second;
+        return true;
+    }
+    void SetPreference(const std::string& inName, float inValue) override
+    {
+        mValues[inName] = inValue;
+        ++mSaves;
+    }
+    std::map<std::string, float> mValues;
+    int mSaves = 0;
+};
+
+constexpr const char* kTutorialGui = R"(
+  <smartcomponent title="Editor" x="0" y="0" w="400" h="300" bg-color="FFFFFFFF">
+    <smartcomponent title="Operators" x="20" y="20" w="100" h="60"/>
+    <tuto_focus_component title="Tutorial_Focus" x="0" y="0" w="400" h="300" hide="1"/>
+    <smartcomponent title="Tutorial_Main" x="250" y="10" w="140" h="280" hide="1">
+      <tuto_title title="Tutorial_Title" x="0" y="0" w="140" h="20"/>
+      <zoomablecomponent title="Tuto Text Viewport" x="0" y="20" w="140" h="200" attached_comp="Tutorial_TextDisplay">
+        <tuto_text_display title="Tutorial_TextDisplay" x="0" y="0" w="140" h="10">
+          <body font="DejaVuSans.ttf" fontsize="12" text-color="FFFFFFFF" text-y="4"/>
+        </tuto_text_display>
+      </zoomablecomponent>
+      <smartcomponent title="tuto_TextBox" x="0" y="220" w="140" h="60">
+        <smartcomponent title="tuto_TextBox_Steps" x="0" y="0" w="40" h="20"/>
+        <button title="tuto_TextBox_Close" x="40" y="0" w="30" h="20" text="X"/>
+        <button title="tuto_TextBox_Next" x="70" y="0" w="30" h="20" text="Next"/>
+        <button title="tuto_TextBox_Prev" x="100" y="0" w="30" h="20" text="Prev"/>
+      </smartcomponent>
+    </smartcomponent>
+    <tuto-list title="Tuto_List" x="0" y="0" w="200" h="100"/>
+    <message-popup title="MessagePopup" x="0" y="0" w="200" h="100" hide="1"/>
+    <message-popup title="First Start MessagePopup" x="0" y="0" w="200" h="100" hide="1"/>
+  </smartcomponent>)";
+
+class TutorialRuntimeTest : public WidgetBuildTest
+{
+protected:
+    TutorialRuntimeTest()
+    {
+        ::setenv("KYV_PROGRAMDATA_DIR", (mFolder / "programdata").c_str(), 1);
+        mPresetsRoot = GetPresetsRootFolder();
+        fs::create_directories(fs::path(mPresetsRoot) / "Tour");
+        std::ofstream(fs::path(mPresetsRoot) / "Tour" / "Step2.kyvpreset") << "x";
+        fs::create_directories(mFolder / "gui_xml" / "tutorials");
+        mModel.Add({"Algorithm", "Algorithm", {"1", "2", "3", "4", "5"}, 0.0f, 0.0f});
+        mModel.Add({"Level", "Level", {}, 0.0f, 0.0f});
+        WriteTutorial("01_Main_Panel",
+                      R"(<set><multiple_params param="Algorithm" title="SetToMapped:2.7"/>
+                          <multiple_params param="Level" title="Set:0.25"/></set>
+                       <screen cond="next" title="Operators" components="Operators">
+                         <zone x="100" y="100" w="200" h="80" id="1"/></screen>
+                       <screen cond="next" title="Routing" preset="Tour/Step2.kyvpreset"/>
+                       <screen cond="next" title="Done"><body style="body" text="The end"/></screen>)");
+    }
+    ~TutorialRuntimeTest() override { ::unsetenv("KYV_PROGRAMDATA_DIR"); }
+
+    void WriteTutorial(const std::string& inName, const std::string& inBody)
+    {
+        std::ofstream(mFolder / "gui_xml" / "tutorials" / (inName + ".xml")) << "<rootnode>" << inBody << "</rootnode>";
+    }
+
+    bool BuildTutorials(const std::string& inActionAttributes = {})
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(400, 300);
+        mRoot->setVisible(true);
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+        const fs::path path = mFolder / "gui.xml";
+        std::ofstream(path) << "<rootnode><components>" << kTutorialGui
+                            << "</components><actions><tuto_action title=\"Tutorial\"" << inActionAttributes
+                            << "/></actions></rootnode>";
+        mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
+        mBuilder->GetShared().mPresetManager = &mManager;
+        mBuilder->GetShared().mResourcesFolder = mFolder.string() + "/";
+        return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
+    }
+    TutorialAction& Action()
+    {
+        auto& actions = mBuilder->GetShared().mActions;
+        const auto it = actions.find("Tutorial");
+        auto* action = it != actions.end() ? dynamic_cast<TutorialAction*>(it->second) : nullptr;
+        if (action == nullptr)
+            throw std::runtime_error("no tutorial action");
+        return *action;
+    }
+    std::string Text(const char* inName) { return Get<SmartComponent>(inName).GetTextDrawable().GetText(); }
+
+    std::string mPresetsRoot;
+    PrefManager mManager;
+    std::vector<std::string> mLoaded;
+};
+} // namespace
+
+TEST_F(TutorialRuntimeTest, ThreeStepsWithPresetValuesAndClose)
+{
+    ASSERT_TRUE(BuildTutorials()) << Error();
+    TutorialAction& action = Action();
+    action.SetPresetLoader([this](IPresetManager*, const std::string& inPath) {
+        mLoaded.push_back(inPath);
+        return true;
+    });
+    auto& list = Get<TutoListComponent>("Tuto_List");
+    ASSERT_EQ(list.GetRows().size(), 1u);
+    EXPECT_EQ(list.GetRows()[0].mButtons[0]->GetTextDrawable().GetText(), "Main");
+
+    action.RequestLaunchByName("01_Main_Panel");
+    EXPECT_EQ(action.GetCurrentTutorialIndex(), 0);
+    EXPECT_TRUE(Get<SmartComponent>("Tutorial_Focus").isVisible());
+    EXPECT_EQ(Text("tuto_TextBox_Steps"), "1/3");
+    EXPECT_FLOAT_EQ(Value("Algorithm"), 0.5f) << "2.7 of five items is item 2 of 4";
+    EXPECT_FLOAT_EQ(Value("Level"), 0.25f);
+    EXPECT_FALSE(Get<SmartComponent>("tuto_TextBox_Prev").isVisible());
+    EXPECT_EQ(Text("Tutorial_Title"), "Main");
+    const juce::Image first = sctest::Paint(*mRoot, "tuto_runtime_step1");
+    (void)first;
+
+    EXPECT_TRUE(action.ChangeStep(1));
+    EXPECT_TRUE(action.ChangeStep(1));
+    EXPECT_EQ(Text("tuto_TextBox_Steps"), "3/3");
+    EXPECT_EQ(Text("tuto_TextBox_Next"), "Close");
+    EXPECT_TRUE(Get<SmartComponent>("tuto_TextBox_Prev").isVisible());
+    ASSERT_EQ(mLoaded.size(), 1u);
+    EXPECT_EQ(mLoaded[0], fs::weakly_canonical(fs::path(mPresetsRoot) / "Tour" / "Step2.kyvpreset").string());
+    EXPECT_EQ(Get<TutoTextDisplay>("Tutorial_TextDisplay").GetItems().size(), 2u);
+
+    int closed = 0;
+    auto connection = std::make_unique<Slots>();
+    connection->RegisterSlot<void()>("Closed", [&] { ++closed; });
+    ASSERT_TRUE(DeclarativeUI::SignalConnector(&action, connection.get()).Connect("TutoClosedVoid", "Closed"));
+    action.ChangeStep(1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(action.GetCurrentTutorialIndex(), -1);
+    EXPECT_FALSE(Get<SmartComponent>("Tutorial_Focus").isVisible());
+}
+
+TEST_F(TutorialRuntimeTest, UnsavedEditsWarnAndUnknownNamesShowTheError)
+{
+    ASSERT_TRUE(BuildTutorials()) << Error();
+    TutorialAction& action = Action();
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    mManager.SetModified(true);
+    action.RequestLaunchByName("01_Main_Panel");
+    EXPECT_EQ(action.GetCurrentTutorialIndex(), -1) << "nothing launched before the answer";
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.GetMessageText(), "Launching tutorial will override your current preset. Make sure you have "
+                                      "saved your modifications before continuing.");
+    EXPECT_EQ(popup.GetButtonText(1), "Cancel");
+    popup.ClickButton(1);
+    EXPECT_EQ(action.GetCurrentTutorialIndex(), -1) << "Cancel leaves everything";
+    action.RequestLaunchByName("01_Main_Panel");
+    popup.ClickButton(0);
+    EXPECT_EQ(action.GetCurrentTutorialIndex(), 0) << "Ok launches";
+
+    action.RequestLaunchByName("Nowhere");
+    EXPECT_EQ(popup.GetMessageText(), "Error while loading Tutorial: Nowhere");
+    EXPECT_EQ(popup.GetType(), MessagePopup::kErrorType);
+}
+
+TEST_F(TutorialRuntimeTest, WelcomeOnceOnFirstStartAndNeverForARestoredState)
+{
+    ASSERT_TRUE(BuildTutorials(" launch-first-time=\"1\"")) << Error();
+    auto& popup = Get<MessagePopup>("First Start MessagePopup");
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.GetTitleText(), "Welcome");
+    EXPECT_EQ(mManager.mValues["StartTutoOnLaunch"], 0.0f);
+    EXPECT_EQ(mManager.mValues["StartNewsTuto"], 1.0f);
+    const int saves = mManager.mSaves;
+
+    ASSERT_TRUE(BuildTutorials(" launch-first-time=\"1\"")) << Error();
+    EXPECT_FALSE(Get<MessagePopup>("First Start MessagePopup").isVisible()) << "a second start shows nothing";
+    EXPECT_EQ(mManager.mSaves, saves);
+
+    mManager.mValues.clear();
+    TutorialAction::SetRestoredStateQuery([](IPresetManager*) { return true; });
+    ASSERT_TRUE(BuildTutorials(" launch-first-time=\"1\"")) << Error();
+    TutorialAction::SetRestoredStateQuery({});
+    EXPECT_FALSE(Get<MessagePopup>("First Start MessagePopup").isVisible()) << "a restored host state: no welcome";
+}
+
+// -- Slot signals --------------------------------------------------------------------------------
+
+TEST_F(TutorialRuntimeTest, StepSignalsReachTypedSlotsOnceAndLeaveNoConnection)
+{
+    ASSERT_TRUE(BuildTutorials()) << Error();
+    TutorialAction& action = Action();
+    auto target = std::make_unique<SmartComponent>("Target");
+    std::vector<std::string> calls;
+    target->RegisterSlot<void(int, int)>(
+        "Pair", [&](int inA, int inB) { calls.push_back("Pair " + std::to_string(inA) + " " + std::to_string(inB)); });
+    target->RegisterSlot<void(double, int)>("Mix", [&](double, int) { calls.push_back("Mix"); });
+    target->RegisterSlot<void(const std::string&)>(
+        "Name", [&](const std::string& inText) { calls.push_back("Name " + inText); });
+    target->RegisterSlot<void(int)>("One", [&](int inValue) { calls.push_back("One " + std::to_string(inValue)); });
+    target->RegisterSlot<void()>("Ping", [&] { calls.push_back("Ping"); });
+    mBuilder->GetShared().mComponents["Target"] = target.get();
+    uitest::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogDebug);
+
+    EXPECT_TRUE(action.SendPreSignal({"Target", "Pair", "1|2"}));
+    EXPECT_TRUE(action.SendPreSignal({"Target", "Pair", "3||4"})) << "empty pieces are dropped";
+    EXPECT_TRUE(action.SendPreSignal({"Target", "Name", "a|b"}));
+    EXPECT_TRUE(action.SendPreSignal({"Target", "Ping", ""}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Pair 1 2", "Pair 3 4", "Name a|b", "Ping"}));
+    EXPECT_TRUE(action.GetConnectionTable().empty()) << "each delivery disconnects again";
+
+    struct Failure
+    {
+        TutoSignal mSignal;
+        std::string mLine;
+    };
+    const std::vector<Failure> failures = {
+        {{"Target", "Mix", "0.5"}, "Tutorials - [SendPreSignal] Couldn't send signal toTarget"},
+        {{"Target", "One", "abc"}, "Tutorials - [SendPreSignal] Slot destination doesn't exist stoi"},
+        {{"Target", "One", ""}, "Tutorials - [SendPreSignal] Slot destination doesn't exist stoi"},
+        {{"Target", "Missing", "1"}, "Tutorials - [SendPreSignal] slot doesn't exist : Missing"},
+        {{"Nobody", "One", "1"}, "Tutorials - [SendPreSignal] Slot destination doesn't exist "},
+    };
+    for (const Failure& failure : failures)
+    {
+        log.Clear();
+        EXPECT_FALSE(action.SendPreSignal(failure.mSignal)) << failure.mLine;
+        EXPECT_FALSE(log.Find(failure.mLine).empty()) << failure.mLine;
+    }
+    EXPECT_EQ(calls.size(), 4u);
+    mBuilder->GetShared().mComponents.erase("Target");
+}

@@ -68,10 +68,18 @@ bool TraceGroup(const std::vector<juce::Rectangle<int>>& inGroup, juce::Path& io
         juce::Point<int> next;
         switch (direction)
         {
-        case kRight: next = rect.getTopRight(); break;
-        case kDown: next = rect.getBottomRight(); break;
-        case kLeft: next = rect.getBottomLeft(); break;
-        case kUp: next = rect.getTopLeft(); break;
+            case kRight:
+                next = rect.getTopRight();
+                break;
+            case kDown:
+                next = rect.getBottomRight();
+                break;
+            case kLeft:
+                next = rect.getBottomLeft();
+                break;
+            case kUp:
+                next = rect.getTopLeft();
+                break;
         }
         std::size_t across = current;
         for (std::size_t i = 0; i < inGroup.size(); ++i)
@@ -81,26 +89,26 @@ bool TraceGroup(const std::vector<juce::Rectangle<int>>& inGroup, juce::Path& io
             const juce::Rectangle<int>& other = inGroup[i];
             switch (direction)
             {
-            case kRight:
-                if (other.getY() <= point.y && other.getBottom() >= point.y && other.getX() > point.x &&
-                    other.getX() <= next.x && (across == current || other.getX() < next.x))
-                    next = {other.getX(), point.y}, across = i;
-                break;
-            case kDown:
-                if (other.getX() <= point.x && other.getRight() >= point.x && other.getY() > point.y &&
-                    other.getY() <= next.y && (across == current || other.getY() < next.y))
-                    next = {point.x, other.getY()}, across = i;
-                break;
-            case kLeft:
-                if (other.getY() <= point.y && other.getBottom() >= point.y && other.getRight() < point.x &&
-                    other.getRight() >= next.x && (across == current || other.getRight() > next.x))
-                    next = {other.getRight(), point.y}, across = i;
-                break;
-            case kUp:
-                if (other.getX() <= point.x && other.getRight() >= point.x && other.getBottom() < point.y &&
-                    other.getBottom() >= next.y && (across == current || other.getBottom() > next.y))
-                    next = {point.x, other.getBottom()}, across = i;
-                break;
+                case kRight:
+                    if (other.getY() <= point.y && other.getBottom() >= point.y && other.getX() > point.x &&
+                        other.getX() <= next.x && (across == current || other.getX() < next.x))
+                        next = {other.getX(), point.y}, across = i;
+                    break;
+                case kDown:
+                    if (other.getX() <= point.x && other.getRight() >= point.x && other.getY() > point.y &&
+                        other.getY() <= next.y && (across == current || other.getY() < next.y))
+                        next = {point.x, other.getY()}, across = i;
+                    break;
+                case kLeft:
+                    if (other.getY() <= point.y && other.getBottom() >= point.y && other.getRight() < point.x &&
+                        other.getRight() >= next.x && (across == current || other.getRight() > next.x))
+                        next = {other.getRight(), point.y}, across = i;
+                    break;
+                case kUp:
+                    if (other.getX() <= point.x && other.getRight() >= point.x && other.getBottom() < point.y &&
+                        other.getBottom() >= next.y && (across == current || other.getBottom() > next.y))
+                        next = {point.x, other.getBottom()}, across = i;
+                    break;
             }
         }
         if (across == current)
@@ -111,10 +119,18 @@ bool TraceGroup(const std::vector<juce::Rectangle<int>>& inGroup, juce::Path& io
             bool beyond = false;
             switch (direction)
             {
-            case kRight: beyond = other.getY() < point.y; break;
-            case kDown: beyond = other.getRight() > point.x; break;
-            case kLeft: beyond = other.getBottom() > point.y; break;
-            case kUp: beyond = other.getX() < point.x; break;
+                case kRight:
+                    beyond = other.getY() < point.y;
+                    break;
+                case kDown:
+                    beyond = other.getRight() > point.x;
+                    break;
+                case kLeft:
+                    beyond = other.getBottom() > point.y;
+                    break;
+                case kUp:
+                    beyond = other.getX() < point.x;
+                    break;
             }
             if (beyond)
                 direction = static_cast<Direction>((direction + 3) % 4);
@@ -248,7 +264,8 @@ void TutoFocusComponent::WatchTopLevelComponents()
     std::function<void(juce::Component&)> walk = [&](juce::Component& inComponent) {
         for (juce::Component* child : inComponent.getChildren())
         {
-            if (dynamic_cast<DeclarativeUI::ATopLevelComponent*>(child) != nullptr && mTopLevelComponents.insert(child).second)
+            if (dynamic_cast<DeclarativeUI::ATopLevelComponent*>(child) != nullptr &&
+                mTopLevelComponents.insert(child).second)
                 Listen(child, true);
             walk(*child);
         }
@@ -673,8 +690,7 @@ void TutoFocusComponent::PaintContent(juce::Graphics& ioGraphics)
     const int badge = static_cast<int>(mBadgeSize);
     for (const TutoZone& zone : mZones)
     {
-        if (zone.mId.empty() || (mHoverLocked && zone.mId != mHoveredZoneId) ||
-            zone.mShownArea.getHeight() <= badge)
+        if (zone.mId.empty() || (mHoverLocked && zone.mId != mHoveredZoneId) || zone.mShownArea.getHeight() <= badge)
             continue;
         const juce::Rectangle<float> square(static_cast<float>(zone.mShownArea.getX() - 3),
                                             static_cast<float>(zone.mShownArea.getY() - 3), mBadgeSize, mBadgeSize);

@@ -72,8 +72,8 @@ void ReadTutoTextStyles(const XmlNode& inNode, SShared& ioShared, bool inWithX, 
         target.mTextY = integer("text-y");
         if (inWithX)
             target.mTextX = integer("text-x");
-        target.mUppercase = XMLUtils::GetBoolAttributeOrConstant("uppercase", node, style, false,
-                                                                 ioShared.mDoubleConstants);
+        target.mUppercase =
+            XMLUtils::GetBoolAttributeOrConstant("uppercase", node, style, false, ioShared.mDoubleConstants);
     }
 }
 
@@ -161,9 +161,8 @@ void TutoListComponent::RemoveRow(std::size_t inIndex)
 
 void TutoListComponent::SetCategory(const std::string& inName, const std::vector<std::string>& inTutorials)
 {
-    auto it = std::find_if(mTutorialRows.begin(), mTutorialRows.end(), [&](const Row& inRow) {
-        return inRow.mHeader->getName().toStdString() == inName;
-    });
+    auto it = std::find_if(mTutorialRows.begin(), mTutorialRows.end(),
+                           [&](const Row& inRow) { return inRow.mHeader->getName().toStdString() == inName; });
     if (it == mTutorialRows.end())
     {
         Row row;
@@ -303,8 +302,8 @@ void TutoTextDisplay::LayoutItems()
         const TutoText& item = mItems[i];
         const int styleIndex = std::clamp(item.mStyle, 0, kStyleCount - 1);
         const TutoTextStyle& style = mStyles[static_cast<std::size_t>(styleIndex)];
-        auto child = std::make_unique<SmartComponent>("TutoTextDisplay_" + std::string(GetStyleName(styleIndex)) +
-                                                      "_" + std::to_string(i));
+        auto child = std::make_unique<SmartComponent>("TutoTextDisplay_" + std::string(GetStyleName(styleIndex)) + "_" +
+                                                      std::to_string(i));
         if (styleIndex == kStyleImage)
         {
             int imageWidth = 0;
@@ -324,8 +323,9 @@ void TutoTextDisplay::LayoutItems()
             ApplyTextStyle(*child, style, scale, juce::Justification::horizontallyJustified);
             child->GetTextDrawable().SetLayoutMode(TextDrawable::kFitted);
             const float fontSize = scale * style.mFontSize;
-            const int height = static_cast<int>(std::ceil(MeasureTextHeight(
-                item.mText, FontAt(style, fontSize), static_cast<float>(width), juce::Justification::horizontallyJustified)));
+            const int height = static_cast<int>(
+                std::ceil(MeasureTextHeight(item.mText, FontAt(style, fontSize), static_cast<float>(width),
+                                            juce::Justification::horizontallyJustified)));
             child->setBounds(0, y, width, height);
             y += static_cast<int>(scale * style.mTextY) + height;
         }

@@ -7,9 +7,9 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/XMLUtils.h"
-#include "PresetBrowser/PresetBrowserController.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "actions/MultiStepAnimator.h"
 #include "widgets/Button.h"
 #include "widgets/zoomable/VorlakeViewport.h"
@@ -42,26 +42,6 @@ TutorialAction::RestoredStateQuery& RestoredQuery()
 {
     static TutorialAction::RestoredStateQuery query;
     return query;
-}
-
-std::vector<std::string> Pieces(const std::string& inText)
-{
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (const char c : inText)
-    {
-        if (c == '|')
-        {
-            if (!piece.empty())
-                pieces.push_back(std::move(piece));
-            piece.clear();
-        }
-        else
-            piece += c;
-    }
-    if (!piece.empty())
-        pieces.push_back(std::move(piece));
-    return pieces;
 }
 
 std::string Piece(const std::vector<std::string>& inPieces, std::size_t inIndex)
@@ -134,9 +114,8 @@ TutorialAction::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::s
     options.mTutorialsFolder = resources + "gui_xml/tutorials";
     options.mPresetsRoot = GetPresetsRootFolder();
     IPresetManager* manager = shared.mPresetManager;
-    const bool firstTime =
-        DeclarativeUI::XMLUtils::GetBoolAttributeOrConstant("launch-first-time", &inNode, nullptr, false,
-                                                            shared.mDoubleConstants);
+    const bool firstTime = DeclarativeUI::XMLUtils::GetBoolAttributeOrConstant("launch-first-time", &inNode, nullptr,
+                                                                               false, shared.mDoubleConstants);
     float existing = 0.0f;
     if (manager != nullptr && !manager->GetPreference("StartTutoOnLaunch", existing))
         manager->SetPreference("StartTutoOnLaunch", firstTime ? 1.0f : 0.0f);
@@ -150,8 +129,8 @@ TutorialAction::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::s
     if (DeclarativeUI::HasParameterAttributes(&inNode, shared))
         own = DeclarativeUI::ReadParametersAttributes(&inNode, inTitle, shared).mParamId;
     ids.insert(ids.begin(), own);
-    return std::make_unique<TutorialAction>(inTitle, &ioBuilder, &shared, manager, ids, std::move(set),
-                                            std::move(news), std::move(options));
+    return std::make_unique<TutorialAction>(inTitle, &ioBuilder, &shared, manager, ids, std::move(set), std::move(news),
+                                            std::move(options));
 }
 
 SmartComponent* TutorialAction::FindComponent(const std::string& inName) const
@@ -194,8 +173,8 @@ void TutorialAction::ShowPrompt()
 {
     const bool restored = RestoredQuery() && RestoredQuery()(mPresetManager);
     const bool welcome = GetPreferenceOr(mPresetManager, "StartTutoOnLaunch", 0.0f) > 0.0f && !restored;
-    const bool news = !mNewsTutorialName.empty() &&
-                      static_cast<int>(GetPreferenceOr(mPresetManager, "StartNewsTuto", 0.0f)) != 1;
+    const bool news =
+        !mNewsTutorialName.empty() && static_cast<int>(GetPreferenceOr(mPresetManager, "StartNewsTuto", 0.0f)) != 1;
     if (!welcome && !news)
         return;
     const std::string name = "First Start MessagePopup";
@@ -227,7 +206,8 @@ void TutorialAction::ShowPrompt()
             return true;
         },
         true);
-    popup->SetButton(1, "No", [] { return true; }, true);
+    popup->SetButton(
+        1, "No", [] { return true; }, true);
     SmartComponent* ancestor = popup->GetSmartParent();
     if (ancestor == nullptr)
         return;
@@ -386,7 +366,8 @@ void TutorialAction::RequestLaunch(int inIndex)
             return true;
         },
         true);
-    popup->SetButton(1, "Cancel", [] { return true; }, true);
+    popup->SetButton(
+        1, "Cancel", [] { return true; }, true);
     popup->OpenComponent();
 }
 
@@ -454,21 +435,9 @@ bool TutorialAction::ChangeStep(int inDirection)
     const TutoScreen& screen = mCurrentStep->mScreen;
     mFocus->ShowStep(screen.mZones, screen.mTooltips);
     std::set<juce::Component*> components;
-    std::string piece;
-    const auto flush = [&] {
-        if (!piece.empty())
-            if (SmartComponent* component = FindComponent(piece))
-                components.insert(component);
-        piece.clear();
-    };
-    for (const char c : screen.mComponents)
-    {
-        if (c == ';')
-            flush();
-        else
-            piece += c;
-    }
-    flush();
+    for (const std::string& name : SplitDroppingEmpty(screen.mComponents, ';'))
+        if (SmartComponent* component = FindComponent(name))
+            components.insert(component);
     mFocus->SetFocusedComponents(components);
     if (mList->mNextButton != nullptr)
         mList->mNextButton->setVisible(screen.mCondition == kConditionNext);
@@ -509,8 +478,8 @@ bool TutorialAction::ExecuteAction(const TutoStep* inStep)
             DeclarativeUI::IBoundParameterController& controller = GetParameterController(id);
             const int count = controller.GetDiscreteValueCount();
             if (count > 0)
-                value = count - 1 == 0 ? 0.0f
-                                       : static_cast<float>(std::trunc(set.mValue)) / static_cast<float>(count - 1);
+                value =
+                    count - 1 == 0 ? 0.0f : static_cast<float>(std::trunc(set.mValue)) / static_cast<float>(count - 1);
             else if (const auto* mapping = controller.GetMapping())
                 value = mapping->ToNormalized(set.mValue);
         }
@@ -627,7 +596,7 @@ bool TutorialAction::SendPreSignal(const TutoSignal& inSignal)
         if (mContext == nullptr)
             throw std::runtime_error("'" + inSignal.mDest + "' not found in components and actions.");
         DeclarativeUI::Slots& slots = mContext->GetSlotsByName(inSignal.mDest);
-        const std::vector<std::string> pieces = Pieces(inSignal.mValue);
+        const std::vector<std::string> pieces = SplitDroppingEmpty(inSignal.mValue, '|');
         RegistryEntry slot;
         if (!slots.GetSlot(inSignal.mSlot, slot))
         {
@@ -645,33 +614,38 @@ bool TutorialAction::SendPreSignal(const TutoSignal& inSignal)
         using DeclarativeUI::SignatureIndex;
         switch (slot.mSignature)
         {
-        case DeclarativeUI::e_void_void: return Deliver<void()>(slots, "void", inSignal);
-        case DeclarativeUI::e_void_int: return Deliver<void(int)>(slots, "int", inSignal, std::stoi(first));
-        case DeclarativeUI::e_void_int_int:
-            return exactly(2) && Deliver<void(int, int)>(slots, "int_int", inSignal, std::stoi(first), std::stoi(second));
-        case DeclarativeUI::e_void_int_float:
-            return exactly(2) &&
-                   Deliver<void(int, float)>(slots, "int_float", inSignal, std::stoi(first), std::stof(second));
-        case DeclarativeUI::e_void_string:
-            return Deliver<void(const std::string&)>(slots, "string", inSignal, inSignal.mValue);
-        case DeclarativeUI::e_void_string_string:
-            return exactly(2) && Deliver<void(const std::string&, const std::string&)>(slots, "string_string",
-                                                                                       inSignal, first, second);
-        case DeclarativeUI::e_void_string_int:
-            return exactly(2) &&
-                   Deliver<void(const std::string&, int)>(slots, "string_int", inSignal, first, std::stoi(second));
-        case DeclarativeUI::e_void_string_int_int:
-            return exactly(3) && Deliver<void(const std::string&, int, int)>(
-                                     slots, "string_int_int", inSignal, first, std::stoi(second),
-                                     std::stoi(Piece(pieces, 2)));
-        case DeclarativeUI::e_void_double: return Deliver<void(double)>(slots, "double", inSignal, std::stod(first));
-        case DeclarativeUI::e_void_double_double:
-            return exactly(2) &&
-                   Deliver<void(double, double)>(slots, "double_double", inSignal, std::stod(first), std::stod(second));
-        case DeclarativeUI::e_void_double_int:
-            return exactly(2) &&
-                   Deliver<void(double, int)>(slots, "double_int", inSignal, std::stod(first), std::stoi(second));
-        default: return true;
+            case DeclarativeUI::e_void_void:
+                return Deliver<void()>(slots, "void", inSignal);
+            case DeclarativeUI::e_void_int:
+                return Deliver<void(int)>(slots, "int", inSignal, std::stoi(first));
+            case DeclarativeUI::e_void_int_int:
+                return exactly(2) &&
+                       Deliver<void(int, int)>(slots, "int_int", inSignal, std::stoi(first), std::stoi(second));
+            case DeclarativeUI::e_void_int_float:
+                return exactly(2) &&
+                       Deliver<void(int, float)>(slots, "int_float", inSignal, std::stoi(first), std::stof(second));
+            case DeclarativeUI::e_void_string:
+                return Deliver<void(const std::string&)>(slots, "string", inSignal, inSignal.mValue);
+            case DeclarativeUI::e_void_string_string:
+                return exactly(2) && Deliver<void(const std::string&, const std::string&)>(slots, "string_string",
+                                                                                           inSignal, first, second);
+            case DeclarativeUI::e_void_string_int:
+                return exactly(2) &&
+                       Deliver<void(const std::string&, int)>(slots, "string_int", inSignal, first, std::stoi(second));
+            case DeclarativeUI::e_void_string_int_int:
+                return exactly(3) &&
+                       Deliver<void(const std::string&, int, int)>(slots, "string_int_int", inSignal, first,
+                                                                   std::stoi(second), std::stoi(Piece(pieces, 2)));
+            case DeclarativeUI::e_void_double:
+                return Deliver<void(double)>(slots, "double", inSignal, std::stod(first));
+            case DeclarativeUI::e_void_double_double:
+                return exactly(2) && Deliver<void(double, double)>(slots, "double_double", inSignal, std::stod(first),
+                                                                   std::stod(second));
+            case DeclarativeUI::e_void_double_int:
+                return exactly(2) &&
+                       Deliver<void(double, int)>(slots, "double_int", inSignal, std::stod(first), std::stoi(second));
+            default:
+                return true;
         }
     }
     catch (const std::exception& inError)
@@ -687,11 +661,10 @@ void RegisterTutorialWidgets()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        UIBuilder::RegisterWidgetCreator(
-            "tuto_focus_component",
-            [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
-                return TutoFocusComponent::Create(ioBuilder, inNode, inTitle);
-            });
+        UIBuilder::RegisterWidgetCreator("tuto_focus_component", [](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                    const std::string& inTitle, bool& /*ioChildren*/) {
+            return TutoFocusComponent::Create(ioBuilder, inNode, inTitle);
+        });
         UIBuilder::RegisterWidgetCreator(
             "tuto-list", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& ioChildren) {
                 ioChildren = false;

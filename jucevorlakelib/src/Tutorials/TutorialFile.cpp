@@ -305,8 +305,7 @@ private:
 
     void ReadTooltips(const XmlNode& inNode, TutoScreen& ioScreen)
     {
-        for (const XmlNode* node = inNode.first_node("tooltip"); node != nullptr;
-             node = node->next_sibling("tooltip"))
+        for (const XmlNode* node = inNode.first_node("tooltip"); node != nullptr; node = node->next_sibling("tooltip"))
         {
             mCurrent = node;
             const XmlAttribute* id = Own(*node, "id");
@@ -332,9 +331,8 @@ private:
                 tooltip.mArea = {LeadingInt(x), LeadingInt(y), LeadingInt(w), 1};
                 tooltip.mAutoPlace = false;
             }
-            else if (std::any_of(list.begin(), list.end(), [](const TutoTooltip& inOther) {
-                         return inOther.mAutoPlace;
-                     }))
+            else if (std::any_of(list.begin(), list.end(),
+                                 [](const TutoTooltip& inOther) { return inOther.mAutoPlace; }))
                 Fail("Tutorials - This tooltip already has empty coords ", ioScreen.mLabel, " ", mTutorial.mName);
             list.push_back(std::move(tooltip));
         }
@@ -498,23 +496,29 @@ TutorialSet GetTutosAndParams(const std::vector<TutorialFileEntry>& inFiles, SSh
     return set;
 }
 
-std::string GetDisplayTitle(const std::string& inName)
+std::vector<std::string> SplitDroppingEmpty(const std::string& inText, char inSeparator)
 {
     std::vector<std::string> pieces;
     std::string piece;
-    for (const char c : inName)
+    for (const char c : inText)
     {
-        if (c == '_')
+        if (c != inSeparator)
         {
-            if (!piece.empty())
-                pieces.push_back(std::move(piece));
-            piece.clear();
-        }
-        else
             piece += c;
+            continue;
+        }
+        if (!piece.empty())
+            pieces.push_back(std::move(piece));
+        piece.clear();
     }
     if (!piece.empty())
         pieces.push_back(std::move(piece));
+    return pieces;
+}
+
+std::string GetDisplayTitle(const std::string& inName)
+{
+    const std::vector<std::string> pieces = SplitDroppingEmpty(inName, '_');
     if (pieces.empty())
         return {};
     bool numeric = false;

@@ -143,6 +143,9 @@ bool ReadTutorialText(const TutorialFileEntry& inEntry, std::string inText, Decl
                       const std::string& inPresetsRoot, std::string& ioCategory, std::string& ioNewsTutorialName,
                       TutorialSet& ioSet);
 
+// The text cut at every separator, empty pieces dropped.
+std::vector<std::string> SplitDroppingEmpty(const std::string& inText, char inSeparator);
+
 // The name cut at "_": the second piece when the first is a number, else the
 // first ("01_Intro" gives "Intro", "01_Getting_Started" gives "Getting").
 std::string GetDisplayTitle(const std::string& inName);
