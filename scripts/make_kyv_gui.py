@@ -33,6 +33,9 @@ import sys
 import xml.etree.ElementTree as ET
 from xml.sax.saxutils import quoteattr
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kyv_gui_tutorials  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DESCRIPTION = os.path.join(ROOT, "resources", "KYV V.xml")
 OUTPUT = os.path.join(ROOT, "resources", "KYV V_gui.xml")
@@ -1647,6 +1650,7 @@ def write(params):
             over = lambda depth: algorithm_chooser(depth, chosen)
         write_page(3, page, sections, i != 0, over)
     midi_save_popup(3)
+    kyv_gui_tutorials.components(emit, a, 3, WIDTH, HEIGHT, SECTION_BG, VALUE_BG, VALUE_TEXT, TAB_BG, LABEL_SIZE)
     emit(3, "<message-popup %s/>" % a(title="MessagePopup", x=200, y=200, w=400, h=200, hide=1))
     emit(2, "</smartcomponent>")
     emit(1, "</components>")
@@ -1664,6 +1668,7 @@ def write(params):
         emit(2, "</tabbed_group>")
     # The preset loader shows the current preset and loads what it picks.
     emit(2, "<currentpresetlink %s/>" % a(title="Preset Link", loader="Preset Loader"))
+    kyv_gui_tutorials.actions(emit, a, 2)
     # After the tab groups, whose page slots they reach.
     for signal, source, slot, dest in CONNECTIONS:
         emit(2, "<connect %s/>" % a(signal=signal, src=source, slot=slot, dest=dest))

@@ -252,3 +252,23 @@ TEST_F(TutorialFileTest, CategoriesCarryAndSkippedNodesVanish)
 }
 
 } // namespace
+
+// The tutorials the plug-in ships are all accepted, without a logged error.
+TEST(ShippedTutorials, AreAllAccepted)
+{
+    presettest::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogDebug);
+    DeclarativeUI::SShared shared;
+    std::string news;
+    const std::vector<TutorialFileEntry> files =
+        ListTutorialFiles(std::string(KYV_SOURCE_DIR) + "/resources/gui_xml/tutorials");
+    const TutorialSet set = GetTutosAndParams(files, shared, {}, news);
+    ASSERT_EQ(set.mTutorials.size(), files.size());
+    ASSERT_EQ(set.mTutorials.size(), 2u);
+    EXPECT_EQ(set.mTutorials[0].mName, "01_Overview");
+    EXPECT_EQ(set.mTutorials[0].mCategory, "Main Panel");
+    EXPECT_EQ(set.mTutorials[1].mName, "Unknown Host");
+    EXPECT_EQ(set.mTutorials[1].mCategory, "Routing Help");
+    for (const std::string& line : log.Take())
+        EXPECT_EQ(line.find("Tutorials - "), std::string::npos) << line;
+}

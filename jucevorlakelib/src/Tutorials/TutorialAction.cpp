@@ -12,6 +12,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "actions/MultiStepAnimator.h"
 #include "widgets/Button.h"
+#include "widgets/toplevel/ATopLevelComponent.h"
 #include "widgets/zoomable/VorlakeViewport.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
@@ -91,6 +92,7 @@ TutorialAction::TutorialAction(const std::string& inTitle, UIBuilder* inBuilder,
         if (index != -1 && index == mCurrentTutorialIndex)
             CloseTuto();
     });
+    RegisterSlot<void()>("OpenTutoList", [this] { OpenTutorialList(); });
     RegisterSlot<void()>("CloseTuto", [this] {
         if (mCurrentTutorial != nullptr)
             CloseTuto();
@@ -193,16 +195,7 @@ void TutorialAction::ShowPrompt()
     popup->SetButton(
         0, "Yes",
         [this, update] {
-            OpenTutorialList();
-            if (update)
-            {
-                const int index = GetTutoIdFromName(mNewsTutorialName);
-                if (index != -1 && index != mCurrentTutorialIndex)
-                {
-                    CloseTuto();
-                    LoadTuto(index);
-                }
-            }
+            AnswerYes(update);
             return true;
         },
         true);
@@ -231,13 +224,38 @@ void TutorialAction::OpenTutorialList()
         mListOpener();
         return;
     }
-    // Without a toolbar hook, the toolbar's own button opens it.
+    // The popup that holds the list, else the list's own top-level ancestor.
+    SmartComponent* holder = FindComponent("Tutorial List");
+    for (juce::Component* parent = mList; holder == nullptr && parent != nullptr; parent = parent->getParentComponent())
+        if (auto* topLevel = dynamic_cast<DeclarativeUI::ATopLevelComponent*>(parent))
+            holder = topLevel;
+    if (holder != nullptr)
+        holder->OpenComponent();
+}
+
+void TutorialAction::AnswerYes(bool inUpdate)
+{
+    // The preset toolbar opens the list itself when it has the signal.
+    bool signalled = false;
     if (SmartComponent* toolbar = FindComponent("ToolbarPreset"))
     {
         RegistryEntry entry;
         if (toolbar->GetSignal("TutoClicked", entry))
             if (auto** signal = boost::any_cast<DeclarativeUI::SignalOf<void()>*>(&entry.mValue))
+            {
                 (**signal)();
+                signalled = true;
+            }
+    }
+    if (!signalled)
+        OpenTutorialList();
+    if (!inUpdate)
+        return;
+    const int index = GetTutoIdFromName(mNewsTutorialName);
+    if (index != -1 && index != mCurrentTutorialIndex)
+    {
+        CloseTuto();
+        LoadTuto(index);
     }
 }
 

@@ -70,9 +70,8 @@ public:
     static std::unique_ptr<DeclarativeUI::ISmartComponentListener>
     Create(DeclarativeUI::UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle);
 
-    // -- The toolbar's entry point: opens the tutorial list (what the
-    // preset toolbar's "TutoClicked" leads to); by default the panel that
-    // holds the list is opened.
+    // The preset toolbar's entry point (also the slot "OpenTutoList"): opens
+    // the tutorial list, by default the "Tutorial List" popup that holds it.
     void OpenTutorialList();
     using ListOpener = std::function<void()>;
     void SetListOpener(ListOpener inOpener) { mListOpener = std::move(inOpener); }
@@ -113,6 +112,9 @@ protected:
 private:
     bool LoadPreset(const std::string& inPath);
     void ShowPrompt();
+    // The Yes of a prompt: the list opens, and for the update prompt the news
+    // tutorial starts.
+    void AnswerYes(bool inUpdate);
     DeclarativeUI::SmartComponent* FindComponent(const std::string& inName) const;
     template <class Sig, class... Args>
     bool Deliver(DeclarativeUI::Slots& ioSlots, const std::string& inType, const TutoSignal& inSignal,
