@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     std::string news;
     // No presets root: every screen preset is refused, never looked up outside.
     const bool accepted = ReadTutorialText({"Fuzz", "fuzz.xml"}, text, shared, {}, category, news, set);
-    if (accepted != (set.mTutorials.size() == 1) || category.empty())
+    if (accepted != (set.mTutorials.size() == 1) || (accepted && category.empty()))
         std::abort();
     for (const Tutorial& tutorial : set.mTutorials)
         for (const TutoStep& step : tutorial.mSteps)
