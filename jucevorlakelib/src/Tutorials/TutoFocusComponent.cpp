@@ -753,3 +753,4 @@ void TutoFocusComponent::OnSmartComponentDeleted(SmartComponent* inComponent)
 }
 
 } // namespace Vorlake::JuceVorlakeLib::Tutorials
+

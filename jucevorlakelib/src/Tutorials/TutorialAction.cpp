@@ -110,7 +110,11 @@ TutorialAction::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::s
 {
     auto& shared = ioBuilder.GetShared();
     CreateOptions options;
-    std::string resources = shared.mResourcesFolder;
+    // The folder the build found its GUI file in (the builder's copy dates
+    // from its construction).
+    std::string resources = Vorlake::Resources::GetInstance()->GetResourcesFolder();
+    if (resources.empty())
+        resources = shared.mResourcesFolder;
     if (!resources.empty() && resources.back() != '/')
         resources += '/';
     options.mTutorialsFolder = resources + "gui_xml/tutorials";
