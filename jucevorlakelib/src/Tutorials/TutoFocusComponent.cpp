@@ -204,6 +204,9 @@ TutoFocusComponent::TutoFocusComponent(const std::string& inTitle, UIBuilder* in
     : OpenGLRenderedSmartComponent(inTitle), ISmartComponentListener(inTitle + "_Listener"), mBuilder(inBuilder)
 {
     RegisterSlot<void(int)>("ViewportScrolled", [this](int) { UpdateFocus(); });
+    // Painted with the editor in software: the dark layer then lies over
+    // everything drawn before it, whichever way the editor composes.
+    SetOpenGLRendered(false);
 }
 
 TutoFocusComponent::~TutoFocusComponent()
@@ -579,6 +582,8 @@ void TutoFocusComponent::LayoutTooltips(const TutoZone& inZone)
             int y = inZone.mShownArea.getY() - static_cast<int>(0.5f * mBadgeSize) - tooltip.mShownArea.getHeight();
             if (y < 0)
                 y = inZone.mShownArea.getBottom() + static_cast<int>(0.5f * mBadgeSize);
+            // Kept on the overlay when the zone leaves no room below it either.
+            y = std::max(0, std::min(y, getHeight() - tooltip.mShownArea.getHeight()));
             tooltip.mShownArea.setY(y);
         }
     }

@@ -121,6 +121,14 @@ void TutoListComponent::InitAfterAllGUILoaded(SShared& ioShared)
         CLog::Write("gui", kLogWarning, "Tutorial not found");
         return;
     }
+    // The text box may lie in a panel that is built when first shown: the
+    // runtime binds it then.
+    if (ioShared.mComponents.find("tuto_TextBox") != ioShared.mComponents.end())
+        BindTextBox(ioShared);
+}
+
+void TutoListComponent::BindTextBox(SShared& ioShared)
+{
     mTextBox = &ioShared.GetRequiredComponent("tuto_TextBox", {}, {});
     const auto find = [&](const char* inName, const char* inMessage) {
         SmartComponent* child = mTextBox->GetRequiredChild(inName, true, inMessage);

@@ -63,6 +63,9 @@ public:
                                                                  const XmlNode& inNode, const std::string& inTitle);
 
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    // Finds "tuto_TextBox" and its step counter and buttons, and listens to
+    // the buttons; throws when one is missing.
+    void BindTextBox(DeclarativeUI::SShared& ioShared);
     void SetCategory(const std::string& inName, const std::vector<std::string>& inTutorials);
     void LayoutList();
     void LayoutChildren() override { LayoutList(); }

@@ -155,6 +155,11 @@ void TutorialAction::OnAllGUILoaded()
         if (outMember == nullptr && !mLenient)
             throw CException(inMessage, kActionSource, __LINE__);
     };
+    // The tutorial panel starts hidden, so the build may leave its children
+    // until it is first shown: they are needed now.
+    if (SmartComponent* main = FindComponent(mName + "_Main"); main != nullptr && mBuilder != nullptr)
+        if (mBuilder->IsPageDeferred(main))
+            mBuilder->BuildDeferredPage(main);
     bind(mFocus, mName + "_Focus", "TutoFocusComponent " + mName + "_Focus not found .");
     bind(mMain, mName + "_Main", "Tuto_ " + mName + " not found .");
     bind(mList, "Tuto_List", "Tuto_List not found .");
@@ -168,6 +173,8 @@ void TutorialAction::OnAllGUILoaded()
                 mAnimators.push_back(animator);
     if (mList != nullptr && mList->GetTutorialAction() == nullptr)
         mList->SetTutorialAction(this);
+    if (mList != nullptr && mList->mTextBox == nullptr && mContext != nullptr)
+        mList->BindTextBox(*mContext);
     if (mContext != nullptr)
         ReloadTutos(*mContext);
     if (mFocus != nullptr)

@@ -1,0 +1,32 @@
+#!/bin/sh
+# The tutorials in the real bundle, opened by kyv-host in an X window of its
+# own, with a fresh user home: the first start shows the Welcome prompt and
+# writes StartTutoOnLaunch 0 and StartNewsTuto 1 into plugin.pref.xml; Yes
+# opens the tutorial list, its first tour is launched and Next shows step 2
+# (the darkened editor, the algorithm framed with badge 1); a second start
+# shows no prompt.
+# host_snapshot.sh KYV-HOST BUNDLE XVFB.SH WORKDIR
+set -e
+host="$1"; bundle="$2"; xvfb="$3"; work="$4"
+rm -rf "$work"; mkdir -p "$work/home"
+export XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" KYV_PIPE_DIR="$work/home/pipes"
+probe() {
+  got=$(convert "$1" -format "%[hex:p{$2}]" info:)
+  if [ "$got" != "$3" ]; then echo "$4 at $2: $got, expected $3"; exit 1; fi
+}
+"$xvfb" private "$host" snapshot "$bundle" --out "$work/welcome.png" --settle 500 >/dev/null
+prefs="$work/home/config/Vorlake/KYV V/plugin.pref.xml"
+grep -q 'name="StartTutoOnLaunch" value="0.000000"' "$prefs" || { echo "StartTutoOnLaunch not 0"; exit 1; }
+grep -q 'name="StartNewsTuto" value="1.000000"' "$prefs" || { echo "StartNewsTuto not 1"; exit 1; }
+# Again from a fresh home: Yes, the first tour of the list, Next.
+rm -rf "$work/home"; mkdir -p "$work/home"
+"$xvfb" private "$host" snapshot "$bundle" --out "$work/tour.png" --settle 500 \
+  --script "wait 300; click 445,372; sync; wait 200; click 290,206; sync; wait 200; click 720,569; sync; move 790,130; wait 200" >/dev/null
+probe "$work/tour.png" 100,5 9B5D00 "header darkened with black at alpha 100"
+probe "$work/tour.png" 600,200 0D1720 "operators darkened"
+probe "$work/tour.png" 200,300 787793 "algorithm zone left bright"
+probe "$work/tour.png" 10,125 FFFF00 "badge of zone 1"
+# The prompt is not shown again: its Yes button's place shows the editor.
+"$xvfb" private "$host" snapshot "$bundle" --out "$work/second.png" --settle 500 >/dev/null
+probe "$work/second.png" 445,372 162636 "no second prompt"
+echo "tutorial snapshots passed"
