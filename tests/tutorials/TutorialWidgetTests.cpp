@@ -417,4 +417,18 @@ TEST_F(TutorialRuntimeTest, StepSignalsReachTypedSlotsOnceAndLeaveNoConnection)
     }
     EXPECT_EQ(calls.size(), 4u);
     mBuilder->GetShared().mComponents.erase("Target");
+
+    // A parameter the action is not bound to, and a preset without a browser
+    // controller to load it: the step fails and says why, nothing escapes.
+    TutoStep unbound;
+    unbound.mParamSets.push_back({999, 1.0f, true});
+    log.Clear();
+    EXPECT_FALSE(action.ExecuteAction(&unbound));
+    EXPECT_FALSE(log.Find("Tutorials - [ExecuteAction] ").empty());
+    TutoStep preset;
+    preset.mPreset = mPresetsRoot + "/Tour/Step2.kyvpreset";
+    log.Clear();
+    EXPECT_FALSE(action.ExecuteAction(&preset));
+    EXPECT_FALSE(log.Find("Tutorials - The preset Browser Controller hasn't been created yet").empty());
+    EXPECT_FALSE(log.Find("Tutorials - [ExecuteAction] Couldn't load preset ").empty());
 }

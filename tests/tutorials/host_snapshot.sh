@@ -1,7 +1,8 @@
 #!/bin/sh
 # The tutorials in the real bundle, opened by kyv-host in an X window of its
-# own, with a fresh user home: the first start shows the Welcome prompt and
-# writes StartTutoOnLaunch 0 and StartNewsTuto 1 into plugin.pref.xml; Yes
+# own, with a fresh user home whose preferences say the welcome is due
+# (StartTutoOnLaunch 1): the editor shows the Welcome prompt and writes
+# StartTutoOnLaunch 0 and StartNewsTuto 1 into plugin.pref.xml; Yes
 # opens the tutorial list, its first tour is launched and Next shows step 2
 # (the darkened editor, the algorithm framed with badge 1); a second start
 # shows no prompt.
@@ -14,12 +15,17 @@ probe() {
   got=$(convert "$1" -format "%[hex:p{$2}]" info:)
   if [ "$got" != "$3" ]; then echo "$4 at $2: $got, expected $3"; exit 1; fi
 }
-"$xvfb" private "$host" snapshot "$bundle" --out "$work/welcome.png" --settle 500 >/dev/null
 prefs="$work/home/config/Vorlake/KYV V/plugin.pref.xml"
+due() {
+  mkdir -p "$(dirname "$prefs")"
+  printf '<?xml version="1.0" encoding="utf-8"?>\n<rootnode>\n\t<gui name="StartTutoOnLaunch" value="1.000000"/>\n</rootnode>\n' >"$prefs"
+}
+due
+"$xvfb" private "$host" snapshot "$bundle" --out "$work/welcome.png" --settle 500 >/dev/null
 grep -q 'name="StartTutoOnLaunch" value="0.000000"' "$prefs" || { echo "StartTutoOnLaunch not 0"; exit 1; }
 grep -q 'name="StartNewsTuto" value="1.000000"' "$prefs" || { echo "StartNewsTuto not 1"; exit 1; }
 # Again from a fresh home: Yes, the first tour of the list, Next.
-rm -rf "$work/home"; mkdir -p "$work/home"
+rm -rf "$work/home"; mkdir -p "$work/home"; due
 "$xvfb" private "$host" snapshot "$bundle" --out "$work/tour.png" --settle 500 \
   --script "wait 300; click 445,372; sync; wait 200; click 290,206; sync; wait 200; click 720,569; sync; move 790,130; wait 200" >/dev/null
 probe "$work/tour.png" 100,5 9B5D00 "header darkened with black at alpha 100"

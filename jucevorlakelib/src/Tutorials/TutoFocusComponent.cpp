@@ -758,4 +758,3 @@ void TutoFocusComponent::OnSmartComponentDeleted(SmartComponent* inComponent)
 }
 
 } // namespace Vorlake::JuceVorlakeLib::Tutorials
-

@@ -404,9 +404,19 @@ bool TutorialAction::LoadPreset(const std::string& inPath)
 {
     if (mPresetLoader)
         return mPresetLoader(mPresetManager, inPath);
-    if (mPresetManager == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    return mPresetManager->GetPresetBrowserController().LoadPresetFromPath(false, 0, inPath, 3);
+    // A click must never end in an exception: the error is logged and the
+    // load reported as failed.
+    try
+    {
+        if (mPresetManager == nullptr)
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+        return mPresetManager->GetPresetBrowserController().LoadPresetFromPath(false, 0, inPath, 3);
+    }
+    catch (const std::exception& inError)
+    {
+        CLog::Write("gui", kLogError, "Tutorials - ", inError.what());
+        return false;
+    }
 }
 
 bool TutorialAction::LoadTuto(int inIndex)
@@ -499,6 +509,18 @@ bool TutorialAction::ExecuteAction(const TutoStep* inStep)
         return false;
     }
     for (const TutoParamSet& set : inStep->mParamSets)
+        if (!ApplyParamSet(set))
+            return false;
+    for (const TutoSignal& signal : inStep->mSignals)
+        if (!SendPreSignal(signal))
+            return false;
+    return true;
+}
+
+bool TutorialAction::ApplyParamSet(const TutoParamSet& inSet)
+try
+{
+    const TutoParamSet& set = inSet;
     {
         const int id = static_cast<int>(set.mParamId);
         float value = set.mValue;
@@ -514,10 +536,14 @@ bool TutorialAction::ExecuteAction(const TutoStep* inStep)
         }
         SetParamNormalizedValue(id, value, false);
     }
-    for (const TutoSignal& signal : inStep->mSignals)
-        if (!SendPreSignal(signal))
-            return false;
     return true;
+}
+catch (const std::exception& inError)
+{
+    // A parameter the action was not bound to (a tutorial edited since the
+    // editor was built): the step stops there, the editor goes on.
+    CLog::Write("gui", kLogError, "Tutorials - [ExecuteAction] ", inError.what());
+    return false;
 }
 
 bool TutorialAction::CloseTuto()

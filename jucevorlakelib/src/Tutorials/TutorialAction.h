@@ -111,6 +111,7 @@ protected:
 
 private:
     bool LoadPreset(const std::string& inPath);
+    bool ApplyParamSet(const TutoParamSet& inSet);
     void ShowPrompt();
     // The Yes of a prompt: the list opens, and for the update prompt the news
     // tutorial starts.
