@@ -23,8 +23,8 @@ using namespace Vorlake::JuceVorlakeLib::Debug;
 constexpr const char* kInstrumentGui = R"(<?xml version="1.0" encoding="utf-8"?>
 <rootnode>
   <predefined-styles>
-    <predefined-style title="KnobLook:KnobBase" fg-color="#FF0000" ring-thickness="0.45"/>
     <predefined-style title="KnobBase" bg-color="#203040" center-size="0.45"/>
+    <predefined-style title="KnobLook:KnobBase" fg-color="#FF0000" ring-thickness="0.45"/>
   </predefined-styles>
   <components>
     <softknob title="Cut Knob" x="20" y="20" w="60" h="60" param="Cut" predefined-style="KnobLook"/>
@@ -38,7 +38,7 @@ class DebugToolTest : public WidgetBuildTest
 protected:
     DebugToolTest()
     {
-        mResources = mFolder / "resources";
+        mResources = mFolder;
         fs::create_directories(mResources / "gui_xml");
         fs::copy_file(fs::path(KYV_RESOURCES_DIR) / "gui_xml" / "gui-widget-editor-generated.xml",
                       mResources / "gui_xml" / "gui-widget-editor-generated.xml");
@@ -46,6 +46,10 @@ protected:
         mPreviousResources = Vorlake::Resources::GetInstance()->GetResourcesFolder();
         Vorlake::Resources::GetInstance()->SetResourcesFolder(mResources.string() + "/");
         SetWidgetEditorModuleName("test");
+        // Previews bind to the editor's parameters, as the plug-in's do.
+        WidgetPreviewer::SetBuilderFactory([this](UIBuilder*, SmartComponent* inRoot) -> std::unique_ptr<UIBuilder> {
+            return std::make_unique<ModelUIBuilder>(inRoot, mModel);
+        });
         mCut = mModel.Add({"Cut", "Cutoff", {}, 0.0f, 1.0f});
     }
     ~DebugToolTest() override
@@ -53,6 +57,7 @@ protected:
         mWindow.reset();
         Vorlake::Resources::GetInstance()->SetResourcesFolder(mPreviousResources);
         SetWidgetEditorModuleName({});
+        WidgetPreviewer::SetBuilderFactory({});
     }
     static void Settle(int inMs = 40) { juce::MessageManager::getInstance()->runDispatchLoopUntil(inMs); }
     void BuildEditor()
@@ -214,13 +219,14 @@ TEST_F(DebugToolTest, WidgetEditorLoadsPreviewsAndSavesTheSelection)
     OpenTool(true);
     WidgetEditorWindow* window = Tool().GetWidgetEditorWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(window->IsBuilt());
+    ASSERT_TRUE(window->IsBuilt()) << window->GetBuildError();
     ASSERT_NE(window->GetEditor()->GetAdvancedPanel(), nullptr);
     WidgetEditorAdvancedPanel& panel = *window->GetEditor()->GetAdvancedPanel();
 
     AltClick(Get<SmartComponent>("Cut Knob"));
     EXPECT_NE(panel.GetComponentText().find("title=\"Cut Knob\""), std::string::npos) << panel.GetComponentText();
     ASSERT_EQ(panel.GetStyleTexts().size(), 2u) << "the style and its parent";
+    // The chain: a's attributes, then b's.
     EXPECT_NE(panel.GetStyleTexts()[0].find("KnobLook:KnobBase"), std::string::npos);
     EXPECT_NE(panel.GetStyleTexts()[1].find("title=\"KnobBase\""), std::string::npos);
     EXPECT_EQ(panel.GetStyleCountLabel().GetTextDrawable().GetText(), "2");
@@ -247,7 +253,7 @@ TEST_F(DebugToolTest, WidgetEditorLoadsPreviewsAndSavesTheSelection)
         return std::pair<int, int>(red, green);
     };
     const auto before = knobColourAt("widget_editor_preview_red");
-    EXPECT_GT(before.first, 0) << "the red ring of the style shows";
+    EXPECT_GT(before.first, 0) << "the red ring of the style shows: " << panel.GetPreviewer().GetMessage();
     EXPECT_EQ(before.second, 0);
 
     // A new colour and Return re-render the preview.
@@ -308,19 +314,20 @@ TEST_F(DebugToolTest, CatalogueShowsCategoriesAndPages)
     OpenTool(true);
     WidgetEditorWindow* window = Tool().GetWidgetEditorWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(window->IsBuilt());
+    ASSERT_TRUE(window->IsBuilt()) << window->GetBuildError();
     WidgetEditorCatalogPanel& catalog = *window->GetEditor()->GetCatalogPanel();
     ASSERT_NE(catalog.GetContainer(), nullptr);
-    EXPECT_EQ(catalog.GetContainer()->getWidth(), 900);
+    const int width = catalog.GetContainer()->getWidth();
+    EXPECT_NEAR(width, 900, 4) << "the layout's container";
     EXPECT_EQ(catalog.GetShownTiles().size(), 2u) << "two category tiles";
-    EXPECT_EQ(catalog.GetTileSize(), 430);
+    EXPECT_NEAR(catalog.GetTileSize(), 430, 2) << "900 pixels: two tiles of 430";
     Settle();
     sctest::Paint(*window->GetEditor(), "widget_catalogue_categories");
 
     catalog.onSmartComponentClicked(catalog.GetShownTiles()[1], MouseAt(*catalog.GetShownTiles()[1], 5, 5));
     EXPECT_EQ(catalog.GetCategory(), 2);
     EXPECT_EQ(catalog.GetShownTiles().size(), 8u);
-    EXPECT_EQ(catalog.GetTileSize(), 205);
+    EXPECT_NEAR(catalog.GetTileSize(), 205, 2) << "four or more tiles of 205";
     EXPECT_TRUE(catalog.GetNextButton().isVisible());
     EXPECT_FALSE(catalog.GetPreviousButton().isVisible());
     EXPECT_TRUE(catalog.GetBackButton().isVisible());

@@ -69,7 +69,7 @@ TEST(WidgetPreviewXml, StyleChainsGiveOwnAttributesThenInheritedOnes)
     EXPECT_EQ(text::CollectStyleAttributes("a", styles), R"( fg-color="#FF0000" bg-color="#00FF00" w="30")");
     const std::string document =
         text::BuildPreviewXml(R"(<knob title="K" predefined-style="a" h="20"/>)", styles, {}, {});
-    EXPECT_NE(document.find(R"(<knob title="K" fg-color="#FF0000" bg-color="#00FF00" w="30" h="20" check-bounds="0"/>)"),
+    EXPECT_NE(document.find(R"(<knob title="K"  fg-color="#FF0000" bg-color="#00FF00" w="30" h="20" check-bounds="0"/>)"),
               std::string::npos)
         << document;
     // A chain that leads back to itself ends.

@@ -27,6 +27,7 @@ public:
         GetTextDrawable().SetText(inText);
         SetTextColour(AColour::GetInstance()->GetColour("popupmenu-text"));
     }
+    void SetToggleMode(bool inToggle) { mIsToggle = inToggle; }
     void SetTextSizeInScreenPixels(float inSize)
     {
         GetTextDrawable().SetFontSize(inSize / std::max(0.01f, GetRenderScale()));
@@ -107,11 +108,7 @@ DebugController::DebugController(IPresetManager* inPresetManager, bool inOpenWid
     mRepaintButton = CreateDebugButton(*this, this, "Debug Repaint", "Show Repaint Zones");
     mWidgetEditorButton = CreateDebugButton(*this, this, "Widget Editor", "Widget Editor");
     // The repaint button keeps its state: made a toggle once created.
-    static_cast<DebugButton&>(*mRepaintButton).SetToggleAttributes([] {
-        ToggleAttribute toggle;
-        toggle.mIsToggle = true;
-        return toggle;
-    }());
+    static_cast<DebugButton&>(*mRepaintButton).SetToggleMode(true);
     addAndMakeVisible(mMover);
     addAndMakeVisible(mParamEditor);
     addAndMakeVisible(mLogLevelEditor);

@@ -172,7 +172,10 @@ WidgetEditorWindow::~WidgetEditorWindow()
     clearContentComponent();
     // The editor's panels point at the layout's components: they go first.
     if (mEditor)
+    {
+        mEditor->ReleasePanels();
         mEditor->DeleteAllSmartChildren();
+    }
     mBuilder.reset();
     mEditor.reset();
 }
@@ -192,7 +195,9 @@ void WidgetEditorWindow::BuildEditor()
     bool ok = false;
     try
     {
-        ok = mBuilder->BuildUI(mGuiFilePath, {}, {}, true, nullptr);
+        // The layout lives in "gui_xml": its folder must not become the
+        // resources folder that the instrument GUI file is found in.
+        ok = mBuilder->BuildUI(mGuiFilePath, {}, {}, false, nullptr);
         if (ok)
             mEditor->InitAfterAllGUILoaded(mBuilder->GetShared());
     }
@@ -203,6 +208,7 @@ void WidgetEditorWindow::BuildEditor()
     }
     if (!ok)
     {
+        mBuildError = mBuilder->GetLastError();
         CLog::Write("gui", kLogError, "Condition failed  => ", "isGuiXmlOK", "\n", "in file : ", __FILE__, ":",
                     __LINE__, "\n", "Build ui failed for file ", mGuiFilePath, " (", mBuilder->GetLastError(), ")");
         return;
@@ -243,6 +249,17 @@ WidgetEditor::WidgetEditor(WidgetEditorWindow* inWindow, IPresetManager* inPrese
 
 WidgetEditor::~WidgetEditor()
 {
+    ReleasePanels();
+}
+
+void WidgetEditor::ReleasePanels()
+{
+    if (mTemplatesButton != nullptr)
+        mTemplatesButton->RemoveListener(this);
+    if (mAdvancedButton != nullptr)
+        mAdvancedButton->RemoveListener(this);
+    mTemplatesButton = nullptr;
+    mAdvancedButton = nullptr;
     mCatalogPanel.reset();
     mAdvancedPanel.reset();
 }

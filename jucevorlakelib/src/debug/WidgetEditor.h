@@ -92,6 +92,7 @@ public:
     void closeButtonPressed() override;
     // Whether the layout was built (the window shows only then).
     bool IsBuilt() const { return mBuilt; }
+    const std::string& GetBuildError() const { return mBuildError; }
     WidgetEditor* GetEditor() const { return mEditor.get(); }
     const std::string& GetGuiFilePath() const { return mGuiFilePath; }
     // A selection of the debug tool: loaded, shown and previewed.
@@ -108,6 +109,7 @@ private:
     std::unique_ptr<WidgetEditor> mEditor;
     std::unique_ptr<Basics::BasicUIBuilder> mBuilder;
     bool mBuilt = false;
+    std::string mBuildError;
 };
 
 class WidgetEditor : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
@@ -120,6 +122,8 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
     void ShowCatalog();
     void ShowAdvanced();
+    // The panels go before the layout's components they listen to.
+    void ReleasePanels();
 
     // Set by the window before the build: the name table of its builder.
     void SetBuilder(DeclarativeUI::UIBuilder* inBuilder) { mLayoutBuilder = inBuilder; }

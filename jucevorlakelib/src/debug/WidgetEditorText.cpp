@@ -251,9 +251,10 @@ std::string BuildPreviewXml(const std::string& inComponentText, const std::vecto
     const std::size_t close = text.find('>');
     const std::size_t selfClose = text.find("/>");
     const std::size_t at = std::min(close, selfClose);
-    if (at == std::string::npos)
+    if (at == std::string::npos && !text.empty())
         KYV_THROW("The widget definition has no '>': it is not an XML element");
-    text.insert(at, R"( check-bounds="0")");
+    if (at != std::string::npos)
+        text.insert(at, R"( check-bounds="0")");
 
     for (const std::string& style : inStyles)
     {
