@@ -61,15 +61,21 @@ void WidgetPreviewer::SetBuilderFactory(BuilderFactory inFactory)
 
 WidgetPreviewer::WidgetPreviewer(IPresetManager* inPresetManager, UIBuilder* inMainBuilder, SmartComponent* inPreview)
     : mModuleName(GetWidgetEditorModuleName()), mPresetManager(inPresetManager), mMainBuilder(inMainBuilder),
-      mPreview(inPreview)
+      mPreview(inPreview), mRoot(std::make_unique<SmartComponent>("Widget Preview Root"))
 {
+    if (mPreview != nullptr)
+    {
+        mRoot->setBounds(mPreview->getLocalBounds());
+        mPreview->addAndMakeVisible(*mRoot);
+    }
 }
 
 WidgetPreviewer::~WidgetPreviewer()
 {
-    if (mPreview != nullptr)
-        mPreview->DeleteAllSmartChildren();
+    mRoot->DeleteAllSmartChildren();
     mBuilder.reset();
+    if (mPreview != nullptr)
+        mPreview->removeChildComponent(mRoot.get());
 }
 
 std::string WidgetPreviewer::GetMessage() const
@@ -82,7 +88,8 @@ void WidgetPreviewer::ShowMessage(const std::string& inMessage)
     mMessage = inMessage;
     if (mPreview == nullptr)
         return;
-    mPreview->DeleteAllSmartChildren();
+    mRoot->DeleteAllSmartChildren();
+    mBuilder.reset();
     mPreview->SetText(inMessage);
     mPreview->repaint();
 }
@@ -92,8 +99,9 @@ void WidgetPreviewer::Preview(const std::string& inComponentText, const std::vec
 {
     if (inComponentText.empty() || mPreview == nullptr)
         return;
-    mPreview->DeleteAllSmartChildren();
+    mRoot->DeleteAllSmartChildren();
     mBuilder.reset();
+    mRoot->setBounds(mPreview->getLocalBounds());
     mPreview->SetText({});
     mMessage.clear();
 
@@ -129,9 +137,9 @@ void WidgetPreviewer::Preview(const std::string& inComponentText, const std::vec
     }
     std::unique_ptr<UIBuilder> builder;
     if (factory)
-        builder = factory(mMainBuilder, mPreview);
+        builder = factory(mMainBuilder, mRoot.get());
     if (!builder)
-        builder = std::make_unique<Basics::BasicUIBuilder>(mPreview);
+        builder = std::make_unique<Basics::BasicUIBuilder>(mRoot.get());
     const std::string guiPath = Resources::GetInstance()->GetResourcesFolder() + mModuleName + "_gui.xml";
     bool built = false;
     try
@@ -146,7 +154,7 @@ void WidgetPreviewer::Preview(const std::string& inComponentText, const std::vec
     {
         if (!builder->GetLastError().empty())
             CLog::Write("gui", kLogWarning, "Widget preview: ", builder->GetLastError());
-        mPreview->DeleteAllSmartChildren();
+        mRoot->DeleteAllSmartChildren();
         builder.reset();
         ShowMessage("Preview not available");
         return;

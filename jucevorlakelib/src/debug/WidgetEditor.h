@@ -66,6 +66,7 @@ public:
     // The message the preview area shows (empty while a widget is shown).
     std::string GetMessage() const;
     DeclarativeUI::SmartComponent* GetPreviewComponent() const { return mPreview; }
+    DeclarativeUI::SmartComponent* GetPreviewRoot() const { return mRoot.get(); }
     DeclarativeUI::UIBuilder* GetBuilder() const { return mBuilder.get(); }
     void ShowMessage(const std::string& inMessage);
 
@@ -77,6 +78,9 @@ private:
     // The parsed preview: the built widgets' nodes point into it.
     std::unique_ptr<XmlDocument> mDocument;
     DeclarativeUI::SmartComponent* mPreview;
+    // The previews are built into a child filling the area: the page's
+    // bounds ("x 0, y 0, PW by PH") are then the area's own.
+    std::unique_ptr<DeclarativeUI::SmartComponent> mRoot;
     std::string mMessage;
 };
 
