@@ -19,6 +19,9 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ReservedParams.h"
 #include "VorlakeImageManager.h"
+#include "debug/DebugWindow.h"
+#include "debug/WidgetEditor.h"
+#include "debug/WidgetEditorPanel.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -669,6 +672,56 @@ TEST_F(EditorTest, AuthoringKeysActOnlyInDebugMode)
     }
     std::filesystem::remove(marker);
     EXPECT_EQ(mController->GetGuiLoadCount(), loads + 1);
+}
+
+TEST_F(EditorTest, DebugToolKeysOpenTheWindowsAndDetachTheTool)
+{
+    IPtr<IPlugView> opened = Open();
+    auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
+    ASSERT_NE(view, nullptr);
+    JucedUIBuilder* builder = mController->GetUIBuilder();
+    ASSERT_NE(builder, nullptr);
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
+    const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    const std::filesystem::path marker =
+        std::filesystem::path(Vorlake::Resources::GetInstance()->GetProgramDataFolder()) / "Vorlake" / "debugmode.txt";
+    std::filesystem::create_directories(marker.parent_path());
+    std::ofstream(marker) << "1";
+
+    // Ctrl+Shift+D opens both windows.
+    EXPECT_TRUE(view->HandleKey(juce::KeyPress('d', ctrlShift, 0), -1, ctrlShift));
+    auto* window = dynamic_cast<Vorlake::JuceVorlakeLib::Debug::DebugWindow*>(builder->GetDebugToolWindow());
+    ASSERT_NE(window, nullptr);
+    Vorlake::JuceVorlakeLib::Debug::DebugController& tool = window->GetController();
+    ASSERT_NE(tool.GetWidgetEditorWindow(), nullptr);
+    EXPECT_TRUE(tool.GetWidgetEditorWindow()->IsBuilt()) << tool.GetWidgetEditorWindow()->GetBuildError();
+
+    // Alt+click on a knob selects it and loads its definition.
+    auto* knob = builder->FindComponent("Header MasterVol Knob");
+    ASSERT_NE(knob, nullptr);
+    const juce::MouseEvent altClick(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f},
+                                    juce::ModifierKeys::altModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, knob, knob,
+                                    juce::Time::getCurrentTime(), {5.0f, 5.0f}, juce::Time::getCurrentTime(), 1, false);
+    tool.onSmartComponentClicked(knob, altClick);
+    EXPECT_EQ(tool.GetSelection(), knob);
+    auto* panel = tool.GetWidgetEditorWindow()->GetEditor()->GetAdvancedPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->GetComponentText().find("Header MasterVol Knob"), std::string::npos);
+
+    // With the window open Ctrl+Shift+D closes it.
+    EXPECT_TRUE(view->HandleKey(juce::KeyPress('d', ctrlShift, 0), -1, ctrlShift));
+    EXPECT_EQ(builder->GetDebugToolWindow(), nullptr);
+
+    // Shift+D twice: open, then closed and detached from every component.
+    const juce::KeyPress debugTool('D', shift, 'D');
+    EXPECT_TRUE(view->HandleKey(debugTool, -1, shift));
+    ASSERT_NE(builder->GetDebugToolWindow(), nullptr);
+    EXPECT_TRUE(view->HandleKey(debugTool, -1, shift));
+    EXPECT_EQ(builder->GetDebugToolWindow(), nullptr);
+    for (const auto* listener : knob->GetListeners())
+        EXPECT_NE(listener->GetListenerName(), "Debug Tool Listener");
+    std::filesystem::remove(marker);
+    EXPECT_FALSE(view->HandleKey(debugTool, -1, shift)) << "without the marker the key passes on";
 }
 
 TEST_F(EditorTest, BrowserShortcutsWithoutABrowserAreLoggedAndNeverReachTheHost)
