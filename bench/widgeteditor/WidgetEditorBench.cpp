@@ -22,7 +22,8 @@ using namespace Vorlake::JuceVorlakeLib::Debug;
 using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
 namespace fs = std::filesystem;
 
-const char* const kKnob = R"(<softknob title="Bench Knob" x="0" y="0" w="64" h="64" param="" predefined-style="KnobLook"/>)";
+const char* const kKnob =
+    R"(<softknob title="Bench Knob" x="0" y="0" w="64" h="64" param="" predefined-style="KnobLook"/>)";
 const std::vector<std::string> kStyles = {R"(<predefined-style title="KnobLook:KnobBase" fg-color="#FF9900"/>)",
                                           R"(<predefined-style title="KnobBase" bg-color="#2A3A4C"/>)"};
 

@@ -687,6 +687,9 @@ TEST_F(EditorTest, DebugToolKeysOpenTheWindowsAndDetachTheTool)
         std::filesystem::path(Vorlake::Resources::GetInstance()->GetProgramDataFolder()) / "Vorlake" / "debugmode.txt";
     std::filesystem::create_directories(marker.parent_path());
     std::ofstream(marker) << "1";
+    // The controller is linked into this program: the instrument GUI file is
+    // named after the bundle's module, not after the program.
+    Vorlake::JuceVorlakeLib::Debug::SetWidgetEditorModuleName("KYV V");
 
     // Ctrl+Shift+D opens both windows.
     EXPECT_TRUE(view->HandleKey(juce::KeyPress('d', ctrlShift, 0), -1, ctrlShift));
@@ -707,6 +710,9 @@ TEST_F(EditorTest, DebugToolKeysOpenTheWindowsAndDetachTheTool)
     auto* panel = tool.GetWidgetEditorWindow()->GetEditor()->GetAdvancedPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_NE(panel->GetComponentText().find("Header MasterVol Knob"), std::string::npos);
+    // The preview is built by the plug-in's own builder, bound to its parameters.
+    EXPECT_NE(panel->GetPreviewer().GetBuilder(), nullptr) << panel->GetPreviewer().GetMessage();
+    EXPECT_NE(dynamic_cast<JucedUIBuilder*>(panel->GetPreviewer().GetBuilder()), nullptr);
 
     // With the window open Ctrl+Shift+D closes it.
     EXPECT_TRUE(view->HandleKey(juce::KeyPress('d', ctrlShift, 0), -1, ctrlShift));
@@ -722,6 +728,7 @@ TEST_F(EditorTest, DebugToolKeysOpenTheWindowsAndDetachTheTool)
         EXPECT_NE(listener->GetListenerName(), "Debug Tool Listener");
     std::filesystem::remove(marker);
     EXPECT_FALSE(view->HandleKey(debugTool, -1, shift)) << "without the marker the key passes on";
+    Vorlake::JuceVorlakeLib::Debug::SetWidgetEditorModuleName({});
 }
 
 TEST_F(EditorTest, BrowserShortcutsWithoutABrowserAreLoggedAndNeverReachTheHost)

@@ -69,7 +69,8 @@ protected:
     }
     void OpenTool(bool inWidgetEditor = false)
     {
-        mWindow = std::make_unique<DebugWindow>(*mBuilder, [this] { mWindow.reset(); }, inWidgetEditor);
+        mWindow = std::make_unique<DebugWindow>(
+            *mBuilder, [this] { mWindow.reset(); }, inWidgetEditor);
         mBuilder->SetDebugSelectionListener(&mWindow->GetController());
     }
     DebugController& Tool() { return mWindow->GetController(); }

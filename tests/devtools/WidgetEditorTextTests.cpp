@@ -54,12 +54,14 @@ private:
 TEST(WidgetPreviewXml, WrapsTheWidgetWithItsBoundsCheckOff)
 {
     const std::string document = text::BuildPreviewXml(R"(<knob title="K" x="5" y="6"/>)", {}, {}, {});
-    EXPECT_EQ(document, R"(<components title="GUI" x="0" y="0" w="PW" h="PH">)"
-                        R"(<knob title="K" x="5" y="6" check-bounds="0"/>)"
-                        R"(<smartcomponent title="Toolbar_bottom_BG" x="0" y="0" w="PW" h="PH" hide="1" /> </components>)");
+    EXPECT_EQ(document,
+              R"(<components title="GUI" x="0" y="0" w="PW" h="PH">)"
+              R"(<knob title="K" x="5" y="6" check-bounds="0"/>)"
+              R"(<smartcomponent title="Toolbar_bottom_BG" x="0" y="0" w="PW" h="PH" hide="1" /> </components>)");
     // A definition with children gets the attribute in its opening tag only.
-    EXPECT_NE(text::BuildPreviewXml("<a title=\"A\"><b/></a>", {}, {}, {}).find(R"(<a title="A" check-bounds="0"><b/>)"),
-              std::string::npos);
+    EXPECT_NE(
+        text::BuildPreviewXml("<a title=\"A\"><b/></a>", {}, {}, {}).find(R"(<a title="A" check-bounds="0"><b/>)"),
+        std::string::npos);
 }
 
 TEST(WidgetPreviewXml, StyleChainsGiveOwnAttributesThenInheritedOnes)
@@ -69,8 +71,9 @@ TEST(WidgetPreviewXml, StyleChainsGiveOwnAttributesThenInheritedOnes)
     EXPECT_EQ(text::CollectStyleAttributes("a", styles), R"( fg-color="#FF0000" bg-color="#00FF00" w="30")");
     const std::string document =
         text::BuildPreviewXml(R"(<knob title="K" predefined-style="a" h="20"/>)", styles, {}, {});
-    EXPECT_NE(document.find(R"(<knob title="K"  fg-color="#FF0000" bg-color="#00FF00" w="30" h="20" check-bounds="0"/>)"),
-              std::string::npos)
+    EXPECT_NE(
+        document.find(R"(<knob title="K"  fg-color="#FF0000" bg-color="#00FF00" w="30" h="20" check-bounds="0"/>)"),
+        std::string::npos)
         << document;
     // A chain that leads back to itself ends.
     const std::vector<std::string> loop = {R"(<predefined-style title="x:y" a="1"/>)",

@@ -282,9 +282,8 @@ int BasicUIBuilder::GetLiveCount()
     return sLiveBuilders;
 }
 
-std::unique_ptr<IBoundParameterController> BasicUIBuilder::CreateViewController(int inParamId,
-                                                                                SmartComponent* /*inComponent*/,
-                                                                                IViewControlled* inView)
+std::unique_ptr<IBoundParameterController>
+BasicUIBuilder::CreateViewController(int inParamId, SmartComponent* /*inComponent*/, IViewControlled* inView)
 {
     if (inView != nullptr)
         BasicParametersDescriptors::GetInstance()->ListenersOf(inParamId).mListeners.insert(inView);

@@ -213,11 +213,11 @@ bool SmartComponentMover::keyPressed(const juce::KeyPress& inKey)
     int y = mComponent->getY();
     const int code = inKey.getKeyCode();
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
-        y = std::max(0, std::min(y + (code == juce::KeyPress::upKey ? -1 : 1),
-                                 parent->getHeight() - mComponent->getHeight()));
+        y = std::max(
+            0, std::min(y + (code == juce::KeyPress::upKey ? -1 : 1), parent->getHeight() - mComponent->getHeight()));
     else if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
-        x = std::max(0, std::min(x + (code == juce::KeyPress::leftKey ? -1 : 1),
-                                 parent->getWidth() - mComponent->getWidth()));
+        x = std::max(
+            0, std::min(x + (code == juce::KeyPress::leftKey ? -1 : 1), parent->getWidth() - mComponent->getWidth()));
     else
         return false;
     const juce::Rectangle<int> before = mComponent->getBounds();

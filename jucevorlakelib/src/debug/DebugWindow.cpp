@@ -204,7 +204,7 @@ void DebugController::onSmartComponentClicked(SmartComponent* inComponent, const
     if (inComponent == mRepaintButton.get())
     {
         // Builds without a view (tools, tests) show the zones of the root.
-        ViewComp* viewComp = mView != nullptr ? mView->GetViewComp()
+        ViewComp* viewComp = mView != nullptr          ? mView->GetViewComp()
                              : mMainBuilder != nullptr ? dynamic_cast<ViewComp*>(mMainBuilder->GetRootComponent())
                                                        : nullptr;
         if (viewComp != nullptr)

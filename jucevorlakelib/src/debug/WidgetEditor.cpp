@@ -112,8 +112,8 @@ void WidgetPreviewer::Preview(const std::string& inComponentText, const std::vec
     {
         static const std::map<std::string, std::string> kNoConstants;
         document = WidgetEditorText::BuildPreviewXml(
-            inComponentText, inStyles, mMainBuilder != nullptr ? mMainBuilder->GetShared().mStringConstants : kNoConstants,
-            inVariables);
+            inComponentText, inStyles,
+            mMainBuilder != nullptr ? mMainBuilder->GetShared().mStringConstants : kNoConstants, inVariables);
         mDocument = ParseXmlString(document, false, "widget preview");
     }
     catch (const std::exception& error)
@@ -223,7 +223,10 @@ void WidgetEditorWindow::BuildEditor()
     }
     mBuilt = true;
     AttachGUI();
-    centreWithSize(getWidth(), getHeight());
+    // Centred on the main display; a session without one (a host running
+    // headless) keeps the window where it is.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        centreWithSize(getWidth(), getHeight());
 }
 
 void WidgetEditorWindow::AttachGUI()
@@ -250,8 +253,8 @@ void WidgetEditorWindow::ShowSelection(const std::string& inTitle)
 // -- Editor ---------------------------------------------------------------------------------------
 
 WidgetEditor::WidgetEditor(WidgetEditorWindow* inWindow, IPresetManager* inPresetManager, UIBuilder* inMainBuilder)
-    : SmartComponent("Widget Editor Panel"), ISmartComponentListener("Widget Editor Panel Listener"),
-      mWindow(inWindow), mPresetManager(inPresetManager), mMainBuilder(inMainBuilder)
+    : SmartComponent("Widget Editor Panel"), ISmartComponentListener("Widget Editor Panel Listener"), mWindow(inWindow),
+      mPresetManager(inPresetManager), mMainBuilder(inMainBuilder)
 {
 }
 

@@ -50,8 +50,8 @@ public:
     // Makes the builder that builds a preview into a component: the plug-in
     // sets one that binds the widgets to its own parameters (given the
     // editor's builder, may be null); without one a BasicUIBuilder does.
-    using BuilderFactory =
-        std::function<std::unique_ptr<DeclarativeUI::UIBuilder>(DeclarativeUI::UIBuilder*, DeclarativeUI::SmartComponent*)>;
+    using BuilderFactory = std::function<std::unique_ptr<DeclarativeUI::UIBuilder>(DeclarativeUI::UIBuilder*,
+                                                                                   DeclarativeUI::SmartComponent*)>;
     static void SetBuilderFactory(BuilderFactory inFactory);
 
     WidgetPreviewer(IPresetManager* inPresetManager, DeclarativeUI::UIBuilder* inMainBuilder,
@@ -119,7 +119,8 @@ private:
 class WidgetEditor : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
 {
 public:
-    WidgetEditor(WidgetEditorWindow* inWindow, IPresetManager* inPresetManager, DeclarativeUI::UIBuilder* inMainBuilder);
+    WidgetEditor(WidgetEditorWindow* inWindow, IPresetManager* inPresetManager,
+                 DeclarativeUI::UIBuilder* inMainBuilder);
     ~WidgetEditor() override;
 
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;

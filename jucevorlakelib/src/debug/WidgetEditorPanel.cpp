@@ -121,8 +121,8 @@ void WidgetEditorAdvancedPanel::Clear()
     mStyleEditor->SetCode({});
     mComponentFileLabel->SetText({});
     mStyleFileLabel->SetText({});
-    for (SmartComponent* hidden : std::initializer_list<SmartComponent*>{
-             mStyleCountLabel, mPreviousStyle, mNextStyle, mComponentSave, mStyleSave, mEraseAll})
+    for (SmartComponent* hidden : std::initializer_list<SmartComponent*>{mStyleCountLabel, mPreviousStyle, mNextStyle,
+                                                                         mComponentSave, mStyleSave, mEraseAll})
         hidden->setVisible(false);
     mStyleTexts.clear();
     mComponentText.clear();
@@ -194,9 +194,9 @@ void WidgetEditorAdvancedPanel::LoadComponent(const std::string& inTitle)
         BasicShared& shared = mEditor.GetMainBuilder() != nullptr
                                   ? static_cast<BasicShared&>(mEditor.GetMainBuilder()->GetShared())
                                   : static_cast<BasicShared&>(builder->GetShared());
-        found = XMLUtils::LoadXMLFileComponent(Resources::GetInstance()->GetResourcesFolder(),
-                                               GetInstrumentGuiFileName(), inTitle, "components", document, shared,
-                                               false, true);
+        found =
+            XMLUtils::LoadXMLFileComponent(Resources::GetInstance()->GetResourcesFolder(), GetInstrumentGuiFileName(),
+                                           inTitle, "components", document, shared, false, true);
     }
     catch (const std::exception& error)
     {
@@ -308,7 +308,8 @@ void WidgetEditorAdvancedPanel::Save(int inWhich)
     CLog::Write("gui", result.mSaved ? kLogNotice : kLogWarning, "Widget editor: ", result.mMessage);
 }
 
-void WidgetEditorAdvancedPanel::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
+void WidgetEditorAdvancedPanel::onSmartComponentClicked(SmartComponent* inComponent,
+                                                        const juce::MouseEvent& /*inEvent*/)
 {
     if (inComponent == mEraseAll)
     {
@@ -414,8 +415,8 @@ void WidgetTemplateComponent::paint(juce::Graphics& ioGraphics)
     const juce::Colour border = mHighlighted ? Lighten(juce::Colour(kBorder)) : juce::Colour(kBorder);
     ioGraphics.setColour(background);
     ioGraphics.fillRoundedRectangle(area, 2.0f);
-    ioGraphics.setGradientFill(juce::ColourGradient(background, area.getX(), area.getY(), stop, area.getX(),
-                                                    area.getBottom(), false));
+    ioGraphics.setGradientFill(
+        juce::ColourGradient(background, area.getX(), area.getY(), stop, area.getX(), area.getBottom(), false));
     ioGraphics.fillRoundedRectangle(area, 2.0f);
     ioGraphics.setColour(border);
     ioGraphics.drawRoundedRectangle(area, 2.0f, 1.5f);

@@ -1,7 +1,7 @@
 #include "debug/WidgetTemplateCatalog.h"
 
-#include "debug/WidgetEditorText.h"
 #include "debug/WidgetEditorPanel.h"
+#include "debug/WidgetEditorText.h"
 
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
