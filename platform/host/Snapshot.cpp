@@ -834,9 +834,10 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 parsed.target = argument;
             }
             else
-                throw HostError("unknown script event \"" + event +
-                                "\" (param NAME=VALUE, wait MS, click [MODS+]X,Y, rightclick [MODS+]X,Y, move X,Y, drag X,Y X,Y, "
-                                "choose X,Y X,Y, key KEY, sync or read NAME)");
+                throw HostError(
+                    "unknown script event \"" + event +
+                    "\" (param NAME=VALUE, wait MS, click [MODS+]X,Y, rightclick [MODS+]X,Y, move X,Y, drag X,Y X,Y, "
+                    "choose X,Y X,Y, key KEY, sync or read NAME)");
             events.push_back(parsed);
         }
     }

@@ -357,6 +357,14 @@ TEST_F(DebugToolTest, CatalogueShowsCategoriesAndPages)
     EXPECT_EQ(catalog.GetPage(), 0);
 }
 
+TEST(WidgetTemplateTile, HoverColoursAreLightenedCopies)
+{
+    const std::pair<juce::uint32, juce::uint32> cases[] = {
+        {0x553C3A45u, 0x5573727Au}, {0x22FFFFFFu, 0x22FFFFFFu}, {0x33CCCCCCu, 0x33DADADAu}, {0xFF000000u, 0xFF484848u}};
+    for (const auto& [normal, hover] : cases)
+        EXPECT_EQ(WidgetTemplateComponent::Lighten(juce::Colour(normal)).getARGB(), hover) << std::hex << normal;
+}
+
 TEST_F(DebugToolTest, RepaintZonesButtonTintsTheRepaintedAreas)
 {
     BuildEditor();
