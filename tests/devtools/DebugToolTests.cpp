@@ -179,6 +179,18 @@ TEST_F(DebugToolTest, MoverAppliesExpressionsAndStopsAtTheParentsEdge)
     EXPECT_FALSE(mover.keyPressed(juce::KeyPress('a')));
 }
 
+TEST_F(DebugToolTest, ADestroyedSelectionLeavesNoDanglingPointer)
+{
+    BuildEditor();
+    OpenTool();
+    AltClick(Get<SmartComponent>("Plain"));
+    ASSERT_NE(Tool().GetSelection(), nullptr);
+    mRoot->DeleteAllSmartChildren();
+    EXPECT_EQ(Tool().GetSelection(), nullptr);
+    EXPECT_EQ(Tool().GetMover().GetComponent(), nullptr);
+    EXPECT_EQ(Tool().GetParamEditor().GetComponent(), nullptr);
+}
+
 TEST_F(DebugToolTest, DisplayNamesKeepTheFirstNote)
 {
     BuildEditor();
@@ -234,6 +246,19 @@ TEST_F(DebugToolTest, WidgetEditorLoadsPreviewsAndSavesTheSelection)
     EXPECT_TRUE(panel.GetComponentSaveButton().isVisible());
     EXPECT_TRUE(panel.GetStyleSaveButton().isVisible());
     EXPECT_EQ(panel.GetLoadedFile(), "test_gui.xml");
+    // The style navigation stops at both ends.
+    Button& previous = panel.GetPreviousButton();
+    Button& next = panel.GetNextButton();
+    EXPECT_TRUE(next.isVisible());
+    panel.onSmartComponentClicked(&previous, MouseAt(previous, 2, 2));
+    EXPECT_EQ(panel.GetStyleIndex(), 0);
+    panel.onSmartComponentClicked(&next, MouseAt(next, 2, 2));
+    EXPECT_EQ(panel.GetStyleIndex(), 1);
+    EXPECT_NE(panel.GetStyleEditor().GetEditor().getText().indexOf("KnobBase"), -1);
+    panel.onSmartComponentClicked(&next, MouseAt(next, 2, 2));
+    EXPECT_EQ(panel.GetStyleIndex(), 1);
+    panel.onSmartComponentClicked(&previous, MouseAt(previous, 2, 2));
+    EXPECT_EQ(panel.GetStyleIndex(), 0);
     window->GetEditor()->ShowAdvanced();
     Settle();
 

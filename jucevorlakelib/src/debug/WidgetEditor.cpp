@@ -31,7 +31,22 @@ std::string& ModuleNameOverride()
     static std::string name;
     return name;
 }
-constexpr juce::uint32 kMessageColour = 0xFFD3D3D3u;
+// The messages shown in the preview area are for the developer who typed the
+// text: the source location that exceptions carry is left out.
+std::string WithoutSourceLocation(std::string inMessage)
+{
+    if (inMessage.empty() || inMessage.back() != ')')
+        return inMessage;
+    const std::size_t open = inMessage.rfind('(');
+    const std::size_t colon = inMessage.rfind(':');
+    if (open == std::string::npos || colon == std::string::npos || colon < open)
+        return inMessage;
+    const std::string line = inMessage.substr(colon + 1, inMessage.size() - colon - 2);
+    if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos)
+        return inMessage;
+    inMessage.erase(open);
+    return inMessage;
+}
 } // namespace
 
 std::string GetWidgetEditorModuleName()
@@ -67,6 +82,8 @@ WidgetPreviewer::WidgetPreviewer(IPresetManager* inPresetManager, UIBuilder* inM
     {
         mRoot->setBounds(mPreview->getLocalBounds());
         mPreview->addAndMakeVisible(*mRoot);
+        // Long parse errors wrap inside the area.
+        mPreview->GetTextDrawable().SetLayoutMode(TextDrawable::kMultiLine);
     }
 }
 
@@ -118,7 +135,7 @@ void WidgetPreviewer::Preview(const std::string& inComponentText, const std::vec
     }
     catch (const std::exception& error)
     {
-        const std::string message = error.what();
+        const std::string message = WithoutSourceLocation(error.what());
         ShowMessage(message.empty() ? "No widget to show" : message);
         return;
     }
