@@ -2,6 +2,7 @@
 // preset side's versions, name lookups, discrete indexes, and the singletons
 // that builders share.
 #include "basics/BasicModel.h"
+#include "preset_log_capture.h"
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "widgets/Button.h"
@@ -114,6 +115,26 @@ TEST_F(BasicModelTest, PresetValuesAndDataGoThroughTheWrapper)
     EXPECT_FLOAT_EQ(BasicParameterController(1, nullptr).GetValue(), 0.75f);
     EXPECT_EQ(table.GetDataAsString(), "ab");
     EXPECT_EQ(wrapper.GetParamIds(0, 0), (IPresetParamWrapper::ParamIds{1, 2}));
+}
+
+TEST_F(BasicModelTest, DumpWritesOneNoticeLinePerEntry)
+{
+    presettest::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogNotice);
+    const auto paramLines = [&log] {
+        int count = 0;
+        for (const std::string& line : log.Take())
+            count += line.find("Param: ") != std::string::npos;
+        return count;
+    };
+    BasicUIBuilder::DumpParametersInfos();
+    EXPECT_EQ(paramLines(), 0) << "an empty store logs nothing";
+    AddEntry(0, "Level").mValue = 0.25f;
+    AddEntry(1, "Table");
+    BasicUIBuilder::DumpParametersInfos();
+    EXPECT_NE(log.Find("Param: Level                - Id:0      - Val: 0.25  "), "");
+    EXPECT_EQ(paramLines(), 2);
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogWarning);
 }
 
 TEST_F(BasicModelTest, BuildersShareTheSingletonsAndTheLastFreesThem)
