@@ -3,10 +3,7 @@
 #include "basictools/StringUtils.h"
 #include "ziptool/src/ZipFile.h"
 
-#include <Poco/DateTime.h>
-#include <Poco/Path.h>
-#include <Poco/Zip/Compress.h>
-
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -41,13 +38,36 @@ fs::path EntryTarget(const fs::path& inFolder, const std::string& inName)
     std::string_view name(inName);
     while (!name.empty() && name.back() == '/')
         name.remove_suffix(1);
-    const std::optional<fs::path> target = zip::ZipFile::IsSafeEntryName(inName) && !name.empty()
-                                               ? JoinKeptUnder(inFolder, {name})
-                                               : std::nullopt;
+    const std::optional<fs::path> target =
+        zip::ZipFile::IsSafeEntryName(inName) && !name.empty() ? JoinKeptUnder(inFolder, {name}) : std::nullopt;
     if (!target)
         throw std::runtime_error("the archive entry \"" + inName + "\" would not stay inside " +
                                  inFolder.generic_string());
     return *target;
+}
+
+// Every sub-folder (a directory entry) and file of the folder under the
+// prefix, in name order, never the folder's own entry.
+void AddTree(zip::ZipFile& ioArchive, const fs::path& inFolder, const std::string& inPrefix)
+{
+    std::vector<fs::directory_entry> children{fs::directory_iterator(inFolder), fs::directory_iterator()};
+    std::sort(children.begin(), children.end());
+    for (const fs::directory_entry& child : children)
+    {
+        const std::string name = inPrefix + child.path().filename().string();
+        if (child.is_directory())
+        {
+            if (!ioArchive.AddFile(name + "/", std::string_view()))
+                throw std::runtime_error("cannot store the folder " + child.path().generic_string());
+            AddTree(ioArchive, child.path(), name + "/");
+        }
+        else if (child.is_regular_file())
+        {
+            std::ifstream input(child.path(), std::ios::binary);
+            if (!input || !ioArchive.AddFile(name, input))
+                throw std::runtime_error("cannot store the file " + child.path().generic_string());
+        }
+    }
 }
 
 class RemoveOnFailure
@@ -128,9 +148,9 @@ std::vector<std::string> ExtractArchive(const fs::path& inArchive, const fs::pat
     // The whole archive is read and checked, and every name placed, before
     // the first byte is written.
     const std::vector<std::string> names = ListArchiveEntries(inArchive, inLimits);
-    fs::create_directories(inFolder);
     for (const std::string& name : names)
         EntryTarget(inFolder, name);
+    fs::create_directories(inFolder);
 
     MakeReader(inLimits).ReadArchiveEntries(inArchive, [&](const std::string& inName, std::string inContents) {
         const fs::path target = EntryTarget(inFolder, inName);
@@ -162,19 +182,16 @@ void WriteFolderArchive(const fs::path& inZip, const fs::path& inFolder, const s
         throw std::runtime_error("Not a directory: " + inFolder.generic_string());
     const fs::path temporary =
         inZip.parent_path() / (inZip.filename().string() + "." + GenerateRandomHexString("%%%%%%%%") + ".part");
+    zip::ZipFile archive;
+    if (inRootEntry && !archive.AddFile(inRootName + "/", std::string_view()))
+        throw std::runtime_error("the folder name \"" + inRootName + "\" cannot be stored");
+    AddTree(archive, inFolder, inRootName + "/");
     RemoveOnFailure partial(temporary);
     {
         std::ofstream output(temporary, std::ios::binary | std::ios::trunc);
         if (!output)
             throw std::runtime_error("cannot create " + temporary.generic_string());
-        Poco::Zip::Compress compress(output, false);
-        Poco::Path root(inRootName);
-        root.makeDirectory();
-        if (inRootEntry)
-            compress.addDirectory(root, Poco::DateTime());
-        compress.addRecursive(Poco::Path(inFolder.string()).makeDirectory(), Poco::Zip::ZipCommon::CM_DEFLATE,
-                              Poco::Zip::ZipCommon::CL_NORMAL, true, root);
-        compress.close();
+        archive.WriteArchive(output);
         output.close();
         if (!output)
             throw std::runtime_error("cannot write " + temporary.generic_string());

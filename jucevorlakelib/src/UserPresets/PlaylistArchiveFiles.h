@@ -43,8 +43,7 @@ struct ArchiveLimits
 // The entry names of a checked archive, in byte order (each once). Throws
 // std::exception naming the file when the archive is refused (unreadable,
 // damaged, beyond the limits).
-std::vector<std::string> ListArchiveEntries(const std::filesystem::path& inArchive,
-                                            const ArchiveLimits& inLimits = {});
+std::vector<std::string> ListArchiveEntries(const std::filesystem::path& inArchive, const ArchiveLimits& inLimits = {});
 
 // Extracts every entry below inFolder (created), keeping the archive's folders;
 // existing files are replaced. Every name is checked first: one unsafe name
@@ -56,8 +55,8 @@ std::vector<std::string> ExtractArchive(const std::filesystem::path& inArchive, 
 // Writes the folder's tree as a zip archive: every file and sub-folder under
 // "<inRootName>/" (directory entries for the sub-folders), with a directory
 // entry "<inRootName>/" itself first when inRootEntry is set. The archive is
-// written to a temporary file beside inZip on a non-seekable stream and renamed
-// over inZip only once complete; on failure nothing is left at inZip's place
+// built in memory (stored entries), written in one pass to a temporary file
+// beside inZip and renamed over inZip only once complete; on failure nothing is left at inZip's place
 // (an earlier file there stays). Throws std::exception with the reason.
 void WriteFolderArchive(const std::filesystem::path& inZip, const std::filesystem::path& inFolder,
                         const std::string& inRootName, bool inRootEntry);

@@ -112,8 +112,9 @@ bool PlaylistController::ImportAndWait(const std::wstring& inPath)
     juce::MessageManager* messages = juce::MessageManager::getInstance();
     if (!messages->isThisTheMessageThread())
     {
-        CLog::Write(kCategory, kLogError, "[PlaylistController::ImportAndWait] refused: an import starts on the "
-                                          "message thread only");
+        CLog::Write(kCategory, kLogError,
+                    "[PlaylistController::ImportAndWait] refused: an import starts on the "
+                    "message thread only");
         return false;
     }
     const ImportClaim claim;
@@ -183,8 +184,8 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
         folder = IsPlaylistName(top) ? UserPresets::JoinKeptUnder(tmp, {top}) : std::nullopt;
         if (!folder || !fs::is_directory(*folder, error))
         {
-            CLog::Write(kCategory, kLogError, kImport, "Couldn't unzip to : ",
-                        UserPresets::QuotedPath(tmp / (top.empty() ? std::string("?") : top)));
+            CLog::Write(kCategory, kLogError, kImport,
+                        "Couldn't unzip to : ", UserPresets::QuotedPath(tmp / (top.empty() ? std::string("?") : top)));
             RemoveFolder(tmp);
             return false;
         }
@@ -200,7 +201,8 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
     }
     if (!IsPlaylistName(name))
     {
-        CLog::Write(kCategory, kLogError, kImport, "The playlist name is not allowed : ", UserPresets::QuotedPath(*folder));
+        CLog::Write(kCategory, kLogError, kImport,
+                    "The playlist name is not allowed : ", UserPresets::QuotedPath(*folder));
         RemoveFolder(tmp);
         return false;
     }
@@ -208,8 +210,8 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
     const fs::path json = *folder / (name + ".json");
     if (!fs::is_regular_file(json, error))
     {
-        CLog::Write(kCategory, kLogError, kImport, "The playlist doesn't contain any JSON file : ",
-                    UserPresets::QuotedPath(json));
+        CLog::Write(kCategory, kLogError, kImport,
+                    "The playlist doesn't contain any JSON file : ", UserPresets::QuotedPath(json));
         RemoveFolder(tmp);
         return false;
     }
@@ -279,8 +281,9 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
     const nlohmann::json& instrument = document["instrument"];
     if (!instrument.is_string() || instrument.get<std::string>() != mInstrumentName)
     {
-        CLog::Write(kCategory, kLogError, kImport, "Wrong instrument : ",
-                    instrument.is_string() ? instrument.get<std::string>() : instrument.dump(), " | ", mInstrumentName);
+        CLog::Write(kCategory, kLogError, kImport,
+                    "Wrong instrument : ", instrument.is_string() ? instrument.get<std::string>() : instrument.dump(),
+                    " | ", mInstrumentName);
         return removePlaylist();
     }
 
@@ -351,8 +354,8 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
     std::string uniqueName = inName;
     if (!IsPlaylistName(uniqueName))
     {
-        CLog::Write(kCategory, kLogError, "[PlaylistController::ImportLegacy] The playlist name is not allowed : ",
-                    inName);
+        CLog::Write(kCategory, kLogError,
+                    "[PlaylistController::ImportLegacy] The playlist name is not allowed : ", inName);
         Legacy::ClearPath(folder);
         return false;
     }
@@ -360,8 +363,8 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
     Legacy::PresetsToMove moves{uniqueName, {}};
     if (!Legacy::UpdatePathPresetToMove(concertFolder.string(), list, moves, dataFolder))
     {
-        CLog::Write(kCategory, kLogError, "[PlaylistController::ImportLegacy] Couldn't UpdatePathPresetToMove : ",
-                    concertFile);
+        CLog::Write(kCategory, kLogError,
+                    "[PlaylistController::ImportLegacy] Couldn't UpdatePathPresetToMove : ", concertFile);
         Legacy::ClearPath(folder);
         return false;
     }
@@ -393,8 +396,9 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
             reloaded->set_value();
         });
         if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
-            CLog::Write(kCategory, kLogWarning, "[PlaylistController::ImportLegacy] the playlist list was not "
-                                                "refreshed: the message thread did not answer");
+            CLog::Write(kCategory, kLogWarning,
+                        "[PlaylistController::ImportLegacy] the playlist list was not "
+                        "refreshed: the message thread did not answer");
     }
     return true;
 }
@@ -418,8 +422,9 @@ void PlaylistController::SaveLegacyPlaylists(const Legacy::LegacyPlaylistMap& in
                     continue;
                 }
                 JsonData::Playlist& data = file.GetData();
-                auto song = std::find_if(data.songs.begin(), data.songs.end(),
-                                         [&playlist](const JsonData::Song& inSong) { return inSong.name == playlist.name; });
+                auto song =
+                    std::find_if(data.songs.begin(), data.songs.end(),
+                                 [&playlist](const JsonData::Song& inSong) { return inSong.name == playlist.name; });
                 if (song == data.songs.end())
                 {
                     file.AddSong(playlist.name, -1);
@@ -501,7 +506,8 @@ bool PlaylistController::PasteCopiedElements(const std::string& inPlaylist, int 
     // The place is checked before anything is copied: a refused paste
     // leaves no file and no row behind.
     const std::size_t count = elements.size();
-    const std::size_t position = inAfterPosition == -2 ? count : static_cast<std::size_t>(std::max(inAfterPosition, 0)) + 1;
+    const std::size_t position =
+        inAfterPosition == -2 ? count : static_cast<std::size_t>(std::max(inAfterPosition, 0)) + 1;
     if (position > count || (position == 0 && (elements.empty() || !elements.front().isSongHeader)))
         return false;
     const std::optional<fs::path> playlistFolder =
@@ -554,8 +560,9 @@ bool PlaylistController::PasteCopiedElements(const std::string& inPlaylist, int 
             fs::copy_file(fs::path(entry.filePath), *destination, fs::copy_options::none, error);
         if (error)
         {
-            CLog::Write(kCategory, kLogError, "[PlaylistController::PasteCopiedElements] Failed to copy file : ",
-                        entry.filePath, " to ", destination->generic_string(), " : ", error.message());
+            CLog::Write(kCategory, kLogError,
+                        "[PlaylistController::PasteCopiedElements] Failed to copy file : ", entry.filePath, " to ",
+                        destination->generic_string(), " : ", error.message());
             std::error_code ignored;
             fs::remove_all(destination->parent_path(), ignored);
             return undo(nullptr);

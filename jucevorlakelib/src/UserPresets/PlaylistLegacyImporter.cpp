@@ -50,7 +50,8 @@ std::set<std::string> ExpectedBackupNames(const fs::path& inFolder)
     std::set<std::string> names{std::string(kProjectsFolder) + "/"};
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(inFolder))
     {
-        std::string name = std::string(kProjectsFolder) + "/" + entry.path().lexically_relative(inFolder).generic_string();
+        std::string name =
+            std::string(kProjectsFolder) + "/" + entry.path().lexically_relative(inFolder).generic_string();
         if (entry.is_directory())
             name += "/";
         names.insert(std::move(name));
@@ -63,9 +64,9 @@ fs::path NumberedBackup(const fs::path& inArchive)
 {
     for (int number = 1;; ++number)
     {
-        const fs::path candidate = inArchive.parent_path() / (inArchive.stem().string() + " (" +
-                                                              std::to_string(number) + ")" +
-                                                              inArchive.extension().string());
+        const fs::path candidate =
+            inArchive.parent_path() /
+            (inArchive.stem().string() + " (" + std::to_string(number) + ")" + inArchive.extension().string());
         if (!Exists(candidate))
             return candidate;
     }
@@ -169,8 +170,9 @@ bool UnzipAndRenameProject(const std::string& inProject, const fs::path& inArchi
     }
     catch (const std::exception& error)
     {
-        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, " [ImportLegacyMeridox::UnzipAndRenameProject] Failed to unzip ",
-                    inArchive.generic_string(), " ERROR CODE : ", error.what());
+        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE,
+                    " [ImportLegacyMeridox::UnzipAndRenameProject] Failed to unzip ", inArchive.generic_string(),
+                    " ERROR CODE : ", error.what());
         return false;
     }
     const std::string wanted = inProject + kProjectExtension;
@@ -202,20 +204,20 @@ bool UnzipAndRenameProject(const std::string& inProject, const fs::path& inArchi
 bool ParseFromFile(std::vector<LegacyPlaylistInfo>& outInfo, const std::string& inFile)
 {
     outInfo.clear();
-    CLog::Write(kLogCategory, kLogInfo, KYV_LOG_HERE, " [ImportLegacyMeridox::ParseFromFile] Opening playlist XML file : ",
-                inFile);
+    CLog::Write(kLogCategory, kLogInfo, KYV_LOG_HERE,
+                " [ImportLegacyMeridox::ParseFromFile] Opening playlist XML file : ", inFile);
     try
     {
         if (!Exists(inFile))
         {
-            CLog::Write(kLogCategory, kLogInfo, KYV_LOG_HERE, " [ImportLegacyMeridox::ParseFromFile] File not found : ",
-                        inFile);
+            CLog::Write(kLogCategory, kLogInfo, KYV_LOG_HERE,
+                        " [ImportLegacyMeridox::ParseFromFile] File not found : ", inFile);
             return false;
         }
         XmlRapidDocument document;
         std::string text;
-        const XmlNode* root = LoadXmlDocument(fs::path(inFile), document, text) ? document.first_node("rootnode")
-                                                                                 : nullptr;
+        const XmlNode* root =
+            LoadXmlDocument(fs::path(inFile), document, text) ? document.first_node("rootnode") : nullptr;
         if (root == nullptr)
         {
             CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE,
@@ -223,8 +225,7 @@ bool ParseFromFile(std::vector<LegacyPlaylistInfo>& outInfo, const std::string& 
             return false;
         }
         std::int32_t playlistIndex = 0;
-        for (const XmlNode* node = root->first_node("playlist"); node != nullptr;
-             node = node->next_sibling("playlist"))
+        for (const XmlNode* node = root->first_node("playlist"); node != nullptr; node = node->next_sibling("playlist"))
         {
             LegacyPlaylistInfo playlist;
             playlist.index = playlistIndex++;
@@ -320,9 +321,9 @@ bool UpdatePathPresetToMove(const std::string& inConcertFolder, std::vector<Lega
             const std::optional<fs::path> source = JoinKeptUnder(concert, {playlist.name, entry.path});
             const std::optional<fs::path> folder =
                 JoinKeptUnder(playlists, {ioDestination.name, playlist.name, entry.id});
-            const std::optional<fs::path> file =
-                folder && entry.name.find('/') == std::string::npos ? JoinKeptUnder(*folder, {entry.name})
-                                                                    : std::nullopt;
+            const std::optional<fs::path> file = folder && entry.name.find('/') == std::string::npos
+                                                     ? JoinKeptUnder(*folder, {entry.name})
+                                                     : std::nullopt;
             if (!source || !file)
             {
                 CLog::Write(kLogCategory, kLogWarning, KYV_LOG_HERE,
@@ -343,8 +344,9 @@ bool UpdatePathPresetToMove(const std::string& inConcertFolder, std::vector<Lega
             }
             if (!read)
             {
-                CLog::Write(kLogCategory, kLogWarning, KYV_LOG_HERE, "[ImportLegacyMeridox::UpdatePathPresetToMove] Preset ",
-                            source->string(), " could not be read");
+                CLog::Write(kLogCategory, kLogWarning, KYV_LOG_HERE,
+                            "[ImportLegacyMeridox::UpdatePathPresetToMove] Preset ", source->string(),
+                            " could not be read");
                 continue;
             }
             plan.push_back({source->string(), folder->string(), file->string()});
@@ -369,23 +371,25 @@ bool CopyPlaylists(const std::vector<PresetMove>& inMoves)
             fs::create_directories(move.targetFolder, error);
         if (error)
         {
-            CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, "[ImportLegacyMeridox::CopyPlaylists] Couldn't create directory : ",
-                        move.targetFolder, " ", ErrorCode(error));
+            CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE,
+                        "[ImportLegacyMeridox::CopyPlaylists] Couldn't create directory : ", move.targetFolder, " ",
+                        ErrorCode(error));
             return false;
         }
         fs::copy_file(move.source, move.targetFile, fs::copy_options::overwrite_existing, error);
         if (error)
         {
-            CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, "[ImportLegacyMeridox::CopyPlaylists] Couldn't copy file : \n",
-                        move.source, " to \n", move.targetFile, " ", ErrorCode(error));
+            CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE,
+                        "[ImportLegacyMeridox::CopyPlaylists] Couldn't copy file : \n", move.source, " to \n",
+                        move.targetFile, " ", ErrorCode(error));
             return false;
         }
     }
     for (const PresetMove& move : inMoves)
         if (!Exists(move.targetFile))
         {
-            CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, "[ImportLegacyMeridox::CopyPlaylists] File doesn't exist : \n",
-                        move.targetFile);
+            CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE,
+                        "[ImportLegacyMeridox::CopyPlaylists] File doesn't exist : \n", move.targetFile);
             return false;
         }
     return true;
@@ -395,8 +399,8 @@ bool ClearPath(const fs::path& inFolder)
 {
     if (!Exists(inFolder))
     {
-        CLog::Write(kLogCategory, kLogNotice, KYV_LOG_HERE, "[ImportLegacyMeridox::ClearPath] The directory doesn't exist : ",
-                    QuotedPath(inFolder));
+        CLog::Write(kLogCategory, kLogNotice, KYV_LOG_HERE,
+                    "[ImportLegacyMeridox::ClearPath] The directory doesn't exist : ", QuotedPath(inFolder));
         return true;
     }
     try
@@ -420,8 +424,9 @@ bool ClearPath(const fs::path& inFolder)
     }
     if (Exists(inFolder))
     {
-        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE,
-                    "[ImportLegacyMeridox::ClearPath] Failed to delete old playlist directory : ", QuotedPath(inFolder));
+        CLog::Write(
+            kLogCategory, kLogError, KYV_LOG_HERE,
+            "[ImportLegacyMeridox::ClearPath] Failed to delete old playlist directory : ", QuotedPath(inFolder));
         return false;
     }
     return true;
