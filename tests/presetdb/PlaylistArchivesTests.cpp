@@ -12,10 +12,10 @@
 #include "UserPresets/PlaylistController.h"
 #include "UserPresets/PlaylistLegacyImporter.h"
 #include "basictools/Resources.h"
-#include "Json/JsonData.h"
-#include "Json/PlaylistFile.h"
 #include "tests/support/DeflatedArchive.h"
 #include "ziptool/src/ZipFile.h"
+#include "Json/JsonData.h"
+#include "Json/PlaylistFile.h"
 
 #include <juce_events/juce_events.h>
 
@@ -46,8 +46,8 @@ std::string RawZip(const std::vector<std::pair<std::string, std::string>>& inEnt
         deflate(&stream, Z_FINISH);
         deflated.resize(stream.total_out);
         deflateEnd(&stream);
-        entries.push_back({name, deflated, Vorlake::zip::ZipFile::ComputeCrc32(data),
-                           static_cast<std::uint32_t>(data.size())});
+        entries.push_back(
+            {name, deflated, Vorlake::zip::ZipFile::ComputeCrc32(data), static_cast<std::uint32_t>(data.size())});
     }
     return kyvtest::DeflatedArchive(entries);
 }
@@ -161,7 +161,8 @@ protected:
     void Open()
     {
         mPlaylists.reset();
-        mController = std::make_unique<PresetBrowserController>(Db().string(), nullptr, std::vector<std::string>{"KYV V"});
+        mController =
+            std::make_unique<PresetBrowserController>(Db().string(), nullptr, std::vector<std::string>{"KYV V"});
         mPlaylists = std::make_unique<ArchivesController>(mController.get());
     }
     PlaylistFile File(const std::string& inName)
@@ -323,15 +324,16 @@ TEST_F(PlaylistArchivesTest, ArchivesLeadingOutsideAreRefusedWhole)
     const fs::path decoy = mFolder / "decoy";
     fs::create_directories(decoy);
     const std::string json = R"({"version":2,"name":"Bad","instrument":"KYV V","idx":0,"songs":[]})";
-    const std::vector<std::string> evil{"../evil.txt", "../../decoy/evil.txt", (decoy / "abs.txt").string(),
-                                        "a\\..\\b", "Bad/../../../decoy/up.txt", "C:/evil.txt"};
+    const std::vector<std::string> evil{"../evil.txt", "../../decoy/evil.txt",      (decoy / "abs.txt").string(),
+                                        "a\\..\\b",    "Bad/../../../decoy/up.txt", "C:/evil.txt"};
     const auto before = Sql("SELECT COUNT(*) FROM Playlists_V2");
     for (const std::string& name : evil)
     {
         SCOPED_TRACE(name);
         const fs::path zip = mFolder / "Bad.aplst";
         // The harmless entries come first in byte order: nothing of them is written either.
-        xmltest::WriteBytes(zip, RawZip({{"Bad/Bad.json", json}, {"Bad/S/0000-0000-0000-0000/x", "x"}, {name, "evil"}}));
+        xmltest::WriteBytes(zip,
+                            RawZip({{"Bad/Bad.json", json}, {"Bad/S/0000-0000-0000-0000/x", "x"}, {name, "evil"}}));
         PlaylistLog log;
         EXPECT_FALSE(Import(zip));
         EXPECT_TRUE(log.Has("[PlaylistController::Import] Couldn't unzip : "));
@@ -518,10 +520,11 @@ protected:
 TEST_F(LegacyProjectsTest, ProjectsBecomePlaylistsOnceWithTheirBackup)
 {
     xmltest::WriteBytes(mProjects / "project_info.xml", "<rootnode/>");
-    WriteProject("A",
-                 R"(<rootnode><playlist name="Pads" notes="n"><preset path="sub/Lead"/><preset path="Lead" name="Two"/>)"
-                 R"(<preset path="../../x"/><preset path="Lead" name="../y"/></playlist><other/></rootnode>)",
-                 {{"Pads/sub/Lead", mPresetBytes}, {"Pads/Lead", mPresetBytes}});
+    WriteProject(
+        "A",
+        R"(<rootnode><playlist name="Pads" notes="n"><preset path="sub/Lead"/><preset path="Lead" name="Two"/>)"
+        R"(<preset path="../../x"/><preset path="Lead" name="../y"/></playlist><other/></rootnode>)",
+        {{"Pads/sub/Lead", mPresetBytes}, {"Pads/Lead", mPresetBytes}});
     xmltest::WriteBytes(mProjects / "Demo Playlist.aplst", RawZip({{"Demo/x", "demo"}}));
     xmltest::WriteBytes(mResources / "ProjectsBackup.zip", "an earlier backup");
     xmltest::WriteBytes(mFolder / "x", "decoy");
@@ -543,7 +546,8 @@ TEST_F(LegacyProjectsTest, ProjectsBecomePlaylistsOnceWithTheirBackup)
     EXPECT_FALSE(fs::exists(mProjects));
     EXPECT_EQ(xmltest::ReadBytes(mResources / "ProjectsBackup (1).zip"), "an earlier backup");
     const std::set<std::string> backup = UnzipNames(mResources / "ProjectsBackup.zip");
-    for (const char* name : {"projects/", "projects/project_info.xml", "projects/A.aplst", "projects/Demo Playlist.aplst"})
+    for (const char* name :
+         {"projects/", "projects/project_info.xml", "projects/A.aplst", "projects/Demo Playlist.aplst"})
         EXPECT_EQ(backup.count(name), 1u) << name;
 
     mPlaylists->SaveLegacyPlaylists(migrated);
@@ -573,7 +577,7 @@ TEST_F(LegacyProjectsTest, PendingStatesKeepTheFolder)
     // An archive leading outside is refused whole, the others still migrate.
     xmltest::WriteBytes(mProjects / "project_info.xml", "");
     xmltest::WriteBytes(mProjects / "B.aplst", RawZip({{"B.aplst/Playlist/plugin.concert.xml", "<rootnode/>"},
-                                                         {"../../escaped.txt", "evil"}}));
+                                                       {"../../escaped.txt", "evil"}}));
     PlaylistLog log;
     EXPECT_TRUE(Legacy::ImportLegacyMeridox(migrated, mResources, mData));
     EXPECT_TRUE(log.Has("[ImportLegacyMeridox::UnzipAndRenameProject] Failed to unzip "));
@@ -646,9 +650,9 @@ TEST(PlaylistPathsTest, JoinsStayUnderTheirRoot)
         std::vector<std::string> pieces;
         bool kept;
     } cases[] = {
-        {{"a", "b/c"}, true},       {{"a", "../b"}, false},   {{".."}, false},          {{"/abs"}, false},
-        {{"a\\b"}, false},          {{"C:x"}, false},         {{"a//b"}, false},        {{""}, false},
-        {{"."}, false},             {{"link", "x"}, false},   {{"Live (1)"}, true},
+        {{"a", "b/c"}, true}, {{"a", "../b"}, false}, {{".."}, false},      {{"/abs"}, false},
+        {{"a\\b"}, false},    {{"C:x"}, false},       {{"a//b"}, false},    {{""}, false},
+        {{"."}, false},       {{"link", "x"}, false}, {{"Live (1)"}, true},
     };
     for (const auto& item : cases)
     {
