@@ -51,42 +51,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     limits.mMaxTotalSize = 4 << 20;
     switch (inData[0] % 3)
     {
-    case 0:
-        try
-        {
-            UserPresets::ExtractArchive(input, out, limits);
-        }
-        catch (const std::exception&)
-        {
-            if (!IsEmptyOrMissing(out))
-                std::abort();
-        }
-        CheckTreeInside(out, out);
-        break;
-    case 1:
-        Legacy::UnzipAndRenameProject("P", input, out.string());
-        CheckTreeInside(out, out);
-        break;
-    default:
-    {
-        std::vector<Legacy::LegacyPlaylistInfo> info;
-        const bool read = Legacy::ParseFromFile(info, input.string());
-        if (read == info.empty())
-            std::abort();
-        static const std::regex id("^[0-9a-f]{4}(-[0-9a-f]{4}){3}$");
-        for (std::size_t i = 0; i < info.size(); ++i)
-        {
-            if (info[i].index != static_cast<std::int32_t>(i))
-                std::abort();
-            for (std::size_t j = 0; j < info[i].presets.size(); ++j)
+        case 0:
+            try
             {
-                const Legacy::LegacyPresetEntry& entry = info[i].presets[j];
-                if (entry.index != static_cast<std::int32_t>(j) || !std::regex_match(entry.id, id))
+                UserPresets::ExtractArchive(input, out, limits);
+            }
+            catch (const std::exception&)
+            {
+                if (!IsEmptyOrMissing(out))
                     std::abort();
             }
+            CheckTreeInside(out, out);
+            break;
+        case 1:
+            Legacy::UnzipAndRenameProject("P", input, out.string());
+            CheckTreeInside(out, out);
+            break;
+        default:
+        {
+            std::vector<Legacy::LegacyPlaylistInfo> info;
+            const bool read = Legacy::ParseFromFile(info, input.string());
+            if (read == info.empty())
+                std::abort();
+            static const std::regex id("^[0-9a-f]{4}(-[0-9a-f]{4}){3}$");
+            for (std::size_t i = 0; i < info.size(); ++i)
+            {
+                if (info[i].index != static_cast<std::int32_t>(i))
+                    std::abort();
+                for (std::size_t j = 0; j < info[i].presets.size(); ++j)
+                {
+                    const Legacy::LegacyPresetEntry& entry = info[i].presets[j];
+                    if (entry.index != static_cast<std::int32_t>(j) || !std::regex_match(entry.id, id))
+                        std::abort();
+                }
+            }
+            break;
         }
-        break;
-    }
     }
     return 0;
 }
