@@ -3,8 +3,8 @@
 // of the scratch folder, a legacy project archive extracted and its bundle
 // renamed, or a legacy concert file read into records. Extraction must keep
 // every file inside its folder (no link, nothing beside it), a refused archive
-// must leave the folder empty, and every record read must be complete: the
-// target aborts otherwise.
+// must leave the folder empty, and every record read must be numbered and
+// identified: the target aborts otherwise.
 #include "FuzzSupport.h"
 #include "UserPresets/PlaylistArchiveFiles.h"
 #include "UserPresets/PlaylistLegacyImporter.h"
@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
         default:
         {
             std::vector<Legacy::LegacyPlaylistInfo> info;
-            const bool read = Legacy::ParseFromFile(info, input.string());
-            if (read == info.empty())
+            // A refused file may keep the playlists read before the fault.
+            if (Legacy::ParseFromFile(info, input.string()) && info.empty())
                 std::abort();
             static const std::regex id("^[0-9a-f]{4}(-[0-9a-f]{4}){3}$");
             for (std::size_t i = 0; i < info.size(); ++i)
