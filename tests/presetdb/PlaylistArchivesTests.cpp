@@ -563,6 +563,37 @@ TEST_F(LegacyProjectsTest, ProjectsBecomePlaylistsOnceWithTheirBackup)
     EXPECT_TRUE(again.empty());
 }
 
+TEST_F(LegacyProjectsTest, ConcertArchivesImportAsPlaylists)
+{
+    Populate();
+    const std::string concert = R"(<rootnode><playlist name="Pads"><preset path="Lead"/></playlist></rootnode>)";
+    const auto bundle = [&](const std::string& inFolder) {
+        return RawZip(
+            {{inFolder + "/Playlist/plugin.concert.xml", concert}, {inFolder + "/Playlist/Pads/Lead", mPresetBytes}});
+    };
+    // The bundle named after the archive.
+    xmltest::WriteBytes(mFolder / "Y.zip", bundle("Y.aplst"));
+    ASSERT_TRUE(Import(mFolder / "Y.zip"));
+    EXPECT_TRUE(mPlaylists->PlaylistExists("Y"));
+    EXPECT_EQ(Uuids("Y").size(), 1u);
+    EXPECT_FALSE(fs::exists(Playlists() / "tmp"));
+    // Another name: the bundle's own name wins, with the warning.
+    xmltest::WriteBytes(mFolder / "Z.zip", bundle("X.aplst"));
+    PlaylistLog log;
+    ASSERT_TRUE(Import(mFolder / "Z.zip"));
+    EXPECT_TRUE(log.Has("[PlaylistController::Import] Playlist filename has been changed from X.aplst to Z"));
+    EXPECT_TRUE(mPlaylists->PlaylistExists("X"));
+    // Again: a unique name.
+    ASSERT_TRUE(Import(mFolder / "Y.zip"));
+    EXPECT_TRUE(mPlaylists->PlaylistExists("Y (1)"));
+    // A concert that cannot be read leaves nothing behind.
+    xmltest::WriteBytes(mFolder / "W.zip", RawZip({{"W.aplst/Playlist/plugin.concert.xml", "<rootnode>"}}));
+    EXPECT_FALSE(Import(mFolder / "W.zip"));
+    EXPECT_TRUE(log.Has("[PlaylistController::ImportLegacy] Couldn't parse : "));
+    EXPECT_FALSE(fs::exists(Playlists() / "W"));
+    EXPECT_FALSE(fs::exists(Playlists() / "tmp"));
+}
+
 TEST_F(LegacyProjectsTest, PendingStatesKeepTheFolder)
 {
     // Without the marker nothing is read, written or removed.
