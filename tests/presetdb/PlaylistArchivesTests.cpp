@@ -229,6 +229,10 @@ protected:
 TEST_F(PlaylistArchivesTest, ExportListsTheJsonSongsEntriesAndPresets)
 {
     MakeLive();
+    // A link inside the folder leads to a decoy beside it: it stays out.
+    fs::create_directories(mFolder / "decoy");
+    xmltest::WriteBytes(mFolder / "decoy" / "secret", "secret");
+    fs::create_directory_symlink(mFolder / "decoy", Playlists() / "Live" / "Intro" / "link");
     const fs::path zip = ExportLive();
     std::set<std::string> expected{"Live/Live.json", "Live/Intro/", "Live/Outro/"};
     PlaylistFile file = File("Live");

@@ -47,7 +47,7 @@ fs::path EntryTarget(const fs::path& inFolder, const std::string& inName)
 }
 
 // Every sub-folder (a directory entry) and file of the folder under the
-// prefix, in name order, never the folder's own entry.
+// prefix, in name order, never the folder's own entry nor a link.
 void AddTree(zip::ZipFile& ioArchive, const fs::path& inFolder, const std::string& inPrefix)
 {
     std::vector<fs::directory_entry> children{fs::directory_iterator(inFolder), fs::directory_iterator()};
@@ -55,6 +55,10 @@ void AddTree(zip::ZipFile& ioArchive, const fs::path& inFolder, const std::strin
     for (const fs::directory_entry& child : children)
     {
         const std::string name = inPrefix + child.path().filename().string();
+        // A link could lead anywhere, or round in a loop: only what is really
+        // inside the folder goes into the archive.
+        if (child.is_symlink())
+            continue;
         if (child.is_directory())
         {
             if (!ioArchive.AddFile(name + "/", std::string_view()))

@@ -53,7 +53,8 @@ std::vector<std::string> ExtractArchive(const std::filesystem::path& inArchive, 
                                         const ArchiveLimits& inLimits = {});
 
 // Writes the folder's tree as a zip archive: every file and sub-folder under
-// "<inRootName>/" (directory entries for the sub-folders), with a directory
+// "<inRootName>/" (directory entries for the sub-folders; links are left
+// out), with a directory
 // entry "<inRootName>/" itself first when inRootEntry is set. The archive is
 // built in memory (stored entries), written in one pass to a temporary file
 // beside inZip and renamed over inZip only once complete; on failure nothing is left at inZip's place

@@ -44,12 +44,14 @@ std::string Attribute(const XmlNode* inNode, const char* inName, bool inRequired
     return std::string(attribute->value(), attribute->value_size());
 }
 
-// Every entry name the backup must hold for the folder's tree.
+// Every entry name the backup must hold for the folder's tree (links are not stored).
 std::set<std::string> ExpectedBackupNames(const fs::path& inFolder)
 {
     std::set<std::string> names{std::string(kProjectsFolder) + "/"};
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(inFolder))
     {
+        if (entry.is_symlink())
+            continue;
         std::string name =
             std::string(kProjectsFolder) + "/" + entry.path().lexically_relative(inFolder).generic_string();
         if (entry.is_directory())
