@@ -622,6 +622,31 @@ TEST_F(LegacyProjectsTest, PendingStatesKeepTheFolder)
     EXPECT_EQ(migrated.count("B"), 0u);
 }
 
+TEST_F(LegacyProjectsTest, ABackupThatCannotBeWrittenKeepsTheProjects)
+{
+    xmltest::WriteBytes(mProjects / "project_info.xml", "");
+    WriteProject("A", R"(<rootnode><playlist name="Pads"><preset path="Lead"/></playlist></rootnode>)",
+                 {{"Pads/Lead", mPresetBytes}});
+    xmltest::WriteBytes(mResources / "ProjectsBackup.zip", "an earlier backup");
+    // The new backup's place is taken by a folder: the writer fails.
+    fs::create_directories(mResources / "ProjectsBackup.zip.new" / "blocker");
+    PlaylistLog log;
+    Legacy::LegacyPlaylistMap migrated;
+    EXPECT_FALSE(Legacy::ImportLegacyMeridox(migrated, mResources, mData));
+    EXPECT_TRUE(log.Has("[ImportLegacyMeridox::BackupFolder] Couldn't archive : "));
+    EXPECT_EQ(migrated.count("A"), 1u);
+    EXPECT_TRUE(fs::exists(mProjects / "A.aplst"));
+    EXPECT_TRUE(fs::exists(mProjects / "project_info.xml"));
+    EXPECT_EQ(xmltest::ReadBytes(mResources / "ProjectsBackup.zip"), "an earlier backup");
+    EXPECT_FALSE(fs::exists(mResources / "ProjectsBackup (1).zip"));
+    // Still pending: the next population migrates the project again, under a new name.
+    fs::remove_all(mResources / "ProjectsBackup.zip.new");
+    Legacy::LegacyPlaylistMap again;
+    EXPECT_TRUE(Legacy::ImportLegacyMeridox(again, mResources, mData));
+    EXPECT_EQ(again.count("A (1)"), 1u);
+    EXPECT_FALSE(fs::exists(mProjects));
+}
+
 TEST_F(LegacyProjectsTest, ConcertFilesAreReadAsRecords)
 {
     const struct
