@@ -21,6 +21,8 @@ for name in "Brass 1" "Brass 2" "Brass 3"; do
   "$presetdb" write-preset "$out/KYV V/User/Mine/$name" Mine "$name" Brass Me >/dev/null
   "$presetdb" add-preset "$db" "$out/KYV V/User/Mine/$name" >/dev/null 2>&1
 done
+# A file where the bank "Blocked" would have its folder: a save there fails.
+printf 'not a folder' >"$out/KYV V/User/Blocked"
 cp "$resources/preset/KYV V/Factory/Factory/Crystal Bells" "$out/KYV V/Factory/Factory/Crystal Bells"
 "$presetdb" add-preset "$db" "$out/KYV V/Factory/Factory/Crystal Bells" >/dev/null 2>&1
 # Backgrounds (the type as the preset reads it): 1 red, 2 green, 3 blue, Default grey.
@@ -78,6 +80,11 @@ if [ -f "$out/save.out" ]; then
   fi
   liked=$(sqlite3 "$db" "SELECT favorite FROM Preset_Id WHERE name='Brass 2'")
   [ "$liked" = 1 ] || { echo "save: Ctrl+Shift+L left favorite $liked"; status=1; }
+fi
+# A failed save is not reported done.
+if [ -f "$out/failedsave.out" ]; then
+  ! grep -q '^signal Toolbar.SaveDone' "$out/failedsave.out" || { echo "failedsave: SaveDone emitted"; status=1; }
+  [ "$(cat "$out/KYV V/User/Blocked")" = "not a folder" ] || { echo "failedsave: the blocking file changed"; status=1; }
 fi
 # The shortened long name is whole UTF-8 text and keeps the marker.
 if [ -f "$out/names.out" ]; then
