@@ -24,7 +24,11 @@ bool IsValidUtf8(const std::string& inText)
     for (std::size_t i = 0; i < inText.size();)
     {
         const auto byte = static_cast<unsigned char>(inText[i]);
-        const std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+        const std::size_t length = byte < 0x80         ? 1
+                                   : (byte >> 5) == 6  ? 2
+                                   : (byte >> 4) == 14 ? 3
+                                   : (byte >> 3) == 30 ? 4
+                                                       : 0;
         if (length == 0 || i + length > inText.size())
             return false;
         for (std::size_t k = 1; k < length; ++k)

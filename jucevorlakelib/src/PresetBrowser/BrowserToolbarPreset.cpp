@@ -70,7 +70,8 @@ BrowserToolbarPreset::~BrowserToolbarPreset()
     for (Button* button : {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
         if (button != nullptr)
             button->RemoveListener(this);
-    if (PresetBrowserController* controller = FindController(); controller != nullptr && controller->GetToolbar() == this)
+    if (PresetBrowserController* controller = FindController();
+        controller != nullptr && controller->GetToolbar() == this)
         controller->SetToolbar(nullptr);
     if (mPresetManager != nullptr)
         mPresetManager->RemoveListener(this);
@@ -144,8 +145,8 @@ std::unique_ptr<SmartComponent> BrowserToolbarPreset::Create(UIBuilder& ioBuilde
     BuilderShared& shared = ioBuilder.GetShared();
     const Envelopes::AttributeReader reader(inNode, shared);
     IPresetManager* manager = &GetBuilderPresetManager(ioBuilder);
-    auto toolbar = std::make_unique<BrowserToolbarPreset>(inName, manager, shared.mStandalone,
-                                                          shared.mHosted ? 7 : 1, shared.mSlotIndex);
+    auto toolbar = std::make_unique<BrowserToolbarPreset>(inName, manager, shared.mStandalone, shared.mHosted ? 7 : 1,
+                                                          shared.mSlotIndex);
     const std::string extension = reader.Text("extension", "");
     const std::string backup = reader.Text("backup-extension", "");
     if (PresetBrowserController* controller = manager->FindPresetBrowserController();
@@ -164,8 +165,8 @@ std::unique_ptr<SmartComponent> BrowserToolbarPreset::Create(UIBuilder& ioBuilde
                                              reader.Bool("popup-preserve-type-order", true));
     const int delay = reader.Int("preset-load-delay", kDefaultLoadDelayMs);
     if (delay < 0)
-        KYV_THROW("Node <", XmlName(&inNode), "> \"", inName, "\": attribute (preset-load-delay) must be 0 or more, not ",
-                  delay);
+        KYV_THROW("Node <", XmlName(&inNode), "> \"", inName,
+                  "\": attribute (preset-load-delay) must be 0 or more, not ", delay);
     toolbar->mLoadDelay = delay;
     const double* playlists = shared.mDoubleConstants.Find("IS_USING_PLAYLISTS");
     toolbar->mPlaylistsInUse = playlists == nullptr || *playlists == 1.0;
@@ -199,8 +200,8 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     if (images->GetSharedFolder().empty())
         images->InitResourceRoots();
     const std::string separator = "/";
-    mBitmapFolder = images->GetSharedFolder() + separator + "images" + separator + "brovia8_images" + separator + "bmp" +
-                    separator;
+    mBitmapFolder =
+        images->GetSharedFolder() + separator + "images" + separator + "brovia8_images" + separator + "bmp" + separator;
     mBackgroundPattern = mBitmapFolder + "__SIZE__" + separator + "preset_bg" + separator;
     ScanPresetBackgrounds();
     if (!IsMainToolbar())

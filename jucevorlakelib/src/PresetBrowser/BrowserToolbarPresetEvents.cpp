@@ -139,9 +139,9 @@ void BrowserToolbarPreset::OnCurrentPresetChanged()
     mLoadAnyPreset();
     EmitCurrentPresetName();
     mIsPlaylistPreset(IsCurrentPresetPlaylistPreset() ? 1 : 0);
-    for (juce::Component* component : {static_cast<juce::Component*>(mNextButton),
-                                       static_cast<juce::Component*>(mPreviousButton),
-                                       static_cast<juce::Component*>(this)})
+    for (juce::Component* component :
+         {static_cast<juce::Component*>(mNextButton), static_cast<juce::Component*>(mPreviousButton),
+          static_cast<juce::Component*>(this)})
         if (component != nullptr)
             component->setEnabled(true);
     if (mPresetManager != nullptr)
@@ -313,9 +313,8 @@ void BrowserToolbarPreset::OnPresetNameClicked()
         {
             if (SmartFilledController* types = controller.GetFilterController(SearchFilters::FilterTypes))
                 types->SetSelectedNames({picked.mType}, false);
-            const bool subtypeToo =
-                mPopupShowSubtype || std::find(mPopupSubtypeTypes.begin(), mPopupSubtypeTypes.end(), picked.mType) !=
-                                         mPopupSubtypeTypes.end();
+            const bool subtypeToo = mPopupShowSubtype || std::find(mPopupSubtypeTypes.begin(), mPopupSubtypeTypes.end(),
+                                                                   picked.mType) != mPopupSubtypeTypes.end();
             if (subtypeToo)
                 if (SmartFilledController* subtypes = controller.GetFilterController(SearchFilters::FilterSubtypes))
                     subtypes->SetSelectedNames({picked.mSubtype}, false);
