@@ -195,8 +195,9 @@ void BrowserToolbarPreset::OnPresetLoadResult(int inCode)
         mStartLoadPreset();
         return;
     }
-    // A newer choice waits: this result belongs to a load the user has left.
-    if (IsLoadPending() || !IsShownToUser())
+    // A newer choice waits, or replaced the load: the result belongs to a
+    // load the user has left.
+    if (inCode == PresetLoader::kSuperseded || IsLoadPending() || !IsShownToUser())
         return;
     MessagePopup* popup = GetMessagePopup();
     if (popup == nullptr)
