@@ -439,6 +439,7 @@ void RateConverter::ClearHistory()
 {
     mT = 0.0;
     mHistory = 0;
+    mBase = 0;
     mRendered = 0;
     mZeroFrom = 0;
     mMonoFrom = 0;
@@ -501,6 +502,7 @@ int RateConverter::PrepareBlock(float** outFrames)
     const int minHistory = kTaps / 2 - 1;
     if (mHistory < minHistory)
     {
+        Compact();
         // Silence in front of what is held, the first time.
         const int add = minHistory - mHistory;
         std::memmove(mBuffer.data() + 2 * add, mBuffer.data(), sizeof(float) * 2 * mHistory);
@@ -516,6 +518,8 @@ int RateConverter::PrepareBlock(float** outFrames)
     int n = kTaps - static_cast<int>(std::trunc(-kBlockSize * mRatio)) - mHistory + 4;
     n = std::max(n, 0);
     const int capacity = static_cast<int>(mBuffer.size() / 2);
+    if (mBase + mHistory + n > capacity)
+        Compact();
     // The buffer was sized for this rate; should it still be short, render
     // fewer frames rather than allocate here.
     while (mHistory + n > capacity && n >= 5)
@@ -523,14 +527,24 @@ int RateConverter::PrepareBlock(float** outFrames)
     if (mHistory + n > capacity)
         n = std::max(0, capacity - mHistory);
     mRendered = n;
-    *outFrames = mBuffer.data() + 2 * mHistory;
+    *outFrames = mBuffer.data() + 2 * (mBase + mHistory);
     return n;
+}
+
+void RateConverter::Compact()
+{
+    if (mBase == 0)
+        return;
+    std::memmove(mBuffer.data(), mBuffer.data() + 2 * mBase, sizeof(float) * 2 * mHistory);
+    std::memmove(mMono.data(), mMono.data() + mBase, sizeof(float) * mHistory);
+    mBase = 0;
 }
 
 int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
 {
     const int available = mHistory + std::clamp(inRendered, 0, mRendered);
-    const float* in = mBuffer.data();
+    const float* in = mBuffer.data() + 2 * mBase;
+    float* mono = mMono.data() + mBase;
     // The last frame that is not +0 (both channels' bits at once).
     for (int i = available - 1; i >= mHistory; --i)
     {
@@ -548,10 +562,10 @@ int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
     if (gMonoWindows)
     {
 #if KYV_VECTOR_KERNEL
-        const int stereoTo = gVectorDot ? CopyLeftVector(in, mHistory, available, mMono.data())
-                                        : CopyLeftPlain(in, mHistory, available, mMono.data());
+        const int stereoTo =
+            gVectorDot ? CopyLeftVector(in, mHistory, available, mono) : CopyLeftPlain(in, mHistory, available, mono);
 #else
-        const int stereoTo = CopyLeftPlain(in, mHistory, available, mMono.data());
+        const int stereoTo = CopyLeftPlain(in, mHistory, available, mono);
 #endif
         mMonoFrom = stereoTo > mHistory ? stereoTo : mMonoFrom;
         monoFrom = mMonoFrom;
@@ -563,7 +577,7 @@ int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
     Reading r{in,
               mKernel.data(),
               mDiff.data(),
-              mMono.data(),
+              mono,
               mKernelMono.data(),
               mDiffMono.data(),
               mT,
@@ -580,9 +594,10 @@ int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
 #endif
     mT = r.t;
     const int drop = std::min(available, static_cast<int>(std::trunc(mT)));
+    // The history stays where it is until the next block would run past
+    // the end of the buffer (see PrepareBlock).
     mHistory = available - drop;
-    std::memmove(mBuffer.data(), mBuffer.data() + 2 * drop, sizeof(float) * 2 * mHistory);
-    std::memmove(mMono.data(), mMono.data() + drop, sizeof(float) * mHistory);
+    mBase += drop;
     mZeroFrom = std::max(0, mZeroFrom - drop);
     mMonoFrom = std::max(0, mMonoFrom - drop);
     mT -= drop;

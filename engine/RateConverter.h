@@ -52,6 +52,8 @@ public:
 
 private:
     void BuildKernel();
+    // Moves the history to the start of the buffers.
+    void Compact();
     int IntegerFactor();
 
     double mInternal = kInternalRate;
@@ -68,6 +70,7 @@ private:
     int mTapCount = 0;
     int mRendered = 0;
     int mHistory = 0;
+    int mBase = 0; // the first frame of the history in the buffers
     int mPhaseCount = 0;
     int mFactor = -1;
     bool mNearestRow = false;
