@@ -203,6 +203,45 @@ struct Reading
     bool nearest;
 };
 
+#if KYV_VECTOR_KERNEL
+// The windows of up to 32 host frames (see Produce), blending rows: the
+// positions one after another (each the last plus the ratio, as Produce
+// takes them), then four at a time the same conversions, differences and
+// products Produce takes one by one. Returns how many start before the last
+// window, with outT the position after them.
+inline __attribute__((target("avx2"))) int PositionsVector(const Reading& r, int* start, int* row, float* blend,
+                                                           double& outT)
+{
+    alignas(32) double times[RateConverter::kBlockSize + 1];
+    times[0] = r.t;
+    for (int k = 0; k < RateConverter::kBlockSize; ++k)
+        times[k + 1] = times[k] + r.ratio;
+    const __m256d phases = _mm256_set1_pd(r.phases);
+    const __m128i top = _mm_set1_epi32(r.phases - 1);
+    const __m256i last = _mm256_set1_epi32(r.last);
+    uint32_t before = 0; // bit k: window k starts before the last one
+    for (int k = 0; k < RateConverter::kBlockSize; k += 8)
+    {
+        for (int h = k; h < k + 8; h += 4)
+        {
+            const __m256d t = _mm256_load_pd(times + h);
+            const __m128i B = _mm256_cvttpd_epi32(t);
+            const __m256d f = _mm256_mul_pd(_mm256_sub_pd(t, _mm256_cvtepi32_pd(B)), phases);
+            const __m128i m = _mm_min_epi32(_mm256_cvttpd_epi32(f), top);
+            _mm_store_si128(reinterpret_cast<__m128i*>(start + h), B);
+            _mm_store_si128(reinterpret_cast<__m128i*>(row + h), m);
+            _mm_store_ps(blend + h, _mm256_cvtpd_ps(_mm256_sub_pd(f, _mm256_cvtepi32_pd(m))));
+        }
+        const __m256i s8 = _mm256_load_si256(reinterpret_cast<const __m256i*>(start + k));
+        before |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(last, s8)))) << k;
+    }
+    // (The starts only grow: those before the last window come first.)
+    const int count = before == 0xFFFFFFFFu ? RateConverter::kBlockSize : __builtin_ctz(~before);
+    outT = times[count];
+    return count;
+}
+#endif
+
 // Up to 32 host frames: the nearest row, or the two neighbouring rows blended
 // by the fraction; left and right come from the interleaved frames at once,
 // or both from one dot product over the left samples where the window's
@@ -217,30 +256,37 @@ inline int Produce(Reading& ioReading, float* outLeft, float* outRight)
     const double phases = b;
     // Each output sample's window: its first frame, its row (m rows before
     // row b) and the blend, all first; then the dot products.
-    int start[RateConverter::kBlockSize], row[RateConverter::kBlockSize];
-    float blend[RateConverter::kBlockSize];
+    alignas(32) int start[RateConverter::kBlockSize], row[RateConverter::kBlockSize];
+    alignas(32) float blend[RateConverter::kBlockSize];
     int count = 0;
-    for (; count < RateConverter::kBlockSize; ++count)
+#if KYV_VECTOR_KERNEL
+    if constexpr (kVector && !kNearest)
+        count = PositionsVector(r, start, row, blend, ioReading.t);
+    else
+#endif
     {
-        const int B = static_cast<int>(r.t); // t >= 0: the conversion truncates
-        if (B >= r.last)
-            break;
-        const double f = (r.t - B) * phases;
-        start[count] = B;
-        if constexpr (kNearest)
+        for (; count < RateConverter::kBlockSize; ++count)
         {
-            row[count] = std::min(static_cast<int>(std::lround(f)), b);
-            blend[count] = 0.0f;
+            const int B = static_cast<int>(r.t); // t >= 0: the conversion truncates
+            if (B >= r.last)
+                break;
+            const double f = (r.t - B) * phases;
+            start[count] = B;
+            if constexpr (kNearest)
+            {
+                row[count] = std::min(static_cast<int>(std::lround(f)), b);
+                blend[count] = 0.0f;
+            }
+            else
+            {
+                const int m = std::min(static_cast<int>(f), b - 1);
+                row[count] = m;
+                blend[count] = static_cast<float>(f - m);
+            }
+            r.t += r.ratio;
         }
-        else
-        {
-            const int m = std::min(static_cast<int>(f), b - 1);
-            row[count] = m;
-            blend[count] = static_cast<float>(f - m);
-        }
-        r.t += r.ratio;
+        ioReading.t = r.t;
     }
-    ioReading.t = r.t;
     // The windows start in order: those before monoFrom take both sides,
     // those from zeroFrom on are zeros.
     // (Commonly all of one kind: the ends are looked at first.)

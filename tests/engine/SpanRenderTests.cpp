@@ -63,20 +63,25 @@ struct Action
     std::function<void(kyvProcessor&)> run;
 };
 
+struct NoteEvent
+{
+    int frame;
+    int note; // negative: release
+};
+
+// Overlapping notes, some of them held alone for a while.
+const std::vector<NoteEvent> kNotes = {{0, 48},   {0, 55},    {37, 62},   {300, -48},
+                                       {301, 67}, {700, -55}, {700, -62}, {1500, -67}};
+
 // Notes start and end on the frames given, the actions run on theirs; the
 // engine renders in spans of inSpan frames (0: frame by frame), cut at every
 // event. outEngine, when given, takes the engine after the render.
 std::vector<float> Render(const SpanCase& c, int inSpan, const std::vector<Action>& inActions = {},
-                          std::unique_ptr<kyvProcessor>* outEngine = nullptr)
+                          std::unique_ptr<kyvProcessor>* outEngine = nullptr,
+                          const std::vector<NoteEvent>& events = kNotes)
 {
     auto p = Build(c);
     VoiceEngine& v = p->Voices();
-    struct Event
-    {
-        int frame;
-        int note; // negative: release
-    };
-    const Event events[] = {{0, 48}, {0, 55}, {37, 62}, {300, -48}, {301, 67}, {700, -55}, {700, -62}, {1500, -67}};
     constexpr int kFrames = 2600;
     std::vector<float> out(2 * kFrames, 0.0f);
     std::size_t next = 0, nextAction = 0;
@@ -85,7 +90,7 @@ std::vector<float> Render(const SpanCase& c, int inSpan, const std::vector<Actio
     {
         while (next < std::size(events) && events[next].frame <= f)
         {
-            const Event& e = events[next++];
+            const NoteEvent& e = events[next++];
             if (e.note >= 0)
                 v.NoteOn(e.note, 90 + e.note % 30);
             else
@@ -430,6 +435,45 @@ TEST(SpanRender, SteadyVoicesTouchedMidRunMatchTheFrameRender)
                              << ": first difference at frame " << d / 2;
         }
     }
+}
+
+TEST(SpanRender, AVoiceAloneMatchesTheFrameRender)
+{
+    // One note at a time (spans with a single voice mix it straight into
+    // the frames), its carriers centred or panned apart, with the
+    // quantised and the clean output, through a release into silence.
+    const std::vector<NoteEvent> notes = {{0, 60}, {900, -60}, {1200, 64}, {1700, -64}};
+    struct Shape
+    {
+        const char* name;
+        bool centred, clean;
+    };
+    const Shape shapes[] = {{"centred", true, false}, {"panned", false, false}, {"panned-clean", false, true}};
+    for (const Shape& shape : shapes)
+    {
+        // (Pans set directly: see Build.)
+        const SpanCase c{shape.name, {0x3F, 0, 0, 0, 0, 0, 0}, [shape](kyvProcessor& p) {
+                             for (int op = 0; op < 6; ++op)
+                                 p.Voices().SetOperatorPan(op, shape.centred ? 32768 : 3001 + 11987 * op);
+                             Set(p, P::kDacMode, shape.clean ? 1.0f : 0.0f);
+                         }};
+        for (bool vector : {false, true})
+        {
+            VoiceEngine::SetVectorKernels(vector);
+            const std::vector<float> reference = Render(c, 0, {}, nullptr, notes);
+            bool differs = false;
+            for (std::size_t i = 0; i + 1 < reference.size(); i += 2)
+                differs = differs || reference[i] != reference[i + 1];
+            EXPECT_EQ(differs, !shape.centred) << shape.name;
+            for (int span : {3, 26, 64})
+            {
+                const long d = FirstDifference(Render(c, span, {}, nullptr, notes), reference);
+                EXPECT_EQ(d, -1) << shape.name << (vector ? ", vector" : ", plain") << ", spans of " << span
+                                 << ": first difference at frame " << d / 2;
+            }
+        }
+    }
+    VoiceEngine::SetVectorKernels(true);
 }
 
 TEST(SpanRender, EveryCarrierBypassedMidNoteMatchesTheFrameRender)
