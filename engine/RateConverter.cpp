@@ -214,6 +214,7 @@ inline __attribute__((target("avx2"))) int PositionsVector(const Reading& r, int
 {
     alignas(32) double times[RateConverter::kBlockSize + 1];
     times[0] = r.t;
+#pragma GCC unroll 32
     for (int k = 0; k < RateConverter::kBlockSize; ++k)
         times[k + 1] = times[k] + r.ratio;
     const __m256d phases = _mm256_set1_pd(r.phases);
@@ -270,8 +271,14 @@ inline int Produce(Reading& ioReading, float* outLeft, float* outRight)
             const int B = static_cast<int>(r.t); // t >= 0: the conversion truncates
             if (B >= r.last)
                 break;
-            const double f = (r.t - B) * phases;
             start[count] = B;
+            if (B >= r.zeroFrom)
+            {
+                // (A window of zeros needs no row.)
+                r.t += r.ratio;
+                continue;
+            }
+            const double f = (r.t - B) * phases;
             if constexpr (kNearest)
             {
                 row[count] = std::min(static_cast<int>(std::lround(f)), b);
@@ -347,8 +354,16 @@ inline int Produce(Reading& ioReading, float* outLeft, float* outRight)
         }
 #endif
     // Zeros times any weights sum to +0, as the dot product would.
-    for (int k = zero; k < count; ++k)
-        outLeft[k] = outRight[k] = 0.0f;
+    int k0 = zero;
+#if defined(__SSE2__)
+    for (; k0 + 4 <= count; k0 += 4)
+    {
+        _mm_storeu_ps(outLeft + k0, _mm_setzero_ps());
+        _mm_storeu_ps(outRight + k0, _mm_setzero_ps());
+    }
+#endif
+    for (; k0 < count; ++k0)
+        outLeft[k0] = outRight[k0] = 0.0f;
     return count;
 }
 
@@ -605,7 +620,13 @@ int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
     // The new frames' left samples on their own, for windows whose right
     // samples are the same.
     int monoFrom = available;
-    if (gMonoWindows)
+    if (mZeroFrom <= mHistory)
+    {
+        // Only +0 came (silence): no window that starts before these
+        // frames takes the single form (their left samples are not copied).
+        mMonoFrom = available;
+    }
+    else if (gMonoWindows)
     {
 #if KYV_VECTOR_KERNEL
         const int stereoTo =
