@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -434,6 +435,58 @@ TEST(SpanRender, SteadyVoicesTouchedMidRunMatchTheFrameRender)
             EXPECT_EQ(d, -1) << "touch at frame " << t[0].frame << ", spans of " << span
                              << ": first difference at frame " << d / 2;
         }
+    }
+}
+
+TEST(SpanRender, RandomNetworksMatchTheFrameRender)
+{
+    // Networks drawn at random (fixed seed): stacks, shared buses, carriers
+    // feeding on, loops of one and across operators, some modulators at
+    // output level 0, feedback and pans; the voices hold between notes,
+    // which is where the span render takes a holding voice's steps once
+    // and repeats them.
+    uint32_t seed = 20261230u;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int c = 0; c < 40; ++c)
+    {
+        SpanCase sc{nullptr, {}, nullptr};
+        sc.masks[0] = static_cast<uint8_t>(1u << next(6));
+        for (int op = 0; op < 6; ++op)
+            if (next(10) < 3)
+                sc.masks[0] = static_cast<uint8_t>(sc.masks[0] | 1u << op);
+        for (int op = 0; op < 6; ++op)
+        {
+            uint8_t m = 0;
+            for (int from = op + 1; from < 6; ++from)
+                if (next(10) < 3)
+                    m = static_cast<uint8_t>(m | 1u << from);
+            // Now and then a loop: the operator itself or one below it.
+            if (next(10) == 0)
+                m = static_cast<uint8_t>(m | 1u << next(static_cast<uint32_t>(op + 1)));
+            sc.masks[1 + op] = m;
+        }
+        const uint8_t carriers = sc.masks[0];
+        const uint32_t quiet = next(64) & ~carriers, fed = next(6), panned = next(2);
+        const float feedback = 0.1f * static_cast<float>(next(10)), global = 0.1f * static_cast<float>(next(10));
+        sc.setup = [=](kyvProcessor& p) {
+            for (int op = 0; op < 6; ++op)
+            {
+                if (quiet >> op & 1)
+                    Set(p, P::OpIndex(op, P::kOpOutputLevel), 0.0f);
+                if (!panned)
+                    p.Voices().SetOperatorPan(op, 32768);
+            }
+            Set(p, P::OpIndex(static_cast<int>(fed), P::kOpFeedback), feedback);
+            Set(p, P::kFeedback, global);
+        };
+        char name[64];
+        std::snprintf(name, sizeof name, "random %d (%02x %02x %02x %02x %02x %02x %02x)", c, sc.masks[0], sc.masks[1],
+                      sc.masks[2], sc.masks[3], sc.masks[4], sc.masks[5], sc.masks[6]);
+        sc.name = name;
+        ExpectSameBits(sc);
     }
 }
 
