@@ -158,7 +158,7 @@ void PlaylistsMenu::Rebuild(bool inRebuild)
                 auto row = std::make_unique<PlaylistDetailComponent>(NextItemName(), playlist);
                 row->SetText(playlist.name);
                 row->GetLook(kNormalLook).GetTextDrawable().SetEllipsize(true);
-                if (mRowIcon.mIsIcon)
+                if (mRowIcon.mIsIcon && !mRowIcon.mText.empty())
                     row->SetIconAttributes(mRowIcon);
                 AddItem(std::move(row));
             }
@@ -543,8 +543,10 @@ void PlaylistsMenu::itemDropped(const SourceDetails& inDetails)
     if (inDetails.sourceComponent.get() == this)
     {
         HideDraggingLine();
-        if (mController != nullptr)
-            mController->MovePlaylist(mFocusedIndex, GetDropIndex(inDetails.localPosition));
+        // The controller moves playlists by their idx, which need not be the row's position.
+        const auto* row = dynamic_cast<PlaylistDetailComponent*>(GetItem(mFocusedIndex));
+        if (mController != nullptr && row != nullptr)
+            mController->MovePlaylist(row->playlistIndex, GetDropIndex(inDetails.localPosition));
         return;
     }
     stopTimer();
