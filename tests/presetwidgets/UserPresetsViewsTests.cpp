@@ -417,6 +417,58 @@ TEST_F(UserPresetsViewsTest, EditKeysOnlyInSoundDesignMode)
     EXPECT_FALSE(mViewer->SaveInfo() && false);
 }
 
+// -- Side view base ------------------------------------------------------------------------------
+
+// A view whose row clicks rebuild the list, as the playlist views' do.
+class RebuildingView : public UserPresetsViewBase
+{
+public:
+    using UserPresetsViewBase::UserPresetsViewBase;
+    bool isInterestedInDragSource(const SourceDetails& /*inDetails*/) override { return false; }
+    void itemDropped(const SourceDetails& /*inDetails*/) override {}
+    void onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/) override
+    {
+        const RowEventScope scope(*this, inComponent);
+        ClearItems();
+        // The clicked row is still there to finish its event.
+        mClickedRowAlive = inComponent->getParentComponent() == this;
+    }
+    bool mClickedRowAlive = false;
+};
+
+TEST_F(UserPresetsViewsTest, ARowThatClearsTheListFromItsClickStaysAliveUntilTheNextClear)
+{
+    RebuildingView view("View");
+    view.setSize(200, 300);
+    std::vector<std::string> empty;
+    Record<int>(view, "IsEmpty", empty);
+    for (int i = 0; i < 3; ++i)
+        view.AddItem(std::make_unique<Button>("View_Item_" + std::to_string(i), true));
+    EXPECT_EQ(empty, (std::vector<std::string>{"0", "0", "0"}));
+    EXPECT_EQ(view.GetItemHeight(), UserPresetsViewBase::kDefaultItemHeight);
+    Button* row = view.GetItem(1);
+    const juce::Component::SafePointer<Button> alive(row);
+    view.onSmartComponentClicked(row, Click(*row));
+    EXPECT_TRUE(view.mClickedRowAlive);
+    EXPECT_EQ(view.GetItemCount(), 0);
+    EXPECT_EQ(view.GetRetainedRow(), row);
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_EQ(empty.back(), "1");
+    // The next clear, outside any click, deletes it.
+    view.ClearItems();
+    EXPECT_EQ(view.GetRetainedRow(), nullptr);
+    EXPECT_EQ(alive.getComponent(), nullptr);
+
+    // The insertion line: at the top for 0, at height - 3 past the bottom.
+    view.ShowDraggingLine(0);
+    EXPECT_EQ(view.GetDraggingLine().getBounds(), juce::Rectangle<int>(0, 0, 200, 3));
+    view.ShowDraggingLine(1000);
+    EXPECT_EQ(view.GetDraggingLine().getY(), 297);
+    EXPECT_TRUE(view.GetDraggingLine().isVisible());
+    view.HideDraggingLine();
+    EXPECT_FALSE(view.GetDraggingLine().isVisible());
+}
+
 // -- Tag list ---------------------------------------------------------------------------------------
 
 TEST_F(UserPresetsViewsTest, LikedRowSelectsLikedAndATagRenameKeepsThePopupOnRefusal)

@@ -217,6 +217,7 @@ void PlaylistsMenu::onSmartComponentClicked(SmartComponent* inComponent, const j
 {
     auto* row = dynamic_cast<Button*>(inComponent);
     const int index = IndexOf(inComponent);
+    const RowEventScope scope(*this, inComponent);
     if (row == nullptr || index < 0)
         return;
     mActiveIndex = -1;

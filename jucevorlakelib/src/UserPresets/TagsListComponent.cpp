@@ -293,6 +293,7 @@ void TagsListComponent::SelectLiked()
 void TagsListComponent::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
 {
     const int index = inComponent == mLikedButton ? -1 : IndexOf(inComponent);
+    const RowEventScope scope(*this, inComponent);
     if (index == -1 && inComponent != mLikedButton)
         return;
     if (inEvent.mods.isRightButtonDown() || inEvent.mods.isPopupMenu())

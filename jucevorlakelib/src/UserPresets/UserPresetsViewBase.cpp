@@ -136,15 +136,17 @@ void UserPresetsViewBase::AddItem(std::unique_ptr<Button> inRow)
 
 void UserPresetsViewBase::ClearItems()
 {
-    const bool held = juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown() ||
-                      juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
-    if (!held && mRetainedRow != nullptr)
+    // The row under a held button, or the one whose click is being handled.
+    juce::Component* busy = mRowInEvent;
+    if (busy == nullptr && (juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown() ||
+                            juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()))
+        busy = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    if (busy == nullptr && mRetainedRow != nullptr)
         mItems.push_back(std::move(mRetainedRow));
-    else if (held && mRetainedRow == nullptr)
+    else if (busy != nullptr && mRetainedRow == nullptr)
     {
-        juce::Component* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
         for (auto it = mItems.begin(); it != mItems.end(); ++it)
-            if (under != nullptr && (it->get() == under || (*it)->isParentOf(under)))
+            if (it->get() == busy || (*it)->isParentOf(busy))
             {
                 // The event that asked for the clearing finishes on a live row.
                 mRetainedRow = std::move(*it);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib
@@ -87,6 +88,24 @@ public:
     float GetDisplayScale() const;
 
 protected:
+    // Marks the row whose click is being handled: a ClearItems during the
+    // handling keeps that row alive (hidden) until the next clear.
+    class RowEventScope
+    {
+    public:
+        RowEventScope(UserPresetsViewBase& ioView, juce::Component* inRow)
+            : mView(ioView), mPrevious(std::exchange(ioView.mRowInEvent, inRow))
+        {
+        }
+        ~RowEventScope() { mView.mRowInEvent = mPrevious; }
+        RowEventScope(const RowEventScope&) = delete;
+        RowEventScope& operator=(const RowEventScope&) = delete;
+
+    private:
+        UserPresetsViewBase& mView;
+        juce::Component* mPrevious;
+    };
+
     // The row's look from the view's attributes.
     void ApplyItemStyle(Button& ioRow);
     std::string NextItemName() const;
@@ -108,6 +127,7 @@ protected:
     std::string mMinimumHeightComponentName;
     DeclarativeUI::SmartComponent* mMinimumHeightComponent = nullptr;
     std::unique_ptr<Button> mRetainedRow;
+    juce::Component* mRowInEvent = nullptr;
     DeclarativeUI::SignalOf<void(int)> mIsEmpty;
     // Used by the playlist editor only.
     int mEditorIndex = -1;
