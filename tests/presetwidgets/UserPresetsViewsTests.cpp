@@ -8,6 +8,7 @@
 
 #include "NameValidator.h"
 #include "Preset/PresetLocations.h"
+#include "Preset/PresetTaxonomy.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetInfoViewer.h"
@@ -163,9 +164,11 @@ protected:
             const char* mComment;
             bool mLiked;
             bool mFactory;
+            const char* mStyle;
         };
-        for (const Row& row : {Row{"Pad 1", "Ann", "first", true, false}, Row{"Pad 3", "Bob", "second", false, false},
-                               Row{"Lead", "Ann", "", false, false}, Row{"Deep", "Ann", "", false, true}})
+        for (const Row& row :
+             {Row{"Pad 1", "Ann", "first", true, false, "Warm"}, Row{"Pad 3", "Bob", "second", false, false, "Bright"},
+              Row{"Lead", "Ann", "", false, false, "Dark"}, Row{"Deep", "Ann", "", false, true, "Dark"}})
         {
             PresetData preset = source;
             preset.mId.mName = row.mName;
@@ -174,11 +177,16 @@ protected:
             preset.mId.mComment = row.mComment;
             preset.mId.mFavorite = row.mLiked;
             preset.mId.mFactory = row.mFactory;
+            preset.mId.mCharacteristics = {{"Styles", {row.mStyle}}};
             const fs::path path =
                 mFolder / "KYV V" / (row.mFactory ? "Factory" : "User") / preset.mId.mPack / preset.mId.mName;
             fs::create_directories(path.parent_path());
             ASSERT_TRUE(PresetData::WritePresetFile(path, preset)) << path;
-            ASSERT_NE(model.AddOrUpdatePreset(preset.mId, NormalizePresetPath(path, true), 1700000000), 0);
+            const int key = model.AddOrUpdatePreset(preset.mId, NormalizePresetPath(path, true), 1700000000);
+            ASSERT_NE(key, 0);
+            model.AddCharacteristics(preset.mId.mCharacteristics);
+            auto characteristics = model.GetCharacteristics();
+            ASSERT_TRUE(model.LinkPresetToCharacteristics(preset.mId.mCharacteristics, key, characteristics));
             mIds[row.mName] = preset.mId;
         }
         auto controller =
@@ -232,6 +240,15 @@ protected:
         return preset.mId;
     }
     Database& Db() { return mController->GetModel()->GetDatabase(); }
+    std::set<std::string> StylesOf(const std::string& inName)
+    {
+        std::set<std::string> names;
+        Db().query("SELECT c.name FROM Characteristics c INNER JOIN Preset_Characteristics pc ON "
+                   "pc.characteristic_key = c.key_id INNER JOIN Preset_Id pi ON pi.key_id = pc.preset_key WHERE "
+                   "pi.name = ?",
+                   {inName}, [&names](int, char** inValues, char**) { names.insert(inValues[0]); });
+        return names;
+    }
     static void Pump(int inMs = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil(inMs); }
     nlohmann::json TagJson(const std::string& inTag) const
     {
@@ -399,6 +416,63 @@ TEST_F(UserPresetsViewsTest, DeleteAsksForTheNamedPresetsAndRefusesFactoryPreset
     EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "Factory" / "B" / "Deep"));
 }
 
+TEST_F(UserPresetsViewsTest, ACharacteristicToggledOnSeveralPresetsKeepsTheirOthers)
+{
+    Select({"Pad 1", "Pad 3"});
+    mViewer->UpdateInfo();
+    auto& styles = Get<SimpleFilledComponent>("Characteristics Set Styles");
+    const std::vector<std::string> entries = styles.GetAllNames();
+    ASSERT_NE(std::find(entries.begin(), entries.end(), "Dark"), entries.end());
+    // Editable: the add entry ends the list.
+    EXPECT_EQ(entries.back(), " + ");
+    EXPECT_EQ(styles.GetSelectedNames(), (std::vector<std::string>{"Bright", "Warm"}));
+    // Dark switched on, Bright off, for both.
+    styles.SelectItemsByName({"Warm", "Dark"}, false);
+    ASSERT_TRUE(mViewer->SaveInfo());
+    EXPECT_EQ(StylesOf("Pad 1"), (std::set<std::string>{"Dark", "Warm"}));
+    EXPECT_EQ(StylesOf("Pad 3"), (std::set<std::string>{"Dark"}));
+    EXPECT_EQ(StylesOf("Lead"), (std::set<std::string>{"Dark"}));
+    // The files follow their rows.
+    const auto file = ReadBack(FileOf("Pad 1")).mCharacteristics;
+    ASSERT_EQ(file.count("Styles"), 1u);
+    EXPECT_EQ(std::set<std::string>(file.at("Styles").begin(), file.at("Styles").end()),
+              (std::set<std::string>{"Dark", "Warm"}));
+}
+
+TEST_F(UserPresetsViewsTest, ATypedSubtypeFindsItsTypeAndASubtypeEqualToItsTypeIsDropped)
+{
+    const PresetListTable& subtypes = GetSubtypesByType(kProductInstrumentId);
+    std::string subtype;
+    for (const auto& [type, list] : subtypes)
+        if (!list.empty())
+        {
+            subtype = list.front();
+            break;
+        }
+    ASSERT_FALSE(subtype.empty());
+    Select({"Lead"});
+    SetCurrent("Lead");
+    mViewer->UpdateInfo();
+    BrowserCombobox& selector = *mViewer->GetTypeSelector();
+    selector.SetCurrentTypeChoice({});
+    selector.GetTextBox()->SetText(subtype);
+    ASSERT_TRUE(mViewer->SaveInfo());
+    const PresetDataId saved = ReadBack(FileOf("Lead"));
+    EXPECT_EQ(saved.mType, *FindTypeOfSubtype(subtypes, subtype));
+    EXPECT_EQ(saved.mSubtype, subtype);
+    EXPECT_EQ(selector.GetCurrentTypeChoice(), saved.mType);
+
+    // The type itself typed as the subtype is never saved as a subtype.
+    mManager2.GetCurrentPresetForEdit().mId = saved;
+    mViewer->UpdateInfo();
+    selector.SetCurrentTypeChoice(saved.mType);
+    selector.GetTextBox()->SetText(saved.mType);
+    ASSERT_TRUE(mViewer->SaveInfo());
+    EXPECT_EQ(ReadBack(FileOf("Lead")).mType, saved.mType);
+    EXPECT_NE(ReadBack(FileOf("Lead")).mSubtype, saved.mType);
+    EXPECT_TRUE(mController->GetModel()->GetSubtypeKey(saved.mType, saved.mType).empty());
+}
+
 TEST_F(UserPresetsViewsTest, EditKeysOnlyInSoundDesignMode)
 {
     const juce::KeyPress q('q', 0, 0);
@@ -414,7 +488,6 @@ TEST_F(UserPresetsViewsTest, EditKeysOnlyInSoundDesignMode)
     mViewer->UpdateInfo();
     EXPECT_FALSE(mViewer->CanEdit());
     EXPECT_FALSE(mViewer->GetCommentsEditor()->isEnabled());
-    EXPECT_FALSE(mViewer->SaveInfo() && false);
 }
 
 // -- Side view base ------------------------------------------------------------------------------
@@ -601,6 +674,29 @@ TEST_F(UserPresetsViewsTest, EditModeListsHiddenTagsWithAGreySwitchKnobLeft)
     MenuAnswers answers;
     tags.ShowItemMenu(tags.GetItem(0));
     EXPECT_EQ(answers.mLastTexts, std::vector<std::string>{"Rename"});
+
+    // The keyboard: Down past the last row wraps to the liked button, Up there goes to the last row.
+    ASSERT_TRUE(tags.FocusItem(tags.GetItemCount() - 1));
+    EXPECT_TRUE(tags.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(tags.GetFocusedIndex(), -1);
+    EXPECT_TRUE(tags.OnUpDownKey(tags.GetLikedButton(), true));
+    EXPECT_EQ(tags.GetFocusedIndex(), tags.GetItemCount() - 1);
+    EXPECT_FALSE(tags.FocusItem(tags.GetItemCount()));
+
+    // The selected tag hidden in edit mode is deselected once it is gone.
+    std::vector<std::string> allSounds;
+    Record<>(tags, "OpenAllSoundsView", allSounds);
+    const int red = static_cast<int>(*mController->GetTagsList().IndexOf("Red"));
+    tags.SelectItem(red);
+    Pump();
+    EXPECT_EQ(mController->GetTagsList().mSelectedTag, "Red");
+    tags.ToggleEditMode();
+    Pump();
+    tags.SelectItem(static_cast<int>(*mController->GetTagsList().IndexOf("Red")));
+    tags.ToggleEditMode();
+    Pump();
+    EXPECT_TRUE(mController->GetTagsList().mSelectedTag.empty());
+    EXPECT_EQ(allSounds.size(), 1u);
 }
 
 // -- Playlists ----------------------------------------------------------------------------------------
@@ -653,6 +749,32 @@ TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)
     menu.DeletePlaylist("Studio");
     EXPECT_EQ(allSounds.size(), 1u);
 
+    // A preset drag resting on a row opens that playlist; a drop appends the presets.
+    const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({0, 1});
+    ASSERT_EQ(paths.size(), 2u);
+    StandInSource source(paths);
+    const juce::Point<int> onFirst = menu.GetItem(0)->getBounds().getCentre();
+    const juce::DragAndDropTarget::SourceDetails presets(juce::var(kRowPresetDrag), &source, onFirst);
+    ASSERT_TRUE(menu.isInterestedInDragSource(presets));
+    menu.itemDragEnter(presets);
+    menu.itemDragMove(presets);
+    EXPECT_TRUE(menu.IsHovering());
+    EXPECT_FALSE(menu.IsOpened());
+    Pump(PlaylistsMenu::kOpenDelayMs + 150);
+    EXPECT_TRUE(menu.IsOpened());
+    EXPECT_EQ(playlists.GetCurrentPlaylist(), menu.GetController()->GetPlaylist(0).name);
+    menu.itemDropped(presets);
+    const std::string target = menu.GetController()->GetPlaylist(0).name;
+    std::vector<PlaylistSong> received;
+    ASSERT_TRUE(playlists.GetSongs(target, received));
+    std::size_t entries = 0;
+    for (const PlaylistSong& song : received)
+        entries += playlists.GetSongEntries(target, song.key).size();
+    EXPECT_EQ(entries, 2u);
+    // An empty drag is not taken.
+    StandInSource nothing({});
+    EXPECT_FALSE(menu.isInterestedInDragSource({juce::var(kRowPresetDrag), &nothing, onFirst}));
+
     // The new-playlist button: the first free "Playlist N", and Song 1 without presets.
     std::string error;
     std::string taken = "Playlist 1";
@@ -668,6 +790,19 @@ TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)
     ASSERT_TRUE(playlists.GetSongs("Playlist 2", songs));
     ASSERT_EQ(songs.size(), 1u);
     EXPECT_EQ(songs.front().name, "Song 1");
+    // Presets dropped on the button: a playlist of them, without an extra song.
+    StandInSource dropped({paths.front()});
+    const juce::DragAndDropTarget::SourceDetails onButton(juce::var(kRowPresetDrag), &dropped, {5, 5});
+    ASSERT_TRUE(button.isInterestedInDragSource(onButton));
+    button.itemDragEnter(onButton);
+    button.itemDropped(onButton);
+    EXPECT_FALSE(button.IsDragHover());
+    EXPECT_EQ(input.GetTextEntry()->GetText(), "Playlist 3");
+    input.OnButtonClicked(input.GetButtonSlot(0).mButton);
+    std::vector<PlaylistSong> fromDrop;
+    ASSERT_TRUE(playlists.GetSongs("Playlist 3", fromDrop));
+    ASSERT_EQ(fromDrop.size(), 1u);
+    EXPECT_EQ(playlists.GetSongEntries("Playlist 3", fromDrop.front().key).size(), 1u);
     // A refused name keeps the popup open with what was typed.
     button.OpenNewPlaylistPopup({});
     input.GetTextEntry()->SetText("Bad.");
