@@ -737,6 +737,22 @@ TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)
     EXPECT_EQ(playlists.GetPlaylist(0).name, "Rehearsal");
     EXPECT_EQ(menu.GetItem(0)->GetText(), "Rehearsal");
 
+    // Rename and duplicate refusals close the input and show the controller's reason.
+    auto& names = Get<TextInputPopup>("TextInputPopup");
+    menu.OpenRenamePopup("Rehearsal");
+    EXPECT_EQ(names.GetTitlePart()->GetText(), "Rename Playlist");
+    EXPECT_EQ(names.GetTextEntry()->GetText(), "Rehearsal");
+    names.GetTextEntry()->SetText("Live");
+    names.OnButtonClicked(names.GetButtonSlot(0).mButton);
+    EXPECT_FALSE(names.isVisible());
+    EXPECT_EQ(mPopup->GetTitleText(), "Error");
+    EXPECT_EQ(mPopup->GetMessageText(), "This playlist already exists");
+    menu.OpenDuplicatePopup("Rehearsal");
+    EXPECT_EQ(names.GetTitlePart()->GetText(), "Duplicate Playlist");
+    names.OnButtonClicked(names.GetButtonSlot(0).mButton);
+    EXPECT_EQ(mPopup->GetMessageText(), "You must select a different name");
+    EXPECT_TRUE(playlists.PlaylistExists("Rehearsal"));
+
     // Delete names the playlist; Ok deletes that one.
     std::vector<std::string> allSounds;
     Record<>(menu, "OpenAllSoundsView", allSounds);

@@ -63,6 +63,8 @@ TextInputPopup* PrepareNamePopup(PopupsHelper& ioHelper, const std::string& inTi
         return nullptr;
     if (SmartComponent* title = popup->GetTitlePart())
         title->SetText(inTitle);
+    if (SmartComponent* subtitle = popup->GetMessagePart())
+        subtitle->SetText({});
     if (TextBox* entry = popup->GetTextEntry())
     {
         entry->SetInputFilter(kNameMaxLength, kNameCharacters);

@@ -328,6 +328,8 @@ void TagsListComponent::OpenRenamePopup(int inRow)
         return;
     if (SmartComponent* title = popup->GetTitlePart())
         title->SetText("Rename Tag");
+    if (SmartComponent* subtitle = popup->GetMessagePart())
+        subtitle->SetText({});
     if (TextBox* entry = popup->GetTextEntry())
     {
         entry->SetInputFilter(kNameMaxLength, kNameCharacters);

@@ -117,6 +117,11 @@ void UserPresetsViewBase::ApplyItemStyle(Button& ioRow)
         ioRow.SetLookColour(kTextColour, kHoverLook, juce::Colour(mTextColourHover));
     ioRow.SetStateTextColours(text.getARGB(), mTextColourActive != 0 ? mTextColourActive : text.getARGB());
     ioRow.ApplyStateColours(ioRow.GetToggleState());
+    if (mItemCornerSize > 0.f)
+    {
+        ioRow.SetRoundedCorners(ADrawable::kAllSides);
+        ioRow.SetRoundedCornersSize(GetDisplayScale() * mItemCornerSize);
+    }
     ioRow.setVisible(true);
 }
 
