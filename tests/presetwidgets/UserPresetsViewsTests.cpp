@@ -368,6 +368,19 @@ TEST_F(UserPresetsViewsTest, ARenameDropsTheMarkerMovesTheFileAndTheTagFollows)
     ASSERT_EQ(red["presets"].size(), 1u) << red.dump();
     EXPECT_EQ(red["presets"][0]["path"], "/KYV V/User/Mine/Pad 2") << red.dump();
 
+    // A new bank moves the file into that bank's folder; the tag follows again.
+    SetCurrent("Pad 1");
+    mManager2.GetCurrentPresetForEdit().mId.mName = "Pad 2";
+    Select({"Pad 2"});
+    mViewer->UpdateInfo();
+    ASSERT_EQ(mViewer->GetRecord().mKeys.size(), 1u);
+    mViewer->GetPackSelector()->GetTextBox()->SetText("Other ");
+    ASSERT_TRUE(mViewer->SaveInfo());
+    EXPECT_TRUE(fs::exists(FileOf("Pad 2", "Other")));
+    EXPECT_FALSE(fs::exists(FileOf("Pad 2")));
+    EXPECT_EQ(ReadBack(FileOf("Pad 2", "Other")).mPack, "Other");
+    EXPECT_EQ(TagJson("Red")["presets"][0]["path"], "/KYV V/User/Other/Pad 2");
+
     // A name that clashes with another preset of the bank is refused; nothing moves.
     SetCurrent("Pad 3");
     Select({"Pad 3"});
@@ -752,6 +765,18 @@ TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)
     names.OnButtonClicked(names.GetButtonSlot(0).mButton);
     EXPECT_EQ(mPopup->GetMessageText(), "You must select a different name");
     EXPECT_TRUE(playlists.PlaylistExists("Rehearsal"));
+
+    // Export asks for a file named after the playlist; a cancelled choice closes the wait.
+    std::vector<std::string> asked;
+    PlaylistsMenu::SetExportChooser([&asked](const std::string& inTitle, const std::string& inFile,
+                                             const std::string& inPattern) -> std::optional<std::string> {
+        asked = {inTitle, fs::path(inFile).filename().string(), inPattern};
+        return std::nullopt;
+    });
+    menu.ExportPlaylist("Rehearsal");
+    PlaylistsMenu::SetExportChooser(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Export Playlist Rehearsal", "Rehearsal", "*.aplst"}));
+    EXPECT_FALSE(mPopup->isVisible());
 
     // Delete names the playlist; Ok deletes that one.
     std::vector<std::string> allSounds;
