@@ -311,6 +311,50 @@ TEST_F(UserPresetsViewsTest, MergeFieldMarksOnlyRealDifferences)
     EXPECT_TRUE(IsDecimalKey("42"));
 }
 
+TEST_F(UserPresetsViewsTest, TheCreatorsReadTheirAttributesAndNameWhatIsMissing)
+{
+    const auto replaced = [](std::string inXml, const std::string& inFrom, const std::string& inTo) {
+        const std::size_t at = inXml.find(inFrom);
+        if (at == std::string::npos)
+            throw std::runtime_error("no " + inFrom);
+        return inXml.replace(at, inFrom.size(), inTo);
+    };
+    // Not editable: the sets offer no add entry.
+    ASSERT_TRUE(Build(replaced(Gui(), R"(<preset-viewer title="Viewer")",
+                               R"(<preset-viewer title="Viewer" editable-characteristics="0")")))
+        << Error();
+    auto& viewer = Get<PresetInfoViewer>("Viewer");
+    EXPECT_FALSE(viewer.IsEditableCharacteristics());
+    mController->RefreshPresetList(true, false);
+    viewer.UpdateInfo();
+    const std::vector<std::string> entries = Get<SimpleFilledComponent>("Characteristics Set Styles").GetAllNames();
+    EXPECT_TRUE(std::find(entries.begin(), entries.end(), " + ") == entries.end());
+
+    struct Case
+    {
+        std::string mFrom;
+        std::string mTo;
+        const char* mError;
+    };
+    for (const Case& c : {Case{R"(<textbox title="Preset Name Editor")", R"(<textbox title="Name")",
+                               "Mandatory component Preset Name Editor not found"},
+                          Case{R"(title="Preset Pack Selector")", R"(title="Pack")",
+                               "Mandatory component Preset Pack Selector not found"},
+                          Case{R"(title="preset_viewer_characteristics")", R"(title="Summary")",
+                               "Mandatory component preset_viewer_characteristics for the characteristics not found"}})
+    {
+        EXPECT_FALSE(Build(replaced(Gui(), c.mFrom, c.mTo))) << c.mError;
+        EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
+    }
+    // Without a browser controller none of the four is made.
+    mBuilderManager = &mManager;
+    for (const char* tag : {"preset-viewer", "tagslistcomponent", "playlistsmenu", "newplaylistbutton"})
+    {
+        EXPECT_FALSE(Build(std::string("<") + tag + R"( title="X" x="0" y="0" w="10" h="10"/>)")) << tag;
+        EXPECT_NE(Error().find("The preset Browser Controller hasn't been created yet"), std::string::npos) << Error();
+    }
+}
+
 TEST_F(UserPresetsViewsTest, TwoPresetsShowTheirCommonValuesAndASaveKeepsEachOwnComment)
 {
     Select({"Pad 1", "Pad 3"});
