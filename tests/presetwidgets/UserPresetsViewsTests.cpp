@@ -369,6 +369,14 @@ TEST_F(UserPresetsViewsTest, TwoPresetsShowTheirCommonValuesAndASaveKeepsEachOwn
     EXPECT_EQ(PresetInfoViewer::GetPlaceholder(*mViewer->GetNameEditor()), "Multiple Selection (2)");
     EXPECT_EQ(mViewer->GetCommentsEditor()->GetText(), "");
 
+    if (const char* dir = std::getenv("KYV_PNG_DIR"))
+    {
+        const juce::Image image = mViewer->createComponentSnapshot(mViewer->getLocalBounds(), true, 1.0f);
+        juce::File file(juce::String(dir) + "/info_two_selected.png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
     // A designer typed for both; the empty comment field writes no comment.
     mViewer->GetSoundDesignerEditor()->SetText("Cy");
     ASSERT_TRUE(mViewer->SaveInfo());
@@ -392,6 +400,11 @@ TEST_F(UserPresetsViewsTest, TwoPresetsShowTheirCommonValuesAndASaveKeepsEachOwn
     EXPECT_EQ(PresetInfoViewer::GetPlaceholder(*mViewer->GetNameEditor()), "");
     EXPECT_EQ(mViewer->GetNameEditor()->GetText(), "Pad 1");
     EXPECT_EQ(mViewer->GetRecord().mKeys.size(), 1u);
+    // An edit of the current preset shows the change marker after its name.
+    mManager2.SetModified(true);
+    mViewer->OnPresetModified(mIds.at("Pad 1"), 0, -1);
+    EXPECT_EQ(mViewer->GetNameEditor()->GetText(), "Pad 1*");
+    mManager2.SetModified(false);
 }
 
 TEST_F(UserPresetsViewsTest, ARenameDropsTheMarkerMovesTheFileAndTheTagFollows)
