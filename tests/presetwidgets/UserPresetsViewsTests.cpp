@@ -831,9 +831,22 @@ TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)
         return std::nullopt;
     });
     menu.ExportPlaylist("Rehearsal");
-    PlaylistsMenu::SetExportChooser(nullptr);
     EXPECT_EQ(asked, (std::vector<std::string>{"Export Playlist Rehearsal", "Rehearsal", "*.aplst"}));
     EXPECT_FALSE(mPopup->isVisible());
+    // A chosen file is written and the wait closes; a failed export says so.
+    const fs::path archive = mFolder / "Rehearsal.aplst";
+    std::string choice = archive.string();
+    PlaylistsMenu::SetExportChooser([&choice](const std::string&, const std::string&,
+                                              const std::string&) -> std::optional<std::string> { return choice; });
+    menu.ExportPlaylist("Rehearsal");
+    EXPECT_TRUE(fs::exists(archive));
+    EXPECT_FALSE(mPopup->isVisible());
+    choice = (mFolder / "db.db3" / "inside-a-file.aplst").string();
+    menu.ExportPlaylist("Rehearsal");
+    PlaylistsMenu::SetExportChooser(nullptr);
+    EXPECT_TRUE(mPopup->isVisible());
+    EXPECT_EQ(mPopup->GetTitleText(), "Error");
+    EXPECT_EQ(mPopup->GetMessageText(), "An error occurred while exporting the bank.");
 
     // Delete names the playlist; Ok deletes that one.
     std::vector<std::string> allSounds;
@@ -869,6 +882,34 @@ TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)
     for (const PlaylistSong& song : received)
         entries += playlists.GetSongEntries(target, song.key).size();
     EXPECT_EQ(entries, 2u);
+    // Entries dragged from the playlist editor onto another playlist are pasted there.
+    std::set<int> positions;
+    for (std::size_t i = 0; i < playlists.GetElements().size(); ++i)
+        if (!playlists.GetElements()[i].isSongHeader)
+            positions.insert(static_cast<int>(i));
+    ASSERT_EQ(positions.size(), 2u);
+    playlists.CopyElements(positions);
+    std::string target2 = "Target";
+    std::string targetError;
+    ASSERT_TRUE(playlists.CreatePlaylist(target2, targetError, false, {})) << targetError;
+    playlists.RefreshPlaylists();
+    Pump();
+    ASSERT_EQ(menu.GetItemCount(), 2);
+    const juce::Point<int> onSecond = menu.GetItem(1)->getBounds().getCentre();
+    const juce::DragAndDropTarget::SourceDetails fromEditor(juce::var(kPlaylistPresetsDrag), &source, onSecond);
+    menu.itemDragEnter(fromEditor);
+    menu.itemDragMove(fromEditor);
+    menu.itemDropped(fromEditor);
+    const std::string second = menu.GetController()->GetPlaylist(1).name;
+    EXPECT_EQ(second, "Target");
+    std::vector<PlaylistSong> pasted;
+    ASSERT_TRUE(playlists.GetSongs(second, pasted));
+    ASSERT_FALSE(pasted.empty());
+    std::size_t pastedEntries = 0;
+    for (const PlaylistSong& song : pasted)
+        pastedEntries += playlists.GetSongEntries(second, song.key).size();
+    EXPECT_EQ(pastedEntries, 2u);
+
     // An empty drag is not taken.
     StandInSource nothing({});
     EXPECT_FALSE(menu.isInterestedInDragSource({juce::var(kRowPresetDrag), &nothing, onFirst}));
