@@ -24,6 +24,7 @@
 #include "PresetBrowser/PresetsResultList.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "Undo/UndoSystem.h"
+#include "UserPresets/UserPresetsWidgets.h"
 #include "VorlakeImageManager.h"
 #include "actions/Dialogs.h"
 #include "dialogs/SampleMissingPopup.h"
@@ -450,6 +451,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             });
         // The browser page's widgets take this manager's controller too.
         Vorlake::JuceVorlakeLib::RegisterPresetBrowserPageWidgets(manager);
+        Vorlake::JuceVorlakeLib::RegisterUserPresetsWidgets(manager);
     }
     // Owned here so that a failing call or script unwinds without leaking the tree.
     auto rootOwner = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
