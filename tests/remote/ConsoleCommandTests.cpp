@@ -148,8 +148,13 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
             {"saveto \"Extracted Preset\"", "\n"},
             {"saveto " + decoy, "Error: path outside the presets folder: " + decoy + "\n"},
             {"saveto ../x", "Error: path outside the presets folder: ../x\n"},
+            {"saveto ../../x", "Error: path outside the presets folder: ../../x\n"},
             {"saveto", "Error: missing argument for command 'saveto'.\nusage: saveto filepath\n"},
+            // A factory preset is not overwritten by a plain save.
+            {"save", "Error: this preset can't be overwritten, use saveas instead\n"},
             {"saveas Mine \"My Sound\"", "saved\n"},
+            {"load \"My Sound\" Mine", "\n"},
+            {"save", "\n"},
             {"saveas Mine",
              "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument\n"},
             {"deletebank Nope", "Error: no user bank named Nope\n"},
@@ -161,6 +166,7 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
     EXPECT_GT(std::filesystem::file_size(root / "Extracted Preset"), 0u);
     EXPECT_FALSE(std::filesystem::exists(decoy));
     EXPECT_FALSE(std::filesystem::exists(data / "Vorlake" / "x"));
+    EXPECT_FALSE(std::filesystem::exists(data / "x"));
     EXPECT_TRUE(std::filesystem::is_regular_file(root / "KYV V" / "User" / "Mine" / "My Sound"));
     EXPECT_FALSE(std::filesystem::exists(root / "Extracted Preset.saving"));
     std::filesystem::remove_all(data);
@@ -191,7 +197,6 @@ TEST(ConsoleCommands, LoadListAndCompletePresets)
             {"load --complete 1 crys", "Crystal Bells\n"},
             {"load \"Crystal Bells\" --complete 2", "Factory\nMine\n"},
             {"load \"Crystal Bells\" Mine --complete 3", "KYV\n"},
-            {"next", "Error: no preset to load\n"},
             {"deletebank Mine", "Deleted bank Mine\n"},
             {"load \"Crystal Bells\"", "\n"},
             {"list_presets user", "\n"},
@@ -233,14 +238,20 @@ TEST(ConsoleCommands, ImportAndExportBanks)
     const std::string voices = (data / "voices.SYX").string();
     WriteVoiceDump(voices);
     const std::string outside = (data / "outside.zip").string();
+    const std::string exported = (root / "Exports" / "f.zip").string();
     ExpectSession(
         {
+            // The first line of the first start: the population of the preset
+            // database may still run, the export waits for it.
             {"export Factory Exports/f.zip", "Export ok !\n"},
             {"export Factory " + outside, "Error: path outside the presets folder: " + outside + "\n"},
+            {"export Factory ../../outside.zip", "Error: path outside the presets folder: ../../outside.zip\n"},
             {"export Factory", "Error: incorrect number of arguments in command 'export'.\nusage:\n"
                                "export bank_name path_to_file :\n"},
+            // Read back, the bank becomes a user bank beside the factory one.
+            {"import " + exported, "\n"},
             {"import " + voices, "\n"},
-            {"list_presets user", "\"CONSOLE\" \"voices_Sysex\" \"KYV V\"\n"},
+            {"list_presets user voices_Sysex", "\"CONSOLE\" \"voices_Sysex\" \"KYV V\"\n"},
             {"import " + (data / "missing.syx").string(), "Error: The Sysex file could not be converted.\n"},
             {"import " + (data / "missing.zip").string(),
              "Error: An error occured while importing " + (data / "missing.zip").string() + "\n"},
@@ -248,12 +259,34 @@ TEST(ConsoleCommands, ImportAndExportBanks)
                                    "this->size() (which is 11)\n"},
             {"import", "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :\n"},
         },
-        // The first start's population of the preset database (on its own
-        // thread) ends before the bank is exported, even in a slow build.
-        {"KYV_PROGRAMDATA_DIR=" + data.string()}, 4000);
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
     EXPECT_FALSE(std::filesystem::exists(outside));
-    const auto listing = hosttest::runProgram("unzip", {"-l", (root / "Exports" / "f.zip").string()});
+    const auto listing = hosttest::runProgram("unzip", {"-l", exported});
     EXPECT_NE(listing.out.find("18 files"), std::string::npos) << listing.out;
+    // The imported rows are in the plug-in's own database file.
+    const auto rows = hosttest::runProgram(
+        "sqlite3", {(root / "db.db3").string(),
+                    "SELECT p.name, COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name IN "
+                    "('Factory_1', 'voices_Sysex') GROUP BY p.name ORDER BY p.name"});
+    EXPECT_EQ(rows.out, "Factory_1|18\nvoices_Sysex|1\n");
+    std::filesystem::remove_all(data);
+}
+
+TEST(ConsoleCommands, NextAndPrevWrapAroundTheResults)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    ExpectSession(
+        {
+            // The results in the browser's order: the last row, then the first.
+            {"load \"Warm Strings Pad\"", "\n"},
+            {"next", "Loaded preset: Bright Brass Section\n"},
+            {"get_preset", "Bright Brass Section\nFactory\n"},
+            {"next", "Loaded preset: Crystal Bells\n"},
+            {"prev", "Loaded preset: Bright Brass Section\n"},
+            {"prev", "Loaded preset: Warm Strings Pad\n"},
+            {"next extra", "Loaded preset: Bright Brass Section\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
     std::filesystem::remove_all(data);
 }
 
