@@ -134,8 +134,8 @@ bool FillDatabase(Console& ioConsole, std::size_t inPresets)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const auto path = std::filesystem::temp_directory_path() / "kyv-remote-bench" / "programdata" / "Vorlake" /
-                      "Presets" / "db.db3";
+    const auto path =
+        std::filesystem::temp_directory_path() / "kyv-remote-bench" / "programdata" / "Vorlake" / "Presets" / "db.db3";
     Vorlake::JuceVorlakeLib::Database database(path.string());
     const int present = database.executeInt("SELECT COUNT(*) FROM Preset_Id");
     if (present <= 0)

@@ -136,10 +136,15 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
     const std::filesystem::path data = hosttest::tempDir();
     const std::filesystem::path root = data / "Vorlake" / "Presets";
     const std::string decoy = (data / "decoy").string();
+    // A folder inside the presets root that leads out of it.
+    std::filesystem::create_directories(root);
+    std::filesystem::create_directories(data / "elsewhere");
+    std::filesystem::create_directory_symlink(data / "elsewhere", root / "Escape");
     ExpectSession(
         {
             {"get_preset", "Default\nFactory\n"},
             {"get_preset x", "Error: You don't need to provide arguments to this command.\n"},
+            {"get_preset1", "\n"},
             {"get_preset2", "\n"},
             {"is_loading_preset", "false\n"},
             {"smooth_preset_transition On", "Error: invalid parameter, please use 'on' or 'off'\n"},
@@ -149,6 +154,8 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
             {"saveto " + decoy, "Error: path outside the presets folder: " + decoy + "\n"},
             {"saveto ../x", "Error: path outside the presets folder: ../x\n"},
             {"saveto ../../x", "Error: path outside the presets folder: ../../x\n"},
+            {"saveto Escape/x", "Error: path outside the presets folder: Escape/x\n"},
+            {"export Factory Escape/f.zip", "Error: path outside the presets folder: Escape/f.zip\n"},
             {"saveto", "Error: missing argument for command 'saveto'.\nusage: saveto filepath\n"},
             // A factory preset is not overwritten by a plain save.
             {"save", "Error: this preset can't be overwritten, use saveas instead\n"},
@@ -167,6 +174,7 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
     EXPECT_FALSE(std::filesystem::exists(decoy));
     EXPECT_FALSE(std::filesystem::exists(data / "Vorlake" / "x"));
     EXPECT_FALSE(std::filesystem::exists(data / "x"));
+    EXPECT_TRUE(std::filesystem::is_empty(data / "elsewhere"));
     EXPECT_TRUE(std::filesystem::is_regular_file(root / "KYV V" / "User" / "Mine" / "My Sound"));
     EXPECT_FALSE(std::filesystem::exists(root / "Extracted Preset.saving"));
     std::filesystem::remove_all(data);
@@ -195,6 +203,10 @@ TEST(ConsoleCommands, LoadListAndCompletePresets)
             {"list_presets all Mine", "\"Crystal Bells\" \"Mine\" \"KYV V\"\n"},
             {"list_presets user \"\" Nope", "Could not find instrument Nope\n"},
             {"load --complete 1 crys", "Crystal Bells\n"},
+            // The typed prefix is taken literally: no wildcard matches every name.
+            {"load --complete 1 %", "\n"},
+            {"load --complete 1 _rystal", "\n"},
+            {"load --complete 1 \"Crystal%\"", "\n"},
             {"load \"Crystal Bells\" --complete 2", "Factory\nMine\n"},
             {"load \"Crystal Bells\" Mine --complete 3", "KYV\n"},
             {"deletebank Mine", "Deleted bank Mine\n"},
@@ -269,6 +281,32 @@ TEST(ConsoleCommands, ImportAndExportBanks)
                     "SELECT p.name, COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name IN "
                     "('Factory_1', 'voices_Sysex') GROUP BY p.name ORDER BY p.name"});
     EXPECT_EQ(rows.out, "Factory_1|18\nvoices_Sysex|1\n");
+    std::filesystem::remove_all(data);
+}
+
+// At the first start with a large user bank the population of the preset
+// database still runs when the first line arrives: the exports wait for it
+// instead of writing (or refusing) a bank whose rows are not all in yet.
+TEST(ConsoleCommands, ExportAtTheFirstStartWaitsForThePopulation)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::filesystem::path root = data / "Vorlake" / "Presets";
+    const std::filesystem::path big = root / "KYV V" / "User" / "Big";
+    std::filesystem::create_directories(big);
+    const std::filesystem::path source =
+        std::filesystem::path(KYV_BUNDLE) / "Contents" / "preset" / "KYV V" / "Factory" / "Factory" / "Silk Harp";
+    for (int i = 0; i < 2000; ++i)
+        std::filesystem::copy_file(source, big / ("Harp " + std::to_string(i)));
+    ExpectSession(
+        {
+            {"export Big Exports/big.zip", "Export ok !\n"},
+            {"export Factory Exports/f.zip", "Export ok !\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    const auto bigListing = hosttest::runProgram("unzip", {"-l", (root / "Exports" / "big.zip").string()});
+    EXPECT_NE(bigListing.out.find("2000 files"), std::string::npos) << bigListing.out;
+    const auto factoryListing = hosttest::runProgram("unzip", {"-l", (root / "Exports" / "f.zip").string()});
+    EXPECT_NE(factoryListing.out.find("18 files"), std::string::npos) << factoryListing.out;
     std::filesystem::remove_all(data);
 }
 

@@ -296,9 +296,11 @@ void RemoteController::AddPresetCommands()
             const std::uint32_t slot = SlotOfPresetCommand(inTokens.At(0));
             if (slot == 0)
                 return preset.mId.mName + "\n" + preset.mId.mPack;
-            if (preset.mSlotIds.size() <= slot)
+            // Part n is the n-th of the parts (a single preset has none).
+            if (preset.mSlotIds.size() < slot)
                 return std::string();
-            return preset.mSlotIds[slot].mName + "\n" + preset.mSlotIds[slot].mPack;
+            const JuceVorlakeLib::PresetDataId& part = preset.mSlotIds[slot - 1];
+            return part.mName + "\n" + part.mPack;
         };
 
     mCommands.at("is_loading_preset").run = [this](const Tokens&) {
