@@ -95,6 +95,13 @@ TEST(ConsoleCommands, SetAndGetParameters)
         {"set Feedback 1 --complete 5", "Error: internal autocompletion error.\n"},
         {"get --complete 1 FEED", "Creating param names set.Feedback\n"},
         {"set --complete 1 feedbac", "Feedback\n"},
+        // A data parameter of 6 bytes: shorter data is filled with zeros,
+        // longer data is refused, its value has no range.
+        {"get \"Algorithm Matrix\"", "Algorithm Matrix: " + std::string("\x85\0\x20\x10\x08\x02\n", 7)},
+        {"set \"Algorithm Matrix\" abcdefg", "Error: data is too big for this parameter. Expected Data Size: 6\n"},
+        {"set \"Algorithm Matrix\" abc", "\"Algorithm Matrix\" -> \"abc\"\n"},
+        {"get \"Algorithm Matrix\"", "Algorithm Matrix: " + std::string("abc\0\0\0\n", 7)},
+        {"set \"Algorithm Matrix\" --complete 2", "\n"},
     });
 }
 
