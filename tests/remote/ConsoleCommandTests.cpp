@@ -317,6 +317,82 @@ TEST(ConsoleCommands, ExportAtTheFirstStartWaitsForThePopulation)
     std::filesystem::remove_all(data);
 }
 
+// A zip archive of stored entries under any names (our writer refuses names
+// that lead out of the archive, so a hostile one is built by hand).
+void WriteStoredZip(const std::filesystem::path& inPath,
+                    const std::vector<std::pair<std::string, std::string>>& inEntries)
+{
+    const auto crc32 = [](const std::string& inBytes) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (const unsigned char byte : inBytes)
+        {
+            crc ^= byte;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    std::string out;
+    std::string central;
+    const auto put = [](std::string& ioTo, std::uint32_t inValue, int inBytes) {
+        for (int i = 0; i < inBytes; ++i)
+            ioTo += static_cast<char>((inValue >> (8 * i)) & 0xFF);
+    };
+    for (const auto& [name, bytes] : inEntries)
+    {
+        const auto offset = static_cast<std::uint32_t>(out.size());
+        const std::uint32_t crc = crc32(bytes);
+        const auto size = static_cast<std::uint32_t>(bytes.size());
+        const auto length = static_cast<std::uint32_t>(name.size());
+        put(out, 0x04034b50, 4);
+        put(out, 20, 2), put(out, 0, 2), put(out, 0, 2), put(out, 0, 2), put(out, 0x5A21, 2);
+        put(out, crc, 4), put(out, size, 4), put(out, size, 4), put(out, length, 2), put(out, 0, 2);
+        out += name + bytes;
+        put(central, 0x02014b50, 4);
+        put(central, 20, 2), put(central, 20, 2), put(central, 0, 2), put(central, 0, 2), put(central, 0, 2);
+        put(central, 0x5A21, 2), put(central, crc, 4), put(central, size, 4), put(central, size, 4);
+        put(central, length, 2), put(central, 0, 2), put(central, 0, 2), put(central, 0, 2), put(central, 0, 2);
+        put(central, 0, 4), put(central, offset, 4);
+        central += name;
+    }
+    const auto centralOffset = static_cast<std::uint32_t>(out.size());
+    out += central;
+    put(out, 0x06054b50, 4), put(out, 0, 2), put(out, 0, 2);
+    put(out, static_cast<std::uint32_t>(inEntries.size()), 2),
+        put(out, static_cast<std::uint32_t>(inEntries.size()), 2);
+    put(out, static_cast<std::uint32_t>(central.size()), 4), put(out, centralOffset, 4), put(out, 0, 2);
+    std::ofstream(inPath, std::ios::binary).write(out.data(), static_cast<std::streamsize>(out.size()));
+}
+
+// A bank archive whose entry names lead out of the presets root (to decoys in
+// the test's folder): nothing is written outside it, and the import says so.
+TEST(ConsoleCommands, ImportKeepsWhatItExtractsInsideThePresetsRoot)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::filesystem::path source =
+        std::filesystem::path(KYV_BUNDLE) / "Contents" / "preset" / "KYV V" / "Factory" / "Factory" / "Silk Harp";
+    std::ifstream input(source, std::ios::binary);
+    const std::string preset((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    const std::string path = (data / "evil.zip").string();
+    WriteStoredZip(path, {{"../../escaped", preset}, {(data / "absolute").string(), preset}});
+    ASSERT_NE(hosttest::runProgram("unzip", {"-l", path}).out.find("2 files"), std::string::npos);
+    // The same preset under a bank's own name is imported: the refusal is the names'.
+    const std::string good = (data / "good.zip").string();
+    WriteStoredZip(good, {{"KYV/User/Good/Silk Harp", preset}});
+    ExpectSession(
+        {
+            {"import " + path, "Error: An error occured while importing " + path + "\n"},
+            {"import " + good, "\n"},
+            // The bank named in the preset (Factory) beside the factory one.
+            {"list_presets user", "\"Silk Harp\" \"Factory_1\" \"KYV V\"\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    EXPECT_FALSE(std::filesystem::exists(data / "escaped"));
+    EXPECT_FALSE(std::filesystem::exists(data / "Vorlake" / "escaped"));
+    EXPECT_FALSE(std::filesystem::exists(data / "absolute"));
+    std::filesystem::remove_all(data);
+}
+
 TEST(ConsoleCommands, NextAndPrevWrapAroundTheResults)
 {
     const std::filesystem::path data = hosttest::tempDir();
