@@ -147,6 +147,8 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
     std::filesystem::create_directories(root);
     std::filesystem::create_directories(data / "elsewhere");
     std::filesystem::create_directory_symlink(data / "elsewhere", root / "Escape");
+    // A folder where the file should go: the write fails and says so.
+    std::filesystem::create_directories(root / "Taken");
     ExpectSession(
         {
             {"get_preset", "Default\nFactory\n"},
@@ -162,6 +164,7 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
             {"saveto ../x", "Error: path outside the presets folder: ../x\n"},
             {"saveto ../../x", "Error: path outside the presets folder: ../../x\n"},
             {"saveto Escape/x", "Error: path outside the presets folder: Escape/x\n"},
+            {"saveto Taken", "Error: could not write Taken\n"},
             {"export Factory Escape/f.zip", "Error: path outside the presets folder: Escape/f.zip\n"},
             {"saveto", "Error: missing argument for command 'saveto'.\nusage: saveto filepath\n"},
             // A factory preset is not overwritten by a plain save.
@@ -184,6 +187,8 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
     EXPECT_TRUE(std::filesystem::is_empty(data / "elsewhere"));
     EXPECT_TRUE(std::filesystem::is_regular_file(root / "KYV V" / "User" / "Mine" / "My Sound"));
     EXPECT_FALSE(std::filesystem::exists(root / "Extracted Preset.saving"));
+    EXPECT_TRUE(std::filesystem::is_directory(root / "Taken"));
+    EXPECT_FALSE(std::filesystem::exists(root / "Taken.saving"));
     std::filesystem::remove_all(data);
 }
 
