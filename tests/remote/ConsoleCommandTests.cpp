@@ -1,6 +1,7 @@
-// The parameter and MIDI commands of the real bundle's console, as a user
-// types them through kyv-host: each line's reply (and the MIDI the stand-alone
-// host receives) in order.
+// The parameter, preset, bank and MIDI commands of the real bundle's console,
+// as a user types them through kyv-host: each line's reply (and the MIDI the
+// stand-alone host receives) in order, and what the preset commands leave in
+// the presets folder and its database.
 #include "HostTestSupport.h"
 #include "IpcTestSupport.h"
 #include "RemoteTestSupport.h"

@@ -5,6 +5,7 @@
 #include "Remote/RemoteController.h"
 
 #include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetLoader.h"
 #include "Preset/PresetLocations.h"
 #include "Preset/PresetManagerHelpers.h"
 #include "PresetBrowser/PresetBrowserModel.h"
@@ -307,7 +308,10 @@ void RemoteController::AddPresetCommands()
         PresetManager* manager = mController->GetPresetManager();
         if (manager == nullptr)
             return std::string("Error: no access to preset manager.");
-        const bool loading = manager->IsLoadBusy() || manager->IsPresetLoading();
+        // A load queued or running on the loader's thread counts too.
+        const JuceVorlakeLib::PresetLoader* loader = manager->GetAsyncPresetLoader();
+        const bool loading =
+            (loader != nullptr && loader->IsBusy()) || manager->IsLoadBusy() || manager->IsPresetLoading();
         return std::string(loading ? "true" : "false");
     };
 
