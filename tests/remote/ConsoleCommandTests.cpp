@@ -298,18 +298,24 @@ TEST(ConsoleCommands, ImportAndExportBanks)
 }
 
 // At the first start with a large user bank the population of the preset
-// database still runs when the first line arrives: the exports wait for it
-// instead of writing (or refusing) a bank whose rows are not all in yet.
-TEST(ConsoleCommands, ExportAtTheFirstStartWaitsForThePopulation)
+// database still runs when the first line arrives: the commands that read the
+// rows wait for it instead of answering from the rows that are in so far
+// (exporting, or refusing, a bank whose rows are not all in yet).
+void StartWithLargeUserBank(const std::filesystem::path& inData)
 {
-    const std::filesystem::path data = hosttest::tempDir();
-    const std::filesystem::path root = data / "Vorlake" / "Presets";
-    const std::filesystem::path big = root / "KYV V" / "User" / "Big";
+    const std::filesystem::path big = inData / "Vorlake" / "Presets" / "KYV V" / "User" / "Big";
     std::filesystem::create_directories(big);
     const std::filesystem::path source =
         std::filesystem::path(KYV_BUNDLE) / "Contents" / "preset" / "KYV V" / "Factory" / "Factory" / "Silk Harp";
     for (int i = 0; i < 2000; ++i)
         std::filesystem::copy_file(source, big / ("Harp " + std::to_string(i)));
+}
+
+TEST(ConsoleCommands, FirstStartCommandsWaitForThePopulation)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::filesystem::path root = data / "Vorlake" / "Presets";
+    StartWithLargeUserBank(data);
     ExpectSession(
         {
             {"export Big Exports/big.zip", "Export ok !\n"},
@@ -320,7 +326,17 @@ TEST(ConsoleCommands, ExportAtTheFirstStartWaitsForThePopulation)
     EXPECT_NE(bigListing.out.find("2000 files"), std::string::npos) << bigListing.out;
     const auto factoryListing = hosttest::runProgram("unzip", {"-l", (root / "Exports" / "f.zip").string()});
     EXPECT_NE(factoryListing.out.find("18 files"), std::string::npos) << factoryListing.out;
+
+    const std::filesystem::path other = hosttest::tempDir();
+    StartWithLargeUserBank(other);
+    ExpectSession(
+        {
+            {"load \"Harp 1999\" Big", "\n"},
+            {"get_preset", "Harp 1999\nBig\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + other.string()});
     std::filesystem::remove_all(data);
+    std::filesystem::remove_all(other);
 }
 
 // A zip archive of stored entries under any names (our writer refuses names

@@ -105,8 +105,8 @@ std::string DistinctCompletions(const PresetBrowserController& inBrowser, const 
     return FilterCompletions(std::vector<std::string>(names.begin(), names.end()), inPrefix, false);
 }
 
-// How long an export waits for this instance's population of the preset
-// database (the first start fills it on a pool thread).
+// How long a command that reads the preset rows waits for this instance's
+// population of the preset database (the first start fills it on a pool thread).
 constexpr auto kPopulationWait = std::chrono::seconds(30);
 
 // True once this instance's population has ended (or none runs), waiting for it
@@ -124,12 +124,21 @@ bool WaitForOwnPopulation(const PresetBrowserController& inBrowser)
     return !inBrowser.IsPopulatePending() || inBrowser.IsPopulateTaskReady();
 }
 
+// The browser controller once the rows of a first start are in: a script that
+// loads or lists right after the start sees every preset.
+PresetBrowserController& PopulatedBrowserOf(BaseController& inController)
+{
+    PresetBrowserController& browser = BrowserOf(inController);
+    WaitForOwnPopulation(browser);
+    return browser;
+}
+
 } // namespace
 
 std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string& inName, const std::string& inBank,
                                          const std::string& inInstrument)
 {
-    PresetBrowserController& browser = BrowserOf(*mController);
+    PresetBrowserController& browser = PopulatedBrowserOf(*mController);
     const std::uint32_t instrument = inInstrument.empty() ? 0 : ResolveInstrument(inInstrument);
     if (!inInstrument.empty() && instrument == 0)
         return "Error: unknown instrument " + inInstrument;
@@ -159,7 +168,7 @@ std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string
 
 std::string RemoteController::ListPresets(int inTypeFilter, const std::string& inBank, std::uint32_t inInstrument)
 {
-    PresetBrowserController& browser = BrowserOf(*mController);
+    PresetBrowserController& browser = PopulatedBrowserOf(*mController);
     std::string reply;
     const std::vector<PresetDatabaseRow> rows = browser.ReadPresetRows();
     for (const std::uint32_t instrument : BrowserInstruments(browser))
@@ -415,7 +424,7 @@ void RemoteController::AddPresetCommands()
 
     for (const char* name : {"next", "prev"})
         mCommands.at(name).run = [this](const Tokens& inTokens) {
-            PresetBrowserController& browser = BrowserOf(*mController);
+            PresetBrowserController& browser = PopulatedBrowserOf(*mController);
             JuceVorlakeLib::PresetBrowserModel* model = browser.GetUsableModel();
             if (model == nullptr)
                 return std::string("Error: no preset model");
@@ -479,7 +488,7 @@ void RemoteController::AddPresetCommands()
     mCommands.at("deletebank").run = [this](const Tokens& inTokens) {
         if (inTokens.size() != 2)
             return std::string("Error: incorrect number of arguments in command 'deletebank'.\n");
-        PresetBrowserController& browser = BrowserOf(*mController);
+        PresetBrowserController& browser = PopulatedBrowserOf(*mController);
         const std::string& name = inTokens[1];
         // Only a user bank the browser knows is deleted; nothing else is answered as deleted.
         const auto banks = browser.GetBankNames(true);
