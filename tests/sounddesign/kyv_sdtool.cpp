@@ -1,0 +1,434 @@
+// kyv-sdtool: the sound-design window on a presets root and its db.db3,
+// through the preset manager and the browser controller as the plug-in has
+// them. Runs under a display; prints every status, the progress and the
+// findings so that scripts can check what a sound designer sees.
+//
+//   kyv-sdtool --root DIR [--dictionary DIR | --no-dictionary] [--validator] COMMAND...
+//   make-fixture                 the small Factory and User tree (one file damaged)
+//   validate PACK                select the pack and validate it, waiting for the end
+//   cancel-after N               the next validation is cancelled with CANCEL before preset N
+//   slow MS                      each preset of a validation takes MS longer
+//   second-task                  the next validation is asked for twice
+//   fix TYPE [--all] [--name N]  fix one finding of the type (the named preset's), or all
+//   export-results FILE          the results file, as the Export button writes it
+//   chooser FILE                 the export chooser answers FILE (then press Export)
+//   press-export                 presses the Export button
+//   close-during PACK            closes the window while a validation runs
+//   close-while-saving           closes while a task waits to save
+//   png FILE                     the window's picture, with probes printed
+//   png-during PACK FILE         the picture while a validation runs
+//   findings                     prints the findings
+#include "Preset/IPresetManager.h"
+#include "Preset/IPresetParamWrapper.h"
+#include "Preset/PresetLocations.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "SoundDesignManager/BottomInfoBar.h"
+#include "SoundDesignManager/SoundDesignChecks.h"
+#include "SoundDesignManager/SoundDesignerModeController.h"
+#include "SoundDesignManager/SoundDesignerWindow.h"
+#include "SoundDesignManager/TabPresetValidator.h"
+#include "VST3/ControllerStandIns.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Vorlake::JuceVorlakeLib;
+using namespace Vorlake::JuceVorlakeLib::SoundDesignManager;
+namespace fs = std::filesystem;
+
+namespace
+{
+std::mutex gPrintLock;
+
+void Print(const std::string& inLine)
+{
+    std::lock_guard<std::mutex> lock(gPrintLock);
+    std::cout << inLine << std::endl;
+}
+
+const char* KindName(int inKind)
+{
+    switch (inKind)
+    {
+    case StatusKind::Error:
+        return "Error";
+    case StatusKind::Success:
+        return "Success";
+    case StatusKind::Warning:
+        return "Warning";
+    case StatusKind::Progress:
+        return "Progress";
+    case StatusKind::Notice:
+        return "Notice";
+    default:
+        return "?";
+    }
+}
+
+// No live parameters: the tool works on files only.
+class FileWrapper : public IPresetParamWrapper
+{
+public:
+    explicit FileWrapper(IPresetManager* inManager) : IPresetParamWrapper(inManager) {}
+    void ApplyValue(const PresetData&, std::uint32_t, int) override {}
+    void ReadValue(PresetData&, std::uint32_t, int) override {}
+    std::string GetParamDisplayNameOfId(std::uint32_t) override { return {}; }
+    std::string GetParamNameOfId(std::uint32_t) override { return {}; }
+    int GetParamGroup(std::uint32_t) override { return 0; }
+    ParamIds GetParamIds(std::uint32_t, int) override { return {}; }
+};
+
+class ToolManager : public IPresetManager
+{
+public:
+    ToolManager() : IPresetManager(nullptr) { SetPresetParamWrapper(std::make_unique<FileWrapper>(this)); }
+    bool IsSoundDesignMode() override { return mSoundDesign; }
+    bool IsSoundDesignModeAvailable() override { return !mValidator; }
+    bool IsValidatorMode() override { return mValidator; }
+    bool mSoundDesign = true;
+    bool mValidator = false;
+};
+
+PresetData MakePreset(const std::string& inPack, const std::string& inName, const std::string& inComment)
+{
+    PresetData preset(PresetDataId(inPack, inName, "Pad", "Anna Lindqvist"));
+    preset.mId.mInstrumentId = kProductInstrumentId;
+    preset.mId.mSubtype = "Evolving Pad";
+    preset.mId.mCharacteristics = {{"Characteristics", {"Evolving"}}, {"Styles", {"Dark"}}};
+    preset.mId.mComment = inComment;
+    preset.mValues = {{"Cutoff", 0.5f}};
+    return preset;
+}
+
+class Tool
+{
+public:
+    Tool(const fs::path& inRoot, std::optional<fs::path> inDictionary, bool inValidator)
+        : mRoot(inRoot), mDictionary(std::move(inDictionary))
+    {
+        fs::create_directories(mRoot);
+        mManager.mValidator = inValidator;
+        auto browser = std::make_unique<Vorlake::WrapperLib::PresetBrowserController>(
+            PresetPathToUtf8(mRoot / "db.db3"), std::vector<std::string>{"KYV V"});
+        mBrowser = browser.get();
+        mManager.SetPresetBrowserController(std::move(browser));
+        mManager.SetPackImagesFolder(mRoot / "packs");
+        fs::create_directories(mRoot / "packs");
+        Open();
+    }
+    ~Tool() { CloseSoundDesignWindow(); }
+
+    void Open()
+    {
+        const auto dictionary = mDictionary;
+        IPresetManager* manager = &mManager;
+        mWindow = OpenSoundDesignWindow(mManager, [manager, dictionary]() {
+            return dictionary ? std::make_unique<SoundDesignerModeController>(manager, 25, *dictionary)
+                              : std::make_unique<SoundDesignerModeController>(manager, 25);
+        });
+        if (mWindow == nullptr)
+            throw std::runtime_error("no main display: the window did not open");
+        Controller().SetStatusHook(
+            [](const std::string& inText, int inKind) { Print(std::string("status: ") + KindName(inKind) + " " + inText); });
+        Controller().SetFixAllPauseMs(5);
+    }
+
+    SoundDesignerModeController& Controller() { return *mWindow->GetController(); }
+
+    void Pump(int inMs) { juce::MessageManager::getInstance()->runDispatchLoopUntil(inMs); }
+
+    void MakeFixture()
+    {
+        const auto save = [this](const PresetData& inPreset, bool inFactory) {
+            mManager.mSoundDesign = inFactory;
+            if (!mManager.SavePresetFileAndUpdatePresetList(inPreset, 0, false, false).mOk)
+                throw std::runtime_error("could not write the fixture preset " + inPreset.mId.mName);
+        };
+        const std::string good = "A warm and slowly evolving pad for quiet scenes.";
+        save(MakePreset("Pads", "DEEP pad", good), true);
+        save(MakePreset("Pads", "the big pad of mine", good), true);
+        save(MakePreset("Pads", "soft pad", good), true);
+        save(MakePreset("Pads", "My_Pad", "warm, bright pad"), true);
+        save(MakePreset("Pads", "Broken", good), true);
+        save(MakePreset("Clean", "Glass Choir", good), true);
+        save(MakePreset("Dark_Pads", "Night", good), true);
+        save(MakePreset("Mine", "Sketch", good), false);
+        mManager.mSoundDesign = true;
+        // A file damaged after it was listed.
+        std::ofstream(mRoot / "KYV V" / "Factory" / "Pads" / "Broken", std::ios::trunc) << "not a preset\n";
+        Print("fixture: " + PresetPathToGenericUtf8(mRoot));
+    }
+
+    void WaitForTask()
+    {
+        // The info bar's timer reports the end and returns the state to Idle.
+        for (int i = 0; i < 20000 && Controller().GetTaskState() != TaskState::Idle; ++i)
+        {
+            Pump(1);
+            if (mPressCancel.exchange(false))
+                mWindow->GetInfoBar()->GetCancelButton().triggerClick();
+        }
+        Pump(20);
+    }
+
+    void Validate(const std::string& inPack, bool inWait = true)
+    {
+        Controller().SetItemHook([this](std::size_t inIndex) {
+            if (mSlowMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(mSlowMs));
+            if (mCancelAfter >= 0 && inIndex == static_cast<std::size_t>(mCancelAfter))
+            {
+                // The UI thread presses CANCEL; this preset waits for it.
+                mPressCancel = true;
+                for (int i = 0; i < 5000 && !Controller().IsCancelRequested(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        Controller().SelectPack(inPack);
+        Controller().RunTask([this]() { Controller().ValidatePack(); }, true);
+        if (mSecondTask)
+            Controller().RunTask([this]() { Controller().ValidatePack(); }, true);
+        if (!inWait)
+            return;
+        WaitForTask();
+        mCancelAfter = -1;
+        Print("progress: " + std::to_string(Controller().GetProgress()));
+        PrintFindings();
+    }
+
+    void PrintFindings()
+    {
+        std::lock_guard<std::recursive_mutex> lock(Controller().GetTaskMutex());
+        for (const auto& [kind, table] : {std::pair{"error", &Controller().GetErrors()},
+                                          std::pair{"warning", &Controller().GetWarnings()}})
+            for (const auto& [type, findings] : table->entries)
+                for (const Finding& finding : findings)
+                    Print(std::string("finding: ") + kind + " " + std::to_string(type) + " " + finding.message);
+        Print("tab: errors " + std::to_string(mWindow->GetTabs()->GetValidator()->GetErrors().GetGroups().size()) +
+              " warnings " + std::to_string(mWindow->GetTabs()->GetValidator()->GetWarnings().GetGroups().size()));
+    }
+
+    void Fix(int inType, bool inAll, const std::string& inName)
+    {
+        std::vector<Finding> findings;
+        {
+            std::lock_guard<std::recursive_mutex> lock(Controller().GetTaskMutex());
+            for (FindingTable* table : {&Controller().GetErrors(), &Controller().GetWarnings()})
+                if (const auto it = table->entries.find(inType); it != table->entries.end())
+                    for (const Finding& finding : it->second)
+                        if (inName.empty() || finding.preset.mId.mName == inName)
+                            findings.push_back(finding);
+        }
+        if (findings.empty())
+        {
+            Print("fix: no finding of type " + std::to_string(inType));
+            return;
+        }
+        if (inAll)
+        {
+            Controller().FixAll(findings);
+            WaitForTask();
+        }
+        else
+        {
+            Finding finding = findings.front();
+            Controller().FixFinding(finding);
+            Controller().ApplyFix(finding, true);
+            Pump(20);
+        }
+        PrintFindings();
+    }
+
+    void ExportResults(const std::string& inFile)
+    {
+        TabPresetValidator::SetFileChooserProvider([inFile](const std::string&) { return inFile; });
+        mWindow->GetTabs()->GetValidator()->GetExportButton().triggerClick();
+        Pump(20);
+        TabPresetValidator::SetFileChooserProvider(nullptr);
+    }
+
+    void CloseDuring(const std::string& inPack)
+    {
+        mSlowMs = std::max(mSlowMs, 30);
+        Validate(inPack, false);
+        Pump(40);
+        CloseSoundDesignWindow();
+        mWindow = nullptr;
+        Print("closed during the task");
+        Open();
+    }
+
+    void CloseWhileSaving()
+    {
+        std::atomic<bool> closing{false};
+        std::atomic<int> result{-1};
+        Controller().RunTask(
+            [this, &closing, &result]() {
+                while (!closing.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // The UI thread is joining this worker: the save must give up.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                result = Controller().SavePresetFromTask(MakePreset("Pads", "Late Save", "Never written."));
+            },
+            true);
+        Pump(10);
+        closing = true;
+        CloseSoundDesignWindow();
+        mWindow = nullptr;
+        Print(std::string("closed while saving: save ") + (result.load() == 0 ? "gave up" : "went on"));
+        Open();
+    }
+
+    void Png(const std::string& inFile)
+    {
+        Pump(30);
+        juce::Component* content = mWindow->getContentComponent();
+        const juce::Image image = content->createComponentSnapshot(content->getLocalBounds(), true, 1.0f);
+        juce::File file(juce::String::fromUTF8(inFile.c_str()));
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+        const auto probe = [&image, content](const std::string& inWhat, juce::Component& inPart, int inX, int inY) {
+            const juce::Point<int> at = content->getLocalPoint(&inPart, juce::Point<int>(inX, inY));
+            Print("probe " + inWhat + " " + std::to_string(at.x) + "," + std::to_string(at.y) + " " +
+                  image.getPixelAt(at.x, at.y).toDisplayString(true).toStdString());
+        };
+        auto& button = mWindow->GetToolbar()->GetValidateButton();
+        probe("validate-button", button, 3, button.getHeight() / 2);
+        auto& bar = mWindow->GetTabs()->getTabbedButtonBar();
+        probe("tab-bar", bar, bar.getWidth() / 2, bar.getHeight() - 3);
+        BottomInfoBar& info = *mWindow->GetInfoBar();
+        const int w = info.getWidth();
+        for (const auto& [what, x] : {std::pair{"info-left", 1}, std::pair{"info-half", w / 2},
+                                      std::pair{"info-three-quarters", static_cast<int>(0.75 * w) - 2}})
+            probe(what, info, x, info.getHeight() / 2);
+        Print("png: " + inFile + " " + std::to_string(image.getWidth()) + "x" + std::to_string(image.getHeight()) +
+              " info-bar width " + std::to_string(w));
+    }
+
+    void PngDuring(const std::string& inPack, const std::string& inFile)
+    {
+        mSlowMs = std::max(mSlowMs, 200);
+        Validate(inPack, false);
+        for (int i = 0; i < 2000 && Controller().GetProgress() <= 0.0; ++i)
+            Pump(1);
+        Png(inFile);
+        WaitForTask();
+        mSlowMs = 0;
+    }
+
+    fs::path mRoot;
+    std::optional<fs::path> mDictionary;
+    ToolManager mManager;
+    Vorlake::WrapperLib::PresetBrowserController* mBrowser = nullptr;
+    SoundDesignerWindow* mWindow = nullptr;
+    int mCancelAfter = -1;
+    int mSlowMs = 0;
+    bool mSecondTask = false;
+    std::atomic<bool> mPressCancel{false};
+};
+
+int Run(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    fs::path root;
+    std::optional<fs::path> dictionary;
+    bool validator = false;
+    std::size_t i = 0;
+    for (; i < args.size(); ++i)
+    {
+        if (args[i] == "--root" && i + 1 < args.size())
+            root = args[++i];
+        else if (args[i] == "--dictionary" && i + 1 < args.size())
+            dictionary = fs::path(args[++i]);
+        else if (args[i] == "--no-dictionary")
+            dictionary = fs::path();
+        else if (args[i] == "--validator")
+            validator = true;
+        else
+            break;
+    }
+    if (root.empty())
+    {
+        std::cerr << "usage: kyv-sdtool --root DIR [--dictionary DIR|--no-dictionary] [--validator] COMMAND...\n";
+        return 2;
+    }
+    Tool tool(root, dictionary, validator);
+    const auto next = [&](const char* inWhat) -> std::string {
+        if (i + 1 >= args.size())
+            throw std::invalid_argument(std::string("missing ") + inWhat);
+        return args[++i];
+    };
+    for (; i < args.size(); ++i)
+    {
+        const std::string& command = args[i];
+        if (command == "make-fixture")
+            tool.MakeFixture();
+        else if (command == "validate")
+            tool.Validate(next("pack"));
+        else if (command == "cancel-after")
+            tool.mCancelAfter = std::stoi(next("count"));
+        else if (command == "slow")
+            tool.mSlowMs = std::stoi(next("ms"));
+        else if (command == "second-task")
+            tool.mSecondTask = true;
+        else if (command == "fix")
+        {
+            const int type = std::stoi(next("type"));
+            bool all = false;
+            std::string name;
+            while (i + 1 < args.size() && (args[i + 1] == "--all" || args[i + 1] == "--name"))
+            {
+                if (args[++i] == "--all")
+                    all = true;
+                else
+                    name = next("name");
+            }
+            tool.Fix(type, all, name);
+        }
+        else if (command == "export-results")
+            tool.ExportResults(next("file"));
+        else if (command == "close-during")
+            tool.CloseDuring(next("pack"));
+        else if (command == "close-while-saving")
+            tool.CloseWhileSaving();
+        else if (command == "png")
+            tool.Png(next("file"));
+        else if (command == "png-during")
+        {
+            const std::string pack = next("pack");
+            tool.PngDuring(pack, next("file"));
+        }
+        else if (command == "findings")
+            tool.PrintFindings();
+        else
+            throw std::invalid_argument("unknown command " + command);
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    try
+    {
+        return Run(argc, argv);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "kyv-sdtool: " << e.what() << "\n";
+        return 1;
+    }
+}
