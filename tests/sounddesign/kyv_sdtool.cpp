@@ -184,21 +184,35 @@ public:
 
     void Validate(const std::string& inPack, bool inWait = true)
     {
-        Controller().SetItemHook([this](std::size_t inIndex) {
+        SoundDesignerModeController* controller = &Controller();
+        Controller().SetItemHook([this, controller, cancelAfter = mCancelAfter](std::size_t inIndex) {
             if (mSlowMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(mSlowMs));
-            if (mCancelAfter >= 0 && inIndex == static_cast<std::size_t>(mCancelAfter))
+            if (cancelAfter >= 0 && inIndex == static_cast<std::size_t>(cancelAfter))
             {
                 // The UI thread presses CANCEL; this preset waits for it.
                 mPressCancel = true;
-                for (int i = 0; i < 5000 && !Controller().IsCancelRequested(); ++i)
+                for (int i = 0; i < 5000 && !controller->IsCancelRequested(); ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-        Controller().SelectPack(inPack);
-        Controller().RunTask([this]() { Controller().ValidatePack(); }, true);
+        // Through the toolbar's pack selector, as a sound designer picks a pack.
+        ComboBoxSoundDesigner& combo = mWindow->GetToolbar()->GetComboBox();
+        combo.RebuildItems();
+        int item = 0;
+        for (int index = 0; index < combo.getNumItems(); ++index)
+            if (combo.getItemText(index).toStdString() == inPack)
+                item = combo.getItemId(index);
+        if (item != 0)
+            combo.setSelectedId(item, juce::sendNotificationSync);
+        else
+        {
+            Controller().SelectPack(inPack);
+            Controller().RunTask([controller]() { controller->ValidatePack(); }, true);
+        }
         if (mSecondTask)
-            Controller().RunTask([this]() { Controller().ValidatePack(); }, true);
+            Controller().RunTask([controller]() { controller->ValidatePack(); }, true);
+        mSecondTask = false;
         if (!inWait)
             return;
         WaitForTask();
@@ -273,13 +287,14 @@ public:
     {
         std::atomic<bool> closing{false};
         std::atomic<int> result{-1};
+        SoundDesignerModeController* controller = &Controller();
         Controller().RunTask(
-            [this, &closing, &result]() {
+            [controller, &closing, &result]() {
                 while (!closing.load())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 // The UI thread is joining this worker: the save must give up.
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                result = Controller().SavePresetFromTask(MakePreset("Pads", "Late Save", "Never written."));
+                result = controller->SavePresetFromTask(MakePreset("Pads", "Late Save", "Never written."));
             },
             true);
         Pump(10);
@@ -312,7 +327,7 @@ public:
         const int w = info.getWidth();
         for (const auto& [what, x] : {std::pair{"info-left", 1}, std::pair{"info-half", w / 2},
                                       std::pair{"info-three-quarters", static_cast<int>(0.75 * w) - 2}})
-            probe(what, info, x, info.getHeight() / 2);
+            probe(what, info, x, 2);
         Print("png: " + inFile + " " + std::to_string(image.getWidth()) + "x" + std::to_string(image.getHeight()) +
               " info-bar width " + std::to_string(w));
     }
@@ -409,6 +424,16 @@ int Run(int argc, char** argv)
         {
             const std::string pack = next("pack");
             tool.PngDuring(pack, next("file"));
+        }
+        else if (command == "press-validate")
+        {
+            // The validate button, clicked (it takes the keyboard focus).
+            auto& button = tool.mWindow->GetToolbar()->GetValidateButton();
+            button.grabKeyboardFocus();
+            button.triggerClick();
+            tool.Pump(5);
+            tool.WaitForTask();
+            tool.PrintFindings();
         }
         else if (command == "findings")
             tool.PrintFindings();

@@ -98,11 +98,8 @@ void BottomInfoBar::resized()
 
 void BottomInfoBar::buttonClicked(juce::Button* inButton)
 {
-    if (inButton == &mCancel && mStateSource != nullptr)
-    {
-        int running = TaskState::Running;
-        mStateSource->compare_exchange_strong(running, TaskState::CancelRequested);
-    }
+    if (inButton == &mCancel && mController != nullptr)
+        mController->RequestCancel();
 }
 
 void BottomInfoBar::timerCallback()

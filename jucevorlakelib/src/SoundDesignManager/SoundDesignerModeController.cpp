@@ -60,6 +60,7 @@ SoundDesignerModeController::~SoundDesignerModeController()
     mDestroying = true;
     // A worker waiting for the message-thread lock sees the request and gives up.
     mTaskState.store(TaskState::CancelRequested);
+    RequestCancel();
     if (mWorker.joinable())
         mWorker.join();
 }
@@ -167,6 +168,15 @@ void SoundDesignerModeController::RunTask(Task inTask, bool inAsynchronous)
         SetStatus(std::string("Could not start the task: ") + e.what(), StatusKind::Error);
         mTaskState.store(TaskState::Finished);
     }
+}
+
+void SoundDesignerModeController::RequestCancel()
+{
+    int running = TaskState::Running;
+    mTaskState.compare_exchange_strong(running, TaskState::CancelRequested);
+    std::lock_guard<std::mutex> guard(mPendingLockGuard);
+    if (mPendingLock != nullptr)
+        mPendingLock->abort();
 }
 
 void SoundDesignerModeController::JoinWorker()
@@ -296,15 +306,27 @@ bool SoundDesignerModeController::SavePresetFromTask(const PresetData& inPreset)
     juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || messages->isThisTheMessageThread() || messages->currentThreadHasLockedMessageManager())
         return save();
+    // tryEnter waits until the message thread answers or the wait is
+    // aborted: RequestCancel aborts it, so a UI thread that joins this worker
+    // never waits for a worker that waits for it.
     juce::MessageManager::Lock lock;
-    while (!lock.tryEnter())
+    const auto setPending = [this](juce::MessageManager::Lock* inLock) {
+        std::lock_guard<std::mutex> guard(mPendingLockGuard);
+        mPendingLock = inLock;
+        return IsCancelRequested();
+    };
+    bool entered = false;
+    while (!entered)
     {
-        if (IsCancelRequested())
+        if (setPending(&lock))
         {
-            lock.abort();
+            setPending(nullptr);
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        entered = lock.tryEnter();
+        setPending(nullptr);
+        if (!entered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     bool saved = false;
     try

@@ -13,6 +13,8 @@
 #include "Preset/PresetSpelling.h"
 #include "Preset/PresetValidation.h"
 
+#include <juce_events/juce_events.h>
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -108,6 +110,9 @@ public:
     // Restarts the bar's fade and timer and shows CANCEL (UI thread).
     void UpdateInfoBar();
     bool IsCancelRequested() const { return mTaskState.load() == TaskState::CancelRequested; }
+    // CANCEL, the window's close and the destructor: a running task is asked
+    // to stop, and a save waiting for the message-thread lock stops waiting.
+    void RequestCancel();
     void SetProgress(double inProgress) { mProgress.store(inProgress); }
     double GetProgress() const { return mProgress.load(); }
 
@@ -190,6 +195,9 @@ private:
     mutable std::mutex mStatusLock;
     std::function<void(const std::string&, int)> mStatusHook;
     std::function<void(std::size_t)> mItemHook;
+    // The message-thread lock a worker's save is waiting for (under mPendingLockGuard).
+    std::mutex mPendingLockGuard;
+    juce::MessageManager::Lock* mPendingLock = nullptr;
     bool mFixAllRunning = false;
     bool mDestroying = false;
     int mFixAllPauseMs = 100;

@@ -270,7 +270,7 @@ void SoundDesignerWindow::closeButtonPressed()
     {
         // FixAll runs the message loop between fixes: it is asked to stop, and
         // the window closes once it has returned.
-        mController->SetTaskState(TaskState::CancelRequested);
+        mController->RequestCancel();
         juce::Component::SafePointer<SoundDesignerWindow> safe(this);
         juce::Timer::callAfterDelay(20, [safe]() {
             if (safe != nullptr)
