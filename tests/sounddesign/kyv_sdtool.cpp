@@ -18,6 +18,8 @@
 //   png FILE                     the window's picture, with probes printed
 //   png-during PACK FILE         the picture while a validation runs
 //   findings                     prints the findings
+//   tabs                         prints the tab names and the number of "Fix All" buttons
+//   press-validate               presses the validate button and waits
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetLocations.h"
@@ -434,6 +436,20 @@ int Run(int argc, char** argv)
             tool.Pump(5);
             tool.WaitForTask();
             tool.PrintFindings();
+        }
+        else if (command == "tabs")
+        {
+            Tab& tabs = *tool.mWindow->GetTabs();
+            std::string names;
+            for (const juce::String& name : tabs.getTabNames())
+                names += (names.empty() ? "" : " ") + name.toStdString();
+            Print("tabs: " + names);
+            int fixButtons = 0;
+            TabPresetValidator& validator = *tabs.GetValidator();
+            for (PresetValidatorContainer* container : {&validator.GetErrors(), &validator.GetWarnings()})
+                for (const auto& group : container->GetGroups())
+                    fixButtons += group->HasFixAll() ? 1 : 0;
+            Print("fix buttons: " + std::to_string(fixButtons));
         }
         else if (command == "findings")
             tool.PrintFindings();
