@@ -21,7 +21,6 @@
 //   tabs                         prints the tab names and the number of "Fix All" buttons
 //   press-validate               presses the validate button and waits
 #include "Preset/IPresetManager.h"
-#include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "SoundDesignManager/BottomInfoBar.h"
@@ -29,6 +28,7 @@
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "SoundDesignManager/SoundDesignerWindow.h"
 #include "SoundDesignManager/TabPresetValidator.h"
+#include "SoundDesignSupport.h"
 #include "VST3/ControllerStandIns.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,6 +48,8 @@
 using namespace Vorlake::JuceVorlakeLib;
 using namespace Vorlake::JuceVorlakeLib::SoundDesignManager;
 namespace fs = std::filesystem;
+using sounddesigntest::MakePreset;
+using sounddesigntest::ToolManager;
 
 namespace
 {
@@ -76,41 +78,6 @@ const char* KindName(int inKind)
     default:
         return "?";
     }
-}
-
-// No live parameters: the tool works on files only.
-class FileWrapper : public IPresetParamWrapper
-{
-public:
-    explicit FileWrapper(IPresetManager* inManager) : IPresetParamWrapper(inManager) {}
-    void ApplyValue(const PresetData&, std::uint32_t, int) override {}
-    void ReadValue(PresetData&, std::uint32_t, int) override {}
-    std::string GetParamDisplayNameOfId(std::uint32_t) override { return {}; }
-    std::string GetParamNameOfId(std::uint32_t) override { return {}; }
-    int GetParamGroup(std::uint32_t) override { return 0; }
-    ParamIds GetParamIds(std::uint32_t, int) override { return {}; }
-};
-
-class ToolManager : public IPresetManager
-{
-public:
-    ToolManager() : IPresetManager(nullptr) { SetPresetParamWrapper(std::make_unique<FileWrapper>(this)); }
-    bool IsSoundDesignMode() override { return mSoundDesign; }
-    bool IsSoundDesignModeAvailable() override { return !mValidator; }
-    bool IsValidatorMode() override { return mValidator; }
-    bool mSoundDesign = true;
-    bool mValidator = false;
-};
-
-PresetData MakePreset(const std::string& inPack, const std::string& inName, const std::string& inComment)
-{
-    PresetData preset(PresetDataId(inPack, inName, "Pad", "Anna Lindqvist"));
-    preset.mId.mInstrumentId = kProductInstrumentId;
-    preset.mId.mSubtype = "Evolving Pad";
-    preset.mId.mCharacteristics = {{"Characteristics", {"Evolving"}}, {"Styles", {"Dark"}}};
-    preset.mId.mComment = inComment;
-    preset.mValues = {{"Cutoff", 0.5f}};
-    return preset;
 }
 
 class Tool
