@@ -65,18 +65,18 @@ const char* KindName(int inKind)
 {
     switch (inKind)
     {
-    case StatusKind::Error:
-        return "Error";
-    case StatusKind::Success:
-        return "Success";
-    case StatusKind::Warning:
-        return "Warning";
-    case StatusKind::Progress:
-        return "Progress";
-    case StatusKind::Notice:
-        return "Notice";
-    default:
-        return "?";
+        case StatusKind::Error:
+            return "Error";
+        case StatusKind::Success:
+            return "Success";
+        case StatusKind::Warning:
+            return "Warning";
+        case StatusKind::Progress:
+            return "Progress";
+        case StatusKind::Notice:
+            return "Notice";
+        default:
+            return "?";
     }
 }
 
@@ -108,8 +108,9 @@ public:
         });
         if (mWindow == nullptr)
             throw std::runtime_error("no main display: the window did not open");
-        Controller().SetStatusHook(
-            [](const std::string& inText, int inKind) { Print(std::string("status: ") + KindName(inKind) + " " + inText); });
+        Controller().SetStatusHook([](const std::string& inText, int inKind) {
+            Print(std::string("status: ") + KindName(inKind) + " " + inText);
+        });
         Controller().SetFixAllPauseMs(5);
     }
 
@@ -193,8 +194,8 @@ public:
     void PrintFindings()
     {
         std::lock_guard<std::recursive_mutex> lock(Controller().GetTaskMutex());
-        for (const auto& [kind, table] : {std::pair{"error", &Controller().GetErrors()},
-                                          std::pair{"warning", &Controller().GetWarnings()}})
+        for (const auto& [kind, table] :
+             {std::pair{"error", &Controller().GetErrors()}, std::pair{"warning", &Controller().GetWarnings()}})
             for (const auto& [type, findings] : table->entries)
                 for (const Finding& finding : findings)
                     Print(std::string("finding: ") + kind + " " + std::to_string(type) + " " + finding.message);

@@ -12,18 +12,18 @@ juce::Colour StatusKindColour(int inKind, juce::Colour inCurrent)
 {
     switch (inKind)
     {
-    case StatusKind::Error:
-        return juce::Colour(0xFFFF0000);
-    case StatusKind::Success:
-        return juce::Colour(0xFF008000);
-    case StatusKind::Warning:
-        return juce::Colour(0xFFFF8C00);
-    case StatusKind::Progress:
-        return juce::Colour(0xFF0000FF);
-    case StatusKind::Notice:
-        return juce::Colour(0xFFDAA520);
-    default:
-        return inCurrent;
+        case StatusKind::Error:
+            return juce::Colour(0xFFFF0000);
+        case StatusKind::Success:
+            return juce::Colour(0xFF008000);
+        case StatusKind::Warning:
+            return juce::Colour(0xFFFF8C00);
+        case StatusKind::Progress:
+            return juce::Colour(0xFF0000FF);
+        case StatusKind::Notice:
+            return juce::Colour(0xFFDAA520);
+        default:
+            return inCurrent;
     }
 }
 

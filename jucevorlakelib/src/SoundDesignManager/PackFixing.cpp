@@ -152,100 +152,100 @@ bool SoundDesignerModeController::FixFinding(Finding& ioFinding)
     };
     switch (ioFinding.code)
     {
-    case 0:
-    {
-        std::string& comment = id.mComment;
-        if (comment.empty())
-            return false;
-        comment[0] = ToUpperAscii(comment[0]);
-        return IsUpperAscii(comment[0]) || IsDigit(comment[0]) ||
-               (id.mInstrumentId == 26 && comment.compare(0, 3, ".IN") == 0);
-    }
-    case 1:
-    {
-        std::string& comment = id.mComment;
-        while (!comment.empty() && (comment.back() == ' ' || comment.back() == '\t'))
-            comment.pop_back();
-        comment += ".";
-        return true;
-    }
-    case 2:
-        ReplaceAll(id.mName, "( ", "(");
-        renamed();
-        return id.mName.find("( ") == std::string::npos;
-    case 3:
-        ReplaceAll(id.mName, " )", ")");
-        renamed();
-        return id.mName.find(" )") == std::string::npos;
-    case 4:
-        std::replace(id.mName.begin(), id.mName.end(), '_', ' ');
-        renamed();
-        return true;
-    case 5:
-        id.mName = TitleCaseName(id.mName);
-        renamed();
-        return IsTitleCased(id.mName);
-    case 6:
-    {
-        const std::string oldPack = id.mPack;
-        std::replace(id.mPack.begin(), id.mPack.end(), '_', ' ');
-        const std::size_t first = id.mPack.find_first_not_of(' ');
-        const std::size_t last = id.mPack.find_last_not_of(' ');
-        id.mPack = first == std::string::npos ? std::string() : id.mPack.substr(first, last - first + 1);
-        ioFinding.filePath = ReplacePathTail(ioFinding.filePath, oldPack, id.mPack + "/" + id.mName);
-        return !id.mPack.empty() && id.mPack.find('_') == std::string::npos;
-    }
-    case 7:
-        for (std::uint32_t part = 0; part <= 2; ++part)
-            if (!ioFinding.preset.IsInstrumentVariationValid(static_cast<std::int32_t>(part)))
-            {
-                ioFinding.preset.UpdatePartVariation(part);
-                break;
-            }
-        return true;
-    case 8:
-        if (!id.mFactory)
+        case 0:
         {
-            id.mFactory = true;
-            const std::string user = "User/" + id.mPack + "/" + id.mName;
-            const std::size_t at = ioFinding.filePath.find(user);
-            if (at != std::string::npos)
-                ioFinding.filePath = ioFinding.filePath.substr(0, at) + "Factory/" + id.mPack + "/" + id.mName;
+            std::string& comment = id.mComment;
+            if (comment.empty())
+                return false;
+            comment[0] = ToUpperAscii(comment[0]);
+            return IsUpperAscii(comment[0]) || IsDigit(comment[0]) ||
+                   (id.mInstrumentId == 26 && comment.compare(0, 3, ".IN") == 0);
         }
-        return true;
-    case 9:
-        id.mFavorite = false;
-        return true;
-    case 10:
-        ioFinding.preset.mId.FilterCharacteristics();
-        return true;
-    case 11:
-        ioFinding.preset.mId.ForceTypeFromSubtype();
-        return true;
-    case 12:
-        return ResetMacroRanges(ioFinding.preset);
-    case 13:
-        ioFinding.preset.RemoveMacrosParameters(0);
-        return true;
-    case 14:
-        if (id.mInstrumentId == 60)
-            for (const char* key : {"Part1_OnOff", "Part2_OnOff"})
+        case 1:
+        {
+            std::string& comment = id.mComment;
+            while (!comment.empty() && (comment.back() == ' ' || comment.back() == '\t'))
+                comment.pop_back();
+            comment += ".";
+            return true;
+        }
+        case 2:
+            ReplaceAll(id.mName, "( ", "(");
+            renamed();
+            return id.mName.find("( ") == std::string::npos;
+        case 3:
+            ReplaceAll(id.mName, " )", ")");
+            renamed();
+            return id.mName.find(" )") == std::string::npos;
+        case 4:
+            std::replace(id.mName.begin(), id.mName.end(), '_', ' ');
+            renamed();
+            return true;
+        case 5:
+            id.mName = TitleCaseName(id.mName);
+            renamed();
+            return IsTitleCased(id.mName);
+        case 6:
+        {
+            const std::string oldPack = id.mPack;
+            std::replace(id.mPack.begin(), id.mPack.end(), '_', ' ');
+            const std::size_t first = id.mPack.find_first_not_of(' ');
+            const std::size_t last = id.mPack.find_last_not_of(' ');
+            id.mPack = first == std::string::npos ? std::string() : id.mPack.substr(first, last - first + 1);
+            ioFinding.filePath = ReplacePathTail(ioFinding.filePath, oldPack, id.mPack + "/" + id.mName);
+            return !id.mPack.empty() && id.mPack.find('_') == std::string::npos;
+        }
+        case 7:
+            for (std::uint32_t part = 0; part <= 2; ++part)
+                if (!ioFinding.preset.IsInstrumentVariationValid(static_cast<std::int32_t>(part)))
+                {
+                    ioFinding.preset.UpdatePartVariation(part);
+                    break;
+                }
+            return true;
+        case 8:
+            if (!id.mFactory)
             {
-                const auto it = ioFinding.preset.mValues.find(key);
-                if (it != ioFinding.preset.mValues.end() && it->second <= 0.5f)
-                    it->second = 1.0f;
+                id.mFactory = true;
+                const std::string user = "User/" + id.mPack + "/" + id.mName;
+                const std::size_t at = ioFinding.filePath.find(user);
+                if (at != std::string::npos)
+                    ioFinding.filePath = ioFinding.filePath.substr(0, at) + "Factory/" + id.mPack + "/" + id.mName;
             }
-        return true;
-    case 15:
-        ioFinding.preset.RemoveReservedStateKeys();
-        return true;
-    case 16:
-        ioFinding.preset.EraseKeys(
-            {"HardwareMappingChanged", "_Slot1_HardwareMappingChanged", "_Slot2_HardwareMappingChanged"},
-            {"HardwareMappingChanged", "_Slot1_HardwareMappingChanged", "_Slot2_HardwareMappingChanged"});
-        return true;
-    default:
-        return true;
+            return true;
+        case 9:
+            id.mFavorite = false;
+            return true;
+        case 10:
+            ioFinding.preset.mId.FilterCharacteristics();
+            return true;
+        case 11:
+            ioFinding.preset.mId.ForceTypeFromSubtype();
+            return true;
+        case 12:
+            return ResetMacroRanges(ioFinding.preset);
+        case 13:
+            ioFinding.preset.RemoveMacrosParameters(0);
+            return true;
+        case 14:
+            if (id.mInstrumentId == 60)
+                for (const char* key : {"Part1_OnOff", "Part2_OnOff"})
+                {
+                    const auto it = ioFinding.preset.mValues.find(key);
+                    if (it != ioFinding.preset.mValues.end() && it->second <= 0.5f)
+                        it->second = 1.0f;
+                }
+            return true;
+        case 15:
+            ioFinding.preset.RemoveReservedStateKeys();
+            return true;
+        case 16:
+            ioFinding.preset.EraseKeys(
+                {"HardwareMappingChanged", "_Slot1_HardwareMappingChanged", "_Slot2_HardwareMappingChanged"},
+                {"HardwareMappingChanged", "_Slot1_HardwareMappingChanged", "_Slot2_HardwareMappingChanged"});
+            return true;
+        default:
+            return true;
     }
 }
 

@@ -7,8 +7,8 @@
 #include "SoundDesignManager/SoundDesignChecks.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 
-#include <mutex>
 #include <algorithm>
+#include <mutex>
 #include <sstream>
 
 namespace Vorlake::JuceVorlakeLib::SoundDesignManager
@@ -87,9 +87,8 @@ void SoundDesignerModeController::ValidatePack()
         }
         const std::int32_t version = GetPresetFileVersion(mErrors, PresetPathFromUtf8(path));
         if (version > kNewestReadableArchive)
-            mErrors.AddResult(37, PresetPathToGenericUtf8(preset.mId.GetFilePath({}, preset.mId.mFactory)) +
-                                      kNewArchiveText,
-                              preset);
+            mErrors.AddResult(
+                37, PresetPathToGenericUtf8(preset.mId.GetFilePath({}, preset.mId.mFactory)) + kNewArchiveText, preset);
         const auto instrument = static_cast<std::uint32_t>(preset.mId.mInstrumentId);
         ValidatePresetFile(mErrors, mWarnings, preset, GetSubtypesByType(instrument), GetCharacteristics(instrument),
                            packs);

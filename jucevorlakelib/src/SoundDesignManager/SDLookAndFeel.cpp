@@ -8,8 +8,8 @@ namespace Vorlake::JuceVorlakeLib::SoundDesignManager
 
 SDLookAndFeel::SDLookAndFeel() : BaseLookAndFeel("SDLookAndFeel") {}
 
-juce::Colour SDLookAndFeel::ButtonColour(juce::Colour inBackground, bool inFocused, bool inEnabled,
-                                         bool inHighlighted, bool inDown)
+juce::Colour SDLookAndFeel::ButtonColour(juce::Colour inBackground, bool inFocused, bool inEnabled, bool inHighlighted,
+                                         bool inDown)
 {
     juce::Colour base =
         inBackground.withSaturation(std::min(1.0f, inBackground.getSaturation() * (inFocused ? 1.3f : 0.9f)));
@@ -41,8 +41,8 @@ void SDLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& inButt
     if (left || right)
     {
         juce::Path path;
-        path.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), 6.0f, 6.0f, !left,
-                                 !right, !left, !right);
+        path.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), 6.0f, 6.0f, !left, !right,
+                                 !left, !right);
         g.fillPath(path);
         g.setColour(outline);
         g.strokePath(path, juce::PathStrokeType(1.0f));

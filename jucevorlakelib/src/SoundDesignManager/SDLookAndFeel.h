@@ -13,8 +13,7 @@ public:
     SDLookAndFeel();
 
     void drawScrollbar(juce::Graphics& g, juce::ScrollBar& inBar, int inX, int inY, int inWidth, int inHeight,
-                       bool inVertical, int inThumbStart, int inThumbSize, bool inMouseOver,
-                       bool inMouseDown) override;
+                       bool inVertical, int inThumbStart, int inThumbSize, bool inMouseOver, bool inMouseDown) override;
     void drawButtonBackground(juce::Graphics& g, juce::Button& inButton, const juce::Colour& inBackground,
                               bool inHighlighted, bool inDown) override;
     void drawToggleButton(juce::Graphics& g, juce::ToggleButton& inButton, bool inHighlighted, bool inDown) override;

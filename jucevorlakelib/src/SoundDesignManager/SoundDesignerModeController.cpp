@@ -270,11 +270,11 @@ std::vector<PresetDataId> SoundDesignerModeController::GetSelectedPresets()
     }
     if (!mSelectedPack.empty())
     {
-        const std::int32_t instrument =
-            mInstrumentId == PresetBrowserController::kInstrumentList ? PresetBrowserController::kAnyInstrument
-                                                                      : mInstrumentId;
-        return GetBrowserController().GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, mSelectedPack, 2,
-                                                                "", instrument, "", {}, true);
+        const std::int32_t instrument = mInstrumentId == PresetBrowserController::kInstrumentList
+                                            ? PresetBrowserController::kAnyInstrument
+                                            : mInstrumentId;
+        return GetBrowserController().GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, mSelectedPack, 2, "",
+                                                                instrument, "", {}, true);
     }
     SetStatus("Please select a pack", StatusKind::Error);
     return presets;
@@ -282,8 +282,8 @@ std::vector<PresetDataId> SoundDesignerModeController::GetSelectedPresets()
 
 std::vector<std::string> SoundDesignerModeController::GetPackList()
 {
-    std::vector<std::string> names =
-        GetBrowserController().GetPackNames(2, PresetBrowserController::kAnyMode, PresetBrowserController::kInstrumentId);
+    std::vector<std::string> names = GetBrowserController().GetPackNames(2, PresetBrowserController::kAnyMode,
+                                                                         PresetBrowserController::kInstrumentId);
     std::sort(names.begin(), names.end());
     return names;
 }

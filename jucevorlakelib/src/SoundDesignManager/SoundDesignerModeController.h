@@ -48,7 +48,7 @@ enum : int
     Running = 2,
     Finished = 3,
 };
-}
+} // namespace TaskState
 
 namespace StatusKind
 {
@@ -60,7 +60,7 @@ enum : int
     Progress = 3,
     Notice = 4,
 };
-}
+} // namespace StatusKind
 
 inline constexpr const char* kFullResultList = "Full Result List";
 inline constexpr const char* kFromSelection = "From Selection";

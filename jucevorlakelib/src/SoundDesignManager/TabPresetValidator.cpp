@@ -132,8 +132,7 @@ void LinePresetToValidate::buttonClicked(juce::Button* inButton)
 GroupPresetToValidate::GroupPresetToValidate(std::int32_t inType, std::vector<Finding> inFindings, bool inAllowFix,
                                              SoundDesignerModeController* inController, int inWidth, int inHeight,
                                              TabPresetValidator* inTab)
-    : mTab(inTab), mAllowFix(inAllowFix), mController(inController), mType(inType),
-      mFindings(std::move(inFindings))
+    : mTab(inTab), mAllowFix(inAllowFix), mController(inController), mType(inType), mFindings(std::move(inFindings))
 {
     // Throws std::out_of_range for a type without a name.
     const auto& names = PresetValidationTitles();
@@ -196,8 +195,7 @@ void GroupPresetToValidate::paintListBoxItem(int, juce::Graphics& g, int, int, b
         g.fillAll(juce::Colours::white);
 }
 
-juce::Component* GroupPresetToValidate::refreshComponentForRow(int inRow, bool inSelected,
-                                                               juce::Component* inExisting)
+juce::Component* GroupPresetToValidate::refreshComponentForRow(int inRow, bool inSelected, juce::Component* inExisting)
 {
     if (inRow < 0 || inRow >= static_cast<int>(mFindings.size()))
     {
@@ -437,8 +435,7 @@ void TabPresetValidator::resized()
     const auto place = [](juce::GroupComponent& ioFrame, juce::Viewport& ioViewport,
                           PresetValidatorContainer& ioContainer, juce::Rectangle<int> inArea) {
         ioFrame.setBounds(inArea);
-        ioViewport.setBounds(inArea.getX() + 15, inArea.getY() + 15, inArea.getWidth() - 15,
-                             inArea.getHeight() - 30);
+        ioViewport.setBounds(inArea.getX() + 15, inArea.getY() + 15, inArea.getWidth() - 15, inArea.getHeight() - 30);
         ioContainer.setBounds(15, 15, inArea.getWidth() - 30, ioContainer.TotalHeight());
         ioContainer.LayOut(inArea.getWidth() - 30);
     };

@@ -54,10 +54,9 @@ void WriteTable(std::ofstream& ioFile, const FindingTable& inTable)
 std::string ValidationResultLine(const Finding& inFinding)
 {
     const PresetDataId& id = inFinding.preset.mId;
-    const std::string instrument =
-        id.mInstrumentId >= 0 && id.mInstrumentId < 105
-            ? InstrumentCatalog::GetName(static_cast<std::uint32_t>(id.mInstrumentId))
-            : std::string();
+    const std::string instrument = id.mInstrumentId >= 0 && id.mInstrumentId < 105
+                                       ? InstrumentCatalog::GetName(static_cast<std::uint32_t>(id.mInstrumentId))
+                                       : std::string();
     std::string line = Quoted(id.mName) + "," + Quoted(id.mSoundDesigner) + "," + Quoted(id.mPack) + "," +
                        Quoted(instrument) + "," + Quoted(id.mType);
     line += "," + Stripped(id.mComment);
