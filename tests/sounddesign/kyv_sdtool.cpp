@@ -20,6 +20,9 @@
 //   findings                     prints the findings
 //   tabs                         prints the tab names and the number of "Fix All" buttons
 //   press-validate               presses the validate button and waits
+//   hover-fix-all TYPE           the info bar before, while and after "Fix All" is hovered
+//   close-during-fix-all TYPE    the close button pressed during "Fix All"
+//   collapse TYPE                the group's height, collapsed and expanded again
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -131,6 +134,9 @@ public:
         save(MakePreset("Pads", "soft pad", good), true);
         save(MakePreset("Pads", "My_Pad", "warm, bright pad"), true);
         save(MakePreset("Pads", "Broken", good), true);
+        PresetData velvet = MakePreset("Pads", "Velvet", good);
+        velvet.mId.mSubtype = "Warm Pad"; // not a subtype of "Pad"
+        save(velvet, true);
         save(MakePreset("Clean", "Glass Choir", good), true);
         save(MakePreset("Dark_Pads", "Night", good), true);
         save(MakePreset("Mine", "Sketch", good), false);
@@ -418,6 +424,65 @@ int Run(int argc, char** argv)
                 for (const auto& group : container->GetGroups())
                     fixButtons += group->HasFixAll() ? 1 : 0;
             Print("fix buttons: " + std::to_string(fixButtons));
+        }
+        else if (command == "hover-fix-all" || command == "collapse")
+        {
+            const int type = std::stoi(next("type"));
+            TabPresetValidator& validator = *tool.mWindow->GetTabs()->GetValidator();
+            GroupPresetToValidate* found = nullptr;
+            for (PresetValidatorContainer* container : {&validator.GetErrors(), &validator.GetWarnings()})
+                for (const auto& group : container->GetGroups())
+                    if (group->GetType() == type)
+                        found = group.get();
+            if (found == nullptr)
+                throw std::invalid_argument("no group of type " + std::to_string(type));
+            BottomInfoBar& bar = *tool.mWindow->GetInfoBar();
+            const auto show = [&bar](const char* inWhen) {
+                Print(std::string("bar ") + inWhen + ": " + bar.GetLabel().getText().toStdString() + " | " +
+                      bar.GetStatusColour().toDisplayString(true).toStdString());
+            };
+            if (command == "hover-fix-all")
+            {
+                tool.Pump(400); // the fade of the last status ends
+                show("before");
+                found->SetHelpShown(true);
+                show("hovered");
+                found->SetHelpShown(false);
+                show("left");
+            }
+            else
+            {
+                const int before = found->getHeight();
+                found->GetExpandToggle().triggerClick();
+                tool.Pump(5);
+                const int collapsed = found->getHeight();
+                found->GetExpandToggle().triggerClick();
+                tool.Pump(5);
+                Print("collapse: " + std::to_string(before) + " " + std::to_string(collapsed) + " " +
+                      std::to_string(found->getHeight()));
+            }
+        }
+        else if (command == "close-during-fix-all")
+        {
+            // The close button pressed while "Fix All" lets the message loop run.
+            const int type = std::stoi(next("type"));
+            SoundDesignerWindow* window = tool.mWindow;
+            juce::Timer::callAfterDelay(1, [window]() {
+                if (GetOpenSoundDesignWindow() == window)
+                    window->closeButtonPressed();
+            });
+            tool.Controller().SetFixAllPauseMs(30);
+            std::vector<Finding> findings;
+            for (FindingTable* table : {&tool.Controller().GetErrors(), &tool.Controller().GetWarnings()})
+                if (const auto it = table->entries.find(type); it != table->entries.end())
+                    findings.insert(findings.end(), it->second.begin(), it->second.end());
+            tool.Controller().FixAll(findings);
+            Print(std::string("window after fix all: ") + (GetOpenSoundDesignWindow() == window ? "open" : "closed"));
+            for (int wait = 0; wait < 200 && GetOpenSoundDesignWindow() != nullptr; ++wait)
+                tool.Pump(5);
+            Print(std::string("window then: ") + (GetOpenSoundDesignWindow() == nullptr ? "closed" : "open"));
+            tool.mWindow = nullptr;
+            tool.Open();
         }
         else if (command == "findings")
             tool.PrintFindings();

@@ -62,6 +62,15 @@ expect "$out" "status: Success Fixed My Pad" "fix 4"
 rows | grep -qxF "$root/KYV V/Factory/Pads/the Big Pad of Mine" || fail "fix 5: the row does not follow"
 rows | grep -qxF "$root/KYV V/Factory/Pads/the big pad of mine" && fail "fix 5: the old row stays"
 rows | grep -qxF "$root/KYV V/Factory/Pads/My Pad" || fail "fix 4: the row does not follow"
+# Hovering "Fix All" shows the type's help on goldenrod, leaving brings the
+# status back; collapsing a group leaves its title row, expanding restores it.
+"$tool" --root "$root" --no-dictionary validate Pads hover-fix-all 11 collapse 5 >"$out" 2>&1 || fail "hover ran"
+expect "$out" "bar hovered: [HELP] Force the type according to the subtype. | FFDAA520" "help text"
+before=$(grep "^bar before: " "$out" | sed 's/^bar before: //')
+grep -qxF "bar left: $before" "$out" || fail "leaving Fix All does not restore \"$before\""
+grep -q "^collapse: [0-9]* 20 [0-9]*$" "$out" || fail "collapse: $(grep '^collapse' "$out")"
+[ "$(grep '^collapse' "$out" | cut -d' ' -f2)" = "$(grep '^collapse' "$out" | cut -d' ' -f4)" ] ||
+  fail "expanding does not restore the height"
 # A pack renamed by its fix: the emptied folder goes, its parent stays.
 "$tool" --root "$root" --no-dictionary validate Dark_Pads fix 6 >"$out" 2>&1 || fail "fix 6 ran"
 [ -f "$root/KYV V/Factory/Dark Pads/Night" ] || fail "fix 6: no preset in the new pack folder"
@@ -88,6 +97,13 @@ expect_no "$scratch/after.txt" "^finding: error 5 " "fix all leaves no type 5 fi
 for name in "DEEP Pad" "Soft Pad" "the Big Pad of Mine"; do
   [ -f "$root/KYV V/Factory/Pads/$name" ] || fail "fix all: no \"$name\""
 done
+
+# Closing during "Fix All" only cancels it; the window goes once it returned.
+fresh fixallclose
+"$tool" --root "$root" --no-dictionary validate Pads close-during-fix-all 5 >"$out" 2>&1 || fail "close during fix all ran"
+expect "$out" "status: Warning Fixing cancelled" "close during fix all cancels"
+expect "$out" "window after fix all: open" "the window waits for fix all"
+expect "$out" "window then: closed" "the window closes after fix all"
 
 # The results file: title, header, a comment without its commas, and the
 # result list's name after "From Selection".

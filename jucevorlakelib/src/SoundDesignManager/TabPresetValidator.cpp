@@ -277,18 +277,27 @@ void GroupPresetToValidate::buttonClicked(juce::Button* inButton)
     }
 }
 
+void GroupPresetToValidate::SetHelpShown(bool inShown)
+{
+    BottomInfoBar* bar = mController->GetInfoBar();
+    if (mHelpText.empty() || bar == nullptr)
+        return;
+    if (inShown)
+        bar->ShowHelp(mHelpText);
+    else
+        bar->HideHelp();
+}
+
 void GroupPresetToValidate::mouseEnter(const juce::MouseEvent& inEvent)
 {
-    if (mFixAll && inEvent.eventComponent == mFixAll.get() && !mHelpText.empty())
-        if (BottomInfoBar* bar = mController->GetInfoBar())
-            bar->ShowHelp(mHelpText);
+    if (mFixAll && inEvent.eventComponent == mFixAll.get())
+        SetHelpShown(true);
 }
 
 void GroupPresetToValidate::mouseExit(const juce::MouseEvent& inEvent)
 {
-    if (mFixAll && inEvent.eventComponent == mFixAll.get() && !mHelpText.empty())
-        if (BottomInfoBar* bar = mController->GetInfoBar())
-            bar->HideHelp();
+    if (mFixAll && inEvent.eventComponent == mFixAll.get())
+        SetHelpShown(false);
 }
 
 // -- Container -----------------------------------------------------------------------------------

@@ -80,6 +80,10 @@ public:
     void buttonClicked(juce::Button* inButton) override;
     void mouseEnter(const juce::MouseEvent& inEvent) override;
     void mouseExit(const juce::MouseEvent& inEvent) override;
+    // What the pointer entering (or leaving) "Fix All" does: the type's help
+    // text on the info bar, or the status back.
+    void SetHelpShown(bool inShown);
+    juce::ToggleButton& GetExpandToggle() { return mExpand; }
 
     juce::ListBox& GetList() { return mList; }
     SoundDesignerModeController* GetController() const { return mController; }
