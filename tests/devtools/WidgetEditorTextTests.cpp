@@ -79,6 +79,13 @@ TEST(WidgetPreviewXml, StyleChainsGiveOwnAttributesThenInheritedOnes)
     const std::vector<std::string> loop = {R"(<predefined-style title="x:y" a="1"/>)",
                                            R"(<predefined-style title="y:x" b="2"/>)"};
     EXPECT_FALSE(text::CollectStyleAttributes("x", loop).empty());
+    // Several styles of one name that each lead back to it: each name is taken
+    // once (this shape of template once made the preview run for minutes).
+    std::vector<std::string> fan;
+    for (int i = 0; i < 8; ++i)
+        fan.push_back(R"(<predefined-style title="KnobBase:KnobBase" fy="0.005"/>)");
+    EXPECT_EQ(text::CollectStyleAttributes("KnobBase", fan).size(), 8 * std::string(R"( fy="0.005")").size());
+    EXPECT_EQ(text::CollectStyleAttributes("x", loop), R"( a="1" b="2")");
 }
 
 TEST(WidgetPreviewXml, ConstantsAreReplacedButTheBuildersOwnStay)

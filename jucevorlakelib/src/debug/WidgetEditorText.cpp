@@ -3,6 +3,8 @@
 #include "basictools/Exception.h"
 
 #include <fstream>
+#include <set>
+#include <string>
 #include <system_error>
 
 namespace Vorlake::JuceVorlakeLib::Debug::WidgetEditorText
@@ -210,15 +212,18 @@ std::string StyleToAttributes(const std::string& inStyleText)
 
 namespace
 {
-// A style chain that leads back to itself ("a:b" and "b:a") stops after a
-// depth no real chain reaches, instead of recursing for ever.
+// Each style name is expanded once per collection: a chain that leads back to
+// itself ("a:b" and "b:a") stops at the name already taken, and several
+// styles of one name that each name a parent cannot multiply the work (a
+// template file of a few hundred bytes otherwise took minutes). No real chain
+// visits a name twice.
 constexpr int kMaxStyleDepth = 32;
 
 std::string CollectStyleAttributesGuarded(const std::string& inName, const std::vector<std::string>& inStyles,
-                                          int inDepth)
+                                          int inDepth, std::set<std::string>& ioExpanded)
 {
     std::string attributes;
-    if (inDepth >= kMaxStyleDepth)
+    if (inDepth >= kMaxStyleDepth || !ioExpanded.insert(inName).second)
         return attributes;
     for (const std::string& style : inStyles)
     {
@@ -227,7 +232,7 @@ std::string CollectStyleAttributesGuarded(const std::string& inName, const std::
         attributes += StyleToAttributes(style);
         const std::string title = TitleOf(style);
         if (const std::size_t colon = title.find(':'); colon != std::string::npos && colon + 1 < title.size())
-            attributes += CollectStyleAttributesGuarded(title.substr(colon + 1), inStyles, inDepth + 1);
+            attributes += CollectStyleAttributesGuarded(title.substr(colon + 1), inStyles, inDepth + 1, ioExpanded);
     }
     return attributes;
 }
@@ -235,7 +240,8 @@ std::string CollectStyleAttributesGuarded(const std::string& inName, const std::
 
 std::string CollectStyleAttributes(const std::string& inName, const std::vector<std::string>& inStyles)
 {
-    return CollectStyleAttributesGuarded(inName, inStyles, 0);
+    std::set<std::string> expanded;
+    return CollectStyleAttributesGuarded(inName, inStyles, 0, expanded);
 }
 
 bool IsReservedConstant(const std::string& inName)
