@@ -261,20 +261,20 @@ public:
 
     void CloseWhileSaving()
     {
-        std::atomic<bool> closing{false};
+        std::atomic<bool> saving{false};
         std::atomic<int> result{-1};
         SoundDesignerModeController* controller = &Controller();
         Controller().RunTask(
-            [controller, &closing, &result]() {
-                while (!closing.load())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                // The UI thread is joining this worker: the save must give up.
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            [controller, &saving, &result]() {
+                saving = true;
+                // Waits for the message-thread lock that the UI thread, busy
+                // closing the window and joining this worker, never gives.
                 result = controller->SavePresetFromTask(MakePreset("Pads", "Late Save", "Never written."));
             },
             true);
-        Pump(10);
-        closing = true;
+        while (!saving.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
         CloseSoundDesignWindow();
         mWindow = nullptr;
         Print(std::string("closed while saving: save ") + (result.load() == 0 ? "gave up" : "went on"));
