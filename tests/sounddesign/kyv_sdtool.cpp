@@ -18,6 +18,7 @@
 //   png FILE                     the window's picture, with probes printed
 //   png-during PACK FILE         the picture while a validation runs
 //   findings                     prints the findings
+//   refresh-results              runs the browser's result query (prints the row count)
 //   tabs                         prints the tab names and the number of "Fix All" buttons
 //   press-validate               presses the validate button and waits
 //   hover-fix-all TYPE           the info bar before, while and after "Fix All" is hovered
@@ -483,6 +484,13 @@ int Run(int argc, char** argv)
             Print(std::string("window then: ") + (GetOpenSoundDesignWindow() == nullptr ? "closed" : "open"));
             tool.mWindow = nullptr;
             tool.Open();
+        }
+        else if (command == "refresh-results")
+        {
+            // The browser's result list after its query, as a shown browser has it.
+            tool.mBrowser->RefreshPresetList(true, false);
+            const PresetBrowserModel* model = tool.mBrowser->GetUsableModel();
+            Print("results: " + std::to_string(model != nullptr ? model->GetResults().size() : 0));
         }
         else if (command == "findings")
             tool.PrintFindings();

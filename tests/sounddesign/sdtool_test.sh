@@ -46,6 +46,12 @@ expect "$out" "status: Success Clean is valid !" "clean pack"
 "$tool" --root "$root" press-validate >"$out" 2>&1 || fail "no pack ran"
 expect "$out" "status: Error Please select a pack" "no pack"
 expect_no "$out" "^finding" "no pack gives no finding"
+# The browser's whole result list, and its selection without a shown browser.
+"$tool" --root "$root" --no-dictionary refresh-results validate "Full Result List" validate "From Selection" \
+  >"$out" 2>&1 || fail "result list ran"
+expect "$out" "status: Warning Full Result List is not valid" "whole result list"
+expect "$out" "status: Error Unable to get presets from the result list selection" "selection without a browser"
+expect "$out" "status: Error No Preset in bank From Selection" "empty selection"
 # Without a dictionary there are no spell findings.
 "$tool" --root "$root" --no-dictionary validate Pads >"$out" 2>&1 || fail "no dictionary ran"
 expect_no "$out" "^finding: warning 4[45] " "no dictionary"
