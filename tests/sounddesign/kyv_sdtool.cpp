@@ -18,6 +18,7 @@
 //   png FILE                     the window's picture, with probes printed
 //   png-during PACK FILE         the picture while a validation runs
 //   findings                     prints the findings
+//   tab INDEX                    shows a tab (prints the validate button's state)
 //   refresh-results              runs the browser's result query (prints the row count)
 //   tabs                         prints the tab names and the number of "Fix All" buttons
 //   press-validate               presses the validate button and waits
@@ -484,6 +485,13 @@ int Run(int argc, char** argv)
             Print(std::string("window then: ") + (GetOpenSoundDesignWindow() == nullptr ? "closed" : "open"));
             tool.mWindow = nullptr;
             tool.Open();
+        }
+        else if (command == "tab")
+        {
+            tool.mWindow->GetTabs()->setCurrentTabIndex(std::stoi(next("index")));
+            auto& button = tool.mWindow->GetToolbar()->GetValidateButton();
+            Print("tab " + std::to_string(tool.Controller().GetCurrentTab()) + ": validate button " +
+                  (button.isVisible() ? "shown \"" + button.getButtonText().toStdString() + "\"" : "hidden"));
         }
         else if (command == "refresh-results")
         {

@@ -159,6 +159,13 @@ expect_line "^probe info-left .* FF03BCFA$" "the progress colour"
 expect_line "^probe info-three-quarters .* FF000000$" "black before the CANCEL quarter"
 [ -s "$pngdir/sounddesign_window.png" ] || fail "png: no picture"
 
+# The other tabs hide the validate button, and a pack chosen there is not validated.
+"$tool" --root "$root" --no-dictionary tab 2 validate Pads tab 0 >"$out" 2>&1 || fail "tabs ran"
+expect "$out" "tab 2: validate button hidden" "Export tab"
+expect "$out" "tab 0: validate button shown \"Validate/Refresh\"" "back to the Validation tab"
+expect "$out" "status: Success Selected Pack Pads" "a pack chosen on the Export tab"
+expect_no "$out" "Validating Pack" "no validation from the Export tab"
+
 # Validator mode: only the Validation tab, no fixes offered.
 "$tool" --root "$root" --no-dictionary --validator validate Pads tabs >"$out" 2>&1 || fail "validator mode ran"
 expect "$out" "tabs: Validation" "validator mode tabs"
