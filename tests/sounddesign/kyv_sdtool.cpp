@@ -18,6 +18,7 @@
 //   png FILE                     the window's picture, with probes printed
 //   png-during PACK FILE         the picture while a validation runs
 //   findings                     prints the findings
+//   toolbar-menu                 the preset toolbar's menu: its items, then the window opened from it
 //   tab INDEX                    shows a tab (prints the validate button's state)
 //   refresh-results              runs the browser's result query (prints the row count)
 //   tabs                         prints the tab names and the number of "Fix All" buttons
@@ -27,6 +28,7 @@
 //   collapse TYPE                the group's height, collapsed and expanded again
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "SoundDesignManager/BottomInfoBar.h"
 #include "SoundDesignManager/SoundDesignChecks.h"
@@ -35,6 +37,7 @@
 #include "SoundDesignManager/TabPresetValidator.h"
 #include "SoundDesignSupport.h"
 #include "VST3/ControllerStandIns.h"
+#include "widgets/PopupMenuProvider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -93,6 +96,7 @@ public:
     {
         fs::create_directories(mRoot);
         mManager.mValidator = inValidator;
+        mManager.mSoundDesign = !inValidator;
         auto browser = std::make_unique<Vorlake::WrapperLib::PresetBrowserController>(
             PresetPathToUtf8(mRoot / "db.db3"), std::vector<std::string>{"KYV V"});
         mBrowser = browser.get();
@@ -492,6 +496,37 @@ int Run(int argc, char** argv)
             auto& button = tool.mWindow->GetToolbar()->GetValidateButton();
             Print("tab " + std::to_string(tool.Controller().GetCurrentTab()) + ": validate button " +
                   (button.isVisible() ? "shown \"" + button.getButtonText().toStdString() + "\"" : "hidden"));
+        }
+        else if (command == "toolbar-menu")
+        {
+            // The preset browser toolbar's settings menu: its items printed,
+            // then "Open Sound Design Window " chosen when it is offered.
+            CloseSoundDesignWindow();
+            tool.mWindow = nullptr;
+            int chosen = 0;
+            SetPopupMenuProvider([&chosen](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&) {
+                for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
+                {
+                    const juce::PopupMenu::Item& item = it.getItem();
+                    if (item.isSeparator)
+                        continue;
+                    Print("menu item: \"" + item.text.toStdString() + "\"" + (item.isTicked ? " ticked" : ""));
+                    if (item.text == "Open Sound Design Window ")
+                        chosen = item.itemID;
+                }
+                return chosen;
+            });
+            {
+                BrowserToolbarPreset toolbar("Preset Toolbar", &tool.mManager, false, 1, 0);
+                toolbar.ShowSettingsMenu();
+            }
+            SetPopupMenuProvider(nullptr);
+            SoundDesignerWindow* opened = GetOpenSoundDesignWindow();
+            Print(std::string("window: ") +
+                  (opened != nullptr ? opened->getName().toStdString() + " " + std::to_string(opened->getWidth()) +
+                                           "x" + std::to_string(opened->getHeight())
+                                     : "none"));
+            tool.Open();
         }
         else if (command == "refresh-results")
         {

@@ -166,6 +166,16 @@ expect "$out" "tab 0: validate button shown \"Validate/Refresh\"" "back to the V
 expect "$out" "status: Success Selected Pack Pads" "a pack chosen on the Export tab"
 expect_no "$out" "Validating Pack" "no validation from the Export tab"
 
+# The preset toolbar's menu offers the window and opens it: 3/8 x 7/8 of the
+# display's user area.
+"$tool" --root "$root" --no-dictionary toolbar-menu >"$out" 2>&1 || fail "toolbar menu ran"
+expect "$out" "menu item: \"Sound Designer Mode \" ticked" "the mode item"
+expect "$out" "menu item: \"Open Sound Design Window \"" "the window item"
+grep -q "^window: Sound Design Manager [0-9]*x[0-9]*$" "$out" || fail "the menu opened no window"
+"$tool" --root "$root" --no-dictionary --validator toolbar-menu >"$out" 2>&1 || fail "validator toolbar menu ran"
+expect_no "$out" "Sound Designer Mode" "no mode item without the sound-design marker"
+expect "$out" "menu item: \"Open Sound Design Window \"" "the window item in validator mode"
+
 # Validator mode: only the Validation tab, no fixes offered.
 "$tool" --root "$root" --no-dictionary --validator validate Pads tabs >"$out" 2>&1 || fail "validator mode ran"
 expect "$out" "tabs: Validation" "validator mode tabs"
