@@ -9,6 +9,7 @@
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetSavePopup.h"
+#include "SoundDesignManager/SoundDesignEntry.h"
 #include "VorlakeImageManager.h"
 #include "widgets/Button.h"
 #include "widgets/PopupMenuProvider.h"
@@ -427,6 +428,13 @@ void BrowserToolbarPreset::ShowSettingsMenu()
     juce::PopupMenu menu;
     menu.addItem(1, "Save Preset", mEnableSave);
     menu.addItem(2, "Save Preset As...", mEnableSave);
+    // The sound designers' items, with their marker files.
+    constexpr int kSoundDesignerModeItem = 30;
+    constexpr int kSoundDesignWindowItem = 31;
+    if (mPresetManager != nullptr && SoundDesignManager::ShowsSoundDesignerModeItem(*mPresetManager))
+        menu.addItem(kSoundDesignerModeItem, "Sound Designer Mode ", true, mPresetManager->IsSoundDesignMode());
+    if (mPresetManager != nullptr && SoundDesignManager::ShowsSoundDesignWindowItem(*mPresetManager))
+        menu.addItem(kSoundDesignWindowItem, "Open Sound Design Window ");
     juce::PopupMenu::Options options;
     if (mSettingsButton != nullptr)
         options = options.withTargetComponent(mSettingsButton);
@@ -435,6 +443,10 @@ void BrowserToolbarPreset::ShowSettingsMenu()
         SavePreset({false, 0});
     else if (chosen == 2)
         SavePreset({true, 0});
+    else if (chosen == kSoundDesignerModeItem && mPresetManager != nullptr)
+        SoundDesignManager::ToggleSoundDesignerMode(*mPresetManager);
+    else if (chosen == kSoundDesignWindowItem && mPresetManager != nullptr)
+        SoundDesignManager::OpenSoundDesignWindowFromMenu(*mPresetManager);
 }
 
 // -- The information panel's background -----------------------------------------------------------
