@@ -129,3 +129,32 @@ TEST_F(MatchingNamesTest, TheCharacteristicsAreThoseTheResultsCarry)
         EXPECT_EQ(Category("Characteristics").GetMatchingNames(), c.mMatching) << c.mSetup.mName;
     }
 }
+
+TEST_F(MatchingNamesTest, FollowTheDatabaseWhateverConnectionWroteIt)
+{
+    // The same choice asked again reads the types kept from the first time
+    // (they are queried: a type is selected); a preset written in between,
+    // by the browser's own connection or by another one (a population),
+    // shows at once.
+    const FilterSetup pads{"pads", {{"Types", {"Pad"}}}, {}, 0};
+    Apply(pads);
+    EXPECT_EQ(Category("Types").GetMatchingNames(), (std::set<std::string>{"Bass", "Keys", "Lead", "Pad"}));
+    const auto add = [&](Vorlake::JuceVorlakeLib::PresetBrowserModel& ioModel, const std::string& inName,
+                         const std::string& inType) {
+        PresetDataId id("A", inName, inType, "Ann");
+        id.mInstrumentId = 25;
+        ASSERT_NE(ioModel.AddOrUpdatePreset(id, (mFolder / inName).string(), 1700000000), 0);
+    };
+    Apply(pads);
+    EXPECT_EQ(Category("Types").GetMatchingNames(), (std::set<std::string>{"Bass", "Keys", "Lead", "Pad"}));
+    add(*mController->GetModel(), "Own Organ", "Organ");
+    Apply(pads);
+    EXPECT_EQ(Category("Types").GetMatchingNames(), (std::set<std::string>{"Bass", "Keys", "Lead", "Organ", "Pad"}));
+    {
+        Vorlake::JuceVorlakeLib::PresetBrowserModel other(File().string(), {"KYV V"});
+        add(other, "Other Brass", "Brass");
+    }
+    Apply(pads);
+    EXPECT_EQ(Category("Types").GetMatchingNames(),
+              (std::set<std::string>{"Bass", "Brass", "Keys", "Lead", "Organ", "Pad"}));
+}

@@ -9,6 +9,8 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -62,6 +64,48 @@ void Link(SmartFilledComponent* inList, SmartFilledController& ioController, boo
 }
 } // namespace
 
+// Choosing one category after another (the toolbar's columns, the type
+// buttons) asks the same statements again: their names are kept, each with
+// its statement and values, as long as nothing was written to the database
+// (by this connection: its change count; by another: its data version).
+class PresetBrowserController::MatchingNamesCache
+{
+public:
+    static constexpr std::size_t kCapacity = 16;
+
+    std::set<std::string> Read(Database& inDatabase, const std::string& inSql, const SqlValues& inValues,
+                               const Database::RowFunction& inRow, const std::function<std::set<std::string>()>& inTake)
+    {
+        const std::string version = Version(inDatabase);
+        std::string key = inSql;
+        for (const SqlValue& value : inValues)
+            key += '\x1f' + std::to_string(static_cast<int>(value.GetKind())) + ':' +
+                   std::to_string(value.GetInteger()) + ':' + std::to_string(value.GetReal()) + ':' + value.GetText();
+        if (version != mVersion)
+        {
+            mEntries.clear();
+            mVersion = version;
+        }
+        for (const auto& [statement, names] : mEntries)
+            if (statement == key)
+                return names;
+        inDatabase.query(inSql, inValues, inRow);
+        std::set<std::string> names = inTake();
+        if (mEntries.size() >= kCapacity)
+            mEntries.pop_front();
+        mEntries.emplace_back(std::move(key), names);
+        return names;
+    }
+
+private:
+    static std::string Version(Database& inDatabase)
+    {
+        return inDatabase.executeText("PRAGMA data_version") + "/" + inDatabase.executeText("SELECT total_changes()");
+    }
+    std::string mVersion;
+    std::deque<std::pair<std::string, std::set<std::string>>> mEntries;
+};
+
 void PresetBrowserController::UpdateSmartFilledMatchingNames()
 {
     CTiming timing("Time to UpdateSmartFilledMatchingNames", kLogInfo, "timing");
@@ -81,6 +125,9 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
 
     // One category's names: its entries query under the base clause and the
     // other categories' conditions (or the given full condition text).
+    if (!mMatchingNamesCache)
+        mMatchingNamesCache = std::make_shared<MatchingNamesCache>();
+    MatchingNamesCache& cache = *mMatchingNamesCache;
     const auto names = [&](SmartFilledController& inFilter, const char* inAlias,
                            const std::vector<const std::string*>& inConditions, const std::string* inWhole,
                            const SqlValues& inWholeValues) {
@@ -103,12 +150,13 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
         if (!inFilter.GetCategory().conditionColumn.empty())
             values.emplace_back(inFilter.GetCategory().conditionValue);
         std::set<std::string> found;
-        database->query(inFilter.BuildEntriesQuery(joins, conditions, inAlias, extra, c.mWith), values,
-                        [&found](int inCount, char** inValues, char**) {
-                            if (inCount >= 1 && inValues[0] != nullptr)
-                                found.insert(inValues[0]);
-                        });
-        return found;
+        return cache.Read(
+            *database, inFilter.BuildEntriesQuery(joins, conditions, inAlias, extra, c.mWith), values,
+            [&found](int inCount, char** inValues, char**) {
+                if (inCount >= 1 && inValues[0] != nullptr)
+                    found.insert(inValues[0]);
+            },
+            [&found] { return std::move(found); });
     };
     // Each category leaves out its own condition and keeps every other one.
     struct Category
@@ -204,13 +252,20 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
             PresetBrowserModel::AppendSqlCondition(query, *condition);
         SqlValues values = searchValues;
         values.insert(values.end(), c.mBaseValues.begin(), c.mBaseValues.end());
+        // Both lists in one set, each name behind a mark of its column.
+        std::set<std::string> both;
+        const std::set<std::string> read = cache.Read(
+            *database, query.str(), values,
+            [&both](int inCount, char** inValues, char**) {
+                if (inCount >= 1 && inValues[0] != nullptr)
+                    both.insert(std::string("t") + inValues[0]);
+                if (inCount >= 2 && inValues[1] != nullptr)
+                    both.insert(std::string("s") + inValues[1]);
+            },
+            [&both] { return std::move(both); });
         auto& [typeSet, subtypeSet] = typeNames.emplace();
-        database->query(query.str(), values, [&](int inCount, char** inValues, char**) {
-            if (inCount >= 1 && inValues[0] != nullptr)
-                typeSet.insert(inValues[0]);
-            if (inCount >= 2 && inValues[1] != nullptr)
-                subtypeSet.insert(inValues[1]);
-        });
+        for (const std::string& name : read)
+            (name.front() == 't' ? typeSet : subtypeSet).insert(name.substr(1));
     }
 
     for (const Category& category : categories)
