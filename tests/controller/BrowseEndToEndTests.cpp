@@ -142,6 +142,15 @@ TEST_P(BrowseEndToEndTest, TheFiveBrowseParametersWalkIntoTheBasses)
     EXPECT_EQ(displays, c.mWalk) << "walk:" << Joined(displays);
     const std::vector<std::string> shown = Logged("| Browsing presets, ");
     EXPECT_EQ(shown, c.mBrowsed) << "presets shown:" << Joined(shown);
+    if (!c.mRealtime)
+    {
+        // Offline the blocks are handed in as fast as they render, and the
+        // preset loads on its own thread, which such a render does not wait
+        // for: the click's one load is asked for, what plays is checked in
+        // real time.
+        EXPECT_EQ(Logged("| Load "), std::vector<std::string>{c.mLoaded});
+        return;
+    }
     // One load, whichever way the controller takes it.
     EXPECT_EQ(Logged("+ preset ").size(), 1u) << Joined(Logged("+ preset "));
     Vorlake::JuceVorlakeLib::PresetData held;
