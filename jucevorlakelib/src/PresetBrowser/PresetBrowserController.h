@@ -350,6 +350,10 @@ protected:
     class LoadFollower;
     // Shared: its deleter is made where the type is complete.
     std::shared_ptr<LoadFollower> mLoadFollower;
+    // The filters' matching names read last, by statement, kept while the
+    // database is unchanged (PresetBrowserControllerSync.cpp).
+    class MatchingNamesCache;
+    std::shared_ptr<MatchingNamesCache> mMatchingNamesCache;
     PresetDataId GetPresetInfo(const std::string& inCondition, const SqlValues& inValues);
 
     // -- Population from the preset folders (PresetBrowserControllerPopulate*.cpp) --------------
