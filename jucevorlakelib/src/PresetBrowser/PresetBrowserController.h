@@ -51,6 +51,7 @@ class MessagePopup;
 class IPresetManager;
 class PresetBrowser;
 class PresetBrowserController;
+class BrowserToolbarPreset;
 
 class PresetBrowserController : public juce::MultiTimer,
                                 public IFilterOwner,
@@ -700,6 +701,19 @@ public:
     virtual PresetMenuSection CreateMenuSection() { return {}; }
     // Collects the finished population; true when it changed the database.
     bool FinishPopulation();
+
+    // The main preset toolbar (BrowserToolbarPresetController.cpp): it registers
+    // itself and goes before the controller; saves of the keyboard and of
+    // remote commands and the loader's results reach it here.
+    void SetToolbar(BrowserToolbarPreset* inToolbar);
+    BrowserToolbarPreset* GetToolbar() const { return mToolbar; }
+    bool SaveCurrentPreset(const PresetDataId& inId, int inPart) { return SavePresetWithIdentity(inId, inPart); }
+    // False without a toolbar.
+    bool SavePresetFromToolbar(bool inSaveAs);
+    void ReportLoadResult(int inCode);
+    // The current preset's liked flag as the toolbar's favourite button shows it.
+    void NotifyToolbarFavorite(bool inLiked);
+    BrowserToolbarPreset* mToolbar = nullptr;
 
     // Preset and bank files (PresetBrowserControllerFiles.cpp).
     virtual bool ApplyPresetInfo(const PresetInfoRecord& inRecord, const std::string& inKey,
