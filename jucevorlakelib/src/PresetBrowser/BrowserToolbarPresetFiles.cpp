@@ -253,6 +253,20 @@ void BrowserToolbarPreset::OpenImportChooser(const std::string& inPatterns)
 {
     PresetBrowserController& controller = Controller();
     const std::string patterns = BuildImportPatterns(inPatterns);
+    // The popup cannot be dismissed while files are read; its own closing
+    // rules come back with the result.
+    MessagePopup* shared = GetMessagePopup();
+    const int options = shared != nullptr ? shared->GetOptions() : 0;
+    struct RestoreOptions
+    {
+        ~RestoreOptions()
+        {
+            if (mPopup != nullptr)
+                mPopup->SetOptions(mOptions);
+        }
+        MessagePopup* mPopup;
+        int mOptions;
+    } restore{shared, options};
     ShowWaitingPopup(kImportKind, "", "Importing, please wait . . .", true);
     const bool several = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
     const std::vector<std::string> chosen = ChooseFiles("Import", mLastFolder, patterns, false, several);
