@@ -154,6 +154,12 @@ run imported browser_toolbar_preset "call Toolbar.OpenSettingsMenu();toolbarpopu
   --file-answer "$out/Single/one.SYX"
 has imported "popup shown=1 title=Info message=Presets imported successfully. button0=Ok"
 
+# With update-filters-after-import off, an import leaves the Banks filter alone.
+sed 's/<browser_toolbar_preset title="Toolbar"/<browser_toolbar_preset title="Toolbar" update-filters-after-import="0"/' \
+  "$out/resources/browser_toolbar_preset.xml" >"$out/resources/nofilters.xml"
+run nofilters nofilters "toolbarimport Toolbar $out/craft/names.zip;toolbarresults Toolbar"
+grep -qx 'banks filter' "$out/nofilters.out" || fail "nofilters: $(grep '^banks filter' "$out/nofilters.out")"
+
 # -- The opening preset: "Overwrite" writes the current state beside the
 # resources, "Cancel" leaves it, and a folder that cannot be written says so.
 pref="$out/tmp/defaultpreset.pref"
