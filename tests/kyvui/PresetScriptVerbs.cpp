@@ -1,5 +1,6 @@
 #include "PresetScriptVerbs.h"
 
+#include "DeclarativeUI/Builder/BuilderBases.h"
 #include "Preset/PresetLoaderComponent.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/DropPresetComponent.h"
@@ -54,7 +55,8 @@ private:
 // The preset toolbar's verbs: false when the verb is not one of them.
 bool ToolbarScriptVerb(const std::string& inVerb, juce::Component& ioComponent, std::istream& ioIn, std::ostream& ioOut)
 {
-    if (inVerb != "toolbar" && inVerb != "presetmodified" && inVerb != "loadresult" && inVerb != "toolbarkey")
+    if (inVerb != "toolbar" && inVerb != "presetmodified" && inVerb != "loadresult" && inVerb != "toolbarkey" &&
+        inVerb != "presetedit" && inVerb != "toolbarpopup" && inVerb != "toolbarimport" && inVerb != "toolbarresults")
         return false;
     auto* toolbar = dynamic_cast<BrowserToolbarPreset*>(&ioComponent);
     if (toolbar == nullptr || toolbar->GetPresetManager() == nullptr)
@@ -81,6 +83,53 @@ bool ToolbarScriptVerb(const std::string& inVerb, juce::Component& ioComponent, 
         if (std::getline(ioIn >> std::ws, name) && !name.empty())
             id.mName = name;
         manager.AnnounceModification(id, 0, -1);
+    }
+    else if (inVerb == "presetedit")
+    {
+        // "presetedit TOOLBAR KEY VALUE": an unsaved edit of the current preset's value.
+        std::string key;
+        float value = 0.0f;
+        ioIn >> key >> value;
+        manager.GetCurrentPresetForEdit().mValues[key] = value;
+        manager.AnnounceModification(manager.GetCurrentPreset().mId, 0, -1);
+    }
+    else if (inVerb == "toolbarpopup")
+    {
+        // "toolbarpopup TOOLBAR": what the toolbar's message popup shows.
+        auto* popup = toolbar->GetMessagePopup();
+        if (popup == nullptr)
+            throw std::runtime_error("toolbarpopup: the toolbar has no message popup");
+        ioOut << "popup shown=" << (popup->isVisible() ? 1 : 0) << " title=" << popup->GetTitleText()
+              << " message=" << popup->GetMessageText();
+        for (int i = 0; i < 2; ++i)
+            if (popup->IsButtonShown(i))
+                ioOut << " button" << i << "=" << popup->GetButtonText(i);
+        ioOut << "\n";
+        if (auto* details = popup->GetDetails(); details != nullptr && details->isVisible())
+            ioOut << "popup details=" << details->GetTextDrawable().GetText() << "\n";
+    }
+    else if (inVerb == "toolbarimport")
+    {
+        // "toolbarimport TOOLBAR PATH": one file imported as the chooser would.
+        std::string path;
+        std::getline(ioIn >> std::ws, path);
+        const bool imported = toolbar->Import(path);
+        ioOut << "import " << (imported ? 1 : 0) << "\n";
+    }
+    else if (inVerb == "toolbarresults")
+    {
+        // "toolbarresults TOOLBAR": the result list's presets and the Banks filter's selection.
+        PresetBrowserController* controller = manager.FindPresetBrowserController();
+        if (controller == nullptr || controller->GetModel() == nullptr)
+            throw std::runtime_error("toolbarresults needs a browser controller");
+        ioOut << "results";
+        for (const auto& entry : controller->GetModel()->GetResults())
+            ioOut << " | " << entry.mId.mPack << "/" << entry.mId.mName;
+        ioOut << "\nbanks filter";
+        if (SmartFilledController* banks = controller->GetFilterController(SearchFilters::FilterBanks))
+            for (const std::string& name : banks->GetSelectedNames())
+                ioOut << " | " << name;
+        ioOut << "\n";
     }
     else if (inVerb == "loadresult")
     {

@@ -5,6 +5,7 @@
 #include "Preset/PresetMultiLoaderComponent.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/DropPresetComponent.h"
+#include "PresetBrowser/SimpleBrowserToolbarPreset.h"
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -22,6 +23,7 @@ void RegisterPresetWidgets()
     });
     RegisterPresetSaveWidgets();
     RegisterBrowserToolbarPresetWidget();
+    RegisterSimpleBrowserToolbarPresetWidget();
 }
 
 } // namespace Vorlake::JuceVorlakeLib

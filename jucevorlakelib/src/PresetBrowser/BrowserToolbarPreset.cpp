@@ -9,10 +9,8 @@
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetSavePopup.h"
-#include "SoundDesignManager/SoundDesignEntry.h"
 #include "VorlakeImageManager.h"
 #include "widgets/Button.h"
-#include "widgets/PopupMenuProvider.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
 #include "widgets/toplevel/ATopLevelComponent.h"
 
@@ -130,7 +128,7 @@ void BrowserToolbarPreset::RegisterToolbarSlots()
         if (mPresetManager != nullptr)
             mPresetManager->ConvertCurrentEditedPresetFromMultiToSingle();
     });
-    RegisterSlot<void()>("PresetInfoMenuClicked", [this] { ShowSettingsMenu(); });
+    RegisterSlot<void()>("PresetInfoMenuClicked", [this] { ShowPresetInfoMenu(); });
     RegisterSlot<void(int)>("LoadPreviousOrNextPreset", [this](int inValue) {
         if (inValue != 0)
             LoadNextPreset();
@@ -143,11 +141,21 @@ void BrowserToolbarPreset::RegisterToolbarSlots()
 std::unique_ptr<SmartComponent> BrowserToolbarPreset::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                              const std::string& inName)
 {
+    return Create(
+        ioBuilder, inNode, inName,
+        [](const std::string& inTitle, IPresetManager* inManager, bool inStandalone, int inViewKind, int inSlot) {
+            return std::make_unique<BrowserToolbarPreset>(inTitle, inManager, inStandalone, inViewKind, inSlot);
+        });
+}
+
+std::unique_ptr<SmartComponent> BrowserToolbarPreset::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                             const std::string& inName, const ToolbarMaker& inMake)
+{
     BuilderShared& shared = ioBuilder.GetShared();
     const Envelopes::AttributeReader reader(inNode, shared);
     IPresetManager* manager = &GetBuilderPresetManager(ioBuilder);
-    auto toolbar = std::make_unique<BrowserToolbarPreset>(inName, manager, shared.mStandalone, shared.mHosted ? 7 : 1,
-                                                          shared.mSlotIndex);
+    std::unique_ptr<BrowserToolbarPreset> toolbar =
+        inMake(inName, manager, shared.mStandalone, shared.mHosted ? 7 : 1, shared.mSlotIndex);
     const std::string extension = reader.Text("extension", "");
     const std::string backup = reader.Text("backup-extension", "");
     if (PresetBrowserController* controller = manager->FindPresetBrowserController();
@@ -420,33 +428,6 @@ void BrowserToolbarPreset::PopupClosed()
     for (Button* button : {mNextButton, mPreviousButton})
         if (button != nullptr)
             button->SetToggleState(false);
-}
-
-void BrowserToolbarPreset::ShowSettingsMenu()
-{
-    // The save entries until the other menu builders come.
-    juce::PopupMenu menu;
-    menu.addItem(1, "Save Preset", mEnableSave);
-    menu.addItem(2, "Save Preset As...", mEnableSave);
-    // The sound designers' items, with their marker files.
-    constexpr int kSoundDesignerModeItem = 30;
-    constexpr int kSoundDesignWindowItem = 31;
-    if (mPresetManager != nullptr && SoundDesignManager::ShowsSoundDesignerModeItem(*mPresetManager))
-        menu.addItem(kSoundDesignerModeItem, "Sound Designer Mode ", true, mPresetManager->IsSoundDesignMode());
-    if (mPresetManager != nullptr && SoundDesignManager::ShowsSoundDesignWindowItem(*mPresetManager))
-        menu.addItem(kSoundDesignWindowItem, "Open Sound Design Window ");
-    juce::PopupMenu::Options options;
-    if (mSettingsButton != nullptr)
-        options = options.withTargetComponent(mSettingsButton);
-    const int chosen = JuceVorlakeLib::ShowPopupMenu(menu, options);
-    if (chosen == 1)
-        SavePreset({false, 0});
-    else if (chosen == 2)
-        SavePreset({true, 0});
-    else if (chosen == kSoundDesignerModeItem && mPresetManager != nullptr)
-        SoundDesignManager::ToggleSoundDesignerMode(*mPresetManager);
-    else if (chosen == kSoundDesignWindowItem && mPresetManager != nullptr)
-        SoundDesignManager::OpenSoundDesignWindowFromMenu(*mPresetManager);
 }
 
 // -- The information panel's background -----------------------------------------------------------

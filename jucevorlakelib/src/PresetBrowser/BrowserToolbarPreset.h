@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -64,6 +65,13 @@ public:
     // The "browser_toolbar_preset" element with its attributes.
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
+    // The same element's attributes on a toolbar that inMake constructs
+    // (name, manager, standalone, view kind, slot), for the reduced toolbar.
+    using ToolbarMaker =
+        std::function<std::unique_ptr<BrowserToolbarPreset>(const std::string&, IPresetManager*, bool, int, int)>;
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName,
+                                                                 const ToolbarMaker& inMake);
 
     // -- Pure helpers -------------------------------------------------------------------------
     using TextMeasure = std::function<float(const std::string&)>;
@@ -125,8 +133,86 @@ public:
     // Saving.
     void PopupSaveOk(const PresetDataId& inPreset, bool inFromPopup) override;
     void PopupClosed() override;
-    // The settings menu; the menus of every entry come with the menu builders.
+    // -- Menus (BrowserToolbarPresetMenus.cpp) -----------------------------------------------
+    // A menu being built: its entries' actions are kept beside it, one per
+    // item id (ids start at 1 and are shared with the submenus made from it).
+    class ToolbarMenu
+    {
+    public:
+        ToolbarMenu() : mActions(std::make_shared<std::vector<std::function<void()>>>()) {}
+        // A submenu whose ids continue those of inParent.
+        static ToolbarMenu SubMenuOf(const ToolbarMenu& inParent);
+        int AddItem(const std::string& inText, bool inEnabled, bool inTicked, std::function<void()> inAction,
+                    std::unique_ptr<juce::Drawable> inIcon = nullptr);
+        void AddSubMenu(const std::string& inText, const ToolbarMenu& inSubMenu);
+        void AddSeparator() { mMenu.addSeparator(); }
+        // Runs the action of the chosen id; false for 0 or an unknown id.
+        bool Run(int inId) const;
+        juce::PopupMenu& GetMenu() { return mMenu; }
+        const juce::PopupMenu& GetMenu() const { return mMenu; }
+
+    private:
+        juce::PopupMenu mMenu;
+        std::shared_ptr<std::vector<std::function<void()>>> mActions;
+    };
     void ShowSettingsMenu();
+    void ShowPresetInfoMenu();
+    virtual bool AddNewPresetItem(ToolbarMenu& ioMenu);
+    virtual void AddSaveItems(ToolbarMenu& ioMenu);
+    virtual void AddDeleteItem(ToolbarMenu& ioMenu);
+    virtual void AddOpeningPresetItem(ToolbarMenu& ioMenu);
+    virtual void AddImportExportItems(ToolbarMenu& ioMenu);
+    virtual void AddResizeWindowMenu(ToolbarMenu& ioMenu);
+    virtual void AddThemeMenu(ToolbarMenu& ioMenu);
+    virtual void AddAudioMidiSettingsItem(ToolbarMenu& ioMenu);
+    virtual void AddTutorialsItem(ToolbarMenu& ioMenu);
+    virtual void AddHelpMenu(ToolbarMenu& ioMenu);
+    virtual void AddAboutItem(ToolbarMenu& ioMenu);
+    virtual void AddDeveloperItems(ToolbarMenu& ioMenu);
+    virtual void AddCustomItems(ToolbarMenu& /*ioMenu*/) {}
+    virtual void AddDiscoverSimilarItem(ToolbarMenu& ioMenu);
+    virtual void AddTagsMenu(ToolbarMenu& ioMenu, const PresetDataId& inPreset);
+    virtual void AddPlaylistsMenu(ToolbarMenu& ioMenu, const PresetDataId& inPreset);
+    virtual void OnNewPreset() {}
+    // The tag and playlist targets: the selected rows' files when two or
+    // more rows are selected, else the file of inPreset.
+    std::vector<std::string> GetTargetPresetPaths(const PresetDataId& inPreset);
+    void SelectTheme(const std::string& inThemeId);
+    void ConfirmOpeningPreset();
+    // Writes the current state as the opening preset; false (and an error
+    // naming the file) when it could not be written.
+    bool WriteOpeningPreset();
+    void OpenSoundDesignWindow();
+    void OpenTutorialEditor();
+    void ReloadEditor();
+
+    // -- Export and import (BrowserToolbarPresetFiles.cpp) -----------------------------------
+    // Answers a file dialog instead of a person: the chosen files (none: cancelled).
+    using FileChooserProvider =
+        std::function<std::vector<std::string>(const std::string& inTitle, const std::string& inStart,
+                                               const std::string& inPatterns, bool inSave, bool inMultiple)>;
+    // Null restores the toolkit's native dialogs.
+    static void SetFileChooserProvider(FileChooserProvider inProvider);
+    void ExportPreset();
+    void ExportBank(const std::string& inBank);
+    void OpenImportChooser(const std::string& inPatterns);
+    bool Import(const std::string& inPath);
+    virtual void ImportBackup(const std::string& /*inPath*/) {}
+    void ShowMessage(const std::string& inTitle, const std::string& inMessage);
+    const juce::File& GetLastFolder() const { return mLastFolder; }
+    void SetLastFolder(const juce::File& inFolder) { mLastFolder = inFolder; }
+    // The import chooser's patterns for the controller's patterns string.
+    std::string BuildImportPatterns(const std::string& inPatterns);
+    // Which way a file goes on import, by its extension.
+    enum class ImportRoute
+    {
+        Voices,
+        Playlist,
+        Backup,
+        Archive
+    };
+    static ImportRoute RouteOfImport(const std::string& inPath, const std::string& inPlaylistExtension,
+                                     const std::string& inBackupExtension);
 
     // The background of the information panel.
     void UpdateInfoBackground(const PresetDataId& inPreset);
@@ -188,6 +274,10 @@ protected:
     std::string mBackgroundPattern;
     std::string mInfoBackgroundPath;
     std::unique_ptr<PresetPopupMenu> mPresetMenu;
+    juce::File mLastFolder = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    // What an import did beside its result (a preset kept but not loaded).
+    std::vector<std::string> mImportNotes;
+    std::string mDebugMarkerName = "debug";
 
     DeclarativeUI::SignalOf<void(int)> mCustomItemClicked;
     DeclarativeUI::SignalOf<void()> mLoadAnyPreset;
@@ -219,6 +309,16 @@ protected:
 private:
     void RegisterToolbarSignals();
     void RegisterToolbarSlots();
+    void ShowWaitingPopup(int inKind, const std::string& inTitle, const std::string& inMessage, bool inLocked);
+    void ShowErrorPopup(const std::string& inMessage);
+    void CloseMessagePopup();
+    std::vector<std::string> ChooseFiles(const std::string& inTitle, const juce::File& inStart,
+                                         const std::string& inPatterns, bool inSave, bool inMultiple);
+    void ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets, const std::string& inError);
+    bool ImportVoiceFile(const std::string& inPath);
+    bool ImportPlaylistFile(const std::string& inPath);
+    bool ImportArchive(const std::string& inPath);
+    void ShowImportResult(PresetBrowserController& ioController);
 };
 
 // Registers the creator of "browser_toolbar_preset".

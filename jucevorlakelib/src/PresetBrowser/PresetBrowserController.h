@@ -718,6 +718,22 @@ public:
     // The current preset's liked flag as the toolbar's favourite button shows it.
     void NotifyToolbarFavorite(bool inLiked);
     BrowserToolbarPreset* mToolbar = nullptr;
+    // What the toolbar's menus ask (PresetBrowserControllerToolbarQueries.cpp).
+    // False for a factory preset that is not a playlist preset, unless in the
+    // sound-design mode.
+    virtual bool CanModifyCurrentPreset();
+    // At most one row of the result list is selected.
+    bool HasSingleSelection() const;
+    // The preset "New Preset" loads: the factory bank's "Default"; empty when absent.
+    std::string GetNewPresetPath();
+    // Banks holding visible presets of that origin (0 factory, 1 user, 2 any),
+    // mode and instrument, ordered by lower-case name.
+    std::vector<std::string> GetPackNamesOfPresets(int inOrigin, int inMode, std::int32_t inInstrumentId)
+    {
+        return GetPackNames(inOrigin, inMode, inInstrumentId);
+    }
+    // A further named menu of the preset context menu; none here.
+    virtual PresetMenuSection GetExtraPresetMenu() { return {}; }
 
     // Preset and bank files (PresetBrowserControllerFiles.cpp).
     virtual bool ApplyPresetInfo(const PresetInfoRecord& inRecord, const std::string& inKey,
