@@ -739,8 +739,57 @@ KYV_AVX2 int AddSumsVector(const int* sumL, const int* sumR, int n, float* io)
     }
     return t;
 }
+// The span's only voice straight into the interleaved frames: its sums
+// would be its clamped and quantised frames (0 plus each), so each sample
+// is the one MixVoiceVector and AddSumsVector give. Eight frames a step,
+// the left side's conversion serving both where the two sides are the same
+// (a centred voice); the last, partial step masked.
+KYV_AVX2 void MixAloneVector(const int* left, const int* right, int n, bool dac, float* io)
+{
+    const __m256 gain = _mm256_set1_ps(kVoiceMix);
+    const __m256i lanes = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    for (int t = 0; t < n; t += 8)
+    {
+        const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + t));
+        const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + t));
+        const __m256 fl = _mm256_mul_ps(_mm256_cvtepi32_ps(ClampAndQuantise(l, dac)), gain);
+        const __m256 fr = _mm256_testc_si256(_mm256_cmpeq_epi32(l, r), _mm256_set1_epi32(-1))
+                              ? fl
+                              : _mm256_mul_ps(_mm256_cvtepi32_ps(ClampAndQuantise(r, dac)), gain);
+        const __m256 lo = _mm256_unpacklo_ps(fl, fr), hi = _mm256_unpackhi_ps(fl, fr);
+        float* out = io + 2 * t;
+        const __m256 first = _mm256_permute2f128_ps(lo, hi, 0x20), second = _mm256_permute2f128_ps(lo, hi, 0x31);
+        if (t + 8 <= n)
+        {
+            _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), first));
+            _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), second));
+            continue;
+        }
+        // Frames past the span are not touched.
+        const __m256i live0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - t), lanes);
+        const __m256i live1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - t - 4), lanes);
+        _mm256_maskstore_ps(out, live0, _mm256_add_ps(_mm256_maskload_ps(out, live0), first));
+        _mm256_maskstore_ps(out + 8, live1, _mm256_add_ps(_mm256_maskload_ps(out + 8, live1), second));
+    }
+}
 #undef KYV_AVX2
 #endif
+
+void MixAlonePlain(const int* left, const int* right, int n, bool dac, float* io)
+{
+    for (int t = 0; t < n; ++t)
+    {
+        int l = std::clamp(left[t], -65536, 65535);
+        int r = std::clamp(right[t], -65536, 65535);
+        if (!dac)
+        {
+            l = DacQuantise(l);
+            r = DacQuantise(r);
+        }
+        io[2 * t] += static_cast<float>(l) * kVoiceMix;
+        io[2 * t + 1] += static_cast<float>(r) * kVoiceMix;
+    }
+}
 
 void AddSums(const int* sumL, const int* sumR, int n, float* io)
 {
@@ -754,6 +803,18 @@ void AddSums(const int* sumL, const int* sumR, int n, float* io)
         io[2 * t] += static_cast<float>(sumL[t]) * kVoiceMix;
         io[2 * t + 1] += static_cast<float>(sumR[t]) * kVoiceMix;
     }
+}
+
+void MixAlone(const int* left, const int* right, int n, bool dac, float* io)
+{
+#if KYV_VECTOR_KERNEL
+    if (gVectorKernels)
+    {
+        MixAloneVector(left, right, n, dac, io);
+        return;
+    }
+#endif
+    MixAlonePlain(left, right, n, dac, io);
 }
 
 void MixVoice(const int* left, const int* right, int n, bool dac, int* sumL, int* sumR)
@@ -1293,8 +1354,18 @@ void VoiceEngine::RenderSpan(float* io, int n, bool inStarted)
     const int detuneStep = mUnisonDetuneStep;
     const int pitchModulation = mPitchModulation;
     const bool dac = mDac;
-    // At most 32 voices of 17 bits: int sums.
-    int sumL[kMaxSpan] = {}, sumR[kMaxSpan] = {};
+    // At most 32 voices of 17 bits: int sums. The only voice of a span
+    // goes into the frames without them (its first count frames; the rest
+    // take the zero sums' +0).
+    const uint32_t voices = rendered | stepped;
+    const bool alone = voices != 0 && (voices & (voices - 1)) == 0;
+    int aloneCount = 0;
+    int sumL[kMaxSpan], sumR[kMaxSpan];
+    if (!alone)
+    {
+        std::fill_n(sumL, kMaxSpan, 0);
+        std::fill_n(sumR, kMaxSpan, 0);
+    }
     // After a voice's operators: its phases on, its sound state, its sum.
     auto finish = [&](Voice& v, const int* left, const int* right, int count, bool stops) {
         for (int k = 0; k < 6; ++k)
@@ -1302,6 +1373,12 @@ void VoiceEngine::RenderSpan(float* io, int n, bool inStarted)
         v.phaseFrame = mFrameCount + static_cast<uint32_t>(count);
         if (stops)
             SetSoundState(v, v.soundState & ~2);
+        if (alone)
+        {
+            MixAlone(left, right, count, dac, io);
+            aloneCount = count;
+            return;
+        }
         MixVoice(left, right, count, dac, sumL, sumR);
     };
     // Holding voices whose top operator is a loop of one render that loop
@@ -1416,7 +1493,13 @@ void VoiceEngine::RenderSpan(float* io, int n, bool inStarted)
     if (movingLanes.count > 0)
         RenderLoopLanes(movingLanes.slots, movingLanes.pans, movingLanes.count, n, finish, movingLanes.levels);
     mFrameCount += static_cast<uint32_t>(n);
-    AddSums(sumL, sumR, n, io);
+    if (!alone)
+    {
+        AddSums(sumL, sumR, n, io);
+        return;
+    }
+    for (int t = 2 * aloneCount; t < 2 * n; ++t)
+        io[t] += 0.0f;
 }
 
 void VoiceEngine::RenderVoiceSpanOf(Voice& v, int pan, int count, const int (*levels)[kMaxSpan], bool constant,
@@ -1544,86 +1627,6 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
     }
     double bypassGain = -1.0;
     OperatorRun run = StartRun(mExp, mModulationLevel, mFrameCompensation);
-    // The operators from a feedback loop's entry (first) down to its source
-    // feed each other within a frame: frame by frame through all of them.
-    // Returns the source.
-    // (It captures none of the locals the span loop keeps in registers.)
-    auto renderLoop = [ this, &v, panOffset, levels, input = +input, bus = +bus, left, right, n, constant ](int first)
-        __attribute__((noinline))
-    {
-        const OperatorRun base = StartRun(mExp, mModulationLevel, mFrameCompensation);
-        double bypassGain = -1.0;
-        int source = first;
-        while (source > 0 && !(mFrameOps[source].flags & kAlgLoopSource))
-            --source;
-        OperatorRun runs[6];
-        FrameStep steps[6];
-        for (int j = first; j >= source; --j)
-        {
-            const OperatorFrame& op = mFrameOps[j];
-            runs[j] = base;
-            Prepare(runs[j], op, panOffset, levels[j], v.phase[j], v.increment[j]);
-            if (constant)
-                runs[j].Hold();
-            steps[j] = ChooseFrameStep(constant, op.carrier, op.feedbackDivisor != 0);
-        }
-        for (int t = 0; t < n; ++t)
-        {
-            for (int j = first; j >= source; --j)
-            {
-                const OperatorFrame& op = mFrameOps[j];
-                const int f = op.flags;
-                OperatorVoice& ov = v.op[j];
-                if (f & kAlgFreshInput)
-                {
-                    input[t] = 0;
-                }
-                else if (f & kAlgTakesBus)
-                {
-                    input[t] = bus[t];
-                    bus[t] = 0;
-                }
-                if (f & kAlgLoopEntry)
-                    input[t] += v.globalFeedback[0] + v.globalFeedback[1];
-                if (kSkips && op.unheard)
-                {
-                    ShiftInZeros(ov.feedback, 1);
-                    continue;
-                }
-                int signal;
-                if (op.bypassed)
-                {
-                    if (op.feedbackDivisor != 0)
-                        input[t] += ov.feedback[0] + ov.feedback[1];
-                    signal = input[t];
-                    if (op.carrier)
-                    {
-                        if (bypassGain < 0)
-                            bypassGain = std::exp2(-mFrameCompensation / 256.0);
-                        signal = static_cast<int>(input[t] * bypassGain);
-                        left[t] += static_cast<int>(runs[j].gainLeft * signal / 32768);
-                        right[t] += static_cast<int>(runs[j].gainRight * signal / 32768);
-                    }
-                }
-                else
-                {
-                    int in = input[t];
-                    signal = steps[j](runs[j], t, in, ov.feedback, left, right);
-                    input[t] = op.carrier ? in : signal;
-                    if (!op.feedbackDivisor)
-                        ShiftInZeros(ov.feedback, 1);
-                }
-                if (f & kAlgLoopSource)
-                {
-                    v.globalFeedback[0] = v.globalFeedback[1];
-                    v.globalFeedback[1] = mGlobalFeedbackDivisor != 0 ? signal / mGlobalFeedbackDivisor : 0;
-                }
-                if (f & kAlgFeedsBus)
-                    bus[t] += signal;
-            }
-        }
-        return source;
-    };
     for (int k = inTopInput != nullptr ? 4 : 5; k >= 0; --k)
     {
         const OperatorFrame& op = mFrameOps[k];
@@ -1634,6 +1637,87 @@ void VoiceEngine::RenderVoiceSpan(Voice& v, int panOffset, int n, const int (*le
         const bool loopOfOne = (f & kAlgLoopEntry) && (f & kAlgLoopSource) && !op.bypassed;
         if ((f & kAlgLoopEntry) && !loopOfOne)
         {
+            // The operators from a feedback loop's entry (first) down to its
+            // source feed each other within a frame: frame by frame through
+            // all of them. Returns the source. (It captures none of the
+            // locals the span loop keeps in registers, and only here.)
+            const auto renderLoop =
+                [ this, &v, panOffset, levels, input = +input, bus = +bus, left, right, n, constant ](int first)
+                    __attribute__((noinline))
+            {
+                const OperatorRun base = StartRun(mExp, mModulationLevel, mFrameCompensation);
+                double bypassGain = -1.0;
+                int source = first;
+                while (source > 0 && !(mFrameOps[source].flags & kAlgLoopSource))
+                    --source;
+                OperatorRun runs[6];
+                FrameStep steps[6];
+                for (int j = first; j >= source; --j)
+                {
+                    const OperatorFrame& op = mFrameOps[j];
+                    runs[j] = base;
+                    Prepare(runs[j], op, panOffset, levels[j], v.phase[j], v.increment[j]);
+                    if (constant)
+                        runs[j].Hold();
+                    steps[j] = ChooseFrameStep(constant, op.carrier, op.feedbackDivisor != 0);
+                }
+                for (int t = 0; t < n; ++t)
+                {
+                    for (int j = first; j >= source; --j)
+                    {
+                        const OperatorFrame& op = mFrameOps[j];
+                        const int f = op.flags;
+                        OperatorVoice& ov = v.op[j];
+                        if (f & kAlgFreshInput)
+                        {
+                            input[t] = 0;
+                        }
+                        else if (f & kAlgTakesBus)
+                        {
+                            input[t] = bus[t];
+                            bus[t] = 0;
+                        }
+                        if (f & kAlgLoopEntry)
+                            input[t] += v.globalFeedback[0] + v.globalFeedback[1];
+                        if (kSkips && op.unheard)
+                        {
+                            ShiftInZeros(ov.feedback, 1);
+                            continue;
+                        }
+                        int signal;
+                        if (op.bypassed)
+                        {
+                            if (op.feedbackDivisor != 0)
+                                input[t] += ov.feedback[0] + ov.feedback[1];
+                            signal = input[t];
+                            if (op.carrier)
+                            {
+                                if (bypassGain < 0)
+                                    bypassGain = std::exp2(-mFrameCompensation / 256.0);
+                                signal = static_cast<int>(input[t] * bypassGain);
+                                left[t] += static_cast<int>(runs[j].gainLeft * signal / 32768);
+                                right[t] += static_cast<int>(runs[j].gainRight * signal / 32768);
+                            }
+                        }
+                        else
+                        {
+                            int in = input[t];
+                            signal = steps[j](runs[j], t, in, ov.feedback, left, right);
+                            input[t] = op.carrier ? in : signal;
+                            if (!op.feedbackDivisor)
+                                ShiftInZeros(ov.feedback, 1);
+                        }
+                        if (f & kAlgLoopSource)
+                        {
+                            v.globalFeedback[0] = v.globalFeedback[1];
+                            v.globalFeedback[1] = mGlobalFeedbackDivisor != 0 ? signal / mGlobalFeedbackDivisor : 0;
+                        }
+                        if (f & kAlgFeedsBus)
+                            bus[t] += signal;
+                    }
+                }
+                return source;
+            };
             k = renderLoop(k);
             inputZero = busZero = false;
             continue;

@@ -39,6 +39,10 @@ public:
     // are the same to the bit). Returns the previous choice; tests turn it
     // off to compare. Not for the audio thread.
     static bool SetVectorDot(bool inOn);
+    // Whether a window whose frames all have left equal to right takes one
+    // dot product for both (the same bits). Returns the previous choice;
+    // tests turn it off to compare. Not for the audio thread.
+    static bool SetMonoWindows(bool inOn);
 
     double Ratio() const { return mRatio; }
     double Cutoff() const { return mCutoff; }
@@ -48,6 +52,8 @@ public:
 
 private:
     void BuildKernel();
+    // Moves the history to the start of the buffers.
+    void Compact();
     int IntegerFactor();
 
     double mInternal = kInternalRate;
@@ -55,18 +61,26 @@ private:
     double mT = 0.0;
     double mRatio = kInternalRate / 44100.0;
     double mCutoff = 0.0;
-    std::vector<float> mBuffer; // interleaved stereo frames
-    std::vector<float> mKernel; // (phases + 1) rows of kTaps, each weight twice (left, right)
-    std::vector<float> mDiff;   // the same rows: row r - 1 minus row r, row 0 zeros
+    std::vector<float> mBuffer;     // interleaved stereo frames
+    std::vector<float> mKernel;     // (phases + 1) rows of kTaps, each weight twice (left, right)
+    std::vector<float> mDiff;       // the same rows: row r - 1 minus row r, row 0 zeros
+    std::vector<float> mMono;       // the left samples of mBuffer's frames, one after another
+    std::vector<float> mKernelMono; // mKernel's rows with each weight once
+    std::vector<float> mDiffMono;   // mDiff's, the same way
     int mTapCount = 0;
     int mRendered = 0;
     int mHistory = 0;
+    int mBase = 0; // the first frame of the history in the buffers
     int mPhaseCount = 0;
     int mFactor = -1;
     bool mNearestRow = false;
     // Every buffered frame from this one on is +0: a window that starts there
     // gives 0 without a dot product (idle voices cost nothing here).
     int mZeroFrom = 0;
+    // Every buffered frame from this one on has its right sample equal to
+    // its left one (to the bit): a window that starts there takes one dot
+    // product for both channels.
+    int mMonoFrom = 0;
 };
 
 } // namespace Oskelund::KyvSynth

@@ -1,7 +1,8 @@
 // Hardware browsing through the bundle: the reserved browse parameters that a
-// keyboard controller moves, set by the host, walk the navigation tree into
-// the factory bank's basses and load the first one, and the plug-in sends the
-// hardware the display lines of every move.
+// keyboard controller moves, set by the host on the controller and in the
+// processor's queue, walk the navigation tree into the factory bank's basses
+// and load the first one; the plug-in sends the hardware the display lines of
+// every move, each move taken once.
 #include "ControllerTestSupport.h"
 #include "CopiedBundleTest.h"
 #include "HostTestSupport.h"
@@ -16,7 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,38 +36,57 @@ constexpr const char* kActiveFilterCategory = "1924";
 constexpr const char* kStepUp = "0.5118";
 constexpr const char* kStepDown = "0.4961";
 
-class BrowseEndToEndTest : public controllertest::CopiedBundleTest
+struct BrowseCase
+{
+    const char* mName;
+    // The bundle's default controller: the shipped one (with its screen tree)
+    // or a keyboard without a screen.
+    bool mScreenless;
+    bool mRealtime;
+    // The display lines of the walk ("line1|line2|line3|isCurrent").
+    std::vector<std::string> mWalk;
+    // The presets the preset encoder shows, in order.
+    std::vector<std::string> mBrowsed;
+    // The preset loaded at the end.
+    const char* mLoaded;
+};
+
+class BrowseEndToEndTest : public controllertest::CopiedBundleTest, public ::testing::WithParamInterface<BrowseCase>
 {
 protected:
     void SetUp() override
     {
         CopiedBundleTest::SetUp();
-        // The browsing of a controller without a screen of its own: the
-        // full-screen keyboard's screen tree (its description file) takes
-        // these steps into its own states instead.
-        fs::remove(mBundle / "Contents" / "Resources" / "controllers" / "browser" / "Orvex-generated.xml");
+        if (GetParam().mScreenless)
+            UseDefaultController("Generic Keyboard");
         std::ofstream(mBundle / "Contents" / "Resources" / "log.conf")
             << "LogInRelease 1\nExtendedFilename 0\nOutputFile " << Log().string()
             << "\ncontrollers info\npreset info\n";
     }
+    void UseDefaultController(const std::string& inName)
+    {
+        const fs::path file = mBundle / "Contents" / "Resources" / "controllers" / "controllers.prefmidi.xml";
+        std::ifstream in(file);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        in.close();
+        const std::string edited = std::regex_replace(text, std::regex("<defaultcontroller name=\"[^\"]*\""),
+                                                      "<defaultcontroller name=\"" + inName + "\"");
+        ASSERT_NE(edited, text);
+        std::ofstream(file) << edited;
+    }
     fs::path Log() const { return mFolder / "plugin.log"; }
     hosttest::RunResult Render(const std::string& inName, const std::vector<std::string>& inSets)
     {
-        // In real time: the plug-in's run loop works between blocks, as a live
-        // host's does, so the steps are taken while the render plays.
-        std::vector<std::string> args = {"render",
-                                         mBundle.string(),
-                                         "--realtime",
-                                         "--out",
-                                         (mFolder / (inName + ".wav")).string(),
-                                         "--seconds",
-                                         "1.5",
-                                         "--settle",
-                                         "1500",
-                                         "--note",
-                                         "60:0.8:0.6:100",
-                                         "--state-out",
-                                         (mFolder / (inName + ".state")).string()};
+        // In real time the plug-in's run loop works between blocks, as a live
+        // host's does; offline the steps are taken as the blocks are handed in.
+        std::vector<std::string> args = {"render",      mBundle.string(),
+                                         "--out",       (mFolder / (inName + ".wav")).string(),
+                                         "--seconds",   "1.5",
+                                         "--settle",    "1500",
+                                         "--note",      "60:0.8:0.6:100",
+                                         "--state-out", (mFolder / (inName + ".state")).string()};
+        if (GetParam().mRealtime)
+            args.push_back("--realtime");
         for (const std::string& set : inSets)
         {
             args.push_back("--set");
@@ -79,10 +99,9 @@ protected:
     {
         std::ifstream in(Log());
         std::vector<std::string> lines;
-        const std::string& mark = inMark;
         for (std::string line; std::getline(in, line);)
-            if (const std::size_t at = line.find(mark); at != std::string::npos)
-                lines.push_back(line.substr(at + mark.size()));
+            if (const std::size_t at = line.find(inMark); at != std::string::npos)
+                lines.push_back(line.substr(at + inMark.size()));
         return lines;
     }
 };
@@ -94,21 +113,23 @@ std::string Set(const char* inId, const std::string& inValue, double inSeconds)
     return text.str();
 }
 
-TEST_F(BrowseEndToEndTest, TheFiveBrowseParametersLoadTheFirstBass)
+std::string Joined(const std::vector<std::string>& inLines)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // A host that sets these parameters on the controller and in the
-    // processor's queue has each step taken twice (the processor echoes the
-    // change back); a sanitizer build's timing lets the echoes overtake the
-    // walk, so the walk's end is not known there.
-    GTEST_SKIP() << "the echoed browse steps overtake the walk in a sanitizer build";
-#endif
+    std::string text;
+    for (const std::string& line : inLines)
+        text += "\n  " + line;
+    return text;
+}
+
+TEST_P(BrowseEndToEndTest, TheFiveBrowseParametersWalkIntoTheBasses)
+{
+    const BrowseCase& c = GetParam();
     const hosttest::RunResult init = Render("init", {});
     ASSERT_EQ(init.exitCode, 0) << init.err;
     fs::remove(Log());
 
-    // The category button, into Types and onto "Bass" (one step there and
-    // back), into its presets, one preset there and back, and load.
+    // The category button, into Types and onto "Bass" (one step on and back),
+    // into it, one preset on and back, and load.
     const hosttest::RunResult browsed = Render(
         "browsed",
         {Set(kActiveFilterCategory, "1", 0.05), Set(kActiveFilterCategory, "0", 0.06), Set(kValidateFilter, "1", 0.10),
@@ -117,31 +138,25 @@ TEST_F(BrowseEndToEndTest, TheFiveBrowseParametersLoadTheFirstBass)
          Set(kBrowsePreset, kStepDown, 0.17), Set(kValidatePreset, "1", 0.18), Set(kValidatePreset, "0", 0.19)});
     ASSERT_EQ(browsed.exitCode, 0) << browsed.err;
 
-    // The first browse loads a bass: the first one, unless the host's changes
-    // that come back once more from the processor overtook the walk (on a
-    // loaded machine); the walk then repeats from where it ended.
-    const std::vector<std::string> loads = Logged("| Load ");
-    ASSERT_FALSE(loads.empty());
-    std::set<std::string> basses;
-    for (const auto& entry : fs::recursive_directory_iterator(mFolder / "data"))
+    const std::vector<std::string> displays = Logged("[PresetBrowserController] display ");
+    EXPECT_EQ(displays, c.mWalk) << "walk:" << Joined(displays);
+    const std::vector<std::string> shown = Logged("| Browsing presets, ");
+    EXPECT_EQ(shown, c.mBrowsed) << "presets shown:" << Joined(shown);
+    if (!c.mRealtime)
     {
-        Vorlake::JuceVorlakeLib::PresetData preset;
-        if (entry.is_regular_file() && entry.path().extension().empty() &&
-            Vorlake::JuceVorlakeLib::PresetData::ReadPresetFile(entry.path(), preset, 0) && preset.mId.mType == "Bass")
-            basses.insert(preset.mId.mName);
+        // Offline the blocks are handed in as fast as they render, and the
+        // preset loads on its own thread, which such a render does not wait
+        // for: the click's one load is asked for, what plays is checked in
+        // real time.
+        EXPECT_EQ(Logged("| Load "), std::vector<std::string>{c.mLoaded});
+        return;
     }
-    EXPECT_EQ(basses.count(loads.front()), 1u) << loads.front() << " is no bass";
-    EXPECT_EQ(basses.count("Round Sub Bass"), 1u);
+    // One load, whichever way the controller takes it.
+    EXPECT_EQ(Logged("+ preset ").size(), 1u) << Joined(Logged("+ preset "));
     Vorlake::JuceVorlakeLib::PresetData held;
     ASSERT_TRUE(Vorlake::JuceVorlakeLib::PresetData::ReadPresetFile(mFolder / "browsed.state", held, 0));
+    EXPECT_EQ(held.mId.mName, c.mLoaded);
     EXPECT_EQ(held.mId.mType, "Bass");
-
-    const std::vector<std::string> displays = Logged("[PresetBrowserController] display ");
-    // The walk starts at the types and passes "Bass"; the echoed steps make
-    // the rest of its lines vary from run to run.
-    ASSERT_FALSE(displays.empty()) << browsed.err;
-    EXPECT_EQ(displays.front(), "Types|Root||0");
-    EXPECT_NE(std::find(displays.begin(), displays.end(), "Bass|Types||0"), displays.end());
 
     // The loaded bass sounds, and not as the init sound does.
     const kyvhost::WavData a = kyvhost::readWav((mFolder / "init.wav").string());
@@ -154,5 +169,29 @@ TEST_F(BrowseEndToEndTest, TheFiveBrowseParametersLoadTheFirstBass)
             difference += std::fabs(a.samples[channel][i] - b.samples[channel][i]);
     EXPECT_GT(difference, 1.0) << "the browsed preset renders as the init sound";
 }
+
+// The shipped controller's model stays at the root until the category is
+// validated, which leaves it on the types' subtypes with the type "Bass" as
+// filter; its screen takes the preset encoder (it shows the presets on its
+// own screen) and loads the shown one a moment after the click, on the run
+// loop (so only in real time): the first bass.
+const std::vector<std::string> kScreenWalk = {"Types|Root||0", "Bass|Types||0", "Keys|Types||0", "Bass|Types||0",
+                                              "Bass Line|Bass||0"};
+// A keyboard without a screen: the category button goes straight into the
+// types, the walk goes on into the subtype "Bass Line", whose one preset the
+// preset encoder steps to and from, and the preset is loaded on the click.
+const std::vector<std::string> kScreenlessWalk = {"Bass|Types||0", "Bass Line|Bass||0", "Sub Bass|Bass||0",
+                                                  "Bass Line|Bass||0", "|Bass Line||0"};
+const std::vector<std::string> kScreenlessBrowsed = {"Snappy FM Bass", "Snappy FM Bass"};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, BrowseEndToEndTest,
+                         ::testing::Values(BrowseCase{"ScreenRealtime", false, true, kScreenWalk, {}, "Round Sub Bass"},
+                                           BrowseCase{"ScreenlessOffline", true, false, kScreenlessWalk,
+                                                      kScreenlessBrowsed, "Snappy FM Bass"},
+                                           BrowseCase{"ScreenlessRealtime", true, true, kScreenlessWalk,
+                                                      kScreenlessBrowsed, "Snappy FM Bass"}),
+                         [](const ::testing::TestParamInfo<BrowseCase>& inInfo) {
+                             return std::string(inInfo.param.mName);
+                         });
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -63,20 +64,25 @@ struct Action
     std::function<void(kyvProcessor&)> run;
 };
 
+struct NoteEvent
+{
+    int frame;
+    int note; // negative: release
+};
+
+// Overlapping notes, some of them held alone for a while.
+const std::vector<NoteEvent> kNotes = {{0, 48},   {0, 55},    {37, 62},   {300, -48},
+                                       {301, 67}, {700, -55}, {700, -62}, {1500, -67}};
+
 // Notes start and end on the frames given, the actions run on theirs; the
 // engine renders in spans of inSpan frames (0: frame by frame), cut at every
 // event. outEngine, when given, takes the engine after the render.
 std::vector<float> Render(const SpanCase& c, int inSpan, const std::vector<Action>& inActions = {},
-                          std::unique_ptr<kyvProcessor>* outEngine = nullptr)
+                          std::unique_ptr<kyvProcessor>* outEngine = nullptr,
+                          const std::vector<NoteEvent>& events = kNotes)
 {
     auto p = Build(c);
     VoiceEngine& v = p->Voices();
-    struct Event
-    {
-        int frame;
-        int note; // negative: release
-    };
-    const Event events[] = {{0, 48}, {0, 55}, {37, 62}, {300, -48}, {301, 67}, {700, -55}, {700, -62}, {1500, -67}};
     constexpr int kFrames = 2600;
     std::vector<float> out(2 * kFrames, 0.0f);
     std::size_t next = 0, nextAction = 0;
@@ -85,7 +91,7 @@ std::vector<float> Render(const SpanCase& c, int inSpan, const std::vector<Actio
     {
         while (next < std::size(events) && events[next].frame <= f)
         {
-            const Event& e = events[next++];
+            const NoteEvent& e = events[next++];
             if (e.note >= 0)
                 v.NoteOn(e.note, 90 + e.note % 30);
             else
@@ -430,6 +436,97 @@ TEST(SpanRender, SteadyVoicesTouchedMidRunMatchTheFrameRender)
                              << ": first difference at frame " << d / 2;
         }
     }
+}
+
+TEST(SpanRender, RandomNetworksMatchTheFrameRender)
+{
+    // Networks drawn at random (fixed seed): stacks, shared buses, carriers
+    // feeding on, loops of one and across operators, some modulators at
+    // output level 0, feedback and pans; the voices hold between notes,
+    // which is where the span render takes a holding voice's steps once
+    // and repeats them.
+    uint32_t seed = 20261230u;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int c = 0; c < 40; ++c)
+    {
+        SpanCase sc{nullptr, {}, nullptr};
+        sc.masks[0] = static_cast<uint8_t>(1u << next(6));
+        for (int op = 0; op < 6; ++op)
+            if (next(10) < 3)
+                sc.masks[0] = static_cast<uint8_t>(sc.masks[0] | 1u << op);
+        for (int op = 0; op < 6; ++op)
+        {
+            uint8_t m = 0;
+            for (int from = op + 1; from < 6; ++from)
+                if (next(10) < 3)
+                    m = static_cast<uint8_t>(m | 1u << from);
+            // Now and then a loop: the operator itself or one below it.
+            if (next(10) == 0)
+                m = static_cast<uint8_t>(m | 1u << next(static_cast<uint32_t>(op + 1)));
+            sc.masks[1 + op] = m;
+        }
+        const uint8_t carriers = sc.masks[0];
+        const uint32_t quiet = next(64) & ~carriers, fed = next(6), panned = next(2);
+        const float feedback = 0.1f * static_cast<float>(next(10)), global = 0.1f * static_cast<float>(next(10));
+        sc.setup = [=](kyvProcessor& p) {
+            for (int op = 0; op < 6; ++op)
+            {
+                if (quiet >> op & 1)
+                    Set(p, P::OpIndex(op, P::kOpOutputLevel), 0.0f);
+                if (!panned)
+                    p.Voices().SetOperatorPan(op, 32768);
+            }
+            Set(p, P::OpIndex(static_cast<int>(fed), P::kOpFeedback), feedback);
+            Set(p, P::kFeedback, global);
+        };
+        char name[64];
+        std::snprintf(name, sizeof name, "random %d (%02x %02x %02x %02x %02x %02x %02x)", c, sc.masks[0], sc.masks[1],
+                      sc.masks[2], sc.masks[3], sc.masks[4], sc.masks[5], sc.masks[6]);
+        sc.name = name;
+        ExpectSameBits(sc);
+    }
+}
+
+TEST(SpanRender, AVoiceAloneMatchesTheFrameRender)
+{
+    // One note at a time (spans with a single voice mix it straight into
+    // the frames), its carriers centred or panned apart, with the
+    // quantised and the clean output, through a release into silence.
+    const std::vector<NoteEvent> notes = {{0, 60}, {900, -60}, {1200, 64}, {1700, -64}};
+    struct Shape
+    {
+        const char* name;
+        bool centred, clean;
+    };
+    const Shape shapes[] = {{"centred", true, false}, {"panned", false, false}, {"panned-clean", false, true}};
+    for (const Shape& shape : shapes)
+    {
+        // (Pans set directly: see Build.)
+        const SpanCase c{shape.name, {0x3F, 0, 0, 0, 0, 0, 0}, [shape](kyvProcessor& p) {
+                             for (int op = 0; op < 6; ++op)
+                                 p.Voices().SetOperatorPan(op, shape.centred ? 32768 : 3001 + 11987 * op);
+                             Set(p, P::kDacMode, shape.clean ? 1.0f : 0.0f);
+                         }};
+        for (bool vector : {false, true})
+        {
+            VoiceEngine::SetVectorKernels(vector);
+            const std::vector<float> reference = Render(c, 0, {}, nullptr, notes);
+            bool differs = false;
+            for (std::size_t i = 0; i + 1 < reference.size(); i += 2)
+                differs = differs || reference[i] != reference[i + 1];
+            EXPECT_EQ(differs, !shape.centred) << shape.name;
+            for (int span : {3, 26, 64})
+            {
+                const long d = FirstDifference(Render(c, span, {}, nullptr, notes), reference);
+                EXPECT_EQ(d, -1) << shape.name << (vector ? ", vector" : ", plain") << ", spans of " << span
+                                 << ": first difference at frame " << d / 2;
+            }
+        }
+    }
+    VoiceEngine::SetVectorKernels(true);
 }
 
 TEST(SpanRender, EveryCarrierBypassedMidNoteMatchesTheFrameRender)

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The internal-rate converter: block sizes and history, kernel cutoff, tone
-// fidelity at the usual host rates, short input.
+// fidelity at the usual host rates, short input; windows the same on both
+// sides against the stereo form.
 #include "engine/RateConverter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -181,4 +184,80 @@ TEST(RateConverter, IntegerRatioUsesTheNearestRow)
     EXPECT_LT(Fit(out.left, 1000.0, 2.0 * 49094.8).residualDb, -80.0);
     rc->SetSampleRate(49094.8 / 2.0);
     EXPECT_EQ(rc->Phases(), 1);
+}
+
+namespace
+{
+
+// Converts 500 blocks of a pattern that moves between noise the same on
+// both sides, noise that differs, silence, the same noise but for one frame
+// whose right sample is -0 against a left +0, and short renders; the
+// history is dropped halfway. Returns every output sample, left then right
+// for each block.
+std::vector<float> ConvertPattern(double inHostRate)
+{
+    auto rc = std::make_unique<RateConverter>();
+    rc->SetSampleRate(inHostRate);
+    uint32_t noise = 2463534242u;
+    auto next = [&noise] {
+        noise = noise * 1664525u + 1013904223u;
+        return static_cast<float>(static_cast<int32_t>(noise)) / 2147483648.0f;
+    };
+    std::vector<float> out;
+    for (int b = 0; b < 500; ++b)
+    {
+        if (b == 250)
+            rc->ClearHistory();
+        float* frames = nullptr;
+        const int n = rc->PrepareBlock(&frames);
+        const int kind = b / 5 % 5;
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = kind == 2 ? 0.0f : next();
+            frames[2 * i] = x;
+            frames[2 * i + 1] = kind == 1 ? next() : x;
+        }
+        if (kind == 3 && n > 10)
+        {
+            frames[2 * 10] = 0.0f;
+            frames[2 * 10 + 1] = -0.0f;
+        }
+        float l[RateConverter::kBlockSize] = {}, r[RateConverter::kBlockSize] = {};
+        rc->Convert(l, r, kind == 4 ? n - 7 : n);
+        out.insert(out.end(), l, l + RateConverter::kBlockSize);
+        out.insert(out.end(), r, r + RateConverter::kBlockSize);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(RateConverter, WindowsTheSameOnBothSidesGiveTheStereoBits)
+{
+    // (98189.6 Hz: twice the internal rate, the nearest-row form.)
+    for (double rate : {22050.0, 44100.0, 48000.0, 96000.0, 2.0 * RateConverter::kInternalRate})
+        for (bool vector : {false, true})
+        {
+            const bool wasVector = RateConverter::SetVectorDot(vector);
+            const bool wasMono = RateConverter::SetMonoWindows(false);
+            const std::vector<float> stereo = ConvertPattern(rate);
+            RateConverter::SetMonoWindows(true);
+            const std::vector<float> mono = ConvertPattern(rate);
+            RateConverter::SetMonoWindows(wasMono);
+            RateConverter::SetVectorDot(wasVector);
+            ASSERT_EQ(stereo.size(), mono.size());
+            EXPECT_EQ(0, std::memcmp(stereo.data(), mono.data(), sizeof(float) * stereo.size()))
+                << rate << " Hz, " << (vector ? "vector" : "plain");
+            // The pattern has both kinds of windows.
+            int same = 0, different = 0;
+            for (std::size_t k = 0; k < mono.size(); k += 2 * RateConverter::kBlockSize)
+                for (int i = 0; i < RateConverter::kBlockSize; ++i)
+                {
+                    const float left = mono[k + i], right = mono[k + RateConverter::kBlockSize + i];
+                    same += left == right && left != 0.0f;
+                    different += left != right;
+                }
+            EXPECT_GT(same, 1000) << rate << " Hz";
+            EXPECT_GT(different, 1000) << rate << " Hz";
+        }
 }

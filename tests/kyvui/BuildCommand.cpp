@@ -1,6 +1,7 @@
 // kyvui build, hash and tags: builds a GUI file against a parameter model made
 // from an instrument description and reports what a user would get.
 #include "BuildCommand.h"
+#include "ProbePresetLoading.h"
 #include "ScriptCommand.h"
 #include "SignalTrace.h"
 #include "actions/ActionTrace.h"
@@ -17,12 +18,16 @@
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "MultiColumnBrowser/MCBToolbarBrowser.h"
+#include "Preset/ClassicVoiceConvertor.h"
+#include "Preset/ClassicVoiceImport.h"
 #include "Preset/IPresetManager.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/EditableButton.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetsResultList.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "Undo/UndoSystem.h"
+#include "UserPresets/UserPresetsWidgets.h"
 #include "VorlakeImageManager.h"
 #include "actions/Dialogs.h"
 #include "dialogs/SampleMissingPopup.h"
@@ -38,11 +43,13 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -265,6 +272,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     std::vector<std::array<std::string, 3>> midiAssignments;
     std::vector<std::string> midiLearners;
     std::vector<int> menuAnswers;
+    std::vector<std::string> fileAnswers;
     bool attachBrowser = false;
     std::string samplesRoot;
     // The preset database whose filter controllers the filter widgets link to.
@@ -331,6 +339,10 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         }
         else if (option == "--menu-answer")
             menuAnswers.push_back(std::stoi(ioArguments.Next()));
+        // The preset toolbar's file dialogs, answered in order ("-": cancelled;
+        // several files joined by "|"); the last answer repeats.
+        else if (option == "--file-answer")
+            fileAnswers.push_back(ioArguments.Next());
         else if (option == "--browser-db")
             browserDatabase = ioArguments.Next();
         // Every preset widget gets the manager that owns that database's
@@ -393,6 +405,28 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
                     menuAnswers.erase(menuAnswers.begin());
                 return answer;
             });
+    struct FileChooserScope
+    {
+        ~FileChooserScope() { Vorlake::JuceVorlakeLib::BrowserToolbarPreset::SetFileChooserProvider(nullptr); }
+    } fileChooserScope;
+    if (!fileAnswers.empty())
+        Vorlake::JuceVorlakeLib::BrowserToolbarPreset::SetFileChooserProvider(
+            [&fileAnswers](const std::string& inTitle, const std::string& inStart, const std::string& inPatterns,
+                           bool inSave, bool /*inMultiple*/) {
+                std::cout << "filedialog " << (inSave ? "save" : "open") << " \"" << inTitle
+                          << "\" start=" << std::filesystem::path(inStart).filename().string()
+                          << " patterns=" << inPatterns << "\n";
+                const std::string answer = fileAnswers.front();
+                if (fileAnswers.size() > 1)
+                    fileAnswers.erase(fileAnswers.begin());
+                std::vector<std::string> files;
+                if (answer == "-")
+                    return files;
+                std::stringstream pieces(answer);
+                for (std::string file; std::getline(pieces, file, '|');)
+                    files.push_back(file);
+                return files;
+            });
     // Modal dialogs are answered by pressing the button given (-1: closing the
     // window), never by a person.
     struct ProviderScope
@@ -410,9 +444,29 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         });
     // The browser controller outlives the views linked to its filters; the
     // preset manager the preset widgets are given owns it.
+    // Attached to the preset widgets, it loads presets as the plug-in's does
+    // (checked, applied, made current) and the browser follows its loads.
     struct ProbePresetManager : Vorlake::JuceVorlakeLib::IPresetManager
     {
-        ProbePresetManager() : IPresetManager(nullptr) {}
+        explicit ProbePresetManager(bool inLoads)
+            : IPresetManager(inLoads ? kyvui::MakeProbePresetLoader(this) : nullptr)
+        {
+            if (inLoads)
+                SetPresetParamWrapper(kyvui::MakeProbeParamWrapper(this));
+        }
+        // Voice files convert as in the plug-in.
+        void ImportClassicVoiceFile(const std::filesystem::path& inFile,
+                                    std::vector<Vorlake::JuceVorlakeLib::PresetData>& outPresets,
+                                    const std::string& inPackName) override
+        {
+            Vorlake::JuceVorlakeLib::ImportClassicVoiceFile(
+                &mVoices, inFile, outPresets, inPackName,
+                [this](std::vector<Vorlake::JuceVorlakeLib::PresetData>& ioPresets) {
+                    AddPresetsToDataBase(ioPresets, false);
+                });
+        }
+        bool HasVoiceConvertor() override { return true; }
+        Oskelund::KyvPresetConvertor mVoices;
     };
     std::unique_ptr<ProbePresetManager> presetManager;
     Vorlake::JuceVorlakeLib::PresetBrowserController* browser = nullptr;
@@ -425,8 +479,13 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         controller->InitFilterControllers();
         controller->UpdateSmartFilledControllers(false, true);
         browser = controller.get();
-        presetManager = std::make_unique<ProbePresetManager>();
+        presetManager = std::make_unique<ProbePresetManager>(attachBrowser);
         presetManager->SetPresetBrowserController(std::move(controller));
+        if (attachBrowser)
+        {
+            browser->AttachPresetManager(presetManager.get());
+            browser->RefreshPresetList(true, false);
+        }
         // Only the toolbar browser is given this manager: the other preset
         // widgets keep the basic one (this one has no parameter wrapper).
         Vorlake::JuceVorlakeLib::IPresetManager* manager = presetManager.get();
@@ -437,6 +496,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             });
         // The browser page's widgets take this manager's controller too.
         Vorlake::JuceVorlakeLib::RegisterPresetBrowserPageWidgets(manager);
+        Vorlake::JuceVorlakeLib::RegisterUserPresetsWidgets(manager);
     }
     // Owned here so that a failing call or script unwinds without leaking the tree.
     auto rootOwner = std::make_unique<ViewComp>("JUCED_VIEW_COMP");

@@ -1,9 +1,11 @@
-// The parameter and MIDI commands of the real bundle's console, as a user
-// types them through kyv-host: each line's reply (and the MIDI the stand-alone
-// host receives) in order.
+// The parameter, preset, bank and MIDI commands of the real bundle's console,
+// as a user types them through kyv-host: each line's reply (and the MIDI the
+// stand-alone host receives) in order, and what the preset commands leave in
+// the presets folder and its database.
 #include "HostTestSupport.h"
 #include "IpcTestSupport.h"
 #include "RemoteTestSupport.h"
+#include "ziptool/src/ZipFile.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,13 @@ TEST(ConsoleCommands, SetAndGetParameters)
         {"set Feedback 1 --complete 5", "Error: internal autocompletion error.\n"},
         {"get --complete 1 FEED", "Creating param names set.Feedback\n"},
         {"set --complete 1 feedbac", "Feedback\n"},
+        // A data parameter of 6 bytes: shorter data is filled with zeros,
+        // longer data is refused, its value has no range.
+        {"get \"Algorithm Matrix\"", "Algorithm Matrix: " + std::string("\x85\0\x20\x10\x08\x02\n", 7)},
+        {"set \"Algorithm Matrix\" abcdefg", "Error: data is too big for this parameter. Expected Data Size: 6\n"},
+        {"set \"Algorithm Matrix\" abc", "\"Algorithm Matrix\" -> \"abc\"\n"},
+        {"get \"Algorithm Matrix\"", "Algorithm Matrix: " + std::string("abc\0\0\0\n", 7)},
+        {"set \"Algorithm Matrix\" --complete 2", "\n"},
     });
 }
 
@@ -135,10 +144,17 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
     const std::filesystem::path data = hosttest::tempDir();
     const std::filesystem::path root = data / "Vorlake" / "Presets";
     const std::string decoy = (data / "decoy").string();
+    // A folder inside the presets root that leads out of it.
+    std::filesystem::create_directories(root);
+    std::filesystem::create_directories(data / "elsewhere");
+    std::filesystem::create_directory_symlink(data / "elsewhere", root / "Escape");
+    // A folder where the file should go: the write fails and says so.
+    std::filesystem::create_directories(root / "Taken");
     ExpectSession(
         {
             {"get_preset", "Default\nFactory\n"},
             {"get_preset x", "Error: You don't need to provide arguments to this command.\n"},
+            {"get_preset1", "\n"},
             {"get_preset2", "\n"},
             {"is_loading_preset", "false\n"},
             {"smooth_preset_transition On", "Error: invalid parameter, please use 'on' or 'off'\n"},
@@ -147,8 +163,16 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
             {"saveto \"Extracted Preset\"", "\n"},
             {"saveto " + decoy, "Error: path outside the presets folder: " + decoy + "\n"},
             {"saveto ../x", "Error: path outside the presets folder: ../x\n"},
+            {"saveto ../../x", "Error: path outside the presets folder: ../../x\n"},
+            {"saveto Escape/x", "Error: path outside the presets folder: Escape/x\n"},
+            {"saveto Taken", "Error: could not write Taken\n"},
+            {"export Factory Escape/f.zip", "Error: path outside the presets folder: Escape/f.zip\n"},
             {"saveto", "Error: missing argument for command 'saveto'.\nusage: saveto filepath\n"},
+            // A factory preset is not overwritten by a plain save.
+            {"save", "Error: this preset can't be overwritten, use saveas instead\n"},
             {"saveas Mine \"My Sound\"", "saved\n"},
+            {"load \"My Sound\" Mine", "\n"},
+            {"save", "\n"},
             {"saveas Mine",
              "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument\n"},
             {"deletebank Nope", "Error: no user bank named Nope\n"},
@@ -160,8 +184,12 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
     EXPECT_GT(std::filesystem::file_size(root / "Extracted Preset"), 0u);
     EXPECT_FALSE(std::filesystem::exists(decoy));
     EXPECT_FALSE(std::filesystem::exists(data / "Vorlake" / "x"));
+    EXPECT_FALSE(std::filesystem::exists(data / "x"));
+    EXPECT_TRUE(std::filesystem::is_empty(data / "elsewhere"));
     EXPECT_TRUE(std::filesystem::is_regular_file(root / "KYV V" / "User" / "Mine" / "My Sound"));
     EXPECT_FALSE(std::filesystem::exists(root / "Extracted Preset.saving"));
+    EXPECT_TRUE(std::filesystem::is_directory(root / "Taken"));
+    EXPECT_FALSE(std::filesystem::exists(root / "Taken.saving"));
     std::filesystem::remove_all(data);
 }
 
@@ -188,9 +216,12 @@ TEST(ConsoleCommands, LoadListAndCompletePresets)
             {"list_presets all Mine", "\"Crystal Bells\" \"Mine\" \"KYV V\"\n"},
             {"list_presets user \"\" Nope", "Could not find instrument Nope\n"},
             {"load --complete 1 crys", "Crystal Bells\n"},
+            // The typed prefix is taken literally: no wildcard matches every name.
+            {"load --complete 1 %", "\n"},
+            {"load --complete 1 _rystal", "\n"},
+            {"load --complete 1 \"Crystal%\"", "\n"},
             {"load \"Crystal Bells\" --complete 2", "Factory\nMine\n"},
             {"load \"Crystal Bells\" Mine --complete 3", "KYV\n"},
-            {"next", "Error: no preset to load\n"},
             {"deletebank Mine", "Deleted bank Mine\n"},
             {"load \"Crystal Bells\"", "\n"},
             {"list_presets user", "\n"},
@@ -232,14 +263,20 @@ TEST(ConsoleCommands, ImportAndExportBanks)
     const std::string voices = (data / "voices.SYX").string();
     WriteVoiceDump(voices);
     const std::string outside = (data / "outside.zip").string();
+    const std::string exported = (root / "Exports" / "f.zip").string();
     ExpectSession(
         {
+            // The first line of the first start: the population of the preset
+            // database may still run, the export waits for it.
             {"export Factory Exports/f.zip", "Export ok !\n"},
             {"export Factory " + outside, "Error: path outside the presets folder: " + outside + "\n"},
+            {"export Factory ../../outside.zip", "Error: path outside the presets folder: ../../outside.zip\n"},
             {"export Factory", "Error: incorrect number of arguments in command 'export'.\nusage:\n"
                                "export bank_name path_to_file :\n"},
+            // Read back, the bank becomes a user bank beside the factory one.
+            {"import " + exported, "\n"},
             {"import " + voices, "\n"},
-            {"list_presets user", "\"CONSOLE\" \"voices_Sysex\" \"KYV V\"\n"},
+            {"list_presets user voices_Sysex", "\"CONSOLE\" \"voices_Sysex\" \"KYV V\"\n"},
             {"import " + (data / "missing.syx").string(), "Error: The Sysex file could not be converted.\n"},
             {"import " + (data / "missing.zip").string(),
              "Error: An error occured while importing " + (data / "missing.zip").string() + "\n"},
@@ -247,11 +284,180 @@ TEST(ConsoleCommands, ImportAndExportBanks)
                                    "this->size() (which is 11)\n"},
             {"import", "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :\n"},
         },
-        // The first start's population of the preset database (on its own
-        // thread) ends before the bank is exported, even in a slow build.
-        {"KYV_PROGRAMDATA_DIR=" + data.string()}, 4000);
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
     EXPECT_FALSE(std::filesystem::exists(outside));
-    const auto listing = hosttest::runProgram("unzip", {"-l", (root / "Exports" / "f.zip").string()});
+    const auto listing = hosttest::runProgram("unzip", {"-l", exported});
     EXPECT_NE(listing.out.find("18 files"), std::string::npos) << listing.out;
+    // The imported rows are in the plug-in's own database file.
+    const auto rows = hosttest::runProgram(
+        "sqlite3", {(root / "db.db3").string(),
+                    "SELECT p.name, COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name IN "
+                    "('Factory_1', 'voices_Sysex') GROUP BY p.name ORDER BY p.name"});
+    EXPECT_EQ(rows.out, "Factory_1|18\nvoices_Sysex|1\n");
+    std::filesystem::remove_all(data);
+}
+
+// At the first start with a large user bank the population of the preset
+// database still runs when the first line arrives: the commands that read the
+// rows wait for it instead of answering from the rows that are in so far
+// (exporting, or refusing, a bank whose rows are not all in yet).
+void StartWithLargeUserBank(const std::filesystem::path& inData)
+{
+    const std::filesystem::path big = inData / "Vorlake" / "Presets" / "KYV V" / "User" / "Big";
+    std::filesystem::create_directories(big);
+    const std::filesystem::path source =
+        std::filesystem::path(KYV_BUNDLE) / "Contents" / "preset" / "KYV V" / "Factory" / "Factory" / "Silk Harp";
+    for (int i = 0; i < 2000; ++i)
+        std::filesystem::copy_file(source, big / ("Harp " + std::to_string(i)));
+}
+
+TEST(ConsoleCommands, FirstStartCommandsWaitForThePopulation)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::filesystem::path root = data / "Vorlake" / "Presets";
+    StartWithLargeUserBank(data);
+    ExpectSession(
+        {
+            {"export Big Exports/big.zip", "Export ok !\n"},
+            {"export Factory Exports/f.zip", "Export ok !\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    const auto bigListing = hosttest::runProgram("unzip", {"-l", (root / "Exports" / "big.zip").string()});
+    EXPECT_NE(bigListing.out.find("2000 files"), std::string::npos) << bigListing.out;
+    const auto factoryListing = hosttest::runProgram("unzip", {"-l", (root / "Exports" / "f.zip").string()});
+    EXPECT_NE(factoryListing.out.find("18 files"), std::string::npos) << factoryListing.out;
+
+    const std::filesystem::path other = hosttest::tempDir();
+    StartWithLargeUserBank(other);
+    ExpectSession(
+        {
+            {"load \"Harp 1999\" Big", "\n"},
+            {"get_preset", "Harp 1999\nBig\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + other.string()});
+    std::filesystem::remove_all(data);
+    std::filesystem::remove_all(other);
+}
+
+// A zip archive of stored entries under any names (our writer refuses names
+// that lead out of the archive, so a hostile one is built by hand).
+void WriteStoredZip(const std::filesystem::path& inPath,
+                    const std::vector<std::pair<std::string, std::string>>& inEntries)
+{
+    const auto crc32 = [](const std::string& inBytes) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (const unsigned char byte : inBytes)
+        {
+            crc ^= byte;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    std::string out;
+    std::string central;
+    const auto put = [](std::string& ioTo, std::uint32_t inValue, int inBytes) {
+        for (int i = 0; i < inBytes; ++i)
+            ioTo += static_cast<char>((inValue >> (8 * i)) & 0xFF);
+    };
+    for (const auto& [name, bytes] : inEntries)
+    {
+        const auto offset = static_cast<std::uint32_t>(out.size());
+        const std::uint32_t crc = crc32(bytes);
+        const auto size = static_cast<std::uint32_t>(bytes.size());
+        const auto length = static_cast<std::uint32_t>(name.size());
+        put(out, 0x04034b50, 4);
+        put(out, 20, 2), put(out, 0, 2), put(out, 0, 2), put(out, 0, 2), put(out, 0x5A21, 2);
+        put(out, crc, 4), put(out, size, 4), put(out, size, 4), put(out, length, 2), put(out, 0, 2);
+        out += name + bytes;
+        put(central, 0x02014b50, 4);
+        put(central, 20, 2), put(central, 20, 2), put(central, 0, 2), put(central, 0, 2), put(central, 0, 2);
+        put(central, 0x5A21, 2), put(central, crc, 4), put(central, size, 4), put(central, size, 4);
+        put(central, length, 2), put(central, 0, 2), put(central, 0, 2), put(central, 0, 2), put(central, 0, 2);
+        put(central, 0, 4), put(central, offset, 4);
+        central += name;
+    }
+    const auto centralOffset = static_cast<std::uint32_t>(out.size());
+    out += central;
+    put(out, 0x06054b50, 4), put(out, 0, 2), put(out, 0, 2);
+    put(out, static_cast<std::uint32_t>(inEntries.size()), 2),
+        put(out, static_cast<std::uint32_t>(inEntries.size()), 2);
+    put(out, static_cast<std::uint32_t>(central.size()), 4), put(out, centralOffset, 4), put(out, 0, 2);
+    std::ofstream(inPath, std::ios::binary).write(out.data(), static_cast<std::streamsize>(out.size()));
+}
+
+// A bank archive whose entry names lead out of the presets root (to decoys in
+// the test's folder): nothing is written outside it, and the import says so.
+TEST(ConsoleCommands, ImportKeepsWhatItExtractsInsideThePresetsRoot)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::filesystem::path source =
+        std::filesystem::path(KYV_BUNDLE) / "Contents" / "preset" / "KYV V" / "Factory" / "Factory" / "Silk Harp";
+    std::ifstream input(source, std::ios::binary);
+    const std::string preset((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    const std::string path = (data / "evil.zip").string();
+    WriteStoredZip(path, {{"../../escaped", preset}, {(data / "absolute").string(), preset}});
+    ASSERT_NE(hosttest::runProgram("unzip", {"-l", path}).out.find("2 files"), std::string::npos);
+    // The same preset under a bank's own name is imported: the refusal is the names'.
+    const std::string good = (data / "good.zip").string();
+    WriteStoredZip(good, {{"KYV/User/Good/Silk Harp", preset}});
+    ExpectSession(
+        {
+            {"import " + path, "Error: An error occured while importing " + path + "\n"},
+            {"import " + good, "\n"},
+            // The bank named in the preset (Factory) beside the factory one.
+            {"list_presets user", "\"Silk Harp\" \"Factory_1\" \"KYV V\"\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    EXPECT_FALSE(std::filesystem::exists(data / "escaped"));
+    EXPECT_FALSE(std::filesystem::exists(data / "Vorlake" / "escaped"));
+    EXPECT_FALSE(std::filesystem::exists(data / "absolute"));
+    std::filesystem::remove_all(data);
+}
+
+TEST(ConsoleCommands, NextAndPrevWrapAroundTheResults)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    ExpectSession(
+        {
+            // The results in the browser's order: the last row, then the first.
+            {"load \"Warm Strings Pad\"", "\n"},
+            {"next", "Loaded preset: Bright Brass Section\n"},
+            {"get_preset", "Bright Brass Section\nFactory\n"},
+            {"next", "Loaded preset: Crystal Bells\n"},
+            {"prev", "Loaded preset: Bright Brass Section\n"},
+            {"prev", "Loaded preset: Warm Strings Pad\n"},
+            {"next extra", "Loaded preset: Bright Brass Section\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    std::filesystem::remove_all(data);
+}
+
+TEST(ConsoleCommands, ImportPlaylistArchives)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::filesystem::path db = data / "Vorlake" / "Presets" / "db.db3";
+    const auto write = [&](const std::string& inFile, const std::string& inInstrument) {
+        Vorlake::zip::ZipFile archive;
+        archive.AddFile("Live/Live.json",
+                        R"({"idx":0,"instrument":")" + inInstrument + R"(","name":"Live","songs":[],"version":2})");
+        archive.WriteArchive(data / inFile);
+        return (data / inFile).string();
+    };
+    const std::string live = write("Live.aplst", "KYV V");
+    const std::string other = write("Other.aplst", "Other");
+    const std::string capitals = write("Caps.APLST", "KYV V");
+    ExpectSession(
+        {
+            {"import " + live, "\n"},
+            {"import " + live, "\n"},
+            {"import " + other, "Error: Couldn't import playlist\n"},
+            // Only the exact extension is a playlist: the rest is a preset or bank file.
+            {"import " + capitals, "Error: An error occured while importing " + capitals + "\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()}, 4000);
+    const auto rows = hosttest::runProgram("sqlite3", {db.string(), "SELECT name FROM Playlists_V2 ORDER BY name"});
+    EXPECT_EQ(rows.out, "Live\nLive (1)\n");
+    EXPECT_TRUE(std::filesystem::exists(db.parent_path() / "KYV V" / "Playlists" / "Live (1)" / "Live (1).json"));
     std::filesystem::remove_all(data);
 }

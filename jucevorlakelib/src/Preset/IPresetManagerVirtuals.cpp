@@ -3,6 +3,7 @@
 // current-preset, conversion and saving operations are in
 // IPresetManagerCurrent.cpp and IPresetManagerSaving.cpp.
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetLocations.h"
 
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -45,7 +46,7 @@ bool IPresetManager::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader
     // plug-in manager's.
     if (!PresetLoader::LoadPreset(ioPreset, static_cast<int>(part), GetPresetParamWrapper(), GetLoadContext(), 0))
         return false;
-    SetCurrentPreset(ioPreset, request.mPath, part);
+    SetCurrentPreset(ioPreset, PresetPathFromWide(request.mPath), part);
     return true;
 }
 

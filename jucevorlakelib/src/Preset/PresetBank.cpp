@@ -304,7 +304,7 @@ bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>&
 
 bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
             std::vector<PresetDataId>& outRefusedIds, const ImportFilesCallback& inCallback,
-            const PresetBankFolders& inFolders)
+            const PresetBankFolders& inFolders, std::vector<std::string>* outRefusedEntries)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(inArchivePath, error))
@@ -343,11 +343,15 @@ bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>&
             PRESET_LOG(kLogError, "Couldn't import file: ", inEntryName,
                        " With error : ", DescribeArchiveError(failure));
             result = false;
+            if (outRefusedEntries != nullptr)
+                outRefusedEntries->push_back(inEntryName);
         }
         catch (...)
         {
             PRESET_LOG(kLogError, "Couldn't import file: ", inEntryName);
             result = false;
+            if (outRefusedEntries != nullptr)
+                outRefusedEntries->push_back(inEntryName);
         }
     };
     try

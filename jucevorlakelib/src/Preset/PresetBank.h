@@ -67,9 +67,10 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
 // is refused as a whole (logged with its path) before anything is imported.
 bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
             std::vector<PresetDataId>& outRefusedIds, const ImportFilesCallback& inCallback);
+// outRefusedEntries, when given, receives the name of every entry refused.
 bool Import(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
             std::vector<PresetDataId>& outRefusedIds, const ImportFilesCallback& inCallback,
-            const PresetBankFolders& inFolders);
+            const PresetBankFolders& inFolders, std::vector<std::string>* outRefusedEntries = nullptr);
 
 // Reads every listed file and appends one archive with their list to the
 // stream; writes nothing when none could be read.

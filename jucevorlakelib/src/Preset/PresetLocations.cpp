@@ -8,6 +8,8 @@
 #include "basictools/Resources.h"
 #include "basictools/XmlTools.h"
 
+#include <juce_core/juce_core.h>
+
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -24,6 +26,17 @@ std::string PresetPathToUtf8(const std::filesystem::path& inPath)
 {
     const std::u8string text = inPath.u8string();
     return std::string(text.begin(), text.end());
+}
+
+std::wstring PresetPathToWide(const std::filesystem::path& inPath)
+{
+    const std::string text = PresetPathToUtf8(inPath);
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size())).toWideCharPointer();
+}
+
+std::filesystem::path PresetPathFromWide(const std::wstring& inText)
+{
+    return PresetPathFromUtf8(juce::String(inText.c_str()).toStdString());
 }
 
 std::string PresetPathToGenericUtf8(const std::filesystem::path& inPath)

@@ -53,6 +53,10 @@ std::string QuotePathForLog(const std::filesystem::path& inPath);
 // A UTF-8 text as a path, and back.
 std::filesystem::path PresetPathFromUtf8(std::string_view inText);
 std::string PresetPathToUtf8(const std::filesystem::path& inPath);
+// A path as the preset loader's wide text, and back, always through UTF-8:
+// the C locale's own conversions refuse every character outside ASCII.
+std::wstring PresetPathToWide(const std::filesystem::path& inPath);
+std::filesystem::path PresetPathFromWide(const std::wstring& inText);
 // The path as UTF-8 with '/' separators.
 std::string PresetPathToGenericUtf8(const std::filesystem::path& inPath);
 // The text without white space at either end.

@@ -225,7 +225,7 @@ bool LoadPresetFile(IPresetManager& ioManager, const std::filesystem::path& inPa
         return false;
     }
     PresetLoadRequest request;
-    request.mPath = inPath.wstring();
+    request.mPath = PresetPathToWide(inPath);
     request.mSlot = 0;
     request.mInstrumentId = inInstrumentId;
     // Loaded before the click that asked for it returns: the editor shows the

@@ -227,6 +227,36 @@ PresetValidationEntry& PresetValidationReport::AddFileResult(std::int32_t inCode
     return entry;
 }
 
+bool PresetValidationReport::RemoveFinding(std::int32_t inCode, const std::string& inFoundPath)
+{
+    const auto found = entries.find(inCode);
+    if (found == entries.end())
+        return false;
+    auto& list = found->second;
+    const auto entry = std::find_if(list.begin(), list.end(), [&inFoundPath](const PresetValidationEntry& inEntry) {
+        return inEntry.initialFilePath == inFoundPath;
+    });
+    if (entry == list.end())
+        return false;
+    list.erase(entry);
+    if (list.empty())
+        entries.erase(found);
+    return true;
+}
+
+void PresetValidationReport::UpdateFixedFile(const std::string& inFoundPath, const PresetData& inPreset,
+                                             const std::string& inPath)
+{
+    for (auto& [code, list] : entries)
+        for (PresetValidationEntry& entry : list)
+            if (entry.initialFilePath == inFoundPath)
+            {
+                entry.preset = inPreset;
+                entry.filePath = inPath;
+                entry.initialFilePath = inPath;
+            }
+}
+
 std::size_t PresetValidationReport::Count(std::int32_t inCode) const
 {
     const auto it = entries.find(inCode);

@@ -53,6 +53,13 @@ public:
     // their guidelines in the warnings report). The flag is not used.
     void RunInstrumentRules(PresetValidationReport& ioWarnings, PresetData& ioPreset, bool inUnused = false);
 
+    // After a fix: drops the code's finding of the file found at inFoundPath
+    // (and the code's entry once it is empty); false when there was none.
+    bool RemoveFinding(std::int32_t inCode, const std::string& inFoundPath);
+    // After a fix: the other findings of that file take the fixed preset and
+    // its new path (as both their paths).
+    void UpdateFixedFile(const std::string& inFoundPath, const PresetData& inPreset, const std::string& inPath);
+
     // The number of entries of a code (0 when none).
     std::size_t Count(std::int32_t inCode) const;
     bool IsEmpty() const { return entries.empty(); }

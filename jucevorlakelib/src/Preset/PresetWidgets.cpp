@@ -3,7 +3,9 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Preset/PresetLoaderComponent.h"
 #include "Preset/PresetMultiLoaderComponent.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/DropPresetComponent.h"
+#include "PresetBrowser/SimpleBrowserToolbarPreset.h"
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -20,6 +22,8 @@ void RegisterPresetWidgets()
         return PresetMultiLoaderComponent::Create(ioBuilder, inNode, inTitle);
     });
     RegisterPresetSaveWidgets();
+    RegisterBrowserToolbarPresetWidget();
+    RegisterSimpleBrowserToolbarPresetWidget();
 }
 
 } // namespace Vorlake::JuceVorlakeLib

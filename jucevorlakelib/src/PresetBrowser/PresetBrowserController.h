@@ -51,6 +51,7 @@ class MessagePopup;
 class IPresetManager;
 class PresetBrowser;
 class PresetBrowserController;
+class BrowserToolbarPreset;
 
 class PresetBrowserController : public juce::MultiTimer,
                                 public IFilterOwner,
@@ -349,6 +350,10 @@ protected:
     class LoadFollower;
     // Shared: its deleter is made where the type is complete.
     std::shared_ptr<LoadFollower> mLoadFollower;
+    // The filters' matching names read last, by statement, kept while the
+    // database is unchanged (PresetBrowserControllerSync.cpp).
+    class MatchingNamesCache;
+    std::shared_ptr<MatchingNamesCache> mMatchingNamesCache;
     PresetDataId GetPresetInfo(const std::string& inCondition, const SqlValues& inValues);
 
     // -- Population from the preset folders (PresetBrowserControllerPopulate*.cpp) --------------
@@ -700,6 +705,35 @@ public:
     virtual PresetMenuSection CreateMenuSection() { return {}; }
     // Collects the finished population; true when it changed the database.
     bool FinishPopulation();
+
+    // The main preset toolbar (BrowserToolbarPresetController.cpp): it registers
+    // itself and goes before the controller; saves of the keyboard and of
+    // remote commands and the loader's results reach it here.
+    void SetToolbar(BrowserToolbarPreset* inToolbar);
+    BrowserToolbarPreset* GetToolbar() const { return mToolbar; }
+    bool SaveCurrentPreset(const PresetDataId& inId, int inPart) { return SavePresetWithIdentity(inId, inPart); }
+    // False without a toolbar.
+    bool SavePresetFromToolbar(bool inSaveAs);
+    void ReportLoadResult(int inCode);
+    // The current preset's liked flag as the toolbar's favourite button shows it.
+    void NotifyToolbarFavorite(bool inLiked);
+    BrowserToolbarPreset* mToolbar = nullptr;
+    // What the toolbar's menus ask (PresetBrowserControllerToolbarQueries.cpp).
+    // False for a factory preset that is not a playlist preset, unless in the
+    // sound-design mode.
+    virtual bool CanModifyCurrentPreset();
+    // At most one row of the result list is selected.
+    bool HasSingleSelection() const;
+    // The preset "New Preset" loads: the factory bank's "Default"; empty when absent.
+    std::string GetNewPresetPath();
+    // Banks holding visible presets of that origin (0 factory, 1 user, 2 any),
+    // mode and instrument, ordered by lower-case name.
+    std::vector<std::string> GetPackNamesOfPresets(int inOrigin, int inMode, std::int32_t inInstrumentId)
+    {
+        return GetPackNames(inOrigin, inMode, inInstrumentId);
+    }
+    // A further named menu of the preset context menu; none here.
+    virtual PresetMenuSection GetExtraPresetMenu() { return {}; }
 
     // Preset and bank files (PresetBrowserControllerFiles.cpp).
     virtual bool ApplyPresetInfo(const PresetInfoRecord& inRecord, const std::string& inKey,

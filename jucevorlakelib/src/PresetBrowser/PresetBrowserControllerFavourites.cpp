@@ -92,6 +92,7 @@ bool PresetBrowserController::SetFavorite(const std::string& inKey, bool inLiked
     if (inNotifyCurrent && mPresetManager != nullptr)
     {
         mPresetManager->SetCurrentPresetFavorite(inLiked);
+        NotifyToolbarFavorite(inLiked);
         NotifyHardwareSelection(true);
     }
     CLog::Write(kPresetCategory, kLogDebug, preset.mId.mName, " : ", inLiked ? "Liked" : "Unliked");

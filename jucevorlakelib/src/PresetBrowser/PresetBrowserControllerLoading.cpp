@@ -90,7 +90,7 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int inPart, const
         path = folder + path;
     }
     PresetLoadRequest request;
-    request.mPath = PresetPathFromUtf8(path).wstring();
+    request.mPath = PresetPathToWide(PresetPathFromUtf8(path));
     request.mSlot = inPart;
     request.mInstrumentId = mInstrumentId;
     request.mReadOption = inReadOptions & ~2;

@@ -8,7 +8,13 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <set>
 #include <sstream>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -18,6 +24,33 @@ namespace
 SmartFilledComponent* FindList(PresetBrowser& inBrowser, const char* inName)
 {
     return dynamic_cast<SmartFilledComponent*>(inBrowser.FindChild(inName, true));
+}
+
+bool SameValue(const SqlValue& inA, const SqlValue& inB)
+{
+    return inA.GetKind() == inB.GetKind() && inA.GetInteger() == inB.GetInteger() && inA.GetReal() == inB.GetReal() &&
+           inA.GetText() == inB.GetText();
+}
+
+// The characteristics the given results carry (their keys are the database's
+// own numbers, written into the statement).
+std::set<std::string> ResultCharacteristics(Database& inDatabase, const std::vector<ResultEntry>& inResults)
+{
+    std::set<std::string> found;
+    if (inResults.empty())
+        return found;
+    std::string keys;
+    for (const ResultEntry& entry : inResults)
+        keys += (keys.empty() ? "" : ",") + std::to_string(entry.mPresetKey);
+    inDatabase.query("SELECT DISTINCT c.name FROM Preset_Characteristics pc JOIN Characteristics c ON "
+                     "pc.characteristic_key = c.key_id JOIN Characteristics_Types ct ON ct.key_id = c.type_key "
+                     "WHERE pc.preset_key IN (" +
+                         keys + ")",
+                     {}, [&found](int inCount, char** inValues, char**) {
+                         if (inCount >= 1 && inValues[0] != nullptr)
+                             found.insert(inValues[0]);
+                     });
+    return found;
 }
 
 void Link(SmartFilledComponent* inList, SmartFilledController& ioController, bool inShowSelectedOnly)
@@ -30,6 +63,48 @@ void Link(SmartFilledComponent* inList, SmartFilledController& ioController, boo
     ioController.AddView(inList);
 }
 } // namespace
+
+// Choosing one category after another (the toolbar's columns, the type
+// buttons) asks the same statements again: their names are kept, each with
+// its statement and values, as long as nothing was written to the database
+// (by this connection: its change count; by another: its data version).
+class PresetBrowserController::MatchingNamesCache
+{
+public:
+    static constexpr std::size_t kCapacity = 16;
+
+    std::set<std::string> Read(Database& inDatabase, const std::string& inSql, const SqlValues& inValues,
+                               const Database::RowFunction& inRow, const std::function<std::set<std::string>()>& inTake)
+    {
+        const std::string version = Version(inDatabase);
+        std::string key = inSql;
+        for (const SqlValue& value : inValues)
+            key += '\x1f' + std::to_string(static_cast<int>(value.GetKind())) + ':' +
+                   std::to_string(value.GetInteger()) + ':' + std::to_string(value.GetReal()) + ':' + value.GetText();
+        if (version != mVersion)
+        {
+            mEntries.clear();
+            mVersion = version;
+        }
+        for (const auto& [statement, names] : mEntries)
+            if (statement == key)
+                return names;
+        inDatabase.query(inSql, inValues, inRow);
+        std::set<std::string> names = inTake();
+        if (mEntries.size() >= kCapacity)
+            mEntries.pop_front();
+        mEntries.emplace_back(std::move(key), names);
+        return names;
+    }
+
+private:
+    static std::string Version(Database& inDatabase)
+    {
+        return inDatabase.executeText("PRAGMA data_version") + "/" + inDatabase.executeText("SELECT total_changes()");
+    }
+    std::string mVersion;
+    std::deque<std::pair<std::string, std::set<std::string>>> mEntries;
+};
 
 void PresetBrowserController::UpdateSmartFilledMatchingNames()
 {
@@ -50,6 +125,9 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
 
     // One category's names: its entries query under the base clause and the
     // other categories' conditions (or the given full condition text).
+    if (!mMatchingNamesCache)
+        mMatchingNamesCache = std::make_shared<MatchingNamesCache>();
+    MatchingNamesCache& cache = *mMatchingNamesCache;
     const auto names = [&](SmartFilledController& inFilter, const char* inAlias,
                            const std::vector<const std::string*>& inConditions, const std::string* inWhole,
                            const SqlValues& inWholeValues) {
@@ -72,12 +150,13 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
         if (!inFilter.GetCategory().conditionColumn.empty())
             values.emplace_back(inFilter.GetCategory().conditionValue);
         std::set<std::string> found;
-        database->query(inFilter.BuildEntriesQuery(joins, conditions, inAlias, extra, c.mWith), values,
-                        [&found](int inCount, char** inValues, char**) {
-                            if (inCount >= 1 && inValues[0] != nullptr)
-                                found.insert(inValues[0]);
-                        });
-        return found;
+        return cache.Read(
+            *database, inFilter.BuildEntriesQuery(joins, conditions, inAlias, extra, c.mWith), values,
+            [&found](int inCount, char** inValues, char**) {
+                if (inCount >= 1 && inValues[0] != nullptr)
+                    found.insert(inValues[0]);
+            },
+            [&found] { return std::move(found); });
     };
     // Each category leaves out its own condition and keeps every other one.
     struct Category
@@ -88,6 +167,12 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
         const char* mAlias;
         const char* mLog;
         std::vector<const std::string*> mConditions;
+        // The category's own condition, and its name in a result row (none:
+        // the results do not carry it).
+        const std::string* mOwn = nullptr;
+        const std::string PresetDataId::*mResultName = nullptr;
+        // Its table is joined with LEFT JOIN: a row without one has no name.
+        bool mOptional = false;
     };
     const std::vector<const std::string*> typesOthers = {
         &c.mBanks, &c.mCharacteristics, &c.mInstruments, &c.mVariations, &c.mDesigners, &c.mArtists, &c.mSearch};
@@ -98,35 +183,112 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
          "v",
          "Update Variations.",
          {&c.mBanks, &c.mTypes, &c.mCharacteristics, &c.mInstruments, &c.mDesigners, &c.mArtists, &c.mSearch}},
-        {mSubtypesFilter, mTypesFilter, "st", "Update Types & Subtypes.", typesOthers},
-        {mTypesFilter, mTypesFilter, "t", nullptr, typesOthers},
+        {mSubtypesFilter, mTypesFilter, "st", "Update Types & Subtypes.", typesOthers, &c.mTypes,
+         &PresetDataId::mSubtype, true},
+        {mTypesFilter, mTypesFilter, "t", nullptr, typesOthers, &c.mTypes, &PresetDataId::mType},
         {mPacksFilter,
          mPacksFilter,
          "p",
          "Update Packs.",
-         {&c.mTypes, &c.mCharacteristics, &c.mInstruments, &c.mVariations, &c.mDesigners, &c.mArtists, &c.mSearch}},
+         {&c.mTypes, &c.mCharacteristics, &c.mInstruments, &c.mVariations, &c.mDesigners, &c.mArtists, &c.mSearch},
+         &c.mBanks,
+         &PresetDataId::mPack},
         {mDesignersFilter,
          mDesignersFilter,
          "sd",
          "Update Designers.",
-         {&c.mBanks, &c.mTypes, &c.mCharacteristics, &c.mInstruments, &c.mVariations, &c.mArtists, &c.mSearch}},
+         {&c.mBanks, &c.mTypes, &c.mCharacteristics, &c.mInstruments, &c.mVariations, &c.mArtists, &c.mSearch},
+         &c.mDesigners,
+         &PresetDataId::mSoundDesigner},
         {mArtistsFilter,
          mArtistsFilter,
          "a",
          "Update Artists.",
-         {&c.mBanks, &c.mTypes, &c.mCharacteristics, &c.mInstruments, &c.mVariations, &c.mDesigners, &c.mSearch}},
+         {&c.mBanks, &c.mTypes, &c.mCharacteristics, &c.mInstruments, &c.mVariations, &c.mDesigners, &c.mSearch},
+         &c.mArtists,
+         &PresetDataId::mArtist,
+         true},
     };
+
+    // The results were read just now under these very conditions: a category
+    // whose own filter selects nothing keeps all of them, so its names are
+    // the results' (the characteristics' AND of several selected ones is a
+    // grouping the categories' queries do not make).
+    std::ostringstream whole;
+    whole << c.mBase;
+    for (const std::string* piece : {&c.mBanks, &c.mTypes, &c.mCharacteristics, &c.mInstruments, &c.mVariations,
+                                     &c.mArtists, &c.mDesigners, &c.mSearch})
+        PresetBrowserModel::AppendSqlCondition(whole, *piece);
+    const bool resultsCover = c.mCharacteristics.empty() && whole.str() == mResultConditions &&
+                              std::equal(c.mBaseValues.begin(), c.mBaseValues.end(), mResultConditionValues.begin(),
+                                         mResultConditionValues.end(), SameValue);
+    const auto fromResults = [&](const Category& inCategory) {
+        return resultsCover && inCategory.mResultName != nullptr && inCategory.mOwn->empty() &&
+               inCategory.mFilter.GetCategory().conditionColumn.empty() && !inCategory.mFilter.mUseDisplayName;
+    };
+    const auto resultNames = [&](const Category& inCategory) {
+        std::set<std::string> found;
+        for (const ResultEntry& entry : mModel->GetResults())
+            if (const std::string& name = entry.mId.*inCategory.mResultName; !inCategory.mOptional || !name.empty())
+                found.insert(name);
+        return found;
+    };
+    const auto due = [](const Category& inCategory) {
+        return inCategory.mGate.mInUse && inCategory.mGate.mMatchNames && inCategory.mFilter.mInUse;
+    };
+
+    // The types and their subtypes share their conditions: one query reads both.
+    const Category& subtypes = categories[2];
+    const Category& types = categories[3];
+    std::optional<std::pair<std::set<std::string>, std::set<std::string>>> typeNames;
+    if (due(subtypes) && due(types) && !fromResults(subtypes) && !fromResults(types) &&
+        subtypes.mFilter.GetCategory().conditionColumn.empty() && types.mFilter.GetCategory().conditionColumn.empty())
+    {
+        std::ostringstream query;
+        query << c.mWith << "SELECT DISTINCT t." << (types.mFilter.mUseDisplayName ? "display_name" : "name") << ", st."
+              << (subtypes.mFilter.mUseDisplayName ? "display_name" : "name") << " " << extra << " FROM Preset_Id pi "
+              << joins << c.mBase;
+        for (const std::string* condition : typesOthers)
+            PresetBrowserModel::AppendSqlCondition(query, *condition);
+        SqlValues values = searchValues;
+        values.insert(values.end(), c.mBaseValues.begin(), c.mBaseValues.end());
+        // Both lists in one set, each name behind a mark of its column.
+        std::set<std::string> both;
+        const std::set<std::string> read = cache.Read(
+            *database, query.str(), values,
+            [&both](int inCount, char** inValues, char**) {
+                if (inCount >= 1 && inValues[0] != nullptr)
+                    both.insert(std::string("t") + inValues[0]);
+                if (inCount >= 2 && inValues[1] != nullptr)
+                    both.insert(std::string("s") + inValues[1]);
+            },
+            [&both] { return std::move(both); });
+        auto& [typeSet, subtypeSet] = typeNames.emplace();
+        for (const std::string& name : read)
+            (name.front() == 't' ? typeSet : subtypeSet).insert(name.substr(1));
+    }
+
     for (const Category& category : categories)
     {
-        if (!category.mGate.mInUse || !category.mGate.mMatchNames || !category.mFilter.mInUse)
+        if (!due(category))
             continue;
         if (category.mLog != nullptr)
             CLog::Write("timing", kLogInfo, category.mLog);
-        // The characteristics list what the current results carry: the last
-        // result query's conditions, their own included.
-        const bool whole = &category.mFilter == &mCharacteristicsFilter;
-        category.mFilter.SetMatchingNames(names(category.mFilter, category.mAlias, category.mConditions,
-                                                whole ? &mResultConditions : nullptr, mResultConditionValues));
+        if (typeNames && (&category == &types || &category == &subtypes))
+            category.mFilter.SetMatchingNames(&category == &types ? typeNames->first : typeNames->second);
+        else if (fromResults(category))
+            category.mFilter.SetMatchingNames(resultNames(category));
+        else if (&category.mFilter == &mCharacteristicsFilter && resultsCover &&
+                 category.mFilter.GetCategory().conditionColumn.empty())
+            category.mFilter.SetMatchingNames(ResultCharacteristics(*database, mModel->GetResults()));
+        else
+        {
+            // The characteristics list what the current results carry: the
+            // last result query's conditions, their own included.
+            const bool all = &category.mFilter == &mCharacteristicsFilter;
+            category.mFilter.SetMatchingNames(names(category.mFilter, category.mAlias, category.mConditions,
+                                                    all ? &mResultConditions : nullptr, mResultConditionValues));
+        }
     }
 }
 

@@ -92,7 +92,7 @@ int PresetLoader::InitPresetToLoad(const PresetToLoad& inRequest, PresetData& io
 
 int PresetLoader::PrepareRequest(const PresetToLoad& inRequest, PresetData& ioPreset, bool inRecordUndo)
 {
-    const std::filesystem::path path(inRequest.mPath);
+    const std::filesystem::path path = PresetPathFromWide(inRequest.mPath);
     if (mManager == nullptr)
     {
         CLog::Write("preset", kLogError, KYV_LOG_HERE, "No preset manager to load ", PresetPathToUtf8(path));
@@ -169,7 +169,7 @@ int PresetLoader::PrepareMissingFile(const PresetToLoad& inRequest, PresetData& 
     if (!IsPartSlot(inRequest.mSlot))
     {
         CLog::Write("preset", kLogError, KYV_LOG_HERE, "Error preset file does not exist at path: ",
-                    PresetPathToUtf8(std::filesystem::path(inRequest.mPath)));
+                    PresetPathToUtf8(PresetPathFromWide(inRequest.mPath)));
         return kFileMissing;
     }
     ioPreset = mManager->GetCurrentPreset();
@@ -205,7 +205,7 @@ bool PresetLoader::LoadPreparedPreset(const PresetToLoad& inRequest, PresetData&
     catch (const std::exception& error)
     {
         CLog::Write("preset", kLogError, KYV_LOG_HERE, "Loading ",
-                    PresetPathToUtf8(std::filesystem::path(inRequest.mPath)), " failed: ", error.what());
+                    PresetPathToUtf8(PresetPathFromWide(inRequest.mPath)), " failed: ", error.what());
         result = false;
     }
     mPending.exchange(false);

@@ -92,6 +92,8 @@ public:
     // With inRebuild, one row per playlist name again; then a new layout.
     virtual void RefreshPlaylists(bool inRebuild) = 0;
     virtual void OpenPlaylistsView() = 0;
+    // The row the browser controller highlights while it navigates (-1: none).
+    virtual void SetActiveIndex(int /*inIndex*/) {}
 };
 
 // What the playlist controller asks of the connected hardware keyboard
@@ -172,6 +174,34 @@ public:
     // with its bound values.
     virtual std::vector<PresetEntryInfo> QueryEntries(const std::string& inSql,
                                                       const std::vector<std::string>& inValues = {});
+
+    // -- What the playlists menu and the new-playlist button ask (IPlaylistControllerMenu.cpp) ----
+    void OpenPlaylist(const std::string& inName) { SetCurrentPlaylist(inName); }
+    bool CreateSong(const std::string& inPlaylist, const std::string& inSongName, std::string& outError,
+                    bool inAutoRename)
+    {
+        return AddSong(inPlaylist, inSongName, outError, inAutoRename);
+    }
+    std::string NextFreeSongName() { return MakeNewSongName(); }
+    // inPosition -1 appends to the playlist's last song.
+    void AddPresetsToPlaylist(const std::vector<DraggedPresetFile>& inPresets, const std::string& inPlaylist,
+                              int inPosition)
+    {
+        AddPresets(inPresets, inPlaylist, inPosition);
+    }
+    // Stamps the playlist's last change; the current one is read again.
+    void TouchPlaylist(const std::string& inName) { NotifyPlaylistChanged(inName); }
+    // Reads the list again; the menu rebuilds its rows after the current event.
+    void RefreshPlaylists() { ReloadPlaylists(); }
+    // Items a row's context menu may get beyond the menu's own (none here).
+    virtual void AddMenuItems(juce::PopupMenu& ioMenu, void* inPopupsHelper, const std::string& inPlaylistName)
+    {
+        ExtendPlaylistMenu(ioMenu, inPopupsHelper, inPlaylistName);
+    }
+    // After every click in the playlists menu.
+    virtual void NotifyMenuClick();
+    // Whether entries are kept as copies of their own that the menu cannot paste.
+    virtual bool UsesLocalPresetCopies() const { return false; }
 
     // -- Views, list and current playlist --------------------------------------------------------
     void AddView(IView* inView);

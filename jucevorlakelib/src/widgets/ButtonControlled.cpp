@@ -2,6 +2,7 @@
 #include "PresetBrowser/PresetsResultList.h"
 #include "PresetBrowser/SmartFilledBank.h"
 #include "PresetBrowser/SmartSearchBar.h"
+#include "UserPresets/UserPresetsWidgets.h"
 #include "actions/Dialogs.h"
 #include "actions/Layout.h"
 #include "actions/ParamBehaviourActions.h"
@@ -443,6 +444,7 @@ void RegisterControlWidgetCreators()
     RegisterParamBehaviourActions();
     RegisterDialogWidgets();
     RegisterPresetWidgets();
+    RegisterUserPresetsWidgets();
     RegisterPopupWidgets();
     RegisterFreePianoRollWidgets();
     RegisterModulationDragWidgets();

@@ -36,7 +36,8 @@ PresetLoadRequest CurrentRequestOf(const PresetLoader& inLoader)
 
 bool SamePath(const std::wstring& inA, const std::wstring& inB)
 {
-    return std::filesystem::path(inA).lexically_normal() == std::filesystem::path(inB).lexically_normal();
+    return JuceVorlakeLib::PresetPathFromWide(inA).lexically_normal() ==
+           JuceVorlakeLib::PresetPathFromWide(inB).lexically_normal();
 }
 
 // Clears a flag however the scope ends.
@@ -125,7 +126,7 @@ bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLo
     // Refused before anything is prepared or applied.
     if (!mHooks.CheckPresetVersions(ioPreset))
     {
-        const std::filesystem::path path(request.mPath);
+        const std::filesystem::path path = JuceVorlakeLib::PresetPathFromWide(request.mPath);
         CLog::Write("preset", kLogError, "Preset ", JuceVorlakeLib::QuotePathForLog(path), " ('", ioPreset.mId.mName,
                     "') was saved by a newer version of its instrument (", ioPreset.mId.mInstrumentVersion,
                     ") than the installed one; not loaded");

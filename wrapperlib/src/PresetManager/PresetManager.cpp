@@ -6,6 +6,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetManagerHelpers.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "PresetManager/PresetParamWrapper.h"
 #include "Undo/UndoSystem.h"
@@ -63,6 +64,12 @@ PresetManager::PresetManager(BaseController* inController)
     mSoundDesignMode = markers.mSoundDesignMode;
     mValidatorMode = markers.mValidatorMode;
     mCurrentPreset.mId.mInstrumentId = JuceVorlakeLib::kProductInstrumentId;
+    // Every load's result reaches the preset toolbar (on the message thread).
+    if (auto* loader = dynamic_cast<AsyncPresetLoader*>(mAsyncPresetLoader.get()))
+        loader->SetLoadResultObserver([this](int inResult) {
+            if (JuceVorlakeLib::PresetBrowserController* controller = FindPresetBrowserController())
+                controller->ReportLoadResult(inResult);
+        });
 }
 
 PresetManager::~PresetManager()

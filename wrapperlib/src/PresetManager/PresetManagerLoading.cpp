@@ -4,6 +4,7 @@
 #include "PresetManager/PresetManager.h"
 
 #include "Performance/ScopedTimer.h"
+#include "Preset/PresetLocations.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "PresetManager/PresetLoadSequence.h"
 #include "VST3/BaseController.h"
@@ -90,7 +91,7 @@ public:
         controller.BindPolyLimiters();
         // Locked parameters get the user's values back over the preset's.
         const bool locked = controller.ApplyParamLocks(slot);
-        mManager.SetCurrentPreset(inRecord.mPreset, std::filesystem::path(inRecord.mRequest.mPath), slot);
+        mManager.SetCurrentPreset(inRecord.mPreset, JuceVorlakeLib::PresetPathFromWide(inRecord.mRequest.mPath), slot);
         controller.GetParamMappingMgr().SelectSlot(slot);
         // Presets from files may carry macro ranges outside 0..1; a host state
         // comes back as it was saved. The start-up preset of initialize is

@@ -202,8 +202,6 @@ protected:
     std::bitset<kKeyCount> mPlayedNotes;
     // The smooth transition kind the engine had before the console switched it off.
     std::int32_t mConfiguredTransition = 0;
-    // The result row next and prev loaded last (-1: none yet).
-    long mLastResultIndex = -1;
 };
 
 } // namespace Vorlake::WrapperLib

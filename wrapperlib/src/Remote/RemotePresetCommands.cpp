@@ -1,12 +1,16 @@
-// The console's preset commands built so far: the current preset, the loading
-// state, smooth transitions, saving (to the bank, as a new preset, to a file
-// inside the presets root) and deleting a user bank.
+// The console's preset commands: loading and stepping through presets, the
+// current preset and the loading state, listing, importing and exporting,
+// smooth transitions, saving (to the bank, as a new preset, to a file inside
+// the presets root) and deleting a user bank.
 #include "Remote/RemoteController.h"
 
 #include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetLoader.h"
 #include "Preset/PresetLocations.h"
 #include "Preset/PresetManagerHelpers.h"
+#include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetManager/PresetManager.h"
+#include "UserPresets/PlaylistController.h"
 #include "VST3/BaseController.h"
 #include "VST3/EngineHost.h"
 #include "VorlakeProcessor/PlugInsManager.h"
@@ -15,8 +19,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 namespace Vorlake::WrapperLib
 {
@@ -99,12 +105,40 @@ std::string DistinctCompletions(const PresetBrowserController& inBrowser, const 
     return FilterCompletions(std::vector<std::string>(names.begin(), names.end()), inPrefix, false);
 }
 
+// How long a command that reads the preset rows waits for this instance's
+// population of the preset database (the first start fills it on a pool thread).
+constexpr auto kPopulationWait = std::chrono::seconds(30);
+
+// True once this instance's population has ended (or none runs), waiting for it
+// at most kPopulationWait. A population another instance runs cannot be waited
+// for here: its end is seen by the browser's timer on this thread.
+bool WaitForOwnPopulation(const PresetBrowserController& inBrowser)
+{
+    if (!inBrowser.IsPopulatePending())
+        return true;
+    if (!inBrowser.HasPopulateTask())
+        return false;
+    const auto end = std::chrono::steady_clock::now() + kPopulationWait;
+    while (inBrowser.IsPopulatePending() && !inBrowser.IsPopulateTaskReady() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !inBrowser.IsPopulatePending() || inBrowser.IsPopulateTaskReady();
+}
+
+// The browser controller once the rows of a first start are in: a script that
+// loads or lists right after the start sees every preset.
+PresetBrowserController& PopulatedBrowserOf(BaseController& inController)
+{
+    PresetBrowserController& browser = BrowserOf(inController);
+    WaitForOwnPopulation(browser);
+    return browser;
+}
+
 } // namespace
 
 std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string& inName, const std::string& inBank,
                                          const std::string& inInstrument)
 {
-    PresetBrowserController& browser = BrowserOf(*mController);
+    PresetBrowserController& browser = PopulatedBrowserOf(*mController);
     const std::uint32_t instrument = inInstrument.empty() ? 0 : ResolveInstrument(inInstrument);
     if (!inInstrument.empty() && instrument == 0)
         return "Error: unknown instrument " + inInstrument;
@@ -134,7 +168,7 @@ std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string
 
 std::string RemoteController::ListPresets(int inTypeFilter, const std::string& inBank, std::uint32_t inInstrument)
 {
-    PresetBrowserController& browser = BrowserOf(*mController);
+    PresetBrowserController& browser = PopulatedBrowserOf(*mController);
     std::string reply;
     const std::vector<PresetDatabaseRow> rows = browser.ReadPresetRows();
     for (const std::uint32_t instrument : BrowserInstruments(browser))
@@ -161,7 +195,14 @@ std::string RemoteController::ImportFile(const std::string& inPath)
     PresetManager* manager = mController->GetPresetManager();
     if (manager == nullptr)
         return "Error: no preset manager";
-    BrowserOf(*mController);
+    PresetBrowserController& browser = BrowserOf(*mController);
+    // A playlist archive: imported on the playlist controller's worker while
+    // this message thread keeps dispatching.
+    if (JuceVorlakeLib::PlaylistController* playlists = browser.GetPlaylistController();
+        playlists != nullptr && extension == playlists->GetExportExtension())
+        return playlists->ImportAndWait(JuceVorlakeLib::PresetPathFromUtf8(inPath).wstring())
+                   ? std::string()
+                   : std::string("Error: Couldn't import playlist");
     std::string lower = extension;
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -201,11 +242,17 @@ std::string RemoteController::ExportBank(const std::string& inBank, const std::s
     const auto target = ResolvePathInside(JuceVorlakeLib::GetPresetsRootFolder(), inPath);
     if (!target)
         return "Error: path outside the presets folder: " + inPath;
+    // Right at the first start the bank's rows may still be on their way into
+    // the database: a bank is never exported (or refused) as empty meanwhile.
+    const bool complete = WaitForOwnPopulation(browser);
     std::vector<JuceVorlakeLib::PresetData> presets;
     for (const PresetDatabaseRow& row : browser.ReadPresetRows())
         if (row.mVisible && row.mId.mPack == inBank && row.mId.mInstrumentId == JuceVorlakeLib::kProductInstrumentId)
             if (auto read = manager->ReadPresetForExport(row.mId); read.mValid)
                 presets.push_back(std::move(read.mPreset));
+    if (presets.empty() && !complete)
+        return "Error : Something went wrong during the export of bank " + inBank +
+               " : the preset database is still being updated, try again later";
     CLog::Write("preset", kLogInfo, "Exporting bank ", inBank, " with ", presets.size(), " presets to -> ", inPath);
     std::error_code error;
     std::filesystem::create_directories(target->parent_path(), error);
@@ -259,16 +306,21 @@ void RemoteController::AddPresetCommands()
             const std::uint32_t slot = SlotOfPresetCommand(inTokens.At(0));
             if (slot == 0)
                 return preset.mId.mName + "\n" + preset.mId.mPack;
-            if (preset.mSlotIds.size() <= slot)
+            // Part n is the n-th of the parts (a single preset has none).
+            if (preset.mSlotIds.size() < slot)
                 return std::string();
-            return preset.mSlotIds[slot].mName + "\n" + preset.mSlotIds[slot].mPack;
+            const JuceVorlakeLib::PresetDataId& part = preset.mSlotIds[slot - 1];
+            return part.mName + "\n" + part.mPack;
         };
 
     mCommands.at("is_loading_preset").run = [this](const Tokens&) {
         PresetManager* manager = mController->GetPresetManager();
         if (manager == nullptr)
             return std::string("Error: no access to preset manager.");
-        const bool loading = manager->IsLoadBusy() || manager->IsPresetLoading();
+        // A load queued or running on the loader's thread counts too.
+        const JuceVorlakeLib::PresetLoader* loader = manager->GetAsyncPresetLoader();
+        const bool loading =
+            (loader != nullptr && loader->IsBusy()) || manager->IsLoadBusy() || manager->IsPresetLoading();
         return std::string(loading ? "true" : "false");
     };
 
@@ -298,6 +350,20 @@ void RemoteController::AddPresetCommands()
                                                                                       : kPresetTransitionAuto);
         }
         return std::string("Successfully enabled smooth preset transition");
+    };
+
+    // The toolbar's plain save: the current preset over its own file; a
+    // factory preset (outside sound design) or one without a name or bank
+    // needs saveas.
+    mCommands.at("save").run = [this](const Tokens&) {
+        PresetBrowserController& browser = BrowserOf(*mController);
+        PresetBrowserController::SaveRequest request;
+        const JuceVorlakeLib::PresetDataId id = browser.PrepareSaveInfo(request);
+        if (request.mSaveAsRequired)
+            return std::string("Error: this preset can't be overwritten, use saveas instead");
+        if (!browser.SavePresetWithIdentity(id, request.mPart))
+            return "Error: could not save " + id.mName + " in " + id.mPack;
+        return std::string();
     };
 
     mCommands.at("saveto").run = [this](const Tokens& inTokens) { return SavePresetTo(inTokens.At(1)); };
@@ -358,19 +424,33 @@ void RemoteController::AddPresetCommands()
 
     for (const char* name : {"next", "prev"})
         mCommands.at(name).run = [this](const Tokens& inTokens) {
-            PresetBrowserController& browser = BrowserOf(*mController);
+            PresetBrowserController& browser = PopulatedBrowserOf(*mController);
+            JuceVorlakeLib::PresetBrowserModel* model = browser.GetUsableModel();
+            if (model == nullptr)
+                return std::string("Error: no preset model");
             PresetManager* manager = mController->GetPresetManager();
-            const auto results = browser.GetCurrentResults();
+            // The result list is filled when the browser page first shows it;
+            // the console may step through it before that.
+            if (model->GetResults().empty())
+                browser.RefreshPresetList(true, false);
+            const auto& results = model->GetResults();
             // An empty list has no next preset (and no modulo).
             if (results.empty() || manager == nullptr)
                 return std::string("Error: no preset to load");
             const long count = static_cast<long>(results.size());
             const long direction = inTokens.At(0) == "next" ? 1 : -1;
-            const long index = ((mLastResultIndex < count ? mLastResultIndex : -1) + count + direction) % count;
-            if (!JuceVorlakeLib::LoadPresetOfId(*manager, results[static_cast<std::size_t>(index)]))
+            // From the current preset's row (the browser's current row first:
+            // it tells two rows of one name apart); -1 when it is not listed.
+            const long current = model->FindResultIndex(manager->GetCurrentPreset().mId, model->GetCurrentRow());
+            const long index = (current + count + direction) % count;
+            // A copy: the load may refresh the list.
+            const JuceVorlakeLib::ResultEntry entry = results[static_cast<std::size_t>(index)];
+            if (!JuceVorlakeLib::LoadPresetFile(*manager, JuceVorlakeLib::PresetPathFromUtf8(entry.mPath),
+                                                entry.mId.mInstrumentId))
                 return std::string("Error: failed to load preset");
-            mLastResultIndex = index;
-            return "Loaded preset: " + results[static_cast<std::size_t>(index)].mName;
+            // The browser's current row: the next step goes on from it, as the browser's own do.
+            model->SetCurrentPreset(entry.mId, entry.mPath, static_cast<int>(index));
+            return "Loaded preset: " + entry.mId.mName;
         };
 
     mCommands.at("list").run = [this](const Tokens& inTokens) {
@@ -408,7 +488,7 @@ void RemoteController::AddPresetCommands()
     mCommands.at("deletebank").run = [this](const Tokens& inTokens) {
         if (inTokens.size() != 2)
             return std::string("Error: incorrect number of arguments in command 'deletebank'.\n");
-        PresetBrowserController& browser = BrowserOf(*mController);
+        PresetBrowserController& browser = PopulatedBrowserOf(*mController);
         const std::string& name = inTokens[1];
         // Only a user bank the browser knows is deleted; nothing else is answered as deleted.
         const auto banks = browser.GetBankNames(true);

@@ -2,6 +2,7 @@
 
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLoader.h"
+#include "Preset/PresetLocations.h"
 #include "basictools/Log.h"
 
 namespace Vorlake::WrapperLib
@@ -52,7 +53,7 @@ bool PresetManagerUndoLink::LoadPresetFromPath(std::int32_t inPart, std::int32_t
     if (!JuceVorlakeLib::PresetData::ReadPresetId(inFile->GetPath(), id, 0))
         return false;
     JuceVorlakeLib::PresetLoadRequest request;
-    request.mPath = inFile->GetPath().wstring();
+    request.mPath = JuceVorlakeLib::PresetPathToWide(inFile->GetPath());
     request.mSlot = inPart;
     request.mInstrumentId = id.mInstrumentId;
     // On this thread: the file must be read before its holder lets it go.

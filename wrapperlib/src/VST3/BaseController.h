@@ -19,6 +19,7 @@
 #include "VST3/ControllerMappingHost.h"
 #include "VST3/ControllerStandIns.h"
 #include "VST3/ControllerStateData.h"
+#include "VST3/HostActionEchoes.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/ReservedParams.h"
 #include "VST3/UndoControllerLink.h"
@@ -1049,6 +1050,11 @@ protected:
     // The MIDI controller messages of setParamNormalized (helper id, value 0..1).
     Steinberg::tresult HandleMidiControllerMessage(std::uint32_t inParamId, float inValue);
     Steinberg::tresult SetParamNormalizedSteps(Steinberg::Vst::ParamID inId, Steinberg::Vst::ParamValue inValue);
+    // The reserved host-visible parameters whose change triggers an action
+    // (browse steps, presses, buttons) rather than holding a value; their
+    // host changes are handled once however many ways they arrive.
+    bool IsHostActionParam(std::uint32_t inParamId) const;
+    HostActionEchoes mHostActionEchoes;
     std::uint32_t mParamIdAutomation = kNoParamId;
     // Read from other threads (the hardware output's notifications).
     std::atomic<std::uint32_t> mEditedParamId{kNoParamId};

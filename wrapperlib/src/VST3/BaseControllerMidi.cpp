@@ -114,6 +114,16 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID in
 {
     try
     {
+        // The host's own call: the copy of an action that the processor's
+        // recorded values bring later is then dropped, and this call is
+        // dropped when that copy came first.
+        if (IsHostActionParam(inId))
+        {
+            const auto value = static_cast<float>(inValue);
+            if (mHostActionEchoes.TakeEcho(HostActionEchoes::Way::kController, inId, value))
+                return Steinberg::kResultOk;
+            mHostActionEchoes.Remember(HostActionEchoes::Way::kController, inId, value);
+        }
         return SetParamNormalizedSteps(inId, inValue);
     }
     catch (const std::exception& error)
@@ -127,10 +137,30 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID in
     return Steinberg::kResultFalse;
 }
 
+bool BaseController::IsHostActionParam(std::uint32_t inParamId) const
+{
+    // "Select Preset Timeout" to "HardwareBackControl", but for MPE_GlobalBrightness.
+    constexpr std::uint32_t kFirstAction = 4;
+    constexpr std::uint32_t kGlobalBrightness = 21;
+    if ((inParamId & kInternalParamFlag) != 0)
+        return false;
+    const std::uint32_t slot = GetSlotOfParamId(inParamId);
+    for (std::uint32_t index = kFirstAction; index < kReservedVstCount; ++index)
+        if (index != kGlobalBrightness && GetReservedVstParamId(index, slot) == inParamId)
+            return true;
+    return false;
+}
+
 void BaseController::FollowProcessorHostValue(Vst::ParamID inId, float inValue)
 {
     BaseParameter* param = (inId & kInternalParamFlag) != 0 ? nullptr : FindParamInSlot(inId);
-    if (param == nullptr || (param->GetValue()->IsFloat() && param->GetValue()->GetFloat() == inValue))
+    if (param == nullptr)
+        return;
+    const bool action = IsHostActionParam(inId);
+    // A host that hands its changes to the controller as well: the action was taken then.
+    if (action && mHostActionEchoes.TakeEcho(HostActionEchoes::Way::kProcessor, inId, inValue))
+        return;
+    if (param->GetValue()->IsFloat() && param->GetValue()->GetFloat() == inValue)
         return;
     const std::uint32_t firstHelper = GetFirstMIDICCHelperVstIndexOf(mSlots[0][0].mInstrumentId);
     if (firstHelper != kNoMidiHelper && IsMidiCCHelperParamId(firstHelper, inId))
@@ -138,7 +168,20 @@ void BaseController::FollowProcessorHostValue(Vst::ParamID inId, float inValue)
     const auto programChange = GetReservedVstParamId(kReservedVstProgramChange, 0);
     if (programChange && inId >= *programChange && (GetDescriptorOfId(inId).mVstFlags & kVstProgramChange) != 0)
         return;
-    setParamNormalized(inId, inValue);
+    if (action)
+        mHostActionEchoes.Remember(HostActionEchoes::Way::kProcessor, inId, inValue);
+    try
+    {
+        SetParamNormalizedSteps(inId, inValue);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::WriteAssertFailNoThrow(error.what(), __LINE__, LogFileBaseName(__FILE__));
+    }
+    catch (...)
+    {
+        CLog::WriteAssertFailNoThrow("false", __LINE__, LogFileBaseName(__FILE__));
+    }
 }
 
 Steinberg::tresult BaseController::SetParamNormalizedSteps(Vst::ParamID inId, Vst::ParamValue inValue)

@@ -1,0 +1,508 @@
+// The preset toolbar's export and import: the current preset or one bank into
+// one archive, and preset archives, playlist files and classic FM voice files
+// into the database, with the message popup telling the user what happens.
+#include "PresetBrowser/BrowserToolbarPreset.h"
+
+#include "DeclarativeUI/Builder/BuilderBases.h"
+#include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetBank.h"
+#include "Preset/PresetLocations.h"
+#include "Preset/PresetManagerHelpers.h"
+#include "PresetBrowser/Database.h"
+#include "PresetBrowser/PresetBrowser.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "widgets/toplevel/ATopLevelComponent.h"
+
+#include "basictools/Log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <locale>
+#include <optional>
+
+namespace Vorlake::JuceVorlakeLib
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+constexpr const char* kPresetCategory = "preset";
+constexpr const char* kPlaylistCategory = "playlist";
+constexpr int kWaitKind = 6;
+constexpr int kImportKind = 3;
+constexpr const char* kImportError = "An error occured while importing ";
+// The catalogue's multi-instrument preset: any single preset may be loaded into it.
+constexpr std::int32_t kMultiInstrument = 60;
+
+BrowserToolbarPreset::FileChooserProvider& Provider()
+{
+    static BrowserToolbarPreset::FileChooserProvider provider;
+    return provider;
+}
+
+std::string GenericPath(const std::string& inPath)
+{
+    return PresetPathToGenericUtf8(PresetPathFromUtf8(inPath));
+}
+
+// Upper case character by character in the program's global locale.
+std::string UpperCase(const std::string& inText)
+{
+    const std::locale locale;
+    std::string upper = inText;
+    for (char& c : upper)
+        c = std::toupper(c, locale);
+    return upper;
+}
+
+bool SameExtension(const std::string& inA, const std::string& inB)
+{
+    return !inB.empty() && inA.size() == inB.size() && UpperCase(inA) == UpperCase(inB);
+}
+} // namespace
+
+void BrowserToolbarPreset::SetFileChooserProvider(FileChooserProvider inProvider)
+{
+    Provider() = std::move(inProvider);
+}
+
+// -- The message popup ---------------------------------------------------------------------------
+
+void BrowserToolbarPreset::ShowWaitingPopup(int inKind, const std::string& inTitle, const std::string& inMessage,
+                                            bool inLocked)
+{
+    MessagePopup* popup = GetMessagePopup();
+    if (popup == nullptr)
+        return;
+    popup->SetType(inKind);
+    if (!inTitle.empty())
+        popup->SetTitleText(inTitle);
+    if (popup->GetMessagePart() != nullptr)
+        popup->GetMessagePart()->setVisible(true);
+    popup->SetMessageText(inMessage);
+    // Only a label while the files are written or read: it does nothing.
+    popup->SetButton(
+        0, "Please wait", [] { return false; }, false);
+    popup->HideButton(0);
+    if (inLocked)
+        popup->SetOptions(popup->GetOptions() &
+                          ~(ATopLevelComponent::kCloseOnClick | ATopLevelComponent::kCloseOnEscape));
+    popup->OpenComponent();
+}
+
+void BrowserToolbarPreset::ShowErrorPopup(const std::string& inMessage)
+{
+    MessagePopup* popup = GetMessagePopup();
+    if (popup == nullptr)
+        return;
+    popup->SetType(kErrorKind);
+    popup->SetMessageText(inMessage);
+    popup->OpenComponent();
+}
+
+void BrowserToolbarPreset::CloseMessagePopup()
+{
+    if (MessagePopup* popup = GetMessagePopup())
+        popup->CloseComponent();
+}
+
+void BrowserToolbarPreset::ShowMessage(const std::string& inTitle, const std::string& inMessage)
+{
+    MessagePopup* popup = GetMessagePopup();
+    if (popup == nullptr)
+        return;
+    popup->SetType(kWaitKind);
+    popup->SetTitleText(inTitle);
+    if (!inMessage.empty() && popup->GetMessagePart() != nullptr)
+        popup->GetMessagePart()->setVisible(true);
+    popup->SetMessageText(inMessage);
+    popup->OpenComponent();
+}
+
+// -- File dialogs --------------------------------------------------------------------------------
+
+std::vector<std::string> BrowserToolbarPreset::ChooseFiles(const std::string& inTitle, const juce::File& inStart,
+                                                           const std::string& inPatterns, bool inSave, bool inMultiple)
+{
+    const std::string patterns =
+        inPatterns.find_first_not_of(" \t;") == std::string::npos ? std::string("*") : inPatterns;
+    const std::string start = inStart.getFullPathName().toStdString();
+    if (const FileChooserProvider provider = Provider())
+        return provider(inTitle, start, patterns, inSave, inMultiple);
+    std::vector<std::string> chosen;
+#if JUCE_MODAL_LOOPS_PERMITTED
+    juce::FileChooser chooser(juce::String::fromUTF8(inTitle.c_str()), inStart,
+                              juce::String::fromUTF8(patterns.c_str()), true);
+    const int flags = inSave ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                   juce::FileBrowserComponent::warnAboutOverwriting
+                             : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+                                   (inMultiple ? juce::FileBrowserComponent::canSelectMultipleItems : 0);
+    if (chooser.showDialog(flags, nullptr))
+        for (const juce::File& file : chooser.getResults())
+            chosen.push_back(file.getFullPathName().toStdString());
+#endif
+    return chosen;
+}
+
+// -- Export --------------------------------------------------------------------------------------
+
+void BrowserToolbarPreset::ExportPreset()
+{
+    Controller();
+    if (mPresetManager == nullptr)
+        return;
+    const PresetData& current = mPresetManager->GetCurrentPreset();
+    const auto [instrument, part] = current.GetPartInstrument();
+    (void)part;
+    const std::string name = InstrumentCatalog::GetName(static_cast<std::uint32_t>(instrument)) + "_Preset_" +
+                             current.mId.mName + "_" + GetTimeStamp();
+    const juce::File start = mLastFolder.getChildFile(juce::String::fromUTF8(name.c_str()));
+    std::vector<PresetData> presets{current};
+    const std::string title = "Export Preset " + std::string(current.mId.mFactory ? "Factory" : "User") + "\\" +
+                              current.mId.mPack + "\\" + current.mId.mName;
+    ShowWaitingPopup(kWaitKind, "Export Preset", "Exporting , please wait . . .", false);
+    const std::vector<std::string> chosen = ChooseFiles(title, start, Controller().mPresetFileWildcard, true, false);
+    if (chosen.empty())
+    {
+        CloseMessagePopup();
+        return;
+    }
+    ExportPresets(chosen.front(), presets, "An error occured while exporting the preset(s).");
+}
+
+void BrowserToolbarPreset::ExportBank(const std::string& inBank)
+{
+    PresetBrowserController& controller = Controller();
+    if (mPresetManager == nullptr)
+        return;
+    const std::string name = InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(kInstrumentId), true) +
+                             "_Bank_" + inBank + "_" + GetTimeStamp();
+    const juce::File start = mLastFolder.getChildFile(juce::String::fromUTF8(name.c_str()));
+    ShowWaitingPopup(kWaitKind, "Export Bank", "Exporting, please wait . . .", false);
+    const bool factory = mPresetManager->GetCurrentPreset().mId.mFactory;
+    const std::string title = "Export Bank " + std::string(factory ? "Factory" : "User") + "\\" + inBank;
+    const std::vector<std::string> chosen = ChooseFiles(title, start, controller.mPresetFileWildcard, true, false);
+    if (chosen.empty())
+    {
+        CloseMessagePopup();
+        return;
+    }
+    // A factory bank leaves the program only in the sound-design mode.
+    const int origin = mPresetManager->IsSoundDesignMode() ? 2 : 1;
+    std::vector<PresetData> presets;
+    for (const PresetDataId& id : controller.GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, inBank,
+                                                                       origin, "", kInstrumentId, "", {}, false))
+        if (IPresetManager::ReadForExportResult read = mPresetManager->ReadPresetForExport(id); read.mValid)
+            presets.push_back(std::move(read.mPreset));
+    ExportPresets(chosen.front(), presets, "An error occured while exporting the bank.");
+}
+
+void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets,
+                                         const std::string& inError)
+{
+    const juce::File target(juce::String::fromUTF8(inPath.c_str()));
+    mLastFolder = target.getParentDirectory();
+    std::pair<bool, std::string> result{false, {}};
+    try
+    {
+        // The archive replaces a file already there only once it is complete.
+        result = mPresetManager->AddPresetFilesToExport(PresetPathFromUtf8(inPath), ioPresets);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write(kPresetCategory, kLogError, KYV_LOG_HERE, "export to ", inPath, " failed: ", error.what());
+    }
+    if (result.first)
+    {
+        CloseMessagePopup();
+        return;
+    }
+    ShowErrorPopup(result.second.empty() ? inError : result.second);
+}
+
+// -- Import --------------------------------------------------------------------------------------
+
+std::string BrowserToolbarPreset::BuildImportPatterns(const std::string& inPatterns)
+{
+    std::string playlist;
+    if (PresetBrowserController* controller = FindController())
+        if (PlaylistController* playlists = controller->GetPlaylistController())
+            playlist = playlists->GetExportExtension();
+    std::string patterns = "*" + playlist + ";" + inPatterns + ";";
+    if (mPresetManager != nullptr && mPresetManager->HasVoiceConvertor())
+        patterns += ";*.syx";
+    return patterns;
+}
+
+BrowserToolbarPreset::ImportRoute BrowserToolbarPreset::RouteOfImport(const std::string& inPath,
+                                                                      const std::string& inPlaylistExtension,
+                                                                      const std::string& inBackupExtension)
+{
+    const std::string extension = PresetPathToUtf8(PresetPathFromUtf8(inPath).extension());
+    if (SameExtension(extension, ".syx"))
+        return ImportRoute::Voices;
+    if (SameExtension(extension, inPlaylistExtension))
+        return ImportRoute::Playlist;
+    if (!inBackupExtension.empty() && SameExtension(extension, "." + inBackupExtension))
+        return ImportRoute::Backup;
+    return ImportRoute::Archive;
+}
+
+void BrowserToolbarPreset::OpenImportChooser(const std::string& inPatterns)
+{
+    PresetBrowserController& controller = Controller();
+    const std::string patterns = BuildImportPatterns(inPatterns);
+    // The popup cannot be dismissed while files are read; its own closing
+    // rules come back with the result.
+    MessagePopup* shared = GetMessagePopup();
+    const int options = shared != nullptr ? shared->GetOptions() : 0;
+    struct RestoreOptions
+    {
+        ~RestoreOptions()
+        {
+            if (mPopup != nullptr)
+                mPopup->SetOptions(mOptions);
+        }
+        MessagePopup* mPopup;
+        int mOptions;
+    } restore{shared, options};
+    ShowWaitingPopup(kImportKind, "", "Importing, please wait . . .", true);
+    const bool several = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
+    const std::vector<std::string> chosen = ChooseFiles("Import", mLastFolder, patterns, false, several);
+    if (chosen.empty())
+    {
+        CloseMessagePopup();
+        return;
+    }
+    mImportNotes.clear();
+    bool all = true;
+    for (const std::string& path : chosen)
+    {
+        mLastFolder = juce::File(juce::String::fromUTF8(path.c_str())).getParentDirectory();
+        all = Import(path) && all;
+    }
+    if (!all)
+        return;
+    MessagePopup* popup = GetMessagePopup();
+    if (popup != nullptr)
+    {
+        popup->SetType(kImportKind);
+        std::string message = "Presets imported successfully.";
+        for (const std::string& note : mImportNotes)
+            message += "\n" + note;
+        popup->SetMessageText(message);
+    }
+    ShowImportResult(controller);
+}
+
+void BrowserToolbarPreset::ShowImportResult(PresetBrowserController& ioController)
+{
+    // "Ok" tells the editor that presets came in; the list shows them at once.
+    if (MessagePopup* popup = GetMessagePopup())
+    {
+        popup->SetButton(
+            0, "Ok",
+            [this] {
+                mImportSuccessful();
+                return true;
+            },
+            true);
+        popup->OpenComponent();
+    }
+    ioController.RefreshPresetList(true, true);
+}
+
+bool BrowserToolbarPreset::Import(const std::string& inPath)
+{
+    PresetBrowserController& controller = Controller();
+    std::string playlistExtension;
+    if (PlaylistController* playlists = controller.GetPlaylistController())
+        playlistExtension = playlists->GetExportExtension();
+    switch (RouteOfImport(inPath, playlistExtension, controller.mBackupExtension))
+    {
+        case ImportRoute::Voices:
+            return ImportVoiceFile(inPath);
+        case ImportRoute::Playlist:
+            return ImportPlaylistFile(inPath);
+        case ImportRoute::Backup:
+            ImportBackup(inPath);
+            return false;
+        case ImportRoute::Archive:
+            break;
+    }
+    return ImportArchive(inPath);
+}
+
+bool BrowserToolbarPreset::ImportVoiceFile(const std::string& inPath)
+{
+    std::vector<PresetData> presets;
+    const std::filesystem::path file = PresetPathFromUtf8(inPath);
+    std::error_code error;
+    if (mPresetManager != nullptr && std::filesystem::is_regular_file(file, error))
+    {
+        try
+        {
+            mPresetManager->ImportClassicVoiceFile(file, presets, PresetPathToUtf8(file.parent_path().filename()));
+        }
+        catch (const std::exception& failure)
+        {
+            CLog::Write(kPresetCategory, kLogError, KYV_LOG_HERE, kImportError, inPath, " : ", failure.what());
+            presets.clear();
+        }
+    }
+    if (presets.empty())
+    {
+        ShowMessage("Error", "The Sysex file could not be converted.");
+        return false;
+    }
+    return true;
+}
+
+bool BrowserToolbarPreset::ImportPlaylistFile(const std::string& inPath)
+{
+    PlaylistController* playlists = Controller().GetPlaylistController();
+    if (playlists != nullptr && playlists->ImportAndWait(PresetPathToWide(PresetPathFromUtf8(inPath))))
+        return true;
+    ShowErrorPopup(kImportError + GenericPath(inPath));
+    CLog::Write(kPlaylistCategory, kLogError, KYV_LOG_HERE, "[Import] ", kImportError, inPath);
+    return false;
+}
+
+bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
+{
+    PresetBrowserController& controller = Controller();
+    std::vector<PresetData> presets;
+    std::vector<PresetDataId> failed;
+    std::vector<std::string> imported;
+    bool result = false;
+    try
+    {
+        // The archive's own files (samples, the bank image) are written by
+        // the import itself, inside the presets root.
+        std::vector<std::string> refusedEntries;
+        result = JuceVorlakeLib::Import(PresetPathFromUtf8(inPath), presets, failed, ImportFilesCallback(),
+                                        PresetBankFolders::Default(), &refusedEntries);
+        // Entries refused one by one (a name leading elsewhere, a damaged
+        // preset) do not stop the others: they are listed as not imported.
+        for (const std::string& entry : refusedEntries)
+        {
+            PresetDataId id;
+            id.mName = PresetPathToUtf8(PresetPathFromUtf8(entry).filename());
+            failed.push_back(id);
+        }
+        if (!refusedEntries.empty() && !presets.empty())
+            result = true;
+        if (result && mPresetManager != nullptr)
+        {
+            // Names from the archive become folders and files: a name that
+            // could lead elsewhere is refused here, never written.
+            std::vector<PresetData> accepted;
+            for (PresetData& preset : presets)
+            {
+                if (CheckPresetNameValidity(preset.mId.mPack) != 0 || CheckPresetNameValidity(preset.mId.mName) != 0)
+                    failed.push_back(preset.mId);
+                else
+                    accepted.push_back(std::move(preset));
+            }
+            presets = std::move(accepted);
+            {
+                // One transaction for the whole bank: a commit per preset
+                // would make a large bank wait on the disk a thousand times.
+                std::optional<ScopedTransaction> transaction;
+                if (PresetBrowserModel* model = controller.GetUsableModel())
+                    transaction.emplace(model->GetDatabase());
+                mPresetManager->AddPresetsToDataBase(presets, true);
+                if (transaction)
+                    transaction->Commit();
+            }
+            // What did not reach its file is not imported either.
+            std::vector<PresetData> written;
+            for (PresetData& preset : presets)
+            {
+                if (mPresetManager->PresetFileExists(preset.mId))
+                {
+                    imported.push_back(preset.mId.mName);
+                    written.push_back(std::move(preset));
+                }
+                else
+                    failed.push_back(preset.mId);
+            }
+            presets = std::move(written);
+        }
+        if (result && !presets.empty())
+        {
+            if (mUpdateFiltersAfterImport)
+            {
+                std::vector<std::string> banks;
+                for (const PresetData& preset : presets)
+                    banks.push_back(preset.mId.mPack);
+                if (SmartFilledController* packs = controller.GetFilterController(SearchFilters::FilterBanks))
+                {
+                    packs->SetSelectedNames(banks, true);
+                    if (mBrowser != nullptr)
+                    {
+                        mBrowser->mSetBankName(banks.front());
+                        mBrowser->mSetBankImage(packs->GetEntryImagePath(banks.front()));
+                    }
+                }
+            }
+            if (presets.size() == 1 && failed.empty())
+            {
+                const PresetData& single = presets.front();
+                const std::int32_t currentInstrument = mPresetManager->GetCurrentPreset().mId.mInstrumentId;
+                if (currentInstrument == kMultiInstrument || currentInstrument == single.mId.mInstrumentId)
+                {
+                    // Where the import has just written it.
+                    const std::filesystem::path root = mPresetManager->GetPresetFilesFolder() /
+                                                       PresetPathFromUtf8(InstrumentCatalog::GetFullName(
+                                                           static_cast<std::uint32_t>(single.mId.mInstrumentId), true));
+                    PresetLoadRequest request;
+                    request.mPath = PresetPathToWide(single.mId.GetFilePath(root, mPresetManager->IsSoundDesignMode()));
+                    request.mInstrumentId = currentInstrument;
+                    request.mAsync = 0;
+                    mPresetManager->PostLoad(request);
+                }
+                else
+                {
+                    // Kept in the database, only not loaded: the user is told so.
+                    mImportNotes.push_back("\"" + single.mId.mName + "\" was imported into the bank \"" +
+                                           single.mId.mPack + "\" but not loaded: it belongs to another instrument.");
+                }
+            }
+        }
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write(kPresetCategory, kLogError, KYV_LOG_HERE, "[Import] ", kImportError, inPath, " : ", error.what());
+        result = false;
+    }
+    if (!result)
+        ShowMessage("Error", kImportError + GenericPath(inPath));
+    if (failed.empty())
+        return result;
+
+    std::string details;
+    for (const PresetDataId& id : failed)
+        details += id.mName + "\n";
+    if (!imported.empty())
+    {
+        details += "Imported :\n";
+        for (const std::string& name : imported)
+            details += name + "\n";
+    }
+    if (MessagePopup* popup = GetMessagePopup())
+    {
+        popup->SetType(kErrorKind);
+        popup->SetMessageText(kImportError + GenericPath(inPath) + ". List of preset in error :");
+        if (SmartComponent* field = popup->GetDetails())
+        {
+            field->SetText(details);
+            field->setVisible(!details.empty());
+        }
+    }
+    ShowImportResult(controller);
+    return false;
+}
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,206 @@
+// The model and the task runner behind the sound-design window: the working
+// set (a pack, the browser's whole result list or its selected rows), the two
+// finding tables of the last validation, the status and progress that the
+// info bar shows, one background task at a time with its cancellation, and
+// the speller of the spell checks.
+//
+// Tasks run on one worker thread; they report only through the status (under
+// its lock), the atomic progress and the atomic task state. The finding
+// tables are guarded by mTaskMutex.
+#pragma once
+
+#include "Preset/PresetData.h"
+#include "Preset/PresetSpelling.h"
+#include "Preset/PresetValidation.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Vorlake::JuceVorlakeLib
+{
+class IPresetManager;
+class PresetBrowserController;
+} // namespace Vorlake::JuceVorlakeLib
+
+namespace Vorlake::JuceVorlakeLib::SoundDesignManager
+{
+
+class BottomInfoBar;
+
+// The validation findings: one table per severity, by finding type.
+using FindingTable = PresetValidationReport;
+using Finding = PresetValidationEntry;
+
+namespace TaskState
+{
+enum : int
+{
+    Idle = 0,
+    CancelRequested = 1,
+    Running = 2,
+    Finished = 3,
+};
+} // namespace TaskState
+
+namespace StatusKind
+{
+enum : int
+{
+    Error = 0,
+    Success = 1,
+    Warning = 2,
+    Progress = 3,
+    Notice = 4,
+};
+} // namespace StatusKind
+
+inline constexpr const char* kFullResultList = "Full Result List";
+inline constexpr const char* kFromSelection = "From Selection";
+inline constexpr const char* kNoBrowserController = "The preset Browser Controller hasn't been created yet";
+
+class ObserverSoundDesigner
+{
+public:
+    virtual ~ObserverSoundDesigner() = default;
+    virtual void OnPackSelected() = 0;
+    virtual void OnTaskFinished(int& ioCurrentTab) = 0;
+};
+
+class SoundDesignerModeController
+{
+public:
+    using Task = std::function<void()>;
+
+    // The dictionaries are looked up as "dictionary/en_US.aff", ".dic" and
+    // "en_US_vorlake.dic" through the resource folders; with inDictionaryFolder
+    // set, in that folder instead (an empty path there: no speller).
+    SoundDesignerModeController(IPresetManager* inPresetManager, std::int32_t inInstrumentId);
+    SoundDesignerModeController(IPresetManager* inPresetManager, std::int32_t inInstrumentId,
+                                const std::filesystem::path& inDictionaryFolder);
+    virtual ~SoundDesignerModeController();
+    SoundDesignerModeController(const SoundDesignerModeController&) = delete;
+    SoundDesignerModeController& operator=(const SoundDesignerModeController&) = delete;
+
+    // Product rules run once per readable preset after the common checks; none here.
+    virtual void CheckProductRules(FindingTable& /*ioErrors*/, FindingTable& /*ioWarnings*/, PresetData& /*ioPreset*/)
+    {
+    }
+
+    // -- Tasks ------------------------------------------------------------------------------
+    // Asynchronous: refused with a warning while a task runs; a thread that
+    // cannot start becomes an Error status (and Finished). An exception that
+    // leaves the task becomes an Error status with its text; Finished is set.
+    void RunTask(Task inTask, bool inAsynchronous);
+    // What the info bar's timer does when it sees Finished: observers told, then Idle.
+    // False when the state was not Finished.
+    bool DeliverFinishedTask();
+    // Joins a worker whose task has returned (tools without an info bar).
+    void JoinWorker();
+
+    void SetStatus(const std::string& inText, int inKind);
+    std::pair<std::string, int> GetStatus() const;
+    // Restarts the bar's fade and timer and shows CANCEL (UI thread).
+    void UpdateInfoBar();
+    bool IsCancelRequested() const { return mTaskState.load() == TaskState::CancelRequested; }
+    // CANCEL, the window's close and the destructor: a running task is asked
+    // to stop, and a save waiting for the message-thread lock stops waiting.
+    void RequestCancel();
+    void SetProgress(double inProgress) { mProgress.store(inProgress); }
+    double GetProgress() const { return mProgress.load(); }
+
+    // -- Working set ------------------------------------------------------------------------
+    bool SelectPack(const std::string& inName);
+    std::vector<PresetDataId> GetSelectedPresets();
+    std::vector<std::string> GetPackList();
+    void DeletePresetFile(const std::string& inPath);
+    // Saves through the preset manager holding the message-thread lock; from a
+    // worker it polls for the lock and gives up (false) on a cancel request.
+    bool SavePresetFromTask(const PresetData& inPreset);
+
+    // -- Validation and fixes (PackValidation.cpp, PackFixing.cpp) -------------------------
+    void ValidatePack();
+    bool FixFinding(Finding& ioFinding);
+    bool ApplyFix(Finding& ioFinding, bool inReport);
+    bool FixAll(std::vector<Finding> inFindings);
+    bool IsFixAllRunning() const { return mFixAllRunning; }
+
+    IPresetSpellingDictionary* GetSpeller() const { return mSpeller.get(); }
+    void AddObserver(ObserverSoundDesigner* inObserver) { mObservers.push_back(inObserver); }
+    void NotifyTaskFinished();
+
+    // -- Accessors --------------------------------------------------------------------------
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
+    PresetBrowserController& GetBrowserController() const;
+    FindingTable& GetErrors() { return mErrors; }
+    FindingTable& GetWarnings() { return mWarnings; }
+    std::recursive_mutex& GetTaskMutex() { return mTaskMutex; }
+    const std::string& GetSelectedPack() const { return mSelectedPack; }
+    std::atomic<double>* GetProgressSource() { return &mProgress; }
+    std::atomic<int>* GetTaskStateSource() { return &mTaskState; }
+    int GetTaskState() const { return mTaskState.load(); }
+    void SetTaskState(int inState) { mTaskState.store(inState); }
+    int GetCurrentTab() const { return mCurrentTab; }
+    void SetCurrentTab(int inTab) { mCurrentTab = inTab; }
+    std::int32_t GetInstrumentId() const { return mInstrumentId; }
+    void SetInfoBar(BottomInfoBar* inBar) { mInfoBar = inBar; }
+    BottomInfoBar* GetInfoBar() const { return mInfoBar; }
+    const std::string& GetImportFile() const { return mImportFile; }
+    const std::string& GetImportBank() const { return mImportBank; }
+    const std::string& GetExportFolder() const { return mExportFolder; }
+
+    // Every status, as it is set (any thread); for tools that print the way.
+    void SetStatusHook(std::function<void(const std::string&, int)> inHook) { mStatusHook = std::move(inHook); }
+    // Called by the validation before each preset with its index (worker thread).
+    void SetItemHook(std::function<void(std::size_t)> inHook) { mItemHook = std::move(inHook); }
+    // The time FixAll lets the message loop run after each finding (ms).
+    void SetFixAllPauseMs(int inMs) { mFixAllPauseMs = inMs; }
+
+private:
+    void InitSpeller(const std::filesystem::path& inAffix, const std::filesystem::path& inDictionary,
+                     const std::filesystem::path& inExtra);
+    // Removes an emptied preset folder inside the presets root (never the
+    // root, an instrument folder or its Factory and User folders).
+    void RemoveEmptiedFolder(const std::filesystem::path& inFolder);
+
+    IPresetManager* mPresetManager = nullptr;
+    std::int32_t mInstrumentId = 0;
+    std::vector<ObserverSoundDesigner*> mObservers;
+    BottomInfoBar* mInfoBar = nullptr;
+    bool mAllSameInstrument = false;
+    bool mSharedInstrumentIsMulti = false;
+    bool mUseResultList = false;
+    bool mFromSelection = false;
+    FindingTable mErrors;
+    FindingTable mWarnings;
+    std::string mImportFile;
+    std::string mImportBank;
+    std::string mStatusText;
+    int mStatusKind = StatusKind::Success;
+    std::string mSelectedPack;
+    std::thread mWorker;
+    std::recursive_mutex mTaskMutex;
+    std::atomic<int> mTaskState{TaskState::Idle};
+    std::atomic<double> mProgress{0.0};
+    std::string mExportFolder;
+    int mCurrentTab = 0;
+    std::unique_ptr<HunspellSpellingDictionary> mSpeller;
+    mutable std::mutex mStatusLock;
+    std::function<void(const std::string&, int)> mStatusHook;
+    std::function<void(std::size_t)> mItemHook;
+    // The message-thread lock a worker's save is waiting for (under mPendingLockGuard).
+    std::mutex mPendingLockGuard;
+    juce::MessageManager::Lock* mPendingLock = nullptr;
+    bool mFixAllRunning = false;
+    bool mDestroying = false;
+    int mFixAllPauseMs = 100;
+};
+
+} // namespace Vorlake::JuceVorlakeLib::SoundDesignManager

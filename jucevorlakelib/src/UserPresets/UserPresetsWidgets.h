@@ -1,0 +1,12 @@
+// The creators of the preset browser's information panel and side views:
+// "preset-viewer", "tagslistcomponent", "playlistsmenu", "newplaylistbutton".
+#pragma once
+
+namespace Vorlake::JuceVorlakeLib
+{
+class IPresetManager;
+
+// inManager null: the builder's preset manager.
+void RegisterUserPresetsWidgets(IPresetManager* inManager = nullptr);
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,56 @@
+// The preset manager of the sound-design tests, tool and benchmark: the base
+// behaviour of the plug-in's manager with a parameter wrapper that holds no
+// live parameters (they work on files only), and a fixture preset.
+#pragma once
+
+#include "Preset/IPresetManager.h"
+#include "Preset/IPresetParamWrapper.h"
+#include "Preset/PresetData.h"
+
+#include <memory>
+#include <string>
+
+namespace sounddesigntest
+{
+
+using namespace Vorlake::JuceVorlakeLib;
+
+class FileWrapper : public IPresetParamWrapper
+{
+public:
+    explicit FileWrapper(IPresetManager* inManager) : IPresetParamWrapper(inManager) {}
+    void ApplyValue(const PresetData&, std::uint32_t, int) override {}
+    void ReadValue(PresetData&, std::uint32_t, int) override {}
+    std::string GetParamDisplayNameOfId(std::uint32_t) override { return {}; }
+    std::string GetParamNameOfId(std::uint32_t) override { return {}; }
+    int GetParamGroup(std::uint32_t) override { return 0; }
+    ParamIds GetParamIds(std::uint32_t, int) override { return {}; }
+};
+
+// Sound-design mode on (saves are factory presets); the marker file present
+// unless in validator mode.
+class ToolManager : public IPresetManager
+{
+public:
+    ToolManager() : IPresetManager(nullptr) { SetPresetParamWrapper(std::make_unique<FileWrapper>(this)); }
+    bool IsSoundDesignMode() override { return mSoundDesign; }
+    bool IsSoundDesignModeAvailable() override { return !mValidator; }
+    bool IsValidatorMode() override { return mValidator; }
+    bool mSoundDesign = true;
+    bool mValidator = false;
+};
+
+// A preset of this product that passes every check but the ones its name or
+// comment trips.
+inline PresetData MakePreset(const std::string& inPack, const std::string& inName, const std::string& inComment)
+{
+    PresetData preset(PresetDataId(inPack, inName, "Pad", "Anna Lindqvist"));
+    preset.mId.mInstrumentId = kProductInstrumentId;
+    preset.mId.mSubtype = "Evolving Pad";
+    preset.mId.mCharacteristics = {{"Characteristics", {"Evolving"}}, {"Styles", {"Dark"}}};
+    preset.mId.mComment = inComment;
+    preset.mValues = {{"Cutoff", 0.5f}};
+    return preset;
+}
+
+} // namespace sounddesigntest
