@@ -35,9 +35,11 @@ done
 status=0
 run() {
   script="$1"; shift
+  date +%s >"$out/$script.started"
   "$kyvui" build "$fixtures/toolbar.xml" --browser-db "$db" --attach-browser --trace-signals \
     --script "$fixtures/$script.txt" --dump-tree "$out/$script.json" --png "$out/$script.png" \
     "$@" >"$out/$script.out" 2>&1 || status=1
+  date +%s >"$out/$script.ended"
 }
 for script in "$@"; do
   run "$script"
@@ -73,10 +75,12 @@ if [ -f "$out/steps.out" ]; then
 fi
 # A plain save stamps the database row with the time of the save.
 if [ -f "$out/save.out" ]; then
+  # The stamp falls within the save script's own run (the scripts after it
+  # take their time on a busy machine).
   saved=$(sqlite3 "$db" "SELECT time_last_save FROM Preset_Id WHERE name='Brass 2'")
-  now=$(date +%s)
-  if [ -z "$saved" ] || [ $((now - saved)) -gt 2 ] || [ $((now - saved)) -lt 0 ]; then
-    echo "save: time_last_save $saved is not within 2 s of $now"; status=1
+  started=$(cat "$out/save.started"); ended=$(cat "$out/save.ended")
+  if [ -z "$saved" ] || [ "$saved" -lt "$started" ] || [ "$saved" -gt "$ended" ]; then
+    echo "save: time_last_save $saved is not within the save's run ($started to $ended)"; status=1
   fi
   liked=$(sqlite3 "$db" "SELECT favorite FROM Preset_Id WHERE name='Brass 2'")
   [ "$liked" = 1 ] || { echo "save: Ctrl+Shift+L left favorite $liked"; status=1; }
