@@ -5,6 +5,7 @@
 // at 100 % and 200 %, and the resident memory the open editor adds.
 // Before the X headers, whose macros (Status, ...) would clash with the controller's names.
 #include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedView.h"
 #include "VST3/BaseController.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
@@ -17,11 +18,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace Steinberg;
 
@@ -101,10 +104,32 @@ double MsBetween(Clock::time_point inFrom, Clock::time_point inTo)
     return std::chrono::duration<double, std::milli>(inTo - inFrom).count();
 }
 
-// Waits until the editor has presented a frame begun after this call (an
-// editor drawing in software is current once its events are handled).
+// An editor drawing in software paints what changed on the toolkit's repaint
+// timer, after the events are handled: the wait ends with the first paint
+// after the call (a repaint asked for when none comes).
+void WaitForSoftwarePaint(IPlugView& inView, kyvhost::RunLoop& ioLoop, std::uint64_t inPaintsBefore)
+{
+    auto* view = dynamic_cast<Vorlake::WrapperLib::JucedBaseView*>(&inView);
+    if (view == nullptr)
+        return;
+    const auto start = Clock::now();
+    bool asked = false;
+    while (view->GetSoftwarePaints() == inPaintsBefore && Clock::now() - start < std::chrono::seconds(5))
+    {
+        if (!asked && Clock::now() - start > std::chrono::milliseconds(100))
+        {
+            view->repaint();
+            asked = true;
+        }
+        ioLoop.idle(1);
+    }
+}
+
+// Waits until the editor has presented a frame begun after this call.
 void WaitForPresentedFrame(IPlugView& inView, kyvhost::RunLoop& ioLoop)
 {
+    const auto* software = dynamic_cast<Vorlake::WrapperLib::JucedBaseView*>(&inView);
+    const std::uint64_t paints = software != nullptr ? software->GetSoftwarePaints() : 0;
     for (int i = 0; i < 200 && ioLoop.idle(0) > 0; ++i)
     {
     }
@@ -114,7 +139,10 @@ void WaitForPresentedFrame(IPlugView& inView, kyvhost::RunLoop& ioLoop)
     IPtr<IEditorFrames> owner = owned(frames);
     uint64 begun = 0;
     if (frames->getFramesBegun(&begun) != kResultOk)
+    {
+        WaitForSoftwarePaint(inView, ioLoop, paints);
         return;
+    }
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     for (const uint64 target : {begun + 1, begun + 2})
     {
@@ -322,6 +350,9 @@ void BM_PageSwitch(benchmark::State& state)
             const int count = static_cast<int>(pages->GetPages().size());
             int next = pages->GetSelectedPage();
             double slowest = 0;
+            // The first round builds each page as it is first shown; the
+            // later ones switch between built pages.
+            std::vector<double> times;
             for (auto _ : state)
             {
                 next = (next + 1) % count;
@@ -330,9 +361,17 @@ void BM_PageSwitch(benchmark::State& state)
                 WaitForPresentedFrame(*window.View(), product.context->runLoop());
                 const double ms = MsBetween(start, Clock::now());
                 slowest = std::max(slowest, ms);
+                times.push_back(ms);
                 state.SetIterationTime(ms / 1000.0);
             }
             state.counters["slowest_ms"] = slowest;
+            if (static_cast<int>(times.size()) > count)
+            {
+                std::vector<double> later(times.begin() + count, times.end());
+                std::sort(later.begin(), later.end());
+                state.counters["built_median_ms"] = later[later.size() / 2];
+                state.counters["built_slowest_ms"] = later.back();
+            }
             state.counters["pages"] = count;
         }
     }

@@ -382,10 +382,12 @@ TEST_F(EditorPagesTest, AnOpenGLCurveViewAt200PercentIsThe100PercentViewAtTwiceT
     const GuiElement& control = layout.At(view);
     const std::string smallPng = PngPath("gl-view-100.png");
     const std::string largePng = PngPath("gl-view-200.png");
-    ASSERT_EQ(Shoot(smallPng, script(1.0)).exitCode, 0);
+    // Through OpenGL also where the editor would choose software drawing.
+    constexpr const char* kOpenGL = "KYV_EDITOR_OPENGL=1";
+    ASSERT_EQ(Shoot(smallPng, script(1.0), {}, {}, kOpenGL).exitCode, 0);
     const editorshots::LargeScreen screen;
     ASSERT_FALSE(screen.Display().empty());
-    ASSERT_EQ(Shoot(largePng, script(2.0), {"--resolution", "200%"}, screen.Display()).exitCode, 0);
+    ASSERT_EQ(Shoot(largePng, script(2.0), {"--resolution", "200%"}, screen.Display(), kOpenGL).exitCode, 0);
     const Picture a = editorshots::ReadPng(smallPng);
     const Picture b = editorshots::ReadPng(largePng);
     // Painted text is zoomed once: the section title's glyphs are exactly

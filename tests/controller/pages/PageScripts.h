@@ -39,14 +39,17 @@ inline std::string Slug(const std::string& inText)
     return slug;
 }
 
+// inSetting: one more NAME=VALUE of the host's environment.
 inline hosttest::RunResult Shoot(const std::string& inPng, const std::string& inScript,
-                                 std::vector<std::string> inOptions = {}, const std::string& inDisplay = {})
+                                 std::vector<std::string> inOptions = {}, const std::string& inDisplay = {},
+                                 const std::string& inSetting = {})
 {
     std::vector<std::string> args = {"snapshot", KYV_BUNDLE, "--out", inPng, "--script", inScript};
     args.insert(args.end(), inOptions.begin(), inOptions.end());
     std::vector<std::string> environment = controllertest::HostEnvironment();
-    if (!inDisplay.empty())
-        environment.push_back(inDisplay);
+    for (const std::string& setting : {inDisplay, inSetting})
+        if (!setting.empty())
+            environment.push_back(setting);
     return hosttest::runHost(args, environment);
 }
 

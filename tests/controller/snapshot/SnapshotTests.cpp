@@ -26,11 +26,15 @@ class SnapshotTest : public ::testing::Test
 protected:
     void SetUp() override { controllertest::IsolatedHome(); }
 
+    // Through OpenGL whatever the machine has: these shots test that path
+    // (without a GPU the editor would otherwise choose software drawing).
     hosttest::RunResult Shoot(const std::string& inPng, std::vector<std::string> inOptions = {})
     {
         std::vector<std::string> args = {"snapshot", KYV_BUNDLE, "--out", inPng};
         args.insert(args.end(), inOptions.begin(), inOptions.end());
-        return hosttest::runHost(args, controllertest::HostEnvironment());
+        std::vector<std::string> environment = controllertest::HostEnvironment();
+        environment.push_back("KYV_EDITOR_OPENGL=1");
+        return hosttest::runHost(args, environment);
     }
     // Where a user can look at the pictures after the run.
     std::string PngPath(const std::string& inName)
@@ -106,6 +110,35 @@ TEST_F(SnapshotTest, AskedForSoftwareDrawingTheEditorShowsTheSamePanels)
     const Picture picture = ReadPng(png);
     ExpectMinimalGuiPanels(picture);
     EXPECT_GT(CountIn(picture, Box("CPU Meter"), 0xE8EEF4, 40), 10) << "the meter's text is missing";
+}
+
+// Mesa told to rasterise in software: the editor then draws with the
+// toolkit's software renderer from the start, and the picture is the one
+// drawn through OpenGL (text edges may differ by a few levels).
+TEST_F(SnapshotTest, OnASoftwareRasteriserTheEditorChoosesSoftwareDrawingAndLooksTheSame)
+{
+    const std::string glPng = PngPath("editor-choice-opengl.png");
+    const std::string softwarePng = PngPath("editor-choice-software.png");
+    const std::vector<std::string> script = {"--script", "click 514,75; move 2,2; sync"};
+    const hosttest::RunResult gl = Shoot(glPng, script);
+    ASSERT_EQ(gl.exitCode, 0) << gl.err << gl.out;
+    EXPECT_NE(gl.out.find("Editor drawn through OpenGL"), std::string::npos) << gl.out;
+    std::vector<std::string> environment = controllertest::HostEnvironment();
+    environment.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    std::vector<std::string> args = {"snapshot", KYV_BUNDLE, "--out", softwarePng};
+    args.insert(args.end(), script.begin(), script.end());
+    const hosttest::RunResult software = hosttest::runHost(args, environment);
+    ASSERT_EQ(software.exitCode, 0) << software.err << software.out;
+    EXPECT_NE(software.out.find("Editor drawn in software"), std::string::npos) << software.out;
+    const Picture a = ReadPng(glPng);
+    const Picture b = ReadPng(softwarePng);
+    ASSERT_EQ(a.mWidth, b.mWidth);
+    ASSERT_EQ(a.mHeight, b.mHeight);
+    int far = 0;
+    for (int y = 0; y < a.mHeight; ++y)
+        for (int x = 0; x < a.mWidth; ++x)
+            far += a.NearAt(x, y, b.Pixel(x, y), 12) ? 0 : 1;
+    EXPECT_LT(far, a.mWidth * a.mHeight / 1000) << "pixels off by more than 12 levels";
 }
 
 // Two shots of the header's volume knob at different values: its arc differs.

@@ -1,6 +1,7 @@
 #include "GUI/JucedView.h"
 
 #include "GUI/DebugToolEntry.h"
+#include "GUI/EditorRendererChoice.h"
 #include "GUI/JucedUIBuilder.h"
 
 #include "VST3/BaseController.h"
@@ -386,6 +387,12 @@ bool JucedBaseView::IsDrawingWithOpenGL() const
            mRoot->GetOpenGLContext() != nullptr;
 }
 
+void JucedBaseView::paintOverChildren(juce::Graphics& ioGraphics)
+{
+    BaseView::paintOverChildren(ioGraphics);
+    mSoftwarePaints.fetch_add(1);
+}
+
 Steinberg::tresult PLUGIN_API JucedBaseView::getFramesBegun(Steinberg::uint64* outCount)
 {
     if (outCount == nullptr || !IsDrawingWithOpenGL())
@@ -406,9 +413,13 @@ void JucedBaseView::AttachRootOpenGL()
 {
     if (mRoot == nullptr || mRoot->GetBaseView() != this)
         return;
-    const char* software = std::getenv(kSoftwareDrawingVariable);
-    if (software != nullptr && *software != '\0' && std::strcmp(software, "0") != 0)
+    // Decided before the context is made: making it loads the driver.
+    const EditorRendererChoice choice = ChooseEditorRenderer();
+    if (!choice.mOpenGL)
+    {
+        CLog::Write("gui", kLogNotice, "The editor draws in software: ", choice.mReason);
         return;
+    }
     mOpenGLAllowed.store(true);
     mRoot->AttachOpenGL();
     if (mRoot->GetOpenGLContext() == nullptr)

@@ -147,8 +147,6 @@ class JucedBaseView : public Steinberg::Vst::EditorView,
                       private juce::Timer
 {
 public:
-    // Set (to anything but "0") to keep the editor drawing in software.
-    static constexpr const char* kSoftwareDrawingVariable = "KYV_EDITOR_SOFTWARE";
     static constexpr const char* kPlatformType = "X11EmbedWindowID";
     static constexpr std::size_t kMaxUndoMessage = 150;
 
@@ -163,6 +161,10 @@ public:
     Steinberg::tresult PLUGIN_API requestFrame() override;
     // Whether the root draws through an OpenGL context on this view now.
     bool IsDrawingWithOpenGL() const;
+    // The window's software paints so far: without OpenGL frames to count, a
+    // benchmark waits for the paint that shows a change.
+    std::uint64_t GetSoftwarePaints() const { return mSoftwarePaints.load(); }
+    void paintOverChildren(juce::Graphics& ioGraphics) override;
 
     Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString inType) override;
     Steinberg::tresult PLUGIN_API attached(void* inParent, Steinberg::FIDString inType) override;
@@ -259,6 +261,7 @@ private:
     std::atomic<bool> mHostWindowFocused{true};
     ComputerKeyboard mComputerKeyboard;
     std::atomic<bool> mOpenGLAllowed{false};
+    std::atomic<std::uint64_t> mSoftwarePaints{0};
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
     Steinberg::IPtr<Steinberg::Linux::ITimerHandler> mTimer;
     std::vector<Steinberg::IPtr<Steinberg::Linux::IEventHandler>> mFdHandlers;
