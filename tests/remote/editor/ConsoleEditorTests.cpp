@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -178,6 +179,9 @@ TEST_F(ConsoleEditorTest, SignalsAndLogLevels)
 // first one drawn by the GPU as "First onscreen paint".
 TEST_F(ConsoleEditorTest, RenderFramesReachTheRecorder)
 {
+    // The frames come from the OpenGL renderer, which a machine without a GPU
+    // only uses when asked for (the host started below inherits this).
+    setenv("KYV_EDITOR_OPENGL", "1", 1);
     const auto result = Session({"perf start frames"}, "", KYV_BUNDLE,
                                 {"--console", "click MacrosTab", "--play", "0.5", "--console", "click Op1Tab",
                                  "--console", "perf stop", "--console", "perf dump frames.json"});
