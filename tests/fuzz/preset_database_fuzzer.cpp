@@ -18,6 +18,11 @@
 
 using namespace Vorlake::JuceVorlakeLib;
 
+// The C library's allocator under the sanitizer's interceptors.
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void __libc_free(void*);
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -31,14 +36,93 @@ const fs::path& File()
     return file;
 }
 
+// SQLite is not instrumented, yet every allocation it makes went through the
+// sanitizer's allocator and libFuzzer's malloc hooks: a third of each input's
+// time, for memory that only SQLite reads and writes. Its allocations are
+// served by the C library's own allocator instead (behind a size header, as
+// SQLite asks the size of its blocks); our code's allocations stay checked.
+// The memory statistics, which SQLite keeps under a mutex, are off.
+constexpr int kSqliteConfigMalloc = 4;    // SQLITE_CONFIG_MALLOC
+constexpr int kSqliteConfigMemStatus = 9; // SQLITE_CONFIG_MEMSTATUS
+constexpr std::size_t kHeader = 16;       // keeps SQLite's 8-byte alignment
+
+struct SqliteMemMethods
+{
+    void* (*mMalloc)(int);
+    void (*mFree)(void*);
+    void* (*mRealloc)(void*, int);
+    int (*mSize)(void*);
+    int (*mRoundup)(int);
+    int (*mInit)(void*);
+    void (*mShutdown)(void*);
+    void* mAppData;
+};
+
+void* SqliteMalloc(int inSize)
+{
+    auto* block = static_cast<unsigned char*>(__libc_malloc(static_cast<std::size_t>(inSize) + kHeader));
+    if (block == nullptr)
+        return nullptr;
+    *reinterpret_cast<int*>(block) = inSize;
+    return block + kHeader;
+}
+
+void SqliteFree(void* inBlock)
+{
+    if (inBlock != nullptr)
+        __libc_free(static_cast<unsigned char*>(inBlock) - kHeader);
+}
+
+void* SqliteRealloc(void* inBlock, int inSize)
+{
+    if (inBlock == nullptr)
+        return SqliteMalloc(inSize);
+    auto* block = static_cast<unsigned char*>(
+        __libc_realloc(static_cast<unsigned char*>(inBlock) - kHeader, static_cast<std::size_t>(inSize) + kHeader));
+    if (block == nullptr)
+        return nullptr;
+    *reinterpret_cast<int*>(block) = inSize;
+    return block + kHeader;
+}
+
+int SqliteSize(void* inBlock)
+{
+    return inBlock == nullptr ? 0 : *reinterpret_cast<int*>(static_cast<unsigned char*>(inBlock) - kHeader);
+}
+
+int SqliteRoundup(int inSize)
+{
+    return (inSize + 7) & ~7;
+}
+
+int SqliteInit(void*)
+{
+    return 0;
+}
+
+void SqliteShutdown(void*) {}
+
 // The system's library, without the plug-in's search for an installation.
 // The process holds it open from the start, as the plug-in does for its
 // lifetime: each model's own load and unload then only counts references
-// instead of mapping and relocating the library per input.
+// instead of mapping and relocating the library per input. It is configured
+// before its first use (sqlite3_config must come before the library starts).
 void KeepSqliteLoaded()
 {
     setenv("KYV_SQLITE_LIBRARY", "libsqlite3.so.0", 0);
-    static void* const library = dlopen(std::getenv("KYV_SQLITE_LIBRARY"), RTLD_NOW);
+    static void* const library = [] {
+        void* loaded = dlopen(std::getenv("KYV_SQLITE_LIBRARY"), RTLD_NOW);
+        using Config = int (*)(int, ...);
+        const auto config = loaded != nullptr ? reinterpret_cast<Config>(dlsym(loaded, "sqlite3_config")) : nullptr;
+        if (config != nullptr)
+        {
+            static const SqliteMemMethods methods{SqliteMalloc,  SqliteFree, SqliteRealloc,  SqliteSize,
+                                                  SqliteRoundup, SqliteInit, SqliteShutdown, nullptr};
+            if (config(kSqliteConfigMalloc, &methods) != 0 || config(kSqliteConfigMemStatus, 0) != 0)
+                std::abort();
+        }
+        return loaded;
+    }();
     (void)library;
 }
 
