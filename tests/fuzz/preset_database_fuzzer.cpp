@@ -5,6 +5,7 @@
 // rows with a search, tags, playlists); nothing may crash, hang or leak,
 // whatever the rows hold.
 #include "FuzzSupport.h"
+#include "MemorySqliteFiles.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 
 #include <dlfcn.h>
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace Vorlake::JuceVorlakeLib;
@@ -27,9 +27,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// One file in the process's scratch folder (in memory under scripts/fuzz.sh:
-// SQLite syncs its journal at every commit), removed with its journal files
-// after every input, so nothing stays behind.
+// The path the model opens, in the process's scratch folder; SQLite keeps the
+// file and its journal files in memory (MemorySqliteFiles.h), emptied after
+// every input, so nothing stays behind.
 const fs::path& File()
 {
     static const fs::path file = kyvfuzz::ScratchFolder() / "db.db3";
@@ -121,28 +121,25 @@ void KeepSqliteLoaded()
             if (config(kSqliteConfigMalloc, &methods) != 0 || config(kSqliteConfigMemStatus, 0) != 0)
                 std::abort();
         }
+        using Find = sqlite3_vfs* (*)(const char*);
+        using Register = int (*)(sqlite3_vfs*, int);
+        const auto find = loaded != nullptr ? reinterpret_cast<Find>(dlsym(loaded, "sqlite3_vfs_find")) : nullptr;
+        const auto add =
+            loaded != nullptr ? reinterpret_cast<Register>(dlsym(loaded, "sqlite3_vfs_register")) : nullptr;
+        if (find != nullptr && add != nullptr && !kyvfuzz::MemorySqliteFiles::Install(find, add))
+            std::abort();
         return loaded;
     }();
     (void)library;
 }
 
-void RemoveFiles(const fs::path& inFile)
-{
-    std::error_code error;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        fs::remove(inFile.string() + suffix, error);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
 {
     KeepSqliteLoaded();
     const fs::path& file = File();
-    RemoveFiles(file);
-    {
-        std::ofstream out(file, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(inData), static_cast<std::streamsize>(inSize));
-    }
+    kyvfuzz::MemorySqliteFiles::Put(file.string(), inData, inSize);
     try
     {
         PresetBrowserModel model(file.string(), {"KYV V"});
@@ -173,6 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     {
         // A file SQLite cannot open at all: the plug-in logs it and goes on.
     }
-    RemoveFiles(file);
+    kyvfuzz::MemorySqliteFiles::Clear();
     return 0;
 }
