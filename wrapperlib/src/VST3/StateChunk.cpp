@@ -48,6 +48,36 @@ std::string ReadRest(IBStream* ioStream, std::size_t inLimit = std::numeric_limi
     return bytes;
 }
 
+// A read-only stream buffer over bytes that stay where they are.
+class BytesBuffer : public std::streambuf
+{
+public:
+    BytesBuffer(const char* inBegin, const char* inEnd)
+    {
+        char* begin = const_cast<char*>(inBegin);
+        setg(begin, begin, const_cast<char*>(inEnd));
+    }
+
+protected:
+    pos_type seekoff(off_type inOffset, std::ios_base::seekdir inWay, std::ios_base::openmode inWhich) override
+    {
+        if ((inWhich & std::ios_base::in) == 0)
+            return pos_type(off_type(-1));
+        const off_type base = inWay == std::ios_base::beg   ? 0
+                              : inWay == std::ios_base::cur ? gptr() - eback()
+                                                            : egptr() - eback();
+        const off_type target = base + inOffset;
+        if (target < 0 || target > egptr() - eback())
+            return pos_type(off_type(-1));
+        setg(eback(), eback() + target, egptr());
+        return pos_type(target);
+    }
+    pos_type seekpos(pos_type inPosition, std::ios_base::openmode inWhich) override
+    {
+        return seekoff(off_type(inPosition), std::ios_base::beg, inWhich);
+    }
+};
+
 int64 Tell(IBStream* ioStream)
 {
     int64 position = 0;
@@ -131,6 +161,20 @@ bool WriteStateToStream(IBStream* ioStream, const PresetData& inPreset)
 
 void ReadStateFromStream(IBStream* ioStream, PresetData& outPreset)
 {
+    // Our own memory stream (every state passes through one) is read where
+    // its bytes are; the position then ends after them, as after a read.
+    if (auto* memory = dynamic_cast<Steinberg::MemoryStream*>(ioStream))
+    {
+        int64 position = 0;
+        memory->tell(&position);
+        const auto size = static_cast<int64>(memory->getSize());
+        const auto from = static_cast<std::size_t>(std::clamp<int64>(position, 0, size));
+        BytesBuffer buffer(memory->getData() + from, memory->getData() + size);
+        std::istream text(&buffer);
+        memory->seek(0, IBStream::kIBSeekEnd, nullptr);
+        JuceVorlakeLib::ReadPresetDataFromStream(outPreset, text);
+        return;
+    }
     const int64 expected = RemainingBytes(ioStream);
     // A claim beyond the largest state sizes no read: the text grows as it comes.
     const auto first = std::clamp<int64>(expected, 0, static_cast<int64>(kMaxStateBytes) + 1);
