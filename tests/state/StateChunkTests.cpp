@@ -7,14 +7,12 @@
 #include "VST3/StateChunk.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
-#include "platform/vst3/fobject.h"
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/vst2persistence.h"
+#include "tests/support/ForwardOnlyStream.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -167,41 +165,6 @@ TEST(StateChunk, ReadingStartsAtTheStreamPosition)
     EXPECT_EQ(read.mId.mName, "Lead");
 }
 
-// A host's stream that only reads forward (no seek, no tell): read through
-// copies, where our memory stream is read in place.
-class ForwardOnlyStream : public Steinberg::FObject, public Steinberg::IBStream
-{
-public:
-    explicit ForwardOnlyStream(std::string inBytes) : mBytes(std::move(inBytes)) {}
-    Steinberg::tresult PLUGIN_API read(void* outBuffer, Steinberg::int32 inCount, Steinberg::int32* outRead) override
-    {
-        const std::size_t taken = std::min(static_cast<std::size_t>(std::max(0, inCount)), mBytes.size() - mAt);
-        std::memcpy(outBuffer, mBytes.data() + mAt, taken);
-        mAt += taken;
-        if (outRead != nullptr)
-            *outRead = static_cast<Steinberg::int32>(taken);
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API write(void*, Steinberg::int32, Steinberg::int32*) override
-    {
-        return Steinberg::kNotImplemented;
-    }
-    Steinberg::tresult PLUGIN_API seek(Steinberg::int64, Steinberg::int32, Steinberg::int64*) override
-    {
-        return Steinberg::kNotImplemented;
-    }
-    Steinberg::tresult PLUGIN_API tell(Steinberg::int64*) override { return Steinberg::kNotImplemented; }
-
-    DEFINE_INTERFACES
-    DEF_INTERFACE(IBStream)
-    END_DEFINE_INTERFACES(FObject)
-    REFCOUNT_METHODS(FObject)
-
-private:
-    std::string mBytes;
-    std::size_t mAt = 0;
-};
-
 TEST(StateChunk, AMemoryStreamReadsInPlaceAsAnyStreamReads)
 {
     PresetData preset = MakePreset("Pad", 0.25f);
@@ -219,7 +182,8 @@ TEST(StateChunk, AMemoryStreamReadsInPlaceAsAnyStreamReads)
     memory->tell(&position);
     EXPECT_EQ(position, static_cast<Steinberg::int64>(bytes.size())) << "the position ends after the bytes read";
 
-    auto forward = Steinberg::owned(new ForwardOnlyStream(archive));
+    // A host stream read through copies, where our memory stream is read in place.
+    auto forward = Steinberg::owned(new testsupport::ForwardOnlyStream(archive));
     PresetData copied;
     ReadStateFromStream(forward, copied);
     EXPECT_EQ(Archive(inPlace), archive);
@@ -229,7 +193,7 @@ TEST(StateChunk, AMemoryStreamReadsInPlaceAsAnyStreamReads)
     for (const std::string& cut : {archive.substr(0, archive.size() / 2), std::string()})
     {
         auto shortMemory = StreamOf(cut);
-        auto shortForward = Steinberg::owned(new ForwardOnlyStream(cut));
+        auto shortForward = Steinberg::owned(new testsupport::ForwardOnlyStream(cut));
         std::string memoryError;
         std::string forwardError;
         try
