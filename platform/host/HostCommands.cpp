@@ -58,7 +58,7 @@ const char* kUsage =
     "parameter's value after the render. --realtime renders at the pace of playback, the host's run loop\n"
     "working between blocks as a live host's UI thread does (the plug-in's timers and messages run).\n"
     "snapshot opens the editor in an X window under $DISPLAY, plays EVENTS (\"param NAME=VALUE\",\n"
-    "\"wait MS\", \"click X,Y\", \"rightclick X,Y\", \"move X,Y\",\n"
+    "\"wait MS\", \"click X,Y\" (or \"click alt+X,Y\": ctrl, shift, alt held), \"rightclick X,Y\", \"move X,Y\",\n"
     "\"drag X,Y X,Y\" (press, move, release), \"choose X,Y X,Y\"\n"
     "(click that opens a popup menu, then its item), \"key [ctrl+][shift+][alt+]KEY\", \"sync\" and\n"
     "\"read NAME\", separated by ';' or new lines; clicks, moves and keys go through the X server's\n"

@@ -418,13 +418,21 @@ public:
     }
 
     // Button 1 is the left one, 3 the right one.
-    void click(int x, int y, unsigned button = 1)
+    // Modifiers ("alt", "ctrl+shift") are held down around the click.
+    void click(int x, int y, unsigned button = 1, const std::string& modifiers = {})
     {
+        KeyChord chord;
+        if (!modifiers.empty() && !parseKeyChord(modifiers + "+a", chord))
+            throw HostError("unknown modifiers \"" + modifiers + "\"");
         move(x, y);
+        for (KeySym modifier : chord.modifiers)
+            fakeKey(modifier, true);
         XTestFakeButtonEvent(mDisplay, button, True, CurrentTime);
         step();
         XTestFakeButtonEvent(mDisplay, button, False, CurrentTime);
         step();
+        for (auto it = chord.modifiers.rbegin(); it != chord.modifiers.rend(); ++it)
+            fakeKey(*it, false);
     }
 
     // A press, a few moves on the way and the release at the end, as a hand
@@ -722,7 +730,7 @@ bool EditorInputPlayer::play(const SnapshotEvent& event)
     // A choose closes a missed menu itself about two seconds on.
     impl.menus->begin(shownPopups(impl.display), event.kind == SnapshotEvent::kChoose ? 3000 : 1500);
     if (event.kind == SnapshotEvent::kClick)
-        impl.input->click(event.x, event.y, event.value > 0 ? 3 : 1);
+        impl.input->click(event.x, event.y, event.value > 0 ? 3 : 1, event.target);
     else if (event.kind == SnapshotEvent::kDrag)
         impl.input->drag(event.x, event.y, event.toX, event.toY);
     else if (event.kind == SnapshotEvent::kChoose)
@@ -777,8 +785,19 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
             {
                 parsed.kind = verb == "move" ? SnapshotEvent::kMove : SnapshotEvent::kClick;
                 parsed.value = verb == "rightclick" ? 1 : 0;
+                // Clicks may hold modifiers: "click alt+X,Y", "click ctrl+shift+X,Y".
+                std::string position = argument;
+                const size_t plus = position.rfind('+');
+                if (verb != "move" && plus != std::string::npos)
+                {
+                    KeyChord chord;
+                    parsed.target = position.substr(0, plus);
+                    if (!parseKeyChord(parsed.target + "+a", chord))
+                        throw HostError("script event \"" + event + "\" has modifiers other than ctrl, shift and alt");
+                    position = position.substr(plus + 1);
+                }
                 char extra = 0;
-                if (std::sscanf(argument.c_str(), "%d,%d%c", &parsed.x, &parsed.y, &extra) != 2 || parsed.x < 0 ||
+                if (std::sscanf(position.c_str(), "%d,%d%c", &parsed.x, &parsed.y, &extra) != 2 || parsed.x < 0 ||
                     parsed.y < 0)
                     throw HostError("script event \"" + event + "\" needs X,Y (window pixels, 0 or more)");
             }
@@ -815,9 +834,10 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 parsed.target = argument;
             }
             else
-                throw HostError("unknown script event \"" + event +
-                                "\" (param NAME=VALUE, wait MS, click X,Y, rightclick X,Y, move X,Y, drag X,Y X,Y, "
-                                "choose X,Y X,Y, key KEY, sync or read NAME)");
+                throw HostError(
+                    "unknown script event \"" + event +
+                    "\" (param NAME=VALUE, wait MS, click [MODS+]X,Y, rightclick [MODS+]X,Y, move X,Y, drag X,Y X,Y, "
+                    "choose X,Y X,Y, key KEY, sync or read NAME)");
             events.push_back(parsed);
         }
     }

@@ -24,7 +24,8 @@ struct SnapshotEvent
     {
         kParam,  // host parameter change: target = id or title, value = normalised
         kWait,   // let the run loop work for value milliseconds
-        kClick,  // left click (press and release) at x, y of the editor window; value 1: right click
+        kClick,  // left click (press and release) at x, y of the editor window; value 1: right click;
+                 // target: modifiers held meanwhile ("alt", "ctrl+shift")
         kMove,   // the pointer to x, y of the editor window
         kKey,    // a key with its modifiers typed into the editor: target = "ctrl+shift+z", "Escape", "a"
         kRead,   // print the controller's value of parameter target as "read NAME=VALUE"

@@ -25,6 +25,9 @@
 #include "controller/gui/KYVController.h"
 #include "controller/gui/KYVUIBuilder.h"
 #include "controller/gui/envelopes/KyvDadsr.h"
+#include "debug/DebugWindow.h"
+#include "debug/WidgetEditor.h"
+#include "debug/WidgetEditorPanel.h"
 #include "graphics/AColour.h"
 #include "graphics/AFont.h"
 #include "platform/host/ComponentHandler.h"
@@ -669,6 +672,63 @@ TEST_F(EditorTest, AuthoringKeysActOnlyInDebugMode)
     }
     std::filesystem::remove(marker);
     EXPECT_EQ(mController->GetGuiLoadCount(), loads + 1);
+}
+
+TEST_F(EditorTest, DebugToolKeysOpenTheWindowsAndDetachTheTool)
+{
+    IPtr<IPlugView> opened = Open();
+    auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
+    ASSERT_NE(view, nullptr);
+    JucedUIBuilder* builder = mController->GetUIBuilder();
+    ASSERT_NE(builder, nullptr);
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
+    const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    const std::filesystem::path marker =
+        std::filesystem::path(Vorlake::Resources::GetInstance()->GetProgramDataFolder()) / "Vorlake" / "debugmode.txt";
+    std::filesystem::create_directories(marker.parent_path());
+    std::ofstream(marker) << "1";
+    // The controller is linked into this program: the instrument GUI file is
+    // named after the bundle's module, not after the program.
+    Vorlake::JuceVorlakeLib::Debug::SetWidgetEditorModuleName("KYV V");
+
+    // Ctrl+Shift+D opens both windows.
+    EXPECT_TRUE(view->HandleKey(juce::KeyPress('d', ctrlShift, 0), -1, ctrlShift));
+    auto* window = dynamic_cast<Vorlake::JuceVorlakeLib::Debug::DebugWindow*>(builder->GetDebugToolWindow());
+    ASSERT_NE(window, nullptr);
+    Vorlake::JuceVorlakeLib::Debug::DebugController& tool = window->GetController();
+    ASSERT_NE(tool.GetWidgetEditorWindow(), nullptr);
+    EXPECT_TRUE(tool.GetWidgetEditorWindow()->IsBuilt()) << tool.GetWidgetEditorWindow()->GetBuildError();
+
+    // Alt+click on a knob selects it and loads its definition.
+    auto* knob = builder->FindComponent("Header MasterVol Knob");
+    ASSERT_NE(knob, nullptr);
+    const juce::MouseEvent altClick(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f},
+                                    juce::ModifierKeys::altModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, knob, knob,
+                                    juce::Time::getCurrentTime(), {5.0f, 5.0f}, juce::Time::getCurrentTime(), 1, false);
+    tool.onSmartComponentClicked(knob, altClick);
+    EXPECT_EQ(tool.GetSelection(), knob);
+    auto* panel = tool.GetWidgetEditorWindow()->GetEditor()->GetAdvancedPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->GetComponentText().find("Header MasterVol Knob"), std::string::npos);
+    // The preview is built by the plug-in's own builder, bound to its parameters.
+    EXPECT_NE(panel->GetPreviewer().GetBuilder(), nullptr) << panel->GetPreviewer().GetMessage();
+    EXPECT_NE(dynamic_cast<JucedUIBuilder*>(panel->GetPreviewer().GetBuilder()), nullptr);
+
+    // With the window open Ctrl+Shift+D closes it.
+    EXPECT_TRUE(view->HandleKey(juce::KeyPress('d', ctrlShift, 0), -1, ctrlShift));
+    EXPECT_EQ(builder->GetDebugToolWindow(), nullptr);
+
+    // Shift+D twice: open, then closed and detached from every component.
+    const juce::KeyPress debugTool('D', shift, 'D');
+    EXPECT_TRUE(view->HandleKey(debugTool, -1, shift));
+    ASSERT_NE(builder->GetDebugToolWindow(), nullptr);
+    EXPECT_TRUE(view->HandleKey(debugTool, -1, shift));
+    EXPECT_EQ(builder->GetDebugToolWindow(), nullptr);
+    for (const auto* listener : knob->GetListeners())
+        EXPECT_NE(listener->GetListenerName(), "Debug Tool Listener");
+    std::filesystem::remove(marker);
+    EXPECT_FALSE(view->HandleKey(debugTool, -1, shift)) << "without the marker the key passes on";
+    Vorlake::JuceVorlakeLib::Debug::SetWidgetEditorModuleName({});
 }
 
 TEST_F(EditorTest, BrowserShortcutsWithoutABrowserAreLoggedAndNeverReachTheHost)

@@ -1,6 +1,7 @@
 // kyvui build, hash and tags: builds a GUI file against a parameter model made
 // from an instrument description and reports what a user would get.
 #include "BuildCommand.h"
+#include "ProbePresetLoading.h"
 #include "ScriptCommand.h"
 #include "SignalTrace.h"
 #include "actions/ActionTrace.h"
@@ -410,9 +411,16 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         });
     // The browser controller outlives the views linked to its filters; the
     // preset manager the preset widgets are given owns it.
+    // Attached to the preset widgets, it loads presets as the plug-in's does
+    // (checked, applied, made current) and the browser follows its loads.
     struct ProbePresetManager : Vorlake::JuceVorlakeLib::IPresetManager
     {
-        ProbePresetManager() : IPresetManager(nullptr) {}
+        explicit ProbePresetManager(bool inLoads)
+            : IPresetManager(inLoads ? kyvui::MakeProbePresetLoader(this) : nullptr)
+        {
+            if (inLoads)
+                SetPresetParamWrapper(kyvui::MakeProbeParamWrapper(this));
+        }
     };
     std::unique_ptr<ProbePresetManager> presetManager;
     Vorlake::JuceVorlakeLib::PresetBrowserController* browser = nullptr;
@@ -425,8 +433,13 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         controller->InitFilterControllers();
         controller->UpdateSmartFilledControllers(false, true);
         browser = controller.get();
-        presetManager = std::make_unique<ProbePresetManager>();
+        presetManager = std::make_unique<ProbePresetManager>(attachBrowser);
         presetManager->SetPresetBrowserController(std::move(controller));
+        if (attachBrowser)
+        {
+            browser->AttachPresetManager(presetManager.get());
+            browser->RefreshPresetList(true, false);
+        }
         // Only the toolbar browser is given this manager: the other preset
         // widgets keep the basic one (this one has no parameter wrapper).
         Vorlake::JuceVorlakeLib::IPresetManager* manager = presetManager.get();

@@ -1,10 +1,15 @@
 #include "PresetScriptVerbs.h"
 
 #include "Preset/PresetLoaderComponent.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/DropPresetComponent.h"
 #include "PresetBrowser/IPresetDragSource.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetSavePopup.h"
+#include "widgets/Button.h"
 
+#include <cctype>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
@@ -46,8 +51,71 @@ private:
 };
 } // namespace
 
+// The preset toolbar's verbs: false when the verb is not one of them.
+bool ToolbarScriptVerb(const std::string& inVerb, juce::Component& ioComponent, std::istream& ioIn, std::ostream& ioOut)
+{
+    if (inVerb != "toolbar" && inVerb != "presetmodified" && inVerb != "loadresult" && inVerb != "toolbarkey")
+        return false;
+    auto* toolbar = dynamic_cast<BrowserToolbarPreset*>(&ioComponent);
+    if (toolbar == nullptr || toolbar->GetPresetManager() == nullptr)
+        throw std::runtime_error(inVerb + " needs a preset toolbar");
+    IPresetManager& manager = *toolbar->GetPresetManager();
+    if (inVerb == "toolbar")
+    {
+        // What the toolbar shows and what is current.
+        const PresetBrowserController* controller = manager.FindPresetBrowserController();
+        ioOut << "toolbar name=" << toolbar->GetPresetButton()->GetText()
+              << " current=" << manager.GetCurrentPreset().mId.mName << manager.GetModifiedMarker() << " row="
+              << (controller != nullptr && controller->GetModel() ? controller->GetModel()->GetCurrentRow() : -1)
+              << " liked=" << (toolbar->GetFavoriteButton()->GetToggleState() ? 1 : 0)
+              << " pending=" << (toolbar->IsLoadPending() ? 1 : 0) << std::endl;
+        if (!toolbar->GetInfoBackgroundPath().empty())
+            ioOut << "toolbar background=" << toolbar->GetInfoBackgroundPath()
+                  << " type=" << manager.GetCurrentPreset().mId.mType << std::endl;
+    }
+    else if (inVerb == "presetmodified")
+    {
+        // "presetmodified TOOLBAR [NAME]": the current preset (renamed) was edited.
+        PresetDataId id = manager.GetCurrentPreset().mId;
+        std::string name;
+        if (std::getline(ioIn >> std::ws, name) && !name.empty())
+            id.mName = name;
+        manager.AnnounceModification(id, 0, -1);
+    }
+    else if (inVerb == "loadresult")
+    {
+        int code = 0;
+        ioIn >> code;
+        toolbar->OnPresetLoadResult(code);
+    }
+    else
+    {
+        // "toolbarkey TOOLBAR [ctrl+][shift+][alt+]KEY": KEY up, down or a letter.
+        std::string keys;
+        ioIn >> keys;
+        int mods = 0;
+        std::string key = keys;
+        for (const auto& [word, flag] : {std::pair<const char*, int>{"ctrl+", juce::ModifierKeys::ctrlModifier},
+                                         {"shift+", juce::ModifierKeys::shiftModifier},
+                                         {"alt+", juce::ModifierKeys::altModifier}})
+            if (const std::size_t at = key.find(word); at != std::string::npos)
+            {
+                mods |= flag;
+                key.erase(at, std::strlen(word));
+            }
+        const int code = key == "up"     ? juce::KeyPress::upKey
+                         : key == "down" ? juce::KeyPress::downKey
+                                         : std::toupper(key.at(0));
+        const bool handled = toolbar->keyPressed(juce::KeyPress(code, juce::ModifierKeys(mods), 0));
+        ioOut << "toolbarkey " << keys << " handled " << (handled ? 1 : 0) << "\n";
+    }
+    return true;
+}
+
 bool PresetScriptVerb(const std::string& inVerb, juce::Component& ioComponent, std::istream& ioIn, std::ostream& ioOut)
 {
+    if (ToolbarScriptVerb(inVerb, ioComponent, ioIn, ioOut))
+        return true;
     if (inVerb == "saveas")
     {
         auto* popup = dynamic_cast<PresetSavePopup*>(&ioComponent);

@@ -492,6 +492,11 @@ TEST_F(PresetTreeTest, SteppingWrapsOnlyWhenAskedAndAnUnknownPathClearsTheSelect
     EXPECT_EQ(model.GetCurrentRow(), 2);
     EXPECT_EQ(controller.StepToNextPreset(true), 0);
     EXPECT_EQ(controller.StepToPreviousPreset(true), 2);
+    // At the first row without wrap nothing moves either way.
+    EXPECT_EQ(controller.StepToNextPreset(true), 0);
+    EXPECT_EQ(controller.StepToPreviousPreset(false), -1);
+    EXPECT_EQ(model.GetCurrentRow(), 0);
+    EXPECT_EQ(controller.StepToPreviousPreset(true), 2);
 
     EXPECT_TRUE(controller.SelectResultByPath(model.GetResults()[1].mPath));
     EXPECT_EQ(model.GetCurrentRow(), 1);

@@ -3,6 +3,8 @@
 #include "PresetManagerFixture.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 namespace presetmgrtest
 {
@@ -155,6 +157,38 @@ TEST_F(PresetManagerTest, WithoutControllerEveryOperationIsNeutral)
     EXPECT_TRUE(manager.GetStatePresetData().mValues.empty());
     EXPECT_FALSE(manager.SetStateFromPresetData(PresetData(), 0));
     EXPECT_FALSE(manager.QueryMidiAssignment());
+}
+
+TEST_F(PresetManagerTest, BrowserPreferencesLiveInThePreferenceFile)
+{
+    Preferences& file = mController->GetPreferences();
+    file.mFilePath = (mScratch / "prefs" / Preferences::kFileName).string();
+    file.SetValue("Volume", 0.25f);
+    float value = -1.f;
+    EXPECT_FALSE(mManager->GetPreference("Pref_presetbrowserresultlist_column2_type", value));
+    mManager->SetPreference("Pref_presetbrowserresultlist_column2_type", 1.f);
+    mManager->SetPreference("Pref_presetbrowserresultlist_featured", 0.f);
+    ASSERT_TRUE(mManager->GetPreference("Pref_presetbrowserresultlist_column2_type", value));
+    EXPECT_FLOAT_EQ(value, 1.f);
+
+    // Saved at once, as editor values beside the parameters already kept.
+    Preferences reread;
+    reread.mFilePath = file.mFilePath;
+    ASSERT_TRUE(reread.Load());
+    EXPECT_FLOAT_EQ(reread.mGuiValues.at("Pref_presetbrowserresultlist_column2_type"), 1.f);
+    EXPECT_FLOAT_EQ(reread.mGuiValues.at("Pref_presetbrowserresultlist_featured"), 0.f);
+    EXPECT_EQ(reread.GetValue("Volume"), 0.25f);
+    std::ifstream text(file.mFilePath);
+    const std::string xml((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+    EXPECT_NE(xml.find(R"(<gui name="Pref_presetbrowserresultlist_column2_type" value="1.000000")"), std::string::npos)
+        << xml;
+
+    // Without a controller the values stay with the manager.
+    PresetManager alone(nullptr);
+    alone.SetPreference("Pref_presetbrowserresultlist_favorites", 1.f);
+    ASSERT_TRUE(alone.GetPreference("Pref_presetbrowserresultlist_favorites", value));
+    EXPECT_FLOAT_EQ(value, 1.f);
+    EXPECT_FALSE(alone.GetPreference("Pref_presetbrowserresultlist_featured", value));
 }
 
 TEST_F(PresetManagerTest, PresetModeFollowsTheCurrentPresetAndItsParts)

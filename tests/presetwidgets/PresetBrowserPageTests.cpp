@@ -7,6 +7,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserPageActions.h"
 #include "PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "UserPresets/PlaylistController.h"
 
 #include "basictools/Resources.h"
 
@@ -32,19 +33,12 @@ public:
     std::vector<PresetLoadRequest> mLoads;
 };
 
-// Prefs kept in memory for one test.
-class TestPreferences : public IBrowserPreferences
+// The browser controller with the playlist model that the plug-in starts with it.
+class PageController : public PresetBrowserController
 {
 public:
-    TestPreferences() { SetBrowserPreferences(this); }
-    ~TestPreferences() override { SetBrowserPreferences(nullptr); }
-    void SetBrowserPreference(const std::string& inName, float inValue) override { mValues[inName] = inValue; }
-    std::optional<float> GetBrowserPreference(const std::string& inName) override
-    {
-        const auto it = mValues.find(inName);
-        return it == mValues.end() ? std::nullopt : std::optional<float>(it->second);
-    }
-    std::map<std::string, float> mValues;
+    using PresetBrowserController::PresetBrowserController;
+    void UsePlaylists() { mPlaylistController.reset(CreatePlaylistController()); }
 };
 
 class PresetBrowserPageTest : public PresetWidgetTest
@@ -83,15 +77,15 @@ protected:
                 model.LinkPresetToCharacteristics(preset.mId.mCharacteristics, key, characteristics);
                 ++n;
             }
-        auto controller = std::make_unique<PresetBrowserController>((mFolder / "db.db3").string(), nullptr,
-                                                                    std::vector<std::string>{"KYV V"});
+        auto controller =
+            std::make_unique<PageController>((mFolder / "db.db3").string(), nullptr, std::vector<std::string>{"KYV V"});
         mController = controller.get();
         mPageManager.SetPresetBrowserController(std::move(controller));
         mController->InitFilterControllers();
         mController->UpdateSmartFilledControllers(false, true);
         mController->AttachPresetManager(&mPageManager);
         // Featured ordering would put the featured rows first; the tests sort themselves.
-        mPrefs.mValues[PresetBrowser::kFeaturedPref] = 0.0f;
+        mPageManager.SetPreference(PresetBrowser::kFeaturedPref, 0.0f);
         mBuilderManager = &mPageManager;
     }
     void TearDown() override
@@ -114,9 +108,9 @@ protected:
                    "\" y=\"0\" w=\"20\" h=\"20\"/>";
         return xml + "</presetbrowserresultlistheader>";
     }
-    static std::string Page(bool inBody = true, const std::string& inHeader = Header())
+    static std::string Page(bool inBody = true, const std::string& inHeader = Header(), const std::string& inExtra = {})
     {
-        std::string xml = R"(<presetbrowser title="Browser" x="0" y="0" w="600" h="400">)" + inHeader;
+        std::string xml = R"(<presetbrowser title="Browser" x="0" y="0" w="600" h="400">)" + inHeader + inExtra;
         if (inBody)
             xml += std::string(R"(<presetbrowserresultlist title="PRL Body" x="0" y="30" w="600" h="300" )") + kLook +
                    "/>";
@@ -138,9 +132,9 @@ protected:
         xml += R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="200"/>)";
         return xml;
     }
-    void BuildPage()
+    void BuildPage(const std::string& inExtra = {})
     {
-        ASSERT_TRUE(Build(Page())) << Error();
+        ASSERT_TRUE(Build(Page(true, Header(), inExtra))) << Error();
         mBrowser = &Get<PresetBrowser>("Browser");
         mList = &Get<PresetBrowserResultList>("PRL Body");
         mHeader = &Get<PresetsResultListHeader>("PRL Header");
@@ -179,10 +173,16 @@ protected:
         mList->HandleItemMouseEvent(ResultList::kClick, inRow, inX, inMods);
     }
 
-    TestPreferences mPrefs;
+    float Preference(const char* inName)
+    {
+        float value = -1.0f;
+        EXPECT_TRUE(mPageManager.GetPreference(inName, value)) << inName;
+        return value;
+    }
+
     fs::path mLibrary;
     PageManager mPageManager;
-    PresetBrowserController* mController = nullptr;
+    PageController* mController = nullptr;
     PresetBrowser* mBrowser = nullptr;
     PresetBrowserResultList* mList = nullptr;
     PresetsResultListHeader* mHeader = nullptr;
@@ -242,7 +242,7 @@ TEST_F(PresetBrowserPageTest, ThirdColumnBankSortsByBankAndLikedFirstLeads)
     // The header's third column switched to the bank.
     mHeader->GetColumns()[2].mOptionIndex = 1;
     mHeader->NotifyColumnSelected(2, 1, true);
-    EXPECT_EQ(mPrefs.mValues[PresetBrowser::kColumnTypePref], 1.0f);
+    EXPECT_EQ(Preference(PresetBrowser::kColumnTypePref), 1.0f);
     mBrowser->OnSortChanged(2, 1, false);
     const std::vector<std::string> banks = Column(2);
     ASSERT_EQ(banks.size(), 12u);
@@ -256,7 +256,7 @@ TEST_F(PresetBrowserPageTest, ThirdColumnBankSortsByBankAndLikedFirstLeads)
     Click(Row("Echo Pad"), mList->GetHeartCentreX());
     Click(Row("Cold_Lead Two"), mList->GetHeartCentreX());
     mHeader->NotifyFavoritesFirstToggled(true, true);
-    EXPECT_EQ(mPrefs.mValues[PresetBrowser::kFavoritesPref], 1.0f);
+    EXPECT_EQ(Preference(PresetBrowser::kFavoritesPref), 1.0f);
     ASSERT_GE(mList->GetRows().size(), 2u);
     EXPECT_TRUE(mList->GetRows()[0].mLiked);
     EXPECT_TRUE(mList->GetRows()[1].mLiked);
@@ -267,7 +267,7 @@ TEST_F(PresetBrowserPageTest, ThirdColumnBankSortsByBankAndLikedFirstLeads)
         EXPECT_EQ(PresetBrowser::SortCodeOfColumnType(type), code) << type;
     // The name and type columns change nothing of the column type.
     mBrowser->OnColumnSelected(0, 0, true);
-    EXPECT_EQ(mPrefs.mValues[PresetBrowser::kColumnTypePref], 1.0f);
+    EXPECT_EQ(Preference(PresetBrowser::kColumnTypePref), 1.0f);
 }
 
 TEST_F(PresetBrowserPageTest, HeartClicksAndCtrlLLikeFilesAndRows)
@@ -530,7 +530,9 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
     ASSERT_GE(menus.mLastTexts.size(), 4u);
     EXPECT_EQ(menus.mLastTexts[0], "Delete Preset");
     EXPECT_EQ(menus.mLastTexts[2], "Tags...");
-    EXPECT_EQ(menus.mLastTexts.back(), "Add To Playlist");
+    ASSERT_GE(menus.mLastTexts.size(), 6u);
+    EXPECT_EQ(menus.mLastTexts[menus.mLastTexts.size() - 3], "Add To Playlist");
+    EXPECT_EQ(menus.mLastTexts.back(), "Copy To Bank");
     // The second tag item (id 3) tags the row; on a multi-selection all its rows.
     mList->SetSelectedRows({4, 5}, false);
     menus.mAnswer = 3;
@@ -539,13 +541,29 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
     const std::string tag = mController->GetModel()->GetTags(false)[1].mName;
     for (const std::string& path : mController->GetModel()->GetResultFilePaths({4, 5}))
         EXPECT_EQ(mController->GetModel()->GetTagsOfPreset(path), std::vector<std::string>{tag}) << path;
-    // The playlist item goes to the playlist controller.
-    RecordingPlaylistController playlists;
-    SetPagePlaylistController(&playlists);
+    // The playlist item adds the rows' presets to that playlist.
+    const std::vector<std::string> chosen{mList->GetRows()[4].mName, mList->GetRows()[5].mName};
+    mController->UsePlaylists();
     menus.mAnswer = 2000000;
     rightClick(5);
-    SetPagePlaylistController(nullptr);
-    EXPECT_EQ(playlists.mCalls, std::vector<std::string>{"AddPresetsToPlaylist Live Set 2"});
+    PlaylistController& playlists = *mController->GetPlaylistController();
+    ASSERT_TRUE(playlists.SetCurrentPlaylist("Live Set"));
+    std::vector<std::string> added;
+    for (const PlaylistElement& element : playlists.GetElements())
+        if (!element.isSongHeader)
+            added.push_back(element.entry.name);
+    EXPECT_EQ(added, chosen);
+    // "Copy To Bank" > "Zeta" copies both presets into that bank (one is there already).
+    const auto inZeta = [this](const std::string& inName) {
+        return mController->GetModel()->GetDatabase().executeInt(
+            "SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Zeta' AND "
+            "pi.name = ?",
+            {inName});
+    };
+    menus.mAnswer = 3000000;
+    rightClick(5);
+    for (const std::string& name : chosen)
+        EXPECT_EQ(inZeta(name), 1) << name;
     // A factory preset among the rows: no "Delete Preset" outside sound-design mode.
     mController->GetModel()->GetResults()[6].mId.mFactory = true;
     menus.mAnswer = 0;
@@ -553,6 +571,105 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
     rightClick(6);
     ASSERT_FALSE(menus.mLastTexts.empty());
     EXPECT_EQ(menus.mLastTexts[0], "Tags...");
+}
+
+// Calls a slot of the page as a connection of the GUI XML would.
+template <class Sig, class... Args>
+void CallSlot(Slots& ioSlots, const std::string& inName, Args&&... inArgs)
+{
+    RegistryEntry entry;
+    ASSERT_TRUE(ioSlots.GetSlot(inName, entry)) << inName;
+    boost::any_cast<SlotFunction<Sig>>(entry.mValue)(std::forward<Args>(inArgs)...);
+}
+
+TEST_F(PresetBrowserPageTest, SlotsSwitchModesPanelsTagTitleAndBanks)
+{
+    std::string extra = R"(<smartcomponent title="Browse Panel Title Current Tag" x="0" y="0" w="100" h="20"/>)"
+                        R"(<smartcomponent title="Grid Filter Panel" x="0" y="0" w="100" h="20"/>)";
+    for (const char* button : {"Types Filter Button", "Packs Filter Button", "User Filter Button",
+                               "Liked Sounds Button", "Home Page Button"})
+        extra += std::string("<button title=\"") + button + R"(" x="0" y="0" w="20" h="20"/>)";
+    BuildPage(extra);
+    mController->RefreshPresetList(true, false);
+    std::vector<std::string> panels, banks, bankNames;
+    Record<int>(*mBrowser, "ShowHideBanksPanel", panels);
+    Record<int>(*mBrowser, "ShowHideSearchAndFiltersPanel", banks);
+    Record<const std::string&>(*mBrowser, "SetBankName", bankNames);
+    const auto scope = [this] { return mController->GetModel()->GetQuerySettings().mBrowseScope; };
+
+    // The tag title: "Liked" is the liked presets' title.
+    auto& title = Get<SmartComponent>("Browse Panel Title Current Tag");
+    CallSlot<void(const std::string&)>(*mBrowser, "SetCurrentTag", std::string("Liked"));
+    EXPECT_EQ(title.GetText(), "Liked Presets");
+    CallSlot<void(const std::string&)>(*mBrowser, "SetCurrentTag", std::string("Red"));
+    EXPECT_EQ(title.GetText(), "Red");
+
+    // Browse modes: liked shows only the liked row, the user's view only user
+    // presets (all twelve here), home all presets again.
+    Click(Row("Echo Pad"), mList->GetHeartCentreX());
+    CallSlot<void()>(*mBrowser, "SetLikedMode");
+    EXPECT_EQ(scope(), 1);
+    EXPECT_EQ(Column(0), std::vector<std::string>{"Echo Pad"});
+    EXPECT_EQ(panels.back(), "0") << "the panels are reset first";
+    CallSlot<void(int)>(*mBrowser, "ToggleUserMode", 1);
+    EXPECT_EQ(scope(), 3);
+    EXPECT_EQ(mList->GetRows().size(), 12u);
+    EXPECT_EQ(Get<Button>("User Filter Button").getTitle().toStdString(),
+              "User Filter: On. Currently filters only the user's presets. Press Enter to filter all presets.");
+    CallSlot<void()>(*mBrowser, "SetHomeMode");
+    EXPECT_EQ(scope(), 0);
+    EXPECT_EQ(mList->GetRows().size(), 12u);
+    // On the home page the explore mode only resets the panels.
+    Get<Button>("Home Page Button").SetToggleState(true);
+    CallSlot<void()>(*mBrowser, "SetLikedMode");
+    CallSlot<void()>(*mBrowser, "SetExploreMode");
+    EXPECT_EQ(scope(), 1);
+    Get<Button>("Home Page Button").SetToggleState(false);
+    CallSlot<void()>(*mBrowser, "SetExploreMode");
+    EXPECT_EQ(scope(), 0);
+    EXPECT_EQ(Get<Button>("Liked Sounds Button").getTitle().toStdString(), "Liked presets");
+    EXPECT_EQ(Get<Button>("Liked Sounds Button").getDescription().toStdString(), "Opens the liked presets tab");
+
+    // One filter panel at a time; its filter keeps matching names only while open.
+    CallSlot<void(int)>(*mBrowser, "SetTypesFilterVisible", 1);
+    EXPECT_TRUE(mBrowser->IsFilterPanelOpen(PresetBrowser::kTypesPanel));
+    CallSlot<void(int)>(*mBrowser, "SetPacksFilterVisible", 1);
+    EXPECT_FALSE(mBrowser->IsFilterPanelOpen(PresetBrowser::kTypesPanel));
+    EXPECT_TRUE(mBrowser->IsFilterPanelOpen(PresetBrowser::kPacksPanel));
+    CallSlot<void(int)>(*mBrowser, "SetPacksFilterVisible", 0);
+    EXPECT_FALSE(mBrowser->IsFilterPanelOpen(PresetBrowser::kPacksPanel));
+    // Escape is taken by the filter panels only.
+    EXPECT_TRUE(mBrowser->OnEscapeKey(&Get<SmartComponent>("Grid Filter Panel")));
+    EXPECT_FALSE(mBrowser->OnEscapeKey(mList));
+
+    // A bank: its presets, its name and the banks panel; no bank: the search panel.
+    CallSlot<void(const std::string&)>(*mBrowser, "SelectPackInBrowser", std::string("Alpha"));
+    EXPECT_EQ(mList->GetRows().size(), 6u);
+    for (const SBrowserRow& row : mList->GetRows())
+        EXPECT_TRUE(row.mName.find("Two") != std::string::npos || row.mName == "Rock'n Pad") << row.mName;
+    EXPECT_EQ(bankNames, std::vector<std::string>{"Alpha"});
+    EXPECT_EQ(panels.back(), "1");
+    mBrowser->SelectPackInBrowser("", true);
+    EXPECT_EQ(banks.back(), "1");
+    EXPECT_EQ(bankNames.size(), 1u);
+
+    // Clearing the filters brings every preset back; the random order is the header's toggle.
+    mController->SetSearchText("Pad");
+    mController->RefreshPresetList(true, false);
+    ASSERT_LT(mList->GetRows().size(), 12u);
+    CallSlot<void()>(*mBrowser, "ClearAllFilters");
+    EXPECT_EQ(mList->GetRows().size(), 12u);
+    CallSlot<void(int)>(*mBrowser, "SetRandomPresetMode", 1);
+    EXPECT_TRUE(mController->mRandomOrder);
+    CallSlot<void(int)>(*mBrowser, "SetRandomPresetMode", 0);
+
+    // "SetSelectedPreset" ignores its text and loads by row.
+    CallSlot<void(const std::string&, int)>(*mBrowser, "SetSelectedPreset", std::string("no such name"), 3);
+    ASSERT_EQ(mPageManager.mLoads.size(), 1u);
+    // The explore page opened from home keeps the focus once.
+    mBrowser->mSkipNextSearchFocus = true;
+    CallSlot<void(int)>(*mBrowser, "FocusSearchBar", 1);
+    EXPECT_FALSE(mBrowser->mSkipNextSearchFocus);
 }
 
 TEST_F(PresetBrowserPageTest, ActivatingARowLoadsItsPreset)

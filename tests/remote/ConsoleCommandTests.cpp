@@ -4,6 +4,7 @@
 #include "HostTestSupport.h"
 #include "IpcTestSupport.h"
 #include "RemoteTestSupport.h"
+#include "ziptool/src/ZipFile.h"
 
 #include <gtest/gtest.h>
 
@@ -253,5 +254,34 @@ TEST(ConsoleCommands, ImportAndExportBanks)
     EXPECT_FALSE(std::filesystem::exists(outside));
     const auto listing = hosttest::runProgram("unzip", {"-l", (root / "Exports" / "f.zip").string()});
     EXPECT_NE(listing.out.find("18 files"), std::string::npos) << listing.out;
+    std::filesystem::remove_all(data);
+}
+
+TEST(ConsoleCommands, ImportPlaylistArchives)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::filesystem::path db = data / "Vorlake" / "Presets" / "db.db3";
+    const auto write = [&](const std::string& inFile, const std::string& inInstrument) {
+        Vorlake::zip::ZipFile archive;
+        archive.AddFile("Live/Live.json",
+                        R"({"idx":0,"instrument":")" + inInstrument + R"(","name":"Live","songs":[],"version":2})");
+        archive.WriteArchive(data / inFile);
+        return (data / inFile).string();
+    };
+    const std::string live = write("Live.aplst", "KYV V");
+    const std::string other = write("Other.aplst", "Other");
+    const std::string capitals = write("Caps.APLST", "KYV V");
+    ExpectSession(
+        {
+            {"import " + live, "\n"},
+            {"import " + live, "\n"},
+            {"import " + other, "Error: Couldn't import playlist\n"},
+            // Only the exact extension is a playlist: the rest is a preset or bank file.
+            {"import " + capitals, "Error: An error occured while importing " + capitals + "\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()}, 4000);
+    const auto rows = hosttest::runProgram("sqlite3", {db.string(), "SELECT name FROM Playlists_V2 ORDER BY name"});
+    EXPECT_EQ(rows.out, "Live\nLive (1)\n");
+    EXPECT_TRUE(std::filesystem::exists(db.parent_path() / "KYV V" / "Playlists" / "Live (1)" / "Live (1).json"));
     std::filesystem::remove_all(data);
 }

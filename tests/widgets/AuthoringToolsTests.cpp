@@ -114,17 +114,21 @@ TEST_F(AuthoringToolsTest, DebugWindowOpensOnceBesideTheEditor)
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isAlwaysOnTop());
     // The window holds the builder's preset manager for its tool; a plain
-    // open is not the extended mode.
+    // open leaves the widget editor closed.
     EXPECT_EQ(window->GetPresetManager(), mBuilder->GetShared().mPresetManager);
     EXPECT_EQ(window->GetController().GetPresetManager(), window->GetPresetManager());
-    EXPECT_FALSE(window->GetController().IsExtended());
+    EXPECT_EQ(window->GetController().GetWidgetEditorWindow(), nullptr);
 
-    // A click on a widget selects it in the tool.
+    // A plain click selects nothing; an Alt+click selects the widget.
     Debug::DebugController& controller = window->GetController();
     auto& a = *mBuilder->FindComponent("A");
     EXPECT_EQ(a.GetListeners().count(&controller), 1u);
     a.mouseDown(MouseAt(a, 5, 5, juce::ModifierKeys::leftButtonModifier));
     a.mouseUp(MouseAt(a, 5, 5));
+    EXPECT_EQ(controller.GetSelection(), nullptr);
+    const juce::ModifierKeys alt(juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+    a.mouseDown(MouseAt(a, 5, 5, alt));
+    a.mouseUp(MouseAt(a, 5, 5, juce::ModifierKeys::altModifier));
     EXPECT_EQ(controller.GetSelection(), &a);
     // The selection frame shows on the widget.
     const auto frameRed = [&a] {
@@ -140,11 +144,11 @@ TEST_F(AuthoringToolsTest, DebugWindowOpensOnceBesideTheEditor)
     EXPECT_LT(frameRed(), 0x80);
     EXPECT_TRUE(a.GetListeners().empty());
 
-    // The opener's flag puts the tool in its extended mode.
+    // The opener's flag opens the widget editor with the tool.
     ASSERT_TRUE(mBuilder->OpenDebugToolWindow(true));
     auto* extended = dynamic_cast<Debug::DebugWindow*>(mBuilder->GetDebugToolWindow());
     ASSERT_NE(extended, nullptr);
-    EXPECT_TRUE(extended->GetController().IsExtended());
+    EXPECT_NE(extended->GetController().GetWidgetEditorWindow(), nullptr);
     EXPECT_EQ(a.GetListeners().count(&extended->GetController()), 1u);
     mBuilder->CloseDebugToolWindow();
 }

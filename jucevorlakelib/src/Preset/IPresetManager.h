@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -339,8 +340,18 @@ public:
     // After a population of the preset database: the browser controller
     // refreshes its filter lists and, through them, its result list.
     virtual void RefreshAfterDatabaseUpdate();
+    // Numeric preferences of the user's installation (the browser's result
+    // list keeps its third column and its toggles there). The base keeps them
+    // in memory; the plug-in's manager keeps them in its preference file.
+    virtual bool GetPreference(const std::string& inName, float& outValue);
+    virtual void SetPreference(const std::string& inName, float inValue);
+    // The user's accessibility mode: views announce their changes while it is on.
+    virtual bool IsAccessibilityMode() { return false; }
 
 protected:
+    // The value of inName in a store of named preferences; false when it has none.
+    static bool FindPreference(const std::map<std::string, float>& inValues, const std::string& inName,
+                               float& outValue);
     using BrowserControllerPtr = std::unique_ptr<PresetBrowserController, void (*)(PresetBrowserController*)>;
 
     // File name under which an imported bank's image waits in the pack images folder.
@@ -371,6 +382,7 @@ protected:
     PresetDataId mNotifiedId;
     int mNotifiedPart = 0;
     int mNotifiedEntry = -1;
+    std::map<std::string, float> mMemoryPreferences;
 };
 
 // The manager used where no controller exists: every default of the interface,

@@ -83,4 +83,24 @@ void IPresetManager::RefreshAfterDatabaseUpdate()
         mPresetDatabase->UpdateSmartFilledControllers(true);
 }
 
+bool IPresetManager::FindPreference(const std::map<std::string, float>& inValues, const std::string& inName,
+                                    float& outValue)
+{
+    const auto it = inValues.find(inName);
+    if (it == inValues.end())
+        return false;
+    outValue = it->second;
+    return true;
+}
+
+bool IPresetManager::GetPreference(const std::string& inName, float& outValue)
+{
+    return FindPreference(mMemoryPreferences, inName, outValue);
+}
+
+void IPresetManager::SetPreference(const std::string& inName, float inValue)
+{
+    mMemoryPreferences[inName] = inValue;
+}
+
 } // namespace Vorlake::JuceVorlakeLib

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Preset/PresetLoaderComponent.h"
 #include "Preset/PresetMultiLoaderComponent.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/DropPresetComponent.h"
 
 namespace Vorlake::JuceVorlakeLib
@@ -20,6 +21,7 @@ void RegisterPresetWidgets()
         return PresetMultiLoaderComponent::Create(ioBuilder, inNode, inTitle);
     });
     RegisterPresetSaveWidgets();
+    RegisterBrowserToolbarPresetWidget();
 }
 
 } // namespace Vorlake::JuceVorlakeLib

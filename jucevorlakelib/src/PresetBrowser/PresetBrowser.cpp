@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetBrowserHelpers.h"
 #include "PresetBrowser/PresetBrowserPageActions.h"
 #include "PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "widgets/Button.h"
@@ -19,56 +20,28 @@ using namespace DeclarativeUI;
 namespace
 {
 constexpr const char* kNoController = "The preset Browser Controller hasn't been created yet";
+constexpr const char* kInstrumentShortName = "KYV";
 } // namespace
 
 PresetBrowser::PresetBrowser(const std::string& inTitle, IPresetManager* inManager)
     : SmartComponent(inTitle), ISmartComponentListener(inTitle + "_Listener"), mPresetManager(inManager)
 {
-    RegisterSignal<void(const std::string&, int)>("NewPresetToDisplay", &mNewPresetToDisplay);
-    RegisterSignal<void()>("ResultListSelectionChanged", &mResultListSelectionChanged);
-    RegisterSignal<void(int)>("ShowHideBanksPanel", &mShowHideBanksPanel);
-    RegisterSignal<void(int)>("ShowHideSearchAndFiltersPanel", &mShowHideSearchAndFiltersPanel);
-    RegisterSignal<void()>("CloseFilterPanels", &mCloseFilterPanels);
-    RegisterSignal<void(int)>("ShowHideResultButton", &mShowHideResultButton);
-    RegisterSignal<void()>("OpenGuiPageInstrument", &mOpenGuiPageInstrument);
-    RegisterSlot<void(int)>("HandleTabSwitch", [this](int inIndex) { HandleTabSwitch(inIndex); });
-    RegisterSlot<void()>("UpdateResultListToCurrentPreset", [this] {
-        if (mSelectionNotifyGuard)
-            return;
-        SelectCurrentPresetRow();
-        mNewPresetToDisplay(std::string(), 0);
-    });
-    RegisterSlot<void()>("ScrollToCurrentPresetOnResultList", [this] {
-        if (PresetBrowserController* controller = Controller(); controller != nullptr && controller->GetModel())
-            SetSelectedRow(controller->GetModel()->GetCurrentRow(), true);
-    });
-    RegisterSlot<void()>("UpdateSearchBar", [this] {
-        PresetBrowserController* controller = Controller();
-        if (controller == nullptr || controller->GetModel() == nullptr)
-            return;
-        controller->GetModel()->GetQuerySettings().mSearchText =
-            mPresetSearchBar != nullptr ? mPresetSearchBar->GetText() : std::string();
-        controller->RefreshPresetList(true, true);
-        if (mResultList != nullptr)
-            mResultList->SetHighlightedRow(-1);
-    });
-    RegisterSlot<void()>("FocusResultList", [this] {
-        if (PresetBrowserController* controller = Controller())
-            controller->RefreshPresetList(true, true);
-        if (mResultList != nullptr)
-            mResultList->ShowAndFocus();
-    });
-    RegisterSlot<void()>("SelectFirstPreset", [this] {
-        if (PresetBrowserController* controller = Controller())
-        {
-            controller->ResetFilters(true);
-            controller->LoadResultAtIndex(0);
-        }
-    });
+    if (PresetBrowserController* controller = Controller())
+    {
+        MarkFilterPanelsClosed();
+        controller->UpdateSmartFilledMatchingNames();
+    }
+    RegisterPageSignals();
+    RegisterPageSlots();
 }
 
 PresetBrowser::~PresetBrowser()
 {
+    for (SmartComponent* watched :
+         {static_cast<SmartComponent*>(mClearSearchButton), static_cast<SmartComponent*>(mMessageButton),
+          mGridFilterPanel, mAnimatedFilterPanel})
+        if (watched != nullptr)
+            watched->RemoveListener(this);
     if (mResultList != nullptr)
         mResultList->RemovePresetsListener(this);
     if (mResultHeader != nullptr)
@@ -97,6 +70,9 @@ PresetBrowserController* PresetBrowser::Controller() const
 
 void PresetBrowser::UpdateAfterChildrenLoading()
 {
+    for (const char* name : {"filter_button", "sort_button"})
+        if (SmartComponent* child = FindChild(name, true))
+            child->AddListener(this);
     mResultPane = FindChild("PRL Body", true);
     mResultList = dynamic_cast<PresetBrowserResultList*>(mResultPane);
     if (mStrictBinding && mResultList == nullptr)
@@ -116,6 +92,7 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         mResultList->AddPresetsListener(this);
     if (mResultHeader != nullptr)
         mResultHeader->AddPresetHeaderListener(this);
+    BindOptionalChildren();
     PresetBrowserController* controller = Controller();
     // A second page while the controller is still bound to another binds nothing.
     if (controller != nullptr && mStrictBinding && !controller->IsBrowserReady())
@@ -126,6 +103,16 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         controller->SetBrowserReady(true);
         controller->RefreshPresetList(true, true);
     }
+    // The name and type columns start on their first label.
+    if (mResultHeader != nullptr)
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, mResultHeader->GetColumns().size()); ++i)
+        {
+            ResultListColumn& column = mResultHeader->GetColumns()[i];
+            if (column.mOptions.empty())
+                continue;
+            column.mOptionIndex = 0;
+            column.mLabel = column.mOptions.front();
+        }
 }
 
 void PresetBrowser::InitAfterAllGUILoaded(SShared& ioShared)
@@ -133,6 +120,21 @@ void PresetBrowser::InitAfterAllGUILoaded(SShared& ioShared)
     SmartComponent::InitAfterAllGUILoaded(ioShared);
     const auto it = ioShared.mComponents.find("MessagePopup");
     mMessagePopup = it != ioShared.mComponents.end() ? dynamic_cast<MessagePopup*>(it->second) : nullptr;
+    if (const auto shot = ioShared.mComponents.find("Info Beauty Shot");
+        shot != ioShared.mComponents.end() && shot->second != nullptr)
+    {
+        const std::string path =
+            std::string("__SHARED__/images/brovia8_images/bmp/__SIZE__/instruments/") + kInstrumentShortName + ".png";
+        if (!shot->second->LoadNamedImage("bg-image", path))
+            CLog::Write("gui", kLogWarning, "[PresetBrowser] no instrument picture at ", path);
+    }
+    if (PresetBrowserController* controller = Controller())
+    {
+        controller->RestoreFilterPanels();
+        MarkFilterPanelsClosed();
+        controller->UpdateSmartFilledMatchingNames();
+    }
+    EmitMidiControllerState();
 }
 
 void PresetBrowser::ShowResultPanes(bool inShow)
@@ -146,7 +148,6 @@ void PresetBrowser::ShowResultPanes(bool inShow)
 
 void PresetBrowser::HandleTabSwitch(int inIndex)
 {
-    mCurrentTab = inIndex;
     // Both panes are bound when the children are loaded; a browser without
     // them has no result view to switch.
     if (mResultPane == nullptr || mSearchBar == nullptr)
@@ -333,7 +334,7 @@ void PresetBrowser::OnColumnSelected(int inColumn, int inType, bool inFromUser)
         settings.mSortColumn = code;
     else if (settings.mSecondarySortColumn >= 3 && settings.mSecondarySortColumn <= 5)
         settings.mSecondarySortColumn = code;
-    GetBrowserPreferences().SetBrowserPreference(kColumnTypePref, static_cast<float>(inType));
+    mPresetManager->SetPreference(kColumnTypePref, static_cast<float>(inType));
     if (inFromUser)
         controller->RefreshPresetList(true, true);
     else
@@ -386,7 +387,8 @@ void PresetBrowser::OnFavoritesFirstToggled(bool inOn, bool inFromUser)
     controller->RefreshPresetList(inFromUser, true);
     if (inOn && mResultList != nullptr)
         mResultList->ScrollToY(0);
-    GetBrowserPreferences().SetBrowserPreference(kFavoritesPref, inOn ? 1.0f : 0.0f);
+    if (mPresetManager != nullptr)
+        mPresetManager->SetPreference(kFavoritesPref, inOn ? 1.0f : 0.0f);
 }
 
 void PresetBrowser::OnFeaturedToggled(bool inOn, bool /*inFromUser*/)
@@ -416,7 +418,8 @@ void PresetBrowser::OnFeaturedToggled(bool inOn, bool /*inFromUser*/)
         settings.mFeaturedOrder = false;
         controller->RefreshPresetList(true, true);
     }
-    GetBrowserPreferences().SetBrowserPreference(kFeaturedPref, inOn ? 1.0f : 0.0f);
+    if (mPresetManager != nullptr)
+        mPresetManager->SetPreference(kFeaturedPref, inOn ? 1.0f : 0.0f);
 }
 
 void PresetBrowser::RestoreResultListHeaderPrefs()
@@ -424,12 +427,15 @@ void PresetBrowser::RestoreResultListHeaderPrefs()
     PresetBrowserController* controller = Controller();
     if (controller == nullptr || controller->GetModel() == nullptr)
         return;
-    IBrowserPreferences& prefs = GetBrowserPreferences();
+    const auto preference = [this](const char* inName, float inMissing) {
+        float value = inMissing;
+        return mPresetManager != nullptr && mPresetManager->GetPreference(inName, value) ? value : inMissing;
+    };
     ResultQuerySettings& settings = controller->GetModel()->GetQuerySettings();
-    const int type = static_cast<int>(prefs.GetBrowserPreference(kColumnTypePref).value_or(0.0f));
-    settings.mFavoritesFirst = prefs.GetBrowserPreference(kFavoritesPref).value_or(0.0f) > 0.5f;
+    const int type = static_cast<int>(preference(kColumnTypePref, 0.0f));
+    settings.mFavoritesFirst = preference(kFavoritesPref, 0.0f) > 0.5f;
     // Featured ordering stays on when its preference is missing.
-    settings.mFeaturedOrder = prefs.GetBrowserPreference(kFeaturedPref).value_or(1.0f) > 0.5f;
+    settings.mFeaturedOrder = preference(kFeaturedPref, 1.0f) > 0.5f;
     if (mResultHeader == nullptr)
         return;
     if (mResultHeader->GetColumns().size() >= 3)
@@ -463,8 +469,18 @@ void PresetBrowser::ShowMissingFilesWarning()
         return;
     mMessagePopup->SetType(4);
     mMessagePopup->SetMessageText("Some files are missing\nSoftware can be used but you might miss some content.");
+    const SafePointer<PresetBrowser> self(this);
     mMessagePopup->SetButton(
-        0, "Reinstall", [] { return true; }, true);
+        0, "Reinstall",
+        [self] {
+            auto* source = self != nullptr ? dynamic_cast<IProductInfoSource*>(self->mPresetManager) : nullptr;
+            if (source != nullptr)
+                if (const auto url =
+                        GetUrlFromProductInfo(*source, PresetBrowserController::kInstrumentId, "ResourcesUrl"))
+                    url->launchInDefaultBrowser();
+            return true;
+        },
+        true);
     mMessagePopup->SetButton(
         1, "Ok", [] { return true; }, true);
     mMessagePopup->Open();

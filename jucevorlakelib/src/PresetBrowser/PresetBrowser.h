@@ -17,6 +17,7 @@
 namespace Vorlake::JuceVorlakeLib
 {
 
+class Button;
 class IPresetManager;
 class PresetBrowserController;
 class SmartSearchBarPresetBrowser;
@@ -68,7 +69,8 @@ public:
     void SetSearchClearState(bool inClear);
     // The result list takes the keyboard focus when it is on screen.
     void FocusResultList();
-    bool IsHomePageActive() const { return mHasHomePageButton && mCurrentTab == 0; }
+    // The home tab is on and its panel is on screen.
+    bool IsHomePageActive() const;
     int GetSelectedRowCount() const { return static_cast<int>(GetSelectedRows().size()); }
     const std::vector<int>& GetSelectedRows() const;
     const std::vector<std::string>& GetResultRows() const { return mResultRows; }
@@ -84,6 +86,42 @@ public:
     // The header's third column, liked-first and featured toggles from the preferences.
     void RestoreResultListHeaderPrefs();
     void ShowMissingFilesWarning();
+
+    // -- Panels, modes and focus (PresetBrowserSlots.cpp) -------------------------------------
+    // Hides the banks panel and closes the filter panels and the results button.
+    virtual void ResetPanels();
+    virtual void ShowBanksPanel(bool inShow);
+    // The six filter panels, in the order of their slots.
+    enum FilterPanel
+    {
+        kVariationsPanel,
+        kTypesPanel,
+        kCharacteristicsPanel,
+        kPacksPanel,
+        kDesignersPanel,
+        kArtistsPanel,
+        kFilterPanelCount
+    };
+    // Opening a panel closes the others; closing one gives its button the focus.
+    void SetFilterPanelVisible(FilterPanel inPanel, int inVisible);
+    bool IsFilterPanelOpen(FilterPanel inPanel) const;
+    // Every panel marked closed (the filters' matching names are then not kept).
+    void MarkFilterPanelsClosed();
+    // Shows the bank's presets; with inResetPanels the banks panel shows the bank.
+    void SelectPackInBrowser(const std::string& inBank, bool inResetPanels);
+    void SetCurrentTag(const std::string& inTag);
+    void FocusSearchBar(bool inSelectAll);
+    void SetUserFilter(bool inOn);
+    void SetBrowsingMode(int inMode, bool inFlag);
+    bool IsAllSoundsTabActive() const;
+    bool IsLikedTabActive() const;
+    // Sends the MIDI controller's name, its link button and its focus state to the GUI.
+    void EmitMidiControllerState();
+    // Set by the controller when it opens the explore page from the home page.
+    bool mSkipNextSearchFocus = false;
+
+    bool OnEscapeKey(DeclarativeUI::SmartComponent* inComponent) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
 
     // -- Header listener ------------------------------------------------------------------------
     void OnColumnSelected(int inColumn, int inType, bool inFromUser) override;
@@ -101,6 +139,13 @@ public:
 
 private:
     PresetBrowserController* Controller() const;
+    void RegisterPageSignals();
+    void RegisterPageSlots();
+    // Step 2 of the binding: the optional children by name.
+    void BindOptionalChildren();
+    Button* FilterButtonOf(FilterPanel inPanel) const;
+    static bool IsToggledOn(const Button* inButton);
+    void Announce(const std::string& inText);
     void ShowResultPanes(bool inShow);
     void UpdateHeaderCounts();
 
@@ -118,17 +163,47 @@ private:
     std::vector<DeclarativeUI::SmartComponent*> mFilterButtons;
     bool mHasHomePageButton = false;
     bool mHasSoundBanksButton = false;
-    int mCurrentTab = 0;
     bool mSelectionNotifyGuard = false;
     std::vector<int> mOwnSelection;
     std::vector<std::string> mResultRows;
+    Button* mClearSearchButton = nullptr;
+    Button* mMessageButton = nullptr;
+    DeclarativeUI::SmartComponent* mTagTitle = nullptr;
+    DeclarativeUI::SmartComponent* mGridFilterPanel = nullptr;
+    DeclarativeUI::SmartComponent* mAnimatedFilterPanel = nullptr;
+    DeclarativeUI::SmartComponent* mHomePanel = nullptr;
+    Button* mLikedButton = nullptr;
+    Button* mAllSoundsButton = nullptr;
+    Button* mSoundBanksButton = nullptr;
+    Button* mHomePageButton = nullptr;
+    Button* mUserFilterButton = nullptr;
+    Button* mVariationsFilterButton = nullptr;
+    Button* mTypesFilterButton = nullptr;
+    Button* mCharacteristicsFilterButton = nullptr;
+    Button* mPacksFilterButton = nullptr;
+    Button* mArtistsFilterButton = nullptr;
+
+public:
+    // The page's signals; the controller emits some of them through the page.
     DeclarativeUI::SignalOf<void(const std::string&, int)> mNewPresetToDisplay;
     DeclarativeUI::SignalOf<void()> mResultListSelectionChanged;
     DeclarativeUI::SignalOf<void(int)> mShowHideBanksPanel;
     DeclarativeUI::SignalOf<void(int)> mShowHideSearchAndFiltersPanel;
+    DeclarativeUI::SignalOf<void(const std::string&)> mSetBankName;
+    DeclarativeUI::SignalOf<void(const std::string&)> mSetBankImage;
     DeclarativeUI::SignalOf<void()> mCloseFilterPanels;
-    DeclarativeUI::SignalOf<void(int)> mShowHideResultButton;
+    DeclarativeUI::SignalOf<void()> mOpenGuiPageLibrary;
+    DeclarativeUI::SignalOf<void()> mOpenGuiPageExplore;
     DeclarativeUI::SignalOf<void()> mOpenGuiPageInstrument;
+    DeclarativeUI::SignalOf<void()> mOpenGuiPageLiked;
+    DeclarativeUI::SignalOf<void(int)> mShowHideResultButton;
+    DeclarativeUI::SignalOf<void()> mOpenSidePanelSettings;
+    DeclarativeUI::SignalOf<void()> mCloseSidePanelSettings;
+    DeclarativeUI::SignalOf<void(int)> mHideShowMidiAssignPanel;
+    DeclarativeUI::SignalOf<void(int)> mChangeMidiFocusBtnState;
+    DeclarativeUI::SignalOf<void(const std::string&)> mChangeMidiController;
+    DeclarativeUI::SignalOf<void(int)> mShowLinkMidiControllerBtn;
+    DeclarativeUI::SignalOf<void()> mFlashMidiLed;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -51,6 +51,7 @@ class MessagePopup;
 class IPresetManager;
 class PresetBrowser;
 class PresetBrowserController;
+class BrowserToolbarPreset;
 
 class PresetBrowserController : public juce::MultiTimer,
                                 public IFilterOwner,
@@ -578,6 +579,25 @@ public:
     // Detaches the browser when it is the attached one.
     void ClearBrowserComponent(const PresetBrowser* inBrowser);
     bool mBrowserReady = false;
+    // The page's browse modes: 0 all presets, 1 liked, 2 the current tag, 3
+    // the user's own. Nothing for the current mode; liked and tag views start
+    // without filters; back to all presets the filters are cleared when
+    // inClearFilters (and the user's view was not the last).
+    void SetBrowsingMode(int inMode, bool inClearFilters);
+    // ClearAllFilters, then the list refreshed when asked.
+    void ClearAllFilters(bool inRefresh);
+    bool SelectAndLoadResult(int inRow) { return LoadResultAtIndex(inRow); }
+    void SetSearchText(const std::string& inText);
+    // The filter lists' visibility as the controller keeps it, after a new page bound.
+    void RestoreFilterPanels() { ApplyFilterVisibility(); }
+    // A tag was chosen: the toolbar follows.
+    void NotifyTagChanged() { RefreshPresetToolbar(); }
+    // One step through the results (+1 next, -1 previous), wrapping when asked:
+    // the new row, or -1 when nothing moved.
+    int StepToPreset(int inDirection, bool inWrap);
+    // What the page shows of the MIDI controller link besides its name.
+    bool mShowLinkMidiControllerButton = false;
+    int mMidiFocusState = 0;
 
     // -- Liking, save rules, file operations, copy to bank, hardware browsing, console ----------
     // (PresetBrowserControllerFavourites.cpp, ...Files.cpp, ...CopyToBank.cpp, ...Browse.cpp,
@@ -681,6 +701,19 @@ public:
     virtual PresetMenuSection CreateMenuSection() { return {}; }
     // Collects the finished population; true when it changed the database.
     bool FinishPopulation();
+
+    // The main preset toolbar (BrowserToolbarPresetController.cpp): it registers
+    // itself and goes before the controller; saves of the keyboard and of
+    // remote commands and the loader's results reach it here.
+    void SetToolbar(BrowserToolbarPreset* inToolbar);
+    BrowserToolbarPreset* GetToolbar() const { return mToolbar; }
+    bool SaveCurrentPreset(const PresetDataId& inId, int inPart) { return SavePresetWithIdentity(inId, inPart); }
+    // False without a toolbar.
+    bool SavePresetFromToolbar(bool inSaveAs);
+    void ReportLoadResult(int inCode);
+    // The current preset's liked flag as the toolbar's favourite button shows it.
+    void NotifyToolbarFavorite(bool inLiked);
+    BrowserToolbarPreset* mToolbar = nullptr;
 
     // Preset and bank files (PresetBrowserControllerFiles.cpp).
     virtual bool ApplyPresetInfo(const PresetInfoRecord& inRecord, const std::string& inKey,

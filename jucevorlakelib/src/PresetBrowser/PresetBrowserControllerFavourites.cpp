@@ -92,6 +92,7 @@ bool PresetBrowserController::SetFavorite(const std::string& inKey, bool inLiked
     if (inNotifyCurrent && mPresetManager != nullptr)
     {
         mPresetManager->SetCurrentPresetFavorite(inLiked);
+        NotifyToolbarFavorite(inLiked);
         NotifyHardwareSelection(true);
     }
     CLog::Write(kPresetCategory, kLogDebug, preset.mId.mName, " : ", inLiked ? "Liked" : "Unliked");
@@ -378,73 +379,45 @@ void PresetBrowserController::LoadFirstResult()
 
 int PresetBrowserController::StepToNextPreset(bool inWrap)
 {
-    if (mModel == nullptr)
-        return -1;
-    const auto count = static_cast<int>(mModel->GetResults().size());
-    const auto selectRow = [this](int inRow) {
-        if (mBrowser != nullptr)
-            mBrowser->SetSelectedRow(inRow, true);
-    };
-    if (mModel->GetCurrentPreset().mName.empty() && count > 0)
-    {
-        mModel->SelectNextResult(0);
-        selectRow(0);
-        return 0;
-    }
-    const int row = mModel->FindResultIndex(mModel->GetCurrentPreset(), mModel->GetCurrentRow());
-    if (row >= 0 && row < count)
-    {
-        int next = row + 1;
-        if (next >= count)
-        {
-            if (!inWrap)
-                return -1;
-            next = 0;
-        }
-        mModel->SelectNextResult(next);
-        selectRow(mModel->GetCurrentRow());
-        return mModel->GetCurrentRow();
-    }
-    if (count > 0)
-    {
-        mModel->SelectNextResult(0);
-        selectRow(0);
-        return 0;
-    }
-    return -1;
+    return StepToPreset(1, inWrap);
 }
 
 int PresetBrowserController::StepToPreviousPreset(bool inWrap)
 {
-    if (mModel == nullptr)
+    return StepToPreset(-1, inWrap);
+}
+
+int PresetBrowserController::StepToPreset(int inDirection, bool inWrap)
+{
+    if (mModel == nullptr || mModel->GetResults().empty())
         return -1;
     const auto count = static_cast<int>(mModel->GetResults().size());
-    const auto selectRow = [this](int inRow) {
-        if (mBrowser != nullptr)
-            mBrowser->SetSelectedRow(inRow, true);
-    };
-    if (mModel->GetCurrentPreset().mName.empty() && count > 0)
+    const int row = mModel->GetCurrentPreset().mName.empty()
+                        ? -1
+                        : mModel->FindResultIndex(mModel->GetCurrentPreset(), mModel->GetCurrentRow());
+    if (row < 0 || row >= count)
     {
-        mModel->SelectPreviousResult(0);
-        return 0;
+        // Nothing current, or no longer among the results: a fresh start at the first row.
+        mModel->SelectNextResult(0);
     }
-    const int row = mModel->FindResultIndex(mModel->GetCurrentPreset(), mModel->GetCurrentRow());
-    if (row >= 0 && row < count)
+    else
     {
-        int previous = row - 1;
-        if (previous < 0 && inWrap)
-            previous = count - 1;
-        mModel->SelectPreviousResult(previous);
-        selectRow(previous < 0 ? -1 : mModel->GetCurrentRow());
-        return mModel->GetCurrentRow();
+        int target = row + (inDirection < 0 ? -1 : 1);
+        if (target < 0 || target >= count)
+        {
+            // At either end without wrapping nothing moves, the selection included.
+            if (!inWrap)
+                return -1;
+            target = target < 0 ? count - 1 : 0;
+        }
+        if (inDirection < 0)
+            mModel->SelectPreviousResult(target);
+        else
+            mModel->SelectNextResult(target);
     }
-    if (count > 0)
-    {
-        mModel->SelectPreviousResult(0);
-        selectRow(0);
-        return 0;
-    }
-    return -1;
+    if (mBrowser != nullptr)
+        mBrowser->SetSelectedRow(mModel->GetCurrentRow(), true);
+    return mModel->GetCurrentRow();
 }
 
 // -- Timer ------------------------------------------------------------------------------------------

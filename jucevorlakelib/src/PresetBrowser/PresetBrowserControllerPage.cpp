@@ -1,11 +1,15 @@
 // The browser page's readiness: opening the page waits for a running
 // population on the UI thread, but never longer than its deadline, so that a
-// slow scan of the preset folders cannot keep the editor from opening.
+// slow scan of the preset folders cannot keep the editor from opening. Also
+// the page's browse modes and search text.
 #include "PresetBrowser/PresetBrowserController.h"
+
+#include "PresetBrowser/PresetBrowser.h"
 
 #include "basictools/Log.h"
 
 #include <chrono>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -26,6 +30,41 @@ void PresetBrowserController::ClearBrowserComponent(const PresetBrowser* inBrows
 {
     if (mBrowser == inBrowser)
         mBrowser = nullptr;
+}
+
+void PresetBrowserController::SetBrowsingMode(int inMode, bool inClearFilters)
+{
+    if (mModel == nullptr || inMode < 0 || inMode > 3)
+        return;
+    int& mode = mModel->GetQuerySettings().mBrowseScope;
+    if (mode == inMode)
+        return;
+    const int previous = std::exchange(mode, inMode);
+    if (inMode == 1 || inMode == 2)
+        ClearAllFilters();
+    if (inMode != 0)
+    {
+        if (mBrowser != nullptr && mBrowser->GetResultList() != nullptr)
+            mBrowser->GetResultList()->ScrollToY(0);
+        RefreshPresetList(true, true);
+    }
+    else if (inClearFilters && previous != 3)
+        ClearAllFilters(true);
+    else
+        RefreshPresetList(true, true);
+}
+
+void PresetBrowserController::ClearAllFilters(bool inRefresh)
+{
+    ClearAllFilters();
+    if (inRefresh)
+        RefreshPresetList(true, true);
+}
+
+void PresetBrowserController::SetSearchText(const std::string& inText)
+{
+    if (mModel != nullptr)
+        mModel->GetQuerySettings().mSearchText = inText;
 }
 
 } // namespace Vorlake::JuceVorlakeLib

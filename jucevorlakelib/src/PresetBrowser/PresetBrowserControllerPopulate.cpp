@@ -7,7 +7,9 @@
 #include "NameValidator.h"
 #include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "UserPresets/PlaylistController.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
 
 #include <boost/filesystem.hpp>
 
@@ -743,6 +745,20 @@ void PresetBrowserController::PopulateFromFolders()
         }
     } timing{started};
     mRowsWritten = 0;
+
+    // The legacy projects of the resources folder become playlists once; the
+    // scan below then takes their preset copies in.
+    if (mPlaylistController != nullptr && !GetDatabaseFolderText().empty())
+    {
+        UserPresets::PlaylistLegacyImporter::LegacyPlaylistMap legacy;
+        if (!UserPresets::PlaylistLegacyImporter::ImportLegacyMeridox(
+                legacy, std::filesystem::path(Resources::GetInstance()->GetResourcesFolder()),
+                std::filesystem::path(GetDatabaseFolderText())))
+            CLog::Write("init", kLogError,
+                        "[PresetBrowserController::populateDatabase] Couldn't parse legacy playlists");
+        if (!legacy.empty())
+            mPlaylistController->SaveLegacyPlaylists(legacy);
+    }
 
     DeleteMissingPresets();
     const std::string folder = GetDatabaseFolderText();

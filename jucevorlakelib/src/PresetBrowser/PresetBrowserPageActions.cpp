@@ -7,74 +7,18 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <map>
 
 namespace Vorlake::JuceVorlakeLib
 {
 
 namespace
 {
-IResultListPlaylists* sPlaylistController = nullptr;
-
 bool IsKeyText(const std::string& inKey)
 {
     return !inKey.empty() && inKey.size() < 19 &&
            std::all_of(inKey.begin(), inKey.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 } // namespace
-
-void RecordingPlaylistController::AddPresetsToPlaylist(const std::vector<std::string>& inPaths,
-                                                       const std::string& inPlaylist)
-{
-    mCalls.push_back("AddPresetsToPlaylist " + inPlaylist + " " + std::to_string(inPaths.size()));
-    mPaths.push_back(inPaths);
-    CLog::Write("playlist", kLogInfo, "[AddPresetsToPlaylist] ", inPaths.size(), " presets to ", inPlaylist);
-}
-
-RecordingPlaylistController& GetRecordingPlaylistController()
-{
-    static RecordingPlaylistController standIn;
-    return standIn;
-}
-
-IResultListPlaylists& GetPagePlaylistController()
-{
-    return sPlaylistController != nullptr ? *sPlaylistController : GetRecordingPlaylistController();
-}
-
-void SetPagePlaylistController(IResultListPlaylists* inController)
-{
-    sPlaylistController = inController;
-}
-
-namespace
-{
-class MemoryPreferences : public IBrowserPreferences
-{
-public:
-    void SetBrowserPreference(const std::string& inName, float inValue) override { mValues[inName] = inValue; }
-    std::optional<float> GetBrowserPreference(const std::string& inName) override
-    {
-        const auto it = mValues.find(inName);
-        return it == mValues.end() ? std::nullopt : std::optional<float>(it->second);
-    }
-
-private:
-    std::map<std::string, float> mValues;
-};
-IBrowserPreferences* sPreferences = nullptr;
-} // namespace
-
-IBrowserPreferences& GetBrowserPreferences()
-{
-    static MemoryPreferences memory;
-    return sPreferences != nullptr ? *sPreferences : memory;
-}
-
-void SetBrowserPreferences(IBrowserPreferences* inPreferences)
-{
-    sPreferences = inPreferences;
-}
 
 namespace BrowserPageActions
 {

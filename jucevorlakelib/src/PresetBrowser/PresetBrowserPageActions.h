@@ -1,11 +1,8 @@
 // What the browser page's result list asks of the preset library: liking a
-// preset in its file and row, deleting confirmed presets, and adding presets
-// to a playlist. The playlist side is a recording stand-in until the result
-// list is routed to the playlist controller.
+// preset in its file and row, and deleting confirmed presets.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,43 +10,6 @@ namespace Vorlake::JuceVorlakeLib
 {
 
 class PresetBrowserController;
-
-// The playlist operation of the result list's "Add To Playlist" menu.
-class IResultListPlaylists
-{
-public:
-    virtual ~IResultListPlaylists() = default;
-    virtual void AddPresetsToPlaylist(const std::vector<std::string>& inPaths, const std::string& inPlaylist) = 0;
-};
-
-// Records each request as "AddPresetsToPlaylist <playlist> <n>" (and the paths).
-class RecordingPlaylistController : public IResultListPlaylists
-{
-public:
-    void AddPresetsToPlaylist(const std::vector<std::string>& inPaths, const std::string& inPlaylist) override;
-    std::vector<std::string> mCalls;
-    std::vector<std::vector<std::string>> mPaths;
-};
-
-// The playlist controller the result lists talk to: the recording stand-in
-// unless one was set (null restores the stand-in).
-IResultListPlaylists& GetPagePlaylistController();
-void SetPagePlaylistController(IResultListPlaylists* inController);
-RecordingPlaylistController& GetRecordingPlaylistController();
-
-// The result list's preferences ("Pref_presetbrowserresultlist_column2_type",
-// "..._favorites", "..._featured"), kept by whoever owns the installation's
-// preference file; by default an in-memory store.
-class IBrowserPreferences
-{
-public:
-    virtual ~IBrowserPreferences() = default;
-    virtual void SetBrowserPreference(const std::string& inName, float inValue) = 0;
-    virtual std::optional<float> GetBrowserPreference(const std::string& inName) = 0;
-};
-IBrowserPreferences& GetBrowserPreferences();
-// Null restores the in-memory store.
-void SetBrowserPreferences(IBrowserPreferences* inPreferences);
 
 namespace BrowserPageActions
 {

@@ -6,6 +6,7 @@
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserPageActions.h"
+#include "UserPresets/PlaylistController.h"
 #include "UserPresets/TagsListModel.h"
 #include "graphics/AFont.h"
 #include "widgets/PopupMenuProvider.h"
@@ -14,6 +15,7 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace Vorlake::JuceVorlakeLib
@@ -134,23 +136,35 @@ PresetBrowserModel* PresetsResultList::Model() const
     return mController != nullptr ? mController->GetModel() : nullptr;
 }
 
+std::vector<const ResultEntry*> PresetsResultList::GetPresetEntries(const std::vector<int>& inRows) const
+{
+    std::vector<const ResultEntry*> entries;
+    PresetBrowserModel* model = Model();
+    if (model == nullptr)
+        return entries;
+    const std::vector<ResultEntry>& results = model->GetResults();
+    entries.reserve(inRows.size());
+    for (const int row : inRows)
+    {
+        // Rows beyond the results (the list may still show older rows) are skipped.
+        if (row < 0 || row >= static_cast<int>(results.size()))
+            continue;
+        const ResultEntry& entry = results[static_cast<std::size_t>(row)];
+        if (!entry.mId.mName.empty() && !entry.mId.mPack.empty())
+            entries.push_back(&entry);
+    }
+    return entries;
+}
+
 PresetSelectionInfo PresetsResultList::GetSelectionInfo(const std::vector<int>& inRows)
 {
     PresetSelectionInfo info;
     PresetBrowserModel* model = Model();
-    if (model == nullptr)
-        return info;
-    const std::vector<ResultEntry>& results = model->GetResults();
-    for (const int row : inRows)
+    for (const ResultEntry* entry : GetPresetEntries(inRows))
     {
-        if (row < 0 || row >= static_cast<int>(results.size()))
-            continue;
-        const ResultEntry& entry = results[static_cast<std::size_t>(row)];
-        if (entry.mId.mName.empty() || entry.mId.mPack.empty())
-            continue;
-        info.mPaths.push_back(entry.mPath);
-        info.mKeys.push_back(std::to_string(entry.mPresetKey));
-        for (const std::string& tag : model->GetTagsOfPreset(entry.mPath))
+        info.mPaths.push_back(entry->mPath);
+        info.mKeys.push_back(std::to_string(entry->mPresetKey));
+        for (const std::string& tag : model->GetTagsOfPreset(entry->mPath))
             info.mTags.insert(tag);
     }
     return info;
@@ -285,6 +299,7 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
     constexpr int kDeleteId = 1000000;
     constexpr int kNewPlaylistId = 1000001;
     constexpr int kPlaylistBase = 2000000;
+    constexpr int kSectionBase = 3000000;
     if (!factory || (manager != nullptr && manager->IsSoundDesignMode()))
     {
         menu.addItem(kDeleteId, "Delete Preset", true, false);
@@ -322,14 +337,56 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
         sub.addItem(kNewPlaylistId, "+ New Playlist", true, false);
         menu.addSubMenu("Add To Playlist", sub);
     }
+    // The controller's sections ("Copy To Bank"): their items get ids of this
+    // menu, so that every way of answering it runs the chosen action here.
+    std::vector<std::function<void()>> sectionActions;
+    if (controller != nullptr)
+    {
+        PresetBrowserController::PresetMenuSection section =
+            controller->GetCopyToBankMenu(info.mPaths, GetTextInputPopup(), GetMessagePopup());
+        bool separated = false;
+        for (auto& [title, items] : section.mSubMenus)
+        {
+            juce::PopupMenu sub;
+            for (juce::PopupMenu::MenuItemIterator it(items); it.next();)
+            {
+                juce::PopupMenu::Item item = it.getItem();
+                if (item.isSeparator)
+                {
+                    sub.addSeparator();
+                    continue;
+                }
+                item.itemID = kSectionBase + static_cast<int>(sectionActions.size());
+                sectionActions.push_back(std::move(item.action));
+                item.action = nullptr;
+                sub.addItem(std::move(item));
+            }
+            if (sub.getNumItems() == 0)
+                continue;
+            if (!std::exchange(separated, true))
+                menu.addSeparator();
+            menu.addSubMenu(Utf8(title), sub);
+        }
+    }
     const int chosen = ShowPopupMenu(menu, juce::PopupMenu::Options());
     if (chosen == kDeleteId)
         ConfirmDeletePresets(info);
     else if (chosen == kNewPlaylistId)
         mCreateNewPlaylist();
     else if (chosen >= kPlaylistBase && chosen < kPlaylistBase + static_cast<int>(playlists.size()))
-        GetPagePlaylistController().AddPresetsToPlaylist(info.mPaths,
-                                                         playlists[static_cast<std::size_t>(chosen - kPlaylistBase)]);
+    {
+        const std::string& playlist = playlists[static_cast<std::size_t>(chosen - kPlaylistBase)];
+        if (PlaylistController* target = controller != nullptr ? controller->GetPlaylistController() : nullptr)
+            target->AddPresetsToPlaylist(info.mPaths, playlist);
+        else
+            CLog::Write("playlist", kLogError, "[PresetsResultList] no playlist controller: nothing added to ",
+                        playlist);
+    }
+    else if (chosen >= kSectionBase && chosen < kSectionBase + static_cast<int>(sectionActions.size()))
+    {
+        if (const auto& action = sectionActions[static_cast<std::size_t>(chosen - kSectionBase)])
+            action();
+    }
     else if (chosen >= 2 && chosen < 2 + static_cast<int>(tags.size()))
     {
         // The tags may have changed while the menu was open.
@@ -392,22 +449,13 @@ std::string PresetsResultList::GetDraggedPresetPath()
 IPresetDragSource::DraggedPresets PresetsResultList::ReadDraggedPresets(const std::vector<int>& inRows)
 {
     DraggedPresets presets;
-    PresetBrowserModel* model = Model();
-    if (model == nullptr)
-        return presets;
-    const std::vector<ResultEntry>& results = model->GetResults();
-    for (const int row : inRows)
+    for (const ResultEntry* entry : GetPresetEntries(inRows))
     {
-        if (row < 0 || row >= static_cast<int>(results.size()))
-            continue;
-        const ResultEntry& entry = results[static_cast<std::size_t>(row)];
-        if (entry.mId.mName.empty() || entry.mId.mPack.empty())
-            continue;
         PresetData data;
-        if (PresetData::ReadPresetFile(entry.mPath, data, 3))
-            presets.emplace_back(std::move(data), entry.mPath);
+        if (PresetData::ReadPresetFile(entry->mPath, data, 3))
+            presets.emplace_back(std::move(data), entry->mPath);
         else
-            CLog::Write("internal", kLogError, "Preset " + entry.mPath + " could not be read");
+            CLog::Write("internal", kLogError, "Preset " + entry->mPath + " could not be read");
     }
     return presets;
 }

@@ -20,6 +20,7 @@ namespace Vorlake::JuceVorlakeLib
 
 class PresetBrowserController;
 class PresetBrowserModel;
+struct ResultEntry;
 class IPresetManager;
 class Button;
 
@@ -132,6 +133,9 @@ private:
     PresetBrowserModel* Model() const;
     void SetColumnsForMode(int inMode);
     PresetSelectionInfo CurrentSelectionInfo() { return GetSelectionInfo(GetSelectedRows()); }
+    // The model's results of the rows that stand for presets (a name and a
+    // bank), in row order; rows outside the results are left out.
+    std::vector<const ResultEntry*> GetPresetEntries(const std::vector<int>& inRows) const;
 
     BrowserRows mBrowserRows;
     bool mPlaylistsMenu = true;

@@ -89,18 +89,6 @@ void PlaylistController::UpdateHardwarePlaylist(int inA, int inB, int inC)
                                    std::to_string(inC));
 }
 
-bool PlaylistController::PasteCopiedElements(const std::string& /*inPlaylist*/, int /*inAfterPosition*/)
-{
-    // Pasting comes with the playlist import and export.
-    return false;
-}
-
-bool PlaylistController::Export(const std::string& /*inName*/, const std::string& /*inFile*/,
-                                const std::string& /*inArchiveName*/)
-{
-    return false;
-}
-
 bool PlaylistController::LoadPresetFile(const std::string& inPath)
 {
     return mBrowserController != nullptr && mBrowserController->LoadPresetFromPath(true, 0, inPath, 2);

@@ -6,8 +6,10 @@
 #pragma once
 
 #include "UserPresets/IPlaylistController.h"
+#include "UserPresets/PlaylistLegacyImporter.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,7 +48,23 @@ public:
     // The names the stand-ins of the hardware owner read.
     void LoadPlaylists() { GetPlaylistNamesAndIndices(); }
 
+    // -- Archives: import, export, paste (PlaylistControllerArchives.cpp) ------------------------
+    // Message thread only: imports a playlist archive (or a legacy concert
+    // archive) on a worker thread with its own connection while the message
+    // loop keeps running; one import at a time in the process, a second
+    // caller gets false at once.
+    bool ImportAndWait(const std::wstring& inPath);
+    // Turns migrated legacy sets into playlists (files and rows); on the
+    // calling thread's connection.
+    void SaveLegacyPlaylists(const UserPresets::PlaylistLegacyImporter::LegacyPlaylistMap& inPlaylists);
+
 protected:
+    // The worker side of ImportAndWait.
+    bool ImportInNewThread(const std::filesystem::path& inPath);
+    bool ImportLegacy(const std::string& inName, const std::string& inFolder);
+    // Scans the instrument folder into the database; false when it failed.
+    virtual bool ProcessPresetsFromImport();
+
     // Loads the entry's preset file; false when refused or failed.
     virtual bool LoadPresetFile(const std::string& inPath);
 

@@ -2,6 +2,7 @@
 
 #include "Performance/IPerformanceManager.h"
 
+#include "GUI/DebugToolEntry.h"
 #include "GUI/JucedGuiParamController.h"
 #include "GUI/ProductLinks.h"
 #include "Params/ParamId.h"
@@ -93,6 +94,9 @@ JucedUIBuilder::JucedUIBuilder(BaseController& ioController, SmartComponent* inR
 {
     JuceVorlakeLib::RegisterControlWidgets();
     RegisterMacroWidgets();
+    // The widget editor's previews bind to this controller's parameters,
+    // whichever way the debug tool was opened.
+    RegisterWidgetPreviewBuilder();
     ioController.GetMacroWidgetBridge().SetServices(MacroWidgetServices(ioController));
     SetMidiAssignmentManager(&mMidiAssignments);
     SetPerformanceManager(&mBuildTimings);

@@ -1,5 +1,6 @@
 #include "GUI/JucedView.h"
 
+#include "GUI/DebugToolEntry.h"
 #include "GUI/JucedUIBuilder.h"
 
 #include "VST3/BaseController.h"
@@ -878,10 +879,8 @@ bool JucedBaseView::ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode,
             RequestRebuild();
         else
         {
-            if (builder->GetDebugToolWindow() != nullptr)
-                builder->CloseDebugToolWindow();
-            else
-                builder->OpenDebugToolWindow();
+            // Ctrl+Shift+D opens the widget editor with the window.
+            ToggleDebugWindow(*builder, ctrl);
             grabKeyboardFocus();
         }
         return true;

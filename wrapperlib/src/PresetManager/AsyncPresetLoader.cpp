@@ -158,8 +158,10 @@ void AsyncPresetLoader::RunJob()
             {
                 PresetData preset;
                 result = InitPresetToLoad(*entry, preset, false);
+                // A load a newer request replaced (or a stop ended) is no
+                // refusal: the preset toolbar shows nothing for it.
                 if (result == kPrepared && !LoadPreparedPreset(*entry, preset))
-                    result = kStepStopped;
+                    result = ShouldStop() || IsSuperseded(*entry) ? kSuperseded : kStepStopped;
             }
             catch (const std::exception& error)
             {

@@ -6,6 +6,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetManagerHelpers.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "PresetManager/PresetParamWrapper.h"
 #include "Undo/UndoSystem.h"
@@ -63,6 +64,12 @@ PresetManager::PresetManager(BaseController* inController)
     mSoundDesignMode = markers.mSoundDesignMode;
     mValidatorMode = markers.mValidatorMode;
     mCurrentPreset.mId.mInstrumentId = JuceVorlakeLib::kProductInstrumentId;
+    // Every load's result reaches the preset toolbar (on the message thread).
+    if (auto* loader = dynamic_cast<AsyncPresetLoader*>(mAsyncPresetLoader.get()))
+        loader->SetLoadResultObserver([this](int inResult) {
+            if (JuceVorlakeLib::PresetBrowserController* controller = FindPresetBrowserController())
+                controller->ReportLoadResult(inResult);
+        });
 }
 
 PresetManager::~PresetManager()
@@ -492,6 +499,31 @@ OutputHWManager* PresetManager::GetOutputHWManager()
 }
 
 void PresetManager::SelectHardwareControllerByName(const std::string&) {}
+
+bool PresetManager::GetPreference(const std::string& inName, float& outValue)
+{
+    if (mController == nullptr)
+        return IPresetManager::GetPreference(inName, outValue);
+    return FindPreference(mController->GetPreferences().mGuiValues, inName, outValue);
+}
+
+void PresetManager::SetPreference(const std::string& inName, float inValue)
+{
+    if (mController == nullptr)
+    {
+        IPresetManager::SetPreference(inName, inValue);
+        return;
+    }
+    Preferences& preferences = mController->GetPreferences();
+    preferences.mGuiValues[inName] = inValue;
+    // A failed save is logged by the file's writer; the value stays for this session.
+    preferences.Save();
+}
+
+bool PresetManager::IsAccessibilityMode()
+{
+    return BaseController::IsAccessibilityOn();
+}
 
 void PresetManager::ShowNksPages()
 {

@@ -148,6 +148,11 @@ public:
     void BeginPresetChange(bool inLoadArgument) override;
     void EndPresetChange() override;
     void RestoreUndoRecording(bool inA, bool inB) override;
+    // The editor values of the controller's preference file: a change is
+    // saved at once (without a controller, the base's memory).
+    bool GetPreference(const std::string& inName, float& outValue) override;
+    void SetPreference(const std::string& inName, float inValue) override;
+    bool IsAccessibilityMode() override;
 
     // -- Added operations -------------------------------------------------------------------------
     // Removes slot n from the current preset when it has a name and a pack.

@@ -7,6 +7,7 @@
 #include "Preset/PresetLocations.h"
 #include "Preset/PresetManagerHelpers.h"
 #include "PresetManager/PresetManager.h"
+#include "UserPresets/PlaylistController.h"
 #include "VST3/BaseController.h"
 #include "VST3/EngineHost.h"
 #include "VorlakeProcessor/PlugInsManager.h"
@@ -161,7 +162,14 @@ std::string RemoteController::ImportFile(const std::string& inPath)
     PresetManager* manager = mController->GetPresetManager();
     if (manager == nullptr)
         return "Error: no preset manager";
-    BrowserOf(*mController);
+    PresetBrowserController& browser = BrowserOf(*mController);
+    // A playlist archive: imported on the playlist controller's worker while
+    // this message thread keeps dispatching.
+    if (JuceVorlakeLib::PlaylistController* playlists = browser.GetPlaylistController();
+        playlists != nullptr && extension == playlists->GetExportExtension())
+        return playlists->ImportAndWait(JuceVorlakeLib::PresetPathFromUtf8(inPath).wstring())
+                   ? std::string()
+                   : std::string("Error: Couldn't import playlist");
     std::string lower = extension;
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -317,6 +317,8 @@ public:
     JuceVorlakeLib::IMidiAssignmentManager& GetMidiAssignmentManager() { return *this; }
     void ApplySlotPreferences(std::uint32_t inSlot);
     void SaveSlotPreferences(std::uint32_t inSlot, std::optional<std::uint32_t> inParamId = std::nullopt);
+    // The preference file of the product's own slot ("plugin.pref.xml").
+    Preferences& GetPreferences() { return mSlots[0][0].mPreferences; }
     bool FindInSlotStringList(const std::string& inKey, std::string& outValue, std::uint32_t inSlot) const;
     // Writes 8 zero bytes into every stream parameter of the instrument in the slot.
     void ResetSlotDataParams(std::uint32_t inInstrumentId, std::uint32_t inSlot);

@@ -1713,6 +1713,11 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag&
         ioBuildChildren = false;
         return std::make_unique<SmartComponent>(inTitle);
     }
+    // The main UI lets the product supply its own preset toolbar, before the
+    // library's own one.
+    if (tag == "browser_toolbar_preset" && mShared.mSlotIndex == 0)
+        if (std::unique_ptr<SmartComponent> custom = CreateCustomComponent(inNode, inTitle))
+            return custom;
     {
         WidgetCreator creator;
         {
@@ -1724,10 +1729,6 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag&
         if (creator)
             return creator(*this, inNode, inTitle, ioBuildChildren);
     }
-    // The main UI lets the product supply its own preset toolbar.
-    if (tag == "browser_toolbar_preset" && mShared.mSlotIndex == 0)
-        if (std::unique_ptr<SmartComponent> custom = CreateCustomComponent(inNode, inTitle))
-            return custom;
     if (tag == "smartcomponent" || tag == "label" || tag == "tuto_title")
         return std::make_unique<SmartComponent>(inTitle);
     if (tag == "smartcomponentover")

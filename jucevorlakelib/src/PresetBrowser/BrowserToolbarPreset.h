@@ -1,0 +1,227 @@
+// The preset toolbar of the editor's top bar: the current preset's name (with
+// the "*" change marker, shortened to fit its button), previous and next
+// through the browser's result list (the names follow at once, only the last
+// one chosen loads after a short delay), liking, save in place or through the
+// Save As popup, the preset menu of the name, keys, and the messages of
+// presets that cannot be opened. It publishes its events as named signals.
+#pragma once
+
+#include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetLoaderComponent.h"
+#include "Preset/PresetPopupMenu.h"
+#include "dialogs/PopupsHelper.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace Vorlake::JuceVorlakeLib
+{
+namespace DeclarativeUI
+{
+class ATopLevelComponent;
+class UIBuilder;
+class SShared;
+} // namespace DeclarativeUI
+class Button;
+class PresetBrowser;
+class PresetBrowserController;
+class PresetSavePopup;
+
+class BrowserToolbarPreset : public DeclarativeUI::SmartComponent,
+                             public DeclarativeUI::ISmartComponentListener,
+                             public IPresetManager::IListener,
+                             public SavePopupListener,
+                             public PopupsHelper,
+                             public juce::MultiTimer
+{
+public:
+    static constexpr int kLoadTimer = 0;
+    static constexpr int kInstrumentId = 25;
+    static constexpr int kDefaultLoadDelayMs = 10;
+    // Kinds of the shared message popup.
+    static constexpr int kErrorKind = 4;
+
+    struct SaveRequest
+    {
+        bool mSaveAs = false;
+        int mPart = 0;
+    };
+
+    BrowserToolbarPreset(const std::string& inName, IPresetManager* inManager, bool inStandalone, int inViewKind,
+                         int inSlot);
+    ~BrowserToolbarPreset() override;
+    BrowserToolbarPreset(const BrowserToolbarPreset&) = delete;
+    BrowserToolbarPreset& operator=(const BrowserToolbarPreset&) = delete;
+
+    // The "browser_toolbar_preset" element with its attributes.
+    static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
+                                                                 const XmlNode& inNode, const std::string& inName);
+
+    // -- Pure helpers -------------------------------------------------------------------------
+    using TextMeasure = std::function<float(const std::string&)>;
+    // The text that shows the name in inWidth pixels: the name and marker when
+    // the name alone fits, else the longest head of the name (cut between
+    // characters, never inside one) followed by "..." and the marker, else
+    // "..." and the marker; a one-character name is shown alone.
+    static std::string FitPresetName(const std::string& inName, const std::string& inMarker, int inWidth,
+                                     const TextMeasure& inMeasure);
+    // "Type/k/" for the k-th numbered background of the type (from the
+    // name's hash), empty when the type has no background folder.
+    static std::string PickPresetBackground(const std::string& inType, const std::string& inName,
+                                            const std::unordered_map<std::string, int>& inCounts);
+    // FNV-1a, 64 bits, over the bytes.
+    static std::uint64_t HashName(const std::string& inText);
+    // The local time as "%Y%m%d_%Hh%M"; all fields zero when it cannot be converted.
+    static std::string GetTimeStamp();
+    static std::string GetTimeStamp(std::time_t inTime);
+
+    // -- Building ---------------------------------------------------------------------------
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    bool IsMandatoryButtonsDefined() const;
+    void SetUIBuilder(DeclarativeUI::UIBuilder* inBuilder) { mUIBuilder = inBuilder; }
+
+    // -- Reactions --------------------------------------------------------------------------
+    bool keyPressed(const juce::KeyPress& inKey) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    virtual void OnPresetNameClicked();
+    virtual void ClosePresetPopup();
+    virtual void OnPresetLoadResult(int inCode);
+    virtual void UpdateFavoriteButton();
+    virtual void EmitCurrentPresetName();
+    virtual bool IsCurrentPresetPlaylistPreset();
+    virtual void SavePreset(SaveRequest inRequest);
+    virtual bool InterceptNextPreset() { return false; }
+    virtual bool InterceptPreviousPreset() { return false; }
+    virtual void UpdateBanner();
+    virtual void FocusToolbar();
+    void SetFavoriteState(bool inLiked);
+    PresetDataId GetCurrentMemberId() const;
+    std::string FitPresetName(Button& inButton, const std::string& inName) const;
+
+    // IPresetManager::IListener: the state, current-preset, load-done and slot notifications.
+    void OnPresetManagerChanged() override;
+    void OnCurrentPresetChanged() override;
+    void OnPresetLoadingFinished() override;
+    void OnPresetModified(const PresetDataId& inId, int inPart, int inEntry) override;
+
+    // Previous and next: the names follow at once, the load waits (timer 0).
+    void LoadNextPreset();
+    void LoadPreviousPreset();
+    void LoadPresetInSlot(const std::string& inPath, int inSlot);
+    void StartDelayedLoad();
+    void timerCallback(int inTimerId) override;
+    bool IsLoadPending() const { return isTimerRunning(kLoadTimer); }
+    const std::string& GetPendingPresetPath() const { return mPendingPath; }
+
+    // Saving.
+    void PopupSaveOk(const PresetDataId& inPreset, bool inFromPopup) override;
+    void PopupClosed() override;
+    // The settings menu; the menus of every entry come with the menu builders.
+    void ShowSettingsMenu();
+
+    // The background of the information panel.
+    void UpdateInfoBackground(const PresetDataId& inPreset);
+    void ScanPresetBackgrounds();
+    const std::unordered_map<std::string, int>& GetBackgroundCounts() const { return mBackgroundCounts; }
+    const std::string& GetBackgroundPattern() const { return mBackgroundPattern; }
+    // The image path the info background shows last (empty: none set).
+    const std::string& GetInfoBackgroundPath() const { return mInfoBackgroundPath; }
+
+    Button* GetPresetButton() const { return mPresetButton; }
+    Button* GetFavoriteButton() const { return mFavoriteButton; }
+    Button* GetNextButton() const { return mNextButton; }
+    Button* GetPreviousButton() const { return mPreviousButton; }
+    int GetLoadDelay() const { return mLoadDelay; }
+    const std::string& GetVersionMessage() const { return mVersionMessage; }
+    bool IsMainToolbar() const { return mSlot == 0; }
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
+
+protected:
+    // Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without one.
+    PresetBrowserController& Controller() const;
+    PresetBrowserController* FindController() const;
+    // The toolbar and all its parents are visible.
+    bool IsShownToUser() const;
+    bool IsSavePopupVisible() const;
+    void SetNameText(const std::string& inText, bool inAnnounce);
+
+    IPresetManager* mPresetManager;
+    DeclarativeUI::UIBuilder* mUIBuilder = nullptr;
+    PresetBrowser* mBrowser = nullptr;
+    Button* mPresetButton = nullptr;
+    Button* mSettingsButton = nullptr;
+    Button* mNextButton = nullptr;
+    Button* mPreviousButton = nullptr;
+    Button* mFavoriteButton = nullptr;
+    Button* mLibraryButton = nullptr;
+    DeclarativeUI::SmartComponent* mBanner = nullptr;
+    DeclarativeUI::SmartComponent* mInfoBackground = nullptr;
+    DeclarativeUI::ATopLevelComponent* mPopupContainer = nullptr;
+    PresetSavePopup* mSavePopup = nullptr;
+    std::string mVersionMessage;
+    std::string mPendingPath;
+    int mSavePart = 0;
+    int mSlot = 0;
+    int mViewKind = 0;
+    bool mStandalone = false;
+    bool mInlineDelete = false;
+    bool mPlaylistsInUse = true;
+    bool mAudioSettingsEnabled = false;
+    bool mEnableSave = true;
+    bool mUpdateFiltersAfterImport = true;
+    bool mNameAnnounced = false;
+    bool mPopupShowSubtype = false;
+    std::vector<std::string> mPopupSubtypeTypes;
+    int mLoadDelay = kDefaultLoadDelayMs;
+    double mLastStepMs = 0.0;
+    std::unordered_map<std::string, int> mBackgroundCounts;
+    std::string mBitmapFolder;
+    std::string mBackgroundPattern;
+    std::string mInfoBackgroundPath;
+    std::unique_ptr<PresetPopupMenu> mPresetMenu;
+
+    DeclarativeUI::SignalOf<void(int)> mCustomItemClicked;
+    DeclarativeUI::SignalOf<void()> mLoadAnyPreset;
+    DeclarativeUI::SignalOf<void()> mLoadPreset;
+    DeclarativeUI::SignalOf<void()> mLoadPresetMulti;
+    DeclarativeUI::SignalOf<void(int)> mIsPlaylistPreset;
+    DeclarativeUI::SignalOf<void(const std::string&)> mChangeCurrentPresetName;
+    DeclarativeUI::SignalOf<void(const std::string&)> mChangeCurrentPresetMultiName;
+    DeclarativeUI::SignalOf<void()> mStartLoadPresetMulti;
+    DeclarativeUI::SignalOf<void()> mStopLoadPresetMulti;
+    DeclarativeUI::SignalOf<void()> mStartLoadPreset;
+    DeclarativeUI::SignalOf<void()> mStopLoadPreset;
+    DeclarativeUI::SignalOf<void()> mOpenAudioSettings;
+    DeclarativeUI::SignalOf<void()> mOpenAbout;
+    DeclarativeUI::SignalOf<void()> mImportSuccessful;
+    DeclarativeUI::SignalOf<void(int)> mSave;
+    DeclarativeUI::SignalOf<void()> mSaveDone;
+    DeclarativeUI::SignalOf<void()> mTutoClicked;
+    DeclarativeUI::SignalOf<void()> mZoomIn;
+    DeclarativeUI::SignalOf<void()> mZoomOut;
+    DeclarativeUI::SignalOf<void()> mPresetLoadedAllDone;
+    DeclarativeUI::SignalOf<void()> mDeletePreset;
+    DeclarativeUI::SignalOf<void()> mDeletePlaylistPreset;
+    DeclarativeUI::SignalOf<void(int)> mIsStandaloneSignal;
+    DeclarativeUI::SignalOf<void()> mCreateNewPlaylist;
+    DeclarativeUI::SignalOf<void()> mPresetSelectedInToolbar;
+    DeclarativeUI::SignalOf<void()> mDiscoverSimilarPresets;
+
+private:
+    void RegisterToolbarSignals();
+    void RegisterToolbarSlots();
+};
+
+// Registers the creator of "browser_toolbar_preset".
+void RegisterBrowserToolbarPresetWidget();
+
+} // namespace Vorlake::JuceVorlakeLib

@@ -1,0 +1,42 @@
+// What the browser controller does with its registered preset toolbar.
+#include "PresetBrowser/BrowserToolbarPreset.h"
+#include "PresetBrowser/PresetBrowserController.h"
+
+namespace Vorlake::JuceVorlakeLib
+{
+
+void PresetBrowserController::SetToolbar(BrowserToolbarPreset* inToolbar)
+{
+    mToolbar = inToolbar;
+    if (inToolbar == nullptr)
+    {
+        mPresetToolbarRefreshHook = nullptr;
+        return;
+    }
+    mPresetToolbarRefreshHook = [this] {
+        if (mToolbar != nullptr)
+            mToolbar->OnCurrentPresetChanged();
+    };
+}
+
+bool PresetBrowserController::SavePresetFromToolbar(bool inSaveAs)
+{
+    if (mToolbar == nullptr)
+        return false;
+    mToolbar->SavePreset({inSaveAs, 0});
+    return true;
+}
+
+void PresetBrowserController::ReportLoadResult(int inCode)
+{
+    if (mToolbar != nullptr)
+        mToolbar->OnPresetLoadResult(inCode);
+}
+
+void PresetBrowserController::NotifyToolbarFavorite(bool inLiked)
+{
+    if (mToolbar != nullptr)
+        mToolbar->SetFavoriteState(inLiked);
+}
+
+} // namespace Vorlake::JuceVorlakeLib

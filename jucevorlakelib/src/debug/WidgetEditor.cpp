@@ -1,0 +1,342 @@
+#include "debug/WidgetEditor.h"
+
+#include "basics/BasicModel.h"
+#include "debug/WidgetEditorPanel.h"
+#include "debug/WidgetEditorText.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+
+#include <mutex>
+
+namespace Vorlake::JuceVorlakeLib::Debug
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+std::mutex& FactoryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+WidgetPreviewer::BuilderFactory& Factory()
+{
+    static WidgetPreviewer::BuilderFactory factory;
+    return factory;
+}
+std::string& ModuleNameOverride()
+{
+    static std::string name;
+    return name;
+}
+// The messages shown in the preview area are for the developer who typed the
+// text: the source location that exceptions carry is left out.
+std::string WithoutSourceLocation(std::string inMessage)
+{
+    if (inMessage.empty() || inMessage.back() != ')')
+        return inMessage;
+    const std::size_t open = inMessage.rfind('(');
+    const std::size_t colon = inMessage.rfind(':');
+    if (open == std::string::npos || colon == std::string::npos || colon < open)
+        return inMessage;
+    const std::string line = inMessage.substr(colon + 1, inMessage.size() - colon - 2);
+    if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos)
+        return inMessage;
+    inMessage.erase(open);
+    return inMessage;
+}
+} // namespace
+
+std::string GetWidgetEditorModuleName()
+{
+    if (!ModuleNameOverride().empty())
+        return ModuleNameOverride();
+    return RemoveFileExtension(GetFileName(GetCurrentModulePath()));
+}
+
+void SetWidgetEditorModuleName(std::string inName)
+{
+    ModuleNameOverride() = std::move(inName);
+}
+
+std::string GetInstrumentGuiFileName()
+{
+    return GetWidgetEditorModuleName() + "_gui.xml";
+}
+
+// -- Previewer ------------------------------------------------------------------------------------
+
+void WidgetPreviewer::SetBuilderFactory(BuilderFactory inFactory)
+{
+    const std::lock_guard guard(FactoryLock());
+    Factory() = std::move(inFactory);
+}
+
+WidgetPreviewer::WidgetPreviewer(IPresetManager* inPresetManager, UIBuilder* inMainBuilder, SmartComponent* inPreview)
+    : mModuleName(GetWidgetEditorModuleName()), mPresetManager(inPresetManager), mMainBuilder(inMainBuilder),
+      mPreview(inPreview), mRoot(std::make_unique<SmartComponent>("Widget Preview Root"))
+{
+    if (mPreview != nullptr)
+    {
+        mRoot->setBounds(mPreview->getLocalBounds());
+        mPreview->addAndMakeVisible(*mRoot);
+        // Long parse errors wrap inside the area.
+        mPreview->GetTextDrawable().SetLayoutMode(TextDrawable::kMultiLine);
+    }
+}
+
+WidgetPreviewer::~WidgetPreviewer()
+{
+    mRoot->DeleteAllSmartChildren();
+    mBuilder.reset();
+    if (mPreview != nullptr)
+        mPreview->removeChildComponent(mRoot.get());
+}
+
+std::string WidgetPreviewer::GetMessage() const
+{
+    return mMessage;
+}
+
+void WidgetPreviewer::ShowMessage(const std::string& inMessage)
+{
+    mMessage = inMessage;
+    if (mPreview == nullptr)
+        return;
+    mRoot->DeleteAllSmartChildren();
+    mBuilder.reset();
+    mPreview->SetText(inMessage);
+    mPreview->repaint();
+}
+
+void WidgetPreviewer::Preview(const std::string& inComponentText, const std::vector<std::string>& inStyles,
+                              const std::map<std::string, std::string>& inVariables)
+{
+    if (inComponentText.empty() || mPreview == nullptr)
+        return;
+    mRoot->DeleteAllSmartChildren();
+    mBuilder.reset();
+    mRoot->setBounds(mPreview->getLocalBounds());
+    mPreview->SetText({});
+    mMessage.clear();
+
+    // The texts come from a developer's typing: every failure ends in the
+    // preview area, never out of the text editor's callback.
+    std::string document;
+    try
+    {
+        static const std::map<std::string, std::string> kNoConstants;
+        document = WidgetEditorText::BuildPreviewXml(
+            inComponentText, inStyles,
+            mMainBuilder != nullptr ? mMainBuilder->GetShared().mStringConstants : kNoConstants, inVariables);
+        mDocument = ParseXmlString(document, false, "widget preview");
+    }
+    catch (const std::exception& error)
+    {
+        const std::string message = WithoutSourceLocation(error.what());
+        ShowMessage(message.empty() ? "No widget to show" : message);
+        return;
+    }
+    XmlNode* root = mDocument != nullptr ? mDocument->GetRoot() : nullptr;
+    if (root == nullptr)
+    {
+        ShowMessage("No widget to show");
+        return;
+    }
+    WidgetEditorText::CenterPreviewedWidget(*mDocument, root);
+
+    BuilderFactory factory;
+    {
+        const std::lock_guard guard(FactoryLock());
+        factory = Factory();
+    }
+    std::unique_ptr<UIBuilder> builder;
+    if (factory)
+        builder = factory(mMainBuilder, mRoot.get());
+    if (!builder)
+        builder = std::make_unique<Basics::BasicUIBuilder>(mRoot.get());
+    const std::string guiPath = Resources::GetInstance()->GetResourcesFolder() + mModuleName + "_gui.xml";
+    bool built = false;
+    try
+    {
+        built = builder->BuildUI(guiPath, {}, {}, true, root);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("gui", kLogWarning, "Widget preview: ", error.what());
+    }
+    if (!built)
+    {
+        if (!builder->GetLastError().empty())
+            CLog::Write("gui", kLogWarning, "Widget preview: ", builder->GetLastError());
+        mRoot->DeleteAllSmartChildren();
+        builder.reset();
+        ShowMessage("Preview not available");
+        return;
+    }
+    mBuilder = std::move(builder);
+    mPreview->repaint();
+}
+
+// -- Window ---------------------------------------------------------------------------------------
+
+WidgetEditorWindow::WidgetEditorWindow(bool inNotOnTop, IPresetManager* inPresetManager, UIBuilder* inMainBuilder)
+    : juce::DocumentWindow("Widget Editor", juce::Colour::fromString("FF1b1b20"), juce::DocumentWindow::allButtons,
+                           true),
+      mGuiFilePath(Resources::GetInstance()->GetResourcesFolder() + "gui_xml/gui-widget-editor-generated.xml"),
+      mPresetManager(inPresetManager), mMainBuilder(inMainBuilder)
+{
+    setAlwaysOnTop(!inNotOnTop);
+    BuildEditor();
+}
+
+WidgetEditorWindow::~WidgetEditorWindow()
+{
+    clearContentComponent();
+    // The editor's panels point at the layout's components: they go first.
+    if (mEditor)
+    {
+        mEditor->ReleasePanels();
+        mEditor->DeleteAllSmartChildren();
+    }
+    mBuilder.reset();
+    mEditor.reset();
+}
+
+void WidgetEditorWindow::closeButtonPressed()
+{
+    const std::function<void()> close = mCloseRoutine;
+    if (close)
+        close();
+}
+
+void WidgetEditorWindow::BuildEditor()
+{
+    mEditor = std::make_unique<WidgetEditor>(this, mPresetManager, mMainBuilder);
+    mBuilder = std::make_unique<Basics::BasicUIBuilder>(mEditor.get());
+    mEditor->SetBuilder(mBuilder.get());
+    bool ok = false;
+    try
+    {
+        // The layout lives in "gui_xml": its folder must not become the
+        // resources folder that the instrument GUI file is found in.
+        ok = mBuilder->BuildUI(mGuiFilePath, {}, {}, false, nullptr);
+        if (ok)
+            mEditor->InitAfterAllGUILoaded(mBuilder->GetShared());
+    }
+    catch (const std::exception& error)
+    {
+        mBuilder->SetLastError(error.what());
+        ok = false;
+    }
+    if (!ok)
+    {
+        mBuildError = mBuilder->GetLastError();
+        CLog::Write("gui", kLogError, "Condition failed  => ", "isGuiXmlOK", "\n", "in file : ", __FILE__, ":",
+                    __LINE__, "\n", "Build ui failed for file ", mGuiFilePath, " (", mBuilder->GetLastError(), ")");
+        return;
+    }
+    mBuilt = true;
+    AttachGUI();
+    // Centred on the main display; a session without one (a host running
+    // headless) keeps the window where it is.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        centreWithSize(getWidth(), getHeight());
+}
+
+void WidgetEditorWindow::AttachGUI()
+{
+    setVisible(true);
+    setContentNonOwned(mEditor.get(), true);
+    mEditor->InheritRenderContext();
+    mEditor->setTopLeftPosition(0, 0);
+}
+
+void WidgetEditorWindow::ShowSelection(const std::string& inTitle)
+{
+    if (!mBuilt || mEditor == nullptr || mEditor->GetAdvancedPanel() == nullptr)
+        return;
+    WidgetEditorAdvancedPanel& panel = *mEditor->GetAdvancedPanel();
+    panel.Clear();
+    panel.LoadComponent(inTitle);
+    panel.ShowLoaded();
+    panel.PreviewCurrent();
+    if (panel.GetPanelComponent() != nullptr)
+        panel.GetPanelComponent()->repaint();
+}
+
+// -- Editor ---------------------------------------------------------------------------------------
+
+WidgetEditor::WidgetEditor(WidgetEditorWindow* inWindow, IPresetManager* inPresetManager, UIBuilder* inMainBuilder)
+    : SmartComponent("Widget Editor Panel"), ISmartComponentListener("Widget Editor Panel Listener"), mWindow(inWindow),
+      mPresetManager(inPresetManager), mMainBuilder(inMainBuilder)
+{
+}
+
+WidgetEditor::~WidgetEditor()
+{
+    ReleasePanels();
+}
+
+void WidgetEditor::ReleasePanels()
+{
+    if (mTemplatesButton != nullptr)
+        mTemplatesButton->RemoveListener(this);
+    if (mAdvancedButton != nullptr)
+        mAdvancedButton->RemoveListener(this);
+    mTemplatesButton = nullptr;
+    mAdvancedButton = nullptr;
+    mCatalogPanel.reset();
+    mAdvancedPanel.reset();
+}
+
+void WidgetEditor::InitAfterAllGUILoaded(SShared& /*ioShared*/)
+{
+    if (mLayoutBuilder == nullptr || mAdvancedPanel != nullptr)
+        return;
+    const auto find = [this](const char* inName) {
+        SmartComponent* found = mLayoutBuilder->FindComponent(inName);
+        if (found == nullptr)
+            KYV_THROW("Component \"", inName, "\" not found.");
+        return found;
+    };
+    mTemplatesButton = find("open-templates-panel-button");
+    mAdvancedButton = find("open-advanced-editor-panel-button");
+    SmartComponent* advanced = find("advanced-editor-panel");
+    SmartComponent* catalog = find("catalog-panel");
+    mAdvancedPanel = std::make_unique<WidgetEditorAdvancedPanel>(*this, mPresetManager, advanced);
+    mAdvancedPanel->Init();
+    mCatalogPanel = std::make_unique<WidgetEditorCatalogPanel>(*this, mPresetManager, catalog);
+    mCatalogPanel->Init();
+    mTemplatesButton->AddListener(this);
+    mAdvancedButton->AddListener(this);
+    ShowCatalog();
+}
+
+void WidgetEditor::ShowCatalog()
+{
+    if (mCatalogPanel)
+        mCatalogPanel->Show(true);
+    if (mAdvancedPanel)
+        mAdvancedPanel->Show(false);
+}
+
+void WidgetEditor::ShowAdvanced()
+{
+    if (mAdvancedPanel)
+        mAdvancedPanel->Show(true);
+    if (mCatalogPanel)
+        mCatalogPanel->Show(false);
+}
+
+void WidgetEditor::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
+{
+    if (inComponent == mTemplatesButton)
+        ShowCatalog();
+    else if (inComponent == mAdvancedButton)
+        ShowAdvanced();
+}
+
+} // namespace Vorlake::JuceVorlakeLib::Debug

@@ -1,0 +1,435 @@
+#include "debug/WidgetEditorText.h"
+
+#include "basictools/Exception.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace Vorlake::JuceVorlakeLib::Debug::WidgetEditorText
+{
+
+namespace
+{
+constexpr const char* kPageOpening = R"(<components title="GUI" x="0" y="0" w="PW" h="PH">)";
+constexpr const char* kPageClosing =
+    R"(<smartcomponent title="Toolbar_bottom_BG" x="0" y="0" w="PW" h="PH" hide="1" /> </components>)";
+constexpr const char* kMessageOpening =
+    R"(<smartcomponent title="message" center-x="PW/2" center-y="PH/2" w="FILL" h="20" text-color="BABABA" font-size="20" )";
+constexpr const char* kMessageText = R"(text="No widget to show")";
+
+// The value of attribute inName inside the first start tag of the text.
+std::string AttributeOfFirstTag(const std::string& inText, const std::string& inName)
+{
+    const std::size_t open = inText.find('<');
+    if (open == std::string::npos)
+        return {};
+    char quote = 0;
+    std::size_t i = open + 1;
+    for (; i < inText.size(); ++i)
+    {
+        const char c = inText[i];
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'')
+        {
+            // An attribute value starts: is it the one asked for?
+            std::size_t nameEnd = i;
+            while (nameEnd > open && (inText[nameEnd - 1] == '=' || inText[nameEnd - 1] == ' '))
+                --nameEnd;
+            std::size_t nameStart = nameEnd;
+            while (nameStart > open && !std::isspace(static_cast<unsigned char>(inText[nameStart - 1])))
+                --nameStart;
+            const std::size_t valueEnd = inText.find(c, i + 1);
+            if (valueEnd == std::string::npos)
+                return {};
+            if (inText.compare(nameStart, nameEnd - nameStart, inName) == 0)
+                return inText.substr(i + 1, valueEnd - i - 1);
+            i = valueEnd;
+            continue;
+        }
+        if (c == '>')
+            break;
+    }
+    return {};
+}
+
+void ReplaceAll(std::string& ioText, const std::string& inFrom, const std::string& inTo)
+{
+    if (inFrom.empty())
+        return;
+    for (std::size_t at = ioText.find(inFrom); at != std::string::npos; at = ioText.find(inFrom, at + inTo.size()))
+        ioText.replace(at, inFrom.size(), inTo);
+}
+
+// The end of the tag that starts at inOpen (just past its '>'), quotes
+// skipped; npos when it does not end.
+std::size_t TagEnd(const std::string& inText, std::size_t inOpen)
+{
+    char quote = 0;
+    for (std::size_t i = inOpen + 1; i < inText.size(); ++i)
+    {
+        const char c = inText[i];
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '>')
+            return i + 1;
+    }
+    return std::string::npos;
+}
+
+bool IsNameEnd(char inChar)
+{
+    return inChar == '>' || inChar == '/' || std::isspace(static_cast<unsigned char>(inChar));
+}
+
+// The end of the element whose start tag begins at inOpen; npos when the
+// file does not close it.
+std::size_t ElementEnd(const std::string& inText, std::size_t inOpen)
+{
+    const std::size_t startEnd = TagEnd(inText, inOpen);
+    if (startEnd == std::string::npos)
+        return std::string::npos;
+    if (inText[startEnd - 2] == '/')
+        return startEnd;
+    std::size_t nameEnd = inOpen + 1;
+    while (nameEnd < inText.size() && !IsNameEnd(inText[nameEnd]))
+        ++nameEnd;
+    const std::string name = inText.substr(inOpen + 1, nameEnd - inOpen - 1);
+    int depth = 1;
+    std::size_t at = startEnd;
+    while ((at = inText.find('<', at)) != std::string::npos)
+    {
+        if (inText.compare(at, 4, "<!--") == 0)
+        {
+            const std::size_t close = inText.find("-->", at + 4);
+            if (close == std::string::npos)
+                return std::string::npos;
+            at = close + 3;
+            continue;
+        }
+        const std::size_t end = TagEnd(inText, at);
+        if (end == std::string::npos)
+            return std::string::npos;
+        const bool closing = inText[at + 1] == '/';
+        const std::size_t nameAt = at + (closing ? 2 : 1);
+        if (inText.compare(nameAt, name.size(), name) == 0 && nameAt + name.size() < inText.size() &&
+            IsNameEnd(inText[nameAt + name.size()]))
+        {
+            if (closing && --depth == 0)
+                return end;
+            if (!closing && inText[end - 2] != '/')
+                ++depth;
+        }
+        at = end;
+    }
+    return std::string::npos;
+}
+
+// The start tags of the text carrying title="inTitle" (outside comments).
+std::vector<std::size_t> FindTitledElements(const std::string& inText, const std::string& inTitle)
+{
+    std::vector<std::size_t> found;
+    std::size_t at = 0;
+    while ((at = inText.find('<', at)) != std::string::npos)
+    {
+        if (inText.compare(at, 4, "<!--") == 0)
+        {
+            const std::size_t close = inText.find("-->", at + 4);
+            if (close == std::string::npos)
+                break;
+            at = close + 3;
+            continue;
+        }
+        const std::size_t end = TagEnd(inText, at);
+        if (end == std::string::npos)
+            break;
+        if (inText[at + 1] != '/' && inText[at + 1] != '?' && inText[at + 1] != '!' &&
+            AttributeOfFirstTag(inText.substr(at, end - at), "title") == inTitle)
+            found.push_back(at);
+        at = end;
+    }
+    return found;
+}
+
+bool IsInside(const std::filesystem::path& inFolder, const std::filesystem::path& inPath)
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(inFolder, error);
+    if (error)
+        return false;
+    const std::filesystem::path path = std::filesystem::weakly_canonical(inPath, error);
+    if (error)
+        return false;
+    auto f = folder.begin();
+    auto p = path.begin();
+    for (; f != folder.end() && !f->empty(); ++f, ++p)
+        if (p == path.end() || *f != *p)
+            return false;
+    return p != path.end();
+}
+} // namespace
+
+std::string TitleOf(const std::string& inElementText)
+{
+    return AttributeOfFirstTag(inElementText, "title");
+}
+
+std::string StyleNameOf(const std::string& inStyleText)
+{
+    const std::string title = TitleOf(inStyleText);
+    return title.substr(0, title.find(':'));
+}
+
+std::string StyleToAttributes(const std::string& inStyleText)
+{
+    // "<predefined-style " is 18 characters.
+    std::string text = inStyleText.size() > 18 ? inStyleText.substr(18) : std::string();
+    const std::string title = TitleOf(inStyleText);
+    for (const char quote : {'"', '\''})
+    {
+        const std::string attribute = std::string("title=") + quote + title + quote;
+        if (const std::size_t at = text.find(attribute); at != std::string::npos)
+        {
+            text.erase(at, attribute.size());
+            break;
+        }
+    }
+    if (const std::size_t close = text.rfind("/>"); close != std::string::npos)
+        text.erase(close, 2);
+    return text;
+}
+
+namespace
+{
+// A style chain that leads back to itself ("a:b" and "b:a") stops after a
+// depth no real chain reaches, instead of recursing for ever.
+constexpr int kMaxStyleDepth = 32;
+
+std::string CollectStyleAttributesGuarded(const std::string& inName, const std::vector<std::string>& inStyles,
+                                          int inDepth)
+{
+    std::string attributes;
+    if (inDepth >= kMaxStyleDepth)
+        return attributes;
+    for (const std::string& style : inStyles)
+    {
+        if (StyleNameOf(style) != inName)
+            continue;
+        attributes += StyleToAttributes(style);
+        const std::string title = TitleOf(style);
+        if (const std::size_t colon = title.find(':'); colon != std::string::npos && colon + 1 < title.size())
+            attributes += CollectStyleAttributesGuarded(title.substr(colon + 1), inStyles, inDepth + 1);
+    }
+    return attributes;
+}
+} // namespace
+
+std::string CollectStyleAttributes(const std::string& inName, const std::vector<std::string>& inStyles)
+{
+    return CollectStyleAttributesGuarded(inName, inStyles, 0);
+}
+
+bool IsReservedConstant(const std::string& inName)
+{
+    return inName == "PW" || inName == "PH" || inName == "PXE" || inName == "PYE" || inName == "FILL";
+}
+
+std::string BuildPreviewXml(const std::string& inComponentText, const std::vector<std::string>& inStyles,
+                            const std::map<std::string, std::string>& inConstants,
+                            const std::map<std::string, std::string>& inVariables)
+{
+    std::string text = inComponentText;
+    const std::size_t close = text.find('>');
+    const std::size_t selfClose = text.find("/>");
+    const std::size_t at = std::min(close, selfClose);
+    if (at == std::string::npos && !text.empty())
+        KYV_THROW("The widget definition has no '>': it is not an XML element");
+    if (at != std::string::npos)
+        text.insert(at, R"( check-bounds="0")");
+
+    for (const std::string& style : inStyles)
+    {
+        const std::string name = StyleNameOf(style);
+        if (name.empty())
+            continue;
+        ReplaceAll(text, "predefined-style=\"" + name + "\"", CollectStyleAttributes(name, inStyles));
+    }
+
+    for (const auto& constant : inConstants)
+        if (!IsReservedConstant(constant.first))
+            ReplaceAll(text, constant.first, constant.second);
+
+    for (const auto& variable : inVariables)
+    {
+        ReplaceAll(text, "${" + variable.first + "}", variable.second);
+        ReplaceAll(text, "$" + variable.first, variable.second);
+    }
+    if (const std::size_t left = text.find("${"); left != std::string::npos)
+    {
+        const std::size_t right = text.find('}', left);
+        KYV_THROW("Unknown constant ", text.substr(left, right == std::string::npos ? 2 : right - left + 1));
+    }
+
+    std::string result = kPageOpening;
+    if (!text.empty())
+        result += text;
+    else
+        result += std::string(kMessageOpening) + kMessageText + "/>";
+    return result + kPageClosing;
+}
+
+void CenterPreviewedWidget(XmlRapidDocument& ioDocument, XmlNode* ioRoot)
+{
+    XmlNode* widget = ioRoot != nullptr ? ioRoot->first_node() : nullptr;
+    if (widget == nullptr)
+        return;
+    const auto rename = [&](const char* inFrom, const char* inTo, const char* inValue) {
+        XmlAttribute* attribute = widget->first_attribute(inFrom);
+        if (attribute == nullptr)
+            return;
+        attribute->name(ioDocument.allocate_string(inTo));
+        attribute->value(ioDocument.allocate_string(inValue));
+    };
+    rename("x", "center-x", "PW/2");
+    rename("y", "center-y", "PH/2");
+}
+
+TemplatePieces SplitTemplateText(const std::string& inText)
+{
+    TemplatePieces pieces;
+    if (inText.empty())
+        return pieces;
+    std::size_t separator = inText.find(">,");
+    if (separator == std::string::npos)
+    {
+        pieces.mDefinition = inText;
+        return pieces;
+    }
+    pieces.mDefinition = inText.substr(0, separator + 1);
+    while (separator != std::string::npos)
+    {
+        const std::size_t start = inText.find('<', separator + 2);
+        if (start == std::string::npos)
+            break;
+        separator = inText.find(">,", start);
+        pieces.mStyles.push_back(separator == std::string::npos ? inText.substr(start)
+                                                                : inText.substr(start, separator + 1 - start));
+    }
+    return pieces;
+}
+
+SaveResult ReplaceElementByTitle(const std::filesystem::path& inFolder, const std::string& inFileName,
+                                 const std::string& inElementText)
+{
+    SaveResult result;
+    const std::filesystem::path target = inFolder / inFileName;
+    const std::string shownName = inFileName;
+    if (inFileName.empty() || !IsInside(inFolder, target))
+    {
+        result.mMessage = shownName + ": not saved, the file is outside the resources folder";
+        return result;
+    }
+    std::unique_ptr<XmlDocument> edited;
+    try
+    {
+        edited = ParseXmlString(inElementText, false, "widget editor text");
+    }
+    catch (const std::exception& error)
+    {
+        result.mMessage = shownName + ": not saved, the text is not valid XML: " + error.what();
+        return result;
+    }
+    const XmlNode* element = edited != nullptr ? edited->GetRoot() : nullptr;
+    const XmlAttribute* titleAttribute = element != nullptr ? element->first_attribute("title") : nullptr;
+    if (titleAttribute == nullptr || titleAttribute->value_size() == 0)
+    {
+        result.mMessage = shownName + ": not saved, the element has no title";
+        return result;
+    }
+    const std::string title(titleAttribute->value(), titleAttribute->value_size());
+
+    std::string fileText;
+    {
+        std::ifstream in(target, std::ios::binary);
+        if (!in)
+        {
+            result.mMessage = shownName + ": not saved, the file cannot be read";
+            return result;
+        }
+        fileText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::vector<std::size_t> found = FindTitledElements(fileText, title);
+    if (found.size() != 1)
+    {
+        result.mMessage = shownName + ": not saved, " +
+                          (found.empty() ? "no element is titled \"" + title + "\""
+                                         : std::to_string(found.size()) + " elements are titled \"" + title + "\"");
+        return result;
+    }
+    const std::size_t start = found.front();
+    const std::size_t end = ElementEnd(fileText, start);
+    if (end == std::string::npos)
+    {
+        result.mMessage = shownName + ": not saved, the element titled \"" + title + "\" is not closed in the file";
+        return result;
+    }
+
+    // The printed element takes the indentation of the line it replaces.
+    const std::size_t lineStart = fileText.rfind('\n', start);
+    const std::string indent = fileText.substr(lineStart == std::string::npos ? 0 : lineStart + 1,
+                                               start - (lineStart == std::string::npos ? 0 : lineStart + 1));
+    const bool blankIndent = indent.find_first_not_of(" \t") == std::string::npos;
+    std::string printed = PrintXmlNodeToString(element);
+    while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r'))
+        printed.pop_back();
+    if (blankIndent)
+        ReplaceAll(printed, "\n", "\n" + indent);
+    std::string newText = fileText.substr(0, start) + printed + fileText.substr(end);
+    try
+    {
+        ParseXmlString(newText, false, shownName);
+    }
+    catch (const std::exception& error)
+    {
+        result.mMessage = shownName + ": not saved, the file would not parse: " + error.what();
+        return result;
+    }
+
+    std::filesystem::path temporary = target;
+    temporary += ".widget-editor.tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(newText.data(), static_cast<std::streamsize>(newText.size()));
+        out.flush();
+        if (!out)
+        {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            result.mMessage = shownName + ": not saved, the temporary file cannot be written";
+            return result;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, target, error);
+    if (error)
+    {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        result.mMessage = shownName + ": not saved, " + error.message();
+        return result;
+    }
+    result.mSaved = true;
+    result.mMessage = shownName;
+    return result;
+}
+
+} // namespace Vorlake::JuceVorlakeLib::Debug::WidgetEditorText

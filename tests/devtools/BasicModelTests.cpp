@@ -1,0 +1,192 @@
+// The stand-alone model: what a store answers for ids it does not hold, the
+// preset side's versions, name lookups, discrete indexes, and the singletons
+// that builders share.
+#include "basics/BasicModel.h"
+#include "preset_log_capture.h"
+
+#include "DeclarativeUI/SmartComponent.h"
+#include "widgets/Button.h"
+
+#include "basictools/Exception.h"
+#include "basictools/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace
+{
+using namespace Vorlake::JuceVorlakeLib;
+using namespace Vorlake::JuceVorlakeLib::Basics;
+using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
+namespace fs = std::filesystem;
+
+class BasicModelTest : public ::testing::Test
+{
+protected:
+    ~BasicModelTest() override { BasicParametersDescriptors::GetInstance()->EditMap().clear(); }
+    BasicParameterDescriptor& AddEntry(std::int32_t inId, const std::string& inName)
+    {
+        BasicParameterDescriptor& entry = BasicParametersDescriptors::GetInstance()->EditMap()[inId];
+        entry.mId = inId;
+        entry.mName = inName;
+        return entry;
+    }
+};
+
+TEST_F(BasicModelTest, ANewStoreAnswersTheDefaultDescriptor)
+{
+    const BasicParameterController controller(7, nullptr);
+    EXPECT_FLOAT_EQ(controller.GetValue(), 0.5f);
+    EXPECT_FLOAT_EQ(controller.GetDefaultValue(), 0.5f);
+    EXPECT_FALSE(controller.IsValid());
+    EXPECT_EQ(controller.GetTextDesc(), "Hello world !");
+    EXPECT_FLOAT_EQ(controller.GetPlainValue(), 0.5f);
+    EXPECT_EQ(controller.GetDiscreteIndex(), 0);
+    EXPECT_EQ(controller.GetValueText(), "") << "no owning view, no text array";
+    EXPECT_EQ(controller.GetDataAsString(), "");
+
+    // Writes to an id the store does not hold change nothing.
+    BasicParameterController writer(7, nullptr);
+    writer.SetValue(0.9f, true);
+    writer.SetData("abc", 3, true);
+    EXPECT_FLOAT_EQ(controller.GetValue(), 0.5f);
+    EXPECT_FALSE(controller.IsDataParameter());
+}
+
+TEST_F(BasicModelTest, PresetVersionsByType)
+{
+    const std::pair<int, const char*> cases[] = {{3, "2.2"}, {6, "3.3"}, {60, "1.1.1.1"}, {1, ""}, {0, ""}};
+    for (const auto& [type, version] : cases)
+        EXPECT_EQ(BasicPresetParamWrapper::GetPresetVersion(type), version) << type;
+}
+
+TEST_F(BasicModelTest, ParamIdFromName)
+{
+    EXPECT_EQ(BasicUIBuilder::GetParamIdFromName(""), 0) << "the default descriptor's empty name";
+    try
+    {
+        BasicUIBuilder::GetParamIdFromName("Cutoff");
+        FAIL() << "no throw";
+    }
+    catch (const Vorlake::CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()).rfind("Param not found: Cutoff", 0), 0u) << error.what();
+    }
+    AddEntry(4, "Cutoff");
+    AddEntry(9, "Cutoff");
+    EXPECT_EQ(BasicUIBuilder::GetParamIdFromName("Cutoff"), 4) << "the first in id order";
+}
+
+TEST_F(BasicModelTest, DiscreteIndexAndValueText)
+{
+    BasicParameterDescriptor& entry = AddEntry(2, "Wave");
+    entry.mTextArray = {"Sine", "Saw", "Square", "Noise"};
+    entry.mUnit = "w";
+    BasicParameterController controller(2, nullptr);
+    const std::pair<float, int> cases[] = {{0.3f, 1}, {1.0f, 3}, {0.0f, 0}, {0.99f, 3}};
+    for (const auto& [value, index] : cases)
+    {
+        controller.SetValue(value, false);
+        EXPECT_EQ(controller.GetDiscreteIndex(), index) << value;
+    }
+    controller.SetValue(0.3f, false);
+    EXPECT_EQ(controller.GetValueText(), "Saw w");
+}
+
+TEST_F(BasicModelTest, PresetValuesAndDataGoThroughTheWrapper)
+{
+    AddEntry(1, "Level").mValue = 0.25f;
+    AddEntry(2, "Table");
+    BasicParameterController table(2, nullptr);
+    table.SetData("xyz", 3, false);
+    BasicPresetParamWrapper wrapper(nullptr);
+    PresetData preset;
+    wrapper.ReadValue(preset, 1, 0);
+    wrapper.ReadValue(preset, 2, 0);
+    EXPECT_FLOAT_EQ(preset.mValues.Read().at("Level"), 0.25f);
+    EXPECT_EQ(preset.mData.Read().at("Table"), "xyz");
+    preset.mValues.Write()["Level"] = 0.75f;
+    preset.mData.Write()["Table"] = "ab";
+    wrapper.ApplyValue(preset, 1, 0);
+    wrapper.ApplyValue(preset, 2, 0);
+    EXPECT_FLOAT_EQ(BasicParameterController(1, nullptr).GetValue(), 0.75f);
+    EXPECT_EQ(table.GetDataAsString(), "ab");
+    EXPECT_EQ(wrapper.GetParamIds(0, 0), (IPresetParamWrapper::ParamIds{1, 2}));
+}
+
+TEST_F(BasicModelTest, DumpWritesOneNoticeLinePerEntry)
+{
+    presettest::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogNotice);
+    const auto paramLines = [&log] {
+        int count = 0;
+        for (const std::string& line : log.Take())
+            count += line.find("Param: ") != std::string::npos;
+        return count;
+    };
+    BasicUIBuilder::DumpParametersInfos();
+    EXPECT_EQ(paramLines(), 0) << "an empty store logs nothing";
+    AddEntry(0, "Level").mValue = 0.25f;
+    AddEntry(1, "Table");
+    BasicUIBuilder::DumpParametersInfos();
+    EXPECT_NE(log.Find("Param: Level                - Id:0      - Val: 0.25  "), "");
+    EXPECT_EQ(paramLines(), 2);
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogWarning);
+}
+
+TEST_F(BasicModelTest, BuildersShareTheSingletonsAndTheLastFreesThem)
+{
+    SmartComponent rootA("A"), rootB("B");
+    auto first = std::make_unique<BasicUIBuilder>(&rootA);
+    auto second = std::make_unique<BasicUIBuilder>(&rootB);
+    IPresetManager* shared = second->GetShared().mPresetManager;
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(first->GetShared().mPresetManager, shared);
+    first.reset();
+    // The survivor's manager is still alive and answers.
+    EXPECT_TRUE(Basics::BasicPresetManager::HasInstance());
+    EXPECT_FALSE(shared->IsSoundDesignMode());
+    EXPECT_TRUE(shared->HasPresetParamWrapper());
+    second.reset();
+    EXPECT_FALSE(Basics::BasicPresetManager::HasInstance());
+    EXPECT_FALSE(Basics::BasicMidiAssignmentManager::HasInstance());
+    // A later builder makes fresh ones.
+    BasicUIBuilder third(&rootA);
+    EXPECT_TRUE(Basics::BasicPresetManager::HasInstance());
+    EXPECT_EQ(BasicUIBuilder::GetLiveCount(), 1);
+}
+
+TEST_F(BasicModelTest, AGuiBuiltByTheBasicBuilderBindsTheDefaultDescriptor)
+{
+    RegisterControlWidgets();
+    const fs::path folder = fs::temp_directory_path() / ("kyv_basicmodel_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "gui.xml") << R"(<rootnode><components>
+        <buttoncontrolled title="One" x="0" y="0" w="20" h="20" param=""/>
+        <buttoncontrolled title="Two" x="30" y="0" w="20" h="20" param=""/>
+        </components></rootnode>)";
+    SmartComponent root("root");
+    root.setSize(100, 50);
+    {
+        BasicUIBuilder builder(&root);
+        ASSERT_TRUE(builder.BuildUI((folder / "gui.xml").string(), {}, {}, true, nullptr)) << builder.GetLastError();
+        for (const char* title : {"One", "Two"})
+        {
+            auto* view = dynamic_cast<IViewControlled*>(builder.FindComponent(title));
+            ASSERT_NE(view, nullptr) << title;
+            auto* controller = dynamic_cast<BasicParameterController*>(&view->GetParameterController(-1));
+            ASSERT_NE(controller, nullptr) << title;
+            EXPECT_EQ(controller->GetId(), 0);
+            EXPECT_FLOAT_EQ(controller->GetValue(), 0.5f);
+            EXPECT_EQ(controller->GetTextDesc(), "Hello world !");
+        }
+        root.DeleteAllSmartChildren();
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+} // namespace
