@@ -14,6 +14,7 @@
 #include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/memorystream.h"
+#include "tests/support/ForwardOnlyStream.h"
 
 #include <gtest/gtest.h>
 
@@ -120,34 +121,7 @@ public:
     int mModifiedEntry = -5;
 };
 
-// A host stream that only reads forward: no seek, no tell.
-class ForwardOnlyStream : public FObject, public IBStream
-{
-public:
-    explicit ForwardOnlyStream(std::string inBytes) : mBytes(std::move(inBytes)) {}
-    tresult PLUGIN_API read(void* outBuffer, int32 inCount, int32* outRead) override
-    {
-        const auto count = static_cast<std::size_t>(std::max<int32>(0, inCount));
-        const std::size_t taken = std::min(count, mBytes.size() - mAt);
-        std::memcpy(outBuffer, mBytes.data() + mAt, taken);
-        mAt += taken;
-        if (outRead != nullptr)
-            *outRead = static_cast<int32>(taken);
-        return kResultOk;
-    }
-    tresult PLUGIN_API write(void*, int32, int32*) override { return kNotImplemented; }
-    tresult PLUGIN_API seek(int64, int32, int64*) override { return kNotImplemented; }
-    tresult PLUGIN_API tell(int64*) override { return kNotImplemented; }
-
-    DEFINE_INTERFACES
-    DEF_INTERFACE(IBStream)
-    END_DEFINE_INTERFACES(FObject)
-    REFCOUNT_METHODS(FObject)
-
-private:
-    std::string mBytes;
-    std::size_t mAt = 0;
-};
+using testsupport::ForwardOnlyStream;
 
 } // namespace
 

@@ -231,6 +231,8 @@ TEST(WidgetSaveBack, RefusalsLeaveTheFileByteIdentical)
         {"gui.xml", R"(<knob title="Cut" x="1")", "not valid XML"},
         {"gui.xml", R"(<knob x="1"/>)", "no title"},
         {"twice.xml", R"(<a title="T"/>)", "2 elements"},
+        // Bytes that are not UTF-8 in a value: parsed, but never written out.
+        {"gui.xml", "<knob title=\"Cut\" y=\"\xd5\xd5\"/>", "cannot be written as XML"},
     };
     for (const Case& c : cases)
     {

@@ -5,6 +5,7 @@
 // rows with a search, tags, playlists); nothing may crash, hang or leak,
 // whatever the rows hold.
 #include "FuzzSupport.h"
+#include "MemorySqliteFiles.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 
 #include <dlfcn.h>
@@ -13,52 +14,132 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace Vorlake::JuceVorlakeLib;
+
+// The C library's allocator under the sanitizer's interceptors.
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void __libc_free(void*);
 
 namespace
 {
 namespace fs = std::filesystem;
 
-// One file in the process's scratch folder (in memory under scripts/fuzz.sh:
-// SQLite syncs its journal at every commit), removed with its journal files
-// after every input, so nothing stays behind.
+// The path the model opens, in the process's scratch folder; SQLite keeps the
+// file and its journal files in memory (MemorySqliteFiles.h), emptied after
+// every input, so nothing stays behind.
 const fs::path& File()
 {
     static const fs::path file = kyvfuzz::ScratchFolder() / "db.db3";
     return file;
 }
 
+// SQLite is not instrumented, yet every allocation it makes went through the
+// sanitizer's allocator and libFuzzer's malloc hooks: a third of each input's
+// time, for memory that only SQLite reads and writes. Its allocations are
+// served by the C library's own allocator instead (behind a size header, as
+// SQLite asks the size of its blocks); our code's allocations stay checked.
+// The memory statistics, which SQLite keeps under a mutex, are off.
+constexpr int kSqliteConfigMalloc = 4;    // SQLITE_CONFIG_MALLOC
+constexpr int kSqliteConfigMemStatus = 9; // SQLITE_CONFIG_MEMSTATUS
+constexpr std::size_t kHeader = 16;       // keeps SQLite's 8-byte alignment
+
+struct SqliteMemMethods
+{
+    void* (*mMalloc)(int);
+    void (*mFree)(void*);
+    void* (*mRealloc)(void*, int);
+    int (*mSize)(void*);
+    int (*mRoundup)(int);
+    int (*mInit)(void*);
+    void (*mShutdown)(void*);
+    void* mAppData;
+};
+
+void* SqliteMalloc(int inSize)
+{
+    auto* block = static_cast<unsigned char*>(__libc_malloc(static_cast<std::size_t>(inSize) + kHeader));
+    if (block == nullptr)
+        return nullptr;
+    *reinterpret_cast<int*>(block) = inSize;
+    return block + kHeader;
+}
+
+void SqliteFree(void* inBlock)
+{
+    if (inBlock != nullptr)
+        __libc_free(static_cast<unsigned char*>(inBlock) - kHeader);
+}
+
+void* SqliteRealloc(void* inBlock, int inSize)
+{
+    if (inBlock == nullptr)
+        return SqliteMalloc(inSize);
+    auto* block = static_cast<unsigned char*>(
+        __libc_realloc(static_cast<unsigned char*>(inBlock) - kHeader, static_cast<std::size_t>(inSize) + kHeader));
+    if (block == nullptr)
+        return nullptr;
+    *reinterpret_cast<int*>(block) = inSize;
+    return block + kHeader;
+}
+
+int SqliteSize(void* inBlock)
+{
+    return inBlock == nullptr ? 0 : *reinterpret_cast<int*>(static_cast<unsigned char*>(inBlock) - kHeader);
+}
+
+int SqliteRoundup(int inSize)
+{
+    return (inSize + 7) & ~7;
+}
+
+int SqliteInit(void*)
+{
+    return 0;
+}
+
+void SqliteShutdown(void*) {}
+
 // The system's library, without the plug-in's search for an installation.
 // The process holds it open from the start, as the plug-in does for its
 // lifetime: each model's own load and unload then only counts references
-// instead of mapping and relocating the library per input.
+// instead of mapping and relocating the library per input. It is configured
+// before its first use (sqlite3_config must come before the library starts).
 void KeepSqliteLoaded()
 {
     setenv("KYV_SQLITE_LIBRARY", "libsqlite3.so.0", 0);
-    static void* const library = dlopen(std::getenv("KYV_SQLITE_LIBRARY"), RTLD_NOW);
+    static void* const library = [] {
+        void* loaded = dlopen(std::getenv("KYV_SQLITE_LIBRARY"), RTLD_NOW);
+        using Config = int (*)(int, ...);
+        const auto config = loaded != nullptr ? reinterpret_cast<Config>(dlsym(loaded, "sqlite3_config")) : nullptr;
+        if (config != nullptr)
+        {
+            static const SqliteMemMethods methods{SqliteMalloc,  SqliteFree, SqliteRealloc,  SqliteSize,
+                                                  SqliteRoundup, SqliteInit, SqliteShutdown, nullptr};
+            if (config(kSqliteConfigMalloc, &methods) != 0 || config(kSqliteConfigMemStatus, 0) != 0)
+                std::abort();
+        }
+        using Find = sqlite3_vfs* (*)(const char*);
+        using Register = int (*)(sqlite3_vfs*, int);
+        const auto find = loaded != nullptr ? reinterpret_cast<Find>(dlsym(loaded, "sqlite3_vfs_find")) : nullptr;
+        const auto add =
+            loaded != nullptr ? reinterpret_cast<Register>(dlsym(loaded, "sqlite3_vfs_register")) : nullptr;
+        if (find != nullptr && add != nullptr && !kyvfuzz::MemorySqliteFiles::Install(find, add))
+            std::abort();
+        return loaded;
+    }();
     (void)library;
 }
 
-void RemoveFiles(const fs::path& inFile)
-{
-    std::error_code error;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        fs::remove(inFile.string() + suffix, error);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
 {
     KeepSqliteLoaded();
     const fs::path& file = File();
-    RemoveFiles(file);
-    {
-        std::ofstream out(file, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(inData), static_cast<std::streamsize>(inSize));
-    }
+    kyvfuzz::MemorySqliteFiles::Put(file.string(), inData, inSize);
     try
     {
         PresetBrowserModel model(file.string(), {"KYV V"});
@@ -89,6 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     {
         // A file SQLite cannot open at all: the plug-in logs it and goes on.
     }
-    RemoveFiles(file);
+    kyvfuzz::MemorySqliteFiles::Clear();
     return 0;
 }

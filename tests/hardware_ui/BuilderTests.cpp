@@ -101,6 +101,10 @@ TEST_F(HardwareUiTest, AuthorErrorsNameWhatIsWrong)
          "[SYXML][multi_connect] Unknown node other, or missing name attribute"},
         {"<syxcomponents><syxcomponent title='A' color='notacolour'/></syxcomponents>",
          "Attribute color malformed notacolour"},
+        // A range of 800 million buttons is refused before the first is built.
+        {"<syxcomponents><syxcomponent title='G'><for src='N' from='798339266' to='3'>"
+         "<syxcomponent title='B N'/></for></syxcomponent></syxcomponents>",
+         "gives 798339264 values, more than the 65536 a loop may have"},
     };
     for (const Case& c : cases)
     {

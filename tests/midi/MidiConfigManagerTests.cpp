@@ -152,6 +152,20 @@ TEST(MidiConfigManager, TheCurrentConfigurationWinsAndTheFallbackAnswersTheRest)
         const MidiAssignmentInfo published = manager.GetPublishedAssignment(c.mController, 0, true);
         EXPECT_EQ(published.mFound, info.mFound) << label;
         EXPECT_EQ(published.mParamId, info.mParamId) << label;
+        // Every other cell too, with and without the fallback (the table is
+        // built from the listed cells only).
+        for (int channel = 0; channel < MidiConfigManager::kNbChannels; ++channel)
+            for (int controller = 0; controller < MidiConfigManager::kNbControllersPerChannel; ++controller)
+                for (const bool useFallback : {true, false})
+                {
+                    const MidiAssignmentInfo resolved = manager.GetAssignment(controller, channel, useFallback);
+                    const MidiAssignmentInfo cell = manager.GetPublishedAssignment(controller, channel, useFallback);
+                    ASSERT_TRUE(cell.mFound == resolved.mFound && cell.mParamId == resolved.mParamId &&
+                                cell.mMin == resolved.mMin && cell.mMax == resolved.mMax &&
+                                cell.mTakeoverMode == resolved.mTakeoverMode && cell.mRelative == resolved.mRelative &&
+                                cell.mIgnore == resolved.mIgnore && cell.mOnlyIfChanged == resolved.mOnlyIfChanged)
+                        << label << " cell " << controller << "/" << channel << " fallback " << useFallback;
+                }
     }
 }
 

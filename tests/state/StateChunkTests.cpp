@@ -9,6 +9,7 @@
 #include "basictools/Resources.h"
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/vst2persistence.h"
+#include "tests/support/ForwardOnlyStream.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,64 @@ TEST(StateChunk, ReadingStartsAtTheStreamPosition)
     PresetData read;
     EXPECT_EQ(ReadStateChunk(stream, read), Steinberg::kResultOk);
     EXPECT_EQ(read.mId.mName, "Lead");
+}
+
+TEST(StateChunk, AMemoryStreamReadsInPlaceAsAnyStreamReads)
+{
+    PresetData preset = MakePreset("Pad", 0.25f);
+    for (int i = 0; i < 300; ++i)
+        preset.mValues["Value " + std::to_string(i)] = static_cast<float>(i) / 300.f;
+    preset.mData["Long"] = std::string(70000, 'x'); // past one read of the copying path
+    const std::string archive = Archive(preset);
+    const std::string bytes = "HEAD" + archive;
+
+    auto memory = StreamOf(bytes);
+    memory->seek(4, Steinberg::IBStream::kIBSeekSet, nullptr);
+    PresetData inPlace;
+    ReadStateFromStream(memory, inPlace);
+    Steinberg::int64 position = 0;
+    memory->tell(&position);
+    EXPECT_EQ(position, static_cast<Steinberg::int64>(bytes.size())) << "the position ends after the bytes read";
+
+    // A host stream read through copies, where our memory stream is read in place.
+    auto forward = Steinberg::owned(new testsupport::ForwardOnlyStream(archive));
+    PresetData copied;
+    ReadStateFromStream(forward, copied);
+    EXPECT_EQ(Archive(inPlace), archive);
+    EXPECT_EQ(Archive(copied), archive);
+
+    // Cut short, or positioned past its end: refused the same way by both.
+    for (const std::string& cut : {archive.substr(0, archive.size() / 2), std::string()})
+    {
+        auto shortMemory = StreamOf(cut);
+        auto shortForward = Steinberg::owned(new testsupport::ForwardOnlyStream(cut));
+        std::string memoryError;
+        std::string forwardError;
+        try
+        {
+            PresetData ignored;
+            ReadStateFromStream(shortMemory, ignored);
+        }
+        catch (const std::exception& error)
+        {
+            memoryError = error.what();
+        }
+        try
+        {
+            PresetData ignored;
+            ReadStateFromStream(shortForward, ignored);
+        }
+        catch (const std::exception& error)
+        {
+            forwardError = error.what();
+        }
+        EXPECT_FALSE(memoryError.empty());
+        EXPECT_EQ(memoryError, forwardError);
+    }
+    auto past = StreamOf(archive);
+    past->seek(static_cast<Steinberg::int64>(archive.size()) + 10, Steinberg::IBStream::kIBSeekSet, nullptr);
+    PresetData ignored;
+    EXPECT_ANY_THROW(ReadStateFromStream(past, ignored));
 }
 
 TEST(StateChunk, SignatureHelpers)

@@ -145,7 +145,13 @@ std::size_t ReadRange(const XmlNode* inNode, BasicShared& ioShared, const std::s
         KYV_THROW("<for>: the range of ", srcName, " from ", ioSource.mFirst, " to ", ioSource.mLast,
                   " is not a multiple of its step ", ioSource.mStep, ".");
     // An exclusive range produces one value fewer than an inclusive one.
-    return static_cast<std::size_t>(distance / ioSource.mStep) + (ioSource.mInclusive ? 1 : 0);
+    const auto values = static_cast<std::size_t>(distance / ioSource.mStep) + (ioSource.mInclusive ? 1 : 0);
+    // Each value builds its elements: a range of millions exhausts the memory
+    // long before it ends (a digit slipped into a file is enough).
+    if (values > kMaxForLoopValues)
+        KYV_THROW("<for>: the range of ", srcName, " from ", ioSource.mFirst, " to ", ioSource.mLast, " gives ", values,
+                  " values, more than the ", kMaxForLoopValues, " a loop may have.");
+    return values;
 }
 } // namespace
 

@@ -44,6 +44,8 @@ private:
 
 namespace XMLUtils
 {
+// The most values one <for> range may give (each builds its elements).
+inline constexpr std::size_t kMaxForLoopValues = 65536;
 // The loop variables of a <for> node (src, src2, ... in order, then the index
 // variable). Refuses what would loop forever or never start: a step below 1, a
 // range whose distance is no multiple of the step, a list without values.

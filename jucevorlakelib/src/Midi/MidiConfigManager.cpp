@@ -385,14 +385,24 @@ MidiAssignmentInfo MidiConfigManager::GetAssignment(int inController, int inChan
 
 void MidiConfigManager::PublishSnapshot()
 {
-    auto snapshot = std::make_unique<MidiAssignmentSnapshot>();
-    for (int channel = 0; channel < kNbChannels; ++channel)
-        for (int controller = 0; controller < kNbControllersPerChannel; ++controller)
-        {
-            const auto index = static_cast<std::size_t>(controller + channel * kNbControllersPerChannel);
-            snapshot->mWithFallback[index] = ResolveAssignment(controller, channel, true);
-            snapshot->mWithoutFallback[index] = ResolveAssignment(controller, channel, false);
-        }
+    // A cell that neither configuration lists resolves to the not-found value
+    // the snapshot starts with: only the listed cells are resolved (a restore
+    // publishes once, and a configuration lists a few dozen of 2,080 cells).
+    static const MidiAssignmentSnapshot kNothingListed{};
+    auto snapshot = std::make_unique<MidiAssignmentSnapshot>(kNothingListed);
+    const auto resolve = [&](std::int32_t inKey) {
+        if (inKey < 0 || inKey >= MidiAssignmentConfig::kNbAssignableControllers)
+            return;
+        const int controller = inKey % kNbControllersPerChannel;
+        const int channel = inKey / kNbControllersPerChannel;
+        const auto index = static_cast<std::size_t>(inKey);
+        snapshot->mWithFallback[index] = ResolveAssignment(controller, channel, true);
+        snapshot->mWithoutFallback[index] = ResolveAssignment(controller, channel, false);
+    };
+    for (const auto& [key, entry] : mCurrentConfig.mCCAssignments)
+        resolve(key);
+    for (const auto& [key, entry] : mCurrentFallbackConfig.mCCAssignments)
+        resolve(key);
     mPublisher.Publish(std::move(snapshot));
 }
 

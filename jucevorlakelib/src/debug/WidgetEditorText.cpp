@@ -394,7 +394,18 @@ SaveResult ReplaceElementByTitle(const std::filesystem::path& inFolder, const st
     const std::string indent = fileText.substr(lineStart == std::string::npos ? 0 : lineStart + 1,
                                                start - (lineStart == std::string::npos ? 0 : lineStart + 1));
     const bool blankIndent = indent.find_first_not_of(" \t") == std::string::npos;
-    std::string printed = PrintXmlNodeToString(element);
+    // A text the parser takes may still hold what no XML file can (bytes
+    // that are not UTF-8): the printer refuses it, and so does the save.
+    std::string printed;
+    try
+    {
+        printed = PrintXmlNodeToString(element);
+    }
+    catch (const std::exception& error)
+    {
+        result.mMessage = shownName + ": not saved, the element cannot be written as XML: " + error.what();
+        return result;
+    }
     while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r'))
         printed.pop_back();
     if (blankIndent)

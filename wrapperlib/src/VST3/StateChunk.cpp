@@ -7,6 +7,7 @@
 #include "platform/vst3/memorystream.h"
 #include "platform/vst3/vst2persistence.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -23,19 +24,59 @@ using Steinberg::int64;
 
 // Bytes from the position to the end, or the first inLimit of them; the
 // position ends after what was read.
-std::string ReadRest(IBStream* ioStream, std::size_t inLimit = std::numeric_limits<std::size_t>::max())
+// inExpected (the bytes the stream says are left) sizes the first read, so a
+// state comes in one read straight into the text; a stream that holds more or
+// fewer is read on in chunks as before.
+std::string ReadRest(IBStream* ioStream, std::size_t inLimit = std::numeric_limits<std::size_t>::max(),
+                     std::size_t inExpected = 0)
 {
+    constexpr std::size_t kChunk = 16384;
+    constexpr std::size_t kLargestRead = std::numeric_limits<int32>::max();
     std::string bytes;
-    char buffer[16384];
+    std::size_t want = std::clamp<std::size_t>(inExpected, kChunk, kLargestRead);
     while (bytes.size() < inLimit)
     {
+        const std::size_t old = bytes.size();
+        bytes.resize(old + want);
         int32 got = 0;
-        if (ioStream->read(buffer, static_cast<int32>(sizeof buffer), &got) != Steinberg::kResultOk || got <= 0)
+        const bool read = ioStream->read(bytes.data() + old, static_cast<int32>(want), &got) == Steinberg::kResultOk;
+        bytes.resize(old + static_cast<std::size_t>(read ? std::max<int32>(got, 0) : 0));
+        if (!read || got <= 0)
             break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        want = kChunk;
     }
     return bytes;
 }
+
+// A read-only stream buffer over bytes that stay where they are.
+class BytesBuffer : public std::streambuf
+{
+public:
+    BytesBuffer(const char* inBegin, const char* inEnd)
+    {
+        char* begin = const_cast<char*>(inBegin);
+        setg(begin, begin, const_cast<char*>(inEnd));
+    }
+
+protected:
+    pos_type seekoff(off_type inOffset, std::ios_base::seekdir inWay, std::ios_base::openmode inWhich) override
+    {
+        if ((inWhich & std::ios_base::in) == 0)
+            return pos_type(off_type(-1));
+        const off_type base = inWay == std::ios_base::beg   ? 0
+                              : inWay == std::ios_base::cur ? gptr() - eback()
+                                                            : egptr() - eback();
+        const off_type target = base + inOffset;
+        if (target < 0 || target > egptr() - eback())
+            return pos_type(off_type(-1));
+        setg(eback(), eback() + target, egptr());
+        return pos_type(target);
+    }
+    pos_type seekpos(pos_type inPosition, std::ios_base::openmode inWhich) override
+    {
+        return seekoff(off_type(inPosition), std::ios_base::beg, inWhich);
+    }
+};
 
 int64 Tell(IBStream* ioStream)
 {
@@ -120,11 +161,28 @@ bool WriteStateToStream(IBStream* ioStream, const PresetData& inPreset)
 
 void ReadStateFromStream(IBStream* ioStream, PresetData& outPreset)
 {
+    // Our own memory stream (every state passes through one) is read where
+    // its bytes are; the position then ends after them, as after a read.
+    if (auto* memory = dynamic_cast<Steinberg::MemoryStream*>(ioStream))
+    {
+        int64 position = 0;
+        memory->tell(&position);
+        const auto size = static_cast<int64>(memory->getSize());
+        const auto from = static_cast<std::size_t>(std::clamp<int64>(position, 0, size));
+        BytesBuffer buffer(memory->getData() + from, memory->getData() + size);
+        std::istream text(&buffer);
+        memory->seek(0, IBStream::kIBSeekEnd, nullptr);
+        JuceVorlakeLib::ReadPresetDataFromStream(outPreset, text);
+        return;
+    }
     const int64 expected = RemainingBytes(ioStream);
-    const std::string bytes = ReadRest(ioStream);
+    // A claim beyond the largest state sizes no read: the text grows as it comes.
+    const auto first = std::clamp<int64>(expected, 0, static_cast<int64>(kMaxStateBytes) + 1);
+    std::string bytes = ReadRest(ioStream, std::numeric_limits<std::size_t>::max(), static_cast<std::size_t>(first));
     if (static_cast<int64>(bytes.size()) < expected)
         CLog::Write("preset", kLogError, "error while reading in IBstream");
-    std::istringstream text(bytes);
+    // The stream takes the text over instead of copying it.
+    std::istringstream text(std::move(bytes));
     JuceVorlakeLib::ReadPresetDataFromStream(outPreset, text);
 }
 
@@ -176,15 +234,17 @@ Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
     // A stream that tells its size is refused before a byte is read.
     int64 position = 0;
     int64 end = 0;
+    std::size_t told = 0;
     if (ioStream->tell(&position) == Steinberg::kResultOk &&
         ioStream->seek(0, IBStream::kIBSeekEnd, &end) == Steinberg::kResultOk)
     {
         ioStream->seek(position, IBStream::kIBSeekSet, nullptr);
         if (end - position > static_cast<int64>(kMaxStateBytes))
             return refuseSize();
+        told = static_cast<std::size_t>(std::max<int64>(end - position, 0));
     }
     // One byte past the limit tells a state that is too large from one that fits.
-    const std::string bytes = ReadRest(ioStream, kMaxStateBytes + 1);
+    const std::string bytes = ReadRest(ioStream, kMaxStateBytes + 1, told);
     if (bytes.empty())
     {
         CLog::Write("state", kLogNotice, "Size null");
