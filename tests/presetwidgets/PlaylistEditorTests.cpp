@@ -248,10 +248,68 @@ TEST_F(PlaylistEditorTest, RowsStackAtTheItemHeightAndAnEmptyPlaylistKeepsTheMin
                 ++lit;
     EXPECT_GT(lit, 20) << png;
 
+    // At render scale 2 every row is twice the item height, the panel their sum.
+    ASSERT_NE(mPanel->GetRenderContext(), nullptr);
+    const float scale = mPanel->GetRenderContext()->GetScaleFactor();
+    mPanel->GetRenderContext()->SetScaleFactor(2.f);
+    mPanel->Rebuild();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Row(i).getBounds(), juce::Rectangle<int>(0, i * 2 * kItemH, 300, 2 * kItemH)) << i;
+    EXPECT_EQ(mPanel->getHeight(), 12 * kItemH);
+    mPanel->GetRenderContext()->SetScaleFactor(scale);
+
     Playlists().SetCurrentPlaylist("Empty");
     Pump();
     EXPECT_EQ(mPanel->GetItemCount(), 0);
     EXPECT_EQ(mPanel->getHeight(), PlaylistComponent::kMinimumHeight);
+}
+
+TEST_F(PlaylistEditorTest, KeysStepCopyPasteDuplicateAndDeleteTheLoadedEntry)
+{
+    // Without a loaded entry the arrows do nothing.
+    EXPECT_FALSE(mPanel->keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    Playlists().LoadEntry(1, false);
+    ASSERT_EQ(Playlists().GetCurrentIndex(), 1);
+    EXPECT_TRUE(mPanel->keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(Playlists().GetCurrentIndex(), 2);
+    // Down skips the empty song B and the header of C.
+    mPanel->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    EXPECT_EQ(Playlists().GetCurrentIndex(), 5);
+    // Up over a header goes to the last entry of the song before.
+    EXPECT_TRUE(mPanel->keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(Playlists().GetCurrentIndex(), 2);
+    mPanel->keyPressed(juce::KeyPress(juce::KeyPress::upKey));
+    EXPECT_EQ(Playlists().GetCurrentIndex(), 1);
+
+    // Ctrl+C then Ctrl+V pastes after the highest selected row; Ctrl+D duplicates.
+    mPanel->OnEntrySelected(1);
+    EXPECT_EQ(mPanel->GetSelectionKind(), PlaylistComponent::kPresets);
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    EXPECT_TRUE(mPanel->keyPressed(juce::KeyPress('c', ctrl, 'c')));
+    ASSERT_EQ(Playlists().GetCopiedElements().size(), 1u);
+    mPanel->GetFocusSet() = {5};
+    mPanel->SetFocusedIndex(5);
+    EXPECT_TRUE(mPanel->keyPressed(juce::KeyPress('v', ctrl, 'v')));
+    Pump();
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"A: A1 A2", "B:", "C: C1 A1"}));
+    mPanel->GetFocusSet() = {2};
+    mPanel->SetFocusedIndex(2);
+    mPanel->SetSelectionKind(PlaylistComponent::kPresets);
+    EXPECT_TRUE(mPanel->keyPressed(juce::KeyPress('d', ctrl, 'd')));
+    Pump();
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"A: A1 A2 A2", "B:", "C: C1 A1"}));
+
+    // "DeleteSelectedPresets" asks about the loaded entry, whichever row was clicked last.
+    Playlists().LoadEntry(6, false);
+    Pump();
+    ASSERT_EQ(dynamic_cast<PresetsDetailComponent&>(Row(6)).entry.name, "C1");
+    EXPECT_FALSE(Playlists().GetCurrentUuid().empty());
+    mPanel->onSmartComponentClicked(&Row(0), Mouse(Row(0)));
+    CallSlot(*mPanel, "DeleteSelectedPresets");
+    EXPECT_EQ(mPopup->GetMessageText(), "Are you sure you want to delete 1 Preset ?\n");
+    mPopup->ClickButton(0);
+    Pump();
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"A: A1 A2 A2", "B:", "C: A1"}));
 }
 
 TEST_F(PlaylistEditorTest, ClicksLoadOrSelectAndShiftRangesTakeOnlyTheirKind)
