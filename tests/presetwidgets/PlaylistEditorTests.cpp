@@ -62,10 +62,10 @@ juce::MouseEvent Mouse(juce::Component& inComponent, juce::ModifierKeys inMods =
     const juce::Point<float> down(2.f, 2.f);
     const juce::Time now = juce::Time::getCurrentTime();
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), down + juce::Point<float>(0.f, inDrag),
-                            inMods, juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                            juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &inComponent,
-                            &inComponent, now, down, now, 1, inDrag != 0.f);
+                            inMods, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, &inComponent, &inComponent, now, down, now, 1,
+                            inDrag != 0.f);
 }
 
 constexpr int kItemH = 40;
@@ -486,8 +486,8 @@ TEST_F(PlaylistEditorTest, RenamesReportTheLoadedEntryAndRefusalsAndTheSongMenuO
     mPanel->onSmartComponentClicked(&Row(1), Mouse(Row(1), juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ(answers.mLastTexts, (std::vector<std::string>{"Rename", "Copy", "Paste", "Delete", "Duplicate"}));
     mPanel->ShowPlaylistMenu();
-    EXPECT_EQ(answers.mLastTexts, (std::vector<std::string>{"Rename Playlist", "Save Playlist As",
-                                                            "Export Playlist", "Delete Playlist"}));
+    EXPECT_EQ(answers.mLastTexts,
+              (std::vector<std::string>{"Rename Playlist", "Save Playlist As", "Export Playlist", "Delete Playlist"}));
 }
 
 TEST_F(PlaylistEditorTest, PostedPasteAndRenameDoNothingOnceTheEditorIsClosed)

@@ -362,8 +362,9 @@ bool PlaylistComponent::keyPressed(const juce::KeyPress& inKey)
     if (!IsCtrl(mods))
         return false;
     const juce::juce_wchar c = juce::CharacterFunctions::toLowerCase(inKey.getTextCharacter());
-    const int letter = c != 0 ? static_cast<int>(c) : static_cast<int>(juce::CharacterFunctions::toLowerCase(
-                                                          static_cast<juce::juce_wchar>(code)));
+    const int letter =
+        c != 0 ? static_cast<int>(c)
+               : static_cast<int>(juce::CharacterFunctions::toLowerCase(static_cast<juce::juce_wchar>(code)));
     switch (letter)
     {
         case 'c':
@@ -431,8 +432,7 @@ void PlaylistComponent::ShowItemMenu(Button* inRow)
     if (mController == nullptr || inRow == nullptr || IndexOf(inRow) < 0)
         return;
     const bool copied = !mController->GetCopiedElements().empty();
-    const int paste =
-        copied ? GetDropIndex({inRow->getX(), inRow->getY() + inRow->getHeight() - 1}) : -2;
+    const int paste = copied ? GetDropIndex({inRow->getX(), inRow->getY() + inRow->getHeight() - 1}) : -2;
     const bool selection = !LiveSelection().empty();
     juce::PopupMenu menu;
     menu.addItem(2, "Rename", mFocusedIndex >= 0);
@@ -532,8 +532,7 @@ void PlaylistComponent::OpenNewSongDialog()
 {
     if (mController == nullptr || mController->GetCurrentPlaylist().empty())
         return;
-    TextInputPopup* popup =
-        PrepareDialog("New " + mController->GetSongWord(false), mController->MakeNewSongName());
+    TextInputPopup* popup = PrepareDialog("New " + mController->GetSongWord(false), mController->MakeNewSongName());
     if (popup == nullptr)
         return;
     juce::Component::SafePointer<PlaylistComponent> self(this);
@@ -599,8 +598,8 @@ void PlaylistComponent::ConfirmDelete()
     if (rows.empty() || popup == nullptr || mController == nullptr)
         return;
     const int count = rows.count(mFocusedIndex) != 0 ? static_cast<int>(rows.size()) : 1;
-    const std::string word = mSelectionKind == kPresets ? mController->GetPresetWord(count > 1)
-                                                        : mController->GetSongWord(count > 1);
+    const std::string word =
+        mSelectionKind == kPresets ? mController->GetPresetWord(count > 1) : mController->GetSongWord(count > 1);
     popup->SetType(kDeleteType);
     popup->SetMessageText("Are you sure you want to delete " + std::to_string(count) + " " + word + " ?\n");
     popup->SetButton(
@@ -717,8 +716,8 @@ int PlaylistComponent::GetDropIndex(juce::Point<int> inPosition, bool inOwnDrag)
     // Songs land on song boundaries: before or after the song under the pointer.
     const auto headerOf = [this](int inSong) {
         for (int i = 0; i < GetItemCount(); ++i)
-            if (auto* song = dynamic_cast<const SongDetailComponent*>(GetItem(i)); song != nullptr &&
-                                                                                  song->song.index == inSong)
+            if (auto* song = dynamic_cast<const SongDetailComponent*>(GetItem(i));
+                song != nullptr && song->song.index == inSong)
                 return i;
         return -1;
     };

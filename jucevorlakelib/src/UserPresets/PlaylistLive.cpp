@@ -34,16 +34,15 @@ void StyleButton(Button& ioButton, const SmartComponent& inList, const PlaylistL
 {
     ioButton.SetRenderContext(inList.GetRenderContext());
     ioButton.setBounds(0, inY, inList.getWidth(), inHeight);
-    ioButton.SetInactiveBackgroundColour(inList.GetLookColour(SmartComponent::kBackgroundColour,
-                                                              SmartComponent::kNormalLook)
-                                             .getARGB());
+    ioButton.SetInactiveBackgroundColour(
+        inList.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook).getARGB());
     TextDrawable& text = ioButton.GetLook(SmartComponent::kNormalLook).GetTextDrawable();
     const juce::Rectangle<float> area = text.GetReferenceBounds();
     if (!area.isEmpty())
         text.SetReferenceBounds(area.withHeight(static_cast<float>(inHeight)));
     const juce::Font font = inList.GetTextFont();
-    ioButton.GetLook(SmartComponent::kNormalLook).SetFont(font.withHeight(kFontFactor * static_cast<float>(inHeight)),
-                                                          true);
+    ioButton.GetLook(SmartComponent::kNormalLook)
+        .SetFont(font.withHeight(kFontFactor * static_cast<float>(inHeight)), true);
     inAttributes.ApplyTo(ioButton, ScaleOf(inList));
 }
 
@@ -90,7 +89,8 @@ void PlaylistLiveItemAttributes::ApplyTo(Button& ioButton, float inScale) const
     ioButton.ApplyStateColours(ioButton.GetToggleState());
     if (hoverColour != kNoHoverColour)
     {
-        ioButton.SetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kHoverLook, juce::Colour(hoverColour));
+        ioButton.SetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kHoverLook,
+                               juce::Colour(hoverColour));
         ioButton.SetRepaintOnMouseActivity(true);
     }
     ioButton.SetOverrideColour(activeBackgroundColour);
