@@ -93,7 +93,8 @@ std::string Gui()
            R"(item-hover-color="FF303030" bg-color="FF202020" text-color="FFFFFFFF"/></zoomablecomponent>)";
     xml += R"(<zoomablecomponent title="Playlist Content Viewport" x="450" y="0" w="150" h="300" )"
            R"(attached_comp="Live Playlist Component">)"
-           R"(<liveplaylistcomponent title="Live Playlist Component" x="0" y="0" w="150" h="10" item-height="30" )"
+           R"(<liveplaylistcomponent title="Live Playlist Component" x="0" y="0" w="150" h="10" item-height="30" item-text-color-active="FF000000" )"
+           R"(item-text-color-inactive="FFE0E0E0" )"
            R"(check-bounds="0" item-bg-color-active="FF20C040" bg-color="FF181818" text-color="FFFFFFFF"/>)"
            R"(</zoomablecomponent>)";
     xml += R"(<button title="Stage Choose Playlist Menu Button" x="300" y="300" w="100" h="20" text="Choose"/>)";
@@ -531,6 +532,25 @@ TEST_F(PlaylistEditorTest, TheStageFollowsTheLoadedEntryAndSteps)
     EXPECT_EQ(songName.back(), "C");
     EXPECT_EQ(songPreset.back(), "C : C1");
     EXPECT_TRUE(mStage->GetSongButtons()[2]->GetToggleState());
+    // The picture: the shown song's button in the active background, the others in the panel's.
+    {
+        const juce::Image picture = mStage->createComponentSnapshot(mStage->getLocalBounds(), true, 1.f);
+        const fs::path png = fs::path(::testing::TempDir()) / "playlist_stage_songs.png";
+        juce::FileOutputStream out(juce::File(png.string()));
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(picture, out);
+        EXPECT_EQ(picture.getPixelAt(140, 2 * 40 + 3).getARGB(), 0xFF2080FFu) << png;
+        EXPECT_EQ(picture.getPixelAt(140, 3).getARGB(), 0xFF202020u) << png;
+        const juce::Image presets = mStage->GetPresetList()->createComponentSnapshot(
+            mStage->GetPresetList()->getLocalBounds(), true, 1.f);
+        EXPECT_EQ(presets.getPixelAt(140, 3).getARGB(), 0xFF20C040u);
+        const fs::path listPng = fs::path(::testing::TempDir()) / "playlist_stage_presets.png";
+        juce::FileOutputStream listOut(juce::File(listPng.string()));
+        listOut.setPosition(0);
+        listOut.truncate();
+        juce::PNGImageFormat().writeImageToStream(presets, listOut);
+    }
     const std::size_t before = songPreset.size();
     CallSlot(*mStage, "next-song");
     Pump();
