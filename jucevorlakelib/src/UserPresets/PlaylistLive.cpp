@@ -242,6 +242,8 @@ void PlaylistLivePanel::InitAfterAllGUILoaded(SShared& ioShared)
     mMenuButton->AddListener(this);
     if (mController != nullptr)
         mController->AddView(this);
+    // The layouts of the build ran before the preset list was known.
+    Rebuild();
 }
 
 void PlaylistLivePanel::LayoutChildren()
