@@ -437,8 +437,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             using PresetBrowserController::PresetBrowserController;
             void MakePlaylists() { mPlaylistController.reset(CreatePlaylistController()); }
         };
-        auto controller = std::make_unique<PlaylistsBrowserController>(browserDatabase, nullptr,
-                                                                       std::vector<std::string>{"KYV V"});
+        auto controller =
+            std::make_unique<PlaylistsBrowserController>(browserDatabase, nullptr, std::vector<std::string>{"KYV V"});
         if (controller->GetUsableModel() == nullptr)
             throw std::runtime_error("kyvui: the preset database " + browserDatabase + " could not be opened");
         controller->InitFilterControllers();

@@ -91,12 +91,13 @@ std::string Gui()
            R"(<liveplaylistpanel title="Stage" x="0" y="0" w="150" h="10" item-height="40" check-bounds="0" )"
            R"(item-bg-color-active="FF2080FF" item-text-color-active="FFFFFFFF" item-text-color-inactive="FFA0A0A0" )"
            R"(item-hover-color="FF303030" bg-color="FF202020" text-color="FFFFFFFF"/></zoomablecomponent>)";
-    xml += R"(<zoomablecomponent title="Playlist Content Viewport" x="450" y="0" w="150" h="300" )"
-           R"(attached_comp="Live Playlist Component">)"
-           R"(<liveplaylistcomponent title="Live Playlist Component" x="0" y="0" w="150" h="10" item-height="30" item-text-color-active="FF000000" )"
-           R"(item-text-color-inactive="FFE0E0E0" )"
-           R"(check-bounds="0" item-bg-color-active="FF20C040" bg-color="FF181818" text-color="FFFFFFFF"/>)"
-           R"(</zoomablecomponent>)";
+    xml +=
+        R"(<zoomablecomponent title="Playlist Content Viewport" x="450" y="0" w="150" h="300" )"
+        R"(attached_comp="Live Playlist Component">)"
+        R"(<liveplaylistcomponent title="Live Playlist Component" x="0" y="0" w="150" h="10" item-height="30" item-text-color-active="FF000000" )"
+        R"(item-text-color-inactive="FFE0E0E0" )"
+        R"(check-bounds="0" item-bg-color-active="FF20C040" bg-color="FF181818" text-color="FFFFFFFF"/>)"
+        R"(</zoomablecomponent>)";
     xml += R"(<button title="Stage Choose Playlist Menu Button" x="300" y="300" w="100" h="20" text="Choose"/>)";
     xml += R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="200"/>)";
     xml += R"(<text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150" hide="1">)"
@@ -542,8 +543,8 @@ TEST_F(PlaylistEditorTest, TheStageFollowsTheLoadedEntryAndSteps)
         juce::PNGImageFormat().writeImageToStream(picture, out);
         EXPECT_EQ(picture.getPixelAt(140, 2 * 40 + 3).getARGB(), 0xFF2080FFu) << png;
         EXPECT_EQ(picture.getPixelAt(140, 3).getARGB(), 0xFF202020u) << png;
-        const juce::Image presets = mStage->GetPresetList()->createComponentSnapshot(
-            mStage->GetPresetList()->getLocalBounds(), true, 1.f);
+        const juce::Image presets =
+            mStage->GetPresetList()->createComponentSnapshot(mStage->GetPresetList()->getLocalBounds(), true, 1.f);
         EXPECT_EQ(presets.getPixelAt(140, 3).getARGB(), 0xFF20C040u);
         const fs::path listPng = fs::path(::testing::TempDir()) / "playlist_stage_presets.png";
         juce::FileOutputStream listOut(juce::File(listPng.string()));
