@@ -561,6 +561,20 @@ TEST_F(PlaylistEditorTest, TheStageFollowsTheLoadedEntryAndSteps)
     Pump();
     EXPECT_EQ(presetName.back(), "A2");
 
+    // An entry selected in a song not shown is highlighted once the view has switched to it.
+    mStage->ShowSong(0, false);
+    ASSERT_EQ(mStage->GetShownSong(), 0);
+    Playlists().SelectEntry(5, false);
+    ASSERT_EQ(Playlists().GetSelectedIndex(), 5);
+    mStage->OnEntrySelected(5);
+    EXPECT_TRUE(mStage->IsSelectionPending());
+    mStage->ShowSongAndEntry(2, 0);
+    EXPECT_FALSE(mStage->IsSelectionPending());
+    ASSERT_EQ(mStage->GetPresetList()->GetButtons().size(), 1u);
+    PresetLiveComponent& c1 = *mStage->GetPresetList()->GetButtons()[0];
+    EXPECT_EQ(c1.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook).getARGB(),
+              c1.GetToggleState() ? 0xFF2080FFu : 0xFF303030u);
+
     // An entry without a name gets no button; the others are found by their stored index.
     PlaylistLiveComponent& list = *mStage->GetPresetList();
     PresetEntryInfo nameless;
