@@ -99,14 +99,7 @@ std::string Gui()
         R"(check-bounds="0" item-bg-color-active="FF20C040" bg-color="FF181818" text-color="FFFFFFFF"/>)"
         R"(</zoomablecomponent>)";
     xml += R"(<button title="Stage Choose Playlist Menu Button" x="300" y="300" w="100" h="20" text="Choose"/>)";
-    xml += R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="200"/>)";
-    xml += R"(<text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150" hide="1">)"
-           R"(<smartcomponent title="TextInputPopup Title" x="0" y="0" w="300" h="20"/>)"
-           R"(<smartcomponent title="TextInputPopup Message" x="0" y="20" w="300" h="20"/>)"
-           R"(<textbox title="TextInputPopup Text Entry" x="0" y="50" w="300" h="20"/>)"
-           R"(<button title="TextInputPopup Buttons 1" x="0" y="100" w="100" h="20"/>)"
-           R"(<button title="TextInputPopup Buttons 2" x="100" y="100" w="100" h="20"/>)"
-           R"(</text-input-popup>)";
+    xml += SharedPopupsXml();
     return xml;
 }
 
