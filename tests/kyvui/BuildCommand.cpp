@@ -274,6 +274,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     std::vector<int> menuAnswers;
     std::vector<std::string> fileAnswers;
     bool attachBrowser = false;
+    std::string openPlaylist;
     std::string samplesRoot;
     // The preset database whose filter controllers the filter widgets link to.
     std::string browserDatabase;
@@ -349,6 +350,9 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         // controller (the save popup, the browser combo boxes).
         else if (option == "--attach-browser")
             attachBrowser = true;
+        // The browser controller's playlists, with that playlist made current.
+        else if (option == "--open-playlist")
+            openPlaylist = ioArguments.Next();
         else if (option == "--set-data")
             dataWrites.push_back(ioArguments.Next());
         // The samples folder the probe samples manager gives (sample browsers).
@@ -472,8 +476,14 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
     Vorlake::JuceVorlakeLib::PresetBrowserController* browser = nullptr;
     if (!browserDatabase.empty())
     {
-        auto controller = std::make_unique<Vorlake::JuceVorlakeLib::PresetBrowserController>(
-            browserDatabase, nullptr, std::vector<std::string>{"KYV V"});
+        // The playlist controller is otherwise made by Initialize, which also populates.
+        struct PlaylistsBrowserController : Vorlake::JuceVorlakeLib::PresetBrowserController
+        {
+            using PresetBrowserController::PresetBrowserController;
+            void MakePlaylists() { mPlaylistController.reset(CreatePlaylistController()); }
+        };
+        auto controller =
+            std::make_unique<PlaylistsBrowserController>(browserDatabase, nullptr, std::vector<std::string>{"KYV V"});
         if (controller->GetUsableModel() == nullptr)
             throw std::runtime_error("kyvui: the preset database " + browserDatabase + " could not be opened");
         controller->InitFilterControllers();
@@ -485,6 +495,12 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         {
             browser->AttachPresetManager(presetManager.get());
             browser->RefreshPresetList(true, false);
+        }
+        if (!openPlaylist.empty())
+        {
+            static_cast<PlaylistsBrowserController*>(browser)->MakePlaylists();
+            if (!browser->GetPlaylistController()->SetCurrentPlaylist(openPlaylist))
+                throw std::runtime_error("kyvui: no playlist " + openPlaylist);
         }
         // Only the toolbar browser is given this manager: the other preset
         // widgets keep the basic one (this one has no parameter wrapper).

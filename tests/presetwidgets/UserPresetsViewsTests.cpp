@@ -135,14 +135,7 @@ std::string Gui()
            R"(switch-color="FF20C040" text-color="FFE0E0E0" bg-color="FF101010" item-active-color="FF304060"/>)";
     xml += R"(<playlistsmenu title="Playlists" x="300" y="200" w="200" h="100" item-h="20" text-color="FFE0E0E0"/>)";
     xml += R"(<newplaylistbutton title="New Playlist" x="300" y="380" w="100" h="20" text="New"/>)";
-    xml += R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="200"/>)";
-    xml += R"(<text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150" hide="1">)"
-           R"(<smartcomponent title="TextInputPopup Title" x="0" y="0" w="300" h="20"/>)"
-           R"(<smartcomponent title="TextInputPopup Message" x="0" y="20" w="300" h="20"/>)"
-           R"(<textbox title="TextInputPopup Text Entry" x="0" y="50" w="300" h="20"/>)"
-           R"(<button title="TextInputPopup Buttons 1" x="0" y="100" w="100" h="20"/>)"
-           R"(<button title="TextInputPopup Buttons 2" x="100" y="100" w="100" h="20"/>)"
-           R"(</text-input-popup>)";
+    xml += SharedPopupsXml();
     return xml;
 }
 

@@ -266,6 +266,8 @@ public:
     const std::string& GetCurrentUuid() const { return mCurrentUuid; }
     bool IsPlaylistOpen() const { return mPlaylistOpen; }
     bool IsLoading() const { return mLoading; }
+    // Entries are copies kept in the playlist's own folder.
+    bool IsLocalPlaylists() const { return mLocalPlaylists; }
     const std::string& GetInstrumentName() const { return mInstrumentName; }
 
 protected:

@@ -9,6 +9,7 @@
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
+#include "UserPresets/PlaylistWidgetSupport.h"
 #include "dialogs/XmlPopups.h"
 #include "widgets/PopupMenuProvider.h"
 #include "widgets/TextBox.h"
@@ -25,9 +26,6 @@ using namespace DeclarativeUI;
 
 namespace
 {
-constexpr const char* kControllerMissing = "The preset Browser Controller hasn't been created yet";
-constexpr const char* kNameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
-constexpr int kNameMaxLength = 32;
 constexpr int kDeleteType = 1;
 constexpr int kErrorType = 4;
 constexpr int kInfoType = 6;
@@ -40,10 +38,7 @@ PlaylistsMenu::ExportChooser& ExportChooserSlot()
 
 PresetBrowserController& RequireController(IPresetManager* inManager)
 {
-    PresetBrowserController* controller = inManager != nullptr ? inManager->FindPresetBrowserController() : nullptr;
-    if (controller == nullptr)
-        throw std::runtime_error(kControllerMissing);
-    return *controller;
+    return RequireBrowserController(inManager);
 }
 
 std::vector<DraggedPresetFile> ToPlaylistPresets(const IPresetDragSource::DraggedPresets& inPresets)
@@ -58,20 +53,7 @@ std::vector<DraggedPresetFile> ToPlaylistPresets(const IPresetDragSource::Dragge
 // The text input popup set up for a playlist name.
 TextInputPopup* PrepareNamePopup(PopupsHelper& ioHelper, const std::string& inTitle, const std::string& inText)
 {
-    TextInputPopup* popup = ioHelper.GetTextInputPopup();
-    if (popup == nullptr)
-        return nullptr;
-    if (SmartComponent* title = popup->GetTitlePart())
-        title->SetText(inTitle);
-    if (SmartComponent* subtitle = popup->GetMessagePart())
-        subtitle->SetText({});
-    if (TextBox* entry = popup->GetTextEntry())
-    {
-        entry->SetInputFilter(kNameMaxLength, kNameCharacters);
-        entry->SetText(inText);
-    }
-    popup->SetCancelCallback({});
-    return popup;
+    return PrepareNameDialog(ioHelper, inTitle, inText, false);
 }
 } // namespace
 

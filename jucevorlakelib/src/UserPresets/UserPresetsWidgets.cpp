@@ -3,6 +3,8 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Preset/PresetLoaderComponent.h"
 #include "PresetBrowser/PresetInfoViewer.h"
+#include "UserPresets/PlaylistComponent.h"
+#include "UserPresets/PlaylistLive.h"
 #include "UserPresets/PlaylistsMenu.h"
 #include "UserPresets/TagsListComponent.h"
 
@@ -30,6 +32,18 @@ void RegisterUserPresetsWidgets(IPresetManager* inManager)
     UIBuilder::RegisterWidgetCreator("newplaylistbutton", [manager](UIBuilder& ioBuilder, const XmlNode& inNode,
                                                                     const std::string& inTitle, bool& /*ioChildren*/) {
         return NewPlaylistButton::Create(inNode, inTitle, manager(ioBuilder), ioBuilder.GetShared());
+    });
+    UIBuilder::RegisterWidgetCreator("playlistcomponent", [manager](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                    const std::string& inTitle, bool& /*ioChildren*/) {
+        return PlaylistComponent::Create(inNode, inTitle, manager(ioBuilder), ioBuilder.GetShared());
+    });
+    UIBuilder::RegisterWidgetCreator("liveplaylistpanel", [manager](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                    const std::string& inTitle, bool& /*ioChildren*/) {
+        return PlaylistLivePanel::Create(inNode, inTitle, manager(ioBuilder), ioBuilder.GetShared());
+    });
+    UIBuilder::RegisterWidgetCreator("liveplaylistcomponent", [](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                 const std::string& inTitle, bool& /*ioChildren*/) {
+        return PlaylistLiveComponent::Create(inNode, inTitle, ioBuilder.GetShared());
     });
 }
 

@@ -1,5 +1,6 @@
 // The creators of the preset browser's information panel and side views:
-// "preset-viewer", "tagslistcomponent", "playlistsmenu", "newplaylistbutton".
+// "preset-viewer", "tagslistcomponent", "playlistsmenu", "newplaylistbutton", and the
+// playlist editor and stage view: "playlistcomponent", "liveplaylistpanel", "liveplaylistcomponent".
 #pragma once
 
 namespace Vorlake::JuceVorlakeLib

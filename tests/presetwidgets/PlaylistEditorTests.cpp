@@ -1,0 +1,593 @@
+// The playlist editor panel and the stage view over a real database and real
+// playlist files: rows and their heights, clicks that load or only select,
+// Shift ranges, deleting with its question, dragging rows and dropping
+// presets from a result list, renames and their refusals, the row menu, and
+// the stage view's buttons and signals. The playlist "Live" holds song A
+// (A1, A2), song B (empty) and song C (C1): rows A, A1, A2, B, C, C1.
+#include "PresetWidgetsSupport.h"
+
+#include "NameValidator.h"
+#include "Preset/PresetLocations.h"
+#include "PresetBrowser/IPresetDragSource.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "UserPresets/PlaylistComponent.h"
+#include "UserPresets/PlaylistController.h"
+#include "UserPresets/PlaylistLive.h"
+#include "UserPresets/UserPresetsWidgets.h"
+#include "dialogs/XmlPopups.h"
+#include "widgets/TextBox.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace presetwidgets
+{
+namespace
+{
+
+const fs::path kFixturePresets = fs::path(KYV_FIXTURES_DIR) / "presetdb" / "KYV V";
+
+class EditorController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    void MakePlaylists() { mPlaylistController.reset(CreatePlaylistController()); }
+};
+
+class EditorManager : public TestPresetManager
+{
+public:
+    void PostLoad(const PresetLoadRequest& inRequest) override { mLoads.push_back(inRequest); }
+    std::vector<PresetLoadRequest> mLoads;
+};
+
+class StandInSource : public juce::Component, public IPresetDragSource
+{
+public:
+    explicit StandInSource(std::vector<std::string> inPaths) : mPaths(std::move(inPaths)) {}
+    std::string GetDraggedPresetPath() override { return mPaths.empty() ? std::string() : mPaths.front(); }
+    DraggedPresets GetDraggedPresets() override
+    {
+        DraggedPresets presets;
+        for (const std::string& path : mPaths)
+            presets.emplace_back(PresetData(), path);
+        return presets;
+    }
+    int GetDraggedPresetCount() override { return static_cast<int>(mPaths.size()); }
+    std::vector<std::string> mPaths;
+};
+
+// A mouse event on the component at (2, 2); inDrag moves the pointer that far since the press.
+juce::MouseEvent Mouse(juce::Component& inComponent, juce::ModifierKeys inMods = {}, float inDrag = 0.f)
+{
+    const juce::Point<float> down(2.f, 2.f);
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), down + juce::Point<float>(0.f, inDrag),
+                            inMods, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, &inComponent, &inComponent, now, down, now, 1,
+                            inDrag != 0.f);
+}
+
+constexpr int kItemH = 40;
+
+// Calls a slot without arguments as a connection of the GUI XML would.
+void CallSlot(Slots& ioSlots, const std::string& inName)
+{
+    RegistryEntry entry;
+    ASSERT_TRUE(ioSlots.GetSlot(inName, entry)) << inName;
+    boost::any_cast<SlotFunction<void()>>(entry.mValue)();
+}
+
+std::string Gui()
+{
+    std::string xml;
+    xml += R"(<zoomablecomponent title="Editor Zoomable" x="0" y="0" w="300" h="200" attached_comp="Editor">)"
+           R"(<playlistcomponent title="Editor" x="0" y="0" w="300" h="10" item-h="40" check-bounds="0" )"
+           R"(text-color="FFE0E0E0" text-color-grey="FF909090" item-active-color="FF304060" bg-color="FF101010" )"
+           R"(separator-color="FF404040"/></zoomablecomponent>)";
+    xml += R"(<smartcomponent title="Editor Current Playlist Name" x="0" y="200" w="200" h="20"/>)";
+    xml += R"(<smartcomponent title="Editor Current Playlist Info" x="0" y="220" w="200" h="20"/>)";
+    xml += R"(<zoomablecomponent title="Playlist Live Viewport" x="300" y="0" w="150" h="300" attached_comp="Stage">)"
+           R"(<liveplaylistpanel title="Stage" x="0" y="0" w="150" h="10" item-height="40" check-bounds="0" )"
+           R"(item-bg-color-active="FF2080FF" item-text-color-active="FFFFFFFF" item-text-color-inactive="FFA0A0A0" )"
+           R"(item-hover-color="FF303030" bg-color="FF202020" text-color="FFFFFFFF"/></zoomablecomponent>)";
+    xml +=
+        R"(<zoomablecomponent title="Playlist Content Viewport" x="450" y="0" w="150" h="300" )"
+        R"(attached_comp="Live Playlist Component">)"
+        R"(<liveplaylistcomponent title="Live Playlist Component" x="0" y="0" w="150" h="10" item-height="30" item-text-color-active="FF000000" )"
+        R"(item-text-color-inactive="FFE0E0E0" )"
+        R"(check-bounds="0" item-bg-color-active="FF20C040" bg-color="FF181818" text-color="FFFFFFFF"/>)"
+        R"(</zoomablecomponent>)";
+    xml += R"(<button title="Stage Choose Playlist Menu Button" x="300" y="300" w="100" h="20" text="Choose"/>)";
+    xml += SharedPopupsXml();
+    return xml;
+}
+
+class PlaylistEditorTest : public PresetWidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        RegisterUserPresetsWidgets();
+        PresetBrowserModel model((mFolder / "db.db3").string(), {"KYV V"});
+        model.AddInstrumentsAndVariations({25});
+        PresetData source;
+        ASSERT_TRUE(PresetData::ReadPresetFile(kFixturePresets / "Factory" / "B" / "Echo Pad", source, 0));
+        for (const char* name : {"A1", "A2", "C1", "X1", "X2"})
+        {
+            PresetData preset = source;
+            preset.mId.mName = name;
+            preset.mId.mPack = "Mine";
+            preset.mId.mFactory = false;
+            preset.mId.mComment = std::string("comment of ") + name;
+            const fs::path path = mFolder / "KYV V" / "User" / "Mine" / name;
+            fs::create_directories(path.parent_path());
+            ASSERT_TRUE(PresetData::WritePresetFile(path, preset)) << path;
+            ASSERT_NE(model.AddOrUpdatePreset(preset.mId, NormalizePresetPath(path, true), 1700000000), 0);
+            mPaths[name] = path.string();
+        }
+        auto controller = std::make_unique<EditorController>((mFolder / "db.db3").string(), nullptr,
+                                                             std::vector<std::string>{"KYV V"});
+        mController = controller.get();
+        mManager2.SetPresetBrowserController(std::move(controller));
+        mController->InitFilterControllers();
+        mController->AttachPresetManager(&mManager2);
+        mController->MakePlaylists();
+        mBuilderManager = &mManager2;
+        MakePlaylist("Live", {{"A", {"A1", "A2"}}, {"B", {}}, {"C", {"C1"}}});
+        MakePlaylist("Empty", {});
+        ASSERT_TRUE(Build(Gui())) << Error();
+        mPanel = &Get<PlaylistComponent>("Editor");
+        mStage = &Get<PlaylistLivePanel>("Stage");
+        mPopup = &Get<MessagePopup>("MessagePopup");
+        Playlists().SetCurrentPlaylist("Live");
+        Pump();
+    }
+    void TearDown() override
+    {
+        mBuilder.reset();
+        PresetWidgetTest::mRoot.reset();
+    }
+
+    PlaylistController& Playlists() { return *mController->GetPlaylistController(); }
+    void MakePlaylist(std::string inName, const std::vector<std::pair<std::string, std::vector<std::string>>>& inSongs)
+    {
+        std::string error;
+        ASSERT_TRUE(Playlists().CreatePlaylist(inName, error, false, {})) << error;
+        std::vector<PlaylistSong> existing;
+        ASSERT_TRUE(Playlists().GetSongs(inName, existing));
+        std::vector<std::string> old;
+        for (const PlaylistSong& song : existing)
+            old.push_back(song.name);
+        for (const auto& [song, presets] : inSongs)
+        {
+            ASSERT_TRUE(Playlists().AddSong(inName, song, error, false)) << error;
+            for (const std::string& preset : presets)
+                Playlists().AddPresetToSong(mPaths.at(preset), inName, song);
+        }
+        if (!old.empty())
+            Playlists().DeleteSongs(inName, old);
+    }
+    static void Pump(int inMs = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil(inMs); }
+    Button& Row(int inIndex)
+    {
+        Button* row = mPanel->GetItem(inIndex);
+        if (row == nullptr)
+            throw std::runtime_error("no row " + std::to_string(inIndex));
+        return *row;
+    }
+    // The song names with their entry names, from the playlist's file.
+    std::vector<std::string> Layout(const std::string& inPlaylist = "Live")
+    {
+        std::vector<PlaylistSong> songs;
+        EXPECT_TRUE(Playlists().GetSongs(inPlaylist, songs));
+        std::vector<std::string> layout;
+        for (const PlaylistSong& song : songs)
+        {
+            std::string text = song.name + ":";
+            for (const PresetEntryInfo& entry : Playlists().GetSongEntries(inPlaylist, song.key))
+                text += " " + entry.name;
+            layout.push_back(text);
+        }
+        return layout;
+    }
+    std::string JsonText(const std::string& inPlaylist = "Live") const
+    {
+        std::ifstream in(mFolder / "KYV V" / "Playlists" / inPlaylist / (inPlaylist + ".json"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    juce::DragAndDropTarget::SourceDetails Drop(juce::Component* inSource, int inRow, bool inUpperHalf,
+                                                const char* inDescription = kPlaylistPresetsDrag)
+    {
+        const juce::Rectangle<int> row = Row(inRow).getBounds();
+        const int y = inUpperHalf ? row.getY() + 2 : row.getBottom() - 3;
+        return {juce::var(inDescription), inSource, {row.getCentreX(), y}};
+    }
+
+    EditorManager mManager2;
+    EditorController* mController = nullptr;
+    PlaylistComponent* mPanel = nullptr;
+    PlaylistLivePanel* mStage = nullptr;
+    MessagePopup* mPopup = nullptr;
+    std::map<std::string, std::string> mPaths;
+};
+
+TEST_F(PlaylistEditorTest, RowsStackAtTheItemHeightAndAnEmptyPlaylistKeepsTheMinimum)
+{
+    ASSERT_EQ(mPanel->GetItemCount(), 6);
+    const std::vector<std::string> texts = {"A", "", "", "B", "C", ""};
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(Row(i).getName().toStdString(), "Editor_Item_" + std::to_string(i));
+        EXPECT_EQ(Row(i).getBounds(), juce::Rectangle<int>(0, i * kItemH, 300, kItemH)) << i;
+        EXPECT_EQ(Row(i).GetText(), texts[static_cast<std::size_t>(i)]) << i;
+    }
+    EXPECT_NE(dynamic_cast<PresetsDetailComponent*>(&Row(1)), nullptr);
+    EXPECT_EQ(dynamic_cast<PresetsDetailComponent&>(Row(2)).entry.name, "A2");
+    EXPECT_EQ(mPanel->getHeight(), 6 * kItemH);
+    EXPECT_EQ(Get<SmartComponent>("Editor Current Playlist Name").GetText(), "Live");
+
+    // The rows' picture: the number and the name columns are drawn.
+    const juce::Image picture = mPanel->createComponentSnapshot(mPanel->getLocalBounds(), true, 1.f);
+    const fs::path png = fs::path(::testing::TempDir()) / "playlist_editor_rows.png";
+    {
+        juce::FileOutputStream out(juce::File(png.string()));
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(picture, out);
+    }
+    int lit = 0;
+    for (int x = 0; x < 300; ++x)
+        for (int y = kItemH; y < 2 * kItemH; ++y)
+            if (picture.getPixelAt(x, y).getBrightness() > 0.5f)
+                ++lit;
+    EXPECT_GT(lit, 20) << png;
+
+    // At render scale 2 every row is twice the item height, the panel their sum.
+    ASSERT_NE(mPanel->GetRenderContext(), nullptr);
+    const float scale = mPanel->GetRenderContext()->GetScaleFactor();
+    mPanel->GetRenderContext()->SetScaleFactor(2.f);
+    mPanel->Rebuild();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Row(i).getBounds(), juce::Rectangle<int>(0, i * 2 * kItemH, 300, 2 * kItemH)) << i;
+    EXPECT_EQ(mPanel->getHeight(), 12 * kItemH);
+    mPanel->GetRenderContext()->SetScaleFactor(scale);
+
+    Playlists().SetCurrentPlaylist("Empty");
+    Pump();
+    EXPECT_EQ(mPanel->GetItemCount(), 0);
+    EXPECT_EQ(mPanel->getHeight(), PlaylistComponent::kMinimumHeight);
+}
+
+TEST_F(PlaylistEditorTest, KeysStepCopyPasteDuplicateAndDeleteTheLoadedEntry)
+{
+    // Without a loaded entry the arrows do nothing.
+    EXPECT_FALSE(mPanel->keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    Playlists().LoadEntry(1, false);
+    ASSERT_EQ(Playlists().GetCurrentIndex(), 1);
+    EXPECT_TRUE(mPanel->keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(Playlists().GetCurrentIndex(), 2);
+    // Down skips the empty song B and the header of C.
+    mPanel->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    EXPECT_EQ(Playlists().GetCurrentIndex(), 5);
+    // Up over a header goes to the last entry of the song before.
+    EXPECT_TRUE(mPanel->keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(Playlists().GetCurrentIndex(), 2);
+    mPanel->keyPressed(juce::KeyPress(juce::KeyPress::upKey));
+    EXPECT_EQ(Playlists().GetCurrentIndex(), 1);
+
+    // Ctrl+C then Ctrl+V pastes after the highest selected row; Ctrl+D duplicates.
+    mPanel->OnEntrySelected(1);
+    EXPECT_EQ(mPanel->GetSelectionKind(), PlaylistComponent::kPresets);
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    EXPECT_TRUE(mPanel->keyPressed(juce::KeyPress('c', ctrl, 'c')));
+    ASSERT_EQ(Playlists().GetCopiedElements().size(), 1u);
+    mPanel->GetFocusSet() = {5};
+    mPanel->SetFocusedIndex(5);
+    EXPECT_TRUE(mPanel->keyPressed(juce::KeyPress('v', ctrl, 'v')));
+    Pump();
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"A: A1 A2", "B:", "C: C1 A1"}));
+    mPanel->GetFocusSet() = {2};
+    mPanel->SetFocusedIndex(2);
+    mPanel->SetSelectionKind(PlaylistComponent::kPresets);
+    EXPECT_TRUE(mPanel->keyPressed(juce::KeyPress('d', ctrl, 'd')));
+    Pump();
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"A: A1 A2 A2", "B:", "C: C1 A1"}));
+
+    // "DeleteSelectedPresets" asks about the loaded entry, whichever row was clicked last.
+    Playlists().LoadEntry(6, false);
+    Pump();
+    ASSERT_EQ(dynamic_cast<PresetsDetailComponent&>(Row(6)).entry.name, "C1");
+    EXPECT_FALSE(Playlists().GetCurrentUuid().empty());
+    mPanel->onSmartComponentClicked(&Row(0), Mouse(Row(0)));
+    CallSlot(*mPanel, "DeleteSelectedPresets");
+    EXPECT_EQ(mPopup->GetMessageText(), "Are you sure you want to delete 1 Preset ?\n");
+    mPopup->ClickButton(0);
+    Pump();
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"A: A1 A2 A2", "B:", "C: A1"}));
+}
+
+TEST_F(PlaylistEditorTest, ClicksLoadOrSelectAndShiftRangesTakeOnlyTheirKind)
+{
+    mPanel->onSmartComponentClicked(&Row(2), Mouse(Row(2)));
+    ASSERT_EQ(mManager2.mLoads.size(), 1u);
+    EXPECT_EQ(juce::String(mManager2.mLoads.back().mPath.c_str()).toStdString(),
+              dynamic_cast<PresetsDetailComponent&>(Row(2)).entry.filePath);
+    // A song row selects and loads nothing.
+    mPanel->onSmartComponentClicked(&Row(3), Mouse(Row(3)));
+    EXPECT_EQ(mManager2.mLoads.size(), 1u);
+    EXPECT_EQ(mPanel->GetSelectionKind(), PlaylistComponent::kSongs);
+    EXPECT_EQ(mPanel->GetFocusSet(), (std::set<int>{3}));
+    // A click that ends after the mouse moved selects without loading.
+    mPanel->onSmartComponentClicked(&Row(5), Mouse(Row(5), {}, 3.f));
+    EXPECT_EQ(mManager2.mLoads.size(), 1u);
+
+    // Shift from A1 to C1: the preset rows of the range.
+    mPanel->onSmartComponentClicked(&Row(1), Mouse(Row(1)));
+    mPanel->onSmartComponentClicked(&Row(5), Mouse(Row(5), juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ(mPanel->GetFocusSet(), (std::set<int>{1, 2, 5}));
+    EXPECT_TRUE(Row(2).GetToggleState());
+    EXPECT_FALSE(Row(3).GetToggleState());
+
+    ASSERT_TRUE(mPanel->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_TRUE(mPopup->isVisible());
+    EXPECT_EQ(mPopup->GetTitleText(), "Delete");
+    EXPECT_EQ(mPopup->GetMessageText(), "Are you sure you want to delete 3 Presets ?\n");
+    mPopup->ClickButton(0);
+    Pump();
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"A:", "B:", "C:"}));
+    const std::string json = JsonText();
+    EXPECT_EQ(json.find("A1"), std::string::npos) << json;
+    EXPECT_EQ(json.find("C1"), std::string::npos) << json;
+    EXPECT_EQ(mPanel->GetItemCount(), 3);
+
+    // Two songs selected: the question names 2 Songs; Ctrl on the only row empties the selection.
+    mPanel->onSmartComponentClicked(&Row(0), Mouse(Row(0)));
+    mPanel->onSmartComponentClicked(&Row(2), Mouse(Row(2), juce::ModifierKeys::ctrlModifier));
+    mPanel->ConfirmDelete();
+    EXPECT_EQ(mPopup->GetMessageText(), "Are you sure you want to delete 2 Songs ?\n");
+    mPopup->ClickButton(1);
+    mPanel->onSmartComponentClicked(&Row(1), Mouse(Row(1)));
+    mPanel->onSmartComponentClicked(&Row(1), Mouse(Row(1), juce::ModifierKeys::ctrlModifier));
+    EXPECT_TRUE(mPanel->GetFocusSet().empty());
+    EXPECT_EQ(mPanel->GetFocusedIndex(), -1);
+    EXPECT_EQ(mPanel->GetSelectionKind(), PlaylistComponent::kNothing);
+}
+
+TEST_F(PlaylistEditorTest, DragsMoveEntriesAndSongsAndTakePresetsFromAResultList)
+{
+    // A1 dropped below the header of C goes into C, first.
+    mPanel->PrepareDrag(1, {});
+    EXPECT_EQ(mPanel->GetDragSourcePlaylist(), "Live");
+    EXPECT_EQ(mPanel->GetDraggedPresetCount(), 1);
+    const auto belowC = Drop(mPanel, 4, false);
+    EXPECT_TRUE(mPanel->isInterestedInDragSource(belowC));
+    mPanel->itemDragMove(belowC);
+    EXPECT_TRUE(mPanel->IsDragOver());
+    EXPECT_TRUE(mPanel->GetDraggingLine().isVisible());
+    mPanel->itemDropped(belowC);
+    Pump();
+    EXPECT_FALSE(mPanel->IsDragOver());
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"A: A2", "B:", "C: A1 C1"}));
+
+    // A song dragged to the upper half of row 0 moves before the first song.
+    const int headerC = 3;
+    ASSERT_EQ(Row(headerC).GetText(), "C");
+    mPanel->PrepareDrag(headerC, {});
+    ASSERT_EQ(mPanel->GetSelectionKind(), PlaylistComponent::kSongs);
+    EXPECT_EQ(mPanel->GetDraggedPresetCount(), 0);
+    const auto top = Drop(mPanel, 0, true);
+    mPanel->itemDragMove(top);
+    EXPECT_EQ(mPanel->GetDropIndex(top.localPosition), -1);
+    mPanel->itemDropped(top);
+    Pump();
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"C: A1 C1", "A: A2", "B:"}));
+
+    // Presets from a result list: the receiving song's header is highlighted, then they are appended and moved.
+    StandInSource list({mPaths.at("X1"), mPaths.at("X2")});
+    ASSERT_EQ(Row(3).GetText(), "A");
+    const auto intoA = Drop(&list, 3, false, kRowPresetDrag);
+    ASSERT_TRUE(mPanel->isInterestedInDragSource(intoA));
+    EXPECT_FALSE(mPanel->isInterestedInDragSource(Drop(&list, 3, false, kPlaylistPresetsDrag)));
+    mPanel->itemDragMove(intoA);
+    EXPECT_EQ(mPanel->GetDropHighlightRow(), 3);
+    EXPECT_TRUE(Row(3).GetToggleState());
+    mPanel->itemDropped(intoA);
+    Pump();
+    EXPECT_EQ(mPanel->GetDropHighlightRow(), -1);
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"C: A1 C1", "A: X1 X2 A2", "B:"}));
+    // Dropped before the first row, entries go into the first song.
+    StandInSource one({mPaths.at("X1")});
+    const auto before = Drop(&one, 0, true, kRowPresetDrag);
+    mPanel->itemDragMove(before);
+    mPanel->itemDropped(before);
+    Pump();
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"C: X1 A1 C1", "A: X1 X2 A2", "B:"}));
+
+    // 6 pixels start nothing, 7 start a drag that copies the selection.
+    mPanel->OnMouseDrag(&Row(2), Mouse(Row(2), {}, 6.f));
+    EXPECT_EQ(mPanel->GetStartedDrags(), 0);
+    mPanel->OnMouseDrag(&Row(2), Mouse(Row(2), {}, 7.f));
+    EXPECT_EQ(mPanel->GetStartedDrags(), 1);
+    EXPECT_EQ(mPanel->GetFocusSet(), (std::set<int>{2}));
+    EXPECT_EQ(Playlists().GetCopiedElements().size(), 1u);
+    EXPECT_EQ(mPanel->GetDragSourcePlaylist(), "Live");
+    EXPECT_EQ(mPanel->GetDraggedPresetCount(), 1);
+    EXPECT_EQ(mPanel->GetDraggedPresetPath(), dynamic_cast<PresetsDetailComponent&>(Row(2)).entry.filePath);
+}
+
+TEST_F(PlaylistEditorTest, TheDragImageOfASelectAllIsCappedAndKeepsTheDraggedRowUnderThePointer)
+{
+    // Three rows, dragged by the middle one: it sits one row down the image.
+    mPanel->GetFocusSet() = {0, 1, 2};
+    int offset = -1;
+    juce::Image image = mPanel->MakeDragImage(Row(1), offset);
+    EXPECT_EQ(image.getHeight(), 3 * kItemH);
+    EXPECT_EQ(offset, kItemH);
+    EXPECT_LT(image.getPixelAt(5, 5).getAlpha(), 200);
+    // Many rows: the image stops at the cap.
+    for (int i = 0; i < 60; ++i)
+        Playlists().AddPresetToSong(mPaths.at("X1"), "Live", "B");
+    Pump();
+    ASSERT_GT(mPanel->GetItemCount() * kItemH, PlaylistComponent::kMaxDragImageHeight);
+    for (int i = 0; i < mPanel->GetItemCount(); ++i)
+        mPanel->GetFocusSet().insert(i);
+    image = mPanel->MakeDragImage(Row(mPanel->GetItemCount() - 1), offset);
+    EXPECT_EQ(image.getHeight(), PlaylistComponent::kMaxDragImageHeight);
+    EXPECT_LE(offset, PlaylistComponent::kMaxDragImageHeight - kItemH);
+    // Selection indices from before a rebuild that are no rows now are dropped.
+    mPanel->GetFocusSet() = {1, 500};
+    mPanel->SetFocusedIndex(1);
+    mPanel->SetSelectionKind(PlaylistComponent::kPresets);
+    mPanel->DeleteRows(2);
+    Pump();
+    EXPECT_EQ(Layout().front(), "A: A2");
+}
+
+TEST_F(PlaylistEditorTest, RenamesReportTheLoadedEntryAndRefusalsAndTheSongMenuOffersNoCopy)
+{
+    std::vector<std::string> renamed;
+    Record<const std::string&>(*mPanel, "RenamePresetDone", renamed);
+    auto& input = Get<TextInputPopup>("TextInputPopup");
+    mPanel->onSmartComponentClicked(&Row(1), Mouse(Row(1)));
+    ASSERT_FALSE(Playlists().GetCurrentUuid().empty());
+    mPanel->OpenRenameDialog(&Row(1));
+    EXPECT_EQ(input.GetTitlePart()->GetText(), "Rename Preset");
+    EXPECT_EQ(input.GetTextEntry()->GetText(), "A1");
+    input.GetTextEntry()->SetText("Pad 2");
+    input.OnButtonClicked(input.GetButtonSlot(0).mButton);
+    Pump();
+    EXPECT_EQ(renamed, (std::vector<std::string>{"Pad 2"}));
+    // Another entry: no signal.
+    mPanel->OpenRenameDialog(&Row(2));
+    input.GetTextEntry()->SetText("Other");
+    input.OnButtonClicked(input.GetButtonSlot(0).mButton);
+    Pump();
+    EXPECT_EQ(renamed.size(), 1u);
+    // A song renamed to a taken name: the controller's reason in "Error".
+    mPanel->OpenRenameDialog(&Row(0));
+    EXPECT_EQ(input.GetTitlePart()->GetText(), "Rename Song");
+    input.GetTextEntry()->SetText("C");
+    input.OnButtonClicked(input.GetButtonSlot(0).mButton);
+    EXPECT_FALSE(input.isVisible());
+    EXPECT_TRUE(mPopup->isVisible());
+    EXPECT_EQ(mPopup->GetTitleText(), "Error");
+    EXPECT_FALSE(mPopup->GetMessageText().empty());
+
+    MenuAnswers answers;
+    mPanel->onSmartComponentClicked(&Row(0), Mouse(Row(0), juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ(answers.mLastTexts, (std::vector<std::string>{"Rename", "Paste", "Delete"}));
+    mPanel->onSmartComponentClicked(&Row(1), Mouse(Row(1)));
+    mPanel->onSmartComponentClicked(&Row(1), Mouse(Row(1), juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ(answers.mLastTexts, (std::vector<std::string>{"Rename", "Copy", "Paste", "Delete", "Duplicate"}));
+    mPanel->ShowPlaylistMenu();
+    EXPECT_EQ(answers.mLastTexts,
+              (std::vector<std::string>{"Rename Playlist", "Save Playlist As", "Export Playlist", "Delete Playlist"}));
+}
+
+TEST_F(PlaylistEditorTest, PostedPasteAndRenameDoNothingOnceTheEditorIsClosed)
+{
+    mPanel->onSmartComponentClicked(&Row(1), Mouse(Row(1)));
+    mPanel->CopySelection();
+    mPanel->PasteAtAsync(2);
+    mPanel->OnMouseDoubleClick(&Row(2), Mouse(Row(2)));
+    mPanel->DuplicateAsync();
+    mBuilder.reset();
+    PresetWidgetTest::mRoot.reset();
+    Pump(60);
+    EXPECT_EQ(Layout(), (std::vector<std::string>{"A: A1 A2", "B:", "C: C1"}));
+}
+
+TEST_F(PlaylistEditorTest, TheStageFollowsTheLoadedEntryAndSteps)
+{
+    std::vector<std::string> songName, presetName, songPreset, comments;
+    Record<const std::string&>(*mStage, "song-name-changed", songName);
+    Record<const std::string&>(*mStage, "preset-name-changed", presetName);
+    Record<const std::string&>(*mStage, "song-preset-name-changed", songPreset);
+    Record<const std::string&>(*mStage, "preset-comments-changed", comments);
+    mStage->Rebuild();
+    ASSERT_EQ(mStage->GetSongButtons().size(), 3u);
+    EXPECT_EQ(mStage->getHeight(), 3 * 40);
+    EXPECT_TRUE(mStage->GetSongButtons()[0]->GetToggleState());
+    ASSERT_NE(mStage->GetPresetList(), nullptr);
+    EXPECT_EQ(mStage->GetPresetList()->GetButtons().size(), 2u);
+    EXPECT_EQ(songName.back(), "A");
+
+    CallSlot(*mStage, "next-preset");
+    Pump();
+    EXPECT_EQ(presetName.back(), "A1");
+    EXPECT_EQ(songPreset.back(), "A : A1");
+    EXPECT_TRUE(mStage->GetPresetList()->GetButtons()[0]->GetToggleState());
+
+    // A song button shows its song and loads its first entry; B has none.
+    mStage->ShowSong(2, true);
+    Pump();
+    EXPECT_EQ(mStage->GetShownSong(), 2);
+    EXPECT_EQ(songName.back(), "C");
+    EXPECT_EQ(songPreset.back(), "C : C1");
+    EXPECT_TRUE(mStage->GetSongButtons()[2]->GetToggleState());
+    // The picture: the shown song's button in the active background, the others in the panel's.
+    {
+        const juce::Image picture = mStage->createComponentSnapshot(mStage->getLocalBounds(), true, 1.f);
+        const fs::path png = fs::path(::testing::TempDir()) / "playlist_stage_songs.png";
+        juce::FileOutputStream out(juce::File(png.string()));
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(picture, out);
+        EXPECT_EQ(picture.getPixelAt(140, 2 * 40 + 3).getARGB(), 0xFF2080FFu) << png;
+        EXPECT_EQ(picture.getPixelAt(140, 3).getARGB(), 0xFF202020u) << png;
+        const juce::Image presets =
+            mStage->GetPresetList()->createComponentSnapshot(mStage->GetPresetList()->getLocalBounds(), true, 1.f);
+        EXPECT_EQ(presets.getPixelAt(140, 3).getARGB(), 0xFF20C040u);
+        const fs::path listPng = fs::path(::testing::TempDir()) / "playlist_stage_presets.png";
+        juce::FileOutputStream listOut(juce::File(listPng.string()));
+        listOut.setPosition(0);
+        listOut.truncate();
+        juce::PNGImageFormat().writeImageToStream(presets, listOut);
+    }
+    const std::size_t before = songPreset.size();
+    CallSlot(*mStage, "next-song");
+    Pump();
+    EXPECT_EQ(mStage->GetShownSong(), 2);
+    EXPECT_EQ(songPreset.size(), before);
+    CallSlot(*mStage, "previous-preset");
+    Pump();
+    EXPECT_EQ(presetName.back(), "A2");
+
+    // An entry selected in a song not shown is highlighted once the view has switched to it.
+    mStage->ShowSong(0, false);
+    ASSERT_EQ(mStage->GetShownSong(), 0);
+    Playlists().SelectEntry(5, false);
+    ASSERT_EQ(Playlists().GetSelectedIndex(), 5);
+    mStage->OnEntrySelected(5);
+    EXPECT_TRUE(mStage->IsSelectionPending());
+    mStage->ShowSongAndEntry(2, 0);
+    EXPECT_FALSE(mStage->IsSelectionPending());
+    ASSERT_EQ(mStage->GetPresetList()->GetButtons().size(), 1u);
+    PresetLiveComponent& c1 = *mStage->GetPresetList()->GetButtons()[0];
+    EXPECT_EQ(c1.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook).getARGB(),
+              c1.GetToggleState() ? 0xFF2080FFu : 0xFF303030u);
+
+    // An entry without a name gets no button; the others are found by their stored index.
+    PlaylistLiveComponent& list = *mStage->GetPresetList();
+    PresetEntryInfo nameless;
+    nameless.index = 0;
+    nameless.filePath = "x";
+    PresetEntryInfo second;
+    second.index = 1;
+    second.name = "Second";
+    second.filePath = "y";
+    list.SetSong("S", 0, {nameless, second});
+    ASSERT_EQ(list.GetButtons().size(), 1u);
+    EXPECT_EQ(list.FindButton(1), list.GetButtons()[0].get());
+    EXPECT_EQ(list.FindButton(0), nullptr);
+
+    Playlists().SetCurrentPlaylist("Empty");
+    Pump();
+    EXPECT_FALSE(mStage->isVisible());
+    EXPECT_EQ(mStage->getHeight(), 1);
+    EXPECT_EQ(songName.back(), "");
+}
+
+} // namespace
+} // namespace presetwidgets
