@@ -93,9 +93,9 @@ protected:
 TEST_F(GpuDeviceTest, ARenderNodeAnNvidiaGpuOrWslsDeviceIsAGpu)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"dri/renderD128", true},   {"nvidia0", true},    {"dxg", true},
-        {"dri/card0", false},       {"nvidiactl", false}, {"nvidia-modeset", false},
-        {"dri/by-path/x", false},   {"null", false},      {"renderD128", false},
+        {"dri/renderD128", true}, {"nvidia0", true},    {"dxg", true},
+        {"dri/card0", false},     {"nvidiactl", false}, {"nvidia-modeset", false},
+        {"dri/by-path/x", false}, {"null", false},      {"renderD128", false},
     };
     for (const auto& [node, gpu] : cases)
     {
