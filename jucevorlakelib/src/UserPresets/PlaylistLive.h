@@ -131,7 +131,7 @@ public:
     int GetShownSong() const { return mShownSong; }
     bool IsSelectionPending() const { return mSelectionPending; }
     const std::vector<std::unique_ptr<PlaylistLiveItem>>& GetSongButtons() const { return mSongButtons; }
-    PlaylistLiveComponent* GetPresetList() const { return mPresetList; }
+    PlaylistLiveComponent* GetPresetList() const { return mPresetList.getComponent(); }
     IPlaylistController* GetController() const { return mController; }
 
 private:
@@ -140,8 +140,10 @@ private:
     IPresetManager* mPresetManager;
     IPlaylistController* mController = nullptr;
     ZoomableComponent* mSongsViewport = nullptr;
-    DeclarativeUI::SmartComponent* mMenuButton = nullptr;
-    PlaylistLiveComponent* mPresetList = nullptr;
+    // Found by name among the GUI's components, which may be destroyed before
+    // this panel: the links must notice.
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mMenuButton;
+    juce::Component::SafePointer<PlaylistLiveComponent> mPresetList;
     int mShownSong = 0;
     bool mSelectionPending = false;
     bool mRebuilding = false;

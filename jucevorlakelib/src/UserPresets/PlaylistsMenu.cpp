@@ -417,8 +417,10 @@ void PlaylistsMenu::StartRowDrag(Button& ioRow, const juce::MouseEvent& inEvent)
     image.multiplyAllAlphas(0.7f);
     const juce::Point<int> mouse = inEvent.getEventRelativeTo(&ioRow).getPosition();
     ++mStartedDrags;
+    // The container copies the offset: a local serves.
+    const juce::Point<int> offset(-mouse.x, -(mouse.y + ioRow.getHeight()));
     container->startDragging(juce::var(juce::String(kPlaylistsMenuDrag)), this, juce::ScaledImage(image), false,
-                             new juce::Point<int>(-mouse.x, -(mouse.y + ioRow.getHeight())));
+                             &offset);
 }
 
 int PlaylistsMenu::GetDropIndex(juce::Point<int> inPosition) const

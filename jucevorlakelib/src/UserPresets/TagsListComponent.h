@@ -76,7 +76,7 @@ public:
     void itemDropped(const SourceDetails& inDetails) override;
 
     TagsListModel& GetModel() { return *mModel; }
-    DeclarativeUI::SmartComponent* GetLikedButton() const { return mLikedButton; }
+    DeclarativeUI::SmartComponent* GetLikedButton() const { return mLikedButton.getComponent(); }
     std::optional<int> mNavigationIndex;
     int mTagIconX = 0;
     std::uint32_t mSwitchColour = 0;
@@ -90,7 +90,9 @@ private:
 
     PresetBrowserController& mController;
     TagsListModel* mModel;
-    DeclarativeUI::SmartComponent* mLikedButton = nullptr;
+    // The browser page's button, found by name: the page may be destroyed
+    // first, so the link must notice.
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mLikedButton;
     IPresetDragSource* mDragSource = nullptr;
     int mHoverIndex = 0;
     bool mHovering = false;
