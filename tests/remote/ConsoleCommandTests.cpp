@@ -301,13 +301,22 @@ TEST(ConsoleCommands, ImportAndExportBanks)
 // database still runs when the first line arrives: the commands that read the
 // rows wait for it instead of answering from the rows that are in so far
 // (exporting, or refusing, a bank whose rows are not all in yet).
+// A sanitizer build fills the database several times slower: a smaller bank
+// still keeps the population running at the first line there, and its
+// commands answer within the console's time-out.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kLargeUserBank = 400;
+#else
+constexpr int kLargeUserBank = 2000;
+#endif
+
 void StartWithLargeUserBank(const std::filesystem::path& inData)
 {
     const std::filesystem::path big = inData / "Vorlake" / "Presets" / "KYV V" / "User" / "Big";
     std::filesystem::create_directories(big);
     const std::filesystem::path source =
         std::filesystem::path(KYV_BUNDLE) / "Contents" / "preset" / "KYV V" / "Factory" / "Factory" / "Silk Harp";
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < kLargeUserBank; ++i)
         std::filesystem::copy_file(source, big / ("Harp " + std::to_string(i)));
 }
 
@@ -323,16 +332,17 @@ TEST(ConsoleCommands, FirstStartCommandsWaitForThePopulation)
         },
         {"KYV_PROGRAMDATA_DIR=" + data.string()});
     const auto bigListing = hosttest::runProgram("unzip", {"-l", (root / "Exports" / "big.zip").string()});
-    EXPECT_NE(bigListing.out.find("2000 files"), std::string::npos) << bigListing.out;
+    EXPECT_NE(bigListing.out.find(std::to_string(kLargeUserBank) + " files"), std::string::npos) << bigListing.out;
     const auto factoryListing = hosttest::runProgram("unzip", {"-l", (root / "Exports" / "f.zip").string()});
     EXPECT_NE(factoryListing.out.find("18 files"), std::string::npos) << factoryListing.out;
 
     const std::filesystem::path other = hosttest::tempDir();
     StartWithLargeUserBank(other);
+    const std::string last = "Harp " + std::to_string(kLargeUserBank - 1);
     ExpectSession(
         {
-            {"load \"Harp 1999\" Big", "\n"},
-            {"get_preset", "Harp 1999\nBig\n"},
+            {"load \"" + last + "\" Big", "\n"},
+            {"get_preset", last + "\nBig\n"},
         },
         {"KYV_PROGRAMDATA_DIR=" + other.string()});
     std::filesystem::remove_all(data);

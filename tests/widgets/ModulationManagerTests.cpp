@@ -145,6 +145,14 @@ protected:
         ASSERT_TRUE(SignalConnector(&Mgr(), &mRecorder).Connect(inSignal, inSignal));
     }
     static void Wait(int inMs) { juce::MessageManager::getInstance()->runDispatchLoopUntil(inMs); }
+    // Runs the message loop until inDone holds, at most 5 s: a timer's delay
+    // is a least time, and a busy machine (a sanitizer build) fires it late.
+    template <typename Done>
+    static void WaitUntil(Done inDone)
+    {
+        for (int waited = 0; waited < 5000 && !inDone(); waited += 10)
+            Wait(10);
+    }
 
     int mSources = 0;
     int mDestinations = 0;
@@ -396,13 +404,13 @@ TEST_F(ModulationManagerTest, HoveringPreviewsASourceAfterTheDelayAndLeavingRest
 
     Mgr().HoverEntered(&Get<SmartComponent>("T2"));
     EXPECT_EQ(AmountIdOf(1), base + 3) << "nothing before the delay";
-    Wait(150);
+    WaitUntil([&] { return !mEvents.empty(); });
     EXPECT_EQ(AmountIdOf(0), base + 2);
     EXPECT_EQ(AmountIdOf(1), base + 5);
     EXPECT_EQ(mEvents, (std::vector<std::string>{"FocusedSrc 3"}));
 
     Mgr().HoverExited(&Get<SmartComponent>("T2"));
-    Wait(150);
+    WaitUntil([&] { return mEvents.back() != "FocusedSrc 3"; });
     EXPECT_EQ(AmountIdOf(1), base + 3);
     EXPECT_EQ(mEvents.back(), "FocusedSrc 1");
 
@@ -412,7 +420,7 @@ TEST_F(ModulationManagerTest, HoveringPreviewsASourceAfterTheDelayAndLeavingRest
     caller.RegisterSignal("Hover", &hovered);
     ASSERT_TRUE(SignalConnector(&caller, &Mgr()).Connect("Hover", "SetCurrentSrcHovered"));
     hovered(1);
-    Wait(150);
+    WaitUntil([&] { return mEvents.back() == "FocusedSrc 2"; });
     EXPECT_EQ(AmountIdOf(1), base + 4);
     EXPECT_EQ(mEvents.back(), "FocusedSrc 2");
 }
