@@ -273,15 +273,15 @@ void BrowserToolbarPreset::AddDeveloperItems(ToolbarMenu& ioMenu)
 {
     if (mPresetManager == nullptr)
         return;
-    if (mPresetManager->IsSoundDesignModeAvailable())
+    if (SoundDesignManager::ShowsSoundDesignerModeItem(*mPresetManager))
     {
         ioMenu.AddSeparator();
         ioMenu.AddItem("Sound Designer Mode ", true, mPresetManager->IsSoundDesignMode(), [this] {
-            mPresetManager->SetSoundDesignMode(mPresetManager->IsSoundDesignMode() ? 0 : 1);
+            SoundDesignManager::ToggleSoundDesignerMode(*mPresetManager);
             ReloadEditor();
         });
     }
-    if (mPresetManager->IsSoundDesignMode() || mPresetManager->IsValidatorMode())
+    if (SoundDesignManager::ShowsSoundDesignWindowItem(*mPresetManager))
         ioMenu.AddItem("Open Sound Design Window ", true, false, [this] { OpenSoundDesignWindow(); });
     if (mUIBuilder != nullptr && UIBuilder::ReadModeFile("tutoeditor"))
         ioMenu.AddItem("Open Tuto Editor Window ", true, false, [this] { OpenTutorialEditor(); });
