@@ -3,6 +3,7 @@
 
 #include "VST3/ControllerHardwareOwner.h"
 
+#include "DeclarativeUI/Builder/IdlePageBuilder.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "Performance/PerformanceManagerImpl.h"

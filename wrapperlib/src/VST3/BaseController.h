@@ -70,6 +70,11 @@ namespace Vorlake::JuceVorlakeLib::Performance
 class IPerformanceManager;
 }
 
+namespace Vorlake::JuceVorlakeLib::DeclarativeUI
+{
+class IdlePageBuilder;
+}
+
 namespace Vorlake::WrapperLib
 {
 
@@ -957,6 +962,9 @@ protected:
     class NKSColorUpdaterTimer;
     std::unique_ptr<NKSColorUpdaterTimer> mNksColorTimer;
     std::unique_ptr<JucedUIBuilder> mUIBuilder;
+    // Builds the hidden pages while the open editor is left alone (goes
+    // before the builder it works on).
+    std::unique_ptr<JuceVorlakeLib::DeclarativeUI::IdlePageBuilder> mIdlePages;
     Steinberg::Vst::EditorView* mPlugView = nullptr;
     bool mGuiLoaded = false;
     bool mFirstCreateViewDone = false;
