@@ -137,6 +137,7 @@ BaseController::BaseController()
 {
     InstrumentParamDescArray::GetInstance()->Add(kMainInstrumentId);
     InitLogging();
+    InstallRestoredStateQuery();
     const int count = ++sLiveControllers;
     CLog::Write("init", kLogDebug, "[BaseController] BaseController ", static_cast<const void*>(this));
 

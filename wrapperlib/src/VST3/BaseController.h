@@ -560,6 +560,11 @@ public:
     Steinberg::tresult readState(Steinberg::IBStream* inState, JuceVorlakeLib::PresetData& outPreset);
     // Message thread: applies the newest received state (message kind 2).
     bool ApplyReceivedState();
+    // The current preset is the host's saved state: restored by setState, or
+    // received and waiting for the message thread. The editor then offers no
+    // welcome tour (the tutorial runtime asks through a hook this class sets).
+    bool IsCurrentPresetFromHostState() const;
+    static void InstallRestoredStateQuery();
     // Applies a preset with its reserved keys (taken out of ioData).
     bool setStateFromPresetData(JuceVorlakeLib::PresetData& ioData, bool inApplyModified);
     // Reads the default preset of a bank into the default preset data.
