@@ -300,12 +300,21 @@ bool SoundDesignerModeController::SavePresetFromTask(const PresetData& inPreset)
 {
     if (mPresetManager == nullptr)
         return false;
-    const auto save = [this, &inPreset]() {
-        return mPresetManager->SavePresetFileAndUpdatePresetList(inPreset, 0, false, true).mOk;
-    };
+    bool saved = false;
+    const bool ran = RunWithMessageLock([this, &inPreset, &saved]() {
+        saved = mPresetManager->SavePresetFileAndUpdatePresetList(inPreset, 0, false, true).mOk;
+    });
+    return ran && saved;
+}
+
+bool SoundDesignerModeController::RunWithMessageLock(const std::function<void()>& inBody)
+{
     juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || messages->isThisTheMessageThread() || messages->currentThreadHasLockedMessageManager())
-        return save();
+    {
+        inBody();
+        return true;
+    }
     // tryEnter waits until the message thread answers or the wait is
     // aborted: RequestCancel aborts it, so a UI thread that joins this worker
     // never waits for a worker that waits for it.
@@ -328,10 +337,9 @@ bool SoundDesignerModeController::SavePresetFromTask(const PresetData& inPreset)
         if (!entered)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    bool saved = false;
     try
     {
-        saved = save();
+        inBody();
     }
     catch (...)
     {
@@ -339,7 +347,7 @@ bool SoundDesignerModeController::SavePresetFromTask(const PresetData& inPreset)
         throw;
     }
     lock.exit();
-    return saved;
+    return true;
 }
 
 void SoundDesignerModeController::RemoveEmptiedFolder(const std::filesystem::path& inFolder)

@@ -34,6 +34,7 @@ namespace Vorlake::JuceVorlakeLib::SoundDesignManager
 {
 
 class BottomInfoBar;
+struct SampleCheckFolders;
 
 // The validation findings: one table per severity, by finding type.
 using FindingTable = PresetValidationReport;
@@ -132,6 +133,23 @@ public:
     bool FixAll(std::vector<Finding> inFindings);
     bool IsFixAllRunning() const { return mFixAllRunning; }
 
+    // -- Imports and the parameter table (SDImports.cpp, SDParameterCsv.cpp) ----------------
+    // The file and the pack the Export tab chose for the import tasks.
+    void SetImportFile(const std::string& inFile) { mImportFile = inFile; }
+    void SetImportBank(const std::string& inBank) { mImportBank = inBank; }
+    void ImportAsDefault();
+    void ImportAsFactory();
+    void ImportComments();
+    // The parameters of the result list's selected presets as CSV; with
+    // inCompare only the rows that differ.
+    void ExportSelectionCsv(const std::string& inFile, bool inCompare);
+    // Where the factory import checks samples (default: the development tree
+    // four levels above the module).
+    void SetSampleCheckFolders(std::shared_ptr<const SampleCheckFolders> inFolders)
+    {
+        mSampleCheckFolders = std::move(inFolders);
+    }
+
     IPresetSpellingDictionary* GetSpeller() const { return mSpeller.get(); }
     void AddObserver(ObserverSoundDesigner* inObserver) { mObservers.push_back(inObserver); }
     void NotifyTaskFinished();
@@ -169,6 +187,11 @@ private:
     // Removes an emptied preset folder inside the presets root (never the
     // root, an instrument folder or its Factory and User folders).
     void RemoveEmptiedFolder(const std::filesystem::path& inFolder);
+    // Runs inBody holding the message-thread lock; from a worker it polls for
+    // the lock and gives up (false) on a cancel request.
+    bool RunWithMessageLock(const std::function<void()>& inBody);
+    // Reads mImportFile's bank under that lock and hands its presets to the database.
+    bool ReadImportBank(std::vector<PresetData>& outPresets);
 
     IPresetManager* mPresetManager = nullptr;
     std::int32_t mInstrumentId = 0;
@@ -201,6 +224,7 @@ private:
     bool mFixAllRunning = false;
     bool mDestroying = false;
     int mFixAllPauseMs = 100;
+    std::shared_ptr<const SampleCheckFolders> mSampleCheckFolders;
 };
 
 } // namespace Vorlake::JuceVorlakeLib::SoundDesignManager
