@@ -92,14 +92,22 @@ bool IsImportableName(const std::string& inName)
 
 // -- Controller tasks ------------------------------------------------------------------------------
 
-bool SoundDesignerModeController::ReadImportBank(std::vector<PresetData>& outPresets)
+bool SoundDesignerModeController::ReadImportBank(std::vector<PresetData>& outPresets,
+                                                 std::vector<std::string>& outRefused)
 {
     outPresets.clear();
+    outRefused.clear();
     bool read = false;
     // The database update and the preset manager's hook run while the UI waits.
-    const bool ran = RunWithMessageLock([this, &outPresets, &read]() {
-        std::vector<PresetDataId> refused;
-        read = Import(PresetPathFromUtf8(mImportFile), outPresets, refused, ImportFilesCallback());
+    const bool ran = RunWithMessageLock([this, &outPresets, &outRefused, &read]() {
+        std::vector<PresetDataId> notWritten;
+        read = Import(PresetPathFromUtf8(mImportFile), outPresets, notWritten, ImportFilesCallback(),
+                      PresetBankFolders::Default(), &outRefused);
+        // Entries refused one by one (a name leading elsewhere, a damaged
+        // preset) are named in the status; the others are imported.
+        read = read || (!outRefused.empty() && !outPresets.empty());
+        for (const PresetDataId& id : notWritten)
+            outRefused.push_back(id.mName);
         if (read && mPresetManager != nullptr)
         {
             // The database gets the presets as read; the import changes its own copies.
@@ -114,12 +122,13 @@ void SoundDesignerModeController::ImportAsDefault()
 {
     SetStatus("Importing as default bank " + mImportBank, StatusKind::Progress);
     std::vector<PresetData> presets;
-    if (!ReadImportBank(presets))
+    std::vector<std::string> refused;
+    if (!ReadImportBank(presets, refused))
     {
         SetStatus(kOpenError, StatusKind::Error);
         return;
     }
-    if (presets.size() != 1)
+    if (presets.size() + refused.size() != 1)
     {
         SetStatus("Should have only one preset", StatusKind::Error);
         return;
@@ -153,7 +162,8 @@ void SoundDesignerModeController::ImportAsFactory()
         return;
     }
     std::vector<PresetData> presets;
-    if (!ReadImportBank(presets))
+    std::vector<std::string> refused;
+    if (!ReadImportBank(presets, refused))
     {
         SetStatus(kOpenError, StatusKind::Error);
         return;
@@ -162,7 +172,6 @@ void SoundDesignerModeController::ImportAsFactory()
     const fs::path root = PresetPathFromUtf8(mErrors.rootFolder);
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
     bool samplesMissing = false;
-    std::vector<std::string> refused;
     std::vector<std::string> notWritten;
     for (std::size_t index = 0; index < presets.size(); ++index)
     {
@@ -216,7 +225,7 @@ void SoundDesignerModeController::ImportAsFactory()
     if (!notWritten.empty())
         SetStatus("Cannot write the presets " + JoinNames(notWritten), StatusKind::Error);
     else if (!refused.empty())
-        SetStatus("Invalid name for the presets " + JoinNames(refused), StatusKind::Error);
+        SetStatus("Could not import the presets " + JoinNames(refused), StatusKind::Error);
     else if (samplesMissing)
         SetStatus("Samples not found in imported presets, please check the logs", StatusKind::Warning);
     else

@@ -190,8 +190,9 @@ private:
     // Runs inBody holding the message-thread lock; from a worker it polls for
     // the lock and gives up (false) on a cancel request.
     bool RunWithMessageLock(const std::function<void()>& inBody);
-    // Reads mImportFile's bank under that lock and hands its presets to the database.
-    bool ReadImportBank(std::vector<PresetData>& outPresets);
+    // Reads mImportFile's bank under that lock and hands its presets to the
+    // database; outRefused names the entries that were not imported.
+    bool ReadImportBank(std::vector<PresetData>& outPresets, std::vector<std::string>& outRefused);
 
     IPresetManager* mPresetManager = nullptr;
     std::int32_t mInstrumentId = 0;
