@@ -7,6 +7,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Samples/AudioSampleArchive.h"
 #include "Samples/SampleHelper.h"
+#include "SoundDesignManager/SDCommentsFile.h"
 #include "SoundDesignManager/SDImports.h"
 #include "SoundDesignManager/SDParameterCsv.h"
 #include "SoundDesignManager/SDSampleChecks.h"
