@@ -47,14 +47,16 @@ PresetData LargePreset(const std::string& inName, float inShift)
     PresetData preset = sounddesigntest::MakePreset("Compare", inName, "A large preset.");
     PresetData::ValueMap values;
     for (int i = 0; i < 4000; ++i)
-        values.emplace("Param " + std::to_string(i), static_cast<float>(i % 100) / 100.0f + (i % 7 == 0 ? inShift : 0.f));
+        values.emplace("Param " + std::to_string(i),
+                       static_cast<float>(i % 100) / 100.0f + (i % 7 == 0 ? inShift : 0.f));
     preset.mValues = std::move(values);
     PresetData::DataMap data;
     for (int i = 0; i < 50; ++i)
     {
         data.emplace("__Mapped_Macro" + std::to_string(i), EncodeMappingValue(i % 3 == 0 ? -1 : i));
         data.emplace("Osc" + std::to_string(i) + " SampleObject",
-                     ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample("Factory/s" + std::to_string(i) + ".wav", 0)));
+                     ISamplesManager::SerializeAudioSample(
+                         ISamplesManager::AudioSample("Factory/s" + std::to_string(i) + ".wav", 0)));
         data.emplace("Blob " + std::to_string(i), std::string("\x01\x41\x00\x7f", 4));
         data.emplace("Label " + std::to_string(i), "Text " + std::to_string(i) + inName);
     }

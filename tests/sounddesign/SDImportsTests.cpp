@@ -99,20 +99,41 @@ TEST(SampleHelperReader, ReadsTheMatchingElementsSamples)
          R"(<rootnode><samplesmanager value="KYV"/><samplesmanager value="KYV" export-all="2">)"
          R"(<sample param="A" preview="1"/><sample param="B" preview="yes" export-subfolder="Waves"/>)"
          R"(</samplesmanager></rootnode>)",
-         kKyv, true, {{"A", 1}, {"B", 0}}, {"", "Waves"}, true},
+         kKyv,
+         true,
+         {{"A", 1}, {"B", 0}},
+         {"", "Waves"},
+         true},
         {"export-all 0 and a sample without preview",
          R"(<rootnode><other/><samplesmanager value="KYV" export-all="0"><sample param="C"/></samplesmanager></rootnode>)",
-         kKyv, true, {{"C", 0}}, {""}, false},
+         kKyv,
+         true,
+         {{"C", 0}},
+         {""},
+         false},
         {"only an empty match", R"(<rootnode><samplesmanager value="KYV"/></rootnode>)", kKyv, false, {}, {}, false},
         {"an id past the catalogue matches the empty value",
-         R"(<rootnode><samplesmanager value=""><sample param="D"/></samplesmanager></rootnode>)", 200, true,
-         {{"D", 0}}, {""}, false},
-        {"names are compared exactly", R"(<rootnode><samplesmanager value="kyv"><sample param="E"/></samplesmanager></rootnode>)",
-         kKyv, false, {}, {}, false},
+         R"(<rootnode><samplesmanager value=""><sample param="D"/></samplesmanager></rootnode>)",
+         200,
+         true,
+         {{"D", 0}},
+         {""},
+         false},
+        {"names are compared exactly",
+         R"(<rootnode><samplesmanager value="kyv"><sample param="E"/></samplesmanager></rootnode>)",
+         kKyv,
+         false,
+         {},
+         {},
+         false},
         {"malformed elements are skipped",
          R"(<rootnode><samplesmanager><sample param="F"/></samplesmanager>)"
          R"(<samplesmanager value="KYV"><sample/><sample param="G" preview=" 1x"/></samplesmanager></rootnode>)",
-         kKyv, true, {{"G", 1}}, {""}, false},
+         kKyv,
+         true,
+         {{"G", 1}},
+         {""},
+         false},
     };
     for (const Case& c : cases)
     {
@@ -171,9 +192,10 @@ protected:
     {
         mFolders.mDevelopmentRoot = (mFolder / "dev").string();
         mFolders.mInstalledBase = (mFolder / "installed").string();
-        WriteFile(mFolder / "dev/jucevorlakelib/data/resources/samples/SamplesParameters.xml",
-                  R"(<rootnode><samplesmanager value="KYV"><sample param="Preview SampleObject" preview="1"/>)"
-                  R"(<sample param="Osc SampleObject"/><sample param="Noise SampleObject"/></samplesmanager></rootnode>)");
+        WriteFile(
+            mFolder / "dev/jucevorlakelib/data/resources/samples/SamplesParameters.xml",
+            R"(<rootnode><samplesmanager value="KYV"><sample param="Preview SampleObject" preview="1"/>)"
+            R"(<sample param="Osc SampleObject"/><sample param="Noise SampleObject"/></samplesmanager></rootnode>)");
         WriteFile(Development("Factory/Waves/saw.wav"), "saw-bytes");
         WriteFile(Installed("Factory/Waves/saw.wav"), "saw-bytes");
         WriteFile(Installed("Factory/Deep/Sub/only-installed.wav"), "installed-bytes");
@@ -366,9 +388,9 @@ TEST(ParameterCsv, OnePresetListsEveryRow)
     const std::vector<std::string> lines = Lines(csv);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "Preset,\"Solo\"");
-    for (const char* line : {"Bank,\"Pads\"", "Instrument,\"KYV\"", "Factory,\"No\"", "Mode,\"Single\"",
-                             "Mood,\"Dark\"", "Genre,\"Ambient\"", "Bright,\"\"", "Origin,\"Lab\"", "Cutoff,\"0.5\"",
-                             "Parameters", "Data Parameters"})
+    for (const char* line :
+         {"Bank,\"Pads\"", "Instrument,\"KYV\"", "Factory,\"No\"", "Mode,\"Single\"", "Mood,\"Dark\"",
+          "Genre,\"Ambient\"", "Bright,\"\"", "Origin,\"Lab\"", "Cutoff,\"0.5\"", "Parameters", "Data Parameters"})
         EXPECT_TRUE(HasLine(csv, line)) << line << "\n" << csv;
     EXPECT_FALSE(HasLine(csv, "Modified Parameters"));
 }
@@ -485,8 +507,9 @@ protected:
         folders->mDevelopmentRoot = (mFolder / "dev").string();
         folders->mInstalledBase = (mFolder / "installed").string();
         mController->SetSampleCheckFolders(folders);
-        WriteFile(mFolder / "dev/jucevorlakelib/data/resources/samples/SamplesParameters.xml",
-                  R"(<rootnode><samplesmanager value="KYV"><sample param="Osc SampleObject"/></samplesmanager></rootnode>)");
+        WriteFile(
+            mFolder / "dev/jucevorlakelib/data/resources/samples/SamplesParameters.xml",
+            R"(<rootnode><samplesmanager value="KYV"><sample param="Osc SampleObject"/></samplesmanager></rootnode>)");
         WriteFile(mFolder / "dev/kyv/data/sample/KYV V/Factory/kick.wav", "kick");
         WriteFile(mFolder / "installed/sample/KYV V/Mine/kick.wav", "a kick of another size");
     }

@@ -68,7 +68,8 @@ public:
                 else
                     rows = ParseRows(inNext("rows"));
             Select(rows);
-            RunTask([&](sd::SoundDesignerModeController& ioController) { ioController.ExportSelectionCsv(file, diff); });
+            RunTask(
+                [&](sd::SoundDesignerModeController& ioController) { ioController.ExportSelectionCsv(file, diff); });
         }
         else if (inCommand == "make-bank")
         {
@@ -188,8 +189,9 @@ private:
         }
         for (int i = 0; i < inCount; ++i)
         {
-            PresetData preset = MakePreset("Bank", i == 0 && !inFirst.empty() ? inFirst : "Bank Preset " + std::to_string(i + 1),
-                                           "A preset from a bank.");
+            PresetData preset =
+                MakePreset("Bank", i == 0 && !inFirst.empty() ? inFirst : "Bank Preset " + std::to_string(i + 1),
+                           "A preset from a bank.");
             preset.mValues = {{"Cutoff", static_cast<float>(i) / 100.0f}};
             presets.push_back(preset);
         }

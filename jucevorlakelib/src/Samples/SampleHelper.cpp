@@ -20,7 +20,7 @@ constexpr const char* kCategory = "sample";
 constexpr const char* kFileName = "SamplesParameters.xml";
 
 // The instruments that ship samples: each must have its element in the description.
-constexpr std::array<std::uint32_t, 23> kInstrumentsWithSamples = {15, 22, 26, 34, 35, 52, 53, 60, 66, 67, 69, 71,
+constexpr std::array<std::uint32_t, 23> kInstrumentsWithSamples = {15, 22, 26, 34, 35, 52, 53, 60, 66, 67,  69, 71,
                                                                    75, 77, 78, 82, 84, 86, 87, 89, 96, 101, 102};
 
 // The C library's reading of an integer attribute: blanks, a sign, digits; else 0.
@@ -62,8 +62,7 @@ bool GetSampleHelper(const std::uint32_t& inInstrumentId, SampleHelper& outHelpe
     return GetSampleHelper(std::filesystem::path(std::u8string(path.begin(), path.end())), inInstrumentId, outHelper);
 }
 
-bool GetSampleHelper(const std::filesystem::path& inFile, const std::uint32_t& inInstrumentId,
-                     SampleHelper& outHelper)
+bool GetSampleHelper(const std::filesystem::path& inFile, const std::uint32_t& inInstrumentId, SampleHelper& outHelper)
 {
     outHelper = SampleHelper();
     std::error_code error;
@@ -122,7 +121,8 @@ bool ReadSampleHelperText(std::string inText, std::string_view inSourceName, con
                             "; skipped");
                 continue;
             }
-            outHelper.mSamples.push_back({std::string(XmlValue(param)), ReadInteger(FindXmlAttribute(sample, "preview"))});
+            outHelper.mSamples.push_back(
+                {std::string(XmlValue(param)), ReadInteger(FindXmlAttribute(sample, "preview"))});
             const XmlAttribute* subfolder = FindXmlAttribute(sample, "export-subfolder");
             outHelper.mExportSubfolders.emplace_back(subfolder != nullptr ? std::string(XmlValue(subfolder))
                                                                           : std::string());

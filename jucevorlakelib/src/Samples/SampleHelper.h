@@ -43,8 +43,7 @@ std::string GetSamplesParametersPath(const std::string& inDevelopmentRoot);
 // parsed or has no "rootnode" throws CException naming the file.
 bool GetSampleHelper(const std::uint32_t& inInstrumentId, SampleHelper& outHelper);
 // The same from a given description file.
-bool GetSampleHelper(const std::filesystem::path& inFile, const std::uint32_t& inInstrumentId,
-                     SampleHelper& outHelper);
+bool GetSampleHelper(const std::filesystem::path& inFile, const std::uint32_t& inInstrumentId, SampleHelper& outHelper);
 // The same from the text of a description; inSourceName names it in errors.
 bool ReadSampleHelperText(std::string inText, std::string_view inSourceName, const std::uint32_t& inInstrumentId,
                           SampleHelper& outHelper);

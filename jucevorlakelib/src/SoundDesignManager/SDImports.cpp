@@ -36,8 +36,9 @@ std::string JoinNames(const std::vector<std::string>& inNames)
 
 fs::path InstrumentFolder(const fs::path& inRoot, std::int32_t inInstrumentId)
 {
-    const std::string fullName =
-        inInstrumentId < 0 ? std::string() : InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(inInstrumentId), true);
+    const std::string fullName = inInstrumentId < 0
+                                     ? std::string()
+                                     : InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(inInstrumentId), true);
     return inRoot / PresetPathFromUtf8(fullName);
 }
 } // namespace
@@ -102,7 +103,8 @@ void SoundDesignerModeController::ImportAsDefault()
     id.mCharacteristics.clear();
     id.mLegacyCharacteristics.clear();
     id.mMetadata.erase("Characteristics");
-    const fs::path path = id.GetFilePath(InstrumentFolder(PresetPathFromUtf8(mErrors.rootFolder), id.mInstrumentId), true);
+    const fs::path path =
+        id.GetFilePath(InstrumentFolder(PresetPathFromUtf8(mErrors.rootFolder), id.mInstrumentId), true);
     // Written beside the old Default and renamed over it: a failed write keeps it.
     if (PresetData::WritePresetFile(path, preset))
         SetStatus("Successfully imported as Default preset", StatusKind::Success);

@@ -46,7 +46,8 @@ std::string VariationName(const PresetDataId& inIdentity)
 
 std::string InstrumentDisplayName(std::int32_t inInstrumentId)
 {
-    return inInstrumentId < 0 ? std::string() : InstrumentCatalog::GetDisplayName(static_cast<std::uint32_t>(inInstrumentId));
+    return inInstrumentId < 0 ? std::string()
+                              : InstrumentCatalog::GetDisplayName(static_cast<std::uint32_t>(inInstrumentId));
 }
 
 // Whether a key belongs to the part: for part 0 every key of a single preset
@@ -148,7 +149,8 @@ std::string FormatDataValue(IPresetManager& ioManager, const std::string& inName
         return "AudioSample(\"" + std::string(text) + "\", " + std::to_string(read.mSample.mKind) + ", " +
                std::to_string(read.mSample.mFolderIndex) + ")";
     }
-    if (!std::all_of(inValue.begin(), inValue.end(), [](char c) { return IsPrintableOrSpace(static_cast<unsigned char>(c)); }))
+    if (!std::all_of(inValue.begin(), inValue.end(),
+                     [](char c) { return IsPrintableOrSpace(static_cast<unsigned char>(c)); }))
     {
         static constexpr char kDigits[] = "0123456789abcdef";
         std::string dump = "(hexdump) ";

@@ -159,12 +159,12 @@ std::string CheckFactorySamples(PresetData& ioPreset, bool& outChanged, const Sa
             report += "Fail to find non Factory sample : " + Native(installed) + " for preset " + name + "\n";
         else if (fs::file_size(installed) != fs::file_size(componentSamples / FromUtf8(relative)))
         {
-            report += "Sample " + path + " found but file not corresponding to the one in Factory for preset " + name +
-                      "\n";
+            report +=
+                "Sample " + path + " found but file not corresponding to the one in Factory for preset " + name + "\n";
             continue;
         }
-        CLog::Write(kCategory, kLogNotice, "Found User sample in Factory for preset ", name,
-                    ", changing path : ", path, " to ", relative);
+        CLog::Write(kCategory, kLogNotice, "Found User sample in Factory for preset ", name, ", changing path : ", path,
+                    " to ", relative);
         sample.mPath = relative;
         sample.mFolderIndex = 0;
         StoreSample(ioPreset, slot.mParam, sample);
