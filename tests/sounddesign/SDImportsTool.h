@@ -6,9 +6,10 @@
 //   make-params-fixture            pack "Compare": Alpha and Beta differ in Cutoff, Blob and the save time
 //   damage NAME                    a Compare preset's file overwritten with garbage
 //   export-params FILE [--diff] --select N,N
-//   make-bank FILE COUNT [--name N] [--bad-slot2]
+//   make-bank FILE COUNT [--name N] [--bad-slot2] [--sample PATH]
 //                                  COUNT presets "Bank Preset 1".. (the first named N), or one
-//                                  multi preset whose slot 2 cannot be converted
+//                                  multi preset whose slot 2 cannot be converted; with --sample
+//                                  each holds PATH in "Osc SampleObject" and in its preview slot
 //   make-comments-fixture          pack "Pads": Warm and Cold
 //   import-default BANK
 //   import-factory BANK PACK [--cancel-at N]
@@ -20,6 +21,7 @@
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
+#include "Samples/ISamplesManager.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "SoundDesignSupport.h"
 
@@ -76,13 +78,19 @@ public:
             const std::string file = inNext("file");
             const int count = std::stoi(inNext("count"));
             std::string first;
+            std::string sample;
             bool badSlot = false;
-            while (inPeek() == "--name" || inPeek() == "--bad-slot2")
-                if (inNext("option") == "--name")
+            while (inPeek() == "--name" || inPeek() == "--bad-slot2" || inPeek() == "--sample")
+            {
+                const std::string option = inNext("option");
+                if (option == "--name")
                     first = inNext("name");
+                else if (option == "--sample")
+                    sample = inNext("path");
                 else
                     badSlot = true;
-            MakeBank(file, count, first, badSlot);
+            }
+            MakeBank(file, count, first, badSlot, sample);
         }
         else if (inCommand == "make-comments-fixture")
         {
@@ -174,7 +182,8 @@ private:
         }
     }
 
-    void MakeBank(const std::string& inFile, int inCount, const std::string& inFirst, bool inBadSlot)
+    void MakeBank(const std::string& inFile, int inCount, const std::string& inFirst, bool inBadSlot,
+                  const std::string& inSample)
     {
         std::vector<PresetData> presets;
         if (inBadSlot)
@@ -193,6 +202,10 @@ private:
                 MakePreset("Bank", i == 0 && !inFirst.empty() ? inFirst : "Bank Preset " + std::to_string(i + 1),
                            "A preset from a bank.");
             preset.mValues = {{"Cutoff", static_cast<float>(i) / 100.0f}};
+            if (!inSample.empty())
+                for (const char* slot : {"Osc SampleObject", "Preview SampleObject"})
+                    preset.SetStringValue(
+                        slot, ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample(inSample, 0)));
             presets.push_back(preset);
         }
         const auto [ok, message] = Export(PresetPathFromUtf8(inFile), presets, ExportFilesCallback());

@@ -101,6 +101,32 @@ expect "$out" "status: Error Cannot write the presets Bank Preset 1" "a failed w
 sdtool make-bank "$bank/multi.bank" 0 --bad-slot2 import-factory "$bank/multi.bank" Multi
 expect "$out" "status: Error Invalid Slot 2  for preset Lonely Part" "multi preset without slot 2"
 
+# The sample checks of the factory import against the development tree four
+# levels above the module: a second link of the tool stands in such a tree.
+fresh samples
+dev="$scratch/samples/dev"
+mkdir -p "$dev/out/bin/tool" "$dev/jucevorlakelib/data/resources/samples" "$dev/kyv/data/sample/KYV V/Factory/Waves"
+ln "$tool" "$dev/out/bin/tool/kyv-sdtool" 2>/dev/null || cp "$tool" "$dev/out/bin/tool/kyv-sdtool"
+printf '<rootnode><samplesmanager value="KYV"><sample param="Preview SampleObject" preview="1"/><sample param="Osc SampleObject"/></samplesmanager></rootnode>\n' \
+  >"$dev/jucevorlakelib/data/resources/samples/SamplesParameters.xml"
+printf 'saw' >"$dev/kyv/data/sample/KYV V/Factory/Waves/saw.wav"
+linked() {
+  "$dev/out/bin/tool/kyv-sdtool" --root "$root" --no-dictionary "$@" >"$out" 2>&1 || fail "linked kyv-sdtool $*: exit status"
+}
+linked make-bank "$scratch/samples/saw.bank" 2 --sample Factory/Waves/saw.wav import-factory "$scratch/samples/saw.bank" Saws
+expect "$out" "status: Success Successfully imported as Factory" "a factory sample of the tree"
+linked make-bank "$scratch/samples/gone.bank" 2 --sample Factory/Waves/gone.wav import-factory "$scratch/samples/gone.bank" Gone
+expect "$out" "status: Warning Samples not found in imported presets, please check the logs" "a factory sample nowhere"
+linked make-bank "$scratch/samples/out.bank" 1 --sample Factory/../../../../../escaped.wav \
+  import-factory "$scratch/samples/out.bank" Out
+expect "$out" "status: Warning Samples not found in imported presets, please check the logs" "a sample path leading out"
+[ ! -e "$scratch/samples/escaped.wav" ] && [ ! -e "$scratch/escaped.wav" ] || fail "a sample path leading out: a file was copied"
+# The description broken: the task ends with its error, not in the host.
+printf '' >"$dev/jucevorlakelib/data/resources/samples/SamplesParameters.xml"
+linked import-factory "$scratch/samples/saw.bank" Broken
+grep -q "^status: Error .*Node (rootnode) required not defined" "$out" || fail "a broken description: $(grep status "$out" | tail -1)"
+rm -rf "$dev/out"
+
 # The comments import: a quoted comment with a comma, a line leading out of
 # the root (a decoy preset there keeps its bytes), an empty line.
 fresh comments
