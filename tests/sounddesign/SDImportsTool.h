@@ -10,7 +10,7 @@
 //                                  COUNT presets "Bank Preset 1".. (the first named N), or one
 //                                  multi preset whose slot 2 cannot be converted; with --sample
 //                                  each holds PATH in "Osc SampleObject" and in its preview slot
-//   make-comments-fixture          pack "Pads": Warm and Cold
+//   make-comments-fixture          pack "Pads": Warm (user) and Cold (factory)
 //   import-default BANK
 //   import-factory BANK PACK [--cancel-at N]
 //   import-comments FILE
@@ -94,7 +94,10 @@ public:
         }
         else if (inCommand == "make-comments-fixture")
         {
+            // Warm a user preset, Cold a factory one.
+            mManager.mSoundDesign = false;
             Save(MakePreset("Pads", "Warm", "A warm pad."));
+            mManager.mSoundDesign = true;
             Save(MakePreset("Pads", "Cold", "A cold pad."));
         }
         else if (inCommand == "import-default" || inCommand == "import-comments")

@@ -131,10 +131,10 @@ rm -rf "$dev/out"
 # the root (a decoy preset there keeps its bytes), an empty line.
 fresh comments
 sdtool make-comments-fixture
-warm="$root/KYV V/Factory/Pads/Warm"
+warm="$root/KYV V/User/Pads/Warm"
 cp "$warm" "$scratch/x"
 before=$(md5sum <"$scratch/x")
-printf 'KYV V/Factory/Pads/Warm,"Soft, airy"\n' >"$scratch/comments/c1.txt"
+printf 'KYV V/User/Pads/Warm,"Soft, airy"\n' >"$scratch/comments/c1.txt"
 sdtool import-comments "$scratch/comments/c1.txt"
 expect "$out" "status: Success Successfully import comments into presets" "comments import"
 grep -q " 10 Soft, airy " "$warm" || fail "comments import: the comment is not \"Soft, airy\""
@@ -142,7 +142,7 @@ printf '../../x,"y"\n' >"$scratch/comments/c2.txt"
 sdtool import-comments "$scratch/comments/c2.txt"
 expect "$out" 'status: Error Cannot load preset ../../x,"y"' "a path leading out"
 [ "$(md5sum <"$scratch/x")" = "$before" ] || fail "a path leading out: the file outside changed"
-printf 'KYV V/Factory/Pads/Cold;Calm.\n\nKYV V/Factory/Pads/Warm,Late.\n' >"$scratch/comments/c3.txt"
+printf 'KYV V/Factory/Pads/Cold;Calm.\n\nKYV V/User/Pads/Warm,Late.\n' >"$scratch/comments/c3.txt"
 sdtool import-comments "$scratch/comments/c3.txt"
 expect "$out" "status: Error Bad formatted: " "an empty line"
 grep -q " 5 Calm. " "$root/KYV V/Factory/Pads/Cold" || fail "an empty line: the line before it is not imported"

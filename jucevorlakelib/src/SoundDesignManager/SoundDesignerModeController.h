@@ -176,7 +176,7 @@ public:
 
     // Every status, as it is set (any thread); for tools that print the way.
     void SetStatusHook(std::function<void(const std::string&, int)> inHook) { mStatusHook = std::move(inHook); }
-    // Called by the validation before each preset with its index (worker thread).
+    // Called by the validation and the factory import before each preset with its index (worker thread).
     void SetItemHook(std::function<void(std::size_t)> inHook) { mItemHook = std::move(inHook); }
     // The time FixAll lets the message loop run after each finding (ms).
     void SetFixAllPauseMs(int inMs) { mFixAllPauseMs = inMs; }
