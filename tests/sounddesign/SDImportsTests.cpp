@@ -583,3 +583,16 @@ TEST_F(ImportTaskTest, TheDefaultImportReplacesTheTemplate)
     EXPECT_FALSE(written.mId.mFavorite);
     EXPECT_EQ(written.mValues.Read(), preset.mValues.Read());
 }
+
+TEST_F(ImportTaskTest, ABankOfTwoStillReachesTheDatabaseButMakesNoDefault)
+{
+    Bank("two.bank", {MakePreset("Bank", "One", "The first."), MakePreset("Bank", "Two", "The second.")});
+    mController->SetImportFile(PresetPathToUtf8(mFolder / "two.bank"));
+    mController->RunTask([this]() { mController->ImportAsDefault(); }, false);
+    EXPECT_EQ(mController->GetStatus(),
+              (std::pair<std::string, int>{"Should have only one preset", StatusKind::Error}));
+    PresetBrowserModel* model = mManager.GetPresetBrowserController().GetUsableModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetDatabase().executeInt("SELECT count(*) FROM Preset_Id WHERE name IN ('One', 'Two')", {}), 2);
+    EXPECT_FALSE(fs::exists(mFolder / "KYV V/Factory/Factory/Default"));
+}

@@ -60,8 +60,11 @@ bool SoundDesignerModeController::ReadImportBank(std::vector<PresetData>& outPre
     // The database update and the preset manager's hook run while the UI waits.
     const bool ran = RunWithMessageLock([this, &outPresets, &outRefused, &read]() {
         std::vector<PresetDataId> notWritten;
-        read = Import(PresetPathFromUtf8(mImportFile), outPresets, notWritten, ImportFilesCallback(),
-                      PresetBankFolders::Default(), &outRefused);
+        // The bank's own files (samples) go under this library's presets root.
+        PresetBankFolders folders = PresetBankFolders::Default();
+        folders.presetsRoot = PresetPathFromUtf8(mErrors.rootFolder);
+        read = Import(PresetPathFromUtf8(mImportFile), outPresets, notWritten, ImportFilesCallback(), folders,
+                      &outRefused);
         // Entries refused one by one (a name leading elsewhere, a damaged
         // preset) are named in the status; the others are imported.
         read = read || (!outRefused.empty() && !outPresets.empty());
@@ -87,7 +90,7 @@ void SoundDesignerModeController::ImportAsDefault()
         SetStatus(kOpenError, StatusKind::Error);
         return;
     }
-    if (presets.size() + refused.size() != 1)
+    if (presets.size() != 1 || !refused.empty())
     {
         SetStatus("Should have only one preset", StatusKind::Error);
         return;
