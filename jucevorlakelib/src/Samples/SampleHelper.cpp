@@ -29,6 +29,9 @@ int ReadInteger(const XmlAttribute* inAttribute)
     return inAttribute != nullptr ? std::atoi(std::string(XmlValue(inAttribute)).c_str()) : 0;
 }
 
+// The reader's lines name it as its callers know it.
+#define KYV_SAMPLE_HELPER_HERE (::CLogLocation{__FILE__, __LINE__, "GetSampleHelper"})
+
 [[noreturn]] void ThrowNoRootNode(std::string_view inSourceName)
 {
     KYV_THROW(inSourceName, ": Node (rootnode) required not defined ");
@@ -68,7 +71,7 @@ bool GetSampleHelper(const std::filesystem::path& inFile, const std::uint32_t& i
     std::error_code error;
     if (!std::filesystem::is_regular_file(inFile, error))
     {
-        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kFileName, " file not existing.");
+        CLog::Write(kCategory, kLogError, KYV_SAMPLE_HELPER_HERE, kFileName, " file not existing.");
         return false;
     }
     const std::string name = inFile.string();
@@ -99,7 +102,7 @@ bool ReadSampleHelperText(std::string inText, std::string_view inSourceName, con
         if (value == nullptr)
         {
             // Malformed: it can describe no instrument.
-            CLog::Write(kCategory, kLogError, KYV_LOG_HERE, inSourceName,
+            CLog::Write(kCategory, kLogError, KYV_SAMPLE_HELPER_HERE, inSourceName,
                         ": Attribute (value) required not defined on node samplesmanager; skipped");
             continue;
         }
@@ -116,7 +119,7 @@ bool ReadSampleHelperText(std::string inText, std::string_view inSourceName, con
             const XmlAttribute* param = FindXmlAttribute(sample, "param");
             if (param == nullptr)
             {
-                CLog::Write(kCategory, kLogError, KYV_LOG_HERE, inSourceName,
+                CLog::Write(kCategory, kLogError, KYV_SAMPLE_HELPER_HERE, inSourceName,
                             ": Attribute (param) required not defined on node sample of samplesmanager ", instrument,
                             "; skipped");
                 continue;
@@ -133,7 +136,7 @@ bool ReadSampleHelperText(std::string inText, std::string_view inSourceName, con
     if (!matched && std::find(kInstrumentsWithSamples.begin(), kInstrumentsWithSamples.end(), inInstrumentId) !=
                         kInstrumentsWithSamples.end())
         // The import goes on without sample checks for this instrument.
-        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, "The instrument ", instrument,
+        CLog::Write(kCategory, kLogError, KYV_SAMPLE_HELPER_HERE, "The instrument ", instrument,
                     " has samples but no samplesmanager node defined in ", kFileName);
     return false;
 }
