@@ -58,7 +58,7 @@ bool SoundDesignerModeController::ReadImportBank(std::vector<PresetData>& outPre
     outRefused.clear();
     bool read = false;
     // The database update and the preset manager's hook run while the UI waits.
-    const bool ran = RunWithMessageLock([this, &outPresets, &outRefused, &read]() {
+    const bool ran = WithMessageThreadLock([this, &outPresets, &outRefused, &read]() {
         std::vector<PresetDataId> notWritten;
         // The bank's own files (samples) go under this library's presets root.
         PresetBankFolders folders = PresetBankFolders::Default();
@@ -76,6 +76,7 @@ bool SoundDesignerModeController::ReadImportBank(std::vector<PresetData>& outPre
             std::vector<PresetData> copies = outPresets;
             mPresetManager->AddPresetsToDataBase(copies, true);
         }
+        return true;
     });
     return ran && read;
 }

@@ -300,21 +300,16 @@ bool SoundDesignerModeController::SavePresetFromTask(const PresetData& inPreset)
 {
     if (mPresetManager == nullptr)
         return false;
-    bool saved = false;
-    const bool ran = RunWithMessageLock([this, &inPreset, &saved]() {
-        saved = mPresetManager->SavePresetFileAndUpdatePresetList(inPreset, 0, false, true).mOk;
+    return WithMessageThreadLock([this, &inPreset]() {
+        return mPresetManager->SavePresetFileAndUpdatePresetList(inPreset, 0, false, true).mOk;
     });
-    return ran && saved;
 }
 
-bool SoundDesignerModeController::RunWithMessageLock(const std::function<void()>& inBody)
+bool SoundDesignerModeController::WithMessageThreadLock(const std::function<bool()>& inBody)
 {
     juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || messages->isThisTheMessageThread() || messages->currentThreadHasLockedMessageManager())
-    {
-        inBody();
-        return true;
-    }
+        return inBody();
     // tryEnter waits until the message thread answers or the wait is
     // aborted: RequestCancel aborts it, so a UI thread that joins this worker
     // never waits for a worker that waits for it.
@@ -337,9 +332,10 @@ bool SoundDesignerModeController::RunWithMessageLock(const std::function<void()>
         if (!entered)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    bool done = false;
     try
     {
-        inBody();
+        done = inBody();
     }
     catch (...)
     {
@@ -347,7 +343,7 @@ bool SoundDesignerModeController::RunWithMessageLock(const std::function<void()>
         throw;
     }
     lock.exit();
-    return true;
+    return done;
 }
 
 void SoundDesignerModeController::RemoveEmptiedFolder(const std::filesystem::path& inFolder)

@@ -149,6 +149,9 @@ public:
     {
         mSampleCheckFolders = std::move(inFolders);
     }
+    // Runs the body holding the message-thread lock; from a worker it polls
+    // for the lock and gives up (false) on a cancel request.
+    bool WithMessageThreadLock(const std::function<bool()>& inBody);
 
     IPresetSpellingDictionary* GetSpeller() const { return mSpeller.get(); }
     void AddObserver(ObserverSoundDesigner* inObserver) { mObservers.push_back(inObserver); }
@@ -187,9 +190,6 @@ private:
     // Removes an emptied preset folder inside the presets root (never the
     // root, an instrument folder or its Factory and User folders).
     void RemoveEmptiedFolder(const std::filesystem::path& inFolder);
-    // Runs inBody holding the message-thread lock; from a worker it polls for
-    // the lock and gives up (false) on a cancel request.
-    bool RunWithMessageLock(const std::function<void()>& inBody);
     // Reads mImportFile's bank under that lock and hands its presets to the
     // database; outRefused names the entries that were not imported.
     bool ReadImportBank(std::vector<PresetData>& outPresets, std::vector<std::string>& outRefused);
