@@ -26,10 +26,12 @@
 //   hover-fix-all TYPE           the info bar before, while and after "Fix All" is hovered
 //   close-during-fix-all TYPE    the close button pressed during "Fix All"
 //   collapse TYPE                the group's height, collapsed and expanded again
+//   and the import and parameter-table commands of SDImportsTool.h
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "SDImportsTool.h"
 #include "SoundDesignManager/BottomInfoBar.h"
 #include "SoundDesignManager/SoundDesignChecks.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
@@ -367,9 +369,16 @@ int Run(int argc, char** argv)
             throw std::invalid_argument(std::string("missing ") + inWhat);
         return args[++i];
     };
+    // The imports and the parameter table (SDImportsTool.h lists them).
+    sounddesigntest::ImportCommands imports(
+        tool.mManager, *tool.mBrowser, root, [&tool]() -> SoundDesignerModeController& { return tool.Controller(); },
+        [&tool]() { tool.WaitForTask(); }, Print);
+    const auto peek = [&]() { return i + 1 < args.size() ? args[i + 1] : std::string(); };
     for (; i < args.size(); ++i)
     {
         const std::string& command = args[i];
+        if (imports.Run(command, next, peek))
+            continue;
         if (command == "make-fixture")
             tool.MakeFixture();
         else if (command == "validate")
