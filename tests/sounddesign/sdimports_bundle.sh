@@ -10,6 +10,7 @@ tool="$1"; host="$2"; bundle="$3"; xvfb="$4"; work="$5"
 rm -rf "$work"; mkdir -p "$work/home"
 export XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" KYV_PIPE_DIR="$work/home/pipes"
 root="$XDG_DATA_HOME/Vorlake/Presets"
+sh "$(dirname "$0")/../support/answered_welcome.sh" "$XDG_CONFIG_HOME"
 "$xvfb" private "$tool" --root "$root" --no-dictionary make-bank "$work/ten.bank" 10 \
   import-factory "$work/ten.bank" "Imported Pads" >"$work/import.txt" 2>&1
 grep -qxF "status: Success Successfully imported as Factory" "$work/import.txt" ||
