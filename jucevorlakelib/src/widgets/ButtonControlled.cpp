@@ -50,6 +50,7 @@
 #include "basictools/Log.h"
 
 #include "Tutorials/TutorialAction.h"
+#include "Tutorials/TutoZoneSelection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -472,6 +473,7 @@ void RegisterControlWidgetCreators()
     RegisterListWidgets();
     RegisterMidiLearnWidgets();
     Tutorials::RegisterTutorialWidgets();
+    Tutorials::RegisterTutoZoneSelection();
 }
 } // namespace
 
