@@ -15,6 +15,10 @@ std::string Value(const XmlAttribute* inAttribute)
     return inAttribute != nullptr ? std::string(XmlValue(inAttribute)) : std::string();
 }
 
+// Zone geometry beyond this many pixels is not a place in any editor (and
+// would overflow once scaled).
+constexpr int kMaxCoordinate = 1 << 20;
+
 // A whole base-10 integer: trailing text is as wrong as no digits at all.
 int ParseInteger(const std::string& inText)
 {
@@ -22,6 +26,8 @@ int ParseInteger(const std::string& inText)
     const int value = std::stoi(inText, &used, 10);
     if (used != inText.size())
         throw std::invalid_argument("stoi");
+    if (value > kMaxCoordinate || value < -kMaxCoordinate)
+        throw std::out_of_range("stoi");
     return value;
 }
 
@@ -128,7 +134,8 @@ StepController StepController::MakeBlank(int inId, XmlRapidDocument& ioDocument,
 
 float StepController::GetScale() const
 {
-    return mPicker != nullptr ? mPicker->GetRenderScale() : 1.0f;
+    const float scale = mPicker != nullptr ? mPicker->GetRenderScale() : 1.0f;
+    return scale > 0.0f ? scale : 1.0f;
 }
 
 void StepController::Read()
