@@ -73,8 +73,8 @@ TutoEditorController& Controller(UIBuilder& ioBuilder)
         EndSession(session);
         auto& shared = ioBuilder.GetShared();
         session.mBuilder = &ioBuilder;
-        session.mController = std::make_unique<TutoEditorController>(nullptr, nullptr, TutoZoneSelection::FindIn(shared),
-                                                                     &shared, false);
+        session.mController =
+            std::make_unique<TutoEditorController>(nullptr, nullptr, TutoZoneSelection::FindIn(shared), &shared, false);
         // The builder hands it the GUI (main component, runtime, picker).
         ioBuilder.SetTutorialEditorListener(session.mController.get());
     }

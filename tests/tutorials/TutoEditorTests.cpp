@@ -53,7 +53,8 @@ std::string Summary(const StepController& inStep)
 
 struct ParsedStep
 {
-    explicit ParsedStep(const std::string& inScreen) : mDocument(ParseXmlString("<rootnode>" + inScreen + "</rootnode>", false))
+    explicit ParsedStep(const std::string& inScreen)
+        : mDocument(ParseXmlString("<rootnode>" + inScreen + "</rootnode>", false))
     {
         mScreen = mDocument->GetRoot()->first_node("screen");
     }
@@ -90,7 +91,8 @@ TEST(TutoStepModel, ReadsEveryFormAndWritesTheEditorsOwn)
          "c= l=a s=t=z=", "<screen cond=\"next\" listeners=\"a\"/>\n"},
         {"an empty cond keeps both lists", R"(<screen cond="" focus="a" listeners="x" components="y"/>)",
          "c=y l=x s=t=z=", "<screen cond=\"\" listeners=\"x\" components=\"y\"/>\n"},
-        {"a step text becomes the first body", R"(<screen cond="next" text="Hello" title="T"><body style="tips" text="Tip"/></screen>)",
+        {"a step text becomes the first body",
+         R"(<screen cond="next" text="Hello" title="T"><body style="tips" text="Tip"/></screen>)",
          "c= l= s=t=body:Hello tips:Tip z=",
          "<screen cond=\"next\" title=\"T\">\n\t<body text=\"Hello\" style=\"body\"/>\n\t<body text=\"Tip\" "
          "style=\"tips\"/>\n</screen>\n"},
@@ -144,8 +146,8 @@ TEST(TutoStepModel, ZonesFollowTheRenderScaleBothWays)
 
 TEST(TutoStepModel, BadCoordinatesEndTheStepAndBlankStepsAndPresets)
 {
-    const std::pair<const char*, bool> bad[] = {{"12a", true}, {"x", true}, {"", true}, {"99999999999", false},
-                                                {"2000000", false}};
+    const std::pair<const char*, bool> bad[] = {
+        {"12a", true}, {"x", true}, {"", true}, {"99999999999", false}, {"2000000", false}};
     for (const auto& [value, invalid] : bad)
     {
         ParsedStep parsed(std::string("<screen><zone x=\"") + value + "\" y=\"0\" w=\"1\" h=\"1\"/></screen>");
@@ -221,8 +223,8 @@ protected:
         TutorialSet set = GetTutosAndParams(ListTutorialFiles(options.mTutorialsFolder), shared, mPresetsRoot, news);
         mAction = std::make_unique<TutorialAction>("Tutorial", nullptr, &shared, nullptr, std::vector<int>{},
                                                    std::move(set), news, options);
-        mController = std::make_unique<TutoEditorController>(nullptr, mAction.get(), &Picker(), &shared, false,
-                                                             mPresetsRoot);
+        mController =
+            std::make_unique<TutoEditorController>(nullptr, mAction.get(), &Picker(), &shared, false, mPresetsRoot);
         mBuilder->SetTutorialEditorListener(mController.get());
     }
     TutoZoneSelection& Picker() { return Get<TutoZoneSelection>("Zone Picker"); }
@@ -294,7 +296,9 @@ TEST_F(TutoEditorTest, IndexInTheRuntimesListOr255)
 
 TEST_F(TutoEditorTest, StepsKeepUniqueIdsAndTheDocumentInStep)
 {
-    WriteTutorial("T", R"(<screen cond="next" title="A"/><screen cond="next" title="B"><zone x="1" y="x" w="1" h="1"/></screen><screen cond="next" title="C"/>)");
+    WriteTutorial(
+        "T",
+        R"(<screen cond="next" title="A"/><screen cond="next" title="B"><zone x="1" y="x" w="1" h="1"/></screen><screen cond="next" title="C"/>)");
     Open();
     mController->LoadTutoFromPath((mTutorials / "T.xml").string());
     EXPECT_EQ(Ids(), (std::vector<int>{0, 2})) << "the unreadable step is skipped, its id not reused";
@@ -325,7 +329,9 @@ TEST_F(TutoEditorTest, StepsKeepUniqueIdsAndTheDocumentInStep)
 
 TEST_F(TutoEditorTest, PickingComponentsAndSwitchesByClicking)
 {
-    WriteTutorial("T", R"(<screen cond="next" title="A" components="Label C" listeners="Label D"><signal dest="Button B" slot="SwitchOff"/></screen>)");
+    WriteTutorial(
+        "T",
+        R"(<screen cond="next" title="A" components="Label C" listeners="Label D"><signal dest="Button B" slot="SwitchOff"/></screen>)");
     Open();
     mController->LoadTutoFromPath((mTutorials / "T.xml").string());
     EXPECT_EQ(mController->GetPickedComponents().size(), 2u);
@@ -368,7 +374,9 @@ TEST_F(TutoEditorTest, PickingComponentsAndSwitchesByClicking)
 
 TEST_F(TutoEditorTest, DeletedComponentsLeaveThePickedList)
 {
-    WriteTutorial("T", R"(<screen cond="next" title="A" components="Label C;Label D"><signal dest="Button B" slot="SwitchOn"/></screen>)");
+    WriteTutorial(
+        "T",
+        R"(<screen cond="next" title="A" components="Label C;Label D"><signal dest="Button B" slot="SwitchOn"/></screen>)");
     Open();
     mController->LoadTutoFromPath((mTutorials / "T.xml").string());
     mController->SetEditMode(TutoEditorController::kModeComponents);
@@ -430,7 +438,9 @@ TEST_F(TutoEditorTest, ZoneTextsRewriteOnlySelfClosingZones)
     Picker().SetZones({parented, parented, named, parented});
     std::string text = R"(<a/><zone x="0"></zone><b/><zone x="9"/><zone x="8" /><zone x="7">)";
     mController->RewriteZonesInText(text, 3);
-    EXPECT_EQ(text, R"(<a/><zone x="0"></zone><b/><zone x="1" y="2" w="3" h="4" id="5" parent="Label C" offset-y="6" /><zone x="8" /><zone x="7">)");
+    EXPECT_EQ(
+        text,
+        R"(<a/><zone x="0"></zone><b/><zone x="1" y="2" w="3" h="4" id="5" parent="Label C" offset-y="6" /><zone x="8" /><zone x="7">)");
     std::string unterminated = R"(<zone x="0")";
     mController->RewriteZonesInText(unterminated, 0);
     EXPECT_EQ(unterminated, R"(<zone x="0")");

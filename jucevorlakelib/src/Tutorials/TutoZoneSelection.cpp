@@ -274,17 +274,15 @@ void TutoZoneSelection::mouseUp(const juce::MouseEvent& inEvent)
     {
         const int s = GetScrollOffset();
         const float scale = GetRenderScale();
-        const juce::Rectangle<float> drawn(
-            static_cast<float>(std::min(mMouseDownPos.x, release.x)),
-            static_cast<float>(std::min(mMouseDownPos.y, release.y) + s),
-            static_cast<float>(std::abs(release.x - mMouseDownPos.x)),
-            static_cast<float>(std::abs(release.y - mMouseDownPos.y)));
+        const juce::Rectangle<float> drawn(static_cast<float>(std::min(mMouseDownPos.x, release.x)),
+                                           static_cast<float>(std::min(mMouseDownPos.y, release.y) + s),
+                                           static_cast<float>(std::abs(release.x - mMouseDownPos.x)),
+                                           static_cast<float>(std::abs(release.y - mMouseDownPos.y)));
         TutoZone zone;
         if (scale > 0.0f)
         {
             zone.mArea = Outward(drawn.transformedBy(juce::AffineTransform::scale(1.0f / scale)));
-            zone.mScaledArea =
-                Outward(zone.mArea.toFloat().transformedBy(juce::AffineTransform::scale(scale)));
+            zone.mScaledArea = Outward(zone.mArea.toFloat().transformedBy(juce::AffineTransform::scale(scale)));
         }
         mZones.push_back(std::move(zone));
         mDrawing = false;
@@ -419,8 +417,8 @@ void TutoZoneSelection::PaintContent(juce::Graphics& ioGraphics)
         if (zone.mId.empty())
             continue;
         // The badge follows the frame when the content scrolls.
-        const juce::Rectangle<int> square(zone.mScaledArea.getX(), zone.mScaledArea.getY() - s,
-                                          static_cast<int>(side), static_cast<int>(side));
+        const juce::Rectangle<int> square(zone.mScaledArea.getX(), zone.mScaledArea.getY() - s, static_cast<int>(side),
+                                          static_cast<int>(side));
         ioGraphics.setColour(juce::Colours::red);
         ioGraphics.fillRect(square);
         ioGraphics.setColour(juce::Colours::black);

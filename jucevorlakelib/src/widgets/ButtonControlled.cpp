@@ -49,8 +49,8 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
-#include "Tutorials/TutorialAction.h"
 #include "Tutorials/TutoZoneSelection.h"
+#include "Tutorials/TutorialAction.h"
 
 #include <algorithm>
 #include <cmath>

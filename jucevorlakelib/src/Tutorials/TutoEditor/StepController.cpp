@@ -54,8 +54,8 @@ void RemoveChildren(XmlNode& ioElement, const char* inName)
 XmlAttribute* NewAttribute(XmlRapidDocument& ioDocument, const char* inName, const std::string& inValue)
 {
     return ioDocument.allocate_attribute(ioDocument.allocate_string(inName),
-                                         ioDocument.allocate_string(inValue.c_str(), inValue.size() + 1),
-                                         0, inValue.size());
+                                         ioDocument.allocate_string(inValue.c_str(), inValue.size() + 1), 0,
+                                         inValue.size());
 }
 
 void SetValue(XmlRapidDocument& ioDocument, XmlAttribute& ioAttribute, const std::string& inValue)
@@ -249,12 +249,13 @@ void StepController::WriteComponentsAndListeners(XmlRapidDocument& ioDocument)
         const std::string style = GetStyleName(subStep.mStyle);
         if (style.empty())
         {
-            CLog::Write("gui", kLogWarning, "[StepController::WriteComponentsAndListeners] Style not found : ",
-                        subStep.mStyle);
+            CLog::Write("gui", kLogWarning,
+                        "[StepController::WriteComponentsAndListeners] Style not found : ", subStep.mStyle);
             continue;
         }
         XmlNode* body = NewChild(ioDocument, element, "body");
-        body->append_attribute(NewAttribute(ioDocument, subStep.mStyle == kStyleImage ? "path" : "text", subStep.mText));
+        body->append_attribute(
+            NewAttribute(ioDocument, subStep.mStyle == kStyleImage ? "path" : "text", subStep.mText));
         body->append_attribute(NewAttribute(ioDocument, "style", style));
     }
 

@@ -170,7 +170,8 @@ void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
             }
     }
     int id = 0;
-    for (XmlNode* screen = mRoot->first_node("screen"); screen != nullptr; screen = screen->next_sibling("screen"), ++id)
+    for (XmlNode* screen = mRoot->first_node("screen"); screen != nullptr;
+         screen = screen->next_sibling("screen"), ++id)
     {
         try
         {
@@ -191,7 +192,8 @@ void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
 
 TutoEditorController::StepList::iterator TutoEditorController::FindStep(int inId)
 {
-    return std::find_if(mSteps.begin(), mSteps.end(), [inId](const StepController& inStep) { return inStep.GetId() == inId; });
+    return std::find_if(mSteps.begin(), mSteps.end(),
+                        [inId](const StepController& inStep) { return inStep.GetId() == inId; });
 }
 
 int TutoEditorController::GetCurrentStepPosition() const
@@ -312,7 +314,8 @@ void TutoEditorController::UpdateZoneParents()
         else
         {
             const int t = mToolbarContainer != nullptr ? mToolbarContainer->getBoundsInParent().getBottom() : 0;
-            if (mToolbarContainer == nullptr || static_cast<float>(zone.mScaledArea.getY()) > static_cast<float>(t) * 0.5f)
+            if (mToolbarContainer == nullptr ||
+                static_cast<float>(zone.mScaledArea.getY()) > static_cast<float>(t) * 0.5f)
             {
                 bool bottom = false;
                 if (mBottomBar != nullptr)
@@ -539,8 +542,9 @@ void TutoEditorController::onSmartComponentClicked(SmartComponent* inComponent, 
                 return;
             }
         }
-        const bool taken = std::any_of(mSwitchSlots.begin(), mSwitchSlots.end(),
-                                       [inComponent](const auto& inSlot) { return inSlot.second.mComponent == inComponent; });
+        const bool taken = std::any_of(mSwitchSlots.begin(), mSwitchSlots.end(), [inComponent](const auto& inSlot) {
+            return inSlot.second.mComponent == inComponent;
+        });
         if (!taken)
         {
             // The key's previous switch is no longer sent by the step.

@@ -26,7 +26,8 @@ using DeclarativeUI::SmartComponent;
 
 namespace
 {
-constexpr const char* kTemplate = "<rootnode>\n\t<screen cond=\"next\" title=\"Empty Title\">\n\t</screen>\n</rootnode>";
+constexpr const char* kTemplate =
+    "<rootnode>\n\t<screen cond=\"next\" title=\"Empty Title\">\n\t</screen>\n</rootnode>";
 
 // A file name that stays in its folder: not empty, no separator, not "." or
 // "..", no NUL.
@@ -170,7 +171,8 @@ void TutoEditorController::SaveStepPreset()
     if (!CapturePresetState(preset))
         throw std::runtime_error("There is no current sound to store as the step's preset");
     bfs::create_directories(mTutoPresetFolder);
-    const std::string name = bfs::path(mCurrentPath).stem().string() + "_Step" + std::to_string(GetCurrentStepPosition());
+    const std::string name =
+        bfs::path(mCurrentPath).stem().string() + "_Step" + std::to_string(GetCurrentStepPosition());
     const bfs::path target = bfs::path(mTutoPresetFolder) / name;
     preset.mId.mName = name;
     // Written beside the target and renamed over it: the step's earlier
@@ -241,7 +243,8 @@ void TutoEditorController::ExportTutorials(const std::string& inFolder, bool inA
         if (mCurrentPath.empty())
             return;
         std::string name;
-        const std::vector<std::string> names = mTutoAction != nullptr ? mTutoAction->GetTutoNames() : std::vector<std::string>();
+        const std::vector<std::string> names =
+            mTutoAction != nullptr ? mTutoAction->GetTutoNames() : std::vector<std::string>();
         if (mTutorialIndex < names.size())
             name = names[mTutorialIndex];
         else
