@@ -52,8 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
             step.WriteComponentsAndListeners(*document);
             if (screen->first_attribute("focus") != nullptr || screen->first_attribute("text") != nullptr)
                 std::abort();
-            // The written form reads back as the same step.
-            auto again = ParseXmlString("<rootnode>" + PrintXmlNodeToString(screen) + "</rootnode>", false);
+            // The written form reads back as the same step (a text that is
+            // not UTF-8 is refused by the printer, and so never saved).
+            std::string printed;
+            try
+            {
+                printed = PrintXmlNodeToString(screen);
+            }
+            catch (const std::exception&)
+            {
+                continue;
+            }
+            auto again = ParseXmlString("<rootnode>" + printed + "</rootnode>", false);
             StepController reread(0, again->GetRoot()->first_node("screen"), nullptr);
             if (reread.mComponents != step.mComponents || reread.mListeners != step.mListeners ||
                 reread.mSignals != step.mSignals || reread.mSubSteps.size() != step.mSubSteps.size() ||
