@@ -274,6 +274,23 @@ TEST_F(TutoEditorTest, FileWithoutScreenLoadsEmptyAndNewStepAppendsTheFirst)
     EXPECT_NE(Read(mTutorials / "Empty.xml").find("title=\"No Title\""), std::string::npos);
 }
 
+TEST_F(TutoEditorTest, AFailedSaveKeepsTheFile)
+{
+    WriteTutorial("T", R"(<screen cond="next" title="A"/>)");
+    Open();
+    const std::string before = Read(mTutorials / "T.xml");
+    mController->LoadTutoFromPath((mTutorials / "T.xml").string());
+    // Text that is not UTF-8 cannot be printed: nothing is written.
+    Current().mComponents = {"Bad \xC3"};
+    EXPECT_FALSE(mController->SaveTutorial());
+    EXPECT_EQ(Read(mTutorials / "T.xml"), before);
+    Current().mComponents = {"Button A"};
+    EXPECT_TRUE(mController->SaveTutorial());
+    EXPECT_NE(Read(mTutorials / "T.xml").find("components=\"Button A\""), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(mTutorials))
+        EXPECT_EQ(entry.path().extension(), ".xml") << "no temporary file left: " << entry.path();
+}
+
 TEST_F(TutoEditorTest, IndexInTheRuntimesListOr255)
 {
     WriteTutorial("01_Intro", R"(<screen cond="next" title="One"/>)");
