@@ -191,7 +191,6 @@ class TutoEditorTest : public WidgetBuildTest
 protected:
     TutoEditorTest()
     {
-        ::setenv("KYV_PROGRAMDATA_DIR", (mFolder / "programdata").c_str(), 1);
         mPresetsRoot = (mFolder / "presets").string();
         mTutorials = mFolder / "gui_xml" / "tutorials";
         fs::create_directories(mTutorials);
@@ -204,7 +203,6 @@ protected:
             mBuilder->SetTutorialEditorListener(nullptr);
         mController.reset();
         mAction.reset();
-        ::unsetenv("KYV_PROGRAMDATA_DIR");
     }
     void WriteTutorial(const std::string& inName, const std::string& inBody)
     {
@@ -254,6 +252,23 @@ protected:
     std::unique_ptr<TutoEditorController> mController;
 };
 } // namespace
+
+TEST_F(TutoEditorTest, TheMarkerFileSwitchesTheEditorOn)
+{
+    // The test's machine data folder lies in the test scratch (set by ctest).
+    const fs::path data = Vorlake::Resources::GetInstance()->GetProgramDataFolder();
+    const char* scratch = std::getenv("KYV_TEST_TMP");
+    if (scratch == nullptr || data.string().rfind(scratch, 0) != 0)
+        GTEST_SKIP() << "the machine data folder is not the test's own: " << data;
+    const fs::path marker = data / "Vorlake" / "tutoeditormode.txt";
+    fs::remove(marker);
+    EXPECT_FALSE(TutoEditorController::IsModeOn());
+    fs::create_directories(marker.parent_path());
+    std::ofstream(marker) << "";
+    EXPECT_TRUE(TutoEditorController::IsModeOn());
+    fs::remove(marker);
+    EXPECT_FALSE(TutoEditorController::IsModeOn());
+}
 
 TEST_F(TutoEditorTest, FileWithoutScreenLoadsEmptyAndNewStepAppendsTheFirst)
 {

@@ -79,6 +79,11 @@ public:
     static constexpr const char* kDictionaryFile = "dictionary/en_US.dic";
     static constexpr const char* kProductWordsFile = "dictionary/en_US_vorlake.dic";
 
+    // The authoring mode of the editor: the marker file "tutoeditormode.txt"
+    // in the maker's folder of the machine data folder, read at every call.
+    static constexpr const char* kModeWord = "tutoeditor";
+    static bool IsModeOn() { return DeclarativeUI::UIBuilder::ReadModeFile(kModeWord); }
+
     // The presets root defaults to the product's (GetPresetsRootFolder).
     TutoEditorController(PresetBrowserController* inPresetBrowser, TutorialAction* inTutoAction,
                          TutoZoneSelection* inZonePicker, DeclarativeUI::SShared* inRegistry, bool inBuilderMode,
