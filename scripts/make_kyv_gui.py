@@ -1651,6 +1651,9 @@ def write(params):
         write_page(3, page, sections, i != 0, over)
     midi_save_popup(3)
     kyv_gui_tutorials.components(emit, a, 3, WIDTH, HEIGHT, SECTION_BG, VALUE_BG, VALUE_TEXT, TAB_BG, LABEL_SIZE)
+    # The tutorial authors' zone picker over the pages, shown by the tutorial
+    # editor while zones are drawn (no zoomable main viewport in this editor).
+    emit(3, "<tuto_zones_selection %s/>" % a(title="Tutorial_Zones", x=0, y=0, w=WIDTH, h=HEIGHT, hide=1))
     emit(3, "<message-popup %s/>" % a(title="MessagePopup", x=200, y=200, w=400, h=200, hide=1))
     emit(2, "</smartcomponent>")
     emit(1, "</components>")

@@ -4,6 +4,7 @@
 #include "ProbePresetLoading.h"
 #include "ScriptCommand.h"
 #include "SignalTrace.h"
+#include "TutoEditorVerbs.h"
 #include "actions/ActionTrace.h"
 #include "tests/support/MidiLearnTestManager.h"
 #include "tests/support/ModelUndoHistory.h"
@@ -643,6 +644,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
             out.truncate();
             juce::PNGImageFormat().writeImageToStream(image, out);
         }
+        // The tutorial editor of the scripts leaves before the GUI does.
+        kyvui::EndTutoEditorSession();
         view.removeAllChildren();
     }
     return result;

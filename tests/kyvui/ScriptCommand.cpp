@@ -1,6 +1,7 @@
 #include "ScriptCommand.h"
 
 #include "PresetScriptVerbs.h"
+#include "TutoEditorVerbs.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
@@ -218,6 +219,8 @@ struct Player
     // The verbs that name no component; false for the others.
     bool ModelLine(const std::string& inVerb, std::istringstream& ioIn)
     {
+        if (kyvui::TutoEditorVerb(mBuilder, inVerb, ioIn, mOut))
+            return true;
         if (inVerb == "undo")
             History().Undo();
         else if (inVerb == "redo")

@@ -218,7 +218,8 @@ TEST_F(TutorialFileTest, PresetsOutsideThePresetsRootAreRefused)
     const fs::path decoy = mRoot / "decoy.kyvpreset";
     std::ofstream(decoy) << "x";
     for (const std::string& value :
-         {decoy.string(), std::string("../decoy.kyvpreset"), std::string("Factory/../../decoy.kyvpreset")})
+         {decoy.string(), std::string("../decoy.kyvpreset"), std::string("Factory/../../decoy.kyvpreset"),
+          std::string("Factory\\..\\..\\decoy.kyvpreset")})
     {
         SCOPED_TRACE(value);
         fs::remove_all(mRoot / "tutorials");
@@ -230,6 +231,9 @@ TEST_F(TutorialFileTest, PresetsOutsideThePresetsRootAreRefused)
     const std::string inside = (mRoot / "presets" / "Factory" / "Init.kyvpreset").string();
     EXPECT_EQ(ResolveTutorialPreset((mRoot / "presets").string(), inside), fs::weakly_canonical(inside).string());
     EXPECT_EQ(ResolveTutorialPreset((mRoot / "presets").string(), "/Factory/Init.kyvpreset"),
+              fs::weakly_canonical(inside).string());
+    // Either separator.
+    EXPECT_EQ(ResolveTutorialPreset((mRoot / "presets").string(), "\\Factory\\Init.kyvpreset"),
               fs::weakly_canonical(inside).string());
 }
 

@@ -100,6 +100,7 @@ public:
     std::size_t GetCurrentStepIndex() const { return mCurrentStepIndex; }
     const TutoStep* GetCurrentStep() const { return mCurrentStep; }
     const std::string& GetNewsTutorialName() const { return mNewsTutorialName; }
+    const std::string& GetTutorialsFolder() const { return mTutorialsFolder; }
     void SetPresetLoader(PresetLoadFunction inLoader) { mPresetLoader = std::move(inLoader); }
     // The build context may lack the tutorial components (previews).
     void SetLenient(bool inLenient) { mLenient = inLenient; }

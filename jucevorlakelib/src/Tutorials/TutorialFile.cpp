@@ -406,7 +406,9 @@ std::string ResolveTutorialPreset(const std::string& inPresetsRoot, const std::s
     // The value is written relative to the presets root (with or without a
     // leading separator); an absolute value is taken only when it lies inside.
     std::string relative = inValue;
-    while (!relative.empty() && (relative.front() == '/' || relative.front() == '\\'))
+    // Older files separate the folders with backslashes.
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    while (!relative.empty() && relative.front() == '/')
         relative.erase(0, 1);
     candidates.push_back(root / relative);
     if (fs::path(inValue).is_absolute())

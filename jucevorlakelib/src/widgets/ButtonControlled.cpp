@@ -49,6 +49,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
+#include "Tutorials/TutoZoneSelection.h"
 #include "Tutorials/TutorialAction.h"
 
 #include <algorithm>
@@ -472,6 +473,7 @@ void RegisterControlWidgetCreators()
     RegisterListWidgets();
     RegisterMidiLearnWidgets();
     Tutorials::RegisterTutorialWidgets();
+    Tutorials::RegisterTutoZoneSelection();
 }
 } // namespace
 

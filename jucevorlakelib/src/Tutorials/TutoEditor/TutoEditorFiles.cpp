@@ -1,0 +1,299 @@
+// The controller's operations on files: new and duplicated tutorials, the
+// deletion of the open one, step presets, backups and exports.
+#include "Tutorials/TutoEditor/TutoEditorController.h"
+
+#include "Tutorials/TutorialAction.h"
+
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetData.h"
+#include "PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/Log.h"
+#include "ziptool/src/ZipFile.h"
+
+#include <boost/filesystem.hpp>
+
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+
+namespace Vorlake::JuceVorlakeLib::Tutorials::TutoEditor
+{
+namespace bfs = boost::filesystem;
+using DeclarativeUI::SmartComponent;
+
+namespace
+{
+constexpr const char* kTemplate =
+    "<rootnode>\n\t<screen cond=\"next\" title=\"Empty Title\">\n\t</screen>\n</rootnode>";
+
+// A file name that stays in its folder: not empty, no separator, not "." or
+// "..", no NUL.
+bool IsPlainFileName(const std::string& inName)
+{
+    return !inName.empty() && inName != "." && inName != ".." &&
+           inName.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// The copy lands under a temporary name in the target's folder and is
+// renamed over the target: an earlier file stays whole when the copy fails.
+void CopyFileReplacing(const bfs::path& inSource, const bfs::path& inTarget)
+{
+    const bfs::path temporary = inTarget.parent_path() / ("." + inTarget.filename().string() + ".part");
+    try
+    {
+        bfs::copy_file(inSource, temporary, bfs::copy_options::overwrite_existing);
+        bfs::rename(temporary, inTarget);
+    }
+    catch (...)
+    {
+        boost::system::error_code ignored;
+        bfs::remove(temporary, ignored);
+        throw;
+    }
+}
+
+// A folder of that name beside the others that does not exist yet (two runs
+// in one second get "_2", "_3"...).
+bfs::path NewFolder(const bfs::path& inParent, const std::string& inName)
+{
+    bfs::path folder = inParent / inName;
+    for (int n = 2; bfs::exists(folder); ++n)
+        folder = inParent / (inName + "_" + std::to_string(n));
+    bfs::create_directories(folder);
+    return folder;
+}
+
+std::string Describe(const bfs::path& inPath)
+{
+    return "\"" + inPath.string() + "\"";
+}
+} // namespace
+
+std::string TutoEditorController::TimeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::put_time(&local, "%d-%B_%H-%M-%S");
+    return text.str();
+}
+
+bool TutoEditorController::RunFileOperation(const std::string& inWhat, const std::function<void()>& inOperation)
+{
+    try
+    {
+        inOperation();
+        return true;
+    }
+    catch (const std::exception& inError)
+    {
+        const std::string message = inWhat + " failed: " + inError.what();
+        CLog::Write("gui", kLogError, "[TutoEditorController::RunFileOperation] ", message);
+        if (mReporter)
+            mReporter(message);
+        return false;
+    }
+}
+
+bool TutoEditorController::CreateTutorial(const std::string& inName, bool inDuplicate)
+{
+    const std::string folder = GetTutorialsFolder();
+    if (folder.empty() || !bfs::is_directory(folder))
+        return true;
+    if (!IsPlainFileName(inName))
+    {
+        CLog::Write("gui", kLogError, "[TutoEditorController::CreateTutorial] Refused tutorial name \"", inName,
+                    "\": it must name a file of the tutorials folder");
+        return false;
+    }
+    const bfs::path path = bfs::path(folder) / (inName + ".xml");
+    if (bfs::exists(path))
+        return false;
+    if (inDuplicate && mLoaded)
+    {
+        SaveTutorial();
+        bfs::copy_file(mCurrentPath, path);
+    }
+    else if (!WriteFileAtomically(path.string(), kTemplate))
+        throw std::runtime_error("Could not write the new tutorial " + Describe(path));
+    SaveTutorial();
+    if (mTutoAction != nullptr && mRegistry != nullptr)
+        mTutoAction->ReloadTutos(*mRegistry);
+    LoadTutoFromPath(path.string());
+    return true;
+}
+
+void TutoEditorController::DeleteTutorial()
+{
+    if (!mCurrentPath.empty())
+        bfs::remove(mCurrentPath);
+    for (SmartComponent* component : std::set<SmartComponent*>(mHighlighted))
+        Highlight(component, false);
+    mSteps.clear();
+    mCurrentStep = mSteps.end();
+    mPickedComponents.clear();
+    mSwitchSlots.clear();
+    mCurrentPath.clear();
+    mTutorialIndex = 0;
+    ResetDocument();
+    mLoaded = false;
+    LoadCurrentZonesIntoPicker();
+    // The runtime no longer offers the deleted file.
+    if (mTutoAction != nullptr && mRegistry != nullptr)
+        mTutoAction->ReloadTutos(*mRegistry);
+    NotifyObservers();
+}
+
+bool TutoEditorController::CapturePresetState(PresetData& outPreset) const
+{
+    if (mStateSource)
+        return mStateSource(outPreset);
+    IPresetManager* manager = mPresetBrowser != nullptr ? mPresetBrowser->GetPresetManager() : nullptr;
+    if (manager == nullptr)
+        return false;
+    if (manager->HasPresetParamWrapper())
+        manager->CapturePreset(outPreset, 0);
+    else
+        outPreset = manager->GetCurrentPreset();
+    return true;
+}
+
+void TutoEditorController::SaveStepPreset()
+{
+    if (!HasCurrentStep() || mCurrentPath.empty())
+        return;
+    PresetData preset;
+    if (!CapturePresetState(preset))
+        throw std::runtime_error("There is no current sound to store as the step's preset");
+    bfs::create_directories(mTutoPresetFolder);
+    const std::string name =
+        bfs::path(mCurrentPath).stem().string() + "_Step" + std::to_string(GetCurrentStepPosition());
+    const bfs::path target = bfs::path(mTutoPresetFolder) / name;
+    preset.mId.mName = name;
+    // Written beside the target and renamed over it: the step's earlier
+    // preset stays until the new one is complete.
+    if (!PresetData::WritePresetFile(std::filesystem::path(target.string()), preset))
+        throw std::runtime_error("Could not write the step preset " + Describe(target));
+    mCurrentStep->SetPreset(mTutoPresetSubfolder + "/" + name, *mDocument);
+}
+
+void TutoEditorController::BackupTutorials()
+{
+    const bfs::path folder = GetTutorialsFolder();
+    if (folder.empty())
+        return;
+    if (!bfs::is_directory(folder))
+    {
+        bfs::create_directories(folder);
+        return;
+    }
+    std::vector<bfs::path> files;
+    bool anyTutorial = false;
+    for (const bfs::directory_entry& entry : bfs::directory_iterator(folder))
+    {
+        if (bfs::is_directory(entry.status()))
+            continue;
+        files.push_back(entry.path());
+        anyTutorial = anyTutorial || (bfs::is_regular_file(entry.status()) && entry.path().extension() == ".xml");
+    }
+    if (!anyTutorial)
+        return;
+    std::sort(files.begin(), files.end());
+    const bfs::path parent = folder.has_filename() ? folder.parent_path() : folder.parent_path().parent_path();
+    const bfs::path backup = NewFolder(parent, "tutorials_backup_" + TimeStamp());
+    // Everything is copied before anything is deleted: a failed copy leaves
+    // the tutorials where they were.
+    for (const bfs::path& file : files)
+    {
+        try
+        {
+            bfs::copy_file(file, backup / file.filename());
+        }
+        catch (const std::exception& inError)
+        {
+            boost::system::error_code ignored;
+            bfs::remove_all(backup, ignored);
+            throw std::runtime_error("Could not back up " + Describe(file) + " into " + Describe(backup) + ": " +
+                                     inError.what());
+        }
+    }
+    for (const bfs::path& file : files)
+    {
+        boost::system::error_code error;
+        bfs::remove(file, error);
+        if (error)
+            throw std::runtime_error("Backed up, but could not remove " + Describe(file) +
+                                     " from the tutorials folder: " + error.message());
+    }
+}
+
+void TutoEditorController::ExportTutorials(const std::string& inFolder, bool inAll)
+{
+    SaveTutorial();
+    const bfs::path folder(inFolder);
+    if (!bfs::is_directory(folder))
+        throw std::runtime_error("The export folder " + Describe(folder) + " does not exist");
+    if (!inAll)
+    {
+        if (mCurrentPath.empty())
+            return;
+        std::string name;
+        const std::vector<std::string> names =
+            mTutoAction != nullptr ? mTutoAction->GetTutoNames() : std::vector<std::string>();
+        if (mTutorialIndex < names.size())
+            name = names[mTutorialIndex];
+        else
+            // A file outside the runtime's list keeps its own name.
+            name = bfs::path(mCurrentPath).stem().string();
+        if (!IsPlainFileName(name))
+            throw std::runtime_error("The tutorial name \"" + name + "\" cannot be a file name");
+        CopyFileReplacing(mCurrentPath, folder / (name + ".xml"));
+        return;
+    }
+    const bfs::path exportFolder = NewFolder(folder, "export_tutorials_" + TimeStamp());
+    const bfs::path presets = exportFolder / "presets";
+    bfs::create_directories(presets);
+    zip::ZipFile archive;
+    const auto add = [&archive](const std::string& inEntry, const bfs::path& inFile) {
+        const std::string bytes = ReadFileToString(inFile.string());
+        if (!archive.AddFile(inEntry, bytes))
+            throw std::runtime_error("Could not add " + Describe(inFile) + " to the archive");
+    };
+    if (mTutoAction != nullptr)
+        for (const Tutorial& tutorial : mTutoAction->GetTutorials())
+        {
+            if (!IsPlainFileName(tutorial.mName))
+            {
+                CLog::Write("gui", kLogWarning, "[TutoEditorController::ExportTutorials] Skipped the tutorial \"",
+                            tutorial.mName, "\": its name cannot be a file name");
+                continue;
+            }
+            const bfs::path target = exportFolder / (tutorial.mName + ".xml");
+            CopyFileReplacing(tutorial.mPath, target);
+            add(tutorial.mName + ".xml", target);
+        }
+    archive.AddFile("presets/", std::string_view());
+    if (bfs::is_directory(mTutoPresetFolder))
+    {
+        std::vector<bfs::path> files;
+        for (const bfs::directory_entry& entry : bfs::directory_iterator(mTutoPresetFolder))
+            if (bfs::is_regular_file(entry.status()))
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const bfs::path& file : files)
+        {
+            const bfs::path target = presets / file.filename();
+            CopyFileReplacing(file, target);
+            add("presets/" + file.filename().string(), target);
+        }
+    }
+    const std::string zipPath = exportFolder.string() + ".zip";
+    archive.WriteArchive(std::filesystem::path(zipPath));
+}
+
+} // namespace Vorlake::JuceVorlakeLib::Tutorials::TutoEditor
