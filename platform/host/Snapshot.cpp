@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -26,6 +27,7 @@
 #include "platform/host/HostFiles.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/Renderer.h"
+#include "platform/host/TypedText.h"
 #include "platform/host/WavFile.h"
 #include "platform/vst3/ieditorframes.h"
 #include "platform/vst3/iplugview.h"
@@ -224,6 +226,30 @@ struct KeyChord
     KeySym key = NoSymbol;
 };
 
+// A key as X names it ("Escape", "Return", "a", "F5"), or in lower case
+// ("escape", "return", "backspace"), or by a usual short name ("esc", "enter").
+KeySym keysymOfName(const std::string& name)
+{
+    if (name.empty())
+        return NoSymbol;
+    if (const KeySym exact = XStringToKeysym(name.c_str()); exact != NoSymbol)
+        return exact;
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    static const std::pair<const char*, KeySym> kNames[] = {
+        {"escape", XK_Escape}, {"esc", XK_Escape},   {"return", XK_Return},
+        {"enter", XK_Return},  {"tab", XK_Tab},      {"backspace", XK_BackSpace},
+        {"delete", XK_Delete}, {"space", XK_space},  {"home", XK_Home},
+        {"end", XK_End},       {"pageup", XK_Prior}, {"pagedown", XK_Next},
+        {"left", XK_Left},     {"right", XK_Right},  {"up", XK_Up},
+        {"down", XK_Down},
+    };
+    for (const auto& [known, symbol] : kNames)
+        if (lower == known)
+            return symbol;
+    return NoSymbol;
+}
+
 // "ctrl+shift+z": modifiers first, the key last, named as X names key symbols
 // ("Escape", "plus", "a"); false for anything else.
 bool parseKeyChord(const std::string& text, KeyChord& chord)
@@ -253,7 +279,7 @@ bool parseKeyChord(const std::string& text, KeyChord& chord)
         else
             return false;
     }
-    chord.key = parts.back().empty() ? NoSymbol : XStringToKeysym(parts.back().c_str());
+    chord.key = keysymOfName(parts.back());
     return chord.key != NoSymbol;
 }
 
@@ -498,6 +524,27 @@ public:
             fakeKey(*it, false);
     }
 
+    // Character by character, each with the key (and Shift) that types it.
+    void type(const std::string& text)
+    {
+        std::vector<char32_t> characters;
+        std::string error;
+        if (!decodeTypedText(text, characters, error))
+            throw HostError("the text \"" + text + "\" " + error);
+        focusEditor();
+        const KeyCode shift = mTyper.shiftCode();
+        for (char32_t character : characters)
+        {
+            const KeyboardTyper::Stroke stroke = mTyper.strokeFor(keysymOfCharacter(character));
+            if (stroke.shift)
+                fakeCode(shift, true);
+            fakeCode(stroke.code, true);
+            fakeCode(stroke.code, false);
+            if (stroke.shift)
+                fakeCode(shift, false);
+        }
+    }
+
 private:
     // The editor embeds its own window asynchronously: input sent before it is
     // shown would land on the host's empty window (as on a slow machine).
@@ -528,17 +575,57 @@ private:
         const KeyCode code = XKeysymToKeycode(mDisplay, symbol);
         if (code == 0)
             throw HostError(std::string("the X server's keyboard has no key for \"") + XKeysymToString(symbol) + "\"");
+        fakeCode(code, down);
+    }
+
+    void fakeCode(KeyCode code, bool down)
+    {
         XTestFakeKeyEvent(mDisplay, code, down ? True : False, CurrentTime);
         step();
     }
 
     // Keys go to the focused window: the editor's own window inside ours,
-    // as when a user has clicked into it.
+    // as when a user has clicked into it. A window of the editor that took
+    // the focus itself (a file dialog the user clicked into) keeps it.
     void focusEditor()
     {
+        if (editorHasFocus())
+            return;
         const std::vector<Window> children = shownChildren(mDisplay, mWindow);
         XSetInputFocus(mDisplay, children.empty() ? mWindow : children.back(), RevertToParent, CurrentTime);
         step();
+    }
+
+    bool editorHasFocus() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(mDisplay, &focus, &revert);
+        if (focus == None || focus == PointerRoot)
+            return false;
+        const Window root = DefaultRootWindow(mDisplay);
+        // Up to the window's top level: ours, or one this process shows.
+        for (Window window = focus; window != 0 && window != root;)
+        {
+            if (window == mWindow)
+                return true;
+            Window top = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(mDisplay, window, &top, &parent, &children, &count))
+                return false;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == root)
+            {
+                const Atom pidAtom = XInternAtom(mDisplay, "_NET_WM_PID", True);
+                XWindowAttributes attributes{};
+                return pidAtom != None && XGetWindowAttributes(mDisplay, window, &attributes) != 0 &&
+                       attributes.map_state == IsViewable && windowPid(mDisplay, window, pidAtom) == long(getpid());
+            }
+            window = parent;
+        }
+        return false;
     }
 
     // Where the server has the pointer, in root pixels.
@@ -554,6 +641,7 @@ private:
     Display* mDisplay;
     Window mWindow;
     RunLoop& mLoop;
+    KeyboardTyper mTyper{mDisplay};
     // Where the last faked motion put the pointer, in root pixels.
     int mPointerX = 0;
     int mPointerY = 0;
@@ -713,6 +801,7 @@ bool EditorInputPlayer::play(const SnapshotEvent& event)
         case SnapshotEvent::kDrag:
         case SnapshotEvent::kChoose:
         case SnapshotEvent::kKey:
+        case SnapshotEvent::kType:
             break;
         case SnapshotEvent::kParam:
         case SnapshotEvent::kRead:
@@ -728,7 +817,11 @@ bool EditorInputPlayer::play(const SnapshotEvent& event)
         sync();
     }
     // A choose closes a missed menu itself about two seconds on.
-    impl.menus->begin(shownPopups(impl.display), event.kind == SnapshotEvent::kChoose ? 3000 : 1500);
+    // Typing takes its time: a menu is not taken for left open while it goes on.
+    const int grace = event.kind == SnapshotEvent::kChoose ? 3000
+                      : event.kind == SnapshotEvent::kType ? 1500 + 100 * int(event.target.size())
+                                                           : 1500;
+    impl.menus->begin(shownPopups(impl.display), grace);
     if (event.kind == SnapshotEvent::kClick)
         impl.input->click(event.x, event.y, event.value > 0 ? 3 : 1, event.target);
     else if (event.kind == SnapshotEvent::kDrag)
@@ -737,6 +830,8 @@ bool EditorInputPlayer::play(const SnapshotEvent& event)
         impl.input->choose(event.x, event.y, event.toX, event.toY);
     else if (event.kind == SnapshotEvent::kMove)
         impl.input->move(event.x, event.y);
+    else if (event.kind == SnapshotEvent::kType)
+        impl.input->type(event.target);
     else
         impl.input->key(event.target);
     if (impl.menus->end())
@@ -820,6 +915,16 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 parsed.kind = SnapshotEvent::kKey;
                 parsed.target = argument;
             }
+            else if (verb == "type")
+            {
+                // What follows "type " as written, inner spaces included.
+                std::vector<char32_t> characters;
+                std::string error;
+                if (!decodeTypedText(argument, characters, error))
+                    throw HostError("script event \"" + event + "\" " + error);
+                parsed.kind = SnapshotEvent::kType;
+                parsed.target = argument;
+            }
             else if (verb == "sync")
             {
                 if (!argument.empty())
@@ -837,7 +942,7 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 throw HostError(
                     "unknown script event \"" + event +
                     "\" (param NAME=VALUE, wait MS, click [MODS+]X,Y, rightclick [MODS+]X,Y, move X,Y, drag X,Y X,Y, "
-                    "choose X,Y X,Y, key KEY, sync or read NAME)");
+                    "choose X,Y X,Y, key KEY, type TEXT, sync or read NAME)");
             events.push_back(parsed);
         }
     }
@@ -1031,8 +1136,8 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             // up would be lost: it plays once the editor presents frames.
             const bool input = std::any_of(events.begin(), events.end(), [](const SnapshotEvent& e) {
                 return e.kind == SnapshotEvent::kClick || e.kind == SnapshotEvent::kMove ||
-                       e.kind == SnapshotEvent::kKey || e.kind == SnapshotEvent::kDrag ||
-                       e.kind == SnapshotEvent::kChoose;
+                       e.kind == SnapshotEvent::kKey || e.kind == SnapshotEvent::kType ||
+                       e.kind == SnapshotEvent::kDrag || e.kind == SnapshotEvent::kChoose;
             });
             if (input)
                 waitForCurrentFrame(*view, instance.runLoop());
