@@ -66,6 +66,11 @@ public:
     EditorInputPlayer(const EditorInputPlayer&) = delete;
     EditorInputPlayer& operator=(const EditorInputPlayer&) = delete;
     bool play(const SnapshotEvent& event);
+    // Plays events[index]; when it opens a modal dialog (a file chooser)
+    // that holds this thread in the editor, the events after it are played
+    // into the dialog while it stays up. Returns how many events were played
+    // (0: events[index] is the host's, not input).
+    size_t playFrom(const std::vector<SnapshotEvent>& events, size_t index);
     // Until the editor has handled the input sent so far (and drawn after it).
     void sync();
 
