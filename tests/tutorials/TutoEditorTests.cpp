@@ -96,6 +96,8 @@ TEST(TutoStepModel, ReadsEveryFormAndWritesTheEditorsOwn)
          "c= l= s=t=body:Hello tips:Tip z=",
          "<screen cond=\"next\" title=\"T\">\n\t<body text=\"Hello\" style=\"body\"/>\n\t<body text=\"Tip\" "
          "style=\"tips\"/>\n</screen>\n"},
+        {"a text named twice keeps the first and saves no copy", R"(<screen text="One" text="Two"/>)",
+         "c= l= s=t=body:One z=", "<screen>\n\t<body text=\"One\" style=\"body\"/>\n</screen>\n"},
         {"an image body without path is dropped",
          R"(<screen><body style="image" text="x"/><body style="image" path="a.png" hide="1"/><body text="no style"/><body style="nope" text="x"/></screen>)",
          "c= l= s=t=image:a.png z=", "<screen>\n\t<body path=\"a.png\" style=\"image\"/>\n</screen>\n"},

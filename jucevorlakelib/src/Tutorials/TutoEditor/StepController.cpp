@@ -158,6 +158,10 @@ void StepController::Read()
         mSubSteps.push_back({Value(text), 2});
         element.remove_attribute(text);
     }
+    // The old form holds one text: a file naming it twice keeps the first,
+    // and no copy survives into the saved form.
+    while (XmlAttribute* text = element.first_attribute("text"))
+        element.remove_attribute(text);
     mTitle = Value(element.first_attribute("title"));
     mPreset = Value(element.first_attribute("preset"));
 
