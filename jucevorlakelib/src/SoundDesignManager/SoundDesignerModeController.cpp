@@ -300,12 +300,16 @@ bool SoundDesignerModeController::SavePresetFromTask(const PresetData& inPreset)
 {
     if (mPresetManager == nullptr)
         return false;
-    const auto save = [this, &inPreset]() {
+    return WithMessageThreadLock([this, &inPreset]() {
         return mPresetManager->SavePresetFileAndUpdatePresetList(inPreset, 0, false, true).mOk;
-    };
+    });
+}
+
+bool SoundDesignerModeController::WithMessageThreadLock(const std::function<bool()>& inBody)
+{
     juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || messages->isThisTheMessageThread() || messages->currentThreadHasLockedMessageManager())
-        return save();
+        return inBody();
     // tryEnter waits until the message thread answers or the wait is
     // aborted: RequestCancel aborts it, so a UI thread that joins this worker
     // never waits for a worker that waits for it.
@@ -328,10 +332,10 @@ bool SoundDesignerModeController::SavePresetFromTask(const PresetData& inPreset)
         if (!entered)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    bool saved = false;
+    bool done = false;
     try
     {
-        saved = save();
+        done = inBody();
     }
     catch (...)
     {
@@ -339,7 +343,7 @@ bool SoundDesignerModeController::SavePresetFromTask(const PresetData& inPreset)
         throw;
     }
     lock.exit();
-    return saved;
+    return done;
 }
 
 void SoundDesignerModeController::RemoveEmptiedFolder(const std::filesystem::path& inFolder)
