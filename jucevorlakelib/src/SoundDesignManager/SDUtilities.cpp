@@ -211,8 +211,10 @@ void RunEditFrame(SoundDesignerModeController& ioController, const std::vector<P
     if (!inFrame.startStatus.empty())
         ioController.SetStatus(inFrame.startStatus, StatusKind::Warning);
     const double step = inList.empty() ? 0.0 : 1.0 / static_cast<double>(inList.size());
-    for (const PresetDataId& id : inList)
+    for (std::size_t index = 0; index < inList.size(); ++index)
     {
+        const PresetDataId& id = inList[index];
+        ioController.ReportItem(index);
         if (inFrame.checkCancel && ioController.IsCancelRequested())
             return;
         PresetBrowserController& browser = ioController.GetBrowserController();
@@ -239,7 +241,8 @@ void RunEditFrame(SoundDesignerModeController& ioController, const std::vector<P
                 // A save given up on CANCEL loses nothing and is no error.
                 if (!inFrame.overwrite && ioController.IsCancelRequested())
                     return;
-                ioController.SetStatus("Error when saving preset " + preset.mId.mName, StatusKind::Error);
+                // Named as found: that preset is the one left as it was.
+                ioController.SetStatus("Error when saving preset " + id.mName, StatusKind::Error);
                 return;
             }
             if (inAfterWrite)
@@ -590,7 +593,7 @@ void SoundDesignerModeController::SetParameter(const std::string& inName, const 
             preset.SetStringValue(inName, inValueText);
         }
         if (!ReplacePreset(PresetPathToUtf8(path), preset))
-            SetStatus("Error when saving preset " + preset.mId.mName, StatusKind::Error);
+            SetStatus("Error when saving preset " + id.mName, StatusKind::Error);
     }
     SetStatus(inName + "  changed to " + inValueText + " for " + std::to_string(list.size()) + " presets",
               StatusKind::Success);

@@ -171,6 +171,12 @@ public:
     bool WithMessageThreadLock(const std::function<bool()>& inBody);
     // The filters' matches become the browser's result list (message-thread lock held).
     void ShowMatches(std::vector<ResultEntry>& ioRows);
+    // The item hook of the batch edits: called before each preset with its index.
+    void ReportItem(std::size_t inIndex)
+    {
+        if (mItemHook)
+            mItemHook(inIndex);
+    }
     // The product is an effect (variation conversion); this one is an instrument.
     virtual bool IsEffectProduct() const { return false; }
 
