@@ -160,7 +160,11 @@ std::string ParameterFileName(const std::string& inKey)
                            std::string_view(" ._-()").find(c) != std::string_view::npos;
         name += plain ? c : '_';
     }
-    if (name.find_first_not_of('.') == std::string::npos || CheckNameValidity(name) != 0)
+    // No leading or trailing dot or blank: the name stays an ordinary file of the folder.
+    const std::size_t first = name.find_first_not_of(". ");
+    const std::size_t last = name.find_last_not_of(". ");
+    name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+    if (name.empty() || CheckNameValidity(name) != 0)
         return "parameter";
     return name;
 }
@@ -660,7 +664,8 @@ void SoundDesignerModeController::ConvertToVariation(const std::string& inVariat
         return;
     }
     const auto& table = InstrumentVariations();
-    const auto entry = table.find(kKyvInstrumentId);
+    const auto product = static_cast<std::uint32_t>(mInstrumentId);
+    const auto entry = table.find(product);
     if (entry == table.end() || entry->second.flag)
     {
         SetStatus("This instrument doesn't have variations or they are visible in the browser.", StatusKind::Error);
@@ -684,7 +689,7 @@ void SoundDesignerModeController::ConvertToVariation(const std::string& inVariat
                std::to_string(left) + " left)";
     };
     const fs::path folder = PresetPathFromUtf8(mErrors.rootFolder) /
-                            PresetPathFromUtf8(InstrumentCatalog::GetFullName(kKyvInstrumentId, true));
+                            PresetPathFromUtf8(InstrumentCatalog::GetFullName(product, true));
     SetStatus("Converting to variation " + inVariation, StatusKind::Warning);
     const double step = list.empty() ? 0.0 : 1.0 / static_cast<double>(list.size());
     for (const PresetDataId& id : list)

@@ -45,8 +45,8 @@ std::string ExportField(const std::string& inText);
 // line break (inner quotes doubled).
 std::string QuotedCsvField(const std::string& inText);
 // The parameter key as a file name of the export folder: characters outside
-// letters, digits and " ._-()" become "_"; a name of dots only or an empty
-// one becomes "parameter".
+// letters, digits and " ._-()" become "_", dots and blanks at the ends go;
+// a name left empty (or one the system reserves) becomes "parameter".
 std::string ParameterFileName(const std::string& inKey);
 
 struct MisspelledWord
