@@ -112,9 +112,9 @@ TEST(SoundDesignNames, AffixesAndRecasing)
         const char* out;
     };
     const Affix affixes[] = {
-        {"Pad", true, true, "X ", "X Pad"},   {"Pad", false, true, " Z", "Pad Z"},
-        {"XmasX", true, false, "X", "masX"},  {"XmasX", false, false, "X", "masX"},
-        {"Pad", true, false, "Q", "Pad"},     {"Pad", true, false, "", "Pad"},
+        {"Pad", true, true, "X ", "X Pad"},      {"Pad", false, true, " Z", "Pad Z"},
+        {"XmasX", true, false, "X", "masX"},     {"XmasX", false, false, "X", "masX"},
+        {"Pad", true, false, "Q", "Pad"},        {"Pad", true, false, "", "Pad"},
         {"A Pad A", true, false, "A", " Pad A"},
     };
     for (const Affix& a : affixes)
@@ -139,8 +139,12 @@ TEST(SoundDesignExportText, FieldsCannotShiftColumnsOrLeaveTheFolder)
     EXPECT_EQ(QuotedCsvField("/root/KYV V/Factory/Pads/Plain"), "/root/KYV V/Factory/Pads/Plain");
     EXPECT_EQ(QuotedCsvField("/a,b/\"c\""), "\"/a,b/\"\"c\"\"\"");
     const std::pair<const char*, const char*> files[] = {
-        {"Cutoff", "Cutoff"},     {"_Slot1_Cutoff", "_Slot1_Cutoff"}, {"../../etc/x", "_.._etc_x"},
-        {"..", "parameter"},      {"", "parameter"},                  {"a/b\\c:d", "a_b_c_d"},
+        {"Cutoff", "Cutoff"},
+        {"_Slot1_Cutoff", "_Slot1_Cutoff"},
+        {"../../etc/x", "_.._etc_x"},
+        {"..", "parameter"},
+        {"", "parameter"},
+        {"a/b\\c:d", "a_b_c_d"},
         {"Amp (dB)", "Amp (dB)"},
     };
     for (const auto& [key, file] : files)
@@ -157,13 +161,13 @@ TEST(SoundDesignFilters, Comparisons)
         bool passes;
     };
     const Case cases[] = {
-        {0.5f, FilterComparison::Equal, true},           {0.4f, FilterComparison::Equal, false},
-        {0.5f, FilterComparison::LessOrEqual, true},     {0.6f, FilterComparison::LessOrEqual, false},
-        {0.5f, FilterComparison::GreaterOrEqual, true},  {0.4f, FilterComparison::GreaterOrEqual, false},
-        {0.4f, FilterComparison::Less, true},            {0.5f, FilterComparison::Less, false},
-        {0.6f, FilterComparison::Greater, true},         {0.5f, FilterComparison::Greater, false},
-        {0.4f, FilterComparison::NotEqual, true},        {0.5f, FilterComparison::NotEqual, false},
-        {nan, FilterComparison::Equal, false},           {0.5f, 9, false},
+        {0.5f, FilterComparison::Equal, true},          {0.4f, FilterComparison::Equal, false},
+        {0.5f, FilterComparison::LessOrEqual, true},    {0.6f, FilterComparison::LessOrEqual, false},
+        {0.5f, FilterComparison::GreaterOrEqual, true}, {0.4f, FilterComparison::GreaterOrEqual, false},
+        {0.4f, FilterComparison::Less, true},           {0.5f, FilterComparison::Less, false},
+        {0.6f, FilterComparison::Greater, true},        {0.5f, FilterComparison::Greater, false},
+        {0.4f, FilterComparison::NotEqual, true},       {0.5f, FilterComparison::NotEqual, false},
+        {nan, FilterComparison::Equal, false},          {0.5f, 9, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PassesComparison(c.value, c.comparison, 0.5f), c.passes) << c.value << " op " << c.comparison;
@@ -199,7 +203,8 @@ TEST(SoundDesignEffects, DuplicateFxCopiesTheBusToMultiPresetsOnly)
     EXPECT_EQ(controller.GetStatus().first, "Base Preset Nobody not initialized");
 
     controller.DuplicateFx("Base");
-    EXPECT_EQ(controller.GetStatus(), std::make_pair(std::string("Duplicate FX from Base: OK"), int(StatusKind::Success)));
+    EXPECT_EQ(controller.GetStatus(),
+              std::make_pair(std::string("Duplicate FX from Base: OK"), int(StatusKind::Success)));
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Preset Single must be an Meridox preset"), statuses.end());
     const PresetData other = library.Read("Bus", "Other", 60);
     EXPECT_FLOAT_EQ(other.mValues.at("FXBus1_Mix"), 0.75f);
@@ -231,13 +236,15 @@ TEST(SoundDesignEffects, VariationConversion)
     controller.ConvertToVariation("Nowhere");
     EXPECT_EQ(controller.GetStatus().first, "Variation Nowhere is not a valid variation.");
     controller.ConvertToVariation("MonoToStereo");
-    EXPECT_EQ(controller.GetStatus().first, "Convert to VariationMonoToStereo: OK (Presets :3 created, 0 replaced, 0 left)");
+    EXPECT_EQ(controller.GetStatus().first,
+              "Convert to VariationMonoToStereo: OK (Presets :3 created, 0 replaced, 0 left)");
     const PresetData hall = library.Read("MonoToStereo", "Hall", kEffect);
     EXPECT_EQ(hall.mId.mVariation, 1);
     EXPECT_FLOAT_EQ(hall.mValues.at("Variations"), 0.5f);
     EXPECT_EQ(hall.mId.mPack, "MonoToStereo");
     controller.ConvertToVariation("MonoToStereo");
-    EXPECT_EQ(controller.GetStatus().first, "Convert to VariationMonoToStereo: OK (Presets :0 created, 3 replaced, 0 left)");
+    EXPECT_EQ(controller.GetStatus().first,
+              "Convert to VariationMonoToStereo: OK (Presets :0 created, 3 replaced, 0 left)");
 }
 
 TEST(SoundDesignBatch, MultiConversionMacrosAndInstrument)

@@ -130,8 +130,8 @@ inline void Typeahead(Tool& ioTool, const std::string& inText, const std::string
         return;
     }
     Print("popup: " + std::to_string(popup->getWidth()) + "x" + std::to_string(popup->getHeight()) + " rows " +
-          std::to_string(popup->getNumRows()) + " visible " +
-          std::to_string(popup->GetList().getNumRowsOnScreen()) + " field width " + std::to_string(field.getWidth()));
+          std::to_string(popup->getNumRows()) + " visible " + std::to_string(popup->GetList().getNumRowsOnScreen()) +
+          " field width " + std::to_string(field.getWidth()));
     for (int row = 0; row < std::min(popup->getNumRows(), 3); ++row)
         Print("popup row: " + popup->mItems[static_cast<std::size_t>(row)]);
     if (!inPng.empty())

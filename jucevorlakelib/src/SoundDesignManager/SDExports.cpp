@@ -29,9 +29,8 @@ constexpr const char* kOpenError = "Error when trying to open file";
 // the folder is made plain first.
 fs::path ExportFileOf(const std::string& inFolder, const std::string& inName)
 {
-    const std::string name = IsUnsafePathName(inName) || inName.find("..") != std::string::npos
-                                 ? ParameterFileName(inName)
-                                 : inName;
+    const std::string name =
+        IsUnsafePathName(inName) || inName.find("..") != std::string::npos ? ParameterFileName(inName) : inName;
     return PresetPathFromUtf8(inFolder) / PresetPathFromUtf8(name);
 }
 

@@ -3,13 +3,13 @@
 // and the effect-bus copy and variation conversion. Every edit that renames
 // or moves a preset goes through ReplacePreset, which writes the new file
 // before anything of the old preset is removed.
+#include "SoundDesignManager/SDUtilities.h"
 #include "NameValidator.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/PresetBrowserController.h"
-#include "SoundDesignManager/SDUtilities.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -183,7 +183,7 @@ bool SoundDesignerModeController::ReplacePreset(const std::string& inOldPath, co
     PresetBrowserController& browser = GetBrowserController();
     return WithMessageThreadLock([this, &browser, &inOldPath, &inPreset]() {
         const IPresetManager::SaveFileResult saved =
-            mPresetManager->SavePresetFileAndUpdatePresetList(inPreset, 0, false, true);
+            mPresetManager->SavePresetFileAndUpdatePresetList(inPreset, 0, false, false);
         if (!saved.mOk)
         {
             CLog::Write("common", kLogError, "[SoundDesign] could not save ", inPreset.mId.mName, "; ", inOldPath,
@@ -208,12 +208,34 @@ bool SoundDesignerModeController::ReplacePreset(const std::string& inOldPath, co
 
 namespace
 {
+// The browser's result query runs once after a batch, not after every preset.
+struct ResultRefresh
+{
+    explicit ResultRefresh(SoundDesignerModeController& ioController) : mController(ioController) {}
+    ~ResultRefresh()
+    {
+        try
+        {
+            mController.WithMessageThreadLock([this]() {
+                mController.GetBrowserController().RefreshPresetList(true, true);
+                return true;
+            });
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Write("common", kLogError, "[SoundDesign] result list not refreshed: ", e.what());
+        }
+    }
+    SoundDesignerModeController& mController;
+};
+
 void RunEditFrame(SoundDesignerModeController& ioController, const std::vector<PresetDataId>& inList,
                   const EditFrame& inFrame, const PresetEdit& inEdit,
                   const std::function<void(const PresetData&)>& inAfterWrite = nullptr)
 {
     if (!inFrame.startStatus.empty())
         ioController.SetStatus(inFrame.startStatus, StatusKind::Warning);
+    const ResultRefresh refresh(ioController);
     const double step = inList.empty() ? 0.0 : 1.0 / static_cast<double>(inList.size());
     for (std::size_t index = 0; index < inList.size(); ++index)
     {
@@ -260,6 +282,7 @@ void RunEditFrame(SoundDesignerModeController& ioController, const std::vector<P
     if (!inFrame.endStatus.empty())
         ioController.SetStatus(inFrame.endStatus, StatusKind::Success);
 }
+
 } // namespace
 
 // -- Batch edits ---------------------------------------------------------------------------------
@@ -267,11 +290,10 @@ void RunEditFrame(SoundDesignerModeController& ioController, const std::vector<P
 void SoundDesignerModeController::SetAffix(bool inPrefix, bool inAdd, const std::string& inAffix)
 {
     const std::vector<PresetDataId> list = GetSelectedPresets();
-    RunEditFrame(*this, list, {"Setting Affix", "Affix Changed", false, true, true, false},
-                 [&](PresetData& ioPreset) {
-                     ioPreset.mId.mName = ApplyAffix(ioPreset.mId.mName, inPrefix, inAdd, inAffix);
-                     return true;
-                 });
+    RunEditFrame(*this, list, {"Setting Affix", "Affix Changed", false, true, true, false}, [&](PresetData& ioPreset) {
+        ioPreset.mId.mName = ApplyAffix(ioPreset.mId.mName, inPrefix, inAdd, inAffix);
+        return true;
+    });
 }
 
 void SoundDesignerModeController::FormatPresetNames()
@@ -547,7 +569,8 @@ void SoundDesignerModeController::FilterByParameter(const std::string& inName, i
         line << QuotedCsvField(rows[i].mPath) << "," << values[i] << "\n";
         text += line.str();
     }
-    const fs::path file = PresetPathFromUtf8(RefreshExportFolder()) / PresetPathFromUtf8(ParameterFileName(key) + ".csv");
+    const fs::path file =
+        PresetPathFromUtf8(RefreshExportFolder()) / PresetPathFromUtf8(ParameterFileName(key) + ".csv");
     WithMessageThreadLock([&]() {
         if (!WriteFileAtomically(file, text))
             CLog::Write("common", kLogError, "[SoundDesign] could not write ", PresetPathToUtf8(file));
@@ -562,6 +585,7 @@ void SoundDesignerModeController::SetParameter(const std::string& inName, const 
     SetStatus("Setting all the presets for the parameter " + inName, StatusKind::Warning);
     const std::vector<PresetDataId> list = GetSelectedPresets();
     const std::string refused = "Can't set the value : " + inValueText + " to parameter: " + inName;
+    const ResultRefresh refresh(*this);
     for (const PresetDataId& id : list)
     {
         const fs::path path = PresetPathOf(GetBrowserController(), id);
@@ -618,6 +642,7 @@ void SoundDesignerModeController::DuplicateFx(const std::string& inBaseName)
         return;
     }
     SetStatus("Duplicate FX from " + inBaseName, StatusKind::Warning);
+    const ResultRefresh refresh(*this);
     const double step = 1.0 / static_cast<double>(list.size());
     for (const PresetDataId& id : list)
     {
@@ -688,8 +713,8 @@ void SoundDesignerModeController::ConvertToVariation(const std::string& inVariat
         return "(Presets :" + std::to_string(created) + " created, " + std::to_string(replaced) + " replaced, " +
                std::to_string(left) + " left)";
     };
-    const fs::path folder = PresetPathFromUtf8(mErrors.rootFolder) /
-                            PresetPathFromUtf8(InstrumentCatalog::GetFullName(product, true));
+    const fs::path folder =
+        PresetPathFromUtf8(mErrors.rootFolder) / PresetPathFromUtf8(InstrumentCatalog::GetFullName(product, true));
     SetStatus("Converting to variation " + inVariation, StatusKind::Warning);
     const double step = list.empty() ? 0.0 : 1.0 / static_cast<double>(list.size());
     for (const PresetDataId& id : list)

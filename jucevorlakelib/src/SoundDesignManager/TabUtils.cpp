@@ -42,7 +42,8 @@ bool IsAssignment(const juce::String& inOperator)
 }
 } // namespace
 
-TabUtils::TabUtils(SoundDesignerModeController& inController) : mController(&inController), mParameterField(inController)
+TabUtils::TabUtils(SoundDesignerModeController& inController)
+    : mController(&inController), mParameterField(inController)
 {
     const auto label = [this](juce::Label& ioLabel, const char* inText) {
         ioLabel.setText(inText, juce::dontSendNotification);
@@ -263,7 +264,8 @@ void TabUtils::Press(juce::Button* inButton)
         for (std::size_t k = 0; k < mMacroResetButtons.size(); ++k)
         {
             const SoundDesignerModeController::MacroSelector selector =
-                k == 0 ? SoundDesignerModeController::MacroSelector() : SoundDesignerModeController::MacroSelector(k - 1);
+                k == 0 ? SoundDesignerModeController::MacroSelector()
+                       : SoundDesignerModeController::MacroSelector(k - 1);
             if (inButton == &mMacroResetButtons[k])
                 ResetMacrosNow(selector);
             else if (inButton == &mMacroRenameButtons[k])

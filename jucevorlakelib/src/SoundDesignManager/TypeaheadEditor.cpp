@@ -176,8 +176,8 @@ bool TypeaheadEditor::keyPressed(const juce::KeyPress& inKey, juce::Component* i
 {
     if (inOrigin == &mTextEditor)
     {
-        const bool plainDown = inKey.getKeyCode() == juce::KeyPress::downKey &&
-                               !inKey.getModifiers().isAnyModifierKeyDown();
+        const bool plainDown =
+            inKey.getKeyCode() == juce::KeyPress::downKey && !inKey.getModifiers().isAnyModifierKeyDown();
         if (!plainDown)
             return false;
         if (mPopup != nullptr)
