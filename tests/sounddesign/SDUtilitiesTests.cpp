@@ -271,6 +271,18 @@ TEST(SoundDesignBatch, MultiConversionMacrosAndInstrument)
     EXPECT_EQ(controller.GetStatus().first, "Reset Macros Done");
     EXPECT_FALSE(library.Read("Mac", "Macro Pad").mValues.contains("__Macro1"));
 
+    // One macro of a single preset without a live plug-in: its keys go and the
+    // preset stays a single preset of its own instrument.
+    PresetData two = library.Read("Mac", "Plain Pad");
+    two.mValues["__Macro2"] = 0.4f;
+    two.mValues["__Macro3"] = 0.6f;
+    ASSERT_TRUE(PresetData::WritePresetFile(library.File(two.mId), two));
+    controller.ResetMacros(std::size_t(1));
+    const PresetData reset = library.Read("Mac", "Plain Pad");
+    EXPECT_EQ(reset.mId.mInstrumentId, 25);
+    EXPECT_FALSE(reset.mValues.contains("__Macro2"));
+    EXPECT_TRUE(reset.mValues.contains("__Macro3"));
+
     controller.ConvertToMulti();
     EXPECT_EQ(controller.GetStatus().first, "Conversion Done");
     const PresetData multi = library.Read("Mac", "Macro Pad", 60);

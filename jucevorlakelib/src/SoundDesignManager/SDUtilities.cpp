@@ -382,8 +382,11 @@ void SoundDesignerModeController::ResetPresetMacros(PresetData& ioPreset, MacroS
     PresetData current = mPresetManager->GetStatePresetData();
     if (current.mId.mName.empty())
     {
-        // No live state to read back: the removal above is the whole reset.
+        // No live state to read back: the removal above is the whole reset,
+        // and a single preset goes back to being one.
         CLog::Write("common", kLogWarning, "[SoundDesign] no plug-in state for the macros of ", ioPreset.mId.mName);
+        if (converted)
+            ioPreset.ConvertMeridoxSlotToPluginSingle(1, true);
         return;
     }
     if (multi && !inSelector)
