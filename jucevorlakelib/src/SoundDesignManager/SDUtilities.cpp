@@ -481,9 +481,9 @@ struct Match
 
 // The row of a matching preset; nothing when its database key is not a
 // number (a preset without a row), which is logged and skipped.
-std::optional<ResultEntry> MakeRow(PresetBrowserController& ioBrowser, const PresetDataId& inId)
+std::optional<ResultEntry> MakeRow(PresetBrowserController& ioBrowser, const PresetDataId& inId, const fs::path& inPath)
 {
-    const fs::path path = PresetPathOf(ioBrowser, inId);
+    const fs::path& path = inPath;
     const std::string text = PresetPathToUtf8(path);
     PresetBrowserModel* model = ioBrowser.GetUsableModel();
     const std::string key = model != nullptr ? model->GetPresetKeyFromFilePath(text) : std::string();
@@ -514,7 +514,7 @@ void SoundDesignerModeController::FilterBySoundDesigner(const std::string& inNam
     std::vector<ResultEntry> rows;
     for (const PresetDataId& id : GetAllPresets())
         if (inName == "ALL" || id.mSoundDesigner == inName)
-            if (auto row = MakeRow(browser, id))
+            if (auto row = MakeRow(browser, id, PresetPathOf(browser, id)))
                 rows.push_back(std::move(*row));
     if (rows.empty())
     {
@@ -550,11 +550,13 @@ void SoundDesignerModeController::FilterByParameter(const std::string& inName, i
     for (const PresetDataId& id : GetSelectedPresets())
     {
         PresetData preset;
-        PresetData::ReadPresetFile(PresetPathOf(browser, id), preset, PresetData::kReadUpgrade);
-        const auto found = preset.mValues.find(key);
-        if (found == preset.mValues.end() || !PassesComparison(found->second, inComparison, inReference))
+        const fs::path path = PresetPathOf(browser, id);
+        PresetData::ReadPresetFile(path, preset, PresetData::kReadUpgrade);
+        const PresetData::ValueMap& stored = preset.mValues;
+        const auto found = stored.find(key);
+        if (found == stored.end() || !PassesComparison(found->second, inComparison, inReference))
             continue;
-        if (auto row = MakeRow(browser, id))
+        if (auto row = MakeRow(browser, id, path))
         {
             rows.push_back(std::move(*row));
             values.push_back(found->second);
