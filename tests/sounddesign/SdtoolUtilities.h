@@ -2,7 +2,8 @@
 // and the preset-list exports. Included by kyv_sdtool.cpp after its Tool.
 //
 //   make-utilities-fixture        packs Pads (3), Filter (5), Many (10), Names, Keys, Mixed and a user pack
-//   select PACK                   the working set (a pack, "Full Result List" or "From Selection")
+//   select PACK                   the working set (a pack, "Full Result List" or "From Selection");
+//                                 the editing, filter and export commands also take it after their arguments
 //   affix --prefix|--suffix --add|--remove TEXT   the affix row's OK, waiting for the end
 //   format-names                  "AAA -> Aaa"
 //   set-instrument NAME           the instrument row's SET
@@ -174,6 +175,16 @@ inline bool RunUtilitiesCommand(Tool& ioTool, const std::string& inCommand, std:
         return false;
     };
     SoundDesignerModeController& controller = ioTool.Controller();
+    // An optional working set after a command's own arguments ("affix --prefix --add X Pads").
+    const auto maybePack = [&]() {
+        if (ioIndex + 1 >= ioArgs.size())
+            return;
+        const std::string& candidate = ioArgs[ioIndex + 1];
+        const std::vector<std::string> packs = controller.GetPackList();
+        if (candidate == kFullResultList || candidate == kFromSelection ||
+            std::find(packs.begin(), packs.end(), candidate) != packs.end())
+            controller.SelectPack(ioArgs[++ioIndex]);
+    };
     if (inCommand == "make-utilities-fixture")
         MakeUtilitiesFixture(ioTool);
     else if (inCommand == "select")
@@ -187,6 +198,7 @@ inline bool RunUtilitiesCommand(Tool& ioTool, const std::string& inCommand, std:
         SelectItem(tab.GetPositionBox(), position == "--suffix" ? "Suffix" : "Prefix");
         SelectItem(tab.GetActionBox(), action == "--remove" ? "Remove" : "Add");
         tab.GetAffixField().setText(juce::String::fromUTF8(next("affix").c_str()), false);
+        maybePack();
         if (ioTool.mCancelAfter >= 0)
         {
             SoundDesignerModeController* cancelled = &controller;
@@ -205,6 +217,7 @@ inline bool RunUtilitiesCommand(Tool& ioTool, const std::string& inCommand, std:
     }
     else if (inCommand == "format-names")
     {
+        maybePack();
         ShowUtilities(ioTool);
         Press(ioTool, Utilities(ioTool).GetFormatButton());
     }
@@ -212,6 +225,7 @@ inline bool RunUtilitiesCommand(Tool& ioTool, const std::string& inCommand, std:
     {
         ShowUtilities(ioTool);
         SelectItem(Utilities(ioTool).GetInstrumentBox(), next("instrument"));
+        maybePack();
         Press(ioTool, Utilities(ioTool).GetInstrumentButton());
     }
     else if (inCommand == "macros")
@@ -276,7 +290,9 @@ inline bool RunUtilitiesCommand(Tool& ioTool, const std::string& inCommand, std:
         const std::string name = next("parameter");
         const std::string op = inCommand == "set-param" ? "=" : next("operator");
         const std::string value = next("value");
-        SelectItem(tab.GetOperatorBox(), peek("--new") ? "New" : op);
+        const bool allowNew = peek("--new");
+        maybePack();
+        SelectItem(tab.GetOperatorBox(), allowNew ? "New" : op);
         tab.GetParameterField().GetTextEditor().setText(juce::String::fromUTF8(name.c_str()), false);
         tab.GetValueField().setText(juce::String::fromUTF8(value.c_str()), false);
         Press(ioTool, tab.GetGetSetButton());
@@ -296,6 +312,7 @@ inline bool RunUtilitiesCommand(Tool& ioTool, const std::string& inCommand, std:
             task = [c]() { c->ExportSpellIssues(); };
         else
             throw std::invalid_argument("unknown export " + what);
+        maybePack();
         controller.RunTask(task, true);
         ioTool.Pump(5);
         ioTool.WaitForTask();

@@ -35,7 +35,7 @@ out="$scratch/out.txt"
 
 # A prefix on the three presets of Pads: files and rows follow, the end status.
 fresh affix
-sd select Pads affix --prefix --add "X " || fail "affix ran"
+sd affix --prefix --add "X " Pads || fail "affix ran"
 expect "$out" "status: Success Affix Changed" "affix end status"
 [ "$(ls "$(factory Pads)" | tr '\n' '|')" = "X Alpha|X Bravo|X Charlie|" ] ||
   fail "affix files: $(ls "$(factory Pads)" | tr '\n' '|')"
@@ -107,7 +107,7 @@ expect "$out" "status: Error Error when trying to open file" "unwritable export"
 
 # Filters: matches only, the file of the matches, no match in another case.
 fresh filters
-sd export-folder "$folder" select Filter filter-param Cutoff "<" 0.5 results || fail "filter ran"
+sd export-folder "$folder" filter-param Cutoff "<" 0.5 Filter results || fail "filter ran"
 expect "$out" "status: Success 3 presets match. See the result list" "filter status"
 expect "$out" "results: 3" "filter result list"
 for name in F1 F2 F3; do expect "$out" "result: $name | $(factory Filter)/$name" "filter row $name"; done
@@ -131,7 +131,7 @@ expect "$out" "result: Bell | $(factory Keys)/Bell" "designer filter row"
 
 # The parameter setter: out of range writes nothing; in range writes all.
 before=$(md5sum "$(factory Filter)/F1" | cut -d' ' -f1)
-sd select Filter set-param Volume 1.5 || fail "set 1.5 ran"
+sd set-param Volume 1.5 Filter || fail "set 1.5 ran"
 [ "$(grep -c '^status: Error The value must be between 0 and 1$' "$out")" = 5 ] || fail "1.5: one error per preset"
 [ "$(md5sum "$(factory Filter)/F1" | cut -d' ' -f1)" = "$before" ] || fail "1.5 wrote a preset"
 sd select Filter set-param Volume 0.25 filter-param Volume "==" 0.25 || fail "set 0.25 ran"
