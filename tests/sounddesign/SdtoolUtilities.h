@@ -9,6 +9,7 @@
 //   set-instrument NAME           the instrument row's SET
 //   macros reset|rename|reformat [all|1-4]
 //   check                         the Check button (prints the same-instrument result)
+//   reset-while-busy              the macro reset "All" pressed while a task runs
 //   filter-designer NAME          chooses the designer box's entry
 //   op TEXT                       chooses the operator (prints the button and the value filter)
 //   filter-param NAME OP VALUE    the parameter row's GET with that operator
@@ -241,6 +242,16 @@ inline bool RunUtilitiesCommand(Tool& ioTool, const std::string& inCommand, std:
             const std::size_t k = which == "all" ? 0 : static_cast<std::size_t>(std::stoi(which));
             Press(ioTool, what == "reset" ? tab.GetMacroResetButtons().at(k) : tab.GetMacroRenameButtons().at(k));
         }
+    }
+    else if (inCommand == "reset-while-busy")
+    {
+        // A macro reset pressed while another task runs starts nothing.
+        ShowUtilities(ioTool);
+        maybePack();
+        controller.SetTaskState(TaskState::Running);
+        Utilities(ioTool).GetMacroResetButtons().at(0).triggerClick();
+        ioTool.Pump(5);
+        controller.SetTaskState(TaskState::Idle);
     }
     else if (inCommand == "check")
     {

@@ -125,6 +125,8 @@ sd export-folder "$folder" select Filter filter-param "../../Cutoff" "<" 0.5 || 
 sd filter-designer "anna lindqvist" || fail "designer case ran"
 expect "$out" "status: Warning No preset match" "designer letter case"
 expect "$out" "designers: ALL|Anna Lindqvist|Bo Ek" "designer box"
+sd filter-designer ALL || fail "designer ALL ran"
+expect "$out" "status: Success 25 presets match. See the result list" "ALL lists every factory preset"
 sd filter-designer "Bo Ek" results || fail "designer ran"
 expect "$out" "status: Success 1 presets match. See the result list" "designer filter"
 expect "$out" "result: Bell | $(factory Keys)/Bell" "designer filter row"
@@ -137,6 +139,13 @@ sd set-param Volume 1.5 Filter || fail "set 1.5 ran"
 sd select Filter set-param Volume 0.25 filter-param Volume "==" 0.25 || fail "set 0.25 ran"
 expect "$out" "status: Success Volume  changed to 0.25 for 5 presets" "set end status"
 expect "$out" "status: Success 5 presets match. See the result list" "the values were written"
+
+# A macro reset while a task runs is refused and changes nothing.
+before=$(md5sum "$(factory Pads)/Alpha" | cut -d' ' -f1)
+sd reset-while-busy Pads || fail "busy reset ran"
+expect "$out" "status: Warning A task is running. Wait or cancel it" "reset while busy"
+expect_no "$out" "Reseting Macros" "no reset while busy"
+[ "$(md5sum "$(factory Pads)/Alpha" | cut -d' ' -f1)" = "$before" ] || fail "a busy reset wrote a preset"
 
 # The tab: "=" gives SET and any text, "==" GET and digits; a wrong value.
 sd op "=" op "==" select Filter filter-param Cutoff "<" "" || fail "operators ran"
