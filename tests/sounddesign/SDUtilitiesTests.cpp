@@ -245,6 +245,12 @@ TEST(SoundDesignEffects, VariationConversion)
     controller.ConvertToVariation("MonoToStereo");
     EXPECT_EQ(controller.GetStatus().first,
               "Convert to VariationMonoToStereo: OK (Presets :0 created, 3 replaced, 0 left)");
+    // Replaced in place: one row per converted preset.
+    EXPECT_EQ(
+        library.mBrowser
+            ->GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, "MonoToStereo", 2, "", kEffect, "", {}, true)
+            .size(),
+        3u);
 }
 
 TEST(SoundDesignBatch, MultiConversionMacrosAndInstrument)

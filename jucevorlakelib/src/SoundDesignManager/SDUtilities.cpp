@@ -46,6 +46,7 @@ struct EditFrame
     bool progressEveryPreset = false;
     // Overwrite the file in place, leaving the database alone; else replace.
     bool overwrite = false;
+    bool reportsProgress = true;
 };
 
 // The edit of one preset: false leaves it unwritten (skipped).
@@ -273,7 +274,7 @@ void RunEditFrame(SoundDesignerModeController& ioController, const std::vector<P
             }
             if (inAfterWrite)
                 inAfterWrite(preset);
-            if (!inFrame.progressEveryPreset)
+            if (!inFrame.progressEveryPreset && inFrame.reportsProgress)
                 ioController.SetProgress(ioController.GetProgress() + step);
         }
         if (inFrame.progressEveryPreset)
@@ -313,7 +314,7 @@ void SoundDesignerModeController::SetInstrumentId(std::int32_t inInstrumentId, c
                                 InstrumentCatalog::GetName(static_cast<std::uint32_t>(inInstrumentId)) +
                                 " - Please reload the bank";
     EditFrame frame;
-    frame.progressEveryPreset = false;
+    frame.reportsProgress = false;
     RunEditFrame(
         *this, list, frame,
         [inInstrumentId](PresetData& ioPreset) {
@@ -742,8 +743,8 @@ void SoundDesignerModeController::ConvertToVariation(const std::string& inVariat
         const fs::path target = preset.mId.GetFilePath(folder, preset.mId.mFactory);
         std::error_code error;
         const bool exists = fs::exists(target, error);
-        if (exists)
-            DeletePresetFile(PresetPathToGenericUtf8(target));
+        // A preset already at the target is overwritten by the save (its row
+        // follows the path), so a failed save leaves it as it was.
         if (!SavePresetFromTask(preset))
         {
             SetStatus("Error when saving preset " + preset.mId.mName + ". " + report(), StatusKind::Error);
