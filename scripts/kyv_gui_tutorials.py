@@ -56,10 +56,10 @@ def components(emit, a, depth, width, height, panel_bg, value_bg, value_text, ta
     emit(depth, "<message-popup %s/>" % a(title="First Start MessagePopup", x=200, y=200, w=400, h=200, hide=1))
 
 
-# The welcome prompt on a first start. Off until the editor tests of the
-# bundle start from a home whose preferences say the prompt was shown: it
-# would cover what they click.
-LAUNCH_FIRST_TIME = 0
+# The welcome prompt on a first start. The test homes of the editor tests say
+# the prompt was shown (tests/support/AnsweredWelcome.h), so it covers nothing
+# they click.
+LAUNCH_FIRST_TIME = 1
 
 
 def actions(emit, a, depth):

@@ -340,6 +340,12 @@ void BM_PageSwitch(benchmark::State& state)
             state.SkipWithError(("the GUI has no " + resolution + " resolution").c_str());
         if (builder != nullptr)
             WaitForPresentedFrame(*window.View(), product.context->runLoop());
+        // The second argument: how long the user looks at the open editor
+        // before the first switch (the hidden pages are built meanwhile).
+        if (state.range(1) > 0)
+            product.context->runLoop().settle(static_cast<int>(state.range(1)));
+        if (builder != nullptr)
+            state.counters["waiting_pages"] = static_cast<double>(builder->GetDeferredPageCount());
         auto* pages = builder != nullptr ? dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::TabbedGroup*>(
                                                builder->FindComponentListener("Pages"))
                                          : nullptr;
@@ -377,7 +383,14 @@ void BM_PageSwitch(benchmark::State& state)
     }
     XCloseDisplay(display);
 }
-BENCHMARK(BM_PageSwitch)->Arg(100)->Arg(200)->Iterations(34)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageSwitch)
+    ->Args({100, 0})
+    ->Args({200, 0})
+    ->Args({100, 2000})
+    ->Args({200, 2000})
+    ->Iterations(34)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The whole GUI file read and its components made, at 100 %.
 void BM_BuildProductGui100(benchmark::State& state)

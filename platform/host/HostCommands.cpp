@@ -47,7 +47,7 @@ const char* kUsage =
     "                      [--send KIND[:DATA] | --console LINE | --play S]...\n"
     "  kyv-host snapshot PLUGIN --out FILE.png [--size WxH | --resolution P%] [--rate HZ] [--script EVENTS|@FILE]\n"
     "                    [--cycles N] [--settle MS] [--host NAME] [--edits FILE] [--params-after FILE]\n"
-    "                    [--window-at X,Y]\n"
+    "                    [--window-at X,Y] [--state-in FILE]\n"
     "                    [--render-after FILE.wav [--note PITCH:START_S:LENGTH_S:VELOCITY]... [--seconds S]]\n"
     "--settle MS lets the plug-in's run loop work for MS milliseconds before rendering\n"
     "or saving (for plug-ins that finish loading on the host's thread).\n"
@@ -73,6 +73,8 @@ const char* kUsage =
     "zoom does; the PNG has the size the editor then reports. --size WxH sizes the window as given.\n"
     "--window-at X,Y puts the window at that place of the screen (0,0): a drag may then end outside\n"
     "the window, above or left of it (\"drag\" takes negative window pixels for its end).\n"
+    "--state-in FILE restores a saved state (of kyv-host state or render --state-out) before the\n"
+    "editor opens, as a host reopening a project does.\n"
     "After the script, --edits writes the edits and restart requests the editor sent (beginEdit ID,\n"
     "performEdit ID VALUE, endEdit ID, restartComponent 0xFLAGS), one a line in order; --params-after\n"
     "writes ID, TITLE, the controller's and the processor's value of each parameter, tab-separated;\n"
@@ -339,21 +341,7 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
     PluginInstance instance(module);
     instance.handler().setListener([&out](const HandlerCall& call) { out << "Handler: " << call.describe() << "\n"; });
     if (!stateIn.empty())
-    {
-        // Rendering on after a refused state would pass the init sound off as the saved one.
-        // The plug-in reads the file as a stream: one too large is refused unread.
-        try
-        {
-            instance.setStateFromFile(stateIn, "state file");
-        }
-        catch (const HostError& e)
-        {
-            const std::string what = e.what();
-            if (what.rfind("Cannot read ", 0) == 0)
-                throw;
-            throw HostError("The plug-in refused the state in " + stateIn + ": " + what);
-        }
-    }
+        instance.restoreStateFile(stateIn);
     instance.runLoop().settle(settle);
     // Parameters to read back must exist before anything is rendered.
     std::vector<ParamID> readIds;

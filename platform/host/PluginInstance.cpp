@@ -279,6 +279,23 @@ void PluginInstance::setStateFromFile(const std::string& path, const std::string
     setStateFrom(*stream, *copy);
 }
 
+void PluginInstance::restoreStateFile(const std::string& path)
+{
+    // Going on after a refused state would pass the init sound off as the saved one.
+    // The plug-in reads the file as a stream: one too large is refused unread.
+    try
+    {
+        setStateFromFile(path, "state file");
+    }
+    catch (const HostError& e)
+    {
+        const std::string what = e.what();
+        if (what.rfind("Cannot read ", 0) == 0)
+            throw;
+        throw HostError("The plug-in refused the state in " + path + ": " + what);
+    }
+}
+
 void PluginInstance::setStateFrom(IBStream& componentStream, IBStream& controllerStream)
 {
     const auto checkRefusal = [this](const char* what, tresult result) {

@@ -89,6 +89,10 @@ public:
     void setState(const std::vector<char>& bytes);
     // The same from a file the plug-in reads as a stream (what: for errors).
     void setStateFromFile(const std::string& path, const std::string& what);
+    // A saved state in a file, as --state-in hands it over: a file that cannot
+    // be read throws its reader's error, a refusal "The plug-in refused the
+    // state in PATH: " and the plug-in's reason.
+    void restoreStateFile(const std::string& path);
     // The reason the plug-in gives for the last call of this thread it refused;
     // empty when it gives none.
     std::string lastRefusal() const;

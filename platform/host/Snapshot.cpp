@@ -856,7 +856,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     int settle = 500;
     int windowX = 0, windowY = 0;
     std::string hostName = "KYV Host";
-    std::string editsPath, paramsAfterPath, renderAfterPath;
+    std::string editsPath, paramsAfterPath, renderAfterPath, stateIn;
     RenderOptions renderAfter;
     renderAfter.seconds = 1;
     for (size_t i = 0; i < args.size(); i += 2)
@@ -926,6 +926,8 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             editsPath = value;
         else if (option == "--params-after")
             paramsAfterPath = value;
+        else if (option == "--state-in")
+            stateIn = value;
         else if (option == "--render-after")
             renderAfterPath = value;
         else if (option == "--note")
@@ -965,6 +967,9 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
 
     PluginModule module(plugin);
     PluginInstance instance(module, hostName);
+    // A project the host reopens: its state arrives before the editor opens.
+    if (!stateIn.empty())
+        instance.restoreStateFile(stateIn);
     if (rate > 0)
         instance.start(rate, 512);
     instance.runLoop().settle(50);

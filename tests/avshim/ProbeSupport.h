@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/platform/win32/TestSupport.h"
+#include "tests/support/AnsweredWelcome.h"
 
 #include <array>
 #include <cmath>
@@ -112,6 +113,8 @@ public:
             fs::create_symlink(inBundle / "Contents" / "x86_64-linux" / module, folder / module);
         fs::create_directory_symlink(inBundle / "Contents" / "Resources", folder / "resources");
         fs::create_directory_symlink(inBundle / "Contents" / "preset", folder / "preset");
+        // Its preferences go under the folder's name.
+        testsupport::PreAnswerWelcomePrompt(testsupport::UserDataFolder(), "Common Files");
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "ControllerTestSupport.h"
 
 #include "HostTestSupport.h"
+#include "tests/support/AnsweredWelcome.h"
 
 #include <dlfcn.h>
 
@@ -23,6 +24,7 @@ const std::string& IsolatedHome()
         // kyv-host processes they start) must not hand each other a MIDI channel
         // or any other preference.
         setenv("KYV_USERDATA_DIR", (folder + "/userdata").c_str(), 1);
+        testsupport::PreAnswerWelcomePrompt(folder + "/userdata");
         setenv("KYV_LOCALDATA_DIR", (folder + "/localdata").c_str(), 1);
         return folder;
     }();

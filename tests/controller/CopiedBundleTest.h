@@ -5,6 +5,7 @@
 
 #include "ControllerTestSupport.h"
 #include "HostTestSupport.h"
+#include "tests/support/AnsweredWelcome.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ protected:
         mEnv = HostEnvironment();
         mEnv.push_back("KYV_USERDATA_DIR=" + (mFolder / "config").string());
         mEnv.push_back("KYV_PROGRAMDATA_DIR=" + (mFolder / "data").string());
+        testsupport::PreAnswerWelcomePrompt(mFolder / "config");
     }
     void TearDown() override
     {

@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -115,6 +118,12 @@ protected:
     {
         controllertest::IsolatedHome();
         mWork = hosttest::tempDir();
+        // Each install test copies the whole bundle, some twice, and a
+        // sanitizer build's is over 600 MB: one runs at a time, so a parallel
+        // run does not fill the disk.
+        mLock = ::open((fs::path(mWork).parent_path() / "install-tests.lock").c_str(), O_CREAT | O_RDWR, 0644);
+        if (mLock >= 0)
+            ::flock(mLock, LOCK_EX);
         mHome = fs::path(mWork) / "home";
         fs::create_directories(mHome);
     }
@@ -123,6 +132,8 @@ protected:
         std::error_code error;
         if (fs::exists(Bundle(), error))
             SetWritable(Bundle(), true);
+        if (mLock >= 0)
+            ::close(mLock);
     }
 
     fs::path Bundle() const { return mHome / ".vst3" / "KYV V.vst3"; }
@@ -163,6 +174,7 @@ protected:
 
     std::string mWork;
     fs::path mHome;
+    int mLock = -1;
 };
 
 // The product controller over the installed bundle's resources, with the

@@ -40,10 +40,19 @@ protected:
 
 TEST_F(PresetDatabaseEndToEndTest, StartingThePlugInCreatesTheDatabaseFile)
 {
-    const hosttest::RunResult result =
-        hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / "s.bin").string()}, mEnv);
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    ASSERT_TRUE(fs::is_regular_file(Database()));
+    // The population runs beside the start: a host that closes the instance at
+    // once (a loaded machine, a sanitizer build) stops it before the featured
+    // ranks, which the next start writes. The file is complete after a start
+    // given time to populate, however many that takes here.
+    for (int start = 0; start < 10; ++start)
+    {
+        const hosttest::RunResult result = hosttest::runHost(
+            {"state", mBundle.string(), "--out", (mFolder / "s.bin").string(), "--settle", "1000"}, mEnv);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        ASSERT_TRUE(fs::is_regular_file(Database()));
+        if (Sqlite("SELECT COUNT(*) FROM Featured") != "0")
+            break;
+    }
     EXPECT_EQ(Sqlite("PRAGMA user_version"), "50");
     EXPECT_EQ(Sqlite("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), "27");

@@ -525,6 +525,37 @@ TEST_F(ControllerStateTest, ARestoredStateIsLoadedByThePresetManager)
     second->terminate();
 }
 
+// The editor's welcome tour is not offered over a project the host reopens:
+// each instance tells whether its current preset is the host's state, from
+// its arrival until another preset becomes current.
+TEST_F(ControllerStateTest, TheCurrentPresetIsTheHostsStateUntilAnotherLoads)
+{
+    auto source = Make();
+    const std::string saved = Save(*source);
+    EXPECT_FALSE(source->IsCurrentPresetFromHostState()) << "the default preset is no state";
+
+    auto restored = Make();
+    ASSERT_EQ(Load(*restored, saved), kResultOk);
+    EXPECT_TRUE(restored->IsCurrentPresetFromHostState()) << "received, not yet applied";
+    JuceMessagePump::DispatchPending();
+    EXPECT_TRUE(restored->IsCurrentPresetFromHostState()) << "applied";
+    EXPECT_FALSE(source->IsCurrentPresetFromHostState()) << "another instance answers for itself";
+
+    // A preset that is not the state (here the default one) becomes current.
+    Vorlake::JuceVorlakeLib::PresetData preset = restored->GetReceivedStateData();
+    preset.mId.mRuntimeFlag = false;
+    preset.mId.mName = "Default";
+    ASSERT_TRUE(restored->setStateFromPresetData(preset, false));
+    EXPECT_FALSE(restored->IsCurrentPresetFromHostState());
+
+    // A refused state leaves the answer as it was.
+    EXPECT_EQ(Load(*restored, saved.substr(0, saved.size() / 2)), kResultFalse);
+    JuceMessagePump::DispatchPending();
+    EXPECT_FALSE(restored->IsCurrentPresetFromHostState());
+    restored->terminate();
+    source->terminate();
+}
+
 TEST_F(ControllerStateTest, WithoutAPresetManagerOrForAPresetItMustNotLoadNothingIsApplied)
 {
     Vorlake::JuceVorlakeLib::PresetData preset;

@@ -457,6 +457,9 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         {
             if (inLoads)
                 SetPresetParamWrapper(kyvui::MakeProbeParamWrapper(this));
+            // The probe's user has answered the editor's welcome prompt, as the
+            // user of every test home has.
+            SetPreference("StartTutoOnLaunch", 0.0f);
         }
         // Voice files convert as in the plug-in.
         void ImportClassicVoiceFile(const std::filesystem::path& inFile,

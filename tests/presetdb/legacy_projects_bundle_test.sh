@@ -18,7 +18,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 command -v zip > /dev/null || { echo "zip not found: skipped"; exit 77; }
 command -v unzip > /dev/null || { echo "unzip not found: skipped"; exit 77; }
 
-cp -r "$BUNDLE" "$T/KYV V.vst3"
+. "$(dirname "$0")/../copy_bundle.sh"
+kyv_copy_bundle "$BUNDLE" "$T/KYV V.vst3"
 RES="$T/KYV V.vst3/Contents/Resources"
 [ -d "$RES" ] || fail "no resources folder in the bundle copy"
 mkdir -p "$RES/projects" "$T/src/A.aplst/Playlist/Pads"

@@ -27,10 +27,12 @@
 //   close-during-fix-all TYPE    the close button pressed during "Fix All"
 //   collapse TYPE                the group's height, collapsed and expanded again
 //   (the Utilities tab's commands: SdtoolUtilities.h)
+//   and the import and parameter-table commands of SDImportsTool.h
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "SDImportsTool.h"
 #include "SoundDesignManager/BottomInfoBar.h"
 #include "SoundDesignManager/SoundDesignChecks.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
@@ -371,9 +373,16 @@ int Run(int argc, char** argv)
             throw std::invalid_argument(std::string("missing ") + inWhat);
         return args[++i];
     };
+    // The imports and the parameter table (SDImportsTool.h lists them).
+    sounddesigntest::ImportCommands imports(
+        tool.mManager, *tool.mBrowser, root, [&tool]() -> SoundDesignerModeController& { return tool.Controller(); },
+        [&tool]() { tool.WaitForTask(); }, Print);
+    const auto peek = [&]() { return i + 1 < args.size() ? args[i + 1] : std::string(); };
     for (; i < args.size(); ++i)
     {
         const std::string& command = args[i];
+        if (imports.Run(command, next, peek))
+            continue;
         if (command == "make-fixture")
             tool.MakeFixture();
         else if (command == "validate")

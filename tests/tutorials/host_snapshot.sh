@@ -5,7 +5,9 @@
 # StartTutoOnLaunch 0 and StartNewsTuto 1 into plugin.pref.xml; Yes
 # opens the tutorial list, its first tour is launched and Next shows step 2
 # (the darkened editor, the algorithm framed with badge 1); a second start
-# shows no prompt.
+# shows no prompt. A home without preferences is a first start too; a
+# project's state restored before the editor opens shows no prompt and leaves
+# the welcome due.
 # host_snapshot.sh KYV-HOST BUNDLE XVFB.SH WORKDIR
 set -e
 host="$1"; bundle="$2"; xvfb="$3"; work="$4"
@@ -35,4 +37,17 @@ probe "$work/tour.png" 10,125 FFFF00 "badge of zone 1"
 # The prompt is not shown again: its Yes button's place shows the editor.
 "$xvfb" private "$host" snapshot "$bundle" --out "$work/second.png" --settle 500 >/dev/null
 probe "$work/second.png" 445,372 162636 "no second prompt"
+# A first start of the shipped editor, the home without preferences at all.
+rm -rf "$work/home"; mkdir -p "$work/home"
+"$xvfb" private "$host" snapshot "$bundle" --out "$work/first.png" --settle 500 >/dev/null
+probe "$work/first.png" 445,372 3A3A3A "Yes button of the welcome prompt"
+grep -q 'name="StartTutoOnLaunch" value="0.000000"' "$prefs" || { echo "first start: StartTutoOnLaunch not 0"; exit 1; }
+# A host reopening a project on a first start: its state comes before the editor.
+rm -rf "$work/home"; mkdir -p "$work/home"
+"$host" state "$bundle" --out "$work/project.state" >/dev/null
+rm -rf "$work/home"; mkdir -p "$work/home"
+"$xvfb" private "$host" snapshot "$bundle" --state-in "$work/project.state" --out "$work/restored.png" \
+  --settle 500 >/dev/null
+probe "$work/restored.png" 445,372 162636 "no prompt over a restored project"
+grep -q 'name="StartTutoOnLaunch" value="1.000000"' "$prefs" || { echo "restored: the welcome is no more due"; exit 1; }
 echo "tutorial snapshots passed"

@@ -36,6 +36,7 @@ namespace Vorlake::JuceVorlakeLib::SoundDesignManager
 {
 
 class BottomInfoBar;
+struct SampleCheckFolders;
 
 // The validation findings: one table per severity, by finding type.
 using FindingTable = PresetValidationReport;
@@ -166,9 +167,6 @@ public:
     // path changed; both under the message-thread lock. False, with the old
     // file and rows untouched, when the name is refused or the save fails.
     bool ReplacePreset(const std::string& inOldPath, const PresetData& inPreset);
-    // Runs the body holding the message-thread lock; from a worker it polls
-    // for the lock and gives up (false) on a cancel request.
-    bool WithMessageThreadLock(const std::function<bool()>& inBody);
     // The filters' matches become the browser's result list (message-thread lock held).
     void ShowMatches(std::vector<ResultEntry>& ioRows);
     // The item hook of the batch edits: called before each preset with its index.
@@ -179,6 +177,26 @@ public:
     }
     // The product is an effect (variation conversion); this one is an instrument.
     virtual bool IsEffectProduct() const { return false; }
+
+    // -- Imports and the parameter table (SDImports.cpp, SDParameterCsv.cpp) ----------------
+    // The file and the pack the Export tab chose for the import tasks.
+    void SetImportFile(const std::string& inFile) { mImportFile = inFile; }
+    void SetImportBank(const std::string& inBank) { mImportBank = inBank; }
+    void ImportAsDefault();
+    void ImportAsFactory();
+    void ImportComments();
+    // The parameters of the result list's selected presets as CSV; with
+    // inCompare only the rows that differ.
+    void ExportSelectionCsv(const std::string& inFile, bool inCompare);
+    // Where the factory import checks samples (default: the development tree
+    // four levels above the module).
+    void SetSampleCheckFolders(std::shared_ptr<const SampleCheckFolders> inFolders)
+    {
+        mSampleCheckFolders = std::move(inFolders);
+    }
+    // Runs the body holding the message-thread lock; from a worker it polls
+    // for the lock and gives up (false) on a cancel request.
+    bool WithMessageThreadLock(const std::function<bool()>& inBody);
 
     IPresetSpellingDictionary* GetSpeller() const { return mSpeller.get(); }
     void AddObserver(ObserverSoundDesigner* inObserver) { mObservers.push_back(inObserver); }
@@ -206,7 +224,7 @@ public:
 
     // Every status, as it is set (any thread); for tools that print the way.
     void SetStatusHook(std::function<void(const std::string&, int)> inHook) { mStatusHook = std::move(inHook); }
-    // Called by the validation before each preset with its index (worker thread).
+    // Called by the validation and the factory import before each preset with its index (worker thread).
     void SetItemHook(std::function<void(std::size_t)> inHook) { mItemHook = std::move(inHook); }
     // The time FixAll lets the message loop run after each finding (ms).
     void SetFixAllPauseMs(int inMs) { mFixAllPauseMs = inMs; }
@@ -217,6 +235,9 @@ private:
     // Removes an emptied preset folder inside the presets root (never the
     // root, an instrument folder or its Factory and User folders).
     void RemoveEmptiedFolder(const std::filesystem::path& inFolder);
+    // Reads mImportFile's bank under that lock and hands its presets to the
+    // database; outRefused names the entries that were not imported.
+    bool ReadImportBank(std::vector<PresetData>& outPresets, std::vector<std::string>& outRefused);
 
     IPresetManager* mPresetManager = nullptr;
     std::int32_t mInstrumentId = 0;
@@ -249,6 +270,7 @@ private:
     bool mFixAllRunning = false;
     bool mDestroying = false;
     int mFixAllPauseMs = 100;
+    std::shared_ptr<const SampleCheckFolders> mSampleCheckFolders;
 };
 
 } // namespace Vorlake::JuceVorlakeLib::SoundDesignManager

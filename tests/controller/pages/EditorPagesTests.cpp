@@ -596,7 +596,7 @@ TEST_F(EditorPagesTest, TheNextButtonStepsThroughTheResultListInNameOrder)
     fs::remove_all(folder, ignored);
     fs::create_directories(folder / "data");
     const fs::path bundle = folder / "KYV V.vst3";
-    fs::copy(KYV_BUNDLE, bundle, fs::copy_options::recursive);
+    hosttest::copyBundle(KYV_BUNDLE, bundle.string());
     const std::string next = Click(Layout().Get("Next Preset Button").mRect);
     const std::string png = PngPath("header-next-next.png");
     const std::string params = (folder / "params.txt").string();

@@ -5,6 +5,7 @@
 
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/FactoryTags.h"
+#include "DeclarativeUI/Builder/IdlePageBuilder.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "VorlakeImageManager.h"
 
@@ -678,6 +679,42 @@ TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
     EXPECT_EQ(Get("P2").getNumChildComponents(), 2);
     Get<Probe>("A1").mPing();
     EXPECT_EQ(Get<Probe>("A2").mReceived, 1);
+}
+
+// The open editor left alone builds its waiting pages one per tick, the
+// nested one after its parent, into the tree a visit would build; not while
+// the user is busy with it, and it stops when none waits.
+TEST_F(UIBuilderTest, WaitingPagesAreBuiltOnePerIdleTick)
+{
+    const std::string body =
+        R"(<components><smartcomponent title="P1" x="0" y="0" w="100" h="50"><probe title="A1" x="0" y="0" w="10" h="10"/></smartcomponent>
+        <smartcomponent title="P2" x="0" y="0" w="100" h="50" hide="1"><probe title="A2" x="5" y="6" w="10" h="10"/>
+          <smartcomponent title="P2 Sub" x="20" y="0" w="50" h="50" hide="1"><probe title="A3" x="0" y="0" w="10" h="10"/></smartcomponent>
+        </smartcomponent></components><actions><connect signal="Ping" src="A1" slot="Pong" dest="A2"/></actions>)";
+    ASSERT_TRUE(Build(body, BuildFlag::LazyHiddenPages)) << Error();
+    ASSERT_EQ(mBuilder->GetDeferredPageCount(), 1u);
+
+    bool ready = false;
+    IdlePageBuilder idle(*mBuilder, Get("P1"));
+    EXPECT_TRUE(idle.IsRunning());
+    idle.SetReadyQuery([&ready] { return ready; });
+    EXPECT_TRUE(idle.BuildOne());
+    EXPECT_TRUE(mBuilder->IsPageDeferred(&Get("P2"))) << "built while the user was busy";
+
+    ready = true;
+    EXPECT_TRUE(idle.BuildOne()) << "the nested page still waits";
+    EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P2")));
+    EXPECT_EQ(Get("A2").getBounds(), juce::Rectangle<int>(5, 6, 10, 10));
+    Get<Probe>("A1").mPing();
+    EXPECT_EQ(Get<Probe>("A2").mReceived, 1);
+    EXPECT_TRUE(mBuilder->IsPageDeferred(&Get("P2 Sub")));
+    EXPECT_FALSE(idle.BuildOne());
+    EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
+    EXPECT_FALSE(idle.BuildOne());
+
+    // Nothing waiting: nothing to start.
+    IdlePageBuilder none(*mBuilder, Get("P1"));
+    EXPECT_FALSE(none.IsRunning());
 }
 
 // A page whose children need the build context of the moment (loops,

@@ -137,6 +137,29 @@ float peak(const std::vector<float>& s, size_t from, size_t to)
     return p;
 }
 
+namespace
+{
+
+// The modules of a sanitizer build weigh hundreds of megabytes: copies of the
+// bundle share them through hard links (a test never writes into a module, and
+// removing a link leaves the built one), the resources are real copies a test
+// may change.
+bool IsModule(const std::filesystem::path& inPath)
+{
+    return inPath.extension() == ".so" && inPath.parent_path().filename() == "x86_64-linux";
+}
+
+void LinkOrCopy(const std::filesystem::path& inFrom, const std::filesystem::path& inTo, std::error_code& outError)
+{
+    namespace fs = std::filesystem;
+    fs::remove(inTo, outError);
+    fs::create_hard_link(inFrom, inTo, outError);
+    if (outError)
+        fs::copy_file(inFrom, inTo, fs::copy_options::overwrite_existing, outError);
+}
+
+} // namespace
+
 void copyBundle(const std::string& inFrom, const std::string& inTo)
 {
     namespace fs = std::filesystem;
@@ -148,6 +171,8 @@ void copyBundle(const std::string& inFrom, const std::string& inTo)
         std::error_code error;
         if (it->is_directory(error))
             fs::create_directories(target, error);
+        else if (IsModule(it->path()))
+            LinkOrCopy(it->path(), target, error);
         else
             fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, error);
         if (error && error != std::errc::no_such_file_or_directory)

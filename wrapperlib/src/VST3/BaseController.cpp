@@ -3,6 +3,7 @@
 
 #include "VST3/ControllerHardwareOwner.h"
 
+#include "DeclarativeUI/Builder/IdlePageBuilder.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "Performance/PerformanceManagerImpl.h"
@@ -136,6 +137,7 @@ BaseController::BaseController()
 {
     InstrumentParamDescArray::GetInstance()->Add(kMainInstrumentId);
     InitLogging();
+    InstallRestoredStateQuery();
     const int count = ++sLiveControllers;
     CLog::Write("init", kLogDebug, "[BaseController] BaseController ", static_cast<const void*>(this));
 

@@ -70,6 +70,11 @@ namespace Vorlake::JuceVorlakeLib::Performance
 class IPerformanceManager;
 }
 
+namespace Vorlake::JuceVorlakeLib::DeclarativeUI
+{
+class IdlePageBuilder;
+}
+
 namespace Vorlake::WrapperLib
 {
 
@@ -555,6 +560,11 @@ public:
     Steinberg::tresult readState(Steinberg::IBStream* inState, JuceVorlakeLib::PresetData& outPreset);
     // Message thread: applies the newest received state (message kind 2).
     bool ApplyReceivedState();
+    // The current preset is the host's saved state: restored by setState, or
+    // received and waiting for the message thread. The editor then offers no
+    // welcome tour (the tutorial runtime asks through a hook this class sets).
+    bool IsCurrentPresetFromHostState() const;
+    static void InstallRestoredStateQuery();
     // Applies a preset with its reserved keys (taken out of ioData).
     bool setStateFromPresetData(JuceVorlakeLib::PresetData& ioData, bool inApplyModified);
     // Reads the default preset of a bank into the default preset data.
@@ -957,6 +967,9 @@ protected:
     class NKSColorUpdaterTimer;
     std::unique_ptr<NKSColorUpdaterTimer> mNksColorTimer;
     std::unique_ptr<JucedUIBuilder> mUIBuilder;
+    // Builds the hidden pages while the open editor is left alone (goes
+    // before the builder it works on).
+    std::unique_ptr<JuceVorlakeLib::DeclarativeUI::IdlePageBuilder> mIdlePages;
     Steinberg::Vst::EditorView* mPlugView = nullptr;
     bool mGuiLoaded = false;
     bool mFirstCreateViewDone = false;

@@ -10,6 +10,7 @@
 #include "VST3/NksColorTimer.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/Builder/IdlePageBuilder.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "Params/EditSource.h"
 #include "Preset/InstrumentCatalog.h"
@@ -165,6 +166,7 @@ void DetachMidiAssignmentOwners(juce::Component& ioComponent)
 void BaseController::ReleaseGui()
 {
     mNksColorTimer.reset();
+    mIdlePages.reset();
     if (mPlugView != nullptr)
     {
         // A view the host still holds keeps working as an empty window.
@@ -202,7 +204,11 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         mViewComp->StartSizeUpdater(view);
         view->setSize(mViewComp->getWidth(), mViewComp->getHeight());
         if (mGuiLoaded)
+        {
             mViewComp->EmitGuiLoaded();
+            if (!mIdlePages)
+                mIdlePages = std::make_unique<JuceVorlakeLib::DeclarativeUI::IdlePageBuilder>(*mUIBuilder, *mViewComp);
+        }
         // Work that waited for the editor, in order; what it queues runs too.
         while (!mDeferredTasks.empty())
         {

@@ -10,6 +10,7 @@
 #include "PresetManager/AsyncPresetLoader.h"
 #include "PresetManager/PresetManager.h"
 #include "PresetManager/PresetParamWrapper.h"
+#include "Tutorials/TutorialAction.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/DefaultPreset.h"
 #include "VST3/PlaylistStateKeys.h"
@@ -551,6 +552,27 @@ Steinberg::tresult PLUGIN_API BaseController::setComponentState(Steinberg::IBStr
 }
 
 // -- Application on the message thread ---------------------------------------------------------
+
+bool BaseController::IsCurrentPresetFromHostState() const
+{
+    // The state reader marks the preset it reads; a later preset load makes
+    // an unmarked preset current.
+    return mStateStore.mApplyPending.load() || (mPresetManager && mPresetManager->GetCurrentPreset().mId.mRuntimeFlag);
+}
+
+void BaseController::InstallRestoredStateQuery()
+{
+    // One hook for the process: it asks the controller of the editor's own
+    // preset manager, so each instance answers for itself.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        JuceVorlakeLib::Tutorials::TutorialAction::SetRestoredStateQuery([](JuceVorlakeLib::IPresetManager* inManager) {
+            const auto* manager = dynamic_cast<const PresetManager*>(inManager);
+            const BaseController* controller = manager != nullptr ? manager->GetController() : nullptr;
+            return controller != nullptr && controller->IsCurrentPresetFromHostState();
+        });
+    });
+}
 
 bool BaseController::ApplyReceivedState()
 {

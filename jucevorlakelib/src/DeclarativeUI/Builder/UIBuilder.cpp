@@ -1581,6 +1581,14 @@ bool UIBuilder::BuildDeferredPage(juce::Component* inPage)
     return false;
 }
 
+bool UIBuilder::BuildNextDeferredPage()
+{
+    if (mDeferredPages.empty())
+        return false;
+    BuildDeferredPageAt(0);
+    return true;
+}
+
 void UIBuilder::BuildAllDeferredPages()
 {
     while (!mDeferredPages.empty())

@@ -179,6 +179,8 @@ public:
     // Builds the page's children now, with the actions that waited for them;
     // false when the page was not waiting.
     bool BuildDeferredPage(juce::Component* inPage);
+    // The first page still waiting, built now; false when none waits.
+    bool BuildNextDeferredPage();
     void BuildAllDeferredPages();
 
     // -- Lookups ------------------------------------------------------------

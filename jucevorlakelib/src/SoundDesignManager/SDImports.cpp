@@ -1,0 +1,244 @@
+// The import tasks of the sound-design window: an exported bank as the
+// instrument's Default template or as factory presets of a pack (samples
+// checked against the development tree), and a comments file written into
+// preset files. Every write goes through a temporary file renamed over the
+// old one, and only inside the presets root.
+#include "SoundDesignManager/SDImports.h"
+
+#include "NameValidator.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetBank.h"
+#include "Preset/PresetLocations.h"
+#include "SoundDesignManager/SDCommentsFile.h"
+#include "SoundDesignManager/SDSampleChecks.h"
+#include "SoundDesignManager/SoundDesignerModeController.h"
+#include "basictools/Log.h"
+#include "basictools/XmlTools.h"
+
+#include <system_error>
+
+namespace Vorlake::JuceVorlakeLib::SoundDesignManager
+{
+
+namespace
+{
+namespace fs = std::filesystem;
+constexpr const char* kOpenError = "Error when trying to open file";
+
+std::string JoinNames(const std::vector<std::string>& inNames)
+{
+    std::string joined;
+    for (const std::string& name : inNames)
+        joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
+}
+
+fs::path InstrumentFolder(const fs::path& inRoot, std::int32_t inInstrumentId)
+{
+    const std::string fullName = inInstrumentId < 0
+                                     ? std::string()
+                                     : InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(inInstrumentId), true);
+    return inRoot / PresetPathFromUtf8(fullName);
+}
+} // namespace
+
+bool IsImportableName(const std::string& inName)
+{
+    return CheckNameValidity(inName) == 0 && inName.find("..") == std::string::npos &&
+           inName.find_first_of("/\\") == std::string::npos;
+}
+
+// -- Controller tasks ------------------------------------------------------------------------------
+
+bool SoundDesignerModeController::ReadImportBank(std::vector<PresetData>& outPresets,
+                                                 std::vector<std::string>& outRefused)
+{
+    outPresets.clear();
+    outRefused.clear();
+    bool read = false;
+    // The database update and the preset manager's hook run while the UI waits.
+    const bool ran = WithMessageThreadLock([this, &outPresets, &outRefused, &read]() {
+        std::vector<PresetDataId> notWritten;
+        // The bank's own files (samples) go under this library's presets root.
+        PresetBankFolders folders = PresetBankFolders::Default();
+        folders.presetsRoot = PresetPathFromUtf8(mErrors.rootFolder);
+        read = Import(PresetPathFromUtf8(mImportFile), outPresets, notWritten, ImportFilesCallback(), folders,
+                      &outRefused);
+        // Entries refused one by one (a name leading elsewhere, a damaged
+        // preset) are named in the status; the others are imported.
+        read = read || (!outRefused.empty() && !outPresets.empty());
+        for (const PresetDataId& id : notWritten)
+            outRefused.push_back(id.mName);
+        if (read && mPresetManager != nullptr)
+        {
+            // The database gets the presets as read; the import changes its own copies.
+            std::vector<PresetData> copies = outPresets;
+            mPresetManager->AddPresetsToDataBase(copies, true);
+        }
+        return true;
+    });
+    return ran && read;
+}
+
+void SoundDesignerModeController::ImportAsDefault()
+{
+    SetStatus("Importing as default bank " + mImportBank, StatusKind::Progress);
+    std::vector<PresetData> presets;
+    std::vector<std::string> refused;
+    if (!ReadImportBank(presets, refused))
+    {
+        SetStatus(kOpenError, StatusKind::Error);
+        return;
+    }
+    if (presets.size() != 1 || !refused.empty())
+    {
+        SetStatus("Should have only one preset", StatusKind::Error);
+        return;
+    }
+    PresetData& preset = presets.front();
+    PresetDataId& id = preset.mId;
+    id.mFactory = true;
+    id.mFavorite = false;
+    id.mName = "Default";
+    id.mPack = "Factory";
+    id.mType = "Template";
+    id.mSubtype.clear();
+    id.mCharacteristics.clear();
+    id.mLegacyCharacteristics.clear();
+    id.mMetadata.erase("Characteristics");
+    const fs::path path =
+        id.GetFilePath(InstrumentFolder(PresetPathFromUtf8(mErrors.rootFolder), id.mInstrumentId), true);
+    // Written beside the old Default and renamed over it: a failed write keeps it.
+    if (PresetData::WritePresetFile(path, preset))
+        SetStatus("Successfully imported as Default preset", StatusKind::Success);
+    else
+        SetStatus("Cannot write Default preset", StatusKind::Error);
+}
+
+void SoundDesignerModeController::ImportAsFactory()
+{
+    SetStatus("Importing as factory bank " + mImportBank, StatusKind::Progress);
+    // The pack becomes a folder name of every preset written.
+    if (!IsImportableName(mImportBank))
+    {
+        SetStatus("Invalid pack name " + mImportBank, StatusKind::Error);
+        return;
+    }
+    std::vector<PresetData> presets;
+    std::vector<std::string> refused;
+    if (!ReadImportBank(presets, refused))
+    {
+        SetStatus(kOpenError, StatusKind::Error);
+        return;
+    }
+    const SampleCheckFolders folders = mSampleCheckFolders ? *mSampleCheckFolders : SampleCheckFolders::Default();
+    const fs::path root = PresetPathFromUtf8(mErrors.rootFolder);
+    const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
+    bool samplesMissing = false;
+    std::vector<std::string> notWritten;
+    for (std::size_t index = 0; index < presets.size(); ++index)
+    {
+        if (mItemHook)
+            mItemHook(index);
+        PresetData& preset = presets[index];
+        const std::string name = preset.mId.mName;
+        // Names from the archive become file names: one that could lead
+        // elsewhere, or that the system refuses, is not written.
+        if (!IsImportableName(name))
+        {
+            CLog::Write("preset", kLogError, "[SoundDesign] import as factory: refused the preset name ", name);
+            refused.push_back(name);
+        }
+        else
+        {
+            bool changed = false;
+            if (preset.mId.mInstrumentId == 60)
+            {
+                for (std::uint32_t slot = 1; slot <= 2; ++slot)
+                {
+                    PresetData single = preset;
+                    if (!single.ConvertMeridoxSlotToPluginSingle(slot, false))
+                    {
+                        SetStatus("Invalid Slot " + std::to_string(slot) + "  for preset " + name, StatusKind::Error);
+                        return;
+                    }
+                    if (!CheckFactorySamples(single, changed, folders).empty())
+                        samplesMissing = true;
+                    if (changed)
+                        preset.ReplaceMeridoxSlotWithPluginSingle(single, slot);
+                }
+            }
+            else if (!CheckFactorySamples(preset, changed, folders).empty())
+                samplesMissing = true;
+            preset.mId.mFactory = true;
+            preset.mId.mFavorite = false;
+            preset.mId.mPack = mImportBank;
+            const fs::path path = preset.mId.GetFilePath(InstrumentFolder(root, preset.mId.mInstrumentId), true);
+            if (!PresetData::WritePresetFile(path, preset))
+                notWritten.push_back(name);
+        }
+        if (IsCancelRequested())
+        {
+            SetProgress(1.0);
+            SetStatus("Import cancelled", StatusKind::Warning);
+            return;
+        }
+        SetProgress(GetProgress() + step);
+    }
+    if (!notWritten.empty())
+        SetStatus("Cannot write the presets " + JoinNames(notWritten), StatusKind::Error);
+    else if (!refused.empty())
+        SetStatus("Could not import the presets " + JoinNames(refused), StatusKind::Error);
+    else if (samplesMissing)
+        SetStatus("Samples not found in imported presets, please check the logs", StatusKind::Warning);
+    else
+        SetStatus("Successfully imported as Factory", StatusKind::Success);
+}
+
+void SoundDesignerModeController::ImportComments()
+{
+    SetStatus("Importing comments into presets", StatusKind::Progress);
+    const fs::path file = PresetPathFromUtf8(mImportFile);
+    std::error_code error;
+    if (mImportFile.empty() || !fs::is_regular_file(file, error))
+    {
+        SetStatus(kOpenError, StatusKind::Error);
+        return;
+    }
+    if (const std::string limit = CheckFileSizeLimit(file, kMaxStateBytes); !limit.empty())
+    {
+        CLog::Write("preset", kLogError, "[SoundDesign] comments file ", mImportFile, ": ", limit);
+        SetStatus(kOpenError, StatusKind::Error);
+        return;
+    }
+    const fs::path root = PresetPathFromUtf8(mErrors.rootFolder);
+    for (const std::string& line : SplitCommentFileLines(ReadFileToStringW(file)))
+    {
+        if (IsCancelRequested())
+            return;
+        const std::optional<CommentLine> parts = SplitCommentLine(line);
+        if (!parts)
+        {
+            SetStatus("Bad formatted: " + line, StatusKind::Error);
+            return;
+        }
+        // A path that leads out of the presets root is not read, let alone written.
+        const std::optional<fs::path> path = ResolveInsideRoot(root, parts->mPath);
+        PresetData preset;
+        if (!path || !PresetData::ReadPresetFile(*path, preset, PresetData::kReadUpgrade))
+        {
+            SetStatus("Cannot load preset " + line, StatusKind::Error);
+            return;
+        }
+        preset.mId.mComment = parts->mComment;
+        if (!PresetData::WritePresetFile(*path, preset))
+        {
+            SetStatus("Cannot write comment for " + line, StatusKind::Error);
+            return;
+        }
+    }
+    SetStatus("Successfully import comments into presets", StatusKind::Success);
+}
+
+} // namespace Vorlake::JuceVorlakeLib::SoundDesignManager
