@@ -1,6 +1,8 @@
 // The sound designer's waits: validating a pack of 1,000 presets with the
-// spell checks on (goal: under 5 s), and reading the working set of a result
-// list of 10,000 rows, one preset id from each file (goal: under 2 s).
+// spell checks on (goal: under 5 s), reading the working set of a result
+// list of 10,000 rows, one preset id from each file (goal: under 2 s), an
+// affix over 1,000 presets (under 10 s) and a parameter filter over 5,000
+// (under 5 s).
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
@@ -92,6 +94,51 @@ void BM_GetSelectedPresetsResultList10000(benchmark::State& state)
     state.counters["presets"] = static_cast<double>(count);
 }
 BENCHMARK(BM_GetSelectedPresetsResultList10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A prefix added to every preset of a pack of 1,000: each file read, written
+// under its new name and its database row moved (goal: under 10 s).
+void BM_SetAffix1000(benchmark::State& state)
+{
+    Library library("kyv-sd-affix-bench");
+    std::vector<PresetData> presets;
+    for (int i = 0; i < 1000; ++i)
+        presets.push_back(sounddesigntest::MakePreset("Pads", "Pad " + std::to_string(i), "A comment."));
+    library.mManager.AddPresetsToDataBase(presets, false);
+    SoundDesignerModeController controller(&library.mManager, 25, fs::path());
+    controller.SelectPack("Pads");
+    bool add = true;
+    for (auto _ : state)
+    {
+        // Adding and removing in turn keeps the pack the same size and names short.
+        controller.RunTask([&controller, add]() { controller.SetAffix(true, add, "X "); }, false);
+        add = !add;
+    }
+    state.counters["status ok"] = controller.GetStatus().first == "Affix Changed" ? 1 : 0;
+}
+BENCHMARK(BM_SetAffix1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The parameter filter over a result list of 5,000 presets with its file of
+// matches (goal: under 5 s).
+void BM_FilterByParameter5000(benchmark::State& state)
+{
+    Library library("kyv-sd-filter-bench");
+    std::vector<PresetData> presets;
+    for (int i = 0; i < 5000; ++i)
+    {
+        PresetData preset = sounddesigntest::MakePreset("Big", "Preset " + std::to_string(i), "A comment.");
+        preset.mValues["Cutoff"] = static_cast<float>(i % 100) / 100.f;
+        presets.push_back(std::move(preset));
+    }
+    library.mManager.AddPresetsToDataBase(presets, false);
+    fs::create_directories(library.mFolder / "exports");
+    SoundDesignerModeController controller(&library.mManager, 25, fs::path());
+    controller.SetExportFolder(PresetPathToUtf8(library.mFolder / "exports"));
+    controller.SelectPack("Big");
+    for (auto _ : state)
+        controller.RunTask([&controller]() { controller.FilterByParameter("Cutoff", 3, 0.5f); }, false);
+    const PresetBrowserModel* model = library.mBrowser->GetUsableModel();
+    state.counters["matches"] = static_cast<double>(model != nullptr ? model->GetResults().size() : 0);
+}
+BENCHMARK(BM_FilterByParameter5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 BENCHMARK_MAIN();

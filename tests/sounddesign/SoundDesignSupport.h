@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sounddesigntest
 {
@@ -22,9 +23,17 @@ public:
     void ApplyValue(const PresetData&, std::uint32_t, int) override {}
     void ReadValue(PresetData&, std::uint32_t, int) override {}
     std::string GetParamDisplayNameOfId(std::uint32_t) override { return {}; }
-    std::string GetParamNameOfId(std::uint32_t) override { return {}; }
+    std::string GetParamNameOfId(std::uint32_t inId) override { return inId < mNames.size() ? mNames[inId] : ""; }
     int GetParamGroup(std::uint32_t) override { return 0; }
-    ParamIds GetParamIds(std::uint32_t, int) override { return {}; }
+    ParamIds GetParamIds(std::uint32_t, int) override
+    {
+        ParamIds ids(mNames.size());
+        for (std::uint32_t id = 0; id < ids.size(); ++id)
+            ids[id] = id;
+        return ids;
+    }
+    // The parameter names the plug-in would offer (ids are their indexes).
+    std::vector<std::string> mNames;
 };
 
 // Sound-design mode on (saves are factory presets); the marker file present
@@ -32,7 +41,13 @@ public:
 class ToolManager : public IPresetManager
 {
 public:
-    ToolManager() : IPresetManager(nullptr) { SetPresetParamWrapper(std::make_unique<FileWrapper>(this)); }
+    ToolManager() : IPresetManager(nullptr)
+    {
+        auto wrapper = std::make_unique<FileWrapper>(this);
+        mWrapper = wrapper.get();
+        SetPresetParamWrapper(std::move(wrapper));
+    }
+    FileWrapper* mWrapper = nullptr;
     bool IsSoundDesignMode() override { return mSoundDesign; }
     bool IsSoundDesignModeAvailable() override { return !mValidator; }
     bool IsValidatorMode() override { return mValidator; }

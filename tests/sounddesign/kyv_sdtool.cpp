@@ -26,6 +26,7 @@
 //   hover-fix-all TYPE           the info bar before, while and after "Fix All" is hovered
 //   close-during-fix-all TYPE    the close button pressed during "Fix All"
 //   collapse TYPE                the group's height, collapsed and expanded again
+//   (the Utilities tab's commands: SdtoolUtilities.h)
 //   and the import and parameter-table commands of SDImportsTool.h
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
@@ -37,6 +38,7 @@
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "SoundDesignManager/SoundDesignerWindow.h"
 #include "SoundDesignManager/TabPresetValidator.h"
+#include "SoundDesignManager/TabUtils.h"
 #include "SoundDesignSupport.h"
 #include "VST3/ControllerStandIns.h"
 #include "widgets/PopupMenuProvider.h"
@@ -338,6 +340,8 @@ public:
     std::atomic<bool> mPressCancel{false};
 };
 
+#include "SdtoolUtilities.h"
+
 int Run(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -546,6 +550,8 @@ int Run(int argc, char** argv)
         }
         else if (command == "findings")
             tool.PrintFindings();
+        else if (RunUtilitiesCommand(tool, command, args, i))
+            continue;
         else
             throw std::invalid_argument("unknown command " + command);
     }

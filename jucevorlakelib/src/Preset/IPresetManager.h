@@ -347,6 +347,11 @@ public:
     virtual void SetPreference(const std::string& inName, float inValue);
     // The user's accessibility mode: views announce their changes while it is on.
     virtual bool IsAccessibilityMode() { return false; }
+    // Text preferences of a slot (the sound-design export folder); the base
+    // keeps them in memory, persisting is the plug-in manager's.
+    virtual bool GetSlotStringPreference(const std::string& inName, std::string& outValue, int inSlot);
+    virtual void SetSlotStringPreference(const std::string& inName, const std::string& inValue, bool inPersist,
+                                         int inSlot);
 
 protected:
     // The value of inName in a store of named preferences; false when it has none.
@@ -383,6 +388,7 @@ protected:
     int mNotifiedPart = 0;
     int mNotifiedEntry = -1;
     std::map<std::string, float> mMemoryPreferences;
+    std::map<std::pair<int, std::string>, std::string> mMemoryStringPreferences;
 };
 
 // The manager used where no controller exists: every default of the interface,

@@ -104,4 +104,18 @@ void IPresetManager::SetPreference(const std::string& inName, float inValue)
     mMemoryPreferences[inName] = inValue;
 }
 
+bool IPresetManager::GetSlotStringPreference(const std::string& inName, std::string& outValue, int inSlot)
+{
+    const auto found = mMemoryStringPreferences.find({inSlot, inName});
+    if (found == mMemoryStringPreferences.end())
+        return false;
+    outValue = found->second;
+    return true;
+}
+
+void IPresetManager::SetSlotStringPreference(const std::string& inName, const std::string& inValue, bool, int inSlot)
+{
+    mMemoryStringPreferences[{inSlot, inName}] = inValue;
+}
+
 } // namespace Vorlake::JuceVorlakeLib

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@ namespace Vorlake::JuceVorlakeLib
 {
 class IPresetManager;
 class PresetBrowserController;
+struct ResultEntry;
 } // namespace Vorlake::JuceVorlakeLib
 
 namespace Vorlake::JuceVorlakeLib::SoundDesignManager
@@ -132,6 +134,49 @@ public:
     bool ApplyFix(Finding& ioFinding, bool inReport);
     bool FixAll(std::vector<Finding> inFindings);
     bool IsFixAllRunning() const { return mFixAllRunning; }
+
+    // -- Batch edits, filters, exports (SDUtilities.cpp, SDExports.cpp) --------------------
+    // A macro index 0 to 3, or none for all four.
+    using MacroSelector = std::optional<std::size_t>;
+    void SetExportFolder(const std::string& inFolder);
+    // mExportFolder from the preference, else the desktop; returns it.
+    const std::string& RefreshExportFolder();
+    void SetAffix(bool inPrefix, bool inAdd, const std::string& inAffix);
+    void FormatPresetNames();
+    void SetInstrumentId(std::int32_t inInstrumentId, const std::string& inName);
+    void ConvertToMulti();
+    void ResetMacros(MacroSelector inSelector);
+    void ResetPresetMacros(PresetData& ioPreset, MacroSelector inSelector);
+    void RenameMacros(MacroSelector inSelector);
+    void ReformatMacroNames();
+    void CheckSameInstrument();
+    bool IsAllSameInstrument() const { return mAllSameInstrument; }
+    bool IsSharedInstrumentMulti() const { return mSharedInstrumentIsMulti; }
+    void ExportCsv();
+    void ExportComments();
+    void ExportArtists();
+    void ExportSpellIssues();
+    std::vector<PresetDataId> GetAllPresets();
+    void FilterBySoundDesigner(const std::string& inName);
+    void FilterByParameter(const std::string& inName, int inComparison, float inReference);
+    void SetParameter(const std::string& inName, const std::string& inValueText, bool inAllowNew);
+    void DuplicateFx(const std::string& inBaseName);
+    void ConvertToVariation(const std::string& inVariation);
+    // Writes the edited preset where its identity puts it (temporary file,
+    // then rename), and only then removes the old file and rows when the
+    // path changed; both under the message-thread lock. False, with the old
+    // file and rows untouched, when the name is refused or the save fails.
+    bool ReplacePreset(const std::string& inOldPath, const PresetData& inPreset);
+    // The filters' matches become the browser's result list (message-thread lock held).
+    void ShowMatches(std::vector<ResultEntry>& ioRows);
+    // The item hook of the batch edits: called before each preset with its index.
+    void ReportItem(std::size_t inIndex)
+    {
+        if (mItemHook)
+            mItemHook(inIndex);
+    }
+    // The product is an effect (variation conversion); this one is an instrument.
+    virtual bool IsEffectProduct() const { return false; }
 
     // -- Imports and the parameter table (SDImports.cpp, SDParameterCsv.cpp) ----------------
     // The file and the pack the Export tab chose for the import tasks.

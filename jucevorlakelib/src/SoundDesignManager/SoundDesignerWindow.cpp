@@ -5,6 +5,7 @@
 #include "SoundDesignManager/BottomInfoBar.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "SoundDesignManager/TabPresetValidator.h"
+#include "SoundDesignManager/TabUtils.h"
 #include "basictools/Log.h"
 
 #include <algorithm>
@@ -158,7 +159,8 @@ Tab::Tab(SoundDesignerModeController* inController, ToolbarSoundDesigner* inTool
     addTab("Validation", mTabColour, mValidator, true);
     if (!inValidatorOnly)
     {
-        addTab("Utilities", mTabColour, new PlainPage(), true);
+        mUtilities = new TabUtils(*mController);
+        addTab("Utilities", mTabColour, mUtilities, true);
         addTab("Export", mTabColour, new PlainPage(), true);
     }
 }

@@ -21,6 +21,7 @@ namespace Vorlake::JuceVorlakeLib::SoundDesignManager
 class BottomInfoBar;
 class SoundDesignerModeController;
 class TabPresetValidator;
+class TabUtils;
 
 class ComboBoxSoundDesigner : public juce::ComboBox
 {
@@ -62,12 +63,14 @@ public:
         bool inValidatorOnly);
     void currentTabChanged(int inIndex, const juce::String& inName) override;
     TabPresetValidator* GetValidator() const { return mValidator; }
+    TabUtils* GetUtilities() const { return mUtilities; }
 
 private:
     juce::Colour mTabColour{0xFF27272d};
     SoundDesignerModeController* mController;
     ToolbarSoundDesigner* mToolbar;
     TabPresetValidator* mValidator = nullptr;
+    TabUtils* mUtilities = nullptr;
 };
 
 class ContentWindow : public juce::Component

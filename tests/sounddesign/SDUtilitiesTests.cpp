@@ -1,0 +1,316 @@
+// The text rules of the batch edits and exports, and the edits that the
+// Utilities tab offers no control for (or that need a library of their own):
+// the effect-bus copy, the variation conversion, the multi conversion, the
+// macro edits, the instrument id and the spell check of a text.
+#include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetLocations.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "SoundDesignManager/SDUtilities.h"
+#include "SoundDesignManager/SoundDesignerModeController.h"
+#include "SoundDesignSupport.h"
+#include "VST3/ControllerStandIns.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <sstream>
+
+using namespace Vorlake::JuceVorlakeLib;
+using namespace Vorlake::JuceVorlakeLib::SoundDesignManager;
+namespace fs = std::filesystem;
+
+namespace
+{
+// A presets root with its database, the manager and a controller over it.
+struct Library
+{
+    explicit Library(const std::string& inName, std::int32_t inInstrument = 25)
+    {
+        const char* base = std::getenv("KYV_TEST_TMP");
+        mFolder = (base != nullptr ? fs::path(base) : fs::temp_directory_path()) /
+                  ("sdutilities_" + inName + "_" + std::to_string(::getpid()));
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder / "packs");
+        auto browser = std::make_unique<Vorlake::WrapperLib::PresetBrowserController>(
+            PresetPathToUtf8(mFolder / "db.db3"), std::vector<std::string>{"KYV V"});
+        mBrowser = browser.get();
+        mManager.SetPresetBrowserController(std::move(browser));
+        mManager.SetPackImagesFolder(mFolder / "packs");
+        mInstrument = inInstrument;
+    }
+    ~Library()
+    {
+        std::error_code error;
+        fs::remove_all(mFolder, error);
+    }
+    void Save(PresetData inPreset)
+    {
+        ASSERT_TRUE(mManager.SavePresetFileAndUpdatePresetList(inPreset, 0, false, false).mOk) << inPreset.mId.mName;
+    }
+    fs::path File(const PresetDataId& inId)
+    {
+        fs::path path;
+        mBrowser->GetPresetFilePath(path, inId, true);
+        return path;
+    }
+    PresetData Read(const std::string& inPack, const std::string& inName, std::int32_t inInstrument = 25)
+    {
+        PresetData preset;
+        const fs::path path = mFolder / InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(inInstrument), true) /
+                              "Factory" / inPack / inName;
+        EXPECT_TRUE(PresetData::ReadPresetFile(path, preset, PresetData::kReadUpgrade)) << path;
+        return preset;
+    }
+    fs::path mFolder;
+    sounddesigntest::ToolManager mManager;
+    Vorlake::WrapperLib::PresetBrowserController* mBrowser = nullptr;
+    std::int32_t mInstrument = 25;
+};
+
+PresetData MultiPreset(const std::string& inPack, const std::string& inName)
+{
+    PresetData preset = sounddesigntest::MakePreset(inPack, inName, "A multi preset for the tests.");
+    preset.ConvertPresetToMeridoxSlot(1, PresetDataId::eMode_Multi);
+    preset.mId.mName = inName;
+    preset.mId.mPack = inPack;
+    return preset;
+}
+
+class EffectController : public SoundDesignerModeController
+{
+public:
+    using SoundDesignerModeController::SoundDesignerModeController;
+    bool IsEffectProduct() const override { return true; }
+};
+
+class WordList : public IPresetSpellingDictionary
+{
+public:
+    bool IsCorrect(const std::string& inWord) override
+    {
+        mChecked.push_back(inWord);
+        return inWord != "teh" && inWord != "wrod!";
+    }
+    std::vector<std::string> Suggest(const std::string& inWord) override { return {inWord + "?"}; }
+    std::vector<std::string> mChecked;
+};
+} // namespace
+
+TEST(SoundDesignNames, AffixesAndRecasing)
+{
+    struct Affix
+    {
+        const char* name;
+        bool prefix;
+        bool add;
+        const char* affix;
+        const char* out;
+    };
+    const Affix affixes[] = {
+        {"Pad", true, true, "X ", "X Pad"},      {"Pad", false, true, " Z", "Pad Z"},
+        {"XmasX", true, false, "X", "masX"},     {"XmasX", false, false, "X", "masX"},
+        {"Pad", true, false, "Q", "Pad"},        {"Pad", true, false, "", "Pad"},
+        {"A Pad A", true, false, "A", " Pad A"},
+    };
+    for (const Affix& a : affixes)
+        EXPECT_EQ(ApplyAffix(a.name, a.prefix, a.add, a.affix), a.out) << a.name << " / " << a.affix;
+
+    const std::pair<const char*, const char*> names[] = {
+        {"DEEP BASS", "Deep Bass"}, {"FM_PIANO", "Fm_Piano"},     {"8BIT", "8Bit"}, {"dEMO", "dEmo"},
+        {"McCoy", "Mccoy"},         {"ALL_IN ONE", "All_In One"}, {"", ""},         {"A-B C", "A-b C"},
+    };
+    for (const auto& [in, out] : names)
+        EXPECT_EQ(FormatPresetName(in), out) << in;
+
+    for (const char* refused : {"", "a/b", "a\\b", "..", "a..b", "../x", " lead", "trail.", "CON"})
+        EXPECT_FALSE(IsAcceptedPresetName(refused)) << refused;
+    for (const char* accepted : {"X Pad", "Bell (2)", "masX", "All_In One"})
+        EXPECT_TRUE(IsAcceptedPresetName(accepted)) << accepted;
+}
+
+TEST(SoundDesignExportText, FieldsCannotShiftColumnsOrLeaveTheFolder)
+{
+    EXPECT_EQ(ExportField("Bright; glassy\nbell,\r\nlong"), "Bright. glassy bell,  long");
+    EXPECT_EQ(QuotedCsvField("/root/KYV V/Factory/Pads/Plain"), "/root/KYV V/Factory/Pads/Plain");
+    EXPECT_EQ(QuotedCsvField("/a,b/\"c\""), "\"/a,b/\"\"c\"\"\"");
+    const std::pair<const char*, const char*> files[] = {
+        {"Cutoff", "Cutoff"},
+        {"_Slot1_Cutoff", "_Slot1_Cutoff"},
+        {"../../etc/x", "_.._etc_x"},
+        {"..", "parameter"},
+        {"", "parameter"},
+        {"a/b\\c:d", "a_b_c_d"},
+        {"Amp (dB)", "Amp (dB)"},
+    };
+    for (const auto& [key, file] : files)
+        EXPECT_EQ(ParameterFileName(key), file) << key;
+}
+
+TEST(SoundDesignFilters, Comparisons)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float value;
+        int comparison;
+        bool passes;
+    };
+    const Case cases[] = {
+        {0.5f, FilterComparison::Equal, true},          {0.4f, FilterComparison::Equal, false},
+        {0.5f, FilterComparison::LessOrEqual, true},    {0.6f, FilterComparison::LessOrEqual, false},
+        {0.5f, FilterComparison::GreaterOrEqual, true}, {0.4f, FilterComparison::GreaterOrEqual, false},
+        {0.4f, FilterComparison::Less, true},           {0.5f, FilterComparison::Less, false},
+        {0.6f, FilterComparison::Greater, true},        {0.5f, FilterComparison::Greater, false},
+        {0.4f, FilterComparison::NotEqual, true},       {0.5f, FilterComparison::NotEqual, false},
+        {nan, FilterComparison::Equal, false},          {0.5f, 9, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PassesComparison(c.value, c.comparison, 0.5f), c.passes) << c.value << " op " << c.comparison;
+}
+
+TEST(SoundDesignSpelling, OneTrailingMarkIsLeftOut)
+{
+    WordList speller;
+    std::istringstream text("teh, wrod!! fine.");
+    const std::vector<MisspelledWord> words = CheckTextSpelling(speller, text);
+    EXPECT_EQ(speller.mChecked, (std::vector<std::string>{"teh", "wrod!", "fine"}));
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0].mWord, "teh");
+    EXPECT_EQ(words[0].mSuggestions, std::vector<std::string>{"teh?"});
+    EXPECT_EQ(words[1].mWord, "wrod!");
+}
+
+TEST(SoundDesignEffects, DuplicateFxCopiesTheBusToMultiPresetsOnly)
+{
+    Library library("fx");
+    PresetData base = MultiPreset("Bus", "Base");
+    base.mValues["FXBus1_Mix"] = 0.75f;
+    base.mValues["FXBus2_Type"] = 0.25f;
+    library.Save(base);
+    library.Save(MultiPreset("Bus", "Other"));
+    library.Save(sounddesigntest::MakePreset("Bus", "Single", "A single preset of the bus."));
+    SoundDesignerModeController controller(&library.mManager, 60, fs::path());
+    controller.SelectPack("Bus");
+    std::vector<std::string> statuses;
+    controller.SetStatusHook([&statuses](const std::string& inText, int) { statuses.push_back(inText); });
+
+    controller.DuplicateFx("Nobody");
+    EXPECT_EQ(controller.GetStatus().first, "Base Preset Nobody not initialized");
+
+    controller.DuplicateFx("Base");
+    EXPECT_EQ(controller.GetStatus(),
+              std::make_pair(std::string("Duplicate FX from Base: OK"), int(StatusKind::Success)));
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Preset Single must be an Meridox preset"), statuses.end());
+    const PresetData other = library.Read("Bus", "Other", 60);
+    EXPECT_FLOAT_EQ(other.mValues.at("FXBus1_Mix"), 0.75f);
+    EXPECT_FLOAT_EQ(other.mValues.at("FXBus2_Type"), 0.25f);
+    EXPECT_FALSE(library.Read("Bus", "Single").mValues.contains("FXBus1_Mix"));
+}
+
+TEST(SoundDesignEffects, VariationConversion)
+{
+    {
+        Library library("novariation");
+        SoundDesignerModeController instrument(&library.mManager, 25, fs::path());
+        instrument.ConvertToVariation("Mono");
+        EXPECT_EQ(instrument.GetStatus().first, "This instrument is not an FX.");
+        instrument.ConvertToVariation("");
+        EXPECT_EQ(instrument.GetStatus().first, "Variation is empty.");
+    }
+    // An effect of three variations: the middle one is index 1 and 0.5.
+    constexpr std::int32_t kEffect = 86;
+    Library library("variation", kEffect);
+    for (const char* name : {"Room", "Hall", "Plate"})
+    {
+        PresetData preset = sounddesigntest::MakePreset("Src", name, "An effect preset for the tests.");
+        preset.mId.mInstrumentId = kEffect;
+        library.Save(preset);
+    }
+    EffectController controller(&library.mManager, kEffect, fs::path());
+    controller.SelectPack("Src");
+    controller.ConvertToVariation("Nowhere");
+    EXPECT_EQ(controller.GetStatus().first, "Variation Nowhere is not a valid variation.");
+    controller.ConvertToVariation("MonoToStereo");
+    EXPECT_EQ(controller.GetStatus().first,
+              "Convert to VariationMonoToStereo: OK (Presets :3 created, 0 replaced, 0 left)");
+    const PresetData hall = library.Read("MonoToStereo", "Hall", kEffect);
+    EXPECT_EQ(hall.mId.mVariation, 1);
+    EXPECT_FLOAT_EQ(hall.mValues.at("Variations"), 0.5f);
+    EXPECT_EQ(hall.mId.mPack, "MonoToStereo");
+    controller.ConvertToVariation("MonoToStereo");
+    EXPECT_EQ(controller.GetStatus().first,
+              "Convert to VariationMonoToStereo: OK (Presets :0 created, 3 replaced, 0 left)");
+    // Replaced in place: one row per converted preset.
+    EXPECT_EQ(
+        library.mBrowser
+            ->GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, "MonoToStereo", 2, "", kEffect, "", {}, true)
+            .size(),
+        3u);
+}
+
+TEST(SoundDesignBatch, MultiConversionMacrosAndInstrument)
+{
+    Library library("batch");
+    PresetData macros = sounddesigntest::MakePreset("Mac", "Macro Pad", "A preset with named macros.");
+    macros.SetStringValue("__Macro1_Name", "bRIGHT");
+    macros.mValues["__Macro1"] = 0.3f;
+    library.Save(macros);
+    library.Save(sounddesigntest::MakePreset("Mac", "Plain Pad", "A preset without macros at all."));
+    SoundDesignerModeController controller(&library.mManager, 25, fs::path());
+    controller.SelectPack("Mac");
+
+    controller.ReformatMacroNames();
+    EXPECT_EQ(controller.GetStatus().first, "Reformat Macros Done");
+    EXPECT_EQ(library.Read("Mac", "Macro Pad").mData.at("__Macro1_Name"), "Bright");
+
+    controller.RenameMacros(std::size_t(0));
+    EXPECT_EQ(controller.GetStatus().first, "Rename Macros Done");
+    EXPECT_EQ(library.Read("Mac", "Plain Pad").mData.at("__Macro1_Name"), "Brightness");
+
+    // All macros of a single preset: removing their keys is the whole reset.
+    controller.ResetMacros(std::nullopt);
+    EXPECT_EQ(controller.GetStatus().first, "Reset Macros Done");
+    EXPECT_FALSE(library.Read("Mac", "Macro Pad").mValues.contains("__Macro1"));
+
+    // One macro of a single preset without a live plug-in: its keys go and the
+    // preset stays a single preset of its own instrument.
+    PresetData two = library.Read("Mac", "Plain Pad");
+    two.mValues["__Macro2"] = 0.4f;
+    two.mValues["__Macro3"] = 0.6f;
+    ASSERT_TRUE(PresetData::WritePresetFile(library.File(two.mId), two));
+    controller.ResetMacros(std::size_t(1));
+    const PresetData reset = library.Read("Mac", "Plain Pad");
+    EXPECT_EQ(reset.mId.mInstrumentId, 25);
+    EXPECT_FALSE(reset.mValues.contains("__Macro2"));
+    EXPECT_TRUE(reset.mValues.contains("__Macro3"));
+
+    controller.ConvertToMulti();
+    EXPECT_EQ(controller.GetStatus().first, "Conversion Done");
+    const PresetData multi = library.Read("Mac", "Macro Pad", 60);
+    EXPECT_EQ(multi.mId.mInstrumentId, 60);
+    EXPECT_FALSE(fs::exists(library.mFolder / "KYV V" / "Factory" / "Mac" / "Macro Pad"));
+}
+
+TEST(SoundDesignBatch, InstrumentIdAndFactoryPresetsOnly)
+{
+    Library library("instrument");
+    library.Save(sounddesigntest::MakePreset("Keys", "Bell", "A bell for the instrument test."));
+    library.mManager.mSoundDesign = false;
+    library.Save(sounddesigntest::MakePreset("Keys", "Mine", "A user preset of the same pack."));
+    library.mManager.mSoundDesign = true;
+    SoundDesignerModeController controller(&library.mManager, 25, fs::path());
+    const std::vector<PresetDataId> all = controller.GetAllPresets();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].mName, "Bell");
+    EXPECT_TRUE(all[0].mFactory);
+
+    controller.SelectPack("Keys");
+    controller.CheckSameInstrument();
+    EXPECT_TRUE(controller.IsAllSameInstrument());
+    EXPECT_FALSE(controller.IsSharedInstrumentMulti());
+}
