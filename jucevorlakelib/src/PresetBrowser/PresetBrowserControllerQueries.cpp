@@ -39,14 +39,22 @@ std::string FactoryCondition(int inPackKind, const char* inPrefix)
 }
 } // namespace
 
-// Runs the list. No count ahead of it: that was the whole join a second time
-// (and one count per group under a HAVING), and the vector grows by moves.
+// Runs the list. The room is reserved for every preset row of the file, which
+// the table's own count gives at once (a count of the listing itself was its
+// whole join a second time): an identity is a large object, and a vector that
+// grows moves every one it holds. A list much shorter than the room gives the
+// rest back.
 static std::vector<PresetDataId> RunPresetList(Database& inDatabase, const std::string& inQuery, const char* inLabel)
 {
     std::vector<PresetDataId> presets;
+    const int rows = inDatabase.executeInt("SELECT COUNT(*) FROM Preset_Id");
+    if (rows > 0)
+        presets.reserve(static_cast<std::size_t>(rows));
     CLog::Write(kCategory, kLogDebug, inLabel, inQuery);
     if (inDatabase.execute(inQuery, &PresetBrowserModel::ReadPresetRow, &presets) != 0)
         presets.clear();
+    if (presets.size() < presets.capacity() / 2)
+        presets.shrink_to_fit();
     return presets;
 }
 
