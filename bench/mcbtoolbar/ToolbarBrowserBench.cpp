@@ -160,9 +160,9 @@ void BM_RefreshPresetListOneType(benchmark::State& ioState)
 }
 } // namespace
 
-BENCHMARK(BM_CategoryTree10000Presets)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
-BENCHMARK(BM_GetPresets10000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
-BENCHMARK(BM_ChooseNodeWithFilterRefresh)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
-BENCHMARK(BM_RefreshPresetListOneType)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_CategoryTree10000Presets)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(BM_GetPresets10000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(BM_ChooseNodeWithFilterRefresh)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
+BENCHMARK(BM_RefreshPresetListOneType)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
 
 BENCHMARK_MAIN();

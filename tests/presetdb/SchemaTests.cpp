@@ -33,8 +33,17 @@ const std::vector<std::string> kTables = {"Artists",
                                           "Types",
                                           "Types_V2",
                                           "Variations"};
-const std::vector<std::string> kIndexes = {"charac_name", "charac_type_name", "pack_name",
-                                           "pid_instkey", "pid_instkey1",     "pid_instkey2"};
+const std::vector<std::string> kIndexes = {"charac_name",  "charac_type_name", "pack_name",        "pid_instkey",
+                                           "pid_instkey1", "pid_instkey2",     "pid_name_instkey", "pid_type_lname"};
+
+using Vorlake::JuceVorlakeLib::PresetDataId;
+
+PresetDataId WarmPad()
+{
+    PresetDataId id("Bank", "Warm Pad", "Pad", "Ann");
+    id.mInstrumentId = 25;
+    return id;
+}
 
 std::vector<std::string> Names(Database& inDatabase, const std::string& inType)
 {
@@ -190,4 +199,56 @@ TEST_F(SchemaTest, InstrumentsOutsideTheCatalogueAreSkipped)
     EXPECT_TRUE(log.Has("No valid instrument id found for instrument: Nothing Like It")) << log.All();
     EXPECT_EQ(model.GetInstrumentKeys(), (std::vector<std::string>{"25", "25"}));
     EXPECT_EQ(model.GetDatabase().executeInt("SELECT COUNT(*) FROM Instruments"), 1);
+}
+
+TEST_F(SchemaTest, ACurrentFileWithoutTheNewerIndexesGetsThemAndKeepsItsRows)
+{
+    {
+        PresetBrowserModel model(File().string(), {"KYV V"});
+        const PresetDataId id = WarmPad();
+        model.AddOrUpdatePreset(id, (mFolder / "Bank" / "Warm Pad").string(), 1700000000);
+        model.SetStatus("UpdateCounter", "7");
+    }
+    {
+        // The file as an earlier build of the same version left it.
+        Database database(File().string());
+        database.execute("DROP INDEX pid_name_instkey; DROP INDEX pid_type_lname");
+    }
+    {
+        PresetBrowserModel model(File().string(), {"KYV V"});
+        EXPECT_TRUE(model.IsUsable());
+        const PresetDataId id = WarmPad();
+        EXPECT_EQ(model.GetPresetFilePath(id, false), (mFolder / "Bank" / "Warm Pad").string());
+    }
+    Database database(File().string());
+    EXPECT_EQ(database.executeInt("PRAGMA user_version"), 50);
+    EXPECT_EQ(Names(database, "index"), kIndexes);
+    EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM Preset_Id"), 1);
+    EXPECT_EQ(database.executeText("SELECT value FROM Status WHERE name = 'UpdateCounter'"), "7");
+    EXPECT_EQ(database.executeText("PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(SchemaTest, ALockedCurrentFileWithoutTheIndexesIsStillUsable)
+{
+    {
+        PresetBrowserModel model(File().string(), {"KYV V"});
+        const PresetDataId id = WarmPad();
+        model.AddOrUpdatePreset(id, (mFolder / "Bank" / "Warm Pad").string(), 1700000000);
+    }
+    {
+        Database database(File().string());
+        database.execute("DROP INDEX pid_type_lname");
+    }
+    DatabaseLog log;
+    {
+        // Another instance holds the write lock for longer than the retries last.
+        LockHolder holder(File(), std::chrono::milliseconds(6000), "BEGIN IMMEDIATE");
+        PresetBrowserModel model(File().string(), {});
+        EXPECT_TRUE(model.IsUsable());
+        const PresetDataId id = WarmPad();
+        EXPECT_EQ(model.GetPresetFilePath(id, false), (mFolder / "Bank" / "Warm Pad").string());
+    }
+    EXPECT_TRUE(log.Has("index pid_type_lname not created in the preset database")) << log.All();
+    Database database(File().string());
+    EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM Preset_Id"), 1);
 }

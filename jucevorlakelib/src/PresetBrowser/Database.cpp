@@ -303,16 +303,20 @@ int Database::StepStatement(sqlite3_stmt* inStatement, RowCallback inCallback, v
             if (inCallback == nullptr)
                 continue;
             const int count = mApi.column_count(inStatement);
-            values.resize(static_cast<std::size_t>(count));
-            names.resize(static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i)
+            // The names are the statement's: read at its first row. Every API
+            // call takes the connection's mutex, and a listing has thousands
+            // of rows.
+            if (names.size() != static_cast<std::size_t>(count))
             {
-                values[static_cast<std::size_t>(i)] =
-                    mApi.column_type(inStatement, i) == SQLITE_NULL
-                        ? nullptr
-                        : reinterpret_cast<char*>(const_cast<unsigned char*>(mApi.column_text(inStatement, i)));
-                names[static_cast<std::size_t>(i)] = const_cast<char*>(mApi.column_name(inStatement, i));
+                names.resize(static_cast<std::size_t>(count));
+                for (int i = 0; i < count; ++i)
+                    names[static_cast<std::size_t>(i)] = const_cast<char*>(mApi.column_name(inStatement, i));
             }
+            values.resize(static_cast<std::size_t>(count));
+            // The text of a NULL is a null pointer.
+            for (int i = 0; i < count; ++i)
+                values[static_cast<std::size_t>(i)] =
+                    reinterpret_cast<char*>(const_cast<unsigned char*>(mApi.column_text(inStatement, i)));
             try
             {
                 if (inCallback(inData, count, values.data(), names.data()) != 0)

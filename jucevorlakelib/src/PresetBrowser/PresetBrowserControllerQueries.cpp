@@ -8,7 +8,6 @@
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
 
-#include <cstdlib>
 #include <sstream>
 
 namespace Vorlake::JuceVorlakeLib
@@ -40,22 +39,22 @@ std::string FactoryCondition(int inPackKind, const char* inPrefix)
 }
 } // namespace
 
-// Runs the count query (its value reserves the room) and then the list.
-static std::vector<PresetDataId> RunPresetList(Database& inDatabase, const std::string& inCount,
-                                               const std::string& inQuery, const char* inLabel)
+// Runs the list. The room is reserved for every preset row of the file, which
+// the table's own count gives at once (a count of the listing itself was its
+// whole join a second time): an identity is a large object, and a vector that
+// grows moves every one it holds. A list much shorter than the room gives the
+// rest back.
+static std::vector<PresetDataId> RunPresetList(Database& inDatabase, const std::string& inQuery, const char* inLabel)
 {
     std::vector<PresetDataId> presets;
-    int columns = 0;
-    std::string count;
-    inDatabase.query(inCount, {}, [&](int inColumns, char** inValues, char**) {
-        columns = inColumns;
-        count = inColumns >= 1 && inValues[0] != nullptr ? inValues[0] : "";
-    });
-    if (columns == 1 && !count.empty())
-        presets.reserve(std::strtoul(count.c_str(), nullptr, 10));
+    const int rows = inDatabase.executeInt("SELECT COUNT(*) FROM Preset_Id");
+    if (rows > 0)
+        presets.reserve(static_cast<std::size_t>(rows));
     CLog::Write(kCategory, kLogDebug, inLabel, inQuery);
     if (inDatabase.execute(inQuery, &PresetBrowserModel::ReadPresetRow, &presets) != 0)
         presets.clear();
+    if (presets.size() < presets.capacity() / 2)
+        presets.shrink_to_fit();
     return presets;
 }
 
@@ -96,8 +95,7 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     const std::string order =
         PresetBrowserModel::BuildOrderByClause(s.mFavoritesFirst, s.mFeaturedOrder, s.mSortColumn, s.mSortDescending,
                                                s.mSecondarySortColumn, s.mSecondarySortDescending, false);
-    return RunPresetList(*database, prefix + "SELECT COUNT(pi.key_id) " + body,
-                         prefix + "SELECT " + PresetBrowserModel::kPresetSelectList + body + order,
+    return RunPresetList(*database, prefix + "SELECT " + PresetBrowserModel::kPresetSelectList + body + order,
                          "[GetPresetsByTypesAndPacks] ");
 }
 
@@ -123,8 +121,8 @@ std::vector<PresetDataId> PresetBrowserController::GetPresets(int inMode, std::i
     const std::string order =
         PresetBrowserModel::BuildOrderByClause(s.mFavoritesFirst, s.mFeaturedOrder, s.mSortColumn, s.mSortDescending,
                                                s.mSecondarySortColumn, s.mSecondarySortDescending, false);
-    return RunPresetList(*database, prefix + "SELECT COUNT(pi.key_id) " + body,
-                         prefix + "SELECT " + PresetBrowserModel::kPresetSelectList + body + order, "[GetPresets] ");
+    return RunPresetList(*database, prefix + "SELECT " + PresetBrowserModel::kPresetSelectList + body + order,
+                         "[GetPresets] ");
 }
 
 // Every non-NULL first-column value of the rows; empty after a failure.
@@ -146,7 +144,11 @@ static std::vector<std::string> NameList(Database* inDatabase, const std::string
 std::vector<std::string> PresetBrowserController::GetTypeNames(int inMode, const std::string& inPack, int inPackKind,
                                                                std::int32_t inInstrumentId)
 {
+    // Each type is asked whether one preset of it qualifies (type names are
+    // unique): the presets of a type are found by their index, and the first
+    // that qualifies ends the search, instead of joining every preset.
     std::ostringstream where;
+    PresetBrowserModel::AppendSqlCondition(where, "pi.type_v2 = t.key_id");
     PresetBrowserModel::AppendSqlCondition(where, inPack.empty() ? "" : " p.name = " + Quoted(inPack));
     PresetBrowserModel::AppendSqlCondition(where, FactoryCondition(inPackKind, " p.factory"));
     PresetBrowserModel::AppendSqlCondition(where, inMode != kAnyMode ? "  pi.mode =" + std::to_string(inMode) : "");
@@ -157,10 +159,10 @@ std::vector<std::string> PresetBrowserController::GetTypeNames(int inMode, const
     PresetBrowserModel::AppendSqlCondition(where, " (pi.hide_in_browser = 0) ");
     return NameList(
         GetFilterDatabase(),
-        std::string("SELECT DISTINCT(t.name) FROM Types_V2 t INNER JOIN Preset_Id pi ON pi.type_v2 = "
-                    "t.key_id INNER JOIN Packs p ON pi.pack = p.key_id ") +
+        std::string("SELECT t.name FROM Types_V2 t WHERE EXISTS (SELECT 1 FROM Preset_Id pi INNER JOIN Packs p ON "
+                    "pi.pack = p.key_id ") +
             (inInstrumentId != kAnyInstrument ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key " : "") +
-            where.str() + " ORDER BY LOWER(t.name) ASC");
+            where.str() + ") ORDER BY LOWER(t.name) ASC");
 }
 
 std::vector<std::string> PresetBrowserController::GetPackNames(int inKind, int inMode, std::int32_t inInstrumentId)

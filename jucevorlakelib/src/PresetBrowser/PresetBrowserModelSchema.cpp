@@ -6,6 +6,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace Vorlake::JuceVorlakeLib
@@ -125,14 +126,59 @@ std::vector<TableStatement> TableStatements()
     };
 }
 
-constexpr const char* kIndexStatements[] = {
-    "CREATE INDEX IF NOT EXISTS pid_instkey ON Preset_Id(instrument_key)",
-    "CREATE INDEX IF NOT EXISTS pack_name ON Packs(name)",
-    "CREATE INDEX IF NOT EXISTS charac_name ON Characteristics(name)",
-    "CREATE INDEX IF NOT EXISTS pid_instkey1 ON Preset_Id(instrument_key_part1)",
-    "CREATE INDEX IF NOT EXISTS pid_instkey2 ON Preset_Id(instrument_key_part2)",
-    "CREATE INDEX IF NOT EXISTS charac_type_name ON Characteristics_Types(name)",
+struct IndexStatement
+{
+    const char* mName;
+    const char* mSql;
 };
+
+// Every statement may run again on a file that has the index. An index added
+// here reaches the files of the same version when they are opened (no version
+// change: a file of an older version is emptied).
+constexpr IndexStatement kIndexStatements[] = {
+    {"pid_instkey", "CREATE INDEX IF NOT EXISTS pid_instkey ON Preset_Id(instrument_key)"},
+    {"pack_name", "CREATE INDEX IF NOT EXISTS pack_name ON Packs(name)"},
+    {"charac_name", "CREATE INDEX IF NOT EXISTS charac_name ON Characteristics(name)"},
+    {"pid_instkey1", "CREATE INDEX IF NOT EXISTS pid_instkey1 ON Preset_Id(instrument_key_part1)"},
+    {"pid_instkey2", "CREATE INDEX IF NOT EXISTS pid_instkey2 ON Preset_Id(instrument_key_part2)"},
+    {"charac_type_name", "CREATE INDEX IF NOT EXISTS charac_type_name ON Characteristics_Types(name)"},
+    // A preset found by its name (its file path, whether it is in a bank).
+    {"pid_name_instkey", "CREATE INDEX IF NOT EXISTS pid_name_instkey ON Preset_Id(name, instrument_key)"},
+    // The presets of a type in the order of the name sort: a type filter
+    // reads its rows already sorted, and a type's first preset answers
+    // whether it has any.
+    {"pid_type_lname", "CREATE INDEX IF NOT EXISTS pid_type_lname ON Preset_Id(type_v2, LOWER(name))"},
+};
+
+// Creates the indexes an existing file lacks, in one transaction; a file that
+// has them all is not written to. A file that cannot take them (read-only,
+// locked) is logged and used as it is: only its queries are slower.
+void AddMissingIndexes(Database& ioDatabase)
+{
+    std::vector<std::string> present;
+    ioDatabase.query("SELECT name FROM sqlite_master WHERE type = 'index'", {},
+                     [&present](int inCount, char** inValues, char**) {
+                         if (inCount >= 1 && inValues[0] != nullptr)
+                             present.emplace_back(inValues[0]);
+                     });
+    std::vector<const IndexStatement*> missing;
+    for (const IndexStatement& index : kIndexStatements)
+        if (std::find(present.begin(), present.end(), index.mName) == present.end())
+            missing.push_back(&index);
+    if (missing.empty())
+        return;
+    ScopedTransaction transaction(ioDatabase);
+    for (const IndexStatement* index : missing)
+        if (ioDatabase.execute(index->mSql) != 0)
+        {
+            CLog::Write(kCategory, kLogError, "[PresetBrowserModel] index ", index->mName,
+                        " not created in the preset database: ", ioDatabase.GetPath());
+            return;
+        }
+    if (!transaction.Commit())
+        CLog::Write(kCategory, kLogError,
+                    "[PresetBrowserModel] indexes not created in the preset database: ", ioDatabase.GetPath());
+}
 
 // The folder of the file, absolute and resolved as far as it exists; never
 // throws (the file may not exist, for example without SQLite).
@@ -190,6 +236,8 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
     }
     if (mDatabase->executeInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'") == 0)
         CreateTables();
+    else
+        AddMissingIndexes(*mDatabase);
     mUsable = true;
     AddInstruments(inInstrumentNames);
 }
@@ -205,8 +253,8 @@ void PresetBrowserModel::CreateTables()
         mDatabase->execute(table.mSql);
         CLog::Write(kCategory, kLogNotice, "-> success");
     }
-    for (const char* index : kIndexStatements)
-        mDatabase->execute(index);
+    for (const IndexStatement& index : kIndexStatements)
+        mDatabase->execute(index.mSql);
     mDatabase->execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
     if (!transaction.Commit())
         CLog::Write(kCategory, kLogError, "Tables not created correctly :(");
