@@ -99,6 +99,7 @@ def _list_looks(look):
 def _filled(emit, a, depth, look, title, x, y, w, tag="smartfilledcomponent", hide=0):
     """A filter's list of entries, as high as its entries."""
     emit(depth, "<%s %s/>" % (tag, a(title=title, x=x, y=y, w=w, item_h=ROW_H, padding=2, text_color=look.value_text,
+                                     text_fontsize=look.size,
                                      bg_color=look.value_bg, item_bg_color=look.tab_bg,
                                      item_active_color=look.selected, not_matching="obscure", hide=hide)))
 
@@ -196,6 +197,17 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
     emit(depth + 1, "</presetbrowser>")
     proposals(emit, a, depth + 1, look, search_x, 4 + ROW_H, 400)
     emit(depth, "</smartcomponent>")
+    # The search runs as the text changes; the information panel follows
+    # the selection and every load; a tag of the list lists its presets.
+    connections.append(("SearchChanged", "searchbar", "UpdateSearchBar", "Smart_preset_browser"))
+    connections.append(("NewPresetToDisplay", "Smart_preset_browser", "component-event", "Preset Info Viewer"))
+    connections.append(("PresetLoadedAllDone", "ToolbarPreset", "UpdateInfo", "Preset Info Viewer"))
+    connections.append(("PresetLoadedAllDone", "ToolbarPreset", "UpdateResultListToCurrentPreset",
+                        "Smart_preset_browser"))
+    connections.append(("SelectTag", "Tags List", "SetCurrentTag", "Smart_preset_browser"))
+    connections.append(("OpenTagsView", "Tags List", "SetTagsMode", "Smart_preset_browser"))
+    connections.append(("OpenFavoritesView", "Tags List", "SetLikedMode", "Smart_preset_browser"))
+    connections.append(("OpenAllSoundsView", "Tags List", "SetExploreMode", "Smart_preset_browser"))
     # The tab group's markers of the two list tabs lie in a corner of the page.
     overlays.update({"All Tab View", "Liked Tab View"})
 
