@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -26,6 +27,7 @@
 #include "platform/host/HostFiles.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/Renderer.h"
+#include "platform/host/TypedText.h"
 #include "platform/host/WavFile.h"
 #include "platform/vst3/ieditorframes.h"
 #include "platform/vst3/iplugview.h"
@@ -224,6 +226,30 @@ struct KeyChord
     KeySym key = NoSymbol;
 };
 
+// A key as X names it ("Escape", "Return", "a", "F5"), or in lower case
+// ("escape", "return", "backspace"), or by a usual short name ("esc", "enter").
+KeySym keysymOfName(const std::string& name)
+{
+    if (name.empty())
+        return NoSymbol;
+    if (const KeySym exact = XStringToKeysym(name.c_str()); exact != NoSymbol)
+        return exact;
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    static const std::pair<const char*, KeySym> kNames[] = {
+        {"escape", XK_Escape}, {"esc", XK_Escape},   {"return", XK_Return},
+        {"enter", XK_Return},  {"tab", XK_Tab},      {"backspace", XK_BackSpace},
+        {"delete", XK_Delete}, {"space", XK_space},  {"home", XK_Home},
+        {"end", XK_End},       {"pageup", XK_Prior}, {"pagedown", XK_Next},
+        {"left", XK_Left},     {"right", XK_Right},  {"up", XK_Up},
+        {"down", XK_Down},
+    };
+    for (const auto& [known, symbol] : kNames)
+        if (lower == known)
+            return symbol;
+    return NoSymbol;
+}
+
 // "ctrl+shift+z": modifiers first, the key last, named as X names key symbols
 // ("Escape", "plus", "a"); false for anything else.
 bool parseKeyChord(const std::string& text, KeyChord& chord)
@@ -253,7 +279,7 @@ bool parseKeyChord(const std::string& text, KeyChord& chord)
         else
             return false;
     }
-    chord.key = parts.back().empty() ? NoSymbol : XStringToKeysym(parts.back().c_str());
+    chord.key = keysymOfName(parts.back());
     return chord.key != NoSymbol;
 }
 
@@ -262,11 +288,44 @@ std::vector<Window> shownPopups(Display* display)
     return shownChildren(display, DefaultRootWindow(display), true);
 }
 
+// The editor's own top-level windows that a window manager would handle
+// (dialogs such as its file chooser), bottom to top, the host's window left out.
+std::vector<Window> shownDialogs(Display* display, Window hostWindow)
+{
+    std::vector<Window> dialogs;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None)
+        return dialogs;
+    for (Window window : shownChildren(display, DefaultRootWindow(display)))
+    {
+        XWindowAttributes attributes{};
+        if (window != hostWindow && XGetWindowAttributes(display, window, &attributes) != 0 &&
+            !attributes.override_redirect && windowPid(display, window, pidAtom) == long(getpid()))
+            dialogs.push_back(window);
+    }
+    return dialogs;
+}
+
+// The newest of the dialogs that were not shown before; 0 for none.
+Window newDialog(Display* display, Window hostWindow, const std::vector<Window>& before)
+{
+    const std::vector<Window> dialogs = shownDialogs(display, hostWindow);
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if (std::find(before.begin(), before.end(), *it) == before.end())
+            return *it;
+    return 0;
+}
+
+class FakeInput;
+
 // A popup menu runs a modal loop inside the editor's event handling: the
 // host's thread stays in it until the menu is answered, and the script could
 // send nothing more. A watcher on an X connection of its own dismisses a menu
 // that an input event opened and left open, with a click beside it on the
 // window's top-left pixel as a user would, so that a script never hangs.
+// A modal dialog (the editor's file chooser) is answered instead: while it
+// stays up the watcher plays the script's next input events into it, and
+// the host skips them once the editor has returned.
 class MenuCloser
 {
 public:
@@ -292,11 +351,19 @@ public:
     // and is still up after graceMilliseconds of the host waiting in the
     // event is taken for a menu the event left open. popupsBefore comes from
     // the host's own connection, read before the event was sent.
-    void begin(std::vector<Window> popupsBefore, int graceMilliseconds)
+    // The events after the one sent are those a dialog it opens may get
+    // (dialogsBefore: the dialogs shown before it).
+    void begin(std::vector<Window> popupsBefore, int graceMilliseconds, std::vector<Window> dialogsBefore = {},
+               std::vector<SnapshotEvent> following = {})
     {
         {
             std::lock_guard<std::mutex> lock(mMutex);
             mBefore = std::move(popupsBefore);
+            mDialogsBefore = std::move(dialogsBefore);
+            mFollowing = std::move(following);
+            mPlayed = 0;
+            mError.clear();
+            mCancelledDialog = false;
             mBusy = true;
             mClosed = false;
             mDue = Clock::now() + std::chrono::milliseconds(graceMilliseconds);
@@ -304,12 +371,23 @@ public:
         mWake.notify_all();
     }
 
-    // Whether a menu had to be closed since begin().
-    bool end()
+    struct Outcome
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        // A menu had to be closed since begin().
+        bool closedMenu = false;
+        // How many of the following events were played into a dialog.
+        size_t played = 0;
+        // Why playing into the dialog stopped short.
+        std::string error;
+        // A dialog the script left open was cancelled.
+        bool cancelledDialog = false;
+    };
+    Outcome end()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
         mBusy = false;
-        return mClosed;
+        mIdle.wait(lock, [this] { return !mDriving; });
+        return {mClosed, mPlayed, mError, mCancelledDialog};
     }
 
 private:
@@ -331,13 +409,22 @@ private:
                 continue;
             }
             const std::vector<Window> before = mBefore;
+            const std::vector<Window> dialogsBefore = mDialogsBefore;
+            mDriving = true;
             lock.unlock();
+            // A dialog goes first: a tooltip shown over it is no menu left open.
+            const Window dialog = newDialog(mDisplay.get(), mWindow, dialogsBefore);
+            if (dialog != 0)
+                driveDialog(dialogsBefore);
             bool opened = false;
-            for (Window popup : shownPopups(mDisplay.get()))
-                opened = opened || std::find(before.begin(), before.end(), popup) == before.end();
+            if (dialog == 0)
+                for (Window popup : shownPopups(mDisplay.get()))
+                    opened = opened || std::find(before.begin(), before.end(), popup) == before.end();
             if (opened)
                 clickBeside();
             lock.lock();
+            mDriving = false;
+            mIdle.notify_all();
             if (opened)
                 mClosed = true;
             // Looked at again while the host still waits: a menu opened
@@ -345,6 +432,11 @@ private:
             mDue = Clock::now() + std::chrono::milliseconds(opened ? 1000 : 100);
         }
     }
+
+    // Plays the following events into the dialogs the event opened, one by
+    // one while one of them is up (defined after FakeInput).
+    void driveDialog(const std::vector<Window>& dialogsBefore);
+    static void playIntoDialog(FakeInput& input, const SnapshotEvent& event);
 
     void clickBeside()
     {
@@ -363,9 +455,16 @@ private:
     std::thread mThread;
     std::mutex mMutex;
     std::condition_variable mWake;
+    std::condition_variable mIdle;
     bool mStop = false;
     bool mBusy = false;
     bool mClosed = false;
+    bool mDriving = false;
+    std::vector<Window> mDialogsBefore;
+    std::vector<SnapshotEvent> mFollowing;
+    size_t mPlayed = 0;
+    std::string mError;
+    bool mCancelledDialog = false;
     Clock::time_point mDue;
     std::vector<Window> mBefore;
 };
@@ -375,14 +474,20 @@ private:
 class FakeInput
 {
 public:
-    FakeInput(Display* display, Window window, RunLoop& loop) : mDisplay(display), mWindow(window), mLoop(loop)
+    // Without a run loop (a watcher's own connection while the host's
+    // thread is held in the editor) the steps only wait.
+    FakeInput(Display* display, Window window, RunLoop* loop) : mDisplay(display), mWindow(window), mLoop(loop)
     {
         int event = 0, error = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(display, &event, &error, &major, &minor))
             throw HostError("the X server has no XTEST extension: clicks and keys in --script need it");
         std::tie(mPointerX, mPointerY) = pointer();
-        waitForEditorWindow();
+        if (mLoop != nullptr)
+            waitForEditorWindow();
     }
+
+    // Keys go to this window (a dialog of the editor) instead of the editor.
+    void setFocusWindow(Window window) { mFocusWindow = window; }
 
     void move(int x, int y)
     {
@@ -412,7 +517,7 @@ public:
             {
                 if (std::chrono::steady_clock::now() > deadline)
                     throw HostError("the X server did not play the script's input within 10 s");
-                mLoop.idle(1);
+                idle();
             }
         }
     }
@@ -480,7 +585,7 @@ public:
         // Flushed, not synchronised: a round trip would wait out the delays
         // before the editor has seen the press that opens the menu.
         XFlush(mDisplay);
-        mLoop.settle(2300);
+        settle(2300);
         step();
     }
 
@@ -498,6 +603,27 @@ public:
             fakeKey(*it, false);
     }
 
+    // Character by character, each with the key (and Shift) that types it.
+    void type(const std::string& text)
+    {
+        std::vector<char32_t> characters;
+        std::string error;
+        if (!decodeTypedText(text, characters, error))
+            throw HostError("the text \"" + text + "\" " + error);
+        focusEditor();
+        const KeyCode shift = mTyper.shiftCode();
+        for (char32_t character : characters)
+        {
+            const KeyboardTyper::Stroke stroke = mTyper.strokeFor(keysymOfCharacter(character));
+            if (stroke.shift)
+                fakeCode(shift, true);
+            fakeCode(stroke.code, true);
+            fakeCode(stroke.code, false);
+            if (stroke.shift)
+                fakeCode(shift, false);
+        }
+    }
+
 private:
     // The editor embeds its own window asynchronously: input sent before it is
     // shown would land on the host's empty window (as on a slow machine).
@@ -507,11 +633,11 @@ private:
         {
             if (editorWindowShown())
             {
-                mLoop.settle(50);
+                settle(50);
                 return;
             }
             XSync(mDisplay, False);
-            mLoop.settle(20);
+            settle(20);
         }
     }
 
@@ -520,7 +646,23 @@ private:
     void step()
     {
         XSync(mDisplay, False);
-        mLoop.settle(40);
+        settle(40);
+    }
+
+    void settle(int milliseconds)
+    {
+        if (mLoop != nullptr)
+            mLoop->settle(milliseconds);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+
+    void idle()
+    {
+        if (mLoop != nullptr)
+            mLoop->idle(1);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void fakeKey(KeySym symbol, bool down)
@@ -528,17 +670,85 @@ private:
         const KeyCode code = XKeysymToKeycode(mDisplay, symbol);
         if (code == 0)
             throw HostError(std::string("the X server's keyboard has no key for \"") + XKeysymToString(symbol) + "\"");
+        fakeCode(code, down);
+    }
+
+    void fakeCode(KeyCode code, bool down)
+    {
         XTestFakeKeyEvent(mDisplay, code, down ? True : False, CurrentTime);
         step();
     }
 
     // Keys go to the focused window: the editor's own window inside ours,
-    // as when a user has clicked into it.
+    // as when a user has clicked into it. A window of the editor that took
+    // the focus itself (a file dialog the user clicked into) keeps it.
     void focusEditor()
     {
+        if (mFocusWindow != 0)
+        {
+            if (!hasFocus(mFocusWindow))
+                XSetInputFocus(mDisplay, mFocusWindow, RevertToParent, CurrentTime);
+            step();
+            return;
+        }
+        if (editorHasFocus())
+            return;
         const std::vector<Window> children = shownChildren(mDisplay, mWindow);
         XSetInputFocus(mDisplay, children.empty() ? mWindow : children.back(), RevertToParent, CurrentTime);
         step();
+    }
+
+    // The focus is in the window or one of its children.
+    bool hasFocus(Window window) const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(mDisplay, &focus, &revert);
+        const Window root = DefaultRootWindow(mDisplay);
+        while (focus != None && focus != PointerRoot && focus != root && focus != window)
+        {
+            Window top = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(mDisplay, focus, &top, &parent, &children, &count))
+                return false;
+            if (children != nullptr)
+                XFree(children);
+            focus = parent;
+        }
+        return focus == window;
+    }
+
+    bool editorHasFocus() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(mDisplay, &focus, &revert);
+        if (focus == None || focus == PointerRoot)
+            return false;
+        const Window root = DefaultRootWindow(mDisplay);
+        // Up to the window's top level: ours, or one this process shows.
+        for (Window window = focus; window != 0 && window != root;)
+        {
+            if (window == mWindow)
+                return true;
+            Window top = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(mDisplay, window, &top, &parent, &children, &count))
+                return false;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == root)
+            {
+                const Atom pidAtom = XInternAtom(mDisplay, "_NET_WM_PID", True);
+                XWindowAttributes attributes{};
+                return pidAtom != None && XGetWindowAttributes(mDisplay, window, &attributes) != 0 &&
+                       attributes.map_state == IsViewable && windowPid(mDisplay, window, pidAtom) == long(getpid());
+            }
+            window = parent;
+        }
+        return false;
     }
 
     // Where the server has the pointer, in root pixels.
@@ -553,11 +763,109 @@ private:
 
     Display* mDisplay;
     Window mWindow;
-    RunLoop& mLoop;
+    RunLoop* mLoop;
+    Window mFocusWindow = 0;
+    KeyboardTyper mTyper{mDisplay};
     // Where the last faked motion put the pointer, in root pixels.
     int mPointerX = 0;
     int mPointerY = 0;
 };
+
+// The input a watcher can play into a dialog the editor holds open.
+bool playsIntoDialog(SnapshotEvent::Kind kind)
+{
+    switch (kind)
+    {
+        case SnapshotEvent::kClick:
+        case SnapshotEvent::kMove:
+        case SnapshotEvent::kDrag:
+        case SnapshotEvent::kKey:
+        case SnapshotEvent::kType:
+        case SnapshotEvent::kWait:
+        case SnapshotEvent::kSync:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void MenuCloser::driveDialog(const std::vector<Window>& dialogsBefore)
+{
+    Display* display = mDisplay.get();
+    FakeInput input(display, mWindow, nullptr);
+    while (true)
+    {
+        SnapshotEvent event;
+        bool more = false;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (!mBusy || mStop)
+                return;
+            more = mPlayed < mFollowing.size();
+            if (more)
+                event = mFollowing[mPlayed];
+        }
+        const Window dialog = newDialog(display, mWindow, dialogsBefore);
+        if (dialog == 0)
+            return;
+        if (!more || !playsIntoDialog(event.kind))
+        {
+            // The script has nothing more for the dialog: it is cancelled
+            // with Escape, as a user leaving it does, so that the script ends.
+            input.setFocusWindow(dialog);
+            for (int tries = 0; tries < 3 && newDialog(display, mWindow, dialogsBefore) != 0; ++tries)
+            {
+                input.key("Escape");
+                for (int waited = 0; waited < 500 && newDialog(display, mWindow, dialogsBefore) != 0; waited += 20)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            std::lock_guard<std::mutex> lock(mMutex);
+            mCancelledDialog = true;
+            return;
+        }
+        input.setFocusWindow(dialog);
+        try
+        {
+            playIntoDialog(input, event);
+        }
+        catch (const std::exception& error)
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mError = "\"" + event.text + "\" in the dialog: " + error.what();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            ++mPlayed;
+        }
+        // An answer (Return, a click on a button) closes the dialog: the
+        // events after it are the editor's again, not a dialog's going away.
+        for (int waited = 0; waited < 500 && newDialog(display, mWindow, dialogsBefore) != 0; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void MenuCloser::playIntoDialog(FakeInput& input, const SnapshotEvent& event)
+{
+    if (event.kind == SnapshotEvent::kWait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(int(event.value)));
+    else if (event.kind == SnapshotEvent::kSync)
+    {
+        // The editor's loop is the dialog's: played input is handled by it.
+        input.sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    else if (event.kind == SnapshotEvent::kClick)
+        input.click(event.x, event.y, event.value > 0 ? 3 : 1, event.target);
+    else if (event.kind == SnapshotEvent::kDrag)
+        input.drag(event.x, event.y, event.toX, event.toY);
+    else if (event.kind == SnapshotEvent::kMove)
+        input.move(event.x, event.y);
+    else if (event.kind == SnapshotEvent::kType)
+        input.type(event.target);
+    else
+        input.key(event.target);
+}
 
 // Work the editor has already been handed (posted messages, readable
 // descriptors) is done: the loop has been quiet for a few milliseconds.
@@ -585,10 +893,14 @@ void playEvents(PluginInstance& instance, IPlugView& view, const std::vector<Sna
                 Window window, std::ostream& out)
 {
     EditorInputPlayer input(&view, display, window, instance.runLoop(), out);
-    for (const SnapshotEvent& event : events)
+    for (size_t index = 0; index < events.size(); ++index)
     {
-        if (input.play(event))
+        const SnapshotEvent& event = events[index];
+        if (const size_t played = input.playFrom(events, index); played > 0)
+        {
+            index += played - 1;
             continue;
+        }
         Vst::ParamID id = 0;
         if (!instance.findParameter(event.target, id))
             throw HostError("The plug-in has no parameter \"" + event.target + "\"");
@@ -699,28 +1011,35 @@ EditorInputPlayer::~EditorInputPlayer() = default;
 
 bool EditorInputPlayer::play(const SnapshotEvent& event)
 {
+    return playFrom({event}, 0) > 0;
+}
+
+size_t EditorInputPlayer::playFrom(const std::vector<SnapshotEvent>& events, size_t index)
+{
     Impl& impl = *mImpl;
+    const SnapshotEvent& event = events.at(index);
     switch (event.kind)
     {
         case SnapshotEvent::kWait:
             impl.loop.settle(int(event.value));
-            return true;
+            return 1;
         case SnapshotEvent::kSync:
             sync();
-            return true;
+            return 1;
         case SnapshotEvent::kClick:
         case SnapshotEvent::kMove:
         case SnapshotEvent::kDrag:
         case SnapshotEvent::kChoose:
         case SnapshotEvent::kKey:
+        case SnapshotEvent::kType:
             break;
         case SnapshotEvent::kParam:
         case SnapshotEvent::kRead:
-            return false;
+            return 0;
     }
     if (!impl.input)
     {
-        impl.input = std::make_unique<FakeInput>(impl.display, impl.window, impl.loop);
+        impl.input = std::make_unique<FakeInput>(impl.display, impl.window, &impl.loop);
         impl.menus = std::make_unique<MenuCloser>(impl.display, impl.window);
         // The editor's window is up, but the toolkit may not have handled its
         // mapping, exposure and pointer entry yet: a first click sent now could
@@ -728,7 +1047,12 @@ bool EditorInputPlayer::play(const SnapshotEvent& event)
         sync();
     }
     // A choose closes a missed menu itself about two seconds on.
-    impl.menus->begin(shownPopups(impl.display), event.kind == SnapshotEvent::kChoose ? 3000 : 1500);
+    // Typing takes its time: a menu is not taken for left open while it goes on.
+    const int grace = event.kind == SnapshotEvent::kChoose ? 3000
+                      : event.kind == SnapshotEvent::kType ? 1500 + 100 * int(event.target.size())
+                                                           : 1500;
+    impl.menus->begin(shownPopups(impl.display), grace, shownDialogs(impl.display, impl.window),
+                      std::vector<SnapshotEvent>(events.begin() + std::ptrdiff_t(index) + 1, events.end()));
     if (event.kind == SnapshotEvent::kClick)
         impl.input->click(event.x, event.y, event.value > 0 ? 3 : 1, event.target);
     else if (event.kind == SnapshotEvent::kDrag)
@@ -737,11 +1061,20 @@ bool EditorInputPlayer::play(const SnapshotEvent& event)
         impl.input->choose(event.x, event.y, event.toX, event.toY);
     else if (event.kind == SnapshotEvent::kMove)
         impl.input->move(event.x, event.y);
+    else if (event.kind == SnapshotEvent::kType)
+        impl.input->type(event.target);
     else
         impl.input->key(event.target);
-    if (impl.menus->end())
+    const MenuCloser::Outcome outcome = impl.menus->end();
+    if (outcome.closedMenu)
         impl.out << "Closed a popup menu left open by \"" << event.text << "\"\n";
-    return true;
+    for (size_t i = 1; i <= outcome.played; ++i)
+        impl.out << "Played \"" << events[index + i].text << "\" into the dialog \"" << event.text << "\" opened\n";
+    if (outcome.cancelledDialog)
+        impl.out << "Cancelled a dialog left open by \"" << event.text << "\" with Escape\n";
+    if (!outcome.error.empty())
+        throw HostError(outcome.error);
+    return 1 + outcome.played;
 }
 
 std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
@@ -820,6 +1153,16 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 parsed.kind = SnapshotEvent::kKey;
                 parsed.target = argument;
             }
+            else if (verb == "type")
+            {
+                // What follows "type " as written, inner spaces included.
+                std::vector<char32_t> characters;
+                std::string error;
+                if (!decodeTypedText(argument, characters, error))
+                    throw HostError("script event \"" + event + "\" " + error);
+                parsed.kind = SnapshotEvent::kType;
+                parsed.target = argument;
+            }
             else if (verb == "sync")
             {
                 if (!argument.empty())
@@ -837,7 +1180,7 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 throw HostError(
                     "unknown script event \"" + event +
                     "\" (param NAME=VALUE, wait MS, click [MODS+]X,Y, rightclick [MODS+]X,Y, move X,Y, drag X,Y X,Y, "
-                    "choose X,Y X,Y, key KEY, sync or read NAME)");
+                    "choose X,Y X,Y, key KEY, type TEXT, sync or read NAME)");
             events.push_back(parsed);
         }
     }
@@ -1031,8 +1374,8 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             // up would be lost: it plays once the editor presents frames.
             const bool input = std::any_of(events.begin(), events.end(), [](const SnapshotEvent& e) {
                 return e.kind == SnapshotEvent::kClick || e.kind == SnapshotEvent::kMove ||
-                       e.kind == SnapshotEvent::kKey || e.kind == SnapshotEvent::kDrag ||
-                       e.kind == SnapshotEvent::kChoose;
+                       e.kind == SnapshotEvent::kKey || e.kind == SnapshotEvent::kType ||
+                       e.kind == SnapshotEvent::kDrag || e.kind == SnapshotEvent::kChoose;
             });
             if (input)
                 waitForCurrentFrame(*view, instance.runLoop());
@@ -1121,8 +1464,9 @@ bool waitForEditorFrame(IPlugView& view, RunLoop& loop)
 
 struct PopupMenuWatch::Impl
 {
-    Impl(Display* inDisplay, Window inWindow) : display(inDisplay), closer(inDisplay, inWindow) {}
+    Impl(Display* inDisplay, Window inWindow) : display(inDisplay), window(inWindow), closer(inDisplay, inWindow) {}
     Display* display;
+    Window window;
     MenuCloser closer;
 };
 
@@ -1134,12 +1478,12 @@ PopupMenuWatch::~PopupMenuWatch() = default;
 
 void PopupMenuWatch::begin(int graceMilliseconds)
 {
-    mImpl->closer.begin(shownPopups(mImpl->display), graceMilliseconds);
+    mImpl->closer.begin(shownPopups(mImpl->display), graceMilliseconds, shownDialogs(mImpl->display, mImpl->window));
 }
 
 bool PopupMenuWatch::end()
 {
-    return mImpl->closer.end();
+    return mImpl->closer.end().closedMenu;
 }
 
 } // namespace kyvhost

@@ -28,6 +28,7 @@ struct SnapshotEvent
                  // target: modifiers held meanwhile ("alt", "ctrl+shift")
         kMove,   // the pointer to x, y of the editor window
         kKey,    // a key with its modifiers typed into the editor: target = "ctrl+shift+z", "Escape", "a"
+        kType,   // text typed key by key (Shift where the keyboard needs it): target = the UTF-8 text
         kRead,   // print the controller's value of parameter target as "read NAME=VALUE"
         kDrag,   // press at x, y, move to toX, toY in steps and release there
         kChoose, // click at x, y to open a modal popup, then click its item at toX, toY
@@ -45,9 +46,9 @@ struct SnapshotEvent
 };
 
 // "param NAME=VALUE", "wait MS", "click X,Y", "rightclick X,Y", "move X,Y", "drag X,Y X,Y",
-// "choose X,Y X,Y", "key [MOD+]...KEY", "sync" and "read NAME", separated by ';' or new lines; throws HostError
-// naming the bad event. Clicks and keys go through the X server's XTEST
-// extension, as a user's would.
+// "choose X,Y X,Y", "key [MOD+]...KEY", "type TEXT", "sync" and "read NAME", separated by ';' or new lines;
+// throws HostError naming the bad event. Clicks and keys go through the X
+// server's XTEST extension, as a user's would.
 std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text);
 
 // Plays a script's input on an editor shown in a window of the display, the
@@ -65,6 +66,11 @@ public:
     EditorInputPlayer(const EditorInputPlayer&) = delete;
     EditorInputPlayer& operator=(const EditorInputPlayer&) = delete;
     bool play(const SnapshotEvent& event);
+    // Plays events[index]; when it opens a modal dialog (a file chooser)
+    // that holds this thread in the editor, the events after it are played
+    // into the dialog while it stays up. Returns how many events were played
+    // (0: events[index] is the host's, not input).
+    size_t playFrom(const std::vector<SnapshotEvent>& events, size_t index);
     // Until the editor has handled the input sent so far (and drawn after it).
     void sync();
 
