@@ -256,14 +256,18 @@ def combo(emit, a, depth, look, title, x, y, w, kind, tooltip):
     emit(depth, "</browsercombobox>")
 
 
-SAVE_X, SAVE_Y, SAVE_W, SAVE_H = 190, 110, 420, 316
+# Where the popup centres itself when it opens.
+SAVE_W, SAVE_H = 420, 316
+SAVE_X, SAVE_Y = (800 - SAVE_W) // 2, (600 - SAVE_H) // 2
 
 
 def popups(emit, a, depth, look):
     """Save As, the text input (rename, new bank) and the characteristics
     sets; all hidden until an action opens them."""
+    # A click beside a form leaves what was typed in it; Escape cancels.
+    modal = dict(close_on_click=0, close_on_escape=1)
     emit(depth, "<preset-save-popup %s>" % a(title="PresetSavePopup", x=SAVE_X, y=SAVE_Y, w=SAVE_W, h=SAVE_H,
-                                             bg_color=look.tab_bg, hide=1))
+                                             bg_color=look.tab_bg, hide=1, **modal))
     p = "PresetSavePopup "
     emit(depth + 1, "<smartcomponent %s/>" % a(title=p + "Toolbar_Save Title", x=10, y=6, w=SAVE_W - 20, h=22,
                                                 text_color=look.title, text_fontsize=14))
@@ -297,7 +301,7 @@ def popups(emit, a, depth, look):
     emit(depth, "</preset-save-popup>")
 
     emit(depth, "<text-input-popup %s>" % a(title="TextInputPopup", x=200, y=200, w=400, h=150, bg_color=look.tab_bg,
-                                            hide=1))
+                                            hide=1, **modal))
     emit(depth + 1, "<smartcomponent %s/>" % a(title="TextInputPopup Title", x=10, y=8, w=380, h=22,
                                                 text_color=look.title, text_fontsize=14))
     emit(depth + 1, "<smartcomponent %s/>" % a(title="TextInputPopup Message", x=10, y=34, w=380, h=18,

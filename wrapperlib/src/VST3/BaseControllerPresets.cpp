@@ -157,6 +157,13 @@ void BaseController::OnPresetChanged()
     mOutputHWManager->RefreshPresetLine();
 }
 
+void BaseController::MarkPresetModified(std::uint32_t inParamId, std::uint32_t inSlot, std::int32_t inSingleId)
+{
+    // A part-less parameter (single id -1) stands for the preset as a whole.
+    if (mPresetManager)
+        mPresetManager->MarkPresetModified(inParamId, inSlot, static_cast<std::uint32_t>(inSingleId));
+}
+
 void BaseController::OnPresetModified(const JuceVorlakeLib::PresetDataId& /*inId*/, int /*inPart*/, int /*inEntry*/)
 {
     if (!mOutputHWManager)
