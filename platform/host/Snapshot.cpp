@@ -1153,7 +1153,8 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                     int px = -1, py = -1;
                     char extra = 0;
                     if (std::sscanf(point.c_str(), "%d,%d%c", &px, &py, &extra) != 2 || px < 0 || py < 0)
-                        throw HostError("script event \"" + event + "\" needs X,Y X,Y [X,Y...] (window pixels, 0 or more)");
+                        throw HostError("script event \"" + event +
+                                        "\" needs X,Y X,Y [X,Y...] (window pixels, 0 or more)");
                     path.emplace_back(px, py);
                 }
                 std::tie(parsed.x, parsed.y) = path.front();

@@ -331,7 +331,8 @@ void SmartFilledController::SetVisible(bool inVisible)
     // of a visible filter too; whether they are shown is the page's choice.
     std::erase_if(mViews, [](const auto& inEntry) { return inEntry.getComponent() == nullptr; });
     for (const auto& view : mViews)
-        if (auto* list = dynamic_cast<SimpleFilledComponent*>(view.getComponent()); list != nullptr && list->isEnabled())
+        if (auto* list = dynamic_cast<SimpleFilledComponent*>(view.getComponent());
+            list != nullptr && list->isEnabled())
             list->SetShowSelectedOnly(!inVisible && anySelected);
 }
 
