@@ -174,6 +174,8 @@ public:
     // a null button or one toggled on (the view's shortcuts press the search
     // and tag buttons with it).
     static void SimulateClick(juce::Button* inButton);
+    // The press and release alone, on any component (the view's shortcuts press the toolbar's buttons).
+    static void PressAndRelease(juce::Component& ioComponent);
 
     // The result list (PresetBrowserControllerResults.cpp); RefreshPresetList
     // above: a refresh asked while one runs (a view reacting to the new rows)

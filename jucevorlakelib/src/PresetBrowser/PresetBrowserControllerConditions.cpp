@@ -85,16 +85,21 @@ void PresetBrowserController::SimulateClick(juce::Button* inButton)
 {
     if (inButton == nullptr || inButton->getToggleState())
         return;
+    PressAndRelease(*inButton);
+}
+
+void PresetBrowserController::PressAndRelease(juce::Component& ioComponent)
+{
     const juce::Point<float> origin;
     const juce::Time now = juce::Time::getCurrentTime();
     const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), origin, juce::ModifierKeys(),
                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, inButton, inButton, now, origin, now, 1, false);
-    // Through the component: the button's own handlers are not public.
-    juce::Component& component = *inButton;
-    component.mouseDown(event);
-    component.mouseUp(event);
+                                 juce::MouseInputSource::defaultTiltY, &ioComponent, &ioComponent, now, origin, now, 1,
+                                 false);
+    // Through the component: the widgets' own handlers are not public.
+    ioComponent.mouseDown(event);
+    ioComponent.mouseUp(event);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

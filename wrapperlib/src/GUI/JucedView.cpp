@@ -1,5 +1,6 @@
 #include "GUI/JucedView.h"
 
+#include "GUI/BrowserShortcuts.h"
 #include "GUI/DebugToolEntry.h"
 #include "GUI/EditorRendererChoice.h"
 #include "GUI/JucedUIBuilder.h"
@@ -862,17 +863,11 @@ bool JucedBaseView::ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode,
     const bool onlyCtrl = ctrl && !shift && !alt;
     UIBuilder* builder = GetBuilder();
 
-    // Preset browser shortcuts: search, tag panel, tag n, save.
-    const bool digit =
-        (code >= '1' && code <= '9') || (code >= juce::KeyPress::numberPad1 && code <= juce::KeyPress::numberPad9);
-    if ((letter == 'F' && onlyCtrl) || (ctrl && alt && (letter == 'L' || letter == 'S' || digit)))
+    // Preset browser shortcuts: search, liked presets, tag n, save.
+    if (const BrowserShortcut shortcut = BrowserShortcutOfKey(inKey); shortcut.mKind != BrowserShortcut::kNone)
     {
         if (builder != nullptr)
-        {
-            PresetBrowserController& browser = BrowserControllerOrThrow();
-            if (letter != 'S')
-                browser.RefreshPresetList(true, false);
-        }
+            RunBrowserShortcut(shortcut, *builder, BrowserControllerOrThrow());
         return true;
     }
     if (letter == 'L' && alt && !ctrl)
