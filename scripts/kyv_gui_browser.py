@@ -76,7 +76,7 @@ def toolbar(emit, a, depth, x, y, w, h, look, connections):
                                         tooltip="Presets menu: save (Ctrl+Alt+S), save as (Ctrl+Alt+Shift+S), "
                                         "opening preset, import and export", **common))
     emit(depth, "</browser_toolbar_preset>")
-    connections.append(("ToggleStateChanged", "Toolbar_Preset_Lib", "OpenOrClose", "Browser Page"))
+    connections.append(("ToggleStateChanged", "Toolbar_Preset_Lib", "OpenOrClose", "Smart_preset_browser"))
     # The list follows what population wrote since the page was last open.
     connections.append(("ToggleOn", "Toolbar_Preset_Lib", "FocusResultList", "Smart_preset_browser"))
     connections.append(("KeyPressedEchap", "View Component", "SwitchOff", "Toolbar_Preset_Lib"))
@@ -106,10 +106,13 @@ def _filled(emit, a, depth, look, title, x, y, w, tag="smartfilledcomponent", hi
 
 def page(emit, a, depth, look, overlays, connections, tab_groups):
     """The browser page, hidden until the library button shows it."""
-    emit(depth, "<smartcomponent %s>" % a(title="Browser Page", x=PAGE_X, y=PAGE_Y, w=PAGE_W, h=PAGE_H,
-                                          bg_color=look.section_bg, hide=1))
-    emit(depth + 1, "<presetbrowser %s>" % a(title="Smart_preset_browser", x=0, y=0, w=PAGE_W, h=PAGE_H))
-    d = depth + 2
+    # The browser is the page itself, not a panel around it: the editor
+    # builds a hidden panel's content only when it is first shown, and the
+    # header's previous and next step through the browser's list from the
+    # start.
+    emit(depth, "<presetbrowser %s>" % a(title="Smart_preset_browser", x=PAGE_X, y=PAGE_Y, w=PAGE_W, h=PAGE_H,
+                                         bg_color=look.section_bg, hide=1))
+    d = depth + 1
     x = 4
     for title, text, slot, tooltip in TABS:
         _button(emit, a, d, look, title, x, 4, 56, text, tooltip)
@@ -157,9 +160,9 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
                                        h=16, text_color=look.label, text_fontsize=look.size, text_justify="l"))
     connections.append(("NumSelectedText", "PRL Header", "SetText", "Browser Counts"))
     # The banks tab: one entry per bank over the list. The views that start
-    # hidden are the lists themselves, not panels around them: the editor
-    # builds a hidden panel's content only when it is first shown, and the
-    # browser links its filter lists by name when it is built.
+    # hidden are the lists themselves, not panels around them (built when
+    # first shown, too late for the browser, which links its filter lists by
+    # name when it is built).
     _filled(emit, a, d, look, "Browser Sound Banks Filter", LIST_X, HEADER_Y, LIST_W, hide=1)
     for title in ("All Tab View", "Liked Tab View"):
         emit(d, "<smartcomponent %s/>" % a(title=title, x=0, y=PAGE_H - 1, w=1, h=1))
@@ -194,9 +197,8 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
                                            switch_color=look.on, text_color=look.value_text,
                                            item_active_color=look.selected, item_hover_color="00FFFFFF",
                                            tooltip="The tags: click one to list its presets"))
-    emit(depth + 1, "</presetbrowser>")
-    proposals(emit, a, depth + 1, look, search_x, 4 + ROW_H, 400)
-    emit(depth, "</smartcomponent>")
+    proposals(emit, a, d, look, search_x, 4 + ROW_H, 400)
+    emit(depth, "</presetbrowser>")
     # The search runs as the text changes; the information panel follows
     # the selection and every load; a tag of the list lists its presets.
     connections.append(("SearchChanged", "searchbar", "UpdateSearchBar", "Smart_preset_browser"))

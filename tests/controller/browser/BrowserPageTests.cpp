@@ -280,7 +280,7 @@ TEST_F(BrowserPageTest, TheLibraryButtonShowsTheFactoryPresetsWithTheirHearts)
         ASSERT_EQ(rows.mHearts.size(), 1u) << "rows with a heart";
         EXPECT_NE(std::find(rows.mNamed.begin(), rows.mNamed.end(), rows.mHearts.front()), rows.mNamed.end());
         // The page lies over the home page: its algorithm view is gone.
-        const Rect page = Layout().Get("Browser Page").mRect.Scaled(scale);
+        const Rect page = Layout().Get("Smart_preset_browser").mRect.Scaled(scale);
         EXPECT_GT(picture.Count(page.mX + page.mW / 2, page.mY + page.mH - int(30 * scale), int(20 * scale),
                                 int(20 * scale), pagescripts::kSectionBg, 4),
                   int(300 * scale * scale));
@@ -407,6 +407,28 @@ TEST_F(BrowserPageTest, SaveAsWritesThePresetAndAsksBeforeOverwritingIt)
                                                                    MessageButton(1) + "; sync; wait 300; " +
                                                                    Click("Home Op 3 On Control") + "; sync; wait 300");
     EXPECT_GT(InkWidth(edited, name, kValueText), plainWidth + 3) << "no \"*\" after the edit";
+}
+
+// Ctrl+F opens the library on its search field, which takes what is typed:
+// the list holds the pads only. Ctrl+Alt+S on a factory preset, which cannot
+// be written over, opens Save As.
+TEST_F(BrowserPageTest, TheShortcutsOpenTheSearchAndSaveAs)
+{
+    const Picture searched =
+        Shoot("browser-ctrl-f.png", "move 700,590; key ctrl+f; sync; type Pad; sync; wait 400; move 2,590");
+    const Rect search = Layout().Get("searchbar").mRect;
+    EXPECT_GT(InkWidth(searched, search, kValueText), 12) << "the search field shows no text";
+    const ListRows rows = ReadRows(searched, 1.0);
+    int pads = 0;
+    for (const auto& entry : fs::directory_iterator(kFactory))
+        pads += entry.path().filename().string().find("Pad") != std::string::npos ? 1 : 0;
+    EXPECT_GE(pads, 2);
+    EXPECT_EQ(int(rows.mNamed.size()), pads) << "rows after searching \"Pad\"";
+
+    const Picture saving = Shoot("browser-ctrl-alt-s.png", "key ctrl+alt+s; sync; wait 300");
+    const Rect popup = Layout().Get("PresetSavePopup").mRect;
+    EXPECT_GT(saving.Count(popup.mX, popup.mY, popup.mW, popup.mH, 0x22344A, 6), popup.Area() / 4)
+        << "no Save As popup";
 }
 
 // Import through the menu of a 32-voice SysEx bank from the folder "Voices"
