@@ -123,7 +123,7 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
                                                      text_color=look.value_text, bg_color=look.value_bg,
                                                      text_fontsize=look.size,
                                                      tooltip="Search the presets by name, type, bank or "
-                                                     "characteristic: Return loads the first result"))
+                                                     "characteristic"))
     x += 6 + 236 + 8
     widths = {"Types": 56, "Characteristics": 100, "Bank": 56}
     for button, text, slot, panel, _ in FILTERS:
