@@ -80,6 +80,11 @@ def toolbar(emit, a, depth, x, y, w, h, look, connections):
     # The list follows what population wrote since the page was last open.
     connections.append(("ToggleOn", "Toolbar_Preset_Lib", "FocusResultList", "Smart_preset_browser"))
     connections.append(("KeyPressedEchap", "View Component", "SwitchOff", "Toolbar_Preset_Lib"))
+    # The menu's items that the editor itself answers: sizes, about, tutorials.
+    for signal, slot, dest in (("ZoomIn", "ZoomIn", "View Component"), ("ZoomOut", "ZoomOut", "View Component"),
+                               ("OpenAbout", "OpenAbout", "View Component"),
+                               ("TutoClicked", "OpenTutoList", "Tutorial")):
+        connections.append((signal, "ToolbarPreset", slot, dest))
 
 
 def _button(emit, a, depth, look, title, x, y, w, text, tooltip, toggle=True):

@@ -227,13 +227,17 @@ bool GuiHasBrowserPage(const std::string& inPath)
 }
 
 // The editor's root as the plug-in's view makes it: Escape reaches the GUI
-// file's connections as its signal "KeyPressedEchap".
+// file's connections as its signal "KeyPressedEchap", and the toolbar's menu
+// finds the view's slots.
 class ProbeViewComp : public ViewComp
 {
 public:
     explicit ProbeViewComp(const std::string& inName) : ViewComp(inName)
     {
         RegisterSignal<void()>("KeyPressedEchap", &mKeyPressedEchap);
+        // The view's own answers to the preset toolbar's menu, which the probe has no window for.
+        for (const char* slot : {"ZoomIn", "ZoomOut", "OpenAbout"})
+            RegisterSlot<void()>(slot, [] {});
     }
 
 private:
