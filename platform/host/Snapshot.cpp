@@ -823,6 +823,10 @@ void MenuCloser::driveDialog(const std::vector<Window>& dialogsBefore)
             input.setFocusWindow(dialog);
             for (int tries = 0; tries < 3 && newDialog(display, mWindow, dialogsBefore) != 0; ++tries)
             {
+                // A text field of the dialog keeps Escape for itself: Tab
+                // takes the focus on to a button first.
+                if (tries > 0)
+                    input.key("Tab");
                 input.key("Escape");
                 for (int waited = 0; waited < 500 && newDialog(display, mWindow, dialogsBefore) != 0; waited += 20)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));

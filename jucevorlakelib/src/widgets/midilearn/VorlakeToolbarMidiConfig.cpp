@@ -602,6 +602,10 @@ void VorlakeToolbarMidiConfig::ImportConfig()
 
 void VorlakeToolbarMidiConfig::ExportCurrentConfig()
 {
+    // Until a first export the user's documents folder: an empty folder would
+    // suggest the file system's root.
+    if (mLastExportFolder == juce::File())
+        mLastExportFolder = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
     const juce::File suggested = mLastExportFolder.getChildFile(
         juce::String::fromUTF8((mManager->GetCurrentMidiConfigName() + "." + mExtension).c_str()));
     const std::optional<std::string> path =
