@@ -558,7 +558,7 @@ public:
     // until the menu is answered and the host cannot send anything meanwhile.
     // So the click on the item is queued with the server's delays before the
     // press is handed over, and the server plays it once the menu is up.
-    void choose(int x, int y, int itemX, int itemY)
+    void choose(int x, int y, int itemX, int itemY, const std::vector<std::pair<int, int>>& via = {})
     {
         move(x, y);
         int rootX = 0, rootY = 0;
@@ -572,6 +572,14 @@ public:
         mPointerY = cornerY;
         XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
         XTestFakeButtonEvent(mDisplay, 1, False, 60);
+        // A submenu opens when the pointer rests on its item.
+        for (const auto& [viaX, viaY] : via)
+        {
+            int atX = 0, atY = 0;
+            XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), viaX, viaY, &atX, &atY, &child);
+            XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), atX, atY, 600);
+            XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), atX + 1, atY, 100);
+        }
         XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX, rootY, 600);
         XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX + 1, rootY, 100);
         XTestFakeButtonEvent(mDisplay, 1, True, 100);
@@ -1062,7 +1070,7 @@ size_t EditorInputPlayer::playFrom(const std::vector<SnapshotEvent>& events, siz
     else if (event.kind == SnapshotEvent::kDrag)
         impl.input->drag(event.x, event.y, event.toX, event.toY);
     else if (event.kind == SnapshotEvent::kChoose)
-        impl.input->choose(event.x, event.y, event.toX, event.toY);
+        impl.input->choose(event.x, event.y, event.toX, event.toY, event.via);
     else if (event.kind == SnapshotEvent::kMove)
         impl.input->move(event.x, event.y);
     else if (event.kind == SnapshotEvent::kType)
@@ -1137,6 +1145,25 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 if (std::sscanf(position.c_str(), "%d,%d%c", &parsed.x, &parsed.y, &extra) != 2 || parsed.x < 0 ||
                     parsed.y < 0)
                     throw HostError("script event \"" + event + "\" needs X,Y (window pixels, 0 or more)");
+            }
+            else if (verb == "choose" && std::count(argument.begin(), argument.end(), ',') > 2)
+            {
+                // Through submenus: every point but the first and the last is hovered.
+                parsed.kind = SnapshotEvent::kChoose;
+                std::istringstream points(argument);
+                std::vector<std::pair<int, int>> path;
+                for (std::string point; points >> point;)
+                {
+                    int px = -1, py = -1;
+                    char extra = 0;
+                    if (std::sscanf(point.c_str(), "%d,%d%c", &px, &py, &extra) != 2 || px < 0 || py < 0)
+                        throw HostError("script event \"" + event +
+                                        "\" needs X,Y X,Y [X,Y...] (window pixels, 0 or more)");
+                    path.emplace_back(px, py);
+                }
+                std::tie(parsed.x, parsed.y) = path.front();
+                std::tie(parsed.toX, parsed.toY) = path.back();
+                parsed.via.assign(path.begin() + 1, path.end() - 1);
             }
             else if (verb == "drag" || verb == "choose")
             {

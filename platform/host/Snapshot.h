@@ -43,6 +43,9 @@ struct SnapshotEvent
     int y = 0;
     int toX = 0;
     int toY = 0;
+    // choose: the items the pointer rests on before toX, toY, each opening
+    // its submenu ("choose X,Y X,Y X,Y": a menu, a submenu's item, its item).
+    std::vector<std::pair<int, int>> via;
 };
 
 // "param NAME=VALUE", "wait MS", "click X,Y", "rightclick X,Y", "move X,Y", "drag X,Y X,Y",

@@ -588,12 +588,14 @@ TEST_F(ControllerStateTest, WithoutAPresetManagerOrForAPresetItMustNotLoadNothin
     PresetManager* manager = controller->GetPresetManager();
     ASSERT_NE(manager, nullptr);
     const std::string name = manager->GetCurrentPreset().mId.mName;
+    // The edit above marked the preset modified; the refused load keeps the mark as it is.
+    const bool modified = manager->IsModified();
     manager->GetAsyncPresetLoader()->SetForbiddenInstruments({25});
     preset.mValues[controller->GetDescriptorOfId(ids[0]).mName] = 0.75f;
     Vorlake::JuceVorlakeLib::PresetData copy = preset;
     EXPECT_FALSE(controller->setStateFromPresetData(copy, true));
     EXPECT_EQ(manager->GetCurrentPreset().mId.mName, name);
-    EXPECT_FALSE(manager->IsModified());
+    EXPECT_EQ(manager->IsModified(), modified);
     EXPECT_FLOAT_EQ(controller->GetParamValueById(ids[0]), value);
     EXPECT_TRUE(Save(*controller) == current);
     manager->GetAsyncPresetLoader()->SetForbiddenInstruments({});

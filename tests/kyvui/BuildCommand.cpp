@@ -44,9 +44,11 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -216,6 +218,32 @@ void SetDataFromHex(ParameterModel& ioModel, const std::string& inAssignment, bo
         std::cout << "set-data " << name << " (" << bytes.size() << " bytes)\n";
     ioModel.SetData(id, bytes.data(), bytes.size(), true);
 }
+
+// Whether the GUI file holds a preset browser page (the product's does).
+bool GuiHasBrowserPage(const std::string& inPath)
+{
+    std::ifstream file(inPath, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return text.find("<presetbrowser ") != std::string::npos;
+}
+
+// The editor's root as the plug-in's view makes it: Escape reaches the GUI
+// file's connections as its signal "KeyPressedEchap", and the toolbar's menu
+// finds the view's slots.
+class ProbeViewComp : public ViewComp
+{
+public:
+    explicit ProbeViewComp(const std::string& inName) : ViewComp(inName)
+    {
+        RegisterSignal<void()>("KeyPressedEchap", &mKeyPressedEchap);
+        // The view's own answers to the preset toolbar's menu, which the probe has no window for.
+        for (const char* slot : {"ZoomIn", "ZoomOut", "OpenAbout"})
+            RegisterSlot<void()>(slot, [] {});
+    }
+
+private:
+    SignalOf<void()> mKeyPressedEchap;
+};
 
 } // namespace
 
@@ -476,6 +504,27 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         bool HasVoiceConvertor() override { return true; }
         Oskelund::KyvPresetConvertor mVoices;
     };
+    // A GUI file with a browser page needs a browser controller: without
+    // --browser-db an empty database in a scratch folder of this run serves.
+    struct ScratchFolder
+    {
+        ~ScratchFolder()
+        {
+            std::error_code ignored;
+            if (!mPath.empty())
+                std::filesystem::remove_all(mPath, ignored);
+        }
+        std::filesystem::path mPath;
+    } scratch;
+    if (browserDatabase.empty() && GuiHasBrowserPage(guiPath))
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kyvui-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("kyvui: no scratch folder for the preset database");
+        scratch.mPath = pattern;
+        browserDatabase = (scratch.mPath / "db.db3").string();
+        attachBrowser = true;
+    }
     std::unique_ptr<ProbePresetManager> presetManager;
     Vorlake::JuceVorlakeLib::PresetBrowserController* browser = nullptr;
     if (!browserDatabase.empty())
@@ -519,7 +568,7 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         Vorlake::JuceVorlakeLib::RegisterUserPresetsWidgets(manager);
     }
     // Owned here so that a failing call or script unwinds without leaking the tree.
-    auto rootOwner = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+    auto rootOwner = std::make_unique<ProbeViewComp>("JUCED_VIEW_COMP");
     ViewComp* root = rootOwner.get();
     root->setSize(width > 0 ? width : 800, height > 0 ? height : 600);
     int result = 0;

@@ -303,6 +303,11 @@ bool PresetBrowserController::SavePresetWithIdentity(const PresetDataId& inId, i
     }
     if (preset.mId.mName.empty() || preset.mId.mPack.empty())
         return false;
+    // A single preset is saved with the values the engine plays now (the
+    // loaded preset does not hold the edits made since) and becomes the
+    // current one: the next save writes to it, not to the preset it came from.
+    if (inPart == 0)
+        return mPresetManager->SavePreset(preset, 0, true);
     return mPresetManager->SavePresetFileAndUpdatePresetList(preset, static_cast<std::uint32_t>(inPart), false, true)
         .mOk;
 }

@@ -344,6 +344,10 @@ void PresetBrowserController::setBrowserComponent(PresetBrowser* inBrowser)
     Link(FindList(*inBrowser, "Home Banks Filter"), mPacksFilter, true);
     mActiveFilters.SetController(this);
     mActiveFilters.Update();
+    // A list linked after the last update shows only its selected entries
+    // until the next one: it takes the filters' visibility now (a page built
+    // when first shown links its lists long after the start-up update).
+    ApplyFilterVisibility();
 }
 
 bool PresetBrowserController::HasActiveFiltersBesidesTypes()

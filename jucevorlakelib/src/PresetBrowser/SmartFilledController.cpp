@@ -8,6 +8,7 @@
 #include "PresetBrowser/ActiveFiltersModel.h"
 #include "PresetBrowser/Database.h"
 #include "PresetBrowser/IPresetBrowserBanks.h"
+#include "PresetBrowser/SmartFilledComponent.h"
 
 #include <algorithm>
 #include <cctype>
@@ -326,6 +327,13 @@ void SmartFilledController::SetVisible(bool inVisible)
         list->SetListVisible(inVisible || anySelected);
         list->SetShowSelectedOnly(!inVisible && anySelected);
     }
+    // The views linked by name (the browser page's lists) show every entry
+    // of a visible filter too; whether they are shown is the page's choice.
+    std::erase_if(mViews, [](const auto& inEntry) { return inEntry.getComponent() == nullptr; });
+    for (const auto& view : mViews)
+        if (auto* list = dynamic_cast<SimpleFilledComponent*>(view.getComponent());
+            list != nullptr && list->isEnabled())
+            list->SetShowSelectedOnly(!inVisible && anySelected);
 }
 
 // -- Clicks and descriptions ----------------------------------------------------------------------

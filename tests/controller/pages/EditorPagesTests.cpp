@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -507,9 +508,9 @@ TEST_F(EditorPagesTest, AnEffectSlotShowsOnlyItsChosenTypesParameters)
 // previous button steps back: every value is that of the start-up preset again.
 TEST_F(EditorPagesTest, ThePresetLoaderNamesTheCurrentPresetAndFollowsNextAndPrevious)
 {
-    const Rect loader = Layout().Get("Preset Loader").mRect;
-    const std::string next = Click(Layout().Get("Next Preset Button").mRect);
-    const std::string previous = Click(Layout().Get("Previous Preset Button").mRect);
+    const Rect loader = Layout().Get("Toolbar_Preset_Preset").mRect;
+    const std::string next = Click(Layout().Get("Toolbar_Preset_Next").mRect);
+    const std::string previous = Click(Layout().Get("Toolbar_Preset_Previous").mRect);
     // Text ink in the loader's own colour over its dark panel.
     constexpr unsigned kNameInk = 0xE8EEF4u;
     struct Step
@@ -584,11 +585,11 @@ std::optional<double> ArchivedValue(const std::string& inArchive, const std::str
     return end != start ? std::optional<double>(value) : std::nullopt;
 }
 
-// The header's next button steps through the browser's result list, in the
-// name order of the preset rows, from the preset loaded at start-up: two
+// The header's next button steps through the browser's result list, in its
+// order (featured presets first), from the preset loaded at start-up: two
 // presses load the preset two rows on, on a copy of the bundle with presets
 // of its own.
-TEST_F(EditorPagesTest, TheNextButtonStepsThroughTheResultListInNameOrder)
+TEST_F(EditorPagesTest, TheNextButtonStepsThroughTheResultListInItsOrder)
 {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(hosttest::tempDir()) / "header-steps";
@@ -597,7 +598,7 @@ TEST_F(EditorPagesTest, TheNextButtonStepsThroughTheResultListInNameOrder)
     fs::create_directories(folder / "data");
     const fs::path bundle = folder / "KYV V.vst3";
     hosttest::copyBundle(KYV_BUNDLE, bundle.string());
-    const std::string next = Click(Layout().Get("Next Preset Button").mRect);
+    const std::string next = Click(Layout().Get("Toolbar_Preset_Next").mRect);
     const std::string png = PngPath("header-next-next.png");
     const std::string params = (folder / "params.txt").string();
     std::vector<std::string> environment = controllertest::HostEnvironment();
@@ -608,19 +609,19 @@ TEST_F(EditorPagesTest, TheNextButtonStepsThroughTheResultListInNameOrder)
         environment);
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
 
-    // The factory bank the first start copied: the rows of the preset table.
+    // The factory bank the first start copied, in the order of the result
+    // list: the featured presets (their rank, highest first), then by name.
     const fs::path bank = folder / "data" / "Vorlake" / "Presets" / "KYV V" / "Factory" / "Factory";
+    const hosttest::RunResult rows = hosttest::runProgram(
+        "/usr/bin/sqlite3", {(folder / "data" / "Vorlake" / "Presets" / "db.db3").string(),
+                             "SELECT pi.name FROM Preset_Id pi LEFT JOIN Featured f ON f.preset_key = pi.key_id "
+                             "ORDER BY f.featured_idx DESC, LOWER(pi.name)"});
+    ASSERT_EQ(rows.exitCode, 0) << rows.err;
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(bank))
-        if (entry.is_regular_file())
-            names.push_back(entry.path().filename().string());
-    const auto lower = [](std::string inText) {
-        for (char& c : inText)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return inText;
-    };
-    std::sort(names.begin(), names.end(),
-              [&lower](const std::string& inA, const std::string& inB) { return lower(inA) < lower(inB); });
+    std::istringstream lines(rows.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            names.push_back(line);
     const auto startUp = std::find(names.begin(), names.end(), "Default");
     ASSERT_NE(startUp, names.end());
     const std::size_t target = (static_cast<std::size_t>(startUp - names.begin()) + 2) % names.size();

@@ -744,9 +744,8 @@ public:
     void SetPresetLoading(bool inLoading) { mPresetLoading.store(inLoading); }
     // A host state or preset data is being applied.
     bool IsApplyingState() const { return mSettingStateFromPresetData.load(); }
-    virtual void MarkPresetModified(std::uint32_t /*inParamId*/, std::uint32_t /*inSlot*/, std::int32_t /*inSingleId*/)
-    {
-    }
+    // The preset manager marks its current preset modified ("*" after its name).
+    virtual void MarkPresetModified(std::uint32_t inParamId, std::uint32_t inSlot, std::int32_t inSingleId);
     // Look-ups; null or nothing for ids without a parameter.
     BaseParameter* GetParamObject(std::uint32_t inParamId) { return FindParamInSlot(inParamId); }
     InternalParam* GetInternalParamObject(std::uint32_t inParamId);

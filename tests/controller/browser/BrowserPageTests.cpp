@@ -1,0 +1,527 @@
+// The preset library of the bundle's editor, end to end through kyv-host
+// snapshot: the header's library button and its browser page, the search
+// field, the filters, the header's next button, Save As with its overwrite
+// question, the "*" of an edited preset, the shortcuts, import and export
+// through the toolbar's menu, and the refusals that must leave every file as
+// it was. Each test runs on data folders of its own; the PNGs stay beside the
+// test program for a look.
+#include "PageScripts.h"
+#include "platform/host/WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using editorshots::Picture;
+using editorshots::Rect;
+using pagescripts::Layout;
+using pagescripts::PngPath;
+
+constexpr unsigned kValueText = 0xE8EEF4;
+constexpr int kRowH = 22;
+const std::string kFactory = std::string(KYV_SOURCE_DIR) + "/resources/preset/KYV V/Factory/Factory/";
+
+std::string At(int inX, int inY)
+{
+    return std::to_string(inX) + "," + std::to_string(inY);
+}
+
+std::string Centre(const Rect& inRect, double inScale = 1.0)
+{
+    return At(int(inRect.CentreX() * inScale), int(inRect.CentreY() * inScale));
+}
+
+std::string Click(const std::string& inTitle, double inScale = 1.0)
+{
+    return "click " + Centre(Layout().Get(inTitle).mRect, inScale);
+}
+
+std::string ReadText(const fs::path& inPath)
+{
+    const std::vector<char> bytes = hosttest::readBytes(inPath.string());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The value a preset archive stores for a parameter name: "<length> <name> <value>".
+std::optional<double> StoredValue(const std::string& inArchive, const std::string& inName)
+{
+    const std::string key = " " + std::to_string(inName.size()) + " " + inName + " ";
+    const std::size_t at = inArchive.find(key);
+    if (at == std::string::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    const char* start = inArchive.c_str() + at + key.size();
+    const double value = std::strtod(start, &end);
+    return end != start ? std::optional<double>(value) : std::nullopt;
+}
+
+// How many stored values of the archive the parameters after a run hold, of
+// how many compared.
+std::pair<int, int> MatchingValues(const std::map<std::string, editorshots::ParamValues>& inValues,
+                                   const std::string& inArchive)
+{
+    int matching = 0, compared = 0;
+    for (const auto& [title, value] : inValues)
+        if (const std::optional<double> stored = StoredValue(inArchive, title))
+        {
+            ++compared;
+            matching += std::fabs(value.mProcessor - *stored) <= 1e-4 ? 1 : 0;
+        }
+    return {matching, compared};
+}
+
+// The archive stores some values as text (the others in blocks of data): a
+// handful of them tell the presets apart.
+bool HoldsPreset(const std::map<std::string, editorshots::ParamValues>& inValues, const std::string& inArchive)
+{
+    const auto [matching, compared] = MatchingValues(inValues, inArchive);
+    return compared >= 5 && matching == compared;
+}
+
+// The columns of a box in which some pixel is near the colour: the width of
+// the text drawn in it.
+int InkWidth(const Picture& inPicture, const Rect& inRect, unsigned inColour, int inTolerance = 70)
+{
+    int first = -1, last = -1;
+    for (int x = inRect.mX; x < inRect.mX + inRect.mW; ++x)
+        if (inPicture.Count(x, inRect.mY, 1, inRect.mH, inColour, inTolerance) > 0)
+        {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// A home of its own: the presets root, the user data, the preferences.
+class BrowserPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controllertest::IsolatedHome();
+        mDir = hosttest::tempDir();
+        for (const char* folder : {"programdata", "userdata", "localdata", "home", "out"})
+            fs::create_directories(fs::path(mDir) / folder);
+    }
+
+    std::vector<std::string> Environment() const
+    {
+        std::vector<std::string> environment = controllertest::HostEnvironment();
+        environment.push_back("HOME=" + mDir + "/home");
+        environment.push_back("KYV_PROGRAMDATA_DIR=" + mDir + "/programdata");
+        environment.push_back("KYV_USERDATA_DIR=" + mDir + "/userdata");
+        environment.push_back("KYV_LOCALDATA_DIR=" + mDir + "/localdata");
+        return environment;
+    }
+
+    hosttest::RunResult Snapshot(const std::string& inPng, const std::string& inScript,
+                                 std::vector<std::string> inOptions = {}) const
+    {
+        std::vector<std::string> args = {"snapshot", KYV_BUNDLE, "--out", PngPath(inPng), "--script", inScript};
+        args.insert(args.end(), inOptions.begin(), inOptions.end());
+        std::vector<std::string> environment = Environment();
+        if (!mDisplay.empty())
+            environment.push_back(mDisplay);
+        return hosttest::runHost(args, environment);
+    }
+
+    // Runs a script that must succeed; its picture.
+    Picture Shoot(const std::string& inPng, const std::string& inScript, std::vector<std::string> inOptions = {})
+    {
+        const hosttest::RunResult run = Snapshot(inPng, inScript, std::move(inOptions));
+        EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+        return editorshots::ReadPng(PngPath(inPng));
+    }
+
+    fs::path PresetsRoot() const { return fs::path(mDir) / "programdata" / "Vorlake" / "Presets"; }
+    fs::path Database() const { return PresetsRoot() / "db.db3"; }
+    fs::path UserPreset(const std::string& inBank, const std::string& inName) const
+    {
+        return PresetsRoot() / "KYV V" / "User" / inBank / inName;
+    }
+
+    std::string Sql(const std::string& inQuery) const
+    {
+        const hosttest::RunResult run = hosttest::runProgram("/usr/bin/sqlite3", {Database().string(), inQuery});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::string out = run.out;
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
+    }
+
+    // The files of the data folders and their bytes, but for the database
+    // (whose rows are counted instead: its status rows change at every start)
+    // and the preferences.
+    std::map<std::string, std::string> Files() const
+    {
+        std::map<std::string, std::string> files;
+        for (const char* folder : {"programdata", "userdata"})
+            for (const auto& entry : fs::recursive_directory_iterator(fs::path(mDir) / folder))
+            {
+                const std::string name = entry.path().filename().string();
+                if (entry.is_regular_file() && name.rfind("db.db3", 0) != 0 && name.find("pref") == std::string::npos)
+                    files[entry.path().string()] = ReadText(entry.path());
+            }
+        return files;
+    }
+
+    // The files added or changed since inBefore.
+    std::vector<std::string> WrittenSince(const std::map<std::string, std::string>& inBefore) const
+    {
+        std::vector<std::string> written;
+        for (const auto& [path, bytes] : Files())
+            if (auto it = inBefore.find(path); it == inBefore.end() || it->second != bytes)
+                written.push_back(path);
+        return written;
+    }
+
+    std::string mDir;
+    // An X server of the test's own, when set ("DISPLAY=:N").
+    std::string mDisplay;
+};
+
+// The toolbar's menu, where the editor opens it under the settings button
+// (100 %): its items and the Export submenu's first item.
+struct MenuItems
+{
+    Rect mButton = Layout().Get("Toolbar_Settings_Button").mRect;
+    int mX = mButton.mX + 72;
+    int mBottom = mButton.mY + mButton.mH;
+    std::string Choose(int inBelow) const { return "choose " + Centre(mButton) + " " + At(mX, mBottom + inBelow); }
+    std::string SaveAs() const { return Choose(67); }
+    std::string Import() const { return Choose(111); }
+    std::string ExportPreset() const
+    {
+        return "choose " + Centre(mButton) + " " + At(mX, mBottom + 133) + " " + At(mButton.mX + 292, mBottom + 133);
+    }
+};
+
+// The "file:" field of the toolkit's own file dialog, centred on the test's
+// screen, and what answers it: a path typed in, then the folder and the file taken.
+std::string AnswerFileDialog(const std::string& inPath)
+{
+    return "click 650,699; key ctrl+a; type " + inPath + "; key return; key return; wait 500; sync";
+}
+
+std::string SaveAsScript(const std::string& inName, const std::string& inBank)
+{
+    return MenuItems().SaveAs() + "; sync; type " + inName + "; " + Click("PresetSavePopup Save Pack Selector text") +
+           "; key ctrl+a; type " + inBank + "; sync; " + Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300";
+}
+
+// The message popup's buttons, where the popup lays them out.
+std::string MessageButton(int inButton)
+{
+    const Rect popup = Layout().Get("MessagePopup").mRect;
+    return "click " + At(popup.mX + (inButton == 1 ? 244 : 342), popup.mY + 172);
+}
+
+// Rows of the result list with text in their name column; the rows with ink
+// in the heart column.
+struct ListRows
+{
+    std::vector<int> mNamed;
+    std::vector<int> mHearts;
+};
+
+ListRows ReadRows(const Picture& inPicture, double inScale)
+{
+    const Rect body = Layout().Get("PRL Body").mRect.Scaled(inScale);
+    const int rowH = int(kRowH * inScale);
+    ListRows rows;
+    for (int row = 0; row * rowH < body.mH; ++row)
+    {
+        const int y = body.mY + row * rowH + 2;
+        const int h = rowH - 4;
+        if (inPicture.Count(body.mX + int(34 * inScale), y, int(110 * inScale), h, kValueText, 70) >= 8)
+            rows.mNamed.push_back(row);
+        if (inPicture.Count(body.mX + int(4 * inScale), y, int(26 * inScale), h, kValueText, 70) >= 4)
+            rows.mHearts.push_back(row);
+    }
+    return rows;
+}
+
+// The library button shows the page over the pages with the factory presets,
+// eighteen rows of them in view, and the liked one with its heart: at 100 %
+// and at 200 %.
+TEST_F(BrowserPageTest, TheLibraryButtonShowsTheFactoryPresetsWithTheirHearts)
+{
+    // The 200 % editor needs a screen larger than the shared one.
+    const editorshots::LargeScreen large;
+    for (const double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE(scale);
+        mDisplay = scale == 1.0 ? std::string() : large.Display();
+        const std::string png = scale == 1.0 ? "browser-page-100.png" : "browser-page-200.png";
+        std::vector<std::string> options;
+        if (scale != 1.0)
+            options = {"--resolution", "200%"};
+        // The opening preset liked first: its row shows the heart.
+        const Picture picture = Shoot(png,
+                                      Click("Toolbar_Preset_Favorite", scale) + "; sync; " +
+                                          Click("Toolbar_Preset_Lib", scale) + "; sync; wait 300; move 2,590",
+                                      options);
+        ASSERT_EQ(picture.mWidth, int(800 * scale));
+        const ListRows rows = ReadRows(picture, scale);
+        EXPECT_EQ(rows.mNamed.size(), 18u) << "rows with a name in view";
+        ASSERT_EQ(rows.mHearts.size(), 1u) << "rows with a heart";
+        EXPECT_NE(std::find(rows.mNamed.begin(), rows.mNamed.end(), rows.mHearts.front()), rows.mNamed.end());
+        // The page lies over the home page: its algorithm view is gone.
+        const Rect page = Layout().Get("Smart_preset_browser").mRect.Scaled(scale);
+        EXPECT_GT(picture.Count(page.mX + page.mW / 2, page.mY + page.mH - int(30 * scale), int(20 * scale),
+                                int(20 * scale), pagescripts::kSectionBg, 4),
+                  int(300 * scale * scale));
+    }
+}
+
+// Searching "Glass Tine", Return and a double-click on the first row load
+// Glass Tine Piano: the engine holds its values, and a phrase played after
+// the script sounds as the preset's own state renders it.
+TEST_F(BrowserPageTest, TheSearchFieldFindsThePresetThatADoubleClickLoads)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const std::string row = At(body.mX + 90, body.mY + kRowH / 2);
+    const std::string params = mDir + "/out/params.txt";
+    const std::string phrase = mDir + "/out/phrase.wav";
+    Shoot("browser-search-glass.png",
+          Click("Toolbar_Preset_Lib") + "; sync; " + Click("searchbar") +
+              "; type Glass Tine; key return; sync; wait 300; click " + row + "; click " + row +
+              "; sync; wait 500; move 2,590",
+          {"--params-after", params, "--render-after", phrase, "--note", "60:0:1:100"});
+    const std::string archive = ReadText(kFactory + "Glass Tine Piano");
+    const auto values = editorshots::ReadParamsAfter(params);
+    const auto [matching, compared] = MatchingValues(values, archive);
+    EXPECT_GT(compared, 10);
+    EXPECT_EQ(matching, compared) << "values of Glass Tine Piano after the double-click";
+
+    const std::string reference = mDir + "/out/reference.wav";
+    const hosttest::RunResult render =
+        hosttest::runHost({"render", KYV_BUNDLE, "--out", reference, "--note", "60:0:1:100", "--seconds", "1",
+                           "--state-in", kFactory + "Glass Tine Piano"},
+                          Environment());
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    const kyvhost::WavData played = kyvhost::readWav(phrase);
+    const kyvhost::WavData expected = kyvhost::readWav(reference);
+    ASSERT_EQ(played.channels, expected.channels);
+    double energy = 0.0, difference = 0.0;
+    for (int c = 0; c < played.channels; ++c)
+    {
+        const auto& a = played.samples.at(std::size_t(c));
+        const auto& b = expected.samples.at(std::size_t(c));
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        {
+            energy += double(a[i]) * a[i];
+            difference += double(a[i] - b[i]) * (a[i] - b[i]);
+        }
+    }
+    ASSERT_GT(energy, 1e-3) << "the phrase is silent";
+    EXPECT_LT(10.0 * std::log10(std::max(difference, 1e-30) / energy), -60.0)
+        << "the phrase differs from the preset's own render";
+}
+
+// The Types filter with "Bass" leaves the two bass presets; next in the
+// header steps through them: once the first row, twice the row below it,
+// each with its values and its name.
+TEST_F(BrowserPageTest, TheBassFilterLeavesTheBassPresetsThatNextStepsThrough)
+{
+    const Rect types = Layout().Get("List Types Filter").mRect;
+    // "Bass", the first entry of the types.
+    const std::string filter = Click("Toolbar_Preset_Lib") + "; sync; " + Click("Types Filter Button") +
+                               "; sync; click " + At(types.mX + 22, types.mY + 11) + "; sync; " +
+                               Click("Types Filter Button") + "; sync; wait 200";
+    const Picture filtered = Shoot("browser-bass.png", filter + "; move 2,590");
+    EXPECT_EQ(ReadRows(filtered, 1.0).mNamed, (std::vector<int>{0, 1})) << "rows left by the filter";
+
+    const std::vector<std::string> bass = {ReadText(kFactory + "Round Sub Bass"),
+                                           ReadText(kFactory + "Snappy FM Bass")};
+    const std::string next = Click("Toolbar_Preset_Next") + "; sync; wait 300";
+    const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
+    std::vector<Picture> pictures;
+    std::vector<int> presets;
+    for (int steps = 1; steps <= 2; ++steps)
+    {
+        SCOPED_TRACE(steps);
+        const std::string params = mDir + "/out/next" + std::to_string(steps) + ".txt";
+        std::string script = filter;
+        for (int i = 0; i < steps; ++i)
+            script += "; " + next;
+        pictures.push_back(Shoot("browser-bass-next-" + std::to_string(steps) + ".png", script + "; move 2,590",
+                                 {"--params-after", params}));
+        const auto values = editorshots::ReadParamsAfter(params);
+        int held = -1;
+        for (std::size_t i = 0; i < bass.size(); ++i)
+            held = HoldsPreset(values, bass[i]) ? int(i) : held;
+        EXPECT_GE(held, 0) << "the engine holds no bass preset";
+        presets.push_back(held);
+        EXPECT_GT(InkWidth(pictures.back(), name, kValueText), 30) << "no name on the name button";
+    }
+    EXPECT_NE(presets[0], presets[1]) << "the second next loads the same preset";
+    int differing = 0;
+    for (int y = name.mY; y < name.mY + name.mH; ++y)
+        for (int x = name.mX; x < name.mX + name.mW; ++x)
+            differing += pictures[0].Pixel(x, y) != pictures[1].Pixel(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 20) << "the name button shows the same name";
+}
+
+// Save As writes the edited sound under the user folder and its row in the
+// database; a second Save As to the same name asks first, and Cancel leaves
+// every file as it was; a save that overwrites, then an edit, shows the name
+// with its "*".
+TEST_F(BrowserPageTest, SaveAsWritesThePresetAndAsksBeforeOverwritingIt)
+{
+    // Operator 2 switched off before the save: the file keeps the edit.
+    const std::string edit = Click("Home Op 2 On Control") + "; sync";
+    const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
+    const Picture saved = Shoot("browser-save-as.png", edit + "; " + SaveAsScript("My Piano", "My Bank"));
+    const fs::path file = UserPreset("My Bank", "My Piano");
+    ASSERT_TRUE(fs::is_regular_file(file)) << file;
+    EXPECT_EQ(StoredValue(ReadText(file), "Op 2 Osc On/Off"), std::optional<double>(0.0));
+    EXPECT_EQ(Sql("SELECT count(*) FROM Preset_Id WHERE name='My Piano'"), "1");
+    const int plainWidth = InkWidth(saved, name, kValueText);
+    EXPECT_GT(plainWidth, 30) << "the saved preset's name is not shown";
+
+    const std::string before = ReadText(file);
+    const auto mark = Files();
+    const Picture asked = Shoot("browser-save-as-overwrite.png", SaveAsScript("My Piano", "My Bank"));
+    const Rect popup = Layout().Get("MessagePopup").mRect;
+    EXPECT_GT(asked.Count(popup.mX, popup.mY, popup.mW, popup.mH / 2, 0xFFFFFF, 40), 40) << "no question shown";
+    Shoot("browser-save-as-cancel.png", SaveAsScript("My Piano", "My Bank") + "; " + MessageButton(2) + "; sync");
+    EXPECT_EQ(ReadText(file), before) << "Cancel changed the preset file";
+    EXPECT_EQ(WrittenSince(mark), std::vector<std::string>{}) << "files written though the save was cancelled";
+    EXPECT_EQ(Sql("SELECT count(*) FROM Preset_Id WHERE name='My Piano'"), "1");
+
+    const Picture edited = Shoot("browser-save-as-edited.png", SaveAsScript("My Piano", "My Bank") + "; " +
+                                                                   MessageButton(1) + "; sync; wait 300; " +
+                                                                   Click("Home Op 3 On Control") + "; sync; wait 300");
+    EXPECT_GT(InkWidth(edited, name, kValueText), plainWidth + 3) << "no \"*\" after the edit";
+}
+
+// Ctrl+F opens the library on its search field, which takes what is typed:
+// the list holds the pads only. Ctrl+Alt+S on a factory preset, which cannot
+// be written over, opens Save As.
+TEST_F(BrowserPageTest, TheShortcutsOpenTheSearchAndSaveAs)
+{
+    const Picture searched =
+        Shoot("browser-ctrl-f.png", "move 700,590; key ctrl+f; sync; type Pad; sync; wait 400; move 2,590");
+    const Rect search = Layout().Get("searchbar").mRect;
+    EXPECT_GT(InkWidth(searched, search, kValueText), 12) << "the search field shows no text";
+    const ListRows rows = ReadRows(searched, 1.0);
+    int pads = 0;
+    for (const auto& entry : fs::directory_iterator(kFactory))
+        pads += entry.path().filename().string().find("Pad") != std::string::npos ? 1 : 0;
+    EXPECT_GE(pads, 2);
+    EXPECT_EQ(int(rows.mNamed.size()), pads) << "rows after searching \"Pad\"";
+
+    const Picture saving = Shoot("browser-ctrl-alt-s.png", "key ctrl+alt+s; sync; wait 300");
+    const Rect popup = Layout().Get("PresetSavePopup").mRect;
+    EXPECT_GT(saving.Count(popup.mX, popup.mY, popup.mW, popup.mH, 0x22344A, 6), popup.Area() / 4)
+        << "no Save As popup";
+}
+
+// Import through the menu of a 32-voice SysEx bank from the folder "Voices"
+// adds the bank "Voices_Sysex" with its 32 presets; export of a saved preset
+// writes an archive that unzip lists.
+TEST_F(BrowserPageTest, ImportAndExportGoThroughTheToolbarMenu)
+{
+    const fs::path voices = fs::path(mDir) / "out" / "Voices";
+    fs::create_directories(voices);
+    {
+        std::string data;
+        for (int v = 0; v < 32; ++v)
+        {
+            std::string voice(128, '\0');
+            for (int op = 0; op < 6; ++op)
+            {
+                const int base = op * 17;
+                voice[std::size_t(base)] = 99;
+                voice[std::size_t(base + 4)] = 99;
+                voice[std::size_t(base + 14)] = char(op == 5 ? 99 : 70);
+                voice[std::size_t(base + 15)] = 2;
+            }
+            voice[110] = char(v);
+            voice[117] = 24;
+            std::string title = "VOICE " + std::to_string(v + 10);
+            title.resize(10, ' ');
+            voice.replace(118, 10, title);
+            data += voice;
+        }
+        int sum = 0;
+        for (char c : data)
+            sum += static_cast<unsigned char>(c);
+        std::ofstream out(voices / "bank.syx", std::ios::binary);
+        out << std::string("\xF0\x43\x00\x09\x20\x00", 6) << data << char((-sum) & 0x7F) << '\xF7';
+    }
+    Shoot("browser-import.png", MenuItems().Import() + "; " + AnswerFileDialog((voices / "bank.syx").string()));
+    EXPECT_EQ(Sql("SELECT count(*) FROM Preset_Id i JOIN Packs p ON i.pack = p.key_id WHERE p.name='Voices_Sysex'"),
+              "32");
+
+    const std::string archive = mDir + "/out/exported";
+    Shoot("browser-export.png",
+          SaveAsScript("My Piano", "My Bank") + "; " + MenuItems().ExportPreset() + "; " + AnswerFileDialog(archive));
+    const hosttest::RunResult listed = hosttest::runProgram("/usr/bin/unzip", {"-l", archive});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("My Piano"), std::string::npos) << listed.out;
+}
+
+// What the library refuses shows its message and writes nothing: a SysEx
+// file cut short, an export into a folder that cannot be.
+TEST_F(BrowserPageTest, RefusedImportAndExportShowTheirMessageAndWriteNothing)
+{
+    // The start-up copies and the database first.
+    Shoot("browser-refusal-start.png", "wait 100");
+    const std::string rows = Sql("SELECT count(*) FROM Preset_Id");
+    const fs::path broken = fs::path(mDir) / "out" / "Voices" / "broken.syx";
+    fs::create_directories(broken.parent_path());
+    std::ofstream(broken, std::ios::binary) << std::string("\xF0\x43\x00\x09\x20\x00", 6) << std::string(300, '\x10');
+    const fs::path blocker = fs::path(mDir) / "out" / "not-a-folder";
+    std::ofstream(blocker) << "a file";
+    const Rect popup = Layout().Get("MessagePopup").mRect;
+    struct Case
+    {
+        std::string mName;
+        std::string mScript;
+    };
+    const std::vector<Case> cases = {
+        {"import", MenuItems().Import() + "; " + AnswerFileDialog(broken.string())},
+        {"export", MenuItems().ExportPreset() + "; " + AnswerFileDialog((blocker / "exported").string())},
+    };
+    for (const Case& refused : cases)
+    {
+        SCOPED_TRACE(refused.mName);
+        const auto mark = Files();
+        const Picture picture = Shoot("browser-refused-" + refused.mName + ".png", refused.mScript);
+        EXPECT_GT(picture.Count(popup.mX, popup.mY, popup.mW, popup.mH / 2, 0xFFFFFF, 40), 40) << "no message shown";
+        EXPECT_EQ(WrittenSince(mark), std::vector<std::string>{});
+        EXPECT_EQ(Sql("SELECT count(*) FROM Preset_Id"), rows);
+    }
+}
+
+// Closing the editor while a preset load waits for its delay, or while the
+// Save As popup is open, leaves nothing behind that would run on the closed
+// view: the host goes on, plays and ends cleanly.
+TEST_F(BrowserPageTest, ClosingTheEditorDuringADelayedLoadOrAnOpenPopupIsClean)
+{
+    for (const std::string& script : {Click("Toolbar_Preset_Next"), MenuItems().SaveAs()})
+    {
+        SCOPED_TRACE(script);
+        const hosttest::RunResult run = Snapshot("browser-close-early.png", script,
+                                                 {"--cycles", "3", "--settle", "0", "--render-after",
+                                                  mDir + "/out/after.wav", "--note", "60:0:0.5:100", "--seconds", "1"});
+        EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+    }
+}
+
+} // namespace
