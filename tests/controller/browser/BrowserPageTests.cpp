@@ -7,6 +7,7 @@
 // test program for a look.
 #include "PageScripts.h"
 #include "platform/host/WavFile.h"
+#include "tests/support/AnsweredWelcome.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,7 @@ protected:
         mDir = hosttest::tempDir();
         for (const char* folder : {"programdata", "userdata", "localdata", "home", "out"})
             fs::create_directories(fs::path(mDir) / folder);
+        testsupport::PreAnswerWelcomePrompt(fs::path(mDir) / "userdata");
     }
 
     std::vector<std::string> Environment() const
