@@ -131,9 +131,9 @@ std::pair<bool, std::string> ZipBundleFolder(const fs::path& inFolder, const fs:
                 const fs::path relative = entry.lexically_relative(inFolder);
                 const std::string name = relative.generic_string();
                 // Links are not followed, and no name may leave the bundle.
-                const bool outside =
-                    relative.empty() || relative.is_absolute() || name == "." || name.rfind("..", 0) == 0 ||
-                    name.find("/../") != std::string::npos || name.find(":") != std::string::npos;
+                const bool outside = relative.empty() || relative.is_absolute() || name == "." ||
+                                     name.rfind("..", 0) == 0 || name.find("/../") != std::string::npos ||
+                                     name.find(":") != std::string::npos;
                 const fs::file_status status = fs::symlink_status(entry);
                 if (outside || fs::is_symlink(status))
                     continue;
@@ -236,7 +236,8 @@ void SoundDesignerModeController::ExportInApp()
             {
                 const std::string owner = PresetPathToUtf8(destination.parent_path().filename().stem());
                 const std::uint32_t found = InstrumentCatalog::GetIndexFromFullName(owner);
-                const std::int32_t instrument = found != 0 ? static_cast<std::int32_t>(found) : preset.mId.mInstrumentId;
+                const std::int32_t instrument =
+                    found != 0 ? static_cast<std::int32_t>(found) : preset.mId.mInstrumentId;
                 const fs::path sampleFolder =
                     bundle / "samples" / PresetPathFromUtf8(SafeExportComponent(SlugOf(instrument)));
                 fs::create_directories(sampleFolder);
@@ -310,8 +311,9 @@ bool SoundDesignerModeController::GenerateRecommendationData(const fs::path& inT
     std::vector<PresetDataId> presets;
     if (inAllPresets)
     {
-        const bool effect = mInstrumentId >= 0 && InstrumentCatalog::GetCategory(static_cast<std::uint32_t>(
-                                                      mInstrumentId)) == InstrumentCategory::Effects;
+        const bool effect =
+            mInstrumentId >= 0 &&
+            InstrumentCatalog::GetCategory(static_cast<std::uint32_t>(mInstrumentId)) == InstrumentCategory::Effects;
         if (!effect)
             presets = GetAllPresets();
     }

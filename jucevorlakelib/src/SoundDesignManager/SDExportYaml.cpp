@@ -161,8 +161,8 @@ void SoundDesignerModeController::ExportYaml()
     const std::vector<PresetDataId> presets = GetSelectedPresets();
     const double quarter = presets.empty() ? 0.0 : 0.25 / static_cast<double>(presets.size());
     const std::string folder = RefreshExportFolder();
-    const fs::path file = PresetPathFromUtf8(folder) / PresetPathFromUtf8(SafeExportComponent(mSelectedPack) +
-                                                                          "_info.yml");
+    const fs::path file =
+        PresetPathFromUtf8(folder) / PresetPathFromUtf8(SafeExportComponent(mSelectedPack) + "_info.yml");
 
     std::string designers;
     for (const PresetDataId& id : presets)

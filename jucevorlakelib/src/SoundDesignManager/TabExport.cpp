@@ -72,10 +72,9 @@ TabExport::~TabExport()
     mFileChooser.reset();
     for (juce::Label* label : {&mCaption, &mFolderLabel})
         label->setLookAndFeel(nullptr);
-    for (juce::TextButton* button :
-         {&mYamlButton, &mInAppButton, &mCsvButton, &mCommentsButton, &mArtistsButton, &mSpellButton,
-          &mImportFactoryButton, &mImportDefaultButton, &mImportCommentsButton, &mParamsButton, &mDiffButton,
-          &mFolderButton})
+    for (juce::TextButton* button : {&mYamlButton, &mInAppButton, &mCsvButton, &mCommentsButton, &mArtistsButton,
+                                     &mSpellButton, &mImportFactoryButton, &mImportDefaultButton,
+                                     &mImportCommentsButton, &mParamsButton, &mDiffButton, &mFolderButton})
         button->setLookAndFeel(nullptr);
 }
 
@@ -90,10 +89,9 @@ void TabExport::SetUpButton(juce::TextButton& ioButton)
 
 juce::TextButton* TabExport::FindButton(const juce::String& inText)
 {
-    for (juce::TextButton* button :
-         {&mYamlButton, &mInAppButton, &mCsvButton, &mCommentsButton, &mArtistsButton, &mSpellButton,
-          &mImportFactoryButton, &mImportDefaultButton, &mImportCommentsButton, &mParamsButton, &mDiffButton,
-          &mFolderButton})
+    for (juce::TextButton* button : {&mYamlButton, &mInAppButton, &mCsvButton, &mCommentsButton, &mArtistsButton,
+                                     &mSpellButton, &mImportFactoryButton, &mImportDefaultButton,
+                                     &mImportCommentsButton, &mParamsButton, &mDiffButton, &mFolderButton})
         if (button->getButtonText() == inText)
             return button;
     return nullptr;
@@ -185,12 +183,12 @@ void TabExport::Press(juce::Button* inButton)
 
 void TabExport::ImportAsFactory()
 {
-    const bool effect =
-        mController->GetInstrumentId() >= 0 &&
-        InstrumentCatalog::GetCategory(static_cast<std::uint32_t>(mController->GetInstrumentId())) ==
-            InstrumentCategory::Effects;
-    const std::vector<std::string> banks = effect ? std::vector<std::string>{"Factory", "Mono", "Stereo", "MonoToStereo"}
-                                                  : std::vector<std::string>{"Factory", "Vintage Factory"};
+    const bool effect = mController->GetInstrumentId() >= 0 &&
+                        InstrumentCatalog::GetCategory(static_cast<std::uint32_t>(mController->GetInstrumentId())) ==
+                            InstrumentCategory::Effects;
+    const std::vector<std::string> banks = effect
+                                               ? std::vector<std::string>{"Factory", "Mono", "Stereo", "MonoToStereo"}
+                                               : std::vector<std::string>{"Factory", "Vintage Factory"};
     juce::PopupMenu menu;
     for (std::size_t k = 0; k < banks.size(); ++k)
         menu.addItem(static_cast<int>(k) + 1, Utf8(banks[k]));
@@ -213,10 +211,11 @@ void TabExport::ExportParameters(bool inDiff)
     const std::string proposed =
         PresetPathToUtf8(PresetPathFromUtf8(folder) / (inDiff ? "presets_diff.csv" : "presets.csv"));
     SoundDesignerModeController* controller = mController;
-    Choose({"Export params to...", proposed, false, true}, "*.csv", [this, controller, inDiff](const std::string& inFile) {
-        const juce::String path = Utf8(inFile);
-        StartTask([controller, path, inDiff]() { controller->ExportSelectionCsv(path.toStdString(), inDiff); });
-    });
+    Choose({"Export params to...", proposed, false, true}, "*.csv",
+           [this, controller, inDiff](const std::string& inFile) {
+               const juce::String path = Utf8(inFile);
+               StartTask([controller, path, inDiff]() { controller->ExportSelectionCsv(path.toStdString(), inDiff); });
+           });
 }
 
 void TabExport::Choose(const ChooserRequest& inRequest, const juce::String& inPattern,
