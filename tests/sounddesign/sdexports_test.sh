@@ -56,7 +56,15 @@ expect "$out" "status: Error Error when trying to open file" "unwritable yaml"
 ls -a "$folder" | grep -q "tmp" && fail "a temporary file stays: $(ls -a "$folder")"
 
 # The In-App bundle: presets by slug, the sample, the bank; the step always fails.
+# Bravo's file carries archive version 8: it is rewritten in place, its row kept.
+bravo="$root/KYV V/Factory/Pads/Bravo"
+sed -i '1s/^22 serialization::archive 10 0 7 /22 serialization::archive 10 0 8 /' "$bravo"
 sd export-folder "$folder" export inapp Pads || fail "inapp ran"
+head -c 34 "$bravo" | grep -qxF "22 serialization::archive 10 0 7 0" || fail "version 8 not rewritten: $(head -c 34 "$bravo")"
+[ "$(sqlite3 "$root/db.db3" "select count(*) from Preset_Id where file_path = '$bravo'")" = 1 ] ||
+  fail "the rewritten preset's row"
+ls -a "$root/KYV V/Factory/Pads" | grep -q "tmp" && fail "a temporary preset file stays"
+expect_no "$out" "^finding: error 43" "no unreadable preset"
 bundle=$(ls -d "$folder"/Pads_InApp/2*_[0-9][0-9]h[0-9][0-9] | head -1)
 [ -n "$bundle" ] || fail "no dated bundle: $(ls -R "$folder/Pads_InApp")"
 for f in presets/kyv-v/Alpha presets/kyv-v/Bravo presets/ulvane-grand-v/Charlie samples/kyv-v/pad.wav Pads.kyvbank; do
@@ -81,6 +89,11 @@ mkdir -p "$fresh"
 sd export-folder "$fresh" export inapp Pads || fail "missing sample ran"
 expect "$out" "status: Error Error ! The sample $root/sample-source/KYV V/pad.wav doesn't exist" "missing sample"
 ls "$fresh"/Pads_InApp/*/Pads.kyvbank >/dev/null 2>&1 && fail "a bank after the sample error"
+# An unreadable preset is a type-43 finding and stays out of the bundle.
+echo "not a preset" >"$root/KYV V/Factory/Many/Many 3"
+sd export-folder "$fresh" export inapp Many || fail "unreadable preset ran"
+expect "$out" "finding: error 43 Factory/Many/Many 3" "unreadable preset finding"
+[ "$(ls "$fresh"/Many_InApp/*/presets/kyv-v | wc -l)" = 4 ] || fail "bundle of Many: $(ls "$fresh"/Many_InApp/*/presets/kyv-v)"
 # A folder that cannot be made is an Error status, not a crash.
 sd export-folder "$scratch/no/such" export inapp Pads || fail "inapp without folder ended the tool"
 grep -q "^status: Error Error - " "$out" || fail "inapp without folder: $(grep status "$out" | tail -1)"
