@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <system_error>
@@ -95,14 +94,6 @@ std::string TextOf(const fs::path& inPath)
     return PresetPathToUtf8(inPath);
 }
 } // namespace
-
-std::string InAppStamp(const std::tm& inLocalTime)
-{
-    char stamp[32];
-    std::snprintf(stamp, sizeof(stamp), "%04d%02d%02d_%02dh%02d", inLocalTime.tm_year + 1900, inLocalTime.tm_mon + 1,
-                  inLocalTime.tm_mday, inLocalTime.tm_hour, inLocalTime.tm_min);
-    return stamp;
-}
 
 std::string BankFileExtensionOf(const PresetBrowserController& inBrowser)
 {
