@@ -10,10 +10,11 @@
 //                                 the recommendation step on the target DIR as a task
 //                                 (prints its result); cancel-after N cancels before preset N
 //   zip-bundle DIR ZIP            the bundle's zip step (prints its result)
-//   tab [--answer TEXT|--cancel] [--bank N] [--png FILE] [--click NAME] [--reopen]...
+//   tab [--answer TEXT|--cancel] [--bank N] [--busy] [--png FILE] [--click NAME] [--reopen]...
 //                                 the Export tab: the choosers answer TEXT (or are dismissed),
 //                                 the bank menu answers item N (0: dismissed); the picture of
-//                                 the tab at 600 x 480 with its layout; a click on a button;
+//                                 the tab at 600 x 480 with its layout; a click on a button
+//                                 (with --busy while another task runs);
 //                                 the window closed and opened again
 #pragma once
 
@@ -182,6 +183,7 @@ inline bool RunExportsCommand(Tool& ioTool, const std::string& inCommand, std::v
     {
         std::optional<std::string> answer;
         int bank = 0;
+        bool busy = false;
         TabExport::SetFileChooserProvider([&answer](const TabExport::ChooserRequest& inRequest) {
             Print("chooser: \"" + inRequest.title + "\"" + (inRequest.directories ? " folders" : " files") +
                   (inRequest.save ? " save " + inRequest.initialFile : " open") + (answer ? "" : " -> dismissed"));
@@ -203,6 +205,8 @@ inline bool RunExportsCommand(Tool& ioTool, const std::string& inCommand, std::v
                 answer.reset();
             else if (option == "--bank")
                 bank = std::stoi(next("item"));
+            else if (option == "--busy")
+                busy = true;
             else if (option == "--reopen")
             {
                 // A new window reads the export folder from the preference again.
@@ -224,8 +228,14 @@ inline bool RunExportsCommand(Tool& ioTool, const std::string& inCommand, std::v
                     throw std::invalid_argument("no button \"" + name + "\"");
                 // A click as the toolkit delivers it, also on a hidden button.
                 SoundDesignerModeController& now = ioTool.Controller();
+                // --busy: the click comes while another task runs.
+                if (busy)
+                    now.SetTaskState(TaskState::Running);
                 tab.buttonClicked(button);
-                const bool started = now.GetTaskState() != TaskState::Idle;
+                const bool started = !busy && now.GetTaskState() != TaskState::Idle;
+                if (busy)
+                    now.SetTaskState(TaskState::Idle);
+                busy = false;
                 ioTool.Pump(5);
                 ioTool.WaitForTask();
                 Print("clicked \"" + name + "\": task " + (started ? "started" : "none") + ", import file \"" +

@@ -156,6 +156,19 @@ expect "$out" "bank menu: Factory|Vintage Factory" "bank menu"
   fail "a cancelled factory import changed something"
 [ "$(grep -c 'chooser: "Choose an exported file..."' "$out")" = 1 ] || fail "a dismissed menu opened a chooser"
 expect_no "$out" "New path" "a dismissed folder chooser"
+# A chosen file is stored before the task starts; the factory import takes the bank.
+echo "KYV V/Factory/Pads/Alpha;A new comment." >"$scratch/comments.csv"
+sd select Pads tab --answer "$scratch/comments.csv" --click "Import Comments" --bank 2 --answer "$scratch/none.bank" \
+  --click "Import As Factory" || fail "chosen imports ran"
+expect "$out" "clicked \"Import Comments\": task started, import file \"$scratch/comments.csv\", bank \"\", folder \"$KYV_DESKTOP_DIR\", label \"Export Folder: $KYV_DESKTOP_DIR\"" \
+  "comments import started"
+grep -q "^clicked \"Import As Factory\": task started, import file \"$scratch/none.bank\", bank \"Vintage Factory\"" "$out" ||
+  fail "factory import: $(grep 'clicked "Import As Factory"' "$out")"
+# An export pressed while a task runs is refused and writes nothing.
+rm -f "$KYV_DESKTOP_DIR/Pads_COMMENTS.csv"
+sd select Pads tab --busy --click "Export Comments" || fail "busy export ran"
+expect "$out" "status: Warning A task is running. Wait or cancel it" "busy export"
+[ ! -e "$KYV_DESKTOP_DIR/Pads_COMMENTS.csv" ] || fail "a busy export wrote its file"
 # "Select Folder": the label, the status and the stored preference.
 sd tab --answer "$folder" --click "Select Folder" --reopen --png "$scratch/again.png" || fail "select folder ran"
 expect "$out" "status: Success New path : $folder" "folder status"
