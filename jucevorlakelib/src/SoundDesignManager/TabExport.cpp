@@ -4,6 +4,7 @@
 #include "Preset/PresetLocations.h"
 #include "widgets/PopupMenuProvider.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib::SoundDesignManager
@@ -25,6 +26,27 @@ juce::String Utf8(const std::string& inText)
     return juce::String::fromUTF8(inText.c_str());
 }
 } // namespace
+
+void ExportLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& inButton, bool inHighlighted, bool inDown)
+{
+    const juce::StringArray parts = juce::StringArray::fromLines(inButton.getButtonText());
+    const int lines = parts.size();
+    if (lines < 2)
+    {
+        SDLookAndFeel::drawButtonText(g, inButton, inHighlighted, inDown);
+        return;
+    }
+    g.setColour(inButton.findColour(inDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
+    juce::Font font = getTextButtonFont(inButton, inButton.getHeight());
+    const float fitting = static_cast<float>(inButton.getHeight() - 4) / static_cast<float>(lines);
+    font.setHeight(std::min(font.getHeight(), fitting));
+    g.setFont(font);
+    // One band per line, each line squeezed rather than wrapped.
+    const int band = (inButton.getHeight() - 4) / lines;
+    for (int k = 0; k < lines; ++k)
+        g.drawFittedText(parts[k], 2, 2 + k * band, inButton.getWidth() - 4, band, juce::Justification::centred, 1,
+                         0.5f);
+}
 
 void TabExport::SetFileChooserProvider(FileChooserProvider inProvider)
 {

@@ -18,6 +18,14 @@
 namespace Vorlake::JuceVorlakeLib::SoundDesignManager
 {
 
+// The window's look, with captions of several lines drawn line by line in a
+// font that fits the button's height.
+class ExportLookAndFeel : public SDLookAndFeel
+{
+public:
+    void drawButtonText(juce::Graphics& g, juce::TextButton& inButton, bool inHighlighted, bool inDown) override;
+};
+
 class TabExport : public juce::Component, public juce::Button::Listener
 {
 public:
@@ -58,7 +66,7 @@ private:
     void ImportAsFactory();
     void ExportParameters(bool inDiff);
 
-    SDLookAndFeel mLookAndFeel;
+    ExportLookAndFeel mLookAndFeel;
     juce::Label mSpareLabel;
     juce::TextButton mYamlButton;
     juce::TextButton mInAppButton;
