@@ -114,6 +114,8 @@ sd recommendation "$target" --check Pads select "Nothing Here" recommendation "$
 expect "$out" "status: Warning Failed to generate 3 files" "check mode with presets"
 expect "$out" "status: Success OK" "check mode, empty pack"
 expect "$out" "recommendation result: true" "empty pack: true"
+sd recommendation "$target" --all || fail "all presets ran"
+expect "$out" "status: Success Generated 8 / 8 files" "every factory preset"
 nofolder="$scratch/target-without"
 mkdir -p "$nofolder"
 sd recommendation "$nofolder" Pads || fail "no folder ran"

@@ -123,8 +123,8 @@ std::pair<bool, std::string> ZipBundleFolder(const fs::path& inFolder, const fs:
                 const std::string name = relative.generic_string();
                 // Links are not followed, and no name may leave the bundle.
                 const bool outside = relative.empty() || relative.is_absolute() || name == "." ||
-                                     name.rfind("..", 0) == 0 || name.find("/../") != std::string::npos ||
-                                     name.find(":") != std::string::npos;
+                                     name.rfind("../", 0) == 0 || name == ".." ||
+                                     name.find("/../") != std::string::npos;
                 const fs::file_status status = fs::symlink_status(entry);
                 if (outside || fs::is_symlink(status))
                     continue;
