@@ -566,8 +566,15 @@ int Run(int argc, char** argv)
 }
 } // namespace
 
+namespace sdtool
+{
+// SdtoolX11.cpp (Xlib's names stay out of this file).
+void IgnoreXErrors();
+} // namespace sdtool
+
 int main(int argc, char** argv)
 {
+    sdtool::IgnoreXErrors();
     juce::ScopedJuceInitialiser_GUI juce;
     try
     {

@@ -6,19 +6,8 @@
 tool="$1"
 scratch="$2"
 pngdir="$3"
-status=0
-
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
-expect() { # file text what
-  grep -qxF -- "$2" "$1" || fail "$3: no line \"$2\" in $1"
-}
-expect_no() { # file pattern what
-  if grep -q -- "$2" "$1"; then fail "$3: \"$2\" found in $1"; fi
-}
-sd() { "$tool" --root "$root" --no-dictionary --instrument 60 "$@" >"$out" 2>&1; }
+. "$(dirname "$0")/check_lib.sh"
+sd() { "$tool" --root "$root" --no-dictionary --instrument 60 "$@" >"$out" 2>&1 || { r=$?; tail -5 "$out"; return $r; }; }
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
