@@ -70,7 +70,7 @@ double Energy(const std::string& inWav)
 // Round Sub Bass chosen in the menu: the engine holds its stored values and
 // a low note played afterwards sounds. Its file rewritten as version 2.0.1:
 // the choice is refused with the message, the parameters stay those of the
-// opening preset.
+// opening preset and the name button names it again.
 TEST_F(BundleCheckTest, APresetChosenInTheHeaderMenuLoadsAndANewerOneIsRefused)
 {
     const std::string archive = ReadText(kFactory + "Round Sub Bass");
@@ -93,7 +93,7 @@ TEST_F(BundleCheckTest, APresetChosenInTheHeaderMenuLoadsAndANewerOneIsRefused)
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 
     const std::string opening = mDir + "/out/opening.txt";
-    Shoot("bundle-menu-opening.png", "wait 100", {"--params-after", opening});
+    const Picture shownFirst = Shoot("bundle-menu-opening.png", "wait 100", {"--params-after", opening});
     const std::string refusedParams = mDir + "/out/refused.txt";
     const Picture refused =
         Shoot("bundle-menu-refused.png", ChooseRoundSubBass(),
@@ -109,6 +109,13 @@ TEST_F(BundleCheckTest, APresetChosenInTheHeaderMenuLoadsAndANewerOneIsRefused)
     EXPECT_EQ(changed, 0) << "parameters changed by the refused preset";
     const Rect popup = Layout().Get("MessagePopup").mRect;
     EXPECT_GT(refused.Count(popup.mX, popup.mY, popup.mW, popup.mH / 2, 0xFFFFFF, 40), 40) << "no refusal shown";
+    // The name button names the preset that plays, not the refused one.
+    const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
+    int differing = 0;
+    for (int y = name.mY; y < name.mY + name.mH; ++y)
+        for (int x = name.mX; x < name.mX + name.mW; ++x)
+            differing += refused.Pixel(x, y) != shownFirst.Pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "the name button shows another name than the opening preset's";
 }
 
 // The sound design window's layout in its own pixels: the validate button
