@@ -316,6 +316,26 @@ Window newDialog(Display* display, Window hostWindow, const std::vector<Window>&
     return 0;
 }
 
+// The shown top-level window of the editor's own titled inName (a window the
+// plug-in opened beside its editor); 0 for none.
+Window namedEditorWindow(Display* display, Window hostWindow, const std::string& inName)
+{
+    const std::vector<Window> dialogs = shownDialogs(display, hostWindow);
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+    {
+        // The toolkit writes the title as UTF8_STRING, which XFetchName does
+        // not return: the property's bytes are compared as they stand.
+        XTextProperty title{};
+        const bool same = XGetWMName(display, *it, &title) != 0 && title.value != nullptr && title.format == 8 &&
+                          std::string(reinterpret_cast<const char*>(title.value), title.nitems) == inName;
+        if (title.value != nullptr)
+            XFree(title.value);
+        if (same)
+            return *it;
+    }
+    return 0;
+}
+
 class FakeInput;
 
 // A popup menu runs a modal loop inside the editor's event handling: the
@@ -1230,7 +1250,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     int settle = 500;
     int windowX = 0, windowY = 0;
     std::string hostName = "KYV Host";
-    std::string editsPath, paramsAfterPath, renderAfterPath, stateIn;
+    std::string editsPath, paramsAfterPath, renderAfterPath, stateIn, windowName;
     RenderOptions renderAfter;
     renderAfter.seconds = 1;
     for (size_t i = 0; i < args.size(); i += 2)
@@ -1253,6 +1273,12 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             if (std::sscanf(value.c_str(), "%d,%d%c", &windowX, &windowY, &extra) != 2 || windowX < 0 || windowY < 0 ||
                 windowX > 8192 || windowY > 8192)
                 throw HostError("--window-at expects X,Y (0 to 8192 each), got " + value);
+        }
+        else if (option == "--window")
+        {
+            if (value.empty() || value.size() > 200)
+                throw HostError("--window expects a window title of 1 to 200 characters");
+            windowName = value;
         }
         else if (option == "--resolution")
         {
@@ -1425,7 +1451,20 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
                 rect = now;
             shotWidth = rect.getWidth();
             shotHeight = rect.getHeight();
-            pixels = grabWindow(x, window, shotWidth, shotHeight);
+            if (windowName.empty())
+                pixels = grabWindow(x, window, shotWidth, shotHeight);
+            else
+            {
+                // A window the plug-in opened is shot instead of the editor.
+                const Window named = namedEditorWindow(x, window, windowName);
+                XWindowAttributes attributes{};
+                if (named == 0 || XGetWindowAttributes(x, named, &attributes) == 0)
+                    throw HostError("the plug-in shows no window titled \"" + windowName + "\" after the script");
+                shotWidth = attributes.width;
+                shotHeight = attributes.height;
+                pixels = grabWindow(x, named, shotWidth, shotHeight);
+                out << "Window \"" << windowName << "\" " << shotWidth << "x" << shotHeight << "\n";
+            }
         }
         else
             instance.runLoop().settle(20);

@@ -88,7 +88,8 @@ private:
 // requests the editor sent, in order) [--params-after FILE] (each parameter's
 // controller and processor value after the script) [--render-after FILE.wav
 // [--note SPEC]... [--seconds S]] (a phrase played with the state the editor
-// left). Throws HostError on failure.
+// left) [--window TITLE] (the plug-in's own top-level window of that title is
+// written instead of the editor). Throws HostError on failure.
 int snapshot(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out);
 
 } // namespace kyvhost

@@ -105,6 +105,31 @@ TEST_F(BrowserListsTest, PresetsOfOneNameInTwoBanksAreTwoPresets)
               (std::vector<std::string>{"Alpha Pad", "Cold_Lead", "Deep Bass", "Twin"}));
 }
 
+// The lists follow the browser's sort, whatever it names: the featured order
+// (a preset ranked twice is still listed once) and the instrument column.
+TEST_F(BrowserListsTest, PresetListsFollowTheFeaturedOrderAndTheInstrumentSort)
+{
+    const std::string echo = Rows(Db(), "SELECT key_id FROM Preset_Id WHERE name = 'Echo Pad'").at(0);
+    for (const char* rank : {"5", "2"})
+        ASSERT_EQ(
+            Db().execute(std::string("INSERT INTO Featured (instrument_key, preset_key, featured_idx) VALUES (25, ") +
+                         echo + ", " + rank + ")"),
+            0);
+    auto& settings = mController->GetModel()->GetQuerySettings();
+    settings.mFeaturedOrder = true;
+    const std::vector<std::string> featured = {"Echo Pad",  "Alpha Pad", "Bright Keys",
+                                               "Cold_Lead", "Deep Bass", "Fuzz Lead"};
+    EXPECT_EQ(NamesOf(mController->GetPresets(2, 105)), featured);
+    EXPECT_EQ(NamesOf(mController->GetPresets(2, 25)), featured);
+    EXPECT_EQ(NamesOf(mController->GetPresetsByTypesAndPacks(2, "", 2, "Pad", 105, "", {}, true)),
+              (std::vector<std::string>{"Echo Pad", "Alpha Pad"}));
+    EXPECT_EQ(NamesOf(mController->GetPresetsByTypesAndPacks(2, "", 2, "", 25, "", {"Dark"}, false)),
+              (std::vector<std::string>{"Alpha Pad", "Cold_Lead", "Deep Bass"}));
+    settings.mFeaturedOrder = false;
+    settings.mSortColumn = 4;
+    EXPECT_EQ(mController->GetPresets(2, 105).size(), 6u);
+}
+
 TEST_F(BrowserListsTest, AFailingListQueryGivesAnEmptyList)
 {
     ASSERT_EQ(Db().execute("DROP TABLE Subtypes_V2"), 0);

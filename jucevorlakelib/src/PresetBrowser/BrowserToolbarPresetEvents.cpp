@@ -197,7 +197,16 @@ void BrowserToolbarPreset::OnPresetLoadResult(int inCode)
     }
     // A newer choice waits, or replaced the load: the result belongs to a
     // load the user has left.
-    if (inCode == PresetLoader::kSuperseded || IsLoadPending() || !IsShownToUser())
+    if (inCode == PresetLoader::kSuperseded || IsLoadPending())
+        return;
+    // The name button showed the choice as its load began: a refused load
+    // leaves the preset that plays, and the button names that one again.
+    if (mPresetButton != nullptr)
+    {
+        const std::string marker = mPresetManager != nullptr ? mPresetManager->GetModifiedMarker() : std::string();
+        SetNameText(GetCurrentMemberId().mName + marker, true);
+    }
+    if (!IsShownToUser())
         return;
     MessagePopup* popup = GetMessagePopup();
     if (popup == nullptr)

@@ -21,6 +21,15 @@ constexpr const char* kListJoins =
     "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER "
     "JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = "
     "pi.sound_designer INNER JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Artists a ON a.key_id = pi.artist ";
+// What the model's sort clause may name beside the list's own tables: the
+// featured rank (its featured order sorts on it) and the part variations (its
+// instrument column). Without them the statement fails and the list comes back
+// empty. One rank per preset, so that no preset is listed twice.
+constexpr const char* kSortJoins =
+    "LEFT OUTER JOIN (SELECT preset_key, instrument_key, MAX(featured_idx) AS featured_idx FROM Featured GROUP BY "
+    "preset_key, instrument_key) f ON f.preset_key = pi.key_id AND f.instrument_key = pi.instrument_key LEFT OUTER "
+    "JOIN Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON "
+    "v2.key_id = pi.instrument_variation_part2_key_id ";
 constexpr const char* kCharacteristicsJoin = " JOIN Preset_Characteristics pc ON pi.key_id = pc.preset_key JOIN "
                                              "Characteristics c ON pc.characteristic_key = c.key_id ";
 
@@ -88,7 +97,7 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     const bool characteristics = !inCharacteristics.empty();
     const std::string body =
         std::string(characteristics ? ", COUNT(DISTINCT c.name) AS nbCharacs " : "") + " FROM Preset_Id pi " +
-        kListJoins + (characteristics ? kCharacteristicsJoin : "") + where.str() +
+        kListJoins + kSortJoins + (characteristics ? kCharacteristicsJoin : "") + where.str() +
         // By row, not by name: two presets of one name in two banks are two presets.
         (characteristics ? " GROUP BY pi.key_id HAVING nbCharacs = " + std::to_string(inCharacteristics.size()) : "");
     const ResultQuerySettings& s = mModel->GetQuerySettings();
@@ -116,7 +125,7 @@ std::vector<PresetDataId> PresetBrowserController::GetPresets(int inMode, std::i
         where, mSelectedVariation ? " pi.instrument_variation_key_id = " + std::to_string(*mSelectedVariation) : "");
     PresetBrowserModel::AppendSqlCondition(where, " (pi.hide_in_browser = 0) ");
     PresetBrowserModel::AppendSqlCondition(where, instrument);
-    const std::string body = std::string(" FROM Preset_Id pi ") + kListJoins + where.str();
+    const std::string body = std::string(" FROM Preset_Id pi ") + kListJoins + kSortJoins + where.str();
     const ResultQuerySettings& s = mModel->GetQuerySettings();
     const std::string order =
         PresetBrowserModel::BuildOrderByClause(s.mFavoritesFirst, s.mFeaturedOrder, s.mSortColumn, s.mSortDescending,

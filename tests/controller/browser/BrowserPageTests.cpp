@@ -5,9 +5,10 @@
 // through the toolbar's menu, and the refusals that must leave every file as
 // it was. Each test runs on data folders of its own; the PNGs stay beside the
 // test program for a look.
+#include "EditorHomeTest.h"
 #include "PageScripts.h"
+#include "PresetArchiveText.h"
 #include "platform/host/WavFile.h"
-#include "tests/support/AnsweredWelcome.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,9 @@ using editorshots::Picture;
 using editorshots::Rect;
 using pagescripts::Layout;
 using pagescripts::PngPath;
+using presetarchive::MatchingValues;
+using presetarchive::ReadText;
+using presetarchive::StoredValue;
 
 constexpr unsigned kValueText = 0xE8EEF4;
 constexpr int kRowH = 22;
@@ -47,40 +51,6 @@ std::string Centre(const Rect& inRect, double inScale = 1.0)
 std::string Click(const std::string& inTitle, double inScale = 1.0)
 {
     return "click " + Centre(Layout().Get(inTitle).mRect, inScale);
-}
-
-std::string ReadText(const fs::path& inPath)
-{
-    const std::vector<char> bytes = hosttest::readBytes(inPath.string());
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// The value a preset archive stores for a parameter name: "<length> <name> <value>".
-std::optional<double> StoredValue(const std::string& inArchive, const std::string& inName)
-{
-    const std::string key = " " + std::to_string(inName.size()) + " " + inName + " ";
-    const std::size_t at = inArchive.find(key);
-    if (at == std::string::npos)
-        return std::nullopt;
-    char* end = nullptr;
-    const char* start = inArchive.c_str() + at + key.size();
-    const double value = std::strtod(start, &end);
-    return end != start ? std::optional<double>(value) : std::nullopt;
-}
-
-// How many stored values of the archive the parameters after a run hold, of
-// how many compared.
-std::pair<int, int> MatchingValues(const std::map<std::string, editorshots::ParamValues>& inValues,
-                                   const std::string& inArchive)
-{
-    int matching = 0, compared = 0;
-    for (const auto& [title, value] : inValues)
-        if (const std::optional<double> stored = StoredValue(inArchive, title))
-        {
-            ++compared;
-            matching += std::fabs(value.mProcessor - *stored) <= 1e-4 ? 1 : 0;
-        }
-    return {matching, compared};
 }
 
 // The archive stores some values as text (the others in blocks of data): a
@@ -106,48 +76,9 @@ int InkWidth(const Picture& inPicture, const Rect& inRect, unsigned inColour, in
 }
 
 // A home of its own: the presets root, the user data, the preferences.
-class BrowserPageTest : public ::testing::Test
+class BrowserPageTest : public editorhome::EditorHomeTest
 {
 protected:
-    void SetUp() override
-    {
-        controllertest::IsolatedHome();
-        mDir = hosttest::tempDir();
-        for (const char* folder : {"programdata", "userdata", "localdata", "home", "out"})
-            fs::create_directories(fs::path(mDir) / folder);
-        testsupport::PreAnswerWelcomePrompt(fs::path(mDir) / "userdata");
-    }
-
-    std::vector<std::string> Environment() const
-    {
-        std::vector<std::string> environment = controllertest::HostEnvironment();
-        environment.push_back("HOME=" + mDir + "/home");
-        environment.push_back("KYV_PROGRAMDATA_DIR=" + mDir + "/programdata");
-        environment.push_back("KYV_USERDATA_DIR=" + mDir + "/userdata");
-        environment.push_back("KYV_LOCALDATA_DIR=" + mDir + "/localdata");
-        return environment;
-    }
-
-    hosttest::RunResult Snapshot(const std::string& inPng, const std::string& inScript,
-                                 std::vector<std::string> inOptions = {}) const
-    {
-        std::vector<std::string> args = {"snapshot", KYV_BUNDLE, "--out", PngPath(inPng), "--script", inScript};
-        args.insert(args.end(), inOptions.begin(), inOptions.end());
-        std::vector<std::string> environment = Environment();
-        if (!mDisplay.empty())
-            environment.push_back(mDisplay);
-        return hosttest::runHost(args, environment);
-    }
-
-    // Runs a script that must succeed; its picture.
-    Picture Shoot(const std::string& inPng, const std::string& inScript, std::vector<std::string> inOptions = {})
-    {
-        const hosttest::RunResult run = Snapshot(inPng, inScript, std::move(inOptions));
-        EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
-        return editorshots::ReadPng(PngPath(inPng));
-    }
-
-    fs::path PresetsRoot() const { return fs::path(mDir) / "programdata" / "Vorlake" / "Presets"; }
     fs::path Database() const { return PresetsRoot() / "db.db3"; }
     fs::path UserPreset(const std::string& inBank, const std::string& inName) const
     {
@@ -189,10 +120,6 @@ protected:
                 written.push_back(path);
         return written;
     }
-
-    std::string mDir;
-    // An X server of the test's own, when set ("DISPLAY=:N").
-    std::string mDisplay;
 };
 
 // The toolbar's menu, where the editor opens it under the settings button

@@ -8,6 +8,7 @@
 #include "EditorShots.h"
 #include "HostTestSupport.h"
 #include "PageScripts.h"
+#include "browser/PresetArchiveText.h"
 #include "platform/host/WavFile.h"
 
 #include <gtest/gtest.h>
@@ -572,18 +573,7 @@ TEST_F(EditorPagesTest, ThePresetLoaderNamesTheCurrentPresetAndFollowsNextAndPre
                               << (back.empty() ? std::string() : back.front());
 }
 
-// The value a preset archive stores for a parameter name: "<length> <name> <value>".
-std::optional<double> ArchivedValue(const std::string& inArchive, const std::string& inName)
-{
-    const std::string key = " " + std::to_string(inName.size()) + " " + inName + " ";
-    const std::size_t at = inArchive.find(key);
-    if (at == std::string::npos)
-        return std::nullopt;
-    char* end = nullptr;
-    const char* start = inArchive.c_str() + at + key.size();
-    const double value = std::strtod(start, &end);
-    return end != start ? std::optional<double>(value) : std::nullopt;
-}
+using presetarchive::StoredValue;
 
 // The header's next button steps through the browser's result list, in its
 // order (featured presets first), from the preset loaded at start-up: two
@@ -636,12 +626,12 @@ TEST_F(EditorPagesTest, TheNextButtonStepsThroughTheResultListInItsOrder)
     int movedAway = 0;
     for (const auto& [title, value] : editorshots::ReadParamsAfter(params))
     {
-        const std::optional<double> stored = ArchivedValue(expected, title);
+        const std::optional<double> stored = StoredValue(expected, title);
         if (!stored)
             continue;
         ++compared;
         EXPECT_NEAR(value.mProcessor, *stored, 1e-4) << title << " is not the value of " << names[target];
-        const std::optional<double> before = ArchivedValue(first, title);
+        const std::optional<double> before = StoredValue(first, title);
         // The start-up preset stores fewer values: one it lacks counts as moved.
         movedAway += !before || std::fabs(*before - *stored) > 1e-4 ? 1 : 0;
     }

@@ -1,0 +1,195 @@
+// Two checks of the bundle's editor through kyv-host snapshot, each on data
+// folders of its own: a factory preset chosen in the header's preset menu
+// (the name button's menu) loads, and the same preset written by a newer
+// version is refused with its message and changes nothing; with the sound
+// design marker, the settings menu opens the "Sound Design Manager" window,
+// whose picture shows its validate button, its tab bar and, while a
+// validation runs, the progress in its info bar. The PNGs stay beside the
+// test program for a look.
+#include "EditorHomeTest.h"
+#include "PageScripts.h"
+#include "PresetArchiveText.h"
+#include "platform/host/WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using editorshots::Picture;
+using editorshots::Rect;
+using pagescripts::Layout;
+using pagescripts::PngPath;
+using presetarchive::MatchingValues;
+using presetarchive::ReadText;
+
+const std::string kFactory = std::string(KYV_SOURCE_DIR) + "/resources/preset/KYV V/Factory/Factory/";
+
+std::string At(int inX, int inY)
+{
+    return std::to_string(inX) + "," + std::to_string(inY);
+}
+
+class BundleCheckTest : public editorhome::EditorHomeTest
+{
+protected:
+    fs::path FactoryBank() const { return PresetsRoot() / "KYV V" / "Factory" / "Factory"; }
+};
+
+// The name button's menu, where it opens under the button (100 %): "Bass"
+// among the types, its submenu with "Snappy FM Bass" then "Round Sub Bass".
+std::string ChooseRoundSubBass()
+{
+    const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
+    const int x = name.CentreX();
+    const int bottom = name.mY + name.mH;
+    const int right = name.mX + name.mW + 50;
+    return "choose " + At(x, name.CentreY()) + " " + At(x, bottom + 77) + " " + At(right + 88, bottom + 77) + " " +
+           At(right + 123, bottom + 99) + "; sync; wait 500";
+}
+
+double Energy(const std::string& inWav)
+{
+    const kyvhost::WavData wav = kyvhost::readWav(inWav);
+    double energy = 0.0;
+    for (const auto& channel : wav.samples)
+        for (float sample : channel)
+            energy += double(sample) * sample;
+    return energy;
+}
+
+// Round Sub Bass chosen in the menu: the engine holds its stored values and
+// a low note played afterwards sounds. Its file rewritten as version 2.0.1:
+// the choice is refused with the message, the parameters stay those of the
+// opening preset and the name button names it again.
+TEST_F(BundleCheckTest, APresetChosenInTheHeaderMenuLoadsAndANewerOneIsRefused)
+{
+    const std::string archive = ReadText(kFactory + "Round Sub Bass");
+    const std::string params = mDir + "/out/loaded.txt";
+    const std::string phrase = mDir + "/out/loaded.wav";
+    Shoot("bundle-menu-load.png", ChooseRoundSubBass(),
+          {"--params-after", params, "--render-after", phrase, "--note", "40:0:1:100"});
+    const auto [matching, compared] = MatchingValues(editorshots::ReadParamsAfter(params), archive);
+    EXPECT_GE(compared, 5);
+    EXPECT_EQ(matching, compared) << "values of Round Sub Bass after the menu's choice";
+    EXPECT_GT(Energy(phrase), 1e-3) << "the phrase after the load is silent";
+
+    // The copy of the presets root the first start made: the same preset as a
+    // newer version of the product writes it.
+    const fs::path file = FactoryBank() / "Round Sub Bass";
+    std::string bytes = ReadText(file);
+    const std::size_t version = bytes.find(" 6 1.10.0 ");
+    ASSERT_NE(version, std::string::npos) << "no version 1.10.0 in " << file;
+    bytes.replace(version, 10, " 5 2.0.1 ");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
+    const std::string opening = mDir + "/out/opening.txt";
+    const Picture shownFirst = Shoot("bundle-menu-opening.png", "wait 100", {"--params-after", opening});
+    const std::string refusedParams = mDir + "/out/refused.txt";
+    const Picture refused =
+        Shoot("bundle-menu-refused.png", ChooseRoundSubBass(),
+              {"--params-after", refusedParams, "--render-after", mDir + "/out/refused.wav", "--note", "40:0:1:100"});
+    const auto before = editorshots::ReadParamsAfter(opening);
+    const auto after = editorshots::ReadParamsAfter(refusedParams);
+    const auto [held, asked] = MatchingValues(before, archive);
+    ASSERT_LT(held, asked) << "the opening preset holds Round Sub Bass's values: the check would prove nothing";
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (const auto& [title, value] : before)
+        changed += std::fabs(after.at(title).mProcessor - value.mProcessor) > 1e-6 ? 1 : 0;
+    EXPECT_EQ(changed, 0) << "parameters changed by the refused preset";
+    const Rect popup = Layout().Get("MessagePopup").mRect;
+    EXPECT_GT(refused.Count(popup.mX, popup.mY, popup.mW, popup.mH / 2, 0xFFFFFF, 40), 40) << "no refusal shown";
+    // The name button names the preset that plays, not the refused one.
+    const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
+    int differing = 0;
+    for (int y = name.mY; y < name.mY + name.mH; ++y)
+        for (int x = name.mX; x < name.mX + name.mW; ++x)
+            differing += refused.Pixel(x, y) != shownFirst.Pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "the name button shows another name than the opening preset's";
+}
+
+// The sound design window's layout in its own pixels: the validate button
+// right of the bank selector, the tab bar down the left side, the info bar
+// along the bottom with CANCEL at its right end while a task runs.
+constexpr int kValidateX = 360, kValidateY = 13;
+constexpr int kTabBarX = 20;
+constexpr unsigned kProgress = 0x03BCFA;
+
+// Where the window opens, centred on the test's 1280x1024 screen, in the
+// editor window's coordinates (the editor's window lies at the screen's origin).
+constexpr int kWindowX = 400, kWindowY = 64;
+
+// The settings menu's "Open Sound Design Window ", the last of its items.
+std::string OpenSoundDesignWindow()
+{
+    const Rect button = Layout().Get("Toolbar_Settings_Button").mRect;
+    return "choose " + At(button.CentreX(), button.CentreY()) + " " + At(button.mX + 72, button.mY + button.mH + 295) +
+           "; sync; wait 300";
+}
+
+// The bank selector's "Factory", then the validate button.
+std::string ValidateFactory()
+{
+    return "choose " + At(kWindowX + 120, kWindowY + 13) + " " + At(kWindowX + 60, kWindowY + 43) + "; sync; click " +
+           At(kWindowX + kValidateX, kWindowY + kValidateY);
+}
+
+// With the marker file, the menu's item opens the window; --window writes
+// it: the validate button green, the tab bar in its grey. A validation of a
+// bank of a few hundred presets shot at once: the info bar is black with the
+// progress drawn from its left end, short of three quarters of the bar.
+TEST_F(BundleCheckTest, TheSettingsMenuOpensTheSoundDesignWindowAndItsProgress)
+{
+    // The first start makes the presets root and its database.
+    ASSERT_EQ(Snapshot("bundle-sd-start.png", "wait 100").exitCode, 0);
+    std::ofstream(fs::path(mDir) / "programdata" / "Vorlake" / "sounddesignmode.txt") << "1";
+
+    const std::vector<std::string> window = {"--window", "Sound Design Manager"};
+    const Picture shown = Shoot("bundle-sound-design.png", OpenSoundDesignWindow(), window);
+    ASSERT_EQ(shown.mWidth, 480);
+    ASSERT_EQ(shown.mHeight, 896);
+    EXPECT_GT(shown.Count(kValidateX - 60, kValidateY - 6, 120, 4, 0x008000, 16), 300) << "no green validate button";
+    EXPECT_GT(shown.Count(kTabBarX - 10, 400, 20, 300, 0x27272D, 4), 5000) << "no tab bar";
+
+    // A bank that takes a while to validate: the shot comes before its end.
+    // The validate button refreshes the database after its validation, and
+    // the first one lists the copies (in the background: a start may end
+    // before all of them are).
+    constexpr int kCopies = 1500;
+    for (int i = 1; i <= kCopies; ++i)
+        fs::copy_file(FactoryBank() / "Glass Tine Piano", FactoryBank() / ("Glass Tine Piano " + std::to_string(i)));
+    int listed = 0;
+    for (int start = 0; start < 6 && listed < kCopies; ++start)
+    {
+        ASSERT_EQ(
+            Snapshot("bundle-sd-listed.png", OpenSoundDesignWindow() + "; " + ValidateFactory() + "; wait 3000", window)
+                .exitCode,
+            0);
+        const hosttest::RunResult rows = hosttest::runProgram(
+            "/usr/bin/sqlite3", {(PresetsRoot() / "db.db3").string(), "SELECT count(*) FROM Preset_Id"});
+        listed = std::atoi(rows.out.c_str());
+    }
+    ASSERT_GE(listed, kCopies) << "presets listed in the database";
+    const Picture running = Shoot("bundle-sound-design-task.png", OpenSoundDesignWindow() + "; " + ValidateFactory(),
+                                  {"--window", "Sound Design Manager", "--settle", "0"});
+    ASSERT_EQ(running.mWidth, 480);
+    const int row = running.mHeight - 4;
+    int progress = 0;
+    while (progress < running.mWidth && running.NearAt(progress, row, kProgress, 8))
+        ++progress;
+    EXPECT_GT(progress, 0) << "no progress at the info bar's left end";
+    EXPECT_LE(progress, running.mWidth * 3 / 4) << "the progress fills more than three quarters of the bar";
+    EXPECT_GT(running.Count(progress, row - 4, running.mWidth / 2, 4, 0x000000, 4), 40) << "the info bar is not black";
+}
+
+} // namespace
