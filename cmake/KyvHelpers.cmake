@@ -65,11 +65,13 @@ endfunction()
 # A widget test program run under the shared Xvfb (the ctest fixture "xvfb")
 # on the widget tests' own main, its gtest report and PNGs beside it:
 #   kyv_widget_test(name SOURCES ... LIBS ... [INCLUDES ...] [DEFINES ...]
-#                   [ENVIRONMENT ...])
+#                   [ENVIRONMENT ...] [PRIVATE_DISPLAY])
 # The report is named after the test less its "_tests"; ENVIRONMENT entries
-# come before the ones every widget test has.
+# come before the ones every widget test has. PRIVATE_DISPLAY runs it on an X
+# server of its own: a test of keyboard focus needs its window to keep the
+# server's focus, which the other programs' windows take on a shared one.
 function(kyv_widget_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES;DEFINES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "PRIVATE_DISPLAY" "" "SOURCES;LIBS;INCLUDES;DEFINES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/smartcomponent/Main.cpp)
   kyv_warnings(${name})
   if(ARG_DEFINES)
@@ -80,11 +82,17 @@ function(kyv_widget_test name)
     target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   endif()
   string(REGEX REPLACE "_tests$" "" report ${name})
-  add_test(NAME ${name} COMMAND ${KYV_XVFB} run ${KYV_XVFB_DIR} $<TARGET_FILE:${name}>
-    --gtest_output=xml:${CMAKE_CURRENT_BINARY_DIR}/${report}.xml)
   set(environment ${ARG_ENVIRONMENT} "KYV_PNG_DIR=${CMAKE_CURRENT_BINARY_DIR}" "KYV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED xvfb ENVIRONMENT "${environment}")
+  if(ARG_PRIVATE_DISPLAY)
+    add_test(NAME ${name} COMMAND ${KYV_XVFB} private $<TARGET_FILE:${name}>
+      --gtest_output=xml:${CMAKE_CURRENT_BINARY_DIR}/${report}.xml)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  else()
+    add_test(NAME ${name} COMMAND ${KYV_XVFB} run ${KYV_XVFB_DIR} $<TARGET_FILE:${name}>
+      --gtest_output=xml:${CMAKE_CURRENT_BINARY_DIR}/${report}.xml)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED xvfb ENVIRONMENT "${environment}")
+  endif()
 endfunction()
 
 # A test program that drives kyv-host snapshot against the built bundle, with a

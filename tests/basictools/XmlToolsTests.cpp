@@ -280,6 +280,7 @@ TEST_F(XmlTools, DeepNestingIsRefusedBeforeTheParserRecursesIntoIt)
         repeated("<a></a>"),
         repeated("<a b=\"/\"/>"),
         repeated("<a b='x>y' c=\"<z>\"></a>"),
+        repeated("<a b =\t'<c>' d\r\n=\n\"/\"/>"),
         repeated("<!-- <a> -->"),
         repeated("<![CDATA[<a>]]>"),
         repeated("<?pi <a>?>"),
@@ -296,8 +297,9 @@ TEST_F(XmlTools, DeepNestingIsRefusedBeforeTheParserRecursesIntoIt)
     EXPECT_THROW(CheckXmlNestingDepth(Nested(kMaxXmlNestingDepth) + Nested(kMaxXmlNestingDepth + 1), "second"),
                  std::exception);
     // The parser takes '=' and quotes right after an element's name as part of
-    // the name: no value opens there to hide the elements that follow.
-    for (const std::string opener : {"<n=\">", "<n='>", "<n=\"/>"})
+    // the name, and a quote opens a value only after an '=' (blanks between):
+    // no value opens at the others to hide the elements that follow.
+    for (const std::string opener : {"<n=\">", "<n='>", "<n=\"/>", "<n a '>", "<n a=b \">"})
     {
         SCOPED_TRACE(opener);
         EXPECT_THROW(CheckXmlNestingDepth(opener + Nested(kMaxXmlNestingDepth + 1) + "\"'", "quote in a name"),

@@ -88,6 +88,37 @@ TEST(WidgetPreviewXml, StyleChainsGiveOwnAttributesThenInheritedOnes)
     EXPECT_EQ(text::CollectStyleAttributes("x", loop), R"( a="1" b="2")");
 }
 
+TEST(WidgetPreviewXml, NamesThatNameThemselvesAgainDoNotMultiplyThePreview)
+{
+    // Eight styles of one name whose attributes name that style again: each
+    // name is put in once (every further pass multiplied the references, and
+    // such a template ran past any time limit).
+    std::vector<std::string> styles;
+    for (int i = 0; i < 8; ++i)
+        styles.push_back(R"(<predefined-style title="Look:Base" predefined-style="Look" fy="0.005"/>)");
+    styles.push_back(R"(<predefined-style title="Base" w="64"/>)");
+    const std::string document = text::BuildPreviewXml(
+        R"(<knob title="K" predefined-style="Look" x="0" predefined-style="Look" y="0"/>)", styles, {}, {});
+    const std::string collected = text::CollectStyleAttributes("Look", styles);
+    EXPECT_LT(document.size(), 2 * collected.size() + 400) << document.size();
+    EXPECT_NE(document.find(collected + R"( x="0" )" + collected + R"( y="0")"), std::string::npos) << document;
+
+    // Constants whose values name the next one twice double the text per
+    // name: past a preview's size the definition is refused with a message.
+    std::map<std::string, std::string> constants;
+    for (int i = 10; i < 50; ++i)
+        constants["C" + std::to_string(i)] = "C" + std::to_string(i + 1) + " C" + std::to_string(i + 1);
+    try
+    {
+        text::BuildPreviewXml(R"(<knob title="C10"/>)", {}, constants, {});
+        ADD_FAILURE() << "a preview of 2^40 names was built";
+    }
+    catch (const Vorlake::CException& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("grows past 4 MB"), std::string::npos) << error.what();
+    }
+}
+
 TEST(WidgetPreviewXml, ConstantsAreReplacedButTheBuildersOwnStay)
 {
     const std::map<std::string, std::string> constants = {{"KNOBW", "48"}, {"PW", "999"}, {"FILL", "1"}};

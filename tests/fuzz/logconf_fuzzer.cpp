@@ -2,7 +2,8 @@
 // applied as at a plug-in's start, with the log file it asks for replaced by
 // one in the scratch folder (a configuration names any path it likes: the
 // fuzzer must not truncate files of the machine). Reading never fails; a
-// configuration that opens a file then takes a line.
+// configuration that opens a file then takes a line. InitLog reads the file
+// itself: the input is read once, as at a start.
 #include "FuzzSupport.h"
 #include "basictools/Log.h"
 
@@ -14,12 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
 {
     static const std::filesystem::path conf = kyvfuzz::ScratchFolder() / "conf" / "log.conf";
     static const std::filesystem::path out = kyvfuzz::ScratchFolder() / "out";
-    std::filesystem::create_directories(conf.parent_path());
-    std::filesystem::create_directories(out);
+    static const bool made = [] {
+        std::filesystem::create_directories(conf.parent_path());
+        std::filesystem::create_directories(out);
+        return true;
+    }();
+    (void)made;
     kyvfuzz::WriteBytes(conf, inData, inSize);
-
-    const LogConf read = CLog::ReadConfFile(conf.string());
-    (void)read;
     {
         CLog* log = CLog::GetInstance();
         {

@@ -44,12 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
         std::string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        TreeAdjustmentLines::AddReorderLine(line, false, reorder);
-        TreeAdjustmentLines::AddReorderLine(line, true, legacy);
-        if (TreeAdjustmentLines::AddRegroupLine(line, regroup) && TreeAdjustmentLines::SplitFields(line).size() != 3)
-            std::abort();
         const std::vector<std::string_view> fields = TreeAdjustmentLines::SplitFields(line);
-        if (!fields.empty() && !TreeAdjustmentLines::LineNames(line, fields.front()))
+        if (TreeAdjustmentLines::AddReorderLine(line, false, reorder) != (fields.size() >= 3) ||
+            TreeAdjustmentLines::AddReorderLine(line, true, legacy) != (fields.size() >= 3) ||
+            TreeAdjustmentLines::AddRegroupLine(line, regroup) != (fields.size() == 3))
+            std::abort();
+        if (!fields.empty() && (!TreeAdjustmentLines::LineNames(line, fields.front()) ||
+                                !TreeAdjustmentLines::LineNames(line, fields.back())))
             std::abort();
         start = end + 1;
     }

@@ -19,12 +19,17 @@ void Check(bool inCondition)
         __builtin_trap();
 }
 
-void CheckVoice(ClassicVoiceBank& inBank, int inVoice, const std::string& inLevelScalingBlock)
+void CheckName(ClassicVoiceBank& inBank, int inVoice)
 {
     const ClassicPackedVoice voice = inBank.GetVoice(inVoice);
     for (const char c : ClassicVoiceName(voice.subspan<kClassicPackedNameOffset, kClassicVoiceNameSize>()))
         Check(c >= 32 && c <= 126);
+}
 
+void CheckVoice(ClassicVoiceBank& inBank, int inVoice, const std::string& inLevelScalingBlock)
+{
+    CheckName(inBank, inVoice);
+    const ClassicPackedVoice voice = inBank.GetVoice(inVoice);
     ClassicVoiceParameters values;
     ConvertClassicVoiceParameters(voice, values);
     Check(values.size() == kClassicVoiceParameterCount);
@@ -52,10 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     }
     Check(count >= 1 && count <= static_cast<int>(kClassicMaxVoiceCount));
     Check(count == 1 || count % static_cast<int>(kClassicBankVoiceCount) == 0);
-    // The first, the middle and the last voice: enough to reach every record
-    // position without converting 256 voices per input.
-    CheckVoice(bank, 0, levelScalingBlock);
-    CheckVoice(bank, count / 2, levelScalingBlock);
+    // The names of the first and the middle voice and the whole last one:
+    // enough to reach every record position. The conversion, which builds
+    // hundreds of named values, runs on one voice per input (its bytes are
+    // the fuzzer's as much as any other voice's).
+    CheckName(bank, 0);
+    CheckName(bank, count / 2);
     CheckVoice(bank, count - 1, levelScalingBlock);
     return 0;
 }

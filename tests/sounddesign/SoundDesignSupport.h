@@ -7,6 +7,7 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,13 @@ public:
     bool IsValidatorMode() override { return mValidator; }
     bool mSoundDesign = true;
     bool mValidator = false;
+    // The sample files (source, bank destination) an export takes, by preset name.
+    std::map<std::string, ExportFileList> mPresetFiles;
+    void CollectPresetFiles(PresetData& ioPreset, ExportFileList& ioFiles, std::uint32_t) override
+    {
+        if (const auto found = mPresetFiles.find(ioPreset.mId.mName); found != mPresetFiles.end())
+            ioFiles.insert(ioFiles.end(), found->second.begin(), found->second.end());
+    }
 };
 
 // A preset of this product that passes every check but the ones its name or

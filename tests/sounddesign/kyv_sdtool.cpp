@@ -3,7 +3,7 @@
 // them. Runs under a display; prints every status, the progress and the
 // findings so that scripts can check what a sound designer sees.
 //
-//   kyv-sdtool --root DIR [--dictionary DIR | --no-dictionary] [--validator] COMMAND...
+//   kyv-sdtool --root DIR [--dictionary DIR | --no-dictionary] [--validator] [--instrument N] COMMAND...
 //   make-fixture                 the small Factory and User tree (one file damaged)
 //   validate PACK                select the pack and validate it, waiting for the end
 //   cancel-after N               the next validation is cancelled with CANCEL before preset N
@@ -26,7 +26,7 @@
 //   hover-fix-all TYPE           the info bar before, while and after "Fix All" is hovered
 //   close-during-fix-all TYPE    the close button pressed during "Fix All"
 //   collapse TYPE                the group's height, collapsed and expanded again
-//   (the Utilities tab's commands: SdtoolUtilities.h)
+//   (the Utilities tab's commands: SdtoolUtilities.h; the Export tab's: SdtoolExports.h)
 //   and the import and parameter-table commands of SDImportsTool.h
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
@@ -34,9 +34,11 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "SDImportsTool.h"
 #include "SoundDesignManager/BottomInfoBar.h"
+#include "SoundDesignManager/SDExportBundle.h"
 #include "SoundDesignManager/SoundDesignChecks.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "SoundDesignManager/SoundDesignerWindow.h"
+#include "SoundDesignManager/TabExport.h"
 #include "SoundDesignManager/TabPresetValidator.h"
 #include "SoundDesignManager/TabUtils.h"
 #include "SoundDesignSupport.h"
@@ -66,6 +68,8 @@ using sounddesigntest::ToolManager;
 namespace
 {
 std::mutex gPrintLock;
+// The controller's own instrument (--instrument; 60 lists every instrument's presets).
+std::int32_t gInstrumentId = 25;
 
 void Print(const std::string& inLine)
 {
@@ -116,8 +120,8 @@ public:
         const auto dictionary = mDictionary;
         IPresetManager* manager = &mManager;
         mWindow = OpenSoundDesignWindow(mManager, [manager, dictionary]() {
-            return dictionary ? std::make_unique<SoundDesignerModeController>(manager, 25, *dictionary)
-                              : std::make_unique<SoundDesignerModeController>(manager, 25);
+            return dictionary ? std::make_unique<SoundDesignerModeController>(manager, gInstrumentId, *dictionary)
+                              : std::make_unique<SoundDesignerModeController>(manager, gInstrumentId);
         });
         if (mWindow == nullptr)
             throw std::runtime_error("no main display: the window did not open");
@@ -340,6 +344,7 @@ public:
     std::atomic<bool> mPressCancel{false};
 };
 
+#include "SdtoolExports.h"
 #include "SdtoolUtilities.h"
 
 int Run(int argc, char** argv)
@@ -359,6 +364,8 @@ int Run(int argc, char** argv)
             dictionary = fs::path();
         else if (args[i] == "--validator")
             validator = true;
+        else if (args[i] == "--instrument" && i + 1 < args.size())
+            gInstrumentId = std::stoi(args[++i]);
         else
             break;
     }
@@ -381,7 +388,7 @@ int Run(int argc, char** argv)
     for (; i < args.size(); ++i)
     {
         const std::string& command = args[i];
-        if (imports.Run(command, next, peek))
+        if (imports.Run(command, next, peek) || RunExportsCommand(tool, command, args, i))
             continue;
         if (command == "make-fixture")
             tool.MakeFixture();
@@ -559,8 +566,15 @@ int Run(int argc, char** argv)
 }
 } // namespace
 
+namespace sdtool
+{
+// SdtoolX11.cpp (Xlib's names stay out of this file).
+void IgnoreXErrors();
+} // namespace sdtool
+
 int main(int argc, char** argv)
 {
+    sdtool::IgnoreXErrors();
     juce::ScopedJuceInitialiser_GUI juce;
     try
     {

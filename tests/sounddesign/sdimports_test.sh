@@ -6,25 +6,14 @@
 #   sdimports_test.sh KYV_SDTOOL SCRATCH
 tool="$1"
 scratch="$2"
-status=0
-
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
-expect() { # file text what
-  grep -qxF -- "$2" "$1" || fail "$3: no line \"$2\" in $1"
-}
-expect_no() { # file pattern what
-  if grep -q -- "$2" "$1"; then fail "$3: \"$2\" found in $1"; fi
-}
+. "$(dirname "$0")/check_lib.sh"
 fresh() { # name -> an empty root
   root="$scratch/$1/root"
   rm -rf "$scratch/$1"
   mkdir -p "$root"
 }
 sdtool() {
-  "$tool" --root "$root" --no-dictionary "$@" >"$out" 2>&1 || fail "kyv-sdtool $*: exit status"
+  "$tool" --root "$root" --no-dictionary "$@" >"$out" 2>&1 || { fail "kyv-sdtool $*: exit status $?"; tail -20 "$out"; }
 }
 # The lines of a section of a CSV file, title excluded, up to the next blank line.
 section() { # file title
@@ -111,7 +100,8 @@ printf '<rootnode><samplesmanager value="KYV"><sample param="Preview SampleObjec
   >"$dev/jucevorlakelib/data/resources/samples/SamplesParameters.xml"
 printf 'saw' >"$dev/kyv/data/sample/KYV V/Factory/Waves/saw.wav"
 linked() {
-  "$dev/out/bin/tool/kyv-sdtool" --root "$root" --no-dictionary "$@" >"$out" 2>&1 || fail "linked kyv-sdtool $*: exit status"
+  "$dev/out/bin/tool/kyv-sdtool" --root "$root" --no-dictionary "$@" >"$out" 2>&1 ||
+    { fail "linked kyv-sdtool $*: exit status $?"; tail -20 "$out"; }
 }
 linked make-bank "$scratch/samples/saw.bank" 2 --sample Factory/Waves/saw.wav import-factory "$scratch/samples/saw.bank" Saws
 expect "$out" "status: Success Successfully imported as Factory" "a factory sample of the tree"

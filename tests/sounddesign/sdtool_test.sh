@@ -7,18 +7,7 @@ tool="$1"
 scratch="$2"
 pngdir="$3"
 dictionary=/usr/share/hunspell
-status=0
-
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
-expect() { # file text what
-  grep -qxF -- "$2" "$1" || fail "$3: no line \"$2\" in $1"
-}
-expect_no() { # file pattern what
-  if grep -q -- "$2" "$1"; then fail "$3: \"$2\" found in $1"; fi
-}
+. "$(dirname "$0")/check_lib.sh"
 fresh() { # name -> a root with the fixture
   root="$scratch/$1"
   rm -rf "$root"

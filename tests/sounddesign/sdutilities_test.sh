@@ -7,24 +7,13 @@
 tool="$1"
 scratch="$2"
 pngdir="$3"
-status=0
-
-fail() {
-  echo "FAIL: $*"
-  status=1
-}
-expect() { # file text what
-  grep -qxF -- "$2" "$1" || fail "$3: no line \"$2\" in $1"
-}
-expect_no() { # file pattern what
-  if grep -q -- "$2" "$1"; then fail "$3: \"$2\" found in $1"; fi
-}
+. "$(dirname "$0")/check_lib.sh"
 fresh() { # name -> a root with the fixture
   root="$scratch/$1"
   rm -rf "$root"
   "$tool" --root "$root" --no-dictionary make-utilities-fixture >/dev/null || fail "$1: fixture"
 }
-sd() { "$tool" --root "$root" --no-dictionary "$@" >"$out" 2>&1; }
+sd() { "$tool" --root "$root" --no-dictionary "$@" >"$out" 2>&1 || { r=$?; echo "exit status $r:"; tail -8 "$out"; return $r; }; }
 rows() { # pack
   sqlite3 "$root/db.db3" "select file_path from Preset_Id where file_path like '%/Factory/$1/%' order by file_path"
 }

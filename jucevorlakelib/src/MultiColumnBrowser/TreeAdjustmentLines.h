@@ -8,6 +8,7 @@
 #include "MultiColumnBrowser/MCBTreeNode.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,8 +28,14 @@ public:
     std::vector<TreeRule> Take() { return std::move(mGroups); }
 
 private:
+    // Looked up by the line's own field, without a string made per line.
+    struct KeyHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view inKey) const { return std::hash<std::string_view>{}(inKey); }
+    };
     std::vector<TreeRule> mGroups;
-    std::unordered_map<std::string, std::size_t> mIndex;
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> mIndex;
 };
 
 // False for an ill-formed line. With inLegacyActivated a line whose target is

@@ -157,6 +157,13 @@ public:
     void ExportArtists();
     void ExportSpellIssues();
     std::vector<PresetDataId> GetAllPresets();
+    // -- Pack description and In-App bundle (SDExportYaml.cpp, SDExportInApp.cpp) ---------
+    void ExportYaml();
+    void ExportInApp();
+    // Writes the recommendation files into inTarget/"recommendation" when that
+    // folder exists; true only when no preset was gone through and inReportFailure is false.
+    bool GenerateRecommendationData(const std::filesystem::path& inTarget, bool inAllPresets, bool inCheckMode,
+                                    bool inWriteDataset, bool inReportFailure);
     void FilterBySoundDesigner(const std::string& inName);
     void FilterByParameter(const std::string& inName, int inComparison, float inReference);
     void SetParameter(const std::string& inName, const std::string& inValueText, bool inAllowNew);

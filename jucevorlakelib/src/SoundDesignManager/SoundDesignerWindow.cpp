@@ -4,6 +4,7 @@
 #include "Preset/IPresetManager.h"
 #include "SoundDesignManager/BottomInfoBar.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
+#include "SoundDesignManager/TabExport.h"
 #include "SoundDesignManager/TabPresetValidator.h"
 #include "SoundDesignManager/TabUtils.h"
 #include "basictools/Log.h"
@@ -15,13 +16,6 @@ namespace Vorlake::JuceVorlakeLib::SoundDesignManager
 
 namespace
 {
-// A tool page whose tools are not part of this build: an empty page.
-class PlainPage : public juce::Component
-{
-public:
-    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFF27272d)); }
-};
-
 // The open window, deleted at the latest when the toolkit shuts down.
 class WindowHolder : public juce::DeletedAtShutdown
 {
@@ -161,7 +155,8 @@ Tab::Tab(SoundDesignerModeController* inController, ToolbarSoundDesigner* inTool
     {
         mUtilities = new TabUtils(*mController);
         addTab("Utilities", mTabColour, mUtilities, true);
-        addTab("Export", mTabColour, new PlainPage(), true);
+        mExport = new TabExport(mController);
+        addTab("Export", mTabColour, mExport, true);
     }
 }
 

@@ -22,6 +22,7 @@ class BottomInfoBar;
 class SoundDesignerModeController;
 class TabPresetValidator;
 class TabUtils;
+class TabExport;
 
 class ComboBoxSoundDesigner : public juce::ComboBox
 {
@@ -64,6 +65,7 @@ public:
     void currentTabChanged(int inIndex, const juce::String& inName) override;
     TabPresetValidator* GetValidator() const { return mValidator; }
     TabUtils* GetUtilities() const { return mUtilities; }
+    TabExport* GetExport() const { return mExport; }
 
 private:
     juce::Colour mTabColour{0xFF27272d};
@@ -71,6 +73,7 @@ private:
     ToolbarSoundDesigner* mToolbar;
     TabPresetValidator* mValidator = nullptr;
     TabUtils* mUtilities = nullptr;
+    TabExport* mExport = nullptr;
 };
 
 class ContentWindow : public juce::Component

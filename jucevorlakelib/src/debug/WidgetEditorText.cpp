@@ -59,12 +59,40 @@ std::string AttributeOfFirstTag(const std::string& inText, const std::string& in
     return {};
 }
 
-void ReplaceAll(std::string& ioText, const std::string& inFrom, const std::string& inTo)
+// A preview larger than this is refused: real widgets are a few kilobytes,
+// and names whose values name each other again could otherwise grow the text
+// without end.
+constexpr std::size_t kMaxPreviewBytes = 4u << 20;
+
+void CheckPreviewSize(const std::string& inText)
+{
+    if (inText.size() > kMaxPreviewBytes)
+        KYV_THROW("The widget definition grows past ", kMaxPreviewBytes >> 20,
+                  " MB when its styles and constants are put in: they name each other again and again");
+}
+
+// Every inFrom of ioText replaced by inTo, in one pass (the text put in is not
+// searched again), the result built beside the text: replacing in place moved
+// the rest of the text at every occurrence. inPreview: the result must stay a
+// preview's size.
+void ReplaceAll(std::string& ioText, const std::string& inFrom, const std::string& inTo, bool inPreview = false)
 {
     if (inFrom.empty())
         return;
-    for (std::size_t at = ioText.find(inFrom); at != std::string::npos; at = ioText.find(inFrom, at + inTo.size()))
-        ioText.replace(at, inFrom.size(), inTo);
+    std::size_t at = ioText.find(inFrom);
+    if (at == std::string::npos)
+        return;
+    std::string result;
+    std::size_t from = 0;
+    for (; at != std::string::npos; at = ioText.find(inFrom, from))
+    {
+        result.append(ioText, from, at - from).append(inTo);
+        from = at + inFrom.size();
+        if (inPreview)
+            CheckPreviewSize(result);
+    }
+    result.append(ioText, from, std::string::npos);
+    ioText = std::move(result);
 }
 
 // The end of the tag that starts at inOpen (just past its '>'), quotes
@@ -262,22 +290,25 @@ std::string BuildPreviewXml(const std::string& inComponentText, const std::vecto
     if (at != std::string::npos)
         text.insert(at, R"( check-bounds="0")");
 
+    // Each name once, however many styles carry it: a style's attributes may
+    // name styles again, and every further pass multiplied those references.
+    std::set<std::string> inlined;
     for (const std::string& style : inStyles)
     {
         const std::string name = StyleNameOf(style);
-        if (name.empty())
+        if (name.empty() || !inlined.insert(name).second)
             continue;
-        ReplaceAll(text, "predefined-style=\"" + name + "\"", CollectStyleAttributes(name, inStyles));
+        ReplaceAll(text, "predefined-style=\"" + name + "\"", CollectStyleAttributes(name, inStyles), true);
     }
 
     for (const auto& constant : inConstants)
         if (!IsReservedConstant(constant.first))
-            ReplaceAll(text, constant.first, constant.second);
+            ReplaceAll(text, constant.first, constant.second, true);
 
     for (const auto& variable : inVariables)
     {
-        ReplaceAll(text, "${" + variable.first + "}", variable.second);
-        ReplaceAll(text, "$" + variable.first, variable.second);
+        ReplaceAll(text, "${" + variable.first + "}", variable.second, true);
+        ReplaceAll(text, "$" + variable.first, variable.second, true);
     }
     if (const std::size_t left = text.find("${"); left != std::string::npos)
     {

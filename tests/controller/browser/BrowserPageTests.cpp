@@ -9,6 +9,7 @@
 #include "PageScripts.h"
 #include "PresetArchiveText.h"
 #include "platform/host/WavFile.h"
+#include "tests/support/AnsweredWelcome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,21 @@
+// The toolkit leaves X errors to a program that is not an application of its
+// own, and Xlib's default handler ends the process on any error, such as a
+// query on another program's window that closed meanwhile (several tools share
+// one X server in the tests): the tool ignores them, as a host does.
+#include <X11/Xlib.h>
+
+namespace sdtool
+{
+namespace
+{
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
+
+void IgnoreXErrors()
+{
+    XSetErrorHandler(IgnoreXError);
+}
+} // namespace sdtool
