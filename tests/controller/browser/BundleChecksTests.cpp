@@ -5,7 +5,8 @@
 // design marker, the settings menu opens the "Sound Design Manager" window,
 // whose picture shows its validate button, its tab bar and, while a
 // validation runs, the progress in its info bar; its Utilities tab's
-// parameter row and type-ahead popup. The PNGs stay beside the
+// parameter row and type-ahead popup; its Export tab's grid and the bank's
+// table written onto the desktop. The PNGs stay beside the
 // test program for a look.
 #include "EditorHomeTest.h"
 #include "PageScripts.h"
@@ -303,6 +304,63 @@ TEST_F(BundleCheckTest, TheUtilitiesTabSetsFiltersAndOffersParameters)
     const Picture few =
         Shoot("bundle-sd-utilities-typeahead-few.png", checked + "; type Level Scaling Data; sync; wait 200", window);
     EXPECT_EQ(PopupHeight(few), 6 * kPopupRowHeight) << "the six operators' level scaling";
+}
+
+// The Export tab's page in the window (440 px wide, 831 high): a sixth of
+// the width and a sixteenth of the height make its grid. The first row
+// holds the hidden Yaml and InApp buttons, then "Export to .CSV"; the
+// caption sits three quarters of a row above the parameter CSV buttons.
+constexpr int kExportTabX = 20, kExportTabY = 250;
+constexpr int kPageX = 40, kPageY = 28, kPageW = 440, kPageH = 831;
+constexpr int kCell = kPageW / 6, kBand = kPageH / 16;
+
+// Pixels of the page's own colour in a rectangle of the page.
+int PagePixels(const Picture& inShot, int inX, int inY, int inW, int inH)
+{
+    return inShot.Count(kPageX + inX, kPageY + inY, inW, inH, 0x27272D, 6);
+}
+
+// The Export tab on the factory bank, as a page of 440 x 831 (the window
+// takes its size from the screen): the caption and the two parameter CSV
+// buttons on the grid, the Yaml and InApp places empty, the export folder
+// named in the label, and "Export to .CSV" writing the bank's table onto the
+// desktop.
+TEST_F(BundleCheckTest, TheExportTabShowsItsGridAndExportsTheBankTable)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInSoundDesignMode());
+    const std::string open = OpenSoundDesignWindow() + "; " + ChooseFactory() + "; click " +
+                             InWindow(kExportTabX, kExportTabY) + "; sync; wait 200";
+    const Picture shown = Shoot("bundle-sd-export.png", open, {"--window", "Sound Design Manager"});
+    ASSERT_EQ(shown.mWidth, 480);
+    ASSERT_EQ(shown.mHeight, 896);
+    // The buttons' grey fills their cells; the hidden ones leave the page's colour.
+    const int buttonY = 5 * kBand;
+    for (int x : {0, kCell})
+        EXPECT_GT(shown.Count(kPageX + x + 4, kPageY + buttonY + 4, kCell - 8, kBand - 8, 0x47464D, 10),
+                  (kCell - 8) * (kBand - 8) / 2)
+            << "no parameter CSV button at " << x << "," << buttonY;
+    EXPECT_GT(PagePixels(shown, 2 * kCell + 4, buttonY + 4, kCell - 8, kBand - 8), (kCell - 8) * (kBand - 8) * 9 / 10)
+        << "a third button beside the parameter CSV ones";
+    EXPECT_EQ(PagePixels(shown, 0, kBand, 2 * kCell, kBand), 2 * kCell * kBand) << "Yaml or InApp shown";
+    EXPECT_GT(shown.Count(kPageX + 2 * kCell + 4, kPageY + kBand + 4, kCell - 8, kBand - 8, 0x47464D, 10),
+              (kCell - 8) * (kBand - 8) / 2)
+        << "no \"Export to .CSV\"";
+    // The caption: text in its band, three quarters of a row above the buttons.
+    const int captionY = buttonY - (3 * kBand) / 4;
+    EXPECT_LT(PagePixels(shown, 0, captionY, kPageW / 2, kBand / 2), kPageW / 2 * (kBand / 2) - 100) << "no caption";
+    EXPECT_EQ(PagePixels(shown, 0, captionY + kBand / 2, kPageW, kBand / 4), kPageW * (kBand / 4));
+    // The folder label along the top left.
+    EXPECT_GT(shown.Count(kPageX, kPageY, kPageW / 2, kPageH / 32, 0xFFFFFF, 80), 60) << "no folder label";
+
+    const fs::path table = fs::path(mDir) / "desktop" / "Factory.csv";
+    Shoot("bundle-sd-export-csv.png",
+          open + "; click " + InWindow(kPageX + 2 * kCell + kCell / 2, kPageY + kBand * 3 / 2) + "; sync; wait 1500",
+          {"--window", "Sound Design Manager"});
+    ASSERT_TRUE(fs::exists(table)) << table;
+    const std::string text = ReadText(table);
+    EXPECT_EQ(text.substr(0, text.find_first_of("\r\n")),
+              "Preset;Designer;Bank;Instrument;Type;Subtype;Artist;Comment");
+    EXPECT_NE(text.find("Round Sub Bass;"), std::string::npos) << text.substr(0, 400);
 }
 
 } // namespace
