@@ -9,7 +9,6 @@
 #include "PageScripts.h"
 #include "PresetArchiveText.h"
 #include "platform/host/WavFile.h"
-#include "tests/support/AnsweredWelcome.h"
 
 #include <gtest/gtest.h>
 
