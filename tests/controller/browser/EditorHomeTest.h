@@ -22,7 +22,7 @@ protected:
     {
         controllertest::IsolatedHome();
         mDir = hosttest::tempDir();
-        for (const char* folder : {"programdata", "userdata", "localdata", "home", "out"})
+        for (const char* folder : {"programdata", "userdata", "localdata", "home", "desktop", "out"})
             std::filesystem::create_directories(std::filesystem::path(mDir) / folder);
         testsupport::PreAnswerWelcomePrompt(std::filesystem::path(mDir) / "userdata");
     }
@@ -34,6 +34,7 @@ protected:
         environment.push_back("KYV_PROGRAMDATA_DIR=" + mDir + "/programdata");
         environment.push_back("KYV_USERDATA_DIR=" + mDir + "/userdata");
         environment.push_back("KYV_LOCALDATA_DIR=" + mDir + "/localdata");
+        environment.push_back("KYV_DESKTOP_DIR=" + mDir + "/desktop");
         return environment;
     }
 
