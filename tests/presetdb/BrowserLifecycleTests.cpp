@@ -46,7 +46,10 @@ TEST_F(BrowserLifecycleTest, TheUiThreadRefreshesWhileThePopulationWrites)
     ASSERT_EQ(controller->GetClaimDecision(), Decision::Background);
     // The UI thread's own work while the task runs: filter refreshes over the
     // main connection and the timer's polls of the task.
-    for (int i = 0; i < 2000 && !controller->IsPopulateTaskReady(); ++i)
+    // Bounded by time, not by rounds: on a loaded machine 2,000 rounds of
+    // refreshes ended before the task's 120 rows were in.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!controller->IsPopulateTaskReady() && std::chrono::steady_clock::now() < deadline)
     {
         controller->UpdateSmartFilledControllers(false, true);
         controller->timerCallback(PresetBrowserController::kPopulateTimer);
