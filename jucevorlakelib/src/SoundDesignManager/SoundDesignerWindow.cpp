@@ -325,4 +325,11 @@ void CloseSoundDesignWindow()
         holder->mWindow.reset();
 }
 
+void CloseSoundDesignWindowOf(const IPresetManager* inPresetManager)
+{
+    if (SoundDesignerWindow* window = GetOpenSoundDesignWindow();
+        window != nullptr && window->GetPresetManager() == inPresetManager)
+        CloseSoundDesignWindow();
+}
+
 } // namespace Vorlake::JuceVorlakeLib::SoundDesignManager

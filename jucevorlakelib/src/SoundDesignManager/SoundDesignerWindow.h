@@ -107,6 +107,7 @@ public:
 
     std::function<void()> mOnClose;
     SoundDesignerModeController* GetController() const { return mController.get(); }
+    const IPresetManager* GetPresetManager() const { return mPresetManager; }
     Tab* GetTabs() const { return mTabs.get(); }
     ToolbarSoundDesigner* GetToolbar() const { return mToolbar.get(); }
     BottomInfoBar* GetInfoBar() const { return mBottomBar.get(); }
@@ -140,5 +141,9 @@ OpenSoundDesignWindow(IPresetManager& ioPresetManager,
 // The window that OpenSoundDesignWindow keeps (null when none).
 SoundDesignerWindow* GetOpenSoundDesignWindow();
 void CloseSoundDesignWindow();
+// Closes the open window when it works for this preset manager (its task
+// stopped and joined): an instance going away takes its window along, so a
+// running task never reaches the deleted manager.
+void CloseSoundDesignWindowOf(const IPresetManager* inPresetManager);
 
 } // namespace Vorlake::JuceVorlakeLib::SoundDesignManager

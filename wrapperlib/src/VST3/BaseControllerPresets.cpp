@@ -2,6 +2,7 @@
 // (with its loader thread), linked to the undo history, the macro mappings and
 // the browser controller, stopped first and deleted late by terminate; and the
 // controller's reactions to its current-preset and modification events.
+#include "SoundDesignManager/SoundDesignerWindow.h"
 #include "VST3/BaseController.h"
 #include "basictools/Log.h"
 
@@ -125,6 +126,8 @@ void BaseController::DeletePresetManager()
 {
     if (!mPresetManager)
         return;
+    // Its sound design window goes first: a task running there reads the manager.
+    JuceVorlakeLib::SoundDesignManager::CloseSoundDesignWindowOf(mPresetManager.get());
     StopPresetManager();
     GetControllerUndo().SetPresetManager(nullptr, {});
     mParamMappingMgr.ClearPresetManager();
