@@ -354,6 +354,8 @@ void BaseLookAndFeel::FillPathWithGlow(juce::Graphics& g, const juce::Path& inPa
 
 ALookAndFeel::~ALookAndFeel()
 {
+    if (!mOwnsSharedTables)
+        return;
     AColour::DestroyInstance();
     AFont::DestroyInstance();
 }

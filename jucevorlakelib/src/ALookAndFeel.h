@@ -136,8 +136,18 @@ public:
     bool InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext) override;
     void SetFontScale(float inScale);
 
+protected:
+    // A look of its own (a separate window's), built on the editor's: it
+    // leaves the shared colour and font tables to the editor's instance.
+    struct OwnInstance
+    {
+    };
+    explicit ALookAndFeel(OwnInstance) : BaseLookAndFeel(""), mOwnsSharedTables(false) {}
+
 private:
     friend class CSingleton<ALookAndFeel>;
     ALookAndFeel() : BaseLookAndFeel("") {}
+
+    bool mOwnsSharedTables = true;
 };
 } // namespace Vorlake::JuceVorlakeLib
