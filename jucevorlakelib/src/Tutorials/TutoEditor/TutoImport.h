@@ -32,8 +32,9 @@ struct TutoImportOutcome
     std::string mMessage;
 };
 
-// Runs the parser for the document id and installs what it writes; the
-// installed tutorials stay when it writes nothing, fails or overruns.
+// Runs the parser for the document id and installs what it writes (the
+// runtime's tutorials are then reloaded); the installed tutorials stay when it
+// writes nothing, fails or overruns.
 TutoImportOutcome ParseTutorials(TutoEditorController& ioController, const std::string& inDocumentId,
                                  const TutoImportPaths& inPaths,
                                  std::chrono::milliseconds inLimit = std::chrono::seconds(120));
