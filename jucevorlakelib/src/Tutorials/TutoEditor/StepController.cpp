@@ -19,6 +19,24 @@ std::string Value(const XmlAttribute* inAttribute)
 // would overflow once scaled).
 constexpr int kMaxCoordinate = 1 << 20;
 
+// A zone written with a negative width or height covers the area on the
+// other side of its corner: it is kept as that area, so that it saves back
+// as it reads (the scaled copy the picker draws is that area too).
+juce::Rectangle<int> NormalisedArea(int inX, int inY, int inWidth, int inHeight)
+{
+    if (inWidth < 0)
+    {
+        inX += inWidth;
+        inWidth = -inWidth;
+    }
+    if (inHeight < 0)
+    {
+        inY += inHeight;
+        inHeight = -inHeight;
+    }
+    return {inX, inY, inWidth, inHeight};
+}
+
 // A whole base-10 integer: trailing text is as wrong as no digits at all.
 int ParseInteger(const std::string& inText)
 {
@@ -192,7 +210,8 @@ void StepController::Read()
         if (x == nullptr || y == nullptr || w == nullptr || h == nullptr)
             continue;
         TutoZone zone;
-        zone.mArea = {ParseInteger(Value(x)), ParseInteger(Value(y)), ParseInteger(Value(w)), ParseInteger(Value(h))};
+        zone.mArea = NormalisedArea(ParseInteger(Value(x)), ParseInteger(Value(y)), ParseInteger(Value(w)),
+                                    ParseInteger(Value(h)));
         zone.mId = Value(node->first_attribute("id"));
         if (const XmlAttribute* parent = node->first_attribute("parent"))
         {
