@@ -13,7 +13,5 @@ TutoImportOutcome ParseTutorials(TutoEditorController&, const std::string&, cons
     return {false, "Error parsing the tutorial (internal)."};
 }
 
-void MigrateTutorials(TutoEditorController&)
-{
-}
+void MigrateTutorials(TutoEditorController&) {}
 } // namespace Vorlake::JuceVorlakeLib::Tutorials::TutoEditor

@@ -9,7 +9,5 @@ TutoStepEditor::TutoStepEditor(TutoEditorController& inController) : mController
 
 TutoStepEditor::~TutoStepEditor() = default;
 
-void TutoStepEditor::Update()
-{
-}
+void TutoStepEditor::Update() {}
 } // namespace Vorlake::JuceVorlakeLib::Tutorials::TutoEditor
