@@ -538,28 +538,18 @@ void TutoFocusComponent::RenderUnderTexture()
     if (geometry.mWidth <= 0 || geometry.mHeight <= 0)
         return;
     using namespace juce::gl;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, geometry.mWidth, geometry.mHeight, 0, -1, 1);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(geometry.mDimColour.getFloatRed(), geometry.mDimColour.getFloatGreen(),
-              geometry.mDimColour.getFloatBlue(), geometry.mDimColour.getFloatAlpha());
-    for (const juce::Rectangle<int>& area : geometry.mDimAreas)
-        glRectf(static_cast<float>(area.getX()), static_cast<float>(area.getY()), static_cast<float>(area.getRight()),
-                static_cast<float>(area.getBottom()));
-    glColor4f(geometry.mFocusColour.getFloatRed(), geometry.mFocusColour.getFloatGreen(),
-              geometry.mFocusColour.getFloatBlue(), geometry.mFocusColour.getFloatAlpha());
-    glLineWidth(2.0f);
-    for (const auto& line : geometry.mOutline)
-    {
-        glBegin(GL_LINE_STRIP);
-        for (const juce::Point<float>& point : line)
-            glVertex2f(point.x, point.y);
-        glEnd();
-    }
-    glPopMatrix();
+    GLDraw::DrawDimmedOverlay(geometry.mWidth, geometry.mHeight, geometry.mDimColour, geometry.mDimAreas, [&geometry] {
+        glColor4f(geometry.mFocusColour.getFloatRed(), geometry.mFocusColour.getFloatGreen(),
+                  geometry.mFocusColour.getFloatBlue(), geometry.mFocusColour.getFloatAlpha());
+        glLineWidth(2.0f);
+        for (const auto& line : geometry.mOutline)
+        {
+            glBegin(GL_LINE_STRIP);
+            for (const juce::Point<float>& point : line)
+                glVertex2f(point.x, point.y);
+            glEnd();
+        }
+    });
 }
 
 void TutoFocusComponent::LayoutTooltips(const TutoZone& inZone)

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "graphics/GLDraw.h"
 #include "graphics/RenderContext.h"
 #include "widgets/PopupMenuProvider.h"
 #include "widgets/zoomable/VorlakeViewport.h"
@@ -24,6 +25,8 @@ using DeclarativeUI::UIBuilder;
 namespace
 {
 constexpr const char* kSource = "jucevorlakelib/src/Tutorials/TutoZoneSelection";
+// The picker dims what lies outside the zones as the tutorial overlay does.
+const juce::Colour kDimColour(static_cast<juce::uint8>(0), 0, 0, static_cast<juce::uint8>(125));
 
 // Left and top rounded down, right and bottom up.
 juce::Rectangle<int> Outward(juce::Rectangle<float> inArea)
@@ -364,34 +367,25 @@ void TutoZoneSelection::RenderOpenGLContent()
     if (geometry.mWidth <= 0 || geometry.mHeight <= 0)
         return;
     using namespace juce::gl;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, geometry.mWidth, geometry.mHeight, 0, -1, 1);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0.0f, 0.0f, 0.0f, 125.0f / 255.0f);
-    for (const juce::Rectangle<int>& area : geometry.mDimAreas)
-        glRectf(static_cast<float>(area.getX()), static_cast<float>(area.getY()), static_cast<float>(area.getRight()),
-                static_cast<float>(area.getBottom()));
-    glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
-    glLineWidth(3.0f);
-    for (const juce::Rectangle<int>& frame : geometry.mFrames)
-    {
-        const auto x0 = static_cast<float>(frame.getX());
-        const auto y0 = static_cast<float>(frame.getY());
-        const auto x1 = static_cast<float>(frame.getRight());
-        const auto y1 = static_cast<float>(frame.getBottom());
-        const float edges[4][4] = {{x0, y0, x1, y0}, {x0, y1, x1, y1}, {x0, y0, x0, y1}, {x1, y0, x1, y1}};
-        for (const auto& edge : edges)
+    GLDraw::DrawDimmedOverlay(geometry.mWidth, geometry.mHeight, kDimColour, geometry.mDimAreas, [&geometry] {
+        glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+        glLineWidth(3.0f);
+        for (const juce::Rectangle<int>& frame : geometry.mFrames)
         {
-            glBegin(GL_LINES);
-            glVertex2f(edge[0], edge[1]);
-            glVertex2f(edge[2], edge[3]);
-            glEnd();
+            const auto x0 = static_cast<float>(frame.getX());
+            const auto y0 = static_cast<float>(frame.getY());
+            const auto x1 = static_cast<float>(frame.getRight());
+            const auto y1 = static_cast<float>(frame.getBottom());
+            const float edges[4][4] = {{x0, y0, x1, y0}, {x0, y1, x1, y1}, {x0, y0, x0, y1}, {x1, y0, x1, y1}};
+            for (const auto& edge : edges)
+            {
+                glBegin(GL_LINES);
+                glVertex2f(edge[0], edge[1]);
+                glVertex2f(edge[2], edge[3]);
+                glEnd();
+            }
         }
-    }
-    glPopMatrix();
+    });
 }
 
 void TutoZoneSelection::PaintContent(juce::Graphics& ioGraphics)
@@ -403,7 +397,7 @@ void TutoZoneSelection::PaintContent(juce::Graphics& ioGraphics)
     if (context == nullptr || context->GetOpenGLContext() == nullptr)
     {
         const RenderGeometry geometry = ComputeGeometry();
-        ioGraphics.setColour(juce::Colour(static_cast<juce::uint8>(0), 0, 0, static_cast<juce::uint8>(125)));
+        ioGraphics.setColour(kDimColour);
         for (const juce::Rectangle<int>& area : geometry.mDimAreas)
             ioGraphics.fillRect(area);
         ioGraphics.setColour(juce::Colours::red);

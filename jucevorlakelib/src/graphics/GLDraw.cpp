@@ -452,4 +452,21 @@ void DrawTextureQuad(GLuint inTexture, float inWidth, float inHeight, bool inFli
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
+void DrawDimmedOverlay(int inWidth, int inHeight, juce::Colour inDim, const std::vector<juce::Rectangle<int>>& inAreas,
+                       const DrawCallback& inStrokes)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, inWidth, inHeight, 0, -1, 1);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(inDim.getFloatRed(), inDim.getFloatGreen(), inDim.getFloatBlue(), inDim.getFloatAlpha());
+    for (const juce::Rectangle<int>& area : inAreas)
+        glRectf(static_cast<float>(area.getX()), static_cast<float>(area.getY()), static_cast<float>(area.getRight()),
+                static_cast<float>(area.getBottom()));
+    if (inStrokes)
+        inStrokes();
+    glPopMatrix();
+}
 } // namespace Vorlake::JuceVorlakeLib::GLDraw

@@ -51,4 +51,9 @@ void DrawPolyline(const Polyline& inPoints, int inCount, float inOverlap, juce::
                   juce::OpenGLShaderProgram& inProgram);
 void RenderToFrameBuffer(FrameTarget* inTarget, DrawCallback inCallback, juce::Colour inClearColour, bool inClear);
 void DrawTextureQuad(GLuint inTexture, float inWidth, float inHeight, bool inFlip, bool inClear);
+// The overlays over the editor (tutorial focus, zone picker): a projection in
+// component pixels (origin top left), the areas dimmed with the colour, then
+// the overlay's own strokes drawn by the callback in the same projection.
+void DrawDimmedOverlay(int inWidth, int inHeight, juce::Colour inDim, const std::vector<juce::Rectangle<int>>& inAreas,
+                       const DrawCallback& inStrokes);
 } // namespace Vorlake::JuceVorlakeLib::GLDraw
