@@ -24,6 +24,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "IgnoreXErrors.h"
 #include "graphics/AColour.h"
 
 #include "basictools/StringUtils.h"
@@ -437,6 +438,7 @@ int Attrs(Arguments& ioArguments)
 
 int main(int argc, char** argv)
 {
+    kyvtest::IgnoreXErrors();
     // Whatever the environment's locale: the readers must not depend on it.
     std::setlocale(LC_ALL, "");
     Arguments arguments{{argv + 1, argv + argc}, 0};

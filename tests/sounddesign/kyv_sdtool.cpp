@@ -28,6 +28,7 @@
 //   collapse TYPE                the group's height, collapsed and expanded again
 //   (the Utilities tab's commands: SdtoolUtilities.h; the Export tab's: SdtoolExports.h)
 //   and the import and parameter-table commands of SDImportsTool.h
+#include "IgnoreXErrors.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
@@ -566,15 +567,9 @@ int Run(int argc, char** argv)
 }
 } // namespace
 
-namespace sdtool
-{
-// SdtoolX11.cpp (Xlib's names stay out of this file).
-void IgnoreXErrors();
-} // namespace sdtool
-
 int main(int argc, char** argv)
 {
-    sdtool::IgnoreXErrors();
+    kyvtest::IgnoreXErrors();
     juce::ScopedJuceInitialiser_GUI juce;
     try
     {

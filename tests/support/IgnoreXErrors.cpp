@@ -1,10 +1,12 @@
 // The toolkit leaves X errors to a program that is not an application of its
 // own, and Xlib's default handler ends the process on any error, such as a
-// query on another program's window that closed meanwhile (several tools share
-// one X server in the tests): the tool ignores them, as a host does.
+// query on another program's window that closed meanwhile (several test
+// programs share one X server): the test tools ignore them, as a host does.
+#include "IgnoreXErrors.h"
+
 #include <X11/Xlib.h>
 
-namespace sdtool
+namespace kyvtest
 {
 namespace
 {
@@ -18,4 +20,4 @@ void IgnoreXErrors()
 {
     XSetErrorHandler(IgnoreXError);
 }
-} // namespace sdtool
+} // namespace kyvtest
