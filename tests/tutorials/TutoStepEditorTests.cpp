@@ -74,8 +74,8 @@ protected:
         TutorialAction::CreateOptions options;
         options.mTutorialsFolder = mTutorials.string();
         options.mPresetsRoot = (mFolder / "presets").string();
-        TutorialSet set = GetTutosAndParams(ListTutorialFiles(options.mTutorialsFolder), shared,
-                                            options.mPresetsRoot, news);
+        TutorialSet set =
+            GetTutosAndParams(ListTutorialFiles(options.mTutorialsFolder), shared, options.mPresetsRoot, news);
         mAction = std::make_unique<TutorialAction>("Tutorial", nullptr, &shared, nullptr, std::vector<int>{},
                                                    std::move(set), news, options);
         mController = std::make_unique<TutoEditorController>(nullptr, mAction.get(), &Picker(), &shared, false,
@@ -332,7 +332,8 @@ TEST_F(TutoStepEditorTest, SpellWarningsListEveryTextsLines)
 {
     if (!fs::exists(Vorlake::JuceVorlakeLib::HunspellSpellingDictionary::kDefaultAffixFile))
         GTEST_SKIP() << "no system dictionary";
-    Open(R"(<screen cond="next" title="A"><body style="header" text="Teh sound"/><body style="body" text="Fine words, and anothr"/></screen>)");
+    Open(
+        R"(<screen cond="next" title="A"><body style="header" text="Teh sound"/><body style="body" text="Fine words, and anothr"/></screen>)");
     const fs::path resources = mFolder / "dictionaries";
     fs::create_directories(resources / "dictionary");
     fs::copy_file(Vorlake::JuceVorlakeLib::HunspellSpellingDictionary::kDefaultAffixFile,
@@ -347,6 +348,14 @@ TEST_F(TutoStepEditorTest, SpellWarningsListEveryTextsLines)
     EXPECT_TRUE(labels[0]->getText().startsWith("Teh -> ")) << labels[0]->getText();
     EXPECT_TRUE(labels[1]->getText().startsWith("anothr -> ")) << labels[1]->getText();
     EXPECT_EQ(labels[1]->getBounds(), juce::Rectangle<int>(0, 16, 920, 16));
+    // The lines are drawn in the warnings area below "Check Spell".
+    const juce::Image image = sctest::Paint(*mEditor, "tuto_step_editor_spell");
+    const juce::Rectangle<int> line = mEditor->getLocalArea(labels[0].get(), labels[0]->getLocalBounds());
+    int inked = 0;
+    for (int y = line.getY(); y < line.getBottom(); ++y)
+        for (int x = line.getX(); x < line.getX() + 200; ++x)
+            inked += image.getPixelAt(x, y).getARGB() != TutoStepEditor::kBackgroundColour ? 1 : 0;
+    EXPECT_GT(inked, 20);
     // A refresh leaves them; the next check replaces them.
     mController->NotifyObservers();
     EXPECT_EQ(mEditor->GetWarningLabels().size(), 2u);
