@@ -321,4 +321,11 @@ void StepController::SetPreset(const std::string& inName, XmlRapidDocument& ioDo
         SetValue(ioDocument, *attribute, inName);
 }
 
+void StepController::SetTitle(const std::string& inTitle, XmlRapidDocument& ioDocument)
+{
+    mTitle = inTitle;
+    if (XmlAttribute* attribute = mElement != nullptr ? mElement->first_attribute("title") : nullptr)
+        SetValue(ioDocument, *attribute, inTitle);
+}
+
 } // namespace Vorlake::JuceVorlakeLib::Tutorials::TutoEditor

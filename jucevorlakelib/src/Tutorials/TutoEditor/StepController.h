@@ -50,6 +50,9 @@ public:
     // The preset, and the element's "preset" attribute (added when missing
     // and the name is not empty).
     void SetPreset(const std::string& inName, XmlRapidDocument& ioDocument);
+    // The title, and the element's "title" attribute when it has one (none
+    // is added).
+    void SetTitle(const std::string& inTitle, XmlRapidDocument& ioDocument);
     void AddSubstep(SubStep inSubStep) { mSubSteps.push_back(std::move(inSubStep)); }
 
     int GetId() const { return mId; }
