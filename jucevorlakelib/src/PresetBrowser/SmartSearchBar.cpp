@@ -75,8 +75,12 @@ void SmartSearchBar::timerCallback(int inTimerId)
         OnReturnTimer();
 }
 
-bool SmartSearchBar::keyPressed(const juce::KeyPress& inKey, juce::Component* /*inOrigin*/)
+bool SmartSearchBar::keyPressed(const juce::KeyPress& inKey, juce::Component* inOrigin)
 {
+    // Return typed in the field is the field's own: its Return hook starts the
+    // validation. The bar's own Return handling is for the focus on the bar.
+    if (inOrigin == &mEditor && inKey.getKeyCode() == juce::KeyPress::returnKey)
+        return false;
     return SmartComponent::keyPressed(inKey);
 }
 

@@ -261,6 +261,21 @@ TEST_F(BrowserPageTest, TheSearchFieldFindsThePresetThatADoubleClickLoads)
         << "the phrase differs from the preset's own render";
 }
 
+// Return in the search field loads the first preset found: the engine holds
+// the values of Glass Tine Piano.
+TEST_F(BrowserPageTest, ReturnInTheSearchFieldLoadsTheFirstPresetFound)
+{
+    const std::string params = mDir + "/out/params.txt";
+    Shoot("browser-search-return.png",
+          Click("Toolbar_Preset_Lib") + "; sync; " + Click("searchbar") +
+              "; type Glass Tine; key return; sync; wait 1000; sync; move 2,590",
+          {"--params-after", params});
+    const auto values = editorshots::ReadParamsAfter(params);
+    const auto [matching, compared] = MatchingValues(values, ReadText(kFactory + "Glass Tine Piano"));
+    EXPECT_GT(compared, 10);
+    EXPECT_EQ(matching, compared) << "values of Glass Tine Piano after Return";
+}
+
 // The Types filter with "Bass" leaves the two bass presets; next in the
 // header steps through them: once the first row, twice the row below it,
 // each with its values and its name.
