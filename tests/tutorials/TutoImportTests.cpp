@@ -4,6 +4,7 @@
 // byte for byte.
 #include "Tutorials/TutoEditor/TutoEditorController.h"
 #include "Tutorials/TutoEditor/TutoImport.h"
+#include "Tutorials/TutoEditor/TutoScreenSpans.h"
 #include "Tutorials/TutoZoneSelection.h"
 #include "Tutorials/TutorialAction.h"
 
@@ -285,6 +286,36 @@ TEST(TutoImportPathsTest, TheProductsParserLiesInTheMakersFolder)
     EXPECT_EQ(paths.mParserFolder, data + "/Vorlake/parse_tuto/");
     EXPECT_EQ(paths.mParserProgram, data + "/Vorlake/parse_tuto/parse_tuto");
     EXPECT_EQ(paths.mTokenFile, data + "/Vorlake/parse_tuto/token.json");
+}
+
+TEST(TutoScreenSpansTest, StepsAreFoundInTheTextItself)
+{
+    struct Case
+    {
+        const char* mText;
+        // Each span as the text it covers; "..." ends one whose end is not found.
+        std::vector<std::string> mSpans;
+    };
+    const Case cases[] = {
+        {"<rootnode><screen a=\"1\"/><screen>x</screen></rootnode>", {"<screen a=\"1\"/>", "<screen>x</screen>"}},
+        {"<screen t=\"a > b/>\">y</screen>", {"<screen t=\"a > b/>\">y</screen>"}},
+        {"<!-- <screen/> --><![CDATA[<screen/>]]><screens/><screen\n/>", {"<screen\n/>"}},
+        {"<screen>a</screen ><screen>b</screen>", {"<screen>a</screen ><screen>b</screen>"}},
+        {"<screen>a</screen >", {"<screen>a</screen >..."}},
+        {"<screen title=\"open", {"<screen title=\"open..."}},
+        {"", {}},
+    };
+    for (const Case& test : cases)
+    {
+        const std::string_view text(test.mText);
+        std::vector<std::string> spans;
+        for (const ScreenSpan& span : FindScreenElements(text))
+            spans.push_back(span.mEnd == std::string::npos
+                                ? std::string(text.substr(span.mStart)) + "..."
+                                : std::string(text.substr(span.mStart, span.mEnd - span.mStart)));
+        EXPECT_EQ(spans, test.mSpans) << test.mText;
+    }
+    EXPECT_EQ(CountZoneStarts("<zone a/><zone\n/><zone b/>", 0, 18), 1u) << "the last one does not start inside";
 }
 
 // -- Migration -----------------------------------------------------------------------------------

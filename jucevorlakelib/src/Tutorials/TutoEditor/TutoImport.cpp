@@ -6,6 +6,7 @@
 #include "Tutorials/TutoEditor/TutoImport.h"
 
 #include "Tutorials/TutoEditor/TutoEditorController.h"
+#include "Tutorials/TutoEditor/TutoScreenSpans.h"
 #include "Tutorials/TutorialAction.h"
 
 #include "basictools/Log.h"
@@ -41,8 +42,6 @@ constexpr const char* kNothingGenerated = "Error parsing the tutorial, no file w
 constexpr const char* kParserName = "parse_tuto";
 constexpr const char* kTokenName = "token.json";
 constexpr const char* kMigration = "Migration";
-constexpr const char* kScreenEnd = "</screen>";
-constexpr const char* kZoneStart = "<zone ";
 // How long a stopped parser gets to end on its own before it is killed.
 constexpr std::chrono::seconds kTermGrace(2);
 
@@ -184,89 +183,7 @@ std::vector<bfs::path> GeneratedFiles(const bfs::path& inFolder)
     return files;
 }
 
-// -- The migration's view of a tutorial text ----------------------------------------------------
-
-struct ScreenSpan
-{
-    std::size_t mStart = 0;
-    // Just past the element; npos when its end tag is not found.
-    std::size_t mEnd = std::string::npos;
-};
-
-bool IsNameEnd(char inCharacter)
-{
-    return inCharacter == ' ' || inCharacter == '\t' || inCharacter == '\r' || inCharacter == '\n' ||
-           inCharacter == '/' || inCharacter == '>';
-}
-
-// The '>' that ends the tag opened at inStart, quoted values skipped.
-std::size_t EndOfTag(const std::string& inText, std::size_t inStart)
-{
-    char quote = 0;
-    for (std::size_t i = inStart; i < inText.size(); ++i)
-    {
-        const char character = inText[i];
-        if (quote != 0)
-            quote = character == quote ? 0 : quote;
-        else if (character == '"' || character == '\'')
-            quote = character;
-        else if (character == '>')
-            return i;
-    }
-    return std::string::npos;
-}
-
-// The "screen" elements of a tutorial text in file order, comments and
-// character data skipped. An element whose end is not found ends the list.
-std::vector<ScreenSpan> FindScreens(const std::string& inText)
-{
-    static const std::string kOpen = "<screen";
-    std::vector<ScreenSpan> screens;
-    std::size_t position = 0;
-    while ((position = inText.find('<', position)) != std::string::npos)
-    {
-        const auto skipTo = [&](const char* inEnd) {
-            const std::size_t end = inText.find(inEnd, position);
-            position = end == std::string::npos ? inText.size() : end + std::strlen(inEnd);
-        };
-        if (inText.compare(position, 4, "<!--") == 0)
-            skipTo("-->");
-        else if (inText.compare(position, 9, "<![CDATA[") == 0)
-            skipTo("]]>");
-        else if (inText.compare(position, kOpen.size(), kOpen) == 0 && position + kOpen.size() < inText.size() &&
-                 IsNameEnd(inText[position + kOpen.size()]))
-        {
-            ScreenSpan screen;
-            screen.mStart = position;
-            const std::size_t tagEnd = EndOfTag(inText, position);
-            if (tagEnd != std::string::npos && inText[tagEnd - 1] == '/')
-                screen.mEnd = tagEnd + 1;
-            else if (tagEnd != std::string::npos)
-            {
-                const std::size_t close = inText.find(kScreenEnd, tagEnd);
-                if (close != std::string::npos)
-                    screen.mEnd = close + std::strlen(kScreenEnd);
-            }
-            screens.push_back(screen);
-            if (screen.mEnd == std::string::npos)
-                break;
-            position = screen.mEnd;
-        }
-        else
-            ++position;
-    }
-    return screens;
-}
-
-std::size_t CountOccurrences(const std::string& inText, const std::string& inWhat, std::size_t inStart,
-                             std::size_t inEnd)
-{
-    std::size_t count = 0;
-    for (std::size_t at = inText.find(inWhat, inStart); at != std::string::npos && at + inWhat.size() <= inEnd;
-         at = inText.find(inWhat, at + inWhat.size()))
-        ++count;
-    return count;
-}
+// -- The migration ---------------------------------------------------------------------------
 
 std::size_t CountScreenElements(const XmlNode* inRoot)
 {
@@ -286,7 +203,7 @@ std::size_t CountScreenElements(const XmlNode* inRoot)
 // stops the file.
 bool MigrateLoadedTutorial(TutoEditorController& ioController, TutorialAction& ioAction, std::string& ioText)
 {
-    std::vector<ScreenSpan> screens = FindScreens(ioText);
+    std::vector<ScreenSpan> screens = FindScreenElements(ioText);
     if (screens.size() != CountScreenElements(ioController.GetRoot()))
         return false;
     bool first = true;
@@ -306,20 +223,14 @@ bool MigrateLoadedTutorial(TutoEditorController& ioController, TutorialAction& i
             return false;
         const ScreenSpan& screen = screens[static_cast<std::size_t>(id)];
         if (screen.mEnd == std::string::npos ||
-            CountOccurrences(ioText, kZoneStart, screen.mStart, screen.mEnd) != current->mZones.size())
+            CountZoneStarts(ioText, screen.mStart, screen.mEnd) != current->mZones.size())
             return false;
         ioController.UpdateZoneParents();
         const std::size_t before = ioText.size();
         ioController.RewriteZonesInText(ioText, screen.mStart);
         // Only this element changed length: the later ones move with it.
-        const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(ioText.size()) - static_cast<std::ptrdiff_t>(before);
-        screens[static_cast<std::size_t>(id)].mEnd += static_cast<std::size_t>(shift);
-        for (std::size_t later = static_cast<std::size_t>(id) + 1; later < screens.size(); ++later)
-        {
-            screens[later].mStart += static_cast<std::size_t>(shift);
-            if (screens[later].mEnd != std::string::npos)
-                screens[later].mEnd += static_cast<std::size_t>(shift);
-        }
+        ShiftScreenSpans(screens, static_cast<std::size_t>(id),
+                         static_cast<std::ptrdiff_t>(ioText.size()) - static_cast<std::ptrdiff_t>(before));
     }
     return true;
 }
