@@ -221,8 +221,8 @@ TEST_F(TutoImportTest, AFailedParseKeepsTheInstalledTutorials)
         {"is missing from its folder", nullptr, std::chrono::seconds(20),
          "Error parsing the tutorial, no file were generated. Check the Tuto ID."},
         {"writes a file and never ends",
-         "printf x > \"$4/Partial.xml\"; sleep 600 & echo $! > \"$(dirname \"$0\")/child.pid\"; echo $$ > "
-         "\"$(dirname \"$0\")/parser.pid\"; wait",
+         "echo $$ > \"$(dirname \"$0\")/parser.pid\"; printf x > \"$4/Partial.xml\"; sleep 600 & echo $! > "
+         "\"$(dirname \"$0\")/child.pid\"; wait",
          std::chrono::seconds(1),
          "The parser did not end within 1 s and was stopped. The installed tutorials were kept."},
     };
@@ -248,12 +248,15 @@ TEST_F(TutoImportTest, AFailedParseKeepsTheInstalledTutorials)
         }
     }
     // The stopped parser and what it had started are ended.
-    const pid_t parser = std::stoi(ReadBytes(mParserFolder / "parser.pid"));
-    const pid_t child = std::stoi(ReadBytes(mParserFolder / "child.pid"));
-    EXPECT_TRUE(Gone(parser));
-    EXPECT_TRUE(Gone(child));
-    if (!Gone(child))
-        ::kill(child, SIGKILL);
+    for (const char* file : {"parser.pid", "child.pid"})
+    {
+        const std::string text = ReadBytes(mParserFolder / file);
+        ASSERT_FALSE(text.empty()) << file << " was not written before the limit";
+        const pid_t process = std::stoi(text);
+        EXPECT_TRUE(Gone(process)) << file;
+        if (!Gone(process))
+            ::kill(process, SIGKILL);
+    }
 }
 
 TEST_F(TutoImportTest, NothingRunsWithoutAnIdOrAParserFolder)
