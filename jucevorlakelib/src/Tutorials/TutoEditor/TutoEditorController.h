@@ -170,6 +170,7 @@ public:
     bool GetBuilderMode() const { return mBuilderMode; }
     TutoZoneSelection* GetZonePicker() const { return mZonePicker; }
     TutorialAction* GetTutorialAction() const { return mTutoAction; }
+    DeclarativeUI::SShared* GetRegistry() const { return mRegistry; }
     const std::string& GetTutorialPresetFolder() const { return mTutoPresetFolder; }
     const std::string& GetTutorialPresetSubfolder() const { return mTutoPresetSubfolder; }
     std::string GetTutorialsFolder() const;
