@@ -92,6 +92,7 @@ run voices browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 
 has voices 'filedialog open "Import" start=Documents patterns=*;;;*.syx'
 has voices "popup shown=1 title=Info message=Presets imported successfully. button0=Ok"
 has voices "popup shown=1 title=Error message=The Sysex file could not be converted."
+has voices "$out/Bad/bad.syx: "
 has voices "popup shown=1 title=Error message=An error occured while importing $out/Other/voices.syxx"
 count=$(sqlite3 "$db" "SELECT count(*) FROM Preset_Id pi JOIN Packs p ON p.key_id=pi.pack WHERE p.name='Voices_Sysex'")
 [ "$count" = 32 ] || fail "voices: $count presets in Voices_Sysex"

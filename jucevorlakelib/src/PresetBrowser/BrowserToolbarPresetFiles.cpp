@@ -339,7 +339,13 @@ bool BrowserToolbarPreset::ImportVoiceFile(const std::string& inPath)
     std::vector<PresetData> presets;
     const std::filesystem::path file = PresetPathFromUtf8(inPath);
     std::error_code error;
-    if (mPresetManager != nullptr && std::filesystem::is_regular_file(file, error))
+    // The refusal names the file and what is wrong with it.
+    std::string reason = "no voice could be read from it";
+    if (mPresetManager == nullptr)
+        reason = "no preset manager";
+    else if (!std::filesystem::is_regular_file(file, error))
+        reason = "no such file";
+    else
     {
         try
         {
@@ -349,11 +355,12 @@ bool BrowserToolbarPreset::ImportVoiceFile(const std::string& inPath)
         {
             CLog::Write(kPresetCategory, kLogError, KYV_LOG_HERE, kImportError, inPath, " : ", failure.what());
             presets.clear();
+            reason = failure.what();
         }
     }
     if (presets.empty())
     {
-        ShowMessage("Error", "The Sysex file could not be converted.");
+        ShowMessage("Error", "The Sysex file could not be converted.\n" + GenericPath(inPath) + ": " + reason);
         return false;
     }
     return true;
