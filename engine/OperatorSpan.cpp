@@ -772,8 +772,84 @@ KYV_AVX2 void MixAloneVector(const int* left, const int* right, int n, bool dac,
         _mm256_maskstore_ps(out + 8, live1, _mm256_add_ps(_mm256_maskload_ps(out + 8, live1), second));
     }
 }
+
+// A constant carrier with no input as the span's only sound (see
+// VoiceEngine::SoloOperator): RunVector's steps for it and MixAloneVector's
+// for the frames it leaves, eight frames at a time without the frame
+// buffers between. kCentred: both pan gains are the same, so are the sides.
+template <bool kCentred>
+KYV_AVX2 void SoloVector(const OperatorRun& r, int att4, int n, bool dac, float* io)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i pairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    __m256i ph = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r.phase)),
+                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(r.increment))));
+    const __m256i inc8 = _mm256_set1_epi32(static_cast<int>(r.increment * 8u));
+    const __m256i low12 = _mm256_set1_epi32(0xFFF), low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i low14 = _mm256_set1_epi32(0x3FFF), sign = _mm256_set1_epi32(0xC000);
+    const __m256i flipUnless = _mm256_set1_epi32(r.polarity ? 0 : -1);
+    const auto* wave = reinterpret_cast<const int*>(r.wave);
+    const auto* X = reinterpret_cast<const int*>(r.X);
+    const __m256i gainLeft = _mm256_set1_epi32(static_cast<int>(r.gainLeft));
+    const __m256i gainRight = _mm256_set1_epi32(static_cast<int>(r.gainRight));
+    const __m256i att = _mm256_set1_epi32(att4);
+    const __m256 gain = _mm256_set1_ps(kVoiceMix);
+    for (int t = 0; t < n; t += 8)
+    {
+        const __m256i index = _mm256_and_si256(_mm256_srli_epi32(ph, 20), low12);
+        ph = _mm256_add_epi32(ph, inc8);
+        const __m256i entry = _mm256_and_si256(_mm256_i32gather_epi32(wave, index, 2), low16);
+        const __m256i m = _mm256_and_si256(entry, low14);
+        const __m256i flip = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(entry, sign), zero), flipUnless);
+        const __m256i signal = ExponentStep(X, m, att, flip);
+        const __m256i l = DivideTowardsZero(_mm256_mullo_epi32(signal, gainLeft), 15);
+        const __m256 fl = _mm256_mul_ps(_mm256_cvtepi32_ps(ClampAndQuantise(l, dac)), gain);
+        __m256 fr = fl;
+        if (!kCentred)
+        {
+            const __m256i rr = DivideTowardsZero(_mm256_mullo_epi32(signal, gainRight), 15);
+            fr = _mm256_mul_ps(_mm256_cvtepi32_ps(ClampAndQuantise(rr, dac)), gain);
+        }
+        const __m256 lo = _mm256_unpacklo_ps(fl, fr), hi = _mm256_unpackhi_ps(fl, fr);
+        float* out = io + 2 * t;
+        const __m256 first = _mm256_permute2f128_ps(lo, hi, 0x20), second = _mm256_permute2f128_ps(lo, hi, 0x31);
+        if (t + 8 <= n)
+        {
+            _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), first));
+            _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), second));
+            continue;
+        }
+        const __m256i live0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - t), pairs);
+        const __m256i live1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - t - 4), pairs);
+        _mm256_maskstore_ps(out, live0, _mm256_add_ps(_mm256_maskload_ps(out, live0), first));
+        _mm256_maskstore_ps(out + 8, live1, _mm256_add_ps(_mm256_maskload_ps(out + 8, live1), second));
+    }
+}
 #undef KYV_AVX2
 #endif
+
+// SoloVector frame by frame: OperatorRun::Frame's steps for the carrier and
+// MixAlonePlain's for its frames.
+void SoloPlain(const OperatorRun& r, int att4, int n, bool dac, float* io)
+{
+    for (int t = 0; t < n; ++t)
+    {
+        const uint32_t ph = r.phase + r.increment * static_cast<uint32_t>(t);
+        const int entry = r.wave[(ph >> 20) & 0xFFF];
+        const bool keep = ((entry & 0xC000) != 0) == r.polarity;
+        const int signal = OperatorRun::Step(r.E, entry & 0x3FFF, OperatorRun::Audible(att4), keep);
+        int l = std::clamp(static_cast<int>(r.gainLeft * signal / 32768), -65536, 65535);
+        int rr = std::clamp(static_cast<int>(r.gainRight * signal / 32768), -65536, 65535);
+        if (!dac)
+        {
+            l = DacQuantise(l);
+            rr = DacQuantise(rr);
+        }
+        io[2 * t] += static_cast<float>(l) * kVoiceMix;
+        io[2 * t + 1] += static_cast<float>(rr) * kVoiceMix;
+    }
+}
 
 void MixAlonePlain(const int* left, const int* right, int n, bool dac, float* io)
 {
@@ -1343,6 +1419,11 @@ void VoiceEngine::RenderSpan(float* io, int n, bool inStarted)
     // No tick inside: the clock does not wrap, as frame-by-frame addition would not.
     mControlClock += kControlStep * static_cast<uint32_t>(clocked);
     StepSpanClocks(clocked);
+    if (RenderSoloSpan(io, n))
+    {
+        mFrameCount += static_cast<uint32_t>(n);
+        return;
+    }
     mSpanClassic = true;
     for (int k = 0; k < 6; ++k)
         mSpanClassic = mSpanClassic && mOps[k].env.kind == kEnvClassic;
@@ -1500,6 +1581,118 @@ void VoiceEngine::RenderSpan(float* io, int n, bool inStarted)
     }
     for (int t = 2 * aloneCount; t < 2 * n; ++t)
         io[t] += 0.0f;
+}
+
+int VoiceEngine::SoloOperator(const int (*levels)[kMaxSpan]) const
+{
+    // RenderVoiceSpan's choices for a holding voice, operator by operator,
+    // with what it knows to be zero.
+    if (mFilteredOps != 0)
+        return -1;
+    bool inputZero = true, busZero = true;
+    int heard = -1;
+    OperatorRun run = StartRun(mExp, mModulationLevel, mFrameCompensation);
+    for (int k = 5; k >= 0; --k)
+    {
+        const OperatorFrame& op = mFrameOps[k];
+        const int f = op.flags;
+        const bool loopOfOne = (f & kAlgLoopEntry) && (f & kAlgLoopSource) && !op.bypassed;
+        if ((f & kAlgLoopEntry) && !loopOfOne)
+            return -1;
+        if (f & kAlgFreshInput)
+        {
+            inputZero = true;
+        }
+        else if ((f & kAlgTakesBus) && !(busZero && inputZero))
+        {
+            inputZero = busZero;
+            busZero = true;
+        }
+        if (op.unheard || ((mQuietSkippable >> k & 1) && levels[k][0] >= op.quietFrom))
+        {
+            inputZero = inputZero || !op.unheard;
+            continue;
+        }
+        if (op.bypassed || loopOfOne || !op.carrier || op.feedbackDivisor != 0)
+            return -1;
+        Prepare(run, op, 0, levels[k], 0, 0);
+        if (run.CarrierAtt4(levels[k][0] + op.levelModulation) < 0)
+        {
+            // A silent carrier adds nothing anywhere.
+            busZero = busZero && !(f & kAlgFeedsBus);
+            continue;
+        }
+        if (heard >= 0 || !inputZero || (f & kAlgFeedsBus))
+            return -1;
+        heard = k;
+    }
+    return heard;
+}
+
+__attribute__((noinline)) bool VoiceEngine::RenderSoloSpan(float* io, int n)
+{
+    // One voice in use, holding, found rendered at this epoch and stamp (it
+    // stays so: nothing it runs on moves).
+    const uint32_t voices = (mRenderedSlots | mEnvelopeSlots) & mInUseMask;
+    if (mUnison != 1 || voices == 0 || (voices & (voices - 1)) != 0 || (mRenderedSlots & voices) == 0)
+        return false;
+    const int slot = std::countr_zero(voices);
+    Voice& v = mVoices[slot];
+    if (((v.soundState & 1) && v.holdingEpoch != mEnvelopeEpoch) || v.renderedEpoch != mEnvelopeEpoch ||
+        v.renderedStamp != mFrameOpsStamp)
+        return false;
+    auto level = [&](int k) {
+        const OperatorVoice& ov = v.op[k];
+        return mFrameOps[k].classic ? ov.kyv.mCurrent : v.op[k].Env(mFrameOps[k].kind).GetLevel();
+    };
+    if (mSoloSlot != slot || mSoloEpoch != mEnvelopeEpoch || mSoloStamp != mFrameOpsStamp)
+    {
+        int levels[6][kMaxSpan];
+        for (int k = 0; k < 6; ++k)
+            levels[k][0] = level(k);
+        mSoloOp = SoloOperator(levels);
+        mSoloSlot = slot;
+        mSoloEpoch = mEnvelopeEpoch;
+        mSoloStamp = mFrameOpsStamp;
+    }
+    if (mSoloOp < 0)
+        return false;
+    if (v.phaseFrame != mFrameCount)
+        SettlePhases(v);
+    const int* in = v.incrementInputs;
+    const int b = static_cast<int16_t>(mPitchModulation);
+    if (in[0] != v.pitchWithEnv || in[1] != v.pitchWithoutEnv || in[2] != mPitchModulation || in[3] != b ||
+        in[4] != mOpPitchStamp)
+        RefreshIncrements(v, v, b);
+    RenderSolo(v, mSoloOp, level(mSoloOp), n, io);
+    return true;
+}
+
+void VoiceEngine::RenderSolo(Voice& v, int k, int level, int n, float* io)
+{
+    OperatorRun run = StartRun(mExp, mModulationLevel, mFrameCompensation);
+    Prepare(run, mFrameOps[k], 0, &level, v.phase[k], v.increment[k]);
+    const int att4 = run.CarrierAtt4(level + run.levelModulation);
+#if KYV_VECTOR_KERNEL
+    if (gVectorKernels)
+    {
+        if (run.gainLeft == run.gainRight)
+            SoloVector<true>(run, att4, n, mDac, io);
+        else
+            SoloVector<false>(run, att4, n, mDac, io);
+    }
+    else
+#endif
+        SoloPlain(run, att4, n, mDac, io);
+    // What the full render leaves: every history shifted through n zeros,
+    // the phases on.
+    for (int j = 0; j < 6; ++j)
+    {
+        ShiftInZeros(v.op[j].feedback, n);
+        v.phase[j] += v.increment[j] * static_cast<uint32_t>(n);
+    }
+    ShiftInZeros(v.globalFeedback, n);
+    v.phaseFrame = mFrameCount + static_cast<uint32_t>(n);
 }
 
 void VoiceEngine::RenderVoiceSpanOf(Voice& v, int pan, int count, const int (*levels)[kMaxSpan], bool constant,
