@@ -653,11 +653,9 @@ void MixVoicePlain(const int* left, const int* right, int n, bool dac, int* sumL
 }
 
 #if KYV_VECTOR_KERNEL
-KYV_AVX2 inline __m256i ClampAndQuantise(__m256i s, bool dac)
+// DacQuantise of eight samples of 17 bits.
+KYV_AVX2 inline __m256i Quantise(__m256i s)
 {
-    s = _mm256_min_epi32(_mm256_max_epi32(s, _mm256_set1_epi32(-65536)), _mm256_set1_epi32(65535));
-    if (dac)
-        return s;
     // The highest set bit of |s| (s < 0: -s - 1) from the exponent of its
     // exact float value (0 gives -127); the bits below that minus 10 go, at
     // least the lowest.
@@ -667,6 +665,12 @@ KYV_AVX2 inline __m256i ClampAndQuantise(__m256i s, bool dac)
     const __m256i bits = _mm256_max_epi32(_mm256_sub_epi32(top, _mm256_set1_epi32(10)), _mm256_set1_epi32(1));
     const __m256i mask = _mm256_sub_epi32(_mm256_setzero_si256(), _mm256_sllv_epi32(_mm256_set1_epi32(1), bits));
     return _mm256_and_si256(s, mask);
+}
+
+KYV_AVX2 inline __m256i ClampAndQuantise(__m256i s, bool dac)
+{
+    s = _mm256_min_epi32(_mm256_max_epi32(s, _mm256_set1_epi32(-65536)), _mm256_set1_epi32(65535));
+    return dac ? s : Quantise(s);
 }
 
 KYV_AVX2 inline void MixLane(const int* in, int* sum, __m256i live, bool dac)
@@ -776,24 +780,26 @@ KYV_AVX2 void MixAloneVector(const int* left, const int* right, int n, bool dac,
 // A constant carrier with no input as the span's only sound (see
 // VoiceEngine::SoloOperator): RunVector's steps for it and MixAloneVector's
 // for the frames it leaves, eight frames at a time without the frame
-// buffers between. kCentred: both pan gains are the same, so are the sides.
+// buffers between. Its signal is 16 bits and its gains at most 2^16, so
+// the clamp changes nothing. kCentred: both gains are 2^15, which leave
+// the signal as it is, and the sides are the same.
 template <bool kCentred>
-KYV_AVX2 void SoloVector(const OperatorRun& r, int att4, int n, bool dac, float* io)
+KYV_AVX2 void SoloVector(const SoloCarrier& c, uint32_t inPhase, uint32_t inIncrement, int n, bool dac, float* io)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i pairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-    __m256i ph = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r.phase)),
-                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(r.increment))));
-    const __m256i inc8 = _mm256_set1_epi32(static_cast<int>(r.increment * 8u));
+    __m256i ph = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(inPhase)),
+                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(inIncrement))));
+    const __m256i inc8 = _mm256_set1_epi32(static_cast<int>(inIncrement * 8u));
     const __m256i low12 = _mm256_set1_epi32(0xFFF), low16 = _mm256_set1_epi32(0xFFFF);
     const __m256i low14 = _mm256_set1_epi32(0x3FFF), sign = _mm256_set1_epi32(0xC000);
-    const __m256i flipUnless = _mm256_set1_epi32(r.polarity ? 0 : -1);
-    const auto* wave = reinterpret_cast<const int*>(r.wave);
-    const auto* X = reinterpret_cast<const int*>(r.X);
-    const __m256i gainLeft = _mm256_set1_epi32(static_cast<int>(r.gainLeft));
-    const __m256i gainRight = _mm256_set1_epi32(static_cast<int>(r.gainRight));
-    const __m256i att = _mm256_set1_epi32(att4);
+    const __m256i flipUnless = _mm256_set1_epi32(c.polarity ? 0 : -1);
+    const auto* wave = reinterpret_cast<const int*>(c.wave);
+    const auto* X = reinterpret_cast<const int*>(c.X);
+    const __m256i gainLeft = _mm256_set1_epi32(c.gainLeft);
+    const __m256i gainRight = _mm256_set1_epi32(c.gainRight);
+    const __m256i att = _mm256_set1_epi32(c.att4);
     const __m256 gain = _mm256_set1_ps(kVoiceMix);
     for (int t = 0; t < n; t += 8)
     {
@@ -803,13 +809,13 @@ KYV_AVX2 void SoloVector(const OperatorRun& r, int att4, int n, bool dac, float*
         const __m256i m = _mm256_and_si256(entry, low14);
         const __m256i flip = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(entry, sign), zero), flipUnless);
         const __m256i signal = ExponentStep(X, m, att, flip);
-        const __m256i l = DivideTowardsZero(_mm256_mullo_epi32(signal, gainLeft), 15);
-        const __m256 fl = _mm256_mul_ps(_mm256_cvtepi32_ps(ClampAndQuantise(l, dac)), gain);
+        const __m256i l = kCentred ? signal : DivideTowardsZero(_mm256_mullo_epi32(signal, gainLeft), 15);
+        const __m256 fl = _mm256_mul_ps(_mm256_cvtepi32_ps(dac ? l : Quantise(l)), gain);
         __m256 fr = fl;
         if (!kCentred)
         {
-            const __m256i rr = DivideTowardsZero(_mm256_mullo_epi32(signal, gainRight), 15);
-            fr = _mm256_mul_ps(_mm256_cvtepi32_ps(ClampAndQuantise(rr, dac)), gain);
+            const __m256i r = DivideTowardsZero(_mm256_mullo_epi32(signal, gainRight), 15);
+            fr = _mm256_mul_ps(_mm256_cvtepi32_ps(dac ? r : Quantise(r)), gain);
         }
         const __m256 lo = _mm256_unpacklo_ps(fl, fr), hi = _mm256_unpackhi_ps(fl, fr);
         float* out = io + 2 * t;
@@ -831,23 +837,24 @@ KYV_AVX2 void SoloVector(const OperatorRun& r, int att4, int n, bool dac, float*
 
 // SoloVector frame by frame: OperatorRun::Frame's steps for the carrier and
 // MixAlonePlain's for its frames.
-void SoloPlain(const OperatorRun& r, int att4, int n, bool dac, float* io)
+void SoloPlain(const SoloCarrier& c, uint32_t inPhase, uint32_t inIncrement, int n, bool dac, float* io)
 {
+    const int att4 = OperatorRun::Audible(c.att4);
     for (int t = 0; t < n; ++t)
     {
-        const uint32_t ph = r.phase + r.increment * static_cast<uint32_t>(t);
-        const int entry = r.wave[(ph >> 20) & 0xFFF];
-        const bool keep = ((entry & 0xC000) != 0) == r.polarity;
-        const int signal = OperatorRun::Step(r.E, entry & 0x3FFF, OperatorRun::Audible(att4), keep);
-        int l = std::clamp(static_cast<int>(r.gainLeft * signal / 32768), -65536, 65535);
-        int rr = std::clamp(static_cast<int>(r.gainRight * signal / 32768), -65536, 65535);
+        const uint32_t ph = inPhase + inIncrement * static_cast<uint32_t>(t);
+        const int entry = c.wave[(ph >> 20) & 0xFFF];
+        const bool keep = ((entry & 0xC000) != 0) == c.polarity;
+        const int signal = OperatorRun::Step(c.E, entry & 0x3FFF, att4, keep);
+        int l = static_cast<int>(static_cast<int64_t>(c.gainLeft) * signal / 32768);
+        int r = static_cast<int>(static_cast<int64_t>(c.gainRight) * signal / 32768);
         if (!dac)
         {
             l = DacQuantise(l);
-            rr = DacQuantise(rr);
+            r = DacQuantise(r);
         }
         io[2 * t] += static_cast<float>(l) * kVoiceMix;
-        io[2 * t + 1] += static_cast<float>(rr) * kVoiceMix;
+        io[2 * t + 1] += static_cast<float>(r) * kVoiceMix;
     }
 }
 
@@ -1629,7 +1636,7 @@ int VoiceEngine::SoloOperator(const int (*levels)[kMaxSpan]) const
     return heard;
 }
 
-__attribute__((noinline)) bool VoiceEngine::RenderSoloSpan(float* io, int n)
+bool VoiceEngine::RenderSoloSpan(float* io, int n)
 {
     // One voice in use, holding, found rendered at this epoch and stamp (it
     // stays so: nothing it runs on moves).
@@ -1641,19 +1648,32 @@ __attribute__((noinline)) bool VoiceEngine::RenderSoloSpan(float* io, int n)
     if (((v.soundState & 1) && v.holdingEpoch != mEnvelopeEpoch) || v.renderedEpoch != mEnvelopeEpoch ||
         v.renderedStamp != mFrameOpsStamp)
         return false;
-    auto level = [&](int k) {
-        const OperatorVoice& ov = v.op[k];
-        return mFrameOps[k].classic ? ov.kyv.mCurrent : v.op[k].Env(mFrameOps[k].kind).GetLevel();
-    };
     if (mSoloSlot != slot || mSoloEpoch != mEnvelopeEpoch || mSoloStamp != mFrameOpsStamp)
     {
+        // (The levels hold while the epoch does.)
         int levels[6][kMaxSpan];
         for (int k = 0; k < 6; ++k)
-            levels[k][0] = level(k);
-        mSoloOp = SoloOperator(levels);
+        {
+            OperatorVoice& ov = v.op[k];
+            levels[k][0] = mFrameOps[k].classic ? ov.kyv.mCurrent : ov.Env(mFrameOps[k].kind).GetLevel();
+        }
         mSoloSlot = slot;
         mSoloEpoch = mEnvelopeEpoch;
         mSoloStamp = mFrameOpsStamp;
+        mSoloOp = SoloOperator(levels);
+        if (mSoloOp >= 0)
+        {
+            const int k = mSoloOp;
+            OperatorRun run = StartRun(mExp, mModulationLevel, mFrameCompensation);
+            Prepare(run, mFrameOps[k], 0, levels[k], 0, 0);
+            mSolo.wave = run.wave;
+            mSolo.X = run.X;
+            mSolo.E = run.E;
+            mSolo.att4 = run.CarrierAtt4(levels[k][0] + run.levelModulation);
+            mSolo.gainLeft = static_cast<int>(run.gainLeft);
+            mSolo.gainRight = static_cast<int>(run.gainRight);
+            mSolo.polarity = run.polarity;
+        }
     }
     if (mSoloOp < 0)
         return false;
@@ -1664,35 +1684,37 @@ __attribute__((noinline)) bool VoiceEngine::RenderSoloSpan(float* io, int n)
     if (in[0] != v.pitchWithEnv || in[1] != v.pitchWithoutEnv || in[2] != mPitchModulation || in[3] != b ||
         in[4] != mOpPitchStamp)
         RefreshIncrements(v, v, b);
-    RenderSolo(v, mSoloOp, level(mSoloOp), n, io);
-    return true;
-}
-
-void VoiceEngine::RenderSolo(Voice& v, int k, int level, int n, float* io)
-{
-    OperatorRun run = StartRun(mExp, mModulationLevel, mFrameCompensation);
-    Prepare(run, mFrameOps[k], 0, &level, v.phase[k], v.increment[k]);
-    const int att4 = run.CarrierAtt4(level + run.levelModulation);
+    const int k = mSoloOp;
 #if KYV_VECTOR_KERNEL
     if (gVectorKernels)
     {
-        if (run.gainLeft == run.gainRight)
-            SoloVector<true>(run, att4, n, mDac, io);
+        if (mSolo.gainLeft == 32768 && mSolo.gainRight == 32768)
+            SoloVector<true>(mSolo, v.phase[k], v.increment[k], n, mDac, io);
         else
-            SoloVector<false>(run, att4, n, mDac, io);
+            SoloVector<false>(mSolo, v.phase[k], v.increment[k], n, mDac, io);
     }
     else
 #endif
-        SoloPlain(run, att4, n, mDac, io);
+        SoloPlain(mSolo, v.phase[k], v.increment[k], n, mDac, io);
     // What the full render leaves: every history shifted through n zeros,
     // the phases on.
+    const uint32_t frames = static_cast<uint32_t>(n);
     for (int j = 0; j < 6; ++j)
+        v.phase[j] += v.increment[j] * frames;
+    if (n >= 2)
     {
-        ShiftInZeros(v.op[j].feedback, n);
-        v.phase[j] += v.increment[j] * static_cast<uint32_t>(n);
+        for (int j = 0; j < 6; ++j)
+            v.op[j].feedback[0] = v.op[j].feedback[1] = 0;
+        v.globalFeedback[0] = v.globalFeedback[1] = 0;
     }
-    ShiftInZeros(v.globalFeedback, n);
-    v.phaseFrame = mFrameCount + static_cast<uint32_t>(n);
+    else
+    {
+        for (int j = 0; j < 6; ++j)
+            ShiftInZeros(v.op[j].feedback, n);
+        ShiftInZeros(v.globalFeedback, n);
+    }
+    v.phaseFrame = mFrameCount + frames;
+    return true;
 }
 
 void VoiceEngine::RenderVoiceSpanOf(Voice& v, int pan, int count, const int (*levels)[kMaxSpan], bool constant,

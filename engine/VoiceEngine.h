@@ -197,6 +197,18 @@ struct Voice
     }
 };
 
+// What the span render of a voice heard through one holding carrier alone
+// needs of that carrier (see VoiceEngine::SoloOperator).
+struct SoloCarrier
+{
+    const uint16_t* wave = nullptr;
+    const uint16_t* X = nullptr; // the exponent table
+    const uint16_t* E = nullptr; // its steps (Tables::ExponentStep)
+    int att4 = 0;                // the attenuation x 4 (not clamped)
+    int gainLeft = 0, gainRight = 0;
+    bool polarity = false;
+};
+
 class VoiceEngine
 {
 public:
@@ -547,9 +559,6 @@ private:
     // it is a carrier with no input, feedback, loop or bus: the voice's
     // span is that carrier's alone (RenderSolo). -1 otherwise.
     int SoloOperator(const int (*levels)[kMaxSpan]) const;
-    // The span of such a voice straight into the interleaved frames, as the
-    // full voice render and the lone voice's mix give it.
-    void RenderSolo(Voice& v, int inOp, int inLevel, int inCount, float* io);
     // A span whose only voice is such a one (found at an earlier span), in
     // one go; false (nothing done) for any other.
     bool RenderSoloSpan(float* io, int inCount);
@@ -679,10 +688,11 @@ private:
     uint32_t mClassicFollowers = 0x1FF;
     // The operator a lone holding voice (slot mSoloSlot) is heard through
     // alone (see SoloOperator), or -1, as found at this envelope epoch and
-    // operator settings stamp.
+    // operator settings stamp, and that carrier's settings then.
     int mSoloSlot = -1;
     int mSoloOp = -1;
     uint32_t mSoloEpoch = 0xFFFFFFFFu, mSoloStamp = 0xFFFFFFFFu;
+    SoloCarrier mSolo;
 };
 
 } // namespace Oskelund::KyvSynth
