@@ -654,7 +654,7 @@ void MixVoicePlain(const int* left, const int* right, int n, bool dac, int* sumL
 
 #if KYV_VECTOR_KERNEL
 // DacQuantise of eight samples of 17 bits.
-KYV_AVX2 inline __m256i Quantise(__m256i s)
+KYV_AVX2 __attribute__((always_inline)) inline __m256i Quantise(__m256i s)
 {
     // The highest set bit of |s| (s < 0: -s - 1) from the exponent of its
     // exact float value (0 gives -127); the bits below that minus 10 go, at
@@ -670,7 +670,9 @@ KYV_AVX2 inline __m256i Quantise(__m256i s)
 KYV_AVX2 inline __m256i ClampAndQuantise(__m256i s, bool dac)
 {
     s = _mm256_min_epi32(_mm256_max_epi32(s, _mm256_set1_epi32(-65536)), _mm256_set1_epi32(65535));
-    return dac ? s : Quantise(s);
+    if (dac)
+        return s;
+    return Quantise(s);
 }
 
 KYV_AVX2 inline void MixLane(const int* in, int* sum, __m256i live, bool dac)
@@ -1426,7 +1428,11 @@ void VoiceEngine::RenderSpan(float* io, int n, bool inStarted)
     // No tick inside: the clock does not wrap, as frame-by-frame addition would not.
     mControlClock += kControlStep * static_cast<uint32_t>(clocked);
     StepSpanClocks(clocked);
-    if (RenderSoloSpan(io, n))
+    // (Only where one voice sounds, and not where the choice found at this
+    // epoch and stamp is that there is none.)
+    const uint32_t sounding = (mRenderedSlots | mEnvelopeSlots) & mInUseMask;
+    if ((sounding & (sounding - 1)) == 0 &&
+        (mSoloOp >= 0 || mSoloEpoch != mEnvelopeEpoch || mSoloStamp != mFrameOpsStamp) && RenderSoloSpan(io, n))
     {
         mFrameCount += static_cast<uint32_t>(n);
         return;
