@@ -653,11 +653,9 @@ void MixVoicePlain(const int* left, const int* right, int n, bool dac, int* sumL
 }
 
 #if KYV_VECTOR_KERNEL
-KYV_AVX2 inline __m256i ClampAndQuantise(__m256i s, bool dac)
+// DacQuantise of eight samples of 17 bits.
+KYV_AVX2 __attribute__((always_inline)) inline __m256i Quantise(__m256i s)
 {
-    s = _mm256_min_epi32(_mm256_max_epi32(s, _mm256_set1_epi32(-65536)), _mm256_set1_epi32(65535));
-    if (dac)
-        return s;
     // The highest set bit of |s| (s < 0: -s - 1) from the exponent of its
     // exact float value (0 gives -127); the bits below that minus 10 go, at
     // least the lowest.
@@ -667,6 +665,14 @@ KYV_AVX2 inline __m256i ClampAndQuantise(__m256i s, bool dac)
     const __m256i bits = _mm256_max_epi32(_mm256_sub_epi32(top, _mm256_set1_epi32(10)), _mm256_set1_epi32(1));
     const __m256i mask = _mm256_sub_epi32(_mm256_setzero_si256(), _mm256_sllv_epi32(_mm256_set1_epi32(1), bits));
     return _mm256_and_si256(s, mask);
+}
+
+KYV_AVX2 inline __m256i ClampAndQuantise(__m256i s, bool dac)
+{
+    s = _mm256_min_epi32(_mm256_max_epi32(s, _mm256_set1_epi32(-65536)), _mm256_set1_epi32(65535));
+    if (dac)
+        return s;
+    return Quantise(s);
 }
 
 KYV_AVX2 inline void MixLane(const int* in, int* sum, __m256i live, bool dac)
@@ -772,8 +778,87 @@ KYV_AVX2 void MixAloneVector(const int* left, const int* right, int n, bool dac,
         _mm256_maskstore_ps(out + 8, live1, _mm256_add_ps(_mm256_maskload_ps(out + 8, live1), second));
     }
 }
+
+// A constant carrier with no input as the span's only sound (see
+// VoiceEngine::SoloOperator): RunVector's steps for it and MixAloneVector's
+// for the frames it leaves, eight frames at a time without the frame
+// buffers between. Its signal is 16 bits and its gains at most 2^16, so
+// the clamp changes nothing. kCentred: both gains are 2^15, which leave
+// the signal as it is, and the sides are the same.
+template <bool kCentred>
+KYV_AVX2 void SoloVector(const SoloCarrier& c, uint32_t inPhase, uint32_t inIncrement, int n, bool dac, float* io)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i pairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    __m256i ph = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(inPhase)),
+                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(inIncrement))));
+    const __m256i inc8 = _mm256_set1_epi32(static_cast<int>(inIncrement * 8u));
+    const __m256i low12 = _mm256_set1_epi32(0xFFF), low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i low14 = _mm256_set1_epi32(0x3FFF), sign = _mm256_set1_epi32(0xC000);
+    const __m256i flipUnless = _mm256_set1_epi32(c.polarity ? 0 : -1);
+    const auto* wave = reinterpret_cast<const int*>(c.wave);
+    const auto* X = reinterpret_cast<const int*>(c.X);
+    const __m256i gainLeft = _mm256_set1_epi32(c.gainLeft);
+    const __m256i gainRight = _mm256_set1_epi32(c.gainRight);
+    const __m256i att = _mm256_set1_epi32(c.att4);
+    const __m256 gain = _mm256_set1_ps(kVoiceMix);
+    for (int t = 0; t < n; t += 8)
+    {
+        const __m256i index = _mm256_and_si256(_mm256_srli_epi32(ph, 20), low12);
+        ph = _mm256_add_epi32(ph, inc8);
+        const __m256i entry = _mm256_and_si256(_mm256_i32gather_epi32(wave, index, 2), low16);
+        const __m256i m = _mm256_and_si256(entry, low14);
+        const __m256i flip = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(entry, sign), zero), flipUnless);
+        const __m256i signal = ExponentStep(X, m, att, flip);
+        const __m256i l = kCentred ? signal : DivideTowardsZero(_mm256_mullo_epi32(signal, gainLeft), 15);
+        const __m256 fl = _mm256_mul_ps(_mm256_cvtepi32_ps(dac ? l : Quantise(l)), gain);
+        __m256 fr = fl;
+        if (!kCentred)
+        {
+            const __m256i r = DivideTowardsZero(_mm256_mullo_epi32(signal, gainRight), 15);
+            fr = _mm256_mul_ps(_mm256_cvtepi32_ps(dac ? r : Quantise(r)), gain);
+        }
+        const __m256 lo = _mm256_unpacklo_ps(fl, fr), hi = _mm256_unpackhi_ps(fl, fr);
+        float* out = io + 2 * t;
+        const __m256 first = _mm256_permute2f128_ps(lo, hi, 0x20), second = _mm256_permute2f128_ps(lo, hi, 0x31);
+        if (t + 8 <= n)
+        {
+            _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), first));
+            _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), second));
+            continue;
+        }
+        const __m256i live0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - t), pairs);
+        const __m256i live1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - t - 4), pairs);
+        _mm256_maskstore_ps(out, live0, _mm256_add_ps(_mm256_maskload_ps(out, live0), first));
+        _mm256_maskstore_ps(out + 8, live1, _mm256_add_ps(_mm256_maskload_ps(out + 8, live1), second));
+    }
+}
 #undef KYV_AVX2
 #endif
+
+// SoloVector frame by frame: OperatorRun::Frame's steps for the carrier and
+// MixAlonePlain's for its frames.
+void SoloPlain(const SoloCarrier& c, uint32_t inPhase, uint32_t inIncrement, int n, bool dac, float* io)
+{
+    const int att4 = OperatorRun::Audible(c.att4);
+    for (int t = 0; t < n; ++t)
+    {
+        const uint32_t ph = inPhase + inIncrement * static_cast<uint32_t>(t);
+        const int entry = c.wave[(ph >> 20) & 0xFFF];
+        const bool keep = ((entry & 0xC000) != 0) == c.polarity;
+        const int signal = OperatorRun::Step(c.E, entry & 0x3FFF, att4, keep);
+        int l = static_cast<int>(static_cast<int64_t>(c.gainLeft) * signal / 32768);
+        int r = static_cast<int>(static_cast<int64_t>(c.gainRight) * signal / 32768);
+        if (!dac)
+        {
+            l = DacQuantise(l);
+            r = DacQuantise(r);
+        }
+        io[2 * t] += static_cast<float>(l) * kVoiceMix;
+        io[2 * t + 1] += static_cast<float>(r) * kVoiceMix;
+    }
+}
 
 void MixAlonePlain(const int* left, const int* right, int n, bool dac, float* io)
 {
@@ -1343,6 +1428,15 @@ void VoiceEngine::RenderSpan(float* io, int n, bool inStarted)
     // No tick inside: the clock does not wrap, as frame-by-frame addition would not.
     mControlClock += kControlStep * static_cast<uint32_t>(clocked);
     StepSpanClocks(clocked);
+    // (Only where one voice sounds, and not where the choice found at this
+    // epoch and stamp is that there is none.)
+    const uint32_t sounding = (mRenderedSlots | mEnvelopeSlots) & mInUseMask;
+    if ((sounding & (sounding - 1)) == 0 &&
+        (mSoloOp >= 0 || mSoloEpoch != mEnvelopeEpoch || mSoloStamp != mFrameOpsStamp) && RenderSoloSpan(io, n))
+    {
+        mFrameCount += static_cast<uint32_t>(n);
+        return;
+    }
     mSpanClassic = true;
     for (int k = 0; k < 6; ++k)
         mSpanClassic = mSpanClassic && mOps[k].env.kind == kEnvClassic;
@@ -1500,6 +1594,133 @@ void VoiceEngine::RenderSpan(float* io, int n, bool inStarted)
     }
     for (int t = 2 * aloneCount; t < 2 * n; ++t)
         io[t] += 0.0f;
+}
+
+int VoiceEngine::SoloOperator(const int (*levels)[kMaxSpan]) const
+{
+    // RenderVoiceSpan's choices for a holding voice, operator by operator,
+    // with what it knows to be zero.
+    if (mFilteredOps != 0)
+        return -1;
+    bool inputZero = true, busZero = true;
+    int heard = -1;
+    OperatorRun run = StartRun(mExp, mModulationLevel, mFrameCompensation);
+    for (int k = 5; k >= 0; --k)
+    {
+        const OperatorFrame& op = mFrameOps[k];
+        const int f = op.flags;
+        const bool loopOfOne = (f & kAlgLoopEntry) && (f & kAlgLoopSource) && !op.bypassed;
+        if ((f & kAlgLoopEntry) && !loopOfOne)
+            return -1;
+        if (f & kAlgFreshInput)
+        {
+            inputZero = true;
+        }
+        else if ((f & kAlgTakesBus) && !(busZero && inputZero))
+        {
+            inputZero = busZero;
+            busZero = true;
+        }
+        if (op.unheard || ((mQuietSkippable >> k & 1) && levels[k][0] >= op.quietFrom))
+        {
+            inputZero = inputZero || !op.unheard;
+            continue;
+        }
+        if (op.bypassed || loopOfOne || !op.carrier || op.feedbackDivisor != 0)
+            return -1;
+        Prepare(run, op, 0, levels[k], 0, 0);
+        if (run.CarrierAtt4(levels[k][0] + op.levelModulation) < 0)
+        {
+            // A silent carrier adds nothing anywhere.
+            busZero = busZero && !(f & kAlgFeedsBus);
+            continue;
+        }
+        if (heard >= 0 || !inputZero || (f & kAlgFeedsBus))
+            return -1;
+        heard = k;
+    }
+    return heard;
+}
+
+bool VoiceEngine::RenderSoloSpan(float* io, int n)
+{
+    // One voice in use, holding, found rendered at this epoch and stamp (it
+    // stays so: nothing it runs on moves).
+    const uint32_t voices = (mRenderedSlots | mEnvelopeSlots) & mInUseMask;
+    if (mUnison != 1 || voices == 0 || (voices & (voices - 1)) != 0 || (mRenderedSlots & voices) == 0)
+        return false;
+    const int slot = std::countr_zero(voices);
+    Voice& v = mVoices[slot];
+    if (((v.soundState & 1) && v.holdingEpoch != mEnvelopeEpoch) || v.renderedEpoch != mEnvelopeEpoch ||
+        v.renderedStamp != mFrameOpsStamp)
+        return false;
+    if (mSoloSlot != slot || mSoloEpoch != mEnvelopeEpoch || mSoloStamp != mFrameOpsStamp)
+    {
+        // (The levels hold while the epoch does.)
+        int levels[6][kMaxSpan];
+        for (int k = 0; k < 6; ++k)
+        {
+            OperatorVoice& ov = v.op[k];
+            levels[k][0] = mFrameOps[k].classic ? ov.kyv.mCurrent : ov.Env(mFrameOps[k].kind).GetLevel();
+        }
+        mSoloSlot = slot;
+        mSoloEpoch = mEnvelopeEpoch;
+        mSoloStamp = mFrameOpsStamp;
+        mSoloOp = SoloOperator(levels);
+        if (mSoloOp >= 0)
+        {
+            const int k = mSoloOp;
+            OperatorRun run = StartRun(mExp, mModulationLevel, mFrameCompensation);
+            Prepare(run, mFrameOps[k], 0, levels[k], 0, 0);
+            mSolo.wave = run.wave;
+            mSolo.X = run.X;
+            mSolo.E = run.E;
+            mSolo.att4 = run.CarrierAtt4(levels[k][0] + run.levelModulation);
+            mSolo.gainLeft = static_cast<int>(run.gainLeft);
+            mSolo.gainRight = static_cast<int>(run.gainRight);
+            mSolo.polarity = run.polarity;
+        }
+    }
+    if (mSoloOp < 0)
+        return false;
+    if (v.phaseFrame != mFrameCount)
+        SettlePhases(v);
+    const int* in = v.incrementInputs;
+    const int b = static_cast<int16_t>(mPitchModulation);
+    if (in[0] != v.pitchWithEnv || in[1] != v.pitchWithoutEnv || in[2] != mPitchModulation || in[3] != b ||
+        in[4] != mOpPitchStamp)
+        RefreshIncrements(v, v, b);
+    const int k = mSoloOp;
+#if KYV_VECTOR_KERNEL
+    if (gVectorKernels)
+    {
+        if (mSolo.gainLeft == 32768 && mSolo.gainRight == 32768)
+            SoloVector<true>(mSolo, v.phase[k], v.increment[k], n, mDac, io);
+        else
+            SoloVector<false>(mSolo, v.phase[k], v.increment[k], n, mDac, io);
+    }
+    else
+#endif
+        SoloPlain(mSolo, v.phase[k], v.increment[k], n, mDac, io);
+    // What the full render leaves: every history shifted through n zeros,
+    // the phases on.
+    const uint32_t frames = static_cast<uint32_t>(n);
+    for (int j = 0; j < 6; ++j)
+        v.phase[j] += v.increment[j] * frames;
+    if (n >= 2)
+    {
+        for (int j = 0; j < 6; ++j)
+            v.op[j].feedback[0] = v.op[j].feedback[1] = 0;
+        v.globalFeedback[0] = v.globalFeedback[1] = 0;
+    }
+    else
+    {
+        for (int j = 0; j < 6; ++j)
+            ShiftInZeros(v.op[j].feedback, n);
+        ShiftInZeros(v.globalFeedback, n);
+    }
+    v.phaseFrame = mFrameCount + frames;
+    return true;
 }
 
 void VoiceEngine::RenderVoiceSpanOf(Voice& v, int pan, int count, const int (*levels)[kMaxSpan], bool constant,

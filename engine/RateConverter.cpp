@@ -118,15 +118,17 @@ inline __attribute__((always_inline)) float Quarters(__m128 inSums)
 // of taps m, m + 4, ... in that order, as the left lanes of Dot and
 // DotVector do, and the lanes meet as in Halves: the same bits, and the
 // right sum would be the same as the left.
-inline void DotMono(const float* P, const float* D, float c, const float* x, float& out)
+// PD: the row's weights and differences together (see mRowsMono).
+inline void DotMono(const float* PD, float c, const float* x, float& out)
 {
-    Opaque(P), Opaque(D), Opaque(x);
+    Opaque(PD), Opaque(x);
     __m128 acc = _mm_setzero_ps();
     const __m128 cc = _mm_set1_ps(c);
 #pragma GCC unroll 16
     for (int j = 0; j < kTaps; j += 4)
     {
-        const __m128 k = _mm_add_ps(_mm_loadu_ps(P + j), _mm_mul_ps(cc, _mm_loadu_ps(D + j)));
+        const float* P = PD + 2 * (j & ~7) + (j & 7);
+        const __m128 k = _mm_add_ps(_mm_loadu_ps(P), _mm_mul_ps(cc, _mm_loadu_ps(P + 8)));
         acc = _mm_add_ps(acc, _mm_mul_ps(k, _mm_loadu_ps(x + j)));
     }
     out = Quarters(acc);
@@ -137,16 +139,15 @@ inline void DotMono(const float* P, const float* D, float c, const float* x, flo
 // DotMono with the weights and products of eight taps a step; their two
 // halves go into the four lanes one after the other, which keeps each
 // lane's order.
-inline __attribute__((target("avx2"))) void DotMonoVector(const float* P, const float* D, float c, const float* x,
-                                                          float& out)
+inline __attribute__((target("avx2"))) void DotMonoVector(const float* PD, float c, const float* x, float& out)
 {
-    Opaque(P), Opaque(D), Opaque(x);
+    Opaque(PD), Opaque(x);
     __m128 acc = _mm_setzero_ps();
     const __m256 cc = _mm256_set1_ps(c);
 #pragma GCC unroll 8
     for (int j = 0; j < kTaps; j += 8)
     {
-        const __m256 k = _mm256_add_ps(_mm256_loadu_ps(P + j), _mm256_mul_ps(cc, _mm256_loadu_ps(D + j)));
+        const __m256 k = _mm256_add_ps(_mm256_loadu_ps(PD + 2 * j), _mm256_mul_ps(cc, _mm256_loadu_ps(PD + 2 * j + 8)));
         const __m256 p = _mm256_mul_ps(k, _mm256_loadu_ps(x + j));
         acc = _mm_add_ps(acc, _mm256_castps256_ps128(p));
         acc = _mm_add_ps(acc, _mm256_extractf128_ps(p, 1));
@@ -156,21 +157,22 @@ inline __attribute__((target("avx2"))) void DotMonoVector(const float* P, const 
 
 // Two such windows at once (the next output sample's in the high lanes):
 // each step's products of both meet their lanes with one shuffle a half.
-inline __attribute__((target("avx2"))) void DotMonoPair(const float* P0, const float* D0, float c0, const float* x0,
-                                                        const float* P1, const float* D1, float c1, const float* x1,
-                                                        float& out0, float& out1)
+inline __attribute__((target("avx2"))) void DotMonoPair(const float* PD0, float c0, const float* x0, const float* PD1,
+                                                        float c1, const float* x1, float& out0, float& out1)
 {
     // Each pointer a register of its own: the compiler would otherwise
     // rebuild each step's address from the row offset.
-    Opaque(P0), Opaque(D0), Opaque(x0), Opaque(P1), Opaque(D1), Opaque(x1);
+    Opaque(PD0), Opaque(x0), Opaque(PD1), Opaque(x1);
     __m256 acc = _mm256_setzero_ps();
     const __m256 cc0 = _mm256_set1_ps(c0), cc1 = _mm256_set1_ps(c1);
 #pragma GCC unroll 8
     for (int j = 0; j < kTaps; j += 8)
     {
-        const __m256 k0 = _mm256_add_ps(_mm256_loadu_ps(P0 + j), _mm256_mul_ps(cc0, _mm256_loadu_ps(D0 + j)));
+        const __m256 k0 =
+            _mm256_add_ps(_mm256_loadu_ps(PD0 + 2 * j), _mm256_mul_ps(cc0, _mm256_loadu_ps(PD0 + 2 * j + 8)));
         const __m256 p0 = _mm256_mul_ps(k0, _mm256_loadu_ps(x0 + j));
-        const __m256 k1 = _mm256_add_ps(_mm256_loadu_ps(P1 + j), _mm256_mul_ps(cc1, _mm256_loadu_ps(D1 + j)));
+        const __m256 k1 =
+            _mm256_add_ps(_mm256_loadu_ps(PD1 + 2 * j), _mm256_mul_ps(cc1, _mm256_loadu_ps(PD1 + 2 * j + 8)));
         const __m256 p1 = _mm256_mul_ps(k1, _mm256_loadu_ps(x1 + j));
         acc = _mm256_add_ps(acc, _mm256_permute2f128_ps(p0, p1, 0x20));
         acc = _mm256_add_ps(acc, _mm256_permute2f128_ps(p0, p1, 0x31));
@@ -188,12 +190,11 @@ bool gMonoWindows = true;
 // What one block's conversion reads.
 struct Reading
 {
-    const float* in;         // interleaved frames
-    const float* kernel;     // (phases + 1) rows of kTaps, each weight twice
-    const float* diff;       // row r - 1 minus row r; row 0 zeros
-    const float* mono;       // the frames' left samples
-    const float* kernelMono; // the rows with each weight once
-    const float* diffMono;
+    const float* in;       // interleaved frames
+    const float* kernel;   // (phases + 1) rows of kTaps, each weight twice
+    const float* diff;     // row r - 1 minus row r; row 0 zeros
+    const float* mono;     // the frames' left samples
+    const float* rowsMono; // the rows and differences with each weight once
     double t;
     double ratio;
     int last;     // the first window start that runs past the frames
@@ -320,11 +321,9 @@ inline int Produce(Reading& ioReading, float* outLeft, float* outRight)
             Dot(P, D, blend[k], r.in + 2 * start[k], outLeft[k], outRight[k]);
     }
 #if defined(__SSE2__)
-    const float* monoTop = r.kernelMono + static_cast<std::ptrdiff_t>(b) * kTaps;
-    const float* monoDiffTop = r.diffMono + static_cast<std::ptrdiff_t>(b) * kTaps;
-    // (Nearest rows blend with row 0's zero differences.)
-    auto P = [&](int k) { return monoTop - static_cast<std::ptrdiff_t>(row[k]) * kTaps; };
-    auto D = [&](int k) { return kNearest ? r.diffMono : monoDiffTop - static_cast<std::ptrdiff_t>(row[k]) * kTaps; };
+    // (Nearest rows blend with zero differences.)
+    const float* monoTop = r.rowsMono + static_cast<std::ptrdiff_t>(b) * 2 * kTaps;
+    auto PD = [&](int k) { return monoTop - static_cast<std::ptrdiff_t>(row[k]) * 2 * kTaps; };
     int k = mono;
 #if KYV_VECTOR_KERNEL
     if constexpr (kVector)
@@ -332,15 +331,14 @@ inline int Produce(Reading& ioReading, float* outLeft, float* outRight)
         for (; k + 1 < zero; k += 2)
         {
             float a, z;
-            DotMonoPair(P(k), D(k), blend[k], r.mono + start[k], P(k + 1), D(k + 1), blend[k + 1],
-                        r.mono + start[k + 1], a, z);
+            DotMonoPair(PD(k), blend[k], r.mono + start[k], PD(k + 1), blend[k + 1], r.mono + start[k + 1], a, z);
             outLeft[k] = outRight[k] = a;
             outLeft[k + 1] = outRight[k + 1] = z;
         }
         if (k < zero)
         {
             float a;
-            DotMonoVector(P(k), D(k), blend[k], r.mono + start[k], a);
+            DotMonoVector(PD(k), blend[k], r.mono + start[k], a);
             outLeft[k] = outRight[k] = a;
         }
     }
@@ -349,7 +347,7 @@ inline int Produce(Reading& ioReading, float* outLeft, float* outRight)
         for (; k < zero; ++k)
         {
             float a;
-            DotMono(P(k), D(k), blend[k], r.mono + start[k], a);
+            DotMono(PD(k), blend[k], r.mono + start[k], a);
             outLeft[k] = outRight[k] = a;
         }
 #endif
@@ -548,13 +546,18 @@ void RateConverter::BuildKernel()
         weights[k] = static_cast<float>(rows[k] * scale);
     mKernel.assign(2 * weights.size(), 0.0f);
     mDiff.assign(2 * weights.size(), 0.0f);
-    mKernelMono.assign(weights.size(), 0.0f);
-    mDiffMono.assign(weights.size(), 0.0f);
+    mRowsMono.assign(2 * weights.size(), 0.0f);
     for (std::size_t k = 0; k < weights.size(); ++k)
     {
-        mKernel[2 * k] = mKernel[2 * k + 1] = mKernelMono[k] = weights[k];
+        // Tap j of row i: the weight at 16 (j / 8) + j % 8 of the row's
+        // 2 a, its difference 8 further on.
+        const std::size_t i = k / a, j = k % a, at = 2 * a * i + 16 * (j / 8) + j % 8;
+        mKernel[2 * k] = mKernel[2 * k + 1] = mRowsMono[at] = weights[k];
         if (k >= static_cast<std::size_t>(a))
-            mDiff[2 * k] = mDiff[2 * k + 1] = mDiffMono[k] = weights[k - a] - weights[k];
+        {
+            mDiff[2 * k] = mDiff[2 * k + 1] = weights[k - a] - weights[k];
+            mRowsMono[at + 8] = mNearestRow ? 0.0f : mDiff[2 * k];
+        }
     }
 }
 
@@ -641,19 +644,9 @@ int RateConverter::Convert(float* outLeft, float* outRight, int inRendered)
     {
         mMonoFrom = available;
     }
-    Reading r{in,
-              mKernel.data(),
-              mDiff.data(),
-              mono,
-              mKernelMono.data(),
-              mDiffMono.data(),
-              mT,
-              mRatio,
-              available - mTapCount - 1,
-              mZeroFrom,
-              monoFrom,
-              mPhaseCount,
-              mNearestRow};
+    Reading r{
+        in,        mKernel.data(), mDiff.data(), mono,       mRowsMono.data(), mT, mRatio, available - mTapCount - 1,
+        mZeroFrom, monoFrom,       mPhaseCount,  mNearestRow};
 #if KYV_VECTOR_KERNEL
     const int produced = gVectorDot ? ProduceVector(r, outLeft, outRight) : ProducePlain(r, outLeft, outRight);
 #else

@@ -61,12 +61,14 @@ private:
     double mT = 0.0;
     double mRatio = kInternalRate / 44100.0;
     double mCutoff = 0.0;
-    std::vector<float> mBuffer;     // interleaved stereo frames
-    std::vector<float> mKernel;     // (phases + 1) rows of kTaps, each weight twice (left, right)
-    std::vector<float> mDiff;       // the same rows: row r - 1 minus row r, row 0 zeros
-    std::vector<float> mMono;       // the left samples of mBuffer's frames, one after another
-    std::vector<float> mKernelMono; // mKernel's rows with each weight once
-    std::vector<float> mDiffMono;   // mDiff's, the same way
+    std::vector<float> mBuffer; // interleaved stereo frames
+    std::vector<float> mKernel; // (phases + 1) rows of kTaps, each weight twice (left, right)
+    std::vector<float> mDiff;   // the same rows: row r - 1 minus row r, row 0 zeros
+    std::vector<float> mMono;   // the left samples of mBuffer's frames, one after another
+    // mKernel's and mDiff's rows with each weight once, a row of each
+    // together: eight weights of the kernel row, then the same eight of its
+    // differences (zeros for the nearest-row form), and so on.
+    std::vector<float> mRowsMono;
     int mTapCount = 0;
     int mRendered = 0;
     int mHistory = 0;

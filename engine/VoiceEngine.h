@@ -197,6 +197,18 @@ struct Voice
     }
 };
 
+// What the span render of a voice heard through one holding carrier alone
+// needs of that carrier (see VoiceEngine::SoloOperator).
+struct SoloCarrier
+{
+    const uint16_t* wave = nullptr;
+    const uint16_t* X = nullptr; // the exponent table
+    const uint16_t* E = nullptr; // its steps (Tables::ExponentStep)
+    int att4 = 0;                // the attenuation x 4 (not clamped)
+    int gainLeft = 0, gainRight = 0;
+    bool polarity = false;
+};
+
 class VoiceEngine
 {
 public:
@@ -541,6 +553,15 @@ private:
     // RenderVoiceSpan for the operator settings in force.
     void RenderVoiceSpanOf(Voice& v, int inPanOffset, int inCount, const int (*levels)[kMaxSpan], bool inConstant,
                            int* ioLeft, int* ioRight, const int* inTopInput);
+    // The one operator of a holding voice (levels[k][0], no pan offset)
+    // whose sound reaches the output, when every other one adds exactly
+    // nothing to it (skipped as unheard or quiet, or a silent carrier) and
+    // it is a carrier with no input, feedback, loop or bus: the voice's
+    // span is that carrier's alone (RenderSolo). -1 otherwise.
+    int SoloOperator(const int (*levels)[kMaxSpan]) const;
+    // A span whose only voice is such a one (found at an earlier span), in
+    // one go; false (nothing done) for any other.
+    bool RenderSoloSpan(float* io, int inCount);
     // Voices (inCount of slots inSlots, at pan offsets inPans, at most 8)
     // whose operator 6 is a loop of one without feedback of its own
     // (mLoopLanes): that loop for all of them at once, then each voice's
@@ -665,6 +686,13 @@ private:
     uint32_t mAdsrFollowers = 0;
     uint32_t mMsegFollowers = 0;
     uint32_t mClassicFollowers = 0x1FF;
+    // The operator a lone holding voice (slot mSoloSlot) is heard through
+    // alone (see SoloOperator), or -1, as found at this envelope epoch and
+    // operator settings stamp, and that carrier's settings then.
+    int mSoloSlot = -1;
+    int mSoloOp = -1;
+    uint32_t mSoloEpoch = 0xFFFFFFFFu, mSoloStamp = 0xFFFFFFFFu;
+    SoloCarrier mSolo;
 };
 
 } // namespace Oskelund::KyvSynth

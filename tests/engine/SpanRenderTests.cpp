@@ -566,6 +566,80 @@ TEST(SpanRender, EveryCarrierBypassedMidNoteMatchesTheFrameRender)
     VoiceEngine::SetVectorKernels(true);
 }
 
+TEST(SpanRender, AVoiceHeardThroughOneCarrierMatchesTheFrameRender)
+{
+    // One note at a time whose every operator but one carrier is at output
+    // level 0 (quiet modulators, a quiet loop of one, silent carriers):
+    // while it holds alone, the span render takes that carrier by itself.
+    // Then something makes another operator heard, moves the pitch or the
+    // pan, or the second note comes in on top, in the middle of the hold.
+    const std::vector<NoteEvent> notes = {{0, 60}, {1300, 67}, {1500, -60}, {2300, -67}};
+    auto level = [](int op, float v) {
+        return [=](kyvProcessor& p) { p.Voices().SetOperatorParam(op, P::kOpOutputLevel, v); };
+    };
+    struct Shape
+    {
+        const char* name;
+        uint8_t masks[7];
+        int heard;
+        bool centred, clean;
+        std::vector<Action> actions;
+    };
+    const Shape shapes[] = {
+        // Operators 6 > 5 > 4 > 3 and 2 > 1, 6 feeding back on itself.
+        {"stacks", {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0x20}, 0, true, false, {}},
+        {"stacks-clean", {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0x20}, 0, true, true, {}},
+        {"stacks-modulator-heard", {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0x20}, 0, true, false, {{700, level(1, 0.6f)}}},
+        {"stacks-loop-heard", {0x05, 0x02, 0x00, 0x08, 0x10, 0x20, 0x20}, 2, false, false, {{650, level(5, 0.8f)}}},
+        {"carriers-panned", {0x3F, 0, 0, 0, 0, 0, 0}, 3, false, false, {{800, level(1, 0.7f)}}},
+        {"carriers-bent",
+         {0x3F, 0, 0, 0, 0, 0, 0},
+         5,
+         true,
+         false,
+         {{620, [](kyvProcessor& p) { p.Voices().SetPitchBend(5000); }}}},
+        {"carriers-pan-moved",
+         {0x3F, 0, 0, 0, 0, 0, 0},
+         4,
+         true,
+         false,
+         {{640, [](kyvProcessor& p) { p.Voices().SetOperatorPan(4, 9000); }}}},
+        // A shared bus into the heard carrier: not alone, its input is not zero.
+        {"bus", {0x01, 0x3E, 0, 0, 0, 0, 0}, 0, true, false, {{660, level(3, 0.9f)}}},
+    };
+    for (const Shape& shape : shapes)
+    {
+        SpanCase c{shape.name, {}, [&shape](kyvProcessor& p) {
+                       Set(p, P::kFeedback, 6.0f / 7.0f);
+                       Set(p, P::kDacMode, shape.clean ? 1.0f : 0.0f);
+                       Set(p, P::kPitchBendRange, ChoiceValue(2, 25));
+                       for (int op = 0; op < 6; ++op)
+                       {
+                           if (op != shape.heard)
+                               Set(p, P::OpIndex(op, P::kOpOutputLevel), 0.0f);
+                           p.Voices().SetOperatorPan(op, shape.centred ? 32768 : 5003 + 9871 * op);
+                       }
+                   }};
+        std::memcpy(c.masks, shape.masks, sizeof c.masks);
+        for (bool vector : {false, true})
+        {
+            VoiceEngine::SetVectorKernels(vector);
+            const std::vector<float> reference = Render(c, 0, shape.actions, nullptr, notes);
+            double energy = 0.0;
+            for (float x : reference)
+                energy += static_cast<double>(x) * x;
+            ASSERT_GT(energy, 0.0) << shape.name << ": the reference render is silent";
+            for (int span : {1, 7, 33, 64})
+            {
+                const long d = FirstDifference(Render(c, span, shape.actions, nullptr, notes), reference);
+                EXPECT_EQ(d, -1) << shape.name << (vector ? ", vector" : ", plain") << ", spans of " << span
+                                 << ": first difference at frame " << d / 2;
+            }
+        }
+    }
+    VoiceEngine::SetVectorKernels(true);
+}
+
 TEST(SpanRender, VectorRateConversionGivesTheSameBits)
 {
     using Oskelund::KyvSynth::RateConverter;
