@@ -52,7 +52,9 @@ def browser_tab(emit, a, depth, look, x, y, w, h, connections):
                                        text_color=look.label, text_fontsize=look.size, text_justify="l"))
     emit(depth, "</smartcomponent>")
     emit(depth, "<playlistsmenu %s/>" % a(title=MENU, x=x, y=y + ROW_H + 2, w=w, h=ROW_H, item_h=ROW_H,
-                                          text_color=look.value_text, item_active_color=look.selected,
+                                          text_color=look.value_text, text_fontsize=look.size, text_x=8,
+                                          text_justify="l", item_active_color=look.selected,
+                                          item_hover_color=look.tab_bg,
                                           bg_color=look.section_bg, hide=1,
                                           tooltip="Click a playlist to open it; right-click to rename, "
                                           "duplicate, export or delete it"))
@@ -94,7 +96,8 @@ def browser_view(emit, a, depth, look, x, y, w, h, tabs, connections, overlays):
     emit(d + 1, "<playlistcomponent %s/>" % a(title=EDITOR, x=0, y=0, w=w - 8, h=10, item_h=EDITOR_ROW_H,
                                                 check_bounds=0, minimum_height_component=zoomable,
                                                 text_color=look.value_text, text_color_grey=look.label,
-                                                text_fontsize=look.size, text_x=8, item_active_color=look.selected,
+                                                text_fontsize=look.size, text_x=8, text_justify="l",
+                                                item_active_color=look.selected,
                                                 bg_color=look.value_bg, separator_color=look.section_bg,
                                                 tooltip="Click a preset to load it; drag rows to reorder them, "
                                                 "presets from the list to add them; right-click for more"))
@@ -143,7 +146,7 @@ def stage_sections(emit, a, panel, look, page_w, page_h, gap, pad, title_h, conn
         top = title_h + menu_h + 6
         _zoomable(emit, a, depth, look, "Playlist Live Viewport", STAGE_PANEL, pad, top, w - 2 * pad,
                   h - top - pad)
-        emit(depth + 1, "<liveplaylistpanel %s/>" % a(title=STAGE_PANEL, x=0, y=0, w=w - 2 * pad - 8, h=10,
+        emit(depth + 1, "<liveplaylistpanel %s/>" % a(title=STAGE_PANEL, x=0, y=0, w=w - 2 * pad, h=10,
                                                        item_height=SONG_ROW_H, item_hover_color="00FFFFFF",
                                                        tooltip="The songs: click one to show it and load its "
                                                        "first preset", **lit))
@@ -153,7 +156,7 @@ def stage_sections(emit, a, panel, look, page_w, page_h, gap, pad, title_h, conn
         top = title_h + 2
         _zoomable(emit, a, depth, look, "Playlist Content Viewport", STAGE_LIST, pad, top, w - 2 * pad,
                   h - top - pad)
-        emit(depth + 1, "<liveplaylistcomponent %s/>" % a(title=STAGE_LIST, x=0, y=0, w=w - 2 * pad - 8, h=10,
+        emit(depth + 1, "<liveplaylistcomponent %s/>" % a(title=STAGE_LIST, x=0, y=0, w=w - 2 * pad, h=10,
                                                            item_height=PRESET_ROW_H,
                                                            item_hover_color=look.selected,
                                                            tooltip="The presets of the shown song: click one "
@@ -167,16 +170,18 @@ def stage_sections(emit, a, panel, look, page_w, page_h, gap, pad, title_h, conn
         rows = (("Song", "Stage Song Name", "song-name-changed", 22, 16),
                 ("Preset", "Stage Preset Name", "preset-name-changed", 28, 18),
                 ("Song : Preset", "Stage Song Preset Name", "song-preset-name-changed", 18, look.size),
-                ("Comment", "Stage Preset Comments", "preset-comments-changed", 18, look.size))
+                ("Comment", "Stage Preset Comments", "preset-comments-changed", 3 * 15, look.size))
         for caption, title, signal, text_h, size in rows:
             emit(depth, "<label %s/>" % a(title=title + " Caption", x=pad, y=y, w=inner, h=NOW_CAPTION_H,
                                            text=caption, text_color=look.label, text_fontsize=look.size,
                                            text_justify="l"))
             y += NOW_CAPTION_H + 1
+            lines = dict(text_multiline=1, text_justify="tl") if text_h > 30 else dict(text_justify="l")
             emit(depth, "<label %s/>" % a(title=title, x=pad, y=y, w=inner, h=text_h, text="",
-                                           text_color=look.value_text, text_fontsize=size, text_justify="l"))
+                                           text_color=look.value_text, text_fontsize=size, **lines))
             connections.append((signal, STAGE_PANEL, "SetText", title))
             y += text_h + 6
+        connections.append(("PresetLoadedAllDone", "ToolbarPreset", "current-preset-loaded", STAGE_PANEL))
         # The steps, large enough to hit on stage: songs over presets.
         step_h = 44
         half = (inner - gap) // 2
