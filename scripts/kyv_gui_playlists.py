@@ -37,34 +37,35 @@ def _zoomable(emit, a, depth, look, title, attached, x, y, w, h):
 
 
 def browser_tab(emit, a, depth, look, x, y, w, h, connections):
-    """The Playlists tab's views over the list: a backdrop with its head,
-    the playlists as rows and the new-playlist button. The rows and the
-    button are built with the page: the header's presets menu makes a new
-    playlist through the button, and a restored playlist opens its view.
-    Returns the components the tab shows."""
-    backdrop = MENU + " Backdrop"
-    emit(depth, "<smartcomponent %s>" % a(title=backdrop, x=x, y=y, w=w, h=h, bg_color=look.section_bg, hide=1))
-    emit(depth + 1, "<label %s/>" % a(title=backdrop + " Head", x=0, y=0, w=w, h=ROW_H, text="Playlists",
-                                       text_color=look.title, bg_color=look.value_bg, text_fontsize=look.size,
-                                       text_justify="l"))
-    emit(depth + 1, "<label %s/>" % a(title=backdrop + " Help", x=4, y=h - ROW_H - 2, w=w - 130, h=ROW_H,
-                                       text="Click a playlist to open it; drop presets on it to add them",
-                                       text_color=look.label, text_fontsize=look.size, text_justify="l"))
-    emit(depth, "</smartcomponent>")
-    emit(depth, "<playlistsmenu %s/>" % a(title=MENU, x=x, y=y + ROW_H + 2, w=w, h=ROW_H, item_h=ROW_H,
-                                          text_color=look.value_text, text_fontsize=look.size, text_x=8,
-                                          text_justify="l", item_active_color=look.selected,
-                                          item_hover_color=look.tab_bg,
-                                          bg_color=look.section_bg, hide=1,
-                                          tooltip="Click a playlist to open it; right-click to rename, "
-                                          "duplicate, export or delete it"))
+    """The Playlists tab's view over the list: its head, the playlists as
+    rows and the new-playlist button. The view is a label, not a plain
+    component: it is built with the page, not when first shown, as the
+    header's presets menu makes a new playlist through the button and a
+    restored playlist opens its view; and the rows and the button, which show
+    themselves once built, stay hidden with it. Returns the components the
+    tab shows."""
+    view = MENU + " Tab View"
+    emit(depth, "<label %s>" % a(title=view, x=x, y=y, w=w, h=h, bg_color=look.section_bg, hide=1))
+    d = depth + 1
+    emit(d, "<label %s/>" % a(title=view + " Head", x=0, y=0, w=w, h=ROW_H, text="Playlists", text_color=look.title,
+                               bg_color=look.value_bg, text_fontsize=look.size, text_justify="l"))
+    emit(d, "<playlistsmenu %s/>" % a(title=MENU, x=0, y=ROW_H + 2, w=w, h=ROW_H, item_h=ROW_H,
+                                      text_color=look.value_text, text_fontsize=look.size, text_x=8,
+                                      text_justify="l", item_active_color=look.selected,
+                                      item_hover_color=look.tab_bg, bg_color=look.section_bg,
+                                      tooltip="Click a playlist to open it; right-click to rename, "
+                                      "duplicate, export or delete it"))
+    emit(d, "<label %s/>" % a(title=view + " Help", x=4, y=h - ROW_H - 2, w=w - 130, h=ROW_H,
+                               text="Click a playlist to open it; drop presets on it to add them",
+                               text_color=look.label, text_fontsize=look.size, text_justify="l"))
     new = "Browser New Playlist Button"
-    emit(depth, "<newplaylistbutton %s/>" % a(title=new, x=x + w - 120, y=y + h - ROW_H - 2, w=116, h=ROW_H,
-                                              text="New Playlist", text_color=look.value_text,
-                                              bg_color=look.tab_bg, text_fontsize=look.size, hide=1,
-                                              tooltip="Makes a new playlist (drop presets here to fill it)"))
+    emit(d, "<newplaylistbutton %s/>" % a(title=new, x=w - 120, y=h - ROW_H - 2, w=116, h=ROW_H,
+                                          text="New Playlist", text_color=look.value_text, bg_color=look.tab_bg,
+                                          text_fontsize=look.size,
+                                          tooltip="Makes a new playlist (drop presets here to fill it)"))
+    emit(depth, "</label>")
     connections.append(("CreateNewPlaylist", "ToolbarPreset", "NewPlaylistFromToolbar", new))
-    return [backdrop, MENU, new]
+    return [view]
 
 
 def browser_view(emit, a, depth, look, x, y, w, h, tabs, connections, overlays):
@@ -190,6 +191,13 @@ def stage_sections(emit, a, panel, look, page_w, page_h, gap, pad, title_h, conn
                  ("Stage Previous Preset", "\u25c0 Preset", "previous-preset", "Loads the previous preset (Up)"),
                  ("Stage Next Preset", "Preset \u25b6", "next-preset", "Loads the next preset (Down)"))
         bottom = h - pad - 2 * step_h - gap
+        # What the page needs and the keys it takes, one line each.
+        hints = ("Playlists are made in the library", "(Lib, then the Playlists tab).",
+                 "Up and Down: previous, next preset.")
+        for i, hint in enumerate(hints):
+            emit(depth, "<label %s/>" % a(title="Stage Help %d" % (i + 1), x=pad,
+                                           y=bottom - gap - (len(hints) - i) * 14, w=inner, h=14, text=hint,
+                                           text_color=look.label, text_fontsize=look.size, text_justify="l"))
         for i, (title, text, slot, tooltip) in enumerate(steps):
             _text_button(emit, a, depth, look, title, pad + (i % 2) * (half + gap), bottom + (i // 2) * (step_h + gap),
                          half, step_h, text, tooltip, size=14)
