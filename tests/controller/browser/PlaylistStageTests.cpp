@@ -64,8 +64,8 @@ protected:
         std::vector<std::vector<std::string>> steps;
         for (const char* song : {"A", "B", "C"})
             steps.push_back({"playlist", db, "Live", "add-song", song});
-        for (const auto& [song, preset] : {std::pair{"A", "Glass Tine Piano"}, std::pair{"A", "Crystal Bells"},
-                                           std::pair{"C", "Drawbar Organ"}})
+        for (const auto& [song, preset] :
+             {std::pair{"A", "Glass Tine Piano"}, std::pair{"A", "Crystal Bells"}, std::pair{"C", "Drawbar Organ"}})
             steps.push_back({"playlist", db, "Live", "add-to", song, "-1", (factory / preset).string()});
         for (const auto& step : steps)
         {
@@ -80,9 +80,9 @@ protected:
     {
         const Rect menu = Layout().Get("Browser Playlists").mRect;
         const Rect rows = Layout().Get("Playlist Editor Zoomable").mRect;
-        return Click("Toolbar_Preset_Lib", inScale) + "; sync; wait 300; " +
-               Click("Playlists Sounds Button", inScale) + "; sync; wait 200; click " +
-               At(menu.mX + 60, menu.mY + kPlaylistRowH / 2, inScale) + "; sync; wait 400; click " +
+        return Click("Toolbar_Preset_Lib", inScale) + "; sync; wait 300; " + Click("Playlists Sounds Button", inScale) +
+               "; sync; wait 200; click " + At(menu.mX + 60, menu.mY + kPlaylistRowH / 2, inScale) +
+               "; sync; wait 400; click " +
                At(rows.mX + 120, rows.mY + inEditorRow * kEditorRowH + kEditorRowH / 2, inScale) +
                "; sync; wait 500; " + Click("Browser Close Button", inScale) + "; sync; wait 200; " +
                Click("StageTab", inScale) + "; sync; wait 400; move 2,2; sync";
@@ -166,8 +166,8 @@ TEST_F(PlaylistStageTest, TheStagePageShowsTheSongOfTheLoadedPreset)
         return;
     const std::string params = mDir + "/out/params.txt";
     const Picture picture = Shoot("playlist-stage-song-c.png", OpenStage(5, 1.0), {"--params-after", params});
-    const auto [matching, compared] = MatchingValues(editorshots::ReadParamsAfter(params),
-                                                     ReadText(kFactory + "Drawbar Organ"));
+    const auto [matching, compared] =
+        MatchingValues(editorshots::ReadParamsAfter(params), ReadText(kFactory + "Drawbar Organ"));
     EXPECT_GT(compared, 10);
     EXPECT_EQ(matching, compared) << "values of Drawbar Organ after its row was clicked";
     for (int song = 0; song < 3; ++song)
