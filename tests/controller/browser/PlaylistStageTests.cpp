@@ -180,4 +180,29 @@ TEST_F(PlaylistStageTest, TheStagePageShowsTheSongOfTheLoadedPreset)
         << "song C has one preset";
 }
 
+// On the stage, a touched song button takes the keys: with Crystal Bells
+// loaded, a touch on song A (which holds it) loads nothing, and Down steps past
+// the empty song B to Drawbar Organ, which song C shows lit.
+TEST_F(PlaylistStageTest, DownOnTheStageLoadsTheNextPresetPastAnEmptySong)
+{
+    MakePlaylist();
+    if (HasFatalFailure())
+        return;
+    const auto songA = ButtonCentre("Playlist Live Viewport", 0, kSongH, 1.0);
+    const std::string params = mDir + "/out/params.txt";
+    const Picture picture =
+        Shoot("playlist-stage-down.png",
+              OpenStage(2, 1.0) + "; click " + std::to_string(songA.first) + "," + std::to_string(songA.second) +
+                  "; sync; wait 300; key down; sync; wait 600; "
+                  "move 2,2; sync",
+              {"--params-after", params});
+    const auto [matching, compared] =
+        MatchingValues(editorshots::ReadParamsAfter(params), ReadText(kFactory + "Drawbar Organ"));
+    EXPECT_GT(compared, 10);
+    EXPECT_EQ(matching, compared) << "values of Drawbar Organ after Down";
+    EXPECT_EQ(Lit(picture, ButtonCentre("Playlist Live Viewport", 2, kSongH, 1.0), kShownSong, 1.0), 64)
+        << "song C is not shown";
+    EXPECT_EQ(Lit(picture, ButtonCentre("Playlist Content Viewport", 0, kPresetH, 1.0), kLoadedPreset, 1.0), 64);
+}
+
 } // namespace
