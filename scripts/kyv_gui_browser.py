@@ -10,6 +10,8 @@ The page and the popups come after the pages, so that they lie over them;
 all of them start hidden. The library button is a toggle: on shows the page,
 off (a second click, the page's Close button or Escape) hides it."""
 
+import kyv_gui_playlists
+
 # The page covers the scope, the tabs and the pages: all but the header.
 PAGE_X, PAGE_Y = 8, 56
 PAGE_W, PAGE_H = 784, 538
@@ -40,7 +42,8 @@ FILTERS = [
 # banks and the liked presets; the slot each sets the browse mode with.
 TABS = [("All Sounds Button", "All", "SetExploreMode", "Shows every preset"),
         ("Browser Sound Banks Button", "Banks", "SetExploreMode", "Shows the banks: click one to list its presets"),
-        ("Liked Sounds Button", "Liked", "SetLikedMode", "Shows the liked presets")]
+        ("Liked Sounds Button", "Liked", "SetLikedMode", "Shows the liked presets"),
+        ("Playlists Sounds Button", "Playlists", None, "Shows the playlists: click one to open it")]
 
 
 class Look:
@@ -121,7 +124,8 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
     x = 4
     for title, text, slot, tooltip in TABS:
         _button(emit, a, d, look, title, x, 4, 56, text, tooltip)
-        connections.append(("MouseUpVoid", title, slot, "Smart_preset_browser"))
+        if slot:
+            connections.append(("MouseUpVoid", title, slot, "Smart_preset_browser"))
         x += 58
     search_x = x + 6
     emit(d, "<smartsearchbarpresetbrowser %s/>" % a(title="searchbar", x=search_x, y=4, w=236, h=ROW_H,
@@ -171,8 +175,10 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
     _filled(emit, a, d, look, "Browser Sound Banks Filter", LIST_X, HEADER_Y, LIST_W, hide=1)
     for title in ("All Tab View", "Liked Tab View"):
         emit(d, "<smartcomponent %s/>" % a(title=title, x=0, y=PAGE_H - 1, w=1, h=1))
+    playlists = kyv_gui_playlists.browser_tab(emit, a, d, look, LIST_X, HEADER_Y, LIST_W, PAGE_H - HEADER_Y - 4,
+                                              connections)
     tab_groups.append(("Browser Tabs", None, [(TABS[0][0], "All Tab View"), (TABS[1][0], "Browser Sound Banks Filter"),
-                                              (TABS[2][0], "Liked Tab View")]))
+                                              (TABS[2][0], "Liked Tab View"), (TABS[3][0], ",".join(playlists))]))
     connections.append(("SwitchVisibleByClick", "Browser Tabs", "HandleTabSwitch", "Smart_preset_browser"))
     # The filter panels lie over the list, one open at a time: a head over
     # each list of the filter.
@@ -202,6 +208,8 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
                                            switch_color=look.on, text_color=look.value_text,
                                            item_active_color=look.selected, item_hover_color="00FFFFFF",
                                            tooltip="The tags: click one to list its presets"))
+    kyv_gui_playlists.browser_view(emit, a, d, look, LIST_X, HEADER_Y, LIST_W, PAGE_H - HEADER_Y - 4,
+                                   [t[0] for t in TABS], connections, overlays)
     proposals(emit, a, d, look, search_x, 4 + ROW_H, 400)
     emit(depth, "</presetbrowser>")
     # The search runs as the text changes; the information panel follows

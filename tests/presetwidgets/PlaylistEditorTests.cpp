@@ -226,6 +226,10 @@ TEST_F(PlaylistEditorTest, RowsStackAtTheItemHeightAndAnEmptyPlaylistKeepsTheMin
     EXPECT_EQ(dynamic_cast<PresetsDetailComponent&>(Row(2)).entry.name, "A2");
     EXPECT_EQ(mPanel->getHeight(), 6 * kItemH);
     EXPECT_EQ(Get<SmartComponent>("Editor Current Playlist Name").GetText(), "Live");
+    // The pointer finds the rows, which have no background of their own, and
+    // not the panel behind them: a real click reaches the row's listener.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(mPanel->getComponentAt(150, i * kItemH + kItemH / 2), &Row(i)) << i;
 
     // The rows' picture: the number and the name columns are drawn.
     const juce::Image picture = mPanel->createComponentSnapshot(mPanel->getLocalBounds(), true, 1.f);

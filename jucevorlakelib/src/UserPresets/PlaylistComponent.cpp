@@ -40,7 +40,8 @@ void PresetsDetailComponent::PaintContent(juce::Graphics& ioGraphics)
 {
     Button::PaintContent(ioGraphics);
     const TextDrawable& text = GetCurrentDrawable().GetTextDrawable();
-    const int m = static_cast<int>(GetLook(kNormalLook).GetTextDrawable().GetReferenceBounds().getX());
+    // The x of the row's own text box, which the panel hands down ("text-x").
+    const int m = static_cast<int>(GetLook(kNormalLook).GetTextDrawable().GetDrawBounds().getX());
     const int available = getWidth() - 2 * m;
     int justification = text.GetJustification();
     if (justification == 0)
@@ -169,7 +170,9 @@ void PlaylistComponent::LayoutChildren()
 {
     UserPresetsViewBase::LayoutChildren();
     const int h = static_cast<int>(GetDisplayScale() * static_cast<float>(mItemHeight));
-    const float textX = GetLook(kNormalLook).GetTextDrawable().GetReferenceBounds().getX();
+    // The panel's text box ("text-x") is the text's own box inside the panel;
+    // each row takes its x in a box of its own, which the row's resizes keep.
+    const float textX = GetLook(kNormalLook).GetTextDrawable().GetDrawBounds().getX();
     const juce::Font font = GetTextFont();
     int y = 0;
     for (const auto& row : mItems)
@@ -177,14 +180,14 @@ void PlaylistComponent::LayoutChildren()
         if (!row->isVisible())
             continue;
         TextDrawable& text = row->GetLook(kNormalLook).GetTextDrawable();
-        juce::Rectangle<float> area = text.GetReferenceBounds();
-        if (!area.isEmpty())
-            text.SetReferenceBounds(area.withX(textX));
         if (dynamic_cast<SongDetailComponent*>(row.get()) != nullptr)
             row->GetLook(kNormalLook).SetFont(font.withHeight(font.getHeight() * kSongFontFactor), true);
         else
             row->GetLook(kNormalLook).SetFont(font, true);
         row->setBounds(0, y, getWidth(), h);
+        if (textX > 0.f)
+            text.SetBounds(
+                {textX, 0.f, std::max(0.f, static_cast<float>(getWidth()) - 2.f * textX), static_cast<float>(h)});
         row->repaint();
         y += h;
     }

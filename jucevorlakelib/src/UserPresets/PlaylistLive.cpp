@@ -12,6 +12,7 @@
 #include "basictools/Exception.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -97,9 +98,12 @@ void PlaylistLiveItemAttributes::ApplyTo(Button& ioButton, float inScale) const
     ADrawable& look = ioButton.GetLook(SmartComponent::kNormalLook);
     look.GetTextDrawable().SetJustification(juce::Justification::centredLeft);
     look.SetBorderEnabled(false);
+    // The text's own box inside the button (its "text-x"): the button's
+    // box is handed down again at every resize and would take the offset back.
     TextDrawable& text = look.GetTextDrawable();
-    const juce::Rectangle<float> area = text.GetReferenceBounds();
-    text.SetReferenceBounds(area.withX(static_cast<float>(textX) * inScale));
+    const float x = static_cast<float>(textX) * inScale;
+    const juce::Rectangle<float> area = text.GetDrawBounds();
+    text.SetBounds(area.withX(x).withWidth(std::max(0.0f, area.getRight() - x)));
 }
 
 // -- Preset list ------------------------------------------------------------------------------------
@@ -206,6 +210,9 @@ PlaylistLivePanel::PlaylistLivePanel(const std::string& inName, IPresetManager* 
     RegisterSlot<void()>("next-preset", [this] { NextPreset(); });
     RegisterSlot<void()>("previous-song", [this] { PreviousSong(); });
     RegisterSlot<void()>("next-song", [this] { NextSong(); });
+    // Presets load after the call that asks for them: the loaded entry's
+    // comment is known once the preset manager holds its file.
+    RegisterSlot<void()>("current-preset-loaded", [this] { OnCurrentEntryChanged(-1); });
     setWantsKeyboardFocus(true);
 }
 
@@ -241,7 +248,12 @@ void PlaylistLivePanel::InitAfterAllGUILoaded(SShared& ioShared)
     mPresetList->AddListener(this);
     mMenuButton->AddListener(this);
     if (mController != nullptr)
+    {
         mController->AddView(this);
+        // A view built after an entry was loaded opens on that entry's song.
+        if (const int song = mController->GetSongOfElement(mController->GetCurrentIndex()).index; song >= 0)
+            mShownSong = song;
+    }
     // The layouts of the build ran before the preset list was known.
     Rebuild();
 }
@@ -347,10 +359,14 @@ void PlaylistLivePanel::OnCurrentEntryChanged(int /*inElement*/)
         {
             if (PresetLiveComponent* button = mPresetList->FindButton(entry))
                 button->SetToggleState(true);
-            name = elements[static_cast<std::size_t>(current)].entry.name;
-            const std::string comment =
-                mPresetManager != nullptr ? mPresetManager->GetCurrentPreset().mId.mComment : std::string();
-            mPresetCommentsChanged(comment);
+            const PresetEntryInfo& loaded = elements[static_cast<std::size_t>(current)].entry;
+            name = loaded.name;
+            // While the entry's file is still on its way, the manager's current
+            // preset is the previous one: its comment would be another's.
+            const bool held =
+                mPresetManager != nullptr && mPresetManager->GetCurrentFilePath().lexically_normal() ==
+                                                 std::filesystem::u8path(loaded.filePath).lexically_normal();
+            mPresetCommentsChanged(held ? mPresetManager->GetCurrentPreset().mId.mComment : std::string());
         }
     }
     mPresetNameChanged(name);

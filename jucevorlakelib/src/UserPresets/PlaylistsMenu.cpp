@@ -17,6 +17,7 @@
 
 #include "basictools/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -155,6 +156,8 @@ void PlaylistsMenu::LayoutChildren()
     UserPresetsViewBase::LayoutChildren();
     const float scale = GetDisplayScale();
     const int h = static_cast<int>(scale * static_cast<float>(mItemHeight));
+    // The menu's text box ("text-x") is each row's, in a box of its own.
+    const float textX = GetLook(kNormalLook).GetTextDrawable().GetDrawBounds().getX();
     int y = 0;
     bool first = true;
     for (const auto& row : mItems)
@@ -166,6 +169,11 @@ void PlaylistsMenu::LayoutChildren()
         first = false;
         row->GetLook(kNormalLook).SetFont(GetTextFont(), true);
         row->setBounds(0, y, getWidth(), h);
+        if (textX > 0.f)
+            row->GetLook(kNormalLook)
+                .GetTextDrawable()
+                .SetBounds(
+                    {textX, 0.f, std::max(0.f, static_cast<float>(getWidth()) - 2.f * textX), static_cast<float>(h)});
         row->repaint();
         y += h;
     }

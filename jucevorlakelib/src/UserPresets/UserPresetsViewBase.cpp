@@ -102,6 +102,10 @@ void UserPresetsViewBase::ApplyItemStyle(Button& ioRow)
 {
     const ADrawable& look = GetLook(kNormalLook);
     ioRow.GetLook(kNormalLook).GetTextDrawable().SetJustification(look.GetTextDrawable().GetJustification());
+    // A row has no background of its own (the view's shows through), which
+    // the button's hit test takes for a hole: the pointer would reach the
+    // view, never the row. The whole box takes the clicks.
+    ioRow.mAlphaHitTestOff = true;
     ioRow.SetOverrideColour(mItemActiveColour);
     ioRow.SetLookColour(kTextColour, kDisabledLook, GetLookColour(kTextColour, kDisabledLook));
     if (mItemHoverColour != kNoHoverColour)

@@ -88,9 +88,11 @@ void ExpectPagePanels(const Picture& inPicture, const GuiPage& inPage, double in
         {
             const GuiElement& control = layout.At(d);
             // The macro panel shows the rows of mapped slots only; an operator's
-            // box shades with its level.
+            // box shades with its level; the stage's lists show a playlist's
+            // songs and presets only, and there is none here.
             if (!control.mHasBg || layout.IsUnder(d, "algorithm-viewer") || layout.IsUnder(d, "macro-content-panel") ||
-                control.mTag == "operator")
+                control.mTag == "operator" || control.mTag == "liveplaylistpanel" ||
+                control.mTag == "liveplaylistcomponent")
                 continue;
             const Rect c = control.mRect.Scaled(inScale);
             int shown = inPicture.Count(c.mX, c.mY, c.mW, c.mH, control.mBg, 10);
@@ -149,7 +151,7 @@ protected:
                         const std::string& inDisplay = {})
     {
         const GuiLayout& layout = Layout();
-        ASSERT_EQ(layout.Pages().size(), 17u);
+        ASSERT_EQ(layout.Pages().size(), 18u);
         const editorshots::GuiResolution* base = layout.Resolution("100%");
         ASSERT_NE(base, nullptr);
         for (const GuiPage& page : layout.Pages())

@@ -1,0 +1,208 @@
+// The playlists of the bundle's editor, end to end through kyv-host snapshot
+// on data folders of their own: a playlist "Live" of three songs (A: Glass
+// Tine Piano, Crystal Bells; B: none; C: Drawbar Organ) opened from the
+// library's Playlists tab, a preset row clicked, then the Stage page chosen
+// by its tab. The engine holds the clicked preset's values; the page shows
+// the song buttons with the shown song lit, the presets of that song with the
+// loaded one lit, and what plays now. At 100 % and at 200 %; the PNGs stay
+// beside the test program for a look.
+#include "EditorHomeTest.h"
+#include "PageScripts.h"
+#include "PresetArchiveText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using editorshots::Picture;
+using editorshots::Rect;
+using pagescripts::Layout;
+using presetarchive::MatchingValues;
+using presetarchive::ReadText;
+
+const std::string kFactory = std::string(KYV_SOURCE_DIR) + "/resources/preset/KYV V/Factory/Factory/";
+// The rows of the playlist view and the buttons of the Stage page, as the
+// GUI file sizes them (100 %).
+constexpr int kEditorRowH = 26;
+constexpr int kPlaylistRowH = 22;
+constexpr int kSongH = 40;
+constexpr int kPresetH = 36;
+// The look: lit song, loaded preset, the other buttons, the texts.
+constexpr unsigned kShownSong = 0xFF9900;
+constexpr unsigned kLoadedPreset = 0x33CC66;
+constexpr unsigned kButton = 0x22344A;
+constexpr unsigned kValueText = 0xE8EEF4;
+
+std::string At(double inX, double inY, double inScale)
+{
+    return std::to_string(int(inX * inScale)) + "," + std::to_string(int(inY * inScale));
+}
+
+std::string Click(const std::string& inTitle, double inScale)
+{
+    const Rect r = Layout().Get(inTitle).mRect;
+    return "click " + At(r.CentreX(), r.CentreY(), inScale);
+}
+
+class PlaylistStageTest : public editorhome::EditorHomeTest
+{
+protected:
+    // The playlist over the factory presets the first start of the editor
+    // copied into the presets root.
+    void MakePlaylist()
+    {
+        ASSERT_EQ(Snapshot("playlist-first-start.png", "wait 0").exitCode, 0);
+        const fs::path factory = PresetsRoot() / "KYV V" / "Factory" / "Factory";
+        ASSERT_TRUE(fs::is_regular_file(factory / "Crystal Bells")) << factory;
+        const std::string db = (PresetsRoot() / "db.db3").string();
+        std::vector<std::vector<std::string>> steps;
+        for (const char* song : {"A", "B", "C"})
+            steps.push_back({"playlist", db, "Live", "add-song", song});
+        for (const auto& [song, preset] :
+             {std::pair{"A", "Glass Tine Piano"}, std::pair{"A", "Crystal Bells"}, std::pair{"C", "Drawbar Organ"}})
+            steps.push_back({"playlist", db, "Live", "add-to", song, "-1", (factory / preset).string()});
+        for (const auto& step : steps)
+        {
+            const hosttest::RunResult run = hosttest::runProgram(KYV_PRESETDB, step, Environment());
+            ASSERT_EQ(run.exitCode, 0) << step[3] << ": " << run.err << run.out;
+        }
+    }
+
+    // Library, Playlists tab, the playlist "Live", the preset row, the
+    // library closed, the Stage tab.
+    static std::string OpenStage(int inEditorRow, double inScale)
+    {
+        const Rect menu = Layout().Get("Browser Playlists").mRect;
+        const Rect rows = Layout().Get("Playlist Editor Zoomable").mRect;
+        return Click("Toolbar_Preset_Lib", inScale) + "; sync; wait 300; " + Click("Playlists Sounds Button", inScale) +
+               "; sync; wait 200; click " + At(menu.mX + 60, menu.mY + kPlaylistRowH / 2, inScale) +
+               "; sync; wait 400; click " +
+               At(rows.mX + 120, rows.mY + inEditorRow * kEditorRowH + kEditorRowH / 2, inScale) +
+               "; sync; wait 500; " + Click("Browser Close Button", inScale) + "; sync; wait 200; " +
+               Click("StageTab", inScale) + "; sync; wait 400; move 2,2; sync";
+    }
+
+    // The centre of button inIndex of a stage list, in the picture.
+    static std::pair<int, int> ButtonCentre(const std::string& inViewport, int inIndex, int inH, double inScale)
+    {
+        const Rect r = Layout().Get(inViewport).mRect;
+        return {int((r.mX + r.mW - 40) * inScale), int((r.mY + inIndex * inH + inH / 2) * inScale)};
+    }
+
+    static int Lit(const Picture& inPicture, const std::pair<int, int>& inAt, unsigned inColour, double inScale)
+    {
+        const int side = int(8 * inScale);
+        return inPicture.Count(inAt.first - side / 2, inAt.second - side / 2, side, side, inColour, 12);
+    }
+};
+
+// The second preset row (Crystal Bells, song A) clicked in the playlist view,
+// then the Stage page: the engine holds Crystal Bells, not Glass Tine Piano;
+// song A's button is lit, B's and C's are not; Crystal Bells' button is lit
+// and Glass Tine Piano's is not; the preset's name shows in what plays now.
+TEST_F(PlaylistStageTest, TheStagePageShowsTheSongAndPresetClickedInThePlaylistView)
+{
+    MakePlaylist();
+    if (HasFatalFailure())
+        return;
+    const std::string chosen = ReadText(kFactory + "Crystal Bells");
+    const std::string other = ReadText(kFactory + "Glass Tine Piano");
+    // The 200 % editor needs a screen larger than the shared one.
+    const editorshots::LargeScreen large;
+    for (const double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE(scale);
+        mDisplay = scale == 1.0 ? std::string() : large.Display();
+        const std::string params = mDir + "/out/params-" + std::to_string(int(scale * 100)) + ".txt";
+        std::vector<std::string> options = {"--params-after", params};
+        if (scale != 1.0)
+            options.insert(options.end(), {"--resolution", "200%"});
+        const Picture picture =
+            Shoot("playlist-stage-" + std::to_string(int(scale * 100)) + ".png", OpenStage(2, scale), options);
+        ASSERT_EQ(picture.mWidth, int(800 * scale));
+
+        const auto values = editorshots::ReadParamsAfter(params);
+        const auto [matching, compared] = MatchingValues(values, chosen);
+        EXPECT_GT(compared, 10);
+        EXPECT_EQ(matching, compared) << "values of Crystal Bells after its row was clicked";
+        const auto [otherMatching, otherCompared] = MatchingValues(values, other);
+        EXPECT_LT(otherMatching, otherCompared) << "the values are Glass Tine Piano's";
+
+        for (int song = 0; song < 3; ++song)
+        {
+            const auto at = ButtonCentre("Playlist Live Viewport", song, kSongH, scale);
+            const int side = int(8 * scale);
+            EXPECT_EQ(Lit(picture, at, song == 0 ? kShownSong : kButton, scale), side * side)
+                << "song button " << song << " at " << at.first << "," << at.second;
+        }
+        for (int preset = 0; preset < 2; ++preset)
+        {
+            const auto at = ButtonCentre("Playlist Content Viewport", preset, kPresetH, scale);
+            const int side = int(8 * scale);
+            EXPECT_EQ(Lit(picture, at, preset == 1 ? kLoadedPreset : kButton, scale), side * side)
+                << "preset button " << preset << " at " << at.first << "," << at.second;
+        }
+        // A third preset button would stand below the two of song A.
+        const auto below = ButtonCentre("Playlist Content Viewport", 2, kPresetH, scale);
+        EXPECT_EQ(Lit(picture, below, kButton, scale), 0) << "song A has two presets";
+        const Rect name = Layout().Get("Stage Preset Name").mRect.Scaled(scale);
+        EXPECT_GT(picture.Count(name.mX, name.mY, name.mW, name.mH, kValueText, 40), int(60 * scale * scale))
+            << "no preset name in what plays now";
+    }
+}
+
+// A preset of another song (Drawbar Organ, song C): the Stage page shows song
+// C, lit, with its one preset lit.
+TEST_F(PlaylistStageTest, TheStagePageShowsTheSongOfTheLoadedPreset)
+{
+    MakePlaylist();
+    if (HasFatalFailure())
+        return;
+    const std::string params = mDir + "/out/params.txt";
+    const Picture picture = Shoot("playlist-stage-song-c.png", OpenStage(5, 1.0), {"--params-after", params});
+    const auto [matching, compared] =
+        MatchingValues(editorshots::ReadParamsAfter(params), ReadText(kFactory + "Drawbar Organ"));
+    EXPECT_GT(compared, 10);
+    EXPECT_EQ(matching, compared) << "values of Drawbar Organ after its row was clicked";
+    for (int song = 0; song < 3; ++song)
+        EXPECT_EQ(Lit(picture, ButtonCentre("Playlist Live Viewport", song, kSongH, 1.0),
+                      song == 2 ? kShownSong : kButton, 1.0),
+                  64)
+            << "song button " << song;
+    EXPECT_EQ(Lit(picture, ButtonCentre("Playlist Content Viewport", 0, kPresetH, 1.0), kLoadedPreset, 1.0), 64);
+    EXPECT_EQ(Lit(picture, ButtonCentre("Playlist Content Viewport", 1, kPresetH, 1.0), kButton, 1.0), 0)
+        << "song C has one preset";
+}
+
+// On the stage, a touched song button takes the keys: with Crystal Bells
+// loaded, a touch on song A (which holds it) loads nothing, and Down steps past
+// the empty song B to Drawbar Organ, which song C shows lit.
+TEST_F(PlaylistStageTest, DownOnTheStageLoadsTheNextPresetPastAnEmptySong)
+{
+    MakePlaylist();
+    if (HasFatalFailure())
+        return;
+    const auto songA = ButtonCentre("Playlist Live Viewport", 0, kSongH, 1.0);
+    const std::string params = mDir + "/out/params.txt";
+    const Picture picture =
+        Shoot("playlist-stage-down.png",
+              OpenStage(2, 1.0) + "; click " + std::to_string(songA.first) + "," + std::to_string(songA.second) +
+                  "; sync; wait 300; key down; sync; wait 600; "
+                  "move 2,2; sync",
+              {"--params-after", params});
+    const auto [matching, compared] =
+        MatchingValues(editorshots::ReadParamsAfter(params), ReadText(kFactory + "Drawbar Organ"));
+    EXPECT_GT(compared, 10);
+    EXPECT_EQ(matching, compared) << "values of Drawbar Organ after Down";
+    EXPECT_EQ(Lit(picture, ButtonCentre("Playlist Live Viewport", 2, kSongH, 1.0), kShownSong, 1.0), 64)
+        << "song C is not shown";
+    EXPECT_EQ(Lit(picture, ButtonCentre("Playlist Content Viewport", 0, kPresetH, 1.0), kLoadedPreset, 1.0), 64);
+}
+
+} // namespace
