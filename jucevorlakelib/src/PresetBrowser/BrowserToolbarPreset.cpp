@@ -9,6 +9,7 @@
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetSavePopup.h"
+#include "Tutorials/TutoEditor/TutoEditorWindow.h"
 #include "VorlakeImageManager.h"
 #include "widgets/Button.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
@@ -64,6 +65,8 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& inName, IPresetMan
 
 BrowserToolbarPreset::~BrowserToolbarPreset()
 {
+    // The tutorial editor goes with the editor whose components it edits.
+    mTutoEditorWindow.reset();
     // A delayed load never fires on a toolbar that is gone.
     stopTimer(kLoadTimer);
     for (Button* button : {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})

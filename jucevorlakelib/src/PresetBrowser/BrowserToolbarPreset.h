@@ -31,6 +31,10 @@ class ATopLevelComponent;
 class UIBuilder;
 class SShared;
 } // namespace DeclarativeUI
+namespace Tutorials::TutoEditor
+{
+class TutoEditorWindow;
+}
 class Button;
 class PresetBrowser;
 class PresetBrowserController;
@@ -230,6 +234,8 @@ public:
     const std::string& GetVersionMessage() const { return mVersionMessage; }
     bool IsMainToolbar() const { return mSlot == 0; }
     IPresetManager* GetPresetManager() const { return mPresetManager; }
+    // The tutorial editor this toolbar opened (null when none is open).
+    Tutorials::TutoEditor::TutoEditorWindow* GetTutoEditorWindow() const { return mTutoEditorWindow.get(); }
 
 protected:
     // Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without one.
@@ -278,6 +284,7 @@ protected:
     // What an import did beside its result (a preset kept but not loaded).
     std::vector<std::string> mImportNotes;
     std::string mDebugMarkerName = "debug";
+    std::unique_ptr<Tutorials::TutoEditor::TutoEditorWindow> mTutoEditorWindow;
 
     DeclarativeUI::SignalOf<void(int)> mCustomItemClicked;
     DeclarativeUI::SignalOf<void()> mLoadAnyPreset;

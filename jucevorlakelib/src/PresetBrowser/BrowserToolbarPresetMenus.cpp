@@ -3,6 +3,7 @@
 // virtual builder, so that a reduced toolbar can replace a group.
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "SoundDesignManager/SoundDesignEntry.h"
+#include "Tutorials/TutoEditor/TutoEditorWindow.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/BuilderShared.h"
@@ -28,14 +29,6 @@ namespace
 constexpr const char* kPresetCategory = "preset";
 constexpr const char* kGuiCategory = "gui";
 constexpr int kSaveKind = 0;
-
-void LogHookOnce(bool& ioLogged, const char* inWhat)
-{
-    if (ioLogged)
-        return;
-    ioLogged = true;
-    CLog::Write(kGuiCategory, kLogWarning, inWhat, " is not available in this build");
-}
 } // namespace
 
 // -- The menu being built ----------------------------------------------------------------------
@@ -436,10 +429,25 @@ void BrowserToolbarPreset::OpenSoundDesignWindow()
 
 void BrowserToolbarPreset::OpenTutorialEditor()
 {
-    static bool logged = false;
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (mTutoEditorWindow != nullptr)
+    {
+        mTutoEditorWindow->toFront(true);
         return;
-    LogHookOnce(logged, "The tutorial editor window");
+    }
+    if (mUIBuilder == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+    // The close button's handler runs inside the window: it goes afterwards.
+    juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    auto close = [self]() {
+        juce::MessageManager::callAsync([self]() {
+            if (self != nullptr)
+                self->mTutoEditorWindow.reset();
+        });
+    };
+    mTutoEditorWindow = Tutorials::TutoEditor::TutoEditorWindow::Open(
+        *mUIBuilder, FindController(), UIBuilder::ReadModeFile(mDebugMarkerName), std::move(close));
+    if (mTutoEditorWindow == nullptr)
+        CLog::Write(kGuiCategory, kLogWarning, "the tutorial editor window could not be opened");
 }
 
 void BrowserToolbarPreset::ReloadEditor()
