@@ -7,9 +7,9 @@
 #include "Tutorials/TutoZoneSelection.h"
 #include "Tutorials/TutorialAction.h"
 
-#include "../widgets/WidgetTestSupport.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetSpelling.h"
+#include "TutoEditorFixture.h"
 #include "graphics/RenderContext.h"
 #include "ziptool/src/ZipFile.h"
 
@@ -191,52 +191,26 @@ constexpr const char* kEditorGui = R"(
     <tuto_zones_selection title="Zone Picker" x="0" y="0" w="400" h="300" hide="1"/>
   </smartcomponent>)";
 
-class TutoEditorTest : public WidgetBuildTest
+class TutoEditorTest : public tutoeditortest::TutoEditorFixture
 {
 protected:
-    TutoEditorTest()
-    {
-        mPresetsRoot = (mFolder / "presets").string();
-        mTutorials = mFolder / "gui_xml" / "tutorials";
-        fs::create_directories(mTutorials);
-        fs::create_directories(mPresetsRoot);
-        Vorlake::JuceVorlakeLib::Tutorials::RegisterTutoZoneSelection();
-    }
     ~TutoEditorTest() override
     {
         if (mBuilder)
             mBuilder->SetTutorialEditorListener(nullptr);
         mController.reset();
-        mAction.reset();
-    }
-    void WriteTutorial(const std::string& inName, const std::string& inBody)
-    {
-        std::ofstream(mTutorials / (inName + ".xml")) << "<rootnode>" << inBody << "</rootnode>";
     }
     // The GUI, the runtime over the tutorials folder and the controller as
     // the GUI's tutorial-editor listener.
     void Open()
     {
-        ASSERT_TRUE(Build(kEditorGui)) << Error();
+        ASSERT_NO_FATAL_FAILURE(BuildWithRuntime(kEditorGui));
         auto& shared = mBuilder->GetShared();
-        std::string news;
-        TutorialAction::CreateOptions options;
-        options.mTutorialsFolder = mTutorials.string();
-        options.mPresetsRoot = mPresetsRoot;
-        TutorialSet set = GetTutosAndParams(ListTutorialFiles(options.mTutorialsFolder), shared, mPresetsRoot, news);
-        mAction = std::make_unique<TutorialAction>("Tutorial", nullptr, &shared, nullptr, std::vector<int>{},
-                                                   std::move(set), news, options);
         mController =
             std::make_unique<TutoEditorController>(nullptr, mAction.get(), &Picker(), &shared, false, mPresetsRoot);
         mBuilder->SetTutorialEditorListener(mController.get());
     }
     TutoZoneSelection& Picker() { return Get<TutoZoneSelection>("Zone Picker"); }
-    void Click(const std::string& inName)
-    {
-        SmartComponent& component = Get<SmartComponent>(inName);
-        component.mouseDown(MouseAt(component, 5, 5, juce::ModifierKeys::leftButtonModifier));
-        component.mouseUp(MouseAt(component, 5, 5));
-    }
     StepController& Current() { return *mController->GetCurrentStepController(); }
     std::vector<int> Ids()
     {
@@ -245,15 +219,7 @@ protected:
             ids.push_back(step.GetId());
         return ids;
     }
-    static std::string Read(const fs::path& inPath)
-    {
-        std::ifstream file(inPath, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    }
 
-    std::string mPresetsRoot;
-    fs::path mTutorials;
-    std::unique_ptr<TutorialAction> mAction;
     std::unique_ptr<TutoEditorController> mController;
 };
 } // namespace

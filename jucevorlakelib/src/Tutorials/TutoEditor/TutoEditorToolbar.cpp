@@ -34,7 +34,8 @@ std::optional<std::string> ChooseDirectory(const std::string& inTitle, const std
     if (const auto& provider = ChooserProvider())
         return provider(inTitle, inStart, inPattern);
 #if JUCE_MODAL_LOOPS_PERMITTED
-    juce::FileChooser chooser(juce::String::fromUTF8(inTitle.c_str()), juce::File(juce::String::fromUTF8(inStart.c_str())),
+    juce::FileChooser chooser(juce::String::fromUTF8(inTitle.c_str()),
+                              juce::File(juce::String::fromUTF8(inStart.c_str())),
                               juce::String::fromUTF8(inPattern.c_str()));
     if (chooser.browseForDirectory())
         return chooser.getResult().getFullPathName().toStdString();
@@ -88,16 +89,16 @@ TutoEditorToolbar::TutoEditorToolbar(TutoEditorController& inController, Content
              &mSaveButton, &mTitlePrompt, &mTitleEditor, &mConfirmSaveButton, &mCancelButton, &mNameExistsLabel,
              &mYesButton, &mNoButton, &mDeletePrompt})
         addChildComponent(*hidden);
-    for (juce::TextButton* button : {&mMenuButton, &mMigrationButton, &mSaveButton, &mConfirmSaveButton,
-                                     &mCancelButton, &mYesButton, &mNoButton})
+    for (juce::TextButton* button :
+         {&mMenuButton, &mMigrationButton, &mSaveButton, &mConfirmSaveButton, &mCancelButton, &mYesButton, &mNoButton})
         button->addListener(this);
 }
 
 TutoEditorToolbar::~TutoEditorToolbar()
 {
     mImportDialog.reset();
-    for (juce::TextButton* button : {&mMenuButton, &mMigrationButton, &mSaveButton, &mConfirmSaveButton,
-                                     &mCancelButton, &mYesButton, &mNoButton})
+    for (juce::TextButton* button :
+         {&mMenuButton, &mMigrationButton, &mSaveButton, &mConfirmSaveButton, &mCancelButton, &mYesButton, &mNoButton})
         button->removeListener(this);
     for (juce::TextButton* button : {&mMenuButton, &mMigrationButton, &mSaveButton})
         button->setLookAndFeel(nullptr);
@@ -176,29 +177,29 @@ void TutoEditorToolbar::RunMenuCommand(int inId)
 {
     switch (inId)
     {
-    case 0:
-        return;
-    case kNew:
-    case kDuplicate:
-        mMigrationButton.setVisible(false);
-        SetState(kTitleEntry);
-        mDuplicate = inId == kDuplicate;
-        return;
-    case kParseDocument:
-        OpenImportDialog();
-        return;
-    case kDelete:
-        SetState(kDeleteConfirmation);
-        return;
-    case kExport:
-    case kExportAll:
-        Export(inId == kExportAll);
-        return;
-    case kRunTuto:
-        RunTutorial();
-        return;
-    default:
-        LoadTutorial(inId);
+        case 0:
+            return;
+        case kNew:
+        case kDuplicate:
+            mMigrationButton.setVisible(false);
+            SetState(kTitleEntry);
+            mDuplicate = inId == kDuplicate;
+            return;
+        case kParseDocument:
+            OpenImportDialog();
+            return;
+        case kDelete:
+            SetState(kDeleteConfirmation);
+            return;
+        case kExport:
+        case kExportAll:
+            Export(inId == kExportAll);
+            return;
+        case kRunTuto:
+            RunTutorial();
+            return;
+        default:
+            LoadTutorial(inId);
     }
 }
 
@@ -229,9 +230,8 @@ void TutoEditorToolbar::ConfirmTitle()
         return;
     }
     bool created = false;
-    const bool ran = mController.RunFileOperation("Creating the tutorial " + name, [&] {
-        created = mController.CreateTutorial(name, mDuplicate);
-    });
+    const bool ran = mController.RunFileOperation("Creating the tutorial " + name,
+                                                  [&] { created = mController.CreateTutorial(name, mDuplicate); });
     if (!ran)
         return;
     if (!created)

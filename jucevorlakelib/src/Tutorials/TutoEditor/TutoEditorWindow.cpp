@@ -32,8 +32,7 @@ juce::Rectangle<int> TutoEditorWindow::PlacementOn(const juce::Rectangle<int>& i
 {
     const int w = inDisplayArea.getWidth();
     const int h = inDisplayArea.getHeight();
-    return {inDisplayArea.getX() + w / 2 - 6 * w / 16, inDisplayArea.getY() + h / 2 - 7 * h / 16, 3 * w / 4,
-            4 * h / 5};
+    return {inDisplayArea.getX() + w / 2 - 6 * w / 16, inDisplayArea.getY() + h / 2 - 7 * h / 16, 3 * w / 4, 4 * h / 5};
 }
 
 std::unique_ptr<TutoEditorWindow> TutoEditorWindow::Open(DeclarativeUI::UIBuilder& ioBuilder,
@@ -49,8 +48,8 @@ std::unique_ptr<TutoEditorWindow> TutoEditorWindow::Open(DeclarativeUI::UIBuilde
     TutorialAction* runtime = nullptr;
     if (const auto it = shared.mActions.find("Tutorial"); it != shared.mActions.end())
         runtime = dynamic_cast<TutorialAction*>(it->second);
-    auto controller = std::make_unique<TutoEditorController>(inPresetBrowser, runtime, TutoZoneSelection::FindIn(shared),
-                                                             &shared, inBuilderMode);
+    auto controller = std::make_unique<TutoEditorController>(inPresetBrowser, runtime,
+                                                             TutoZoneSelection::FindIn(shared), &shared, inBuilderMode);
     auto window = std::make_unique<TutoEditorWindow>(std::move(controller), std::move(inOnClose));
     window->setUsingNativeTitleBar(true);
     window->setBounds(PlacementOn(display->userArea));

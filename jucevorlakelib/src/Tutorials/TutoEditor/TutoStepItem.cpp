@@ -5,8 +5,8 @@
 namespace Vorlake::JuceVorlakeLib::Tutorials::TutoEditor
 {
 
-TutoStepItem::TutoStepItem(TutoEditorController& inController, int inNumber, const std::string& inTitle,
-                           int inStepId, bool inCurrent)
+TutoStepItem::TutoStepItem(TutoEditorController& inController, int inNumber, const std::string& inTitle, int inStepId,
+                           bool inCurrent)
     : juce::ToggleButton("Step " + juce::String(inNumber)), mController(&inController), mStepId(inStepId),
       mCurrent(inCurrent)
 {
@@ -19,7 +19,8 @@ TutoStepItem::TutoStepItem(TutoEditorController& inController, int inNumber, con
         addAndMakeVisible(*label);
     }
     mRemoveButton.setLookAndFeel(&mLookAndFeel);
-    mRemoveButton.setColour(juce::TextButton::buttonColourId, mLookAndFeel.findColour(juce::TextButton::buttonColourId));
+    mRemoveButton.setColour(juce::TextButton::buttonColourId,
+                            mLookAndFeel.findColour(juce::TextButton::buttonColourId));
     mRemoveButton.setColour(juce::TextButton::buttonOnColourId, juce::Colour(kRemoveOn));
     mRemoveButton.addListener(this);
     addAndMakeVisible(mRemoveButton);
