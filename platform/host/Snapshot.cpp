@@ -1463,7 +1463,12 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
                 shotWidth = attributes.width;
                 shotHeight = attributes.height;
                 pixels = grabWindow(x, named, shotWidth, shotHeight);
-                out << "Window \"" << windowName << "\" " << shotWidth << "x" << shotHeight << "\n";
+                // Where the plug-in put it on the screen, as a person sees it.
+                int screenX = 0, screenY = 0;
+                Window child = 0;
+                XTranslateCoordinates(x, named, DefaultRootWindow(x), 0, 0, &screenX, &screenY, &child);
+                out << "Window \"" << windowName << "\" " << shotWidth << "x" << shotHeight << " at " << screenX << ","
+                    << screenY << "\n";
             }
         }
         else

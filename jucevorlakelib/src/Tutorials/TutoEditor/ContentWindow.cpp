@@ -82,8 +82,11 @@ void ContentWindow::Update()
     mRowCount = static_cast<int>(mRows.size());
     const bool loaded = mController->IsLoaded();
     for (juce::Component* each :
-         std::initializer_list<juce::Component*>{mStepEditor.get(), &mNewStepButton, &mMoveUpButton, &mMoveDownButton})
+         std::initializer_list<juce::Component*>{&mNewStepButton, &mMoveUpButton, &mMoveDownButton})
         each->setVisible(loaded);
+    // While the toolbar asks for a name or a confirmation, the step editor
+    // stays hidden behind it.
+    mStepEditor->setVisible(loaded && mToolbar->GetState() == TutoEditorToolbar::kNormal);
     resized();
     repaint();
 }
