@@ -518,6 +518,39 @@ TEST_F(TutoEditorWindowTest, ExportsGoToTheChosenFolder)
     EXPECT_EQ(archives, 1);
 }
 
+// A failed file operation is shown to the author with its place; the
+// editor stays as it was.
+TEST_F(TutoEditorWindowTest, AFailedExportIsShownWithItsFolder)
+{
+    WriteTutorial("Basics", kThreeSteps);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ScriptedModals modals;
+    Load("Basics");
+    const fs::path notAFolder = mFolder / "a file";
+    std::ofstream(notAFolder) << "x";
+    modals.mFolder = notAFolder.string();
+    uitest::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogDebug);
+    Toolbar().RunMenuCommand(TutoEditorToolbar::kExport);
+    Pump(100);
+    juce::AlertWindow* alert = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
+            alert = window;
+    ASSERT_NE(alert, nullptr) << "no message for the failed export";
+    EXPECT_EQ(alert->getName(), "Tutorial Editor");
+    std::string logged;
+    for (const auto& line : log.TakeLines())
+        if (line.mText.find("failed") != std::string::npos)
+            logged = line.mText;
+    EXPECT_NE(logged.find("Exporting the tutorial into " + notAFolder.string() + " failed: "), std::string::npos)
+        << logged;
+    alert->exitModalState(0);
+    Pump();
+    EXPECT_EQ(Read(notAFolder), "x");
+    EXPECT_EQ(Rows().size(), 3u);
+}
+
 TEST_F(TutoEditorWindowTest, RunTutoSavesAndRunsTheTutorialInTheEditor)
 {
     WriteTutorial("Alpha", R"(<screen cond="next" title="A"/>)");

@@ -14,6 +14,12 @@ TutoEditorWindow::TutoEditorWindow(std::unique_ptr<TutoEditorController> inContr
     : juce::DocumentWindow(kTitle, juce::Colour(kBackground), juce::DocumentWindow::allButtons, true),
       mController(std::move(inController)), mOnClose(std::move(inOnClose))
 {
+    // A file operation that fails (a folder that cannot be written, a file
+    // in use) tells the author what and where, beside the log line.
+    mController->SetMessageReporter([](const std::string& inMessage) {
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, kTitle,
+                                               juce::String::fromUTF8(inMessage.c_str()));
+    });
     mContent = std::make_unique<ContentWindow>(*mController);
     setContentNonOwned(mContent.get(), false);
     setResizable(true, true);
@@ -24,6 +30,7 @@ TutoEditorWindow::~TutoEditorWindow()
     // The content, then the controller (which leaves every component of the
     // editor it listens to), then the window.
     clearContentComponent();
+    mController->SetMessageReporter({});
     mContent.reset();
     mController.reset();
 }
