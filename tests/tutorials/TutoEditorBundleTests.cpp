@@ -2,7 +2,8 @@
 // 1920x1080 X server of its own: with the marker file, the settings menu's
 // developer item opens "Tutorial Editor" at (240, 68), 1440 by 864, with the
 // toolbar and an empty list; its own menu then loads an installed tutorial
-// (read only: nothing is saved into the bundle), whose steps the list shows.
+// (read only: nothing is saved into the bundle), whose steps the list shows,
+// and the item chosen again keeps that one window.
 // The PNGs stay beside the test program for a look.
 #include "EditorHomeTest.h"
 #include "PageScripts.h"
@@ -97,11 +98,13 @@ TEST_F(TutoEditorBundleTest, ItsMenuLoadsAnInstalledTutorialIntoTheList)
     const fs::path tutorials = fs::path(KYV_BUNDLE) / "Contents" / "Resources" / "gui_xml" / "tutorials";
     ASSERT_TRUE(fs::is_directory(tutorials)) << tutorials;
     const hosttest::RunResult loaded =
-        Open("bundle-tuto-editor-loaded.png", OpenTutorialEditor() + "; " + LoadFirstTutorial());
+        Open("bundle-tuto-editor-loaded.png",
+             OpenTutorialEditor() + "; " + LoadFirstTutorial() + "; " + OpenTutorialEditor());
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err << loaded.out;
     const Picture shown = editorshots::ReadPng(pagescripts::PngPath("bundle-tuto-editor-loaded.png"));
     ASSERT_EQ(shown.mWidth, kWindowW);
-    // The toolbar titled with the tutorial's name, "Save" beside it.
+    // The item chosen again brings the same window to the front: it still
+    // holds the tutorial. The toolbar is titled with its name, "Save" beside it.
     EXPECT_GT(shown.Count(96, 0, 288, 30, 0xFFFFFF, 60), 40) << "no title";
     EXPECT_GT(shown.Count(384, 0, 96, 30, 0xFFFFFF, 60), 20) << "no Save";
     // Row 1 framed as the current step, rows below it, the step buttons at
