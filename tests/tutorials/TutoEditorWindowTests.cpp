@@ -467,12 +467,17 @@ TEST_F(TutoEditorWindowTest, DeleteAndCancelReturnToTheNormalState)
     EXPECT_FALSE(fs::exists(mTutorials / "Basics.xml"));
 }
 
-TEST_F(TutoEditorWindowTest, WithoutBuilderModeThereIsNoMigrationButton)
+// "Migration" shows in builder mode until it has run; never without it.
+TEST_F(TutoEditorWindowTest, TheMigrationButtonShowsInBuilderModeUntilUsed)
 {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(Toolbar().GetMigrationButton().isVisible());
+    Press(Toolbar().GetMigrationButton());
+    EXPECT_FALSE(Toolbar().GetMigrationButton().isVisible());
+
+    mWindow.reset();
     mBuilderMode = false;
     ASSERT_NO_FATAL_FAILURE(Open());
-    EXPECT_FALSE(Toolbar().GetMigrationButton().isVisible());
-    Toolbar().MigrateTutorials();
     EXPECT_FALSE(Toolbar().GetMigrationButton().isVisible());
 }
 
