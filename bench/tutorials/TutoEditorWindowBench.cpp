@@ -1,6 +1,6 @@
-// The tutorial editor's step list rebuilt for a 100-step tutorial, as on
-// every notification of its controller (rows made, laid out; the step
-// editor refreshed too). Target: within one frame at 60 Hz (16 ms).
+// The tutorial editor's step list rebuilt for a 100-step tutorial (rows made
+// and laid out), alone and with every panel as one notification of the
+// controller refreshes them. Target: within one frame at 60 Hz (16 ms).
 #include "Tutorials/TutoEditor/ContentWindow.h"
 #include "Tutorials/TutoEditor/TutoEditorController.h"
 
@@ -26,7 +26,9 @@ std::string HundredSteps()
     return text + "</rootnode>\n";
 }
 
-void BM_StepListRefreshWithHundredSteps(benchmark::State& state)
+// inWhole: the controller's notification (list and step editor), else the
+// list's own refresh.
+void RefreshWithHundredSteps(benchmark::State& state, bool inWhole)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const fs::path folder = fs::temp_directory_path() / ("kyv_tuto_window_bench_" + std::to_string(::getpid()));
@@ -40,7 +42,10 @@ void BM_StepListRefreshWithHundredSteps(benchmark::State& state)
         controller.LoadTutoFromPath(file.string());
         for (auto _ : state)
         {
-            content.Update();
+            if (inWhole)
+                controller.NotifyObservers();
+            else
+                content.Update();
             benchmark::DoNotOptimize(content.GetRows().size());
         }
         state.counters["rows"] = static_cast<double>(content.GetRows().size());
@@ -49,7 +54,16 @@ void BM_StepListRefreshWithHundredSteps(benchmark::State& state)
     }
     fs::remove_all(folder);
 }
+void BM_StepListRefreshWithHundredSteps(benchmark::State& state)
+{
+    RefreshWithHundredSteps(state, false);
+}
+void BM_EditorNotificationWithHundredSteps(benchmark::State& state)
+{
+    RefreshWithHundredSteps(state, true);
+}
 BENCHMARK(BM_StepListRefreshWithHundredSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorNotificationWithHundredSteps)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -113,6 +113,10 @@ TEST_F(TutoEditorBundleTest, ItsMenuLoadsAnInstalledTutorialIntoTheList)
     EXPECT_GT(shown.Count(20, 30 + 35, 420, 35, 0x27272D, 4), 420 * 20) << "no second row";
     EXPECT_GT(shown.Count(40, 30 + 35 + 7, 60, 20, 0xFFFFFF, 60), 20) << "no \"Step 2: \"";
     EXPECT_GT(shown.Count(0, kWindowH - 30, 480, 30, 0xFFFFFF, 60), 40) << "no New Step, Move Up, Move Down";
+    // The step editor on the right two thirds: its background, the first
+    // step's title row and its texts.
+    EXPECT_GT(shown.Count(480, 300, 960, 300, 0x27272D, 4), 960 * 300 / 2) << "no step editor";
+    EXPECT_GT(shown.Count(480, 0, 960, 30, 0xFFFFFF, 60), 100) << "no title row";
     // Loading saves nothing into the bundle.
     for (const auto& entry : fs::directory_iterator(tutorials))
         if (entry.path().extension() == ".xml")

@@ -313,6 +313,8 @@ TEST_F(TutoEditorWindowTest, TheListShowsEveryStepWithTheCurrentOneFramed)
     EXPECT_EQ(Rgb(shot, 10, 30 + 17), 0x1B1B20u) << "left of the rows";
     EXPECT_GT(LightPixels(shot, {20 + 20, 30 + 35 + 7, 50, 20}), 20) << "no \"Step 2: \"";
     EXPECT_GT(LightPixels(shot, {0, 834, 480, 30}), 40) << "no step buttons";
+    EXPECT_EQ(Rgb(shot, 900, 400), 0x27272Du) << "no step editor";
+    EXPECT_GT(LightPixels(shot, {480, 0, 960, 30}), 100) << "no title row in the step editor";
 }
 
 TEST_F(TutoEditorWindowTest, ClicksOnARowSelectItsStepAndRemoveDeletesIt)
