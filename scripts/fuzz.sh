@@ -145,4 +145,6 @@ for name in "${targets[@]}"; do
   fi
   printf '%-24s %7s %12s %10s %8s  %s\n' "$name" "${workers[$name]}" "$runs" "$rate" "$found" "$result"
 done
+# Executions depend on what else ran: the load says how shared the cores were.
+echo "fuzz.sh: load average at the end $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 exit $failed

@@ -2,8 +2,8 @@
 // setState (parameters, MIDI configuration, macros, reserved keys and every
 // other chunk), on one controller built once per process in a home of the
 // scratch folder, its resources those of the main build's bundle. Any input
-// is refused or applied; after an accepted one the controller saves a state
-// that it accepts again.
+// is refused or applied; after an accepted one (a quarter of them, picked by
+// their bytes) the controller saves a state that it accepts again.
 #include "FuzzSupport.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "basictools/Resources.h"
@@ -14,7 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <string_view>
 
 using namespace Steinberg;
 
@@ -72,10 +74,15 @@ std::string Save(FuzzController& ioController)
     return std::string(stream->getData(), static_cast<std::size_t>(stream->getSize()));
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// Whether an accepted input is also saved and restored again: a quarter of
+// them, picked by their bytes so that a run of one input does what the
+// fuzzing did. The round trip is two more passes over the whole controller
+// (a save and a restore of the full state) for a state of the controller's
+// own making, which the seeds and every fourth input cover.
+bool RoundTrips(const std::uint8_t* inData, std::size_t inSize)
 {
-    Controller();
-    return 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(inData), inSize);
+    return std::hash<std::string_view>{}(bytes) % 4 == 0;
 }
 
 // A restore is a preset load, which the undo history records with the whole
@@ -83,13 +90,32 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 // it is emptied after every input so that inputs do not pile up there.
 void CheckRestore(FuzzController& ioController, const std::uint8_t* inData, std::size_t inSize)
 {
-    if (Restore(ioController, reinterpret_cast<const char*>(inData), inSize) != kResultOk)
+    if (Restore(ioController, reinterpret_cast<const char*>(inData), inSize) != kResultOk ||
+        !RoundTrips(inData, inSize))
         return;
     const std::string saved = Save(ioController);
     if (Restore(ioController, saved.data(), saved.size()) != kResultOk)
         std::abort();
 }
 } // namespace
+
+// Outside the unnamed namespace: libFuzzer finds these by their C names.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Controller();
+    return 0;
+}
+
+// A restore makes some 7,000 allocations (the values' table read from the
+// stream, the values read back), each 25 to 40 calls deep; the sanitizer
+// records every allocation's and free's call stack, and walking 30 frames
+// for each was a third of the input's time. Ten frames still name the
+// reader's function in a report, and a crashing input run again with
+// ASAN_OPTIONS=malloc_context_size=30 gives the whole stacks.
+extern "C" const char* __asan_default_options()
+{
+    return "malloc_context_size=10";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
 {

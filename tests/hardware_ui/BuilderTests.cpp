@@ -105,6 +105,14 @@ TEST_F(HardwareUiTest, AuthorErrorsNameWhatIsWrong)
         {"<syxcomponents><syxcomponent title='G'><for src='N' from='798339266' to='3'>"
          "<syxcomponent title='B N'/></for></syxcomponent></syxcomponents>",
          "gives 798339264 values, more than the 65536 a loop may have"},
+        // Nested loops multiply: their rounds count together, whether or not
+        // they build anything, and so do the components.
+        {"<syxcomponents><for src='N' from='1' to='65536'><for src='M' from='1' to='65536'>"
+         "<syxcomponent title='B N M'/></for></for></syxcomponents>",
+         "[SYXML] More than 256 components"},
+        {"<syxcomponents><for src='N' from='1' to='100'><for src='M' from='1' to='100'>"
+         "<if constant='0'><syxcomponent title='B N M'/></if></for></for></syxcomponents>",
+         "[SYXML] The loops run more than 4096 rounds in all"},
     };
     for (const Case& c : cases)
     {

@@ -55,6 +55,8 @@ public:
     OutputHWManager* mManager = nullptr;
     BaseController* mController = nullptr;
     SysexComponent* mRoot = nullptr;
+    // The rounds that the description's loops have run, nested ones included.
+    std::size_t mLoopRounds = 0;
 };
 
 } // namespace Vorlake::WrapperLib

@@ -68,6 +68,14 @@ bool ConditionHolds(SysexShared& ioShared, const XmlNode& inNode)
     return positive ? truncated > 0 : truncated == 1;
 }
 
+// A description is a controller's screen: the shipped one has a few dozen
+// components and no loop. A loop alone may run 65,536 rounds, but nested
+// loops multiply: two of them built buttons by the billion. The loops of a
+// description run at most 4,096 rounds in all, and it builds at most 256
+// components (each with a few dozen signals and slots).
+constexpr std::size_t kMaxLoopRounds = 4096;
+constexpr std::size_t kMaxComponents = 256;
+
 // The child elements in document order, "for" repeated and "if" filtered.
 void WalkChildren(SysexShared& ioShared, const XmlNode& inNode, const std::function<void(const XmlNode&)>& inHandler)
 {
@@ -78,6 +86,8 @@ void WalkChildren(SysexShared& ioShared, const XmlNode& inNode, const std::funct
         {
             std::vector<JuceVorlakeLib::DeclarativeUI::ForLoopSource> sources = XU::ExpandForNode(child, ioShared);
             XU::RunForLoop(sources, ioShared, true, [&] {
+                if (++ioShared.mLoopRounds > kMaxLoopRounds)
+                    KYV_THROW("[SYXML] The loops run more than ", kMaxLoopRounds, " rounds in all");
                 WalkChildren(ioShared, *child, inHandler);
                 return true;
             });
@@ -249,6 +259,8 @@ void BuildConstantsNode(SysexShared& ioShared, const XmlNode* inNode)
 void BuildSysexComponentNode(SysexShared& ioShared, const XmlNode& inNode, SysexComponent& ioParent, int inLevel)
 {
     const std::string_view tag = XmlName(&inNode);
+    if (ioShared.mComponents.size() >= kMaxComponents)
+        KYV_THROW("[SYXML] More than ", kMaxComponents, " components");
     const std::string title = XU::GetRequiredAttribute(ioShared, "title", &inNode, nullptr);
     SysexComponent* component = ioParent.AddChild(CreateSysexComponent(ioShared, inNode, tag, title));
     ApplyComponentAttributes(ioShared, inNode, *component);
@@ -267,8 +279,9 @@ void BuildActionsNode(SysexShared& ioShared, const XmlNode& inNode)
 
 bool BuildSysexBrowserFromXML(SysexShared& ioShared, std::string inText, const std::string& inFileName)
 {
-    CheckXmlNestingDepth(inText, inFileName);
+    // The parse refuses a text nested too deep before it reads it.
     const std::unique_ptr<XmlDocument> document = ParseXmlString(std::move(inText), false, inFileName);
+    ioShared.mLoopRounds = 0;
     const XmlNode* root = document->first_node("rootnode");
     if (root == nullptr)
     {
