@@ -399,8 +399,7 @@ TEST_F(SliderViewDrawingTest, TextSliderEditorClosesOnAClickElsewhere)
     ASSERT_TRUE(slider.HasEditor());
     EXPECT_EQ(slider.GetEditor().getText().toStdString(), "3");
     EXPECT_TRUE(slider.GetEditor().isVisible());
-    EXPECT_EQ(slider.GetEditor().findColour(juce::TextEditor::textColourId),
-              slider.GetTextDrawable().GetTextColour());
+    EXPECT_EQ(slider.GetEditor().findColour(juce::TextEditor::textColourId), slider.GetTextDrawable().GetTextColour());
     EXPECT_FALSE(other.HasEditor());
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     ASSERT_TRUE(slider.IsListeningForOutsideClicks());
