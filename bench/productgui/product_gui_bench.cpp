@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -354,23 +355,37 @@ void BM_PageSwitch(benchmark::State& state)
         else
         {
             const int count = static_cast<int>(pages->GetPages().size());
-            int next = pages->GetSelectedPage();
+            // The page on screen: the group shows its first page until one
+            // is selected, and the first click goes to the one after it
+            // (selecting the page already shown changes nothing to wait for).
+            int next = std::max(0, pages->GetSelectedPage());
             double slowest = 0;
             // The first round builds each page as it is first shown; the
             // later ones switch between built pages.
             std::vector<double> times;
+            double selectMs = 0;
             for (auto _ : state)
             {
                 next = (next + 1) % count;
                 const auto start = Clock::now();
                 pages->SelectPage(next, true);
+                const auto selected = Clock::now();
                 WaitForPresentedFrame(*window.View(), product.context->runLoop());
                 const double ms = MsBetween(start, Clock::now());
                 slowest = std::max(slowest, ms);
                 times.push_back(ms);
+                selectMs += MsBetween(start, selected);
                 state.SetIterationTime(ms / 1000.0);
             }
             state.counters["slowest_ms"] = slowest;
+            // Where a switch goes: the click's own work (the page built when
+            // first shown, then shown), and the wait for the frame after it.
+            if (!times.empty())
+                state.counters["select_ms"] = selectMs / double(times.size());
+            const std::size_t first = std::min(times.size(), static_cast<std::size_t>(count));
+            if (first > 0)
+                state.counters["first_round_mean_ms"] =
+                    std::accumulate(times.begin(), times.begin() + std::ptrdiff_t(first), 0.0) / double(first);
             if (static_cast<int>(times.size()) > count)
             {
                 std::vector<double> later(times.begin() + count, times.end());

@@ -389,10 +389,18 @@ TEST_F(SliderViewDrawingTest, TextSliderEditorClosesOnAClickElsewhere)
         << Error();
     auto& slider = Get<TextSlider>("T");
     auto& other = Get<TextSlider>("U");
+    // The editor is made by the first keystroke, with the field's look.
+    EXPECT_FALSE(slider.HasEditor());
     slider.mouseDown(MouseAt(slider, 5, 5));
     slider.mouseUp(MouseAt(slider, 5, 5));
+    EXPECT_FALSE(slider.HasEditor());
     slider.keyPressed(juce::KeyPress('3', {}, '3'));
     ASSERT_TRUE(slider.IsEditing());
+    ASSERT_TRUE(slider.HasEditor());
+    EXPECT_EQ(slider.GetEditor().getText().toStdString(), "3");
+    EXPECT_TRUE(slider.GetEditor().isVisible());
+    EXPECT_EQ(slider.GetEditor().findColour(juce::TextEditor::textColourId), slider.GetTextDrawable().GetTextColour());
+    EXPECT_FALSE(other.HasEditor());
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     ASSERT_TRUE(slider.IsListeningForOutsideClicks());
 

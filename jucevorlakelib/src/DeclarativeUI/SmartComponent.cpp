@@ -553,6 +553,12 @@ void SmartComponent::setVisible(bool inVisible)
     });
     if (allowed)
     {
+        if (inVisible && !wasVisible && mBeforeFirstShow)
+        {
+            const std::function<void()> hook = std::move(mBeforeFirstShow);
+            mBeforeFirstShow = nullptr;
+            hook();
+        }
         juce::Component::setVisible(inVisible);
         NotifyShownChanged(isShowing());
         for (auto& record : mChildRecords)

@@ -300,6 +300,10 @@ public:
     int GetScaleMode() const { return mScaleMode; }
     void SetScaleMode(int inMode) { mScaleMode = inMode; }
     bool GetRequestedVisible() const { return mRequestedVisible; }
+    // Runs once, when setVisible is about to show the hidden component: work
+    // done there (children made, say) happens off screen, so that what is
+    // added costs no repaint and no window-state query of its own.
+    void SetBeforeFirstShow(std::function<void()> inHook) { mBeforeFirstShow = std::move(inHook); }
     // The nearest SmartComponent among the ancestors, or null.
     SmartComponent* GetSmartParent() const;
 
@@ -493,6 +497,7 @@ private:
     bool mShouldSaveBounds = true;
     bool mOpenGLRendered = false;
     bool mRequestedVisible = true;
+    std::function<void()> mBeforeFirstShow;
     std::unordered_map<std::string, std::string> mNamedImages;
     std::unique_ptr<BaseLookAndFeel> mOwnLookAndFeel;
     bool mClickOnReturnKey = true;

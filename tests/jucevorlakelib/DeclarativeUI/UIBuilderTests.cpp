@@ -659,8 +659,22 @@ TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
     EXPECT_EQ(page.getNumChildComponents(), 0);
     EXPECT_EQ(mBuilder->GetDeferredPageCount(), 1u);
 
+    // Built off screen, before the page turns visible: its widgets are there
+    // when the toolkit announces the show.
+    struct ShowProbe : juce::ComponentListener
+    {
+        int mChildrenAtShow = -1;
+        void componentVisibilityChanged(juce::Component& ioPage) override
+        {
+            if (ioPage.isVisible())
+                mChildrenAtShow = ioPage.getNumChildComponents();
+        }
+    } probe;
+    page.addComponentListener(&probe);
     auto& group = dynamic_cast<TabbedGroup&>(*mBuilder->FindComponentListener("G"));
     group.SelectPage(1, true);
+    page.removeComponentListener(&probe);
+    EXPECT_EQ(probe.mChildrenAtShow, 2);
     EXPECT_FALSE(mBuilder->IsPageDeferred(&page));
     ASSERT_EQ(page.getNumChildComponents(), 2);
     // Placed as an eager build places it, and the connection made once it could be.
@@ -672,6 +686,13 @@ TEST_F(UIBuilderTest, HiddenPagesAreBuiltWhenFirstShownWithTheirActions)
     EXPECT_NE(mBuilder->FindComponent("A3"), nullptr);
     EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
     EXPECT_EQ(mBuilder->FindComponent("Nothing"), nullptr);
+
+    // A show that bypasses the widget's own setVisible still builds it.
+    NewRoot();
+    ASSERT_TRUE(Build(body, BuildFlag::LazyHiddenPages)) << Error();
+    Get("P2").juce::Component::setVisible(true);
+    EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P2")));
+    EXPECT_EQ(Get("P2").getNumChildComponents(), 2);
 
     NewRoot();
     ASSERT_TRUE(Build(body)) << Error();

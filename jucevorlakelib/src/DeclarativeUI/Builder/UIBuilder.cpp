@@ -217,7 +217,10 @@ UIBuilder::~UIBuilder()
 {
     // Pages still waiting outlive the builder in the editor's tree.
     for (const DeferredPage& page : mDeferredPages)
+    {
         page.mPage->removeComponentListener(mPageShowWatcher.get());
+        page.mPage->SetBeforeFirstShow(nullptr);
+    }
     mDeferredPages.clear();
     // Actions go before the components they point at (their owners, the
     // parents, outlive the builder only in the editor).
@@ -1526,6 +1529,9 @@ bool UIBuilder::DeferPageChildren(const XmlNode& inNode, const std::string& inTa
     if (!mPageShowWatcher)
         mPageShowWatcher = std::make_unique<PageShowWatcher>(*this);
     inBuilt->addComponentListener(mPageShowWatcher.get());
+    // Built while still hidden, just before it shows: its widgets then go into
+    // a page off screen (the watcher covers a show that bypasses setVisible).
+    inBuilt->SetBeforeFirstShow([this, inBuilt] { BuildDeferredPage(inBuilt); });
     mDeferredPages.push_back(std::move(page));
     return true;
 }
@@ -1600,6 +1606,7 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
     const DeferredPage page = std::move(mDeferredPages[inIndex]);
     mDeferredPages.erase(mDeferredPages.begin() + static_cast<std::ptrdiff_t>(inIndex));
     page.mPage->removeComponentListener(mPageShowWatcher.get());
+    page.mPage->SetBeforeFirstShow(nullptr);
     const std::int64_t start = NowMicroseconds();
     std::vector<SmartComponent*> registered;
     std::vector<SmartComponent*>* outerSink = mRegisteredSink;

@@ -40,18 +40,47 @@ void SetUpDownCursor(ISlider& ioSlider)
 
 TextSlider::TextSlider(const std::string& inName, const ISliderAttribute& inAttributes,
                        IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds)
-    : ISlider(inName, inAttributes, inGenerator, inParamIds), mEditor(std::make_unique<juce::TextEditor>())
+    : ISlider(inName, inAttributes, inGenerator, inParamIds)
 {
-    mEditor->setInputRestrictions(6, kNumberCharacters);
-    mEditor->addListener(this);
-    addChildComponent(*mEditor);
     setWantsKeyboardFocus(true);
 }
 
 TextSlider::~TextSlider()
 {
     mOutsideClicks.Stop();
-    mEditor->removeListener(this);
+    if (mEditor)
+        mEditor->removeListener(this);
+}
+
+juce::TextEditor& TextSlider::Editor()
+{
+    if (!mEditor)
+    {
+        mEditor = std::make_unique<juce::TextEditor>();
+        mEditor->setInputRestrictions(6, kNumberCharacters);
+        mEditor->addListener(this);
+        // As SetEditing(false) leaves it: hidden, letting clicks through.
+        mEditor->setInterceptsMouseClicks(false, false);
+        mEditor->setCaretVisible(false);
+        addChildComponent(*mEditor);
+        ApplyEditorStyle();
+    }
+    return *mEditor;
+}
+
+void TextSlider::ApplyEditorStyle()
+{
+    if (!mEditor || !mEditorStyle)
+        return;
+    const EditorStyle& style = *mEditorStyle;
+    mEditor->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    mEditor->setColour(juce::TextEditor::textColourId, style.mText);
+    mEditor->setColour(juce::TextEditor::highlightColourId, style.mText);
+    mEditor->setColour(juce::TextEditor::outlineColourId, style.mText);
+    mEditor->setColour(juce::CaretComponent::caretColourId, style.mText);
+    mEditor->setColour(juce::TextEditor::highlightedTextColourId, style.mHighlightedText);
+    mEditor->setJustification(style.mJustification);
+    mEditor->setFont(style.mFont);
 }
 
 void TextSlider::OutsideClicks::Start()
@@ -77,8 +106,8 @@ void TextSlider::OutsideClicks::Stop()
 void TextSlider::OutsideClicks::mouseDown(const juce::MouseEvent& inEvent)
 {
     juce::Component* target = inEvent.eventComponent;
-    const juce::TextEditor& editor = *mOwner.mEditor;
-    if (target == &mOwner || target == &editor || editor.isParentOf(target))
+    const juce::TextEditor* editor = mOwner.mEditor.get();
+    if (target == &mOwner || (editor != nullptr && (target == editor || editor->isParentOf(target))))
         return;
     if (mOwner.mKbdEditable)
         mOwner.SetEditing(false);
@@ -235,14 +264,9 @@ void TextSlider::UpdateAfterChildrenLoading()
     SetUpDownCursor(*this);
     SetEditing(false);
     const TextDrawable& text = GetTextDrawable();
-    mEditor->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-    mEditor->setColour(juce::TextEditor::textColourId, text.GetTextColour());
-    mEditor->setColour(juce::TextEditor::highlightColourId, text.GetTextColour());
-    mEditor->setColour(juce::TextEditor::outlineColourId, text.GetTextColour());
-    mEditor->setColour(juce::CaretComponent::caretColourId, text.GetTextColour());
-    mEditor->setColour(juce::TextEditor::highlightedTextColourId, GetBackground().GetColour());
-    mEditor->setJustification(juce::Justification(text.GetJustification()));
-    mEditor->setFont(text.GetFont());
+    mEditorStyle = EditorStyle{text.GetTextColour(), GetBackground().GetColour(),
+                               juce::Justification(text.GetJustification()), text.GetFont()};
+    ApplyEditorStyle();
     ProbeNumericItems();
     if (mValueMarker)
     {
@@ -281,9 +305,12 @@ void TextSlider::SetEditing(bool inEditing)
 {
     mEditing = inEditing;
     SetTextDisplay(!inEditing);
-    mEditor->setVisible(inEditing);
-    mEditor->setInterceptsMouseClicks(inEditing, inEditing);
-    mEditor->setCaretVisible(inEditing);
+    if (inEditing || mEditor)
+    {
+        Editor().setVisible(inEditing);
+        mEditor->setInterceptsMouseClicks(inEditing, inEditing);
+        mEditor->setCaretVisible(inEditing);
+    }
     if (inEditing)
     {
         const juce::Rectangle<float> bounds = GetTextDrawable().GetDrawBounds();
@@ -296,7 +323,8 @@ void TextSlider::SetEditing(bool inEditing)
     }
     else
     {
-        mEditor->clear();
+        if (mEditor)
+            mEditor->clear();
         mOutsideClicks.Stop();
         mFocused = false;
     }
@@ -307,7 +335,8 @@ bool TextSlider::OnMouseEvent(int inKind, const juce::MouseEvent& /*inEvent*/, i
 {
     if (inKind == kMouseDown && mKbdEditable && !hasKeyboardFocus(true))
     {
-        mEditor->clear();
+        if (mEditor)
+            mEditor->clear();
         if (isShowing())
             grabKeyboardFocus();
         mFocused = true;
@@ -331,7 +360,7 @@ void TextSlider::mouseUp(const juce::MouseEvent& inEvent)
         return;
     if (mShowTextEditorOnClick && mKbdEditable && !inEvent.mouseWasDraggedSinceMouseDown() &&
         inEvent.getLengthOfMousePress() > 133)
-        textEditorTextChanged(*mEditor);
+        textEditorTextChanged(Editor());
     ISlider::mouseUp(inEvent);
 }
 
@@ -344,11 +373,11 @@ bool TextSlider::keyPressed(const juce::KeyPress& inKey)
         // Handled here rather than through the editor's own announcements,
         // which arrive later on the message loop.
         if (ret)
-            textEditorReturnKeyPressed(*mEditor);
+            textEditorReturnKeyPressed(Editor());
         else if (escape)
             SetEditing(false);
         else
-            return mEditor->keyPressed(inKey);
+            return Editor().keyPressed(inKey);
         return true;
     }
     if (mKbdEditable && mFocused)
@@ -358,9 +387,10 @@ bool TextSlider::keyPressed(const juce::KeyPress& inKey)
                             std::string_view(kNumberCharacters).find(static_cast<char>(c)) != std::string_view::npos;
         if (number || escape || ret)
         {
-            const bool used = mEditor->keyPressed(inKey);
-            if (!mEditor->isEmpty())
-                textEditorTextChanged(*mEditor);
+            juce::TextEditor& editor = Editor();
+            const bool used = editor.keyPressed(inKey);
+            if (!editor.isEmpty())
+                textEditorTextChanged(editor);
             return used;
         }
     }

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -51,7 +52,9 @@ public:
     void SetEditing(bool inEditing);
     bool IsEditing() const { return mEditing; }
     bool IsFocused() const { return mFocused; }
-    juce::TextEditor& GetEditor() { return *mEditor; }
+    // The in-place editor, made on first use.
+    juce::TextEditor& GetEditor() { return Editor(); }
+    bool HasEditor() const { return mEditor != nullptr; }
     void ProbeNumericItems();
     // The listener of the desktop's mouse downs that closes the editor when a
     // click lands anywhere else; it listens from the slider's mouse down until
@@ -97,10 +100,25 @@ private:
         bool mListening = false;
     };
 
+    // The editor's look, taken from the text when the widget is loaded.
+    struct EditorStyle
+    {
+        juce::Colour mText;
+        juce::Colour mHighlightedText;
+        juce::Justification mJustification{juce::Justification::left};
+        juce::Font mFont;
+    };
+
     float TextAreaHeight() const;
     void PlaceArrows();
+    // Most value fields are never typed into, and every text editor listens to
+    // all mouse events of the desktop (asking the window system where the
+    // pointer is when it starts): the editor is made when first needed.
+    juce::TextEditor& Editor();
+    void ApplyEditorStyle();
 
     std::unique_ptr<juce::TextEditor> mEditor;
+    std::optional<EditorStyle> mEditorStyle;
     bool mEditing = false;
     bool mFocused = false;
     bool mClickInTextArea = false;
