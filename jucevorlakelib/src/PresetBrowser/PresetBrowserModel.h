@@ -284,8 +284,13 @@ public:
     // The joins every result query has, closed by the instrument key of the featured join.
     static const std::string& ResultJoins();
 
-    // "SELECT DISTINCT(pi.key_id), <25 columns><search rank> FROM Preset_Id pi ".
-    static std::string BuildResultSelect(const std::string& inSearchText);
+    // "SELECT [DISTINCT] pi.key_id, <21 columns><search rank> FROM Preset_Id pi ",
+    // the columns AddResultRow reads. ResultJoins meet one row of each table
+    // (or one featured rank) per preset: only further joins, which may meet
+    // several, need the DISTINCT and the temporary index it builds.
+    static std::string BuildResultSelect(const std::string& inSearchText, bool inDistinct);
+    // The columns of that select before its search rank, which comes next.
+    static constexpr int kResultColumnCount = 22;
     // Empty without a search text; else the search_found column: 1 for a name
     // match, 2 for a comment-only match, NULL otherwise. Its two '?' take
     // SearchPatternValues of the same text.
@@ -307,9 +312,11 @@ public:
     // " WHERE " before the first condition written to the stream, " AND " before
     // the next ones; nothing for an empty condition.
     static void AppendSqlCondition(std::ostringstream& ioStream, const std::string& inCondition);
-    // Row callbacks: a result row (user data: the model) and a preset listing
-    // row (user data: a std::vector<PresetDataId>).
-    static int ReadResultRow(void* inModel, int inCount, char** inValues, char** inNames);
+    // A row of BuildResultSelect appended to the results (a row of fewer
+    // columns is not one); the result statement run, its rows appended.
+    void AddResultRow(const SqlRow& inRow);
+    int ReadResults(const BoundSql& inQuery);
+    // Row callback of a preset listing row (user data: a std::vector<PresetDataId>).
     static int ReadPresetRow(void* inPresets, int inCount, char** inValues, char** inNames);
 
     // The result query of the settings over the visible presets of the
