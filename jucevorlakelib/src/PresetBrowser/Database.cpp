@@ -138,7 +138,7 @@ bool Database::LoadSqlite()
         mApi = ApiSlots{};
         return false;
     }
-    mRowApi = {mApi.column_type, mApi.column_text, mApi.column_bytes, mApi.column_int64};
+    mRowApi = {mApi.column_type, mApi.column_text, mApi.column_int64};
     return true;
 }
 
@@ -581,15 +581,16 @@ std::string_view SqlRow::Text(int inColumn) const
 {
     if (inColumn < 0 || inColumn >= mCount)
         return {};
-    // The text first, then its length in that form.
+    // Up to its first NUL, as the C text reads: one call rather than two,
+    // each of which takes the connection's mutex.
     const auto* text = reinterpret_cast<const char*>(mApi.text(mStatement, inColumn));
-    return text != nullptr ? std::string_view(text, static_cast<std::size_t>(mApi.bytes(mStatement, inColumn)))
-                           : std::string_view();
+    return text != nullptr ? std::string_view(text) : std::string_view();
 }
 
 std::int64_t SqlRow::Int(int inColumn) const
 {
-    return TypeOf(inColumn) == SQLITE_NULL ? 0 : mApi.int64(mStatement, inColumn);
+    // SQLite's own reading gives 0 for NULL.
+    return inColumn >= 0 && inColumn < mCount ? mApi.int64(mStatement, inColumn) : 0;
 }
 
 bool SqlRow::Flag(int inColumn) const

@@ -83,7 +83,8 @@ class SqlRow
 public:
     int GetCount() const { return mCount; }
     bool IsNull(int inColumn) const;
-    // NULL (and a column past the last) reads as the empty text.
+    // NULL (and a column past the last) reads as the empty text; a text is
+    // read up to its first NUL.
     std::string_view Text(int inColumn) const;
     // NULL reads as 0, a text as its leading integer.
     std::int64_t Int(int inColumn) const;
@@ -96,7 +97,6 @@ private:
     {
         decltype(&::sqlite3_column_type) type = nullptr;
         decltype(&::sqlite3_column_text) text = nullptr;
-        decltype(&::sqlite3_column_bytes) bytes = nullptr;
         decltype(&::sqlite3_column_int64) int64 = nullptr;
     };
     SqlRow(const Api& inApi, sqlite3_stmt* inStatement, int inCount)

@@ -49,9 +49,11 @@ std::set<std::string> ResultCharacteristics(Database& inDatabase, const std::vec
         keys += std::to_string(entry.mPresetKey);
     }
     keys += ']';
-    inDatabase.queryPrepared("SELECT DISTINCT c.name FROM Preset_Characteristics pc JOIN Characteristics c ON "
-                             "pc.characteristic_key = c.key_id JOIN Characteristics_Types ct ON ct.key_id = c.type_key "
-                             "WHERE pc.preset_key IN (SELECT value FROM json_each(?))",
+    // Each key looked up in the table's (preset, characteristic) index: no
+    // scan of the table, no temporary set of the keys.
+    inDatabase.queryPrepared("SELECT DISTINCT c.name FROM json_each(?) k CROSS JOIN Preset_Characteristics pc ON "
+                             "pc.preset_key = k.value JOIN Characteristics c ON pc.characteristic_key = c.key_id "
+                             "JOIN Characteristics_Types ct ON ct.key_id = c.type_key",
                              {std::move(keys)}, [&found](const SqlRow& inRow) {
                                  if (!inRow.IsNull(0))
                                      found.emplace(inRow.Text(0));
