@@ -236,6 +236,54 @@ TEST_F(ResultsTest, FeaturedRanksSortAheadInFeaturedOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"Beta*", "Gamma*", "Alpha"}));
 }
 
+TEST_F(ResultsTest, PresetsOfOneNameFollowTheirDesignersInEveryDirection)
+{
+    // One name in several cases and banks, added out of their designers' order.
+    const auto add = [this](const std::string& inName, const std::string& inDesigner, const std::string& inPack) {
+        PresetDataId id(inPack, inName, "Keys", inDesigner);
+        id.mInstrumentId = 25;
+        id.mVariation = 0;
+        const fs::path file = mFolder / "KYV V" / "User" / inPack / inName;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "preset";
+        mModel->AddOrUpdatePreset(id, file.string(), 1);
+    };
+    add("Pad", "zed", "A");
+    add("Bass", "Kim", "A");
+    add("PAD", "Bob", "B");
+    add("pad", "amy", "C");
+    add("Pad", "Carl", "D");
+    add("Zap", "Al", "A");
+    const struct
+    {
+        bool mNameDescending, mDesignerDescending;
+        std::vector<std::string> mExpected;
+    } cases[] = {
+        {false, false, {"Bass/Kim", "pad/amy", "PAD/Bob", "Pad/Carl", "Pad/zed", "Zap/Al"}},
+        {false, true, {"Bass/Kim", "Pad/zed", "Pad/Carl", "PAD/Bob", "pad/amy", "Zap/Al"}},
+        {true, false, {"Zap/Al", "pad/amy", "PAD/Bob", "Pad/Carl", "Pad/zed", "Bass/Kim"}},
+        {true, true, {"Zap/Al", "Pad/zed", "Pad/Carl", "PAD/Bob", "pad/amy", "Bass/Kim"}},
+    };
+    for (const auto& c : cases)
+    {
+        ResultQuerySettings settings;
+        settings.mSortDescending = c.mNameDescending;
+        settings.mSecondarySortDescending = c.mDesignerDescending;
+        ASSERT_EQ(mModel->RunResultQuery(settings, 25), 0);
+        std::vector<std::string> order;
+        for (const ResultEntry& entry : mModel->GetResults())
+            order.push_back(entry.mId.mName + "/" + entry.mId.mSoundDesigner);
+        EXPECT_EQ(order, c.mExpected) << c.mNameDescending << c.mDesignerDescending;
+
+        // The first match only is the first of that order.
+        settings.mFirstMatchOnly = true;
+        ASSERT_EQ(mModel->RunResultQuery(settings, 25), 0);
+        ASSERT_EQ(mModel->GetResults().size(), 1u);
+        EXPECT_EQ(mModel->GetResults()[0].mId.mName + "/" + mModel->GetResults()[0].mId.mSoundDesigner,
+                  c.mExpected.front());
+    }
+}
+
 TEST_F(ResultsTest, RowReadersTakeTheirColumnsAndIgnoreOtherShapes)
 {
     // Rows of the result columns' shape, given as literals: 22 columns, or

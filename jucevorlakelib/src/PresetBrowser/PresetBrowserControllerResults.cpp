@@ -66,9 +66,7 @@ BoundSql PresetBrowserController::BuildFilterQuery()
     if (mCharacteristicsFilter.mInUse && characteristics > 0 && !single)
         // A preset must carry every selected characteristic.
         conditions << " GROUP BY pi.key_id HAVING COUNT(pi.key_id) = " << characteristics << " ";
-    const std::string order = PresetBrowserModel::BuildOrderByClause(
-        settings.mFavoritesFirst, settings.mFeaturedOrder, settings.mSortColumn, settings.mSortDescending,
-        settings.mSecondarySortColumn, settings.mSecondarySortDescending, !settings.mSearchText.empty());
+    const std::string order = PresetBrowserModel::BuildResultOrder(settings);
     const std::string whereText = conditions.str();
     query.mSql = c.mWith + PresetBrowserModel::BuildResultSelect(settings.mSearchText, !c.mJoins.empty()) +
                  PresetBrowserModel::ResultJoins() + std::to_string(mInstrumentId) + c.mJoins + whereText + order +
