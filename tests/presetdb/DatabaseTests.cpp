@@ -143,6 +143,143 @@ TEST_F(DatabaseTest, AThrowingRowCallbackEndsItsStatementAndNothingAfterIt)
     EXPECT_EQ(database.executeInt("SELECT 1, 2"), 0);
 }
 
+TEST_F(DatabaseTest, AKeptStatementRunsAgainWithNewValuesAndReadsColumnsInTheirTypes)
+{
+    using Vorlake::JuceVorlakeLib::SqlRow;
+    Database database(File().string());
+    database.execute("CREATE TABLE t (n INTEGER, v)");
+    database.execute("INSERT INTO t VALUES (1, 1), (2, '1'), (3, 'true'), (4, 1.0), (5, 2), (6, NULL), (7, '12abc'), "
+                     "(8, 'O''Brien')");
+    const std::string select = "SELECT n, v FROM t WHERE n >= ? ORDER BY n";
+    struct Read
+    {
+        std::int64_t mNumber;
+        std::string mText;
+        bool mNull;
+        bool mFlag;
+    };
+    const auto run = [&](int inFrom) {
+        std::vector<Read> rows;
+        EXPECT_EQ(database.queryPrepared(
+                      select, {inFrom},
+                      [&rows](const SqlRow& inRow) {
+                          ASSERT_EQ(inRow.GetCount(), 2);
+                          rows.push_back({inRow.Int(1), std::string(inRow.Text(1)), inRow.IsNull(1), inRow.Flag(1)});
+                          // Past the last column: NULL.
+                          EXPECT_TRUE(inRow.IsNull(2));
+                          EXPECT_EQ(inRow.Int(2), 0);
+                          EXPECT_EQ(inRow.Text(-1), "");
+                      }),
+                  0);
+        return rows;
+    };
+    // The same text again with another value: the kept statement starts over.
+    EXPECT_EQ(run(7).size(), 2u);
+    const std::vector<Read> rows = run(1);
+    ASSERT_EQ(rows.size(), 8u);
+    // The column without a type keeps each value as it was stored.
+    const Read expected[] = {{1, "1", false, true},       {1, "1", false, true},       {0, "true", false, false},
+                             {1, "1.0", false, false},    {2, "2", false, false},      {0, "", true, false},
+                             {12, "12abc", false, false}, {0, "O'Brien", false, false}};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        EXPECT_EQ(rows[i].mNumber, expected[i].mNumber) << i;
+        EXPECT_EQ(rows[i].mText, expected[i].mText) << i;
+        EXPECT_EQ(rows[i].mNull, expected[i].mNull) << i;
+        EXPECT_EQ(rows[i].mFlag, expected[i].mFlag) << i;
+    }
+
+    // A table made again under the kept statement: it reads the new one.
+    database.execute("DROP TABLE t; CREATE TABLE t (n INTEGER, v TEXT); INSERT INTO t VALUES (9, 'new')");
+    ASSERT_EQ(run(0).size(), 1u);
+    EXPECT_EQ(run(0)[0].mText, "new");
+
+    // A reader may run the same text while it runs: it gets a statement of its own.
+    int inner = 0;
+    EXPECT_EQ(database.queryPrepared(
+                  select, {0},
+                  [&](const SqlRow&) { database.queryPrepared(select, {0}, [&inner](const SqlRow&) { ++inner; }); }),
+              0);
+    EXPECT_EQ(inner, 1);
+}
+
+TEST_F(DatabaseTest, AKeptStatementRefusesWhatItCannotRunAndRunsAgainAfterAnError)
+{
+    using Vorlake::JuceVorlakeLib::SqlRow;
+    Database database(File().string());
+    database.execute("CREATE TABLE t (n INTEGER); INSERT INTO t VALUES (1), (2)");
+    DatabaseLog log;
+    const struct
+    {
+        const char* mSql;
+        Vorlake::JuceVorlakeLib::SqlValues mValues;
+        int mResult;
+        const char* mLogged;
+    } cases[] = {
+        {"SELECT n FROM t WHERE n = ?", {}, 25, "fewer values than placeholders"},
+        {"SELECT n FROM t", {1}, 25, "more values than placeholders"},
+        {"SELECT 1; SELECT 2", {}, 21, "not one statement"},
+        {"SELECT missing FROM t", {}, 1, "no such column: missing"},
+        {"", {}, 21, "not one statement"},
+    };
+    for (const auto& c : cases)
+    {
+        log.Clear();
+        EXPECT_EQ(database.queryPrepared(c.mSql, c.mValues, nullptr), c.mResult) << c.mSql;
+        EXPECT_TRUE(log.Has(c.mLogged)) << c.mSql << "\n" << log.All();
+    }
+
+    // A reader that throws ends the statement; the next run starts at the first row again.
+    int rows = 0;
+    EXPECT_EQ(database.queryPrepared("SELECT n FROM t ORDER BY n", {},
+                                     [&rows](const SqlRow&) {
+                                         ++rows;
+                                         throw std::invalid_argument("bad row");
+                                     }),
+              1);
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(log.Has("[execute] PREVIOUS CMD THROW: bad row")) << log.All();
+    std::vector<std::int64_t> numbers;
+    EXPECT_EQ(database.queryPrepared("SELECT n FROM t ORDER BY n", {},
+                                     [&numbers](const SqlRow& inRow) { numbers.push_back(inRow.Int(0)); }),
+              0);
+    EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 2}));
+
+    // No library: nothing runs.
+    ScopedEnv env("KYV_SQLITE_LIBRARY", "/nonexistent");
+    Database none((mFolder / "none.db3").string());
+    EXPECT_EQ(none.queryPrepared("SELECT 1", {}, nullptr), Database::kNotLoaded);
+}
+
+TEST_F(DatabaseTest, KeptStatementsLetEveryConnectionClose)
+{
+    using Vorlake::JuceVorlakeLib::SqlRow;
+    const fs::path wal = File().string() + "-wal";
+    {
+        Database database(File().string());
+        database.execute("CREATE TABLE t (n INTEGER); INSERT INTO t VALUES (1)");
+        // More texts than are kept: the oldest give way.
+        for (std::size_t i = 0; i < Database::kKeptStatements + 8; ++i)
+            EXPECT_EQ(database.queryPrepared("SELECT n + " + std::to_string(i) + " FROM t", {}, nullptr), 0);
+        std::thread worker([&database] {
+            database.openThreadConnection();
+            std::int64_t read = 0;
+            EXPECT_EQ(
+                database.queryPrepared("SELECT n FROM t", {}, [&read](const SqlRow& inRow) { read = inRow.Int(0); }),
+                0);
+            EXPECT_EQ(read, 1);
+            database.closeConnection();
+        });
+        worker.join();
+        // The worker's statement went with its connection; the main one's text still runs.
+        EXPECT_EQ(database.queryPrepared("SELECT n FROM t", {}, nullptr), 0);
+        EXPECT_TRUE(fs::exists(wal));
+    }
+    // The last connection to close folds the log back into the file and
+    // removes it, which a connection with statements left cannot.
+    EXPECT_FALSE(fs::exists(wal));
+}
+
 TEST_F(DatabaseTest, AWriteOnALockedFileGivesUpAfterFourAttempts)
 {
     Database database(File().string());

@@ -46,7 +46,9 @@ protected:
         std::vector<std::string> rows;
         const int code = Db().query(query.mSql, query.mValues, [&rows](int inCount, char** inValues, char**) {
             rows.push_back(std::string(inValues[1]) + ":" +
-                           (inCount > 26 && inValues[26] != nullptr ? inValues[26] : "NULL"));
+                           (inCount > Model::kResultColumnCount && inValues[Model::kResultColumnCount] != nullptr
+                                ? inValues[Model::kResultColumnCount]
+                                : "NULL"));
         });
         EXPECT_EQ(code, 0) << query.mSql;
         return rows;
@@ -234,24 +236,85 @@ TEST_F(ResultsTest, FeaturedRanksSortAheadInFeaturedOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"Beta*", "Gamma*", "Alpha"}));
 }
 
+TEST_F(ResultsTest, PresetsOfOneNameFollowTheirDesignersInEveryDirection)
+{
+    // One name in several cases and banks, added out of their designers' order.
+    const auto add = [this](const std::string& inName, const std::string& inDesigner, const std::string& inPack) {
+        PresetDataId id(inPack, inName, "Keys", inDesigner);
+        id.mInstrumentId = 25;
+        id.mVariation = 0;
+        const fs::path file = mFolder / "KYV V" / "User" / inPack / inName;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "preset";
+        mModel->AddOrUpdatePreset(id, file.string(), 1);
+    };
+    add("Pad", "zed", "A");
+    add("Bass", "Kim", "A");
+    add("PAD", "Bob", "B");
+    add("pad", "amy", "C");
+    add("Pad", "Carl", "D");
+    add("Zap", "Al", "A");
+    const struct
+    {
+        bool mNameDescending, mDesignerDescending;
+        std::vector<std::string> mExpected;
+    } cases[] = {
+        {false, false, {"Bass/Kim", "pad/amy", "PAD/Bob", "Pad/Carl", "Pad/zed", "Zap/Al"}},
+        {false, true, {"Bass/Kim", "Pad/zed", "Pad/Carl", "PAD/Bob", "pad/amy", "Zap/Al"}},
+        {true, false, {"Zap/Al", "pad/amy", "PAD/Bob", "Pad/Carl", "Pad/zed", "Bass/Kim"}},
+        {true, true, {"Zap/Al", "Pad/zed", "Pad/Carl", "PAD/Bob", "pad/amy", "Bass/Kim"}},
+    };
+    for (const auto& c : cases)
+    {
+        ResultQuerySettings settings;
+        settings.mSortDescending = c.mNameDescending;
+        settings.mSecondarySortDescending = c.mDesignerDescending;
+        ASSERT_EQ(mModel->RunResultQuery(settings, 25), 0);
+        std::vector<std::string> order;
+        for (const ResultEntry& entry : mModel->GetResults())
+            order.push_back(entry.mId.mName + "/" + entry.mId.mSoundDesigner);
+        EXPECT_EQ(order, c.mExpected) << c.mNameDescending << c.mDesignerDescending;
+
+        // The first match only is the first of that order.
+        settings.mFirstMatchOnly = true;
+        ASSERT_EQ(mModel->RunResultQuery(settings, 25), 0);
+        ASSERT_EQ(mModel->GetResults().size(), 1u);
+        EXPECT_EQ(mModel->GetResults()[0].mId.mName + "/" + mModel->GetResults()[0].mId.mSoundDesigner,
+                  c.mExpected.front());
+    }
+}
+
 TEST_F(ResultsTest, RowReadersTakeTheirColumnsAndIgnoreOtherShapes)
 {
-    std::vector<char*> row(25, nullptr);
-    EXPECT_EQ(Model::ReadResultRow(mModel.get(), 25, row.data(), nullptr), 0);
-    EXPECT_TRUE(mModel->GetResults().empty()) << "a row of 25 columns is not a result row";
-    row.resize(30, nullptr);
-    Model::ReadResultRow(mModel.get(), 30, row.data(), nullptr);
-    EXPECT_TRUE(mModel->GetResults().empty());
-    std::string name = "N", favourite = "1", factory = "true";
-    row[1] = name.data();
-    row[12] = favourite.data();
-    row[13] = factory.data();
-    Model::ReadResultRow(mModel.get(), 26, row.data(), nullptr);
-    ASSERT_EQ(mModel->GetResults().size(), 1u);
-    EXPECT_EQ(mModel->GetResults()[0].mId.mName, "N");
-    EXPECT_TRUE(mModel->GetResults()[0].mId.mFavorite);
-    EXPECT_FALSE(mModel->GetResults()[0].mId.mFactory) << "a flag is set by \"1\" only";
-    EXPECT_EQ(mModel->GetResults()[0].mId.mInstrumentId, 0);
+    // Rows of the result columns' shape, given as literals: 22 columns, or
+    // one fewer (not a result row), with the value forms a file may hold.
+    const auto add = [this](const std::string& inColumns) {
+        return Db().queryPrepared("SELECT " + inColumns, {}, [this](const Vorlake::JuceVorlakeLib::SqlRow& inRow) {
+            mModel->AddResultRow(inRow);
+        });
+    };
+    const std::string tail = "'Bank', '/p', 'Ann', NULL, 25, '1', 'true', '1', NULL, 2, 0, 0, NULL, 3, '1.2', '', '', "
+                             "1.0, NULL";
+    ASSERT_EQ(add("7, 'N', 'Keys', " + tail), 0);
+    ASSERT_EQ(add("8, 'Short', " + tail), 0);
+    ASSERT_EQ(mModel->GetResults().size(), 1u) << "a row of 21 columns is not a result row";
+    const ResultEntry& entry = mModel->GetResults()[0];
+    EXPECT_EQ(entry.mPresetKey, 7);
+    EXPECT_EQ(entry.mId.mName, "N");
+    EXPECT_EQ(entry.mId.mType, "Keys");
+    EXPECT_EQ(entry.mPath, "/p");
+    EXPECT_EQ(entry.mId.mSubtype, "") << "NULL reads as the empty text";
+    EXPECT_EQ(entry.mId.mInstrumentId, 25);
+    EXPECT_TRUE(entry.mId.mFavorite);
+    EXPECT_FALSE(entry.mId.mFactory) << "a flag is set by 1 or \"1\" only";
+    EXPECT_EQ(entry.mId.mMode, 1) << "a number stored as text reads as that number";
+    EXPECT_FALSE(entry.mFeatured);
+    EXPECT_EQ(entry.mId.mVariation, 2);
+    EXPECT_EQ(entry.mId.mInstrumentPart1VariationIdx, 0) << "NULL reads as 0";
+    EXPECT_EQ(entry.mId.mInstrumentPart2VariationIdx, 3);
+    EXPECT_EQ(entry.mId.mInstrumentVersion, "1.2");
+    EXPECT_FALSE(entry.mCompanionFactory) << "1.0 is not the flag's 1";
+    EXPECT_EQ(entry.mId.mArtist, "");
 
     // The preset listing of the menus.
     Add("Listed", "c");
@@ -410,7 +473,7 @@ TEST_F(ResultsTest, TheToolAddsAPresetFileAndListsTheSearchResults)
     RunResult result = RunTool(mFolder, {"result", db, "--search", "pad"});
     ASSERT_EQ(result.mExitCode, 0) << result.mErr;
     EXPECT_EQ(names(result.mOut), (std::vector<std::string>{"Pad Two:1", "It's:2"})) << result.mOut;
-    EXPECT_NE(result.mOut.find("sql SELECT DISTINCT(pi.key_id), pi.name AS pName,"), std::string::npos);
+    EXPECT_NE(result.mOut.find("sql SELECT pi.key_id, pi.name, t.name,"), std::string::npos);
     EXPECT_NE(result.mOut.find("\nvalue %pad%\nvalue %pad%\n"), std::string::npos) << result.mOut;
     EXPECT_NE(result.mOut.find("rows 2\n"), std::string::npos);
     result = RunTool(mFolder, {"result", db, "--search", "_"});

@@ -239,7 +239,8 @@ int Result(const std::string& inPath, const std::vector<std::string>& inArgs)
             const auto text = [&](int inColumn) {
                 return inColumn < inCount && inValues[inColumn] != nullptr ? inValues[inColumn] : "NULL";
             };
-            std::printf("%s\t%s\t%s\t%s\n", text(4), text(1), text(3), search ? text(26) : "-");
+            std::printf("%s\t%s\t%s\t%s\n", text(0), text(1), text(3),
+                        search ? text(PresetBrowserModel::kResultColumnCount) : "-");
         });
     const int read = model.RunResultQuery(settings, Vorlake::JuceVorlakeLib::kProductInstrumentId);
     std::printf("rows %zu\n", model.GetResults().size());

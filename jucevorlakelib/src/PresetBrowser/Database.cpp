@@ -3,9 +3,11 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -125,6 +127,8 @@ bool Database::LoadSqlite()
     Bind(mApi.column_text, "sqlite3_column_text", missing);
     Bind(mApi.column_type, "sqlite3_column_type", missing);
     Bind(mApi.column_name, "sqlite3_column_name", missing);
+    Bind(mApi.prepare_v3, "sqlite3_prepare_v3", missing);
+    Bind(mApi.column_int64, "sqlite3_column_int64", missing);
     if (!missing.empty())
     {
         std::string names;
@@ -134,6 +138,7 @@ bool Database::LoadSqlite()
         mApi = ApiSlots{};
         return false;
     }
+    mRowApi = {mApi.column_type, mApi.column_text, mApi.column_int64};
     return true;
 }
 
@@ -156,8 +161,10 @@ void Database::Detach()
 
 void Database::CloseHandle(sqlite3* inHandle)
 {
-    if (inHandle != nullptr && mApi.close != nullptr)
-        mApi.close(inHandle);
+    if (inHandle == nullptr || mApi.close == nullptr)
+        return;
+    FinalizeKeptStatements(inHandle);
+    mApi.close(inHandle);
 }
 
 // -- Connections -----------------------------------------------------------------------------
@@ -286,10 +293,8 @@ int BindValues(const auto& inApi, sqlite3_stmt* inStatement, const SqlValues& in
 }
 } // namespace
 
-int Database::StepStatement(sqlite3_stmt* inStatement, RowCallback inCallback, void* inData, bool& outThrew)
+int Database::StepStatement(sqlite3_stmt* inStatement, const std::function<int()>& inOnRow, bool& outThrew)
 {
-    std::vector<char*> values;
-    std::vector<char*> names;
     bool delivered = false;
     int attempt = 1;
     for (;;)
@@ -300,26 +305,11 @@ int Database::StepStatement(sqlite3_stmt* inStatement, RowCallback inCallback, v
         if (result == SQLITE_ROW)
         {
             delivered = true;
-            if (inCallback == nullptr)
+            if (!inOnRow)
                 continue;
-            const int count = mApi.column_count(inStatement);
-            // The names are the statement's: read at its first row. Every API
-            // call takes the connection's mutex, and a listing has thousands
-            // of rows.
-            if (names.size() != static_cast<std::size_t>(count))
-            {
-                names.resize(static_cast<std::size_t>(count));
-                for (int i = 0; i < count; ++i)
-                    names[static_cast<std::size_t>(i)] = const_cast<char*>(mApi.column_name(inStatement, i));
-            }
-            values.resize(static_cast<std::size_t>(count));
-            // The text of a NULL is a null pointer.
-            for (int i = 0; i < count; ++i)
-                values[static_cast<std::size_t>(i)] =
-                    reinterpret_cast<char*>(const_cast<unsigned char*>(mApi.column_text(inStatement, i)));
             try
             {
-                if (inCallback(inData, count, values.data(), names.data()) != 0)
+                if (inOnRow() != 0)
                     return SQLITE_ABORT;
             }
             catch (const std::exception& error)
@@ -384,9 +374,28 @@ int Database::Run(const std::string& inSql, const SqlValues& inValues, RowCallba
         }
         result = BindValues(mApi, statement, inValues, nextValue, wanted);
         nextValue += static_cast<std::size_t>(wanted);
+        // Each row as the column texts (a null pointer for NULL). The names
+        // are the statement's: read at its first row. Every API call takes
+        // the connection's mutex, and a listing has thousands of rows.
+        std::vector<char*> values;
+        std::vector<char*> names;
+        const auto texts = [&]() {
+            const int count = mApi.column_count(statement);
+            if (names.size() != static_cast<std::size_t>(count))
+            {
+                names.resize(static_cast<std::size_t>(count));
+                for (int i = 0; i < count; ++i)
+                    names[static_cast<std::size_t>(i)] = const_cast<char*>(mApi.column_name(statement, i));
+            }
+            values.resize(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i)
+                values[static_cast<std::size_t>(i)] =
+                    reinterpret_cast<char*>(const_cast<unsigned char*>(mApi.column_text(statement, i)));
+            return inCallback(inData, count, values.data(), names.data());
+        };
         bool threw = false;
         if (result == SQLITE_OK)
-            result = StepStatement(statement, inCallback, inData, threw);
+            result = StepStatement(statement, inCallback != nullptr ? std::function<int()>(texts) : nullptr, threw);
         if (result != SQLITE_OK && !threw)
             message = mApi.errmsg(connection);
         mApi.finalize(statement);
@@ -435,7 +444,7 @@ int Database::executeRows(const std::string& inSql, const std::vector<SqlValues>
             result = BindValues(mApi, statement, row, 0, wanted);
             bool threw = false;
             if (result == SQLITE_OK)
-                result = StepStatement(statement, nullptr, nullptr, threw);
+                result = StepStatement(statement, {}, threw);
             if (result != SQLITE_OK)
             {
                 message = mApi.errmsg(connection);
@@ -453,6 +462,149 @@ int Database::executeRows(const std::string& inSql, const std::vector<SqlValues>
         return result;
     }
     return savepoint.Release() ? SQLITE_OK : SQLITE_ERROR;
+}
+
+// -- Kept statements --------------------------------------------------------------------------
+
+int Database::queryPrepared(const std::string& inSql, const SqlValues& inValues, const RowReader& inRow)
+{
+    if (!mLoaded)
+        return kNotLoaded;
+    CLog::Write(kCategory, kLogNotice, "[execute] ", inSql);
+    sqlite3* connection = getConnection();
+    std::string message;
+    int result = SQLITE_OK;
+    sqlite3_stmt* statement = TakeKeptStatement(connection, inSql);
+    if (statement == nullptr)
+    {
+        const char* tail = nullptr;
+        result = mApi.prepare_v3(connection, inSql.c_str(), static_cast<int>(inSql.size()), SQLITE_PREPARE_PERSISTENT,
+                                 &statement, &tail);
+        if (result != SQLITE_OK)
+            message = mApi.errmsg(connection);
+        else if (statement == nullptr || (tail != nullptr && !IsBlank(tail, inSql.c_str() + inSql.size())))
+        {
+            result = SQLITE_MISUSE;
+            message = "not one statement";
+        }
+    }
+    if (result == SQLITE_OK)
+    {
+        const int wanted = mApi.bind_parameter_count(statement);
+        if (static_cast<std::size_t>(wanted) != inValues.size())
+        {
+            result = SQLITE_RANGE;
+            message = static_cast<std::size_t>(wanted) > inValues.size() ? "fewer values than placeholders"
+                                                                         : "more values than placeholders";
+        }
+        else
+            result = BindValues(mApi, statement, inValues, 0, wanted);
+    }
+    if (result == SQLITE_OK)
+    {
+        const SqlRow row(mRowApi, statement, mApi.column_count(statement));
+        bool threw = false;
+        result = StepStatement(statement,
+                               inRow ? std::function<int()>([&] {
+                                   inRow(row);
+                                   return 0;
+                               })
+                                     : nullptr,
+                               threw);
+        if (result != SQLITE_OK && !threw)
+            message = mApi.errmsg(connection);
+    }
+    if (statement != nullptr)
+    {
+        // Ready for the next run: no read lock and no value held.
+        mApi.reset(statement);
+        mApi.clear_bindings(statement);
+        if (result == SQLITE_OK)
+            KeepStatement(connection, inSql, statement);
+        else
+            mApi.finalize(statement);
+    }
+    if (result != SQLITE_OK)
+        CLog::Write(kCategory, kLogError, "[execute] query failed with error code ", result, " (",
+                    message.empty() ? std::string("Unknown sqlite error") : message, "): ", inSql);
+    return result;
+}
+
+sqlite3_stmt* Database::TakeKeptStatement(sqlite3* inConnection, const std::string& inSql)
+{
+    std::lock_guard<std::mutex> lock(mKeptLock);
+    for (auto kept = mKept.rbegin(); kept != mKept.rend(); ++kept)
+        if (kept->mConnection == inConnection && kept->mSql == inSql)
+        {
+            sqlite3_stmt* statement = kept->mStatement;
+            mKept.erase(std::next(kept).base());
+            return statement;
+        }
+    return nullptr;
+}
+
+void Database::KeepStatement(sqlite3* inConnection, const std::string& inSql, sqlite3_stmt* inStatement)
+{
+    std::lock_guard<std::mutex> lock(mKeptLock);
+    if (mKept.size() >= kKeptStatements)
+    {
+        mApi.finalize(mKept.front().mStatement);
+        mKept.erase(mKept.begin());
+    }
+    mKept.push_back({inConnection, inSql, inStatement});
+}
+
+void Database::FinalizeKeptStatements(sqlite3* inConnection)
+{
+    std::lock_guard<std::mutex> lock(mKeptLock);
+    std::erase_if(mKept, [&](const KeptStatement& inKept) {
+        if (inKept.mConnection != inConnection)
+            return false;
+        mApi.finalize(inKept.mStatement);
+        return true;
+    });
+}
+
+// -- Rows in their types ------------------------------------------------------------------------
+
+int SqlRow::TypeOf(int inColumn) const
+{
+    return inColumn >= 0 && inColumn < mCount ? mApi.type(mStatement, inColumn) : SQLITE_NULL;
+}
+
+bool SqlRow::IsNull(int inColumn) const
+{
+    return TypeOf(inColumn) == SQLITE_NULL;
+}
+
+std::string_view SqlRow::Text(int inColumn) const
+{
+    if (inColumn < 0 || inColumn >= mCount)
+        return {};
+    // Up to its first NUL, as the C text reads: one call rather than two,
+    // each of which takes the connection's mutex.
+    const auto* text = reinterpret_cast<const char*>(mApi.text(mStatement, inColumn));
+    return text != nullptr ? std::string_view(text) : std::string_view();
+}
+
+std::int64_t SqlRow::Int(int inColumn) const
+{
+    // SQLite's own reading gives 0 for NULL.
+    return inColumn >= 0 && inColumn < mCount ? mApi.int64(mStatement, inColumn) : 0;
+}
+
+bool SqlRow::Flag(int inColumn) const
+{
+    switch (TypeOf(inColumn))
+    {
+        case SQLITE_INTEGER:
+            return mApi.int64(mStatement, inColumn) == 1;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            return Text(inColumn) == "1";
+        default:
+            return false;
+    }
 }
 
 void Database::walCheckpoint(int inMode)

@@ -76,6 +76,40 @@ private:
 
 using SqlValues = std::vector<SqlValue>;
 
+// One row of a running statement, each column read in its stored type (valid
+// only inside the row function it is given to).
+class SqlRow
+{
+public:
+    int GetCount() const { return mCount; }
+    bool IsNull(int inColumn) const;
+    // NULL (and a column past the last) reads as the empty text; a text is
+    // read up to its first NUL.
+    std::string_view Text(int inColumn) const;
+    // NULL reads as 0, a text as its leading integer.
+    std::int64_t Int(int inColumn) const;
+    // Set by the integer 1 or the text "1" only.
+    bool Flag(int inColumn) const;
+
+private:
+    friend class Database;
+    struct Api
+    {
+        decltype(&::sqlite3_column_type) type = nullptr;
+        decltype(&::sqlite3_column_text) text = nullptr;
+        decltype(&::sqlite3_column_int64) int64 = nullptr;
+    };
+    SqlRow(const Api& inApi, sqlite3_stmt* inStatement, int inCount)
+        : mApi(inApi), mStatement(inStatement), mCount(inCount)
+    {
+    }
+    int TypeOf(int inColumn) const;
+
+    const Api& mApi;
+    sqlite3_stmt* mStatement;
+    int mCount;
+};
+
 class Database
 {
 public:
@@ -84,10 +118,14 @@ public:
     using RowCallback = int (*)(void*, int, char**, char**);
     // The same row for C++ callers; an exception it throws ends the statement.
     using RowFunction = std::function<void(int inCount, char** inValues, char** inNames)>;
+    // A row in its columns' own types; an exception it throws ends the statement.
+    using RowReader = std::function<void(const SqlRow& inRow)>;
 
     // Result of every statement while the library is missing.
     static constexpr int kNotLoaded = 0xDEAD;
     static constexpr int kDefaultBusyTimeoutMs = 1000;
+    // Idle prepared statements kept over all connections (queryPrepared).
+    static constexpr std::size_t kKeptStatements = 32;
     // Attempts of a statement that meets a locked file, and the pause between them.
     static constexpr int kBusyAttempts = 4;
     static constexpr int kBusyPauseMs = 50;
@@ -120,6 +158,12 @@ public:
                 void* inData = nullptr);
     // The rows of a statement to a C++ function.
     int query(const std::string& inSql, const SqlValues& inValues, const RowFunction& inRow);
+    // One statement, its rows read in their columns' types. It stays prepared
+    // on the connection for the next call with the same text, so a statement
+    // run again and again (a list refreshed at every choice) is parsed once:
+    // values go to '?' placeholders, never into the text. Same result codes
+    // and retries as execute.
+    int queryPrepared(const std::string& inSql, const SqlValues& inValues, const RowReader& inRow);
     // The last value of a one-column result read with atoi rules (0: no row, NULL, no digit).
     int executeInt(const std::string& inSql, const SqlValues& inValues = {});
     // The last value of a one-column result as text (empty: no row or NULL).
@@ -144,8 +188,16 @@ private:
     void Bind(Function& outSlot, const char* inName, std::vector<std::string>& ioMissing);
     bool LoadSqlite();
     int Run(const std::string& inSql, const SqlValues& inValues, RowCallback inCallback, void* inData);
-    int StepStatement(sqlite3_stmt* inStatement, RowCallback inCallback, void* inData, bool& outThrew);
+    // Steps to the end; each row goes to inOnRow (none: rows are skipped),
+    // whose non-zero result stops the statement.
+    int StepStatement(sqlite3_stmt* inStatement, const std::function<int()>& inOnRow, bool& outThrew);
     void CloseHandle(sqlite3* inHandle);
+    // A kept statement of the connection and text, taken out of the cache
+    // while it runs (another thread on the shared connection prepares its own).
+    sqlite3_stmt* TakeKeptStatement(sqlite3* inConnection, const std::string& inSql);
+    void KeepStatement(sqlite3* inConnection, const std::string& inSql, sqlite3_stmt* inStatement);
+    // Before a connection closes: it cannot while statements of it remain.
+    void FinalizeKeptStatements(sqlite3* inConnection);
 
     struct ApiSlots
     {
@@ -175,6 +227,15 @@ private:
         decltype(&::sqlite3_column_text) column_text = nullptr;
         decltype(&::sqlite3_column_type) column_type = nullptr;
         decltype(&::sqlite3_column_name) column_name = nullptr;
+        // Statements kept prepared, and columns read as numbers.
+        decltype(&::sqlite3_prepare_v3) prepare_v3 = nullptr;
+        decltype(&::sqlite3_column_int64) column_int64 = nullptr;
+    };
+    struct KeptStatement
+    {
+        sqlite3* mConnection;
+        std::string mSql;
+        sqlite3_stmt* mStatement;
     };
     ApiSlots mApi;
     SharedLibrary mSharedSQLite;
@@ -187,6 +248,10 @@ private:
     bool mLoaded = false;
     std::mutex mTransactionLock;
     std::unordered_set<sqlite3*> mOpenTransactions;
+    std::mutex mKeptLock;
+    // Least recently used first.
+    std::vector<KeptStatement> mKept;
+    SqlRow::Api mRowApi;
 };
 
 // A transaction on the calling thread's connection, rolled back unless committed.

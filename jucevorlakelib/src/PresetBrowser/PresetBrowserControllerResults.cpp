@@ -66,11 +66,9 @@ BoundSql PresetBrowserController::BuildFilterQuery()
     if (mCharacteristicsFilter.mInUse && characteristics > 0 && !single)
         // A preset must carry every selected characteristic.
         conditions << " GROUP BY pi.key_id HAVING COUNT(pi.key_id) = " << characteristics << " ";
-    const std::string order = PresetBrowserModel::BuildOrderByClause(
-        settings.mFavoritesFirst, settings.mFeaturedOrder, settings.mSortColumn, settings.mSortDescending,
-        settings.mSecondarySortColumn, settings.mSecondarySortDescending, !settings.mSearchText.empty());
+    const std::string order = PresetBrowserModel::BuildResultOrder(settings);
     const std::string whereText = conditions.str();
-    query.mSql = c.mWith + PresetBrowserModel::BuildResultSelect(settings.mSearchText) +
+    query.mSql = c.mWith + PresetBrowserModel::BuildResultSelect(settings.mSearchText, !c.mJoins.empty()) +
                  PresetBrowserModel::ResultJoins() + std::to_string(mInstrumentId) + c.mJoins + whereText + order +
                  (single ? " LIMIT 1 " : "");
     // The '?' in the order they stand: the search rank column's, then the conditions'.
@@ -105,7 +103,7 @@ void PresetBrowserController::filterPresetList(const std::string& inSearchText, 
     CLog::Write(kCategory, kLogDebug, "[Filter Query] ", query.mSql);
     mModel->ClearResults();
     if (mModel->IsUsable())
-        mModel->GetDatabase().execute(query.mSql, query.mValues, &PresetBrowserModel::ReadResultRow, mModel.get());
+        mModel->ReadResults(query);
     if (mRandomOrder)
     {
         std::vector<ResultEntry>& results = mModel->GetResults();

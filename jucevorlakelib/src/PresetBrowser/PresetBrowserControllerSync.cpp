@@ -32,24 +32,32 @@ bool SameValue(const SqlValue& inA, const SqlValue& inB)
            inA.GetText() == inB.GetText();
 }
 
-// The characteristics the given results carry (their keys are the database's
-// own numbers, written into the statement).
+// The characteristics the given results carry. Their keys go as one bound
+// JSON array: the statement stays the same text for every result list, and
+// is prepared once.
 std::set<std::string> ResultCharacteristics(Database& inDatabase, const std::vector<ResultEntry>& inResults)
 {
     std::set<std::string> found;
     if (inResults.empty())
         return found;
-    std::string keys;
+    std::string keys = "[";
+    keys.reserve(inResults.size() * 7 + 2);
     for (const ResultEntry& entry : inResults)
-        keys += (keys.empty() ? "" : ",") + std::to_string(entry.mPresetKey);
-    inDatabase.query("SELECT DISTINCT c.name FROM Preset_Characteristics pc JOIN Characteristics c ON "
-                     "pc.characteristic_key = c.key_id JOIN Characteristics_Types ct ON ct.key_id = c.type_key "
-                     "WHERE pc.preset_key IN (" +
-                         keys + ")",
-                     {}, [&found](int inCount, char** inValues, char**) {
-                         if (inCount >= 1 && inValues[0] != nullptr)
-                             found.insert(inValues[0]);
-                     });
+    {
+        if (keys.size() > 1)
+            keys += ',';
+        keys += std::to_string(entry.mPresetKey);
+    }
+    keys += ']';
+    // Each key looked up in the table's (preset, characteristic) index: no
+    // scan of the table, no temporary set of the keys.
+    inDatabase.queryPrepared("SELECT DISTINCT c.name FROM json_each(?) k CROSS JOIN Preset_Characteristics pc ON "
+                             "pc.preset_key = k.value JOIN Characteristics c ON pc.characteristic_key = c.key_id "
+                             "JOIN Characteristics_Types ct ON ct.key_id = c.type_key",
+                             {std::move(keys)}, [&found](const SqlRow& inRow) {
+                                 if (!inRow.IsNull(0))
+                                     found.emplace(inRow.Text(0));
+                             });
     return found;
 }
 
@@ -100,7 +108,11 @@ public:
 private:
     static std::string Version(Database& inDatabase)
     {
-        return inDatabase.executeText("PRAGMA data_version") + "/" + inDatabase.executeText("SELECT total_changes()");
+        // Asked at every choice: kept prepared.
+        std::string version;
+        inDatabase.queryPrepared("SELECT (SELECT data_version FROM pragma_data_version()) || '/' || total_changes()",
+                                 {}, [&version](const SqlRow& inRow) { version = inRow.Text(0); });
+        return version;
     }
     std::string mVersion;
     std::deque<std::pair<std::string, std::set<std::string>>> mEntries;

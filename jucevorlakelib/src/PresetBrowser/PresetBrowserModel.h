@@ -284,8 +284,13 @@ public:
     // The joins every result query has, closed by the instrument key of the featured join.
     static const std::string& ResultJoins();
 
-    // "SELECT DISTINCT(pi.key_id), <25 columns><search rank> FROM Preset_Id pi ".
-    static std::string BuildResultSelect(const std::string& inSearchText);
+    // "SELECT [DISTINCT] pi.key_id, <21 columns><search rank> FROM Preset_Id pi ",
+    // the columns AddResultRow reads. ResultJoins meet one row of each table
+    // (or one featured rank) per preset: only further joins, which may meet
+    // several, need the DISTINCT and the temporary index it builds.
+    static std::string BuildResultSelect(const std::string& inSearchText, bool inDistinct);
+    // The columns of that select before its search rank, which comes next.
+    static constexpr int kResultColumnCount = 22;
     // Empty without a search text; else the search_found column: 1 for a name
     // match, 2 for a comment-only match, NULL otherwise. Its two '?' take
     // SearchPatternValues of the same text.
@@ -300,6 +305,13 @@ public:
     static std::string BuildOrderByClause(bool inFavoritesFirst, bool inFeaturedOrder, int inPrimaryKey,
                                           bool inPrimaryDescending, int inSecondaryKey, bool inSecondaryDescending,
                                           bool inSearchActive);
+    // The ORDER BY of a result query of the settings. In the usual order (by
+    // name, then designer; no search rank, no liked or featured rows first,
+    // the whole list) the statement sorts by the name alone, which the index
+    // of a type's names gives without a sort, and the rows of one name are
+    // put in their designers' order as they are read (OrderNameTies).
+    static std::string BuildResultOrder(const ResultQuerySettings& inSettings);
+    static bool OrdersNameTiesAfterQuery(const ResultQuerySettings& inSettings);
     // (WITH clause, condition) matching the presets of the instruments, keys in
     // decimal. Throws std::invalid_argument for a key that is not a number.
     static std::pair<std::string, std::string> BuildInstrumentFilter(const std::vector<std::string>& inInstrumentKeys,
@@ -307,9 +319,15 @@ public:
     // " WHERE " before the first condition written to the stream, " AND " before
     // the next ones; nothing for an empty condition.
     static void AppendSqlCondition(std::ostringstream& ioStream, const std::string& inCondition);
-    // Row callbacks: a result row (user data: the model) and a preset listing
-    // row (user data: a std::vector<PresetDataId>).
-    static int ReadResultRow(void* inModel, int inCount, char** inValues, char** inNames);
+    // A row of BuildResultSelect appended to the results (a row of fewer
+    // columns is not one); the result statement run, its rows appended.
+    void AddResultRow(const SqlRow& inRow);
+    int ReadResults(const BoundSql& inQuery);
+    // Runs of results whose names differ in ASCII case at most (SQLite's
+    // LOWER) in the designers' order of the query settings, each run as
+    // stable as it came.
+    void OrderNameTies();
+    // Row callback of a preset listing row (user data: a std::vector<PresetDataId>).
     static int ReadPresetRow(void* inPresets, int inCount, char** inValues, char** inNames);
 
     // The result query of the settings over the visible presets of the

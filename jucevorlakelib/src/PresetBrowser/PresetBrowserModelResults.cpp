@@ -7,7 +7,9 @@
 #include "Preset/InstrumentCatalog.h"
 #include "basictools/StringUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
@@ -15,18 +17,42 @@ namespace Vorlake::JuceVorlakeLib
 
 namespace
 {
-// The columns after the head's DISTINCT(pi.key_id), in their order (1 to 25).
-constexpr const char* kResultColumns[] = {
-    "pi.name AS pName",
-    "t.name AS typeName",
-    "p.name AS pkName",
-    "pi.key_id AS pKey",
-    "pi.file_path AS pPath",
-    "sd.name AS sdName",
-    "p.name AS packName",
-    "st.name AS subtypeName",
-    "i.name AS iName",
-    "pi.key_id AS pID",
+// The columns of a result row, in their order: the preset's key first.
+enum ResultColumn : int
+{
+    kKey,
+    kName,
+    kType,
+    kPack,
+    kPath,
+    kDesigner,
+    kSubtype,
+    kInstrument,
+    kFavorite,
+    kFactory,
+    kMode,
+    kFeatured,
+    kVariation,
+    kPart1Instrument,
+    kPart2Instrument,
+    kPart1Variation,
+    kPart2Variation,
+    kInstrumentVersion,
+    kPart1Version,
+    kPart2Version,
+    kCompanionFactory,
+    kArtist,
+    kColumnCount
+};
+static_assert(kColumnCount == PresetBrowserModel::kResultColumnCount);
+constexpr const char* kResultColumns[kColumnCount] = {
+    "pi.key_id",
+    "pi.name",
+    "t.name",
+    "p.name",
+    "pi.file_path",
+    "sd.name",
+    "st.name",
     "pi.instrument_key",
     "pi.favorite",
     "p.factory",
@@ -41,7 +67,7 @@ constexpr const char* kResultColumns[] = {
     "pi.instrument_version_part1",
     "pi.instrument_version_part2",
     "pi.meridox_factory",
-    "a.name AS artistName",
+    "a.name",
 };
 
 // Row values: NULL reads as the empty text, numbers with atoi rules, a flag is
@@ -95,9 +121,9 @@ const std::string& PresetBrowserModel::ResultJoins()
     return joins;
 }
 
-std::string PresetBrowserModel::BuildResultSelect(const std::string& inSearchText)
+std::string PresetBrowserModel::BuildResultSelect(const std::string& inSearchText, bool inDistinct)
 {
-    std::string sql = "SELECT DISTINCT(pi.key_id),";
+    std::string sql = inDistinct ? "SELECT DISTINCT" : "SELECT";
     bool first = true;
     for (const char* column : kResultColumns)
     {
@@ -185,6 +211,63 @@ std::string PresetBrowserModel::BuildOrderByClause(bool inFavoritesFirst, bool i
     return clause + primary + ", " + secondary;
 }
 
+bool PresetBrowserModel::OrdersNameTiesAfterQuery(const ResultQuerySettings& inSettings)
+{
+    // A first match only must be the first of the whole order.
+    return inSettings.mSortColumn == 1 && inSettings.mSecondarySortColumn == 3 && inSettings.mSearchText.empty() &&
+           !inSettings.mFavoritesFirst && !inSettings.mFeaturedOrder && !inSettings.mFirstMatchOnly;
+}
+
+std::string PresetBrowserModel::BuildResultOrder(const ResultQuerySettings& inSettings)
+{
+    if (OrdersNameTiesAfterQuery(inSettings))
+        return " ORDER BY " + BuildSortColumn(1, inSettings.mSortDescending);
+    return BuildOrderByClause(inSettings.mFavoritesFirst, inSettings.mFeaturedOrder, inSettings.mSortColumn,
+                              inSettings.mSortDescending, inSettings.mSecondarySortColumn,
+                              inSettings.mSecondarySortDescending, !inSettings.mSearchText.empty());
+}
+
+namespace
+{
+unsigned char AsciiLower(char inChar)
+{
+    const auto c = static_cast<unsigned char>(inChar);
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+bool SameLowered(const std::string& inA, const std::string& inB)
+{
+    return inA.size() == inB.size() && std::equal(inA.begin(), inA.end(), inB.begin(), [](char inX, char inY) {
+               return AsciiLower(inX) == AsciiLower(inY);
+           });
+}
+
+// LOWER(a) < LOWER(b) as SQLite compares texts: byte by byte, unsigned.
+bool LessLowered(const std::string& inA, const std::string& inB)
+{
+    return std::lexicographical_compare(inA.begin(), inA.end(), inB.begin(), inB.end(),
+                                        [](char inX, char inY) { return AsciiLower(inX) < AsciiLower(inY); });
+}
+} // namespace
+
+void PresetBrowserModel::OrderNameTies()
+{
+    const bool descending = mQuerySettings.mSecondarySortDescending;
+    const auto byDesigner = [descending](const ResultEntry& inA, const ResultEntry& inB) {
+        return descending ? LessLowered(inB.mId.mSoundDesigner, inA.mId.mSoundDesigner)
+                          : LessLowered(inA.mId.mSoundDesigner, inB.mId.mSoundDesigner);
+    };
+    for (auto run = mResults.begin(); run != mResults.end();)
+    {
+        auto end = std::next(run);
+        while (end != mResults.end() && SameLowered(end->mId.mName, run->mId.mName))
+            ++end;
+        if (std::distance(run, end) > 1)
+            std::stable_sort(run, end, byDesigner);
+        run = end;
+    }
+}
+
 std::pair<std::string, std::string>
 PresetBrowserModel::BuildInstrumentFilter(const std::vector<std::string>& inInstrumentKeys, bool inSkipSuperseded)
 {
@@ -239,41 +322,48 @@ void PresetBrowserModel::AppendSqlCondition(std::ostringstream& ioStream, const 
 
 // -- Row readers -----------------------------------------------------------------------------
 
-int PresetBrowserModel::ReadResultRow(void* inModel, int inCount, char** inValues, char** /*inNames*/)
+void PresetBrowserModel::AddResultRow(const SqlRow& inRow)
 {
-    if (inModel == nullptr || inCount < 26 || inCount > 29)
-        return 0;
-    const RowReader row{inCount, inValues};
+    if (inRow.GetCount() < kResultColumnCount)
+        return;
     // Reserved at the first row rather than with the model: a model whose
     // queries find nothing (no database, an empty one) keeps no megabytes.
-    std::vector<ResultEntry>& results = static_cast<PresetBrowserModel*>(inModel)->mResults;
-    if (results.capacity() == 0)
-        results.reserve(kResultCapacity);
-    ResultEntry& entry = results.emplace_back();
+    if (mResults.capacity() == 0)
+        mResults.reserve(kResultCapacity);
+    ResultEntry& entry = mResults.emplace_back();
     PresetDataId& id = entry.mId;
-    id.mName = row.Text(1);
-    id.mType = row.Text(2);
-    id.mPack = row.Text(3);
-    entry.mPresetKey = row.Int(4);
-    entry.mPath = row.Text(5);
-    id.mSoundDesigner = row.Text(6);
-    id.mSubtype = row.Text(8);
-    id.mInstrumentId = row.Int(11);
-    id.mFavorite = row.Flag(12);
-    id.mFactory = row.Flag(13);
-    id.mMode = row.Int(14);
-    entry.mFeatured = !row.IsNull(15);
-    id.mVariation = row.Int(16);
-    id.mInstrumentPart1 = row.Int(17);
-    id.mInstrumentPart2 = row.Int(18);
-    id.mInstrumentPart1VariationIdx = row.Int(19);
-    id.mInstrumentPart2VariationIdx = row.Int(20);
-    id.mInstrumentVersion = row.Text(21);
-    id.mInstVersionPart1 = row.Text(22);
-    id.mInstVersionPart2 = row.Text(23);
-    entry.mCompanionFactory = row.Flag(24);
-    id.mArtist = row.Text(25);
-    return 0;
+    const auto number = [&inRow](int inColumn) { return static_cast<std::int32_t>(inRow.Int(inColumn)); };
+    entry.mPresetKey = number(kKey);
+    id.mName = inRow.Text(kName);
+    id.mType = inRow.Text(kType);
+    id.mPack = inRow.Text(kPack);
+    entry.mPath = inRow.Text(kPath);
+    id.mSoundDesigner = inRow.Text(kDesigner);
+    id.mSubtype = inRow.Text(kSubtype);
+    id.mInstrumentId = number(kInstrument);
+    id.mFavorite = inRow.Flag(kFavorite);
+    id.mFactory = inRow.Flag(kFactory);
+    id.mMode = number(kMode);
+    entry.mFeatured = !inRow.IsNull(kFeatured);
+    id.mVariation = number(kVariation);
+    id.mInstrumentPart1 = number(kPart1Instrument);
+    id.mInstrumentPart2 = number(kPart2Instrument);
+    id.mInstrumentPart1VariationIdx = number(kPart1Variation);
+    id.mInstrumentPart2VariationIdx = number(kPart2Variation);
+    id.mInstrumentVersion = inRow.Text(kInstrumentVersion);
+    id.mInstVersionPart1 = inRow.Text(kPart1Version);
+    id.mInstVersionPart2 = inRow.Text(kPart2Version);
+    entry.mCompanionFactory = inRow.Flag(kCompanionFactory);
+    id.mArtist = inRow.Text(kArtist);
+}
+
+int PresetBrowserModel::ReadResults(const BoundSql& inQuery)
+{
+    const int result =
+        mDatabase->queryPrepared(inQuery.mSql, inQuery.mValues, [this](const SqlRow& inRow) { AddResultRow(inRow); });
+    if (OrdersNameTiesAfterQuery(mQuerySettings))
+        OrderNameTies();
+    return result;
 }
 
 int PresetBrowserModel::ReadPresetRow(void* inPresets, int inCount, char** inValues, char** /*inNames*/)
@@ -319,11 +409,8 @@ BoundSql PresetBrowserModel::BuildResultQuery(const ResultQuerySettings& inSetti
     const bool search = !inSettings.mSearchText.empty();
     AppendSqlCondition(conditions, search ? " search_found " : "");
     BoundSql query;
-    query.mSql = with + BuildResultSelect(inSettings.mSearchText) + ResultJoins() + std::to_string(inInstrumentKey) +
-                 conditions.str() +
-                 BuildOrderByClause(inSettings.mFavoritesFirst, inSettings.mFeaturedOrder, inSettings.mSortColumn,
-                                    inSettings.mSortDescending, inSettings.mSecondarySortColumn,
-                                    inSettings.mSecondarySortDescending, search) +
+    query.mSql = with + BuildResultSelect(inSettings.mSearchText, false) + ResultJoins() +
+                 std::to_string(inInstrumentKey) + conditions.str() + BuildResultOrder(inSettings) +
                  (inSettings.mFirstMatchOnly ? " LIMIT 1 " : "");
     query.mValues = SearchPatternValues(inSettings.mSearchText);
     return query;
@@ -334,7 +421,7 @@ int PresetBrowserModel::RunResultQuery(const ResultQuerySettings& inSettings, st
     mQuerySettings = inSettings;
     const BoundSql query = BuildResultQuery(inSettings, inInstrumentKey);
     ClearResults();
-    return mDatabase->execute(query.mSql, query.mValues, &PresetBrowserModel::ReadResultRow, this);
+    return ReadResults(query);
 }
 
 // -- Current preset and pending selection ----------------------------------------------------
