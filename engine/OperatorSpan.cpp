@@ -745,6 +745,26 @@ KYV_AVX2 int AddSumsVector(const int* sumL, const int* sumR, int n, float* io)
     }
     return t;
 }
+// Adds eight frames of left and right into the interleaved frames at out;
+// only the first inLive frames when fewer are left (the rest untouched).
+// pairs: the frame of each float of a half (0, 0, 1, 1, 2, 2, 3, 3).
+KYV_AVX2 inline void AddInterleaved(float* out, __m256 l, __m256 r, int inLive, __m256i pairs)
+{
+    // Frames 0 to 3 in the low halves, 4 to 7 in the high.
+    const __m256 lo = _mm256_unpacklo_ps(l, r), hi = _mm256_unpackhi_ps(l, r);
+    const __m256 first = _mm256_permute2f128_ps(lo, hi, 0x20), second = _mm256_permute2f128_ps(lo, hi, 0x31);
+    if (inLive >= 8)
+    {
+        _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), first));
+        _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), second));
+        return;
+    }
+    const __m256i live0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(inLive), pairs);
+    const __m256i live1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(inLive - 4), pairs);
+    _mm256_maskstore_ps(out, live0, _mm256_add_ps(_mm256_maskload_ps(out, live0), first));
+    _mm256_maskstore_ps(out + 8, live1, _mm256_add_ps(_mm256_maskload_ps(out + 8, live1), second));
+}
+
 // The span's only voice straight into the interleaved frames: its sums
 // would be its clamped and quantised frames (0 plus each), so each sample
 // is the one MixVoiceVector and AddSumsVector give. Eight frames a step,
@@ -762,20 +782,8 @@ KYV_AVX2 void MixAloneVector(const int* left, const int* right, int n, bool dac,
         const __m256 fr = _mm256_testc_si256(_mm256_cmpeq_epi32(l, r), _mm256_set1_epi32(-1))
                               ? fl
                               : _mm256_mul_ps(_mm256_cvtepi32_ps(ClampAndQuantise(r, dac)), gain);
-        const __m256 lo = _mm256_unpacklo_ps(fl, fr), hi = _mm256_unpackhi_ps(fl, fr);
-        float* out = io + 2 * t;
-        const __m256 first = _mm256_permute2f128_ps(lo, hi, 0x20), second = _mm256_permute2f128_ps(lo, hi, 0x31);
-        if (t + 8 <= n)
-        {
-            _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), first));
-            _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), second));
-            continue;
-        }
         // Frames past the span are not touched.
-        const __m256i live0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - t), lanes);
-        const __m256i live1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - t - 4), lanes);
-        _mm256_maskstore_ps(out, live0, _mm256_add_ps(_mm256_maskload_ps(out, live0), first));
-        _mm256_maskstore_ps(out + 8, live1, _mm256_add_ps(_mm256_maskload_ps(out + 8, live1), second));
+        AddInterleaved(io + 2 * t, fl, fr, n - t, lanes);
     }
 }
 
@@ -819,19 +827,7 @@ KYV_AVX2 void SoloVector(const SoloCarrier& c, uint32_t inPhase, uint32_t inIncr
             const __m256i r = DivideTowardsZero(_mm256_mullo_epi32(signal, gainRight), 15);
             fr = _mm256_mul_ps(_mm256_cvtepi32_ps(dac ? r : Quantise(r)), gain);
         }
-        const __m256 lo = _mm256_unpacklo_ps(fl, fr), hi = _mm256_unpackhi_ps(fl, fr);
-        float* out = io + 2 * t;
-        const __m256 first = _mm256_permute2f128_ps(lo, hi, 0x20), second = _mm256_permute2f128_ps(lo, hi, 0x31);
-        if (t + 8 <= n)
-        {
-            _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), first));
-            _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), second));
-            continue;
-        }
-        const __m256i live0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - t), pairs);
-        const __m256i live1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - t - 4), pairs);
-        _mm256_maskstore_ps(out, live0, _mm256_add_ps(_mm256_maskload_ps(out, live0), first));
-        _mm256_maskstore_ps(out + 8, live1, _mm256_add_ps(_mm256_maskload_ps(out + 8, live1), second));
+        AddInterleaved(io + 2 * t, fl, fr, n - t, pairs);
     }
 }
 #undef KYV_AVX2
