@@ -9,7 +9,7 @@
 #include "Tutorials/TutorialAction.h"
 
 #include "../basictools/XmlTestSupport.h"
-#include "../widgets/WidgetTestSupport.h"
+#include "TutoEditorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +38,12 @@ constexpr const char* kGui = R"(
 
 constexpr const char* kSecret = "secret-of-the-parser-7781";
 
-class TutoImportTest : public WidgetBuildTest
+class TutoImportTest : public tutoeditortest::TutoEditorFixture
 {
 protected:
     TutoImportTest()
     {
-        mTutorials = mFolder / "gui_xml" / "tutorials";
         mParserFolder = mFolder / "parse_tuto";
-        fs::create_directories(mTutorials);
-        fs::create_directories(mFolder / "presets");
-        RegisterTutoZoneSelection();
         mPreviousLevel = CLog::GetInstance()->GetCategoryLevel("gui");
         CLog::GetInstance()->SetCategoryLevel("gui", kLogInfo);
     }
@@ -57,7 +53,6 @@ protected:
         if (mBuilder)
             mBuilder->SetTutorialEditorListener(nullptr);
         mController.reset();
-        mAction.reset();
     }
     void Install(const std::string& inName, const std::string& inBytes)
     {
@@ -65,18 +60,12 @@ protected:
     }
     void Open()
     {
-        ASSERT_TRUE(Build(kGui)) << Error();
-        auto& shared = mBuilder->GetShared();
-        TutorialAction::CreateOptions options;
-        options.mTutorialsFolder = mTutorials.string();
-        options.mPresetsRoot = (mFolder / "presets").string();
-        std::string news;
-        TutorialSet set =
-            GetTutosAndParams(ListTutorialFiles(options.mTutorialsFolder), shared, options.mPresetsRoot, news);
-        mAction = std::make_unique<TutorialAction>("Tutorial", nullptr, &shared, nullptr, std::vector<int>{},
-                                                   std::move(set), news, options);
-        mController = std::make_unique<TutoEditorController>(
-            nullptr, mAction.get(), &Get<TutoZoneSelection>("Zone Picker"), &shared, false, options.mPresetsRoot);
+        BuildWithRuntime(kGui);
+        if (HasFatalFailure())
+            return;
+        mController =
+            std::make_unique<TutoEditorController>(nullptr, mAction.get(), &Get<TutoZoneSelection>("Zone Picker"),
+                                                   &mBuilder->GetShared(), false, mPresetsRoot);
         mBuilder->SetTutorialEditorListener(mController.get());
     }
     // A parser program that records its arguments (their count, then one a
@@ -128,10 +117,8 @@ protected:
         return names;
     }
 
-    fs::path mTutorials;
     fs::path mParserFolder;
     int mPreviousLevel = -1;
-    std::unique_ptr<TutorialAction> mAction;
     std::unique_ptr<TutoEditorController> mController;
 };
 

@@ -6,14 +6,15 @@
 #include "Tutorials/TutoZoneSelection.h"
 #include "Tutorials/TutorialAction.h"
 
-#include "../widgets/WidgetTestSupport.h"
 #include "Preset/PresetSpelling.h"
+#include "TutoEditorFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace widgettest;
+using tutoeditortest::TutoEditorFixture;
 using namespace Vorlake::JuceVorlakeLib::Tutorials;
 using namespace Vorlake::JuceVorlakeLib::Tutorials::TutoEditor;
 
@@ -39,47 +40,38 @@ void Pump()
     juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
 }
 
-void Click(juce::Button& ioButton)
+void ClickButton(juce::Button& ioButton)
 {
     ioButton.triggerClick();
     Pump();
 }
 
-class TutoStepEditorTest : public WidgetBuildTest
+class TutoStepEditorTest : public TutoEditorFixture
 {
 protected:
-    TutoStepEditorTest()
-    {
-        mTutorials = mFolder / "gui_xml" / "tutorials";
-        fs::create_directories(mTutorials);
-        RegisterTutoZoneSelection();
-    }
+    // The panel's buttons are clicked as a user does; the fixture's Click
+    // takes a component of the GUI by name.
+    using TutoEditorFixture::Click;
+    static void Click(juce::Button& ioButton) { ClickButton(ioButton); }
     ~TutoStepEditorTest() override
     {
         mEditor.reset();
         if (mBuilder)
             mBuilder->SetTutorialEditorListener(nullptr);
         mController.reset();
-        mAction.reset();
     }
     // A tutorial of the given steps, the GUI, the runtime, the controller and
     // the panel at the size the window gives it at 1920 by 1080.
     void Open(const std::string& inSteps)
     {
         const fs::path path = mTutorials / "T.xml";
-        std::ofstream(path) << "<rootnode>" << inSteps << "</rootnode>";
-        ASSERT_TRUE(Build(kGui)) << Error();
+        WriteTutorial("T", inSteps);
+        BuildWithRuntime(kGui);
+        if (HasFatalFailure())
+            return;
         auto& shared = mBuilder->GetShared();
-        std::string news;
-        TutorialAction::CreateOptions options;
-        options.mTutorialsFolder = mTutorials.string();
-        options.mPresetsRoot = (mFolder / "presets").string();
-        TutorialSet set =
-            GetTutosAndParams(ListTutorialFiles(options.mTutorialsFolder), shared, options.mPresetsRoot, news);
-        mAction = std::make_unique<TutorialAction>("Tutorial", nullptr, &shared, nullptr, std::vector<int>{},
-                                                   std::move(set), news, options);
-        mController = std::make_unique<TutoEditorController>(nullptr, mAction.get(), &Picker(), &shared, false,
-                                                             options.mPresetsRoot);
+        mController =
+            std::make_unique<TutoEditorController>(nullptr, mAction.get(), &Picker(), &shared, false, mPresetsRoot);
         mBuilder->SetTutorialEditorListener(mController.get());
         mEditor = std::make_unique<TutoStepEditor>(*mController);
         mEditor->setSize(960, 864);
@@ -117,8 +109,6 @@ protected:
         Pump();
     }
 
-    fs::path mTutorials;
-    std::unique_ptr<TutorialAction> mAction;
     std::unique_ptr<TutoEditorController> mController;
     std::unique_ptr<TutoStepEditor> mEditor;
 };
