@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets for longer than the test run's 15 s smoke runs:
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
-# SECONDS defaults to 600; without TARGETs every target runs, all at once.
-# The cores (KYV_FUZZ_CORES, default: those this process may use, so taskset
-# narrows them) are shared out: every target gets cores / targets worker
-# processes (at least one), and the cores left over go one each to the
-# targets that ran slowest last time (by their logs; KYV_FUZZ_WORKERS="state=4
-# xml=2" sets a target's count). A target's workers share its corpus folder
-# (libFuzzer reloads it), so they fuzz as one. Builds what is missing first
-# (the bundle, the clang++ fuzz tree, the seed files), then prints per target
-# the workers, the executions of all its workers, executions per second and
-# the inputs that crashed, leaked or timed out. Each target keeps a corpus of
-# its own in build/fuzz/corpus/TARGET (grown from its seeds, kept for the next
+# SECONDS defaults to 600; without TARGETs every target runs, all at once,
+# on the cores of KYV_FUZZ_CORES (default: those this process may use, so
+# taskset narrows them), shared out by speed after a tenth of the run (see
+# below; KYV_FUZZ_WORKERS="state=4 xml=2" fixes a target's worker count).
+# Builds what is missing first (the bundle, the clang++ fuzz tree, the seed
+# files), then prints per target the workers ("1 n12": one worker at nice 12),
+# the executions of all its workers, executions per second and the
+# inputs that crashed, leaked or timed out. Each target keeps a corpus of its
+# own in build/fuzz/corpus/TARGET (grown from its seeds, kept for the next
 # run); a failing input is written to build/fuzz/artifacts/TARGET/, the
 # fuzzers' output to build/fuzz/logs/TARGET[.N].log. Exits non-zero when any
 # target failed. Set KYV_FUZZ_TIMEOUT to change the per-input limit (default
@@ -61,72 +59,189 @@ for name in "${selected[@]}"; do
 done
 
 mkdir -p "$out/logs"
-# Executions per second of a target's last run (all its workers), 0 when unknown.
-last_rate() {
-  local runs
-  runs=$(cat "$out/logs/$1".log "$out/logs/$1".*.log 2>/dev/null |
-         sed -n 's/^stat::number_of_executed_units: *//p' | awk '{ s += $1 } END { print s + 0 }')
-  local secs
-  secs=$(sed -n 's/^fuzz.sh: seconds //p' "$out/logs/$1.log" 2>/dev/null | tail -1)
-  awk -v r="$runs" -v s="${secs:-0}" 'BEGIN { print (s > 0 ? int(r / s) : 0) }'
-}
 targets=()
 for name in "${selected[@]}"; do targets+=("${name#fuzz_}"); done
 cores="${KYV_FUZZ_CORES:-$(nproc)}"
-declare -A workers
-base=$((cores / ${#targets[@]}))
-[ "$base" -lt 1 ] && base=1
-for name in "${targets[@]}"; do workers[$name]=$base; done
-spare=$((cores - base * ${#targets[@]}))
-if [ "$spare" -gt 0 ]; then
-  while read -r _ name; do
-    [ "$spare" -le 0 ] && break
-    workers[$name]=$((workers[$name] + 1))
-    spare=$((spare - 1))
-  done < <(for name in "${targets[@]}"; do echo "$(last_rate "$name") $name"; done | sort -n -s -k1,1)
-fi
+declare -A fixed
 for setting in ${KYV_FUZZ_WORKERS:-}; do
   name="${setting%%=*}"
-  [ -n "${workers[$name]:-}" ] && [[ "${setting#*=}" =~ ^[1-9][0-9]*$ ]] && workers[$name]="${setting#*=}"
+  [[ "${setting#*=}" =~ ^[1-9][0-9]*$ ]] && fixed[$name]="${setting#*=}"
 done
 
 # Targets that hand each input to a reader as a file write it in a scratch
 # folder: in memory when the machine has a writable /dev/shm, which keeps
 # the disk out of every execution.
+pids=()
+owners=()
 scratch="$out/tmp"
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   scratch="$(mktemp -d /dev/shm/kyv-fuzz.XXXXXX)"
-  trap 'rm -rf "$scratch"' EXIT
 fi
-pids=()
-owners=()
-total=0
+# However the script ends, its workers end with it, before their scratch
+# folders go.
+trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait
+      [ "$scratch" != "$out/tmp" ] && rm -rf "$scratch"' EXIT
+# The sanitizer holds up to 256 MB of freed blocks per process before it
+# reuses them; a fast target fills that within seconds, and the workers of a
+# run would hold many gigabytes for it. 32 MB still spans thousands of inputs.
+export ASAN_OPTIONS="quarantine_size_mb=32${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# Entropic scheduling weighs each input's energy by its execution time: the
+# whole-controller targets otherwise spend most of the run on their largest
+# inputs (a host state of every value) and reach less coverage for it.
+common=(-timeout="${KYV_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 -close_fd_mask=1 -print_final_stats=1
+        -entropic_scale_per_exec_time=1)
+declare -A workers
+start_worker() { # NAME SECONDS
+  local name="$1" w="${workers[$1]:-0}" log="$out/logs/$1.log"
+  [ "$w" -gt 0 ] && log="$out/logs/$name.$w.log"
+  echo "fuzz.sh: seconds $2" >"$log"
+  local args=("${common[@]}" -max_total_time="$2" -max_len="${maxlen[$name]}"
+              -artifact_prefix="$out/artifacts/$name/")
+  [ -n "${dict[$name]}" ] && args+=(-dict="${dict[$name]}")
+  # Each worker a scratch folder of its own (libFuzzer seeds each worker's
+  # mutations from the time and its process id); the workers of a target
+  # share its corpus folder, which libFuzzer reloads, so they fuzz as one.
+  mkdir -p "$scratch/$name.$w"
+  KYV_FUZZ_TMP="$scratch/$name.$w" TMPDIR="$scratch/$name.$w" "${program[$name]}" "${args[@]}" \
+    -seed_inputs="${seeds[$name]}" "$out/corpus/$name" >>"$log" 2>&1 &
+  pids+=($!)
+  owners+=("$name")
+  workers[$name]=$((w + 1))
+}
+began=$SECONDS
 for name in "${targets[@]}"; do
   mkdir -p "$out/corpus/$name" "$out/artifacts/$name"
   rm -f "$out/artifacts/$name"/* "$out/logs/$name.log" "$out/logs/$name".*.log
-  args=(-max_total_time="$seconds" -timeout="${KYV_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 -max_len="${maxlen[$name]}"
-        -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$out/artifacts/$name/")
-  [ -n "${dict[$name]}" ] && args+=(-dict="${dict[$name]}")
-  args+=(-seed_inputs="${seeds[$name]}" "$out/corpus/$name")
-  for ((w = 0; w < workers[$name]; w++)); do
-    log="$out/logs/$name.log"
-    [ "$w" -gt 0 ] && log="$out/logs/$name.$w.log"
-    echo "fuzz.sh: seconds $seconds" >"$log"
-    # Each worker a scratch folder of its own (libFuzzer seeds each worker's
-    # mutations from the time and its process id).
-    mkdir -p "$scratch/$name.$w"
-    KYV_FUZZ_TMP="$scratch/$name.$w" TMPDIR="$scratch/$name.$w" "${program[$name]}" "${args[@]}" >>"$log" 2>&1 &
-    pids+=($!)
-    owners+=("$name")
-    total=$((total + 1))
-  done
+  for ((w = 0; w < ${fixed[$name]:-1}; w++)); do start_worker "$name" "$seconds"; done
 done
-echo "fuzz.sh: ${#targets[@]} targets in $total processes on $cores cores for $seconds s (logs in $out/logs)"
-declare -A codes
+echo "fuzz.sh: ${#targets[@]} targets on $cores cores for $seconds s (logs in $out/logs)"
+
+# The targets differ in speed by a factor of five hundred (a whole-controller
+# state restore against a short text split): equal cores would leave the slow
+# ones far behind. After a tenth of the run (10 to 60 s) every target's
+# executions per second (once it has run its corpus) give it a share of the
+# cores in inverse proportion, so that each gets about as many executions: a
+# share of a core or more becomes as many workers, rounded up (at most half the
+# cores, and within the memory), and a target with less keeps its one worker at the nice value whose
+# scheduler weight matches its share. Targets whose count KYV_FUZZ_WORKERS
+# sets, and runs under a minute, keep what they started with.
+declare -A niced
+if [ "$seconds" -ge 60 ]; then
+  calibrate=$((seconds / 10))
+  [ "$calibrate" -lt 10 ] && calibrate=10
+  [ "$calibrate" -gt 60 ] && calibrate=60
+  # A worker first runs its whole corpus (a thousand host states take half a
+  # minute), then fuzzes at quite another rate: the rate that counts is the
+  # one since the log said INITED, looked for every few seconds.
+  declare -A inited_at inited_runs
+  while [ $((SECONDS - began)) -lt "$calibrate" ]; do
+    sleep 3
+    for name in "${targets[@]}"; do
+      [ -n "${inited_at[$name]:-}" ] && continue
+      line=$(grep -a -m1 'INITED' "$out/logs/$name.log" 2>/dev/null || true)
+      [ -z "$line" ] && continue
+      inited_at[$name]=$((SECONDS - began))
+      inited_runs[$name]=$(sed 's/^#\([0-9]*\).*/\1/' <<<"$line")
+    done
+  done
+  elapsed=$((SECONDS - began))
+  # NAME RATE RSS per target (its worker's resident kilobytes): executions
+  # per second since INITED when that is 10 s or more ago, else since the
+  # start; a target with none counts as one per second (the slowest there is).
+  rates=$(for i in "${!owners[@]}"; do
+    name="${owners[$i]}"
+    [ -n "${fixed[$name]:-}" ] && continue
+    runs=$(grep -ao '^#[0-9]*' "$out/logs/$name.log" | tail -1 | tr -d '#')
+    rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/${pids[$i]}/status" 2>/dev/null)
+    from=0 base=0
+    if [ -n "${inited_at[$name]:-}" ] && [ $((elapsed - inited_at[$name])) -ge 10 ]; then
+      from=${inited_at[$name]} base=${inited_runs[$name]}
+    fi
+    echo "$name $(awk -v r="${runs:-0}" -v b="$base" -v s=$((elapsed - from)) \
+      'BEGIN { v = (r - b) / s; print (v < 1 ? 1 : v) }') ${rss:-0}"
+  done)
+  free=$cores
+  for name in "${!fixed[@]}"; do [ -n "${program[$name]:-}" ] && free=$((free - fixed[$name])); done
+  # Memory bounds the extra workers too: each costs its target's resident
+  # size and a quarter more for the corpus it grows; together they take at
+  # most half the memory still available (the running workers grow as well).
+  budget=$(awk '/^MemAvailable:/ { print int($2 / 2) }' /proc/meminfo)
+  plan=$(awk -v cores="$free" -v cap=$((cores / 2)) -v budget="${budget:-0}" '
+    BEGIN {
+      # The scheduler weight of each nice value: a worker gets the cores in
+      # proportion to it once there are more workers than cores.
+      split("1024 820 655 526 423 335 272 215 172 137 110 87 70 56 45 36 29 23 18 15", weight)
+    }
+    { name[NR] = $1; inverse[NR] = 1 / $2; rss[NR] = $3; sum += inverse[NR] }
+    END {
+      for (i = 1; i <= NR; i++) {
+        share[i] = cores * inverse[i] / sum
+        # A core and a half is two workers, not one: the slow targets lose most
+        # by rounding down.
+        n = share[i] < 1 ? int(share[i] + 0.5) : int(share[i]) + (share[i] > int(share[i]))
+        count[i] = n > cap ? cap : n
+        if (count[i] > 1) cost += (count[i] - 1) * rss[i] * 1.25
+      }
+      for (i = 1; i <= NR; i++) {
+        if (cost > budget && count[i] > 1) count[i] = 1 + int((count[i] - 1) * budget / cost)
+        # Less than a core: one worker, at the nice value whose weight is
+        # nearest to its share.
+        priority = 0
+        if (count[i] < 1) {
+          count[i] = 1
+          priority = 19
+          for (p = 2; p <= 20; p++)
+            if (weight[p] / 1024 <= share[i]) {
+              priority = weight[p - 1] / 1024 - share[i] < share[i] - weight[p] / 1024 ? p - 2 : p - 1
+              break
+            }
+        }
+        print name[i], count[i], priority, share[i]
+      }
+    }' <<<"$rates")
+  while read -r name count priority _; do
+    [ -z "$name" ] && continue
+    if [ "$priority" -gt 0 ]; then
+      for i in "${!owners[@]}"; do
+        # A worker that has ended already (a crash) is reported at the end.
+        [ "${owners[$i]}" = "$name" ] && { renice -n "$priority" -p "${pids[$i]}" >/dev/null 2>&1 || true; }
+      done
+      niced[$name]=$priority
+    fi
+    left=$((seconds - (SECONDS - began)))
+    [ "$left" -lt 1 ] && left=1
+    for ((w = 1; w < count; w++)); do start_worker "$name" "$left"; done
+  done <<<"$plan"
+  echo "fuzz.sh: after ${elapsed} s, ${#pids[@]} processes; workers:$(for name in "${targets[@]}"; do
+    printf ' %s=%s' "$name" "${workers[$name]}"; done)"
+fi
+declare -A codes merges
 for i in "${!pids[@]}"; do
   rc=0
   wait "${pids[$i]}" || rc=$?
   [ "$rc" != 0 ] && codes[${owners[$i]}]="$rc"
+done
+
+# A corpus only grows from run to run, and every worker of the next run starts
+# by running all of it (thousands of host states, a minute before the first
+# mutation): each is merged down to the inputs that give its coverage
+# (libFuzzer's -merge), all targets at once. A merge that fails keeps the
+# corpus as it was.
+for name in "${targets[@]}"; do
+  rm -rf "$out/corpus/$name.merged"
+  mkdir -p "$out/corpus/$name.merged" "$scratch/$name.merge"
+  KYV_FUZZ_TMP="$scratch/$name.merge" TMPDIR="$scratch/$name.merge" "${program[$name]}" -merge=1 \
+    "${common[@]}" -max_len="${maxlen[$name]}" "$out/corpus/$name.merged" "$out/corpus/$name" \
+    >"$out/logs/$name.merge.log" 2>&1 &
+  merges[$name]=$!
+done
+for name in "${targets[@]}"; do
+  if wait "${merges[$name]}"; then
+    rm -rf "$out/corpus/$name"
+    mv "$out/corpus/$name.merged" "$out/corpus/$name"
+  else
+    rm -rf "$out/corpus/$name.merged"
+  fi
 done
 
 failed=0
@@ -143,7 +258,7 @@ for name in "${targets[@]}"; do
     result="FAILED (exit ${codes[$name]:-0}; see ${logs[*]})"
     failed=1
   fi
-  printf '%-24s %7s %12s %10s %8s  %s\n' "$name" "${workers[$name]}" "$runs" "$rate" "$found" "$result"
+  printf '%-24s %7s %12s %10s %8s  %s\n' "$name" "${workers[$name]}${niced[$name]:+ n${niced[$name]}}" "$runs" "$rate" "$found" "$result"
 done
 # Executions depend on what else ran: the load says how shared the cores were.
 echo "fuzz.sh: load average at the end $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"

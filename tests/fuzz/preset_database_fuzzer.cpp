@@ -102,6 +102,22 @@ int SqliteInit(void*)
 
 void SqliteShutdown(void*) {}
 
+// SQLite's page cache takes blocks of a few hundred kilobytes per connection,
+// which the C library serves from fresh mappings and returns at every close:
+// each input paid for faulting in, zeroing and unmapping them (a third of its
+// time). The C library keeps such blocks in its heap instead. Its own mallopt:
+// the sanitizer's stands in for it and ignores every setting.
+void KeepLargeBlocksInTheHeap()
+{
+    using Mallopt = int (*)(int, int);
+    const auto mallopt = reinterpret_cast<Mallopt>(dlsym(RTLD_NEXT, "mallopt"));
+    constexpr int kTrimThreshold = -1; // M_TRIM_THRESHOLD
+    constexpr int kMmapThreshold = -3; // M_MMAP_THRESHOLD
+    constexpr int kLimit = 64 << 20;
+    if (mallopt == nullptr || mallopt(kMmapThreshold, kLimit) != 1 || mallopt(kTrimThreshold, kLimit) != 1)
+        std::abort();
+}
+
 // The system's library, without the plug-in's search for an installation.
 // The process holds it open from the start, as the plug-in does for its
 // lifetime: each model's own load and unload then only counts references
@@ -116,6 +132,7 @@ void KeepSqliteLoaded()
         const auto config = loaded != nullptr ? reinterpret_cast<Config>(dlsym(loaded, "sqlite3_config")) : nullptr;
         if (config != nullptr)
         {
+            KeepLargeBlocksInTheHeap();
             static const SqliteMemMethods methods{SqliteMalloc,  SqliteFree, SqliteRealloc,  SqliteSize,
                                                   SqliteRoundup, SqliteInit, SqliteShutdown, nullptr};
             if (config(kSqliteConfigMalloc, &methods) != 0 || config(kSqliteConfigMemStatus, 0) != 0)

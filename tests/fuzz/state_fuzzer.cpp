@@ -2,7 +2,7 @@
 // setState (parameters, MIDI configuration, macros, reserved keys and every
 // other chunk), on one controller built once per process in a home of the
 // scratch folder, its resources those of the main build's bundle. Any input
-// is refused or applied; after an accepted one (a quarter of them, picked by
+// is refused or applied; after an accepted one (an eighth of them, picked by
 // their bytes) the controller saves a state that it accepts again.
 #include "FuzzSupport.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -74,15 +74,16 @@ std::string Save(FuzzController& ioController)
     return std::string(stream->getData(), static_cast<std::size_t>(stream->getSize()));
 }
 
-// Whether an accepted input is also saved and restored again: a quarter of
+// Whether an accepted input is also saved and restored again: an eighth of
 // them, picked by their bytes so that a run of one input does what the
 // fuzzing did. The round trip is two more passes over the whole controller
-// (a save and a restore of the full state) for a state of the controller's
-// own making, which the seeds and every fourth input cover.
+// (a save and a restore of the full state, more than the input's own restore)
+// for a state of the controller's own making, which the seeds and every
+// eighth input cover: still thousands in a run of ten minutes.
 bool RoundTrips(const std::uint8_t* inData, std::size_t inSize)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(inData), inSize);
-    return std::hash<std::string_view>{}(bytes) % 4 == 0;
+    return std::hash<std::string_view>{}(bytes) % 8 == 0;
 }
 
 // A restore is a preset load, which the undo history records with the whole

@@ -49,6 +49,16 @@ protected:
         CLog::GetInstance()->SetCategoryLevel("midi", kLogDebug);
         CLog::GetInstance()->SetCategoryLevel("description", kLogDebug);
     }
+    // A user configuration "Mine" (CC 7 on channel 0 to parameter 42), made current.
+    MidiAssignmentIndex SelectMine()
+    {
+        MidiAssignmentIndex config;
+        config.SetName("Mine");
+        config.AddCCAssignment(7, 0, 42, false, false);
+        mManager.AddOrReplaceMidiConfig(config.GetKey(), config, false);
+        mManager.SetCurrentMidiConfigName(MidiConfigKey{"Mine", false});
+        return config;
+    }
     std::filesystem::path mFolder = Folder();
     presettest::LogCapture mLog;
     MidiConfigManager mManager;
@@ -276,11 +286,7 @@ TEST_F(MidiConfigFiles, UserFallbackFileMergesOnlyEditableEntries)
 
 TEST_F(MidiConfigFiles, PluginStateRestoresTheListedOrAModifiedConfiguration)
 {
-    MidiAssignmentIndex config;
-    config.SetName("Mine");
-    config.AddCCAssignment(7, 0, 42, false, false);
-    mManager.AddOrReplaceMidiConfig(config.GetKey(), config, false);
-    mManager.SetCurrentMidiConfigName(MidiConfigKey{"Mine", false});
+    MidiAssignmentIndex config = SelectMine();
     const std::string same = mManager.GetCurrentMidiConfigAsXml();
 
     ASSERT_TRUE(mManager.SetMIDICCAssigned(43, 8, 0, false));
@@ -295,6 +301,33 @@ TEST_F(MidiConfigFiles, PluginStateRestoresTheListedOrAModifiedConfiguration)
     EXPECT_TRUE(other.GetCurrentConfig().mModified);
     EXPECT_EQ(other.GetAssignedParamId(8, 0), 43);
     EXPECT_FALSE(other.SetCurrentMidiConfigFromXml("<rootnode/>"));
+}
+
+// A host state (or a file) whose configuration is named with bytes the XML
+// writer cannot write: taken, it made every later save of the state fail.
+TEST_F(MidiConfigFiles, AConfigurationNamedWithTextThatCannotBeSavedIsRefused)
+{
+    SelectMine();
+    const std::string before = mManager.GetCurrentMidiConfigAsXml();
+    for (const std::string name : {"G\xa0"
+                                   "eneric",
+                                   "a&#0;b", "&#xD800;x", "\xed\xa0\x80"})
+    {
+        const std::string text =
+            "<rootnode><midiconfig name=\"" + name +
+            "\"><assignment controller=\"16\" paramid=\"3\" channel=\"0\"/></midiconfig></rootnode>";
+        bool taken = false;
+        try
+        {
+            taken = mManager.SetCurrentMidiConfigFromXml(text);
+        }
+        catch (const std::exception&)
+        {
+            // Refused by the XML reader itself: as good.
+        }
+        EXPECT_FALSE(taken) << name;
+        EXPECT_EQ(mManager.GetCurrentMidiConfigAsXml(), before) << name;
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "basictools/Log.h"
 #include "basictools/XmlTools.h"
 
+#include <utf8cpp/utf8.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +132,15 @@ void MidiConfigManager::GetMidiConfigsFromXmlDocument(ConfigList& outList, const
         const XmlAttribute* name = FindXmlAttribute(node, "name");
         if (name == nullptr)
             continue;
+        // A name the XML writer cannot write (broken UTF-8, or a NUL from
+        // "&#0;") would make every later save of the configurations, and of
+        // the host's state that holds the current one, fail.
+        const std::string_view nameText = XmlValue(name);
+        if (nameText.find('\0') != std::string_view::npos || !utf8::is_valid(nameText.begin(), nameText.end()))
+        {
+            LogMidiError(kWhere, " Error : a midi config name is not valid UTF-8 text: the config is skipped");
+            continue;
+        }
         MidiAssignmentIndex& config = outList.emplace_back();
         config.SetName(XmlValue(name));
         config.mFactory = Int(node, "factory", 0) > 0;

@@ -91,8 +91,8 @@ public:
                 ReadSet(*child, step);
             else if (name == "category")
             {
-                // A category without a title is taken as absent.
-                if (const XmlAttribute* title = Own(*child, "title"))
+                // A category without a title, or with an empty one, is taken as absent.
+                if (const XmlAttribute* title = Own(*child, "title"); title != nullptr && !Raw(title).empty())
                 {
                     mCategory = Raw(title);
                     mHasCategory = true;
