@@ -6,8 +6,8 @@
 # taskset narrows them), shared out by speed after a tenth of the run (see
 # below; KYV_FUZZ_WORKERS="state=4 xml=2" fixes a target's worker count).
 # Builds what is missing first (the bundle, the clang++ fuzz tree, the seed
-# files), then prints per target the workers ("1 n12": one worker at nice 12),
-# the executions of all its workers, executions per second and the
+# files), then prints per target the workers ("3 n12": three, at nice 12 in
+# the end), the executions of all its workers, executions per second and the
 # inputs that crashed, leaked or timed out. Each target keeps a corpus of its
 # own in build/fuzz/corpus/TARGET (grown from its seeds, kept for the next
 # run); a failing input is written to build/fuzz/artifacts/TARGET/, the
@@ -108,6 +108,17 @@ start_worker() { # NAME SECONDS
   owners+=("$name")
   workers[$name]=$((w + 1))
 }
+# The executions of all of a target's workers so far, by their logs' last
+# status lines (none yet: 0).
+runs_of() { # NAME
+  local f n total=0
+  for f in "$out/logs/$1.log" "$out/logs/$1".[0-9]*.log; do
+    [ -f "$f" ] || continue
+    n=$(grep -ao '^#[0-9]*' "$f" | tail -1 | tr -d '#' || true)
+    total=$((total + ${n:-0}))
+  done
+  echo "$total"
+}
 began=$SECONDS
 for name in "${targets[@]}"; do
   mkdir -p "$out/corpus/$name" "$out/artifacts/$name"
@@ -121,8 +132,8 @@ echo "fuzz.sh: ${#targets[@]} targets on $cores cores for $seconds s (logs in $o
 # ones far behind. After a tenth of the run (10 to 60 s) every target's
 # executions per second (once it has run its corpus) give it a share of the
 # cores in inverse proportion, so that each gets about as many executions: a
-# share of a core or more becomes as many workers, rounded up (at most half the
-# cores, and within the memory), and a target with less keeps its one worker at the nice value whose
+# share of a core or more becomes half as many workers again, rounded up (at
+# most half the cores, and within the memory), and a target with less keeps its one worker at the nice value whose
 # scheduler weight matches its share. Targets whose count KYV_FUZZ_WORKERS
 # sets, and runs under a minute, keep what they started with.
 declare -A niced
@@ -151,7 +162,7 @@ if [ "$seconds" -ge 60 ]; then
   rates=$(for i in "${!owners[@]}"; do
     name="${owners[$i]}"
     [ -n "${fixed[$name]:-}" ] && continue
-    runs=$(grep -ao '^#[0-9]*' "$out/logs/$name.log" | tail -1 | tr -d '#')
+    runs=$(runs_of "$name")
     rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/${pids[$i]}/status" 2>/dev/null)
     from=0 base=0
     if [ -n "${inited_at[$name]:-}" ] && [ $((elapsed - inited_at[$name])) -ge 10 ]; then
@@ -176,9 +187,11 @@ if [ "$seconds" -ge 60 ]; then
     END {
       for (i = 1; i <= NR; i++) {
         share[i] = cores * inverse[i] / sum
-        # A core and a half is two workers, not one: the slow targets lose most
-        # by rounding down.
-        n = share[i] < 1 ? int(share[i] + 0.5) : int(share[i]) + (share[i] > int(share[i]))
+        # Half as many workers again as whole cores: the rate of a target
+        # changes as its corpus grows (the host state target slows as it finds
+        # states that are accepted), and the nice values below take from the
+        # targets ahead what their spare workers would take beyond their share.
+        n = share[i] < 1 ? int(share[i] + 0.5) : int(1.5 * share[i] + 0.999)
         count[i] = n > cap ? cap : n
         if (count[i] > 1) cost += (count[i] - 1) * rss[i] * 1.25
       }
@@ -214,6 +227,53 @@ if [ "$seconds" -ge 60 ]; then
   done <<<"$plan"
   echo "fuzz.sh: after ${elapsed} s, ${#pids[@]} processes; workers:$(for name in "${targets[@]}"; do
     printf ' %s=%s' "$name" "${workers[$name]}"; done)"
+fi
+
+# Then every 30 s the targets ahead yield to those behind: all workers of a
+# target run at nice 4 for each doubling of its executions over the fewest of
+# any target still running (ten times the fewest is nice 13), and the target
+# with the fewest gets a worker more.
+if [ "$seconds" -ge 60 ]; then
+  while [ $((seconds - (SECONDS - began))) -gt 30 ]; do
+    sleep 30
+    declare -A done_runs=() running=()
+    for i in "${!owners[@]}"; do
+      kill -0 "${pids[$i]}" 2>/dev/null && running[${owners[$i]}]=1
+    done
+    [ "${#running[@]}" = 0 ] && break
+    for name in "${!running[@]}"; do
+      done_runs[$name]=$(runs_of "$name")
+    done
+    fewest=$(for name in "${!running[@]}"; do echo "${done_runs[$name]}"; done | sort -n | head -1)
+    [ "${fewest:-0}" -lt 1 ] && continue
+    # The target furthest behind also gets one more worker, while it has fewer
+    # than half the cores, two minutes are left (a new worker first runs the
+    # corpus) and the memory holds three more of it.
+    for name in "${!running[@]}"; do
+      [ "${done_runs[$name]}" = "$fewest" ] || continue
+      left=$((seconds - (SECONDS - began)))
+      [ "${workers[$name]}" -lt $((cores / 2)) ] && [ "$left" -gt 120 ] || break
+      rss=0
+      for i in "${!owners[@]}"; do
+        [ "${owners[$i]}" = "$name" ] || continue
+        rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/${pids[$i]}/status" 2>/dev/null || true)
+        [ -n "$rss" ] && break
+      done
+      available=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)
+      [ "$available" -gt $((3 * ${rss:-0})) ] && start_worker "$name" "$left"
+      break
+    done
+    for name in "${!running[@]}"; do
+      priority=$(awk -v e="${done_runs[$name]}" -v f="$fewest" \
+        'BEGIN { p = int(4 * log(e / f) / log(2) + 0.5); print (p < 0 ? 0 : (p > 19 ? 19 : p)) }')
+      [ "$priority" = "${niced[$name]:-0}" ] && continue
+      for i in "${!owners[@]}"; do
+        [ "${owners[$i]}" = "$name" ] && { renice -n "$priority" -p "${pids[$i]}" >/dev/null 2>&1 || true; }
+      done
+      niced[$name]=$priority
+      [ "$priority" = 0 ] && unset "niced[$name]"
+    done
+  done
 fi
 declare -A codes merges
 for i in "${!pids[@]}"; do
