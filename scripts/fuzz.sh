@@ -133,9 +133,10 @@ echo "fuzz.sh: ${#targets[@]} targets on $cores cores for $seconds s (logs in $o
 # executions per second (once it has run its corpus) give it a share of the
 # cores in inverse proportion, so that each gets about as many executions: a
 # share of a core or more becomes half as many workers again, rounded up (at
-# most half the cores, and within the memory), and a target with less keeps its one worker at the nice value whose
-# scheduler weight matches its share. Targets whose count KYV_FUZZ_WORKERS
-# sets, and runs under a minute, keep what they started with.
+# most half the cores, and within the memory), and a target with less keeps
+# its one worker at the nice value whose scheduler weight matches its share.
+# Targets whose count KYV_FUZZ_WORKERS sets, and runs under a minute, keep
+# what they started with.
 declare -A niced
 if [ "$seconds" -ge 60 ]; then
   calibrate=$((seconds / 10))
@@ -318,7 +319,8 @@ for name in "${targets[@]}"; do
     result="FAILED (exit ${codes[$name]:-0}; see ${logs[*]})"
     failed=1
   fi
-  printf '%-24s %7s %12s %10s %8s  %s\n' "$name" "${workers[$name]}${niced[$name]:+ n${niced[$name]}}" "$runs" "$rate" "$found" "$result"
+  count="${workers[$name]}${niced[$name]:+ n${niced[$name]}}"
+  printf '%-24s %7s %12s %10s %8s  %s\n' "$name" "$count" "$runs" "$rate" "$found" "$result"
 done
 # Executions depend on what else ran: the load says how shared the cores were.
 echo "fuzz.sh: load average at the end $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
