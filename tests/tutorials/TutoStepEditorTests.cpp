@@ -40,19 +40,17 @@ void Pump()
     juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
 }
 
-void ClickButton(juce::Button& ioButton)
-{
-    ioButton.triggerClick();
-    Pump();
-}
-
 class TutoStepEditorTest : public TutoEditorFixture
 {
 protected:
     // The panel's buttons are clicked as a user does; the fixture's Click
     // takes a component of the GUI by name.
     using TutoEditorFixture::Click;
-    static void Click(juce::Button& ioButton) { ClickButton(ioButton); }
+    static void Click(juce::Button& ioButton)
+    {
+        ioButton.triggerClick();
+        Pump();
+    }
     ~TutoStepEditorTest() override
     {
         mEditor.reset();
