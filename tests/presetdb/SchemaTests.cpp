@@ -2,6 +2,8 @@
 // an older one is emptied and rebuilt, a current one keeps its rows.
 #include "presetdb_support.h"
 
+#include <functional>
+
 using namespace presetdbtest;
 
 namespace
@@ -190,6 +192,50 @@ TEST_F(SchemaTest, AnOlderFileThatCannotBeEmptiedIsLeftAsItIs)
     EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM Presets_Old"), 10000);
     EXPECT_EQ(Rows(database, "SELECT key_id, name FROM Instruments"), (std::vector<std::string>{"3|old instrument"}));
     EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM sqlite_master WHERE name = 'Packs'"), 0);
+}
+
+TEST_F(SchemaTest, AFileThatIsNoDatabaseOrHasADamagedSchemaIsLeftAsItIs)
+{
+    // A database whose schema text is broken where SQLite parses it.
+    const auto damagedSchema = [this] {
+        {
+            Database database(File().string());
+            database.execute("CREATE TABLE Mine (key_id INTEGER PRIMARY KEY, name TEXT)");
+            database.execute("INSERT INTO Mine VALUES (1, 'tag of mine')");
+        }
+        std::string bytes = Slurp(File());
+        const std::size_t at = bytes.find("CREATE TABLE Mine");
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, 6, "CRE@TE");
+        std::ofstream(File(), std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const struct
+    {
+        const char* mLabel;
+        std::function<void()> mMake;
+        const char* mProblem;
+    } cases[] = {
+        {"another kind of file", [this] { std::ofstream(File(), std::ios::binary) << std::string(2048, 'k'); },
+         "file is not a database"},
+        {"a damaged schema", damagedSchema, "malformed database schema"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mLabel);
+        fs::remove(File());
+        test.mMake();
+        const std::string before = Slurp(File());
+        DatabaseLog log;
+        {
+            PresetBrowserModel model(File().string(), {"KYV V"});
+            EXPECT_FALSE(model.IsUsable());
+            EXPECT_EQ(model.GetOrAddPack("New", false), 0);
+        }
+        EXPECT_TRUE(log.Has(std::string("the preset database cannot be read (") + test.mProblem)) << log.All();
+        EXPECT_TRUE(log.Has(") and is left as it is: " + File().string())) << log.All();
+        EXPECT_FALSE(log.Has("Creating table")) << log.All();
+        EXPECT_EQ(Slurp(File()), before);
+    }
 }
 
 TEST_F(SchemaTest, InstrumentsOutsideTheCatalogueAreSkipped)

@@ -159,6 +159,16 @@ void Database::Detach()
     mLoaded = false;
 }
 
+bool Database::SchemaReadable(std::string& outProblem)
+{
+    const int result = execute("SELECT COUNT(*) FROM sqlite_master") & 0xff;
+    if (result != SQLITE_CORRUPT && result != SQLITE_NOTADB)
+        return true;
+    sqlite3* connection = getConnection();
+    outProblem = connection != nullptr ? mApi.errmsg(connection) : "unreadable";
+    return false;
+}
+
 void Database::CloseHandle(sqlite3* inHandle)
 {
     if (inHandle == nullptr || mApi.close == nullptr)

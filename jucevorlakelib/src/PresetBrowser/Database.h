@@ -179,6 +179,10 @@ public:
     // Closes every connection and runs nothing more: statements then return
     // kNotLoaded. For a file the model must leave as it is.
     void Detach();
+    // Whether SQLite reads the file as a database with a schema it can parse.
+    // False for another kind of file or a damaged one, with SQLite's words for
+    // what is wrong; true also when the file is only locked or busy.
+    bool SchemaReadable(std::string& outProblem);
 
     int GetBusyTimeout() const { return mBusyTimeoutMs; }
 

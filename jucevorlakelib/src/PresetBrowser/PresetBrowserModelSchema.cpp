@@ -218,6 +218,19 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
         CLog::Write(kCategory, kLogWarning, "[PresetBrowserModel] preset database not loaded: ", inDatabasePath);
         return;
     }
+    // A file that is no database, or whose schema is damaged, is left as it is
+    // for the user to see to (it may hold their tags and playlists): creating
+    // the tables in it would fail statement by statement, each reading the
+    // damaged schema again, and the browser would then run on a file of which
+    // nothing can be read.
+    std::string problem;
+    if (!mDatabase->SchemaReadable(problem))
+    {
+        CLog::Write(kCategory, kLogError, "[PresetBrowserModel] the preset database cannot be read (", problem,
+                    ") and is left as it is: ", inDatabasePath);
+        mDatabase->Detach();
+        return;
+    }
     const int version = mDatabase->executeInt("PRAGMA user_version");
     if (version < kSchemaVersion)
     {
