@@ -108,6 +108,17 @@ start_worker() { # NAME SECONDS
   owners+=("$name")
   workers[$name]=$((w + 1))
 }
+# Runs all of a target's workers at nice PRIORITY and remembers it for the
+# report (0: not niced). A worker that has ended already (a crash) is
+# reported at the end.
+declare -A niced
+renice_target() { # NAME PRIORITY
+  local i
+  for i in "${!owners[@]}"; do
+    [ "${owners[$i]}" = "$1" ] && { renice -n "$2" -p "${pids[$i]}" >/dev/null 2>&1 || true; }
+  done
+  if [ "$2" = 0 ]; then unset "niced[$1]"; else niced[$1]=$2; fi
+}
 # The executions of all of a target's workers so far, by their logs' last
 # status lines (none yet: 0).
 runs_of() { # NAME
@@ -137,7 +148,6 @@ echo "fuzz.sh: ${#targets[@]} targets on $cores cores for $seconds s (logs in $o
 # its one worker at the nice value whose scheduler weight matches its share.
 # Targets whose count KYV_FUZZ_WORKERS sets, and runs under a minute, keep
 # what they started with.
-declare -A niced
 if [ "$seconds" -ge 60 ]; then
   calibrate=$((seconds / 10))
   [ "$calibrate" -lt 10 ] && calibrate=10
@@ -215,13 +225,7 @@ if [ "$seconds" -ge 60 ]; then
     }' <<<"$rates")
   while read -r name count priority _; do
     [ -z "$name" ] && continue
-    if [ "$priority" -gt 0 ]; then
-      for i in "${!owners[@]}"; do
-        # A worker that has ended already (a crash) is reported at the end.
-        [ "${owners[$i]}" = "$name" ] && { renice -n "$priority" -p "${pids[$i]}" >/dev/null 2>&1 || true; }
-      done
-      niced[$name]=$priority
-    fi
+    [ "$priority" -gt 0 ] && renice_target "$name" "$priority"
     left=$((seconds - (SECONDS - began)))
     [ "$left" -lt 1 ] && left=1
     for ((w = 1; w < count; w++)); do start_worker "$name" "$left"; done
@@ -267,12 +271,7 @@ if [ "$seconds" -ge 60 ]; then
     for name in "${!running[@]}"; do
       priority=$(awk -v e="${done_runs[$name]}" -v f="$fewest" \
         'BEGIN { p = int(4 * log(e / f) / log(2) + 0.5); print (p < 0 ? 0 : (p > 19 ? 19 : p)) }')
-      [ "$priority" = "${niced[$name]:-0}" ] && continue
-      for i in "${!owners[@]}"; do
-        [ "${owners[$i]}" = "$name" ] && { renice -n "$priority" -p "${pids[$i]}" >/dev/null 2>&1 || true; }
-      done
-      niced[$name]=$priority
-      [ "$priority" = 0 ] && unset "niced[$name]"
+      [ "$priority" = "${niced[$name]:-0}" ] || renice_target "$name" "$priority"
     done
   done
 fi
