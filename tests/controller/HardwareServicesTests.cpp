@@ -23,6 +23,7 @@
 #include "platform/standalone/istandalonehost.h"
 #include "platform/vst2/audioeffect.h"
 #include "platform/vst3/hostclasses.h"
+#include "platform/vst3/memorystream.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,29 @@ TEST_F(HardwareServicesTest, DeviceNamesMatchControllerItemsWithoutPortNumbers)
         EXPECT_EQ(mBrowser->mHardwareDeviceName, c.mDevice);
     }
     EXPECT_EQ(NormaliseHardwareDeviceName("Fixture Keys 12 Port"), "FIXTURE KEYSPORT");
+}
+
+// A project saved with a hand-chosen controller reopens with it: the state
+// keeps the controller's name, and the plug-in that reads it selects that
+// controller again whatever it had chosen at start.
+TEST_F(HardwareServicesTest, AProjectReopensWithTheControllerChosenInIt)
+{
+    const std::uint32_t id = MidiController();
+    mController->SetParamValue(kSourceInternal, id, ParamValue(1.0f)); // "Spare"
+    Pump(50);
+    auto saved = owned(new MemoryStream);
+    ASSERT_EQ(mController->getState(saved), kResultOk);
+    const std::string bytes(saved->getData(), static_cast<std::size_t>(saved->getSize()));
+
+    auto reopened = owned(new FixtureController());
+    ASSERT_EQ(reopened->initialize(mHost->unknownCast()), kResultOk);
+    reopened->SetParamValue(kSourceInternal, id, ParamValue(1.0f / 3.0f)); // "Other 10 Keys"
+    auto in = owned(new MemoryStream(bytes.data(), static_cast<TSize>(bytes.size())));
+    ASSERT_EQ(reopened->setState(in), kResultOk);
+    Pump(200);
+    EXPECT_FLOAT_EQ(reopened->GetParamValueById(id), 1.0f);
+    EXPECT_EQ(reopened->GetPresetBrowserController()->mHardwareDeviceName, "Spare");
+    EXPECT_EQ(reopened->terminate(), kResultOk);
 }
 
 TEST_F(HardwareServicesTest, BrowseTypeWritesTheControllerLockOnlyForKnownTypes)

@@ -131,3 +131,40 @@ TEST_F(PlaylistStateEndToEndTest, AStateMarksItsPlaylistEntryOrTheFirstOne)
     // A playlist that is gone is not made up.
     EXPECT_EQ(RoundTrip("Gone", uuids[1]), std::make_pair(std::string("<none>"), std::string("<none>")));
 }
+
+// The liked-presets view travels with a project while a liked preset plays:
+// a state that carries it reopens the browser on the liked list, and the
+// plug-in saves it again; a preset that is not liked leaves it out.
+TEST_F(PlaylistStateEndToEndTest, TheLikedViewOfALikedPresetComesBackWithTheProject)
+{
+    const hosttest::RunResult first =
+        hosttest::runHost({"render", mBundle.string(), "--out", (mFolder / "out.wav").string(), "--seconds", "0.05",
+                           "--state-out", (mFolder / "first.bin").string()},
+                          mEnv);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(ReadState(mFolder / "first.bin").mData.count(kStateKeyLiked), 0u);
+
+    struct Case
+    {
+        bool mLikedKey;
+        bool mFavorite;
+        bool mExpected;
+    };
+    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const Case& c : cases)
+    {
+        JVL::PresetData state = ReadState(mFolder / "first.bin");
+        state.mId.mFavorite = c.mFavorite;
+        if (c.mLikedKey)
+            state.mData[kStateKeyLiked] = "1";
+        WriteState(mFolder / "in.bin", state);
+        const hosttest::RunResult result = hosttest::runHost(
+            {"render", mBundle.string(), "--out", (mFolder / "out.wav").string(), "--seconds", "0.05", "--state-in",
+             (mFolder / "in.bin").string(), "--state-out", (mFolder / "out.bin").string()},
+            mEnv);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const JVL::PresetData saved = ReadState(mFolder / "out.bin");
+        EXPECT_EQ(saved.mData.count(kStateKeyLiked) == 1, c.mExpected)
+            << "liked key " << c.mLikedKey << ", favourite " << c.mFavorite;
+    }
+}

@@ -590,6 +590,8 @@ public:
     // without filters; back to all presets the filters are cleared when
     // inClearFilters (and the user's view was not the last).
     void SetBrowsingMode(int inMode, bool inClearFilters);
+    // The page's browse mode (0 without a database).
+    int GetBrowsingMode() const { return mModel != nullptr ? mModel->GetQuerySettings().mBrowseScope : 0; }
     // ClearAllFilters, then the list refreshed when asked.
     void ClearAllFilters(bool inRefresh);
     bool SelectAndLoadResult(int inRow) { return LoadResultAtIndex(inRow); }

@@ -326,9 +326,12 @@ bool PresetManager::GenerateDefaultMacros(int inPart, const std::string& inData)
     return mController != nullptr && mController->GenerateDefaultMacros(inPart, inData);
 }
 
-bool PresetManager::LoadPartMappings(int, const std::string&)
+bool PresetManager::LoadPartMappings(int inPart, const std::string& inData)
 {
-    return mController != nullptr;
+    if (mController == nullptr)
+        return false;
+    mController->ReloadSlotMappings(inPart, inData);
+    return true;
 }
 
 bool PresetManager::RemapMacros()
@@ -491,14 +494,22 @@ void PresetManager::CreateUIBuilder(JuceVorlakeLib::JucedUIBuilder*& outBuilder,
     outBuilder = nullptr;
 }
 
-void PresetManager::UpdateHardwareOutput(const std::string&) {}
+void PresetManager::UpdateHardwareOutput(const std::string& inText)
+{
+    if (mController != nullptr)
+        mController->ShowHardwareString(inText);
+}
 
 OutputHWManager* PresetManager::GetOutputHWManager()
 {
     return mController != nullptr ? mController->GetOutputHWManager() : nullptr;
 }
 
-void PresetManager::SelectHardwareControllerByName(const std::string&) {}
+void PresetManager::SelectHardwareControllerByName(const std::string& inDeviceName)
+{
+    if (mController != nullptr)
+        mController->SelectHardwareControllerByName(inDeviceName);
+}
 
 bool PresetManager::GetPreference(const std::string& inName, float& outValue)
 {

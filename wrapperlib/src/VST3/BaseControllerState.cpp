@@ -70,6 +70,38 @@ std::string TextOfValue(const ParamValue* inValue)
     return text;
 }
 
+// Controller models that earlier releases saved under names of their own,
+// with the model that now answers for each.
+struct ModelRename
+{
+    const char* mOld;
+    const char* mCurrent;
+};
+constexpr ModelRename kEarlierModelNames[] = {
+    {"Orvex 49", "Orvex"},
+    {"Orvex 61", "Orvex"},
+    {"Orvex 88", "Orvex"},
+    {"Orvex Mk1", "Orvex"},
+    {"Pelto 25", "Pelto"},
+    {"Pelto 37", "Pelto"},
+    {"Pelto Mk1", "Pelto"},
+    {"Tessik Mk1", "Tessik"},
+    {"Tessik S", "Tessik"},
+    {"Generic", "Generic Keyboard"},
+    {"Generic MIDI Keyboard", "Generic Keyboard"},
+    {"USB Keyboard", "Generic Keyboard"},
+};
+
+// The current model name of a controller name kept in a state (any case).
+std::string CurrentHardwareModelName(const std::string& inSaved)
+{
+    const std::string wanted = NormaliseHardwareDeviceName(inSaved);
+    for (const ModelRename& rename : kEarlierModelNames)
+        if (NormaliseHardwareDeviceName(rename.mOld) == wanted)
+            return rename.mCurrent;
+    return inSaved;
+}
+
 // The request a host state loads under: the whole preset, synchronously, with
 // an empty path. A loader of its own, so the loader thread's next request can
 // never take the state's place during its load; its first step writes the
@@ -377,8 +409,12 @@ void BaseController::AddReservedStateKeys(PresetData& ioPreset, const PresetMana
         ioPreset.mData[kStateKeyModified] = inManager->IsModified() ? "1" : "0";
     // The liked-presets, playlist and stage-view keys need the preset browser
     // controller, which a product without GUI file does not create; the state
-    // is saved without them rather than refused. The browser stand-in has no
-    // liked-presets mode or shown stage view, so those are never written yet.
+    // is saved without them rather than refused. The liked view is kept only
+    // while the preset playing is one of the liked ones, so a project reopens
+    // on a list that holds it. This editor has no stage view to keep.
+    if (inManager != nullptr && mPresetBrowserController && mPresetBrowserController->GetBrowsingMode() == 1 &&
+        inManager->GetCurrentPreset().mId.mFavorite)
+        ioPreset.mData[kStateKeyLiked] = "1";
     AddPlaylistStateKeys(mPresetBrowserController ? mPresetBrowserController->GetPlaylistController() : nullptr,
                          ioPreset);
     // The whole current configuration, so a state restores its assignments
@@ -600,7 +636,11 @@ bool BaseController::ApplyReceivedState()
         if (HasReservedInternalParam(kReservedInternalMidiControllerName, 0))
             controllerName = TextOfValue(GetReservedInternalParam(kReservedInternalMidiControllerName, 0)->GetValue());
         CLog::Write("state", kLogNotice, "Midi controller saved in state ", controllerName);
-        // Hardware controllers are not part of the plug-in yet: nothing to select.
+        // A state of an older project names its controller as it was then; an
+        // empty name (a state saved before the name was kept) leaves the
+        // controller the plug-in chose at start.
+        if (!controllerName.empty())
+            SelectHardwareControllerByName(CurrentHardwareModelName(controllerName));
     }
     if (hasMidiConfig)
         RestoreMidiConfigFromState(midiConfigName);
@@ -659,10 +699,15 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
     const ParamMappingMgr::SnapshotScope mappings(mParamMappingMgr);
 
     // Browser context. Without a preset browser controller (no GUI file) the
-    // state still applies; the browser stand-in has no liked-presets mode or
-    // stage view, so these keys are only taken out. The current playlist
-    // entry is marked, not loaded: the state's own preset is what plays.
-    ioData.mData.erase(kStateKeyLiked);
+    // state still applies and these keys are only taken out. The current
+    // playlist entry is marked, not loaded: the state's own preset is what
+    // plays. This editor has no stage view to show.
+    if (const auto liked = ioData.mData.find(kStateKeyLiked); liked != ioData.mData.end())
+    {
+        if (mPresetBrowserController)
+            mPresetBrowserController->SetBrowsingMode(1, true);
+        ioData.mData.erase(liked);
+    }
     RestorePlaylistStateKeys(mPresetBrowserController ? mPresetBrowserController->GetPlaylistController() : nullptr,
                              ioData);
     ioData.mData.erase(kStateKeyStageView);
