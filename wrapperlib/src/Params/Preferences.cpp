@@ -208,9 +208,15 @@ std::string ProductOfInstallation(const std::string& inInstallation)
 
 void Preferences::SetFolder(const std::string& inFolder)
 {
+    SetFolder(inFolder, Resources::GetInstance()->GetProductName());
+}
+
+void Preferences::SetFolder(const std::string& inFolder, const std::string& inProductName)
+{
     const std::string installation = GetParentDirectory(inFolder);
     const std::string former = installation + "/tmp/" + kFileName;
-    const std::string userFolder = GetUserPreferencesFolder(ProductOfInstallation(installation));
+    const std::string userFolder =
+        GetUserPreferencesFolder(inProductName.empty() ? ProductOfInstallation(installation) : inProductName);
     if (userFolder.empty())
     {
         mFilePath = former;
