@@ -453,6 +453,28 @@ TEST_F(PreferencesFile, PreferencesLiveInTheUsersFolder)
     EXPECT_TRUE(fs::exists(mFolder / "config" / "Vorlake" / "KYV V" / "plugin.pref.xml"));
 }
 
+// A flat install kept its file in the user's folder named after the module's
+// folder ("x64"): it is read until the product's own file is saved.
+TEST_F(PreferencesFile, AFileNamedAfterTheInstallationFolderIsReadUntilTheProductsExists)
+{
+    UserDataFolder user(mFolder / "config");
+    const fs::path old = mFolder / "config" / "Vorlake" / "x64" / "plugin.pref.xml";
+    WriteFile(old.string(), Document("<param name=\"kept\" value=\"0.250000\"/>\n"));
+    Preferences preferences;
+    preferences.SetFolder((mFolder / "KYV V" / "x64" / "resources").string() + "/", "KYV V");
+    EXPECT_EQ(fs::path(preferences.GetFormerFilePath()), old);
+    ASSERT_TRUE(preferences.Load());
+    ASSERT_EQ(preferences.mParams.size(), 1u);
+    EXPECT_EQ(preferences.mParams[0].second, 0.25f);
+    preferences.SetValue("kept", 0.5f);
+    ASSERT_TRUE(preferences.Save());
+    EXPECT_TRUE(fs::is_regular_file(mFolder / "config" / "Vorlake" / "KYV V" / "plugin.pref.xml"));
+    Preferences again;
+    again.SetFolder((mFolder / "KYV V" / "x64" / "resources").string(), "KYV V");
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.mParams.at(0).second, 0.5f);
+}
+
 TEST_F(PreferencesFile, TheFormerLocationIsReadUntilTheUsersFileExists)
 {
     UserDataFolder user(mFolder / "config");

@@ -55,7 +55,10 @@ public:
     // F + "/tmp/plugin.pref.xml", where earlier versions kept them, is still
     // read while the user's file does not exist yet. Without a user data
     // folder the file stays at F + "/tmp/plugin.pref.xml". Without a product
-    // name the installation folder names it (a bundle NAME.vst3 its NAME).
+    // name the installation folder names it (a bundle NAME.vst3 its NAME); a
+    // file in the user's folder named after F, where earlier versions kept it
+    // when that name differs, is read instead of F's while the product's own
+    // file does not exist.
     void SetFolder(const std::string& inFolder, const std::string& inProductName);
     // The same for the product of the running module (Resources::GetProductName).
     void SetFolder(const std::string& inFolder);
