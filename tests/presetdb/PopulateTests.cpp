@@ -226,7 +226,8 @@ TEST_F(PopulateTest, DescriptionsTagsAndRenamedTypes)
     Pass();
     EXPECT_EQ(Value("SELECT count(*) FROM Descriptions"), "0");
     EXPECT_TRUE(log.Has("Attribute (name) required not defined")) << log.All();
-    EXPECT_EQ(Value("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    // A pass that an error ended is not marked done: the next start populates.
+    EXPECT_EQ(Value("SELECT count(*) FROM Status WHERE name = 'DBUpdate'"), "0");
     Vorlake::Resources::GetInstance()->SetResourcesFolder({});
 }
 
@@ -269,17 +270,23 @@ TEST_F(PopulateTest, TheToolStopsAfterAFewRowsAndReleasesTheFile)
     const RunResult run = RunTool(mFolder, {"populate", mFolder.string(), "--abort-after", "10"});
     ASSERT_EQ(run.mExitCode, 0) << run.mErr;
     EXPECT_EQ(Field(run.mOut, "background"), "0");
-    EXPECT_EQ(Field(run.mOut, "DBUpdate"), "0");
+    // Stopped early: the file is released without being marked done.
+    EXPECT_EQ(Field(run.mOut, "DBUpdate"), "");
     EXPECT_NE(Field(run.mOut, "UpdateCounter"), "<none>");
     // The batch under way is finished, the folders after it are left.
     EXPECT_EQ(Field(run.mOut, "rows"), "33");
 
-    // Just released: a background start takes it for another instance's pass.
-    const RunResult background = RunTool(mFolder, {"populate", mFolder.string()});
-    ASSERT_EQ(background.mExitCode, 0) << background.mErr;
-    EXPECT_EQ(Field(background.mOut, "decision"), "other");
-    const RunResult rest = RunTool(mFolder, {"populate", mFolder.string(), "--foreground"});
-    EXPECT_EQ(Field(rest.mOut, "rows"), "45");
+    // The next start, moments later and in the background, populates the
+    // rest at once: it does not take the stopped pass for a finished one.
+    const RunResult next = RunTool(mFolder, {"populate", mFolder.string()});
+    ASSERT_EQ(next.mExitCode, 0) << next.mErr;
+    EXPECT_EQ(Field(next.mOut, "decision"), "populated");
+    EXPECT_EQ(Field(next.mOut, "rows"), "45");
+    EXPECT_EQ(Field(next.mOut, "DBUpdate"), "0");
+    // Once done, a start moments later leaves the fresh file alone.
+    const RunResult fresh = RunTool(mFolder, {"populate", mFolder.string()});
+    EXPECT_EQ(Field(fresh.mOut, "decision"), "other");
+    EXPECT_EQ(Field(fresh.mOut, "rows"), "45");
 }
 
 TEST_F(PopulateTest, AnInstanceFollowsTheCounterOfAnotherWithinTenSeconds)

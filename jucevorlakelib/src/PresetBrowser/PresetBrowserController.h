@@ -13,6 +13,7 @@
 #include "Preset/IPresetBrowserDatabase.h"
 #include "PresetBrowser/ActiveFiltersModel.h"
 #include "PresetBrowser/IPresetBrowserBanks.h"
+#include "PresetBrowser/PopulationLock.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetBrowser/PresetDatabaseRow.h"
 #include "PresetBrowser/SmartFilledController.h"
@@ -71,7 +72,9 @@ public:
     static constexpr int kOtherInstanceIntervalMs = 500;
     static constexpr int kBackgroundIntervalMs = 1000;
     static constexpr int kFollowIntervalMs = 5000;
-    // A claim older than this (s) is taken as left by an instance that died.
+    // Where the population lock cannot be had, a claim older than this (s)
+    // is taken as left by an instance that died. With the lock, a claim
+    // whose instance no longer holds it is taken over at once.
     static constexpr std::uint64_t kClaimTimeoutS = 120;
     static constexpr std::uint64_t kFreshReleaseS = 10;
     static constexpr int kInstrumentId = 25;
@@ -451,6 +454,21 @@ private:
     // Runs populateDatabase on the task's thread with its own connection.
     void RunPopulateTask();
 
+    // Claims "DBUpdate" with the population lock (Initialize, and a follower
+    // taking over from an instance that is gone or stopped early) and
+    // decides who populates; pending set. Another instance decided leaves
+    // the lock free.
+    ClaimDecision ClaimDatabase(bool inBackground);
+    // Timer 0 while another instance populates: its claim still stands, or
+    // this instance claims the file and populates in the background.
+    void FollowOtherInstance();
+    // The end of a pass: "DBUpdate" is "0" only after a pass that ran to its
+    // end; one that stopped early (an abort, an error) leaves no row, so
+    // that the next instance populates at once. Then the lock goes.
+    void ReleaseClaim(bool inFinished);
+
+    // Null without a database path.
+    std::unique_ptr<PopulationLock> mPopulationLock;
     ClaimDecision mClaimDecision = ClaimDecision::None;
     std::string mClaimPreviousValue;
     std::uint64_t mClaimAge = 0;
