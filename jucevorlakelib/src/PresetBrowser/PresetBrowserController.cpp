@@ -1,5 +1,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
+#include "PresetBrowser/BrowserToolbarPreset.h"
+
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
 #include "basictools/Log.h"
@@ -241,6 +243,32 @@ void PresetBrowserController::ReleaseClaim(bool inFinished)
         mPopulationLock->Unlock();
 }
 
+void PresetBrowserController::ReportDamagedFile(const std::string& inMessage)
+{
+    const std::lock_guard lock(mDamagedFilesLock);
+    mDamagedFiles.push_back(inMessage);
+}
+
+std::vector<std::string> PresetBrowserController::GetDamagedFileMessages() const
+{
+    const std::lock_guard lock(mDamagedFilesLock);
+    return mDamagedFiles;
+}
+
+void PresetBrowserController::ShowDamagedFiles()
+{
+    if (mToolbar == nullptr)
+        return;
+    std::string text;
+    {
+        const std::lock_guard lock(mDamagedFilesLock);
+        for (; mDamagedFilesShown < mDamagedFiles.size(); ++mDamagedFilesShown)
+            text += (text.empty() ? "" : "\n") + mDamagedFiles[mDamagedFilesShown];
+    }
+    if (!text.empty())
+        mToolbar->ShowErrorPopup(text);
+}
+
 void PresetBrowserController::InitFilterControllers()
 {
     for (const std::string& name : GetFilterCategoryNames())
@@ -377,6 +405,7 @@ void PresetBrowserController::WaitForPopulateTask()
 
 void PresetBrowserController::TimerTick()
 {
+    ShowDamagedFiles();
     if (getTimerInterval(kPopulateTimer) != kFollowIntervalMs && !mPopulateTask.valid() && !mPopulatePending)
         startTimer(kPopulateTimer, kFollowIntervalMs);
     if (IsPopulateTaskReady())

@@ -29,6 +29,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -123,6 +124,15 @@ public:
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     PlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
     TagsListModel& GetTagsList() { return *mTagsList; }
+
+    // A user file of the database folder (a tag file) that was damaged:
+    // the message names it and says what was kept. Any thread; the message
+    // thread shows it in the preset toolbar's message popup when there is
+    // one (ShowDamagedFiles), and every message stays readable here.
+    void ReportDamagedFile(const std::string& inMessage);
+    std::vector<std::string> GetDamagedFileMessages() const;
+    // Message thread: the messages not shown yet, in the toolbar's popup.
+    void ShowDamagedFiles();
 
     ClaimDecision GetClaimDecision() const { return mClaimDecision; }
     // The previous "DBUpdate" value and its age (s) that the claim saw.
@@ -469,6 +479,9 @@ private:
 
     // Null without a database path.
     std::unique_ptr<PopulationLock> mPopulationLock;
+    mutable std::mutex mDamagedFilesLock;
+    std::vector<std::string> mDamagedFiles;
+    std::size_t mDamagedFilesShown = 0;
     ClaimDecision mClaimDecision = ClaimDecision::None;
     std::string mClaimPreviousValue;
     std::uint64_t mClaimAge = 0;

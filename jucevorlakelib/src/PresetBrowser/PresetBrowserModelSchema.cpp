@@ -8,6 +8,7 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
@@ -197,23 +198,23 @@ std::string TableNameOf(const std::string& inCreate)
     return rest.substr(0, rest.find_first_of(" ("));
 }
 
-SchemaTables ReadSchemaTables(Database& ioDatabase)
+bool ReadSchemaTables(Database& ioDatabase, SchemaTables& outTables)
 {
     std::vector<std::string> ours;
     for (const TableStatement& table : TableStatements())
         ours.push_back(TableNameOf(table.mSql));
-    SchemaTables tables;
-    ioDatabase.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                     {}, [&](int inCount, char** inValues, char**) {
-                         if (inCount < 1 || inValues[0] == nullptr)
-                             return;
-                         const std::string name = inValues[0];
-                         if (std::find(ours.begin(), ours.end(), name) != ours.end())
-                             tables.mOurs.push_back(name);
-                         else
-                             tables.mForeign.push_back(name);
-                     });
-    return tables;
+    SchemaTables& tables = outTables;
+    return ioDatabase.query(
+               "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", {},
+               [&](int inCount, char** inValues, char**) {
+                   if (inCount < 1 || inValues[0] == nullptr)
+                       return;
+                   const std::string name = inValues[0];
+                   if (std::find(ours.begin(), ours.end(), name) != ours.end())
+                       tables.mOurs.push_back(name);
+                   else
+                       tables.mForeign.push_back(name);
+               }) == 0;
 }
 
 // The folder of the file, absolute and resolved as far as it exists; never
@@ -278,8 +279,21 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
 
 bool PresetBrowserModel::PrepareSchema()
 {
-    const int version = mDatabase->executeInt("PRAGMA user_version");
-    const SchemaTables tables = ReadSchemaTables(*mDatabase);
+    // A file that cannot be read now (locked by another program) is not
+    // judged on what could not be read: it is left for the next start.
+    int version = 0;
+    SchemaTables tables;
+    const int versionRead =
+        mDatabase->query("PRAGMA user_version", {}, [&version](int inCount, char** inValues, char**) {
+            if (inCount >= 1 && inValues[0] != nullptr)
+                version = std::atoi(inValues[0]);
+        });
+    if (versionRead != 0 || !ReadSchemaTables(*mDatabase, tables))
+    {
+        CLog::Write(kCategory, kLogError, "[PresetBrowserModel] the schema of ", mDatabasePath,
+                    " could not be read now: the preset database is not used until the next start");
+        return false;
+    }
     // Another program's file under this name (none of our tables, or any
     // other table before a version was written): its tables are never
     // stamped or dropped.
