@@ -41,9 +41,24 @@ bool NamedPipeServer::Start(MessageHandler inHandler)
     mNextId = 0;
     mWorker = std::async(std::launch::async, [this] { Run(); });
     mRunning = true;
+    // The worker says it started; a worker that ended first (its set-up
+    // threw) never will, and the start fails instead of waiting for it.
     while (mStarted.load() == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return mStarted.load() != 0;
+        if (mWorker.wait_for(std::chrono::milliseconds(5)) == std::future_status::ready)
+            break;
+    if (mStarted.load() != 0)
+        return true;
+    try
+    {
+        mWorker.get();
+    }
+    catch (...)
+    {
+        // The failure is the answer: the server did not start.
+    }
+    ReleaseInstances();
+    mRunning = false;
+    return false;
 }
 
 bool NamedPipeServer::Stop()
@@ -215,6 +230,11 @@ void NamedPipeServer::Run()
         }
     }
     FlushNotifications();
+    ReleaseInstances();
+}
+
+void NamedPipeServer::ReleaseInstances()
+{
     {
         std::lock_guard<std::mutex> lock(mSessionsMutex);
         mSessions.clear();

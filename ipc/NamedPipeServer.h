@@ -43,6 +43,8 @@ private:
     void FlushNotifications();
     void HandlePosted();
     void ServiceSlot(std::size_t inIndex);
+    // Closes the sessions and their events (the worker's end, or a failed start).
+    void ReleaseInstances();
 
     std::string mThreadName;
     MessageHandler mHandler;

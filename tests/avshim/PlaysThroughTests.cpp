@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -122,9 +124,11 @@ TEST(AvshimPlays, AnotherVendorsModuleIsNotUsed)
     folder.InstallBundle(RECORDING_BUNDLE);
     folder.ShellLogging("fakehost notice\n");
     const CommandRun run = folder.Probe("params", "KYV_RECORDING_VENDOR=Other");
-    ASSERT_EQ(run.mStatus, 0) << run.mOutput;
+    ASSERT_TRUE(WIFEXITED(run.mStatus)) << run.mOutput;
+    EXPECT_EQ(WEXITSTATUS(run.mStatus), 1) << run.mOutput;
     EXPECT_TRUE(Has(run.mOutput, "WARNING !!! Plugins not enabled, coming from other")) << run.mOutput;
     EXPECT_TRUE(Has(run.mOutput, "parameters: 1\n"));
+    EXPECT_TRUE(Has(run.mOutput, ": the shell loaded no plug-in, it has only its own MasterBypassID")) << run.mOutput;
 }
 
 TEST(AvshimPlays, WithoutAModuleEveryBlockIsSilent)

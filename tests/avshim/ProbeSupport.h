@@ -113,8 +113,8 @@ public:
             fs::create_symlink(inBundle / "Contents" / "x86_64-linux" / module, folder / module);
         fs::create_directory_symlink(inBundle / "Contents" / "Resources", folder / "resources");
         fs::create_directory_symlink(inBundle / "Contents" / "preset", folder / "preset");
-        // Its preferences go under the folder's name.
-        testsupport::PreAnswerWelcomePrompt(testsupport::UserDataFolder(), "Common Files");
+        // Its preferences are the product's, wherever its module sits.
+        testsupport::PreAnswerWelcomePrompt(testsupport::UserDataFolder());
     }
 
 private:

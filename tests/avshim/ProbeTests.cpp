@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -85,12 +87,21 @@ assertion reports: 0
     EXPECT_EQ(run.mOutput.find("Conf file"), std::string::npos);
 }
 
+// No bundle is installed where the shell looks: it still lists and sets its
+// own bypass, and the probe then says that no plug-in was loaded and fails.
 TEST(AvshimModule, TheProbeListsAndSetsTheMasterBypass)
 {
     const CommandRun run = RunCommand(Quoted(AAX_PROBE) + " params " + Quoted(AVSHIM_MODULE) +
                                           " --in mono --out stereo --set MasterBypassID=1 --set 5=0.5 --notify AXof",
                                       "params");
-    ASSERT_EQ(run.mStatus, 0) << run.mOutput;
+    ASSERT_TRUE(WIFEXITED(run.mStatus)) << run.mOutput;
+    EXPECT_EQ(WEXITSTATUS(run.mStatus), 1) << run.mOutput;
+    EXPECT_NE(run.mOutput.find("aax-probe: " + std::string(AVSHIM_MODULE) +
+                               ": the shell loaded no plug-in, it has only its own MasterBypassID (no plug-in "
+                               "bundle where it looks for one, or one it refused: its \"fakehost\" log says "
+                               "which)\n"),
+              std::string::npos)
+        << run.mOutput;
     const std::string expected = R"(parameters: 1
   0 "MasterBypassID" "Master Bypass" value 0 "bypass" steps 2 discrete automatable
 set "MasterBypassID" = 1: result 0, value 1 "on"

@@ -1,6 +1,10 @@
 // libFuzzer target of the tag file reader: any input either fails with a
 // reason or gives a tag that is written as JSON and read back to the same tag.
+// The recovery of a damaged file takes every input: what it reads back can
+// always be written and read again, and a file the reader accepts comes back
+// from it unchanged with nothing lost.
 #include "Json/JsonData.h"
+#include "Json/TagRecovery.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,21 +13,32 @@
 
 using namespace Vorlake::JuceVorlakeLib::JsonData;
 
+namespace
+{
+void CheckRoundTrip(const Tag& inTag)
+{
+    const std::string written = ToJsonText(inTag);
+    Tag again;
+    std::string error;
+    if (!FromJsonText(written, again, error) || !(again == inTag) || ToJsonText(again) != written)
+        std::abort();
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize)
 {
     const std::string text(reinterpret_cast<const char*>(inData), inSize);
     Tag data;
     std::string error;
-    if (!FromJsonText(text, data, error))
-    {
-        if (error.empty())
-            std::abort();
-        return 0;
-    }
+    const bool read = FromJsonText(text, data, error);
+    if (!read && error.empty())
+        std::abort();
     // The reader accepts only valid UTF-8, so the record can always be written.
-    const std::string written = ToJsonText(data);
-    Tag again;
-    if (!FromJsonText(written, again, error) || !(again == data) || ToJsonText(again) != written)
+    if (read)
+        CheckRoundTrip(data);
+    const TagRecovery recovery = RecoverTag(text);
+    CheckRoundTrip(recovery.mTag);
+    if (read && (!(recovery.mTag == data) || recovery.mLostEntries != 0 || !recovery.mFieldsRead))
         std::abort();
     return 0;
 }

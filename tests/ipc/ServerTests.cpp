@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -169,6 +171,42 @@ TEST_F(ServerTest, LifecycleListeningAndIds)
     }
     ASSERT_TRUE(again.WaitFor(1));
     EXPECT_LE(again.Messages()[0].mId, 2);
+}
+
+// A handler that refuses to be copied once armed: the worker copies it into
+// its first pipe instance, so it fails before its first pass.
+struct CopyRefusingHandler
+{
+    explicit CopyRefusingHandler(std::shared_ptr<std::atomic<bool>> inArmed) : mArmed(std::move(inArmed)) {}
+    CopyRefusingHandler(const CopyRefusingHandler& inOther) : mArmed(inOther.mArmed)
+    {
+        if (mArmed->load())
+            throw std::runtime_error("copy refused");
+    }
+    void operator()(std::shared_ptr<IMessageServer::Session>, const std::string&, bool) const {}
+    std::shared_ptr<std::atomic<bool>> mArmed;
+};
+
+// The start answers false instead of waiting for a worker that already ended;
+// the server can then be started again.
+TEST_F(ServerTest, AWorkerFailingBeforeItsFirstPassFailsTheStart)
+{
+    auto armed = std::make_shared<std::atomic<bool>>(false);
+    MessageHandler refusing{CopyRefusingHandler(armed)};
+    armed->store(true);
+    IPCServer server("F");
+    EXPECT_FALSE(server.Start(std::move(refusing)));
+    EXPECT_FALSE(server.IsRunning());
+    EXPECT_FALSE(server.Stop());
+    ASSERT_TRUE(server.Start(mRecorder.Handler()));
+    {
+        ipctest::RawClient client("F");
+        ASSERT_TRUE(client.Write(ComposeRequest("t", true, "x")));
+        std::string reply;
+        ASSERT_TRUE(client.Read(reply));
+        EXPECT_EQ(reply, "source:F\nmessage:ok");
+    }
+    EXPECT_TRUE(server.Stop());
 }
 
 TEST_F(ServerTest, RequestsWithoutReplyLongMessagesAndMalformedHeaders)

@@ -25,19 +25,25 @@ TEST_F(BrowserControllerTest, ClaimTable)
         const char* mLabel;
         std::optional<std::string> mValue;
         std::uint64_t mAgo;
+        // Another instance holds the population lock.
+        bool mLive;
         bool mBackground;
         Decision mDecision;
         int mTimer;
         std::string mAfter;
     };
     const Case cases[] = {
-        {"claimed 60 s ago", "1", 60, true, Decision::OtherInstance, 500, "1"},
-        {"claimed 121 s ago", "1", 121, true, Decision::Background, 1000, "0"},
-        {"no row", std::nullopt, 0, true, Decision::Background, 1000, "0"},
-        {"released 5 s ago", "0", 5, true, Decision::OtherInstance, 500, "0"},
-        {"released 5 s ago, foreground", "0", 5, false, Decision::Foreground, 0, "0"},
-        {"released long ago", "0", 60, true, Decision::Background, 1000, "0"},
-        {"no row, foreground", std::nullopt, 0, false, Decision::Foreground, 0, "0"},
+        {"claimed 60 s ago by a live instance", "1", 60, true, true, Decision::OtherInstance, 500, "1"},
+        {"claimed 121 s ago by a live instance", "1", 121, true, true, Decision::OtherInstance, 500, "1"},
+        {"claimed 2 s ago by an instance that is gone", "1", 2, false, true, Decision::Background, 1000, "0"},
+        {"claimed 121 s ago by an instance that is gone", "1", 121, false, true, Decision::Background, 1000, "0"},
+        {"no row", std::nullopt, 0, false, true, Decision::Background, 1000, "0"},
+        {"released 5 s ago", "0", 5, false, true, Decision::OtherInstance, 500, "0"},
+        {"released long ago, an instance starting", "0", 60, true, true, Decision::OtherInstance, 500, "0"},
+        {"released 5 s ago, foreground", "0", 5, false, false, Decision::Foreground, 0, "0"},
+        {"released long ago", "0", 60, false, true, Decision::Background, 1000, "0"},
+        {"no row, foreground", std::nullopt, 0, false, false, Decision::Foreground, 0, "0"},
+        {"claimed by an instance that is gone, foreground", "1", 2, false, false, Decision::Foreground, 0, "0"},
     };
     for (const Case& test : cases)
     {
@@ -45,6 +51,7 @@ TEST_F(BrowserControllerTest, ClaimTable)
         ClearStatus();
         if (test.mValue)
             WriteClaim(*test.mValue, test.mAgo);
+        auto live = test.mLive ? LiveInstance() : nullptr;
         {
             auto controller = Make();
             controller->Initialize(true, test.mBackground, false);
@@ -58,6 +65,9 @@ TEST_F(BrowserControllerTest, ClaimTable)
             {
                 EXPECT_FALSE(controller->IsPopulateInBackground());
             }
+            // The pass runs to its end: only then is the file marked done.
+            for (int i = 0; i < 5000 && controller->HasPopulateTask() && !controller->IsPopulateTaskReady(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(Claim(), test.mAfter);
     }
@@ -84,7 +94,12 @@ TEST_F(BrowserControllerTest, DestroyedWhileThePopulationRuns)
         EXPECT_TRUE(controller->HasPopulateWaited());
     }
     EXPECT_TRUE(sawAbort);
-    EXPECT_EQ(Claim(), "0");
+    // A pass that was stopped marks nothing done: no row, so that the next
+    // instance populates at once rather than taking the file as fresh.
+    EXPECT_EQ(Claim(), "");
+    auto next = Make();
+    next->Initialize(true, true, false);
+    EXPECT_EQ(next->GetClaimDecision(), Decision::Background);
 }
 
 TEST_F(BrowserControllerTest, TheFinishedTaskIsCollectedOnce)
@@ -126,6 +141,7 @@ TEST_F(BrowserControllerTest, AStatusThatCannotBeReadStartsNoPopulation)
 TEST_F(BrowserControllerTest, FollowsAnotherInstanceUntilItReleases)
 {
     WriteClaim("1", 30);
+    const auto live = LiveInstance();
     auto controller = Make();
     controller->Initialize(true, true, false);
     ASSERT_EQ(controller->GetClaimDecision(), Decision::OtherInstance);
@@ -164,8 +180,12 @@ TEST_F(BrowserControllerTest, ThePresetManagerRefreshesAfterEachPopulation)
     {
         SCOPED_TRACE(label);
         ClearStatus();
+        std::unique_ptr<Vorlake::JuceVorlakeLib::PopulationLock> live;
         if (end == End::OtherInstance)
+        {
             WriteClaim("1", 30);
+            live = LiveInstance();
+        }
         CountingManager manager;
         auto controller = Make(&manager);
         controller->Initialize(true, true, false);
@@ -223,12 +243,14 @@ TEST_F(BrowserControllerTest, PlaylistControllerNeedsABrowserController)
 TEST_F(BrowserControllerTest, ToolPrintsTheClaimDecision)
 {
     WriteClaim("1", 60);
+    auto live = LiveInstance();
     RunResult result = RunTool(mFolder, {"init", File().string()});
     EXPECT_EQ(result.mExitCode, 0) << result.mErr;
     EXPECT_NE(result.mOut.find("decision other\n"), std::string::npos) << result.mOut;
     EXPECT_NE(result.mOut.find("timer 500\n"), std::string::npos) << result.mOut;
     EXPECT_NE(result.mOut.find("DBUpdate 1\n"), std::string::npos) << result.mOut;
-    WriteClaim("1", 121);
+    live.reset();
+    WriteClaim("1", 20);
     result = RunTool(mFolder, {"init", File().string()});
     EXPECT_NE(result.mOut.find("decision background\n"), std::string::npos) << result.mOut;
     EXPECT_NE(result.mOut.find("DBUpdate 0\n"), std::string::npos) << result.mOut;

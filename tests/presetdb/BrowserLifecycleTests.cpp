@@ -71,7 +71,8 @@ TEST_F(BrowserLifecycleTest, TheUiThreadRefreshesWhileThePopulationWrites)
 TEST_F(BrowserLifecycleTest, DestroyedAtAnyMomentOfThePopulation)
 {
     // From before the task has started to after it has ended: every
-    // destruction stops and joins the task and leaves the file released.
+    // destruction stops and joins the task and leaves the file released,
+    // not marked done: no claim row, and the population lock free.
     const int delaysUs[] = {0, 0, 50, 200, 1000, 5000, 20000};
     for (const int delay : delaysUs)
     {
@@ -88,7 +89,9 @@ TEST_F(BrowserLifecycleTest, DestroyedAtAnyMomentOfThePopulation)
             controller->timerCallback(PresetBrowserController::kPopulateTimer);
         }
         EXPECT_LT(written.load(), 100000) << "the abort flag stopped the pass";
-        EXPECT_EQ(Claim(), "0");
+        EXPECT_EQ(Claim(), "");
+        Vorlake::JuceVorlakeLib::PopulationLock lock(File().string());
+        EXPECT_EQ(lock.TryLock(), Vorlake::JuceVorlakeLib::PopulationLock::State::Held);
     }
 }
 

@@ -207,8 +207,11 @@ TEST_F(CatalogueTest, AHostileFileEndsTheStatementNotThePlugIn)
     EXPECT_EQ(maps.mBanks.size(), 1u);
     EXPECT_TRUE(maps.mSubtypes.empty());
     EXPECT_TRUE(maps.mCharacteristics.empty());
+    // A timestamp that is no number reads as 0: the row stays readable.
     std::string value;
-    std::uint64_t stamp = 0;
-    EXPECT_NE(mModel->GetStatus("DBUpdate", value, stamp), 0);
-    EXPECT_GE(log.Count("[execute] PREVIOUS CMD THROW"), 3) << log.All();
+    std::uint64_t stamp = 1;
+    EXPECT_EQ(mModel->GetStatus("DBUpdate", value, stamp), 0);
+    EXPECT_EQ(value, "0");
+    EXPECT_EQ(stamp, 0u);
+    EXPECT_GE(log.Count("[execute] PREVIOUS CMD THROW"), 2) << log.All();
 }

@@ -12,8 +12,16 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
+#include <ctime>
 #include <set>
 #include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace presetdbtest;
 using Vorlake::JuceVorlakeLib::PresetBrowserController;
@@ -52,6 +60,7 @@ protected:
         controller.SetDatabaseExisted(inExisted);
         controller.Initialize(true, false, false);
         mChanged = controller.IsDatabaseChanged();
+        mDamaged = controller.GetDamagedFileMessages();
     }
     std::string Value(const std::string& inSql)
     {
@@ -67,6 +76,8 @@ protected:
 
     const juce::ScopedJuceInitialiser_GUI mJuce;
     bool mChanged = false;
+    // The damaged files the last pass reported.
+    std::vector<std::string> mDamaged;
 };
 
 std::vector<std::string> Lines(const std::string& inText)
@@ -226,7 +237,8 @@ TEST_F(PopulateTest, DescriptionsTagsAndRenamedTypes)
     Pass();
     EXPECT_EQ(Value("SELECT count(*) FROM Descriptions"), "0");
     EXPECT_TRUE(log.Has("Attribute (name) required not defined")) << log.All();
-    EXPECT_EQ(Value("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    // A pass that an error ended is not marked done: the next start populates.
+    EXPECT_EQ(Value("SELECT count(*) FROM Status WHERE name = 'DBUpdate'"), "0");
     Vorlake::Resources::GetInstance()->SetResourcesFolder({});
 }
 
@@ -260,6 +272,80 @@ TEST_F(PopulateTest, TagFilesKeepTheirLinksAndLoseVanishedPresets)
     EXPECT_THROW(Vorlake::JuceVorlakeLib::TagFile("Mood", controller), std::exception);
 }
 
+TEST_F(PopulateTest, ADamagedTagFileKeepsEveryMembershipThatReads)
+{
+    std::vector<fs::path> presets;
+    for (const char* name : {"One", "Two", "Three"})
+        presets.push_back(WritePreset("KYV V", "Mine", name));
+    Pass();
+    const auto entry = [this](const fs::path& inPreset, const std::string& inName) {
+        return R"({"name":")" + inName + R"(","path":"/)" + fs::relative(inPreset, mFolder).generic_string() +
+               R"(","date_added":1700000000})";
+    };
+    const std::string head =
+        R"({"version":1,"idx":0,"name":"Red","display_name":"Hot","color":"E41D1D","show_in_menu":true,"presets":[)";
+    struct Case
+    {
+        const char* mLabel;
+        std::string mText;
+        std::vector<std::string> mKept;
+    };
+    const Case cases[] = {
+        {"a trailing comma",
+         head + entry(presets[0], "One") + "," + entry(presets[1], "Two") + "," + entry(presets[2], "Three") + ",]}",
+         {"One", "Three", "Two"}},
+        {"a byte that is no UTF-8 in a name",
+         head + entry(presets[0], "One") + "," + entry(presets[1], "T\xffwo") + "," + entry(presets[2], "Three") + "]}",
+         {"One", "Three", "Two"}},
+        {"an entry that is no object",
+         head + entry(presets[0], "One") + ",{\"name\":\"Two\",\"path\":17}," + entry(presets[2], "Three") + "]}",
+         {"One", "Three"}},
+        {"a file cut off in its last entry",
+         head + entry(presets[0], "One") + "," + entry(presets[1], "Two") + "," +
+             entry(presets[2], "Three").substr(0, 20),
+         {"One", "Two"}},
+    };
+    const fs::path tags = mFolder / "Shared" / "Tags";
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mLabel);
+        for (const auto& file : fs::directory_iterator(tags))
+            if (file.path().filename().string().rfind("Red.json.broken-", 0) == 0)
+                fs::remove(file.path());
+        const std::string& text = test.mText;
+        {
+            std::ofstream out(tags / "Red.json", std::ios::binary | std::ios::trunc);
+            out << text;
+        }
+        DatabaseLog log(kLogError);
+        Pass();
+        EXPECT_EQ(Query("SELECT pi.name FROM Preset_Tags_V2 pt INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key "
+                        "INNER JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.name = 'Red' ORDER BY pi.name"),
+                  test.mKept);
+        // The damaged file is kept byte for byte beside the one rewritten
+        // from what was read, and the user is told which file it was.
+        std::vector<fs::path> kept;
+        for (const auto& file : fs::directory_iterator(tags))
+            if (file.path().filename().string().rfind("Red.json.broken-", 0) == 0)
+                kept.push_back(file.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(Slurp(kept[0]), text);
+        Vorlake::JuceVorlakeLib::JsonData::Tag rewritten;
+        std::string error;
+        ASSERT_TRUE(Vorlake::JuceVorlakeLib::JsonData::FromJsonText(Slurp(tags / "Red.json"), rewritten, error))
+            << error;
+        EXPECT_EQ(rewritten.presets.size(), test.mKept.size());
+        EXPECT_EQ(rewritten.display_name, "Hot");
+        ASSERT_EQ(mDamaged.size(), 1u);
+        EXPECT_NE(mDamaged[0].find((tags / "Red.json").string()), std::string::npos) << mDamaged[0];
+        EXPECT_NE(mDamaged[0].find(kept[0].string()), std::string::npos) << mDamaged[0];
+        EXPECT_TRUE(log.Has("[TagFile] The tag file " + (tags / "Red.json").string() + " is damaged")) << log.All();
+        // Read again, the rewritten file is whole: nothing more is kept aside.
+        Pass();
+        EXPECT_TRUE(mDamaged.empty());
+    }
+}
+
 TEST_F(PopulateTest, TheToolStopsAfterAFewRowsAndReleasesTheFile)
 {
     for (int i = 0; i < 40; ++i)
@@ -269,17 +355,23 @@ TEST_F(PopulateTest, TheToolStopsAfterAFewRowsAndReleasesTheFile)
     const RunResult run = RunTool(mFolder, {"populate", mFolder.string(), "--abort-after", "10"});
     ASSERT_EQ(run.mExitCode, 0) << run.mErr;
     EXPECT_EQ(Field(run.mOut, "background"), "0");
-    EXPECT_EQ(Field(run.mOut, "DBUpdate"), "0");
+    // Stopped early: the file is released without being marked done.
+    EXPECT_EQ(Field(run.mOut, "DBUpdate"), "");
     EXPECT_NE(Field(run.mOut, "UpdateCounter"), "<none>");
     // The batch under way is finished, the folders after it are left.
     EXPECT_EQ(Field(run.mOut, "rows"), "33");
 
-    // Just released: a background start takes it for another instance's pass.
-    const RunResult background = RunTool(mFolder, {"populate", mFolder.string()});
-    ASSERT_EQ(background.mExitCode, 0) << background.mErr;
-    EXPECT_EQ(Field(background.mOut, "decision"), "other");
-    const RunResult rest = RunTool(mFolder, {"populate", mFolder.string(), "--foreground"});
-    EXPECT_EQ(Field(rest.mOut, "rows"), "45");
+    // The next start, moments later and in the background, populates the
+    // rest at once: it does not take the stopped pass for a finished one.
+    const RunResult next = RunTool(mFolder, {"populate", mFolder.string()});
+    ASSERT_EQ(next.mExitCode, 0) << next.mErr;
+    EXPECT_EQ(Field(next.mOut, "decision"), "populated");
+    EXPECT_EQ(Field(next.mOut, "rows"), "45");
+    EXPECT_EQ(Field(next.mOut, "DBUpdate"), "0");
+    // Once done, a start moments later leaves the fresh file alone.
+    const RunResult fresh = RunTool(mFolder, {"populate", mFolder.string()});
+    EXPECT_EQ(Field(fresh.mOut, "decision"), "other");
+    EXPECT_EQ(Field(fresh.mOut, "rows"), "45");
 }
 
 TEST_F(PopulateTest, AnInstanceFollowsTheCounterOfAnotherWithinTenSeconds)
@@ -411,5 +503,82 @@ TEST(TagJson, TheIndexIsANumberInRange)
             EXPECT_EQ(data.idx, c.mValue) << text;
         else
             EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST_F(PopulateTest, TheClaimOfAKilledInstanceIsTakenOverAtOnce)
+{
+    for (int i = 0; i < 12; ++i)
+        WritePreset("KYV V", "Twelve", "Preset " + std::to_string(i));
+    Pass();
+    WritePreset("KYV V", "Twelve", "Preset 12");
+    // Another process populates: it holds the population lock and has just
+    // claimed the file. Only system calls after fork: the child is safe to
+    // run in a process with threads.
+    const std::string lockPath = File().string() + "-populate.lock";
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0)
+    {
+        const int file = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0644);
+        if (file < 0 || ::flock(file, LOCK_EX) != 0)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    Vorlake::JuceVorlakeLib::PopulationLock probe(File().string());
+    using State = Vorlake::JuceVorlakeLib::PopulationLock::State;
+    for (int i = 0; i < 5000 && probe.TryLock() != State::HeldElsewhere; ++i)
+    {
+        probe.Unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(probe.TryLock(), State::HeldElsewhere);
+    {
+        Database database(File().string());
+        ASSERT_EQ(database.execute("UPDATE Status SET value = '1', timestamp = ? WHERE name = 'DBUpdate'",
+                                   {static_cast<std::int64_t>(std::time(nullptr))}),
+                  0);
+    }
+    const RunResult waiting = RunTool(mFolder, {"populate", mFolder.string()});
+    EXPECT_EQ(Field(waiting.mOut, "decision"), "other") << "a live instance's claim stands";
+    EXPECT_EQ(Field(waiting.mOut, "DBUpdate"), "1");
+
+    // Killed mid-pass: the claim stays in the file, the lock dies with it.
+    ASSERT_EQ(::kill(other, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    const RunResult next = RunTool(mFolder, {"populate", mFolder.string()});
+    ASSERT_EQ(next.mExitCode, 0) << next.mErr;
+    EXPECT_EQ(Field(next.mOut, "decision"), "populated") << "no wait for the claim to grow old";
+    EXPECT_EQ(Field(next.mOut, "rows"), "13");
+    EXPECT_EQ(Field(next.mOut, "DBUpdate"), "0");
+}
+
+TEST_F(PopulateTest, AClaimWhoseTimestampIsNoNumberIsPopulatedAtTheNextStart)
+{
+    for (const char* value : {"1", "0"})
+    {
+        SCOPED_TRACE(std::string("DBUpdate ") + value);
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+        for (int i = 0; i < 3; ++i)
+            WritePreset("KYV V", "Three", "Preset " + std::to_string(i));
+        {
+            PresetBrowserModel model(File().string(), {"KYV V"});
+            ASSERT_EQ(model.GetDatabase().execute(
+                          "INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES ('DBUpdate', ?, 'garbage')",
+                          {value}),
+                      0);
+        }
+        const RunResult run = RunTool(mFolder, {"populate", mFolder.string()});
+        ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+        EXPECT_EQ(Field(run.mOut, "decision"), "populated");
+        EXPECT_EQ(Field(run.mOut, "rows"), "3");
+        EXPECT_EQ(Field(run.mOut, "DBUpdate"), "0");
+        Database database(File().string());
+        EXPECT_TRUE(Vorlake::JuceVorlakeLib::PresetBrowserModel::ParseSeconds(
+                        database.executeText("SELECT timestamp FROM Status WHERE name = 'DBUpdate'"))
+                        .has_value());
     }
 }

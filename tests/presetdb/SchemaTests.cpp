@@ -298,3 +298,101 @@ TEST_F(SchemaTest, ALockedCurrentFileWithoutTheIndexesIsStillUsable)
     Database database(File().string());
     EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM Preset_Id"), 1);
 }
+
+TEST_F(SchemaTest, AnotherProgramsFileIsSetAsideAndANewCatalogueMade)
+{
+    struct Case
+    {
+        const char* mLabel;
+        int mVersion;
+    };
+    const Case cases[] = {{"no version", 0}, {"a version of its own", 7}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mLabel);
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+        {
+            Database other(File().string());
+            ASSERT_EQ(other.execute("CREATE TABLE contacts (name TEXT); INSERT INTO contacts VALUES ('Ann'); "
+                                    "PRAGMA user_version = " +
+                                    std::to_string(test.mVersion)),
+                      0);
+        }
+        DatabaseLog log(kLogError);
+        {
+            PresetBrowserModel model(File().string(), {"KYV V"});
+            EXPECT_TRUE(model.IsUsable());
+        }
+        Database database(File().string());
+        EXPECT_EQ(database.executeInt("PRAGMA user_version"), 50);
+        EXPECT_EQ(Names(database, "table"), kTables);
+        EXPECT_EQ(database.executeText("SELECT key_id FROM Instruments"), "25");
+        // The other program's file is kept whole beside it, and the log names it.
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(mFolder))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("db.db3.foreign-", 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm"))
+                kept.push_back(entry.path());
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(log.Has(kept[0].string())) << log.All();
+        Database aside(kept[0].string());
+        EXPECT_EQ(aside.executeText("SELECT name FROM contacts"), "Ann");
+        EXPECT_EQ(aside.executeInt("PRAGMA user_version"), test.mVersion);
+        EXPECT_EQ(Names(aside, "table"), std::vector<std::string>{"contacts"});
+    }
+}
+
+TEST_F(SchemaTest, ALockAtTheFirstStartMakesNoTableAndTheNextStartMakesThemAll)
+{
+    {
+        // A new file in the journal mode every instance uses, no table yet.
+        Database empty(File().string());
+    }
+    DatabaseLog log(kLogError);
+    {
+        // Another program holds the write lock for longer than the waits last.
+        LockHolder holder(File(), std::chrono::milliseconds(6000), "BEGIN IMMEDIATE", false);
+        PresetBrowserModel model(File().string(), {"KYV V"});
+        EXPECT_FALSE(model.IsUsable());
+    }
+    EXPECT_TRUE(log.Has("Tables not created")) << log.All();
+    {
+        // All or nothing: no table and no version, never some of them.
+        Database database(File().string());
+        EXPECT_EQ(database.executeInt("PRAGMA user_version"), 0);
+        EXPECT_TRUE(Names(database, "table").empty());
+    }
+    PresetBrowserModel model(File().string(), {"KYV V"});
+    EXPECT_TRUE(model.IsUsable());
+    EXPECT_EQ(model.GetDatabase().executeInt("PRAGMA user_version"), 50);
+    EXPECT_EQ(Names(model.GetDatabase(), "table"), kTables);
+}
+
+TEST_F(SchemaTest, AFileStampedWithSomeOfItsTablesGetsTheOthers)
+{
+    {
+        PresetBrowserModel model(File().string(), {"KYV V"});
+        model.SetStatus("UpdateCounter", "7");
+    }
+    {
+        // As an earlier build left a start that met a lock: the version
+        // written, 11 of the tables made.
+        Database database(File().string());
+        for (const std::string& table : kTables)
+            if (table != "Status" && table != "Characteristics_Types" && table != "Characteristics" &&
+                table != "Instruments" && table != "Types" && table != "Types_V2" && table != "Subtypes_V2" &&
+                table != "Packs" && table != "Sound_Designers" && table != "Artists" && table != "Preset_Id")
+                ASSERT_EQ(database.execute("DROP TABLE " + table), 0) << table;
+        ASSERT_EQ(Names(database, "table").size(), 11u);
+    }
+    PresetBrowserModel model(File().string(), {"KYV V"});
+    EXPECT_TRUE(model.IsUsable());
+    Database& database = model.GetDatabase();
+    EXPECT_EQ(Names(database, "table"), kTables);
+    EXPECT_EQ(Names(database, "index"), kIndexes);
+    EXPECT_EQ(database.executeText("SELECT value FROM Status WHERE name = 'UpdateCounter'"), "7");
+    EXPECT_EQ(database.executeText("PRAGMA integrity_check"), "ok");
+}

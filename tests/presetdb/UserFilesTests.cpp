@@ -729,6 +729,46 @@ TEST_F(UserFilesTest, RebuildingFromTheViewRowsMovesEntriesBetweenSongs)
     EXPECT_EQ(entries[0].idx, 0);
 }
 
+// A move that fails half-way (the second entry's target is a file, not a
+// folder) puts the first entry back: files, data and database rows agree.
+TEST_F(UserFilesTest, AFailedMoveWhileRebuildingPutsTheMovedEntriesBack)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    const fs::path b = WritePreset("Mine", "Pad B");
+    Populate();
+    PlaylistFile live = Playlist("Live");
+    live.AddSong("One", -1);
+    live.AddSong("Two", -1);
+    live.AddPresetToSong(a.string(), "One", -1);
+    live.AddPresetToSong(b.string(), "One", -1);
+    live.Save(true);
+    const auto one = live.GetData().songs[0].presets;
+    const std::string json = Slurp(PlaylistFolder("Live") / "Live.json");
+    WriteText(PlaylistFolder("Live") / "Two" / one[1].uuid, "in the way");
+    std::vector<PlaylistFile::ViewRow> rows(4);
+    rows[0].mSongHeader = rows[1].mSongHeader = true;
+    rows[0].mSongName = "One";
+    rows[1].mSongName = "Two";
+    for (std::size_t i = 0; i < 2; ++i)
+        rows[2 + i].mEntry = {one[i].name, mFolder.string() + one[i].path, one[i].uuid, false};
+
+    EXPECT_THROW(live.RebuildSongs(rows), fs::filesystem_error);
+    ASSERT_EQ(live.GetData().songs.size(), 2u);
+    ASSERT_EQ(live.GetData().songs[0].presets.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        const std::string path = mFolder.string() + live.GetData().songs[0].presets[i].path;
+        EXPECT_EQ(live.GetData().songs[0].presets[i].path, one[i].path);
+        EXPECT_TRUE(fs::is_regular_file(path)) << path;
+        EXPECT_EQ(Value("SELECT count(*) FROM Preset_Id WHERE file_path = '" + EscapeSqlQuotes(path) + "'"), "1")
+            << path;
+    }
+    EXPECT_FALSE(fs::exists(PlaylistFolder("Live") / "Two" / one[0].uuid));
+    // The next save finds every entry where the file says it is.
+    live.Save(true);
+    EXPECT_EQ(Slurp(PlaylistFolder("Live") / "Live.json"), json);
+}
+
 // A playlist folder the population finds without its file is taken over:
 // its entries' copies become the playlist's entries.
 TEST_F(UserFilesTest, ThePopulationTakesOverAPlaylistFolderWithoutItsFile)

@@ -50,6 +50,14 @@ protected:
         Database database(File().string());
         database.execute("DELETE FROM Status");
     }
+    // Another instance that is alive and populating: it holds the
+    // population lock on the file for as long as the object lives.
+    std::unique_ptr<Vorlake::JuceVorlakeLib::PopulationLock> LiveInstance()
+    {
+        auto lock = std::make_unique<Vorlake::JuceVorlakeLib::PopulationLock>(File().string());
+        EXPECT_EQ(lock->TryLock(), Vorlake::JuceVorlakeLib::PopulationLock::State::Held);
+        return lock;
+    }
     std::unique_ptr<PresetBrowserController> Make(Vorlake::JuceVorlakeLib::IPresetManager* inManager = nullptr)
     {
         return std::make_unique<PresetBrowserController>(File().string(), inManager, std::vector<std::string>{"KYV V"});

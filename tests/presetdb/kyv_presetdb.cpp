@@ -378,6 +378,9 @@ int Init(const std::string& inPath, const std::vector<std::string>& inArgs)
                     controller.GetClaimPreviousValue().c_str(),
                     static_cast<unsigned long long>(controller.GetClaimAge()), controller.GetPopulateTimerInterval(),
                     controller.IsPopulatePending() ? 1 : 0);
+        // A pass this tool started runs to its end (one stopped early marks nothing done).
+        while (controller.HasPopulateTask() && !controller.IsPopulateTaskReady())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     PresetBrowserModel model(inPath, {});
     std::string value;

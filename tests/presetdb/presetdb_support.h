@@ -120,13 +120,17 @@ private:
 class LockHolder
 {
 public:
+    // inWrite false takes the lock without writing (no table of its own in the file).
     LockHolder(const fs::path& inFile, std::chrono::milliseconds inHoldFor,
-               const std::string& inBegin = "BEGIN EXCLUSIVE")
+               const std::string& inBegin = "BEGIN EXCLUSIVE", bool inWrite = true)
         : mDatabase(inFile.string())
     {
         mDatabase.execute(inBegin);
-        mDatabase.execute("CREATE TABLE IF NOT EXISTS LockHolder (x INTEGER)");
-        mDatabase.execute("INSERT INTO LockHolder VALUES (1)");
+        if (inWrite)
+        {
+            mDatabase.execute("CREATE TABLE IF NOT EXISTS LockHolder (x INTEGER)");
+            mDatabase.execute("INSERT INTO LockHolder VALUES (1)");
+        }
         mThread = std::thread([this, inHoldFor] {
             std::this_thread::sleep_for(inHoldFor);
             mDatabase.execute("ROLLBACK");

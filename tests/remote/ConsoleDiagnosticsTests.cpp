@@ -106,11 +106,12 @@ TEST(ConsoleDiagnostics, LogLevels)
 }
 
 // perf through the bundle: a recording of one second of blocks, dumped into
-// the user's log folder (the desktop folder while no log file is open).
+// the user's log folder (the desktop folder while no log file is open, made
+// when the account has none yet).
 TEST(ConsoleDiagnostics, PerformanceRecordingOfTheBundle)
 {
     ipctest::PipeFolder pipes;
-    const fs::path desktop = hosttest::tempDir();
+    const fs::path desktop = fs::path(hosttest::tempDir()) / "Desktop";
     const fs::path outside = hosttest::tempDir();
     const auto result = hosttest::runHost({"standalone", KYV_BUNDLE,
                                            "--send",     "2",

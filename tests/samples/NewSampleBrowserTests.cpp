@@ -12,6 +12,7 @@
 #include "Preset/IPresetManager.h"
 #include "SampleBrowser/NewSampleBrowser.h"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace
@@ -24,6 +25,15 @@ public:
     std::string GetSamplesFolder() const override { return mRoot; }
     std::string mRoot;
 };
+
+// Whether the sound-design marker lies in the program-data folder ctest gives
+// this program (KYV_PROGRAMDATA_DIR); outside ctest it would be the user's own.
+bool MarkerIsOurs()
+{
+    const char* programData = std::getenv("KYV_PROGRAMDATA_DIR");
+    return programData != nullptr && *programData != '\0' &&
+           GetSoundDesignMarkerPath().string().rfind(programData, 0) == 0;
+}
 
 std::string ReadAll(const fs::path& inPath)
 {
@@ -56,7 +66,8 @@ protected:
     ~NewSampleBrowserTest() override
     {
         std::error_code ignored;
-        fs::remove(GetSoundDesignMarkerPath(), ignored);
+        if (MarkerIsOurs())
+            fs::remove(GetSoundDesignMarkerPath(), ignored);
     }
 
     void Touch(const fs::path& inRelative, const std::string& inBytes = "x")
@@ -406,7 +417,9 @@ TEST_F(NewSampleBrowserTest, ImportsCopyUnderFreeNames)
     EXPECT_FALSE(fs::exists(mSamples / "Factory/Keys/kick.wav"));
     // In the sound-design mode it goes into the factory bank shown.
     const fs::path marker = GetSoundDesignMarkerPath();
-    ASSERT_EQ(marker.string().rfind(std::getenv("KYV_PROGRAMDATA_DIR"), 0), 0u) << marker;
+    ASSERT_TRUE(MarkerIsOurs()) << "KYV_PROGRAMDATA_DIR must name this test's own program-data folder "
+                                   "(ctest sets it); the marker would be "
+                                << marker;
     fs::create_directories(marker.parent_path());
     std::ofstream(marker) << "1";
     browser.BankChosen("Keys", true);

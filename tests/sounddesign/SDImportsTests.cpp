@@ -300,6 +300,37 @@ TEST_F(FactorySamplesTest, StoredPathsNeverLeadCopiesOutOfTheSamplesFolder)
     EXPECT_NE(CheckFactorySamples(absolute, changed, mFolders).find("Invalid sample path"), std::string::npos);
 }
 
+// Links inside either samples folder that lead out of it: the copy neither
+// writes through one (into a decoy beside the tree) nor reads through one.
+TEST_F(FactorySamplesTest, LinksNeverLeadCopiesOutOfTheSamplesFolders)
+{
+    fs::create_directories(mFolder / "decoy-dev");
+    fs::create_directory_symlink(mFolder / "decoy-dev", Development("Factory/Linked"));
+    WriteFile(Installed("Factory/Linked/new.wav"), "installed-bytes");
+    WriteFile(mFolder / "decoy-installed/secret.wav", "outside");
+    fs::create_directory_symlink(mFolder / "decoy-installed", Installed("Factory/Out"));
+    fs::create_symlink(mFolder / "decoy-dev/dangling.wav", Development("Factory/Waves/dangling.wav"));
+    WriteFile(Installed("Factory/Waves/dangling.wav"), "installed-bytes");
+    for (const char* path : {"Factory/Linked/new.wav", "Factory/Out/secret.wav", "Factory/Waves/dangling.wav"})
+    {
+        PresetData preset = Preset(path);
+        bool changed = true;
+        const std::string report = CheckFactorySamples(preset, changed, mFolders);
+        EXPECT_NE(report.find("Invalid sample path : " + std::string(path)), std::string::npos) << report;
+        EXPECT_FALSE(changed) << path;
+    }
+    EXPECT_FALSE(fs::exists(mFolder / "decoy-dev/new.wav"));
+    EXPECT_FALSE(fs::exists(mFolder / "decoy-dev/dangling.wav"));
+    EXPECT_FALSE(fs::exists(Development("Factory/Out/secret.wav")));
+    // A link that stays inside the folder is followed as before.
+    fs::create_directory_symlink(Development("Factory/Waves"), Development("Factory/Alias"));
+    WriteFile(Installed("Factory/Alias/tri.wav"), "tri-bytes");
+    PresetData inside = Preset("Factory/Alias/tri.wav");
+    bool changed = true;
+    EXPECT_EQ(CheckFactorySamples(inside, changed, mFolders), "");
+    EXPECT_EQ(ReadBytes(Development("Factory/Waves/tri.wav")), "tri-bytes");
+}
+
 TEST_F(FactorySamplesTest, NothingHappensWithoutADescriptionOrTree)
 {
     PresetData preset = Preset("Mine/kick.wav", "Factory/Waves/saw.wav");
@@ -488,6 +519,40 @@ TEST(CommentsFile, PathsStayInsideTheRoot)
     for (const char* name : {"../evil", "a/b", "a\\b", "..", "", " x", "CON"})
         EXPECT_FALSE(IsImportableName(name)) << name;
     EXPECT_TRUE(IsImportableName("Warm Pad (2)"));
+}
+
+// The same through links: a path is inside when its real path is inside the
+// root's real path (reached here through a link of its own).
+TEST(CommentsFile, LinksInsideTheRootMustStayInside)
+{
+    const fs::path folder = Scratch("comment_links");
+    const fs::path root = folder / "presets";
+    WriteFile(root / "KYV V/User/Warm", "preset");
+    WriteFile(folder / "decoy/Warm", "decoy");
+    fs::create_directory_symlink(folder / "decoy", root / "KYV V/Out");
+    fs::create_directory_symlink(root / "KYV V/User", root / "KYV V/Alias");
+    fs::create_symlink(folder / "decoy/missing", root / "KYV V/Dangling");
+    fs::create_symlink(folder / "decoy/Warm", root / "KYV V/User/Linked");
+    fs::create_directory_symlink(root, folder / "root-link");
+    struct Case
+    {
+        const char* path;
+        bool inside;
+    };
+    const std::vector<Case> cases = {
+        {"KYV V/User/Warm", true},   {"KYV V/Alias/Warm", true},   {"KYV V/User/New", true},
+        {"KYV V/Out/Warm", false},   {"KYV V/Out/New/x", false},   {"KYV V/Dangling", false},
+        {"KYV V/Dangling/x", false}, {"KYV V/User/Linked", false}, {"KYV V/Alias/../Out/Warm", false},
+    };
+    for (const fs::path& base : {root, folder / "root-link"})
+        for (const Case& c : cases)
+        {
+            const std::optional<fs::path> resolved = ResolveInsideRoot(base, c.path);
+            EXPECT_EQ(resolved.has_value(), c.inside) << base << " " << c.path;
+            if (resolved)
+                EXPECT_EQ(*resolved, base / c.path) << c.path;
+        }
+    fs::remove_all(folder);
 }
 
 // -- The import tasks --------------------------------------------------------------------------------

@@ -31,8 +31,8 @@ inline std::filesystem::path UserDataFolder()
 // written when the file is missing, added when the file lacks the value, and
 // a value already there (a test's own first start) is left as it is.
 // inUserData is the user's application data folder (KYV_USERDATA_DIR, else
-// XDG_CONFIG_HOME); inProduct is the name of the installation, the bundle's
-// name without ".vst3".
+// XDG_CONFIG_HOME); inProduct is the product's name, its module's file name
+// without extension, in every install layout.
 inline void PreAnswerWelcomePrompt(const std::filesystem::path& inUserData, const std::string& inProduct = "KYV V")
 {
     static constexpr const char* kEntry = "\t<gui name=\"StartTutoOnLaunch\" value=\"0.000000\"/>\n";

@@ -423,15 +423,56 @@ TEST_F(PreferencesFile, PreferencesLiveInTheUsersFolder)
 {
     UserDataFolder user(mFolder / "config");
     Preferences preferences;
-    preferences.SetFolder("/opt/kyv/KYV V/resources/");
+    preferences.SetFolder("/opt/kyv/KYV V/resources/", "KYV V");
     EXPECT_EQ(fs::path(preferences.GetFilePath()), mFolder / "config" / "Vorlake" / "KYV V" / "plugin.pref.xml");
     EXPECT_EQ(fs::path(preferences.GetFormerFilePath()), fs::path("/opt/kyv/KYV V/tmp/plugin.pref.xml"));
+    // The product, not the folder its module happens to sit in, names the
+    // user's folder: a flat install and a bundle share one file. Only without
+    // a product name does the installation folder name it.
+    struct Case
+    {
+        const char* mResources;
+        const char* mProduct;
+        const char* mUserFolder;
+    };
+    for (const Case& c :
+         {Case{"/opt/kyv/KYV V/x64/resources/", "KYV V", "KYV V"},
+          Case{"/opt/kyv/KYV V.vst3/Contents/Resources/", "KYV V", "KYV V"},
+          Case{"/opt/kyv/KYV V.vst3/Contents/Resources/", "", "KYV V"}, Case{"/opt/kyv/Other/resources/", "", "Other"}})
+    {
+        Preferences placed;
+        placed.SetFolder(c.mResources, c.mProduct);
+        EXPECT_EQ(fs::path(placed.GetFilePath()), mFolder / "config" / "Vorlake" / c.mUserFolder / "plugin.pref.xml")
+            << c.mResources;
+    }
 
     preferences.SetUserFolder("KYV V");
     EXPECT_EQ(fs::path(preferences.GetFilePath()), mFolder / "config" / "Vorlake" / "KYV V" / "plugin.pref.xml");
     preferences.SetValue("v", 1.0f);
     EXPECT_TRUE(preferences.Save()); // folders created
     EXPECT_TRUE(fs::exists(mFolder / "config" / "Vorlake" / "KYV V" / "plugin.pref.xml"));
+}
+
+// A flat install kept its file in the user's folder named after the module's
+// folder ("x64"): it is read until the product's own file is saved.
+TEST_F(PreferencesFile, AFileNamedAfterTheInstallationFolderIsReadUntilTheProductsExists)
+{
+    UserDataFolder user(mFolder / "config");
+    const fs::path old = mFolder / "config" / "Vorlake" / "x64" / "plugin.pref.xml";
+    WriteFile(old.string(), Document("<param name=\"kept\" value=\"0.250000\"/>\n"));
+    Preferences preferences;
+    preferences.SetFolder((mFolder / "KYV V" / "x64" / "resources").string() + "/", "KYV V");
+    EXPECT_EQ(fs::path(preferences.GetFormerFilePath()), old);
+    ASSERT_TRUE(preferences.Load());
+    ASSERT_EQ(preferences.mParams.size(), 1u);
+    EXPECT_EQ(preferences.mParams[0].second, 0.25f);
+    preferences.SetValue("kept", 0.5f);
+    ASSERT_TRUE(preferences.Save());
+    EXPECT_TRUE(fs::is_regular_file(mFolder / "config" / "Vorlake" / "KYV V" / "plugin.pref.xml"));
+    Preferences again;
+    again.SetFolder((mFolder / "KYV V" / "x64" / "resources").string(), "KYV V");
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.mParams.at(0).second, 0.5f);
 }
 
 TEST_F(PreferencesFile, TheFormerLocationIsReadUntilTheUsersFileExists)
@@ -442,7 +483,7 @@ TEST_F(PreferencesFile, TheFormerLocationIsReadUntilTheUsersFileExists)
     WriteFile(former, Document("<param name=\"kept\" value=\"0.250000\"/>\n"));
 
     Preferences preferences;
-    preferences.SetFolder((installation / "resources").string() + "/");
+    preferences.SetFolder((installation / "resources").string() + "/", "KYV V");
     ASSERT_TRUE(preferences.Load());
     ASSERT_EQ(preferences.mParams.size(), 1u);
     EXPECT_EQ(preferences.mParams[0].second, 0.25f);
@@ -454,7 +495,7 @@ TEST_F(PreferencesFile, TheFormerLocationIsReadUntilTheUsersFileExists)
     const std::string previous = ReadFile(former);
     EXPECT_NE(previous.find("0.250000"), std::string::npos);
     Preferences again;
-    again.SetFolder((installation / "resources").string());
+    again.SetFolder((installation / "resources").string(), "KYV V");
     ASSERT_TRUE(again.Load());
     EXPECT_EQ(again.mParams.at(0).second, 0.5f);
 }

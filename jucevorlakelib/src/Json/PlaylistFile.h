@@ -77,8 +77,12 @@ public:
     bool RenameEntry(const std::string& inUuid, const std::string& inNewName);
     static void RemoveEntries(std::vector<JsonData::PlaylistPreset>& ioEntries, const std::vector<ViewRow>& inRows);
     void DeletePresetFile(const std::string& inFullPath);
+    // The songs as the view's rows order them, each entry's folder moved into
+    // its song's. A move that throws puts the entries moved before it back
+    // and rethrows, with the songs unchanged.
     void RebuildSongs(const std::vector<ViewRow>& inRows);
     void MoveEntryFile(JsonData::PlaylistPreset& ioEntry, const JsonData::Song& inSong);
+    void MoveEntryFileBack(const std::string& inFrom, const std::string& inTo);
     bool UpdateUUID(const std::string& inSongName, const std::string& inOldUuid, const std::string& inNewUuid);
     void DeleteSong(const std::string& inName);
     void DeleteFiles();

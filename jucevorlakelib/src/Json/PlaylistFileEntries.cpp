@@ -254,26 +254,72 @@ void PlaylistFile::DeletePresetFile(const std::string& inFullPath)
 void PlaylistFile::RebuildSongs(const std::vector<ViewRow>& inRows)
 {
     std::vector<JsonData::Song> songs;
+    // The entry files moved so far (from, to): a later move that fails puts
+    // them back, so that the folders still match the playlist's data.
+    std::vector<std::pair<std::string, std::string>> moved;
     int songCounter = -1;
     int entryCounter = -1;
-    for (const ViewRow& row : inRows)
+    try
     {
-        if (row.mSongHeader)
+        for (const ViewRow& row : inRows)
         {
-            songs.push_back({row.mSongName, ++songCounter, {}});
-            entryCounter = -1;
-            continue;
+            if (row.mSongHeader)
+            {
+                songs.push_back({row.mSongName, ++songCounter, {}});
+                entryCounter = -1;
+                continue;
+            }
+            if (row.mEntry.mEntryIsSong)
+                continue;
+            JsonData::PlaylistPreset entry{row.mEntry.mName, row.mEntry.mUuid, RelativePath(row.mEntry.mFullPath),
+                                           ++entryCounter};
+            if (songs.empty())
+                continue;
+            const std::string before = entry.path;
+            MoveEntryFile(entry, songs.back());
+            if (entry.path != before)
+                moved.emplace_back(mRootFolderText + before, mRootFolderText + entry.path);
+            songs.back().presets.push_back(std::move(entry));
         }
-        if (row.mEntry.mEntryIsSong)
-            continue;
-        JsonData::PlaylistPreset entry{row.mEntry.mName, row.mEntry.mUuid, RelativePath(row.mEntry.mFullPath),
-                                       ++entryCounter};
-        if (songs.empty())
-            continue;
-        MoveEntryFile(entry, songs.back());
-        songs.back().presets.push_back(std::move(entry));
+    }
+    catch (const std::exception& failure)
+    {
+        CLog::Write(kCategory, kLogError, "[PlaylistFile] Moving the entries of ", mData.name, " failed (",
+                    failure.what(), "): the ", moved.size(), " entries moved go back");
+        for (auto move = moved.rbegin(); move != moved.rend(); ++move)
+            MoveEntryFileBack(move->first, move->second);
+        throw;
     }
     mData.songs = std::move(songs);
+}
+
+void PlaylistFile::MoveEntryFileBack(const std::string& inFrom, const std::string& inTo)
+{
+    namespace fs = std::filesystem;
+    const fs::path from(inFrom);
+    const fs::path to(inTo);
+    std::error_code error;
+    fs::create_directories(from.parent_path(), error);
+    if (!error)
+        fs::rename(to, from, error);
+    if (error)
+    {
+        CLog::Write(kCategory, kLogError, "[PlaylistFile] ", inTo, " could not go back to ", inFrom, ": ",
+                    error.message());
+        return;
+    }
+    // The entry's folder in the other song held only this file.
+    if (NormalizePresetPath(from.parent_path(), false) != NormalizePresetPath(to.parent_path(), false))
+        fs::remove(to.parent_path(), error);
+    try
+    {
+        mModel->UpdatePresetFilePath(inTo, inFrom);
+    }
+    catch (const std::exception& failure)
+    {
+        CLog::Write(kCategory, kLogError, "[PlaylistFile] the database keeps ", inTo, " for ", inFrom, ": ",
+                    failure.what());
+    }
 }
 
 void PlaylistFile::MoveEntryFile(JsonData::PlaylistPreset& ioEntry, const JsonData::Song& inSong)

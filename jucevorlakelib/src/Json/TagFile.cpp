@@ -4,13 +4,17 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Exception.h"
+#include "basictools/KeptCopy.h"
 #include "basictools/Log.h"
 #include "Json/DefaultTags.h"
 #include "Json/PresetKeys.h"
+#include "Json/TagRecovery.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_set>
@@ -46,9 +50,62 @@ TagFile::TagFile(const std::string& inName, PresetBrowserController& inControlle
     if (std::none_of(defaults.begin(), defaults.end(),
                      [&inName](const JsonData::Tag& inTag) { return inTag.name == inName; }))
         mName = inName;
-    else
-        ParseJsonFile(mFilePath, mJson, mData);
+    else if (!ParseJsonFile(mFilePath, mJson, mData))
+    {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(file, error))
+        {
+            RecoverDamagedFile();
+            Init();
+            if (!mLeaveFile)
+                SerializeJsonFile(mFilePath, mData);
+            return;
+        }
+    }
     Init();
+}
+
+void TagFile::RecoverDamagedFile()
+{
+    std::string text;
+    {
+        std::ifstream in(std::filesystem::path(mFilePath), std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const JsonData::TagRecovery recovery = JsonData::RecoverTag(text);
+    const std::filesystem::path kept = KeptCopyPath(std::filesystem::path(mFilePath), "broken");
+    std::error_code error;
+    std::filesystem::copy_file(std::filesystem::path(mFilePath), kept, error);
+    std::string message;
+    if (error)
+    {
+        // Without a copy the damaged file is the only one: it stays as it is.
+        mLeaveFile = true;
+        message = "The tag file " + mFilePath + " is damaged and could not be kept aside (" + error.message() +
+                  "): it is left as it is.";
+    }
+    else
+        message = "The tag file " + mFilePath + " is damaged: " + std::to_string(recovery.mTag.presets.size()) +
+                  " of its presets were read back, " + std::to_string(recovery.mLostEntries) +
+                  " could not be. The damaged file is kept as " + kept.string() + ".";
+    CLog::Write("preset", kLogError, "[TagFile] ", message);
+    if (mController != nullptr)
+        mController->ReportDamagedFile(message);
+    // The entries that were read; the tag's own fields from its defaults
+    // where they did not read.
+    const auto& defaults = DefaultTags();
+    const auto found = std::find_if(defaults.begin(), defaults.end(),
+                                    [this](const JsonData::Tag& inTag) { return inTag.name == mName; });
+    mData = recovery.mTag;
+    if (found != defaults.end() && (!recovery.mFieldsRead || mData.name != mName))
+    {
+        mData.name = found->name;
+        mData.display_name = found->display_name;
+        mData.color = found->color;
+        mData.idx = found->idx;
+    }
+    mJson = nlohmann::json::object();
+    mJson["name"] = mData.name;
 }
 
 void TagFile::Init()
@@ -146,7 +203,7 @@ bool TagFile::SyncDatabase()
 
 void TagFile::Save(bool inSync)
 {
-    mWritten = (!inSync || SyncDatabase()) && SerializeJsonFile(mFilePath, mData);
+    mWritten = (!inSync || SyncDatabase()) && !mLeaveFile && SerializeJsonFile(mFilePath, mData);
 }
 
 void TagFile::AddPreset(const std::string& inPresetPath)

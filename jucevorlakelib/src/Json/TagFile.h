@@ -14,7 +14,10 @@ namespace Vorlake::JuceVorlakeLib
 class TagFile : public JsonFile<JsonData::Tag>
 {
 public:
-    // Reads the tag's file and enters or updates its Tags_V2 row. Throws
+    // Reads the tag's file and enters or updates its Tags_V2 row. A file that
+    // does not read is kept beside itself ("<tag>.json.broken-<date>"), what
+    // can be read of it is written back in its place and the controller is
+    // told which file was damaged (RecoverDamagedFile). Throws
     // CException "Tag <name> not defined." (logged) for a name that is not
     // one of DefaultTags, and std::runtime_error without a usable database.
     TagFile(const std::string& inName, PresetBrowserController& inController);
@@ -41,11 +44,14 @@ public:
 
 private:
     void Init();
+    void RecoverDamagedFile();
     std::string RelativePath(const std::string& inPresetPath) const;
 
     std::string mTagKey;
     std::string mFolderText;
     bool mWritten = false;
+    // The damaged file could not be kept: it is never written over.
+    bool mLeaveFile = false;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -79,7 +79,7 @@ bool IPresetManager::WriteFileSlotToTempFile(std::string& outPath, int /*inSlot*
 
 void IPresetManager::RefreshAfterDatabaseUpdate()
 {
-    // All presets are listed until the browser offers other scopes.
+    // The filters and the result list follow the database's new rows.
     if (mPresetDatabase != nullptr)
         mPresetDatabase->UpdateSmartFilledControllers(true);
 }

@@ -237,6 +237,9 @@ public:
     // The tutorial editor this toolbar opened (null when none is open).
     Tutorials::TutoEditor::TutoEditorWindow* GetTutoEditorWindow() const { return mTutoEditorWindow.get(); }
 
+    // The error in the toolbar's message popup (nothing without one).
+    void ShowErrorPopup(const std::string& inMessage);
+
 protected:
     // Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without one.
     PresetBrowserController& Controller() const;
@@ -317,7 +320,6 @@ private:
     void RegisterToolbarSignals();
     void RegisterToolbarSlots();
     void ShowWaitingPopup(int inKind, const std::string& inTitle, const std::string& inMessage, bool inLocked);
-    void ShowErrorPopup(const std::string& inMessage);
     void CloseMessagePopup();
     std::vector<std::string> ChooseFiles(const std::string& inTitle, const juce::File& inStart,
                                          const std::string& inPatterns, bool inSave, bool inMultiple);

@@ -17,6 +17,7 @@ void PresetBrowserController::SetToolbar(BrowserToolbarPreset* inToolbar)
         if (mToolbar != nullptr)
             mToolbar->OnCurrentPresetChanged();
     };
+    ShowDamagedFiles();
 }
 
 bool PresetBrowserController::SavePresetFromToolbar(bool inSaveAs)

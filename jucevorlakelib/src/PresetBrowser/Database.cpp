@@ -169,6 +169,50 @@ bool Database::SchemaReadable(std::string& outProblem)
     return false;
 }
 
+bool Database::SetFileAside(const std::string& inNewPath, std::string& outProblem)
+{
+    if (!mLoaded)
+    {
+        outProblem = "SQLite is not loaded";
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mConnectionLock);
+        CloseHandle(mMainConnection);
+        mMainConnection = nullptr;
+        for (auto& [thread, handle] : mThreadConnections)
+            CloseHandle(handle);
+        mThreadConnections.clear();
+    }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::rename(mPath, inNewPath, error);
+    if (error)
+    {
+        outProblem = error.message();
+        mLoaded = false;
+        return false;
+    }
+    // The last connection normally folds the log into the file; a log left
+    // by another program's connection goes with it, the index file is rebuilt.
+    std::error_code ignored;
+    for (const char* journal : {"-wal", "-journal"})
+        if (fs::exists(mPath + journal, ignored))
+            fs::rename(mPath + journal, inNewPath + journal, ignored);
+    fs::remove(mPath + "-shm", ignored);
+    try
+    {
+        openDatabase(mPath);
+    }
+    catch (const DatabaseError& failure)
+    {
+        outProblem = failure.what();
+        mLoaded = false;
+        return false;
+    }
+    return true;
+}
+
 void Database::CloseHandle(sqlite3* inHandle)
 {
     if (inHandle == nullptr || mApi.close == nullptr)

@@ -183,6 +183,11 @@ public:
     // False for another kind of file or a damaged one, with SQLite's words for
     // what is wrong; true also when the file is only locked or busy.
     bool SchemaReadable(std::string& outProblem);
+    // Closes every connection, renames the file (with a write-ahead log it
+    // still has) to inNewPath and opens a new, empty file at the path. False,
+    // with the reason, when the rename failed: the file then stays where it
+    // was and the object is detached.
+    bool SetFileAside(const std::string& inNewPath, std::string& outProblem);
 
     int GetBusyTimeout() const { return mBusyTimeoutMs; }
 

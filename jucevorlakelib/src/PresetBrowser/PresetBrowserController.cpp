@@ -1,5 +1,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
+#include "PresetBrowser/BrowserToolbarPreset.h"
+
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
 #include "basictools/Log.h"
@@ -68,6 +70,8 @@ PresetBrowserController::PresetBrowserController(const std::string& inDatabasePa
     : mPresetManager(inPresetManager), mModel(OpenModel(inDatabasePath, inInstruments)), mDatabasePath(inDatabasePath),
       mTagsList(std::make_unique<TagsListModel>(this)), mInstrumentNames(inInstruments)
 {
+    if (!inDatabasePath.empty())
+        mPopulationLock = std::make_unique<PopulationLock>(inDatabasePath);
 }
 
 void PresetBrowserController::SetPresetManager(IPresetManager* inPresetManager)
@@ -112,51 +116,157 @@ void PresetBrowserController::Initialize(bool /*inFirst*/, bool inBackground, bo
         InitFilterControllers();
         return;
     }
-    std::string previous = "1";
-    std::uint64_t timestamp = 0;
-    const int code =
-        mModel != nullptr && mModel->IsUsable() ? mModel->ExchangeStatus(previous, timestamp) : Database::kNotLoaded;
-    mPopulatePending = true;
-    const std::uint64_t now = NowSeconds();
-    const std::uint64_t age = now > timestamp ? now - timestamp : timestamp - now;
-    mClaimPreviousValue = code == 0 ? previous : std::string();
-    mClaimAge = timestamp != 0 ? age : 0;
-    const bool freshRelease = previous == "0" && timestamp != 0 && age < kFreshReleaseS && inBackground;
-    const bool otherInstance =
-        code != 0 || (code == 0 && (!previous.empty() && (previous != "0" || freshRelease)) && age <= kClaimTimeoutS);
-    if (otherInstance)
-    {
-        if (code != 0)
-        {
-            // Without the row this instance cannot tell whether another one
-            // populates: it leaves the file alone and only follows it.
-            CLog::Write(kCategory, kLogError, "[PresetBrowserController] the \"", PresetBrowserModel::kUpdateStatus,
-                        "\" status of ", mDatabasePath, " could not be read (", code,
-                        "): the database is left to another instance");
-            mStatusFailureLogged = true;
-        }
-        else if (previous == "0")
-        {
-            mModel->SetStatus(PresetBrowserModel::kUpdateStatus, "0");
-            mPopulateInBackground = false;
-        }
-        mClaimDecision = ClaimDecision::OtherInstance;
+    mClaimDecision = ClaimDatabase(inBackground);
+    if (mClaimDecision == ClaimDecision::OtherInstance)
         startTimer(kPopulateTimer, kOtherInstanceIntervalMs);
-    }
-    else if (!inBackground)
-    {
-        mClaimDecision = ClaimDecision::Foreground;
+    else if (mClaimDecision == ClaimDecision::Foreground)
         populateDatabase();
-    }
     else
     {
-        mClaimDecision = ClaimDecision::Background;
         StartPopulateTask();
         startTimer(kPopulateTimer, kBackgroundIntervalMs);
     }
 
     InitFilterControllers();
     BuildBrowseTree();
+}
+
+PresetBrowserController::ClaimDecision PresetBrowserController::ClaimDatabase(bool inBackground)
+{
+    mPopulatePending = true;
+    const bool usable = mModel != nullptr && mModel->IsUsable();
+    const PopulationLock::State lock =
+        usable && mPopulationLock != nullptr ? mPopulationLock->TryLock() : PopulationLock::State::Unavailable;
+    std::string previous = "1";
+    std::uint64_t timestamp = 0;
+    int code = Database::kNotLoaded;
+    if (lock == PopulationLock::State::HeldElsewhere)
+    {
+        // A live instance populates (or is about to): its claim is only read,
+        // never written over.
+        code = mModel->GetStatus(PresetBrowserModel::kUpdateStatus, previous, timestamp);
+    }
+    else if (usable)
+        code = mModel->ExchangeStatus(previous, timestamp);
+    const std::uint64_t now = NowSeconds();
+    const std::uint64_t age = now > timestamp ? now - timestamp : timestamp - now;
+    mClaimPreviousValue = code == 0 ? previous : std::string();
+    mClaimAge = timestamp != 0 ? age : 0;
+    const bool claimed = !previous.empty() && previous != "0";
+    const bool freshRelease = previous == "0" && timestamp != 0 && age < kFreshReleaseS && inBackground;
+    ClaimDecision decision = inBackground ? ClaimDecision::Background : ClaimDecision::Foreground;
+    if (code != 0)
+    {
+        // Without the row this instance cannot tell whether another one
+        // populates: it leaves the file alone and only follows it.
+        if (!mStatusFailureLogged)
+            CLog::Write(kCategory, kLogError, "[PresetBrowserController] the \"", PresetBrowserModel::kUpdateStatus,
+                        "\" status of ", mDatabasePath, " could not be read (", code,
+                        "): the database is left to another instance");
+        mStatusFailureLogged = true;
+        decision = ClaimDecision::OtherInstance;
+    }
+    else if (lock == PopulationLock::State::HeldElsewhere)
+        decision = ClaimDecision::OtherInstance;
+    else if (claimed && lock == PopulationLock::State::Held)
+        CLog::Write(kCategory, kLogNotice, "[PresetBrowserController] the claim on ", mDatabasePath,
+                    " was left by an instance that is gone: this one populates");
+    else if ((claimed || freshRelease) && age <= kClaimTimeoutS)
+    {
+        // A pass that ended moments ago: its rows are in the file.
+        if (previous == "0")
+            mModel->SetStatus(PresetBrowserModel::kUpdateStatus, "0");
+        decision = ClaimDecision::OtherInstance;
+    }
+    if (decision == ClaimDecision::OtherInstance && previous == "0")
+        mPopulateInBackground = false;
+    if (decision == ClaimDecision::OtherInstance && lock == PopulationLock::State::Held)
+        mPopulationLock->Unlock();
+    return decision;
+}
+
+void PresetBrowserController::FollowOtherInstance()
+{
+    std::string value;
+    std::uint64_t timestamp = 0;
+    if (!mModel->IsUsable() || mModel->GetStatus(PresetBrowserModel::kUpdateStatus, value, timestamp) != 0)
+    {
+        if (!mStatusFailureLogged)
+            CLog::Write(kCategory, kLogError, "[PresetBrowserController] the \"", PresetBrowserModel::kUpdateStatus,
+                        "\" status of ", mDatabasePath, " could not be read");
+        mStatusFailureLogged = true;
+        return;
+    }
+    const bool claimed = !value.empty() && value != "0";
+    if (!value.empty() && !claimed)
+    {
+        // The other instance's population ended: its rows are in the file now.
+        FollowUpdateCounter(false);
+        mPopulatePending = false;
+        mPopulateInBackground = false;
+        startTimer(kPopulateTimer, kFollowIntervalMs);
+        if (mPresetManager != nullptr)
+            mPresetManager->RefreshAfterDatabaseUpdate();
+        return;
+    }
+    // No row: the other pass stopped early. A claim: it stands while its
+    // instance holds the lock (or, without a lock, until it is too old).
+    if (claimed)
+    {
+        const PopulationLock::State lock =
+            mPopulationLock != nullptr ? mPopulationLock->TryLock() : PopulationLock::State::Unavailable;
+        const std::uint64_t now = NowSeconds();
+        const std::uint64_t age = now > timestamp ? now - timestamp : timestamp - now;
+        if (lock == PopulationLock::State::HeldElsewhere ||
+            (lock == PopulationLock::State::Unavailable && age <= kClaimTimeoutS))
+            return;
+    }
+    mClaimDecision = ClaimDatabase(true);
+    if (mClaimDecision != ClaimDecision::Background)
+        return;
+    mPopulateInBackground = true;
+    StartPopulateTask();
+    startTimer(kPopulateTimer, kBackgroundIntervalMs);
+}
+
+void PresetBrowserController::ReleaseClaim(bool inFinished)
+{
+    if (mModel != nullptr && mModel->IsUsable())
+    {
+        if (inFinished)
+            mModel->SetStatus(PresetBrowserModel::kUpdateStatus, "0");
+        else
+            mModel->GetDatabase().execute("DELETE FROM Status WHERE name = ?", {PresetBrowserModel::kUpdateStatus});
+        mModel->GetDatabase().walCheckpoint(PresetBrowserModel::kCheckpointPassive);
+    }
+    if (mPopulationLock != nullptr)
+        mPopulationLock->Unlock();
+}
+
+void PresetBrowserController::ReportDamagedFile(const std::string& inMessage)
+{
+    const std::lock_guard lock(mDamagedFilesLock);
+    mDamagedFiles.push_back(inMessage);
+}
+
+std::vector<std::string> PresetBrowserController::GetDamagedFileMessages() const
+{
+    const std::lock_guard lock(mDamagedFilesLock);
+    return mDamagedFiles;
+}
+
+void PresetBrowserController::ShowDamagedFiles()
+{
+    if (mToolbar == nullptr)
+        return;
+    std::string text;
+    {
+        const std::lock_guard lock(mDamagedFilesLock);
+        for (; mDamagedFilesShown < mDamagedFiles.size(); ++mDamagedFilesShown)
+            text += (text.empty() ? "" : "\n") + mDamagedFiles[mDamagedFilesShown];
+    }
+    if (!text.empty())
+        mToolbar->ShowErrorPopup(text);
 }
 
 void PresetBrowserController::InitFilterControllers()
@@ -227,6 +337,7 @@ void PresetBrowserController::RunPopulateTask()
 
 void PresetBrowserController::populateDatabase()
 {
+    bool finished = false;
     if (!mAbortPopulate)
     {
         PopulateBody body;
@@ -240,6 +351,7 @@ void PresetBrowserController::populateDatabase()
                 body(*this);
             else
                 PopulateFromFolders();
+            finished = !mAbortPopulate;
         }
         catch (const std::exception& error)
         {
@@ -254,11 +366,7 @@ void PresetBrowserController::populateDatabase()
     // End of the pass, also after an abort or an error: the file is free again.
     // "UpdateCounter" keeps its value: it only ever steps, so an instance
     // polling it cannot miss a change between two of its reads.
-    if (mModel != nullptr && mModel->IsUsable())
-    {
-        mModel->SetStatus(PresetBrowserModel::kUpdateStatus, "0");
-        mModel->GetDatabase().walCheckpoint(PresetBrowserModel::kCheckpointPassive);
-    }
+    ReleaseClaim(finished);
     mPopulatePending = false;
 }
 
@@ -297,6 +405,7 @@ void PresetBrowserController::WaitForPopulateTask()
 
 void PresetBrowserController::TimerTick()
 {
+    ShowDamagedFiles();
     if (getTimerInterval(kPopulateTimer) != kFollowIntervalMs && !mPopulateTask.valid() && !mPopulatePending)
         startTimer(kPopulateTimer, kFollowIntervalMs);
     if (IsPopulateTaskReady())
@@ -322,26 +431,7 @@ void PresetBrowserController::TimerTick()
     if (mPopulateTask.valid() || !mPopulatePending || mModel == nullptr)
         return;
     // Another instance populates: follow its claim until it is released.
-    std::string value;
-    std::uint64_t timestamp = 0;
-    if (!mModel->IsUsable() || mModel->GetStatus(PresetBrowserModel::kUpdateStatus, value, timestamp) != 0)
-    {
-        if (!mStatusFailureLogged)
-            CLog::Write(kCategory, kLogError, "[PresetBrowserController] the \"", PresetBrowserModel::kUpdateStatus,
-                        "\" status of ", mDatabasePath, " could not be read");
-        mStatusFailureLogged = true;
-        return;
-    }
-    if (value != "1")
-    {
-        // The other instance's population ended: its rows are in the file now.
-        FollowUpdateCounter(false);
-        mPopulatePending = false;
-        mPopulateInBackground = false;
-        startTimer(kPopulateTimer, kFollowIntervalMs);
-        if (mPresetManager != nullptr)
-            mPresetManager->RefreshAfterDatabaseUpdate();
-    }
+    FollowOtherInstance();
 }
 
 void PresetBrowserController::SetBrowserOpen(bool inOpen)

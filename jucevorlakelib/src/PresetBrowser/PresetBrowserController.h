@@ -13,6 +13,7 @@
 #include "Preset/IPresetBrowserDatabase.h"
 #include "PresetBrowser/ActiveFiltersModel.h"
 #include "PresetBrowser/IPresetBrowserBanks.h"
+#include "PresetBrowser/PopulationLock.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetBrowser/PresetDatabaseRow.h"
 #include "PresetBrowser/SmartFilledController.h"
@@ -28,6 +29,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -71,7 +73,9 @@ public:
     static constexpr int kOtherInstanceIntervalMs = 500;
     static constexpr int kBackgroundIntervalMs = 1000;
     static constexpr int kFollowIntervalMs = 5000;
-    // A claim older than this (s) is taken as left by an instance that died.
+    // Where the population lock cannot be had, a claim older than this (s)
+    // is taken as left by an instance that died. With the lock, a claim
+    // whose instance no longer holds it is taken over at once.
     static constexpr std::uint64_t kClaimTimeoutS = 120;
     static constexpr std::uint64_t kFreshReleaseS = 10;
     static constexpr int kInstrumentId = 25;
@@ -120,6 +124,15 @@ public:
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     PlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
     TagsListModel& GetTagsList() { return *mTagsList; }
+
+    // A user file of the database folder (a tag file) that was damaged:
+    // the message names it and says what was kept. Any thread; the message
+    // thread shows it in the preset toolbar's message popup when there is
+    // one (ShowDamagedFiles), and every message stays readable here.
+    void ReportDamagedFile(const std::string& inMessage);
+    std::vector<std::string> GetDamagedFileMessages() const;
+    // Message thread: the messages not shown yet, in the toolbar's popup.
+    void ShowDamagedFiles();
 
     ClaimDecision GetClaimDecision() const { return mClaimDecision; }
     // The previous "DBUpdate" value and its age (s) that the claim saw.
@@ -451,6 +464,24 @@ private:
     // Runs populateDatabase on the task's thread with its own connection.
     void RunPopulateTask();
 
+    // Claims "DBUpdate" with the population lock (Initialize, and a follower
+    // taking over from an instance that is gone or stopped early) and
+    // decides who populates; pending set. Another instance decided leaves
+    // the lock free.
+    ClaimDecision ClaimDatabase(bool inBackground);
+    // Timer 0 while another instance populates: its claim still stands, or
+    // this instance claims the file and populates in the background.
+    void FollowOtherInstance();
+    // The end of a pass: "DBUpdate" is "0" only after a pass that ran to its
+    // end; one that stopped early (an abort, an error) leaves no row, so
+    // that the next instance populates at once. Then the lock goes.
+    void ReleaseClaim(bool inFinished);
+
+    // Null without a database path.
+    std::unique_ptr<PopulationLock> mPopulationLock;
+    mutable std::mutex mDamagedFilesLock;
+    std::vector<std::string> mDamagedFiles;
+    std::size_t mDamagedFilesShown = 0;
     ClaimDecision mClaimDecision = ClaimDecision::None;
     std::string mClaimPreviousValue;
     std::uint64_t mClaimAge = 0;

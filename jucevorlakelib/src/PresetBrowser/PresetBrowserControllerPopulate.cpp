@@ -89,20 +89,6 @@ bool SameIgnoringCase(const std::string& inA, const std::string& inB)
     return true;
 }
 
-std::optional<std::uint64_t> ParseStamp(const std::string& inText)
-{
-    if (inText.empty() || inText.size() > 20)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : inText)
-    {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value;
-}
-
 int KeyIn(std::map<std::string, int>& ioMap, const std::string& inName)
 {
     return ioMap.try_emplace(inName, 0).first->second;
@@ -444,7 +430,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
         const auto found = ioStamps.find(path);
         if (found != ioStamps.end())
         {
-            const std::optional<std::uint64_t> stored = ParseStamp(found->second.first);
+            const std::optional<std::uint64_t> stored = PresetBrowserModel::ParseSeconds(found->second.first);
             // A row without a readable stamp counts as changed: it is read and stamped again.
             if (stored && *stored == *stamp)
                 return true;
@@ -671,7 +657,7 @@ void PresetBrowserController::IncrementUpdateCounter()
     const std::optional<std::string> value = ReadUpdateCounter(model);
     if (!value)
         return;
-    const std::optional<std::uint64_t> counter = ParseStamp(*value);
+    const std::optional<std::uint64_t> counter = PresetBrowserModel::ParseSeconds(*value);
     // A value that is no counter restarts it at 1: it still differs from what others saw.
     model->SetStatus(PresetBrowserModel::kUpdateCounterStatus, std::to_string(counter ? *counter + 1 : 1));
     model->GetDatabase().walCheckpoint(PresetBrowserModel::kCheckpointPassive);

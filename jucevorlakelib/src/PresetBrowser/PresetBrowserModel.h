@@ -153,7 +153,9 @@ public:
     const std::vector<std::string>& GetInstrumentKeys() const { return mInstrumentKeys; }
 
     // -- Schema ---------------------------------------------------------------------------
-    void CreateTables();
+    // Every table, index and the version in one transaction; false (nothing
+    // made) when the file cannot be locked or a statement fails.
+    bool CreateTables();
     void AddInstruments(const std::vector<std::string>& inInstrumentNames);
 
     // -- Catalogue rows -------------------------------------------------------------------
@@ -186,6 +188,10 @@ public:
 
     // -- Status values, clean-up and name maps ----------------------------------------------
     int SetStatus(const std::string& inName, const std::string& inValue);
+    // A timestamp of whole seconds in decimal; nothing for any other text
+    // (empty, a sign, blanks, letters, beyond 64 bits).
+    static std::optional<std::uint64_t> ParseSeconds(const std::string& inText);
+    // An unparsable timestamp reads as 0 (logged once).
     int GetStatus(const std::string& inName, std::string& outValue, std::uint64_t& outTimestamp);
     // Writes ioValue to "DBUpdate" and hands back the value it replaced, under
     // the write lock: of instances exchanging at once, one reads the old value.
@@ -363,6 +369,8 @@ public:
     void SelectPreviousResult(int inStart);
 
 private:
+    // Brings the opened file to this schema; false when it must be left alone.
+    bool PrepareSchema();
     // Every non-NULL value of every row, in the order delivered.
     std::vector<std::string> ColumnValues(const std::string& inSql, const SqlValues& inValues);
     // Decimal text of a key to bind; NULL for an empty key (matches no row).

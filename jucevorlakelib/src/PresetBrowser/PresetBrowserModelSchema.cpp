@@ -4,10 +4,13 @@
 
 #include "Preset/InstrumentCatalog.h"
 #include "basictools/Exception.h"
+#include "basictools/KeptCopy.h"
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -180,6 +183,40 @@ void AddMissingIndexes(Database& ioDatabase)
                     "[PresetBrowserModel] indexes not created in the preset database: ", ioDatabase.GetPath());
 }
 
+// The tables of the file, split into those this schema makes and the others
+// (SQLite's own left out).
+struct SchemaTables
+{
+    std::vector<std::string> mOurs;
+    std::vector<std::string> mForeign;
+};
+
+std::string TableNameOf(const std::string& inCreate)
+{
+    constexpr std::string_view kPrefix = "CREATE TABLE IF NOT EXISTS ";
+    const std::string rest = inCreate.substr(kPrefix.size());
+    return rest.substr(0, rest.find_first_of(" ("));
+}
+
+bool ReadSchemaTables(Database& ioDatabase, SchemaTables& outTables)
+{
+    std::vector<std::string> ours;
+    for (const TableStatement& table : TableStatements())
+        ours.push_back(TableNameOf(table.mSql));
+    SchemaTables& tables = outTables;
+    return ioDatabase.query(
+               "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", {},
+               [&](int inCount, char** inValues, char**) {
+                   if (inCount < 1 || inValues[0] == nullptr)
+                       return;
+                   const std::string name = inValues[0];
+                   if (std::find(ours.begin(), ours.end(), name) != ours.end())
+                       tables.mOurs.push_back(name);
+                   else
+                       tables.mForeign.push_back(name);
+               }) == 0;
+}
+
 // The folder of the file, absolute and resolved as far as it exists; never
 // throws (the file may not exist, for example without SQLite).
 std::wstring CanonicalFolderOf(const std::string& inPath)
@@ -231,46 +268,116 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
         mDatabase->Detach();
         return;
     }
-    const int version = mDatabase->executeInt("PRAGMA user_version");
-    if (version < kSchemaVersion)
+    if (!PrepareSchema())
     {
-        if (version == 0)
-            CreateTables();
-        else if (mDatabase->EmptyDatabase())
-            CreateTables();
-        else
-        {
-            // Still the old tables: this schema's statements must not run on them.
-            CLog::Write(kCategory, kLogError, "[PresetBrowserModel] the preset database of version ", version,
-                        " could not be emptied and is left as it is: ", inDatabasePath);
-            mDatabase->Detach();
-            return;
-        }
+        mDatabase->Detach();
+        return;
     }
-    if (mDatabase->executeInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'") == 0)
-        CreateTables();
-    else
-        AddMissingIndexes(*mDatabase);
     mUsable = true;
     AddInstruments(inInstrumentNames);
 }
 
+bool PresetBrowserModel::PrepareSchema()
+{
+    // A file that cannot be read now (locked by another program) is not
+    // judged on what could not be read: it is left for the next start.
+    int version = 0;
+    SchemaTables tables;
+    const int versionRead =
+        mDatabase->query("PRAGMA user_version", {}, [&version](int inCount, char** inValues, char**) {
+            if (inCount >= 1 && inValues[0] != nullptr)
+                version = std::atoi(inValues[0]);
+        });
+    if (versionRead != 0 || !ReadSchemaTables(*mDatabase, tables))
+    {
+        CLog::Write(kCategory, kLogError, "[PresetBrowserModel] the schema of ", mDatabasePath,
+                    " could not be read now: the preset database is not used until the next start");
+        return false;
+    }
+    // Another program's file under this name (none of our tables, or any
+    // other table before a version was written): its tables are never
+    // stamped or dropped.
+    const bool foreign = !tables.mForeign.empty() && (version == 0 || tables.mOurs.empty());
+    if (foreign)
+    {
+        const std::string aside = KeptCopyPath(std::filesystem::path(mDatabasePath), "foreign").string();
+        std::string problem;
+        if (!mDatabase->SetFileAside(aside, problem))
+        {
+            CLog::Write(kCategory, kLogError, "[PresetBrowserModel] ", mDatabasePath,
+                        " holds another program's tables and could not be set aside (", problem,
+                        "): it is left as it is");
+            return false;
+        }
+        CLog::Write(kCategory, kLogError, "[PresetBrowserModel] ", mDatabasePath, " held another program's tables (",
+                    tables.mForeign.front(), ", ...): it is kept as ", aside, " and a new preset database is made");
+        return CreateTables();
+    }
+    if (version > 0 && version < kSchemaVersion)
+    {
+        if (!mDatabase->EmptyDatabase())
+        {
+            // Still the old tables: this schema's statements must not run on them.
+            CLog::Write(kCategory, kLogError, "[PresetBrowserModel] the preset database of version ", version,
+                        " could not be emptied and is left as it is: ", mDatabasePath);
+            return false;
+        }
+        return CreateTables();
+    }
+    // A new file, or one whose creation stopped half-way (the version is
+    // written last, in the same transaction, but an older build wrote it
+    // after tables that failed): the missing tables are made now.
+    if (version == 0 || tables.mOurs.empty() ||
+        (version == kSchemaVersion && tables.mOurs.size() < TableStatements().size()))
+    {
+        if (version != 0)
+            CLog::Write(kCategory, kLogWarning, "[PresetBrowserModel] the preset database ", mDatabasePath, " has ",
+                        tables.mOurs.size(), " of its ", TableStatements().size(), " tables: the others are made");
+        return CreateTables();
+    }
+    AddMissingIndexes(*mDatabase);
+    return true;
+}
+
 PresetBrowserModel::~PresetBrowserModel() = default;
 
-void PresetBrowserModel::CreateTables()
+bool PresetBrowserModel::CreateTables()
 {
-    ScopedTransaction transaction(*mDatabase);
+    // All or nothing, under the write lock from the start: a file locked by
+    // another connection gets no table at all (the next start makes them),
+    // never some of them with the version of a complete schema.
+    ScopedTransaction transaction(*mDatabase, ScopedTransaction::Mode::Immediate);
+    if (!transaction.IsActive())
+    {
+        CLog::Write(kCategory, kLogError, "Tables not created: the preset database could not be locked (",
+                    transaction.GetBeginResult(), "): ", mDatabasePath);
+        return false;
+    }
     for (const TableStatement& table : TableStatements())
     {
         CLog::Write(kCategory, kLogNotice, "Creating table ", table.mLabel, " : ");
-        mDatabase->execute(table.mSql);
+        if (mDatabase->execute(table.mSql) != 0)
+        {
+            CLog::Write(kCategory, kLogError, "Tables not created: table ", table.mLabel, " failed in ", mDatabasePath);
+            return false;
+        }
         CLog::Write(kCategory, kLogNotice, "-> success");
     }
     for (const IndexStatement& index : kIndexStatements)
-        mDatabase->execute(index.mSql);
-    mDatabase->execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+        if (mDatabase->execute(index.mSql) != 0)
+        {
+            CLog::Write(kCategory, kLogError, "Tables not created: index ", index.mName, " failed in ", mDatabasePath);
+            return false;
+        }
+    if (mDatabase->executeInt("PRAGMA user_version") < kSchemaVersion &&
+        mDatabase->execute("PRAGMA user_version = " + std::to_string(kSchemaVersion)) != 0)
+        return false;
     if (!transaction.Commit())
-        CLog::Write(kCategory, kLogError, "Tables not created correctly :(");
+    {
+        CLog::Write(kCategory, kLogError, "Tables not created correctly :( ", mDatabasePath);
+        return false;
+    }
+    return true;
 }
 
 void PresetBrowserModel::AddInstruments(const std::vector<std::string>& inInstrumentNames)

@@ -4,7 +4,9 @@
 
 #include "basictools/Log.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -21,6 +23,20 @@ std::string Text(const char* inValue)
 int Integer(const char* inValue)
 {
     return std::stoi(Text(inValue));
+}
+
+// A status timestamp as written: whole seconds in decimal. Anything else (a
+// hand-edited or damaged row) reads as 0, a claim as old as can be, so that
+// the row never stops the instances from reading it.
+std::uint64_t StatusSeconds(const std::string& inName, const char* inText)
+{
+    if (const std::optional<std::uint64_t> value = PresetBrowserModel::ParseSeconds(Text(inText)))
+        return *value;
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true))
+        CLog::Write(kCategory, kLogWarning, "[GetStatus] the timestamp of the status \"", inName,
+                    "\" is not a number (\"", Text(inText), "\"): read as 0");
+    return 0;
 }
 
 template <typename Key>
@@ -47,6 +63,21 @@ void LoadMap(Database& inDatabase, const std::string& inSql, std::map<Key, int>&
 }
 } // namespace
 
+std::optional<std::uint64_t> PresetBrowserModel::ParseSeconds(const std::string& inText)
+{
+    if (inText.empty() || inText.size() > 20)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : inText)
+    {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (c < '0' || c > '9' || value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 int PresetBrowserModel::SetStatus(const std::string& inName, const std::string& inValue)
 {
     const auto seconds =
@@ -60,11 +91,11 @@ int PresetBrowserModel::GetStatus(const std::string& inName, std::string& outVal
     outValue.clear();
     outTimestamp = 0;
     return mDatabase->query("SELECT value,timestamp FROM Status WHERE name = ?", {inName},
-                            [&outValue, &outTimestamp](int inCount, char** inValues, char**) {
+                            [&inName, &outValue, &outTimestamp](int inCount, char** inValues, char**) {
                                 if (inCount != 2)
                                     return;
                                 outValue = Text(inValues[0]);
-                                outTimestamp = std::stoull(Text(inValues[1]));
+                                outTimestamp = StatusSeconds(inName, inValues[1]);
                             });
 }
 

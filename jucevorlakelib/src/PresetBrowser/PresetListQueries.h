@@ -1,6 +1,6 @@
 // The preset menus' queries answered from a list of preset identities held in
-// memory: for tools, tests and benchmarks that have no database, and for the
-// stand-in browser controller of the plug-in.
+// memory: for tools, tests and benchmarks that have no database (the plug-in
+// answers them from its preset database).
 #pragma once
 
 #include "Preset/IPresetBrowserQueries.h"

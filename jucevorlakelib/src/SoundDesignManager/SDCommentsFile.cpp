@@ -1,5 +1,7 @@
 #include "SoundDesignManager/SDCommentsFile.h"
 
+#include <system_error>
+
 namespace Vorlake::JuceVorlakeLib::SoundDesignManager
 {
 
@@ -35,6 +37,15 @@ std::vector<std::string> SplitCommentFileLines(std::string_view inText)
     return lines;
 }
 
+namespace
+{
+bool IsStrictlyInside(const fs::path& inRoot, const fs::path& inPath)
+{
+    const fs::path inside = inPath.lexically_relative(inRoot);
+    return !inside.empty() && inside != "." && *inside.begin() != "..";
+}
+} // namespace
+
 std::optional<fs::path> ResolveInsideRoot(const fs::path& inRoot, const std::string& inRelative)
 {
     const fs::path relative(std::u8string(inRelative.begin(), inRelative.end()));
@@ -42,9 +53,28 @@ std::optional<fs::path> ResolveInsideRoot(const fs::path& inRoot, const std::str
         return std::nullopt;
     const fs::path root = inRoot.lexically_normal();
     const fs::path joined = (inRoot / relative).lexically_normal();
-    const fs::path inside = joined.lexically_relative(root);
-    if (inside.empty() || inside == "." || *inside.begin() == "..")
+    if (!IsStrictlyInside(root, joined))
         return std::nullopt;
+    // Lexically inside is not enough: a link inside the root may lead anywhere.
+    // Each part that exists is followed from the root's real path, and every
+    // link on the way (a dangling one too) must land inside it.
+    std::error_code error;
+    const fs::path realRoot = fs::weakly_canonical(root, error);
+    if (error)
+        return std::nullopt;
+    fs::path walked = realRoot;
+    for (const fs::path& part : joined.lexically_relative(root))
+    {
+        walked /= part;
+        const fs::file_status status = fs::symlink_status(walked, error);
+        if (!fs::exists(status))
+            break; // the rest does not exist yet: nothing to follow
+        if (!fs::is_symlink(status))
+            continue;
+        walked = fs::canonical(walked, error);
+        if (error || !IsStrictlyInside(realRoot, walked))
+            return std::nullopt;
+    }
     return joined;
 }
 

@@ -26,7 +26,8 @@ std::optional<CommentLine> SplitCommentLine(std::string_view inLine);
 // one is dropped); a line feed at the very end starts no line.
 std::vector<std::string> SplitCommentFileLines(std::string_view inText);
 // inRoot / inRelative resolved lexically, when it names an entry inside the
-// root; nothing for an absolute path or one that leads out of the root.
+// root, also once the links on its way are followed; nothing for an absolute
+// path or one that leads out of the root (by "..", or by a link inside it).
 std::optional<std::filesystem::path> ResolveInsideRoot(const std::filesystem::path& inRoot,
                                                        const std::string& inRelative);
 } // namespace Vorlake::JuceVorlakeLib::SoundDesignManager

@@ -1,5 +1,7 @@
 #include "SoundDesignManager/SDSampleChecks.h"
 
+#include "SoundDesignManager/SDCommentsFile.h"
+
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
 #include "Samples/ISamplesManager.h"
@@ -34,19 +36,11 @@ bool IsFactoryHead(const std::string& inPath)
     return head == "Factory" || head == "Vorlake" || head == kFactorySamplePackFolder;
 }
 
-// inFolder / inRelative, when it stays inside inFolder once "." and ".." are
-// resolved; an empty path otherwise (or for an absolute inRelative).
+// inFolder / inRelative, when it stays inside inFolder ("." and ".." resolved,
+// links followed); an empty path otherwise (or for an absolute inRelative).
 fs::path InsideFolder(const fs::path& inFolder, const std::string& inRelative)
 {
-    const fs::path relative = FromUtf8(inRelative);
-    if (relative.empty() || relative.has_root_path())
-        return {};
-    const fs::path folder = inFolder.lexically_normal();
-    const fs::path joined = (inFolder / relative).lexically_normal();
-    const fs::path inside = joined.lexically_relative(folder);
-    if (inside.empty() || inside == "." || *inside.begin() == "..")
-        return {};
-    return joined;
+    return ResolveInsideRoot(inFolder, inRelative).value_or(fs::path());
 }
 
 void StoreSample(PresetData& ioPreset, const std::string& inKey, const ISamplesManager::AudioSample& inSample)

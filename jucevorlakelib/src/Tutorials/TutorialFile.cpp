@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -51,10 +52,23 @@ int HiddenCount(const XmlNode& inNode, const char* inName, const SShared& inShar
     return XMLUtils::GetAttributeWithMax<int>(inName, &inNode, nullptr, 0, inShared.mDoubleConstants);
 }
 
-// atoi's reading: leading digits, 0 when there are none.
-int LeadingInt(const XmlAttribute* inAttribute)
+std::out_of_range CoordinateOutOfRange(std::string_view inName, const std::string& inText)
 {
-    return std::atoi(Raw(inAttribute).c_str());
+    return std::out_of_range("attribute " + std::string(inName) + " is out of range (-" +
+                             std::to_string(kMaxTutoCoordinate) + " to " + std::to_string(kMaxTutoCoordinate) +
+                             "): " + inText);
+}
+
+// A zone or tooltip coordinate read as atoi does (leading digits, 0 when there
+// are none), within what a screen can hold: a larger one rejects the file.
+int Coordinate(const XmlAttribute* inAttribute)
+{
+    const std::string text = Raw(inAttribute);
+    errno = 0;
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value > kMaxTutoCoordinate || value < -kMaxTutoCoordinate)
+        throw CoordinateOutOfRange({inAttribute->name(), inAttribute->name_size()}, text);
+    return static_cast<int>(value);
 }
 
 // One file's reading: the tutorial being built, its error flag and the node
@@ -277,7 +291,7 @@ private:
             if (HiddenCount(*zone, "hide", mShared) != 0)
                 continue;
             TutoZone record;
-            record.mArea = {LeadingInt(x), LeadingInt(y), LeadingInt(w), LeadingInt(h)};
+            record.mArea = {Coordinate(x), Coordinate(y), Coordinate(w), Coordinate(h)};
             if (const XmlAttribute* id = Own(*zone, "id"))
                 record.mId = Raw(id);
             if (const XmlAttribute* parent = Own(*zone, "parent"))
@@ -293,14 +307,22 @@ private:
     // A base-10 integer; text without one is an error of this attribute.
     static int ParseOffset(const std::string& inText)
     {
+        int value = 0;
         try
         {
-            return std::stoi(inText, nullptr, 10);
+            value = std::stoi(inText, nullptr, 10);
+        }
+        catch (const std::out_of_range&)
+        {
+            throw CoordinateOutOfRange("offset-y", inText);
         }
         catch (const std::exception&)
         {
             throw std::invalid_argument("attribute offset-y is not a base-10 integer: " + inText);
         }
+        if (value > kMaxTutoCoordinate || value < -kMaxTutoCoordinate)
+            throw CoordinateOutOfRange("offset-y", inText);
+        return value;
     }
 
     void ReadTooltips(const XmlNode& inNode, TutoScreen& ioScreen)
@@ -328,7 +350,7 @@ private:
             std::vector<TutoTooltip>& list = ioScreen.mTooltips[tooltip.mZoneId];
             if (x != nullptr && y != nullptr && w != nullptr)
             {
-                tooltip.mArea = {LeadingInt(x), LeadingInt(y), LeadingInt(w), 1};
+                tooltip.mArea = {Coordinate(x), Coordinate(y), Coordinate(w), 1};
                 tooltip.mAutoPlace = false;
             }
             else if (std::any_of(list.begin(), list.end(),

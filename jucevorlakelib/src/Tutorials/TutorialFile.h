@@ -71,6 +71,10 @@ struct TutoTooltip
 
 using TooltipMap = tsl::robin_map<std::string, std::vector<TutoTooltip>>;
 
+// Zone and tooltip geometry beyond this many pixels is not a place in any
+// editor, and would overflow an int once scaled: files giving more are refused.
+inline constexpr int kMaxTutoCoordinate = 1 << 20;
+
 // The values of the condition attribute.
 inline constexpr int kConditionNext = 0;
 inline constexpr int kConditionNone = 1;

@@ -268,7 +268,8 @@ void ButtonControlled::mouseDown(const juce::MouseEvent& inEvent)
 {
     if (!IsInteractive())
         return;
-    // The press goes to MIDI learn first; learning is not offered yet.
+    // While MIDI learn is on, the press belongs to it (it picks this button's
+    // parameter) and the button does not switch.
     mPressTaken = !GetEntries().empty() && GetEntries().front().mMidiAssignable.IsLearning();
     if (mPressTaken)
         return;

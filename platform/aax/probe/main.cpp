@@ -189,6 +189,17 @@ void PrintParameters(AAX_IEffectParameters& inParameters)
     }
 }
 
+// Whether the instance holds nothing but the shell's own bypass: the shell
+// then found no plug-in module to load.
+bool HasOnlyTheShellsBypass(AAX_IEffectParameters& inParameters)
+{
+    std::int32_t count = 0;
+    inParameters.GetNumberOfParameters(&count);
+    std::string identifier;
+    return count == 1 && inParameters.GetParameterIDFromIndex(0, &identifier) == AAX_SUCCESS &&
+           identifier == cDefaultMasterBypassID;
+}
+
 int Params(const std::string& inPath, const std::vector<std::string>& inOptions)
 {
     float rate = 48000.0f;
@@ -239,6 +250,7 @@ int Params(const std::string& inPath, const std::vector<std::string>& inOptions)
     parameters->Initialize(&controller);
     controller.Pump();
     PrintParameters(*parameters);
+    const bool shellOnly = HasOnlyTheShellsBypass(*parameters);
     for (const auto& [identifier, value] : sets)
     {
         const AAX_Result result =
@@ -265,6 +277,14 @@ int Params(const std::string& inPath, const std::vector<std::string>& inOptions)
     parameters->Uninitialize();
     parameters->Release();
     session.PrintReports();
+    if (shellOnly)
+    {
+        std::fprintf(stderr,
+                     "aax-probe: %s: the shell loaded no plug-in, it has only its own %s (no plug-in bundle "
+                     "where it looks for one, or one it refused: its \"fakehost\" log says which)\n",
+                     inPath.c_str(), cDefaultMasterBypassID);
+        return 1;
+    }
     return 0;
 }
 

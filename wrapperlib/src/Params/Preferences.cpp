@@ -208,9 +208,15 @@ std::string ProductOfInstallation(const std::string& inInstallation)
 
 void Preferences::SetFolder(const std::string& inFolder)
 {
+    SetFolder(inFolder, Resources::GetInstance()->GetProductName());
+}
+
+void Preferences::SetFolder(const std::string& inFolder, const std::string& inProductName)
+{
     const std::string installation = GetParentDirectory(inFolder);
     const std::string former = installation + "/tmp/" + kFileName;
-    const std::string userFolder = GetUserPreferencesFolder(ProductOfInstallation(installation));
+    const std::string userFolder =
+        GetUserPreferencesFolder(inProductName.empty() ? ProductOfInstallation(installation) : inProductName);
     if (userFolder.empty())
     {
         mFilePath = former;
@@ -219,6 +225,13 @@ void Preferences::SetFolder(const std::string& inFolder)
     }
     mFilePath = userFolder + "/" + kFileName;
     mFormerFilePath = former;
+    // Earlier versions named the user's folder after the installation folder
+    // ("x64" in the flat layout): a file kept there is read until the
+    // product's own exists.
+    const std::string folderNamed = GetUserPreferencesFolder(ProductOfInstallation(installation)) + "/" + kFileName;
+    std::error_code error;
+    if (folderNamed != mFilePath && std::filesystem::is_regular_file(std::filesystem::u8path(folderNamed), error))
+        mFormerFilePath = folderNamed;
 }
 
 std::string Preferences::GetUserPreferencesFolder(const std::string& inProductName)

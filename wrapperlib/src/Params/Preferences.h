@@ -46,14 +46,21 @@ public:
     Preferences& operator=(const Preferences&) = default;
     virtual ~Preferences() = default;
 
-    // Points the object at the preferences of the installation folder
-    // F = GetParentDirectory(inFolder) (the controller passes its resources
-    // folder). They live in the user's folder of that installation,
-    // GetUserPreferencesFolder(file name of F) + "/plugin.pref.xml", so that
-    // they are per user and writable whatever the installation folder allows;
+    // Points the object at the preferences of the product installed in the
+    // folder F = GetParentDirectory(inFolder) (the controller passes its
+    // resources folder). They live in the user's folder of the product,
+    // GetUserPreferencesFolder(inProductName) + "/plugin.pref.xml", so that
+    // they are per user and writable whatever the installation folder allows,
+    // and one product keeps one file whatever layout it is installed in;
     // F + "/tmp/plugin.pref.xml", where earlier versions kept them, is still
     // read while the user's file does not exist yet. Without a user data
-    // folder the file stays at F + "/tmp/plugin.pref.xml".
+    // folder the file stays at F + "/tmp/plugin.pref.xml". Without a product
+    // name the installation folder names it (a bundle NAME.vst3 its NAME); a
+    // file in the user's folder named after F, where earlier versions kept it
+    // when that name differs, is read instead of F's while the product's own
+    // file does not exist.
+    void SetFolder(const std::string& inFolder, const std::string& inProductName);
+    // The same for the product of the running module (Resources::GetProductName).
     void SetFolder(const std::string& inFolder);
     // The file becomes plugin.pref.xml in the per-user folder of the product
     // (GetUserPreferencesFolder).

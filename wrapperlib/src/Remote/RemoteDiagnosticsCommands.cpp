@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <system_error>
 
 namespace Vorlake::WrapperLib
 {
@@ -140,6 +141,10 @@ void RemoteController::AddDiagnosticsCommands()
             const std::string folder = GetPerfDumpFolder();
             if (!IsPlainFileName(name) || folder.empty())
                 return "Error: cannot write " + name;
+            // A new account may have no desktop folder yet: it is made, as a
+            // file manager would.
+            std::error_code ignored;
+            std::filesystem::create_directories(std::filesystem::u8path(folder), ignored);
             const std::string path = (std::filesystem::u8path(folder) / std::filesystem::u8path(name)).string();
             if (!recorder.Dump(path.c_str(), options))
                 return "Error: cannot write " + name;

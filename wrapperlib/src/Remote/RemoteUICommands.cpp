@@ -185,8 +185,9 @@ void RemoteController::AddUICommands()
                 return "Error, should be a number between 0-9";
             if (!ReadIndex(inTokens.At(2)))
                 return "Error: Wrong index";
-            // The playlists menu is not part of this editor yet: no component
-            // of that title is one.
+            // The command names a menu titled "Playlist Titles"; the product's
+            // playlists menu is titled "Browser Playlists" and is not clicked
+            // from here.
             return "Error: Couldn't get [Playlist Titles] (playlistsmenu) component ";
         }
         if (form == "smartfilled" || form == "smartfilledchild")

@@ -36,7 +36,8 @@ SlotData BaseController::GetSlotData(std::uint32_t inSlot)
     SlotData data;
     data.mSlot = inSlot < kSlotCount ? inSlot : 0;
     // Only the preset loader's thread in its loading state sees the loading set;
-    // the loader is not part of the plug-in yet, so every caller gets the live set.
+    // GetLoaderState answers 0 until the loader reports that state, so every
+    // caller gets the live set.
     data.mLoading = GetLoaderState() == 1;
     data.mRecord = &mSlots[data.mLoading ? 1 : 0][data.mSlot];
     data.mParameters = data.mLoading ? &mLoadingParameters : &parameters;

@@ -1,6 +1,7 @@
 #include "Tutorials/TutoEditor/StepController.h"
 
 #include "Tutorials/TutoZoneSelection.h"
+#include "Tutorials/TutorialFile.h"
 
 #include "basictools/Log.h"
 
@@ -14,10 +15,6 @@ std::string Value(const XmlAttribute* inAttribute)
 {
     return inAttribute != nullptr ? std::string(XmlValue(inAttribute)) : std::string();
 }
-
-// Zone geometry beyond this many pixels is not a place in any editor (and
-// would overflow once scaled).
-constexpr int kMaxCoordinate = 1 << 20;
 
 // A zone written with a negative width or height covers the area on the
 // other side of its corner: it is kept as that area, so that it saves back
@@ -44,7 +41,7 @@ int ParseInteger(const std::string& inText)
     const int value = std::stoi(inText, &used, 10);
     if (used != inText.size())
         throw std::invalid_argument("stoi");
-    if (value > kMaxCoordinate || value < -kMaxCoordinate)
+    if (value > kMaxTutoCoordinate || value < -kMaxTutoCoordinate)
         throw std::out_of_range("stoi");
     return value;
 }
