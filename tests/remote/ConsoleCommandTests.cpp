@@ -280,8 +280,12 @@ TEST(ConsoleCommands, ImportAndExportBanks)
             {"import " + (data / "missing.syx").string(), "Error: The Sysex file could not be converted.\n"},
             {"import " + (data / "missing.zip").string(),
              "Error: An error occured while importing " + (data / "missing.zip").string() + "\n"},
-            {"import noextension", "Error: basic_string::substr: __pos (which is 18446744073709551615) > "
-                                   "this->size() (which is 11)\n"},
+            // A name without an extension says so (it used to answer a raw substr error).
+            {"import noextension", "Error: noextension has no file extension (a preset, bank, playlist or SysEx "
+                                   "file is expected)\n"},
+            {"import " + (data / "dotted.folder" / "plain").string(),
+             "Error: " + (data / "dotted.folder" / "plain").string() +
+                 " has no file extension (a preset, bank, playlist or SysEx file is expected)\n"},
             {"import", "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :\n"},
         },
         {"KYV_PROGRAMDATA_DIR=" + data.string()});
