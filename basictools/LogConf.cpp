@@ -113,17 +113,22 @@ std::string CutForEcho(const std::string& inText)
 
 // Opens a log target without ever blocking (a FIFO or a device would hold the
 // plug-in's creation for ever) and keeps it only when it is a regular file.
+// A link is never followed: the log (truncated when opened) would otherwise
+// replace whatever file the link leads to, outside the log folder.
 // -1 (and the reason in outWhy) otherwise.
 int OpenRegularFile(const std::string& inPath, int inFlags, std::string& outWhy)
 {
-    const int fd = ::open(inPath.c_str(), inFlags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    const int fd = ::open(inPath.c_str(), inFlags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0644);
     struct stat info;
     if (fd < 0)
     {
         // A FIFO without a reader refuses a non-blocking writer (ENXIO).
         const int error = errno;
-        outWhy =
-            ::stat(inPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode) ? "not a regular file" : std::strerror(error);
+        if (::lstat(inPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            outWhy = "a link, not followed";
+        else
+            outWhy = ::stat(inPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode) ? "not a regular file"
+                                                                                  : std::strerror(error);
         return -1;
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))

@@ -210,18 +210,13 @@ std::string FirstTextLine(std::string_view inText)
 bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes)
 {
     namespace fs = std::filesystem;
-    std::error_code error;
-    fs::path target = inPath;
-    // Replace the file a link points to, not the link.
-    if (fs::is_symlink(inPath, error))
-    {
-        target = fs::weakly_canonical(inPath, error);
-        if (error)
-        {
-            LogWriteFailure(inPath, "cannot resolve link", error.value());
-            return false;
-        }
-    }
+    // The path itself is what is replaced: a link there is never followed (it
+    // could lead out of the presets, user data or log folders) but replaced
+    // by the file written, and its target stays as it was.
+    const fs::path& target = inPath;
+    struct stat existing;
+    const bool exists = ::lstat(target.c_str(), &existing) == 0;
+    const bool link = exists && S_ISLNK(existing.st_mode);
     fs::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
@@ -243,8 +238,7 @@ bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view i
         return false;
     }
 
-    struct stat existing;
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    if (exists && S_ISREG(existing.st_mode))
         ::fchmod(fd, existing.st_mode & 07777);
 
     const char* failure = nullptr;
@@ -271,6 +265,9 @@ bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view i
         LogWriteFailure(inPath, failure, failureErrno);
         return false;
     }
+    if (link)
+        CLog::Write(kCategory, kLogWarning, "[XML] ", PathToGenericUtf8(inPath),
+                    " was a link: the file written replaces the link, its target is left as it was");
     return true;
 }
 

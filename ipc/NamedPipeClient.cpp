@@ -74,8 +74,19 @@ IPCErrorCode NamedPipeClient::ConnectLocked()
 {
     ClosePipeLocked();
     const std::string name = kPipeNamePrefix + mServerName;
-    mPipe = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
-                        nullptr);
+    // Every instance of the server busy: one is freed soon (the server closes
+    // its oldest idle client), so the open is tried again for a while.
+    const auto start = std::chrono::steady_clock::now();
+    const auto patience = std::chrono::milliseconds(mTimeoutMs != 0 ? mTimeoutMs : kBusyPatienceMs);
+    for (;;)
+    {
+        mPipe = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
+                            nullptr);
+        if (mPipe != INVALID_HANDLE_VALUE || GetLastError() != ERROR_PIPE_BUSY ||
+            std::chrono::steady_clock::now() - start >= patience)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
+    }
     if (mPipe == INVALID_HANDLE_VALUE)
         return IoError;
     mPending = false;

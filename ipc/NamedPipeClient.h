@@ -25,6 +25,8 @@ public:
     // A reply that grows beyond this closes the pipe (IoError).
     static constexpr std::size_t kMaxReplySize = 64 * 1024 * 1024;
     static constexpr DWORD kPollMilliseconds = 10;
+    // How long a client without a time-out tries again while the server is busy.
+    static constexpr std::uint32_t kBusyPatienceMs = 5000;
 
     // inTimeoutMs 0: no limit. Throws std::system_error when the thread cannot start.
     NamedPipeClient(std::string inName, std::string inServerName, NotificationHandler inHandler,

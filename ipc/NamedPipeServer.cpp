@@ -1,9 +1,11 @@
 #include "ipc/NamedPipeServer.h"
 
+#include "basictools/Log.h"
 #include "basictools/WorkerThread.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace Vorlake::IPC
@@ -35,6 +37,7 @@ bool NamedPipeServer::Start(MessageHandler inHandler)
         mInstancesToCreate = 2;
     }
     mStarted = 0;
+    mRefusalReported = false;
     mEvents.clear();
     mStop = false;
     mHandler = std::move(inHandler);
@@ -118,13 +121,33 @@ void NamedPipeServer::PostLocalMessage(const std::string& inSource, const std::s
     mPosted.emplace_back(inSource, inText);
 }
 
+void NamedPipeServer::CloseStaleSessions()
+{
+    const auto now = NamedPipeSession::Clock::now();
+    for (const auto& session : mSessions)
+        if (session && session->MissedReadDeadline(now))
+            session->Close();
+}
+
+std::vector<std::shared_ptr<NamedPipeSession>>::iterator NamedPipeServer::FreeOldestIdle()
+{
+    auto oldest = mSessions.end();
+    for (auto it = mSessions.begin(); it != mSessions.end(); ++it)
+        if (*it && (*it)->IsIdle() && (oldest == mSessions.end() || (*it)->LastActivity() < (*oldest)->LastActivity()))
+            oldest = it;
+    if (oldest != mSessions.end())
+        (*oldest)->Close();
+    return oldest;
+}
+
 void NamedPipeServer::CreateInstance()
 {
     std::lock_guard<std::mutex> lock(mSessionsMutex);
     std::shared_ptr<NamedPipeSession> created;
-    const auto freeSlot = std::find_if(mSessions.begin(), mSessions.end(), [](const auto& inSession) {
-        return !inSession || inSession->GetState() == Closed;
-    });
+    auto freeSlot = std::find_if(mSessions.begin(), mSessions.end(),
+                                 [](const auto& inSession) { return !inSession || inSession->GetState() == Closed; });
+    if (freeSlot == mSessions.end() && mSessions.size() >= kMaxSessions)
+        freeSlot = FreeOldestIdle();
     if (freeSlot != mSessions.end())
     {
         const auto index = static_cast<std::size_t>(freeSlot - mSessions.begin());
@@ -144,6 +167,12 @@ void NamedPipeServer::CreateInstance()
     }
     if (created && created->GetState() == Connecting)
         --mInstancesToCreate;
+    else if (created && created->GetState() == Closed && !mRefusalReported)
+    {
+        // The pipe cannot be made (the folder is refused): said once per start.
+        mRefusalReported = true;
+        ReportRefusal(GetLastError());
+    }
 }
 
 void NamedPipeServer::FlushNotifications()
@@ -196,6 +225,17 @@ void NamedPipeServer::ServiceSlot(std::size_t inIndex)
         ++mInstancesToCreate;
 }
 
+void NamedPipeServer::ReportRefusal(DWORD inError)
+{
+    const std::string problem = Win32Layer::PipeFolderProblem();
+    const std::string text = "The console \"" + mName + "\" is not open: " +
+                             (problem.empty() ? "its pipe cannot be made (error " + std::to_string(inError) + ")"
+                                              : problem + " (only a private folder of this user is used)");
+    CLog::Write("ipc", kLogError, text);
+    // Seen in the terminal of a host run by hand, whatever the log settings.
+    std::fprintf(stderr, "KYV V: %s\n", text.c_str());
+}
+
 void NamedPipeServer::Run()
 {
     if (!mThreadName.empty())
@@ -213,6 +253,10 @@ void NamedPipeServer::Run()
     mStarted = 1;
     while (!mStop.load())
     {
+        {
+            std::lock_guard<std::mutex> lock(mSessionsMutex);
+            CloseStaleSessions();
+        }
         createInstances();
         FlushNotifications();
         HandlePosted();
@@ -225,7 +269,7 @@ void NamedPipeServer::Run()
         }
         else
         {
-            // No instance could be made (the folder is refused): retried after a pause.
+            // No instance could be made: retried after a pause.
             std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMilliseconds));
         }
     }

@@ -40,7 +40,15 @@ public:
 private:
     void Run();
     void CreateInstance();
+    // Closes the sessions past their read deadline (sessions mutex held).
+    void CloseStaleSessions();
+    // All slots taken: the idle session heard from longest ago is closed and
+    // its slot returned, so that a new client always finds an instance
+    // (sessions mutex held; the end when none is idle).
+    std::vector<std::shared_ptr<NamedPipeSession>>::iterator FreeOldestIdle();
     void FlushNotifications();
+    // The console cannot open: the reason goes to the log and the terminal.
+    void ReportRefusal(DWORD inError);
     void HandlePosted();
     void ServiceSlot(std::size_t inIndex);
     // Closes the sessions and their events (the worker's end, or a failed start).
@@ -59,6 +67,8 @@ private:
     std::atomic<bool> mStop{false};
     std::atomic<std::uint8_t> mStarted{0};
     std::uint64_t mNextId = 0;
+    // Whether this start has said why its pipe cannot be made (worker thread).
+    bool mRefusalReported = false;
     std::future<void> mWorker;
     // From Start until Stop has collected the worker (read from any thread).
     std::atomic<bool> mRunning{false};

@@ -24,7 +24,7 @@ NamedPipeSession::NamedPipeSession(std::int64_t inId, std::string inServerName, 
         case ERROR_PIPE_CONNECTED:
             // The client came between creation and connect: nothing will signal it.
             mPending = false;
-            mState = Reading;
+            Connected();
             if (SetEvent(mOverlapped.hEvent) == FALSE)
                 Close();
             break;
@@ -54,6 +54,27 @@ void NamedPipeSession::CreatePipe()
                              PIPE_UNLIMITED_INSTANCES, kReadBufferSize, kReadBufferSize, 0, nullptr);
 }
 
+void NamedPipeSession::Connected()
+{
+    mState = Reading;
+    mHadMessage = false;
+    mConnectedAt = mLastActivity = Clock::now();
+}
+
+bool NamedPipeSession::MissedReadDeadline(Clock::time_point inNow) const
+{
+    if (mState != Reading && mState != Answered)
+        return false;
+    if (mReceivedSize > 0)
+        return inNow - mMessageBegun > kReadDeadline;
+    return !mHadMessage && !mReplyExpected && inNow - mConnectedAt > kReadDeadline;
+}
+
+bool NamedPipeSession::IsIdle() const
+{
+    return (mState == Reading || mState == Answered) && mReceivedSize == 0 && !mReplyExpected;
+}
+
 bool NamedPipeSession::Send(const std::string& inText)
 {
     if (!mReplyExpected)
@@ -66,6 +87,9 @@ bool NamedPipeSession::Send(const std::string& inText)
 
 bool NamedPipeSession::Append(DWORD inCount)
 {
+    mLastActivity = Clock::now();
+    if (mReceivedSize == 0)
+        mMessageBegun = mLastActivity;
     mReceivedSize += inCount;
     if (mReceivedSize > kMaxRequestSize)
     {
@@ -86,6 +110,7 @@ void NamedPipeSession::ProcessMessage()
     }
     mSource = header.mSource;
     mReplyExpected = header.mReplyExpected;
+    mHadMessage = true;
     if (mHandler)
     {
         const std::string body = ReadBody(mReceived);
@@ -109,7 +134,7 @@ void NamedPipeSession::CompletePending()
     {
         case Connecting:
             if (done)
-                mState = Reading;
+                Connected();
             else
                 Close();
             break;
@@ -138,7 +163,10 @@ void NamedPipeSession::CompletePending()
             break;
         case Writing:
             if (done && count == mOutgoing.size())
+            {
                 mState = Answered;
+                mLastActivity = Clock::now();
+            }
             else
                 Close();
             break;
@@ -189,6 +217,7 @@ void NamedPipeSession::StartNextOperation()
                 {
                     mPending = false;
                     mState = Answered;
+                    mLastActivity = Clock::now();
                 }
                 else
                     Close();

@@ -7,6 +7,7 @@
 #include "platform/win32/Win32.h"
 
 #include <array>
+#include <chrono>
 #include <sstream>
 
 namespace Vorlake::IPC
@@ -27,6 +28,11 @@ public:
     static constexpr DWORD kReadBufferSize = 1024;
     // A request that grows beyond this closes the session.
     static constexpr std::size_t kMaxRequestSize = 1024 * 1024;
+    // A new connection has this long for its first whole message, and a
+    // message begun this long for the rest of it: a client that connects and
+    // sends nothing (or stops half-way) gives its instance back.
+    static constexpr std::chrono::milliseconds kReadDeadline{5000};
+    using Clock = std::chrono::steady_clock;
 
     // inEvent is the server's slot event, lent to the session.
     NamedPipeSession(std::int64_t inId, std::string inServerName, MessageHandler inHandler, HANDLE inEvent);
@@ -48,9 +54,19 @@ public:
     // so the notification waits); true once it was handled.
     bool WriteNotification(const std::string& inText);
     void Close();
+    // Connected, and waiting for a first message or the rest of one for longer
+    // than the read deadline.
+    bool MissedReadDeadline(Clock::time_point inNow) const;
+    // Connected and waiting for nothing but a next message: no piece of one
+    // gathered, no reply or write due. Such a session may be closed to make
+    // room for a new client.
+    bool IsIdle() const;
+    // When the client last sent or received something (or connected).
+    Clock::time_point LastActivity() const { return mLastActivity; }
 
 private:
     void CreatePipe();
+    void Connected();
     // Gathers a piece of the message; false (and closed) when it grows too long.
     bool Append(DWORD inCount);
     void ProcessMessage();
@@ -66,6 +82,11 @@ private:
     std::stringstream mReceived;
     std::size_t mReceivedSize = 0;
     bool mReplyExpected = false;
+    // Whether a whole message came since the connection was made.
+    bool mHadMessage = false;
+    Clock::time_point mConnectedAt{};
+    Clock::time_point mMessageBegun{};
+    Clock::time_point mLastActivity{};
     std::string mOutgoing;
     std::array<char, kReadBufferSize> mReadBuffer{};
 };

@@ -39,7 +39,7 @@ const char* kUsage =
     "                  [--settle MS] [--cc CHANNEL:CONTROLLER:VALUE@S]... [--nrpn CHANNEL:NUMBER:VALUE@S]...\n"
     "                  [--rpn CHANNEL:NUMBER:VALUE@S]... [--bank CHANNEL:MSB:LSB@S]...\n"
     "                  [--set ID_OR_TITLE=VALUE@S]... [--queue ID_OR_TITLE=VALUE@S]... [--read ID_OR_TITLE]...\n"
-    "                  [--realtime]\n"
+    "                  [--realtime] [--reactivate S]...\n"
     "  kyv-host state PLUGIN --out FILE [--settle MS]\n"
     "  kyv-host nks PLUGIN\n"
     "  kyv-host nks-query PLUGIN TAG NUMBER [VALUE [INT]]\n"
@@ -57,6 +57,8 @@ const char* kUsage =
     "parameter queue, as hosts that leave the controller to the plug-in do; --read prints a\n"
     "parameter's value after the render. --realtime renders at the pace of playback, the host's run loop\n"
     "working between blocks as a live host's UI thread does (the plug-in's timers and messages run).\n"
+    "--reactivate S stops and restarts processing at S seconds at the same rate, as hosts do when the\n"
+    "buffer size changes.\n"
     "snapshot opens the editor in an X window under $DISPLAY, plays EVENTS (\"param NAME=VALUE\",\n"
     "\"wait MS\", \"click X,Y\" (or \"click alt+X,Y\": ctrl, shift, alt held), \"rightclick X,Y\", \"move X,Y\",\n"
     "\"drag X,Y X,Y\" (press, move, release), \"choose X,Y X,Y\"\n"
@@ -327,6 +329,13 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
                 reads.push_back(value());
             else if (a == "--realtime")
                 options.realtime = true;
+            else if (a == "--reactivate")
+            {
+                const double at = parseNumber(value(), "re-activation time in seconds");
+                if (!(at >= 0))
+                    throw UsageError("the re-activation time must not be negative");
+                options.reactivations.push_back(at);
+            }
             else
                 throw UsageError("unknown option " + a);
         }

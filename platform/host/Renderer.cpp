@@ -431,14 +431,28 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
     const auto started = std::chrono::steady_clock::now();
     try
     {
+        std::vector<int64> reactivations;
+        for (double at : options.reactivations)
+            reactivations.push_back(toSample(at, options.sampleRate));
+        std::sort(reactivations.begin(), reactivations.end());
+        size_t nextReactivation = 0;
         size_t nextEvent = 0;
         size_t blockIndex = 0;
         int64 position = 0;
         bool first = true;
         while (position < totalFrames)
         {
+            for (; nextReactivation < reactivations.size() && reactivations[nextReactivation] <= position;
+                 ++nextReactivation)
+            {
+                instance.stop();
+                instance.start(options.sampleRate, maxBlock);
+            }
+            int64 blockEnd = totalFrames;
+            if (nextReactivation < reactivations.size())
+                blockEnd = std::min(blockEnd, reactivations[nextReactivation]);
             const int32 blockSize = int32(
-                std::min<int64>(options.blockSizes[blockIndex++ % options.blockSizes.size()], totalFrames - position));
+                std::min<int64>(options.blockSizes[blockIndex++ % options.blockSizes.size()], blockEnd - position));
             inChanges->clearQueue();
             outChanges->clearQueue();
             inEvents->clear();

@@ -64,6 +64,10 @@ struct RenderOptions
     // played, and the host's run loop works (the plug-in's timers and posted
     // messages) while the next one is not due yet.
     bool realtime = false;
+    // Times in seconds where the host re-activates the plug-in at the same rate
+    // (setProcessing and setActive off, setupProcessing, setActive and
+    // setProcessing on), as hosts do when the buffer size changes.
+    std::vector<double> reactivations;
 };
 
 // Parsers of the command-line forms; they throw HostError with the offending text.

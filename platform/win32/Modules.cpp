@@ -1,4 +1,5 @@
 // Module loading over the dynamic linker.
+#include "platform/win32/ElfImage.h"
 #include "platform/win32/Internal.h"
 #include "platform/win32/Paths.h"
 
@@ -86,6 +87,15 @@ HMODULE LoadLibraryUtf8(const std::string& inName)
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
+    // The linker maps what the file's headers describe: a module cut short
+    // would be read past its end (SIGBUS) rather than refused.
+    if (IsAbsolutePath(name) && PathExists(name))
+        if (const std::string problem = CheckElfFile(name); !problem.empty())
+        {
+            tLoaderMessage.Assign("refused module " + name + ": " + problem);
+            SetLastError(ERROR_BAD_EXE_FORMAT);
+            return nullptr;
+        }
     dlerror();
     void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle != nullptr)

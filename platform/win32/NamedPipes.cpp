@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -562,6 +563,30 @@ std::string PipeFolder()
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/')
         return std::string(runtime) + "/Vorlake";
     return "/tmp/vorlake-" + std::to_string(::geteuid());
+}
+
+std::string PipeFolderProblem()
+{
+    const std::string folder = PipeFolder();
+    struct stat info
+    {
+    };
+    if (::lstat(folder.c_str(), &info) != 0)
+        return errno == ENOENT ? std::string()
+                               : "the pipe folder " + folder + " cannot be read: " + std::strerror(errno);
+    if (S_ISLNK(info.st_mode))
+        return "the pipe folder " + folder + " is a link";
+    if (!S_ISDIR(info.st_mode))
+        return "the pipe folder " + folder + " is not a folder";
+    if (info.st_uid != ::geteuid())
+        return "the pipe folder " + folder + " belongs to user " + std::to_string(info.st_uid);
+    if ((info.st_mode & 077) != 0)
+    {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        return "the pipe folder " + folder + " lets others in (mode " + mode + ")";
+    }
+    return {};
 }
 
 std::string PipeSocketPath(const std::string& inPipeName)

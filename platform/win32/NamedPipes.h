@@ -136,4 +136,7 @@ namespace Win32Layer
 // (empty when the name is not a pipe name).
 std::string PipeFolder();
 std::string PipeSocketPath(const std::string& inPipeName);
+// Why the pipe folder is refused ("... is a link", "... belongs to user 0",
+// "... lets others in (mode 0777)"), empty when it is fit (or can be made).
+std::string PipeFolderProblem();
 } // namespace Win32Layer

@@ -207,6 +207,31 @@ TEST_F(LogConfTest, TargetsThatAreNotRegularFilesAreRefusedWithoutBlocking)
     EXPECT_FALSE(CLog::IsActive());
 }
 
+// A log file (or rotation counter) that is a link used to truncate the file
+// it led to: the link is refused, and the decoy keeps its bytes.
+TEST_F(LogConfTest, LinksAsTheLogFileOrItsCounterAreNeverFollowed)
+{
+    fs::create_directories(mDir / "elsewhere");
+    const fs::path decoy = mDir / "elsewhere" / "decoy.txt";
+    std::ofstream(decoy) << "keep me";
+    fs::create_symlink(decoy, mDir / "linked.log");
+    CLog* log = Start(WriteConf("ExtendedFilename 0\nOutputFile " + (mDir / "linked.log").string() + "\nrot info\n"));
+    EXPECT_FALSE(CLog::IsActive());
+    EXPECT_EQ(log->GetOpenedFileName(), "");
+    EXPECT_NE(
+        mCout.Text().find("#### Log file " + (mDir / "linked.log").string() + " not opened: a link, not followed"),
+        std::string::npos)
+        << mCout.Text();
+    EXPECT_EQ(ReadAll(decoy), "keep me");
+
+    fs::create_symlink(decoy, mDir / "c_N.log");
+    log = Start(WriteConf("LogRotate 2\nOutputFile " + (mDir / "c.log").string() + "\n"));
+    EXPECT_EQ(log->GetOpenedFileName(), (mDir / "c_0.log").string());
+    EXPECT_NE(mCout.Text().find("not written: a link, not followed"), std::string::npos);
+    CLog::DestroyInstance();
+    EXPECT_EQ(ReadAll(decoy), "keep me");
+}
+
 TEST_F(LogConfTest, RelativeOutputFileIsBesideTheConfFile)
 {
     fs::create_directories(mDir / "conf" / "logs");

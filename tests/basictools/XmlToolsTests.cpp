@@ -107,17 +107,50 @@ TEST_F(XmlTools, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile)
     ExpectFolderHolds(mFolder, {"keep.xml", "dir.xml"});
 }
 
-TEST_F(XmlTools, SaveReplacesTheFileALinkPointsTo)
+// A write through a link used to replace the link's target wherever it lay:
+// the link itself is replaced now, in its own folder, and a decoy it pointed
+// to (a file or a folder's file) keeps its bytes.
+TEST_F(XmlTools, SaveReplacesALinkNeverItsTarget)
 {
-    const fs::path real = mFolder / "real.xml";
-    const fs::path link = mFolder / "link.xml";
-    WriteBytes(real, "old");
-    fs::create_symlink(real, link);
-    XmlRapidDocument document;
-    NewXmlDocument(&document);
-    ASSERT_TRUE(SaveXmlDocument(link, &document));
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadBytes(real), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode/>\n\n");
+    const fs::path outside = mFolder / "outside";
+    const fs::path inside = mFolder / "inside";
+    fs::create_directories(outside);
+    fs::create_directories(inside);
+    const fs::path decoy = outside / "decoy.xml";
+    WriteBytes(decoy, "decoy");
+    const std::string written = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode/>\n\n";
+    struct Case
+    {
+        const char* mName;
+        fs::path mTarget;
+    };
+    const Case cases[] = {
+        {"absolute.xml", decoy},
+        {"relative.xml", fs::path("..") / "outside" / "decoy.xml"},
+        {"dangling.xml", outside / "missing.xml"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const fs::path link = inside / c.mName;
+        fs::create_symlink(c.mTarget, link);
+        XmlRapidDocument document;
+        NewXmlDocument(&document);
+        ASSERT_TRUE(SaveXmlDocument(link, &document));
+        EXPECT_FALSE(fs::is_symlink(link));
+        EXPECT_EQ(ReadBytes(link), written);
+        EXPECT_EQ(ReadBytes(decoy), "decoy");
+        EXPECT_FALSE(fs::exists(outside / "missing.xml"));
+        ASSERT_TRUE(WriteFileAtomically(link, "again"));
+        EXPECT_EQ(ReadBytes(link), "again");
+    }
+    EXPECT_EQ(ReadBytes(decoy), "decoy");
+    // Nothing else was left in either folder (no temporary file).
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(inside))
+        count += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 }
 
 TEST_F(XmlTools, EmptyMissingAndShortFilesAreNotDocuments)

@@ -3,11 +3,13 @@
 #include "ControllerTestSupport.h"
 
 #include "HostTestSupport.h"
+#include "platform/host/WavFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -160,6 +162,40 @@ TEST_F(EndToEndTest, HostSurvivesAModuleWithoutItsResources)
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.exitCode, -1) << "the host crashed";
     EXPECT_NE(result.err.find("initialize failed"), std::string::npos) << result.err;
+}
+
+// An engine module cut short used to kill the host (SIGBUS inside the
+// linker): the plug-in now loads, stays silent and says why, naming the file.
+TEST_F(EndToEndTest, AnEngineCutShortGivesASilentPluginThatSaysWhy)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(hosttest::tempDir()) / "cut-engine";
+    fs::remove_all(folder);
+    const fs::path bundle = folder / "KYV V.vst3";
+    hosttest::copyBundle(KYV_BUNDLE, bundle.string());
+    const fs::path engine = bundle / "Contents" / "x86_64-linux" / "kyvProcessor.so";
+    std::ifstream whole(std::string(KYV_BUNDLE) + "/Contents/x86_64-linux/kyvProcessor.so", std::ios::binary);
+    std::string bytes(200000, '\0');
+    whole.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(whole.gcount(), 200000);
+    // The copy may be a hard link to the build's engine: a new file replaces it.
+    fs::remove(engine);
+    std::ofstream(engine, std::ios::binary) << bytes;
+    const std::string wav = (folder / "out.wav").string();
+    const hosttest::RunResult result =
+        hosttest::runHost({"render", bundle.string(), "--out", wav, "--seconds", "0.5", "--note", "60:0:0.3:100"},
+                          controllertest::HostEnvironment());
+    EXPECT_NE(result.exitCode, -1) << "the host crashed";
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(
+        result.err.find("The sound engine could not be loaded: refused module " + engine.string() + ": cut short"),
+        std::string::npos)
+        << result.err;
+    const kyvhost::WavData out = kyvhost::readWav(wav);
+    ASSERT_EQ(out.samples.size(), 2u);
+    for (const std::vector<float>& channel : out.samples)
+        EXPECT_TRUE(std::all_of(channel.begin(), channel.end(), [](float inSample) { return inSample == 0.0f; }));
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -149,6 +149,48 @@ TEST(ProcessRender, TheDemoPhraseInOddHostBlocksSoundsAsInEngineBlocks)
             ASSERT_EQ(renders[1].samples[c][i], renders[0].samples[c][i]) << "channel " << c << " sample " << i;
 }
 
+// A host's re-activation at the same rate (its releaseResources and
+// prepareToPlay, as on a buffer size change) loses the note-offs due while the
+// plug-in is inactive: a note held across it used to sound for ever. Every
+// voice is released when processing stops; the plug-in plays on afterwards.
+TEST(ProcessRender, ANoteHeldAcrossAReactivationFallsSilent)
+{
+    controllertest::IsolatedHome();
+    const auto render = [](const std::string& inName, std::vector<std::string> inExtra) {
+        const std::string path = hosttest::tempDir() + "/reactivate-" + inName + ".wav";
+        std::vector<std::string> args = {"render", KYV_BUNDLE, "--out", path, "--seconds", "4"};
+        args.insert(args.end(), inExtra.begin(), inExtra.end());
+        const hosttest::RunResult result = hosttest::runHost(args, controllertest::HostEnvironment());
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return kyvhost::readWav(path);
+    };
+    // Note-offs after the render's end: the host never sends them.
+    const std::vector<std::string> notes = {"--note", "60:0:60:100", "--note", "67:3:60:100"};
+    const kyvhost::WavData held = render("held", notes);
+    std::vector<std::string> reactivating = notes;
+    reactivating.insert(reactivating.end(), {"--reactivate", "1"});
+    const kyvhost::WavData reactivated = render("reactivated", reactivating);
+    // The level the engine rests at once a note is released as usual (its noise floor).
+    const kyvhost::WavData released = render("released", {"--note", "60:0:1:100"});
+    ASSERT_EQ(held.samples.size(), 2u);
+    ASSERT_EQ(reactivated.samples.size(), 2u);
+    ASSERT_EQ(released.samples.size(), 2u);
+    const auto at = [&](double inSeconds) { return static_cast<std::size_t>(inSeconds * held.sampleRate); };
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE("channel " + std::to_string(c));
+        // The patch holds its notes: without a re-activation the note still sounds.
+        EXPECT_GT(Rms(held.samples[c], at(2.0), at(3.0)), 1e-3);
+        EXPECT_GT(Rms(reactivated.samples[c], at(0.5), at(1.0)), 1e-3);
+        // After the release, the engine at rest until the next note.
+        const double rest = Rms(released.samples[c], at(2.0), at(3.0));
+        EXPECT_LT(rest, 1e-4);
+        EXPECT_LT(Rms(reactivated.samples[c], at(2.0), at(3.0)), 1.5 * rest + 1e-7);
+        // A later note sounds.
+        EXPECT_GT(Rms(reactivated.samples[c], at(3.2), at(4.0)), 1e-3);
+    }
+}
+
 TEST(ProcessRender, RateBelowTheEngineRangeIsSilent)
 {
     controllertest::IsolatedHome();

@@ -95,6 +95,65 @@ TEST(EngineModuleLoading, FailuresGiveTheNullPairAndOneLine)
     }
 }
 
+namespace
+{
+// The first inLength bytes of a module, as a copy cut short would hold them.
+std::filesystem::path CutCopy(const std::string& inModule, std::uintmax_t inLength, const std::string& inName)
+{
+    const std::filesystem::path folder = TempDir() / ("cut-" + std::to_string(inLength));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path copy = folder / inName;
+    std::ifstream in(inModule, std::ios::binary);
+    std::string bytes(inLength, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(inLength));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes;
+    return copy;
+}
+} // namespace
+
+// A module cut short used to be mapped past its end (SIGBUS inside the
+// linker): the engine and the plug-in module are refused with their file
+// named, and the process goes on.
+TEST(EngineModuleLoading, ModulesCutShortAreRefusedWithTheFileNamed)
+{
+    struct Case
+    {
+        std::string mModule;
+        std::string mName;
+        std::uintmax_t mLength;
+        std::string mReason;
+    };
+    std::vector<Case> cases = {
+        {KYV_PROCESSOR_MODULE, "kyvProcessor.so", 200000, "cut short: segment"},
+        {KYV_PROCESSOR_MODULE, "kyvProcessor.so", 64, "cut short: the program header table"},
+        {KYV_PROCESSOR_MODULE, "kyvProcessor.so", 10, "not an ELF module"},
+        {KYV_PROCESSOR_MODULE, "kyvProcessor.so", std::filesystem::file_size(KYV_PROCESSOR_MODULE) - 1,
+         "cut short: the section table"},
+    };
+#ifdef KYV_PLUGIN_MODULE
+    cases.push_back({KYV_PLUGIN_MODULE, "KYV V.so", 200000, "cut short: segment"});
+#endif
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName + " cut to " + std::to_string(c.mLength) + " bytes");
+        const std::filesystem::path copy = CutCopy(c.mModule, c.mLength, c.mName);
+        LogLines log;
+        SharedLibrary library;
+        WL::ProcessorFactoryPair pair = WL::LoadProcessorFactories(library, copy.string());
+        EXPECT_FALSE(pair.mProcessorFactory);
+        EXPECT_FALSE(library.IsLoaded());
+        EXPECT_EQ(library.GetErrorText(), "The file is not a valid shared library for this platform.\r\n");
+
+        const std::string line = log.Find("Loader: refused module " + copy.string());
+        EXPECT_NE(line.find(c.mReason), std::string::npos) << line;
+        EXPECT_FALSE(IsLoaded(copy.c_str()));
+    }
+    // The whole module still loads.
+    SharedLibrary whole;
+    EXPECT_TRUE(WL::LoadProcessorFactories(whole, KYV_PROCESSOR_MODULE).mProcessorFactory);
+}
+
 TEST(EngineModuleLoading, MissingProcessorEntryNeverCallsThePreProcessorEntry)
 {
     SharedLibrary library;

@@ -1,6 +1,8 @@
 #include "IpcTestSupport.h"
 
 #include "ipc/IPCServer.h"
+#include "ipc/NamedPipeClient.h"
+#include "tests/basictools/LogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -378,4 +380,129 @@ TEST_F(ServerTest, PeerOfAnotherUserIsClosedAtOnce)
     ASSERT_TRUE(client.Write(ComposeRequest("me", true, "x")));
     std::string reply;
     EXPECT_TRUE(client.Read(reply));
+}
+
+// Connections that send nothing used to take every instance, and every later
+// client then failed for as long as they stayed: now the idle one heard from
+// longest ago makes room for a new client, and a legitimate request behind
+// 200 of them is answered within its client's 2 s.
+TEST_F(ServerTest, IdleConnectionsNeverLockOutARequest)
+{
+    IPCServer server("S");
+    ASSERT_TRUE(server.Start(mRecorder.Handler("answered")));
+    const std::string name = std::string(kPipeNamePrefix) + "S";
+    std::vector<HANDLE> idle;
+    for (int i = 0; i < 200; ++i)
+    {
+        HANDLE pipe = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (pipe != INVALID_HANDLE_VALUE)
+            idle.push_back(pipe);
+    }
+    // More than the server has instances got in.
+    EXPECT_GT(idle.size(), NamedPipeServer::kMaxSessions);
+
+    NamedPipeClient client("tool", "S", {}, 2000, false);
+    std::string reply;
+    IPCErrorCode error = client.SendRequest("help", true);
+    if (error == Success)
+        error = client.WaitReply(reply);
+    EXPECT_EQ(error.code, Success) << "error " << error.code;
+    EXPECT_EQ(reply, "answered");
+    ASSERT_TRUE(mRecorder.WaitFor(1));
+    EXPECT_EQ(mRecorder.Messages()[0].mText, "help");
+    EXPECT_LE(server.GetConnectedSessionCount(), NamedPipeServer::kMaxSessions);
+    for (HANDLE pipe : idle)
+        CloseHandle(pipe);
+}
+
+// A connection silent past the read deadline, or one that stops half-way
+// through its message, is closed; one that has spoken stays.
+TEST_F(ServerTest, ASilentConnectionIsClosedAfterTheReadDeadline)
+{
+    IPCServer server("S");
+    ASSERT_TRUE(server.Start(mRecorder.Handler()));
+    const std::string name = std::string(kPipeNamePrefix) + "S";
+    HANDLE silent = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(silent, INVALID_HANDLE_VALUE);
+    ipctest::RawClient spoken("S");
+    ASSERT_TRUE(spoken.IsOpen());
+    ASSERT_TRUE(spoken.Write(ComposeRequest("c", true, "first")));
+    std::string reply;
+    ASSERT_TRUE(spoken.Read(reply));
+
+    // The server leaves the silent connection (a generous bound: the deadline is seconds).
+    EXPECT_TRUE(Eventually([&] { return PeekNamedPipe(silent, nullptr, 0, nullptr, nullptr, nullptr) == FALSE; }, 60s));
+    CloseHandle(silent);
+
+    ASSERT_TRUE(spoken.Write(ComposeRequest("c", true, "second")));
+    ASSERT_TRUE(spoken.Read(reply));
+    EXPECT_EQ(reply, "source:S\nmessage:ok");
+}
+
+// A refused pipe folder used to leave the console closed without a word: the
+// reason is logged (and written to the terminal) once per start.
+TEST_F(ServerTest, ARefusedFolderIsLoggedWithItsReason)
+{
+    kyvtest::FreshLogger fresh;
+    kyvtest::LineCollector lines;
+    CLog* log = CLog::GetInstance();
+    log->SetLogInRelease(true, false);
+    log->SetOutputListener(&lines);
+    const std::string folder = mFolder.Path().string();
+    const auto real = mFolder.Parent() / "real";
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mMake;
+        std::string mReason;
+    };
+    const Case cases[] = {
+        {"open to all",
+         [&] {
+             std::filesystem::create_directories(mFolder.Path());
+             ::chmod(folder.c_str(), 0777);
+         },
+         "the pipe folder " + folder + " lets others in (mode 0777)"},
+        {"another owner",
+         [&] {
+             std::filesystem::create_directories(mFolder.Path());
+             ::chmod(folder.c_str(), 0700);
+             ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+         },
+         "the pipe folder " + folder + " belongs to user 65534"},
+        {"a link",
+         [&] {
+             std::filesystem::create_directories(real);
+             ::chmod(real.c_str(), 0700);
+             std::filesystem::create_directory_symlink(real, mFolder.Path());
+         },
+         "the pipe folder " + folder + " is a link"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder.Path(), ignored);
+        c.mMake();
+        EXPECT_EQ(Win32Layer::PipeFolderProblem(), c.mReason);
+        const std::size_t before = lines.Lines().size();
+        {
+            IPCServer server("S");
+            ASSERT_TRUE(server.Start(mRecorder.Handler()));
+            EXPECT_TRUE(Eventually([&] { return lines.Lines().size() > before; }));
+            std::this_thread::sleep_for(200ms);
+        }
+        const std::vector<std::string> all = lines.Lines();
+        std::size_t said = 0;
+        for (std::size_t i = before; i < all.size(); ++i)
+            if (all[i].find("The console \"S\" is not open: " + c.mReason) != std::string::npos)
+                ++said;
+        EXPECT_EQ(said, 1u);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(mFolder.Path(), ignored);
+    std::filesystem::create_directories(mFolder.Path());
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_EQ(Win32Layer::PipeFolderProblem(), "");
+    log->SetOutputListener(nullptr);
 }

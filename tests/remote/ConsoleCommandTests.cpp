@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numeric>
 
 namespace
@@ -193,6 +194,37 @@ TEST(ConsoleCommands, PresetsSavedOnlyInsideThePresetsRoot)
     std::filesystem::remove_all(data);
 }
 
+// save over a user preset that is a link used to replace the file the link
+// led to, outside the presets root: the link is replaced in its folder, and
+// the decoy keeps its bytes.
+TEST(ConsoleCommands, SaveOverAPresetThatIsALinkLeavesItsTargetAlone)
+{
+    namespace fs = std::filesystem;
+    const fs::path data = hosttest::tempDir();
+    const fs::path root = data / "Vorlake" / "Presets";
+    const fs::path preset = root / "KYV V" / "User" / "Mine" / "My Sound";
+    ExpectSession({{"saveas Mine \"My Sound\"", "saved\n"}}, {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    ASSERT_TRUE(fs::is_regular_file(preset));
+    const fs::path decoy = data / "decoy";
+    fs::rename(preset, decoy);
+    const std::string before = [&] {
+        std::ifstream in(decoy, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    fs::create_symlink(decoy, preset);
+    ExpectSession({{"load \"My Sound\" Mine", "\n"},
+                   {"set Feedback 3.5", "\"Feedback\" -> 3.500000 (0.500000n)\n"},
+                   {"save", "\n"}},
+                  {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    std::ifstream after(decoy, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+    EXPECT_FALSE(fs::is_symlink(preset));
+    ASSERT_TRUE(fs::is_regular_file(preset));
+    // The save did write: the edited preset is the file in the root.
+    std::ifstream saved(preset, std::ios::binary);
+    EXPECT_NE(std::string((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>()), before);
+}
+
 TEST(ConsoleCommands, LoadListAndCompletePresets)
 {
     // The factory bank beside a user bank that shares a preset name.
@@ -280,8 +312,12 @@ TEST(ConsoleCommands, ImportAndExportBanks)
             {"import " + (data / "missing.syx").string(), "Error: The Sysex file could not be converted.\n"},
             {"import " + (data / "missing.zip").string(),
              "Error: An error occured while importing " + (data / "missing.zip").string() + "\n"},
-            {"import noextension", "Error: basic_string::substr: __pos (which is 18446744073709551615) > "
-                                   "this->size() (which is 11)\n"},
+            // A name without an extension says so (it used to answer a raw substr error).
+            {"import noextension", "Error: noextension has no file extension (a preset, bank, playlist or SysEx "
+                                   "file is expected)\n"},
+            {"import " + (data / "dotted.folder" / "plain").string(),
+             "Error: " + (data / "dotted.folder" / "plain").string() +
+                 " has no file extension (a preset, bank, playlist or SysEx file is expected)\n"},
             {"import", "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :\n"},
         },
         {"KYV_PROGRAMDATA_DIR=" + data.string()});

@@ -137,5 +137,14 @@ sdtool import-comments "$scratch/comments/c3.txt"
 expect "$out" "status: Error Bad formatted: " "an empty line"
 grep -q " 5 Calm. " "$root/KYV V/Factory/Pads/Cold" || fail "an empty line: the line before it is not imported"
 grep -q "Late\." "$warm" && fail "an empty line: the line after it was imported"
+# A preset that is a link to a file outside the root: the import fails or
+# stays in the root; the decoy keeps its bytes.
+cp "$warm" "$scratch/decoy"
+decoy=$(md5sum <"$scratch/decoy")
+rm "$warm"
+ln -s "$scratch/decoy" "$warm"
+printf 'KYV V/User/Pads/Warm,Linked.\n' >"$scratch/comments/c4.txt"
+sdtool import-comments "$scratch/comments/c4.txt"
+[ "$(md5sum <"$scratch/decoy")" = "$decoy" ] || fail "a preset that is a link: the file outside changed"
 
 exit $status

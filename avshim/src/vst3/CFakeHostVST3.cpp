@@ -1,5 +1,7 @@
 #include "vst3/CFakeHostVST3.h"
 
+#include "platform/win32/Paths.h"
+
 #include "Avshim_Describe.h"
 #include "Avshim_Parameters.h"
 #include "basictools/Log.h"
@@ -104,7 +106,13 @@ CFakeHostVST3::CFakeHostVST3(Avshim_Parameters* inOwner, const std::string& inMo
     CLog::Write("bundle", kLogInfo, "Load Bundle ", inModulePath);
     mLibrary = std::make_unique<Vorlake::SharedLibrary>();
     const bool loaded = !inModulePath.empty() && mLibrary->LoadLib(inModulePath);
-    CLog::Write("process", kLogNotice, loaded ? "Loaded." : "Library not found - Path = ", loaded ? "" : inModulePath);
+    const std::string loader = loaded ? std::string() : Win32Layer::GetLastLoaderMessage();
+    if (loaded)
+        CLog::Write("process", kLogNotice, "Loaded.");
+    else if (!loader.empty())
+        CLog::Write("process", kLogError, "Library not loaded - Path = ", inModulePath, " Error : ", loader);
+    else
+        CLog::Write("process", kLogNotice, "Library not found - Path = ", inModulePath);
     using GetFactoryProc = IPluginFactory* (*)();
     auto getFactory = loaded ? mLibrary->GetFunction<GetFactoryProc>("GetPluginFactory") : nullptr;
     if (getFactory == nullptr)

@@ -84,6 +84,13 @@ void SoundDesignerModeController::ExportYaml()
 {
     SetStatus("Exporting to .Yaml", StatusKind::Warning);
     const std::vector<PresetDataId> presets = GetSelectedPresets();
+    // No pack (or selection) to take the presets from: its error stands, and
+    // nothing is written that would pass for the pack's description.
+    if (GetStatus().second == StatusKind::Error)
+    {
+        SetProgress(1.0);
+        return;
+    }
     const double quarter = presets.empty() ? 0.0 : 0.25 / static_cast<double>(presets.size());
     const std::string folder = RefreshExportFolder();
     const fs::path file =

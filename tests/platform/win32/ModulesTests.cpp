@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -193,4 +194,41 @@ TEST(Win32Modules, AVst3BundleFolderLoadsItsLinuxModule)
         SCOPED_TRACE(name);
         EXPECT_EQ(LoadLibraryW(Wide((root / name).string()).c_str()), nullptr);
     }
+}
+
+// A module cut short used to be mapped past its end (SIGBUS inside dlopen):
+// copies of the fixture library cut at any length are refused with the file
+// named and what is wrong, and the whole copy still loads.
+TEST(Win32Modules, ModulesCutShortAreRefusedWithTheFileNamed)
+{
+    const std::string source = KYV_WIN32_FIXTURE_LIBRARY;
+    std::ifstream in(source, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 4096u);
+    const std::string folder = Win32Test::MakeTempFolder("cut_modules").string();
+    struct Case
+    {
+        std::size_t mLength;
+        std::string mReason;
+    };
+    const Case cases[] = {
+        {0, "not an ELF module"},          {10, "not an ELF module"},
+        {40, "cut short: the ELF header"}, {64, "cut short: the program header table"},
+        {1000, "cut short: segment"},      {bytes.size() - 1, "cut short: the section table"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mLength) + " bytes");
+        const std::string path = folder + "/cut-" + std::to_string(c.mLength) + ".so";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, c.mLength);
+        EXPECT_EQ(LoadLibraryW(Wide(path).c_str()), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
+        const std::string message = Win32Layer::GetLastLoaderMessage();
+        EXPECT_EQ(message.rfind("refused module " + path + ": " + c.mReason, 0), 0u) << message;
+    }
+    const std::string whole = folder + "/whole.so";
+    std::ofstream(whole, std::ios::binary | std::ios::trunc) << bytes;
+    HMODULE module = LoadLibraryW(Wide(whole).c_str());
+    ASSERT_NE(module, nullptr) << Win32Layer::GetLastLoaderMessage();
+    EXPECT_TRUE(FreeLibrary(module));
 }

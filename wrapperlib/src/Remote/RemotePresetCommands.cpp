@@ -190,8 +190,12 @@ std::string RemoteController::ListPresets(int inTypeFilter, const std::string& i
 
 std::string RemoteController::ImportFile(const std::string& inPath)
 {
-    // A path without a full stop has no extension: substr throws, and the reply says so.
-    const std::string extension = inPath.substr(inPath.rfind('.'));
+    // The kind of file comes from its extension: a name without one is refused.
+    const std::string name = JuceVorlakeLib::PresetPathFromUtf8(inPath).filename().string();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return "Error: " + inPath + " has no file extension (a preset, bank, playlist or SysEx file is expected)";
+    const std::string extension = name.substr(dot);
     PresetManager* manager = mController->GetPresetManager();
     if (manager == nullptr)
         return "Error: no preset manager";

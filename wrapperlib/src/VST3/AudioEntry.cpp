@@ -460,8 +460,35 @@ Steinberg::tresult PLUGIN_API BaseController::setBusArrangements(Vst::SpeakerArr
     return Steinberg::kResultOk;
 }
 
-Steinberg::tresult PLUGIN_API BaseController::setProcessing(Steinberg::TBool /*inState*/)
+namespace
 {
+// Every engine stops every voice ("all notes off"): when processing stops or
+// the plug-in is deactivated, the note-offs a host sends meanwhile are lost,
+// and a re-activation at the same rate keeps the voices.
+void ReleaseAllVoices(BaseController& ioController, PlugInsManager* inManager)
+{
+    if (inManager == nullptr)
+        return;
+    // No block runs through the engines meanwhile.
+    ioController.LockSlots(true, 0);
+    for (std::uint32_t slot = 0; slot < inManager->GetSlotCount(); ++slot)
+    {
+        PlugInHandler* handler = inManager->GetCurrentSlot(slot).mHandler.get();
+        if (handler == nullptr)
+            continue;
+        const auto [id, found] =
+            FindSlotParamIdByName(ioController.GetSlotInstrumentId(slot), slot, "VST3_CtrlAllNotesOff");
+        if (found)
+            handler->SetParameterValue(ioController.GetDescriptorOfId(id), 1.0f, 0);
+    }
+    ioController.LockSlots(false, 0);
+}
+} // namespace
+
+Steinberg::tresult PLUGIN_API BaseController::setProcessing(Steinberg::TBool inState)
+{
+    if (inState == 0)
+        ReleaseAllVoices(*this, mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr);
     return Steinberg::kResultOk;
 }
 
@@ -580,6 +607,8 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool inState
         if (!active)
             mAudio.mSwapper.Deactivate(mAudio.mRecord);
     }
+    if (!active)
+        ReleaseAllVoices(*this, mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr);
     if (IsAAXShellHost() && active && mPanicParamId != -1)
     {
         SetParamValue(kSourceInternal, static_cast<std::uint32_t>(mPanicParamId), ParamValue(1.0f));

@@ -28,10 +28,12 @@
 #include "graphics/SharedEditorObjects.h"
 #include "platform/nks/nks.h"
 #include "platform/vst3/stringconvert.h"
+#include "platform/win32/Paths.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -590,6 +592,17 @@ bool BaseController::InitProcessing()
     const auto start = std::chrono::steady_clock::now();
     if (!mEngineHost->Init(*this))
     {
+        // An engine module the loader refused (cut short, not a module): the
+        // plug-in stays, silent, and says why in the log and its editor.
+        if (const std::string refusal = Win32Layer::GetLastLoaderMessage(); refusal.rfind("refused module ", 0) == 0)
+        {
+            mEngineProblem = "The sound engine could not be loaded: " + refusal;
+            CLog::Write("init", kLogError, mEngineProblem, " - the plug-in stays silent");
+            std::fprintf(stderr, "KYV V: %s - the plug-in stays silent\n", mEngineProblem.c_str());
+            mEngineHost.reset();
+            InitAudioEntry();
+            return true;
+        }
         CLog::Write("init", kLogError, "mPlugInsManager->LoadPlugInsFactories() failed: ", KYV_LOG_HERE,
                     " (Vorlake::WrapperLib::BaseController::InitProcessing)");
         return false;

@@ -533,6 +533,9 @@ public:
     // Shows "Unsupported Sample Rate" in the GUI's "MessagePopup" while the
     // rate is outside the engine's range, and asks the host for a restart.
     void ShowSampleRateWarning();
+    // The editor's error popup saying why the plug-in is silent: its engine
+    // module was refused (nothing when it loaded).
+    void ShowEngineProblem();
     // The product's builder; the wrapper's own by default.
     virtual std::unique_ptr<JucedUIBuilder> CreateUIBuilder(JucedViewComp& ioRoot);
 
@@ -972,6 +975,8 @@ protected:
     Steinberg::Vst::EditorView* mPlugView = nullptr;
     bool mGuiLoaded = false;
     bool mFirstCreateViewDone = false;
+    // Why the engine module was refused (the plug-in then stays silent); empty when it loaded.
+    std::string mEngineProblem;
     int mGuiLoadCount = 0;
     std::string mChosenResolution;
     std::optional<std::string> mResourcesVersion;

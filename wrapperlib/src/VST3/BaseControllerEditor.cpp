@@ -238,6 +238,7 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     }
     if (!mAudio.mSampleRateSupported.load())
         ShowSampleRateWarning();
+    ShowEngineProblem();
     if (mNksNotifier.HasHost())
     {
         mNksColorTimer = std::make_unique<NKSColorUpdaterTimer>(*this);
@@ -259,6 +260,29 @@ void BaseController::QueueDeferredTask(std::function<void(BaseController&)> inTa
 {
     if (inTask)
         mDeferredTasks.push_back(std::move(inTask));
+}
+
+void BaseController::ShowEngineProblem()
+{
+    if (mEngineProblem.empty() || !mUIBuilder)
+        return;
+    try
+    {
+        auto* popup =
+            dynamic_cast<JuceVorlakeLib::DeclarativeUI::MessagePopup*>(mUIBuilder->FindComponent("MessagePopup"));
+        if (popup == nullptr)
+            throw std::runtime_error("Mandatory component MessagePopup not found");
+        popup->SetType(JuceVorlakeLib::DeclarativeUI::MessagePopup::kErrorType);
+        popup->SetTitleText("Sound Engine Not Loaded");
+        popup->SetMessageText(mEngineProblem + ". The plug-in stays silent: please reinstall it.");
+        popup->SetButton(
+            0, "Ok", [] { return true; }, true);
+        popup->Open();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("gui", kLogError, "Cannot show why the engine is not loaded: ", error.what());
+    }
 }
 
 void BaseController::ShowSampleRateWarning()

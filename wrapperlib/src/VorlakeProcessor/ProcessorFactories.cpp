@@ -1,6 +1,7 @@
 #include "VorlakeProcessor/ProcessorFactories.h"
 
 #include "basictools/Log.h"
+#include "platform/win32/Paths.h"
 
 #include <cstring>
 #include <fstream>
@@ -35,6 +36,9 @@ ProcessorFactoryPair Load(SharedLibrary& ioLibrary, const std::string& inPath)
     {
         CLog::Write("process", kLogError, "Library not loaded - Path = ", inPath,
                     " Error : ", ioLibrary.GetErrorText());
+        // The loader's own account of the refusal (the file and what is wrong with it).
+        if (const std::string loader = Win32Layer::GetLastLoaderMessage(); !loader.empty())
+            CLog::Write("process", kLogError, "Loader: ", loader);
         return {};
     }
     CLog::Write("process", kLogInfo, "Loaded.");
