@@ -35,16 +35,14 @@ public:
         : mSource(std::move(inSource)), mNetwork(dynamic_cast<juce::WebInputStream*>(mSource.get())),
           mHistory(kHistoryBytes)
     {
-        // The connection is open: from now on a network read waits a slice
-        // at a time (see ReadSource).
-        if (mNetwork != nullptr)
-            mNetwork->withConnectionTimeout(kWaitSliceMs);
     }
 
-    // Any thread: a read waiting on the network returns within a slice. The
-    // connection itself is left to the reading thread: the toolkit's cancel
-    // closes the socket under a read running on another thread.
-    void Cancel() { mCancelled.store(true); }
+    // Any thread: makes a read blocked on the network return.
+    void Cancel()
+    {
+        if (mNetwork != nullptr)
+            mNetwork->cancel();
+    }
 
     juce::int64 getTotalLength() override { return mSource->getTotalLength(); }
     bool isExhausted() override { return mPosition >= mReceived && (mEnded || mSource->isExhausted()); }
@@ -68,7 +66,7 @@ public:
         }
         if (done == inBytes || mEnded)
             return done;
-        const int got = ReadSource(out + done, inBytes - done);
+        const int got = mSource->read(out + done, inBytes - done);
         if (got <= 0)
         {
             mEnded = true;
@@ -102,23 +100,6 @@ public:
 
 private:
     static constexpr int kHistoryBytes = 65536;
-    static constexpr int kWaitSliceMs = 50;
-
-    // A network read that waits a slice at a time, up to the connection's
-    // time-out in all, until bytes come, the stream ends or it is cancelled.
-    int ReadSource(char* outBuffer, int inBytes)
-    {
-        if (mNetwork == nullptr)
-            return mSource->read(outBuffer, inBytes);
-        for (int waited = 0; !mCancelled.load(); waited += kWaitSliceMs)
-        {
-            const int got = mSource->read(outBuffer, inBytes);
-            if (got > 0 || mSource->isExhausted() || mNetwork->isError() ||
-                waited >= AudioPreviewStreamer::kConnectionTimeoutMs)
-                return got;
-        }
-        return 0;
-    }
 
     void Remember(const char* inBytes, int inCount)
     {
@@ -142,7 +123,6 @@ private:
     juce::int64 mReceived = 0;  // bytes read from the network
     juce::int64 mPosition = 0;  // the reader's position, at most mReceived
     bool mEnded = false;
-    std::atomic<bool> mCancelled{false};
 };
 
 // One preview stream: the MP3 reader (owning the network stream) behind a reader
