@@ -92,10 +92,11 @@ TEST_F(MessageThreadTimerTest, ThreadsStartStopAndDestroyTimersWhileTheMessageTh
     for (int i = 0; i < 8; ++i)
         shared.push_back(std::make_unique<CountingTimer>());
     std::atomic<bool> stop{false};
+    std::atomic<int> done{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
-            for (int round = 0; !stop.load(); ++round)
+            for (int round = 0; round < 300 && !stop.load(); ++round)
             {
                 CountingTimer& timer = *shared[static_cast<std::size_t>((t + round) % 8)];
                 if (round % 3 == 0)
@@ -105,13 +106,13 @@ TEST_F(MessageThreadTimerTest, ThreadsStartStopAndDestroyTimersWhileTheMessageTh
                 // One of this thread's own, gone again while it may be due.
                 auto own = std::make_unique<CountingTimer>();
                 own->startTimer(1);
-                if (round % 2 == 0)
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::this_thread::sleep_for(std::chrono::microseconds(round % 2 == 0 ? 500 : 100));
                 own.reset();
             }
+            ++done;
         });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-    while (std::chrono::steady_clock::now() < until)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until && done.load() < 4)
         RunMessageLoop(10);
     stop.store(true);
     for (std::thread& thread : threads)

@@ -110,7 +110,13 @@ void KeepAtExit(std::shared_ptr<MessageThreadTimer::Core> inCore)
 
 } // namespace
 
-MessageThreadTimer::MessageThreadTimer() : mCore(std::make_shared<Core>(*this)) {}
+MessageThreadTimer::MessageThreadTimer() : mCore(std::make_shared<Core>(*this))
+{
+    // The toolkit's statics were made before the first timer: the process
+    // exit is seen before they are destroyed, whoever owns the timers.
+    static const bool sWatched = (ToolkitTimers::WatchProcessExit(), true);
+    (void)sWatched;
+}
 
 MessageThreadTimer::~MessageThreadTimer()
 {
