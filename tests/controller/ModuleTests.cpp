@@ -267,6 +267,9 @@ TEST(ModuleUnload, ThirtyLoadsAndUnloadsLeaveNothingMapped)
 TEST_F(ModuleTest, TenLifecyclesLeaveNoThreadBehind)
 {
     kyvhost::PluginModule module(KYV_BUNDLE);
+    // A sanitizer runtime starts a thread of its own with the process's first
+    // other thread: it is there before the count.
+    std::thread([] {}).join();
     const int before = controllertest::ThreadCount();
     for (int cycle = 0; cycle < 10; ++cycle)
     {

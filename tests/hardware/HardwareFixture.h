@@ -12,6 +12,7 @@
 #include "basictools/Log.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <deque>
 #include <map>
@@ -71,9 +72,12 @@ private:
 class FixtureOwner : public IOutputHWOwner, public IHardwareBrowser
 {
 public:
+    // The toolkit runs while the fixture lives and shuts down after what the
+    // test made: its timer thread never outlives its statics at exit.
+    const juce::ScopedJuceInitialiser_GUI mToolkit;
+
     FixtureOwner()
     {
-        juce::MessageManager::getInstance();
         AddData("Hardware Display", 1024);
         for (int i = 1; i <= 4; ++i)
             AddList("HardwareDisplayLEDControl" + std::to_string(i), Names(4, ""));

@@ -19,6 +19,7 @@
 #include "PresetBrowser/SmartFilledController.h"
 #include "UserPresets/PlaylistController.h"
 #include "UserPresets/TagsListModel.h"
+#include "basics/MessageThreadTimer.h"
 
 #include <juce_events/juce_events.h>
 
@@ -55,7 +56,7 @@ class PresetBrowser;
 class PresetBrowserController;
 class BrowserToolbarPreset;
 
-class PresetBrowserController : public juce::MultiTimer,
+class PresetBrowserController : public MessageThreadMultiTimer,
                                 public IFilterOwner,
                                 public IPresetBrowserDatabase,
                                 public IPresetBrowserBanks

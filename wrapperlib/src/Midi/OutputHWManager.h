@@ -14,6 +14,7 @@
 #include "Preset/IOutputHWManager.h"
 #include "Preset/PresetData.h"
 #include "Samples/SampleFileTransfer.h"
+#include "basics/MessageThreadTimer.h"
 
 #include <juce_events/juce_events.h>
 
@@ -34,7 +35,7 @@ class SysexShared;
 struct HardwareEvent;
 
 class OutputHWManager : public JuceVorlakeLib::IOutputHWManager,
-                        public juce::MultiTimer,
+                        public JuceVorlakeLib::MessageThreadMultiTimer,
                         public JuceVorlakeLib::IUndoSystem::Listener
 {
 public:
@@ -168,7 +169,7 @@ public:
     // part shortcuts are held.
     void UpdateTransposeLeds();
 
-    // The timers' work, run by juce::MultiTimer (tests call it directly).
+    // The timers' work, run on the message thread (tests call it directly).
     void timerCallback(int inTimerId) override;
 
     // IUndoSystem::Listener: the undo and redo LEDs follow the history.

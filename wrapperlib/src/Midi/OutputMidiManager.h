@@ -11,6 +11,7 @@
 #include "Params/BaseParameter.h"
 #include "Params/EditSource.h"
 #include "VorlakeProcessor/SpscQueue.h"
+#include "basics/MessageThreadTimer.h"
 #include "basictools/XmlTools.h"
 
 #include <juce_events/juce_events.h>
@@ -89,7 +90,7 @@ constexpr ParamChangeOrigin ParamChangeOriginOf(std::uint32_t inSource)
 // the definition files, the current controller, the output port and its
 // factory, the SysEx actions, and the audio-side queues that the processing
 // threads fill and the sender thread "OutputMidiMgr" drains.
-class OutputMidiManager : public IParamListener, private juce::Timer
+class OutputMidiManager : public IParamListener, private JuceVorlakeLib::MessageThreadTimer
 {
 public:
     // Nanoseconds of a monotonic clock (injected by tests).

@@ -13,6 +13,7 @@
 #include "VorlakeProcessor/PlugInHandler.h"
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "VorlakeProcessor/ProcessDataManager.h"
+#include "basics/MessageThreadTimer.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
@@ -62,7 +63,8 @@ void SoftClipChannel(float* ioSamples, int inCount) noexcept
 
 // -- Periodic work on the message thread ----------------------------------------------------------
 
-class ControllerAudioTimer final : public juce::Timer
+// Started when the host activates the plug-in, from whatever thread it uses.
+class ControllerAudioTimer final : public JuceVorlakeLib::MessageThreadTimer
 {
 public:
     explicit ControllerAudioTimer(AudioEntry& ioEntry) : mEntry(ioEntry) {}
@@ -684,10 +686,6 @@ void AudioEntry::StartTimer()
 bool AudioEntry::Close()
 {
     mAudioClosed.store(true);
-    // At process exit the toolkit's timer lock may already be destroyed: the
-    // timer is left as it is (the process is going) rather than stopped.
-    if (mTimer && BaseController::IsProcessExiting())
-        (void)mTimer.release();
     if (mTimer)
         mTimer->stopTimer();
     // A process call already inside finishes its block; a stuck one is given 5 s.

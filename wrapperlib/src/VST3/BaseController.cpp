@@ -19,6 +19,7 @@
 #include "VorlakeProcessor/PlugInsManager.h"
 #include "actions/EngineCacheAction.h"
 #include "actions/PolyLimiter.h"
+#include "basics/MessageThreadTimer.h"
 #include "basictools/Exception.h"
 #include "basictools/KeptObject.h"
 #include "basictools/Log.h"
@@ -66,21 +67,16 @@ std::vector<BaseController*>& JuceRegistry()
     return KeptObject<JuceRegistryStore>().mControllers;
 }
 
-// Set once the process exits: an instance released after that (a host's
-// static object) leaves the UI toolkit as it is, since its statics may already
-// be destroyed and the process is going anyway.
-std::atomic<bool> sProcessExiting{false};
-void MarkProcessExiting()
-{
-    sProcessExiting.store(true);
-}
-// Exit handlers run in the reverse order of their registration: one registered
-// after the toolkit and the plug-in have made their statics runs before those
-// are destroyed. Registered again as instances start, so it stays behind the
-// statics made meanwhile.
+// Once the process exits an instance released after that (a host's static
+// object) leaves the UI toolkit as it is, since its statics may already be
+// destroyed and the process is going anyway; its timers do the same. The
+// flag is set by an exit handler registered after the toolkit and the
+// plug-in have made their statics, so it runs before those are destroyed:
+// registered again as instances start, it stays behind the statics made
+// meanwhile.
 void WatchProcessExit()
 {
-    std::atexit(&MarkProcessExiting);
+    JuceVorlakeLib::ToolkitTimers::WatchProcessExit();
 }
 
 std::string HostNameOf(Steinberg::FUnknown* inContext)
@@ -304,7 +300,7 @@ int BaseController::HostCodeOfHostKind(std::int32_t inHostKind)
 
 bool BaseController::IsProcessExiting()
 {
-    return sProcessExiting.load();
+    return JuceVorlakeLib::ToolkitTimers::IsProcessExiting();
 }
 
 int BaseController::GetLiveControllerCount()

@@ -62,32 +62,12 @@ void SysexComponent::SendToHardware(const Bytes& inMessage)
 
 void SysexComponent::StartTimerSafely(int inTimerId, int inMs)
 {
-    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager == nullptr || manager->isThisTheMessageThread())
-    {
-        startTimer(inTimerId, inMs);
-        return;
-    }
-    juce::WeakReference<SysexComponent> self(this);
-    juce::MessageManager::callAsync([self, inTimerId, inMs] {
-        if (SysexComponent* node = self.get())
-            node->startTimer(inTimerId, inMs);
-    });
+    startTimer(inTimerId, inMs);
 }
 
 void SysexComponent::StopTimerSafely(int inTimerId)
 {
-    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager == nullptr || manager->isThisTheMessageThread())
-    {
-        stopTimer(inTimerId);
-        return;
-    }
-    juce::WeakReference<SysexComponent> self(this);
-    juce::MessageManager::callAsync([self, inTimerId] {
-        if (SysexComponent* node = self.get())
-            node->stopTimer(inTimerId);
-    });
+    stopTimer(inTimerId);
 }
 
 void SysexComponent::Display(bool inRecursive)

@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/Signals.h"
 #include "DeclarativeUI/Slots.h"
+#include "basics/MessageThreadTimer.h"
 
 #include <juce_events/juce_events.h>
 
@@ -55,7 +56,7 @@ struct HardwareEvent
     std::uint16_t mSwitch = 0;
 };
 
-class SysexComponent : public juce::MultiTimer,
+class SysexComponent : public JuceVorlakeLib::MessageThreadMultiTimer,
                        public JuceVorlakeLib::DeclarativeUI::Signals,
                        public JuceVorlakeLib::DeclarativeUI::Slots
 {
@@ -108,7 +109,8 @@ public:
     void SetOnDemand(bool inOnDemand) { mOnDemand = inOnDemand; }
 
     // Timers start and stop on the message thread only: from another thread
-    // the request is posted there (and dropped if the node has gone by then).
+    // the request is posted there (and dropped if the node has gone by then),
+    // as every start and stop of the node's timers does.
     void StartTimerSafely(int inTimerId, int inMs);
     void StopTimerSafely(int inTimerId);
 

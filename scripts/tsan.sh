@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the ThreadSanitizer tree (build-tsan: every library, module and test
+# program compiled with -fsanitize=thread, the toolkit too) and runs the
+# thread-heavy tests there: the preset database population, the browser's
+# life cycle, the console, the loaders, module exit and unloading, the
+# standalone and host life cycles, teardown and release, and every test of
+# concurrency or threads. A data race, a lock-order inversion or a use of a
+# destroyed lock fails its test (ThreadSanitizer's exit code).
+#   scripts/tsan.sh [ctest regex]
+# KYV_TSAN_DIR: the tree (default build-tsan); KYV_TSAN_SKIP_BUILD=1: run the
+# tests of a tree already built. Compiles with -j 6 at most unless
+# KYV_BUILD_JOBS is given (a ThreadSanitizer unit takes more memory than a
+# plain one).
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+
+dir="${KYV_TSAN_DIR:-$KYV_ROOT/build-tsan}"
+regex="${1:-Populate|BrowserLifecycle|Console|Loader|ModuleExit|Standalone|Lifecycle|Teardown|Release|Concurren|Thread}"
+if [ -z "${KYV_JOBS_GIVEN:-}" ]; then
+  jobs=$(kyv_jobs_for 1048576 6)
+  [ "$jobs" -lt "$KYV_BUILD_JOBS" ] && KYV_BUILD_JOBS="$jobs"
+  [ "$KYV_LINK_JOBS" -gt 2 ] && KYV_LINK_JOBS=2
+fi
+
+trap 'kyv_print_timings' EXIT
+if [ "${KYV_TSAN_SKIP_BUILD:-0}" != 1 ]; then
+  kyv_timed "build (ThreadSanitizer)" kyv_build "$dir" -DENABLE_TSAN=ON -DKYV_BUILD_BENCH=OFF
+fi
+
+# Reports name both stacks and the mutexes held; the suppressions cover only
+# libraries outside the project (loaded at run time, not instrumented).
+export TSAN_OPTIONS="second_deadlock_stack=1 history_size=4 suppressions=$KYV_ROOT/tests/support/tsan.supp ${TSAN_OPTIONS:-}"
+rm -f "$dir/ctest-tsan-junit.xml" "$dir/ctest-tsan-gui-junit.xml"
+status=0
+kyv_timed "ctest (ThreadSanitizer)" ctest --test-dir "$dir" --output-on-failure -j "$KYV_BUILD_JOBS" --timeout 900 \
+  -R "$regex" -LE host-gui --output-junit "$dir/ctest-tsan-junit.xml" || status=$?
+# The editor tests driven by X input, each on an X server of its own, a few at a time.
+kyv_timed "ctest (ThreadSanitizer, editor by X input)" ctest --test-dir "$dir" --output-on-failure -j 3 \
+  --timeout 900 -R "$regex" -L host-gui --output-junit "$dir/ctest-tsan-gui-junit.xml" || status=$?
+reports=$(cat "$dir/ctest-tsan-junit.xml" "$dir/ctest-tsan-gui-junit.xml" 2>/dev/null |
+  grep -o "WARNING: ThreadSanitizer: [a-z -]*" | sort | uniq -c || true)
+echo "ThreadSanitizer reports: ${reports:-none}"
+exit "$status"
