@@ -79,6 +79,19 @@ protected:
         live.Save(true);
         return live;
     }
+    // Songs "One" and "Two", Pad A and Pad B in "One".
+    PlaylistFile PlaylistOfTwoSongs()
+    {
+        const fs::path a = WritePreset("Mine", "Pad A");
+        const fs::path b = WritePreset("Mine", "Pad B");
+        Populate();
+        PlaylistFile live = Playlist("Live");
+        live.AddSong("One", -1);
+        live.AddSong("Two", -1);
+        live.AddPresetToSong(a.string(), "One", -1);
+        live.AddPresetToSong(b.string(), "One", -1);
+        return live;
+    }
     void WriteText(const fs::path& inPath, const std::string& inText)
     {
         fs::create_directories(inPath.parent_path());
@@ -690,14 +703,7 @@ TEST_F(UserFilesTest, ADuplicateHasItsOwnCopiesAndTheSameIndices)
 
 TEST_F(UserFilesTest, RebuildingFromTheViewRowsMovesEntriesBetweenSongs)
 {
-    const fs::path a = WritePreset("Mine", "Pad A");
-    const fs::path b = WritePreset("Mine", "Pad B");
-    Populate();
-    PlaylistFile live = Playlist("Live");
-    live.AddSong("One", -1);
-    live.AddSong("Two", -1);
-    live.AddPresetToSong(a.string(), "One", -1);
-    live.AddPresetToSong(b.string(), "One", -1);
+    PlaylistFile live = PlaylistOfTwoSongs();
     const auto one = live.GetData().songs[0].presets;
     const auto row = [this](const JsonData::PlaylistPreset& inEntry) {
         PlaylistFile::ViewRow r;
@@ -733,14 +739,7 @@ TEST_F(UserFilesTest, RebuildingFromTheViewRowsMovesEntriesBetweenSongs)
 // folder) puts the first entry back: files, data and database rows agree.
 TEST_F(UserFilesTest, AFailedMoveWhileRebuildingPutsTheMovedEntriesBack)
 {
-    const fs::path a = WritePreset("Mine", "Pad A");
-    const fs::path b = WritePreset("Mine", "Pad B");
-    Populate();
-    PlaylistFile live = Playlist("Live");
-    live.AddSong("One", -1);
-    live.AddSong("Two", -1);
-    live.AddPresetToSong(a.string(), "One", -1);
-    live.AddPresetToSong(b.string(), "One", -1);
+    PlaylistFile live = PlaylistOfTwoSongs();
     live.Save(true);
     const auto one = live.GetData().songs[0].presets;
     const std::string json = Slurp(PlaylistFolder("Live") / "Live.json");

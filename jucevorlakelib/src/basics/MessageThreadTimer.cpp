@@ -83,9 +83,16 @@ struct MessageThreadTimer::Core : juce::Timer, std::enable_shared_from_this<Core
         if (!ToolkitRuns())
             return;
         if (MayTouchTimersHere())
+        {
             Apply();
-        else
-            Post();
+            return;
+        }
+        Post();
+        // A stop from another thread returns once a callback running on the
+        // message thread has finished: an owner stopping its timer in its
+        // destructor is not called while it goes.
+        if (inIntervalMs == 0)
+            const std::lock_guard<std::recursive_mutex> wait(mOwnerMutex);
     }
 
     std::recursive_mutex mOwnerMutex;
