@@ -19,7 +19,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,8 +27,6 @@ using namespace presetdbtest;
 using Vorlake::JuceVorlakeLib::PresetBrowserController;
 using Vorlake::JuceVorlakeLib::PresetData;
 using Vorlake::JuceVorlakeLib::PresetDataId;
-
-extern char** environ;
 
 namespace
 {
@@ -583,90 +580,5 @@ TEST_F(PopulateTest, AClaimWhoseTimestampIsNoNumberIsPopulatedAtTheNextStart)
         EXPECT_TRUE(Vorlake::JuceVorlakeLib::PresetBrowserModel::ParseSeconds(
                         database.executeText("SELECT timestamp FROM Status WHERE name = 'DBUpdate'"))
                         .has_value());
-    }
-}
-
-TEST_F(PopulateTest, ALockedFileNeverHoldsTheStartAndIsPopulatedOnceFree)
-{
-    struct Case
-    {
-        const char* mLabel;
-        // A catalogue of ours already there (its reads pass, its writes wait).
-        bool mExisting;
-    };
-    const Case cases[] = {{"a new file", false}, {"a file of ours", true}};
-    for (const Case& test : cases)
-    {
-        SCOPED_TRACE(test.mLabel);
-        fs::remove_all(mFolder);
-        fs::create_directories(mFolder);
-        WritePreset("KYV V", "Mine", "Held");
-        if (test.mExisting)
-            PresetBrowserModel(File().string(), {"KYV V"});
-        // Another program holds the file until the test lets it go, far
-        // longer than a start may take: it reads its commands from a pipe.
-        int pipe[2] = {-1, -1};
-        ASSERT_EQ(::pipe(pipe), 0);
-        std::vector<std::string> words{"sqlite3", File().string()};
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_adddup2(&actions, pipe[0], 0);
-        ::posix_spawn_file_actions_addclose(&actions, pipe[1]);
-        ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t holder = 0;
-        const int spawned = ::posix_spawnp(&holder, "sqlite3", &actions, nullptr, argv.data(), environ);
-        ::posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe[0]);
-        ASSERT_EQ(spawned, 0);
-        const auto say = [&pipe](const std::string& inText) {
-            return ::write(pipe[1], inText.data(), inText.size()) == static_cast<ssize_t>(inText.size());
-        };
-        ASSERT_TRUE(say(".timeout 20000\nBEGIN EXCLUSIVE;\n"));
-        // Held once another connection cannot take the write lock (the probe
-        // does not wait, and lets go at once when it gets it).
-        bool held = false;
-        for (int i = 0; i < 500 && !held; ++i)
-        {
-            held = presetdbtest::Run(mFolder, "sqlite3", {File().string(), "BEGIN IMMEDIATE;"}).mExitCode != 0;
-            if (!held)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(held);
-
-        const auto started = std::chrono::steady_clock::now();
-        auto controller = std::make_unique<PresetBrowserController>(
-            File().string(), nullptr, std::vector<std::string>{"KYV V"}, PresetBrowserModel::OpenMode::WithoutWaiting);
-        controller->Initialize(true, true, false);
-        const auto took = std::chrono::steady_clock::now() - started;
-        int status = 0;
-        EXPECT_EQ(::waitpid(holder, &status, WNOHANG), 0) << "the other program still holds the file";
-        // Far below the 8 s hold: the start waited for nothing (it took 4 s
-        // and more per statement when it waited on the host's thread).
-        EXPECT_LT(took, std::chrono::seconds(2));
-        EXPECT_EQ(controller->GetClaimDecision(), PresetBrowserController::ClaimDecision::None);
-        // The other program keeps it a while longer, then lets go.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        EXPECT_FALSE(controller->IsPopulateTaskReady()) << "the task waits for the file";
-        EXPECT_TRUE(say("COMMIT;\n.quit\n"));
-        ::close(pipe[1]);
-
-        // Once the file is free, the task opens, claims and populates it.
-        for (int i = 0; i < 6000 && !controller->IsPopulateTaskReady(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(controller->IsPopulateTaskReady());
-        controller->timerCallback(PresetBrowserController::kPopulateTimer);
-        EXPECT_EQ(controller->GetClaimDecision(), PresetBrowserController::ClaimDecision::Background);
-        EXPECT_TRUE(controller->GetModel()->IsUsable());
-        EXPECT_FALSE(controller->IsPopulatePending());
-        controller.reset();
-        ::waitpid(holder, &status, 0);
-        EXPECT_EQ(Value("PRAGMA user_version"), "50");
-        EXPECT_EQ(Value("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), "27");
-        EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Held'"), "1");
-        EXPECT_EQ(Value("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
     }
 }

@@ -61,44 +61,13 @@ void Database::Bind(Function& outSlot, const char* inName, std::vector<std::stri
         ioMissing.emplace_back(inName);
 }
 
-Database::Database(const std::string& inPath, bool inWaitForLocks) : mPath(inPath), mWaitForLocks(inWaitForLocks)
+Database::Database(const std::string& inPath) : mPath(inPath)
 {
     if (LoadSqlite())
     {
         mLoaded = true;
         openDatabase(mPath);
     }
-}
-
-void Database::SetWaitForLocks(bool inWait)
-{
-    mWaitForLocks = inWait;
-    std::lock_guard<std::mutex> lock(mConnectionLock);
-    if (mMainConnection != nullptr && mApi.busy_timeout != nullptr)
-        mApi.busy_timeout(mMainConnection, inWait ? mBusyTimeoutMs : 0);
-}
-
-void Database::NoteResult(int inResult)
-{
-    const int primary = inResult & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        ++mLocksMet;
-}
-
-void Database::Reopen()
-{
-    if (mApi.open == nullptr)
-        throw DatabaseError(kNotLoaded, "Failed to open/create database : " + mPath + " : SQLite is not loaded");
-    mWaitForLocks = true;
-    sqlite3* handle = nullptr;
-    openConnection(mPath, &handle, kDefaultBusyTimeoutMs);
-    mApi.busy_timeout(handle, kDefaultBusyTimeoutMs);
-    {
-        std::lock_guard<std::mutex> lock(mConnectionLock);
-        mMainConnection = handle;
-    }
-    mLoaded = true;
-    execute("PRAGMA cache_size=-20000");
 }
 
 bool Database::LoadSqlite()
@@ -182,13 +151,12 @@ void Database::Detach()
 {
     if (mApi.close == nullptr)
         return;
-    mLoaded = false;
-    std::lock_guard<std::mutex> lock(mConnectionLock);
     CloseHandle(mMainConnection);
     mMainConnection = nullptr;
     for (auto& [thread, handle] : mThreadConnections)
         CloseHandle(handle);
     mThreadConnections.clear();
+    mLoaded = false;
 }
 
 bool Database::SchemaReadable(std::string& outProblem)
@@ -286,7 +254,7 @@ void Database::openConnection(const std::string& inPath, sqlite3** outHandle, in
     if (mLoaded)
     {
         mBusyTimeoutMs = inBusyTimeoutMs;
-        mApi.busy_timeout(handle, mWaitForLocks ? inBusyTimeoutMs : 0);
+        mApi.busy_timeout(handle, inBusyTimeoutMs);
     }
 }
 
@@ -414,7 +382,7 @@ int Database::StepStatement(sqlite3_stmt* inStatement, const std::function<int()
         }
         // A locked file is waited for inside SQLite (the busy timeout), then
         // tried again here; never once rows went out, so none is delivered twice.
-        if (result == SQLITE_BUSY && !delivered && attempt < kBusyAttempts && mWaitForLocks)
+        if (result == SQLITE_BUSY && !delivered && attempt < kBusyAttempts)
         {
             ++attempt;
             CLog::Write(kCategory, kLogDebug, "[execute] database locked, attempt ", attempt, " of ", kBusyAttempts);
@@ -493,7 +461,6 @@ int Database::Run(const std::string& inSql, const SqlValues& inValues, RowCallba
         result = SQLITE_RANGE;
         message = "more values than placeholders";
     }
-    NoteResult(result);
     if (result != SQLITE_OK)
         CLog::Write(kCategory, kLogError, "[execute] query failed with error code ", result, " (",
                     message.empty() ? std::string("Unknown sqlite error") : message, "): ", inSql);
@@ -542,7 +509,6 @@ int Database::executeRows(const std::string& inSql, const std::vector<SqlValues>
         }
         mApi.finalize(statement);
     }
-    NoteResult(result);
     if (result != SQLITE_OK)
     {
         CLog::Write(kCategory, kLogError, "[execute] query failed with error code ", result, " (",
@@ -612,7 +578,6 @@ int Database::queryPrepared(const std::string& inSql, const SqlValues& inValues,
         else
             mApi.finalize(statement);
     }
-    NoteResult(result);
     if (result != SQLITE_OK)
         CLog::Write(kCategory, kLogError, "[execute] query failed with error code ", result, " (",
                     message.empty() ? std::string("Unknown sqlite error") : message, "): ", inSql);

@@ -13,7 +13,6 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -133,10 +132,7 @@ public:
 
     // Loads SQLite and opens (creates) the file. A missing or incomplete library
     // leaves the object not loaded; a file that cannot be opened throws DatabaseError.
-    // Without waiting for locks, a statement that finds the file locked by
-    // another connection fails at once (SQLITE_BUSY) instead of waiting
-    // (MetLock then tells): the host's thread opens the file so.
-    explicit Database(const std::string& inPath, bool inWaitForLocks = true);
+    explicit Database(const std::string& inPath);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -194,16 +190,6 @@ public:
     bool SetFileAside(const std::string& inNewPath, std::string& outProblem);
 
     int GetBusyTimeout() const { return mBusyTimeoutMs; }
-    // Whether statements wait for a locked file (busy timeout and retries);
-    // the main connection follows at once.
-    void SetWaitForLocks(bool inWait);
-    bool WaitsForLocks() const { return mWaitForLocks.load(); }
-    // How many statements found the file locked since the object was made.
-    int LocksMet() const { return mLocksMet.load(); }
-    bool MetLock() const { return LocksMet() > 0; }
-    // A new main connection after Detach, waiting for locks (the open that
-    // the host's thread left to the population's thread). Throws DatabaseError.
-    void Reopen();
 
 private:
     friend class ScopedTransaction;
@@ -215,8 +201,6 @@ private:
     // whose non-zero result stops the statement.
     int StepStatement(sqlite3_stmt* inStatement, const std::function<int()>& inOnRow, bool& outThrew);
     void CloseHandle(sqlite3* inHandle);
-    // Notes a result that says the file was locked.
-    void NoteResult(int inResult);
     // A kept statement of the connection and text, taken out of the cache
     // while it runs (another thread on the shared connection prepares its own).
     sqlite3_stmt* TakeKeptStatement(sqlite3* inConnection, const std::string& inSql);
@@ -270,11 +254,7 @@ private:
     std::string mPath;
     std::string mLibraryPath;
     int mBusyTimeoutMs = kDefaultBusyTimeoutMs;
-    // Set once the library is bound and the main connection is open: the
-    // thread that reopens the file publishes it with this store.
-    std::atomic<bool> mLoaded{false};
-    std::atomic<bool> mWaitForLocks{true};
-    std::atomic<int> mLocksMet{0};
+    bool mLoaded = false;
     std::mutex mTransactionLock;
     std::unordered_set<sqlite3*> mOpenTransactions;
     std::mutex mKeptLock;

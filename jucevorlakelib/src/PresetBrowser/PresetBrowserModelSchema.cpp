@@ -8,11 +8,9 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
-#include <thread>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -248,9 +246,9 @@ std::wstring CanonicalFolderOf(const std::string& inPath)
 } // namespace
 
 PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
-                                       const std::vector<std::string>& inInstrumentNames, OpenMode inMode)
-    : mDatabase(std::make_unique<Database>(inDatabasePath, inMode == OpenMode::Wait)), mDatabasePath(inDatabasePath),
-      mDatabaseFolder(CanonicalFolderOf(inDatabasePath)), mInstrumentNames(inInstrumentNames)
+                                       const std::vector<std::string>& inInstrumentNames)
+    : mDatabase(std::make_unique<Database>(inDatabasePath)), mDatabasePath(inDatabasePath),
+      mDatabaseFolder(CanonicalFolderOf(inDatabasePath))
 {
     if (!mDatabase->IsLoaded())
     {
@@ -270,56 +268,13 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
         mDatabase->Detach();
         return;
     }
-    const bool prepared = PrepareSchema();
-    if (prepared)
-        AddInstruments(inInstrumentNames);
-    if (mDatabase->MetLock() && !mDatabase->WaitsForLocks())
-    {
-        // Another connection holds the file: nothing here waits for it.
-        CLog::Write(kCategory, kLogNotice,
-                    "[PresetBrowserModel] the preset database is locked: it opens later, on "
-                    "the population's thread: ",
-                    inDatabasePath);
-        mDatabase->Detach();
-        mOpenDeferred = true;
-        return;
-    }
-    if (!prepared)
+    if (!PrepareSchema())
     {
         mDatabase->Detach();
         return;
     }
     mUsable = true;
-}
-
-bool PresetBrowserModel::CompleteDeferredOpen(const std::function<bool()>& inStop)
-{
-    if (!mOpenDeferred)
-        return mUsable;
-    try
-    {
-        // The schema over a connection of this thread's own, waiting for the
-        // file: the model's own connection opens only on a file ready for it.
-        for (;;)
-        {
-            PresetBrowserModel ready(mDatabasePath, mInstrumentNames, OpenMode::Wait);
-            if (ready.IsUsable())
-                break;
-            if (!ready.GetDatabase().MetLock() || (inStop && inStop()))
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        mDatabase->Reopen();
-    }
-    catch (const DatabaseError& error)
-    {
-        CLog::Write(kCategory, kLogError, "[PresetBrowserModel] the preset database ", mDatabasePath,
-                    " could not be opened: ", error.what());
-        return false;
-    }
-    mOpenDeferred = false;
-    mUsable = true;
-    return true;
+    AddInstruments(inInstrumentNames);
 }
 
 bool PresetBrowserModel::PrepareSchema()

@@ -7,8 +7,7 @@ namespace Vorlake::WrapperLib
 
 PresetBrowserController::PresetBrowserController(std::string inDatabasePath, std::vector<std::string> inInstrumentNames,
                                                  JuceVorlakeLib::IPresetManager* inPresetManager)
-    : Base(inDatabasePath, inPresetManager, inInstrumentNames,
-           JuceVorlakeLib::PresetBrowserModel::OpenMode::WithoutWaiting)
+    : Base(inDatabasePath, inPresetManager, inInstrumentNames)
 {
     AddInstrumentVariationRows();
 }
