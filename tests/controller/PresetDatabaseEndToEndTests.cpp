@@ -9,14 +9,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace
 {
@@ -34,6 +42,38 @@ protected:
         while (!out.empty() && out.back() == '\n')
             out.pop_back();
         return out;
+    }
+    // A host run left running: its process id (0 when it did not start).
+    pid_t StartHost(const std::vector<std::string>& inArgs) const
+    {
+        std::vector<std::string> words{"env"};
+        words.insert(words.end(), mEnv.begin(), mEnv.end());
+        words.push_back(KYV_HOST_EXE);
+        words.insert(words.end(), inArgs.begin(), inArgs.end());
+        std::vector<char*> argv;
+        for (const std::string& word : words)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        return ::posix_spawnp(&pid, "env", nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+    }
+    // User presets in one bank of the presets root.
+    int WriteUserPresets(int inCount) const
+    {
+        const fs::path bank = Database().parent_path() / "KYV V" / "User" / "Many";
+        fs::create_directories(bank);
+        for (int i = 0; i < inCount; ++i)
+        {
+            Vorlake::JuceVorlakeLib::PresetData preset(
+                Vorlake::JuceVorlakeLib::PresetDataId("Many", "Many " + std::to_string(i), "Keys", "Me"));
+            preset.mId.mInstrumentId = 25;
+            EXPECT_TRUE(Vorlake::JuceVorlakeLib::PresetData::WritePresetFile(bank / preset.mId.mName, preset));
+        }
+        std::size_t factory = 0;
+        for (const auto& entry :
+             fs::recursive_directory_iterator(mBundle / "Contents" / "preset" / "KYV V" / "Factory"))
+            factory += entry.is_regular_file() && entry.path().filename().string()[0] != '.' ? 1 : 0;
+        return inCount + static_cast<int>(factory);
     }
 };
 } // namespace
@@ -135,7 +175,9 @@ TEST_F(PresetDatabaseEndToEndTest, StartUpReleasesTheUpdateClaim)
     const hosttest::RunResult b = second.get();
     EXPECT_EQ(a.exitCode, 0) << a.err;
     EXPECT_EQ(b.exitCode, 0) << b.err;
-    EXPECT_EQ(Sqlite("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    // No claim stays: "0" after a pass that ended, no row after one the
+    // instance's end stopped.
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Status WHERE name = 'DBUpdate' AND value <> '0'"), "0");
 
     // A claim left long ago by an instance that died: the next start
     // populates, and is destroyed at once, while its population may run.
@@ -143,7 +185,7 @@ TEST_F(PresetDatabaseEndToEndTest, StartUpReleasesTheUpdateClaim)
     const hosttest::RunResult quick =
         hosttest::runHost({"state", mBundle.string(), "--out", (mFolder / "c.bin").string(), "--settle", "0"}, mEnv);
     EXPECT_EQ(quick.exitCode, 0) << quick.err;
-    EXPECT_EQ(Sqlite("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Status WHERE name = 'DBUpdate' AND value <> '0'"), "0");
 }
 
 TEST_F(PresetDatabaseEndToEndTest, PresetsDroppedIntoAUserBankAreListedAfterTheStart)
@@ -171,4 +213,37 @@ TEST_F(PresetDatabaseEndToEndTest, PresetsDroppedIntoAUserBankAreListedAfterTheS
     EXPECT_EQ(Sqlite("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
     EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Featured"), std::to_string(factoryFiles)) << "the featured ranks follow";
     EXPECT_TRUE(fs::is_regular_file(Database().parent_path() / "Shared" / "Tags" / "Red.json"));
+}
+
+TEST_F(PresetDatabaseEndToEndTest, AKilledAndAShortLivedInstanceLeaveNoStaleCatalogue)
+{
+    const int presets = WriteUserPresets(400);
+    // An instance killed while it populates: its claim stays in the file.
+    const pid_t killed = StartHost({"render", mBundle.string(), "--out", (mFolder / "k.wav").string(), "--note",
+                                    "60:0:0.3:100", "--seconds", "1", "--settle", "60000"});
+    ASSERT_GT(killed, 0);
+    bool claimed = false;
+    for (int i = 0; i < 600 && !claimed; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        claimed =
+            fs::exists(Database()) &&
+            hosttest::runProgram("sqlite3", {Database().string(), "SELECT value FROM Status WHERE name = 'DBUpdate'"})
+                    .out == "1\n";
+    }
+    ::kill(killed, SIGKILL);
+    int status = 0;
+    ::waitpid(killed, &status, 0);
+    ASSERT_TRUE(claimed) << "the first instance never claimed the file";
+
+    // A host scanning its plug-ins: an instance made and dropped at once,
+    // then one that runs. The one that runs populates while it runs.
+    ASSERT_EQ(hosttest::runHost({"info", mBundle.string()}, mEnv).exitCode, 0);
+    const hosttest::RunResult render =
+        hosttest::runHost({"render", mBundle.string(), "--out", (mFolder / "o.wav").string(), "--note", "60:0:0.3:100",
+                           "--seconds", "1", "--settle", "20000"},
+                          mEnv);
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id"), std::to_string(presets));
+    EXPECT_EQ(Sqlite("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
 }

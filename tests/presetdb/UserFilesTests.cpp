@@ -239,12 +239,8 @@ TEST_F(UserFilesTest, ATagFileIsKeptOnlyWhenItIsTheTagsOwn)
          R"({"color":"E41D1D","display_name":"","idx":0,"name":"Red",)" + entry +
              R"(,"show_in_menu":true,"version":1})",
          false},
-        {"date that is true",
-         R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Red","presets":[{"date_added":)"
-         R"(true,"name":"Pad A","path":"/KYV V/User/Mine/Pad A"}],"show_in_menu":true,"version":1})",
-         false},
         {"no show_in_menu",
-         R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Red",)" + entry + R"(,"version":1})", false},
+         R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Red",)" + entry + R"(,"version":1})", true},
     };
     for (const auto& c : cases)
     {
@@ -261,6 +257,15 @@ TEST_F(UserFilesTest, ATagFileIsKeptOnlyWhenItIsTheTagsOwn)
         else
             EXPECT_EQ(written, kRedDefault) << c.mCase;
     }
+    // A damaged entry keeps its membership: the date that is no date reads as 0.
+    WriteText(TagPath("Red"),
+              R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Red","presets":[{"date_added":)"
+              R"(true,"name":"Pad A","path":"/KYV V/User/Mine/Pad A"}],"show_in_menu":true,"version":1})");
+    TagFile red("Red", *mController);
+    red.Save(true);
+    EXPECT_EQ(Slurp(TagPath("Red")),
+              R"({"color":"E41D1D","display_name":"Hot","idx":0,"name":"Red","presets":[{"date_added":)"
+              R"(0,"name":"Pad A","path":"/KYV V/User/Mine/Pad A"}],"show_in_menu":true,"version":1})");
 }
 
 // Entries follow their presets: a vanished file drops its entry and its row,

@@ -251,7 +251,23 @@ TagRecovery RecoverTag(const std::string& inText)
             {
                 if (!close || *close >= end)
                     throw std::runtime_error("cut off");
-                recovery.mTag.presets.push_back(json::parse(text.substr(at, next - at)).get<TagPreset>());
+                const json object = json::parse(text.substr(at, next - at));
+                try
+                {
+                    recovery.mTag.presets.push_back(object.get<TagPreset>());
+                }
+                catch (const std::exception&)
+                {
+                    // The membership is the path: an entry whose name or date
+                    // is damaged keeps it, with what else reads.
+                    TagPreset entry;
+                    if (!object.is_object() || !ReadField(object, "path", entry.path))
+                        throw;
+                    ReadField(object, "name", entry.name);
+                    if (const auto date = object.find("date_added"); date != object.end() && date->is_number_unsigned())
+                        entry.date_added = date->get<std::uint64_t>();
+                    recovery.mTag.presets.push_back(std::move(entry));
+                }
             }
             catch (const std::exception&)
             {

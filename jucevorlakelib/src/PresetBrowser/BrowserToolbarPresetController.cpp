@@ -5,6 +5,20 @@
 namespace Vorlake::JuceVorlakeLib
 {
 
+void PresetBrowserController::ShowDamagedFiles()
+{
+    if (mToolbar == nullptr)
+        return;
+    std::string text;
+    {
+        const std::lock_guard lock(mDamagedFilesLock);
+        for (; mDamagedFilesShown < mDamagedFiles.size(); ++mDamagedFilesShown)
+            text += (text.empty() ? "" : "\n") + mDamagedFiles[mDamagedFilesShown];
+    }
+    if (!text.empty())
+        mToolbar->ShowErrorPopup(text);
+}
+
 void PresetBrowserController::SetToolbar(BrowserToolbarPreset* inToolbar)
 {
     mToolbar = inToolbar;

@@ -1,7 +1,5 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
-#include "PresetBrowser/BrowserToolbarPreset.h"
-
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
 #include "basictools/Log.h"
@@ -253,20 +251,6 @@ std::vector<std::string> PresetBrowserController::GetDamagedFileMessages() const
 {
     const std::lock_guard lock(mDamagedFilesLock);
     return mDamagedFiles;
-}
-
-void PresetBrowserController::ShowDamagedFiles()
-{
-    if (mToolbar == nullptr)
-        return;
-    std::string text;
-    {
-        const std::lock_guard lock(mDamagedFilesLock);
-        for (; mDamagedFilesShown < mDamagedFiles.size(); ++mDamagedFilesShown)
-            text += (text.empty() ? "" : "\n") + mDamagedFiles[mDamagedFilesShown];
-    }
-    if (!text.empty())
-        mToolbar->ShowErrorPopup(text);
 }
 
 void PresetBrowserController::InitFilterControllers()
