@@ -291,8 +291,11 @@ void BaseParameter::SetValue(ParamValue&& inValue, std::uint32_t inOrigin, int i
 
 void BaseParameter::TakeStateOf(const BaseParameter& inOther)
 {
-    mValue = inOther.mValue;
     mChanged = inOther.mChanged;
+    // Most of these values are the same in both sets: only a difference is copied.
+    if (mValue == inOther.mValue)
+        return;
+    mValue = inOther.mValue;
     // As a host value: the object only takes it, nothing is told.
     ApplyValue(&mValue, kSourceHost);
 }
