@@ -149,6 +149,8 @@ TEST_F(MidiChannelEndToEndTest, OnlyTheSelectedChannelIsHeard)
             EXPECT_GE(rms, 0.0);
             EXPECT_LT(rms, kSilent);
         }
+        // The plug-in did log (its log file is there), and not that line.
+        ASSERT_TRUE(fs::exists(Log(c.mName)));
         EXPECT_EQ(Logged(c.mName).find("Couldn't find \"MIDI Channel\""), std::string::npos) << Logged(c.mName);
     }
 }
