@@ -168,6 +168,27 @@ TEST_P(BrowseEndToEndTest, TheFiveBrowseParametersWalkIntoTheBasses)
         for (std::size_t i = 0; i < std::min(a.samples[channel].size(), b.samples[channel].size()); ++i)
             difference += std::fabs(a.samples[channel][i] - b.samples[channel][i]);
     EXPECT_GT(difference, 1.0) << "the browsed preset renders as the init sound";
+
+    // And as the preset itself does: the same note with the preset's file as
+    // the state sounds at the same pitch and loudness (within 4 %: the init
+    // sound is 14 % louder; a real-time render's timing moves the loudness by
+    // up to 2 %, and a load from the browser remaps the preset's macros,
+    // which a state does not).
+    const fs::path file =
+        fs::path(KYV_SOURCE_ROOT) / "resources" / "preset" / "KYV V" / "Factory" / "Factory" / c.mLoaded;
+    ASSERT_TRUE(fs::exists(file)) << file;
+    const hosttest::RunResult direct =
+        hosttest::runHost({"render", mBundle.string(), "--out", (mFolder / "direct.wav").string(), "--seconds", "1.5",
+                           "--settle", "1500", "--note", "60:0.8:0.6:100", "--state-in", file.string(), "--realtime"},
+                          mEnv);
+    ASSERT_EQ(direct.exitCode, 0) << direct.err;
+    const kyvhost::WavData d = kyvhost::readWav((mFolder / "direct.wav").string());
+    const double played = soundtest::Rms(b, 0.8, 1.4);
+    EXPECT_NEAR(played, soundtest::Rms(d, 0.8, 1.4), soundtest::Rms(d, 0.8, 1.4) * 0.04);
+    const double pitch =
+        hosttest::measureFrequency(d.samples[0], d.sampleRate, soundtest::At(d, 0.9), soundtest::At(d, 1.3));
+    EXPECT_NEAR(hosttest::measureFrequency(b.samples[0], b.sampleRate, soundtest::At(b, 0.9), soundtest::At(b, 1.3)),
+                pitch, pitch * 0.005);
 }
 
 // The shipped controller's model stays at the root until the category is

@@ -786,6 +786,190 @@ TEST_F(RestoreInProcessTest, AQueuedPresetLoadSoundsAsSaved)
     controller->terminate();
 }
 
+// A queued load prepares every value in the loading set on the loader thread
+// while the message thread goes on editing, and one swap makes it live: a
+// reader on a third thread that takes the live set once never sees old and new
+// values mixed; an edit of a setting that presets do not carry, made while the
+// load was prepared, is kept; an edited preset value gives way to the preset;
+// and the engine is bound to the new values.
+TEST_F(RestoreInProcessTest, AQueuedLoadIsPreparedAsideAndSwappedInWhole)
+{
+    auto controller = Make();
+    Start(*controller);
+    PresetManager& manager = *controller->GetPresetManager();
+    const std::filesystem::path folder = std::filesystem::path(hosttest::tempDir()) / "loading-set";
+    std::filesystem::create_directories(folder);
+
+    // Host-visible values that no action moves on a load (by index in slot 0),
+    // read together; one more preset value is edited while the load is made.
+    const char* const names[] = {"Op 3 Output Level", "Op 4 Output Level", "Op 5 Output Level", "Op 6 Output Level",
+                                 "MasterVol"};
+    std::vector<std::uint32_t> ids;
+    for (const char* name : names)
+        ids.push_back(IdOf(name));
+    const auto write = [&](const std::string& inName, float inValue) {
+        PresetData preset;
+        preset.mId.mName = inName;
+        preset.mId.mPack = "Restore";
+        preset.mId.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+        for (const char* name : names)
+            preset.mValues[name] = inValue;
+        preset.mValues["Fx1DryWet"] = inValue;
+        EXPECT_TRUE(PresetData::WritePresetFile(folder / inName, preset));
+    };
+    constexpr float kOld = 0.25f;
+    constexpr float kNew = 0.75f;
+    write("Old", kOld);
+    write("New", kNew);
+    const auto load = [&](const std::string& inName, std::int32_t inAsync) {
+        PresetLoadRequest request;
+        request.mPath = (folder / inName).wstring();
+        request.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+        request.mAsync = inAsync;
+        manager.PostLoad(request);
+    };
+    // The values of one take of a set: all one value, or NaN when mixed.
+    const auto take = [&](const SlotParamSet& inSet) {
+        const float first = inSet.mVstParameters[ids[0]]->GetValue()->GetFloat();
+        for (std::uint32_t id : ids)
+            if (inSet.mVstParameters[id]->GetValue()->GetFloat() != first)
+                return std::nanf("");
+        return first;
+    };
+    load("Old", 0);
+    JuceMessagePump::DispatchPending();
+    ASSERT_EQ(manager.GetCurrentPreset().mId.mName, "Old");
+    ASSERT_EQ(take(controller->GetParamSet(0, false)), kOld);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> olds{0};
+    std::atomic<int> news{0};
+    std::atomic<int> mixed{0};
+    std::thread reader([&] {
+        while (!done.load())
+        {
+            const float value = take(controller->GetParamSet(0, false));
+            (value == kOld ? olds : value == kNew ? news : mixed).fetch_add(1);
+        }
+    });
+    while (olds.load() == 0)
+        std::this_thread::yield();
+
+    const auto [channel, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "MIDI Channel");
+    ASSERT_TRUE(found);
+    const std::uint32_t dryWet = IdOf("Fx1DryWet");
+    const std::uint32_t level = IdOf("Op 3 Output Level");
+    // How the host sees a parameter: its group (set at start) and a title an
+    // action gave it.
+    ASSERT_TRUE(controller->SetParamTitle(level, "Edited Title"));
+    Vst::ParameterInfo shown{};
+    ASSERT_EQ(controller->getParameterInfo(static_cast<int32>(level), shown), kResultOk);
+    ASSERT_NE(shown.unitId, Vst::kRootUnitId);
+    load("New", 1);
+    // Edits on the message thread while the loader thread prepares the load:
+    // a preset value (the preset wins) and the input channel (it stays).
+    ASSERT_TRUE(controller->SetParamValue(BaseController::kSourceInternal, dryWet, ParamValue(0.5f)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int edit = 0; !manager.IsLoading() && std::chrono::steady_clock::now() < deadline; ++edit)
+        controller->SetParamValue(BaseController::kSourceInternal, channel,
+                                  ParamValue(static_cast<float>(edit % 16) / 16.0f));
+    ASSERT_TRUE(manager.IsLoading()) << "the loader thread's step did not end";
+    // Step 1 is over and its second step waits for the message thread: the
+    // values are in the loading set, the live set still plays the old ones.
+    EXPECT_EQ(take(controller->GetParamSet(0, true)), kNew);
+    EXPECT_EQ(controller->GetParamValueById(level), kOld);
+    ASSERT_TRUE(controller->SetParamValue(BaseController::kSourceInternal, channel, ParamValue(3.0f / 16.0f)));
+
+    while (std::chrono::steady_clock::now() < deadline && manager.GetCurrentPreset().mId.mName != "New")
+    {
+        JuceMessagePump::DispatchPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    while (news.load() == 0)
+        std::this_thread::yield();
+    done.store(true);
+    reader.join();
+    ASSERT_EQ(manager.GetCurrentPreset().mId.mName, "New");
+    EXPECT_EQ(mixed.load(), 0) << olds.load() << " old and " << news.load() << " new takes";
+    EXPECT_EQ(take(controller->GetParamSet(0, false)), kNew);
+    EXPECT_EQ(controller->GetParamValueById(dryWet), kNew);
+    EXPECT_EQ(controller->GetParamValueById(channel), 3.0f / 16.0f);
+    Vst::ParameterInfo after{};
+    ASSERT_EQ(controller->getParameterInfo(static_cast<int32>(level), after), kResultOk);
+    EXPECT_EQ(after.unitId, shown.unitId);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(after.title)),
+              std::u16string(reinterpret_cast<const char16_t*>(shown.title)));
+    EXPECT_EQ(controller->GetParamSet(0, false).mVstParameters[level]->GetName(), "Edited Title");
+    // The host and the engine follow the swapped-in values.
+    for (std::uint32_t id : ids)
+    {
+        EXPECT_FLOAT_EQ(static_cast<float>(controller->getParamNormalized(id)), kNew) << id;
+        EXPECT_NEAR(EngineValue(*controller, id), kNew, 0.01) << id;
+    }
+    controller->setActive(false);
+    controller->terminate();
+}
+
+// A factory preset queued (prepared in the loading set) leaves every parameter
+// of the product as the same preset loaded on the message thread does.
+TEST_F(RestoreInProcessTest, AQueuedLoadLeavesEveryValueAsALoadOnTheMessageThread)
+{
+    auto controller = Make();
+    Start(*controller);
+    PresetManager& manager = *controller->GetPresetManager();
+    const std::filesystem::path factory =
+        std::filesystem::path(KYV_SOURCE_ROOT) / "resources" / "preset" / "KYV V" / "Factory" / "Factory";
+    const auto load = [&](const char* inName, std::int32_t inAsync) {
+        PresetLoadRequest request;
+        request.mPath = (factory / inName).wstring();
+        request.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+        request.mReadOption = 1;
+        request.mAsync = inAsync;
+        manager.PostLoad(request);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do
+        {
+            JuceMessagePump::DispatchPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (std::chrono::steady_clock::now() < deadline &&
+                 (manager.GetCurrentPreset().mId.mName != inName || manager.IsLoading() || manager.IsInStep2()));
+        EXPECT_EQ(manager.GetCurrentPreset().mId.mName, inName);
+    };
+    // Every value of the live set, internal ones first, as bytes.
+    const auto values = [&] {
+        std::vector<std::string> all;
+        const SlotParamSet& set = controller->GetParamSet(0, false);
+        const auto add = [&all](const ParamValue* inValue) {
+            std::size_t size = 0;
+            const std::uint8_t* data = inValue->GetData(size);
+            all.emplace_back(reinterpret_cast<const char*>(data), size);
+        };
+        for (const auto& param : set.mInternalParameters)
+            add(param->GetValue());
+        for (const auto& param : set.mVstParameters)
+            add(param->GetValue());
+        return all;
+    };
+    for (const char* name : {"Snappy FM Bass", "Crystal Bells"})
+    {
+        SCOPED_TRACE(name);
+        load("Default", 0);
+        load(name, 0);
+        const std::vector<std::string> onMessageThread = values();
+        load("Default", 0);
+        ASSERT_NE(values(), onMessageThread);
+        load(name, 1);
+        const std::vector<std::string> queued = values();
+        ASSERT_EQ(queued.size(), onMessageThread.size());
+        std::size_t differing = 0;
+        for (std::size_t index = 0; index < queued.size(); ++index)
+            differing += queued[index] != onMessageThread[index] ? 1 : 0;
+        EXPECT_EQ(differing, 0u);
+    }
+    controller->setActive(false);
+    controller->terminate();
+}
+
 // The default "Brightness" macro drives the output levels of operators 1 and
 // 2. Mapping it at start leaves operator 2 at its default on the controller
 // and in the engine (in the default routing operator 2 modulates carrier 1,

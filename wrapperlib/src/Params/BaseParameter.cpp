@@ -289,6 +289,34 @@ void BaseParameter::SetValue(ParamValue&& inValue, std::uint32_t inOrigin, int i
     }
 }
 
+void BaseParameter::TakeStateOf(const BaseParameter& inOther)
+{
+    mChanged = inOther.mChanged;
+    // Most of these values are the same in both sets: only a difference is copied.
+    if (mValue == inOther.mValue)
+        return;
+    mValue = inOther.mValue;
+    // As a host value: the object only takes it, nothing is told.
+    ApplyValue(&mValue, kSourceHost);
+}
+
+void BaseParameter::TakePresentationOf(const BaseParameter& inOther)
+{
+    if (mName != inOther.mName)
+        SetName(inOther.mName);
+    if (mUnit != inOther.mUnit)
+        mUnit = inOther.mUnit;
+    if (mDefaultNormalized != inOther.mDefaultNormalized)
+        SetDefaultNormalized(inOther.mDefaultNormalized);
+    if (mMappingOverride != inOther.mMappingOverride)
+        SetMapping(inOther.mMappingOverride);
+}
+
+void BaseParameter::MarkChangedOver(const BaseParameter& inOther)
+{
+    mChanged = inOther.mChanged || !(mValue.IsFloat() && mValue == inOther.mValue);
+}
+
 // -- InternalParam -----------------------------------------------------------------------------
 
 InternalParam::InternalParam(std::uint32_t inId, std::string inName, bool inIsList, const ItemList* inItemList,

@@ -213,6 +213,14 @@ public:
     const MappingTools::ParamMapping* GetMappingOverride() const { return mMappingOverride.get(); }
     const ItemList& GetItemList() const { return *mItemList; }
     bool HasPendingChange() const { return mChanged; }
+    // Takes the other parameter's value and changed flag, unannounced (the
+    // same parameter of the other set of slot records).
+    void TakeStateOf(const BaseParameter& inOther);
+    // The changed flag as storing this value over the other's would leave it.
+    void MarkChangedOver(const BaseParameter& inOther);
+    // Takes what the other shows of itself where it differs (name, unit,
+    // default, value mapping), as edits of the live parameter had set it.
+    virtual void TakePresentationOf(const BaseParameter& inOther);
 
 protected:
     ParamValue mValue;

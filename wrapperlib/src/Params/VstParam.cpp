@@ -161,6 +161,14 @@ void VstParam::SetName(const std::string& inName)
     WriteText(name, info.shortTitle);
 }
 
+void VstParam::TakePresentationOf(const BaseParameter& inOther)
+{
+    BaseParameter::TakePresentationOf(inOther);
+    if (const auto* other = dynamic_cast<const VstParam*>(&inOther);
+        other != nullptr && other->info.unitId != info.unitId)
+        setUnitID(other->info.unitId);
+}
+
 void VstParam::ApplyValue(const ParamValue* inValue, std::uint32_t inOrigin)
 {
     const float value = inValue->GetFloat();

@@ -49,6 +49,8 @@ public:
     const ParamMapping& GetMapping() const { return mMapping; }
     // The host's value texts follow the new mapping; null goes back to the descriptor's.
     void SetMapping(std::shared_ptr<const MappingTools::ParamMapping> inMapping) override;
+    // Also the host unit (group) the parameter was put in.
+    void TakePresentationOf(const BaseParameter& inOther) override;
 
 private:
     ParamMapping mMapping;

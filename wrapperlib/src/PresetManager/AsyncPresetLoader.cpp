@@ -18,6 +18,7 @@ namespace Vorlake::WrapperLib
 namespace
 {
 thread_local bool tIsLoaderThread = false;
+thread_local AsyncPresetLoader* tLoader = nullptr;
 
 bool OnMessageThreadOrWithout()
 {
@@ -30,12 +31,16 @@ AsyncPresetLoader::AsyncPresetLoader(JuceVorlakeLib::IPresetManager* inManager, 
     : PresetLoader(inManager), mController(inController)
 {
     StartWorker("AsyncPresetLoader");
+    if (mController != nullptr)
+        mController->AttachPresetLoader(this);
 }
 
 AsyncPresetLoader::~AsyncPresetLoader()
 {
     mAlive->store(false);
     Stop();
+    if (mController != nullptr)
+        mController->DetachPresetLoader(this);
 }
 
 void AsyncPresetLoader::Stop()
@@ -47,6 +52,11 @@ void AsyncPresetLoader::Stop()
 bool AsyncPresetLoader::IsLoaderThread()
 {
     return tIsLoaderThread;
+}
+
+AsyncPresetLoader* AsyncPresetLoader::OfThisThread()
+{
+    return tLoader;
 }
 
 void AsyncPresetLoader::SetLoadResultObserver(std::function<void(int)> inObserver)
@@ -129,6 +139,8 @@ void AsyncPresetLoader::DoWork()
 void AsyncPresetLoader::RunJob()
 {
     tIsLoaderThread = true;
+    tLoader = this;
+    mThreadId.store(std::this_thread::get_id());
     while (!ShouldStop() && mHead.load(std::memory_order_acquire) != mTail.load(std::memory_order_relaxed))
     {
         // The newest request of each slot; a whole-preset request drops the
@@ -154,6 +166,14 @@ void AsyncPresetLoader::RunJob()
             if (!entry || ShouldStop())
                 continue;
             int result = kStepStopped;
+            // A queued request prepares its values in the loading set; the
+            // state falls back to idle however the entry ends.
+            struct StateScope
+            {
+                std::atomic<int>& mState;
+                ~StateScope() { mState.store(kIdle, std::memory_order_release); }
+            } state{mState};
+            mState.store(entry->mAsync != 0 ? kLoadingSet : kIdle, std::memory_order_release);
             try
             {
                 PresetData preset;
@@ -200,6 +220,15 @@ void AsyncPresetLoader::ReportResult(int inResult)
     });
 }
 
+bool AsyncPresetLoader::FitsLoadingSet(const PresetData& inPreset, const PresetLoadRequest& inRequest) const
+{
+    if (mController == nullptr || inRequest.mSlot != 0 || inRequest.mAsync == 0)
+        return false;
+    const std::int32_t instrument = inPreset.mId.mInstrumentId;
+    return !JuceVorlakeLib::IsMultiCapableInstrument(instrument) && instrument >= 0 &&
+           static_cast<std::uint32_t>(instrument) == mController->GetMainInstrumentId();
+}
+
 bool AsyncPresetLoader::IsSuperseded(const PresetLoadRequest& inRequest) const
 {
     const std::size_t tail = mTail.load(std::memory_order_relaxed);
@@ -218,9 +247,13 @@ int AsyncPresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& 
     auto stopped = [&] { return ShouldStop() || (onLoader && IsSuperseded(inRequest)); };
     if (stopped())
         return kStepStopped;
-    // Values written on this thread must go to the controller's loading set.
-    // While the controller keeps none for the slot, the live parameters would
-    // change under the message thread: step 2 applies them there instead.
+    // Values written on this thread go to the controller's loading set, which
+    // the message thread's step 2 swaps in. A load the loading set cannot hold
+    // must not change the live parameters under the message thread: step 2
+    // applies its values there instead.
+    if (onLoader && RunsOnThisThread() && GetState() == kLoadingSet &&
+        (!FitsLoadingSet(ioPreset, inRequest) || !mController->BeginLoadingSet(0)))
+        mState.store(kIdle, std::memory_order_release);
     if (onLoader && mController != nullptr &&
         !mController->GetSlotData(static_cast<std::uint32_t>(inRequest.mSlot < 0 ? 0 : inRequest.mSlot)).mLoading)
         return stopped() ? kStepStopped : kStepApplied;

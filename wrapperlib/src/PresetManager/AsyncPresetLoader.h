@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -64,6 +65,18 @@ public:
     PresetLoadRequest GetCurrentRequestCopy() const;
     // Whether the calling thread is a preset loader's thread (set at its first job).
     static bool IsLoaderThread();
+    // The loader whose thread is the calling one (null on every other thread).
+    static AsyncPresetLoader* OfThisThread();
+    // 1 while the loader thread prepares a queued load in the controller's
+    // loading set of slot records, else 0 (the controller's loader state is 1
+    // only on this loader's thread).
+    int GetState() const { return mState.load(std::memory_order_acquire); }
+    // Whether the calling thread is this loader's (a comparison of thread ids:
+    // the audio thread may ask, and touches no thread-local storage).
+    bool RunsOnThisThread() const { return mThreadId.load() == std::this_thread::get_id(); }
+    // Ends the loading state once step 1 is over: whatever the loader thread
+    // does afterwards works on the live set again.
+    void LeaveLoadingSet() { mState.store(kIdle, std::memory_order_release); }
     // Receives the result of every queued request, on the message thread when a
     // message manager exists.
     void SetLoadResultObserver(std::function<void(int)> inObserver);
@@ -90,6 +103,16 @@ private:
     bool ShouldStop() const { return mStopping.load() || mSyncDrain.load(); }
     void ReportResult(int inResult);
 
+    // Values of GetState.
+    static constexpr int kIdle = 0;
+    static constexpr int kLoadingSet = 1;
+    // Whether a prepared preset can go to the loading set: a whole preset of the
+    // instrument that slot 0 keeps (parts and multi-part presets change the
+    // slots' instruments, which the loading set does not prepare).
+    bool FitsLoadingSet(const PresetData& inPreset, const PresetLoadRequest& inRequest) const;
+
+    std::atomic<int> mState{kIdle};
+    std::atomic<std::thread::id> mThreadId{};
     std::atomic<bool> mBusy{false};
     std::atomic<bool> mSyncDrain{false};
     std::atomic<bool> mStopping{false};

@@ -141,6 +141,8 @@ bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLo
         result = ioLoader.LoadStep1(ioPreset, request, mHooks.GetWrapper());
         usedLoadingSet = mHooks.UsedLoadingSet(slot);
     }
+    if (AsyncPresetLoader* loader = AsyncPresetLoader::OfThisThread())
+        loader->LeaveLoadingSet();
     if (result == AsyncPresetLoader::kStepFailed)
         return false;
     if (result != AsyncPresetLoader::kStepApplied)

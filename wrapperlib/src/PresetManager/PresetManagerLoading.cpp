@@ -83,7 +83,10 @@ public:
             controller.LockSlots(false, slot);
             pause.mLocked = false;
         }
-        // A load that prepared its values in the loading set: that set becomes live.
+        // A load that prepared its values in the loading set: that set takes
+        // what the load did not write from the live set, and becomes live.
+        if (preparedInLoadingSet)
+            controller.CopyKeptValues(slot);
         controller.CommitSlotSwap(slot, preparedInLoadingSet);
         bool result = true;
         if (IEngineHost* engines = controller.GetEngineHost())

@@ -559,8 +559,8 @@ void PresetParamWrapper::ApplyFound(const SlotData& inSlotData, const std::strin
     WriteValue(inSlotData, inDescriptor, inParamId, std::move(value));
 }
 
-void PresetParamWrapper::WriteValue(const SlotData&, const ParamDescriptor& inDescriptor, std::uint32_t inParamId,
-                                    ParamValue&& inValue)
+void PresetParamWrapper::WriteValue(const SlotData& inSlotData, const ParamDescriptor& inDescriptor,
+                                    std::uint32_t inParamId, ParamValue&& inValue)
 {
     if (mApplyMode == kApplyThroughController)
     {
@@ -575,7 +575,15 @@ void PresetParamWrapper::WriteValue(const SlotData&, const ParamDescriptor& inDe
     BaseParameter* param = mController->FindParamInSlot(inParamId);
     if (param == nullptr)
         return;
-    param->SetValue(std::move(inValue), PresetManager::kPresetOrigin, mApplyMode);
+    if (!inSlotData.mLoading)
+    {
+        param->SetValue(std::move(inValue), PresetManager::kPresetOrigin, mApplyMode);
+        return;
+    }
+    // The loading set is the loader thread's alone: its listeners hear of the
+    // values when the set is swapped in, on the message thread.
+    param->SetValue(std::move(inValue), PresetManager::kPresetOrigin, kNotifyNever);
+    mController->MarkLoadedValue(inParamId);
 }
 
 bool PresetParamWrapper::ApplyPresetData(PresetData& ioPreset, std::uint32_t inSlot, int inLoading)

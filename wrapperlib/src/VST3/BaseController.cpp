@@ -118,8 +118,11 @@ BaseControllerInitFirst::~BaseControllerInitFirst()
 
 void SlotRecord::Clear()
 {
-    mInternalParameters.clear();
-    mVstParameters.clear();
+    SlotParamSet& params = Params();
+    params.mInternalParameters.clear();
+    params.mVstParameters.clear();
+    params.mLoadedInternal.clear();
+    params.mLoadedVst.clear();
     mInstrumentId = 0;
     mInstrumentName.clear();
     mPendingNotification = false;
@@ -743,7 +746,7 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
             parameters.removeAll();
             // Slot 0's index of the same parameters goes with them.
             for (auto& set : mSlots)
-                set[0].mVstParameters.clear();
+                set[0].Params().mVstParameters.clear();
             removeAllBusses();
             clearUnitsAndLists();
             SingleComponentEffect::terminate();

@@ -48,6 +48,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,7 @@ class StatisticsSink;
 class RemoteController;
 class BaseControllerMessageListener;
 class PresetManager;
+class AsyncPresetLoader;
 class ContentLoader;
 class JuceMessagePump;
 class JucedUIBuilder;
@@ -132,15 +134,37 @@ private:
 
 // One slot of the controller: 0 the product's own instrument, 1 and 2 the parts
 // of a two-part preset.
-struct SlotRecord
+// The parameter objects of one slot in one set (live or loading).
+struct SlotParamSet
 {
-    std::uint32_t mInstrumentId = 0;
-    std::string mInstrumentName;
     std::vector<std::unique_ptr<InternalParam>> mInternalParameters;
     // Host-visible parameters by index in the slot. Slot 0's are held by the
     // SDK container too (the host sees them there); this list finds them by
     // index without the container's search by id.
     std::vector<Steinberg::IPtr<VstParam>> mVstParameters;
+    // While a load prepares this set: which values it wrote (by index); the
+    // others are carried over from the live set when the set is swapped in.
+    std::vector<std::uint8_t> mLoadedInternal;
+    std::vector<std::uint8_t> mLoadedVst;
+};
+
+struct SlotRecord
+{
+    SlotRecord() = default;
+    SlotRecord(const SlotRecord&) = delete;
+    SlotRecord& operator=(const SlotRecord&) = delete;
+
+    // The record's parameters. A commit of a prepared load exchanges the
+    // parameter sets of the live and the loading record of a slot with one
+    // pointer store, so that a reader on another thread that takes the set
+    // once sees all of the old values or all of the new ones.
+    SlotParamSet& Params() { return *mParams.load(std::memory_order_acquire); }
+    const SlotParamSet& Params() const { return *mParams.load(std::memory_order_acquire); }
+
+    std::uint32_t mInstrumentId = 0;
+    std::string mInstrumentName;
+    SlotParamSet mOwnParams;
+    std::atomic<SlotParamSet*> mParams{&mOwnParams};
     Preferences mPreferences;
     std::map<std::string, float> mFloatValues;
     std::map<std::string, std::string> mStringValues;
@@ -267,6 +291,24 @@ public:
     bool CreateParameters(const SlotData& inSlotData, std::uint32_t inInstrumentId);
     void CreateProgramLists();
     void CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues);
+    // Loader thread, before a load writes the slot's loading set: false when
+    // that set cannot take the load (the live slots hold another arrangement
+    // of instruments), which then applies its values on the message thread.
+    bool BeginLoadingSet(std::uint32_t inSlot);
+    // Notes that a load wrote this parameter of the loading set.
+    void MarkLoadedValue(std::uint32_t inParamId);
+    // Message thread, before the commit: the loading set takes over from the
+    // live one how each parameter is shown (titles, units, groups, mappings
+    // set since it was created), every value the load did not write (settings
+    // kept across presets, edits made while the load was prepared) with its
+    // changed flag, and each value it wrote is flagged changed as a write over
+    // the live value would have flagged it.
+    void CopyKeptValues(std::uint32_t inSlot);
+    // Notes a change of how a live parameter is shown (title, unit, group,
+    // mapping, default): the next commit of a loading set carries it over.
+    void NotePresentationEdit(std::uint32_t inParamId);
+    // The parameters of a slot's live or loading set (for inspection).
+    const SlotParamSet& GetParamSet(std::uint32_t inSlot, bool inLoading) const;
     void RequestSlotNotification(std::uint32_t inSlot, int inType, const std::function<void()>& inCallback);
     void NotifyAllParams(std::int32_t inSlot, int inType, const std::function<void()>& inCallback);
     void NotifySlotParams(std::uint32_t inSlot, int inType);
@@ -611,6 +653,13 @@ public:
     void SetEngineStateFlag(bool inFlag) { mEngineStateFlag.store(inFlag); }
     std::atomic<bool> mLoadStep1Flag{false};
     std::atomic<bool> mEngineStateFlag{false};
+    // The preset loader whose thread may prepare loads in the loading set
+    // (set and cleared by the loader itself).
+    void AttachPresetLoader(AsyncPresetLoader* inLoader) { mPresetLoader.store(inLoader); }
+    void DetachPresetLoader(AsyncPresetLoader* inLoader) { mPresetLoader.compare_exchange_strong(inLoader, nullptr); }
+    std::atomic<AsyncPresetLoader*> mPresetLoader{nullptr};
+    // Ids of live parameters shown otherwise since the last commit, by slot.
+    std::unordered_set<std::uint32_t> mPresentationEdits[kSlotCount];
     // == End of preset manager state ==========================================================
 
     // == Audio processing entry, engine swap and slot pauses =====================================

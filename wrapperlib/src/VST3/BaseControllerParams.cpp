@@ -1,12 +1,14 @@
 // Slot parameter sets, parameter look-up by id and the reserved parameters.
 #include "VST3/BaseController.h"
 
+#include "PresetManager/AsyncPresetLoader.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Vorlake::WrapperLib
@@ -35,9 +37,7 @@ SlotData BaseController::GetSlotData(std::uint32_t inSlot)
 {
     SlotData data;
     data.mSlot = inSlot < kSlotCount ? inSlot : 0;
-    // Only the preset loader's thread in its loading state sees the loading set;
-    // GetLoaderState answers 0 until the loader reports that state, so every
-    // caller gets the live set.
+    // Only the preset loader's thread in its loading state sees the loading set.
     data.mLoading = GetLoaderState() == 1;
     data.mRecord = &mSlots[data.mLoading ? 1 : 0][data.mSlot];
     data.mParameters = data.mLoading ? &mLoadingParameters : &parameters;
@@ -47,7 +47,96 @@ SlotData BaseController::GetSlotData(std::uint32_t inSlot)
 
 int BaseController::GetLoaderState() const
 {
-    return 0;
+    // Every thread but the loader's stops at the state or the thread id (the
+    // audio thread asks too: two atomic reads, no lock, no thread-local storage).
+    const AsyncPresetLoader* loader = mPresetLoader.load(std::memory_order_acquire);
+    if (loader == nullptr || loader->GetState() != 1)
+        return 0;
+    return loader->RunsOnThisThread() ? 1 : 0;
+}
+
+const SlotParamSet& BaseController::GetParamSet(std::uint32_t inSlot, bool inLoading) const
+{
+    return mSlots[inLoading ? 1 : 0][inSlot < kSlotCount ? inSlot : 0].Params();
+}
+
+bool BaseController::BeginLoadingSet(std::uint32_t inSlot)
+{
+    if (inSlot != 0 || GetLoaderState() != 1)
+        return false;
+    // The loading set holds slot 0's instrument, and the parts play nothing:
+    // only then is the live arrangement of slots what the set prepares.
+    if (mSlots[1][0].mInstrumentId != mSlots[0][0].mInstrumentId || mSlots[0][1].mInstrumentId != 0 ||
+        mSlots[0][2].mInstrumentId != 0)
+        return false;
+    SlotParamSet& params = mSlots[1][0].Params();
+    params.mLoadedInternal.assign(params.mInternalParameters.size(), 0);
+    params.mLoadedVst.assign(params.mVstParameters.size(), 0);
+    return true;
+}
+
+void BaseController::MarkLoadedValue(std::uint32_t inParamId)
+{
+    const std::uint32_t slot = GetSlotOfParamId(inParamId);
+    if (slot >= kSlotCount || GetLoaderState() != 1)
+        return;
+    SlotParamSet& params = mSlots[1][slot].Params();
+    const std::uint32_t index = IndexInSlot(inParamId);
+    const bool internal = (inParamId & kInternalParamFlag) != 0;
+    std::vector<std::uint8_t>& marks = internal ? params.mLoadedInternal : params.mLoadedVst;
+    const std::size_t count = internal ? params.mInternalParameters.size() : params.mVstParameters.size();
+    // The set's parameters may have been created by this very load.
+    if (marks.size() != count)
+        marks.resize(count, 0);
+    if (index < marks.size())
+        marks[index] = 1;
+}
+
+void BaseController::CopyKeptValues(std::uint32_t inSlot)
+{
+    if (inSlot >= kSlotCount)
+        return;
+    SlotRecord& live = mSlots[0][inSlot];
+    SlotRecord& loading = mSlots[1][inSlot];
+    if (loading.mInstrumentId == 0 || loading.mInstrumentId != live.mInstrumentId)
+        return;
+    SlotParamSet& from = live.Params();
+    SlotParamSet& to = loading.Params();
+    const auto carry = [](auto& inFrom, auto& ioTo, const std::vector<std::uint8_t>& inLoaded) {
+        const std::size_t count = std::min(inFrom.size(), ioTo.size());
+        for (std::size_t index = 0; index < count; ++index)
+        {
+            if (!inFrom[index] || !ioTo[index])
+                continue;
+            if (index < inLoaded.size() && inLoaded[index] != 0)
+                ioTo[index]->MarkChangedOver(*inFrom[index]);
+            else
+                ioTo[index]->TakeStateOf(*inFrom[index]);
+        }
+    };
+    carry(from.mInternalParameters, to.mInternalParameters, to.mLoadedInternal);
+    carry(from.mVstParameters, to.mVstParameters, to.mLoadedVst);
+    // How parameters are shown changes seldom: only what changed since the
+    // last commit is carried (the set swapped out then had it already).
+    for (std::uint32_t id : mPresentationEdits[inSlot])
+    {
+        const std::uint32_t index = IndexInSlot(id);
+        if ((id & kInternalParamFlag) != 0)
+        {
+            if (index < from.mInternalParameters.size() && index < to.mInternalParameters.size())
+                to.mInternalParameters[index]->TakePresentationOf(*from.mInternalParameters[index]);
+        }
+        else if (index < from.mVstParameters.size() && index < to.mVstParameters.size())
+            to.mVstParameters[index]->TakePresentationOf(*from.mVstParameters[index]);
+    }
+    mPresentationEdits[inSlot].clear();
+}
+
+void BaseController::NotePresentationEdit(std::uint32_t inParamId)
+{
+    const std::uint32_t slot = GetSlotOfParamId(inParamId);
+    if (slot < kSlotCount && GetLoaderState() != 1)
+        mPresentationEdits[slot].insert(inParamId);
 }
 
 const ReservedParamIdTable& BaseController::CurrentReservedTable() const
@@ -61,7 +150,8 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
 {
     SlotRecord& record = *inSlotData.mRecord;
     const std::uint32_t slot = inSlotData.mSlot;
-    if (inInstrumentId != 0 && record.mInstrumentId == inInstrumentId && !record.mInternalParameters.empty())
+    SlotParamSet& params = record.Params();
+    if (inInstrumentId != 0 && record.mInstrumentId == inInstrumentId && !params.mInternalParameters.empty())
         return true;
 
     if (slot == 1 || slot == 2)
@@ -70,13 +160,13 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
         mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetPendingMap(slot)));
     }
 
-    record.mInternalParameters.clear();
+    params.mInternalParameters.clear();
     const InstrumentParamDesc* descriptors = nullptr;
     if (inInstrumentId != 0)
     {
         descriptors = &InstrumentParamDescArray::GetInstance()->Get(inInstrumentId);
         CTiming timing("Add internal params", kLogInfo, "timing");
-        record.mInternalParameters.reserve(descriptors->mInternalParamDescriptors.size());
+        params.mInternalParameters.reserve(descriptors->mInternalParamDescriptors.size());
         std::uint32_t index = 0;
         for (const ParamDescriptor& descriptor : descriptors->mInternalParamDescriptors)
         {
@@ -85,17 +175,17 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
                 std::make_unique<InternalParam>(id, descriptor.mName, descriptor.mIsList, &descriptor.GetItemList(),
                                                 descriptor.mUnit, descriptor.mDefaultValue, inSlotData.mNotifier);
             param->SetValue(ParamValue(descriptor.mDefaultValue), kSourceHost, kNotifyNever);
-            record.mInternalParameters.push_back(std::move(param));
+            params.mInternalParameters.push_back(std::move(param));
         }
     }
 
     if (slot == 0)
         inSlotData.mParameters->removeAll();
-    record.mVstParameters.clear();
+    params.mVstParameters.clear();
     if (descriptors != nullptr)
     {
         CTiming timing("Add vst params", kLogInfo, "timing");
-        record.mVstParameters.reserve(descriptors->mVstParamDescriptors.size());
+        params.mVstParameters.reserve(descriptors->mVstParamDescriptors.size());
         std::uint32_t index = 0;
         for (const ParamDescriptor& descriptor : descriptors->mVstParamDescriptors)
         {
@@ -109,10 +199,10 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
             {
                 if (inSlotData.mParameters->addParameter(param) == nullptr)
                     KYV_THROW("Duplicate host parameter id ", id, " (", descriptor.mName, ")");
-                record.mVstParameters.push_back(Steinberg::IPtr<VstParam>(param));
+                params.mVstParameters.push_back(Steinberg::IPtr<VstParam>(param));
             }
             else
-                record.mVstParameters.push_back(Steinberg::owned(param));
+                params.mVstParameters.push_back(Steinberg::owned(param));
         }
     }
 
@@ -134,10 +224,10 @@ BaseParameter* BaseController::FindParamInSlot(std::uint32_t inParamId)
     const std::uint32_t index = IndexInSlot(inParamId);
     if ((inParamId & kInternalParamFlag) != 0)
     {
-        auto& internals = data.mRecord->mInternalParameters;
+        auto& internals = data.mRecord->Params().mInternalParameters;
         return index < internals.size() ? internals[index].get() : nullptr;
     }
-    auto& vsts = data.mRecord->mVstParameters;
+    auto& vsts = data.mRecord->Params().mVstParameters;
     if (index < vsts.size())
         return vsts[index].get();
     return slot == 0 ? dynamic_cast<VstParam*>(data.mParameters->getParameter(inParamId)) : nullptr;
@@ -364,13 +454,23 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
     SlotRecord& loading = mSlots[1][inSlot];
     if (inSwapValues)
     {
-        if (live.mInstrumentId != loading.mInstrumentId)
+        const bool sameInstrument = live.mInstrumentId == loading.mInstrumentId;
+        // The same instrument keeps its ids: whoever follows a parameter (the
+        // editor's controls, the actions) follows the new value under the
+        // same id. Another instrument's parameters start without listeners.
+        if (!sameInstrument)
+        {
             SaveSlotPreferences(inSlot);
-        mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetActiveMap(inSlot)));
+            mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetActiveMap(inSlot)));
+        }
         mNotifier.MergePendingListeners(inSlot);
         mReservedIds[0].SwapSlot(mReservedIds[1], inSlot);
-        std::swap(live.mInternalParameters, loading.mInternalParameters);
-        std::swap(live.mVstParameters, loading.mVstParameters);
+        // One store publishes the whole prepared set; the set it replaces is
+        // the loading set of the next load.
+        SlotParamSet* prepared = loading.mParams.load(std::memory_order_acquire);
+        SlotParamSet* replaced = live.mParams.load(std::memory_order_relaxed);
+        loading.mParams.store(replaced, std::memory_order_relaxed);
+        live.mParams.store(prepared, std::memory_order_release);
         std::swap(live.mInstrumentId, loading.mInstrumentId);
         std::swap(live.mEngineChanged, loading.mEngineChanged);
         std::swap(live.mMappingTablesChanged, loading.mMappingTablesChanged);
@@ -437,7 +537,7 @@ void BaseController::NotifySlotParams(std::uint32_t inSlot, int inType)
     const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(record.mInstrumentId);
     if (descriptors != nullptr)
     {
-        for (auto& param : record.mInternalParameters)
+        for (auto& param : record.Params().mInternalParameters)
         {
             const std::uint32_t flags =
                 descriptors->GetDescriptor(IndexInSlot(param->GetId()) | kInternalParamFlag).mFlags;

@@ -153,7 +153,7 @@ void BaseController::ShowHardwareString(const std::string& inText)
 
 void BaseController::SetVariation(float inPosition)
 {
-    for (const auto& param : mSlots[0][0].mInternalParameters)
+    for (const auto& param : mSlots[0][0].Params().mInternalParameters)
         if (param && GetDescriptorOfId(param->GetId()).mName == "Variations")
             param->SetValue(ParamValue(inPosition), kSourceInternal, kNotifyAlways);
     const auto& variations = JuceVorlakeLib::InstrumentVariations();

@@ -37,7 +37,10 @@ void BaseController::CreateProgramLists()
             const std::u16string unitName = Utf16("Program Ch" + std::to_string(channel));
             addUnit(new Vst::Unit(unitName.c_str(), channel, Vst::kRootUnitId, channel - 1));
             if (Vst::Parameter* param = parameters.getParameter(*programChange + channel - 1))
+            {
                 param->setUnitID(channel);
+                NotePresentationEdit(*programChange + channel - 1);
+            }
             const std::u16string listName = Utf16("ProgramList Ch" + std::to_string(channel));
             auto* list = new Vst::ProgramList(listName.c_str(), channel - 1, channel);
             for (int program = 1; program <= kProgramsPerChannel; ++program)
@@ -87,7 +90,10 @@ void BaseController::CreateProgramLists()
             for (std::uint32_t index : indexes)
                 if (Vst::Parameter* param = parameters.getParameter(index))
                     if (param->getInfo().unitId == Vst::kRootUnitId)
+                    {
                         param->setUnitID(unit);
+                        NotePresentationEdit(index);
+                    }
         }
     }
 }
@@ -188,6 +194,7 @@ bool BaseController::SetParamTitle(std::uint32_t inParamId, const std::string& i
     if (param->GetName() == title)
         return true;
     param->SetName(title);
+    NotePresentationEdit(inParamId);
     if (componentHandler && mInitialised && (inParamId & kInternalParamFlag) == 0 && !mApplyingInitialValues &&
         !mSettingStateFromPresetData)
         componentHandler->restartComponent(Vst::kParamTitlesChanged);
@@ -200,6 +207,7 @@ bool BaseController::SetParamUnit(std::uint32_t inParamId, const std::string& in
     if (param == nullptr)
         return false;
     param->SetUnit(inUnit);
+    NotePresentationEdit(inParamId);
     return true;
 }
 
@@ -209,6 +217,7 @@ bool BaseController::SetParamMapping(std::uint32_t inParamId, const MappingTools
     if (param == nullptr)
         return false;
     param->SetMapping(std::make_shared<const MappingTools::ParamMapping>(inMapping));
+    NotePresentationEdit(inParamId);
     // The host re-reads the value texts of a host-visible parameter.
     if (componentHandler && mInitialised && (inParamId & kInternalParamFlag) == 0 && !mApplyingInitialValues &&
         !mSettingStateFromPresetData)
@@ -222,6 +231,7 @@ bool BaseController::SetParamDefaultValue(std::uint32_t inParamId, float inValue
     if (param == nullptr)
         return false;
     param->SetDefaultNormalized(inValue);
+    NotePresentationEdit(inParamId);
     return true;
 }
 

@@ -87,10 +87,17 @@ public:
                                                     std::uint32_t inSlot) const override
     {
         // The keyboard table is the controller's global group (its keyboard
-        // notes play as notes). The MIDI table is not carried yet: every
-        // channel is heard.
-        if (inTable == ReservedParamTable::kKeyboard)
-            return mController.GetReservedGlobalParamId(inIndex, inSlot);
+        // notes play as notes), the MIDI table its internal group (the input
+        // channel filter) and the other table its host-visible group.
+        switch (inTable)
+        {
+            case ReservedParamTable::kKeyboard:
+                return mController.GetReservedGlobalParamId(inIndex, inSlot);
+            case ReservedParamTable::kMidi:
+                return mController.GetReservedInternalParamId(inIndex, inSlot);
+            case ReservedParamTable::kOther:
+                return mController.GetReservedVstParamId(inIndex, inSlot);
+        }
         return std::nullopt;
     }
     const ParamDescriptor& GetParamDescriptorById(std::uint32_t inParamId) const override
