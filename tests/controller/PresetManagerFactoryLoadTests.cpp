@@ -2,6 +2,7 @@
 // checked loader changes the live parameters; the same preset rewritten as
 // saved by a newer major version of the product is refused and leaves every
 // parameter and the current preset as they were.
+#include "BundleResourcesController.h"
 #include "ControllerTestSupport.h"
 
 #include "HostTestSupport.h"
@@ -10,8 +11,6 @@
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
-#include "basictools/Resources.h"
-#include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +27,7 @@ using Vorlake::JuceVorlakeLib::PresetToLoad;
 namespace
 {
 
-class FactoryController : public Vorlake::KYV::KYVController
-{
-public:
-    explicit FactoryController(const std::string& inGuiFile)
-    {
-        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
-        InitResourceFiles("KYV V");
-        mGUIXML = inGuiFile;
-    }
-};
+using FactoryController = controllertest::BundleResourcesController;
 
 std::vector<double> Values(Vst::IEditController& inController)
 {

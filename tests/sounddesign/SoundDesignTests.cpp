@@ -141,11 +141,12 @@ TEST(SoundDesignFixFinding, FlagsAndParameters)
     EXPECT_EQ(mappings.preset.mValues.count("HardwareMappingChanged"), 0u);
     EXPECT_EQ(mappings.preset.mValues.count("_Slot1_HardwareMappingChanged"), 0u);
 
+    // Macro ranges are reset by the plug-in (tests/controller): without one
+    // the fix fails and leaves the preset as it was.
     Finding macro = MakeFinding(12, "Pads", "Air", "C.");
-    EXPECT_FALSE(Bare().FixFinding(macro)) << "nothing to reset";
     macro.preset.mValues["Macro1_MaxValue3"] = 1.5f;
-    EXPECT_TRUE(Bare().FixFinding(macro));
-    EXPECT_EQ(macro.preset.mValues["Macro1_MaxValue3"], 1.0f);
+    EXPECT_FALSE(Bare().FixFinding(macro));
+    EXPECT_EQ(macro.preset.mValues["Macro1_MaxValue3"], 1.5f);
 }
 
 TEST(SoundDesignFindingTable, AFixRemovesItsFindingAndMovesTheOthersOfTheFile)

@@ -190,6 +190,17 @@ void SmartComponent::AddExtraDrawable(std::unique_ptr<IDrawable> inDrawable)
     mExtraDrawables.push_back(std::move(inDrawable));
 }
 
+std::vector<std::unique_ptr<IDrawable>> SmartComponent::TakeExtraDrawables()
+{
+    std::vector<std::unique_ptr<IDrawable>> taken = std::move(mExtraDrawables);
+    mExtraDrawables.clear();
+    for (const auto& drawable : taken)
+        if (drawable->GetRepaintHandler() == this)
+            drawable->SetRepaintHandler(nullptr);
+    repaint();
+    return taken;
+}
+
 std::unique_ptr<IDrawable> SmartComponent::CopyDrawable(const IDrawable* inDrawable)
 {
     if (inDrawable == nullptr)

@@ -394,6 +394,8 @@ public:
     // Drawables painted after the text (the "graphics" child), in order.
     void AddExtraDrawable(std::unique_ptr<IDrawable> inDrawable);
     const std::vector<std::unique_ptr<IDrawable>>& GetExtraDrawables() const { return mExtraDrawables; }
+    // Hands the extra drawables over; the component no longer paints them.
+    std::vector<std::unique_ptr<IDrawable>> TakeExtraDrawables();
 
     // -- Drawing ------------------------------------------------------------------
     void SetRenderContext(RenderContext* inContext) override;

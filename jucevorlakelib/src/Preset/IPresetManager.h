@@ -15,6 +15,7 @@
 #include "basictools/Singleton.h"
 
 #include <juce_events/juce_events.h>
+#include <nlohmann/json_fwd.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -352,6 +353,17 @@ public:
     virtual bool GetSlotStringPreference(const std::string& inName, std::string& outValue, int inSlot);
     virtual void SetSlotStringPreference(const std::string& inName, const std::string& inValue, bool inPersist,
                                          int inSlot);
+    // Brings the macro ranges (each mapping's minimum and maximum) of the
+    // current preset into 0-1 in the plug-in, every other parameter value
+    // kept; false when none was outside. The base has no plug-in to reset.
+    virtual bool ResetMacroRanges() { return false; }
+    // Appends a usage event {"content", "ts" (seconds since 1970), "rev",
+    // "Event", "Category"} to the manager's usage document. Never throws: a
+    // failure is logged in "stats". The base keeps no document.
+    virtual void WriteEventsJson(const std::string& /*inCategory*/, const std::string& /*inEvent*/,
+                                 const nlohmann::json& /*inContent*/, int /*inRevision*/)
+    {
+    }
 
 protected:
     // The value of inName in a store of named preferences; false when it has none.

@@ -10,6 +10,7 @@
 #include "PresetBrowser/SmartFilledComponentSignals.h"
 #include "PresetBrowser/SmartFilledController.h"
 #include "dialogs/XmlPopups.h"
+#include "graphics/DrawableLine.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
 #include "basictools/StringUtils.h"
@@ -309,6 +310,33 @@ void SimpleFilledComponent::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
     mRenderScale = GetRenderScale();
+    // What the node declares inside the list decorates each element, not the
+    // list as a whole: in a grid the drawables are placed within one cell.
+    mElementDrawables = TakeExtraDrawables();
+    const int perRow = mSettings.mElemByRow;
+    const juce::Rectangle<float> cell(
+        0.0f, 0.0f,
+        perRow > 0 ? (static_cast<float>(getWidth()) -
+                      static_cast<float>(perRow - 1) * static_cast<float>(mSettings.mPadding) * mRenderScale) /
+                         static_cast<float>(perRow)
+                   : 0.0f,
+        static_cast<float>(mSettings.mItemHeight));
+    for (const auto& drawable : mElementDrawables)
+    {
+        if (perRow > 0)
+        {
+            if (auto* composite = dynamic_cast<ADrawable*>(drawable.get()))
+            {
+                const juce::Rectangle<float> bounds = composite->GetDrawBounds();
+                composite->SetReferenceBounds(cell);
+                composite->SetBounds(bounds);
+            }
+            // A line keeps its fractions and so spans the cell as it spanned the list.
+            else if (auto* line = dynamic_cast<DrawableLine*>(drawable.get()))
+                line->SetReferenceBounds(cell);
+        }
+        drawable->SetRenderContext(GetRenderContext());
+    }
 }
 
 void SimpleFilledComponent::InitAfterAllGUILoaded(SShared& ioShared)

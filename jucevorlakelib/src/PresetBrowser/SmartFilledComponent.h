@@ -225,6 +225,8 @@ private:
     std::size_t mFocusIndex = 0;
     std::optional<std::size_t> mHighlighted;
     std::unordered_map<std::string, std::string> mImagePathCache;
+    // The drawables declared inside the list's node: every element paints a copy.
+    std::vector<std::unique_ptr<IDrawable>> mElementDrawables;
     std::optional<juce::Rectangle<int>> mTitleBounds;
     std::optional<juce::Rectangle<int>> mElementBounds;
     bool mLayoutReady = false;

@@ -121,6 +121,10 @@ void SimpleFilledComponent::ConfigureElement(EditableButton& ioElement)
     ioElement.SetEllipsisLength(s.mCharsBeforeEllipsis);
     ioElement.SetEditorInput(mEditorMaxLength, mEditorAllowedCharacters);
     ioElement.AddListener(this);
+    for (const auto& drawable : mElementDrawables)
+        ioElement.AddExtraDrawable(CopyDrawable(drawable.get()));
+    if (!mElementDrawables.empty())
+        ioElement.LayoutChildren();
 }
 
 // -- One element in line with its entry -----------------------------------------------------------

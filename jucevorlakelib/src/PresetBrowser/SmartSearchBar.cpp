@@ -81,7 +81,8 @@ bool SmartSearchBar::keyPressed(const juce::KeyPress& inKey, juce::Component* in
     // validation. The bar's own Return handling is for the focus on the bar.
     if (inOrigin == &mEditor && inKey.getKeyCode() == juce::KeyPress::returnKey)
         return false;
-    return SmartComponent::keyPressed(inKey);
+    // The widget's own handling, a derived bar's included.
+    return keyPressed(inKey);
 }
 
 void SmartSearchBar::ClearSearchBar()

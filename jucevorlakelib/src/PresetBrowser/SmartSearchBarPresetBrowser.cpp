@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "Preset/IPresetManager.h"
+#include "PresetBrowser/ActiveFiltersComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
@@ -12,6 +13,7 @@
 #include "basictools/Log.h"
 
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
@@ -389,6 +391,33 @@ void SearchResultDialog::SelectPreviousCategory()
     }
 }
 
+bool SearchResultDialog::Holds(const juce::Component* inComponent) const
+{
+    return inComponent != nullptr && (inComponent == this || isParentOf(inComponent));
+}
+
+void SearchResultDialog::focusLost(FocusChangeType inCause)
+{
+    SmartComponent::focusLost(inCause);
+    HideUnlessFocused();
+}
+
+void SearchResultDialog::focusOfChildComponentChanged(FocusChangeType inCause)
+{
+    SmartComponent::focusOfChildComponentChanged(inCause);
+    HideUnlessFocused();
+}
+
+void SearchResultDialog::HideUnlessFocused()
+{
+    if (!mShown || Holds(juce::Component::getCurrentlyFocusedComponent()))
+        return;
+    Hide();
+    mSelectionActive = false;
+    mSelected = -1;
+    RefreshColours();
+}
+
 bool SearchResultDialog::keyPressed(const juce::KeyPress& inKey)
 {
     const bool plain = !inKey.getModifiers().isAnyModifierKeyDown();
@@ -424,6 +453,8 @@ SmartSearchBarPresetBrowser::SmartSearchBarPresetBrowser(const std::string& inNa
     RegisterSignal<void()>("FilterValidatedVoid", &mFilterValidatedVoid);
     RegisterSignal<void(int)>("FilterValidated", &mFilterValidated);
     RegisterSignal<void()>("DeleteKeyPressed", &mDeleteKeyPressed);
+    // Tab out of the editor leaves the focus on the bar, whose keys reach the chips.
+    setWantsKeyboardFocus(true);
 }
 
 std::unique_ptr<SmartComponent> SmartSearchBarPresetBrowser::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -450,6 +481,105 @@ void SmartSearchBarPresetBrowser::InitAfterAllGUILoaded(SShared& ioShared)
     if (mDialog == nullptr)
         KYV_THROW("Mandatory component SearchResultDialog has wrong type.");
     mDialog->SetSearchBar(this);
+    for (const auto& [name, component] : ioShared.mComponents)
+        if (auto* chips = dynamic_cast<ActiveFiltersComponent*>(component))
+        {
+            mActiveFilters = chips;
+            break;
+        }
+    UpdateAccessibleDescription();
+}
+
+std::string SmartSearchBarPresetBrowser::GetActiveFiltersDescription() const
+{
+    if (mActiveFilters == nullptr)
+        return "Currently no active filters.";
+    const std::set<std::string> names = mActiveFilters->GetVisibleNames();
+    if (names.empty())
+        return "Currently  no active filters.";
+    std::string text = "Currently " + std::to_string(names.size()) + " Active filters : ";
+    for (const std::string& name : names)
+        text += name + ", ";
+    return text;
+}
+
+void SmartSearchBarPresetBrowser::UpdateAccessibleDescription()
+{
+    const std::string text = GetText();
+    std::string title = "Search editor, " + GetActiveFiltersDescription();
+    if (text.empty())
+        title += " Type in to search presets then press Enter to apply filter, use arrow keys to select filters or "
+                 "tab to exit the editor. ";
+    else
+        title += " Press Enter to filter by current name : " + text +
+                 ", type in to change it, use arrow keys to select filters or tab to exit the editor. ";
+    mEditor.setTitle(juce::String::fromUTF8(title.c_str()));
+}
+
+void SmartSearchBarPresetBrowser::SelectAllText()
+{
+    if (mEditor.isShowing())
+        mEditor.grabKeyboardFocus();
+    mEditor.selectAll();
+}
+
+void SmartSearchBarPresetBrowser::Announce(const std::string& inText)
+{
+    IPresetManager* manager = mController != nullptr ? mController->GetPresetManager() : nullptr;
+    if (manager == nullptr || !manager->IsAccessibilityMode())
+        return;
+    mLastAnnouncement = inText;
+    juce::AccessibilityHandler::postAnnouncement(juce::String::fromUTF8(inText.c_str()),
+                                                 juce::AccessibilityHandler::AnnouncementPriority::medium);
+}
+
+void SmartSearchBarPresetBrowser::MoveIntoActiveFilters(bool inFirst)
+{
+    if (mActiveFilters != nullptr && !mActiveFilters->GetVisibleNames().empty())
+        mActiveFilters->FocusEdgeElement(inFirst);
+    else
+        Announce("No active filter");
+}
+
+void SmartSearchBarPresetBrowser::focusGained(FocusChangeType inCause)
+{
+    if (mDialog != nullptr && mDialog->IsShown())
+        mDialog->Hide();
+    SetAccessibilityTexts(juce::String::fromUTF8(("Preset Searchbar : " + GetActiveFiltersDescription()).c_str()), {},
+                          {}, false);
+    UpdateAccessibleDescription();
+    SmartSearchBar::focusGained(inCause);
+}
+
+void SmartSearchBarPresetBrowser::focusLost(FocusChangeType inCause)
+{
+    SmartSearchBar::focusLost(inCause);
+    if (juce::Component::getCurrentlyFocusedComponent() == &mEditor)
+        RefreshSearch();
+}
+
+void SmartSearchBarPresetBrowser::OnTextChanged()
+{
+    SmartSearchBar::OnTextChanged();
+    UpdateAccessibleDescription();
+}
+
+void SmartSearchBarPresetBrowser::textEditorEscapeKeyPressed(juce::TextEditor& ioEditor)
+{
+    if (mDialog != nullptr)
+        mDialog->Hide();
+    SelectAllText();
+    SmartSearchBar::textEditorEscapeKeyPressed(ioEditor);
+}
+
+void SmartSearchBarPresetBrowser::textEditorFocusLost(juce::TextEditor& ioEditor)
+{
+    SmartSearchBar::textEditorFocusLost(ioEditor);
+    // The proposals belong to the typing: focus that leaves for anything but
+    // the bar or the proposals closes them.
+    const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (mDialog != nullptr && mDialog->IsShown() && focused != this && !mDialog->Holds(focused))
+        mDialog->Hide();
 }
 
 void SmartSearchBarPresetBrowser::RefreshSearch()
@@ -523,17 +653,53 @@ void SmartSearchBarPresetBrowser::OnReturnTimer()
 
 bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& inKey)
 {
-    if (mController == nullptr || mDialog == nullptr)
+    PresetBrowser* browser = mController != nullptr ? mController->GetBrowser() : nullptr;
+    if (mDialog == nullptr || browser == nullptr || browser->GetResultList() == nullptr)
     {
         CLog::Write("gui", kLogError, "Missing components in SmartSearchBarPresetBrowser::keyPressed.");
         return false;
     }
-    const bool plain = !inKey.getModifiers().isAnyModifierKeyDown();
+    const bool plain =
+        !inKey.getModifiers().isShiftDown() && !inKey.getModifiers().isCtrlDown() && !inKey.getModifiers().isAltDown();
     const int code = inKey.getKeyCode();
+    const bool inEditor = mEditor.hasKeyboardFocus(false);
+    if (inEditor)
+    {
+        const int caret = mEditor.getCaretPosition();
+        if (plain && ((code == juce::KeyPress::leftKey && caret == 0) ||
+                      (code == juce::KeyPress::rightKey && caret >= mEditor.getTotalNumChars())))
+            MoveIntoActiveFilters(code == juce::KeyPress::rightKey);
+        if (code == juce::KeyPress::tabKey)
+        {
+            mEditor.giveAwayKeyboardFocus();
+            grabKeyboardFocus();
+            return true;
+        }
+    }
+    else
+    {
+        if (code == juce::KeyPress::backspaceKey || code == juce::KeyPress::deleteKey)
+        {
+            mDeleteKeyPressed();
+            return true;
+        }
+        if (plain && code == juce::KeyPress::returnKey)
+        {
+            SelectAllText();
+            return true;
+        }
+        if (plain && (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey))
+        {
+            MoveIntoActiveFilters(code == juce::KeyPress::rightKey);
+            return true;
+        }
+    }
     if (plain && code == juce::KeyPress::downKey)
     {
         if (mDialog->IsShown())
             mDialog->SelectNextCategory();
+        else if (inEditor)
+            Announce("No filter found");
         return true;
     }
     if (plain && code == juce::KeyPress::upKey)
@@ -541,6 +707,7 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& inKey)
     if (plain && code == juce::KeyPress::escapeKey && mDialog->IsShown())
     {
         mDialog->Hide();
+        SelectAllText();
         return true;
     }
     return SmartSearchBar::keyPressed(inKey);

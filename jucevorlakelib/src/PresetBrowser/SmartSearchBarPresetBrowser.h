@@ -13,6 +13,7 @@
 namespace Vorlake::JuceVorlakeLib
 {
 
+class ActiveFiltersComponent;
 class PresetBrowserController;
 class SearchResultDialog;
 class SmartSearchBarPresetBrowser;
@@ -86,9 +87,15 @@ public:
 
     void UpdateAfterChildrenLoading() override;
     bool keyPressed(const juce::KeyPress& inKey) override;
+    // Focus gone outside the dialog (from it or from a proposal): the proposals close.
+    void focusLost(FocusChangeType inCause) override;
+    void focusOfChildComponentChanged(FocusChangeType inCause) override;
+    // Whether inComponent is the dialog or inside it.
+    bool Holds(const juce::Component* inComponent) const;
 
 private:
     static int ZoneOf(int inCode);
+    void HideUnlessFocused();
     void Select(int inIndex);
 
     PresetBrowserController* mController;
@@ -128,10 +135,31 @@ public:
     void OnReturnTimer() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     bool keyPressed(const juce::KeyPress& inKey) override;
+    void focusGained(FocusChangeType inCause) override;
+    void focusLost(FocusChangeType inCause) override;
+    void OnTextChanged() override;
+    void textEditorEscapeKeyPressed(juce::TextEditor& ioEditor) override;
+    void textEditorFocusLost(juce::TextEditor& ioEditor) override;
+
+    // "Currently ..." : the active filters as a screen reader reads them.
+    std::string GetActiveFiltersDescription() const;
+    // The editor's accessible title for the current text.
+    void UpdateAccessibleDescription();
+    // The editor takes the focus with the whole text selected.
+    void SelectAllText();
+    // The last text given to the screen reader (told only while one is active).
+    const std::string& GetLastAnnouncement() const { return mLastAnnouncement; }
 
 private:
+    // The focus goes to the first (Right) or last (Left) active-filter chip,
+    // or "No active filter" is announced.
+    void MoveIntoActiveFilters(bool inFirst);
+    void Announce(const std::string& inText);
+
     PresetBrowserController* mController;
     SearchResultDialog* mDialog = nullptr;
+    ActiveFiltersComponent* mActiveFilters = nullptr;
+    std::string mLastAnnouncement;
     DeclarativeUI::SignalOf<void()> mFilterValidatedVoid;
     DeclarativeUI::SignalOf<void(int)> mFilterValidated;
     DeclarativeUI::SignalOf<void()> mDeleteKeyPressed;

@@ -96,23 +96,6 @@ bool IsSameFile(const fs::path& inA, const fs::path& inB)
     return !error && same;
 }
 
-// The macro ranges of a preset brought back to 0-1 where they left it.
-bool ResetMacroRanges(PresetData& ioPreset)
-{
-    bool changed = false;
-    for (auto& [key, value] : ioPreset.mValues)
-    {
-        if (key.find("Macro") == std::string::npos)
-            continue;
-        const bool isMin = key.find("_MinValue") != std::string::npos;
-        const bool isMax = key.find("_MaxValue") != std::string::npos;
-        if ((!isMin && !isMax) || (value >= 0.0f && value <= 1.0f))
-            continue;
-        value = value < 0.0f ? 0.0f : 1.0f;
-        changed = true;
-    }
-    return changed;
-}
 } // namespace
 
 std::string TitleCaseName(const std::string& inName)
@@ -139,6 +122,27 @@ bool IsTitleCased(const std::string& inName)
     const std::vector<std::string> words = SplitKeepingEmpty(inName);
     return std::all_of(words.begin(), words.end(),
                        [](const std::string& w) { return !NeedsCapital(w) || IsUpperAscii(w[0]); });
+}
+
+bool SoundDesignerModeController::FixMacroRanges(PresetData& ioPreset)
+{
+    // The plug-in knows what the ranges do to its parameters: the preset is
+    // loaded, its ranges reset there, and what it then holds is the fixed
+    // preset, so the fixed preset sounds as the broken one did.
+    PresetLoader* loader = mPresetManager != nullptr ? mPresetManager->GetAsyncPresetLoader() : nullptr;
+    if (loader == nullptr)
+        return false;
+    PresetData loaded = ioPreset;
+    if (!mPresetManager->LoadPresetData(loaded, *loader) || !mPresetManager->ResetMacroRanges())
+        return false;
+    const PresetData state = mPresetManager->GetStatePresetData();
+    auto& values = ioPreset.mValues.Write();
+    for (const auto& [key, value] : state.mValues)
+        values[key] = value;
+    auto& data = ioPreset.mData.Write();
+    for (const auto& [key, text] : state.mData)
+        data[key] = text;
+    return true;
 }
 
 bool SoundDesignerModeController::FixFinding(Finding& ioFinding)
@@ -223,7 +227,7 @@ bool SoundDesignerModeController::FixFinding(Finding& ioFinding)
             ioFinding.preset.mId.ForceTypeFromSubtype();
             return true;
         case 12:
-            return ResetMacroRanges(ioFinding.preset);
+            return FixMacroRanges(ioFinding.preset);
         case 13:
             ioFinding.preset.RemoveMacrosParameters(0);
             return true;

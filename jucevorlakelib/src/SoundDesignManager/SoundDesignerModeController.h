@@ -131,6 +131,9 @@ public:
     // -- Validation and fixes (PackValidation.cpp, PackFixing.cpp) -------------------------
     void ValidatePack();
     bool FixFinding(Finding& ioFinding);
+    // Fix 12: the preset loaded into the plug-in, its macro ranges reset there
+    // and its values read back; false without a plug-in or when no range was out.
+    bool FixMacroRanges(PresetData& ioPreset);
     bool ApplyFix(Finding& ioFinding, bool inReport);
     bool FixAll(std::vector<Finding> inFindings);
     bool IsFixAllRunning() const { return mFixAllRunning; }

@@ -4,6 +4,7 @@
 #include "UserPresets/IPlaylistController.h"
 
 #include "NameValidator.h"
+#include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Log.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 namespace Vorlake::JuceVorlakeLib
@@ -123,6 +125,8 @@ bool IPlaylistController::CreatePlaylist(std::string& ioName, std::string& outEr
     if (!ValidateNewPlaylistName(ioName, outError, inAutoRename))
         return false;
     const std::string name = ioName;
+    if (mPresetManager != nullptr)
+        mPresetManager->WriteEventsJson("Playlist", "Add", name, 1);
     Guarded("CreatePlaylist", [&] {
         PlaylistFile file = OpenFile(name);
         file.AddPresetFiles(PathsOf(inPresets));

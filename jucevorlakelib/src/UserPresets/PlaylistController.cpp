@@ -7,6 +7,8 @@
 #include "basictools/Log.h"
 #include "Json/PlaylistFile.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +81,8 @@ void PlaylistController::ReloadPlaylists()
 
 bool PlaylistController::SetCurrentPlaylist(const std::string& inName)
 {
+    if (mPresetManager != nullptr)
+        mPresetManager->WriteEventsJson("Playlist", "Set", nlohmann::json(inName), 1);
     return IPlaylistController::SetCurrentPlaylist(inName);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Params/ParameterDescriptors.h"
 #include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetLocations.h"
 #include "Preset/PresetManagerHelpers.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetManager/AsyncPresetLoader.h"
@@ -12,9 +13,11 @@
 #include "Undo/UndoSystem.h"
 #include "VST3/BaseController.h"
 #include "basictools/Log.h"
+#include "Json/UsageEventsFile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -534,6 +537,67 @@ void PresetManager::SetPreference(const std::string& inName, float inValue)
 bool PresetManager::IsAccessibilityMode()
 {
     return BaseController::IsAccessibilityOn();
+}
+
+bool PresetManager::ResetMacroRanges()
+{
+    if (mController == nullptr)
+        return false;
+    const auto instrument = static_cast<std::uint32_t>(GetCurrentPreset().mId.mInstrumentId);
+    // Slot 0's macros; a multi instrument's two parts have macros of their own.
+    const bool allSlots = instrument == 60;
+    // A range parameter of a macro mapping, by its descriptor (the names differ by instrument).
+    const auto isRange = [&](const std::string& inKey) {
+        const bool slotted = inKey.rfind("_Slot", 0) == 0;
+        if (slotted && !allSlots)
+            return false;
+        const std::size_t separator = slotted ? inKey.find('_', 5) : std::string::npos;
+        if (slotted && separator == std::string::npos)
+            return false;
+        if (inKey.compare(slotted ? separator + 1 : 0, 5, "Macro") != 0)
+            return false;
+        const auto [id, found] = ResolveParamIdFromString(instrument, inKey);
+        return found && (mController->GetDescriptorOfId(id).mMappingFlags &
+                         (kMappingMinValueParameter | kMappingMaxValueParameter)) != 0;
+    };
+    // The loaded preset holds the values as the file gave them; the state,
+    // what the plug-in holds now.
+    PresetData state = GetStatePresetData();
+    bool reset = false;
+    const auto clampInto = [&](const std::string& inKey, float inValue) {
+        if ((inValue >= 0.0f && inValue <= 1.0f) || !isRange(inKey))
+            return;
+        state.mValues.Write()[inKey] = std::clamp(inValue, 0.0f, 1.0f);
+        reset = true;
+    };
+    for (const auto& [key, value] : GetCurrentPreset().mValues)
+        clampInto(key, value);
+    for (const auto& [key, value] : PresetData::ValueMap(state.mValues.Read()))
+        clampInto(key, value);
+    if (reset && !SetStateFromPresetData(state, 0))
+        return false;
+    return reset;
+}
+
+void PresetManager::WriteEventsJson(const std::string& inCategory, const std::string& inEvent,
+                                    const nlohmann::json& inContent, int inRevision)
+{
+    try
+    {
+        if (mController == nullptr)
+            throw std::runtime_error("no controller, no user data folder");
+        const std::filesystem::path preferences =
+            JuceVorlakeLib::PresetPathFromUtf8(mController->GetPreferences().GetFilePath());
+        if (preferences.empty())
+            throw std::runtime_error("no user data folder");
+        JuceVorlakeLib::UsageEventsFile(preferences.parent_path())
+            .Append(inCategory, inEvent, inContent, inRevision, static_cast<std::int64_t>(std::time(nullptr)));
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("stats", kLogError, "[PresetManager::WriteEventsJson] ", inCategory, " ", inEvent, ": ",
+                    error.what());
+    }
 }
 
 void PresetManager::ShowNksPages()

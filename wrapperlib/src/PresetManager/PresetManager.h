@@ -153,6 +153,12 @@ public:
     bool GetPreference(const std::string& inName, float& outValue) override;
     void SetPreference(const std::string& inName, float inValue) override;
     bool IsAccessibilityMode() override;
+    // The current preset's ranges outside 0-1 clamped into the plug-in's state,
+    // which is applied again whole so that every other value stays.
+    bool ResetMacroRanges() override;
+    // The usage document in the folder of the preference file.
+    void WriteEventsJson(const std::string& inCategory, const std::string& inEvent, const nlohmann::json& inContent,
+                         int inRevision) override;
 
     // -- Added operations -------------------------------------------------------------------------
     // Removes slot n from the current preset when it has a name and a pack.

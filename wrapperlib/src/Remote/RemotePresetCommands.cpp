@@ -21,6 +21,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
@@ -216,9 +217,13 @@ std::string RemoteController::ImportFile(const std::string& inPath)
     {
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error))
+        {
+            manager->WriteEventsJson("Preset", "Import Sysex", 1, 1);
             manager->ImportClassicVoiceFile(path, presets, path.stem().string());
+        }
         return presets.empty() ? "Error: The Sysex file could not be converted." : std::string();
     }
+    manager->WriteEventsJson("Preset", "Import Files", 1, 1);
     try
     {
         // What the archive holds is extracted inside the presets root only (the importer's rule).
