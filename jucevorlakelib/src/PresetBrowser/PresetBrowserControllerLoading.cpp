@@ -81,7 +81,8 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int inPart, const
     if (mPresetManager == nullptr)
         return false;
     std::string path = inPath;
-    if (NothingAt(path))
+    // An empty path (a part emptied) stays empty.
+    if (!path.empty() && NothingAt(path))
     {
         // A path relative to the presets folder: the database's, else the root.
         const std::string folder = mModel != nullptr
