@@ -214,3 +214,34 @@ TEST_F(HardwarePlaylistTest, CountsAndTheBrowsingStatusLine)
         }
     EXPECT_EQ(lines, (std::vector<std::string>{"Browsing Types, Bass", "Keys", "Browsing Sound Banks, Mine"}));
 }
+
+TEST_F(HardwarePlaylistTest, ABrowseModeChangeKeepsTheCurrentRowAndTellsTheHardware)
+{
+    mController->RefreshPresetList(true, true);
+    const auto& results = mController->GetModel()->GetResults();
+    ASSERT_GE(results.size(), 3u);
+    // B is the current preset; the liked list has none, the full list has it again.
+    const std::string b = results[1].mPath;
+    mController->SelectResultByPath(b);
+    ASSERT_EQ(mController->GetModel()->GetCurrentRow(), 1);
+    const std::size_t sent = mController->mSentDisplays.size();
+    mController->SetBrowsingMode(1, false);
+    EXPECT_TRUE(mController->GetModel()->GetResults().empty());
+    EXPECT_EQ(mController->GetModel()->GetCurrentRow(), -1);
+    EXPECT_EQ(mController->mSentDisplays.size(), sent + 1) << "the hardware's display follows";
+    // Back to every preset: B is not current any more (the liked list had no row for it).
+    mController->SetBrowsingMode(0, false);
+    EXPECT_FALSE(mController->GetModel()->GetResults().empty());
+    EXPECT_EQ(mController->mSentDisplays.size(), sent + 2);
+    // Selected by its path again, it is the current row of the full list.
+    EXPECT_TRUE(mController->SelectResultByPath(b));
+    mController->SetBrowsingMode(3, false);
+    EXPECT_EQ(
+        mController->GetModel()->GetResults()[static_cast<std::size_t>(mController->GetModel()->GetCurrentRow())].mPath,
+        b)
+        << "the user presets hold B: it stays the current row";
+    // The same mode again does nothing, not even the display.
+    const std::size_t again = mController->mSentDisplays.size();
+    mController->SetBrowsingMode(3, false);
+    EXPECT_EQ(mController->mSentDisplays.size(), again);
+}
