@@ -1454,6 +1454,17 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
 
     ScriptAudio audio;
     audio.sampleRate = renderAfter.sampleRate;
+    // A script that plays notes plays them in a host that set processing up
+    // before it opened the editor, as hosts do once a project is open; the
+    // live audio starts with the script's first note or play.
+    if (rate <= 0 && std::any_of(events.begin(), events.end(), [](const SnapshotEvent& e) {
+            return e.kind == SnapshotEvent::kNote || e.kind == SnapshotEvent::kRelease ||
+                   e.kind == SnapshotEvent::kPlay;
+        }))
+    {
+        instance.start(audio.sampleRate, 512);
+        instance.runLoop().settle(50);
+    }
     int shotWidth = 0;
     int shotHeight = 0;
     std::vector<unsigned char> pixels;
