@@ -233,11 +233,13 @@ def is_list(param, most=200):
 
 def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE):
     """The value of a parameter as text with its unit, dragged up and down or
-    typed in. The engine's own text of the value carries its mapping and unit."""
+    typed in. The engine's own text of the value carries its mapping and unit;
+    a coarse ratio reads as the home page's ratios do ("x 2")."""
+    prefix = dict(text_prefix="x ") if param.name.endswith("Freq Coarse") else {}
     emit(depth, "<textslider %s/>" % a(title=title, x=x, y=y, w=w, h=h, param=param.name,
                                         tooltip=help_text(param) + VALUE_HELP, text_color=VALUE_TEXT,
                                         bg_color=VALUE_BG, text_fontsize=size, text_justify="c",
-                                        display_param_text="1", **DRAG))
+                                        display_param_text="1", **prefix, **DRAG))
 
 
 def control(depth, param, x, y, w, h, with_text=True, text=None):
@@ -480,6 +482,27 @@ def text_problems(xml_text):
             walk(child, here)
 
     walk(ET.fromstring(xml_text).find("components"), None)
+    return found
+
+
+def outside_window(xml_text):
+    """Every element, popups and menus written hidden included, that would
+    show past the editor's window at 100 %, where a user cannot reach it:
+    (title, x, y, w, h) in window pixels."""
+    found = []
+
+    def walk(node, x0, y0):
+        for child in node:
+            if child.get("x") is None:
+                walk(child, x0, y0)
+                continue
+            x, y = x0 + int(child.get("x")), y0 + int(child.get("y"))
+            w, h = int(child.get("w", "0")), int(child.get("h", "0"))
+            if x < 0 or y < 0 or x + w > WIDTH or y + h > HEIGHT:
+                found.append((child.get("title"), x, y, w, h))
+            walk(child, x, y)
+
+    walk(ET.fromstring(xml_text).find("components"), 0, 0)
     return found
 
 
@@ -1303,7 +1326,8 @@ def home_operators(by_group, w):
                                                       text_color=VALUE_TEXT, text_fontsize=VALUE_SIZE,
                                                       text_justify="c",
                                                       tooltip="Operator %d's frequency: a ratio to the note, or "
-                                                      "fixed in Hz (set on its page)" % op))
+                                                      "fixed in Hz. Drag up or down (Shift: the fine ratio); "
+                                                      "double-click and type a ratio or Hz" % op))
             for role, suffix in (("mode", "Osc Mode"), ("coarse", "Freq Coarse"), ("fine", "Freq Fine"),
                                  ("fixed", "Freq Fixed")):
                 emit(depth + 1, "<multiple_params %s/>" % a(param=name(suffix).name, title=role))
@@ -1687,6 +1711,10 @@ def main():
     if unreadable:
         sys.exit("make_kyv_gui.py: texts too small or too faint:\n" +
                  "\n".join("  %s: %s" % o for o in unreadable))
+    outside = outside_window(text)
+    if outside:
+        sys.exit("make_kyv_gui.py: elements that leave the %dx%d window:\n" % (WIDTH, HEIGHT) +
+                 "\n".join("  %s at %d,%d, %dx%d" % o for o in outside))
     covered = overlaps(text)
     if covered:
         sys.exit("make_kyv_gui.py: elements that cover each other:\n" +

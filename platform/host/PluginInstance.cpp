@@ -336,9 +336,9 @@ void PluginInstance::setControllerParameter(ParamID id, double normalized)
                         std::to_string(id) + ": " + resultName(result));
 }
 
-void PluginInstance::start(double sampleRate, int32 maxBlockSize)
+void PluginInstance::start(double sampleRate, int32 maxBlockSize, int32 processMode)
 {
-    ProcessSetup setup{kOffline, kSample32, maxBlockSize, sampleRate};
+    ProcessSetup setup{processMode, kSample32, maxBlockSize, sampleRate};
     if (guarded("canProcessSampleSize", [&] { return processor()->canProcessSampleSize(kSample32); }) != kResultOk)
         throw HostError("Plug-in cannot process 32-bit float samples");
     // Confirm the arrangements the plug-in proposes, as hosts do before set-up; a
@@ -395,6 +395,11 @@ void PluginInstance::process(ProcessData& data)
 {
     check("process", guarded("process", [&] { return processor()->process(data); }));
     guarded("a run loop handler", [&] { return runLoop().idle(0); });
+}
+
+void PluginInstance::processOnAudioThread(ProcessData& data)
+{
+    check("process", guarded("process", [&] { return processor()->process(data); }));
 }
 
 } // namespace kyvhost

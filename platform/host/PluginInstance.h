@@ -99,11 +99,16 @@ public:
     // Sets a parameter on the controller side (the processor gets it with the next block).
     void setControllerParameter(Steinberg::Vst::ParamID id, double normalized);
 
-    // setupProcessing, bus activation, setActive (true), setProcessing (true).
-    void start(double sampleRate, Steinberg::int32 maxBlockSize);
+    // setupProcessing, bus activation, setActive (true), setProcessing (true);
+    // processMode as hosts tell it (kOffline renders, kRealtime plays live).
+    void start(double sampleRate, Steinberg::int32 maxBlockSize,
+               Steinberg::int32 processMode = Steinberg::Vst::kOffline);
     // setProcessing (false), setActive (false); safe to call twice.
     void stop();
     void process(Steinberg::Vst::ProcessData& data);
+    // The same from a host's audio thread: the run loop is left to the host's
+    // own thread.
+    void processOnAudioThread(Steinberg::Vst::ProcessData& data);
 
 private:
     // setState over two streams of the same bytes (the second for a separate controller).

@@ -25,6 +25,7 @@
 #include "platform/host/EditorWindow.h"
 #include "platform/host/HostError.h"
 #include "platform/host/HostFiles.h"
+#include "platform/host/LiveAudio.h"
 #include "platform/host/PluginInstance.h"
 #include "platform/host/Renderer.h"
 #include "platform/host/TypedText.h"
@@ -578,7 +579,9 @@ public:
     // until the menu is answered and the host cannot send anything meanwhile.
     // So the click on the item is queued with the server's delays before the
     // press is handed over, and the server plays it once the menu is up.
-    void choose(int x, int y, int itemX, int itemY, const std::vector<std::pair<int, int>>& via = {})
+    // Button 3 opens a context menu; its item is clicked with the left button.
+    void choose(int x, int y, int itemX, int itemY, const std::vector<std::pair<int, int>>& via = {},
+                unsigned button = 1)
     {
         move(x, y);
         int rootX = 0, rootY = 0;
@@ -590,8 +593,8 @@ public:
         XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), 0, 0, &cornerX, &cornerY, &child);
         mPointerX = cornerX;
         mPointerY = cornerY;
-        XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
-        XTestFakeButtonEvent(mDisplay, 1, False, 60);
+        XTestFakeButtonEvent(mDisplay, button, True, CurrentTime);
+        XTestFakeButtonEvent(mDisplay, button, False, 60);
         // A submenu opens when the pointer rests on its item.
         for (const auto& [viaX, viaY] : via)
         {
@@ -921,8 +924,26 @@ void syncWithEditor(FakeInput* input, IPlugView& view, RunLoop& loop)
     waitForCurrentFrame(view, loop);
 }
 
+// The live audio the script's notes play through, made by its first note or
+// play and kept until the window has been written.
+struct ScriptAudio
+{
+    double sampleRate = 48000;
+    std::unique_ptr<LiveAudio> live;
+    LiveAudio& start(PluginInstance& instance)
+    {
+        if (!live)
+        {
+            // A host that set processing up before the editor opened plays live now.
+            instance.stop();
+            live = std::make_unique<LiveAudio>(instance, sampleRate, 512);
+        }
+        return *live;
+    }
+};
+
 void playEvents(PluginInstance& instance, IPlugView& view, const std::vector<SnapshotEvent>& events, Display* display,
-                Window window, std::ostream& out)
+                Window window, std::ostream& out, ScriptAudio& audio)
 {
     EditorInputPlayer input(&view, display, window, instance.runLoop(), out);
     for (size_t index = 0; index < events.size(); ++index)
@@ -931,6 +952,25 @@ void playEvents(PluginInstance& instance, IPlugView& view, const std::vector<Sna
         if (const size_t played = input.playFrom(events, index); played > 0)
         {
             index += played - 1;
+            continue;
+        }
+        if (event.kind == SnapshotEvent::kNote)
+        {
+            audio.start(instance).noteOn(event.x, event.y);
+            continue;
+        }
+        if (event.kind == SnapshotEvent::kRelease)
+        {
+            LiveAudio& live = audio.start(instance);
+            if (event.x < 0)
+                live.allNotesOff();
+            else
+                live.noteOff(event.x);
+            continue;
+        }
+        if (event.kind == SnapshotEvent::kPlay)
+        {
+            audio.start(instance);
             continue;
         }
         Vst::ParamID id = 0;
@@ -1067,6 +1107,9 @@ size_t EditorInputPlayer::playFrom(const std::vector<SnapshotEvent>& events, siz
             break;
         case SnapshotEvent::kParam:
         case SnapshotEvent::kRead:
+        case SnapshotEvent::kNote:
+        case SnapshotEvent::kRelease:
+        case SnapshotEvent::kPlay:
             return 0;
     }
     if (!impl.input)
@@ -1090,7 +1133,7 @@ size_t EditorInputPlayer::playFrom(const std::vector<SnapshotEvent>& events, siz
     else if (event.kind == SnapshotEvent::kDrag)
         impl.input->drag(event.x, event.y, event.toX, event.toY);
     else if (event.kind == SnapshotEvent::kChoose)
-        impl.input->choose(event.x, event.y, event.toX, event.toY, event.via);
+        impl.input->choose(event.x, event.y, event.toX, event.toY, event.via, event.value > 0 ? 3 : 1);
     else if (event.kind == SnapshotEvent::kMove)
         impl.input->move(event.x, event.y);
     else if (event.kind == SnapshotEvent::kType)
@@ -1166,10 +1209,12 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                     parsed.y < 0)
                     throw HostError("script event \"" + event + "\" needs X,Y (window pixels, 0 or more)");
             }
-            else if (verb == "choose" && std::count(argument.begin(), argument.end(), ',') > 2)
+            else if ((verb == "choose" || verb == "rightchoose") &&
+                     std::count(argument.begin(), argument.end(), ',') > 2)
             {
                 // Through submenus: every point but the first and the last is hovered.
                 parsed.kind = SnapshotEvent::kChoose;
+                parsed.value = verb == "rightchoose" ? 1 : 0;
                 std::istringstream points(argument);
                 std::vector<std::pair<int, int>> path;
                 for (std::string point; points >> point;)
@@ -1185,15 +1230,47 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 std::tie(parsed.toX, parsed.toY) = path.back();
                 parsed.via.assign(path.begin() + 1, path.end() - 1);
             }
-            else if (verb == "drag" || verb == "choose")
+            else if (verb == "drag" || verb == "choose" || verb == "rightchoose")
             {
                 parsed.kind = verb == "drag" ? SnapshotEvent::kDrag : SnapshotEvent::kChoose;
+                parsed.value = verb == "rightchoose" ? 1 : 0;
                 char extra = 0;
                 if (std::sscanf(argument.c_str(), "%d,%d %d,%d%c", &parsed.x, &parsed.y, &parsed.toX, &parsed.toY,
                                 &extra) != 4 ||
-                    parsed.x < 0 || parsed.y < 0 || (verb == "choose" && (parsed.toX < 0 || parsed.toY < 0)))
+                    parsed.x < 0 || parsed.y < 0 || (verb != "drag" && (parsed.toX < 0 || parsed.toY < 0)))
                     throw HostError("script event \"" + event + "\" needs X,Y X,Y (window pixels, 0 or more" +
                                     (verb == "drag" ? "; the end may be outside the window)" : ")"));
+            }
+            else if (verb == "note")
+            {
+                // "note 60" or "note 60:100": the pitch, then the velocity (100).
+                int pitch = -1, velocity = 100;
+                char extra = 0;
+                const int read = std::sscanf(argument.c_str(), "%d:%d%c", &pitch, &velocity, &extra);
+                if ((read != 1 && read != 2) || (read == 1 && argument.find(':') != std::string::npos) || pitch < 0 ||
+                    pitch > 127 || velocity < 1 || velocity > 127)
+                    throw HostError("script event \"" + event +
+                                    "\" needs PITCH[:VELOCITY] (pitch 0 to 127, velocity 1 to 127)");
+                parsed.kind = SnapshotEvent::kNote;
+                parsed.x = pitch;
+                parsed.y = velocity;
+            }
+            else if (verb == "release")
+            {
+                int pitch = -1;
+                char extra = 0;
+                if (argument == "all")
+                    pitch = -1;
+                else if (std::sscanf(argument.c_str(), "%d%c", &pitch, &extra) != 1 || pitch < 0 || pitch > 127)
+                    throw HostError("script event \"" + event + "\" needs a PITCH (0 to 127) or all");
+                parsed.kind = SnapshotEvent::kRelease;
+                parsed.x = pitch;
+            }
+            else if (verb == "play")
+            {
+                if (!argument.empty())
+                    throw HostError("script event \"" + event + "\" takes no argument");
+                parsed.kind = SnapshotEvent::kPlay;
             }
             else if (verb == "key")
             {
@@ -1231,7 +1308,8 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 throw HostError(
                     "unknown script event \"" + event +
                     "\" (param NAME=VALUE, wait MS, click [MODS+]X,Y, rightclick [MODS+]X,Y, move X,Y, drag X,Y X,Y, "
-                    "choose X,Y X,Y, key KEY, type TEXT, sync or read NAME)");
+                    "choose X,Y X,Y, rightchoose X,Y X,Y, key KEY, type TEXT, sync, read NAME, note PITCH[:VELOCITY], "
+                    "release PITCH|all or play)");
             events.push_back(parsed);
         }
     }
@@ -1374,6 +1452,19 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
         instance.start(rate, 512);
     instance.runLoop().settle(50);
 
+    ScriptAudio audio;
+    audio.sampleRate = renderAfter.sampleRate;
+    // A script that plays notes plays them in a host that set processing up
+    // before it opened the editor, as hosts do once a project is open; the
+    // live audio starts with the script's first note or play.
+    if (rate <= 0 && std::any_of(events.begin(), events.end(), [](const SnapshotEvent& e) {
+            return e.kind == SnapshotEvent::kNote || e.kind == SnapshotEvent::kRelease ||
+                   e.kind == SnapshotEvent::kPlay;
+        }))
+    {
+        instance.start(audio.sampleRate, 512);
+        instance.runLoop().settle(50);
+    }
     int shotWidth = 0;
     int shotHeight = 0;
     std::vector<unsigned char> pixels;
@@ -1441,7 +1532,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             });
             if (input)
                 waitForCurrentFrame(*view, instance.runLoop());
-            playEvents(instance, *view, events, x, window, out);
+            playEvents(instance, *view, events, x, window, out, audio);
             instance.handler().setListener(nullptr);
             instance.runLoop().settle(settle);
             openGL = waitForCurrentFrame(*view, instance.runLoop());
@@ -1481,6 +1572,11 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
         XSync(x, False);
     }
     writePng(outPath, shotWidth, shotHeight, pixels);
+    if (audio.live)
+    {
+        out << "Played " << audio.live->blocks() << " live blocks during the script\n";
+        audio.live->stop();
+    }
     if (rate > 0)
         instance.stop();
     if (!editsPath.empty())

@@ -22,17 +22,21 @@ struct SnapshotEvent
 {
     enum Kind
     {
-        kParam,  // host parameter change: target = id or title, value = normalised
-        kWait,   // let the run loop work for value milliseconds
-        kClick,  // left click (press and release) at x, y of the editor window; value 1: right click;
-                 // target: modifiers held meanwhile ("alt", "ctrl+shift")
-        kMove,   // the pointer to x, y of the editor window
-        kKey,    // a key with its modifiers typed into the editor: target = "ctrl+shift+z", "Escape", "a"
-        kType,   // text typed key by key (Shift where the keyboard needs it): target = the UTF-8 text
-        kRead,   // print the controller's value of parameter target as "read NAME=VALUE"
-        kDrag,   // press at x, y, move to toX, toY in steps and release there
-        kChoose, // click at x, y to open a modal popup, then click its item at toX, toY
-        kSync,   // wait until the editor has handled the input sent so far and painted a frame after it
+        kParam,   // host parameter change: target = id or title, value = normalised
+        kWait,    // let the run loop work for value milliseconds
+        kClick,   // left click (press and release) at x, y of the editor window; value 1: right click;
+                  // target: modifiers held meanwhile ("alt", "ctrl+shift")
+        kMove,    // the pointer to x, y of the editor window
+        kKey,     // a key with its modifiers typed into the editor: target = "ctrl+shift+z", "Escape", "a"
+        kType,    // text typed key by key (Shift where the keyboard needs it): target = the UTF-8 text
+        kRead,    // print the controller's value of parameter target as "read NAME=VALUE"
+        kDrag,    // press at x, y, move to toX, toY in steps and release there
+        kChoose,  // click at x, y to open a modal popup, then click its item at toX, toY; value 1: the
+                  // opening click is a right click (a context menu)
+        kSync,    // wait until the editor has handled the input sent so far and painted a frame after it
+        kNote,    // press note x (0 to 127) with velocity y and hold it; live audio plays from then on
+        kRelease, // release note x; -1: every held note
+        kPlay,    // live audio plays from now on (blocks at the pace of playback), no note pressed
     };
     Kind kind = kWait;
     // The event as the script wrote it, for messages.
@@ -49,7 +53,8 @@ struct SnapshotEvent
 };
 
 // "param NAME=VALUE", "wait MS", "click X,Y", "rightclick X,Y", "move X,Y", "drag X,Y X,Y",
-// "choose X,Y X,Y", "key [MOD+]...KEY", "type TEXT", "sync" and "read NAME", separated by ';' or new lines;
+// "choose X,Y X,Y", "rightchoose X,Y X,Y", "key [MOD+]...KEY", "type TEXT", "sync", "read NAME",
+// "note PITCH[:VELOCITY]", "release PITCH|all" and "play", separated by ';' or new lines;
 // throws HostError naming the bad event. Clicks and keys go through the X
 // server's XTEST extension, as a user's would.
 std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text);
@@ -57,7 +62,8 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text);
 // Plays a script's input on an editor shown in a window of the display, the
 // host's run loop working between the steps (for hosts of their own as well):
 // clicks, moves, drags, chooses and keys through XTEST, waits and syncs.
-// play answers false for the events that are the host's (param, read). A
+// play answers false for the events that are the host's (param, read, note,
+// release, play). A
 // host without the plug-in's view (null) waits for the input to be handled,
 // not for a frame drawn after it (the editor then draws in software).
 class EditorInputPlayer

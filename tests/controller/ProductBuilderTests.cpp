@@ -271,6 +271,28 @@ TEST_F(ProductBuilderTest, TheOperatorFrequencyShowsTheRatioOrTheHertz)
     EXPECT_EQ(frequency->GetShownText(), "x 3.00");
     set("Op 2 Osc Mode", 1.0);
     EXPECT_EQ(frequency->GetShownText(), "440 Hz");
+    // Typed: a frequency in fixed mode, a ratio split into coarse and fine.
+    EXPECT_FALSE(frequency->ApplyTypedText("loud"));
+    EXPECT_TRUE(frequency->ApplyTypedText("55"));
+    EXPECT_EQ(frequency->GetShownText(), "55.0 Hz");
+    set("Op 2 Osc Mode", 0.0);
+    EXPECT_TRUE(frequency->ApplyTypedText("x 7.5"));
+    EXPECT_EQ(frequency->GetShownText(), "x 7.50");
+
+    const std::vector<double> items = {0.25, 0.5, 1, 2, 3, 7};
+    struct Split
+    {
+        double mRatio;
+        int mIndex;
+        double mFine;
+    };
+    for (const Split& c : {Split{1.0, 2, 1.0}, Split{2.5, 3, 1.25}, Split{0.75, 1, 1.5}, Split{0.1, 0, 1.0},
+                           Split{20.0, 5, 2.0}, Split{7.0, 5, 1.0}})
+    {
+        const OperatorFrequency::RatioParts parts = OperatorFrequency::SplitRatio(c.mRatio, items, 1.0, 2.0);
+        EXPECT_EQ(parts.mCoarseIndex, c.mIndex) << c.mRatio;
+        EXPECT_NEAR(parts.mFine, c.mFine, 1e-9) << c.mRatio;
+    }
 
     EXPECT_FALSE(Build(R"(<operator-frequency title="G" x="0" y="0" w="80" h="16">
         <multiple_params param="Op 2 Osc Mode" title="mode"/></operator-frequency>)"));

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The generator's text measure: a label wider than its box is reported by
 title and a label that fits is not; the measure grows with the font size;
-two labels alike in one section are found.
+two labels alike in one section are found; an element (a popup too) that
+would show past the window is reported, one inside it is not.
 
 check_text_fit.py SCRIPTS
 """
@@ -31,6 +32,15 @@ if not measure.width("Rate", 20) > 1.9 * measure.width("Rate", 10):
     failures.append("the width does not follow the font size")
 if make_kyv_gui.duplicate_labels(["PB Up", "Rate", "PB Up", "Rate", "Depth"]) != ["PB Up", "Rate"]:
     failures.append("duplicate labels not found")
+window = (make_kyv_gui.WIDTH, make_kyv_gui.HEIGHT)
+for x, y, w, h, reported in [(0, 0, window[0], window[1], False), (700, 500, 100, 100, False),
+                             (700, 500, 101, 100, True), (10, 520, 50, 90, True)]:
+    xml = ('<r><components><smartcomponent title="P" x="0" y="0" w="10" h="10">'
+           '<smartcomponent title="Popup" x="%d" y="%d" w="%d" h="%d" hide="1"/>'
+           '</smartcomponent></components></r>' % (x, y, w, h))
+    found = make_kyv_gui.outside_window(xml)
+    if bool(found) != reported or (found and found[0][0] != "Popup"):
+        failures.append("a popup at %d,%d, %dx%d: reported %r" % (x, y, w, h, found))
 if failures:
     print("\n".join(failures))
     sys.exit(1)

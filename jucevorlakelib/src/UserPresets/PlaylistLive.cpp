@@ -324,6 +324,13 @@ void PlaylistLivePanel::Rebuild()
     }
     OnCurrentEntryChanged(mController->GetCurrentIndex());
     FitToButtons(*this, y);
+    // The menu button names the playlist it chose, as a list names its value.
+    if (mMenuButton != nullptr)
+    {
+        const std::string current = mController->GetCurrentPlaylist();
+        mMenuButton->SetText((current.empty() ? std::string("Choose playlist") : current) + " \xE2\x96\xBE");
+        mMenuButton->repaint();
+    }
 }
 
 std::pair<int, int> PlaylistLivePanel::GetSongAndEntryOf(int inElement) const

@@ -216,6 +216,23 @@ TEST_F(BrowserPageTest, TheLibraryButtonShowsTheFactoryPresetsWithTheirHearts)
     }
 }
 
+// A right-button choose answers a row's context menu: its first tag item
+// ("Red", under the menu's title) tags the row's preset, and the tag's file
+// lists it; the other tags stay empty.
+TEST_F(BrowserPageTest, ARightButtonChooseTagsARowFromItsMenu)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const int x = body.mX + 90, y = body.mY + kRowH / 2;
+    const Picture picture =
+        Shoot("browser-row-menu-tag.png", Click("Toolbar_Preset_Lib") + "; sync; wait 300; " + "rightchoose " +
+                                              At(x, y) + " " + At(x + 40, y + 33) + "; sync");
+    ASSERT_GT(picture.mWidth, 0);
+    const fs::path tags = PresetsRoot() / "Shared" / "Tags";
+    const std::string red = ReadText(tags / "Red.json");
+    EXPECT_NE(red.find("\"name\":\"Space Laser Zap\""), std::string::npos) << red;
+    EXPECT_EQ(ReadText(tags / "Orange.json").find("Space Laser Zap"), std::string::npos);
+}
+
 // Searching "Glass Tine", Return and a double-click on the first row load
 // Glass Tine Piano: the engine holds its values, and a phrase played after
 // the script sounds as the preset's own state renders it.

@@ -95,6 +95,19 @@ protected:
         return {int((r.mX + r.mW - 40) * inScale), int((r.mY + inIndex * inH + inH / 2) * inScale)};
     }
 
+    // The columns from the first to the last that hold text in the element.
+    static int TextSpan(const Picture& inPicture, const std::string& inTitle, double inScale)
+    {
+        const Rect r = Layout().Get(inTitle).mRect.Scaled(inScale);
+        int left = -1, right = -1;
+        for (int x = r.mX; x < r.mX + r.mW; ++x)
+            if (inPicture.Count(x, r.mY, 1, r.mH, kValueText, 60) > 0)
+            {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        return left < 0 ? 0 : right - left + 1;
+    }
     static int Lit(const Picture& inPicture, const std::pair<int, int>& inAt, unsigned inColour, double inScale)
     {
         const int side = int(8 * inScale);
@@ -154,7 +167,13 @@ TEST_F(PlaylistStageTest, TheStagePageShowsTheSongAndPresetClickedInThePlaylistV
         const Rect name = Layout().Get("Stage Preset Name").mRect.Scaled(scale);
         EXPECT_GT(picture.Count(name.mX, name.mY, name.mW, name.mH, kValueText, 40), int(60 * scale * scale))
             << "no preset name in what plays now";
+        // The menu button names the chosen playlist ("Live"), no longer
+        // "Choose playlist".
+        EXPECT_LT(TextSpan(picture, "Stage Choose Playlist Menu Button", scale), int(50 * scale))
+            << "the button does not name the playlist";
     }
+    const Picture unchosen = Shoot("playlist-stage-unchosen.png", Click("StageTab", 1.0) + "; sync; move 2,2; sync");
+    EXPECT_GT(TextSpan(unchosen, "Stage Choose Playlist Menu Button", 1.0), 80) << "\"Choose playlist\" is not shown";
 }
 
 // A preset of another song (Drawbar Organ, song C): the Stage page shows song

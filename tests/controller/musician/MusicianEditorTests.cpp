@@ -251,6 +251,94 @@ TEST_F(MusicianEditorTest, TheProcessorMeterIsSmallAndReadsNoLoadWhenNothingPlay
     EXPECT_LT(right - left + 1, 20) << "the meter reads more than 9 %";
 }
 
+// The columns of a box that hold text pixels, split into glyphs at empty
+// columns: each glyph's first and last column and its lowest and highest row.
+struct Glyph
+{
+    int mLeft = 0;
+    int mRight = 0;
+    int mTop = 0;
+    int mBottom = 0;
+};
+
+std::vector<Glyph> Glyphs(const Picture& inPicture, const Rect& inBox, unsigned inColour)
+{
+    std::vector<Glyph> glyphs;
+    bool inside = false;
+    for (int x = inBox.mX; x <= inBox.mX + inBox.mW; ++x)
+    {
+        int top = -1, bottom = -1;
+        for (int y = inBox.mY; x < inBox.mX + inBox.mW && y < inBox.mY + inBox.mH; ++y)
+            if (inPicture.NearAt(x, y, inColour, 90))
+            {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        if (top >= 0 && !inside)
+            glyphs.push_back({x, x, top, bottom});
+        else if (top >= 0)
+        {
+            glyphs.back().mRight = x;
+            glyphs.back().mTop = std::min(glyphs.back().mTop, top);
+            glyphs.back().mBottom = std::max(glyphs.back().mBottom, bottom);
+        }
+        inside = top >= 0;
+    }
+    return glyphs;
+}
+
+// Notes held during the script sound through the host's live audio: the
+// processor meter then reads the plug-in's load (above 0 %) and the scope
+// draws the wave; with live audio and no note for 2 s the meter reads a
+// light load in tenths ("0.6%"), never a whole percent of 10 or more.
+TEST_F(MusicianEditorTest, TheMeterAndTheScopeMoveWhileNotesSound)
+{
+    constexpr unsigned kWave = 0x21DD98;
+    const Rect meter = Layout().Get("CPU Meter").mRect;
+    const Rect scope = Layout().Get("Output Scope").mRect;
+    struct Shot
+    {
+        std::string mName;
+        std::string mScript;
+    };
+    std::map<std::string, Picture> pictures;
+    for (const Shot& shot : {Shot{"silent", "move 2,2; wait 2000; sync"},
+                             Shot{"notes", "note 48; note 55; note 60; note 64; note 67; note 72; move 2,2; wait "
+                                           "2000; sync"},
+                             Shot{"quiet", "play; move 2,2; wait 2000; sync"}})
+    {
+        const std::string png = PngPath("musician-live-" + shot.mName + ".png");
+        const hosttest::RunResult run = Shoot(png, shot.mScript);
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        if (shot.mName != "silent")
+            EXPECT_NE(run.out.find("live blocks during the script"), std::string::npos) << run.out;
+        pictures[shot.mName] = editorshots::ReadPng(png);
+    }
+    const Picture& silent = pictures["silent"];
+    const Picture& notes = pictures["notes"];
+    const Picture& quiet = pictures["quiet"];
+
+    // Without audio the meter reads "0%": two glyphs.
+    EXPECT_EQ(Glyphs(silent, meter, kValueText).size(), 2u);
+    EXPECT_GT(Differences(silent, notes, meter), 20) << "the meter still reads 0 % while notes sound";
+    // The idle line is flat, a row or three; the wave spans many rows.
+    const auto waveRows = [&](const Picture& inPicture) {
+        int rows = 0;
+        for (int y = scope.mY; y < scope.mY + scope.mH; ++y)
+            rows += inPicture.Count(scope.mX, y, scope.mW, 1, kWave, 40) > 0 ? 1 : 0;
+        return rows;
+    };
+    EXPECT_GT(Differences(silent, notes, scope), 100) << "the scope shows no wave";
+    EXPECT_LE(waveRows(silent), 4);
+    EXPECT_GE(waveRows(notes), 8) << "the wave stays flat";
+
+    // "d.d%": a digit, the point (narrow, on the baseline), a digit, the sign.
+    const std::vector<Glyph> light = Glyphs(quiet, meter, kValueText);
+    ASSERT_EQ(light.size(), 4u) << "the idle load is not read in tenths";
+    EXPECT_LE(light[1].mRight - light[1].mLeft, 3);
+    EXPECT_GE(light[1].mTop, light[0].mTop + (light[0].mBottom - light[0].mTop) / 2) << "no decimal point";
+}
+
 // The level-scaling picture follows the depths: flat across the keyboard with
 // both depths at 0 (the default), falling on the left with a left depth; the
 // break point is named as a note, at 100 % and 200 %.
@@ -332,6 +420,55 @@ TEST_F(MusicianEditorTest, TheHomePageShowsSixOperatorStripsThatFollowTheirParam
             EXPECT_EQ(Differences(a, b, level) > 0, edited) << strip << " level";
         }
     }
+}
+
+// The home strip's ratio edits as the value fields do: a 30 px drag up on
+// "x 1.00" steps "Op 1 Coarse" from ratio 1 to 11 in one edit gesture (the
+// whole list in 200 px), its text follows and its help shows on hover; a
+// double click and a typed "2.5" set Op 2 to coarse 2 times fine 1.25. The
+// operator page's coarse field reads as a ratio too ("x 1").
+TEST_F(MusicianEditorTest, TheHomeRatioIsDraggedTypedAndExplained)
+{
+    const Rect op1 = Layout().Get("Home Op 1 Frequency").mRect;
+    const Rect op2 = Layout().Get("Home Op 2 Frequency").mRect;
+    const std::string before = PngPath("musician-home-ratio-before.png");
+    ASSERT_EQ(Shoot(before, "move 2,2; sync").exitCode, 0);
+    const auto dragged = RunForParams(DragUp(op1, 30) + "; move 2,2; sync", "musician-home-ratio-dragged.png");
+    ASSERT_EQ(dragged.count("Op 1 Coarse"), 1u);
+    // Item 12 of 66 ("11").
+    EXPECT_NEAR(dragged.at("Op 1 Coarse").mController, 12.0 / 65.0, 1e-4);
+    EXPECT_NEAR(dragged.at("Op 1 Coarse").mProcessor, 12.0 / 65.0, 1e-4);
+    EXPECT_NEAR(dragged.at("Op 1 Fine").mController, 0.0, 1e-6);
+    const std::string id = std::to_string(dragged.at("Op 1 Coarse").mId);
+    const std::vector<std::string> edits = Edits();
+    ASSERT_FALSE(edits.empty());
+    EXPECT_EQ(edits.front(), "beginEdit " + id);
+    EXPECT_EQ(edits.back(), "endEdit " + id);
+    const Picture a = editorshots::ReadPng(before);
+    const Picture b = editorshots::ReadPng(PngPath("musician-home-ratio-dragged.png"));
+    EXPECT_GT(Differences(a, b, op1), 10) << "the ratio text did not follow";
+    EXPECT_EQ(Differences(a, b, op2), 0);
+
+    const auto typed = RunForParams(Click(op2) + "; " + Click(op2) +
+                                        "; sync; key ctrl+a; type 2.5; key return; "
+                                        "move 2,2; sync",
+                                    "musician-home-ratio-typed.png");
+    ASSERT_EQ(typed.count("Op 2 Coarse"), 1u);
+    EXPECT_NEAR(typed.at("Op 2 Coarse").mProcessor, 3.0 / 65.0, 1e-4);
+    EXPECT_NEAR(typed.at("Op 2 Fine").mProcessor, 0.25, 1e-3);
+
+    // The help box opens under the hovered field, over the strip below it.
+    const std::string hover = PngPath("musician-home-ratio-help.png");
+    ASSERT_EQ(Shoot(hover, "move " + Point(op1) + "; wait 1200; sync").exitCode, 0);
+    const Rect under{op1.mX, op1.mY + op1.mH + 4, op1.mW + 60, 30};
+    EXPECT_GT(Differences(a, editorshots::ReadPng(hover), under), 200) << "no help on hover";
+
+    // The operator page's coarse value: the ratio's "x" before its number.
+    const Rect coarse = Layout().Get("Op 1 Freq Coarse Value").mRect;
+    const std::string page = PngPath("musician-op1-coarse.png");
+    ASSERT_EQ(Shoot(page, ShowPage(PageTabbed("Op1Tab"))).exitCode, 0);
+    const Picture shown = editorshots::ReadPng(page);
+    EXPECT_GE(Glyphs(shown, coarse, kValueText).size(), 2u) << "the coarse field reads no \"x 1\"";
 }
 
 // The algorithm chooser opens inside the window, shows the 32 routings as

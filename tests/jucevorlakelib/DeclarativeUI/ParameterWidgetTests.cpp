@@ -123,6 +123,16 @@ TEST_F(UIBuilderTest, MidiLearnOwnersNeedAComponent)
     EXPECT_EQ(MessageOf([&] { unbound.InitMidiAssignables(&manager, nullptr); }), "");
 }
 
+// A light load reads in tenths, so that it is never shown as no load.
+TEST(CpuMeterText, ReadsTenthsUnderTenPercent)
+{
+    const std::pair<float, const char*> cases[] = {{0.0f, "0%"},      {0.0004f, "0%"},   {0.0006f, "0.1%"},
+                                                   {0.0084f, "0.8%"}, {0.0499f, "5.0%"}, {0.0995f, "10%"},
+                                                   {0.23f, "23%"},    {1.5f, "100%"},    {-1.0f, "0%"}};
+    for (const auto& [load, text] : cases)
+        EXPECT_EQ(CpuMeter::Text(load), text) << load;
+}
+
 // A styled text part used to clear the meter's first value, and the meter
 // then stayed blank until the value changed.
 TEST_F(UIBuilderTest, CpuMeterWithStyledTextShowsItsValueAtOnce)

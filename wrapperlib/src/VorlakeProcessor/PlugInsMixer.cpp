@@ -304,7 +304,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
     if (static_cast<float>(mCpuSampleCounter) >= 0.5f * mSampleRate)
     {
         mCpuSampleCounter = 0;
-        if (mDataManager != nullptr && mCpuParamId >= 0)
+        if (mDataManager != nullptr && mHasCpuParam)
             mDataManager->AddParameterPacketOnOutputQueue(ParamOutputPacket{mCpuParamId, 0, mSmoothedCpuLoad}, 0);
     }
     // Engines that ran this block are read back while they are still locked.

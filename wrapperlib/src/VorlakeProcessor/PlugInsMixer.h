@@ -212,7 +212,13 @@ public:
     std::int64_t GetLastWaitNanoseconds() const { return mLastWaitNs; }
     float GetSampleRate() const { return mSampleRate; }
     // The parameter that carries the CPU load to the user interface (-1: none).
-    void SetCpuParameterId(std::int32_t inParamId) { mCpuParamId = inParamId; }
+    // The reserved internal ids have their top bit set: as int32 they are
+    // negative, so a set id is kept apart from its value.
+    void SetCpuParameterId(std::int32_t inParamId)
+    {
+        mCpuParamId = inParamId;
+        mHasCpuParam = true;
+    }
     // Share of real time spent per block, smoothed (0.1 new, 0.9 old).
     float GetSmoothedCpuLoad() const { return mSmoothedCpuLoad; }
     // Optional; not owned. Set before processing starts.
@@ -306,6 +312,7 @@ private:
     std::int32_t mReadBackCounter = 0;
     std::array<bool, 3> mReadBackDue{};
     std::int32_t mCpuParamId = -1;
+    bool mHasCpuParam = false;
     float mSmoothedCpuLoad = 0.0f;
     std::int32_t mCpuSampleCounter = 0;
     // Largest share of real time "Slot B" used in this block.

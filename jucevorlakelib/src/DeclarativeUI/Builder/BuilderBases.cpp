@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
@@ -235,19 +236,30 @@ CpuMeter::CpuMeter(const std::string& inTitle, IViewControllerGenerator* inGener
     RegisterNamedSignals(*this);
 }
 
+std::string CpuMeter::Text(float inLoad)
+{
+    // Tenths of a percent under 10 %: a light load is not shown as none.
+    const int tenths = static_cast<int>(std::lround(std::clamp(inLoad, 0.0f, 1.0f) * 1000.0f));
+    if (tenths == 0)
+        return "0%";
+    if (tenths < 100)
+        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
+    return std::to_string(tenths / 10) + "%";
+}
+
 void CpuMeter::UpdateViewFromModel(int /*inParamId*/)
 {
-    const int percent = static_cast<int>(GetParameterController(-1).GetNormalizedValue() * 100.0f);
-    if (percent == mLastPercent)
+    const std::string text = Text(GetParameterController(-1).GetNormalizedValue());
+    if (text == mShown)
         return;
-    mLastPercent = percent;
-    SetText(std::to_string(percent) + "%");
+    mShown = text;
+    SetText(text);
     repaint();
 }
 
 void CpuMeter::ReadExtraAttributes(const XmlNode* /*inNode*/, const XmlNode* /*inStyleNode*/, SShared& /*ioShared*/)
 {
-    mLastPercent = -1;
+    mShown.clear();
     if (HasController())
         UpdateViewFromModel(-1);
 }

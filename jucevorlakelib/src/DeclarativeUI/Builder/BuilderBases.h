@@ -130,11 +130,14 @@ private:
     SmartComponent* mDetails = nullptr;
 };
 
-// Shows the normalised value of its parameter as a whole percentage.
+// Shows the normalised value of its parameter as a percentage: whole
+// percents from 10 % on, tenths under it ("0.4%"), "0%" for no load at all.
 class CpuMeter : public SmartComponent, public IViewControlled
 {
 public:
     CpuMeter(const std::string& inTitle, IViewControllerGenerator* inGenerator, int inParamId);
+    // The text of a load (1 = 100 %).
+    static std::string Text(float inLoad);
     void UpdateViewFromModel(int inParamId) override;
     // The attribute pass runs after the first value was shown and rereads the
     // text part when the node styles it (text-color, text-font...), which
@@ -142,7 +145,7 @@ public:
     void ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, SShared& ioShared) override;
 
 private:
-    int mLastPercent = -1;
+    std::string mShown;
 };
 
 // Turns bursts of parameter changes into one "oneParamChanged" signal.

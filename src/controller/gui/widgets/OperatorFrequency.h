@@ -1,8 +1,11 @@
 // An operator's frequency as a musician reads it: the ratio to the note
 // ("x 2.00", coarse times fine) or, in fixed mode, the frequency ("440 Hz").
 // Bound by title to four parameters: "mode" (ratio or fixed), "coarse",
-// "fine" and "fixed"; the text follows each of them. It only shows: the
-// operator page edits the values.
+// "fine" and "fixed"; the text follows each of them. It edits them as the
+// value fields do: a drag up or down steps the coarse ratio (Shift: the fine
+// ratio) or, in fixed mode, the frequency, the whole range in 200 px (Shift
+// ten times finer); a double click opens a field in which a ratio ("2.5") or
+// a frequency in Hz is typed, Return applies it.
 #pragma once
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
@@ -22,7 +25,8 @@ namespace Vorlake::KYV
 {
 
 class OperatorFrequency : public JuceVorlakeLib::DeclarativeUI::SmartComponent,
-                          public JuceVorlakeLib::DeclarativeUI::IViewControlled
+                          public JuceVorlakeLib::DeclarativeUI::IViewControlled,
+                          private juce::TextEditor::Listener
 {
 public:
     enum Role
@@ -43,7 +47,26 @@ public:
     // decimals as keep three figures ("0.37 Hz", "55.0 Hz", "440 Hz").
     static std::string Text(bool inFixed, double inCoarse, double inFine, double inHertz);
 
+    // A ratio as a coarse item (the largest at or under it, the smallest
+    // else) times a fine factor in inFineMin..inFineMax.
+    struct RatioParts
+    {
+        int mCoarseIndex = 0;
+        double mFine = 1.0;
+    };
+    static RatioParts SplitRatio(double inRatio, const std::vector<double>& inCoarse, double inFineMin,
+                                 double inFineMax);
+
     void UpdateViewFromModel(int inParamId) override;
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseDrag(const juce::MouseEvent& inEvent) override;
+    void mouseUp(const juce::MouseEvent& inEvent) override;
+    void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
+    void resized() override;
+    // Applies a typed ratio (ratio mode) or frequency (fixed mode) as one
+    // edit; false when the text holds no number.
+    bool ApplyTypedText(const std::string& inText);
+    bool IsEditing() const { return mEditor != nullptr && mEditor->isVisible(); }
     void UpdateAfterChildrenLoading() override;
     // The attribute pass rereads the text part of the look: show the value again.
     void ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode,
@@ -51,12 +74,25 @@ public:
     const std::string& GetShownText() const { return mShown; }
 
 private:
+    bool IsFixed();
+    // The parameter a drag moves: coarse, fine (Shift) or fixed.
+    int DragRole(bool inShift);
+    void SetRoleValue(int inRole, float inNormalized);
+    void CloseEditor();
+    void textEditorReturnKeyPressed(juce::TextEditor& inEditor) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor& inEditor) override;
+    void textEditorFocusLost(juce::TextEditor& inEditor) override;
+
     // The leading number of the role's value text (its unit after it); 0 when unbound.
     double Number(int inRole);
     void Refresh();
 
     std::array<int, kRoleCount> mIds{};
     std::string mShown;
+    // The drag under way: the role it moves and its value at the press.
+    int mDragRole = -1;
+    float mDragStart = 0.0f;
+    std::unique_ptr<juce::TextEditor> mEditor;
 };
 
 } // namespace Vorlake::KYV
