@@ -485,4 +485,98 @@ TEST_F(BrowserPageTest, ClosingTheEditorDuringADelayedLoadOrAnOpenPopupIsClean)
     }
 }
 
+// The ink lines of a text box on a plain background: for each line (a band
+// of pixel rows with ink; blank rows part the lines), its top, height and
+// rightmost ink column.
+struct InkLine
+{
+    int mTop = 0;
+    int mHeight = 0;
+    int mRight = 0;
+};
+
+std::vector<InkLine> ReadInkLines(const Picture& inPicture, const Rect& inBox, unsigned inBackground)
+{
+    const auto inked = [&](int inX, int inY) { return !inPicture.NearAt(inX, inY, inBackground, 40); };
+    const auto rowInked = [&](int inY) {
+        for (int x = inBox.mX; x < inBox.mX + inBox.mW; ++x)
+            if (inked(x, inY))
+                return true;
+        return false;
+    };
+    std::vector<InkLine> lines;
+    for (int y = inBox.mY; y < inBox.mY + inBox.mH;)
+    {
+        if (!rowInked(y))
+        {
+            ++y;
+            continue;
+        }
+        InkLine line;
+        line.mTop = y;
+        while (y < inBox.mY + inBox.mH && rowInked(y))
+            ++y;
+        line.mHeight = y - line.mTop;
+        for (int x = inBox.mX; x < inBox.mX + inBox.mW; ++x)
+            for (int row = line.mTop; row < y; ++row)
+                if (inked(x, row))
+                    line.mRight = x;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A first start: the welcome prompt's Yes opens the tutorial list, which names
+// the routing help for a host without its own in words a user reads, and the
+// tour's first step shows its text at its own size, wrapped ragged-right with
+// room between the lines.
+TEST_F(BrowserPageTest, TheFirstStartTourIsReadableAndNamesNoInternalFallback)
+{
+    // Each run is a first start: the prompt's answer is kept by the run.
+    const auto firstStart = [this] {
+        fs::remove(fs::path(mDir) / "userdata" / "Vorlake" / "KYV V" / "plugin.pref.xml");
+    };
+    firstStart();
+    const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
+    const std::string yes = "sync; click " + At(prompt.mX + 244, prompt.mY + 172) + "; wait 300";
+    const Rect list = Layout().Get("Tutorial List").mRect;
+    const Picture listShot = Shoot("tutorial-list.png", yes + "; move 2,2; sync");
+    // Title, two headers and two tutorials: the routing help reads "In Your
+    // Host" (under 81 px of ink at 100 %), not the fallback's "Unknown Host"
+    // (92 px).
+    const std::vector<InkLine> rows =
+        ReadInkLines(listShot, {list.mX + 12, list.mY + 12, list.mW - 24, list.mH - 24}, 0x162636);
+    ASSERT_EQ(rows.size(), 5u) << "the list's title, two headers and two tutorials";
+    const int routingWidth = InkWidth(listShot, {list.mX + 12, rows[4].mTop, 200, rows[4].mHeight}, 0xE8EEF4, 90);
+    EXPECT_LT(routingWidth, 81) << "the routing help's name is " << routingWidth << " px wide";
+    EXPECT_GT(routingWidth, 60);
+
+    // The first tutorial of the list: its first step.
+    const std::string first = "click " + At(list.mX + 40, rows[2].mTop + rows[2].mHeight / 2) + "; wait 300";
+    firstStart();
+    const Picture step = Shoot("tutorial-step.png", yes + "; " + first + "; move 2,2; sync");
+    const Rect panel = Layout().Get("Tutorial_Main").mRect;
+    const Rect viewport = {panel.mX + 8, panel.mY + 28, panel.mW - 24, panel.mH - 72};
+    const std::vector<InkLine> lines = ReadInkLines(step, viewport, 0x0A141E);
+    ASSERT_GE(lines.size(), 4u) << "the step's body text";
+    int atRightEdge = 0;
+    const int right = std::max_element(lines.begin(), lines.end(), [](const InkLine& inA, const InkLine& inB) {
+                          return inA.mRight < inB.mRight;
+                      })->mRight;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        // Lines of 11 px text lie 13 px apart and more; text shrunk to fit
+        // its box is set closer.
+        if (i + 1 < lines.size())
+        {
+            EXPECT_GE(lines[i + 1].mTop - lines[i].mTop, 13);
+        }
+        // Two lines with no blank row between them read as one band.
+        EXPECT_LE(lines[i].mHeight, 17) << "lines touching";
+        atRightEdge += lines[i].mRight >= right - 1 ? 1 : 0;
+    }
+    EXPECT_LT(atRightEdge, int(lines.size()) / 2) << "the lines end together: the text is justified";
+}
+
 } // namespace
