@@ -162,9 +162,14 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
                                         tooltip="Sorts by this column; again: the other way"))
     emit(d, "</presetbrowserresultlistheader>")
     list_y = HEADER_Y + ROW_H
-    emit(d, "<presetbrowserresultlist %s/>" % a(title="PRL Body", x=LIST_X, y=list_y, w=LIST_W, h=ROWS * ROW_H,
-                                                 tooltip="Double-click (or Return) loads a preset; the heart likes "
-                                                 "it; right-click for more", **_list_looks(look)))
+    # The list grows with its rows inside a viewport of ROWS rows, which
+    # scrolls them: a long list never runs over the count below it.
+    kyv_gui_playlists.scrolling_viewport(emit, a, d, look, "PRL Viewport", "PRL Body", LIST_X, list_y, LIST_W,
+                                         ROWS * ROW_H)
+    emit(d + 1, "<presetbrowserresultlist %s/>" % a(title="PRL Body", x=0, y=0, w=LIST_W, h=ROWS * ROW_H,
+                                                     tooltip="Double-click (or Return) loads a preset; the heart "
+                                                     "likes it; right-click for more", **_list_looks(look)))
+    emit(d, "</zoomablecomponent>")
     emit(d, "<smartcomponent %s/>" % a(title="Browser Counts", x=LIST_X, y=list_y + ROWS * ROW_H + 4, w=LIST_W,
                                        h=16, text_color=look.label, text_fontsize=look.size, text_justify="l"))
     connections.append(("NumSelectedText", "PRL Header", "SetText", "Browser Counts"))

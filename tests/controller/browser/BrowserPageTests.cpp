@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -368,6 +370,64 @@ TEST_F(BrowserPageTest, SaveAsWritesThePresetAndAsksBeforeOverwritingIt)
                                                                    MessageButton(1) + "; sync; wait 300; " +
                                                                    Click("Home Op 3 On Control") + "; sync; wait 300");
     EXPECT_GT(InkWidth(edited, name, kValueText), plainWidth + 3) << "no \"*\" after the edit";
+}
+
+// A user bank of inCount copies of a factory preset, "Bulk 001" on, written
+// before the first start scans the folders. The name is stored with its
+// length before it.
+void WriteBulkBank(const fs::path& inFolder, int inCount)
+{
+    const std::string source = ReadText(kFactory + "Crystal Bells");
+    const std::string stored = "13 Crystal Bells";
+    ASSERT_NE(source.find(stored), std::string::npos);
+    fs::create_directories(inFolder);
+    for (int i = 1; i <= inCount; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "Bulk %03d", i);
+        std::string text = source;
+        text.replace(text.find(stored), stored.size(), std::to_string(std::strlen(name)) + " " + name);
+        std::ofstream(inFolder / name, std::ios::binary) << text;
+    }
+}
+
+// With more presets than rows (19 and 200) the count stays under the list,
+// which keeps its eighteen rows and scrolls: Down from its last row brings
+// the next preset up (the first row leaves the view) and leaves the count as
+// clear as before.
+TEST_F(BrowserPageTest, ThePresetCountNeverCoversARowOfALongList)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const Rect count = Layout().Get("Browser Counts").mRect;
+    for (const int total : {19, 200})
+    {
+        SCOPED_TRACE(total);
+        fs::remove_all(PresetsRoot());
+        WriteBulkBank(UserPreset("Bulk", ""), total - 18);
+        const std::string open = Click("Toolbar_Preset_Lib") + "; sync; wait 300";
+        const std::string last = "click " + At(body.mX + 90, body.mY + 17 * kRowH + kRowH / 2);
+        const std::string tag = std::to_string(total);
+        for (const auto& [png, script] : {std::pair{"browser-count-" + tag + ".png", open + "; move 2,590; sync"},
+                                          std::pair{"browser-count-" + tag + "-scrolled.png",
+                                                    open + "; " + last + "; sync; key down; sync; move 2,590; sync"}})
+        {
+            SCOPED_TRACE(png);
+            const Picture shot = Shoot(png, script);
+            EXPECT_EQ(ReadRows(shot, 1.0).mNamed.size(), 18u) << "rows in view";
+            // The rows' names are white; the count is in the labels' grey.
+            EXPECT_EQ(shot.Count(count.mX, count.mY, count.mW, count.mH, kValueText, 40), 0)
+                << "a row is drawn over the count";
+            EXPECT_GT(shot.Count(count.mX, count.mY, 120, count.mH, 0x9FB3C8, 40), 10) << "no count";
+        }
+        // The first row of the scrolled list is not the first row any more.
+        const Picture top = editorshots::ReadPng(PngPath("browser-count-" + tag + ".png"));
+        const Picture scrolled = editorshots::ReadPng(PngPath("browser-count-" + tag + "-scrolled.png"));
+        int differing = 0;
+        for (int y = body.mY + 2; y < body.mY + kRowH - 2; ++y)
+            for (int x = body.mX + 34; x < body.mX + 150; ++x)
+                differing += top.Pixel(x, y) != scrolled.Pixel(x, y) ? 1 : 0;
+        EXPECT_GT(differing, 20) << "the list did not scroll";
+    }
 }
 
 // Ctrl+F opens the library on its search field, which takes what is typed:
