@@ -639,4 +639,29 @@ TEST_F(BrowserPageTest, TheFirstStartTourIsReadableAndNamesNoInternalFallback)
     EXPECT_LT(atRightEdge, int(lines.size()) / 2) << "the lines end together: the text is justified";
 }
 
+// A comment longer than its field wraps over the field's lines from its first
+// word, in the information panel and in Save As (filled with the current
+// preset's comment, and with one typed there).
+TEST_F(BrowserPageTest, TheCommentFieldsWrapTheirText)
+{
+    const Rect info = Layout().Get("Preset Comments Editor").mRect;
+    const Picture page =
+        Shoot("browser-comment.png", Click("Toolbar_Preset_Lib") + "; sync; wait 300; move 2,590; sync");
+    // The comment of "Default" takes three lines at the field's width.
+    const std::vector<InkLine> shown =
+        ReadInkLines(page, {info.mX + 2, info.mY + 2, info.mW - 10, info.mH - 4}, 0x162636);
+    EXPECT_GE(shown.size(), 3u) << "the information panel's comment";
+    const Rect save = Layout().Get("PresetSavePopup Save Comment Name Editor").mRect;
+    const std::string typed = "A long comment typed in the Save As popup that cannot fit on one line of it";
+    const Picture popup = Shoot("browser-comment-save-as.png", MenuItems().SaveAs() + "; sync; " +
+                                                                   Click("PresetSavePopup Save Comment Name Editor") +
+                                                                   "; key ctrl+a; type " + typed + "; sync");
+    const std::vector<InkLine> lines =
+        ReadInkLines(popup, {save.mX + 2, save.mY + 2, save.mW - 10, save.mH - 4}, 0x0A141E);
+    ASSERT_GE(lines.size(), 2u) << "the typed comment in Save As";
+    // The first line starts with the text's first letter at the field's left.
+    EXPECT_LT(InkWidth(popup, {save.mX, lines[0].mTop, 12, lines[0].mHeight}, kValueText, 90), 12);
+    EXPECT_GT(InkWidth(popup, {save.mX, lines[0].mTop, 12, lines[0].mHeight}, kValueText, 90), 2);
+}
+
 } // namespace
