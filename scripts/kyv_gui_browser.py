@@ -162,9 +162,14 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
                                         tooltip="Sorts by this column; again: the other way"))
     emit(d, "</presetbrowserresultlistheader>")
     list_y = HEADER_Y + ROW_H
-    emit(d, "<presetbrowserresultlist %s/>" % a(title="PRL Body", x=LIST_X, y=list_y, w=LIST_W, h=ROWS * ROW_H,
-                                                 tooltip="Double-click (or Return) loads a preset; the heart likes "
-                                                 "it; right-click for more", **_list_looks(look)))
+    # The list grows with its rows inside a viewport of ROWS rows, which
+    # scrolls them: a long list never runs over the count below it.
+    kyv_gui_playlists.scrolling_viewport(emit, a, d, look, "PRL Viewport", "PRL Body", LIST_X, list_y, LIST_W,
+                                         ROWS * ROW_H)
+    emit(d + 1, "<presetbrowserresultlist %s/>" % a(title="PRL Body", x=0, y=0, w=LIST_W, h=ROWS * ROW_H,
+                                                     tooltip="Double-click (or Return) loads a preset; the heart "
+                                                     "likes it; right-click for more", **_list_looks(look)))
+    emit(d, "</zoomablecomponent>")
     emit(d, "<smartcomponent %s/>" % a(title="Browser Counts", x=LIST_X, y=list_y + ROWS * ROW_H + 4, w=LIST_W,
                                        h=16, text_color=look.label, text_fontsize=look.size, text_justify="l"))
     connections.append(("NumSelectedText", "PRL Header", "SetText", "Browser Counts"))
@@ -250,6 +255,7 @@ def info(emit, a, depth, look, x, y, w, h):
     emit(depth + 1, "<label %s/>" % a(title="Preset Comments Label", x=4, y=cy, w=label_w, h=ROW_H, text="Comment",
                                        text_color=look.label, text_fontsize=look.size, text_justify="l"))
     emit(depth + 1, "<textbox %s/>" % a(title="Preset Comments Editor", x=field_x, y=cy, w=field_w, h=3 * ROW_H,
+                                         multiline=1,
                                          text_color=look.value_text, bg_color=look.section_bg,
                                          text_fontsize=look.size, tooltip="The preset's comment: click to edit"))
     sy = cy + 3 * ROW_H + 6
@@ -306,6 +312,7 @@ def popups(emit, a, depth, look):
     emit(depth + 1, "<label %s/>" % a(title=p + "Save Comment Label", x=10, y=cy, w=label_w, h=ROW_H, text="Comment",
                                        text_color=look.label, text_fontsize=look.size, text_justify="l"))
     emit(depth + 1, "<textbox %s/>" % a(title=p + "Save Comment Name Editor", x=field_x, y=cy, w=field_w, h=3 * ROW_H,
+                                         multiline=1,
                                          text_color=look.value_text, bg_color=look.value_bg, text_fontsize=look.size,
                                          tooltip="The preset's comment"))
     by = SAVE_H - 36

@@ -30,8 +30,9 @@ def _text_button(emit, a, depth, look, title, x, y, w, h, text, tooltip, size=No
                                     monostable="true", tooltip=tooltip))
 
 
-def _zoomable(emit, a, depth, look, title, attached, x, y, w, h):
-    """A scrolling viewport around one list, its bar on the right only."""
+def scrolling_viewport(emit, a, depth, look, title, attached, x, y, w, h):
+    """A scrolling viewport around one list, its bar on the right only (the
+    caller closes it)."""
     emit(depth, '<zoomablecomponent %s attached_comp="%s">' % (
         a(title=title, x=x, y=y, w=w, h=h, show_scrollbar="vertical", scrollbar_width=6,
           scrollbar_color=look.label), attached))
@@ -94,7 +95,7 @@ def browser_view(emit, a, depth, look, x, y, w, h, tabs, connections, overlays):
                                text_color=look.label, text_fontsize=look.size, text_justify="l"))
     top = ROW_H + 24
     zoomable = EDITOR + " Zoomable"
-    _zoomable(emit, a, d, look, zoomable, EDITOR, 0, top, w, h - top)
+    scrolling_viewport(emit, a, d, look, zoomable, EDITOR, 0, top, w, h - top)
     emit(d + 1, "<playlistcomponent %s/>" % a(title=EDITOR, x=0, y=0, w=w - 8, h=10, item_h=EDITOR_ROW_H,
                                                 check_bounds=0, minimum_height_component=zoomable,
                                                 text_color=look.value_text, text_color_grey=look.label,
@@ -146,7 +147,7 @@ def stage_sections(emit, a, panel, look, page_w, page_h, gap, pad, title_h, conn
                                         text_fontsize=look.size, monostable="true",
                                         tooltip="Chooses the playlist to play: its first preset loads"))
         top = title_h + menu_h + 6
-        _zoomable(emit, a, depth, look, "Playlist Live Viewport", STAGE_PANEL, pad, top, w - 2 * pad,
+        scrolling_viewport(emit, a, depth, look, "Playlist Live Viewport", STAGE_PANEL, pad, top, w - 2 * pad,
                   h - top - pad)
         emit(depth + 1, "<liveplaylistpanel %s/>" % a(title=STAGE_PANEL, x=0, y=0, w=w - 2 * pad, h=10,
                                                        item_height=SONG_ROW_H, item_hover_color="00FFFFFF",
@@ -156,7 +157,7 @@ def stage_sections(emit, a, panel, look, page_w, page_h, gap, pad, title_h, conn
 
     def presets(depth, key, w, h):
         top = title_h + 2
-        _zoomable(emit, a, depth, look, "Playlist Content Viewport", STAGE_LIST, pad, top, w - 2 * pad,
+        scrolling_viewport(emit, a, depth, look, "Playlist Content Viewport", STAGE_LIST, pad, top, w - 2 * pad,
                   h - top - pad)
         emit(depth + 1, "<liveplaylistcomponent %s/>" % a(title=STAGE_LIST, x=0, y=0, w=w - 2 * pad, h=10,
                                                            item_height=PRESET_ROW_H,

@@ -231,11 +231,18 @@ def is_list(param, most=200):
     return 2 < param.items <= most
 
 
+BREAK_POINT_NOTE_OFFSET = 21
+
+
 def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE):
     """The value of a parameter as text with its unit, dragged up and down or
     typed in. The engine's own text of the value carries its mapping and unit;
     a coarse ratio reads as the home page's ratios do ("x 2")."""
     prefix = dict(text_prefix="x ") if param.name.endswith("Freq Coarse") else {}
+    # A level scaling break point reads as the note its picture names ("C3"
+    # for 39): break point 0 is MIDI note 21.
+    if param.name.endswith("Level Scale Break Point"):
+        prefix = dict(text_note_offset=BREAK_POINT_NOTE_OFFSET)
     emit(depth, "<textslider %s/>" % a(title=title, x=x, y=y, w=w, h=h, param=param.name,
                                         tooltip=help_text(param) + VALUE_HELP, text_color=VALUE_TEXT,
                                         bg_color=VALUE_BG, text_fontsize=size, text_justify="c",

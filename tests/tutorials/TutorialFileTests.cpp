@@ -104,7 +104,8 @@ TEST_F(TutorialFileTest, DisplayTitles)
                                                                     {"03_Sound Design", "Sound Design"},
                                                                     {"", ""},
                                                                     {"__01__Two", "Two"},
-                                                                    {"07", "07"}};
+                                                                    {"07", "07"},
+                                                                    {"Unknown Host", "In Your Host"}};
     for (const auto& [name, title] : cases)
         EXPECT_EQ(GetDisplayTitle(name), title) << name;
 }

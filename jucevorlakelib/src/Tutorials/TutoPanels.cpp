@@ -328,13 +328,17 @@ void TutoTextDisplay::LayoutItems()
         else
         {
             child->SetText(item.mText);
-            ApplyTextStyle(*child, style, scale, juce::Justification::horizontallyJustified);
-            child->GetTextDrawable().SetLayoutMode(TextDrawable::kFitted);
-            const float fontSize = scale * style.mFontSize;
-            const int height = static_cast<int>(
-                std::ceil(MeasureTextHeight(item.mText, FontAt(style, fontSize), static_cast<float>(width),
-                                            juce::Justification::horizontallyJustified)));
-            child->setBounds(0, y, width, height);
+            // Wrapped at the style's own size and ragged-right: a fitted or
+            // justified text shrinks below a readable size and opens gaps
+            // between its words.
+            ApplyTextStyle(*child, style, scale, juce::Justification::topLeft);
+            child->GetTextDrawable().SetLayoutMode(TextDrawable::kMultiLine);
+            // Measured as the drawable lays it out (its own margins and
+            // wrapping), in a box tall enough for any step's text.
+            child->setBounds(0, y, width, 100000);
+            const int height =
+                static_cast<int>(std::ceil(child->GetTextDrawable().MeasureText(item.mText, false).getBottom())) + 1;
+            child->setBounds(0, y, width, std::max(1, height));
             y += static_cast<int>(scale * style.mTextY) + height;
         }
         child->setVisible(true);

@@ -555,7 +555,8 @@ std::string GetDisplayTitle(const std::string& inName)
     {
         numeric = false;
     }
-    return numeric && pieces.size() > 1 ? pieces[1] : pieces[0];
+    const std::string& title = numeric && pieces.size() > 1 ? pieces[1] : pieces[0];
+    return title == "Unknown Host" ? std::string("In Your Host") : title;
 }
 
 } // namespace Vorlake::JuceVorlakeLib::Tutorials

@@ -152,6 +152,8 @@ std::vector<std::string> SplitDroppingEmpty(const std::string& inText, char inSe
 
 // The name cut at "_": the second piece when the first is a number, else the
 // first ("01_Intro" gives "Intro", "01_Getting_Started" gives "Getting").
+// The routing help for a host without one of its own is named after the
+// host detector's fallback; it reads "In Your Host" instead.
 std::string GetDisplayTitle(const std::string& inName);
 inline std::string GetDisplayTitle(const Tutorial& inTutorial)
 {

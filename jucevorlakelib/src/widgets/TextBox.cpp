@@ -108,6 +108,7 @@ TextBoxAttribute TextBoxAttribute::Read(const XmlNode& inNode, SShared& ioShared
     }
     a.mMaxLength = XMLUtils::GetAttributeWithMax<int>("max-length", &inNode, style, 0, ioShared.mDoubleConstants);
     a.mEditable = XMLUtils::GetBoolAttribute("editable", &inNode, style, true);
+    a.mMultiLine = XMLUtils::GetBoolAttribute("multiline", &inNode, style, false);
     a.mDiscreteOffset =
         XMLUtils::GetAttributeWithMax<int>("discrete-offset", &inNode, style, 0, ioShared.mDoubleConstants);
     return a;
@@ -124,6 +125,12 @@ TextBox::TextBox(const std::string& inName, const TextBoxAttribute& inAttributes
     if (inAttributes.mPasswordChar != 0)
         mEditor.setPasswordCharacter(inAttributes.mPasswordChar);
     mEditor.setEnabled(inAttributes.mEditable);
+    if (inAttributes.mMultiLine)
+    {
+        mEditor.setMultiLine(true, true);
+        mEditor.setReturnKeyStartsNewLine(false);
+        mEditor.setScrollbarsShown(true);
+    }
     for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
                          juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId})
         mEditor.setColour(id, juce::Colours::transparentBlack);

@@ -36,6 +36,9 @@ struct TextBoxAttribute
     bool mEditable = true;
     // Between the shown and the stored value of a discrete parameter.
     int mDiscreteOffset = 0;
+    // A long text wraps at the box's width over its lines ("multiline"),
+    // instead of a single line scrolled to its end; Return still validates.
+    bool mMultiLine = false;
 
     // inTag names the node in the errors.
     static TextBoxAttribute Read(const XmlNode& inNode, DeclarativeUI::SShared& ioShared, const std::string& inTag);

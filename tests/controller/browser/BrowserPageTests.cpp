@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -370,6 +372,64 @@ TEST_F(BrowserPageTest, SaveAsWritesThePresetAndAsksBeforeOverwritingIt)
     EXPECT_GT(InkWidth(edited, name, kValueText), plainWidth + 3) << "no \"*\" after the edit";
 }
 
+// A user bank of inCount copies of a factory preset, "Bulk 001" on, written
+// before the first start scans the folders. The name is stored with its
+// length before it.
+void WriteBulkBank(const fs::path& inFolder, int inCount)
+{
+    const std::string source = ReadText(kFactory + "Crystal Bells");
+    const std::string stored = "13 Crystal Bells";
+    ASSERT_NE(source.find(stored), std::string::npos);
+    fs::create_directories(inFolder);
+    for (int i = 1; i <= inCount; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "Bulk %03d", i);
+        std::string text = source;
+        text.replace(text.find(stored), stored.size(), std::to_string(std::strlen(name)) + " " + name);
+        std::ofstream(inFolder / name, std::ios::binary) << text;
+    }
+}
+
+// With more presets than rows (19 and 200) the count stays under the list,
+// which keeps its eighteen rows and scrolls: Down from its last row brings
+// the next preset up (the first row leaves the view) and leaves the count as
+// clear as before.
+TEST_F(BrowserPageTest, ThePresetCountNeverCoversARowOfALongList)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const Rect count = Layout().Get("Browser Counts").mRect;
+    for (const int total : {19, 200})
+    {
+        SCOPED_TRACE(total);
+        fs::remove_all(PresetsRoot());
+        WriteBulkBank(UserPreset("Bulk", ""), total - 18);
+        const std::string open = Click("Toolbar_Preset_Lib") + "; sync; wait 300";
+        const std::string last = "click " + At(body.mX + 90, body.mY + 17 * kRowH + kRowH / 2);
+        const std::string tag = std::to_string(total);
+        for (const auto& [png, script] : {std::pair{"browser-count-" + tag + ".png", open + "; move 2,590; sync"},
+                                          std::pair{"browser-count-" + tag + "-scrolled.png",
+                                                    open + "; " + last + "; sync; key down; sync; move 2,590; sync"}})
+        {
+            SCOPED_TRACE(png);
+            const Picture shot = Shoot(png, script);
+            EXPECT_EQ(ReadRows(shot, 1.0).mNamed.size(), 18u) << "rows in view";
+            // The rows' names are white; the count is in the labels' grey.
+            EXPECT_EQ(shot.Count(count.mX, count.mY, count.mW, count.mH, kValueText, 40), 0)
+                << "a row is drawn over the count";
+            EXPECT_GT(shot.Count(count.mX, count.mY, 120, count.mH, 0x9FB3C8, 40), 10) << "no count";
+        }
+        // The first row of the scrolled list is not the first row any more.
+        const Picture top = editorshots::ReadPng(PngPath("browser-count-" + tag + ".png"));
+        const Picture scrolled = editorshots::ReadPng(PngPath("browser-count-" + tag + "-scrolled.png"));
+        int differing = 0;
+        for (int y = body.mY + 2; y < body.mY + kRowH - 2; ++y)
+            for (int x = body.mX + 34; x < body.mX + 150; ++x)
+                differing += top.Pixel(x, y) != scrolled.Pixel(x, y) ? 1 : 0;
+        EXPECT_GT(differing, 20) << "the list did not scroll";
+    }
+}
+
 // Ctrl+F opens the library on its search field, which takes what is typed:
 // the list holds the pads only. Ctrl+Alt+S on a factory preset, which cannot
 // be written over, opens Save As.
@@ -483,6 +543,125 @@ TEST_F(BrowserPageTest, ClosingTheEditorDuringADelayedLoadOrAnOpenPopupIsClean)
                                                   mDir + "/out/after.wav", "--note", "60:0:0.5:100", "--seconds", "1"});
         EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
     }
+}
+
+// The ink lines of a text box on a plain background: for each line (a band
+// of pixel rows with ink; blank rows part the lines), its top, height and
+// rightmost ink column.
+struct InkLine
+{
+    int mTop = 0;
+    int mHeight = 0;
+    int mRight = 0;
+};
+
+std::vector<InkLine> ReadInkLines(const Picture& inPicture, const Rect& inBox, unsigned inBackground)
+{
+    const auto inked = [&](int inX, int inY) { return !inPicture.NearAt(inX, inY, inBackground, 40); };
+    const auto rowInked = [&](int inY) {
+        for (int x = inBox.mX; x < inBox.mX + inBox.mW; ++x)
+            if (inked(x, inY))
+                return true;
+        return false;
+    };
+    std::vector<InkLine> lines;
+    for (int y = inBox.mY; y < inBox.mY + inBox.mH;)
+    {
+        if (!rowInked(y))
+        {
+            ++y;
+            continue;
+        }
+        InkLine line;
+        line.mTop = y;
+        while (y < inBox.mY + inBox.mH && rowInked(y))
+            ++y;
+        line.mHeight = y - line.mTop;
+        for (int x = inBox.mX; x < inBox.mX + inBox.mW; ++x)
+            for (int row = line.mTop; row < y; ++row)
+                if (inked(x, row))
+                    line.mRight = x;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A first start: the welcome prompt's Yes opens the tutorial list, which names
+// the routing help for a host without its own in words a user reads, and the
+// tour's first step shows its text at its own size, wrapped ragged-right with
+// room between the lines.
+TEST_F(BrowserPageTest, TheFirstStartTourIsReadableAndNamesNoInternalFallback)
+{
+    // Each run is a first start: the prompt's answer is kept by the run.
+    const auto firstStart = [this] {
+        fs::remove(fs::path(mDir) / "userdata" / "Vorlake" / "KYV V" / "plugin.pref.xml");
+    };
+    firstStart();
+    const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
+    const std::string yes = "sync; click " + At(prompt.mX + 244, prompt.mY + 172) + "; wait 300";
+    const Rect list = Layout().Get("Tutorial List").mRect;
+    const Picture listShot = Shoot("tutorial-list.png", yes + "; move 2,2; sync");
+    // Title, two headers and two tutorials: the routing help reads "In Your
+    // Host" (under 81 px of ink at 100 %), not the fallback's "Unknown Host"
+    // (92 px).
+    const std::vector<InkLine> rows =
+        ReadInkLines(listShot, {list.mX + 12, list.mY + 12, list.mW - 24, list.mH - 24}, 0x162636);
+    ASSERT_EQ(rows.size(), 5u) << "the list's title, two headers and two tutorials";
+    const int routingWidth = InkWidth(listShot, {list.mX + 12, rows[4].mTop, 200, rows[4].mHeight}, 0xE8EEF4, 90);
+    EXPECT_LT(routingWidth, 81) << "the routing help's name is " << routingWidth << " px wide";
+    EXPECT_GT(routingWidth, 60);
+
+    // The first tutorial of the list: its first step.
+    const std::string first = "click " + At(list.mX + 40, rows[2].mTop + rows[2].mHeight / 2) + "; wait 300";
+    firstStart();
+    const Picture step = Shoot("tutorial-step.png", yes + "; " + first + "; move 2,2; sync");
+    const Rect panel = Layout().Get("Tutorial_Main").mRect;
+    const Rect viewport = {panel.mX + 8, panel.mY + 28, panel.mW - 24, panel.mH - 72};
+    const std::vector<InkLine> lines = ReadInkLines(step, viewport, 0x0A141E);
+    ASSERT_GE(lines.size(), 4u) << "the step's body text";
+    int atRightEdge = 0;
+    const int right = std::max_element(lines.begin(), lines.end(), [](const InkLine& inA, const InkLine& inB) {
+                          return inA.mRight < inB.mRight;
+                      })->mRight;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        // Lines of 11 px text lie 13 px apart and more; text shrunk to fit
+        // its box is set closer.
+        if (i + 1 < lines.size())
+        {
+            EXPECT_GE(lines[i + 1].mTop - lines[i].mTop, 13);
+        }
+        // Two lines with no blank row between them read as one band.
+        EXPECT_LE(lines[i].mHeight, 17) << "lines touching";
+        atRightEdge += lines[i].mRight >= right - 1 ? 1 : 0;
+    }
+    EXPECT_LT(atRightEdge, int(lines.size()) / 2) << "the lines end together: the text is justified";
+}
+
+// A comment longer than its field wraps over the field's lines from its first
+// word, in the information panel and in Save As (filled with the current
+// preset's comment, and with one typed there).
+TEST_F(BrowserPageTest, TheCommentFieldsWrapTheirText)
+{
+    const Rect info = Layout().Get("Preset Comments Editor").mRect;
+    const Picture page =
+        Shoot("browser-comment.png", Click("Toolbar_Preset_Lib") + "; sync; wait 300; move 2,590; sync");
+    // The comment of "Default" takes three lines at the field's width.
+    const std::vector<InkLine> shown =
+        ReadInkLines(page, {info.mX + 2, info.mY + 2, info.mW - 10, info.mH - 4}, 0x162636);
+    EXPECT_GE(shown.size(), 3u) << "the information panel's comment";
+    const Rect save = Layout().Get("PresetSavePopup Save Comment Name Editor").mRect;
+    const std::string typed = "A long comment typed in the Save As popup that cannot fit on one line of it";
+    const Picture popup = Shoot("browser-comment-save-as.png", MenuItems().SaveAs() + "; sync; " +
+                                                                   Click("PresetSavePopup Save Comment Name Editor") +
+                                                                   "; key ctrl+a; type " + typed + "; sync");
+    const std::vector<InkLine> lines =
+        ReadInkLines(popup, {save.mX + 2, save.mY + 2, save.mW - 10, save.mH - 4}, 0x0A141E);
+    ASSERT_GE(lines.size(), 2u) << "the typed comment in Save As";
+    // The first line starts with the text's first letter at the field's left.
+    EXPECT_LT(InkWidth(popup, {save.mX, lines[0].mTop, 12, lines[0].mHeight}, kValueText, 90), 12);
+    EXPECT_GT(InkWidth(popup, {save.mX, lines[0].mTop, 12, lines[0].mHeight}, kValueText, 90), 2);
 }
 
 } // namespace

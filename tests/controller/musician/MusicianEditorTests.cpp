@@ -471,6 +471,46 @@ TEST_F(MusicianEditorTest, TheHomeRatioIsDraggedTypedAndExplained)
     EXPECT_GE(Glyphs(shown, coarse, kValueText).size(), 2u) << "the coarse field reads no \"x 1\"";
 }
 
+// The operator page's break point field names the note its picture names
+// ("C3" for 39): "C#3" and "A-1" have three glyphs where the stored numbers
+// ("40", "0") show one or two. A note name or a number typed into it stores
+// the same item as before (41 of 0..99 for "D3").
+TEST_F(MusicianEditorTest, TheBreakPointFieldReadsAndTakesANoteName)
+{
+    const Rect field = Layout().Get("Op 1 Level Scale Break Point Value").mRect;
+    const struct
+    {
+        int mItem;
+        std::size_t mGlyphs;
+        const char* mNote;
+    } shown[] = {{39, 2, "C3"}, {40, 3, "C#3"}, {0, 3, "A-1"}};
+    for (const auto& c : shown)
+    {
+        SCOPED_TRACE(c.mNote);
+        const std::string png = PngPath(std::string("musician-break-point-") + Slug(c.mNote) + ".png");
+        ASSERT_EQ(Shoot(png, "param Op 1 Break Point=" + std::to_string(c.mItem / 99.0) + "; " +
+                                 ShowPage(PageTabbed("Op1Tab")))
+                      .exitCode,
+                  0);
+        EXPECT_EQ(Glyphs(editorshots::ReadPng(png), field, kValueText).size(), c.mGlyphs);
+    }
+    const struct
+    {
+        const char* mTyped;
+        int mItem;
+    } typed[] = {{"d3", 41}, {"50", 50}};
+    for (const auto& c : typed)
+    {
+        SCOPED_TRACE(c.mTyped);
+        const auto params = RunForParams(ShowPage(PageTabbed("Op1Tab")) + "; " + Click(field) + "; type " + c.mTyped +
+                                             "; key return; move 2,2; sync",
+                                         "musician-break-point-typed.png");
+        ASSERT_EQ(params.count("Op 1 Break Point"), 1u);
+        EXPECT_NEAR(params.at("Op 1 Break Point").mController, c.mItem / 99.0, 1e-4);
+        EXPECT_NEAR(params.at("Op 1 Break Point").mProcessor, c.mItem / 99.0, 1e-4);
+    }
+}
+
 // The algorithm chooser opens inside the window, shows the 32 routings as
 // pictures and picks algorithm 5 by a click on its picture (controller and
 // processor), then closes.

@@ -211,7 +211,7 @@ void KyvOriginalLevelScaling::UpdateViewFromModel(int inParamId)
 std::string KyvOriginalLevelScaling::BreakPointNote(int inBreakPoint)
 {
     static const char* const kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    const int note = std::clamp(inBreakPoint, 0, 99) + 21;
+    const int note = std::clamp(inBreakPoint, 0, 99) + kBreakPointNoteOffset;
     return std::string(kNames[note % 12]) + std::to_string(note / 12 - 2);
 }
 

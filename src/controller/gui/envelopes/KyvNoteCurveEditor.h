@@ -62,6 +62,9 @@ public:
     // The same shapes, each side scaled by its depth (0 to 1) about the middle line.
     static juce::Path CurvePath(int inLeft, int inRight, float inLeftDepth, float inRightDepth, float inWidth,
                                 float inHeight);
+    // The MIDI note of break point 0; the value field beside the picture is
+    // written with the same offset ("text-note-offset").
+    static constexpr int kBreakPointNoteOffset = 21;
     // The note a break point (0 to 99) stands for: 0 is "A-1", 39 is "C3".
     static std::string BreakPointNote(int inBreakPoint);
 

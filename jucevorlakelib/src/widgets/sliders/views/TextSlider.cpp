@@ -7,9 +7,11 @@
 #include "widgets/sliders/SliderReading.h"
 
 #include "basictools/Exception.h"
+#include "basictools/StartupTables.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace Vorlake::JuceVorlakeLib
@@ -19,6 +21,9 @@ using namespace DeclarativeUI;
 namespace
 {
 constexpr const char* kNumberCharacters = "-0.123456789";
+// What a note name is typed with ("C#3", "A-1"), numbers included.
+constexpr const char* kNoteCharacters = "-0.123456789#ABCDEFGabcdefg";
+constexpr const char* kNoteLetters = "ABCDEFGabcdefg";
 
 bool IsNumberText(const std::string& inText)
 {
@@ -57,7 +62,7 @@ juce::TextEditor& TextSlider::Editor()
     if (!mEditor)
     {
         mEditor = std::make_unique<juce::TextEditor>();
-        mEditor->setInputRestrictions(6, kNumberCharacters);
+        mEditor->setInputRestrictions(6, mNoteOffset ? kNoteCharacters : kNumberCharacters);
         mEditor->addListener(this);
         // As SetEditing(false) leaves it: hidden, letting clicks through.
         mEditor->setInterceptsMouseClicks(false, false);
@@ -156,6 +161,9 @@ void TextSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
         mArrowsFont = AFont::GetInstance()->GetFont(r.Text("arrows-font", "Vorlake.ttf"));
     }
     mTextPrefix = r.Text("text-prefix", {});
+    mNoteOffset.reset();
+    if (inNode.first_attribute("text-note-offset") != nullptr)
+        mNoteOffset = r.Int("text-note-offset", 0);
     mShowTextEditorOnClick = r.Bool("show-text-editor-on-click", false);
 }
 
@@ -218,8 +226,13 @@ void TextSlider::UpdateViewFromModel(int inParamId)
     {
         IBoundParameterController& controller = GetParameterController(shown);
         const auto match = mTextForValue.lower_bound(v);
+        const std::string_view note = mNoteOffset && controller.GetDiscreteValueCount() > 0
+                                          ? MidiNoteName(controller.GetDiscreteIndex() + *mNoteOffset)
+                                          : std::string_view();
         if (match != mTextForValue.end() && match->first == v)
             text = match->second;
+        else if (!note.empty())
+            text = std::string(note);
         else
         {
             if (mDisplayParamText)
@@ -385,7 +398,10 @@ bool TextSlider::keyPressed(const juce::KeyPress& inKey)
         const juce::juce_wchar c = inKey.getTextCharacter();
         const bool number = c > 0 && c < 128 &&
                             std::string_view(kNumberCharacters).find(static_cast<char>(c)) != std::string_view::npos;
-        if (number || escape || ret)
+        // A note name starts with its letter.
+        const bool noteLetter = mNoteOffset && c > 0 && c < 128 &&
+                                std::string_view(kNoteLetters).find(static_cast<char>(c)) != std::string_view::npos;
+        if (number || noteLetter || escape || ret)
         {
             juce::TextEditor& editor = Editor();
             const bool used = editor.keyPressed(inKey);
@@ -418,6 +434,20 @@ void TextSlider::textEditorTextChanged(juce::TextEditor& /*inEditor*/)
         SetEditing(true);
 }
 
+namespace
+{
+// The MIDI note of a typed note name ("C3", "c#3", " F#-1 "), -1 for any
+// other text.
+int NoteOfTypedText(const std::string& inText)
+{
+    std::string name = juce::String(inText).trim().toStdString();
+    if (name.empty())
+        return -1;
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return MidiNoteFromName(name);
+}
+} // namespace
+
 bool TextSlider::ApplyTypedText(const std::string& inText)
 {
     if (!HasController())
@@ -432,6 +462,15 @@ bool TextSlider::ApplyTypedText(const std::string& inText)
         const float v = count > 1 ? static_cast<float>(inIndex) / static_cast<float>(count - 1) : 0.0f;
         SnapMainValue(mReverse ? 1.0f - v : v);
     };
+    if (const int note = NoteOfTypedText(inText); mNoteOffset && count > 0 && note >= 0)
+    {
+        const int index = note - *mNoteOffset;
+        if (index < 0 || index >= count)
+            return false;
+        snapIndex(index);
+        SetEditing(false);
+        return true;
+    }
     try
     {
         if (count == 0)

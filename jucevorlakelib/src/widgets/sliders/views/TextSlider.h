@@ -87,6 +87,9 @@ public:
     std::string mArrowIcon{"\xEE\xA9\x8A"}; // U+EA4A
     float mArrowsSize = -1.0f;
     std::string mTextPrefix;
+    // Items shown and typed as MIDI note names ("C3" is note 60): item i is
+    // the note i + offset ("text-note-offset").
+    std::optional<int> mNoteOffset;
 
 private:
     class OutsideClicks : public juce::MouseListener
