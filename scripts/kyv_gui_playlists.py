@@ -15,7 +15,8 @@ ROW_H = 22
 # A playlist's rows: a song and its numbered presets, taller than the list's
 # rows, as they are dragged about.
 EDITOR_ROW_H = 26
-MENU = "Browser Playlists"
+# The console's "click playlist" finds the menu by this title.
+MENU = "Playlist Titles"
 VIEW = "Playlists View"
 EDITOR = "Playlist Editor"
 STAGE_PANEL = "Stage Song List"
@@ -44,7 +45,7 @@ def browser_tab(emit, a, depth, look, x, y, w, h, connections):
     restored playlist opens its view; and the rows and the button, which show
     themselves once built, stay hidden with it. Returns the components the
     tab shows."""
-    view = MENU + " Tab View"
+    view = "Browser Playlists Tab View"
     emit(depth, "<label %s>" % a(title=view, x=x, y=y, w=w, h=h, bg_color=look.section_bg, hide=1))
     d = depth + 1
     emit(d, "<label %s/>" % a(title=view + " Head", x=0, y=0, w=w, h=ROW_H, text="Playlists", text_color=look.title,

@@ -432,19 +432,36 @@ TEST_F(EditsTest, NrpnAndRpnSetTheirParametersOnceComplete)
 
 TEST_F(EditsTest, BankSelectAndProgramChangeFollowTheChannelFilter)
 {
-    // Without a preset database the plug-in has no browser controller: give it one.
-    if (!mController->mPresetBrowserController)
-        mController->mPresetBrowserController =
-            std::make_unique<PresetBrowserController>("", std::vector<std::string>{});
+    // A browser over a database of its own with the playlists "P0" to "P6";
+    // "P3" has ten empty songs.
+    const std::filesystem::path folder = std::filesystem::path(controllertest::IsolatedHome()) / "bank_select_presets";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    auto owned =
+        std::make_unique<PresetBrowserController>((folder / "db.db3").string(), std::vector<std::string>{"KYV V"});
+    owned->Initialize(true, false, false);
+    auto* playlists = owned->GetPlaylistController();
+    ASSERT_NE(playlists, nullptr);
+    std::string error;
+    for (int i = 0; i < 7; ++i)
+    {
+        std::string name = "P" + std::to_string(i);
+        ASSERT_TRUE(playlists->CreatePlaylist(name, error, false, {})) << error;
+    }
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(playlists->AddSong("P3", "Song " + std::to_string(i), error, false)) << error;
+    auto previous = std::move(mController->mPresetBrowserController);
+    mController->mPresetBrowserController = std::move(owned);
     auto& browser = *mController->mPresetBrowserController;
     EXPECT_EQ(Cc(0, 0, 3), kResultOk);
+    EXPECT_EQ(playlists->GetCurrentPlaylist(), "P3");
     EXPECT_EQ(Cc(0, 32, 9), kResultOk);
+    EXPECT_EQ(browser.GetCurrentSongPart(), 9);
     const auto programChange = mController->GetReservedVstParamId(kReservedVstProgramChange, 0);
     ASSERT_TRUE(programChange);
+    // Entry 17 counted from the tenth song: the playlist has no entries, nothing is loaded.
     EXPECT_EQ(mController->setParamNormalized(*programChange + 4, 17 / 127.0), kResultOk);
-    EXPECT_EQ(browser.mOpenedPlaylists, std::vector<std::int32_t>{3});
-    EXPECT_EQ(browser.mSelectedSongs, std::vector<std::int32_t>{9});
-    EXPECT_EQ(browser.mSelectedEntries, std::vector<std::int32_t>{17});
+    EXPECT_EQ(playlists->GetCurrentIndex(), -1);
 
     // Input channel 2 only: channel index 0 is ignored, index 1 selects.
     const auto channelParam = mController->GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
@@ -456,11 +473,13 @@ TEST_F(EditsTest, BankSelectAndProgramChangeFollowTheChannelFilter)
     Vst::ParamID helper = 0;
     EXPECT_EQ(mController->getMidiControllerAssignment(0, 0, 0, helper), kResultFalse);
     EXPECT_EQ(mController->setParamNormalized(Helper(1, 0) - 130, 5 / 127.0), kResultOk); // channel index 0
+    EXPECT_EQ(playlists->GetCurrentPlaylist(), "P3") << "channel index 0 is not the program change channel";
     EXPECT_EQ(mController->setParamNormalized(Helper(1, 0), 6 / 127.0), kResultOk);
-    EXPECT_EQ(browser.mOpenedPlaylists, (std::vector<std::int32_t>{3, 6}));
+    EXPECT_EQ(playlists->GetCurrentPlaylist(), "P6");
 
     // Without a browser controller the message is refused, not fatal.
     mController->mPresetBrowserController.reset();
+    previous.reset();
     EXPECT_EQ(mController->setParamNormalized(Helper(1, 0), 6 / 127.0), kResultFalse);
     // The channel is kept in the preferences: back to all channels for the next tests.
     mController->SetParamValue(2, *channelParam, ParamValue(0.f));

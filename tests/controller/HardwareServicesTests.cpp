@@ -302,11 +302,23 @@ TEST_F(HardwareServicesTest, BrowsingStatusAndSelectionReachTheHardware)
     mController->SendBrowsingStatusToHardware();
     EXPECT_EQ(mController->GetOutputHWManager()->mShownText, "Browsing presets, Bank A");
 
-    // The hardware shows the selection itself, or the browser loads it.
-    mBrowser->mBrowsedPreset.mName = "Brass";
+    // The hardware shows the selection itself, or the browser loads it: the
+    // selected row becomes the current one and its file is asked for.
+    ASSERT_NE(mBrowser->GetModel(), nullptr);
+    auto& results = mBrowser->GetModel()->GetResults();
+    results.clear();
+    for (const char* name : {"Bells", "Brass"})
+    {
+        Vorlake::JuceVorlakeLib::ResultEntry& entry = results.emplace_back();
+        entry.mId = Vorlake::JuceVorlakeLib::PresetDataId("Bank", name, "Keys", "Ann");
+        entry.mId.mInstrumentId = 25;
+        entry.mPath = (std::filesystem::path(controllertest::IsolatedHome()) / "no-such-bank" / name).string();
+    }
+    mBrowser->GetModel()->SetPendingRow(1);
     mController->GetOutputHWManager()->mTakesPresets = false;
     mController->SyncBrowserSelection(true);
-    EXPECT_EQ(mBrowser->mCalls.back(), "load Brass");
+    EXPECT_EQ(mBrowser->GetModel()->GetCurrentRow(), 1);
+    EXPECT_EQ(mBrowser->GetModel()->GetCurrentPath(), results[1].mPath);
     EXPECT_TRUE(mController->IsHardwareDisplayRefreshed());
 }
 
@@ -435,7 +447,8 @@ TEST_F(HardwareServicesTest, PartsFollowTheirInstrumentsWhenALoadIsCommittedAndA
     int visited = 0;
     mController->RequestSlotNotification(0, 4, [&visited] { ++visited; });
     EXPECT_EQ(visited, 2);
-    EXPECT_EQ(mBrowser->mCalls, (std::vector<std::string>{"slot-applied 0", "slot-applied 1"}));
+    // Each applied slot brings the browser's selection in line; nothing is noted for it.
+    EXPECT_TRUE(mBrowser->mCalls.empty());
     EXPECT_EQ(manager.GetEditedPart(), 1);
 
     // Other notifications are not a load.

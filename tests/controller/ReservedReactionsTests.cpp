@@ -52,9 +52,8 @@ protected:
         mController->setComponentHandler(mHandler);
         mBrowser = mController->GetPresetBrowserController();
         ASSERT_NE(mBrowser, nullptr);
-        // The start's preset load has told the browser that slot 0 was applied.
-        ASSERT_EQ(mBrowser->mCalls, std::vector<std::string>{"slot-applied 0"});
-        mBrowser->mCalls.clear();
+        // The start's preset load told the browser that slot 0 was applied: it records nothing for it.
+        ASSERT_TRUE(mBrowser->mCalls.empty());
     }
     void TearDown() override
     {
@@ -101,8 +100,8 @@ TEST_F(ReservedReactionsTest, BrowsingButtonsActOnlyForTheirSources)
     };
     const Case cases[] = {
         // The press also loads the bank's next preset into slot 0.
-        {"from a controller", kSourceMidiController, false, false, {"next-preset 1", "slot-applied 0"}},
-        {"from the host", kSourceHost, false, false, {"next-preset 1", "slot-applied 0"}},
+        {"from a controller", kSourceMidiController, false, false, {"next-preset 1"}},
+        {"from the host", kSourceHost, false, false, {"next-preset 1"}},
         {"takeover preview", kSourceTakeoverPreview, false, false, {}},
         {"the controller's own write", kSourceInternal, false, false, {}},
         {"while MIDI learn is on", kSourceMidiController, true, false, {}},
@@ -189,7 +188,7 @@ TEST_F(ReservedReactionsTest, ButtonsWaitForThePresetListAsQueuedActions)
     EXPECT_TRUE(BrowserCalls().empty());
     EXPECT_FALSE(mBrowser->mNextHeld);
     mBrowser->FinishPopulateTask();
-    EXPECT_EQ(BrowserCalls(), (std::vector<std::string>{"next-preset 1", "slot-applied 0", "clear-filters", "back"}));
+    EXPECT_EQ(BrowserCalls(), (std::vector<std::string>{"next-preset 1", "clear-filters", "back"}));
     EXPECT_TRUE(mBrowser->mNextHeld);
 
     // Queued actions of a controller that terminates are dropped, not run on a dead one.
@@ -210,7 +209,7 @@ TEST_F(ReservedReactionsTest, ChangesFromOtherThreadsRunOnTheMessageThreadWhileT
     EXPECT_TRUE(BrowserCalls().empty());
     EXPECT_FALSE(mBrowser->mNextHeld);
     JuceMessagePump::DispatchPending();
-    EXPECT_EQ(BrowserCalls(), (std::vector<std::string>{"next-preset 1", "slot-applied 0"}));
+    EXPECT_EQ(BrowserCalls(), (std::vector<std::string>{"next-preset 1"}));
 
     // The learn switch is an atomic: it takes effect on the calling thread at once.
     std::thread([&] { Notify(*learn, 1.0f, kSourceEngine); }).join();

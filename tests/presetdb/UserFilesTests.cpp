@@ -62,6 +62,16 @@ protected:
         return *mController;
     }
     std::string Value(const std::string& inSql) { return mController->GetModel()->GetDatabase().executeText(inSql); }
+    // The names under the navigation's "My Favorites".
+    std::vector<std::string> Favorites()
+    {
+        std::vector<std::string> names;
+        for (const auto& child : mController->GetRootNode().children)
+            if (child->kind == PresetBrowserController::Favorites)
+                for (const auto& entry : child->children)
+                    names.push_back(entry->name);
+        return names;
+    }
     fs::path TagPath(const std::string& inTag) const { return mFolder / "Shared" / "Tags" / (inTag + ".json"); }
     fs::path PlaylistFolder(const std::string& inName) const { return mFolder / "KYV V" / "Playlists" / inName; }
     PlaylistFile Playlist(const std::string& inName)
@@ -308,7 +318,7 @@ TEST_F(UserFilesTest, ANameThatIsNoTagIsRefused)
 
 TEST_F(UserFilesTest, RenamingATagChecksTheNameAndKeepsFileAndRowInStep)
 {
-    Populate();
+    Populate().BuildBrowseTree();
     TagsListModel& tags = mController->GetTagsList();
     tags.mEditMode = true;
     tags.Reload();
@@ -342,7 +352,10 @@ TEST_F(UserFilesTest, RenamingATagChecksTheNameAndKeepsFileAndRowInStep)
     EXPECT_NE(Slurp(TagPath("Red")).find(R"("display_name":"Hot's")"), std::string::npos);
     EXPECT_EQ(Value("SELECT display_name FROM Tags_V2 WHERE name = 'Red'"), "Hot's");
     EXPECT_EQ(tags.mTags[0].display_name, "Hot's");
-    EXPECT_EQ(std::count(mController->mCalls.begin(), mController->mCalls.end(), "RebuildFavoritesCategory"), 1);
+    // The navigation's favourites show the new name at once.
+    const std::vector<std::string> favorites = Favorites();
+    EXPECT_NE(std::find(favorites.begin(), favorites.end(), "Hot's"), favorites.end());
+    EXPECT_EQ(std::find(favorites.begin(), favorites.end(), "Red"), favorites.end());
 
     // A display name that another tag shows: the row refuses it, and the
     // record keeps the old name too.
@@ -369,9 +382,12 @@ TEST_F(UserFilesTest, TheTagModelListsSelectsAndShowsATagOnItsFirstPreset)
     tags.mSelectedTag = "Gone";
     EXPECT_EQ(tags.GetSelectedDisplayName(), "");
 
+    mController->BuildBrowseTree();
+    EXPECT_EQ(Favorites(), (std::vector<std::string>{"Liked Sounds", "Red", "Orange", "Yellow"}));
     tags.AddPresetsToTag({a.string()}, {"Green", "Green", "2C8F06", false});
     EXPECT_EQ(tags.mTags.size(), 4u);
-    EXPECT_EQ(std::count(mController->mCalls.begin(), mController->mCalls.end(), "RebuildFavoritesCategory"), 1);
+    // The tag shown from its first preset on is a favourites entry of the navigation.
+    EXPECT_EQ(Favorites(), (std::vector<std::string>{"Liked Sounds", "Red", "Orange", "Yellow", "Green"}));
     tags.RemovePresetsFromTag({a.string()}, {"Green", "Green", "2C8F06", true});
     EXPECT_EQ(Value("SELECT count(*) FROM Preset_Tags_V2"), "0");
     EXPECT_EQ(Value("SELECT show_in_menu FROM Tags_V2 WHERE name = 'Green'"), "1");

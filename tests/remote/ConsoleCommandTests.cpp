@@ -243,7 +243,8 @@ TEST(ConsoleCommands, LoadListAndCompletePresets)
             {"load \"Crystal Bells\" Factory Nope", "Error: unknown instrument Nope\n"},
             {"load",
              "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]\n"},
-            {"load1 \"\"", "Error: failed to load preset\n"},
+            // Nothing named for part 1: the part is emptied, and the reply is empty.
+            {"load1 \"\"", "\n"},
             {"list_presets user \"\" \"KYV V\"", "\"Crystal Bells\" \"Mine\" \"KYV V\"\n"},
             {"list_presets all Mine", "\"Crystal Bells\" \"Mine\" \"KYV V\"\n"},
             {"list_presets user \"\" Nope", "Could not find instrument Nope\n"},

@@ -241,6 +241,9 @@ public:
     virtual bool IsValidatorMode() { return false; }
     virtual void SetHardwareFilterMode(float /*inValue*/) {}
     virtual void SetHardwareFilterDisplay(float /*inItemIndex*/) {}
+    // The current playlist position, shown by the same item parameter as the
+    // hardware's filter display (the integer part of the index is the item).
+    void SetPlaylistPositionParameter(float inIndex) { SetHardwareFilterDisplay(inIndex); }
     virtual void UpdateHardwareOutput(const std::string& /*inText*/) {}
     virtual void SetMapControllerTab(float /*inValue*/) {}
     virtual float GetMapControllerTab() { return 0.f; }

@@ -558,4 +558,15 @@ int PresetBrowserController::CountPresets()
     return database != nullptr ? database->executeInt("SELECT COUNT(key_id) FROM Preset_Id") : 0;
 }
 
+int PresetBrowserController::CountInstrumentPresets()
+{
+    Database* database = GetFilterDatabase();
+    if (database == nullptr || mModel == nullptr)
+        return 0;
+    const auto [with, condition] = PresetBrowserModel::BuildInstrumentFilter(mModel->GetInstrumentKeys(), true);
+    return database->executeInt(
+        with + " SELECT COUNT(pi.key_id) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE " +
+        (condition.empty() ? std::string("1") : condition));
+}
+
 } // namespace Vorlake::JuceVorlakeLib

@@ -40,7 +40,8 @@
 namespace juce
 {
 class Button;
-}
+class KeyPress;
+} // namespace juce
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -107,6 +108,8 @@ public:
     // The result list follows the filters (refreshed by the result-list layer).
     void RefreshPresetList(bool inRefilter, bool inReselect) override;
     int CountPresets();
+    // The presets of the browser's instruments (superseded instrument keys left out).
+    int CountInstrumentPresets();
 
     // -- IFilterOwner --------------------------------------------------------------------------
     Database* GetFilterDatabase() override;
@@ -256,6 +259,7 @@ public:
     PresetDataId GetSelectedPresetInfo();
     void SelectPrevious(bool inForcePresets);
     void SelectNext(bool inForcePresets);
+    void SelectAdjacent(int inDirection, bool inForcePresets);
     PresetDataId GetCurrentPresetInfo() const;
     static std::string GetInstrumentName(const PresetDataId& inId);
     static std::string GetInstrumentName(int inInstrumentId);
@@ -264,6 +268,28 @@ public:
     // Hooks of a load request and of a selection change; they do nothing here.
     virtual void OnPresetLoadRequested(const std::string& /*inPath*/) {}
     virtual void OnSelectionChanged() {}
+
+    // -- Playlist mode (PresetBrowserControllerPlaylists.cpp) -----------------------------------
+    // While a playlist is open in the editor, the steps, the previous and
+    // next buttons and the arrow keys move through its entries (each entry's
+    // preset loaded) instead of the result list.
+    virtual bool IsPlaylistMode() const;
+    // Up and down step the open playlist's entries; outside playlist mode nothing is taken.
+    virtual bool HandleKeyPress(const juce::KeyPress& inKey);
+    // The playlist at that index of the list becomes current (no song part chosen).
+    virtual bool SelectSong(int inIndex);
+    // Loads the entry at that position, counted from the current song part's first entry.
+    virtual bool SelectSongPreset(int inIndex);
+    // The song that SelectSongPreset counts from; false for an index outside the songs.
+    virtual bool SetCurrentSongPart(int inIndex);
+    int GetCurrentSongPart() const;
+    // The open playlist's first entry selected (not loaded); false without one.
+    bool SelectFirstPlaylistEntry();
+    // The display name (numbered) of the selected entry and its song's name; empty outside a playlist.
+    std::string GetPlaylistEntryName() const;
+    std::string GetPlaylistSongName() const;
+    // The row at the top of the results selected (pending) and shown; false without results.
+    bool SelectFirstResult();
 
     // Preset lists (PresetBrowserControllerQueries.cpp). A failing statement
     // is logged and gives an empty list: nothing is thrown into the menus.
@@ -533,44 +559,55 @@ public:
     int mCurrentInstrumentKey = 0;
     bool mHasPresetToolbar = true;
 
-    // Operations still recorded, each as one line of mCalls
-    // (PresetBrowserControllerRecorded.cpp).
+    // The hardware and MIDI paths' requests (PresetBrowserControllerHardwareHooks.cpp).
+    // The plug-in's hardware owner still notes there the requests it does not carry out yet.
     void Record(std::string inCall) { mCalls.push_back(std::move(inCall)); }
     void InitFilterCategories(int inKind, bool inCategoriesEnabled, int inMode);
+    // Entry n counted from the current song part (bank select LSB of the hardware).
     void SelectPlaylistEntry(std::int32_t inEntry);
+    // Playlist n of the list (bank select MSB).
     void OpenPlaylistAt(std::int32_t inPlaylist);
-    void SelectSongAt(std::int32_t inSong);
+    // Song n of the open playlist becomes the current song part; false out of range.
+    bool SelectSongAt(std::int32_t inSong);
+    // Repaints the view's result list (MIDI activity).
     void SignalResultsRefresh();
     bool IsToolbarPopupShowing() const { return mToolbarPopupShowing; }
+    // The hardware's multi-filter button: taken (true) on a category that
+    // takes several entries, whose entries are then added while it is held.
     bool SelectMultiFilter(bool inPressed);
+    bool IsMultiFilterHeld() const { return mMultiFilterHeld; }
     // A preset selection's instrument key (0: none).
     std::int64_t GetCurrentSelectionKey() const { return mSelectionKey; }
     // The background population's status (5: done enough to browse).
     int GetBackgroundStatus() const { return mBackgroundStatus; }
     int GetSelectionIndex() const { return mSelectionIndex; }
-    // The preset at the browsing position moved by inStep.
-    PresetDataId GetPresetAtBrowsingPosition(int inStep) const;
-    void LoadPreset(const PresetDataId& inId);
+    // The preset at the browsing position moved by inStep (the selected
+    // playlist entry's in playlist mode); nothing moves.
+    PresetDataId GetPresetAtBrowsingPosition(int inStep);
+    // Loads the preset: its row of the results, else its file; in playlist mode the selected entry.
+    bool LoadPreset(const PresetDataId& inId);
     const std::string& GetBrowsingStatus() const { return mBrowsingStatus; }
     static std::string GetBrowsingStatusText(const std::string& inStatus);
     // The browser's view component (null: none) and its request for being shown.
     juce::Component* GetViewComponent() const { return mViewComponent; }
+    // Asks the editor to show the library page (the browser view).
     void EmitRequestView();
+    // Kept, and shown by the view's MIDI controller name.
     void SetHardwareDeviceName(const std::string& inName);
     void SetBrowseType(int inType);
+    int GetBrowseType() const { return mBrowseType; }
     // Non-zero when switching parts is refused now.
     int CheckPartSwitch() const { return mPartSwitchRefusal; }
     void SelectPart(int inPart);
+    int GetCurrentPart() const { return mCurrentPart; }
+    // A slot's preset was applied: the result list's current row follows it.
     void OnSlotApplied(std::uint32_t inSlot);
 
     std::vector<std::string> mCalls;
     bool mCategoriesEnabled = false;
-    std::vector<std::int32_t> mSelectedEntries;
-    std::vector<std::int32_t> mOpenedPlaylists;
-    std::vector<std::int32_t> mSelectedSongs;
-    int mRefreshSignals = 0;
     bool mToolbarPopupShowing = false;
-    bool mTakesMultiFilter = false;
+    bool mMultiFilterHeld = false;
+    bool mNotifyingHardwarePart = false;
     bool mFilterBrowsing = false;
     bool mPreviousHeld = false;
     bool mNextHeld = false;
@@ -600,9 +637,8 @@ public:
     // key that is not a number deletes no row. Stands in for the file
     // operations' preset deletion, which gives the same result.
     bool RemoveVanishedPreset(const std::string& inKey, const std::string& inFullPath);
-    // The "My Favorites" category of the navigation follows the shown tags;
-    // recorded until the navigation views come.
-    void RebuildFavoritesCategory() { Record("RebuildFavoritesCategory"); }
+    // The "My Favorites" category of the navigation follows the shown tags.
+    void RebuildFavoritesCategory() { BuildFavoritesBranch(); }
     // The playlists a population pass found, taken into their files.
     void TakeOverPlaylists(const std::vector<LegacyPlaylist>& inPlaylists);
 
@@ -798,6 +834,9 @@ public:
     void BuildBrowseTree();
     void BuildFavoritesBranch();
     void BuildPlaylistsBranch();
+    // The "My Playlists" category of the navigation: one node per playlist,
+    // in the order of the list (the branch goes with the last playlist).
+    void UpdatePlaylistFilters() { BuildPlaylistsBranch(); }
     BrowseDisplay BrowseStep(struct BrowseStep inStep, bool inFlag);
     BrowseDisplay BrowseEnter(bool inFlag);
     BrowseDisplay GetBrowseDisplay();
@@ -813,11 +852,18 @@ public:
     // The hardware's display manager (null: none); the plug-in's controller gives its own.
     virtual IOutputHWManager* GetHardwareDisplay() { return nullptr; }
     virtual void NotifyHardwareSelection(bool inSelected);
+    virtual void NotifyHardwarePart(int inPart);
+    virtual void ResetHardwarePart();
+    virtual void RefreshHardwareSelection();
     virtual void SendPresetToHardware(const PresetDataId& inId);
     virtual void SendBrowseDisplay(const BrowseDisplay& inDisplay);
     virtual void OnBrowseStep() {}
     virtual void OnBrowseNodeChanged(int /*inMode*/) {}
     virtual void SetStatusText(const std::string& inText) { mStatusText = inText; }
+    // The browsing line of the debug output: "Browsing " + category + ", "
+    // (with the result count on a preset list) once per category, then the item.
+    void WriteBrowsingStatus(const std::string& inItem, const std::string& inCategory);
+    std::string mLastBrowsingPrefix;
     bool mBrowsePresetsAtLeaf = false;
     bool mSubtypeLeafSelectsType = false;
     bool mSubtypeBackEntry = false;
@@ -846,12 +892,24 @@ public:
 protected:
     // One tick of timer 0 (timerCallback keeps every exception inside).
     void TimerTick();
+    // Playlist mode: the selection moved by whole steps (0: an entry made sure of).
+    PresetDataId SelectPlaylistStep(int inSteps);
+    PresetDataId GetSelectedPlaylistPresetInfo() const;
+    // The previous (-1) or next (+1) entry loaded, or song while the hardware
+    // browses a playlist of several songs; the entry reached becomes the selected one.
+    void StepPlaylist(int inDirection, bool inForcePresets);
+    // The entry before the current one loaded; nothing at the first entry.
+    void LoadPreviousPlaylistEntry();
     void MoveInNode(int inSteps, int inEnterMode, bool inSingleStep);
     void EnterSelected(int inMode, bool inApplyFilter);
     void ApplyNodeSelection(bool inApplyFilter);
     void ApplyEntryToFilter();
     void GoUp(bool inResetScope);
     void ShowCurrentNode();
+    // Clicks the view's button of the node's category unless it is on already.
+    void PressNodeButton(const BrowseNode& inNode);
+    // What the hardware shows in playlist mode: the selected entry (numbered) and its song.
+    BrowseDisplay PlaylistDisplay() const;
     std::string NodeEntryText(const BrowseNode& inNode, int inIndex);
     std::size_t NodeListSize(const BrowseNode& inNode);
     BrowseNode* FindRootChild(BrowseNodeKind inKind);

@@ -2,6 +2,8 @@
 // the database.
 #include "PresetBrowser/PresetBrowserController.h"
 
+#include "PresetBrowser/BrowserToolbarPreset.h"
+
 #include "NameValidator.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetBrowser/SmartFilledBank.h"
@@ -43,12 +45,12 @@ bool PresetBrowserController::ValidateSaveDestination(const PresetSaveDescriptio
     return false;
 }
 
-// Recorded for now: it will write the bank into an archive the user places.
+// The preset toolbar asks where the archive goes and writes the bank's presets into it.
 bool PresetBrowserController::ExportBank(const std::string& inName)
 {
-    if (!mHasPresetToolbar)
+    if (!mHasPresetToolbar || mToolbar == nullptr)
         return false;
-    Record("export-bank " + inName);
+    mToolbar->ExportBank(inName);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "Preset/IOutputHWManager.h"
 #include "Preset/IPresetManager.h"
 #include "basictools/Log.h"
+#include "widgets/Button.h"
 
 #include <algorithm>
 
@@ -42,6 +43,14 @@ void MakeEntryList(BrowseNode& ioNode, int inListKind)
     }
     else
         AddChild(ioNode, "", PresetBrowserController::Presets, nullptr, "");
+}
+
+// The browser view's button of a category (null without a view or without that button).
+ButtonBase* ViewButton(PresetBrowser* inBrowser, const std::string& inName)
+{
+    if (inBrowser == nullptr || inName.empty())
+        return nullptr;
+    return dynamic_cast<ButtonBase*>(inBrowser->FindChild(inName, true));
 }
 
 BrowseNode* ChildOfKind(BrowseNode& inNode, PresetBrowserController::BrowseNodeKind inKind)
@@ -166,8 +175,27 @@ void PresetBrowserController::BuildFavoritesBranch()
 
 void PresetBrowserController::BuildPlaylistsBranch()
 {
-    if (mPlaylistController == nullptr || mPlaylistController->GetPlaylistNames().empty())
+    if (mPlaylistController == nullptr)
         return;
+    if (mPlaylistController->GetPlaylistNames().empty())
+    {
+        // The last playlist went: a branch left behind would lead to a
+        // playlist that no longer exists, so it goes too (the hardware
+        // standing in it goes back to the root).
+        const auto at = std::find_if(mRootNode.children.begin(), mRootNode.children.end(),
+                                     [](const auto& inChild) { return inChild->kind == Playlists; });
+        if (at == mRootNode.children.end())
+            return;
+        for (const BrowseNode* node = mCurrentNode; node != nullptr; node = node->parent)
+            if (node == at->get())
+            {
+                mCurrentNode = &mRootNode;
+                mRootNode.selectedIndex = 0;
+                break;
+            }
+        mRootNode.children.erase(at);
+        return;
+    }
     BrowseNode* playlists = ChildOfKind(mRootNode, Playlists);
     if (playlists == nullptr)
     {
@@ -224,8 +252,30 @@ void PresetBrowserController::ShowCurrentNode()
 {
     if (mCurrentNode == nullptr)
         return;
+    IPlaylistsMenu* menu = mPlaylistController != nullptr ? mPlaylistController->GetPlaylistsMenu() : nullptr;
+    if (menu != nullptr)
+        menu->SetActiveIndex(-1);
     if (mCurrentNode->filter != nullptr)
         mCurrentNode->filter->SetFocusedIndex(mCurrentNode->selectedIndex);
+    const BrowseNode& node = *mCurrentNode;
+    // A tag chosen on the hardware is the tag list's selection.
+    if (!node.listsFilterEntries && node.selectedIndex >= 0 &&
+        static_cast<std::size_t>(node.selectedIndex) < node.children.size() && mModel != nullptr)
+    {
+        const BrowseNode& child = *node.children[static_cast<std::size_t>(node.selectedIndex)];
+        if (child.kind == Tag)
+            mTagsList->mSelectedTag = mModel->GetTagNameFromDisplayName(child.name);
+    }
+    if (node.kind == Playlists && menu != nullptr &&
+        node.selectedIndex < static_cast<int>(mPlaylistController->GetPlaylists().size()))
+        menu->SetActiveIndex(node.selectedIndex);
+}
+
+void PresetBrowserController::PressNodeButton(const BrowseNode& inNode)
+{
+    ButtonBase* button = ViewButton(mBrowser, inNode.button);
+    if (button != nullptr && !button->GetToggleState())
+        PressAndRelease(*button);
 }
 
 // -- Moves -----------------------------------------------------------------------------------------
@@ -293,6 +343,7 @@ void PresetBrowserController::MoveInNode(int inSteps, int inEnterMode, bool inSi
     }
     node.showBack = false;
     node.selectedIndex = index;
+    PressNodeButton(node);
     ShowCurrentNode();
 }
 
@@ -372,11 +423,18 @@ void PresetBrowserController::ApplyNodeSelection(bool inApplyFilter)
     }
     if (inApplyFilter)
         ApplyEntryToFilter();
-    if (node.listsFilterEntries || node.selectedIndex < 0 ||
-        static_cast<std::size_t>(node.selectedIndex) >= node.children.size())
+    if (node.listsFilterEntries)
+    {
+        PressNodeButton(*node.children.front());
+        return;
+    }
+    if (node.selectedIndex < 0 || static_cast<std::size_t>(node.selectedIndex) >= node.children.size())
         return;
     const BrowseNode& chosen = *node.children[static_cast<std::size_t>(node.selectedIndex)];
-    if (chosen.kind == LikedSounds && mModel != nullptr)
+    // The view's button acts when there is one; without, the controller does what it would.
+    if (ViewButton(mBrowser, chosen.button) != nullptr)
+        PressNodeButton(chosen);
+    else if (chosen.kind == LikedSounds && mModel != nullptr)
     {
         mModel->GetQuerySettings().mBrowseScope = 1;
         RefreshPresetList(true, true);
@@ -417,6 +475,8 @@ void PresetBrowserController::GoUp(bool inResetScope)
         mStepRemainder = 0.f;
         if (mCurrentNode != nullptr)
             mCurrentNode = mCurrentNode->parent;
+        if (mCurrentNode != nullptr)
+            PressNodeButton(*mCurrentNode);
         ShowCurrentNode();
         if (mCurrentNode == nullptr || mCurrentNode == &mRootNode)
             break;
@@ -443,8 +503,22 @@ void PresetBrowserController::GoUp(bool inResetScope)
 
 // -- Operations of the hardware ------------------------------------------------------------------
 
+PresetBrowserController::BrowseDisplay PresetBrowserController::PlaylistDisplay() const
+{
+    BrowseDisplay display;
+    display.line1 = mPlaylistController->GetSelectedEntryDisplayName(true);
+    display.line2 = mPlaylistController->GetCurrentSongName();
+    return display;
+}
+
 PresetBrowserController::BrowseDisplay PresetBrowserController::GetBrowseDisplay()
 {
+    if (IsPlaylistMode())
+    {
+        if (mPlaylistController->GetSelectedIndex() < 0)
+            mPlaylistController->SelectNextEntry();
+        return PlaylistDisplay();
+    }
     BrowseDisplay display;
     if (mCurrentNode == nullptr)
         return display;
@@ -478,6 +552,24 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::GetBrowseDisplay
 PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseStep(struct BrowseStep inStep, bool inFlag)
 {
     const int steps = TakeWholeSteps(inStep);
+    if (IsPlaylistMode())
+    {
+        // A playlist of one song, or the hardware on a leaf, moves by entries; else by songs.
+        if (mPlaylistController->GetCurrentSongs().size() == 1 ||
+            (mCurrentNode != nullptr && mCurrentNode->children.empty()))
+        {
+            if (steps < 1)
+                mPlaylistController->SelectPreviousEntry();
+            else
+                mPlaylistController->SelectNextEntry();
+        }
+        else if (steps > 0)
+            mPlaylistController->SelectNextSong();
+        else if (steps < 0)
+            mPlaylistController->SelectPreviousSong();
+        Announce(mPlaylistController->GetCurrentSongName());
+        return PlaylistDisplay();
+    }
     MoveInNode(steps, 1, inFlag);
     if (steps != 0)
         OnBrowseStep();
@@ -488,6 +580,11 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseStep(struc
 
 PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseEnter(bool inFlag)
 {
+    if (IsPlaylistMode())
+    {
+        mPlaylistController->LoadHighlightedEntry();
+        return PlaylistDisplay();
+    }
     EnterSelected(1, inFlag);
     BrowseDisplay display = GetBrowseDisplay();
     if (mLoadFirstOnEnter && mCurrentNode != nullptr && mCurrentNode->parent != nullptr &&
@@ -508,7 +605,11 @@ PresetDataId PresetBrowserController::LeaveBrowsing(bool inUpdateView)
     mCurrentNode = nullptr;
     const PresetDataId selected = SelectByStep({0, 0.f});
     if (mPresetManager != nullptr)
-        SendPresetToHardware(selected);
+    {
+        mPresetManager->SetHardwareFilterMode(1.f);
+        if (!IsPlaylistMode())
+            SendPresetToHardware(selected);
+    }
     if (inUpdateView && mBrowser != nullptr)
         RefreshPresetList(false, true);
     return selected;
@@ -517,11 +618,42 @@ PresetDataId PresetBrowserController::LeaveBrowsing(bool inUpdateView)
 void PresetBrowserController::StartBrowsing()
 {
     mStepRemainder = 0.f;
+    if (IsPlaylistMode() && !mHardwareBrowsing)
+    {
+        // The hardware starts on the playlist: an entry is chosen when none is.
+        if (mPlaylistController->GetCurrentIndex() < 0)
+            mPlaylistController->SelectNextEntry();
+    }
+    else if (mPlaylistController != nullptr)
+    {
+        if (IPlaylistsMenu* menu = mPlaylistController->GetPlaylistsMenu())
+            menu->SetActiveIndex(-1);
+        if (IsPlaylistMode())
+            mPlaylistController->ExitPlaylistsView();
+    }
     mHardwareBrowsing = true;
     GoUp(true);
     const BrowseDisplay display = GetBrowseDisplay();
     Announce("Browsing " + display.line2 + ", " + display.line1);
     SendBrowseDisplay(display);
+    if (mPresetManager != nullptr)
+        mPresetManager->SetHardwareFilterMode(0.f);
+}
+
+void PresetBrowserController::WriteBrowsingStatus(const std::string& inItem, const std::string& inCategory)
+{
+    std::string prefix = "Browsing " + inCategory + ", ";
+    if (mCurrentNode != nullptr &&
+        (mCurrentNode->kind == Presets || mCurrentNode->kind == LikedSounds || mCurrentNode->kind == Tag))
+        prefix += std::to_string(mModel != nullptr ? mModel->GetResults().size() : 0) + "presets, ";
+    std::string line;
+    if (prefix != mLastBrowsingPrefix)
+    {
+        mLastBrowsingPrefix = prefix;
+        line = prefix;
+    }
+    line += inItem;
+    CLog::Write("controllers", kLogInfo, line);
 }
 
 void PresetBrowserController::SetCurrentFilterCategory(int inKind)
@@ -544,6 +676,7 @@ void PresetBrowserController::SetCurrentFilterCategory(int inKind)
     node->selectedIndex = 0;
     node->showBack = false;
     ShowCurrentNode();
+    PressNodeButton(*node);
     const BrowseDisplay display = GetBrowseDisplay();
     Announce("Browsing " + display.line2 + ", " + display.line1);
     SendBrowseDisplay(display);
@@ -558,6 +691,8 @@ void PresetBrowserController::BrowseBack()
 bool PresetBrowserController::SelectTypeButton(int inPrevious, int inType)
 {
     const int button = inType == inPrevious ? 0 : inType;
+    if (IsPlaylistMode())
+        mPlaylistController->ExitPlaylistsView();
     ResetFilters(false);
     static const char* const kTypes[] = {"",     "Piano", "Electric Piano", "Organ", "Pad",
                                          "Bass", "Lead",  "Sequence",       "Keys"};
@@ -571,6 +706,8 @@ bool PresetBrowserController::SelectTypeButton(int inPrevious, int inType)
         Announce("Select " + variations.front());
     RefreshPresetList(true, true);
     mActiveFilters.Update();
+    if (mPresetManager != nullptr)
+        mPresetManager->SetHardwareFilterDisplay(static_cast<float>(button));
     SelectAndLoadByStep(0);
     return true;
 }

@@ -384,11 +384,23 @@ void PresetBrowserController::LoadFirstResult()
 
 int PresetBrowserController::StepToNextPreset(bool inWrap)
 {
+    // In a playlist the next entry is loaded (none after the last); nothing
+    // is left for the caller to load.
+    if (IsPlaylistMode())
+    {
+        mPlaylistController->LoadNextEntry();
+        return -1;
+    }
     return StepToPreset(1, inWrap);
 }
 
 int PresetBrowserController::StepToPreviousPreset(bool inWrap)
 {
+    if (IsPlaylistMode())
+    {
+        LoadPreviousPlaylistEntry();
+        return -1;
+    }
     return StepToPreset(-1, inWrap);
 }
 
@@ -433,6 +445,9 @@ bool PresetBrowserController::FinishPopulation()
     CompletePopulateTask();
     if (PresetBrowserModel* model = GetUsableModel(); model != nullptr && mPlaylistController != nullptr)
         mPlaylistController->LoadPlaylists();
+    // The population may have written tags: the tag list reads them again.
+    if (GetUsableModel() != nullptr)
+        mTagsList->ReloadAndRefreshView();
     BuildFavoritesBranch();
     mDatabaseChanged = false;
     return changed;

@@ -81,7 +81,8 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int inPart, const
     if (mPresetManager == nullptr)
         return false;
     std::string path = inPath;
-    if (NothingAt(path))
+    // An empty path (a part emptied) stays empty.
+    if (!path.empty() && NothingAt(path))
     {
         // A path relative to the presets folder: the database's, else the root.
         const std::string folder = mModel != nullptr
@@ -177,6 +178,8 @@ int PresetBrowserController::TakeWholeSteps(struct BrowseStep inStep)
 
 PresetDataId PresetBrowserController::SelectByStep(struct BrowseStep inStep)
 {
+    if (IsPlaylistMode())
+        return SelectPlaylistStep(inStep.mSteps);
     PresetDataId selected;
     if (mModel == nullptr)
         return selected;
@@ -196,7 +199,13 @@ PresetDataId PresetBrowserController::SelectByStep(struct BrowseStep inStep)
         selected = results[static_cast<std::size_t>(row)].mId;
     }
     if (mBrowser != nullptr)
+    {
         mBrowser->SetSelectedRow(mModel->GetPendingRow(), true);
+        // The hardware's browsing state: a preset is chosen again, not a category.
+        if (mPresetManager != nullptr)
+            mPresetManager->SetHardwareFilterMode(1.f);
+        RefreshPresetToolbar();
+    }
     if (mModel->GetPendingRow() != start)
         OnSelectionChanged();
     return selected;
@@ -206,6 +215,11 @@ void PresetBrowserController::LoadSelected()
 {
     try
     {
+        if (IsPlaylistMode())
+        {
+            mPlaylistController->LoadHighlightedEntry();
+            return;
+        }
         if (mModel == nullptr)
             return;
         const int row = mModel->TakePendingSelection();
@@ -235,6 +249,8 @@ void PresetBrowserController::SelectAndLoadByStep(int inSteps)
 
 PresetDataId PresetBrowserController::GetSelectedPresetInfo()
 {
+    if (IsPlaylistMode())
+        return GetSelectedPlaylistPresetInfo();
     if (mModel == nullptr)
         return {};
     int row = mModel->GetPendingRow();
@@ -246,14 +262,29 @@ PresetDataId PresetBrowserController::GetSelectedPresetInfo()
 
 void PresetBrowserController::SelectPrevious(bool inForcePresets)
 {
-    if (!mHardwareBrowsing || inForcePresets)
-        SelectAndLoadByStep(-1);
+    SelectAdjacent(-1, inForcePresets);
 }
 
 void PresetBrowserController::SelectNext(bool inForcePresets)
 {
+    SelectAdjacent(1, inForcePresets);
+}
+
+void PresetBrowserController::SelectAdjacent(int inDirection, bool inForcePresets)
+{
+    if (IsPlaylistMode())
+    {
+        StepPlaylist(inDirection, inForcePresets);
+        return;
+    }
     if (!mHardwareBrowsing || inForcePresets)
-        SelectAndLoadByStep(1);
+    {
+        SelectAndLoadByStep(inDirection);
+        return;
+    }
+    // The hardware walks its tree: the buttons move in it as the encoder does.
+    MoveInNode(inDirection, 1, true);
+    SendBrowseDisplay(GetBrowseDisplay());
 }
 
 PresetDataId PresetBrowserController::GetCurrentPresetInfo() const

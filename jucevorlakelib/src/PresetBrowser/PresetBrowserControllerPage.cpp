@@ -6,6 +6,8 @@
 
 #include "PresetBrowser/PresetBrowser.h"
 
+#include "Preset/IOutputHWManager.h"
+
 #include "basictools/Log.h"
 
 #include <chrono>
@@ -52,6 +54,29 @@ void PresetBrowserController::SetBrowsingMode(int inMode, bool inClearFilters)
         ClearAllFilters(true);
     else
         RefreshPresetList(true, true);
+
+    // The hardware follows: its liked light, its place in the tree, its display.
+    if (inMode == 1 || previous == 1)
+        if (IOutputHWManager* hardware = GetHardwareDisplay())
+            hardware->SetLikedMode(inMode == 1);
+    if (mCurrentNode != nullptr)
+    {
+        BrowseNode& node = *mCurrentNode;
+        const bool valid =
+            node.listsFilterEntries
+                ? node.filter != nullptr && node.selectedIndex >= 0 &&
+                      static_cast<std::size_t>(node.selectedIndex) < node.filter->GetEntries().size() &&
+                      node.filter->IsEntryEnabled(node.filter->GetEntry(node.selectedIndex), false)
+                : node.selectedIndex >= 0 && static_cast<std::size_t>(node.selectedIndex) < node.children.size();
+        if (valid)
+            PressNodeButton(node);
+        else
+            MoveInNode(-1, 1, false);
+    }
+    SendBrowseDisplay(GetBrowseDisplay());
+    // The current preset's row in the new list (a copy: the selection rewrites the model's path).
+    const std::string current = mModel->GetCurrentPath();
+    SelectResultByPath(current);
 }
 
 void PresetBrowserController::ClearAllFilters(bool inRefresh)

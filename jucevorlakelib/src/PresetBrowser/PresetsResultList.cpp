@@ -528,6 +528,10 @@ bool PresetsResultList::keyPressed(const juce::KeyPress& inKey)
     const juce::ModifierKeys mods = inKey.getModifiers();
     const int code = inKey.getKeyCode();
     const bool ctrl = mods.isCtrlDown() && !mods.isAltDown();
+    // In playlist mode the browser controller takes the arrow keys for the playlist's entries.
+    if (mController != nullptr && mController->GetController() != nullptr &&
+        mController->GetController()->HandleKeyPress(inKey))
+        return true;
     if (code == juce::KeyPress::escapeKey)
     {
         if (!mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown())

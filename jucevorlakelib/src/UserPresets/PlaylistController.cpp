@@ -73,8 +73,9 @@ PlaylistController::~PlaylistController() = default;
 void PlaylistController::ReloadPlaylists()
 {
     IPlaylistController::ReloadPlaylists();
-    // The "My Playlists" filter category follows the list once the browser
-    // builds it; nothing else reads the names yet.
+    // The browser's "My Playlists" category follows the list at once.
+    if (mBrowserController != nullptr)
+        mBrowserController->UpdatePlaylistFilters();
 }
 
 bool PlaylistController::SetCurrentPlaylist(const std::string& inName)
@@ -119,6 +120,9 @@ bool PlaylistController::LoadEntry(int inElement, bool inAlreadyLoaded)
         }
         else
         {
+            // A preset loaded from outside the playlist since: its entry is no longer the loaded one.
+            if (mPresetManager != nullptr && mPresetManager->GetCurrentPreset().mId.mPlaylistPreset == 0)
+                mCurrentUuid.clear();
             if (mPresetManager != nullptr)
                 mPresetManager->BeginPresetChange(true);
             const int previousIndex = mCurrentIndex;
@@ -159,6 +163,8 @@ bool PlaylistController::LoadEntry(int inElement, bool inAlreadyLoaded)
         }
         for (IView* view : mViews)
             view->OnCurrentEntryChanged(mCurrentIndex);
+        if (mPresetManager != nullptr)
+            mPresetManager->SetPlaylistPositionParameter(static_cast<float>(mCurrentIndex));
     }
     return true;
 }

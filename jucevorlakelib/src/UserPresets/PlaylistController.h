@@ -40,6 +40,9 @@ public:
                                            const std::vector<PresetEntryInfo>& inEntries);
 
     bool LoadEntryFromSong(int inPosition);
+    // The song LoadEntryFromSong counts from (-1: none chosen, then the first).
+    void SetBrowsedSong(std::int32_t inSong) { mBrowsedSong = inSong; }
+    std::int32_t GetBrowsedSong() const { return mBrowsedSong; }
     void LoadHighlightedEntry();
     // On the population task: uses the calling thread's connection and no
     // member the UI thread changes. Rows go only for a folder known absent.

@@ -44,6 +44,12 @@ public:
     explicit TagsListModel(PresetBrowserController* inController) : mController(inController) {}
 
     void Reload();
+    // Reload, then the attached view rebuilt after the current event (a population wrote tags).
+    void ReloadAndRefreshView()
+    {
+        Reload();
+        PostRefresh();
+    }
     std::optional<std::size_t> IndexOf(const std::string& inName) const;
     std::string GetSelectedDisplayName() const;
     void AddPresetsToTag(const std::vector<std::string>& inPaths, const TagInfo& inTag);

@@ -78,7 +78,7 @@ protected:
     // library closed, the Stage tab.
     static std::string OpenStage(int inEditorRow, double inScale)
     {
-        const Rect menu = Layout().Get("Browser Playlists").mRect;
+        const Rect menu = Layout().Get("Playlist Titles").mRect;
         const Rect rows = Layout().Get("Playlist Editor Zoomable").mRect;
         return Click("Toolbar_Preset_Lib", inScale) + "; sync; wait 300; " + Click("Playlists Sounds Button", inScale) +
                "; sync; wait 200; click " + At(menu.mX + 60, menu.mY + kPlaylistRowH / 2, inScale) +

@@ -6,6 +6,11 @@
 #include "HostTestSupport.h"
 #include "IpcTestSupport.h"
 
+#include "PresetBrowser/PresetBrowserController.h"
+#include "UserPresets/PlaylistController.h"
+
+#include <juce_events/juce_events.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,7 +101,8 @@ TEST_F(ConsoleEditorTest, ClickOpensTheMacrosPage)
                                  "Error: incorrect number of arguments in command 'mouse'.\n"
                                  "Error, should be a number between 0-9\n"
                                  "Error: Wrong index\n"
-                                 "Error: Couldn't get [Playlist Titles] (playlistsmenu) component \n"
+                                 // The editor's playlists menu is found; no playlist at 3 changes nothing.
+                                 "Selected playlist 3\n"
                                  "Error: Component MacrosTab doesn't exists\n"
                                  "Error: incorrect number of arguments in command 'click'.\n"
                                  "Simulated hover\n"
@@ -240,4 +246,58 @@ TEST_F(ConsoleEditorTest, ClickingEveryComponentIsSafe)
     // Titles of actions and of pages' parts that are no components answer
     // that there is none; the widgets are nearly all of them.
     EXPECT_GT(clicked, titles.size() * 9 / 10);
+}
+
+// "click playlist N" selects the playlist at index N of the editor's
+// playlists menu: the library's playlists view then shows it; an index
+// without a playlist changes nothing.
+TEST_F(ConsoleEditorTest, ClickPlaylistOpensThePlaylistOfThatIndex)
+{
+    // Three playlists in the presets root the plug-in reads.
+    const fs::path data = hosttest::tempDir();
+    const fs::path presets = data / "Vorlake" / "Presets";
+    fs::create_directories(presets);
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        Vorlake::JuceVorlakeLib::PresetBrowserController browser((presets / "db.db3").string(), nullptr, {"KYV V"});
+        browser.Initialize(true, false, false);
+        for (std::string name : {"Alpha", "Beta", "Gamma"})
+        {
+            std::string error;
+            ASSERT_TRUE(browser.GetPlaylistController()->CreatePlaylist(name, error, false, {})) << error;
+            std::string song = "Song of " + name;
+            ASSERT_TRUE(browser.GetPlaylistController()->AddSong(name, song, error, false)) << error;
+        }
+    }
+    const auto run = [&](const std::string& inLast, const std::string& inPng) {
+        std::vector<std::string> args = {"standalone", KYV_BUNDLE, "--editor", "--send", "2"};
+        for (const std::string& line :
+             {std::string("click Toolbar_Preset_Lib"), std::string("click \"Playlists Sounds Button\""), inLast})
+            args.insert(args.end(), {"--console", line});
+        args.insert(args.end(), {"--png", inPng});
+        std::vector<std::string> environment = controllertest::HostEnvironment();
+        environment.push_back("KYV_DESKTOP_DIR=" + mDesktop.string());
+        environment.push_back("KYV_PROGRAMDATA_DIR=" + data.string());
+        return hosttest::runHost(args, environment);
+    };
+    const std::string none = PngPath("console_playlist_none.png");
+    const std::string second = PngPath("console_playlist_1.png");
+    const std::string missing = PngPath("console_playlist_7.png");
+    const auto plain = run("mouse", none);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    const auto chosen = run("click playlist 1", second);
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find("Selected playlist 1\n"), std::string::npos) << chosen.out;
+    const auto beyond = run("click playlist 7", missing);
+    ASSERT_EQ(beyond.exitCode, 0) << beyond.err;
+    EXPECT_NE(beyond.out.find("Selected playlist 7\n"), std::string::npos) << beyond.out;
+
+    const Picture a = ReadPng(none);
+    const Picture b = ReadPng(second);
+    const Picture c = ReadPng(missing);
+    const editorshots::Rect view = Gui().Get("Playlists View").mRect;
+    EXPECT_GT(Differing(a, b, view), view.mW * view.mH / 20) << "the playlist's view opens";
+    EXPECT_LT(Differing(a, c, view), view.mW * view.mH / 200) << "no playlist at 7: nothing changes";
+    std::error_code error;
+    fs::remove_all(data, error);
 }

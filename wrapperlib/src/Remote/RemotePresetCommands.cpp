@@ -145,9 +145,12 @@ std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string
     if (!inBank.empty() && !browser.PackExists(inBank))
         return "Error: unknown bank " + inBank;
     PresetManager* manager = mController->GetPresetManager();
-    // This build loads presets into the main slot only: a part's load is refused, and said so.
+    // Nothing named for a part: the part is emptied (the reply is empty whatever came of it).
     if (inSlot != 0 && inName.empty() && inBank.empty() && inInstrument.empty())
-        return "Error: failed to load preset";
+    {
+        browser.LoadPresetFromPath(false, static_cast<int>(inSlot), "", 3);
+        return {};
+    }
     const auto rows = PresetRows(browser, inName, inBank, instrument);
     if (rows.empty())
         return "Error: preset not found.";
@@ -160,7 +163,12 @@ std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string
     }
     if (inSlot != 0 && rows.front().mId.mInstrumentId == 60)
         return "Error: can't load an Meridox preset in a part.";
-    if (inSlot != 0 || manager == nullptr ||
+    if (inSlot != 0)
+        return browser.LoadPresetFromPath(false, static_cast<int>(inSlot),
+                                          JuceVorlakeLib::PresetPathToUtf8(rows.front().mPath), 3)
+                   ? std::string()
+                   : std::string("Error: failed to load preset");
+    if (manager == nullptr ||
         !JuceVorlakeLib::LoadPresetFile(*manager, rows.front().mPath, rows.front().mId.mInstrumentId))
         return "Error: failed to load preset";
     return {};

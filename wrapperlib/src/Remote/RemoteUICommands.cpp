@@ -7,6 +7,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "PresetBrowser/SmartFilledBank.h"
+#include "UserPresets/PlaylistsMenu.h"
 #include "VST3/BaseController.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -183,12 +184,15 @@ void RemoteController::AddUICommands()
                 return "Error: incorrect number of arguments in command 'playlist'";
             if (inTokens.At(2).size() > 1)
                 return "Error, should be a number between 0-9";
-            if (!ReadIndex(inTokens.At(2)))
+            const std::optional<int> index = ReadIndex(inTokens.At(2));
+            if (!index)
                 return "Error: Wrong index";
-            // The command names a menu titled "Playlist Titles"; the product's
-            // playlists menu is titled "Browser Playlists" and is not clicked
-            // from here.
-            return "Error: Couldn't get [Playlist Titles] (playlistsmenu) component ";
+            auto* menu = dynamic_cast<JuceVorlakeLib::PlaylistsMenu*>(FindComponent("Playlist Titles"));
+            if (menu == nullptr)
+                return "Error: Couldn't get [Playlist Titles] (playlistsmenu) component ";
+            // As a click on its row: an index without a playlist changes nothing.
+            menu->SelectItem(*index);
+            return "Selected playlist " + std::to_string(*index);
         }
         if (form == "smartfilled" || form == "smartfilledchild")
         {

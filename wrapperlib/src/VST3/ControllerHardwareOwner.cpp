@@ -175,6 +175,12 @@ bool ControllerHardwareOwner::CanSavePresetInPlace() const
 
 // -- Actions -------------------------------------------------------------------------------------------
 
+bool ControllerHardwareOwner::IsPlaylistMode()
+{
+    const PresetBrowserController* browser = mController.GetPresetBrowserController();
+    return browser != nullptr && browser->IsPlaylistMode();
+}
+
 IHardwareBrowser& ControllerHardwareOwner::GetHardwareBrowser()
 {
     Browser();

@@ -50,7 +50,7 @@ public:
     void Announce(const std::string& inText) override;
 
     // -- IHardwareBrowser (over the preset browser controller) ------------------------------------
-    bool IsPlaylistMode() override { return false; }
+    bool IsPlaylistMode() override;
     int GetTargetPart() override { return 0; }
     int GetPartBeingChosen() override { return 0; }
     void SetEditedPart(int inPart) override;

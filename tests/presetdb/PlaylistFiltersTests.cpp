@@ -1,0 +1,247 @@
+// The "My Playlists" category of the browser's navigation follows the
+// playlists at once: a playlist created, renamed or deleted through the
+// browser's own playlist controller appears in, changes in or leaves it.
+#include "browser_support.h"
+
+#include "UserPresets/PlaylistController.h"
+#include "Json/PlaylistFile.h"
+
+using namespace presetdbtest;
+using Vorlake::JuceVorlakeLib::PlaylistController;
+
+namespace
+{
+class PlaylistFiltersTest : public BrowserFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        mController = Make();
+        mController->Initialize(true, false, false);
+        ASSERT_NE(mController->GetPlaylistController(), nullptr);
+    }
+    void TearDown() override
+    {
+        mController.reset();
+        BrowserFixture::TearDown();
+    }
+    PlaylistController& Playlists() { return *mController->GetPlaylistController(); }
+    // The names under "My Playlists"; "<none>" without the branch.
+    std::vector<std::string> Branch()
+    {
+        for (const auto& child : mController->GetRootNode().children)
+            if (child->kind == PresetBrowserController::Playlists)
+            {
+                std::vector<std::string> names;
+                for (const auto& playlist : child->children)
+                {
+                    EXPECT_EQ(playlist->kind, PresetBrowserController::Playlist);
+                    names.push_back(playlist->name);
+                }
+                return names;
+            }
+        return {"<none>"};
+    }
+    void Create(std::string inName)
+    {
+        std::string error;
+        ASSERT_TRUE(Playlists().CreatePlaylist(inName, error, false, {})) << error;
+    }
+    std::unique_ptr<PresetBrowserController> mController;
+};
+} // namespace
+
+TEST_F(PlaylistFiltersTest, CreatedRenamedAndDeletedPlaylistsShowAtOnce)
+{
+    EXPECT_EQ(Branch(), std::vector<std::string>{"<none>"}) << "no playlist, no branch";
+    Create("Live");
+    EXPECT_EQ(Branch(), std::vector<std::string>{"Live"});
+    Create("Studio");
+    EXPECT_EQ(Branch(), (std::vector<std::string>{"Live", "Studio"}));
+
+    std::string error;
+    ASSERT_TRUE(Playlists().RenamePlaylist("Live", "Gig", error)) << error;
+    EXPECT_EQ(Branch(), (std::vector<std::string>{"Gig", "Studio"}));
+    // A refused rename changes nothing.
+    EXPECT_FALSE(Playlists().RenamePlaylist("Gig", "Studio", error));
+    EXPECT_EQ(Branch(), (std::vector<std::string>{"Gig", "Studio"}));
+
+    ASSERT_TRUE(Playlists().DeletePlaylist("Gig"));
+    EXPECT_EQ(Branch(), std::vector<std::string>{"Studio"});
+    // The last one takes the branch along: nothing is left to lead to a playlist that is gone.
+    ASSERT_TRUE(Playlists().DeletePlaylist("Studio"));
+    EXPECT_EQ(Branch(), std::vector<std::string>{"<none>"});
+}
+
+TEST_F(PlaylistFiltersTest, TheHardwareInsideARemovedBranchGoesBackToTheRoot)
+{
+    Create("Live");
+    mController->SetCurrentFilterCategory(PresetBrowserController::Playlists);
+    ASSERT_NE(mController->GetCurrentNode(), nullptr);
+    ASSERT_EQ(mController->GetCurrentNode()->kind, PresetBrowserController::Playlists);
+    ASSERT_TRUE(Playlists().DeletePlaylist("Live"));
+    EXPECT_EQ(mController->GetCurrentNode(), &mController->GetRootNode());
+    // The walk goes on from there without touching freed nodes.
+    const auto display = mController->BrowseStep({1, 0.f}, true);
+    EXPECT_NE(display.line2, "My Playlists");
+}
+
+namespace
+{
+// The playlists menu of the editor: opening the current playlist puts the browser in playlist mode.
+struct OpenedMenu : Vorlake::JuceVorlakeLib::IPlaylistsMenu
+{
+    void RefreshPlaylists(bool) override {}
+    void OpenPlaylistsView() override {}
+    void SetActiveIndex(int inIndex) override { mActive = inIndex; }
+    int mActive = -2;
+};
+
+// A presets root of two banks (one preset of another instrument) and the
+// playlist "Live": songs "Verse" (A, B) and "Chorus" (C).
+class HardwarePlaylistTest : public BrowserFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        mFolder = fs::canonical(mFolder);
+        for (const auto& [bank, name] : {std::pair{"Keys", "A"}, {"Keys", "B"}, {"Pads", "C"}})
+            Write(bank, name, 25);
+        mController = Make();
+        mController->Initialize(true, false, false);
+        // A row of another instrument, as another product sharing the file writes it.
+        Vorlake::JuceVorlakeLib::PresetDataId other("Pads", "Other", "Keys", "Ann");
+        other.mInstrumentId = 3;
+        ASSERT_GT(mController->AddPresetToDatabase(other, mFolder / "Other" / "Pads" / "Other", 1, false), 0);
+        Vorlake::JuceVorlakeLib::PlaylistFile live("Live", "KYV V", mController.get(), mController->GetUsableModel(),
+                                                   true, false);
+        for (const auto& [song, presets] :
+             {std::pair<std::string, std::vector<std::string>>{"Verse", {"Keys/A", "Keys/B"}}, {"Chorus", {"Pads/C"}}})
+        {
+            auto& added = live.AddSong(song, -1);
+            for (const std::string& preset : presets)
+                live.AddPreset((mFolder / "KYV V" / "User" / preset).string(), added, -1);
+        }
+        live.Save(true);
+        Playlists().ReloadPlaylists();
+    }
+    void TearDown() override
+    {
+        Playlists().SetPlaylistsMenu(nullptr);
+        mController.reset();
+        BrowserFixture::TearDown();
+    }
+    void Write(const std::string& inBank, const std::string& inName, std::int32_t inInstrument)
+    {
+        Vorlake::JuceVorlakeLib::PresetData preset(
+            Vorlake::JuceVorlakeLib::PresetDataId(inBank, inName, "Keys", "Ann"));
+        preset.mId.mInstrumentId = inInstrument;
+        const fs::path file = mFolder / "KYV V" / "User" / inBank / inName;
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(Vorlake::JuceVorlakeLib::PresetData::WritePresetFile(file, preset));
+    }
+    void Open()
+    {
+        Playlists().SetPlaylistsMenu(&mMenu);
+        Playlists().SetCurrentPlaylist("Live");
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        ASSERT_TRUE(mController->IsPlaylistMode());
+    }
+    PlaylistController& Playlists() { return *mController->GetPlaylistController(); }
+    std::unique_ptr<PresetBrowserController> mController;
+    OpenedMenu mMenu;
+};
+} // namespace
+
+TEST_F(HardwarePlaylistTest, TheEncoderWalksSongsAndTheDisplayShowsTheEntry)
+{
+    Open();
+    // Nothing selected yet: the display picks the first entry.
+    auto display = mController->GetBrowseDisplay();
+    EXPECT_EQ(display.line1, "1 A");
+    EXPECT_EQ(display.line2, "Verse");
+    // Two songs: a turn moves by songs, to the next song's first entry.
+    display = mController->BrowseStep({1, 0.f}, true);
+    EXPECT_EQ(display.line1, "1 C");
+    EXPECT_EQ(display.line2, "Chorus");
+    display = mController->BrowseStep({-1, 0.f}, true);
+    EXPECT_EQ(display.line2, "Verse");
+    // Half a step does not move.
+    display = mController->BrowseStep({0, 0.3f}, true);
+    EXPECT_EQ(display.line2, "Verse");
+    // The press makes the shown entry the current one (its load is the preset manager's; none here).
+    EXPECT_EQ(mController->BrowseEnter(true).line2, "Verse");
+    EXPECT_EQ(Playlists().GetSelectedIndex(), 1);
+}
+
+TEST_F(HardwarePlaylistTest, TheHardwareLeavesPlaylistModeForTheCategories)
+{
+    Open();
+    mController->StartBrowsing();
+    EXPECT_TRUE(mController->IsPlaylistMode()) << "the first start browses the playlist";
+    EXPECT_TRUE(mController->IsHardwareBrowsing());
+    // Started again while browsing: the categories, out of the playlist.
+    mController->StartBrowsing();
+    EXPECT_FALSE(mController->IsPlaylistMode());
+    EXPECT_EQ(mMenu.mActive, -1) << "the playlists menu's highlight is cleared";
+    // A category button leaves playlist mode too.
+    Open();
+    mController->SelectTypeButton(0, 1);
+    EXPECT_FALSE(mController->IsPlaylistMode());
+}
+
+TEST_F(HardwarePlaylistTest, CountsAndTheBrowsingStatusLine)
+{
+    // The other instrument's row is counted by the one count only.
+    const int all = mController->CountPresets();
+    EXPECT_EQ(all - mController->CountInstrumentPresets(), 1) << "the other instrument's preset";
+
+    DatabaseLog log;
+    CLog::GetInstance()->SetCategoryLevel("controllers", kLogInfo);
+    mController->WriteBrowsingStatus("Bass", "Types");
+    mController->WriteBrowsingStatus("Keys", "Types");
+    mController->WriteBrowsingStatus("Mine", "Sound Banks");
+    // The message of each line of the channel, after its last column separator.
+    std::vector<std::string> lines;
+    for (std::string line : log.Recent())
+        if (line.find("controllers") != std::string::npos)
+        {
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            lines.push_back(line.substr(line.rfind("| ") + 2));
+        }
+    EXPECT_EQ(lines, (std::vector<std::string>{"Browsing Types, Bass", "Keys", "Browsing Sound Banks, Mine"}));
+}
+
+TEST_F(HardwarePlaylistTest, ABrowseModeChangeKeepsTheCurrentRowAndTellsTheHardware)
+{
+    mController->RefreshPresetList(true, true);
+    const auto& results = mController->GetModel()->GetResults();
+    ASSERT_GE(results.size(), 3u);
+    // B is the current preset; the liked list has none, the full list has it again.
+    const std::string b = results[1].mPath;
+    mController->SelectResultByPath(b);
+    ASSERT_EQ(mController->GetModel()->GetCurrentRow(), 1);
+    const std::size_t sent = mController->mSentDisplays.size();
+    mController->SetBrowsingMode(1, false);
+    EXPECT_TRUE(mController->GetModel()->GetResults().empty());
+    EXPECT_EQ(mController->GetModel()->GetCurrentRow(), -1);
+    EXPECT_EQ(mController->mSentDisplays.size(), sent + 1) << "the hardware's display follows";
+    // Back to every preset: B is not current any more (the liked list had no row for it).
+    mController->SetBrowsingMode(0, false);
+    EXPECT_FALSE(mController->GetModel()->GetResults().empty());
+    EXPECT_EQ(mController->mSentDisplays.size(), sent + 2);
+    // Selected by its path again, it is the current row of the full list.
+    EXPECT_TRUE(mController->SelectResultByPath(b));
+    mController->SetBrowsingMode(3, false);
+    EXPECT_EQ(
+        mController->GetModel()->GetResults()[static_cast<std::size_t>(mController->GetModel()->GetCurrentRow())].mPath,
+        b)
+        << "the user presets hold B: it stays the current row";
+    // The same mode again does nothing, not even the display.
+    const std::size_t again = mController->mSentDisplays.size();
+    mController->SetBrowsingMode(3, false);
+    EXPECT_EQ(mController->mSentDisplays.size(), again);
+}
