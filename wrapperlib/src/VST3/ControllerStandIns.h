@@ -109,6 +109,15 @@ public:
     void WaitForPopulateTask(std::function<void()> inThen);
     bool mPopulating = false;
     std::vector<std::function<void()>> mAfterPopulate;
+
+    // The hardware's way back to the top of the navigation tree.
+    void ShowRootCategory()
+    {
+        mHardwareBrowsing = false;
+        mCurrentNode = &mRootNode;
+        ShowCurrentNode();
+        SendBrowseDisplay(GetBrowseDisplay());
+    }
 };
 
 // The tooltip and message display of the editor's views. No editor view
