@@ -298,3 +298,26 @@ TEST_F(HardwareOwnerTest, AnOpenPlaylistGivesTheHardwareItsSongAndEntries)
     EXPECT_EQ(Owner().GetCurrentEntryTitle(), "Chorus");
     EXPECT_NEAR(mController->GetParamValueById(mVolume), 0.3f, 1e-4f);
 }
+
+TEST_F(HardwareOwnerTest, LikedModeAndFilterRefreshReachTheScreenTree)
+{
+    using JVL::DeclarativeUI::RegistryEntry;
+    using JVL::DeclarativeUI::SignalOf;
+    MidiControllerBrowser* tree = Hardware().GetSysexBrowser();
+    ASSERT_NE(tree, nullptr);
+    RegistryEntry liked;
+    RegistryEntry refresh;
+    ASSERT_TRUE(tree->GetSignal("LikedModeChanged", liked));
+    ASSERT_TRUE(tree->GetSignal("RefreshFilters", refresh));
+    std::vector<int> likedModes;
+    int refreshes = 0;
+    boost::signals2::scoped_connection a =
+        boost::any_cast<SignalOf<void(int)>*>(liked.mValue)->connect([&](int inOn) { likedModes.push_back(inOn); });
+    boost::signals2::scoped_connection b =
+        boost::any_cast<SignalOf<void()>*>(refresh.mValue)->connect([&] { ++refreshes; });
+    Hardware().SetLikedMode(true);
+    Hardware().SetLikedMode(false);
+    Hardware().RefreshFilters();
+    EXPECT_EQ(likedModes, (std::vector<int>{1, 0}));
+    EXPECT_EQ(refreshes, 1);
+}
