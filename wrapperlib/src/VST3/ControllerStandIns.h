@@ -120,23 +120,6 @@ public:
     }
 };
 
-// The tooltip and message display of the editor's views. No editor view
-// exists yet: the stand-ins count what they are asked.
-class TooltipManager
-{
-public:
-    static void HideTooltip(bool inFlag);
-    static int GetHideCount();
-};
-
-class MessageManagerControlled
-{
-public:
-    // Refreshes a view's message display from its parameter (null: clears it).
-    static void UpdateFromParam(const void* inView);
-    static int GetUpdateCount();
-};
-
 // One parameter behaviour created from an actions file. The behaviours that
 // live elsewhere are kept as plain records of their element until their
 // classes replace them.
