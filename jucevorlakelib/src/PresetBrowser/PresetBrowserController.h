@@ -6,8 +6,9 @@
 //
 // The database rows that saving and import write, and the bank operations of
 // the bank filters' menu, are rows of the database: without a usable database
-// there are none. Operations that are not complete yet (playlist selection,
-// parts) record what they are asked, in mCalls.
+// there are none. While a playlist is open in the editor, stepping and
+// loading walk its entries. The plug-in's hardware paths that are not wired
+// yet note their requests in mCalls.
 #pragma once
 
 #include "Preset/IPresetBrowserDatabase.h"
