@@ -251,9 +251,9 @@ void ControllerHardwareOwner::HwValidateFilter(bool inPressed)
 
 void ControllerHardwareOwner::HwValidatePreset(bool inPressed)
 {
-    // The release loads the highlighted preset (the next entry in a playlist).
-    if (!inPressed)
-        Browser().LoadSelected();
+    // The controller's own validation: the release loads the highlighted
+    // preset, or takes the hardware back to the part that already plays it.
+    mController.HwValidatePreset(inPressed);
 }
 
 bool ControllerHardwareOwner::SelectHardwareSlot(int inPart)
