@@ -315,7 +315,7 @@ TEST_F(HardwareServicesTest, BrowsingStatusAndSelectionReachTheHardware)
         entry.mPath = (std::filesystem::path(controllertest::IsolatedHome()) / "no-such-bank" / name).string();
     }
     mBrowser->GetModel()->SetPendingRow(1);
-    mController->GetOutputHWManager()->mTakesPresets = false;
+    // Without a connected controller the hardware does not take the preset.
     mController->SyncBrowserSelection(true);
     EXPECT_EQ(mBrowser->GetModel()->GetCurrentRow(), 1);
     EXPECT_EQ(mBrowser->GetModel()->GetCurrentPath(), results[1].mPath);

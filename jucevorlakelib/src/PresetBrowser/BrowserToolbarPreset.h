@@ -240,13 +240,15 @@ public:
     // The error in the toolbar's message popup (nothing without one).
     void ShowErrorPopup(const std::string& inMessage);
 
+    // The Save As popup is open (the hardware's save mode).
+    bool IsSavePopupVisible() const;
+
 protected:
     // Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without one.
     PresetBrowserController& Controller() const;
     PresetBrowserController* FindController() const;
     // The toolbar and all its parents are visible.
     bool IsShownToUser() const;
-    bool IsSavePopupVisible() const;
     void SetNameText(const std::string& inText, bool inAnnounce);
 
     IPresetManager* mPresetManager;

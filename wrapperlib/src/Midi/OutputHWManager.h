@@ -84,13 +84,13 @@ public:
     void ShowAddingOrReplacingPart(int inPart) override;
     void ResetPartSelection() override;
     void OnResultsChanged() override;
-    void SetLikedMode(bool) override {}
+    void SetLikedMode(bool inOn) override;
     bool IsPelto() const override { return mOwner.GetControllerName() == "Pelto"; }
     bool IsTessik() const override { return mOwner.GetControllerName() == "Tessik"; }
     bool IsOrvex() const override { return mOwner.GetControllerName() == "Orvex"; }
     bool CanSelectFilteringMode() const override { return (mOwner.GetControllerFlags() & (1u << 1)) != 0; }
     void RefreshHardware(bool inForce) override;
-    void RefreshFilters() override {}
+    void RefreshFilters() override;
 
     // -- Entry points of the controller and the state machine ---------------------------------
     // Cuts the text to "Hardware Display"'s size (at a character boundary)
@@ -217,11 +217,9 @@ public:
     bool mRedoButton = false;
     std::vector<std::string> mCalls;
     bool mSoftConnectSent = false;
-    bool ShowPreset(const JuceVorlakeLib::PresetDataId& inId, int inIndex)
-    {
-        mCalls.push_back("show-preset " + inId.mName + " " + std::to_string(inIndex));
-        return mTakesPresets;
-    }
+    // The browser's selection offered to the hardware: a connected controller
+    // shows it as the browsed preset (true); without one it is not taken.
+    bool ShowPreset(const JuceVorlakeLib::PresetDataId& inId, int inIndex);
     bool AcceptsBank(int inBank) const { return inBank >= 0 && inBank < mBankCount; }
     int GetBrowserState() const { return mBrowserState; }
     // The part focus was cycled: the compact controller controls part 1 or 2,
@@ -244,7 +242,6 @@ public:
     bool IsBrowsing() const { return mBrowsing; }
     void GoBackToPart() { mCalls.push_back("back-to-part"); }
     bool mBrowsing = false;
-    bool mTakesPresets = false;
     int mBankCount = 1;
     int mBrowserState = 0;
     int mSplitEditMode = -1;

@@ -367,6 +367,26 @@ bool OutputHWManager::GoBackInFilters()
     return false;
 }
 
+bool OutputHWManager::ShowPreset(const JuceVorlakeLib::PresetDataId& inId, int /*inIndex*/)
+{
+    if (!mOwner.HasConnectedPort())
+        return false;
+    ShowPreset(PresetData(inId), false, false);
+    return true;
+}
+
+void OutputHWManager::SetLikedMode(bool inOn)
+{
+    if (mBrowser != nullptr)
+        mBrowser->EmitLikedModeChanged(inOn);
+}
+
+void OutputHWManager::RefreshFilters()
+{
+    if (mBrowser != nullptr)
+        mBrowser->EmitRefreshFilters();
+}
+
 void OutputHWManager::SetFilterCategory(int inCategory)
 {
     IHardwareBrowser& browser = mOwner.GetHardwareBrowser();

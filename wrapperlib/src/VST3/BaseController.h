@@ -444,6 +444,9 @@ public:
     // Moves the part the hardware edits on (main, part 1, part 2).
     bool CycleHardwarePart();
     void SendBrowsingStatusToHardware();
+    // Hides the open editor's and slot views' tooltips and clears their
+    // message display (posted to the message thread from any other).
+    void HideViewTooltips();
     void RequestBrowserView();
     // Chooses the hardware controller whose item matches the device name
     // (port number and letter case aside) and tells the browser the name.

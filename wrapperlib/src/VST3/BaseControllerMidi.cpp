@@ -4,11 +4,15 @@
 // the assignment-change record, and the set-up of these services.
 #include "VST3/BaseController.h"
 
+#include "GUI/JucedUIBuilder.h"
+
 #include "Preset/InstrumentCatalog.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 
 #include <filesystem>
+
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <cmath>
@@ -340,13 +344,8 @@ Steinberg::tresult BaseController::HandleMidiControllerMessage(std::uint32_t inP
 
     if (mOutputHWManager && mOutputHWManager->ShowsParameterTooltips())
     {
-        // The slot views' tooltips give way to the hardware's display.
-        for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
-            if (GetGuiOpenFlag(slot))
-            {
-                TooltipManager::HideTooltip(true);
-                MessageManagerControlled::UpdateFromParam(nullptr);
-            }
+        // The views' tooltips and message display give way to the hardware's display.
+        HideViewTooltips();
         mOutputHWManager->SendParameterTooltip(target, w, controller, assignment.mTakeoverMode == 4, applied);
     }
     return Steinberg::kResultOk;
@@ -743,6 +742,25 @@ void BaseController::OnEditServicesParamChanged(std::uint32_t inParamId)
         UpdateMpeState(inParamId);
     else if (mInitialised)
         UpdateNksKeyColors(inParamId);
+}
+
+void BaseController::HideViewTooltips()
+{
+    const juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages != nullptr && !messages->isThisTheMessageThread())
+    {
+        std::weak_ptr<int> alive = mReactionsAlive;
+        juce::MessageManager::callAsync([this, alive] {
+            if (!alive.expired())
+                HideViewTooltips();
+        });
+        return;
+    }
+    if (mUIBuilder)
+        mUIBuilder->HideTooltipsAndMessage();
+    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+        if (GetGuiOpenFlag(slot) && mSlotUIBuilders[slot])
+            mSlotUIBuilders[slot]->HideTooltipsAndMessage();
 }
 
 } // namespace Vorlake::WrapperLib

@@ -1,6 +1,9 @@
 #include "VST3/ControllerHardwareOwner.h"
 
 #include "Params/ParameterDescriptors.h"
+#include "Preset/PresetLocations.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
+#include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "basictools/Log.h"
@@ -187,13 +190,45 @@ IHardwareBrowser& ControllerHardwareOwner::GetHardwareBrowser()
     return *this;
 }
 
+bool ControllerHardwareOwner::IsSaveMode() const
+{
+    const JuceVorlakeLib::BrowserToolbarPreset* toolbar = Browser().GetToolbar();
+    return toolbar != nullptr && toolbar->IsSavePopupVisible();
+}
+
 void ControllerHardwareOwner::ToggleFavoriteOfHighlightedPreset(bool /*inStopTimer*/)
 {
     PresetBrowserController& browser = Browser();
-    browser.mBrowsedPreset.mFavorite = !browser.mBrowsedPreset.mFavorite;
-    browser.Record(std::string("favorite ") + (browser.mBrowsedPreset.mFavorite ? "1" : "0"));
+    // The highlighted preset is the browser's selection; without one the
+    // loaded preset is the one the hardware shows.
+    JuceVorlakeLib::PresetDataId highlighted = browser.GetSelectedPresetInfo();
+    std::filesystem::path path;
+    if (!highlighted.mName.empty())
+        browser.GetPresetFilePath(path, highlighted, true);
+    JuceVorlakeLib::PresetBrowserModel* model = browser.GetUsableModel();
+    const std::string key = model != nullptr && !path.empty()
+                                ? model->GetPresetKeyFromFilePath(JuceVorlakeLib::PresetPathToUtf8(path))
+                                : std::string();
+    bool liked = false;
+    std::string name;
+    if (!key.empty())
+    {
+        liked = !highlighted.mFavorite;
+        name = highlighted.mName;
+        browser.SetFavorite(key, liked, true, -1, true);
+    }
+    else
+    {
+        const PresetManager* presets = mController.GetPresetManager();
+        if (presets == nullptr)
+            return;
+        const JuceVorlakeLib::PresetData& current = presets->GetCurrentPreset();
+        liked = !current.mId.mFavorite;
+        name = current.mId.mName;
+        browser.SetCurrentPresetFavorite(liked);
+    }
     if (OutputHWManager* hardware = mController.GetOutputHWManager())
-        hardware->ShowLiked(browser.mBrowsedPreset.mFavorite, browser.mBrowsedPreset.mName);
+        hardware->ShowLiked(liked, name);
 }
 
 void ControllerHardwareOwner::HwBrowseFilter(int inSteps, float /*inValue*/, bool inFlag)
@@ -216,8 +251,9 @@ void ControllerHardwareOwner::HwValidateFilter(bool inPressed)
 
 void ControllerHardwareOwner::HwValidatePreset(bool inPressed)
 {
-    if (OutputHWManager* hardware = mController.GetOutputHWManager())
-        hardware->mCalls.push_back(std::string("validate ") + (inPressed ? "1" : "0"));
+    // The controller's own validation: the release loads the highlighted
+    // preset, or takes the hardware back to the part that already plays it.
+    mController.HwValidatePreset(inPressed);
 }
 
 bool ControllerHardwareOwner::SelectHardwareSlot(int inPart)
@@ -272,9 +308,11 @@ void ControllerHardwareOwner::Announce(const std::string& inText)
 
 // -- Hardware browsing: the browser's navigation tree and result selection ----------------------------
 
-void ControllerHardwareOwner::SetEditedPart(int inPart)
+// The hardware's edited part changes nothing in the browser: whole presets
+// are browsed whatever part is edited.
+void ControllerHardwareOwner::SetEditedPart(int /*inPart*/)
 {
-    Browser().Record("edited-part " + std::to_string(inPart));
+    Browser();
 }
 
 JuceVorlakeLib::PresetData ControllerHardwareOwner::MoveSelection(int inStep)
@@ -301,7 +339,7 @@ void ControllerHardwareOwner::LoadSelection()
 
 void ControllerHardwareOwner::SelectFirstResult()
 {
-    Browser().Record("select-first-result");
+    Browser().SelectFirstResult();
 }
 
 JuceVorlakeLib::HardwareBrowserEntry ControllerHardwareOwner::BrowseFilterBy(int inOffset, bool inFlag)
@@ -328,9 +366,23 @@ bool ControllerHardwareOwner::IsBrowsingFilters()
     return Browser().mFilterBrowsing;
 }
 
+bool ControllerHardwareOwner::HasCategoryFilterActive()
+{
+    PresetBrowserController& browser = Browser();
+    for (const auto category :
+         {JuceVorlakeLib::SearchFilters::FilterTypes, JuceVorlakeLib::SearchFilters::FilterSubtypes,
+          JuceVorlakeLib::SearchFilters::FilterBanks})
+    {
+        JuceVorlakeLib::SmartFilledController* filter = browser.GetFilterController(category);
+        if (filter != nullptr && !filter->GetSelectedNames().empty())
+            return true;
+    }
+    return false;
+}
+
 void ControllerHardwareOwner::MakeFilterPanelConsistent()
 {
-    Browser().Record("filter-panel");
+    Browser().RestoreFilterPanels();
 }
 
 bool ControllerHardwareOwner::SetControlledPart(int inPart)
@@ -341,38 +393,96 @@ bool ControllerHardwareOwner::SetControlledPart(int inPart)
 
 void ControllerHardwareOwner::LoadPresetIntoPart(const std::string& inPath, int inPart)
 {
-    Browser().Record("load-into-part " + std::to_string(inPart) + " \"" + inPath + "\"");
+    // An empty path into part 1 or 2 empties that part.
+    Browser().LoadPresetFromPath(false, inPart, inPath, 0);
+}
+
+std::string ControllerHardwareOwner::GetCurrentCategory()
+{
+    const PresetBrowserController::BrowseNode* node = Browser().GetCurrentNode();
+    return node != nullptr ? node->name : std::string();
 }
 
 void ControllerHardwareOwner::SetCurrentCategory(const std::string& inCategory)
 {
-    Browser().Record("category \"" + inCategory + "\"");
-    mCategory = inCategory.empty() ? "Root" : inCategory;
+    PresetBrowserController& browser = Browser();
+    for (const auto& child : browser.GetRootNode().children)
+        if (!inCategory.empty() && child->name == inCategory)
+        {
+            browser.SetCurrentFilterCategory(child->kind);
+            return;
+        }
+    // No category (or one the tree no longer has): the top of the tree.
+    browser.ShowRootCategory();
 }
 
 void ControllerHardwareOwner::SetCategoryOneChosen(bool inChosen)
 {
-    Browser().Record(std::string("category-one ") + (inChosen ? "1" : "0"));
+    Browser();
+    mCategoryOneChosen = inChosen;
+    if (!inChosen)
+        mPendingCategoryName.clear();
 }
 
 void ControllerHardwareOwner::OpenFilterCategory(int inCategory)
 {
-    Browser().Record("open-category " + std::to_string(inCategory));
+    PresetBrowserController& browser = Browser();
+    browser.SetCurrentFilterCategory(inCategory);
+    PresetBrowserController::BrowseNode* node = browser.GetCurrentNode();
+    if (mCategoryOneChosen && !mPendingCategoryName.empty() && node != nullptr && node != &browser.GetRootNode() &&
+        node->name != mPendingCategoryName)
+    {
+        node->name = mPendingCategoryName;
+        browser.SendBrowseDisplay(browser.GetBrowseDisplay());
+    }
+    mPendingCategoryName.clear();
 }
 
 void ControllerHardwareOwner::SetCategoryName(const std::string& inName)
 {
-    Browser().Record("category-name " + inName);
+    Browser();
+    mPendingCategoryName = inName;
 }
 
 void ControllerHardwareOwner::ShowBankList()
 {
-    Browser().Record("bank-list");
+    Browser().BrowseSoundBanks();
 }
 
 void ControllerHardwareOwner::SelectFirstPlaylistEntry()
 {
-    Browser().Record("first-playlist-entry");
+    Browser().SelectFirstPlaylistEntry();
+}
+
+// -- Playlist: the selected (highlighted) entry and the loaded (current) one ---------------------------
+
+std::string ControllerHardwareOwner::GetCurrentSongName()
+{
+    return Browser().GetPlaylistSongName();
+}
+
+std::string ControllerHardwareOwner::GetHighlightedEntryName()
+{
+    return Browser().GetPlaylistEntryName();
+}
+
+std::string ControllerHardwareOwner::GetCurrentEntryTitle()
+{
+    const JuceVorlakeLib::PlaylistController* playlist = Browser().GetPlaylistController();
+    return playlist != nullptr ? playlist->GetCurrentEntryInfo().first : std::string();
+}
+
+std::string ControllerHardwareOwner::GetCurrentEntryName()
+{
+    const JuceVorlakeLib::PlaylistController* playlist = Browser().GetPlaylistController();
+    if (playlist == nullptr)
+        return {};
+    const int current = playlist->GetCurrentIndex();
+    const auto& elements = playlist->GetElements();
+    if (current < 0 || current >= static_cast<int>(elements.size()) ||
+        elements[static_cast<std::size_t>(current)].isSongHeader)
+        return {};
+    return playlist->GetEntryDisplayName(elements[static_cast<std::size_t>(current)].entry, true);
 }
 
 std::filesystem::path ControllerHardwareOwner::FindControllerResource(const std::string& inRelative) const

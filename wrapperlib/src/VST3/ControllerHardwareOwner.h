@@ -1,7 +1,7 @@
 // The plug-in controller's side of the hardware display manager: its
 // internal parameters, the current controller definition, the loaded preset,
-// the undo history, and the preset browser controller's hardware browsing
-// (whose operations still to come are recorded by the browser controller).
+// the undo history, and the preset browser controller's hardware browsing,
+// its playlist and its liked presets.
 #pragma once
 
 #include "Midi/IOutputHWOwner.h"
@@ -34,7 +34,7 @@ public:
     const JuceVorlakeLib::PresetData* GetLoadedPreset() const override;
     bool IsPresetModified() const override;
     bool CanSavePresetInPlace() const override;
-    bool IsSaveMode() const override { return false; }
+    bool IsSaveMode() const override;
     IHardwareBrowser& GetHardwareBrowser() override;
     void SetParamHintText(const std::string& inText) override { mHintText = inText; }
     void ToggleFavoriteOfHighlightedPreset(bool inStopTimer) override;
@@ -63,20 +63,20 @@ public:
     JuceVorlakeLib::HardwareBrowserEntry GetCurrentFilterEntry() override;
     void ConfirmFilterChoice() override;
     bool IsBrowsingFilters() override;
-    bool HasCategoryFilterActive() override { return false; }
+    bool HasCategoryFilterActive() override;
     void MakeFilterPanelConsistent() override;
     bool SetControlledPart(int inPart) override;
     void LoadPresetIntoPart(const std::string& inPath, int inPart) override;
-    std::string GetCurrentCategory() override { return mCategory; }
+    std::string GetCurrentCategory() override;
     void SetCurrentCategory(const std::string& inCategory) override;
     void SetCategoryOneChosen(bool inChosen) override;
     void OpenFilterCategory(int inCategory) override;
     void SetCategoryName(const std::string& inName) override;
     void ShowBankList() override;
-    std::string GetCurrentSongName() override { return {}; }
-    std::string GetCurrentEntryTitle() override { return {}; }
-    std::string GetCurrentEntryName() override { return {}; }
-    std::string GetHighlightedEntryName() override { return {}; }
+    std::string GetCurrentSongName() override;
+    std::string GetCurrentEntryTitle() override;
+    std::string GetCurrentEntryName() override;
+    std::string GetHighlightedEntryName() override;
     void SelectFirstPlaylistEntry() override;
     // The full-screen keyboard's lists (ControllerHardwareOwnerLists.cpp).
     std::vector<std::string> GetHardwareFilterNames(int inMode, const std::string& inType) override;
@@ -93,7 +93,10 @@ private:
 
     BaseController& mController;
     std::string mHintText;
-    std::string mCategory = "Root";
+    // The name the next opened filter category shows (the hardware calls
+    // the characteristics "Genres"), and whether that category was chosen.
+    std::string mPendingCategoryName;
+    bool mCategoryOneChosen = false;
 };
 
 } // namespace Vorlake::WrapperLib

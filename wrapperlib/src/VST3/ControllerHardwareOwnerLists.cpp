@@ -62,7 +62,7 @@ std::vector<std::string> ControllerHardwareOwner::GetPlaylistNames()
 
 void ControllerHardwareOwner::LoadFirstResult()
 {
-    Browser().Record("load-first-result");
+    Browser().LoadFirstResult();
 }
 
 void ControllerHardwareOwner::RefreshPresetList(bool inFlag, bool inSecondFlag)

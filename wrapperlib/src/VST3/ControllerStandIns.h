@@ -109,23 +109,15 @@ public:
     void WaitForPopulateTask(std::function<void()> inThen);
     bool mPopulating = false;
     std::vector<std::function<void()>> mAfterPopulate;
-};
 
-// The tooltip and message display of the editor's views. No editor view
-// exists yet: the stand-ins count what they are asked.
-class TooltipManager
-{
-public:
-    static void HideTooltip(bool inFlag);
-    static int GetHideCount();
-};
-
-class MessageManagerControlled
-{
-public:
-    // Refreshes a view's message display from its parameter (null: clears it).
-    static void UpdateFromParam(const void* inView);
-    static int GetUpdateCount();
+    // The hardware's way back to the top of the navigation tree.
+    void ShowRootCategory()
+    {
+        mHardwareBrowsing = false;
+        mCurrentNode = &mRootNode;
+        ShowCurrentNode();
+        SendBrowseDisplay(GetBrowseDisplay());
+    }
 };
 
 // One parameter behaviour created from an actions file. The behaviours that

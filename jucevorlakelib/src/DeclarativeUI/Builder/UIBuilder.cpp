@@ -6,6 +6,8 @@
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "widgets/Button.h"
 #include "widgets/MultiSampleMemory.h"
+#include "widgets/toplevel/MessageManager.h"
+#include "widgets/toplevel/TooltipManager.h"
 
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/Builder/GuiXmlCache.h"
@@ -2074,6 +2076,16 @@ std::unique_ptr<IParameterController> UIBuilder::CreateParameterController(unsig
 unsigned UIBuilder::GetParameterIdFromName(std::string_view /*inTitle*/, std::string_view inName, bool& /*ioInternal*/)
 {
     return static_cast<unsigned>(std::stoi(std::string(inName)));
+}
+
+void UIBuilder::HideTooltipsAndMessage()
+{
+    if (mParamTooltipManager)
+        mParamTooltipManager->HideTooltip(0);
+    if (mTextTooltipManager)
+        mTextTooltipManager->HideTooltip(0);
+    if (auto* controlled = dynamic_cast<MessageManagerControlled*>(mMessageManager.get()))
+        controlled->UpdateFromParam(nullptr);
 }
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -246,6 +246,11 @@ public:
     };
     const BuildPhaseTimes& GetBuildPhaseTimes() const { return mPhaseTimes; }
 
+    // The shown parameter or text tooltip hidden and the message display
+    // cleared, for a display elsewhere (a hardware screen) that takes over.
+    // Message thread only.
+    void HideTooltipsAndMessage();
+
 protected:
     // Hooks of subclasses (the product's own widgets and actions).
     virtual void PrepareBuild() {}

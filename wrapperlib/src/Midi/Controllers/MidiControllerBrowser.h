@@ -28,6 +28,10 @@ public:
     MidiControllerBrowser(std::string inName, OutputHWManager& inManager);
     ~MidiControllerBrowser() override;
 
+    // The hardware manager's liked mode and filter refresh, for the screens that follow them.
+    void EmitLikedModeChanged(bool inOn) { mLikedModeChanged(inOn ? 1 : 0); }
+    void EmitRefreshFilters() { mRefreshFilters(); }
+
     bool HandleOwnEvent(const HardwareEvent& inEvent) override;
     // Emits the message signal (the writer into "Hardware Display").
     void SendToHardware(const Bytes& inMessage) override;
