@@ -57,11 +57,44 @@ std::size_t TagEnd(std::string_view inText, std::size_t inStart)
     }
     return i;
 }
-} // namespace
 
-XmlNesting ScanXmlNesting(std::string_view inText, std::size_t inStopAbove)
+// Where the XML declaration opened at inStart ends when it is read as the
+// parser reads it with declaration nodes: its attribute values are quoted, and
+// a "?>" inside one does not end it.
+std::size_t QuotedDeclarationEnd(std::string_view inText, std::size_t inStart)
 {
-    const std::string_view text = inText.substr(0, inText.find('\0'));
+    for (std::size_t i = inStart + 5; i < inText.size(); ++i)
+    {
+        const char c = inText[i];
+        if (c == '"' || c == '\'')
+        {
+            i = inText.find(c, i + 1);
+            if (i == std::string_view::npos)
+                return inText.size();
+        }
+        else if (c == '?' && i + 1 < inText.size() && inText[i + 1] == '>')
+            return i + 2;
+    }
+    return inText.size();
+}
+
+// "<?xml" followed by a blank, in any case, as the parser tells the
+// declaration from other processing instructions.
+bool IsXmlDeclaration(std::string_view inText, std::size_t inStart)
+{
+    if (inStart + 5 >= inText.size())
+        return false;
+    const auto is = [&](std::size_t inAt, char inLower) {
+        return inText[inAt] == inLower || inText[inAt] == inLower - 'a' + 'A';
+    };
+    return is(inStart + 2, 'x') && is(inStart + 3, 'm') && is(inStart + 4, 'l') && kBlank.Has(inText[inStart + 5]);
+}
+
+// One reading of the text. The parser ends an XML declaration at its first
+// "?>" in one mode and past its quoted values in the other: with
+// inQuotedDeclarations false, ioAmbiguous tells whether the two differ here.
+XmlNesting Scan(std::string_view text, std::size_t inStopAbove, bool inQuotedDeclarations, bool& ioAmbiguous)
+{
     const auto skipPast = [&](std::size_t inFrom, std::string_view inEnd) {
         const std::size_t found = text.find(inEnd, inFrom);
         return found == std::string_view::npos ? text.size() : found + inEnd.size();
@@ -80,7 +113,20 @@ XmlNesting ScanXmlNesting(std::string_view inText, std::size_t inStopAbove)
         else if (next == '!' && at(i, "<![CDATA["))
             i = skipPast(i + 9, "]]>");
         else if (next == '?')
+        {
+            const std::size_t start = i;
             i = skipPast(i + 2, "?>");
+            // Once the readings are known to differ, the plain one needs no
+            // more quoted ends (each of which may run far ahead).
+            if (IsXmlDeclaration(text, start) && (inQuotedDeclarations || !ioAmbiguous))
+            {
+                const std::size_t quotedEnd = QuotedDeclarationEnd(text, start);
+                if (inQuotedDeclarations)
+                    i = quotedEnd;
+                else if (quotedEnd != i)
+                    ioAmbiguous = true;
+            }
+        }
         else if (next == '!' && at(i, "<!DOCTYPE") && i + 9 < text.size() && kBlank.Has(text[i + 9]))
         {
             // The internal subset may hold '>' inside brackets (not quotes).
@@ -129,6 +175,24 @@ XmlNesting ScanXmlNesting(std::string_view inText, std::size_t inStopAbove)
         }
         i = i < text.size() ? text.find('<', i) : std::string_view::npos;
     }
-    result.mPosition = inText.size();
+    result.mPosition = text.size();
+    return result;
+}
+} // namespace
+
+XmlNesting ScanXmlNesting(std::string_view inText, std::size_t inStopAbove)
+{
+    const std::string_view text = inText.substr(0, inText.find('\0'));
+    bool ambiguous = false;
+    XmlNesting result = Scan(text, inStopAbove, false, ambiguous);
+    if (ambiguous && result.mDepth <= inStopAbove)
+    {
+        bool unused = false;
+        const XmlNesting quoted = Scan(text, inStopAbove, true, unused);
+        if (quoted.mDepth > result.mDepth)
+            result = quoted;
+    }
+    if (result.mDepth <= inStopAbove)
+        result.mPosition = inText.size();
     return result;
 }

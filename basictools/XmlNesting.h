@@ -19,7 +19,9 @@ struct XmlNesting
 // Scans as the parser reads: comments, CDATA sections, processing
 // instructions, the DOCTYPE (with the brackets of its internal subset), other
 // "<!" nodes and quoted attribute values are skipped, empty-element tags do not nest, and the text ends at its
-// first zero byte. Stops as soon as the depth passes inStopAbove. Anything
+// first zero byte. An XML declaration whose quoted values hold "?>" ends there
+// in one parse mode and past them in the other: both readings are scanned and
+// the deeper one counts. Stops as soon as the depth passes inStopAbove. Anything
 // malformed is left for the parser to report; the depth found is never below
 // that of the tree the parser builds.
 XmlNesting ScanXmlNesting(std::string_view inText, std::size_t inStopAbove);

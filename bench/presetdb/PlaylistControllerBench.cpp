@@ -2,6 +2,7 @@
 // songs of 20 entries into songs and header/entry rows (every playlist switch
 // and every refresh after an edit), and the population's check of 200
 // playlist folders.
+#include "BenchPresetsRoot.h"
 #include "Preset/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
@@ -26,16 +27,11 @@ constexpr int kSongs = 50;
 constexpr int kEntries = 20;
 constexpr int kPlaylists = 200;
 
-struct PlaylistRoot
+struct PlaylistRoot : BenchPresetsRoot
 {
-    PlaylistRoot()
-        : mPath(fs::temp_directory_path() / ("kyv-playlist-bench-" + std::to_string(getpid()))),
-          mJuce(std::make_unique<juce::ScopedJuceInitialiser_GUI>())
+    PlaylistRoot() : BenchPresetsRoot("kyv-playlist-bench")
     {
-        fs::create_directories(mPath);
-        mPath = fs::canonical(mPath);
-        mController = std::make_unique<PresetBrowserController>((mPath / "db.db3").string(), nullptr,
-                                                                std::vector<std::string>{"KYV V"});
+        OpenController();
         PresetBrowserModel& model = *mController->GetUsableModel();
         model.AddInstrumentsAndVariations({25});
         Database& database = model.GetDatabase();
@@ -75,16 +71,7 @@ struct PlaylistRoot
         transaction.Commit();
         mPlaylists = std::make_unique<PlaylistController>(mController.get());
     }
-    ~PlaylistRoot()
-    {
-        mPlaylists.reset();
-        mController.reset();
-        std::error_code error;
-        fs::remove_all(mPath, error);
-    }
-    fs::path mPath;
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuce;
-    std::unique_ptr<PresetBrowserController> mController;
+    ~PlaylistRoot() { mPlaylists.reset(); }
     std::unique_ptr<PlaylistController> mPlaylists;
     std::vector<int> mKeys;
 };

@@ -3,6 +3,7 @@
 // to the stand-alone model's synchronous loader (which reads the entry's
 // file), and one refresh of the navigation's "My Playlists" category with
 // 200 playlists.
+#include "BenchPresetsRoot.h"
 #include "Preset/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
@@ -33,15 +34,10 @@ struct OpenMenu : IPlaylistsMenu
     void OpenPlaylistsView() override {}
 };
 
-struct PlaylistModeRoot
+struct PlaylistModeRoot : BenchPresetsRoot
 {
-    PlaylistModeRoot()
-        : mPath(fs::temp_directory_path() / ("kyv-playlist-mode-bench-" + std::to_string(getpid()))),
-          mJuce(std::make_unique<juce::ScopedJuceInitialiser_GUI>())
+    PlaylistModeRoot() : BenchPresetsRoot("kyv-playlist-mode-bench")
     {
-        fs::remove_all(mPath);
-        fs::create_directories(mPath);
-        mPath = fs::canonical(mPath);
         std::vector<std::string> files;
         for (int i = 0; i < kEntries; ++i)
         {
@@ -53,8 +49,7 @@ struct PlaylistModeRoot
             PresetData::WritePresetFile(file, preset);
             files.push_back(file.string());
         }
-        mController = std::make_unique<PresetBrowserController>((mPath / "db.db3").string(), nullptr,
-                                                                std::vector<std::string>{"KYV V"});
+        OpenController();
         mController->AttachPresetManager(BasicPresetManager::GetInstance());
         mController->Initialize(true, false, false);
         {
@@ -79,13 +74,7 @@ struct PlaylistModeRoot
         if (mController->GetPlaylistController() != nullptr)
             mController->GetPlaylistController()->SetPlaylistsMenu(nullptr);
         mController->AttachPresetManager(nullptr);
-        mController.reset();
-        std::error_code error;
-        fs::remove_all(mPath, error);
     }
-    fs::path mPath;
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuce;
-    std::unique_ptr<PresetBrowserController> mController;
     OpenMenu mMenu;
 };
 

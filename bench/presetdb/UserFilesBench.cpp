@@ -1,6 +1,7 @@
 // The saves of the user's tag and playlist files: a tag carrying 10,000
 // presets (entries checked on disk and in the database, links rebuilt in one
 // statement, file written), and a playlist of 1,000 entries.
+#include "BenchPresetsRoot.h"
 #include "Preset/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "Json/PlaylistFile.h"
@@ -24,18 +25,13 @@ namespace
 namespace fs = std::filesystem;
 
 // A database folder with kPresets preset rows whose files exist.
-struct UserFilesRoot
+struct UserFilesRoot : BenchPresetsRoot
 {
     static constexpr int kPresets = 10000;
 
-    UserFilesRoot()
-        : mPath(fs::temp_directory_path() / ("kyv-userfiles-bench-" + std::to_string(getpid()))),
-          mJuce(std::make_unique<juce::ScopedJuceInitialiser_GUI>())
+    UserFilesRoot() : BenchPresetsRoot("kyv-userfiles-bench")
     {
-        fs::create_directories(mPath);
-        mPath = fs::canonical(mPath);
-        mController = std::make_unique<PresetBrowserController>((mPath / "db.db3").string(), nullptr,
-                                                                std::vector<std::string>{"KYV V"});
+        OpenController();
         PresetBrowserModel& model = *mController->GetUsableModel();
         model.AddInstrumentsAndVariations({25});
         ScopedTransaction transaction(model.GetDatabase());
@@ -58,15 +54,6 @@ struct UserFilesRoot
         }
         transaction.Commit();
     }
-    ~UserFilesRoot()
-    {
-        mController.reset();
-        std::error_code error;
-        fs::remove_all(mPath, error);
-    }
-    fs::path mPath;
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuce;
-    std::unique_ptr<PresetBrowserController> mController;
     std::vector<std::string> mFiles;
 };
 

@@ -206,19 +206,8 @@ void LiveAudio::run()
             context.continousTimeSamples = position;
             context.projectTimeSamples = position;
 
-            ProcessData data;
-            data.processMode = kRealtime;
-            data.symbolicSampleSize = kSample32;
-            data.numSamples = mBlockSize;
-            data.numInputs = int32(inBuffers.size());
-            data.numOutputs = int32(outBuffers.size());
-            data.inputs = inBuffers.empty() ? nullptr : inBuffers.data();
-            data.outputs = outBuffers.data();
-            data.inputParameterChanges = inChanges;
-            data.outputParameterChanges = outChanges;
-            data.inputEvents = inEvents;
-            data.outputEvents = outEvents;
-            data.processContext = &context;
+            ProcessData data = makeProcessData(kRealtime, mBlockSize, inBuffers, outBuffers, inChanges, outChanges,
+                                               inEvents, outEvents, &context);
             mInstance.processOnAudioThread(data);
             {
                 std::lock_guard<std::mutex> lock(mMutex);

@@ -391,6 +391,27 @@ void PluginInstance::stop()
     mActive = false;
 }
 
+ProcessData makeProcessData(int32 processMode, int32 numSamples, std::vector<AudioBusBuffers>& inputs,
+                            std::vector<AudioBusBuffers>& outputs, IParameterChanges* inChanges,
+                            IParameterChanges* outChanges, IEventList* inEvents, IEventList* outEvents,
+                            ProcessContext* context)
+{
+    ProcessData data;
+    data.processMode = processMode;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = numSamples;
+    data.numInputs = int32(inputs.size());
+    data.numOutputs = int32(outputs.size());
+    data.inputs = inputs.empty() ? nullptr : inputs.data();
+    data.outputs = outputs.data();
+    data.inputParameterChanges = inChanges;
+    data.outputParameterChanges = outChanges;
+    data.inputEvents = inEvents;
+    data.outputEvents = outEvents;
+    data.processContext = context;
+    return data;
+}
+
 void PluginInstance::process(ProcessData& data)
 {
     check("process", guarded("process", [&] { return processor()->process(data); }));

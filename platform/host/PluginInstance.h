@@ -51,6 +51,16 @@ struct ParameterDescription
     Steinberg::int32 flags = 0;
 };
 
+// The process data of one block over the host's own buses, changes, events
+// and transport, as both the offline renderer and the live loop send it.
+Steinberg::Vst::ProcessData makeProcessData(Steinberg::int32 processMode, Steinberg::int32 numSamples,
+                                            std::vector<Steinberg::Vst::AudioBusBuffers>& inputs,
+                                            std::vector<Steinberg::Vst::AudioBusBuffers>& outputs,
+                                            Steinberg::Vst::IParameterChanges* inChanges,
+                                            Steinberg::Vst::IParameterChanges* outChanges,
+                                            Steinberg::Vst::IEventList* inEvents, Steinberg::Vst::IEventList* outEvents,
+                                            Steinberg::Vst::ProcessContext* context);
+
 // The classes of a factory, newest record kind available first.
 std::vector<ClassDescription> listClasses(const PluginModule& module);
 

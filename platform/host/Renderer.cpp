@@ -531,19 +531,8 @@ RenderSummary render(PluginInstance& instance, const RenderOptions& options, con
             context.continousTimeSamples = position;
             context.projectTimeMusic = double(position) / options.sampleRate * context.tempo / 60.0;
 
-            ProcessData data;
-            data.processMode = kOffline;
-            data.symbolicSampleSize = kSample32;
-            data.numSamples = blockSize;
-            data.numInputs = int32(inBuffers.size());
-            data.numOutputs = int32(outBuffers.size());
-            data.inputs = inBuffers.empty() ? nullptr : inBuffers.data();
-            data.outputs = outBuffers.data();
-            data.inputParameterChanges = inChanges;
-            data.outputParameterChanges = outChanges;
-            data.inputEvents = inEvents;
-            data.outputEvents = outEvents;
-            data.processContext = &context;
+            ProcessData data = makeProcessData(kOffline, blockSize, inBuffers, outBuffers, inChanges, outChanges,
+                                               inEvents, outEvents, &context);
             instance.process(data);
 
             // Values the processor reports go back to the controller, as hosts do.

@@ -62,7 +62,7 @@ struct RenderOptions
     std::function<void(const std::string&)> report;
     // Paced like a live host: each block is due when its audio would be
     // played, and the host's run loop works (the plug-in's timers and posted
-    // messages) while the next one is not due yet.
+    // messages) until the next one is due.
     bool realtime = false;
     // Times in seconds where the host re-activates the plug-in at the same rate
     // (setProcessing and setActive off, setupProcessing, setActive and

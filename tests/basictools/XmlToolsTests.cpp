@@ -345,6 +345,16 @@ TEST_F(XmlTools, DeepNestingIsRefusedBeforeTheParserRecursesIntoIt)
         open += "<n>";
     EXPECT_NO_THROW(CheckXmlNestingDepth(open + "<a b=\"<c><d><e>", "value cut short"));
     EXPECT_THROW(CheckXmlNestingDepth(open + "<n><a b='x/", "value cut short"), std::exception);
+    // With declaration nodes the parser ends a declaration past its quoted
+    // values, where a "?>" inside one would have opened a comment that hides
+    // the elements from the plain reading; either way the deep text is refused.
+    for (const std::string declaration : {"<?xml a=\"x?><!--\"?>", "<?XmL\tv='?><!--' ?>"})
+    {
+        SCOPED_TRACE(declaration);
+        EXPECT_THROW(CheckXmlNestingDepth(declaration + Nested(kMaxXmlNestingDepth + 1) + "-->", "declaration"),
+                     std::exception);
+        EXPECT_NO_THROW(CheckXmlNestingDepth(declaration + Nested(kMaxXmlNestingDepth) + "-->", "declaration"));
+    }
 }
 
 TEST_F(XmlTools, SizeLimitsAndSmallTextFiles)

@@ -10,7 +10,7 @@
 // The parameters a description names are plain values of their own here
 // (their changes are printed), and the types filter lists a few types.
 //
-// Besides the builder's own tags, three stand-in tags are known here:
+// Besides the builder's own tags, three tool-only tags are known here:
 // "sysex_browser" (a browser with a state number), "sysex_button" and
 // "sysex_screen" (each sends its text, or a button its active text while on).
 #include "Midi/Controllers/MidiControllerBrowser.h"
@@ -60,10 +60,10 @@ std::string Printable(const std::uint8_t* inBytes, std::size_t inSize)
 }
 
 // A controller that keeps what is written into "Hardware Display" and prints it.
-class StandInOwner final : public IOutputHWOwner, public IHardwareBrowser
+class PrintingOwner final : public IOutputHWOwner, public IHardwareBrowser
 {
 public:
-    StandInOwner(std::string inName, std::filesystem::path inFile)
+    PrintingOwner(std::string inName, std::filesystem::path inFile)
         : mName(std::move(inName)), mFile(std::move(inFile)),
           mDisplay(1, "Hardware Display", false, &ItemList::EmptyList(), "", EmptyData(), nullptr)
     {
@@ -356,7 +356,7 @@ int Run(const std::filesystem::path& inFile, const std::string& inEvents, std::o
     std::string name = inFile.stem().string();
     if (const auto cut = name.rfind("-generated"); cut != std::string::npos && cut + 10 == name.size())
         name.resize(cut);
-    StandInOwner owner(name, inFile);
+    PrintingOwner owner(name, inFile);
     int result = 0;
     {
         OutputHWManager manager(owner);

@@ -64,7 +64,7 @@ public:
     }
 
     // Fills outEntry with a copy of the named entry; asks RegisterSignalImpl to
-    // create a name not registered yet. False (outEntry untouched) when the
+    // create a name still unregistered. False (outEntry untouched) when the
     // signal does not exist.
     bool GetSignal(const std::string& inName, RegistryEntry& outEntry);
 

@@ -40,7 +40,7 @@ public:
     }
 
     // Fills outEntry with a copy of the named entry; asks RegisterSlotImpl to
-    // create a name not registered yet. False (outEntry untouched) when the
+    // create a name still unregistered. False (outEntry untouched) when the
     // slot does not exist.
     bool GetSlot(const std::string& inName, RegistryEntry& outEntry);
 

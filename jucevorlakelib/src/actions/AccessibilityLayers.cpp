@@ -290,7 +290,7 @@ void AccessibilityLayer::OnComponentFocused(SmartComponent* inComponent)
 namespace
 {
 // Visible with every parent, and its window (when it has one) not minimised.
-// An editor tree counts whether or not its window is on a desktop yet.
+// An editor tree counts whether or not its window is on a desktop.
 bool IsShown(const juce::Component& inComponent)
 {
     const juce::Component* top = &inComponent;

@@ -17,7 +17,7 @@ namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 class SmartComponent;
 class SShared;
 
-// Page buttons: the button widgets, or the stand-in of a button tag whose
+// Page buttons: the button widgets, or the placeholder of a button tag whose
 // widget is not registered.
 bool IsPageButton(const SmartComponent* inComponent);
 bool GetButtonToggle(const SmartComponent* inButton);

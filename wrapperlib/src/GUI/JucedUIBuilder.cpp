@@ -59,7 +59,7 @@ MacroWidgetBridge::Services MacroWidgetServices(BaseController& ioController)
 }
 
 // The macro widgets work with the controller of the builder that builds
-// them; another builder (tools, tests) gets the plain stand-in.
+// them; another builder (tools, tests) gets the plain bridge.
 MacroWidgetBridge* BridgeOf(UIBuilder& ioBuilder)
 {
     auto* builder = dynamic_cast<JucedUIBuilder*>(&ioBuilder);

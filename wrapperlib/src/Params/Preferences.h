@@ -53,7 +53,7 @@ public:
     // they are per user and writable whatever the installation folder allows,
     // and one product keeps one file whatever layout it is installed in;
     // F + "/tmp/plugin.pref.xml", where earlier versions kept them, is still
-    // read while the user's file does not exist yet. Without a user data
+    // read while the user's file is still missing. Without a user data
     // folder the file stays at F + "/tmp/plugin.pref.xml". Without a product
     // name the installation folder names it (a bundle NAME.vst3 its NAME); a
     // file in the user's folder named after F, where earlier versions kept it

@@ -74,7 +74,7 @@ bool PresetManager::WriteFileSlotToTempFile(std::string& outPath, int inSlot, co
 
 bool PresetManager::RemoveTempFolder()
 {
-    // A load that was handed one of these paths may not have read it yet: the
+    // A load that was handed one of these paths may still have to read it: the
     // files stay until a call finds no load waiting or running. A file that an
     // undo step holds goes when that step lets it go.
     if (IsLoadPending() || IsLoading() || (mAsyncPresetLoader && mAsyncPresetLoader->IsBusy()))

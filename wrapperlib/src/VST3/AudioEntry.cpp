@@ -213,7 +213,7 @@ void CopyText(char (&outText)[256], const char* inText)
 }
 // One block of at most kMaxBlockSamples through the swap hand-shake and the
 // mixer. The mixer renders a stereo pair into bus 0; a bus without two usable
-// channels gets a stand-in pair, mixed down into its channel afterwards.
+// channels gets a scratch pair, mixed down into its channel afterwards.
 bool RunMixerBlock(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData& ioData)
 {
     PresetTransitionState& record = ioAudio.mRecord;
@@ -239,14 +239,14 @@ bool RunMixerBlock(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData&
         {
             Restore restore{bus, bus};
             bus.numChannels = 2;
-            bus.channelBuffers32 = ioAudio.mStandInPointers.data();
-            std::fill_n(ioAudio.mStandInPointers[0], samples, 0.0f);
-            std::fill_n(ioAudio.mStandInPointers[1], samples, 0.0f);
+            bus.channelBuffers32 = ioAudio.mSparePointers.data();
+            std::fill_n(ioAudio.mSparePointers[0], samples, 0.0f);
+            std::fill_n(ioAudio.mSparePointers[1], samples, 0.0f);
             produced = ioMixer.Process(ioData, record);
         }
         if (float* left = Channel32(bus, 0); produced && left != nullptr)
             for (int i = 0; i < samples; ++i)
-                left[i] = 0.5f * (ioAudio.mStandInPointers[0][i] + ioAudio.mStandInPointers[1][i]);
+                left[i] = 0.5f * (ioAudio.mSparePointers[0][i] + ioAudio.mSparePointers[1][i]);
     }
     ioAudio.mSwapper.EndBlock(record, samples);
     return produced;
@@ -627,9 +627,9 @@ void BaseController::InitAudioEntry()
     mAudio.mProcessHasRun.store(false);
     mAudio.mRecord.mFirstSlope = 200.0f / 44100.0f;
     mAudio.mRecord.mSecondSlope = 0.5f / 44100.0f;
-    mAudio.mStandInOutputs[0].assign(kMaxBlockSamples, 0.0f);
-    mAudio.mStandInOutputs[1].assign(kMaxBlockSamples, 0.0f);
-    mAudio.mStandInPointers = {mAudio.mStandInOutputs[0].data(), mAudio.mStandInOutputs[1].data()};
+    mAudio.mSpareOutputs[0].assign(kMaxBlockSamples, 0.0f);
+    mAudio.mSpareOutputs[1].assign(kMaxBlockSamples, 0.0f);
+    mAudio.mSparePointers = {mAudio.mSpareOutputs[0].data(), mAudio.mSpareOutputs[1].data()};
     for (std::vector<float>& scratch : mAudio.mScratchInputs)
         if (scratch.size() < static_cast<std::size_t>(processSetup.maxSamplesPerBlock))
             scratch.assign(static_cast<std::size_t>(

@@ -318,9 +318,9 @@ public:
     // Copies of in-place input channels, sized at setupProcessing.
     std::array<std::vector<float>, 2> mScratchInputs;
     std::array<float*, 2> mScratchPointers{};
-    // Stereo stand-in for an output bus without two usable channels.
-    std::array<std::vector<float>, 2> mStandInOutputs;
-    std::array<float*, 2> mStandInPointers{};
+    // Stereo scratch pair for an output bus without two usable channels.
+    std::array<std::vector<float>, 2> mSpareOutputs;
+    std::array<float*, 2> mSparePointers{};
     ChunkBuffers mChunk;
 
     // Closing gate: terminate waits until no process call is inside.

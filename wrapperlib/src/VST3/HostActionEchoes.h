@@ -6,7 +6,7 @@
 // action parameter's does, because the controller puts it back at rest after
 // acting, so the second arrival would act again.
 //
-// Each arrival is matched against the other way's arrivals not matched yet:
+// Each arrival is matched against the other way's arrivals still unmatched:
 // a match is the same change arriving the second time and is dropped. The
 // processor keeps only the last value of a parameter in each block, so a
 // match also settles the other way's earlier arrivals of that parameter.

@@ -14,7 +14,7 @@
 // Data blocks handed to an engine in a record's data messages stay valid until
 // TearDownVorlakeProcessData of that block returns; they are freed later on the
 // user-interface thread. A handler that keeps a block beyond its block (for an
-// engine that is not active yet) must keep its own copy.
+// engine still inactive) must keep its own copy.
 #pragma once
 
 #include "Params/ParameterDescriptors.h"

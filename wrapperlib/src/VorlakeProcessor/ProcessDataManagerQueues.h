@@ -196,7 +196,7 @@ struct SlotQueues
     // thread only); handed to the release queue at a later block.
     DataMessageEntry mUnreleased[kMessageReleaseCapacity];
     std::uint32_t mUnreleasedCount = 0;
-    // Data blocks allocated by the user-interface thread and not freed yet
+    // Data blocks allocated by the user-interface thread and still unfreed
     // (queued, being processed or waiting for release). Capped at what the
     // release queue and the waiting list can hold together, so the processing
     // thread can always hand a consumed block back: a block it could not hand

@@ -64,7 +64,7 @@ public:
     UIBuilder& operator=(const UIBuilder&) = delete;
 
     // Widgets built by other parts of the library register their creators
-    // here; tags without one build a stand-in that logs once.
+    // here; tags without one build a placeholder that logs once.
     static void RegisterWidgetCreator(std::string_view inTag, WidgetCreator inCreator);
     static void RegisterActionCreator(std::string_view inTag, ActionCreator inCreator);
 
