@@ -27,6 +27,7 @@ namespace
 namespace fs = std::filesystem;
 constexpr int kEntries = 100;
 constexpr int kPlaylists = 200;
+constexpr std::int32_t kCutoffId = 7;
 
 struct OpenMenu : IPlaylistsMenu
 {
@@ -49,8 +50,13 @@ struct PlaylistModeRoot : BenchPresetsRoot
             PresetData::WritePresetFile(file, preset);
             files.push_back(file.string());
         }
+        // The entries' one value lands in the stand-alone model's store.
+        Basics::BasicParameterDescriptor cutoff;
+        cutoff.mId = kCutoffId;
+        cutoff.mName = cutoff.mDisplayName = "Cutoff";
+        Basics::BasicParametersDescriptors::GetInstance()->EditMap()[kCutoffId] = cutoff;
         OpenController();
-        mController->AttachPresetManager(BasicPresetManager::GetInstance());
+        mController->AttachPresetManager(Basics::BasicPresetManager::GetInstance());
         mController->Initialize(true, false, false);
         {
             PlaylistFile steps("Steps", "KYV V", mController.get(), mController->GetUsableModel(), true, false);
@@ -102,6 +108,10 @@ void BM_StepHundredPlaylistEntries(benchmark::State& ioState)
     }
     if (playlists.GetCurrentIndex() != kEntries)
         ioState.SkipWithError("the steps did not reach the last entry");
+    // Each step must have read its entry's file and applied its value.
+    else if (const float value = Basics::BasicParametersDescriptors::GetInstance()->Get(kCutoffId).mValue;
+             value != static_cast<float>(kEntries - 1) / kEntries)
+        ioState.SkipWithError(("the last entry's value was not applied: " + std::to_string(value)).c_str());
     ioState.SetItemsProcessed(ioState.iterations() * kEntries);
 }
 BENCHMARK(BM_StepHundredPlaylistEntries)->Unit(benchmark::kMillisecond);
