@@ -209,6 +209,13 @@ TEST(PresetValidationTest, GenericChecksGiveExactlyTheirFindings)
              p.mValues["Macro3_MinValue1"] = 5.0f; // not mapped: not looked at
          },
          {{'W', 12, "Macro1_MaxValue1 1.000020 in @"}, {'W', 12, "Macro2_MinValue36 -0.000020 in @"}}},
+        {"macro ranges under the product's own names",
+         [](PresetData& p) {
+             p.mData["Macro4_Mapped2"] = EncodeMappingValue(1);
+             p.mValues["Macro4_Min2"] = -0.5f;
+             p.mValues["Macro4_Max2"] = 1.0f;
+         },
+         {{'W', 12, "Macro4_Min2 -0.500000 in @"}}},
         {"hardware mappings changed",
          [](PresetData& p) {
              p.mValues["HardwareMappingChanged"] = 0.999f;

@@ -466,7 +466,8 @@ void CheckMacroRanges(PresetValidationReport& ioWarnings, const PresetData& inPr
         {
             if (FindData(inPreset, MacroKey(inPrefix, macro, "_Mapped", mapping)) == nullptr)
                 continue;
-            for (const char* field : {"_MinValue", "_MaxValue"})
+            // The generic range keys, then this product's own names for them.
+            for (const char* field : {"_MinValue", "_MaxValue", "_Min", "_Max"})
             {
                 const std::string key = MacroKey(inPrefix, macro, field, mapping);
                 const float* value = FindValue(inPreset, key);
