@@ -315,6 +315,14 @@ TEST_F(SearchBarKeysTest, TheProposalsCloseWhenTheFocusLeaves)
     ShowProposals("lead");
     Key(juce::KeyPress::downKey);
     EXPECT_TRUE(mBar->GetDialog()->IsShown());
+    // Edit mode entered again (a click back into the bar) starts afresh;
+    // leaving it keeps what is shown.
+    ShowProposals("lead");
+    mBar->SetEditing(false);
+    EXPECT_TRUE(mBar->GetDialog()->IsShown());
+    mBar->SetEditing(true);
+    EXPECT_FALSE(mBar->GetDialog()->IsShown());
+    EXPECT_TRUE(mBar->IsEditing());
 }
 
 TEST_F(SearchBarKeysTest, TheAccessibleTextsNameTheActiveFilters)

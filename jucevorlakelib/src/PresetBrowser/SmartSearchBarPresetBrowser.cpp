@@ -598,6 +598,13 @@ void SmartSearchBarPresetBrowser::RefreshSearch()
     mDialog->Search(text, corner.x, corner.y, getWidth());
 }
 
+void SmartSearchBarPresetBrowser::SetEditing(bool inEditing)
+{
+    if (inEditing && mDialog != nullptr && mDialog->IsShown())
+        mDialog->Hide();
+    SmartSearchBar::SetEditing(inEditing);
+}
+
 void SmartSearchBarPresetBrowser::HideResults()
 {
     if (mDialog != nullptr)

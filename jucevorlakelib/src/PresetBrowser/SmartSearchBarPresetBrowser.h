@@ -138,6 +138,8 @@ public:
     void focusGained(FocusChangeType inCause) override;
     void focusLost(FocusChangeType inCause) override;
     void OnTextChanged() override;
+    // Entering edit mode closes the proposals of an earlier search.
+    void SetEditing(bool inEditing) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& ioEditor) override;
     void textEditorFocusLost(juce::TextEditor& ioEditor) override;
 

@@ -65,7 +65,7 @@ public:
     // only those of inAllowed (empty: any).
     void SetInputFilter(int inMaxLength, const std::string& inAllowed);
     // Edit mode: the editor has the keyboard focus.
-    void SetEditing(bool inEditing);
+    virtual void SetEditing(bool inEditing);
     bool IsEditing() const { return mEditing; }
     // Collapses the selection where it ends.
     void DeselectText();
