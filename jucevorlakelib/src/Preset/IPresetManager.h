@@ -35,6 +35,7 @@ class Component;
 
 namespace Vorlake::WrapperLib
 {
+class JucedUIBuilder;
 class OutputHWManager;
 } // namespace Vorlake::WrapperLib
 
@@ -43,10 +44,10 @@ namespace Vorlake::JuceVorlakeLib
 
 class IPresetManager;
 class PresetBrowserController;
-class JucedUIBuilder;
 class IUndoSystem;
 class IUndoSystemGetter;
 
+using WrapperLib::JucedUIBuilder;
 using WrapperLib::OutputHWManager;
 
 // Delivers the manager's notifications on the message thread.

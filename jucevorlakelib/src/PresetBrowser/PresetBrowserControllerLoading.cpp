@@ -173,9 +173,10 @@ void PresetBrowserController::NotifyPresetLoaded(bool inKeepSelection)
         else if (current.mInstrumentId != 0)
             mModel->SetCurrentPreset(current, results[static_cast<std::size_t>(found)].mPath, found);
     }
+    // The preset toolbar listens to the manager itself: it shows the new name
+    // on the same change, without a second refresh (and announcement) here.
     if (mBrowser != nullptr)
         mBrowser->SelectCurrentPresetRow();
-    RefreshPresetToolbar();
 }
 
 int PresetBrowserController::TakeWholeSteps(struct BrowseStep inStep)
