@@ -681,6 +681,8 @@ TEST_F(EditorTest, DebugToolKeysOpenTheWindowsAndDetachTheTool)
     ASSERT_NE(view, nullptr);
     JucedUIBuilder* builder = mController->GetUIBuilder();
     ASSERT_NE(builder, nullptr);
+    // The preset manager hands out the open editor's builder.
+    EXPECT_EQ(mController->GetPresetManager()->GetUIBuilder(), builder);
     const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
     const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
     const std::filesystem::path marker =

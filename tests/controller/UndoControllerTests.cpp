@@ -4,7 +4,10 @@
 
 #include "ControllerTestSupport.h"
 
+#include "PresetBrowser/PresetBrowserModel.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
+#include "VST3/ControllerStandIns.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"
@@ -105,6 +108,52 @@ TEST(UndoController, AGestureBecomesOneChangeThatUndoAndRedoApply)
     EXPECT_EQ(undo.GetNumTransactions(), 0);
 
     controller->GetUndoSystemGetter().RemoveUndoListener(&listener);
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
+TEST(UndoController, APresetLoadedFromTheBrowserIsUndoneAsOneChange)
+{
+    controllertest::IsolatedHome();
+    IPtr<UndoTestController> controller = owned(new UndoTestController());
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(UndoSystem::kQuietTimeAfterClearNs) +
+                                std::chrono::milliseconds(50));
+    UndoSystem& undo = controller->GetUndoSystem();
+    ASSERT_EQ(undo.GetNumTransactions(), 0);
+    PresetManager& manager = *controller->GetPresetManager();
+    PresetBrowserController& browser = *controller->GetPresetBrowserController();
+    browser.SetBrowserReady(true);
+    browser.RefreshPresetList(true, false);
+    const std::string before = manager.GetCurrentPreset().mId.mName;
+    const auto& results = browser.GetModel()->GetResults();
+    int row = 0;
+    while (row < static_cast<int>(results.size()) && results[static_cast<std::size_t>(row)].mId.mName == before)
+        ++row;
+    ASSERT_LT(row, static_cast<int>(results.size())) << "a factory preset other than " << before;
+    const std::string chosen = results[static_cast<std::size_t>(row)].mId.mName;
+
+    // A row of the result list, loaded as a click in the list loads it.
+    ASSERT_TRUE(browser.LoadResultAtIndex(row));
+    const auto loaded = [&] { return manager.GetCurrentPreset().mId.mName == chosen && !manager.IsLoading(); };
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !loaded() && std::chrono::steady_clock::now() < end;)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    ASSERT_TRUE(loaded());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    ASSERT_EQ(undo.GetNumTransactions(), 1);
+
+    undo.Undo();
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         (undo.IsBusy() || manager.IsLoading()) && std::chrono::steady_clock::now() < end;)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    EXPECT_EQ(manager.GetCurrentPreset().mId.mName, before);
+    undo.Redo();
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         (undo.IsBusy() || manager.IsLoading()) && std::chrono::steady_clock::now() < end;)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    EXPECT_EQ(manager.GetCurrentPreset().mId.mName, chosen);
+    EXPECT_EQ(undo.GetNumTransactions(), 1);
     EXPECT_EQ(controller->terminate(), kResultOk);
 }
 

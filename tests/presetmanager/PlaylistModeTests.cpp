@@ -2,9 +2,16 @@
 // and a real database: a presets root with two banks, a playlist of two
 // songs, and the controller's steps, buttons, keys and toolbar arrows walking
 // its entries, each entry's preset loaded into the controller's parameters.
+// Also the browser's loads around it: refused while the info panel writes,
+// the playlist's entry given up for a preset of the results, the browser
+// view's page signal and status line, and the hardware following the menu.
 #include "PresetManagerFixture.h"
 
+#include "../basictools/LogTestSupport.h"
+#include "Midi/OutputHWManager.h"
+#include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserModel.h"
+#include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "UserPresets/PlaylistController.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -244,4 +251,169 @@ TEST_F(PlaylistModeTest, WhileTheHardwareBrowsesTheButtonsStepSongs)
     Settle();
     EXPECT_EQ(Loaded(), "B");
     EXPECT_FLOAT_EQ(Cutoff(), 0.2f);
+}
+
+namespace
+{
+// The warnings of the "preset" category, as the log writes them.
+class PresetWarnings : public kyvtest::LineCollector
+{
+public:
+    PresetWarnings()
+    {
+        CLog::GetInstance()->SetLogInRelease(true, false);
+        CLog::GetInstance()->SetOutputListener(this);
+    }
+    ~PresetWarnings() override
+    {
+        CLog::GetInstance()->SetOutputListener(nullptr);
+        CLog::GetInstance()->SetLogInRelease(false);
+    }
+    PresetWarnings(const PresetWarnings&) = delete;
+    PresetWarnings& operator=(const PresetWarnings&) = delete;
+    int Count(const std::string& inText)
+    {
+        int found = 0;
+        for (const std::string& line : Lines())
+            found += line.find(inText) != std::string::npos ? 1 : 0;
+        return found;
+    }
+};
+
+// The browser page as the controller sees it: its bank and type lists, and
+// the optional status line.
+struct BrowserPage
+{
+    explicit BrowserPage(PresetManager& ioManager) : mView("Browser", &ioManager)
+    {
+        mView.AddSmartChild(new JVL::SmartFilledComponent("Grid Packs Filter", {}));
+        mView.AddSmartChild(new JVL::SmartFilledComponent("Grid Types Filter", {}));
+        mStatus = new JVL::DeclarativeUI::SmartComponent("Browser Status");
+        mView.AddSmartChild(mStatus);
+        mView.UpdateAfterChildrenLoading();
+        mView.mOpenGuiPageInstrument.connect([this] { ++mInstrumentPages; });
+        mView.mShowHideStatus.connect([this](int inShown) { mStatusShown.push_back(inShown); });
+        mView.mPulseStatus.connect([this] { ++mPulses; });
+    }
+    JVL::PresetBrowser mView;
+    JVL::DeclarativeUI::SmartComponent* mStatus = nullptr;
+    int mInstrumentPages = 0;
+    std::vector<int> mStatusShown;
+    int mPulses = 0;
+};
+} // namespace
+
+TEST_F(PlaylistModeTest, WhileTheInfoPanelWritesNoPresetLoads)
+{
+    const std::string a = (mScratch / "KYV V" / "User" / "Keys" / "A").string();
+    const float before = Cutoff();
+    PresetWarnings warnings;
+    mManager->SetInfoUpdate(true);
+    EXPECT_FALSE(mBrowser->LoadPresetFromPath(true, 0, a, 2));
+    // A part load is refused the same way.
+    EXPECT_FALSE(mBrowser->LoadPresetFromPath(false, 1, a, 3));
+    Settle();
+    EXPECT_FLOAT_EQ(Cutoff(), before);
+    EXPECT_NE(Loaded(), "A");
+    EXPECT_EQ(warnings.Count("Do not load the preset when we changed its info through the info panel"), 2);
+
+    // Once the panel is done the same request loads.
+    mManager->SetInfoUpdate(false);
+    EXPECT_TRUE(mBrowser->LoadPresetFromPath(true, 0, a, 2));
+    Settle();
+    EXPECT_EQ(Loaded(), "A");
+    EXPECT_FLOAT_EQ(Cutoff(), 0.1f);
+}
+
+TEST_F(PlaylistModeTest, APresetOfTheResultsTakesThePlaceOfThePlaylistEntry)
+{
+    Open("Live");
+    ASSERT_TRUE(mBrowser->SelectFirstPlaylistEntry());
+    mBrowser->LoadSelected();
+    Settle();
+    ASSERT_EQ(Loaded(), "A");
+    ASSERT_EQ(Playlists().GetCurrentIndex(), 1);
+    // The playlist's own steps keep their entry current.
+    mBrowser->SelectNext(false);
+    Settle();
+    ASSERT_EQ(Loaded(), "B");
+    EXPECT_EQ(Playlists().GetCurrentIndex(), 2);
+
+    // A row of the results loaded (a double click in the list): no entry is current any more.
+    mBrowser->RefreshPresetList(true, true);
+    const int row = mBrowser->GetModel()->FindResultIndex(PresetDataId("Pads", "D", "Keys", "Ann"), -1);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(mBrowser->LoadResultAtIndex(row));
+    Settle();
+    EXPECT_EQ(Loaded(), "D");
+    EXPECT_FLOAT_EQ(Cutoff(), 0.4f);
+    EXPECT_EQ(Playlists().GetCurrentIndex(), -1);
+}
+
+TEST_F(PlaylistModeTest, TheUsersLoadTurnsTheEditorToTheInstrumentPageAndTheStatusLineFollows)
+{
+    BrowserPage page(*mManager);
+    mBrowser->setBrowserComponent(&page.mView);
+    mBrowser->RefreshPresetList(true, true);
+    ASSERT_GE(mBrowser->GetModel()->GetResults().size(), 4u);
+
+    // A step and its load: the preset plays and the editor turns to the instrument.
+    mBrowser->SelectAndLoadByStep(1);
+    Settle();
+    EXPECT_EQ(Loaded(), mBrowser->GetModel()->GetResults()[1].mId.mName);
+    EXPECT_EQ(page.mInstrumentPages, 1);
+    // The first result loaded on entering a category stays in the browser.
+    mBrowser->LoadFirstResult();
+    Settle();
+    EXPECT_EQ(Loaded(), mBrowser->GetModel()->GetResults()[0].mId.mName);
+    EXPECT_EQ(page.mInstrumentPages, 1);
+
+    // The status line: its text shown by the controller's setting, hidden and pulsed on demand.
+    mBrowser->mShowStatus = true;
+    mBrowser->SetStatusText("Browsing presets, Keys");
+    EXPECT_EQ(page.mStatus->GetText(), "Browsing presets, Keys");
+    EXPECT_TRUE(page.mStatus->isVisible());
+    mBrowser->SetStatusVisible(false);
+    EXPECT_FALSE(page.mStatus->isVisible());
+    mBrowser->mShowStatus = false;
+    mBrowser->SetStatusText("Browsing presets, Pads");
+    EXPECT_EQ(page.mStatus->GetText(), "Browsing presets, Pads");
+    EXPECT_FALSE(page.mStatus->isVisible());
+    EXPECT_EQ(page.mStatusShown, (std::vector<int>{1, 0, 0}));
+    mBrowser->PulseStatus();
+    EXPECT_EQ(page.mPulses, 1);
+    mBrowser->DetachBrowser();
+    // Without a view the controller keeps what it was told.
+    mBrowser->SetStatusText("Browsing presets, Bass");
+    mBrowser->PulseStatus();
+    EXPECT_EQ(mBrowser->mStatusText, "Browsing presets, Bass");
+    EXPECT_EQ(page.mPulses, 1);
+}
+
+TEST_F(PlaylistModeTest, AChoiceInThePlaylistsMenuReachesTheHardware)
+{
+    mController->CreateOutputHWManager();
+    ASSERT_NE(mBrowser->GetHardwareDisplay(), nullptr);
+    Open("Live");
+    ASSERT_EQ(Playlists().GetCurrentIndex(), -1) << "nothing of the playlist is loaded yet";
+    Playlists().SelectEntry(-1, false);
+    ASSERT_EQ(Playlists().GetSelectedIndex(), -1);
+    mBrowser->mSentDisplays.clear();
+    // The menu's click: the hardware follows once the choice has taken effect.
+    Playlists().NotifyMenuClick();
+    EXPECT_TRUE(mBrowser->mSentDisplays.empty());
+    Settle();
+    EXPECT_EQ(Playlists().GetSelectedIndex(), 1) << "the first entry is selected for the hardware";
+    ASSERT_EQ(mBrowser->mSentDisplays.size(), 1u);
+    EXPECT_EQ(mBrowser->mSentDisplays.back().line1, Playlists().GetSelectedEntryDisplayName(true));
+    EXPECT_EQ(mBrowser->mSentDisplays.back().line2, "Verse");
+    // Nothing is loaded for it.
+    EXPECT_EQ(Playlists().GetCurrentIndex(), -1);
+
+    // A browser gone before the posted follow-up ran is not reached.
+    Playlists().NotifyMenuClick();
+    Playlists().SetPlaylistsMenu(nullptr);
+    mManager->SetPresetBrowserController(std::unique_ptr<PresetBrowserController>());
+    mBrowser = nullptr;
+    Settle();
 }

@@ -408,7 +408,24 @@ TEST_F(UserPresetsViewsTest, ARenameDropsTheMarkerMovesTheFileAndTheTagFollows)
     SetCurrent("Pad 1");
     mViewer->UpdateInfo();
     mViewer->GetNameEditor()->SetText(" Pad 2*");
-    ASSERT_TRUE(mViewer->SaveInfo());
+    // Whoever reacts to the renamed current preset while the panel writes
+    // cannot start a load: the file is being replaced under it.
+    struct LoadOnChange : IPresetManager::IListener
+    {
+        PresetBrowserController* mBrowser = nullptr;
+        std::string mPath;
+        std::vector<bool> mLoads;
+        void OnPresetManagerChanged() override {}
+        void OnCurrentPresetChanged() override { mLoads.push_back(mBrowser->LoadPresetFromPath(false, 0, mPath, 3)); }
+    } reacting;
+    reacting.mBrowser = mController;
+    reacting.mPath = FileOf("Pad 3").string();
+    mManager2.AddListener(&reacting);
+    const bool saved = mViewer->SaveInfo();
+    mManager2.RemoveListener(&reacting);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(reacting.mLoads, std::vector<bool>{false});
+    EXPECT_FALSE(mManager2.IsInfoUpdate()) << "the panel lowers the flag when it is done";
     const std::string moved = Db().executeText("SELECT file_path FROM Preset_Id WHERE name = 'Pad 2'");
     ASSERT_FALSE(moved.empty());
     EXPECT_TRUE(fs::exists(PresetPathFromUtf8(moved))) << moved;

@@ -265,6 +265,34 @@ TEST(ConsoleCommands, LoadListAndCompletePresets)
     std::filesystem::remove_all(data);
 }
 
+TEST(ConsoleCommands, LoadIntoAPartAndEmptyItAgain)
+{
+    // A saved preset of its own, then the main slot's value moved off it: a
+    // part load must leave the main slot's preset and values alone.
+    const std::filesystem::path data = hosttest::tempDir();
+    ExpectSession(
+        {
+            {"set Feedback 3.5", "\"Feedback\" -> 3.500000 (0.500000n)\n"},
+            {"saveas Mine \"Fb Three\"", "saved\n"},
+            {"set Feedback 1", "\"Feedback\" -> 1.000000 (0.142857n)\n"},
+            {"get_preset1", "\n"},
+            {"load1 \"Fb Three\" Mine", "\n"},
+            {"get_preset1", "Fb Three\nMine\n"},
+            {"get_preset", "Default\nFactory\n"},
+            {"get Feedback", "Feedback: 1.000000(0.142857)\n"},
+            // A name the database does not know changes nothing.
+            {"load1 Nope", "Error: preset not found.\n"},
+            {"get_preset1", "Fb Three\nMine\n"},
+            // Nothing named: part 1 is emptied.
+            {"load1 \"\"", "\n"},
+            {"get_preset1", "\n"},
+            {"get_preset", "Default\nFactory\n"},
+            {"get Feedback", "Feedback: 1.000000(0.142857)\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    std::filesystem::remove_all(data);
+}
+
 // A classic single-voice dump: six operators at full level, the name CONSOLE.
 void WriteVoiceDump(const std::filesystem::path& inPath)
 {

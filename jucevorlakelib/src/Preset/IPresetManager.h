@@ -35,6 +35,7 @@ class Component;
 
 namespace Vorlake::WrapperLib
 {
+class JucedUIBuilder;
 class OutputHWManager;
 } // namespace Vorlake::WrapperLib
 
@@ -43,10 +44,10 @@ namespace Vorlake::JuceVorlakeLib
 
 class IPresetManager;
 class PresetBrowserController;
-class JucedUIBuilder;
 class IUndoSystem;
 class IUndoSystemGetter;
 
+using WrapperLib::JucedUIBuilder;
 using WrapperLib::OutputHWManager;
 
 // Delivers the manager's notifications on the message thread.
@@ -176,6 +177,10 @@ public:
     int GetNotifiedEntry() const { return mNotifiedEntry; }
     // The id being edited: slot (edited part - 1) when that exists, else the preset's own.
     const PresetDataId& GetEditedPresetId() const;
+    // Raised by the preset info panel for as long as it writes the edited
+    // information of the current preset: no preset load may start meanwhile.
+    void SetInfoUpdate(bool inUpdating) { mInfoUpdate = inUpdating; }
+    bool IsInfoUpdate() const { return mInfoUpdate; }
     // Set for as long as a local preset of a parameter group is being applied.
     void SetLocalPresetLoading(bool inLoading) { mLocalPresetLoading = inLoading; }
     bool IsLocalPresetLoading() const { return mLocalPresetLoading; }

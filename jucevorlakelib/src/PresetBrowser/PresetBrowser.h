@@ -117,6 +117,13 @@ public:
     bool IsLikedTabActive() const;
     // Sends the MIDI controller's name, its link button and its focus state to the GUI.
     void EmitMidiControllerState();
+    // The status line (the child "Browser Status", optional): its text shown
+    // or hidden; "ShowHideStatus" tells the GUI of each change, and
+    // "PulseStatus" asks it to draw the eye to the line.
+    void SetStatusText(const std::string& inText, bool inVisible);
+    void SetStatusVisible(bool inVisible);
+    void PulseStatus() { mPulseStatus(); }
+    DeclarativeUI::SmartComponent* GetStatusLabel() const { return mStatusLabel; }
     // Set by the controller when it opens the explore page from the home page.
     bool mSkipNextSearchFocus = false;
 
@@ -169,6 +176,7 @@ private:
     Button* mClearSearchButton = nullptr;
     Button* mMessageButton = nullptr;
     DeclarativeUI::SmartComponent* mTagTitle = nullptr;
+    DeclarativeUI::SmartComponent* mStatusLabel = nullptr;
     DeclarativeUI::SmartComponent* mGridFilterPanel = nullptr;
     DeclarativeUI::SmartComponent* mAnimatedFilterPanel = nullptr;
     DeclarativeUI::SmartComponent* mHomePanel = nullptr;
@@ -204,6 +212,8 @@ public:
     DeclarativeUI::SignalOf<void(const std::string&)> mChangeMidiController;
     DeclarativeUI::SignalOf<void(int)> mShowLinkMidiControllerBtn;
     DeclarativeUI::SignalOf<void()> mFlashMidiLed;
+    DeclarativeUI::SignalOf<void(int)> mShowHideStatus;
+    DeclarativeUI::SignalOf<void()> mPulseStatus;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

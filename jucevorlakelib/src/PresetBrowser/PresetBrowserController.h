@@ -7,8 +7,7 @@
 // The database rows that saving and import write, and the bank operations of
 // the bank filters' menu, are rows of the database: without a usable database
 // there are none. While a playlist is open in the editor, stepping and
-// loading walk its entries. The plug-in's hardware paths that are not wired
-// yet note their requests in mCalls.
+// loading walk its entries.
 #pragma once
 
 #include "Preset/IPresetBrowserDatabase.h"
@@ -48,6 +47,7 @@ namespace Vorlake::JuceVorlakeLib
 {
 
 class IOutputHWManager;
+struct PresetToLoad;
 class TextInputPopup;
 namespace DeclarativeUI
 {
@@ -248,6 +248,8 @@ public:
     // current-preset changes bring the selection in line); null: none.
     void AttachPresetManager(IPresetManager* inManager);
     IPresetManager* GetPresetManager() const { return mPresetManager; }
+    // False for part 0 without a path, without a preset manager, and while
+    // the info panel writes the current preset's information.
     bool LoadPresetFromPath(bool inAsync, int inPart, const std::string& inPath, int inReadOptions);
     bool LoadResultAtIndex(int inIndex);
     void NotifyPresetLoaded(bool inKeepSelection);
@@ -266,6 +268,8 @@ public:
     static std::string GetInstrumentName(int inInstrumentId);
     std::string GetPresetFullPath(const PresetDataId& inId) const;
     float GetStepRemainder() const { return mStepRemainder; }
+    // Hands a request to the preset manager; a whole preset leaves no playlist entry current.
+    void PostLoadRequest(const PresetToLoad& inRequest, const std::string& inPath);
     // Hooks of a load request and of a selection change; they do nothing here.
     virtual void OnPresetLoadRequested(const std::string& /*inPath*/) {}
     virtual void OnSelectionChanged() {}
@@ -516,7 +520,7 @@ private:
     bool mStatusFailureLogged = false;
 
 public:
-    // -- Preset manager, database rows, banks and operations still recorded ----------------------
+    // -- Preset manager, database rows, banks and the hardware's requests ----------------------
     // The preset manager the controller reports to (null: none); its owner
     // clears it before the manager goes. AttachPresetManager also follows
     // the manager's loads.
@@ -561,7 +565,8 @@ public:
     bool mHasPresetToolbar = true;
 
     // The hardware and MIDI paths' requests (PresetBrowserControllerHardwareHooks.cpp).
-    // The plug-in's hardware owner still notes there the requests it does not carry out yet.
+    // Where the plug-in's hardware notification paths note their requests;
+    // the browser's own operations note nothing here.
     void Record(std::string inCall) { mCalls.push_back(std::move(inCall)); }
     void InitFilterCategories(int inKind, bool inCategoriesEnabled, int inMode);
     // Entry n counted from the current song part (bank select LSB of the hardware).
@@ -858,9 +863,21 @@ public:
     virtual void RefreshHardwareSelection();
     virtual void SendPresetToHardware(const PresetDataId& inId);
     virtual void SendBrowseDisplay(const BrowseDisplay& inDisplay);
+    // After a choice in the editor's playlists menu (the menu's playlist
+    // position, current and selected element): once the choice has taken
+    // effect on the message thread, a connected hardware controller shows an
+    // entry of the open playlist (one is selected when none is), or the
+    // browser's preset again outside playlist mode.
+    virtual void SyncHardwareBrowsing(int inPlaylist, int inCurrent, int inSelected);
+    void ResyncHardwareBrowsing();
     virtual void OnBrowseStep() {}
     virtual void OnBrowseNodeChanged(int /*inMode*/) {}
-    virtual void SetStatusText(const std::string& inText) { mStatusText = inText; }
+    // The browser view's status line: its text (shown while mShowStatus), its
+    // visibility and its pulse; the controller keeps text and visibility for
+    // a view attached later.
+    virtual void SetStatusText(const std::string& inText);
+    virtual void SetStatusVisible(bool inVisible);
+    virtual void PulseStatus();
     // The browsing line of the debug output: "Browsing " + category + ", "
     // (with the result count on a preset list) once per category, then the item.
     void WriteBrowsingStatus(const std::string& inItem, const std::string& inCategory);
@@ -871,6 +888,7 @@ public:
     bool mLoadFirstOnEnter = false;
     bool mStopAtFirstSubtype = false;
     bool mShowStatus = false;
+    bool mStatusVisible = false;
     std::string mStatusText;
     // The lines the display manager was sent, newest last (also without one).
     std::vector<BrowseDisplay> mSentDisplays;

@@ -656,6 +656,26 @@ void PresetBrowserController::WriteBrowsingStatus(const std::string& inItem, con
     CLog::Write("controllers", kLogInfo, line);
 }
 
+void PresetBrowserController::SetStatusText(const std::string& inText)
+{
+    mStatusText = inText;
+    if (mBrowser != nullptr)
+        mBrowser->SetStatusText(inText, mShowStatus);
+}
+
+void PresetBrowserController::SetStatusVisible(bool inVisible)
+{
+    mStatusVisible = inVisible;
+    if (mBrowser != nullptr)
+        mBrowser->SetStatusVisible(inVisible);
+}
+
+void PresetBrowserController::PulseStatus()
+{
+    if (mBrowser != nullptr)
+        mBrowser->PulseStatus();
+}
+
 void PresetBrowserController::SetCurrentFilterCategory(int inKind)
 {
     mHardwareBrowsing = false;

@@ -443,8 +443,10 @@ bool PresetBrowserController::FinishPopulation()
 {
     const bool changed = mDatabaseChanged;
     CompletePopulateTask();
+    // The playlists the pass found or dropped: the list, the playlists menu
+    // and the navigation's "My Playlists" follow.
     if (PresetBrowserModel* model = GetUsableModel(); model != nullptr && mPlaylistController != nullptr)
-        mPlaylistController->LoadPlaylists();
+        mPlaylistController->ReloadPlaylists();
     // The population may have written tags: the tag list reads them again.
     if (GetUsableModel() != nullptr)
         mTagsList->ReloadAndRefreshView();

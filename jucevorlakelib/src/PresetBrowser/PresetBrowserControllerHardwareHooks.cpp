@@ -8,6 +8,7 @@
 #include "Preset/IOutputHWManager.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
+#include "basictools/Log.h"
 
 #include <algorithm>
 
@@ -163,6 +164,33 @@ void PresetBrowserController::RefreshHardwareSelection()
 {
     if (IOutputHWManager* display = GetHardwareDisplay())
         display->RefreshPreset(false);
+}
+
+void PresetBrowserController::SyncHardwareBrowsing(int inPlaylist, int inCurrent, int inSelected)
+{
+    CLog::Write("playlists", kLogInfo, "[PresetBrowserController] the hardware follows the playlists menu: playlist ",
+                inPlaylist, ", entry ", inCurrent, ", selected ", inSelected);
+    // The menu's choice opens its playlist through a posted update: the
+    // hardware follows after it.
+    std::weak_ptr<bool> alive = mAlive;
+    juce::MessageManager::callAsync([this, alive] {
+        if (alive.lock() != nullptr)
+            ResyncHardwareBrowsing();
+    });
+}
+
+void PresetBrowserController::ResyncHardwareBrowsing()
+{
+    IOutputHWManager* display = GetHardwareDisplay();
+    if (display == nullptr)
+        return;
+    if (IsPlaylistMode())
+    {
+        mPlaylistController->EnsureEntrySelected();
+        SendBrowseDisplay(PlaylistDisplay());
+        return;
+    }
+    display->RefreshPreset(false);
 }
 
 void PresetBrowserController::OnSlotApplied(std::uint32_t inSlot)

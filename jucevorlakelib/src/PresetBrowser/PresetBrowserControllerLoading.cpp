@@ -80,6 +80,14 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int inPart, const
     CTiming timing("Vorlake::JuceVorlakeLib::PresetBrowserController::LoadPresetFromPath", kLogInfo, "timing");
     if (mPresetManager == nullptr)
         return false;
+    // The info panel is rewriting the current preset's file and rows: a load
+    // now would read a file being replaced and lose the edited information.
+    if (mPresetManager->IsInfoUpdate())
+    {
+        CLog::Write(kPresetCategory, kLogWarning,
+                    "Do not load the preset when we changed its info through the info panel");
+        return false;
+    }
     std::string path = inPath;
     // An empty path (a part emptied) stays empty.
     if (!path.empty() && NothingAt(path))
@@ -97,9 +105,19 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int inPart, const
     request.mReadOption = inReadOptions & ~2;
     request.mMarkModified = false;
     request.mAsync = inAsync ? 1 : 0;
-    OnPresetLoadRequested(path);
-    mPresetManager->PostLoad(request);
+    PostLoadRequest(request, path);
     return true;
+}
+
+void PresetBrowserController::PostLoadRequest(const PresetToLoad& inRequest, const std::string& inPath)
+{
+    OnPresetLoadRequested(inPath);
+    mPresetManager->PostLoad(inRequest);
+    // A whole preset from elsewhere replaces the playlist's entry: none is
+    // current any more. The playlist's own entry loads come through here
+    // too, inside its LoadEntry, which refuses this nested call.
+    if (inRequest.mSlot == 0 && mPlaylistController != nullptr)
+        mPlaylistController->LoadEntry(-1, false);
 }
 
 bool PresetBrowserController::LoadResultAtIndex(int inIndex)
@@ -123,8 +141,10 @@ bool PresetBrowserController::LoadResultAtIndex(int inIndex)
     request.mReadOption = 1;
     request.mMarkModified = false;
     request.mAsync = 1;
-    OnPresetLoadRequested(entry.mPath);
-    mPresetManager->PostLoad(request);
+    // The undo point of this load is taken by the manager when the loaded
+    // values are about to become live (its preset-loading state): a point
+    // taken here would stay open, and undo off, after a load that is refused.
+    PostLoadRequest(request, entry.mPath);
     return true;
 }
 
@@ -153,6 +173,8 @@ void PresetBrowserController::NotifyPresetLoaded(bool inKeepSelection)
         else if (current.mInstrumentId != 0)
             mModel->SetCurrentPreset(current, results[static_cast<std::size_t>(found)].mPath, found);
     }
+    // The preset toolbar listens to the manager itself: it shows the new name
+    // on the same change, without a second refresh (and announcement) here.
     if (mBrowser != nullptr)
         mBrowser->SelectCurrentPresetRow();
 }
@@ -225,6 +247,10 @@ void PresetBrowserController::LoadSelected()
         const int row = mModel->TakePendingSelection();
         if (row != -1)
             LoadResultAtIndex(row);
+        // The editor turns to the instrument page after the user's own load;
+        // the first result loaded on entering a category stays in the browser.
+        if (!mLoadingFirst && mBrowser != nullptr)
+            mBrowser->mOpenGuiPageInstrument();
     }
     catch (const std::exception& error)
     {

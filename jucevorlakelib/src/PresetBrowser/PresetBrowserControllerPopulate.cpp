@@ -839,7 +839,7 @@ void PresetBrowserController::HandOverPlaylists(std::vector<LegacyPlaylist> inPl
         for (LegacyPlaylist& playlist : inFound)
             mLegacyPlaylists.push_back(std::move(playlist));
         if (mPlaylistController != nullptr)
-            mPlaylistController->LoadPlaylists();
+            mPlaylistController->ReloadPlaylists();
     };
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || messages->isThisTheMessageThread())

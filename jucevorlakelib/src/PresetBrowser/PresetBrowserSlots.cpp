@@ -44,6 +44,8 @@ void PresetBrowser::RegisterPageSignals()
     RegisterSignal<void(const std::string&)>("ChangeMidiController", &mChangeMidiController);
     RegisterSignal<void(int)>("ShowLinkMidiControllerBtn", &mShowLinkMidiControllerBtn);
     RegisterSignal<void()>("FlashMidiLed", &mFlashMidiLed);
+    RegisterSignal<void(int)>("ShowHideStatus", &mShowHideStatus);
+    RegisterSignal<void()>("PulseStatus", &mPulseStatus);
 }
 
 void PresetBrowser::RegisterPageSlots()
@@ -168,6 +170,7 @@ void PresetBrowser::BindOptionalChildren()
     mHomePanel = FindChild("Home Panel", true);
     mUserFilterButton = button("User Filter Button");
     mTagTitle = FindChild("Browse Panel Title Current Tag", true);
+    mStatusLabel = FindChild("Browser Status", true);
     mGridFilterPanel = listened(FindChild("Grid Filter Panel", true));
     mAnimatedFilterPanel = listened(FindChild("Animated Filter Panel", true));
     mVariationsFilterButton = button("Variations Filter Button");
@@ -177,6 +180,23 @@ void PresetBrowser::BindOptionalChildren()
     mArtistsFilterButton = button("Artists Filter Button");
     if (mLikedButton != nullptr)
         mLikedButton->SetAccessibilityTexts("Liked presets", "Opens the liked presets tab", {}, false);
+}
+
+void PresetBrowser::SetStatusText(const std::string& inText, bool inVisible)
+{
+    if (mStatusLabel != nullptr)
+    {
+        mStatusLabel->SetText(inText);
+        mStatusLabel->repaint();
+    }
+    SetStatusVisible(inVisible);
+}
+
+void PresetBrowser::SetStatusVisible(bool inVisible)
+{
+    if (mStatusLabel != nullptr)
+        mStatusLabel->setVisible(inVisible);
+    mShowHideStatus(inVisible ? 1 : 0);
 }
 
 bool PresetBrowser::IsToggledOn(const Button* inButton)

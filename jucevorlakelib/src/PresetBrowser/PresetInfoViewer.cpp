@@ -601,6 +601,17 @@ bool PresetInfoViewer::SaveInfo()
 {
     if (!IsBrowserReady() || mRecord.mKeys.empty())
         return false;
+    // The current preset's file and rows change under the loads that the
+    // refreshes below may start: the manager refuses them until the end.
+    struct InfoUpdateScope
+    {
+        IPresetManager& mManager;
+        const bool mWas = mManager.IsInfoUpdate();
+        explicit InfoUpdateScope(IPresetManager& inManager) : mManager(inManager) { mManager.SetInfoUpdate(true); }
+        ~InfoUpdateScope() { mManager.SetInfoUpdate(mWas); }
+        InfoUpdateScope(const InfoUpdateScope&) = delete;
+        InfoUpdateScope& operator=(const InfoUpdateScope&) = delete;
+    } infoUpdate(*mPresetManager);
     PresetBrowserController& controller = Controller();
     PresetBrowserModel& model = *controller.GetUsableModel();
     const bool soundDesign = IsSoundDesignMode();

@@ -7,9 +7,15 @@ namespace Vorlake::JuceVorlakeLib
 
 void IPlaylistController::NotifyMenuClick()
 {
-    // The browser controller follows the menu's clicks in its navigation.
-    if (mBrowserController != nullptr)
-        mBrowserController->Record("NotifyMenuClick");
+    // A choice in the menu may have changed the playlist or the entry the
+    // editor shows: a connected hardware controller follows it.
+    const int playlist = [this] {
+        for (std::size_t i = 0; i < mPlaylists.size(); ++i)
+            if (mPlaylists[i].name == mCurrentPlaylist)
+                return static_cast<int>(i);
+        return -1;
+    }();
+    UpdateHardwarePlaylist(playlist, mCurrentIndex, mSelectedIndex);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

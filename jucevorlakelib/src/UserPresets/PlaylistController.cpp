@@ -90,8 +90,7 @@ bool PlaylistController::SetCurrentPlaylist(const std::string& inName)
 void PlaylistController::UpdateHardwarePlaylist(int inA, int inB, int inC)
 {
     if (mBrowserController != nullptr)
-        mBrowserController->Record("sync-hardware-browsing " + std::to_string(inA) + " " + std::to_string(inB) + " " +
-                                   std::to_string(inC));
+        mBrowserController->SyncHardwareBrowsing(inA, inB, inC);
 }
 
 bool PlaylistController::LoadPresetFile(const std::string& inPath)

@@ -48,9 +48,6 @@ public:
     // member the UI thread changes. Rows go only for a folder known absent.
     void LoadAllPlaylists();
 
-    // The names the stand-ins of the hardware owner read.
-    void LoadPlaylists() { GetPlaylistNamesAndIndices(); }
-
     // -- Archives: import, export, paste (PlaylistControllerArchives.cpp) ------------------------
     // Message thread only: imports a playlist archive (or a legacy concert
     // archive) on a worker thread with its own connection while the message

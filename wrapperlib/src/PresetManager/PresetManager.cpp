@@ -485,14 +485,15 @@ void PresetManager::SetSlotParamValueCache(std::uint32_t, float)
 }
 
 // -- Forwarders -----------------------------------------------------------------------------------
-// Services the controller does not offer yet answer with their neutral value.
 
-JuceVorlakeLib::JucedUIBuilder* PresetManager::GetUIBuilder()
+// The builder of the open editor (null while none is open).
+JucedUIBuilder* PresetManager::GetUIBuilder()
 {
-    return nullptr;
+    return mController != nullptr ? mController->GetUIBuilder() : nullptr;
 }
 
-void PresetManager::CreateUIBuilder(JuceVorlakeLib::JucedUIBuilder*& outBuilder, int, juce::Component*)
+// The editor makes and owns its builders itself: none is handed out here.
+void PresetManager::CreateUIBuilder(JucedUIBuilder*& outBuilder, int, juce::Component*)
 {
     outBuilder = nullptr;
 }

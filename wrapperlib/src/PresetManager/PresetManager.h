@@ -81,9 +81,8 @@ public:
     bool GetProductInfo(std::uint32_t inInstrumentId, juce::var& outInfo) override;
 
     // -- Interface operations (in the interface's order) -------------------------------------
-    JuceVorlakeLib::JucedUIBuilder* GetUIBuilder() override;
-    void CreateUIBuilder(JuceVorlakeLib::JucedUIBuilder*& outBuilder, int inPart,
-                         juce::Component* inComponent) override;
+    JucedUIBuilder* GetUIBuilder() override;
+    void CreateUIBuilder(JucedUIBuilder*& outBuilder, int inPart, juce::Component* inComponent) override;
     bool IsSoundDesignMode() override { return mSoundDesignMode; }
     void SetSoundDesignMode(int inOn) override;
     bool IsSoundDesignModeAvailable() override { return mSoundDesignAvailable; }
