@@ -46,6 +46,8 @@ struct ProbeOutput : IPlaylistHardwareOutput
     {
         mShown.push_back(inEntry + "|" + inSong);
     }
+    void SyncBrowsing() override { ++mSyncs; }
+    int mSyncs = 0;
     std::string mModel;
     bool mShowsPlaylists = false;
     std::vector<std::string> mShown;

@@ -87,11 +87,13 @@ bool PlaylistController::SetCurrentPlaylist(const std::string& inName)
     return IPlaylistController::SetCurrentPlaylist(inName);
 }
 
-void PlaylistController::UpdateHardwarePlaylist(int inA, int inB, int inC)
+void PlaylistController::UpdateHardwarePlaylist(int /*inA*/, int /*inB*/, int /*inC*/)
 {
-    if (mBrowserController != nullptr)
-        mBrowserController->Record("sync-hardware-browsing " + std::to_string(inA) + " " + std::to_string(inB) + " " +
-                                   std::to_string(inC));
+    // After the playlist's view has opened (SetCurrentPlaylist posts that): playlist mode is on by then.
+    Post([this](IPlaylistController&) {
+        if (IPlaylistHardwareOutput* hardware = GetHardware())
+            hardware->SyncBrowsing();
+    });
 }
 
 bool PlaylistController::LoadPresetFile(const std::string& inPath)
