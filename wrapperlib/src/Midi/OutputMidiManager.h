@@ -285,16 +285,13 @@ public:
     bool HasCapability(int inBit) const { return (mCapabilities & (1u << inBit)) != 0; }
 
     // -- Output port --------------------------------------------------------------------------
-    // Tries to open the output port again; true when it is open now (counted).
-    bool RetryOpenPort()
-    {
-        ++mPortRetries;
-        return mPortOpens;
-    }
+    // Tries to open the current controller's output port again (its
+    // definition chosen anew, message thread only); true when a port is open
+    // now. The tries are counted for the failure report.
+    bool RetryOpenPort();
     const std::string& GetPortName() const { return mPortName; }
     // The message a host other than the stand-alone one shows for the port.
     std::string GetPortMessage() const { return "The MIDI port " + mPortName + " could not be opened."; }
-    bool mPortOpens = false;
     int mPortRetries = 0;
     std::string mPortName;
 

@@ -22,7 +22,9 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <stdexcept>
 
 namespace Vorlake::WrapperLib
@@ -173,6 +175,12 @@ void PresetBrowserController::WaitForPopulateTask(std::function<void()> inThen)
 {
     if (!inThen)
         return;
+    // This instance's own pass is waited for a while (it usually ends within
+    // a second of the start) and its end taken at once, as the timer would:
+    // what waited before runs first, in its order.
+    if (HasPopulateTask() && (IsPopulateTaskReady() || mPopulateTask.wait_for(std::chrono::milliseconds(
+                                                           kHardwareWaitMs)) == std::future_status::ready))
+        timerCallback(kPopulateTimer);
     if (IsPopulating())
         mAfterPopulate.push_back(std::move(inThen));
     else

@@ -97,11 +97,13 @@ public:
     }
 
     // -- Hardware actions waiting for the population ---------------------------------------------
-    // Work that needs the populated preset list waits for the population as
-    // a queued action: it runs at once when none runs, else when the
-    // population's end has been taken on the message thread (the preset
-    // manager's refresh after a database update, RunActionsAfterPopulation),
-    // in the order it was asked. Nothing ever blocks the caller.
+    // Work that needs the populated preset list waits for the population: a
+    // pass of this instance is waited for at most kHardwareWaitMs; one still
+    // running then (or another instance's) makes the work a queued action,
+    // run when the population's end has been taken on the message thread
+    // (the preset manager's refresh after a database update,
+    // RunActionsAfterPopulation), in the order it was asked.
+    static constexpr int kHardwareWaitMs = 2000;
     using Base::WaitForPopulateTask;
     void WaitForPopulateTask(std::function<void()> inThen);
     // This instance's background pass still runs (or is not taken yet), or
