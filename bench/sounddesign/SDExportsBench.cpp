@@ -5,7 +5,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "SoundDesignSupport.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 
 #include <benchmark/benchmark.h>
 

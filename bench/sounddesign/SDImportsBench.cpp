@@ -11,7 +11,7 @@
 #include "SoundDesignManager/SDSampleChecks.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "SoundDesignSupport.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 #include "basictools/XmlTools.h"
 
 #include <benchmark/benchmark.h>

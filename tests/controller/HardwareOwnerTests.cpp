@@ -3,12 +3,17 @@
 // temporary presets root. The filter categories the hardware opens are the
 // browser's, the first result it loads reaches the parameters, its "like"
 // reaches the database and the liked list, and an open playlist gives the
-// hardware its song and entry names.
+// hardware its song and entry names. With a compact controller on a
+// recording MIDI device, what the controller is sent: the parts screen of a
+// long press on the parts tab, part 2 removed from a two-part preset, and
+// the playlist's song and entries.
 #include "ControllerTestSupport.h"
+#include "PopulationSupport.h"
 
 #include "HostTestSupport.h"
 #include "Midi/Controllers/MidiControllerBrowser.h"
 #include "Midi/HardwarePayload.h"
+#include "Params/EditSource.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/PresetBrowserModel.h"
@@ -17,7 +22,8 @@
 #include "UserPresets/PlaylistController.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
+#include "VST3/ReservedParams.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"
@@ -28,8 +34,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 using namespace Steinberg;
@@ -49,6 +57,7 @@ public:
         InitResourceFiles("KYV V");
         mGUIXML = inGuiFile;
     }
+    using BaseController::SetParamValue;
 };
 
 // The playlists menu of an editor: opening a playlist's view starts playlist mode.
@@ -73,7 +82,7 @@ protected:
         mBrowser = mController->GetPresetBrowserController();
         ASSERT_NE(mBrowser, nullptr);
         ASSERT_NE(mBrowser->GetUsableModel(), nullptr);
-        mBrowser->WaitForPopulateTask();
+        controllertest::FinishBrowserPopulation(*mBrowser);
         Settle();
         mBank = fs::path(JVL::GetPresetsRootFolder()) / "KYV V" / "User" / "Hw Owner Bank";
         fs::remove_all(mBank);
@@ -148,6 +157,114 @@ protected:
     // The names of each test's presets begin with its own word: the database outlives the test.
     std::string mPrefix;
 };
+
+// A playlist of the test's presets A and B (song "Verse") and C (song "Chorus").
+void WritePlaylist(const std::string& inName, PresetBrowserController& ioBrowser, const fs::path& inA,
+                   const fs::path& inB, const fs::path& inC)
+{
+    JVL::PlaylistFile file(inName, "KYV V", &ioBrowser, ioBrowser.GetUsableModel(), true, false);
+    auto& verse = file.AddSong("Verse", -1);
+    file.AddPreset(inA.string(), verse, -1);
+    file.AddPreset(inB.string(), verse, -1);
+    auto& chorus = file.AddSong("Chorus", -1);
+    file.AddPreset(inC.string(), chorus, -1);
+    file.Save(true);
+}
+
+// The compact controller on a recording MIDI output device: the plug-in
+// finds the device at start and takes the controller's definition, and every
+// message it sends is a line of the device's file.
+class PeltoOwnerTest : public HardwareOwnerTest
+{
+protected:
+    void SetUp() override
+    {
+        mDevices = fs::path(hosttest::tempDir()) / "hardware_owner_devices";
+        fs::remove_all(mDevices);
+        fs::create_directories(mDevices);
+        std::ofstream(mDevices / "Pelto.midiout");
+        ::setenv("KYV_MIDI_OUT_DIR", mDevices.c_str(), 1);
+        HardwareOwnerTest::SetUp();
+        ASSERT_EQ(mController->GetOutputMidiManager()->GetCurrentControllerName(), "Pelto");
+    }
+    void TearDown() override
+    {
+        HardwareOwnerTest::TearDown();
+        ::unsetenv("KYV_MIDI_OUT_DIR");
+        fs::remove_all(mDevices);
+    }
+    // The message loop for a while: the timers of the long press, the screen frames and the MIDI output.
+    static void Pump(int inMilliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(inMilliseconds); }
+    // The screen records the device was sent since the last call (hex bytes after the header and sub-command).
+    std::vector<std::string> TakeScreens()
+    {
+        Pump(400);
+        std::ifstream in(mDevices / "Pelto.midiout");
+        std::vector<std::string> screens;
+        static const std::string kScreen = "f0 00 20 6b 7f 42 00 20 1a ";
+        std::string line;
+        for (int n = 0; std::getline(in, line); ++n)
+        {
+            const std::size_t tab = line.find('\t');
+            const std::string bytes = tab == std::string::npos ? line : line.substr(tab + 1);
+            if (n >= mLinesTaken && bytes.rfind(kScreen, 0) == 0)
+                screens.push_back(bytes.substr(kScreen.size()));
+            mLinesTaken = n + 1;
+        }
+        return screens;
+    }
+    // The hex form the device file gives a text.
+    static std::string Hex(const std::string& inText)
+    {
+        std::ostringstream out;
+        for (std::size_t i = 0; i < inText.size(); ++i)
+        {
+            static const char kDigits[] = "0123456789abcdef";
+            const auto byte = static_cast<unsigned char>(inText[i]);
+            out << (i == 0 ? "" : " ") << kDigits[byte >> 4] << kDigits[byte & 15];
+        }
+        return out.str();
+    }
+    static bool AnyStartsWith(const std::vector<std::string>& inScreens, const std::string& inPrefix)
+    {
+        return std::any_of(inScreens.begin(), inScreens.end(),
+                           [&](const std::string& inScreen) { return inScreen.rfind(inPrefix, 0) == 0; });
+    }
+    static bool AnyHolds(const std::vector<std::string>& inScreens, const std::string& inText)
+    {
+        return std::any_of(inScreens.begin(), inScreens.end(), [&](const std::string& inScreen) {
+            return inScreen.find(Hex(inText)) != std::string::npos;
+        });
+    }
+    // The loaded preset as a two-part preset of the multi-part container, parts 1 and 2 of the product.
+    void MakeTwoPartPreset()
+    {
+        JVL::PresetData& current = mController->GetPresetManager()->GetCurrentPresetForEdit();
+        current.mId.mName = "Two Parts";
+        current.mId.mPack = "Hw Owner Bank";
+        current.mId.mInstrumentId = 60;
+        current.mId.mMode = JVL::PresetDataId::eMode_Multi;
+        current.mId.mInstrumentPart1 = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+        current.mId.mInstrumentPart2 = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+        current.mId.mSlotFlagA = true;
+        current.mId.mSlotFlagB = true;
+        JVL::PresetDataId part1("Hw Owner Bank", "First", "Keys", "Ann");
+        JVL::PresetDataId part2("Hw Owner Bank", "Second", "Bass", "Ann");
+        part1.mInstrumentId = part2.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+        current.mSlotIds = {part1, part2};
+    }
+    std::uint32_t PartsTab() { return *mController->GetReservedGlobalParamId(13, 0); }
+
+    fs::path mDevices;
+    int mLinesTaken = 0;
+};
+
+// The compact controller's message screen of two lines, and the button
+// block of its parts screen: no text and icon 2, "P1" and "P2" with icon 39,
+// "P2" with icon 10.
+const std::string kMessageScreen = "17";
+const std::string kPartsButtons =
+    "03 10 00 00 11 00 12 02 00 20 00 00 21 50 31 00 22 27 00 30 00 00 31 50 32 00 32 27 00 40 00 00 41 50 32 00 42 0a";
 
 } // namespace
 
@@ -247,18 +364,7 @@ TEST_F(HardwareOwnerTest, TheHardwareLikeReachesTheDatabaseAndTheLikedList)
 TEST_F(HardwareOwnerTest, AnOpenPlaylistGivesTheHardwareItsSongAndEntries)
 {
     mPrefix = "HwSong";
-    const fs::path a = AddPreset("A", 0.1f);
-    const fs::path b = AddPreset("B", 0.2f);
-    const fs::path c = AddPreset("C", 0.3f);
-    {
-        JVL::PlaylistFile file("Live", "KYV V", mBrowser, mBrowser->GetUsableModel(), true, false);
-        auto& verse = file.AddSong("Verse", -1);
-        file.AddPreset(a.string(), verse, -1);
-        file.AddPreset(b.string(), verse, -1);
-        auto& chorus = file.AddSong("Chorus", -1);
-        file.AddPreset(c.string(), chorus, -1);
-        file.Save(true);
-    }
+    WritePlaylist("Live", *mBrowser, AddPreset("A", 0.1f), AddPreset("B", 0.2f), AddPreset("C", 0.3f));
     JVL::PlaylistController& playlists = *mBrowser->GetPlaylistController();
     playlists.ReloadPlaylists();
     EXPECT_FALSE(Owner().IsPlaylistMode());
@@ -320,4 +426,90 @@ TEST_F(HardwareOwnerTest, LikedModeAndFilterRefreshReachTheScreenTree)
     Hardware().RefreshFilters();
     EXPECT_EQ(likedModes, (std::vector<int>{1, 0}));
     EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(PeltoOwnerTest, ALongPressOnThePartsTabOpensThePartsScreen)
+{
+    ASSERT_TRUE(mController->GetReservedGlobalParamId(13, 0));
+    // A single-part preset: a short press says why there is nothing to edit.
+    TakeScreens();
+    mController->SetParamValue(kSourceMidiController, PartsTab(), ParamValue(1.0f));
+    mController->SetParamValue(kSourceMidiController, PartsTab(), ParamValue(0.0f));
+    const std::vector<std::string> hint = TakeScreens();
+    EXPECT_TRUE(AnyStartsWith(hint, kMessageScreen)) << ::testing::PrintToString(hint);
+    EXPECT_TRUE(AnyHolds(hint, "Long press to edit")) << ::testing::PrintToString(hint);
+
+    // A two-part preset: held for a second, the controller is sent its parts
+    // screen, named by its buttons "P1" (part 1), "P2" (part 2) and "P2" with
+    // the removal icon. (This product has no key range parameters for the
+    // overview's notes: the screen is its button block.)
+    MakeTwoPartPreset();
+    mController->SetParamValue(kSourceMidiController, PartsTab(), ParamValue(1.0f));
+    EXPECT_FALSE(AnyStartsWith(TakeScreens(), kPartsButtons)) << "not before the second";
+    Pump(800);
+    const std::vector<std::string> held = TakeScreens();
+    EXPECT_TRUE(AnyStartsWith(held, kPartsButtons)) << ::testing::PrintToString(held);
+    EXPECT_EQ(Hardware().GetPeltoBrowser().GetStateId(), PeltoBrowser::kEditingParts);
+    // Released: the overview stays, on its first row without range editing.
+    mController->SetParamValue(kSourceMidiController, PartsTab(), ParamValue(0.0f));
+    EXPECT_TRUE(AnyStartsWith(TakeScreens(), kPartsButtons));
+    EXPECT_EQ(Hardware().GetPeltoBrowser().GetStateId(), PeltoBrowser::kEditingParts);
+    EXPECT_EQ(Hardware().GetPartsRow(), 0);
+    EXPECT_FALSE(Hardware().IsPartsRangeEditing());
+}
+
+TEST_F(PeltoOwnerTest, RemovePart2OnThePartsScreenRemovesThePart)
+{
+    MakeTwoPartPreset();
+    Hardware().ShowPartsEditView(true);
+    ASSERT_EQ(Hardware().GetPeltoBrowser().GetStateId(), PeltoBrowser::kEditingParts);
+    // The fourth button asks "Remove Part 2 ?", the second answers yes.
+    Hardware().OnScreenButton(3, true);
+    Hardware().OnScreenButton(3, false);
+    ASSERT_EQ(Hardware().GetPeltoBrowser().GetStateId(), PeltoBrowser::kRemovePart2);
+    EXPECT_TRUE(AnyHolds(TakeScreens(), "Remove Part 2 ?"));
+    Hardware().OnScreenButton(1, true);
+    Hardware().OnScreenButton(1, false);
+    Settle();
+    const JVL::PresetData& current = mController->GetPresetManager()->GetCurrentPreset();
+    EXPECT_EQ(current.mId.mInstrumentPart2, 0) << "part 2 is gone";
+    EXPECT_EQ(current.mId.mInstrumentPart1, static_cast<std::int32_t>(BaseController::kMainInstrumentId))
+        << "part 1 stays";
+    EXPECT_EQ(Hardware().GetPeltoBrowser().GetStateId(), PeltoBrowser::kBrowsingPresets);
+}
+
+TEST_F(PeltoOwnerTest, APlaylistPickedInTheMenuIsFollowedByTheController)
+{
+    mPrefix = "HwPick";
+    WritePlaylist("Stage", *mBrowser, AddPreset("A", 0.1f), AddPreset("B", 0.2f), AddPreset("C", 0.3f));
+    JVL::PlaylistController& playlists = *mBrowser->GetPlaylistController();
+    playlists.ReloadPlaylists();
+    OpenedMenu menu;
+    playlists.SetPlaylistsMenu(&menu);
+    const auto& names = playlists.GetPlaylists();
+    const auto stage =
+        std::find_if(names.begin(), names.end(), [](const auto& inInfo) { return inInfo.name == "Stage"; });
+    ASSERT_NE(stage, names.end());
+    TakeScreens();
+
+    // What the playlists menu does on a pick: the playlist opens and the hardware follows.
+    playlists.OpenPlaylist("Stage");
+    playlists.UpdateHardwarePlaylist(static_cast<int>(stage - names.begin()), 0, 0);
+    Settle();
+    ASSERT_TRUE(Owner().IsPlaylistMode());
+    ASSERT_TRUE(Owner().HasSelection()) << "an entry is highlighted for the hardware to step from";
+    EXPECT_EQ(Owner().GetCurrentSongName(), "Verse");
+    EXPECT_TRUE(AnyHolds(TakeScreens(), "Verse"));
+
+    // The encoder steps the entries; loading the chorus's entry shows its
+    // name and song on the controller, and its preset plays.
+    Owner().MoveSelection(1);
+    Owner().MoveSelection(1);
+    EXPECT_EQ(Owner().GetCurrentSongName(), "Chorus");
+    Owner().LoadSelection();
+    const std::vector<std::string> loaded = TakeScreens();
+    EXPECT_TRUE(AnyHolds(loaded, "Chorus")) << ::testing::PrintToString(loaded);
+    EXPECT_TRUE(AnyHolds(loaded, "HwPick C")) << ::testing::PrintToString(loaded);
+    Settle();
+    EXPECT_NEAR(mController->GetParamValueById(mVolume), 0.3f, 1e-4f);
 }

@@ -5,6 +5,7 @@
 // host reach them.
 #include "ControllerTestSupport.h"
 #include "HostTestSupport.h"
+#include "PopulationSupport.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "GUI/JucedUIBuilder.h"
@@ -154,6 +155,7 @@ protected:
         ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk) << log.mText;
         mBrowser = mController->GetPresetBrowserController();
         ASSERT_NE(mBrowser, nullptr);
+        controllertest::FinishBrowserPopulation(*mBrowser);
     }
     void TearDown() override
     {
@@ -179,6 +181,20 @@ protected:
         return 0;
     }
     float Value(std::uint32_t inId) { return mController->GetParamValueById(inId); }
+    // Two rows in the browser's results, "Bells" and "Brass", whose files are not there.
+    const std::vector<Vorlake::JuceVorlakeLib::ResultEntry>& ShowTwoResults()
+    {
+        auto& results = mBrowser->GetModel()->GetResults();
+        results.clear();
+        for (const char* name : {"Bells", "Brass"})
+        {
+            Vorlake::JuceVorlakeLib::ResultEntry& entry = results.emplace_back();
+            entry.mId = Vorlake::JuceVorlakeLib::PresetDataId("Bank", name, "Keys", "Ann");
+            entry.mId.mInstrumentId = 25;
+            entry.mPath = (std::filesystem::path(controllertest::IsolatedHome()) / "no-such-bank" / name).string();
+        }
+        return results;
+    }
     std::uint32_t MidiController()
     {
         const auto id = mController->GetReservedInternalParamId(kReservedInternalMidiController, 0);
@@ -305,15 +321,7 @@ TEST_F(HardwareServicesTest, BrowsingStatusAndSelectionReachTheHardware)
     // The hardware shows the selection itself, or the browser loads it: the
     // selected row becomes the current one and its file is asked for.
     ASSERT_NE(mBrowser->GetModel(), nullptr);
-    auto& results = mBrowser->GetModel()->GetResults();
-    results.clear();
-    for (const char* name : {"Bells", "Brass"})
-    {
-        Vorlake::JuceVorlakeLib::ResultEntry& entry = results.emplace_back();
-        entry.mId = Vorlake::JuceVorlakeLib::PresetDataId("Bank", name, "Keys", "Ann");
-        entry.mId.mInstrumentId = 25;
-        entry.mPath = (std::filesystem::path(controllertest::IsolatedHome()) / "no-such-bank" / name).string();
-    }
+    const auto& results = ShowTwoResults();
     mBrowser->GetModel()->SetPendingRow(1);
     // Without a connected controller the hardware does not take the preset.
     mController->SyncBrowserSelection(true);
@@ -322,43 +330,46 @@ TEST_F(HardwareServicesTest, BrowsingStatusAndSelectionReachTheHardware)
     EXPECT_TRUE(mController->IsHardwareDisplayRefreshed());
 }
 
-TEST_F(HardwareServicesTest, HardwareBrowsingWaitsForThePresetListAndValidatesOnce)
+TEST_F(HardwareServicesTest, HardwareBrowsingStepsTheTreeAndValidatesOnce)
 {
     OutputHWManager& hardware = *mController->GetOutputHWManager();
-    mBrowser->mCalls.clear();
     mBrowser->mSentDisplays.clear();
-    mBrowser->StartPopulateTask();
     mController->HwBrowseFilter(1, false);
     mController->HwBrowsePreset(0);
-    mController->HwBrowsePreset(-1);
-    EXPECT_TRUE(mBrowser->mSentDisplays.empty());
-    hardware.mCalls.clear();
-    mBrowser->FinishPopulateTask();
     // The step went into the navigation tree and its lines to the hardware.
     EXPECT_EQ(mBrowser->mSentDisplays.size(), 1u);
     EXPECT_NE(mBrowser->GetCurrentNode(), nullptr);
     EXPECT_EQ(hardware.mShownText, mBrowser->mSentDisplays.back().line1);
 
-    const auto pressAndRelease = [this] {
-        mBrowser->mCalls.clear();
+    // Validation loads the browsed row once per press and release: the row
+    // becomes the current one of the results.
+    ASSERT_NE(mBrowser->GetModel(), nullptr);
+    const auto& results = ShowTwoResults();
+    const auto pressAndRelease = [this](int inRow) {
+        mBrowser->GetModel()->SetPendingRow(inRow);
         mController->HwValidatePreset(true);
         EXPECT_TRUE(mBrowser->mValidatePressed);
         mController->HwValidatePreset(false);
-        return mBrowser->mCalls;
+        return mBrowser->GetModel()->GetCurrentRow();
     };
-    const std::string validated = "validate " + mBrowser->GetSelectedPresetInfo().mName;
-    EXPECT_EQ(pressAndRelease(), std::vector<std::string>{validated});
+    EXPECT_EQ(pressAndRelease(1), 1);
     mController->SkipNextValidation();
-    EXPECT_TRUE(pressAndRelease().empty());
-    EXPECT_EQ(pressAndRelease(), std::vector<std::string>{validated});
+    EXPECT_EQ(pressAndRelease(0), 1) << "the skipped validation loads nothing";
+    EXPECT_EQ(pressAndRelease(0), 0);
 
-    // The part being edited already plays the browsed preset: the hardware goes back to it.
+    // The part being edited already plays the browsed preset: the compact
+    // controller goes back to controlling it and nothing is loaded.
+    OutputMidiManager& midi = *mController->GetOutputMidiManager();
+    midi.mCurrentControllerName = "Pelto";
     auto& parts = mController->GetPresetManager()->GetCurrentPresetForEdit().mSlotIds;
     parts.resize(2);
-    parts[1] = mBrowser->GetSelectedPresetInfo();
+    parts[1] = results[1].mId;
     mBrowser->mCurrentPart = 1;
-    EXPECT_TRUE(pressAndRelease().empty());
-    EXPECT_EQ(hardware.mCalls.back(), "back-to-part");
+    hardware.GetPeltoBrowser().EnterBrowsingPresets();
+    EXPECT_EQ(pressAndRelease(1), 0);
+    EXPECT_EQ(hardware.GetPeltoBrowser().GetStateId(), PeltoBrowser::kControllingPart);
+    mBrowser->mCurrentPart = 0;
+    midi.mCurrentControllerName.clear();
 }
 
 // -- Part, macro and hardware-controller services --------------------------------------------------
@@ -398,7 +409,13 @@ TEST_F(HardwareServicesTest, PartChannelsStepWithinTheListAndKeysAreWrittenOnlyW
     EXPECT_FLOAT_EQ(Value(channel), 3.0f / 15.0f);
     mController->StepPartMidiChannel(1, 40);
     EXPECT_FLOAT_EQ(Value(channel), 1.0f);
-    EXPECT_EQ(mController->GetOutputHWManager()->mCalls.back(), "part 1 Ch 16");
+    // The compact controller's part screen shows the channel reached.
+    OutputMidiManager& midi = *mController->GetOutputMidiManager();
+    midi.mCurrentControllerName = "Pelto";
+    mController->StepPartMidiChannel(1, -1);
+    EXPECT_EQ(mController->GetOutputHWManager()->GetPeltoScreen()[0],
+              EncodeScreenPayload(30, {{1, "Midi Ch."}, {2, "Ch 15"}}));
+    midi.mCurrentControllerName.clear();
     EXPECT_TRUE(mController->ArePartsEdited());
 
     // A released key already at 0 is not written again (no listener hears it).
@@ -443,18 +460,10 @@ TEST_F(HardwareServicesTest, PartsFollowTheirInstrumentsWhenALoadIsCommittedAndA
     PresetManager& manager = *mController->GetPresetManager();
     manager.GetCurrentPresetForEdit().mSlotIds.resize(3);
     manager.SetEditedPart(2);
-    mBrowser->mCalls.clear();
     int visited = 0;
     mController->RequestSlotNotification(0, 4, [&visited] { ++visited; });
     EXPECT_EQ(visited, 2);
-    // Each applied slot brings the browser's selection in line; nothing is noted for it.
-    EXPECT_TRUE(mBrowser->mCalls.empty());
     EXPECT_EQ(manager.GetEditedPart(), 1);
-
-    // Other notifications are not a load.
-    mBrowser->mCalls.clear();
-    mController->RequestSlotNotification(0, 1, {});
-    EXPECT_TRUE(mBrowser->mCalls.empty());
 
     // A part list too short for the edited part is logged; the load's step
     // still runs to its end for every slot.
@@ -472,27 +481,18 @@ TEST_F(HardwareServicesTest, PartsFollowTheirInstrumentsWhenALoadIsCommittedAndA
 TEST_F(HardwareServicesTest, ThePartsTabStepsThePartOnAShortOrALongPressOnlyOnce)
 {
     const std::uint32_t tab = Global("MapControllerTab");
-    OutputHWManager& hardware = *mController->GetOutputHWManager();
     const auto press = [&](bool inDown) {
         mController->SetParamValue(kSourceMidiController, tab, ParamValue(inDown ? 1.0f : 0.0f));
     };
     const auto part = [this] { return mController->GetParamMappingMgr().GetCurrentSlot(); };
 
-    // Short presses step main, part 1, part 2 and back; the hardware hears
-    // when it controls a part (no bank for the way back to the main one).
-    struct Step
-    {
-        std::int32_t mPart;
-        std::size_t mHardwareCalls;
-    };
-    for (const Step& step : {Step{1, 1}, Step{2, 2}, Step{0, 2}})
+    // Short presses step main, part 1, part 2 and back.
+    for (const std::int32_t expected : {1, 2, 0})
     {
         press(true);
         press(false);
-        EXPECT_EQ(part(), step.mPart);
-        EXPECT_EQ(hardware.mCalls.size(), step.mHardwareCalls);
+        EXPECT_EQ(part(), expected);
     }
-    EXPECT_EQ(hardware.mCalls.back(), "controlling-part 1");
 
     // A long press steps once when the timer fires, not again on release.
     press(true);
@@ -505,12 +505,10 @@ TEST_F(HardwareServicesTest, ThePartsTabStepsThePartOnAShortOrALongPressOnlyOnce
     press(false);
     EXPECT_EQ(part(), 2);
 
-    // Another source than a MIDI controller does not press the tab: the
-    // hardware hears nothing (the value itself selects the edited slot).
-    const std::size_t told = hardware.mCalls.size();
+    // Another source than a MIDI controller does not press the tab (the
+    // value itself selects the edited slot).
     mController->SetParamValue(kSourceInternal, tab, ParamValue(1.0f));
     mController->SetParamValue(kSourceInternal, tab, ParamValue(0.0f));
-    EXPECT_EQ(hardware.mCalls.size(), told);
     EXPECT_EQ(part(), 0);
 }
 

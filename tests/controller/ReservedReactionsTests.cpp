@@ -1,11 +1,18 @@
 // The controller's reactions to its own reserved parameters: sources that
-// are ignored, the browsing buttons of hardware controllers waiting for the
-// preset list without blocking, keys reaching the remote console, and work
+// are ignored, the browsing buttons of hardware controllers acting on the
+// browser and waiting for the preset population without blocking, and work
 // from other threads that runs on the message thread only while the
 // controller lives.
 #include "ControllerTestSupport.h"
+#include "PopulationSupport.h"
 
+#include "Midi/Controllers/MidiControllerBrowser.h"
 #include "Params/EditSource.h"
+#include "Preset/PresetData.h"
+#include "Preset/PresetLocations.h"
+#include "PresetBrowser/PresetBrowserModel.h"
+#include "PresetManager/AsyncPresetLoader.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ReservedParams.h"
@@ -17,13 +24,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace Steinberg;
 using namespace Vorlake::WrapperLib;
+namespace JVL = Vorlake::JuceVorlakeLib;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -52,13 +64,15 @@ protected:
         mController->setComponentHandler(mHandler);
         mBrowser = mController->GetPresetBrowserController();
         ASSERT_NE(mBrowser, nullptr);
-        // The start's preset load told the browser that slot 0 was applied: it records nothing for it.
-        ASSERT_TRUE(mBrowser->mCalls.empty());
+        if (mWaitForPopulation)
+            controllertest::FinishBrowserPopulation(*mBrowser);
     }
     void TearDown() override
     {
         mController->setComponentHandler(nullptr);
         EXPECT_EQ(mController->terminate(), kResultOk);
+        if (!mBank.empty())
+            fs::remove_all(mBank);
     }
     std::uint32_t Vst(std::uint32_t inIndex)
     {
@@ -72,12 +86,47 @@ protected:
         const ParamValue value(inValue);
         mController->ParamChangedNotification(inId, &value, inSource);
     }
-    std::vector<std::string>& BrowserCalls() { return mBrowser->mCalls; }
+    // Presets of the product in a bank of their own, in the database, and
+    // only they in the results (by the search text).
+    void AddPresets(const std::string& inPrefix, const std::vector<std::string>& inSuffixes)
+    {
+        mBank = fs::path(JVL::GetPresetsRootFolder()) / "KYV V" / "User" / (inPrefix + " Bank");
+        fs::create_directories(mBank);
+        for (const std::string& suffix : inSuffixes)
+        {
+            JVL::PresetData preset(JVL::PresetDataId(inPrefix + " Bank", inPrefix + " " + suffix, "Keys", "Ann"));
+            preset.mId.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+            const fs::path file = mBank / preset.mId.mName;
+            ASSERT_TRUE(JVL::PresetData::WritePresetFile(file, preset));
+            ASSERT_GT(mBrowser->AddPresetToDatabase(preset.mId, file, 1, false), 0);
+        }
+        mBrowser->SetSearchText(inPrefix);
+        mBrowser->RefreshPresetList(true, true);
+    }
+    std::string Loaded() { return mController->GetPresetManager()->GetCurrentPreset().mId.mName; }
+    // The message thread until the preset loads have been applied.
+    void Settle()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            JuceMessagePump::DispatchPending();
+            PresetManager* manager = mController->GetPresetManager();
+            auto* loader = dynamic_cast<AsyncPresetLoader*>(manager->GetAsyncPresetLoader());
+            if (loader == nullptr || (!loader->IsBusy() && loader->GetWaitingCount() == 0 && !manager->IsLoading()))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (int i = 0; i < 3; ++i)
+            JuceMessagePump::DispatchPending();
+    }
 
     IPtr<ReactionsController> mController;
     IPtr<Vst::HostApplication> mHost;
     IPtr<kyvhost::ComponentHandler> mHandler;
     PresetBrowserController* mBrowser = nullptr;
+    fs::path mBank;
+    bool mWaitForPopulation = true;
 };
 
 // Reserved host-visible indexes of the browsing controls.
@@ -96,58 +145,97 @@ TEST_F(ReservedReactionsTest, BrowsingButtonsActOnlyForTheirSources)
         std::uint32_t mSource;
         bool mLearn;
         bool mPopup;
-        std::vector<std::string> mExpected;
+        bool mActs;
     };
     const Case cases[] = {
-        // The press also loads the bank's next preset into slot 0.
-        {"from a controller", kSourceMidiController, false, false, {"next-preset 1"}},
-        {"from the host", kSourceHost, false, false, {"next-preset 1"}},
-        {"takeover preview", kSourceTakeoverPreview, false, false, {}},
-        {"the controller's own write", kSourceInternal, false, false, {}},
-        {"while MIDI learn is on", kSourceMidiController, true, false, {}},
-        {"while a toolbar popup shows", kSourceMidiController, false, true, {}},
+        {"from a controller", kSourceMidiController, false, false, true},
+        {"from the host", kSourceHost, false, false, true},
+        {"takeover preview", kSourceTakeoverPreview, false, false, false},
+        {"the controller's own write", kSourceInternal, false, false, false},
+        {"while MIDI learn is on", kSourceMidiController, true, false, false},
+        {"while a toolbar popup shows", kSourceMidiController, false, true, false},
     };
     const auto learn = mController->GetReservedInternalParamId(2, 0);
     ASSERT_TRUE(learn);
     for (const Case& c : cases)
     {
-        BrowserCalls().clear();
         mController->SetParamValue(kSourceInternal, *learn, ParamValue(c.mLearn ? 1.0f : 0.0f));
         mBrowser->mToolbarPopupShowing = c.mPopup;
+        mBrowser->mNextHeld = false;
         Notify(Vst(kNextPreset), 1.0f, c.mSource);
-        EXPECT_EQ(BrowserCalls(), c.mExpected) << c.mWhat;
+        EXPECT_EQ(mBrowser->mNextHeld, c.mActs) << c.mWhat;
     }
     mBrowser->mToolbarPopupShowing = false;
     mController->SetParamValue(kSourceInternal, *learn, ParamValue(0.0f));
 }
 
-TEST_F(ReservedReactionsTest, EncodersStepAndRestAndFiltersTakeOddPositions)
+TEST_F(ReservedReactionsTest, TheButtonsStepTheResultsAndTheEncoderReturnsToRest)
 {
+    ASSERT_NE(mBrowser->GetUsableModel(), nullptr);
+    AddPresets("RxStep", {"A", "B", "C"});
+    const auto names = [this] {
+        std::vector<std::string> list;
+        for (const JVL::ResultEntry& entry : mBrowser->GetUsableModel()->GetResults())
+            list.push_back(entry.mId.mName);
+        return list;
+    };
+    ASSERT_EQ(names(), (std::vector<std::string>{"RxStep A", "RxStep B", "RxStep C"}));
+    const auto rowOfLoaded = [&] {
+        const std::vector<std::string> list = names();
+        return static_cast<int>(std::find(list.begin(), list.end(), Loaded()) - list.begin());
+    };
+
+    // The next and previous buttons load the neighbouring result, wrapping.
+    Notify(Vst(kNextPreset), 1.0f, kSourceMidiController);
+    Settle();
+    const int first = rowOfLoaded();
+    ASSERT_LT(first, 3) << Loaded();
+    Notify(Vst(kNextPreset), 1.0f, kSourceMidiController);
+    Settle();
+    EXPECT_EQ(rowOfLoaded(), (first + 1) % 3);
+    Notify(Vst(kPreviousPreset), 1.0f, kSourceMidiController);
+    Settle();
+    EXPECT_EQ(rowOfLoaded(), first);
+
+    // The selection encoder: the rest position and 0 do nothing; a turn
+    // loads the row beside the current one, and the encoder rests again.
     struct Case
     {
-        std::uint32_t mIndex;
         float mValue;
-        std::vector<std::string> mExpected;
+        int mStep;
     };
-    const Case cases[] = {
-        {kSelectPresetTimeout, 64.0f / 127.0f, {}},
-        {kSelectPresetTimeout, 0.0f, {}},
-        {kSelectPresetTimeout, 70.0f / 127.0f, {"select-preset 1"}},
-        {kSelectPresetTimeout, 10.0f / 127.0f, {"select-preset -1"}},
-        {kSelectFilter, 0.5f, {}},               // position 64: even
-        {kSelectFilter, 0.51f, {"filter 0 33"}}, // position 65
-    };
+    const Case cases[] = {{64.0f / 127.0f, 0}, {0.0f, 0}, {70.0f / 127.0f, 1}, {10.0f / 127.0f, -1}};
+    const std::uint32_t encoder = Vst(kSelectPresetTimeout);
     for (const Case& c : cases)
     {
-        BrowserCalls().clear();
-        const std::uint32_t id = Vst(c.mIndex);
-        mController->SetParamValue(kSourceMidiController, id, ParamValue(c.mValue));
-        EXPECT_EQ(BrowserCalls(), c.mExpected) << c.mIndex << " at " << c.mValue;
-        if (c.mIndex == kSelectPresetTimeout && !c.mExpected.empty())
+        const int before = rowOfLoaded();
+        mController->SetParamValue(kSourceMidiController, encoder, ParamValue(c.mValue));
+        Settle();
+        EXPECT_EQ(rowOfLoaded(), std::clamp(before + c.mStep, 0, 2)) << c.mValue;
+        if (c.mStep != 0)
         {
-            EXPECT_NEAR(mController->GetParamValueById(id), 64.0f / 127.0f, 1e-6f) << "the encoder returns to rest";
+            EXPECT_NEAR(mController->GetParamValueById(encoder), 64.0f / 127.0f, 1e-6f) << "the encoder rests";
         }
     }
+
+    // "Clear Filters" from the controller empties the search.
+    Notify(Vst(kClearFilters), 1.0f, kSourceMidiController);
+    EXPECT_TRUE(mBrowser->GetUsableModel()->GetQuerySettings().mSearchText.empty());
+}
+
+TEST_F(ReservedReactionsTest, TheTypeButtonsFilterTheResultsOnOddPositions)
+{
+    JVL::SmartFilledController* types = mBrowser->GetFilterController(JVL::SearchFilters::FilterTypes);
+    ASSERT_NE(types, nullptr);
+    const std::uint32_t id = Vst(kSelectFilter);
+    // Position 4 is even: nothing. Position 3 is the second type button.
+    mController->SetParamValue(kSourceMidiController, id, ParamValue(4.0f / 128.0f));
+    EXPECT_TRUE(types->GetSelectedNames().empty());
+    mController->SetParamValue(kSourceMidiController, id, ParamValue(3.0f / 128.0f));
+    EXPECT_EQ(types->GetSelectedNames(), std::vector<std::string>{"Electric Piano"});
+    // Position 7 is the fourth: it replaces the second.
+    mController->SetParamValue(kSourceMidiController, id, ParamValue(7.0f / 128.0f));
+    EXPECT_EQ(types->GetSelectedNames(), std::vector<std::string>{"Pad"});
 }
 
 TEST_F(ReservedReactionsTest, TheHardwareControllerIsChosenEvenWhileLearning)
@@ -161,7 +249,6 @@ TEST_F(ReservedReactionsTest, TheHardwareControllerIsChosenEvenWhileLearning)
     ASSERT_GE(chooser->GetNbItems(), 1u);
     const std::string expected = chooser->GetItemList().mNames.front();
     mController->SetParamValue(kSourceInternal, *learn, ParamValue(1.0f));
-    BrowserCalls().clear();
     mController->SetParamValue(kSourceHost, *choice, ParamValue(0.0f));
     EXPECT_EQ(mBrowser->mHardwareControllerName, expected);
     // The name is written into its data parameter, padded with zeros.
@@ -173,31 +260,80 @@ TEST_F(ReservedReactionsTest, TheHardwareControllerIsChosenEvenWhileLearning)
     EXPECT_EQ(std::string(bytes, std::min(size, expected.size())), expected);
     EXPECT_EQ(bytes[expected.size()], '\0');
     // Learning still stops the browsing buttons.
+    mBrowser->mNextHeld = false;
     Notify(Vst(kNextPreset), 1.0f, kSourceMidiController);
-    EXPECT_TRUE(BrowserCalls().empty());
+    EXPECT_FALSE(mBrowser->mNextHeld);
     mController->SetParamValue(kSourceInternal, *learn, ParamValue(0.0f));
 }
 
-TEST_F(ReservedReactionsTest, ButtonsWaitForThePresetListAsQueuedActions)
+// A controller whose preset population runs in the background until the test releases it.
+class PopulatingReactionsTest : public ReservedReactionsTest
 {
-    mBrowser->StartPopulateTask();
+protected:
+    void SetUp() override
+    {
+        JVL::PresetBrowserController::SetPopulateBodyForTests([this](JVL::PresetBrowserController& ioBrowser) {
+            while (!mRelease && !ioBrowser.IsAbortRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+        mWaitForPopulation = false;
+        // A database of its own: an earlier controller's claim, released
+        // moments ago, would leave this one nothing to populate.
+        controllertest::IsolatedHome();
+        const fs::path database = fs::path(JVL::GetPresetsRootFolder()) / "db.db3";
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(database.string() + suffix);
+        ReservedReactionsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        mRelease = true;
+        ReservedReactionsTest::TearDown();
+        JVL::PresetBrowserController::SetPopulateBodyForTests(nullptr);
+    }
+    // Lets the population end and the message thread take its end.
+    void FinishPopulation()
+    {
+        mRelease = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!mBrowser->IsPopulateTaskReady() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        mBrowser->timerCallback(JVL::PresetBrowserController::kPopulateTimer);
+    }
+    std::atomic<bool> mRelease{false};
+};
+
+TEST_F(PopulatingReactionsTest, ButtonsWaitForThePopulationAsQueuedActions)
+{
+    ASSERT_TRUE(mBrowser->IsPopulating());
+    mBrowser->SetSearchText("Waiting");
+    mBrowser->mSentDisplays.clear();
     Notify(Vst(kNextPreset), 1.0f, kSourceMidiController);
     Notify(Vst(kClearFilters), 1.0f, kSourceMidiController);
-    Notify(Vst(kBrowseBack), 1.0f, kSourceMidiController);
+    mController->HwBrowseFilter(1, false);
     // The message thread went on at once: nothing ran while the list was being filled.
-    EXPECT_TRUE(BrowserCalls().empty());
     EXPECT_FALSE(mBrowser->mNextHeld);
-    mBrowser->FinishPopulateTask();
-    EXPECT_EQ(BrowserCalls(), (std::vector<std::string>{"next-preset 1", "clear-filters", "back"}));
+    EXPECT_EQ(mBrowser->GetUsableModel()->GetQuerySettings().mSearchText, "Waiting");
+    EXPECT_TRUE(mBrowser->mSentDisplays.empty());
+    FinishPopulation();
+    EXPECT_FALSE(mBrowser->IsPopulating());
+    // Then, in their order: the held flag, the search cleared, the hardware's step in the tree.
     EXPECT_TRUE(mBrowser->mNextHeld);
-
-    // Queued actions of a controller that terminates are dropped, not run on a dead one.
-    BrowserCalls().clear();
-    mBrowser->StartPopulateTask();
+    EXPECT_TRUE(mBrowser->GetUsableModel()->GetQuerySettings().mSearchText.empty());
+    EXPECT_EQ(mBrowser->mSentDisplays.size(), 1u);
+    // With no population running, a press acts at once.
     Notify(Vst(kPreviousPreset), 1.0f, kSourceMidiController);
+    EXPECT_TRUE(mBrowser->mPreviousHeld);
+}
+
+TEST_F(PopulatingReactionsTest, QueuedActionsOfAControllerThatStopsAreDropped)
+{
+    ASSERT_TRUE(mBrowser->IsPopulating());
+    Notify(Vst(kPreviousPreset), 1.0f, kSourceMidiController);
+    Notify(Vst(kBrowseBack), 1.0f, kSourceMidiController);
     mController->StopReservedParamReactions();
-    mBrowser->FinishPopulateTask();
-    EXPECT_TRUE(BrowserCalls().empty());
+    FinishPopulation();
+    EXPECT_FALSE(mBrowser->mPreviousHeld);
 }
 
 TEST_F(ReservedReactionsTest, ChangesFromOtherThreadsRunOnTheMessageThreadWhileTheControllerLives)
@@ -206,10 +342,9 @@ TEST_F(ReservedReactionsTest, ChangesFromOtherThreadsRunOnTheMessageThreadWhileT
     ASSERT_TRUE(learn);
     // A host thread presses "Next Preset"; the browser is not touched on that thread.
     std::thread([&] { Notify(Vst(kNextPreset), 1.0f, kSourceHost); }).join();
-    EXPECT_TRUE(BrowserCalls().empty());
     EXPECT_FALSE(mBrowser->mNextHeld);
     JuceMessagePump::DispatchPending();
-    EXPECT_EQ(BrowserCalls(), (std::vector<std::string>{"next-preset 1"}));
+    EXPECT_TRUE(mBrowser->mNextHeld);
 
     // The learn switch is an atomic: it takes effect on the calling thread at once.
     std::thread([&] { Notify(*learn, 1.0f, kSourceEngine); }).join();
@@ -218,50 +353,51 @@ TEST_F(ReservedReactionsTest, ChangesFromOtherThreadsRunOnTheMessageThreadWhileT
     EXPECT_FALSE(mController->IsMidiLearnActive());
 
     // Posted before terminate, delivered after: dropped.
-    BrowserCalls().clear();
-    std::thread([&] { Notify(Vst(kNextPreset), 1.0f, kSourceHost); }).join();
+    std::thread([&] { Notify(Vst(kPreviousPreset), 1.0f, kSourceHost); }).join();
     mController->StopReservedParamReactions();
     JuceMessagePump::DispatchPending();
-    EXPECT_TRUE(BrowserCalls().empty());
+    EXPECT_FALSE(mBrowser->mPreviousHeld);
 }
 
 TEST_F(ReservedReactionsTest, HardwareButtonsFollowTheirSources)
 {
     OutputHWManager* hardware = mController->GetOutputHWManager();
     ASSERT_NE(hardware, nullptr);
+    // The compact controller without a screen tree: its first screen button enters filter browsing.
+    mController->GetOutputMidiManager()->mCurrentControllerName = "Pelto";
+    MidiControllerBrowser* tree = hardware->GetSysexBrowser();
+    hardware->SetSysexBrowser(nullptr);
     struct Case
     {
         std::uint32_t mIndex;
         float mValue;
         std::uint32_t mSource;
-        std::vector<std::string> mHardware;
-        std::vector<std::string> mBrowser;
+        int mState;
     };
-    constexpr std::uint32_t kDisplay3 = 27;
+    constexpr std::uint32_t kDisplay1 = 25;
     constexpr std::uint32_t kSave = 22;
-    constexpr std::uint32_t kBack = 33;
     const Case cases[] = {
-        {kDisplay3, 1.0f, kSourceMidiController, {"display 2 1"}, {}},
+        {kDisplay1, 1.0f, kSourceMidiController, PeltoBrowser::kBrowsingFilters},
         // A host presses the screen buttons for a controller (kyv-host --set does).
-        {kDisplay3, 1.0f, kSourceHost, {"display 2 1"}, {}},
-        {kDisplay3, 1.0f, kSourceEditor, {}, {}},
-        {kBack, 1.0f, kSourceMidiController, {"back 1"}, {}},
-        {kSave, 1.0f, kSourceHost, {}, {}},
-        {kSave, 1.0f, kSourceMidiController, {}, {"save-from-toolbar"}},
-        {kSave, 0.0f, kSourceMidiController, {}, {}},
+        {kDisplay1, 1.0f, kSourceHost, PeltoBrowser::kBrowsingFilters},
+        {kDisplay1, 1.0f, kSourceEditor, PeltoBrowser::kBrowsingPresets},
+        // Without a preset toolbar the save button saves nothing; it lights from every source.
+        {kSave, 1.0f, kSourceHost, PeltoBrowser::kBrowsingPresets},
+        {kSave, 1.0f, kSourceMidiController, PeltoBrowser::kBrowsingPresets},
+        {kSave, 0.0f, kSourceMidiController, PeltoBrowser::kBrowsingPresets},
     };
     for (const Case& c : cases)
     {
-        hardware->mCalls.clear();
-        BrowserCalls().clear();
+        hardware->GetPeltoBrowser().EnterBrowsingPresets();
         Notify(Vst(c.mIndex), c.mValue, c.mSource);
-        EXPECT_EQ(hardware->mCalls, c.mHardware) << c.mIndex << " from " << c.mSource;
-        EXPECT_EQ(BrowserCalls(), c.mBrowser) << c.mIndex << " from " << c.mSource;
+        EXPECT_EQ(hardware->GetPeltoBrowser().GetStateId(), c.mState) << c.mIndex << " from " << c.mSource;
         if (c.mIndex == kSave)
         {
             EXPECT_EQ(hardware->mSaveButton, c.mValue > 0.5f) << "the save button shows the press from every source";
         }
     }
+    hardware->SetSysexBrowser(tree);
+    mController->GetOutputMidiManager()->mCurrentControllerName.clear();
 }
 
 } // namespace

@@ -46,6 +46,8 @@ struct ProbeOutput : IPlaylistHardwareOutput
     {
         mShown.push_back(inEntry + "|" + inSong);
     }
+    // The menu's sync reaches the plug-in's hardware manager (the controller tests).
+    void SyncBrowsing() override {}
     std::string mModel;
     bool mShowsPlaylists = false;
     std::vector<std::string> mShown;

@@ -15,7 +15,7 @@
 #include "PresetManager/AsyncPresetLoader.h"
 #include "UserPresets/PlaylistController.h"
 #include "VST3/BaseControllerMessageListener.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 #include "Json/PlaylistFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -9,7 +9,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/PresetBrowserModel.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 
 #include <juce_events/juce_events.h>
 

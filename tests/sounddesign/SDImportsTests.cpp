@@ -13,7 +13,7 @@
 #include "SoundDesignManager/SDSampleChecks.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "SoundDesignSupport.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 #include "basictools/Exception.h"
 
 #include <gtest/gtest.h>

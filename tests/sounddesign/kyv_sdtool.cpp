@@ -43,7 +43,7 @@
 #include "SoundDesignManager/TabPresetValidator.h"
 #include "SoundDesignManager/TabUtils.h"
 #include "SoundDesignSupport.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 #include "widgets/PopupMenuProvider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

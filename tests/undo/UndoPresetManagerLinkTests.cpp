@@ -8,7 +8,7 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetLoader.h"
 #include "Undo/UndoPresetManagerLink.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 
 #include <gtest/gtest.h>
 

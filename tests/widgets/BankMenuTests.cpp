@@ -5,7 +5,7 @@
 #include "PresetControlsSupport.h"
 
 #include "PresetBrowser/SmartFilledBank.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 
 namespace
 {

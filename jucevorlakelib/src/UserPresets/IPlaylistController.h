@@ -108,6 +108,9 @@ public:
     virtual bool ShowsPlaylists() const = 0;
     virtual void ShowPlaylistEntry(const std::string& inEntry, const std::string& inSong, const std::string& inExtra,
                                    bool inFlag) = 0;
+    // A playlist or song was picked in the playlists menu: in playlist mode an
+    // entry is made sure of, and the controller shows where the browsing is.
+    virtual void SyncBrowsing() = 0;
 };
 
 class IPlaylistController

@@ -231,7 +231,11 @@ void PlaylistsMenu::SelectItem(int inIndex)
     {
         const PlaylistInfo playlist = mController->GetPlaylist(inIndex);
         if (!playlist.name.empty())
+        {
             mController->OpenPlaylist(playlist.name);
+            // A connected hardware controller follows the playlist picked here.
+            mController->UpdateHardwarePlaylist(inIndex, 0, 0);
+        }
     }
     LayoutChildren();
 }

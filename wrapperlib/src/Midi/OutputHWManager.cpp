@@ -114,7 +114,6 @@ bool OutputHWManager::ForwardToSysexBrowser(int inEventKind, float inValue)
 
 void OutputHWManager::OnScreenButton(int inIndex, bool inPressed)
 {
-    mCalls.push_back("display " + std::to_string(inIndex) + (inPressed ? " 1" : " 0"));
     HardwareEvent event;
     event.mKind = HardwareEvent::Button;
     event.mIndex = inIndex;
@@ -134,7 +133,6 @@ void OutputHWManager::OnScreenButton(int inIndex, bool inPressed)
 void OutputHWManager::OnBackButton(bool inPressed)
 {
     // The back button is the hardware UI tree's; without one nothing takes it.
-    mCalls.push_back(std::string("back ") + (inPressed ? "1" : "0"));
     HardwareEvent event;
     event.mKind = HardwareEvent::BackButton;
     event.mPressed = inPressed;

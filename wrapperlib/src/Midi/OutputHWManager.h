@@ -13,7 +13,7 @@
 #include "Midi/PeltoBrowser.h"
 #include "Preset/IOutputHWManager.h"
 #include "Preset/PresetData.h"
-#include "Samples/SampleFileTransfer.h"
+#include "UserPresets/IPlaylistController.h"
 #include "basics/MessageThreadTimer.h"
 
 #include <juce_events/juce_events.h>
@@ -35,6 +35,7 @@ class SysexShared;
 struct HardwareEvent;
 
 class OutputHWManager : public JuceVorlakeLib::IOutputHWManager,
+                        public JuceVorlakeLib::IPlaylistHardwareOutput,
                         public JuceVorlakeLib::MessageThreadMultiTimer,
                         public JuceVorlakeLib::IUndoSystem::Listener
 {
@@ -91,6 +92,15 @@ public:
     bool CanSelectFilteringMode() const override { return (mOwner.GetControllerFlags() & (1u << 1)) != 0; }
     void RefreshHardware(bool inForce) override;
     void RefreshFilters() override;
+
+    // -- IPlaylistHardwareOutput: what the playlist controller shows on the hardware -------------
+    bool IsPeltoConnected() const override { return IsPelto(); }
+    bool IsTessikConnected() const override { return IsTessik(); }
+    // A chosen controller shows playlists while the browser is in playlist mode.
+    bool ShowsPlaylists() const override;
+    void ShowPlaylistEntry(const std::string& inEntry, const std::string& inSong, const std::string& inExtra,
+                           bool inFlag) override;
+    void SyncBrowsing() override;
 
     // -- Entry points of the controller and the state machine ---------------------------------
     // Cuts the text to "Hardware Display"'s size (at a character boundary)
@@ -175,17 +185,12 @@ public:
     // IUndoSystem::Listener: the undo and redo LEDs follow the history.
     void UndoSystemChanged() override { OnUndoStateChanged(); }
 
-    // -- Controller-side services still recorded --------------------------------------------------
-    // The controller's older hardware flows (browser selection, bank and part
-    // shortcuts, sample transfers) keep their records here until the browser
-    // controller that serves them lands; each also drives the display where
-    // it has one.
+    // -- What the controller's own hardware flows ask (browser selection, bank and part shortcuts) --
     void OnUndoStateChanged();
     JuceVorlakeLib::IUndoSystem::Listener& GetUndoListener() { return *this; }
     bool mCanUndo = false;
     bool mCanRedo = false;
     int mUndoStateChanges = 0;
-    void ShowBrowsingDisplay(bool) {}
     bool IsPresetModified() const { return mPresetModified; }
     void SetPresetModified(bool inModified) { mPresetModified = inModified; }
     // The controller's refreshes after a load, a lock or a browsing step:
@@ -215,7 +220,6 @@ public:
     bool mSaveButton = false;
     bool mUndoButton = false;
     bool mRedoButton = false;
-    std::vector<std::string> mCalls;
     bool mSoftConnectSent = false;
     // The browser's selection offered to the hardware: a connected controller
     // shows it as the browsed preset (true); without one it is not taken.
@@ -229,27 +233,23 @@ public:
     void ShowText(const std::string& inText)
     {
         mShownText = inText;
-        mCalls.push_back("text " + inText);
         SetDisplayStringParameter(inText, true);
     }
-    void ShowPartsEditView(bool inShow) { mCalls.push_back(std::string("parts-edit ") + (inShow ? "1" : "0")); }
-    void ShowPartsInformation(int inPart) { mCalls.push_back("parts-info " + std::to_string(inPart)); }
-    void ShowPartEdited(int inPart, const std::string& inText)
-    {
-        mCalls.push_back("part " + std::to_string(inPart) + " " + inText);
-    }
+    // The parts screen of a controller that has one (the compact one): opened
+    // on its first row without range editing, or its range editing left.
+    void ShowPartsEditView(bool inShow);
+    // The parts screen on that row, without range editing.
+    void ShowPartsInformation(int inRow) { ShowPartsInfo(inRow, false); }
     int GetSplitEditMode() const { return mSplitEditMode; }
     bool IsBrowsing() const { return mBrowsing; }
-    void GoBackToPart() { mCalls.push_back("back-to-part"); }
+    // The browsed preset is the one the controlled part plays already: the
+    // hardware shows that part again instead of loading it a second time.
+    void GoBackToPart();
     bool mBrowsing = false;
     int mBankCount = 1;
     int mBrowserState = 0;
     int mSplitEditMode = -1;
     std::string mShownText;
-    // A preset sent to the hardware with the sample files it needs.
-    void SendPreset(const JuceVorlakeLib::PresetData& inPreset, const std::vector<SampleFileTransfer>& inFiles);
-    JuceVorlakeLib::PresetData mSentPreset;
-    std::vector<SampleFileTransfer> mSentFiles;
 
 private:
     // Ends the tree: the context's actions, then the nodes.

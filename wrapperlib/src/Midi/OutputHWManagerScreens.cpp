@@ -375,6 +375,38 @@ bool OutputHWManager::ShowPreset(const JuceVorlakeLib::PresetDataId& inId, int /
     return true;
 }
 
+bool OutputHWManager::ShowsPlaylists() const
+{
+    return !mOwner.GetControllerName().empty() && mOwner.GetHardwareBrowser().IsPlaylistMode();
+}
+
+void OutputHWManager::ShowPlaylistEntry(const std::string& inEntry, const std::string& inSong,
+                                        const std::string& inExtra, bool /*inFlag*/)
+{
+    if (IsPelto())
+        SendPeltoScreen(kScreenLoadedPreset, {{1, inEntry}, {2, inSong}, {3, ""}}, 0, inExtra);
+    else if (mBrowser != nullptr)
+        RefreshPreset(false); // the screen tree reads the playlist's names itself
+    else
+        SetDisplayStringParameter(EncodeKeyedFields({{1, inSong}, {2, inEntry}, {3, inSong}}, true), true);
+}
+
+void OutputHWManager::SyncBrowsing()
+{
+    if (mOwner.GetControllerName().empty())
+        return;
+    IHardwareBrowser& browser = mOwner.GetHardwareBrowser();
+    if (!browser.IsPlaylistMode())
+    {
+        RefreshPreset(false);
+        return;
+    }
+    // The hardware steps from an entry of the playlist just opened: its first when none is highlighted.
+    if (!browser.HasSelection())
+        browser.SelectFirstPlaylistEntry();
+    ShowPreset(browser.GetSelectedPreset(), false, false);
+}
+
 void OutputHWManager::SetLikedMode(bool inOn)
 {
     if (mBrowser != nullptr)
@@ -501,7 +533,6 @@ void OutputHWManager::ShowSplitPointSetting()
 
 void OutputHWManager::ShowPartShortcutHint(const std::string& inFirst, const std::string& inSecond)
 {
-    mCalls.push_back("lines " + inFirst + " / " + inSecond);
     if (!IsPelto())
         return;
     SetDisplayStringParameter(EncodeScreenPayload(kScreenMessage, {{1, inFirst}, {2, inSecond}, {3, Byte(0)}}), true);
@@ -509,8 +540,6 @@ void OutputHWManager::ShowPartShortcutHint(const std::string& inFirst, const std
 
 void OutputHWManager::ShowPartTranspose(int inPart, const std::string& inText, bool inIsTranspose, int inValue)
 {
-    mCalls.push_back("transpose " + std::to_string(inPart) + " " + inText +
-                     (inIsTranspose ? " semitone " : " octave ") + std::to_string(inValue));
     if (mBrowser != nullptr)
     {
         HardwareEvent event;
@@ -566,6 +595,21 @@ void OutputHWManager::ShowPartsInfo(int inField, bool inEditing)
                      {6, Byte(inEditing ? 1 : 0)}},
                     0, text);
     UpdatePartLEDState();
+}
+
+void OutputHWManager::ShowPartsEditView(bool inShow)
+{
+    if (inShow)
+        ShowPartsInfo(0, false);
+    else
+        mPartsEditing = false;
+}
+
+void OutputHWManager::GoBackToPart()
+{
+    if (IsPelto() && mPeltoBrowser.GetStateId() != PeltoBrowser::kControllingPart)
+        mPeltoBrowser.EnterControllingPart();
+    RefreshPreset(false);
 }
 
 void OutputHWManager::ShowEditingPartOctave(int inPart)
@@ -643,7 +687,6 @@ void OutputHWManager::OnPartSelectionChanged()
 
 void OutputHWManager::SetControllingPart(bool inPart)
 {
-    mCalls.push_back(std::string("controlling-part ") + (inPart ? "1" : "0"));
     if (!IsPelto() || mPeltoBrowser.GetStateId() == PeltoBrowser::kAddingOrReplacingPart)
         return;
     LoggedRefresh("SetControllingPart", [this, inPart] {

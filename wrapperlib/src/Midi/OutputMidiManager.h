@@ -268,17 +268,16 @@ public:
 
     // -- Controller side (the controller's hardware services) -----------------------------------
     bool HasCurrentController() const { return !mCurrentControllerName.empty(); }
-    std::vector<std::string> FindConnectedDevice() const { return {}; }
     IOutputMidiOwner* GetOwner() const { return mOwner; }
     // 1 for controllers that send NRPN values as plain 14-bit numbers (every
     // generic controller), 0 for those that send signed values.
     int GetCurrentControllerKind() const { return 1; }
-    void ResendCurrentValues() { ++mResendCount; }
+    // The controller asked for every value again (its "send values" button, the end of a learn).
+    void ResendCurrentValues() { SendCurrentValues(); }
     // The current hardware controller's model name (empty: none).
     const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
 
     std::string mCurrentControllerName;
-    int mResendCount = 0;
     // Whether the current MIDI output port is locked for browsing.
     bool mPortLocked = false;
     // Capability bits of the current controller's definition (bit n is 1 << n).
@@ -286,16 +285,13 @@ public:
     bool HasCapability(int inBit) const { return (mCapabilities & (1u << inBit)) != 0; }
 
     // -- Output port --------------------------------------------------------------------------
-    // Tries to open the output port again; true when it is open now (counted).
-    bool RetryOpenPort()
-    {
-        ++mPortRetries;
-        return mPortOpens;
-    }
+    // Tries to open the current controller's output port again (its
+    // definition chosen anew, message thread only); true when a port is open
+    // now. The tries are counted for the failure report.
+    bool RetryOpenPort();
     const std::string& GetPortName() const { return mPortName; }
     // The message a host other than the stand-alone one shows for the port.
     std::string GetPortMessage() const { return "The MIDI port " + mPortName + " could not be opened."; }
-    bool mPortOpens = false;
     int mPortRetries = 0;
     std::string mPortName;
 

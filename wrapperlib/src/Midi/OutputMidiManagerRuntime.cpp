@@ -174,6 +174,14 @@ bool OutputMidiManager::SelectControllerForDevice(const std::string& inDeviceNam
     return false;
 }
 
+bool OutputMidiManager::RetryOpenPort()
+{
+    ++mPortRetries;
+    if (mOutputPort == nullptr && !mCurrentControllerName.empty())
+        SelectControllerNamed(mCurrentControllerName);
+    return mOutputPort != nullptr;
+}
+
 bool OutputMidiManager::SelectControllerNamed(const std::string& inName)
 {
     if (!IsMessageThread())

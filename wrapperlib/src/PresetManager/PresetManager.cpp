@@ -504,6 +504,14 @@ void PresetManager::UpdateHardwareOutput(const std::string& inText)
         mController->ShowHardwareString(inText);
 }
 
+void PresetManager::RefreshAfterDatabaseUpdate()
+{
+    IPresetManager::RefreshAfterDatabaseUpdate();
+    if (mController != nullptr)
+        if (PresetBrowserController* browser = mController->GetPresetBrowserController())
+            browser->RunActionsAfterPopulation();
+}
+
 OutputHWManager* PresetManager::GetOutputHWManager()
 {
     return mController != nullptr ? mController->GetOutputHWManager() : nullptr;

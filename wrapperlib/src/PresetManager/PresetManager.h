@@ -90,6 +90,9 @@ public:
     void SetHardwareFilterMode(float inValue) override;
     void SetHardwareFilterDisplay(float inItemIndex) override;
     void UpdateHardwareOutput(const std::string& inText) override;
+    // The filters follow the new rows; the hardware actions that waited for
+    // the population run once it has ended.
+    void RefreshAfterDatabaseUpdate() override;
     void SetMapControllerTab(float inValue) override;
     float GetMapControllerTab() override;
     bool GetLoadContext() override;

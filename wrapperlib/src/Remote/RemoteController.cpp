@@ -123,9 +123,9 @@ RemoteController::~RemoteController()
             mLink->mIdle.wait(lock, [this] { return mLink->mRunning == 0; });
     }
     {
-        std::lock_guard<std::mutex> lock(mCallsMutex);
+        std::lock_guard<std::mutex> lock(mPendingMutex);
         mStopping = true;
-        for (const auto& call : mCalls)
+        for (const auto& call : mPendingCalls)
             call->Finish(PendingCall::Abandoned);
     }
     mServer.Stop();
@@ -165,10 +165,10 @@ void RemoteController::OnMessage(std::shared_ptr<IPC::IMessageServer::Session> i
         auto call = std::make_shared<PendingCall>();
         call->mLine = inText;
         {
-            std::lock_guard<std::mutex> lock(mCallsMutex);
+            std::lock_guard<std::mutex> lock(mPendingMutex);
             if (mStopping)
                 return;
-            mCalls.push_back(call);
+            mPendingCalls.push_back(call);
         }
         std::shared_ptr<Link> link = mLink;
         if (!juce::MessageManager::callAsync([call, link] { RunPosted(call, link); }))
@@ -182,8 +182,8 @@ void RemoteController::OnMessage(std::shared_ptr<IPC::IMessageServer::Session> i
             reply = call->mReply;
         }
         {
-            std::lock_guard<std::mutex> lock(mCallsMutex);
-            mCalls.erase(std::remove(mCalls.begin(), mCalls.end(), call), mCalls.end());
+            std::lock_guard<std::mutex> lock(mPendingMutex);
+            mPendingCalls.erase(std::remove(mPendingCalls.begin(), mPendingCalls.end(), call), mPendingCalls.end());
         }
         // An abandoned line (the console is going) gets no reply.
         if (state == PendingCall::Abandoned)
@@ -250,8 +250,8 @@ void RemoteController::CallWhenCommandReturns(std::function<void()> inCall)
 
 std::size_t RemoteController::GetWaitingLineCount() const
 {
-    std::lock_guard<std::mutex> lock(mCallsMutex);
-    return mCalls.size();
+    std::lock_guard<std::mutex> lock(mPendingMutex);
+    return mPendingCalls.size();
 }
 
 std::string RemoteController::ProcessMessage(const std::string& inText)

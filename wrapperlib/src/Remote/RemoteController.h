@@ -190,8 +190,8 @@ private:
     BaseController* mController;
     const std::string mServerName;
     std::shared_ptr<Link> mLink;
-    mutable std::mutex mCallsMutex;
-    std::vector<std::shared_ptr<PendingCall>> mCalls;
+    mutable std::mutex mPendingMutex;
+    std::vector<std::shared_ptr<PendingCall>> mPendingCalls;
     bool mStopping = false;
     IPC::IPCServer mServer;
 

@@ -8,7 +8,7 @@
 #include "Params/BaseParameter.h"
 #include "Samples/FilePathIndexer.h"
 #include "Samples/ISamplesManager.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 #include "basictools/XmlTools.h"
 
 #include <cstdint>

@@ -637,6 +637,15 @@ void BaseController::CreateOutputHWManager()
     mOutputHWManager = std::make_unique<OutputHWManager>(*mHardwareOwner);
     mOutputHWManager->OnUndoStateChanged();
     undo.AddUndoListener(&mOutputHWManager->GetUndoListener());
+    AttachHardwareToPlaylists();
+}
+
+void BaseController::AttachHardwareToPlaylists()
+{
+    // The playlist controller's entry loads and menu picks reach the hardware's screen.
+    if (mPresetBrowserController)
+        if (JuceVorlakeLib::PlaylistController* playlists = mPresetBrowserController->GetPlaylistController())
+            playlists->SetHardwareOutput(mOutputHWManager.get());
 }
 
 void BaseController::CreateContentLoader(std::uint32_t inInstrumentId,

@@ -17,10 +17,10 @@
 #include "Remote/RemoteController.h"
 #include "VST3/AudioEntry.h"
 #include "VST3/ControllerMappingHost.h"
-#include "VST3/ControllerStandIns.h"
 #include "VST3/ControllerStateData.h"
 #include "VST3/HostActionEchoes.h"
 #include "VST3/NKSHostNotifier.h"
+#include "VST3/PluginBrowserController.h"
 #include "VST3/ReservedParams.h"
 #include "VST3/UndoControllerLink.h"
 #include "basictools/XmlTools.h"
@@ -444,6 +444,8 @@ public:
     // Moves the part the hardware edits on (main, part 1, part 2).
     bool CycleHardwarePart();
     void SendBrowsingStatusToHardware();
+    // Hands the hardware display manager to the browser's playlist controller (none: detached).
+    void AttachHardwareToPlaylists();
     // Hides the open editor's and slot views' tooltips and clears their
     // message display (posted to the message thread from any other).
     void HideViewTooltips();

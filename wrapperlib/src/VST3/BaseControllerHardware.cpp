@@ -302,10 +302,7 @@ void BaseController::HwValidatePreset(bool inPressed)
         if (mOutputHWManager && !mOutputHWManager->IsBrowsing() && samePart)
             mOutputHWManager->GoBackToPart();
         else
-        {
             browser.LoadSelected();
-            browser.Record("validate " + browsed.mName);
-        }
         CLog::Write("preset", kLogInfo, "Load ", browsed.mName);
     });
 }

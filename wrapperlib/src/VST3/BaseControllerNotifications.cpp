@@ -22,7 +22,9 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <stdexcept>
 
 namespace Vorlake::WrapperLib
@@ -156,27 +158,43 @@ void StepPresetInBank(PresetBrowserController& ioBrowser, JuceVorlakeLib::IPrese
 }
 } // namespace
 
-// -- Stand-in browser population ------------------------------------------------------------------
+// -- Hardware actions after the population ------------------------------------------------------------
+
+bool PresetBrowserController::IsPopulating() const
+{
+    if (HasPopulateTask())
+        return true;
+    // Another instance fills the shared file: this one follows its claim until it ends. A claim
+    // released moments ago ("0") or one that could not be read is no population to wait for.
+    const std::string& claim = GetClaimPreviousValue();
+    return IsPopulatePending() && GetClaimDecision() == ClaimDecision::OtherInstance && !claim.empty() &&
+           claim != "0" && GetUsableModel() != nullptr;
+}
 
 void PresetBrowserController::WaitForPopulateTask(std::function<void()> inThen)
 {
     if (!inThen)
         return;
-    if (mPopulating)
+    // This instance's own pass is waited for a while (it usually ends within
+    // a second of the start) and its end taken at once, as the timer would:
+    // what waited before runs first, in its order.
+    if (HasPopulateTask() && (IsPopulateTaskReady() || mPopulateTask.wait_for(std::chrono::milliseconds(
+                                                           kHardwareWaitMs)) == std::future_status::ready))
+        timerCallback(kPopulateTimer);
+    if (IsPopulating())
         mAfterPopulate.push_back(std::move(inThen));
     else
         inThen();
 }
 
-void PresetBrowserController::FinishPopulateTask()
+void PresetBrowserController::RunActionsAfterPopulation()
 {
-    mPopulating = false;
     // An action may start another population: what it queues waits for that one.
     std::vector<std::function<void()>> waiting;
     waiting.swap(mAfterPopulate);
     for (std::size_t i = 0; i < waiting.size(); ++i)
     {
-        if (mPopulating)
+        if (IsPopulating())
         {
             mAfterPopulate.insert(mAfterPopulate.begin(), std::make_move_iterator(waiting.begin() + i),
                                   std::make_move_iterator(waiting.end()));
@@ -367,7 +385,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
             return;
         const int step = std::clamp(static_cast<int>(std::lround(inValue * 127.0f)) - 64, -1, 1);
         RunWhenPresetsPopulated([this, browser, step, id] {
-            browser->Record("select-preset " + std::to_string(step));
+            browser->SelectAndLoadByStep(step);
             SetParamValue(kSourceInternal, id, ParamValue(kEncoderRest));
         });
     }
@@ -416,9 +434,11 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         const int n = std::clamp(static_cast<int>(std::trunc(inValue * 128.0f)), 0, 127);
         const auto display = internal(kInternalFilterDisplay);
         const std::int32_t list = display ? ItemIndex(FindParamInSlot(*display), GetParamValueById(*display)) : 0;
+        // The controller's type buttons: the filter list shown now is the one
+        // pressed before, which a second press of the same button clears.
         RunWhenPresetsPopulated([browser, n, list] {
             if (n % 2 == 1)
-                browser->Record("filter " + std::to_string(list) + " " + std::to_string(n / 2 + 1));
+                browser->SelectTypeButton(list, n / 2 + 1);
         });
     }
     else if (is(vst(kVstPreviousPreset)) || is(vst(kVstNextPreset)))
@@ -434,8 +454,12 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
             if (stepFilters && browser->mFilterBrowsing)
                 if (BaseParameter* own = FindParamInSlot(id))
                     own->SetValue(ParamValue(0.0f), kSourceInternal, kNotifyAlways);
-            browser->Record(std::string(next ? "next-preset " : "previous-preset ") + (stepFilters ? "0" : "1"));
-            if (mPresetManager && !(stepFilters && browser->mFilterBrowsing))
+            // In the filters the buttons move in the hardware's tree, in an
+            // open playlist through its entries; otherwise they load the
+            // neighbouring preset of the results.
+            if ((stepFilters && browser->mFilterBrowsing) || browser->IsPlaylistMode())
+                browser->SelectAdjacent(next ? 1 : -1, !stepFilters);
+            else if (mPresetManager)
                 StepPresetInBank(*browser, *mPresetManager, next ? 1 : -1);
             if (mOutputHWManager)
                 mOutputHWManager->RefreshDisplay();
@@ -459,10 +483,15 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
             return;
         const bool up = is(vst(kVstOctPlus)) || is(global(kGlobalTransposePlus));
         const bool octave = is(vst(kVstOctMinus)) || is(vst(kVstOctPlus));
-        for (int part = 0; part < 2; ++part)
-            if (mParamMappingMgr.mPartTransferAssign[part])
-                BrowserOrThrow(browser).Record("part-transpose " + std::to_string(part + 1) + (up ? " +1" : " -1") +
-                                               (octave ? " octave" : " semitone"));
+        BrowserOrThrow(browser);
+        // The part in transfer-assign mode, or the one the parts screen edits.
+        const int editedPart = !mOutputHWManager                                                                 ? 0
+                               : mOutputHWManager->GetPeltoBrowser().GetStateId() == PeltoBrowser::kEditingPart1 ? 1
+                               : mOutputHWManager->GetPeltoBrowser().GetStateId() == PeltoBrowser::kEditingPart2 ? 2
+                                                                                                                 : 0;
+        for (int part = 1; part <= 2; ++part)
+            if (mParamMappingMgr.mPartTransferAssign[part - 1] || editedPart == part)
+                SetPartTranspose(part, up ? 1 : -1, !octave);
     }
     else if (inFamily(global(kGlobalTab), 3) && global(kGlobalTab))
     {
@@ -482,8 +511,10 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         if (inSource != kSourceMidiController)
             return;
         RunWhenPresetsPopulated([browser, pressed] {
-            if (pressed)
-                browser->Record("clear-filters");
+            if (!pressed)
+                return;
+            browser->ClearAllFilters(true);
+            browser->UpdateActiveFilters();
         });
     }
     else if (is(vst(kVstActiveFilterPreset)) || is(vst(kVstActiveFilterCategory)) || is(vst(kVstBrowseBack)))
@@ -494,19 +525,37 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
             mActiveFilterPresetOn = pressed;
         else if (is(vst(kVstActiveFilterCategory)))
             mActiveFilterCategoryOn = pressed;
-        const std::string what = is(vst(kVstActiveFilterPreset))     ? "active-filter-preset"
-                                 : is(vst(kVstActiveFilterCategory)) ? "category-button"
-                                                                     : "back";
-        RunWhenPresetsPopulated([browser, pressed, what] {
+        enum class Button
+        {
+            Preset,
+            Category,
+            Back
+        };
+        const Button button = is(vst(kVstActiveFilterPreset))     ? Button::Preset
+                              : is(vst(kVstActiveFilterCategory)) ? Button::Category
+                                                                  : Button::Back;
+        RunWhenPresetsPopulated([this, browser, pressed, button] {
             if (!pressed)
                 return;
-            browser->Record(what);
             browser->WaitForPopulateTask();
-            // The category button puts the hardware into the navigation tree, back climbs it.
-            if (what == "category-button")
-                browser->StartBrowsing();
-            else if (what == "back")
-                browser->BrowseBack();
+            switch (button)
+            {
+                case Button::Preset:
+                    // The hardware browses from the selected preset, with no filter.
+                    if (const JuceVorlakeLib::PresetDataId selected = browser->GetSelectedPresetInfo();
+                        mOutputHWManager && !selected.mName.empty() && !browser->mSpecialBrowsing)
+                        mOutputHWManager->ShowPreset(JuceVorlakeLib::PresetData(selected), true, false);
+                    break;
+                case Button::Category:
+                    // The category button puts the hardware into the navigation tree, on its first list.
+                    browser->StartBrowsing();
+                    if (mPresetManager)
+                        mPresetManager->SetHardwareFilterDisplay(0.f);
+                    break;
+                case Button::Back:
+                    browser->BrowseBack();
+                    break;
+            }
         });
     }
     else if (inFamily(vst(kVstDisplay1), kVstDisplayCount) && vst(kVstDisplay1))
@@ -527,7 +576,8 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
             mOutputHWManager->UpdateSaveLed(save);
         if (inSource != kSourceMidiController || !save)
             return;
-        BrowserOrThrow(browser).Record("save-from-toolbar");
+        if (!BrowserOrThrow(browser).SavePresetFromToolbar(false))
+            CLog::Write("preset", kLogWarning, "The hardware's save button found no preset toolbar: nothing saved");
     }
     else if (is(vst(kVstUndo)) || is(vst(kVstRedo)))
     {
@@ -568,10 +618,9 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     }
     if (is(global(kGlobalStartPage)) || is(global(kGlobalMidiEvent)))
     {
-        if (mPresetManager)
-            BrowserOrThrow(browser).Record(is(global(kGlobalStartPage))
-                                               ? "start-page " + std::to_string(ItemIndex(param, inValue))
-                                               : std::string("midi-event"));
+        // The start page has no action in this product; a note played makes the result list repaint its marks.
+        if (mPresetManager && is(global(kGlobalMidiEvent)))
+            BrowserOrThrow(browser).SignalResultsRefresh();
         return;
     }
     if (is(internal(kInternalSoftConnect)))

@@ -276,9 +276,8 @@ void BaseController::StepPartMidiChannel(int inPart, int inStep)
     const auto id = ReservedGlobalIdByName(inPart == 1 ? "Slot1_MidiChannel" : "Slot2_MidiChannel");
     if (!id)
         return;
-    const std::int32_t index = StepItemParam(*id, inStep);
-    if (index >= 0 && mOutputHWManager)
-        mOutputHWManager->ShowPartEdited(inPart, ItemName(*FindParamInSlot(*id), index));
+    if (StepItemParam(*id, inStep) >= 0 && mOutputHWManager)
+        mOutputHWManager->ShowEditingPartMidiChannel(inPart);
 }
 
 void BaseController::StepSplitNote(int inStep)

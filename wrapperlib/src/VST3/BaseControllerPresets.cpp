@@ -107,6 +107,7 @@ void BaseController::CreatePresetBrowserController(const std::string& inDatabase
     // The "DBUpdate" claim: the background population, or the wait for
     // another instance that populates the shared file.
     mPresetBrowserController->Initialize(true, true, false);
+    AttachHardwareToPlaylists();
 }
 
 // -- terminate and destruction ------------------------------------------------------------------

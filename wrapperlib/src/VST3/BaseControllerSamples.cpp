@@ -115,17 +115,7 @@ bool BaseController::PrepareToSendToHardware(JuceVorlakeLib::PresetData& ioPrese
         return false;
     }
     outFiles.insert(outFiles.end(), files.begin(), files.end());
-    if (mOutputHWManager)
-        mOutputHWManager->SendPreset(ioPreset, outFiles);
     return true;
-}
-
-void OutputHWManager::SendPreset(const JuceVorlakeLib::PresetData& inPreset,
-                                 const std::vector<SampleFileTransfer>& inFiles)
-{
-    mSentPreset = inPreset;
-    mSentFiles = inFiles;
-    mCalls.push_back("send-preset " + inPreset.mId.mName + " " + std::to_string(inFiles.size()));
 }
 
 } // namespace Vorlake::WrapperLib

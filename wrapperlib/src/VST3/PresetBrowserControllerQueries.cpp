@@ -2,7 +2,7 @@
 // database, with the same rules as any in-memory preset list, until the
 // browser's own list queries answer them from the database.
 #include "PresetBrowser/PresetListQueries.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 
 namespace Vorlake::WrapperLib
 {

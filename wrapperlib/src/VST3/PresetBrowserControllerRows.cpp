@@ -1,6 +1,6 @@
 // The plug-in's browser controller over the UI library's: the variation rows
 // of its instruments at construction, and the result list's refreshes.
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 
 namespace Vorlake::WrapperLib
 {

@@ -2,7 +2,7 @@
 
 #include "Params/ParameterDescriptors.h"
 #include "Preset/InstrumentCatalog.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 

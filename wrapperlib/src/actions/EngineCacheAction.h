@@ -2,7 +2,7 @@
 // until the controller hands them to the engine host when processing starts.
 #pragma once
 
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 #include "VorlakeProcessor/EngineCacheSettings.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "Params/BaseParameter.h"
 #include "Preset/IPresetManager.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 #include "basictools/XmlTools.h"
 
 #include <cstdint>

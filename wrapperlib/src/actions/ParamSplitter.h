@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Params/BaseParameter.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 #include "basictools/XmlTools.h"
 
 #include <cstdint>

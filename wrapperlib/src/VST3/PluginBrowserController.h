@@ -1,9 +1,8 @@
-// Inert stand-ins for the services the controller calls at start-up and
-// shut-down whose subsystems are not part of the plug-in yet: the views'
-// tooltip and message displays and the behaviours of the actions file. Each
-// keeps only the state the controller reads back and does nothing else; the
-// real classes replace them with the same names. The plug-in's preset browser
-// controller adds the plug-in's own parts to the real one.
+// The plug-in's preset browser controller (the UI library's one with the
+// plug-in's own parts: the preset menus' lists, the hardware display and the
+// hardware actions that wait for the preset population), the names the
+// controller uses for the UI library's MIDI learn, and the interface of the
+// parameter behaviours that an actions file creates.
 #pragma once
 
 #include "IUndoSystem.h"
@@ -59,7 +58,7 @@ std::string NormaliseHardwareDeviceName(const std::string& inDeviceName);
 // library with what the plug-in's controller adds on top: the preset menus'
 // lists and the result list's refresh, answered from the rows until the
 // browser's own result list answers them, and the queue of hardware actions
-// that wait for a population.
+// that wait for the preset population.
 class PresetBrowserController : public JuceVorlakeLib::PresetBrowserController,
                                 public JuceVorlakeLib::IPresetBrowserQueries
 {
@@ -85,7 +84,8 @@ public:
                               std::int32_t inInstrumentId, const std::string& inSubtype,
                               const std::vector<std::string>& inCharacteristics, bool inFlag) override;
     bool HasActiveFilters() override { return Base::HasActiveFilters(); }
-    int GetListingMode() override { return 0; }
+    // The browse scope of the results: 1 liked, 2 a tag (both list less than the filters do).
+    int GetListingMode() override { return GetListMode(); }
     // The browser's current results.
     std::vector<JuceVorlakeLib::PresetDataId> GetCurrentResults() override { return GetCurrentResultIds(); }
     JuceVorlakeLib::SmartFilledController& GetFilterTypesController() override { return mTypesFilter; }
@@ -96,18 +96,21 @@ public:
         return mPresetManager != nullptr ? mPresetManager->GetOutputHWManager() : nullptr;
     }
 
-    // -- Hardware actions waiting for a population --------------------------------------------
-    // Work that needs the populated preset list waits for the task as a
-    // queued action: it runs at once when no task runs, else when the task
-    // finishes, in the order it was asked. Nothing ever blocks the caller.
-    // (The hardware actions' queue; the browser's own population task is the
-    // base's.)
+    // -- Hardware actions waiting for the population ---------------------------------------------
+    // Work that needs the populated preset list waits for the population: a
+    // pass of this instance is waited for at most kHardwareWaitMs; one still
+    // running then (or another instance's) makes the work a queued action,
+    // run when the population's end has been taken on the message thread
+    // (the preset manager's refresh after a database update,
+    // RunActionsAfterPopulation), in the order it was asked.
+    static constexpr int kHardwareWaitMs = 2000;
     using Base::WaitForPopulateTask;
-    void StartPopulateTask() { mPopulating = true; }
-    void FinishPopulateTask();
-    bool IsPopulating() const { return mPopulating; }
     void WaitForPopulateTask(std::function<void()> inThen);
-    bool mPopulating = false;
+    // This instance's background pass still runs (or is not taken yet), or
+    // another instance fills the shared file and this one follows it.
+    bool IsPopulating() const;
+    // The queued actions, when no population runs any more.
+    void RunActionsAfterPopulation();
     std::vector<std::function<void()>> mAfterPopulate;
 
     // The hardware's way back to the top of the navigation tree.
@@ -120,24 +123,12 @@ public:
     }
 };
 
-// One parameter behaviour created from an actions file. The behaviours that
-// live elsewhere are kept as plain records of their element until their
-// classes replace them.
+// One parameter behaviour created from an actions file.
 class ISlotAction
 {
 public:
     virtual ~ISlotAction() = default;
     virtual const std::string& GetKind() const = 0;
-};
-
-class RecordedSlotAction final : public ISlotAction
-{
-public:
-    explicit RecordedSlotAction(std::string inKind) : mKind(std::move(inKind)) {}
-    const std::string& GetKind() const override { return mKind; }
-
-private:
-    std::string mKind;
 };
 
 // The behaviours of one slot, by where the actions file puts them.
