@@ -142,9 +142,12 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
             "Closes the library (the library button or Escape too)", toggle=False)
     connections.append(("MouseUpVoid", "Browser Close Button", "SwitchOff", "Toolbar_Preset_Lib"))
     emit(d, "<activefilterscomponent %s/>" % a(title="Active Filters", x=LIST_X, y=30, w=LIST_W, item_h=ROW_H,
-                                                padding=2, text_color=look.value_text, item_bg_color=look.selected,
+                                                padding=2, text_color=look.value_text, text_fontsize=look.size,
+                                                text_justify="c", text_color_active=look.value_text,
+                                                item_bg_color=look.selected,
                                                 item_active_color=look.selected, last_element=1,
                                                 last_element_name="Clear all", cross=1))
+    connections.append(("LastAdditionalElementClicked", "Active Filters", "ClearAllFilters", "Smart_preset_browser"))
     # The list under its header: liked and featured toggles, three sortable columns.
     emit(d, "<presetbrowserresultlistheader %s>" % a(title="PRL Header", x=LIST_X, y=HEADER_Y, w=LIST_W, h=ROW_H,
                                                      **_list_looks(look)))

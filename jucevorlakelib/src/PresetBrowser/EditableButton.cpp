@@ -23,7 +23,6 @@ bool IsContinuationByte(char inByte)
     return (static_cast<unsigned char>(inByte) & 0xC0u) == 0x80u;
 }
 
-constexpr const char* kDeleteGlyphSmall = "\xEE\xA4\x85"; // U+E905
 } // namespace
 
 std::string EllipsizeMiddle(const std::string& inText, int inLength)
@@ -287,7 +286,7 @@ void EditableButton::AddDeleteButton(const std::string& inGlyph)
     icon.mFontName = "Vorlake.ttf";
     icon.mFont = font;
     icon.mText = inGlyph;
-    icon.mRelativeFontSize = inGlyph == kDeleteGlyphSmall ? 0.6f : 1.0f;
+    icon.mRelativeFontSize = inGlyph == kCloseGlyph ? 0.6f : 1.0f;
     glyph.SetIconAttributes(icon);
     glyph.SetLookColour(kTextColour, kNormalLook, GetLookColour(kTextColour, kNormalLook));
     glyph.SetLookColour(kBackgroundColour, kNormalLook, juce::Colour(kUnsetArgb));

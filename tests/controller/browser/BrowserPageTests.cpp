@@ -664,4 +664,56 @@ TEST_F(BrowserPageTest, TheCommentFieldsWrapTheirText)
     EXPECT_GT(InkWidth(popup, {save.mX, lines[0].mTop, 12, lines[0].mHeight}, kValueText, 90), 2);
 }
 
+// The chips over the list, where the row "Active Filters" lays them out: the
+// column spans of the chips' blue along a pixel row above their text.
+std::vector<std::pair<int, int>> ChipSpans(const Picture& inPicture)
+{
+    const Rect row = Layout().Get("Active Filters").mRect;
+    const int y = row.mY + 3;
+    std::vector<std::pair<int, int>> spans;
+    for (int x = row.mX; x < row.mX + row.mW; ++x)
+    {
+        if (!inPicture.NearAt(x, y, 0x2040A0, 12))
+            continue;
+        if (spans.empty() || spans.back().second != x - 1)
+            spans.emplace_back(x, x);
+        else
+            spans.back().second = x;
+    }
+    return spans;
+}
+
+// A type chosen in the Types filter shows its chip over the list, with
+// "Clear all" after it; a click on the chip removes the filter, and so does
+// "Clear all": the list holds every preset again and the chips are gone.
+TEST_F(BrowserPageTest, AFilterChosenInTypesShowsAChipThatAClickRemoves)
+{
+    const Rect types = Layout().Get("List Types Filter").mRect;
+    const int chipY = Layout().Get("Active Filters").mRect.mY + kRowH / 2;
+    // "Bass", the first entry of the types, then the panel closed again.
+    const std::string filter = Click("Toolbar_Preset_Lib") + "; sync; " + Click("Types Filter Button") +
+                               "; sync; click " + At(types.mX + 22, types.mY + 11) + "; sync; " +
+                               Click("Types Filter Button") + "; sync; wait 200";
+    const Picture filtered = Shoot("browser-filter-chip.png", filter + "; move 2,590; sync");
+    EXPECT_EQ(ReadRows(filtered, 1.0).mNamed, (std::vector<int>{0, 1})) << "rows left by the filter";
+    const std::vector<std::pair<int, int>> spans = ChipSpans(filtered);
+    ASSERT_EQ(spans.size(), 2u) << "the chip and \"Clear all\"";
+    // The chip names its type, in the list's text colour, and shows its cross.
+    const Rect chip = {spans[0].first, chipY - 8, spans[0].second - spans[0].first + 1, 16};
+    EXPECT_GT(InkWidth(filtered, chip, kValueText, 60), 40) << "the chip's name and cross";
+    EXPECT_GT(InkWidth(filtered, {spans[1].first, chipY - 8, spans[1].second - spans[1].first + 1, 16}, kValueText, 60),
+              35)
+        << "\"Clear all\"";
+
+    for (const auto& [png, x] :
+         {std::pair{std::string("browser-filter-chip-removed.png"), spans[0].first + 12},
+          std::pair{std::string("browser-filter-chip-clear-all.png"), (spans[1].first + spans[1].second) / 2}})
+    {
+        SCOPED_TRACE(png);
+        const Picture cleared = Shoot(png, filter + "; click " + At(x, chipY) + "; sync; wait 300; move 2,590; sync");
+        EXPECT_EQ(ReadRows(cleared, 1.0).mNamed.size(), 18u) << "rows after the filter went";
+        EXPECT_EQ(ChipSpans(cleared).size(), 0u) << "chips left";
+    }
+}
+
 } // namespace
