@@ -208,9 +208,17 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
     # The information panel and the tag list beside the list.
     info(emit, a, d, look, INFO_X, HEADER_Y, INFO_W, 300)
     tags_y = HEADER_Y + 300 + 6
-    emit(d, "<smartcomponent %s/>" % a(title="Browse Panel Title Current Tag", x=INFO_X, y=tags_y, w=INFO_W, h=16,
-                                       text="Tags", text_color=look.title, text_fontsize=look.size,
+    emit(d, "<smartcomponent %s/>" % a(title="Browse Panel Title Current Tag", x=INFO_X, y=tags_y, w=INFO_W - 52,
+                                       h=16, text="Tags", text_color=look.title, text_fontsize=look.size,
                                        text_justify="l"))
+    # Edit lists every tag, each with the switch that shows it in the list
+    # (three of the seven are shown at first); Done leaves the list so.
+    emit(d, "<button %s/>" % a(title="Tags Edit Button", x=INFO_X + INFO_W - 48, y=tags_y - 2, w=48, h=18,
+                                text="Edit", text_color=look.value_text, bg_color=look.tab_bg,
+                                text_fontsize=look.size, monostable="true",
+                                tooltip="Lists every tag with its switch: shown in the list or not"))
+    connections.append(("MouseUpVoid", "Tags Edit Button", "ToggleEditMode", "Tags List"))
+    connections.append(("SetEditButtonText", "Tags List", "SetText", "Tags Edit Button"))
     emit(d, "<tagslistcomponent %s/>" % a(title="Tags List", x=INFO_X, y=tags_y + 18, w=INFO_W,
                                            h=PAGE_H - tags_y - 18 - 4, item_h=ROW_H, tag_icon_x=6,
                                            switch_color=look.on, text_color=look.value_text,

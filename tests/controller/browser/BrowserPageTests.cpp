@@ -716,4 +716,27 @@ TEST_F(BrowserPageTest, AFilterChosenInTypesShowsAChipThatAClickRemoves)
     }
 }
 
+// The tag list shows the three tags of its start; its Edit button lists all
+// seven, each with its switch, and Done goes back to the shown ones.
+TEST_F(BrowserPageTest, TheTagsEditButtonReachesAllSevenTags)
+{
+    const Rect list = Layout().Get("Tags List").mRect;
+    const Rect box = {list.mX, list.mY, list.mW, 7 * kRowH};
+    const std::string open = Click("Toolbar_Preset_Lib") + "; sync; wait 300";
+    const std::string edit = "; " + Click("Tags Edit Button") + "; sync; wait 300";
+    struct Case
+    {
+        std::string mPng;
+        std::string mScript;
+        std::size_t mRows;
+    };
+    for (const Case& shown : {Case{"browser-tags.png", open, 3u}, Case{"browser-tags-edit.png", open + edit, 7u},
+                              Case{"browser-tags-done.png", open + edit + edit, 3u}})
+    {
+        SCOPED_TRACE(shown.mPng);
+        const Picture picture = Shoot(shown.mPng, shown.mScript + "; move 2,590; sync");
+        EXPECT_EQ(ReadInkLines(picture, box, pagescripts::kSectionBg).size(), shown.mRows) << "tag rows in view";
+    }
+}
+
 } // namespace
