@@ -739,4 +739,33 @@ TEST_F(BrowserPageTest, TheTagsEditButtonReachesAllSevenTags)
     }
 }
 
+// A first Save As of a factory sound offers the user's own name as its
+// designer, not the factory's: Ok saves it as it is. The designer given at a
+// save is the one offered at the next Save As of a factory sound.
+TEST_F(BrowserPageTest, SaveAsOffersTheUsersDesignerSoThatAFirstSaveWorks)
+{
+    Shoot("browser-save-as-first.png", SaveAsScript("First Sound", "My Bank"));
+    const fs::path first = UserPreset("My Bank", "First Sound");
+    ASSERT_TRUE(fs::is_regular_file(first)) << "the first Save As saved nothing";
+    EXPECT_EQ(ReadText(first).find("Vorlake Sound Design"), std::string::npos) << "the factory's designer was offered";
+
+    const std::string designer = Click("PresetSavePopup Save Author Name Editor") + "; key ctrl+a; type Jo Smith";
+    const std::string named = MenuItems().SaveAs() + "; sync; type Named Sound; " + designer + "; " +
+                              Click("PresetSavePopup Save Pack Selector text") + "; key ctrl+a; type My Bank; sync; " +
+                              Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300";
+    // The next factory preset, then Save As without a word of the designer.
+    const std::string again =
+        Click("Toolbar_Preset_Next") + "; sync; wait 500; " + MenuItems().SaveAs() + "; sync; wait 200";
+    const Picture offered = Shoot("browser-save-as-designer.png", named + "; " + again);
+    const Rect field = Layout().Get("PresetSavePopup Save Author Name Editor").mRect;
+    EXPECT_GT(InkWidth(offered, field, kValueText), 30) << "no designer offered";
+    Shoot("browser-save-as-second.png",
+          named + "; " + again + "; type Second Sound; " + Click("PresetSavePopup Save Pack Selector text") +
+              "; key ctrl+a; type My Bank; sync; " + Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300");
+    ASSERT_TRUE(fs::is_regular_file(UserPreset("My Bank", "Named Sound")));
+    const fs::path second = UserPreset("My Bank", "Second Sound");
+    ASSERT_TRUE(fs::is_regular_file(second)) << "the second Save As saved nothing";
+    EXPECT_NE(ReadText(second).find("Jo Smith"), std::string::npos) << "the last designer was not offered";
+}
+
 } // namespace
