@@ -235,6 +235,23 @@ TEST_F(BrowserPageTest, ARightButtonChooseTagsARowFromItsMenu)
     EXPECT_EQ(ReadText(tags / "Orange.json").find("Space Laser Zap"), std::string::npos);
 }
 
+// A row low in the list opens its menu inside the window: the menu would run
+// past the window's bottom under the pointer, so it ends at the bottom, where
+// its last tag ("Gray", over "Add To Playlist", a separator and "Copy To
+// Bank") is chosen and tags the row's preset.
+TEST_F(BrowserPageTest, ALowRowsMenuStaysInsideTheWindow)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const int x = body.mX + 90, y = body.mY + 14 * kRowH + kRowH / 2;
+    const int gray = 600 - 2 - 22 - 10 - 22 - 11;
+    const Picture picture =
+        Shoot("browser-row-menu-low.png", Click("Toolbar_Preset_Lib") + "; sync; wait 300; rightchoose " + At(x, y) +
+                                              " " + At(x + 40, gray) + "; sync");
+    ASSERT_GT(picture.mWidth, 0);
+    const std::string tagged = ReadText(PresetsRoot() / "Shared" / "Tags" / "Gray.json");
+    EXPECT_NE(tagged.find("\"name\":\"Warm Marimba\""), std::string::npos) << tagged;
+}
+
 // Searching "Glass Tine", Return and a double-click on the first row load
 // Glass Tine Piano: the engine holds its values, and a phrase played after
 // the script sounds as the preset's own state renders it.
