@@ -160,8 +160,9 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
                                     bg_active_color=look.active, text_color_active=look.text_on_light,
                                     text_fontsize=look.size, tooltip="Featured presets first"))
     for i, at in enumerate((190, 350, 510)):
+        # Clear until lit: the column's label starts under it.
         emit(d + 1, "<button %s/>" % a(title="PRL Header Sort Button %d" % (i + 1), x=at, y=2, w=18, h=ROW_H - 4,
-                                        bg_color=look.section_bg, bg_active_color=look.active,
+                                        bg_color="00" + look.section_bg.lstrip("#"), bg_active_color=look.active,
                                         tooltip="Sorts by this column; again: the other way"))
     emit(d, "</presetbrowserresultlistheader>")
     list_y = HEADER_Y + ROW_H
@@ -171,7 +172,8 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
                                          ROWS * ROW_H)
     emit(d + 1, "<presetbrowserresultlist %s/>" % a(title="PRL Body", x=0, y=0, w=LIST_W, h=ROWS * ROW_H,
                                                      tooltip="Double-click (or Return) loads a preset; the heart "
-                                                     "likes it; right-click for more", **_list_looks(look)))
+                                                     "likes it; a star marks a featured preset; right-click "
+                                                     "for more", **_list_looks(look)))
     emit(d, "</zoomablecomponent>")
     emit(d, "<smartcomponent %s/>" % a(title="Browser Counts", x=LIST_X, y=list_y + ROWS * ROW_H + 4, w=LIST_W,
                                        h=16, text_color=look.label, text_fontsize=look.size, text_justify="l"))

@@ -785,4 +785,39 @@ TEST_F(BrowserPageTest, SaveAsOffersTheUsersDesignerSoThatAFirstSaveWorks)
     EXPECT_NE(ReadText(second).find("Jo Smith"), std::string::npos) << "the last designer was not offered";
 }
 
+// The list's header draws its labels whole above its bar, and a featured row
+// shows the header's star under it, not a square: the glyph leaves the
+// corners of its box empty.
+TEST_F(BrowserPageTest, TheListHeaderLabelsClearTheirBarAndFeaturedRowsShowAStar)
+{
+    const Picture page = Shoot("browser-header.png", Click("Toolbar_Preset_Lib") + "; sync; wait 300; move 2,590");
+    const Rect header = Layout().Get("PRL Header").mRect;
+    const int bar = header.mY + header.mH - 4;
+    // "NAME": its ink from the column's start to the featured toggle.
+    const std::vector<InkLine> name =
+        ReadInkLines(page, {header.mX + 30, header.mY, 110, header.mH - 5}, pagescripts::kSectionBg);
+    ASSERT_EQ(name.size(), 1u) << "the name column's label";
+    EXPECT_LT(name[0].mTop + name[0].mHeight, bar) << "the label runs into its bar";
+    EXPECT_GE(name[0].mHeight, 7) << "the label's capitals are cut";
+
+    const Rect featured = Layout().Get("PRL Header Featured Button").mRect;
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const Rect cell = {featured.mX - 2, body.mY + 2, featured.mW + 4, kRowH - 4};
+    int left = cell.mX + cell.mW, right = cell.mX - 1, top = cell.mY + cell.mH, bottom = cell.mY - 1, ink = 0;
+    for (int y = cell.mY; y < cell.mY + cell.mH; ++y)
+        for (int x = cell.mX; x < cell.mX + cell.mW; ++x)
+            if (page.NearAt(x, y, kValueText, 60))
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                ++ink;
+            }
+    ASSERT_GT(ink, 10) << "no mark in the first row's featured column";
+    const int box = (right - left + 1) * (bottom - top + 1);
+    EXPECT_LT(ink, box * 3 / 4) << "the mark fills its box: a square, not a star";
+    EXPECT_FALSE(page.NearAt(left, top, kValueText, 60)) << "the mark's corner is drawn";
+}
+
 } // namespace
