@@ -820,4 +820,42 @@ TEST_F(BrowserPageTest, TheListHeaderLabelsClearTheirBarAndFeaturedRowsShowAStar
     EXPECT_FALSE(page.NearAt(left, top, kValueText, 60)) << "the mark's corner is drawn";
 }
 
+// The "*" follows the history: an edit of a saved preset shows it, Undo back
+// to the saved state takes it away, Redo brings it back; and the opening
+// preset, edited then undone, reads as loaded.
+TEST_F(BrowserPageTest, UndoBackToTheSavedStateTakesTheModifiedMarkAway)
+{
+    const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
+    const std::string edit = Click("Home Op 3 On Control") + "; sync; wait 300";
+    const std::string undo = Click("Undo") + "; sync; wait 500";
+    const std::string redo = Click("Redo") + "; sync; wait 500";
+    const int plain = InkWidth(
+        Shoot("browser-undo-saved.png", SaveAsScript("My Piano", "My Bank") + "; move 2,590; sync"), name, kValueText);
+    ASSERT_GT(plain, 30) << "the saved preset's name is not shown";
+    // Each run saves again over the file of the first, as it asks.
+    const std::string saved = SaveAsScript("My Piano", "My Bank") + "; " + MessageButton(1) + "; sync; wait 300";
+    struct Case
+    {
+        std::string mPng;
+        std::string mScript;
+        bool mMarked;
+    };
+    const std::string opening = "move 2,590; sync; wait 300";
+    const int openingPlain = InkWidth(Shoot("browser-undo-opening.png", opening), name, kValueText);
+    for (const Case& shown :
+         {Case{"browser-undo-edited.png", saved + "; " + edit, true},
+          Case{"browser-undo-back.png", saved + "; " + edit + "; " + undo, false},
+          Case{"browser-undo-redone.png", saved + "; " + edit + "; " + undo + "; " + redo, true},
+          Case{"browser-undo-opening-back.png", opening + "; " + edit + "; " + undo, false}})
+    {
+        SCOPED_TRACE(shown.mPng);
+        const int width = InkWidth(Shoot(shown.mPng, shown.mScript + "; move 2,590; sync"), name, kValueText);
+        const int without = shown.mPng.find("opening") != std::string::npos ? openingPlain : plain;
+        if (shown.mMarked)
+            EXPECT_GT(width, without + 3) << "no \"*\" after the edit";
+        else
+            EXPECT_LE(width, without + 1) << "the \"*\" stays at the saved state";
+    }
+}
+
 } // namespace
