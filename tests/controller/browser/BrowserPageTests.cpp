@@ -842,11 +842,10 @@ TEST_F(BrowserPageTest, UndoBackToTheSavedStateTakesTheModifiedMarkAway)
     };
     const std::string opening = "move 2,590; sync; wait 300";
     const int openingPlain = InkWidth(Shoot("browser-undo-opening.png", opening), name, kValueText);
-    for (const Case& shown :
-         {Case{"browser-undo-edited.png", saved + "; " + edit, true},
-          Case{"browser-undo-back.png", saved + "; " + edit + "; " + undo, false},
-          Case{"browser-undo-redone.png", saved + "; " + edit + "; " + undo + "; " + redo, true},
-          Case{"browser-undo-opening-back.png", opening + "; " + edit + "; " + undo, false}})
+    for (const Case& shown : {Case{"browser-undo-edited.png", saved + "; " + edit, true},
+                              Case{"browser-undo-back.png", saved + "; " + edit + "; " + undo, false},
+                              Case{"browser-undo-redone.png", saved + "; " + edit + "; " + undo + "; " + redo, true},
+                              Case{"browser-undo-opening-back.png", opening + "; " + edit + "; " + undo, false}})
     {
         SCOPED_TRACE(shown.mPng);
         const int width = InkWidth(Shoot(shown.mPng, shown.mScript + "; move 2,590; sync"), name, kValueText);
