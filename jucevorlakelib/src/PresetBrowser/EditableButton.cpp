@@ -273,19 +273,25 @@ void EditableButton::AddDeleteButton(const std::string& inGlyph)
     Button& glyph = *mDeleteButton;
     glyph.setInterceptsMouseClicks(false, false);
     juce::Font font;
+    std::string fontName = "Vorlake.ttf";
+    std::string glyphText = inGlyph;
     try
     {
-        font = AFont::GetInstance()->GetFont("Vorlake.ttf");
+        font = AFont::GetInstance()->GetFont(fontName);
     }
     catch (const std::exception&)
     {
+        // Without the icon font: a multiplication sign of the system's sans
+        // serif font (the icon looks its font up by name).
         font = ALookAndFeel::GetInstance()->GetDefaultFont();
+        fontName = juce::Font::getDefaultSansSerifFontName().toStdString();
+        glyphText = "\xC3\x97";
     }
     IconAttribute icon = GetIcon();
     icon.mIsIcon = true;
-    icon.mFontName = "Vorlake.ttf";
+    icon.mFontName = fontName;
     icon.mFont = font;
-    icon.mText = inGlyph;
+    icon.mText = glyphText;
     icon.mRelativeFontSize = inGlyph == kCloseGlyph ? 0.6f : 1.0f;
     glyph.SetIconAttributes(icon);
     glyph.SetLookColour(kTextColour, kNormalLook, GetLookColour(kTextColour, kNormalLook));
