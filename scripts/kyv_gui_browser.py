@@ -142,9 +142,12 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
             "Closes the library (the library button or Escape too)", toggle=False)
     connections.append(("MouseUpVoid", "Browser Close Button", "SwitchOff", "Toolbar_Preset_Lib"))
     emit(d, "<activefilterscomponent %s/>" % a(title="Active Filters", x=LIST_X, y=30, w=LIST_W, item_h=ROW_H,
-                                                padding=2, text_color=look.value_text, item_bg_color=look.selected,
+                                                padding=2, text_color=look.value_text, text_fontsize=look.size,
+                                                text_justify="c", text_color_active=look.value_text,
+                                                item_bg_color=look.selected,
                                                 item_active_color=look.selected, last_element=1,
                                                 last_element_name="Clear all", cross=1))
+    connections.append(("LastAdditionalElementClicked", "Active Filters", "ClearAllFilters", "Smart_preset_browser"))
     # The list under its header: liked and featured toggles, three sortable columns.
     emit(d, "<presetbrowserresultlistheader %s>" % a(title="PRL Header", x=LIST_X, y=HEADER_Y, w=LIST_W, h=ROW_H,
                                                      **_list_looks(look)))
@@ -157,8 +160,9 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
                                     bg_active_color=look.active, text_color_active=look.text_on_light,
                                     text_fontsize=look.size, tooltip="Featured presets first"))
     for i, at in enumerate((190, 350, 510)):
+        # Clear until lit: the column's label starts under it.
         emit(d + 1, "<button %s/>" % a(title="PRL Header Sort Button %d" % (i + 1), x=at, y=2, w=18, h=ROW_H - 4,
-                                        bg_color=look.section_bg, bg_active_color=look.active,
+                                        bg_color="00" + look.section_bg.lstrip("#"), bg_active_color=look.active,
                                         tooltip="Sorts by this column; again: the other way"))
     emit(d, "</presetbrowserresultlistheader>")
     list_y = HEADER_Y + ROW_H
@@ -168,7 +172,8 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
                                          ROWS * ROW_H)
     emit(d + 1, "<presetbrowserresultlist %s/>" % a(title="PRL Body", x=0, y=0, w=LIST_W, h=ROWS * ROW_H,
                                                      tooltip="Double-click (or Return) loads a preset; the heart "
-                                                     "likes it; right-click for more", **_list_looks(look)))
+                                                     "likes it; a star marks a featured preset; right-click "
+                                                     "for more", **_list_looks(look)))
     emit(d, "</zoomablecomponent>")
     emit(d, "<smartcomponent %s/>" % a(title="Browser Counts", x=LIST_X, y=list_y + ROWS * ROW_H + 4, w=LIST_W,
                                        h=16, text_color=look.label, text_fontsize=look.size, text_justify="l"))
@@ -205,9 +210,17 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
     # The information panel and the tag list beside the list.
     info(emit, a, d, look, INFO_X, HEADER_Y, INFO_W, 300)
     tags_y = HEADER_Y + 300 + 6
-    emit(d, "<smartcomponent %s/>" % a(title="Browse Panel Title Current Tag", x=INFO_X, y=tags_y, w=INFO_W, h=16,
-                                       text="Tags", text_color=look.title, text_fontsize=look.size,
+    emit(d, "<smartcomponent %s/>" % a(title="Browse Panel Title Current Tag", x=INFO_X, y=tags_y, w=INFO_W - 52,
+                                       h=16, text="Tags", text_color=look.title, text_fontsize=look.size,
                                        text_justify="l"))
+    # Edit lists every tag, each with the switch that shows it in the list
+    # (three of the seven are shown at first); Done leaves the list so.
+    emit(d, "<button %s/>" % a(title="Tags Edit Button", x=INFO_X + INFO_W - 48, y=tags_y - 2, w=48, h=18,
+                                text="Edit", text_color=look.value_text, bg_color=look.tab_bg,
+                                text_fontsize=look.size, monostable="true",
+                                tooltip="Lists every tag with its switch: shown in the list or not"))
+    connections.append(("MouseUpVoid", "Tags Edit Button", "ToggleEditMode", "Tags List"))
+    connections.append(("SetEditButtonText", "Tags List", "SetText", "Tags Edit Button"))
     emit(d, "<tagslistcomponent %s/>" % a(title="Tags List", x=INFO_X, y=tags_y + 18, w=INFO_W,
                                            h=PAGE_H - tags_y - 18 - 4, item_h=ROW_H, tag_icon_x=6,
                                            switch_color=look.on, text_color=look.value_text,

@@ -454,7 +454,8 @@ TEXT_TAGS = {"label", "button", "buttoncontrolled", "textslider", "combobox", "t
 
 
 def text_problems(xml_text):
-    """Every text under the smallest size, and every text colour whose
+    """Every text under the smallest size or in a box (a row) lower than
+    its size, and every text colour whose
     contrast with what it stands on (its own background, else the nearest one
     around it) is under the minimum, in the normal and the lit state:
     (title, what is wrong)."""
@@ -470,6 +471,13 @@ def text_problems(xml_text):
             size = float(node.get("text-fontsize", "14"))
             if size < MIN_TEXT_SIZE:
                 found.append((node.get("title"), "text of %g px, under %d" % (size, MIN_TEXT_SIZE)))
+            # A box (or a list's row) lower than its text shrinks the text to
+            # fit or cuts it: either way it shows smaller than its size.
+            for attribute in ("h", "item-h"):
+                if node.get(attribute) is not None and int(node.get(attribute)) < max(size, MIN_TEXT_SIZE):
+                    found.append((node.get("title"), "text of %g px in a %s of %s px: shown under %d px" %
+                                  (size, "box" if attribute == "h" else "row", node.get(attribute),
+                                   MIN_TEXT_SIZE)))
             pairs = [(node.get("text-color"), here, "")]
             lit = parse_colour(node.get("bg-active-color"))
             if lit is not None:

@@ -62,6 +62,11 @@ public:
     // Whether a change recorded now would be accepted and open a new transaction.
     virtual bool WillStartNewTransaction() const = 0;
     virtual void SetTransactionUndoOrder(bool inUndoInReverse) = 0;
+    // The place in the history where the current preset is as saved or
+    // loaded: an undo or redo that comes back to it finds the preset
+    // unmodified again. A history without one never reaches it.
+    virtual void MarkClean() {}
+    virtual bool IsAtCleanMark() const { return false; }
 
 protected:
     // Not owned; ordered by address.

@@ -194,11 +194,20 @@ TEST_F(OscilloscopeTest, OnlyAPublishedStreamIsBound)
     EXPECT_EQ(mScope->GetSampleRate(), 96000.0f);
     EXPECT_TRUE(mScope->isTimerRunning());
 
-    // Withdrawn: the next read unbinds instead of touching it.
+    // Withdrawn: the next read unbinds instead of touching it, and the scope
+    // polls again.
     DisplayStreams::Withdraw(&mStream);
     Tick();
     EXPECT_FALSE(mScope->IsStreamBound());
     EXPECT_FALSE(mScope->isTimerRunning());
+    EXPECT_TRUE(mScope->IsInitTimerRunning());
+
+    // Processing set up again: the host publishes a stream at the same
+    // address, which tells the scope of no change. The polling binds it.
+    DisplayStreams::Publish(&mStream);
+    poll.timerCallback();
+    EXPECT_TRUE(mScope->IsStreamBound());
+    EXPECT_TRUE(mScope->isTimerRunning());
 }
 
 TEST_F(OscilloscopeTest, ShowsOneStillPeriodOfTheStream)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The generator's text measure: a label wider than its box is reported by
 title and a label that fits is not; the measure grows with the font size;
-two labels alike in one section are found; an element (a popup too) that
+two labels alike in one section are found; a text under 11 px or in a box
+or a list row lower than its text is reported; an element (a popup too) that
 would show past the window is reported, one inside it is not.
 
 check_text_fit.py SCRIPTS
@@ -32,6 +33,19 @@ if not measure.width("Rate", 20) > 1.9 * measure.width("Rate", 10):
     failures.append("the width does not follow the font size")
 if make_kyv_gui.duplicate_labels(["PB Up", "Rate", "PB Up", "Rate", "Depth"]) != ["PB Up", "Rate"]:
     failures.append("duplicate labels not found")
+# A text shown smaller than its size: under the least size, or in a box or a
+# list row lower than its text.
+for node, reported in [('label title="T" x="0" y="0" w="90" h="16" text="Rate" text-fontsize="11"', False),
+                       ('label title="T" x="0" y="0" w="90" h="16" text="Rate" text-fontsize="10"', True),
+                       ('label title="T" x="0" y="0" w="90" h="10" text="Rate" text-fontsize="11"', True),
+                       ('smartfilledcomponent title="T" x="0" y="0" w="90" item-h="9" text-fontsize="11"'
+                        ' text-color="#FFFFFF"', True),
+                       ('smartfilledcomponent title="T" x="0" y="0" w="90" item-h="22" text-fontsize="11"'
+                        ' text-color="#FFFFFF"', False)]:
+    xml = '<r><components><%s text-color="#FFFFFF"/></components></r>' % node.replace(' text-color="#FFFFFF"', "")
+    found = make_kyv_gui.text_problems(xml)
+    if bool(found) != reported or (found and found[0][0] != "T"):
+        failures.append("%s: reported %r" % (node, found))
 window = (make_kyv_gui.WIDTH, make_kyv_gui.HEIGHT)
 for x, y, w, h, reported in [(0, 0, window[0], window[1], False), (700, 500, 100, 100, False),
                              (700, 500, 101, 100, True), (10, 520, 50, 90, True)]:

@@ -111,6 +111,17 @@ void IPresetManager::AnnounceModification(const PresetDataId& inId, int inPart, 
     NotifyOnMessageThread(IPresetManagerMessageListener::kPresetModified);
 }
 
+void IPresetManager::AnnounceUnmodified()
+{
+    mModified = false;
+    if (mListeners.empty())
+        return;
+    mNotifiedId = mCurrentPreset.mId;
+    mNotifiedPart = 0;
+    mNotifiedEntry = -1;
+    NotifyOnMessageThread(IPresetManagerMessageListener::kPresetModified);
+}
+
 // -- Owned objects ----------------------------------------------------------------------------
 
 PresetBrowserController& IPresetManager::GetPresetBrowserController()

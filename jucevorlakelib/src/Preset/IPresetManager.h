@@ -128,6 +128,9 @@ public:
     // Sets the modified flag and, when listeners exist, announces the
     // modification of (id, part, entry) with code 0.
     void AnnounceModification(const PresetDataId& inId, int inPart, int inEntry);
+    // The current preset is as saved again (an undo came back to it): the
+    // "*" goes, and the listeners hear of it as of a modification.
+    void AnnounceUnmodified();
     // Called by the message listener.
     void DispatchNotification(int inCode);
 

@@ -70,16 +70,15 @@ void IPresetManager::SetCurrentPreset(const PresetData& inPreset, const std::fil
                     PresetPathToUtf8(mCurrentFilePath));
     }
 
-    if (inPart == 0)
+    if (inPart == 0 || inPreset.mId.mMode == PresetDataId::eMode_Single)
     {
         mCurrentPreset = inPreset;
-        mCurrentPreset.mSlotPartIds.resize(mCurrentPreset.mSlotIds.size());
+        if (inPart == 0)
+            mCurrentPreset.mSlotPartIds.resize(mCurrentPreset.mSlotIds.size());
         mModified = false;
-    }
-    else if (inPreset.mId.mMode == PresetDataId::eMode_Single)
-    {
-        mCurrentPreset = inPreset;
-        mModified = false;
+        // As saved or loaded: the history's place for an undo to come back to.
+        if (IUndoSystem* undo = GetUndoSystem())
+            undo->MarkClean();
     }
     else
     {

@@ -59,11 +59,20 @@ void ActiveFiltersComponent::OnElementUpdated(EditableButton& ioElement, const s
                                               bool /*inSelected*/, bool /*inMatching*/)
 {
     ioElement.SetToggleState(false);
-    if (Button* cross = ioElement.GetDeleteButton(); cross != nullptr && mSettings.mTextColourActive != kUnsetArgb)
-        cross->SetLookColour(kTextColour, kNormalLook, juce::Colour(mSettings.mTextColourActive));
     const std::size_t shown = GetShownCount();
     const bool last = shown > 0 && &ioElement == &GetElement(shown - 1);
-    if (last && mSettings.mLastElement)
+    const bool clearAll = last && mSettings.mLastElement;
+    // A chip shows the cross a click on it answers; elements are reused, so
+    // the one that now reads "Clear all" hides the cross it had as a chip.
+    if (mSettings.mCross && !clearAll)
+        ioElement.AddDeleteButton(EditableButton::kCloseGlyph);
+    if (Button* cross = ioElement.GetDeleteButton())
+    {
+        cross->setVisible(!clearAll);
+        if (mSettings.mTextColourActive != kUnsetArgb)
+            cross->SetLookColour(kTextColour, kNormalLook, juce::Colour(mSettings.mTextColourActive));
+    }
+    if (clearAll)
     {
         // The extra element is a plain button, hidden while no chip precedes it.
         ioElement.SetMomentary(true);

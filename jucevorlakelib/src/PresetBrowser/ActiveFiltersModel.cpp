@@ -37,6 +37,21 @@ bool Contains(const std::vector<std::string>& inNames, const std::string& inName
 {
     return std::find(inNames.begin(), inNames.end(), inName) != inNames.end();
 }
+
+// The selection of a filter whose lists are views linked by name (the browser
+// page's): no entry list of its own to read, so the chips read the filter.
+class FilterSelection : public IFilterEntryList
+{
+public:
+    explicit FilterSelection(const SmartFilledController& inFilter) : mFilter(inFilter) {}
+    void Fill(const std::vector<std::string>& /*inNames*/) override {}
+    std::vector<std::string> GetSelectedNames() const override { return mFilter.GetSelectedNames(); }
+    std::vector<std::string> GetAllNames() const override { return mFilter.GetEntries(); }
+    bool IsEntrySelected(const std::string& inName) const override { return mFilter.IsSelected(inName); }
+
+private:
+    const SmartFilledController& mFilter;
+};
 } // namespace
 
 ActiveFilter ActiveFiltersModel::MakeChip(SearchFilters::FiltersCategories inCategory, const std::string& inName,
@@ -108,20 +123,43 @@ void ActiveFiltersModel::Update()
     try
     {
         using namespace SearchFilters;
-        UpdateCategoryChips(FirstList(mController->GetFilterController(FilterTypes)), FilterTypes);
-        if (auto* subtypes = dynamic_cast<FilterSubtypesController*>(mController->GetFilterController(FilterSubtypes)))
-            for (const auto& pair : std::vector(subtypes->GetTypeWidgets()))
-                UpdateCategoryChips(pair.second, FilterSubtypes);
+        // A filter's chips follow its first entry list, or the filter itself
+        // when it has none.
+        const auto follow = [this](SmartFilledController* inFilter, FiltersCategories inCategory) {
+            if (inFilter == nullptr)
+                return;
+            if (IFilterEntryList* list = FirstList(inFilter))
+            {
+                UpdateCategoryChips(list, inCategory);
+                return;
+            }
+            FilterSelection selection(*inFilter);
+            UpdateCategoryChips(&selection, inCategory);
+        };
+        // The subtypes and characteristics, one list per type where the
+        // lists are made per type.
+        const auto followByType = [&](SmartFilledController* inFilter, const auto* inTyped,
+                                      FiltersCategories inCategory) {
+            if (inTyped == nullptr || inTyped->GetTypeWidgets().empty())
+            {
+                follow(inFilter, inCategory);
+                return;
+            }
+            for (const auto& pair : std::vector(inTyped->GetTypeWidgets()))
+                UpdateCategoryChips(pair.second, inCategory);
+        };
+        follow(mController->GetFilterController(FilterTypes), FilterTypes);
+        SmartFilledController* subtypes = mController->GetFilterController(FilterSubtypes);
+        followByType(subtypes, dynamic_cast<FilterSubtypesController*>(subtypes), FilterSubtypes);
         if (SmartFilledController* instruments = mController->GetFilterController(FilterInstruments);
             instruments != nullptr && instruments->mInUse)
-            UpdateCategoryChips(FirstList(instruments), FilterInstruments);
-        if (auto* characteristics =
-                dynamic_cast<FilterCharacteristicsController*>(mController->GetFilterController(FilterCharacteristics)))
-            for (const auto& pair : std::vector(characteristics->GetTypeWidgets()))
-                UpdateCategoryChips(pair.second, FilterCharacteristics);
-        UpdateCategoryChips(FirstList(mController->GetFilterController(FilterBanks)), FilterBanks);
-        UpdateCategoryChips(FirstList(mController->GetFilterController(FilterSoundDesigners)), FilterSoundDesigners);
-        UpdateCategoryChips(FirstList(mController->GetFilterController(FilterArtists)), FilterArtists);
+            follow(instruments, FilterInstruments);
+        SmartFilledController* characteristics = mController->GetFilterController(FilterCharacteristics);
+        followByType(characteristics, dynamic_cast<FilterCharacteristicsController*>(characteristics),
+                     FilterCharacteristics);
+        follow(mController->GetFilterController(FilterBanks), FilterBanks);
+        follow(mController->GetFilterController(FilterSoundDesigners), FilterSoundDesigners);
+        follow(mController->GetFilterController(FilterArtists), FilterArtists);
     }
     catch (const std::exception& error)
     {

@@ -23,7 +23,6 @@ bool IsContinuationByte(char inByte)
     return (static_cast<unsigned char>(inByte) & 0xC0u) == 0x80u;
 }
 
-constexpr const char* kDeleteGlyphSmall = "\xEE\xA4\x85"; // U+E905
 } // namespace
 
 std::string EllipsizeMiddle(const std::string& inText, int inLength)
@@ -274,20 +273,26 @@ void EditableButton::AddDeleteButton(const std::string& inGlyph)
     Button& glyph = *mDeleteButton;
     glyph.setInterceptsMouseClicks(false, false);
     juce::Font font;
+    std::string fontName = "Vorlake.ttf";
+    std::string glyphText = inGlyph;
     try
     {
-        font = AFont::GetInstance()->GetFont("Vorlake.ttf");
+        font = AFont::GetInstance()->GetFont(fontName);
     }
     catch (const std::exception&)
     {
+        // Without the icon font: a multiplication sign of the system's sans
+        // serif font (the icon looks its font up by name).
         font = ALookAndFeel::GetInstance()->GetDefaultFont();
+        fontName = juce::Font::getDefaultSansSerifFontName().toStdString();
+        glyphText = "\xC3\x97";
     }
     IconAttribute icon = GetIcon();
     icon.mIsIcon = true;
-    icon.mFontName = "Vorlake.ttf";
+    icon.mFontName = fontName;
     icon.mFont = font;
-    icon.mText = inGlyph;
-    icon.mRelativeFontSize = inGlyph == kDeleteGlyphSmall ? 0.6f : 1.0f;
+    icon.mText = glyphText;
+    icon.mRelativeFontSize = inGlyph == kCloseGlyph ? 0.6f : 1.0f;
     glyph.SetIconAttributes(icon);
     glyph.SetLookColour(kTextColour, kNormalLook, GetLookColour(kTextColour, kNormalLook));
     glyph.SetLookColour(kBackgroundColour, kNormalLook, juce::Colour(kUnsetArgb));

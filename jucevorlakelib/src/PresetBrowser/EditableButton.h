@@ -70,6 +70,8 @@ public:
 
     // Adds the delete glyph (once): a small button of the icon font that
     // leaves its clicks to the element under it.
+    // The close cross of the icon font (U+E905): a glyph for AddDeleteButton.
+    static constexpr const char* kCloseGlyph = "\xEE\xA4\x85";
     void AddDeleteButton(const std::string& inGlyph);
     Button* GetDeleteButton() const { return mDeleteButton.get(); }
     // Null until the first edit.

@@ -4,6 +4,7 @@
 // the page's browse modes and search text.
 #include "PresetBrowser/PresetBrowserController.h"
 
+#include "PresetBrowser/ActiveFiltersComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
 
 #include "Preset/IOutputHWManager.h"
@@ -30,8 +31,13 @@ void PresetBrowserController::SetBrowserReady(bool inReady, int inTimeoutMs)
 
 void PresetBrowserController::ClearBrowserComponent(const PresetBrowser* inBrowser)
 {
-    if (mBrowser == inBrowser)
-        mBrowser = nullptr;
+    if (mBrowser != inBrowser || inBrowser == nullptr)
+        return;
+    // The chip row goes with the page: the model forgets it first.
+    if (auto* chips = dynamic_cast<ActiveFiltersComponent*>(inBrowser->FindChild("Active Filters", true)))
+        if (chips->GetModel() == &mActiveFilters)
+            chips->SetModel(nullptr);
+    mBrowser = nullptr;
 }
 
 void PresetBrowserController::SetBrowsingMode(int inMode, bool inClearFilters)

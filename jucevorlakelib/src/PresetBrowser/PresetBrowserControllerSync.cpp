@@ -1,6 +1,7 @@
 // The filters and the browser view in step: the view's filter lists linked to
 // their controllers, and for every filter the entries that still have presets
 // under all the other filters (its matching names).
+#include "PresetBrowser/ActiveFiltersComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
@@ -355,6 +356,10 @@ void PresetBrowserController::setBrowserComponent(PresetBrowser* inBrowser)
     Link(FindList(*inBrowser, "Home Designers Filter"), mDesignersFilter, true);
     Link(FindList(*inBrowser, "Home Banks Filter"), mPacksFilter, true);
     mActiveFilters.SetController(this);
+    // The chip row over the list shows the filters in force: without it a
+    // filtered list only looks shorter.
+    if (auto* chips = dynamic_cast<ActiveFiltersComponent*>(inBrowser->FindChild("Active Filters", true)))
+        chips->SetModel(&mActiveFilters);
     mActiveFilters.Update();
     // A list linked after the last update shows only its selected entries
     // until the next one: it takes the filters' visibility now (a page built

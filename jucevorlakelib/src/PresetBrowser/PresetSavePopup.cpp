@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -33,6 +34,8 @@ const char* const PresetSavePopup::kExtendedCharacters =
 namespace
 {
 constexpr int kSaveKind = 0;
+// The designer of the user's last save, offered at the next.
+constexpr const char* kLastDesignerPreference = "LastSoundDesigner";
 
 std::string Trimmed(const std::string& inText)
 {
@@ -147,7 +150,7 @@ void PresetSavePopup::Show(const PresetDataId& inPreset, SavePopupListener* inLi
     mNameEditor->SetInputFilter(mId.mInstrumentId == 66 ? kShortNameMaxLength : kNameMaxLength, kFileNameCharacters);
     if (TextBox* packText = mPackSelector->GetTextBox())
         packText->SetInputFilter(kPackMaxLength, kFileNameCharacters);
-    mAuthorEditor->SetText(mId.mSoundDesigner);
+    mAuthorEditor->SetText(DesignerToOffer());
     if (mArtistEditor != nullptr)
         mArtistEditor->SetText(mId.mArtist);
 
@@ -265,6 +268,28 @@ PresetSavePopup::NameLists PresetSavePopup::GetCharacteristicsByCategory()
     return byCategory;
 }
 
+std::string PresetSavePopup::DesignerToOffer() const
+{
+    const bool soundDesign = mManager != nullptr && mManager->IsSoundDesignMode();
+    if (!Trimmed(mId.mSoundDesigner).empty() && (!mId.mFactory || soundDesign))
+        return mId.mSoundDesigner;
+    std::string last;
+    if (mManager != nullptr && mManager->GetSlotStringPreference(kLastDesignerPreference, last, 0) &&
+        !Trimmed(last).empty())
+        return last;
+    juce::String user = juce::SystemStats::getFullUserName().trim();
+    if (user.isEmpty())
+        user = juce::SystemStats::getLogonName().trim();
+    // Only the characters a designer may be typed with, at most its length.
+    std::string offered;
+    for (const char c : user.toStdString())
+        if (std::string_view(kFileNameCharacters).find(c) != std::string_view::npos &&
+            offered.size() < static_cast<std::size_t>(kAuthorMaxLength))
+            offered += c;
+    offered = Trimmed(offered);
+    return !offered.empty() ? offered : mId.mSoundDesigner;
+}
+
 // -- Ok -----------------------------------------------------------------------------------------
 
 PresetDataId PresetSavePopup::MakeIdToSave()
@@ -304,7 +329,10 @@ bool PresetSavePopup::RefuseSave(const PresetDataId& inId)
         return false;
     const IPresetManager::SaveCheckResult check = mManager->CheckPresetBeforeSave(inId);
     if (check.mOk)
+    {
+        mManager->SetSlotStringPreference(kLastDesignerPreference, inId.mSoundDesigner, false, 0);
         return false;
+    }
     ShowTextInPopup(check.mTitle, check.mMessage);
     return true;
 }

@@ -417,8 +417,10 @@ std::int64_t SimpleFilledComponent::FlowLayout(int& outTotalWidth)
         element.setBounds(x, Trunc((h + gap) * static_cast<float>(row)), w, Trunc(h));
         if (s.mCross && !lastOfLastElement)
         {
+            // The text centred left of the cross, which takes the room added above.
             TextDrawable& drawn = element.GetTextDrawable();
-            drawn.SetBounds(drawn.GetDrawBounds().withX(-24.0f * mRenderScale));
+            drawn.SetBounds(
+                drawn.GetDrawBounds().withX(0.0f).withWidth(static_cast<float>(w - Trunc(30.0f * mRenderScale))));
         }
         element.SetRoundedCornersSize(corner);
         element.GetBorder().SetThickness(border);

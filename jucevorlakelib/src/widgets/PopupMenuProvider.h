@@ -17,7 +17,9 @@ using PopupMenuProvider = std::function<int(const juce::PopupMenu&, const juce::
 void SetPopupMenuProvider(PopupMenuProvider inProvider);
 
 // Shows the menu modally (or asks the injected provider) and returns the
-// chosen item id, 0 when nothing was chosen.
+// chosen item id, 0 when nothing was chosen. A menu that would run past the
+// editor's window (a row's menu low in a list) is moved inside it, where a
+// user can reach its items and the host's window shows them.
 int ShowPopupMenu(const juce::PopupMenu& inMenu, const juce::PopupMenu::Options& inOptions);
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -235,6 +235,23 @@ TEST_F(BrowserPageTest, ARightButtonChooseTagsARowFromItsMenu)
     EXPECT_EQ(ReadText(tags / "Orange.json").find("Space Laser Zap"), std::string::npos);
 }
 
+// A row low in the list opens its menu inside the window: the menu would run
+// past the window's bottom under the pointer, so it ends at the bottom, where
+// its last tag ("Gray", over "Add To Playlist", a separator and "Copy To
+// Bank") is chosen and tags the row's preset.
+TEST_F(BrowserPageTest, ALowRowsMenuStaysInsideTheWindow)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const int x = body.mX + 90, y = body.mY + 14 * kRowH + kRowH / 2;
+    const int gray = 600 - 2 - 22 - 10 - 22 - 11;
+    const Picture picture =
+        Shoot("browser-row-menu-low.png", Click("Toolbar_Preset_Lib") + "; sync; wait 300; rightchoose " + At(x, y) +
+                                              " " + At(x + 40, gray) + "; sync");
+    ASSERT_GT(picture.mWidth, 0);
+    const std::string tagged = ReadText(PresetsRoot() / "Shared" / "Tags" / "Gray.json");
+    EXPECT_NE(tagged.find("\"name\":\"Warm Marimba\""), std::string::npos) << tagged;
+}
+
 // Searching "Glass Tine", Return and a double-click on the first row load
 // Glass Tine Piano: the engine holds its values, and a phrase played after
 // the script sounds as the preset's own state renders it.
@@ -662,6 +679,182 @@ TEST_F(BrowserPageTest, TheCommentFieldsWrapTheirText)
     // The first line starts with the text's first letter at the field's left.
     EXPECT_LT(InkWidth(popup, {save.mX, lines[0].mTop, 12, lines[0].mHeight}, kValueText, 90), 12);
     EXPECT_GT(InkWidth(popup, {save.mX, lines[0].mTop, 12, lines[0].mHeight}, kValueText, 90), 2);
+}
+
+// The chips over the list, where the row "Active Filters" lays them out: the
+// column spans of the chips' blue along a pixel row above their text.
+std::vector<std::pair<int, int>> ChipSpans(const Picture& inPicture)
+{
+    const Rect row = Layout().Get("Active Filters").mRect;
+    const int y = row.mY + 3;
+    std::vector<std::pair<int, int>> spans;
+    for (int x = row.mX; x < row.mX + row.mW; ++x)
+    {
+        if (!inPicture.NearAt(x, y, 0x2040A0, 12))
+            continue;
+        if (spans.empty() || spans.back().second != x - 1)
+            spans.emplace_back(x, x);
+        else
+            spans.back().second = x;
+    }
+    return spans;
+}
+
+// A type chosen in the Types filter shows its chip over the list, with
+// "Clear all" after it; a click on the chip removes the filter, and so does
+// "Clear all": the list holds every preset again and the chips are gone.
+TEST_F(BrowserPageTest, AFilterChosenInTypesShowsAChipThatAClickRemoves)
+{
+    const Rect types = Layout().Get("List Types Filter").mRect;
+    const int chipY = Layout().Get("Active Filters").mRect.mY + kRowH / 2;
+    // "Bass", the first entry of the types, then the panel closed again.
+    const std::string filter = Click("Toolbar_Preset_Lib") + "; sync; " + Click("Types Filter Button") +
+                               "; sync; click " + At(types.mX + 22, types.mY + 11) + "; sync; " +
+                               Click("Types Filter Button") + "; sync; wait 200";
+    const Picture filtered = Shoot("browser-filter-chip.png", filter + "; move 2,590; sync");
+    EXPECT_EQ(ReadRows(filtered, 1.0).mNamed, (std::vector<int>{0, 1})) << "rows left by the filter";
+    const std::vector<std::pair<int, int>> spans = ChipSpans(filtered);
+    ASSERT_EQ(spans.size(), 2u) << "the chip and \"Clear all\"";
+    // The chip names its type, in the list's text colour, and shows its cross.
+    const Rect chip = {spans[0].first, chipY - 8, spans[0].second - spans[0].first + 1, 16};
+    EXPECT_GT(InkWidth(filtered, chip, kValueText, 60), 40) << "the chip's name and cross";
+    EXPECT_GT(InkWidth(filtered, {spans[1].first, chipY - 8, spans[1].second - spans[1].first + 1, 16}, kValueText, 60),
+              35)
+        << "\"Clear all\"";
+
+    for (const auto& [png, x] :
+         {std::pair{std::string("browser-filter-chip-removed.png"), spans[0].first + 12},
+          std::pair{std::string("browser-filter-chip-clear-all.png"), (spans[1].first + spans[1].second) / 2}})
+    {
+        SCOPED_TRACE(png);
+        const Picture cleared = Shoot(png, filter + "; click " + At(x, chipY) + "; sync; wait 300; move 2,590; sync");
+        EXPECT_EQ(ReadRows(cleared, 1.0).mNamed.size(), 18u) << "rows after the filter went";
+        EXPECT_EQ(ChipSpans(cleared).size(), 0u) << "chips left";
+    }
+}
+
+// The tag list shows the three tags of its start; its Edit button lists all
+// seven, each with its switch, and Done goes back to the shown ones.
+TEST_F(BrowserPageTest, TheTagsEditButtonReachesAllSevenTags)
+{
+    const Rect list = Layout().Get("Tags List").mRect;
+    const Rect box = {list.mX, list.mY, list.mW, 7 * kRowH};
+    const std::string open = Click("Toolbar_Preset_Lib") + "; sync; wait 300";
+    const std::string edit = "; " + Click("Tags Edit Button") + "; sync; wait 300";
+    struct Case
+    {
+        std::string mPng;
+        std::string mScript;
+        std::size_t mRows;
+    };
+    for (const Case& shown : {Case{"browser-tags.png", open, 3u}, Case{"browser-tags-edit.png", open + edit, 7u},
+                              Case{"browser-tags-done.png", open + edit + edit, 3u}})
+    {
+        SCOPED_TRACE(shown.mPng);
+        const Picture picture = Shoot(shown.mPng, shown.mScript + "; move 2,590; sync");
+        EXPECT_EQ(ReadInkLines(picture, box, pagescripts::kSectionBg).size(), shown.mRows) << "tag rows in view";
+    }
+}
+
+// A first Save As of a factory sound offers the user's own name as its
+// designer, not the factory's: Ok saves it as it is. The designer given at a
+// save is the one offered at the next Save As of a factory sound.
+TEST_F(BrowserPageTest, SaveAsOffersTheUsersDesignerSoThatAFirstSaveWorks)
+{
+    Shoot("browser-save-as-first.png", SaveAsScript("First Sound", "My Bank"));
+    const fs::path first = UserPreset("My Bank", "First Sound");
+    ASSERT_TRUE(fs::is_regular_file(first)) << "the first Save As saved nothing";
+    EXPECT_EQ(ReadText(first).find("Vorlake Sound Design"), std::string::npos) << "the factory's designer was offered";
+
+    const std::string designer = Click("PresetSavePopup Save Author Name Editor") + "; key ctrl+a; type Jo Smith";
+    const std::string named = MenuItems().SaveAs() + "; sync; type Named Sound; " + designer + "; " +
+                              Click("PresetSavePopup Save Pack Selector text") + "; key ctrl+a; type My Bank; sync; " +
+                              Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300";
+    // The next factory preset, then Save As without a word of the designer.
+    const std::string again =
+        Click("Toolbar_Preset_Next") + "; sync; wait 500; " + MenuItems().SaveAs() + "; sync; wait 200";
+    const Picture offered = Shoot("browser-save-as-designer.png", named + "; " + again);
+    const Rect field = Layout().Get("PresetSavePopup Save Author Name Editor").mRect;
+    EXPECT_GT(InkWidth(offered, field, kValueText), 30) << "no designer offered";
+    Shoot("browser-save-as-second.png",
+          named + "; " + again + "; type Second Sound; " + Click("PresetSavePopup Save Pack Selector text") +
+              "; key ctrl+a; type My Bank; sync; " + Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300");
+    ASSERT_TRUE(fs::is_regular_file(UserPreset("My Bank", "Named Sound")));
+    const fs::path second = UserPreset("My Bank", "Second Sound");
+    ASSERT_TRUE(fs::is_regular_file(second)) << "the second Save As saved nothing";
+    EXPECT_NE(ReadText(second).find("Jo Smith"), std::string::npos) << "the last designer was not offered";
+}
+
+// The list's header draws its labels whole above its bar, and a featured row
+// shows the header's star under it, not a square: the glyph leaves the
+// corners of its box empty.
+TEST_F(BrowserPageTest, TheListHeaderLabelsClearTheirBarAndFeaturedRowsShowAStar)
+{
+    const Picture page = Shoot("browser-header.png", Click("Toolbar_Preset_Lib") + "; sync; wait 300; move 2,590");
+    const Rect header = Layout().Get("PRL Header").mRect;
+    const int bar = header.mY + header.mH - 4;
+    // "NAME": its ink from the column's start to the featured toggle.
+    const std::vector<InkLine> name =
+        ReadInkLines(page, {header.mX + 30, header.mY, 110, header.mH - 5}, pagescripts::kSectionBg);
+    ASSERT_EQ(name.size(), 1u) << "the name column's label";
+    EXPECT_LT(name[0].mTop + name[0].mHeight, bar) << "the label runs into its bar";
+    EXPECT_GE(name[0].mHeight, 7) << "the label's capitals are cut";
+
+    const Rect featured = Layout().Get("PRL Header Featured Button").mRect;
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const Rect cell = {featured.mX - 2, body.mY + 2, featured.mW + 4, kRowH - 4};
+    int left = cell.mX + cell.mW, right = cell.mX - 1, top = cell.mY + cell.mH, bottom = cell.mY - 1, ink = 0;
+    for (int y = cell.mY; y < cell.mY + cell.mH; ++y)
+        for (int x = cell.mX; x < cell.mX + cell.mW; ++x)
+            if (page.NearAt(x, y, kValueText, 60))
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                ++ink;
+            }
+    ASSERT_GT(ink, 10) << "no mark in the first row's featured column";
+    const int box = (right - left + 1) * (bottom - top + 1);
+    EXPECT_LT(ink, box * 3 / 4) << "the mark fills its box: a square, not a star";
+    EXPECT_FALSE(page.NearAt(left, top, kValueText, 60)) << "the mark's corner is drawn";
+}
+
+// The "*" follows the history: an edit of a saved preset shows it, Undo back
+// to the saved state takes it away, Redo brings it back; and the opening
+// preset, edited then undone, reads as loaded.
+TEST_F(BrowserPageTest, UndoBackToTheSavedStateTakesTheModifiedMarkAway)
+{
+    const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
+    const std::string edit = Click("Home Op 3 On Control") + "; sync; wait 300";
+    const std::string undo = Click("Undo") + "; sync; wait 500";
+    const std::string redo = Click("Redo") + "; sync; wait 500";
+    const int plain = InkWidth(
+        Shoot("browser-undo-saved.png", SaveAsScript("My Piano", "My Bank") + "; move 2,590; sync"), name, kValueText);
+    ASSERT_GT(plain, 30) << "the saved preset's name is not shown";
+    // Each run saves again over the file of the first, as it asks.
+    const std::string saved = SaveAsScript("My Piano", "My Bank") + "; " + MessageButton(1) + "; sync; wait 300";
+    struct Case
+    {
+        std::string mPng;
+        std::string mScript;
+        bool mMarked;
+    };
+    const std::string opening = "move 2,590; sync; wait 300";
+    const int openingPlain = InkWidth(Shoot("browser-undo-opening.png", opening), name, kValueText);
+    for (const Case& shown : {Case{"browser-undo-edited.png", saved + "; " + edit, true},
+                              Case{"browser-undo-back.png", saved + "; " + edit + "; " + undo, false},
+                              Case{"browser-undo-redone.png", saved + "; " + edit + "; " + undo + "; " + redo, true},
+                              Case{"browser-undo-opening-back.png", opening + "; " + edit + "; " + undo, false}})
+    {
+        SCOPED_TRACE(shown.mPng);
+        const int width = InkWidth(Shoot(shown.mPng, shown.mScript + "; move 2,590; sync"), name, kValueText);
+        const int without = shown.mPng.find("opening") != std::string::npos ? openingPlain : plain;
+        if (shown.mMarked)
+            EXPECT_GT(width, without + 3) << "no \"*\" after the edit";
+        else
+            EXPECT_LE(width, without + 1) << "the \"*\" stays at the saved state";
+    }
 }
 
 } // namespace

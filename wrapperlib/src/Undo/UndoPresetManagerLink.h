@@ -39,6 +39,8 @@ public:
                             bool inFlag) override;
     void SetPresetModified() override;
 
+    JuceVorlakeLib::IPresetManager& GetManager() { return mManager; }
+
 private:
     JuceVorlakeLib::IPresetManager& mManager;
     std::shared_ptr<TemporaryPresetFolder> mFolder;

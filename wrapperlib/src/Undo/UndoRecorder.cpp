@@ -190,6 +190,9 @@ void UndoRecorder::EndPresetChangeUndo()
         mPresetSource->GetPresetUndoTarget(), capture.mModifiedBefore, std::move(capture.mBefore), std::move(after),
         capture.mLoadArgument, std::move(capture.mPlaylistNameBefore), std::move(playlistNameAfter), std::string(),
         false));
+    // The loaded preset as it is in its file: the history's clean place.
+    if (!mPresetSource->IsPresetModified())
+        mUndo.MarkClean();
 }
 
 void UndoRecorder::RestoreUndoRecording(bool /*inA*/, bool /*inB*/)

@@ -126,7 +126,9 @@ void UndoSystem::AddChange(std::unique_ptr<UndoableChange> inChange)
 
     if (JoinsLastTransaction(recent))
     {
-        mTransactions[static_cast<std::size_t>(mCurrentIndex) - 1]->Add(std::move(inChange));
+        Transaction& last = *mTransactions[static_cast<std::size_t>(mCurrentIndex) - 1];
+        last.Add(std::move(inChange));
+        last.mSerial = mNextSerial++;
     }
     else
     {
@@ -135,6 +137,7 @@ void UndoSystem::AddChange(std::unique_ptr<UndoableChange> inChange)
         transaction->mName = mCurrentName;
         transaction->mUndoInReverse = mTransactionOpen ? mPendingUndoInReverse : true;
         transaction->Add(std::move(inChange));
+        transaction->mSerial = mNextSerial++;
         mTransactions.push_back(std::move(transaction));
         mCurrentIndex = GetNumTransactions();
         mForceNewTransaction = false;
@@ -268,6 +271,9 @@ void UndoSystem::Clear()
     mBusy = true;
     mTransactions.clear();
     mCurrentIndex = 0;
+    mCleanSerial.reset();
+    if (mCleanCheck && mCleanCheck())
+        mCleanSerial = 0;
     mClearTime = Now();
     mBusy = false;
     NotifyListeners();
@@ -443,7 +449,27 @@ void UndoSystem::EndWalk()
 {
     mBusy = false;
     mWalkStartCursors.clear();
+    if (mWalkEnded)
+        mWalkEnded();
     NotifyListeners();
+}
+
+std::uint64_t UndoSystem::AppliedSerial() const
+{
+    if (mCurrentIndex <= 0 || static_cast<std::size_t>(mCurrentIndex) > mTransactions.size())
+        return 0;
+    return mTransactions[static_cast<std::size_t>(mCurrentIndex) - 1]->mSerial;
+}
+
+void UndoSystem::MarkClean()
+{
+    if (!mBusy)
+        mCleanSerial = AppliedSerial();
+}
+
+bool UndoSystem::IsAtCleanMark() const
+{
+    return mCleanSerial && *mCleanSerial == AppliedSerial();
 }
 
 } // namespace Vorlake::WrapperLib

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ public:
         std::string mName;
         // True undoes the last change first; false undoes in recording order.
         bool mUndoInReverse = true;
+        // New at every change recorded into it: the state it leaves.
+        std::uint64_t mSerial = 0;
 
         // Merges the change into the newest change that accepts it (dropping a
         // merged change that became a no-op), else appends it.
@@ -89,6 +92,14 @@ public:
     bool HasProposedTransactionName() const override;
     bool WillStartNewTransaction() const override;
     void SetTransactionUndoOrder(bool inUndoInReverse) override;
+    // Not while an undo or redo runs (the walk's end decides then).
+    void MarkClean() override;
+    bool IsAtCleanMark() const override;
+    // Called when an undo or redo has reached its place, before the listeners.
+    void SetWalkEndHandler(std::function<void()> inHandler) { mWalkEnded = std::move(inHandler); }
+    // Whether the current preset is as saved or loaded: asked when the
+    // history is emptied, whose start is then its clean place.
+    void SetCleanCheck(std::function<bool()> inCheck) { mCleanCheck = std::move(inCheck); }
 
     // -- Recording ---------------------------------------------------------------------------
     // Records a change; it is always consumed (kept in the history or destroyed).
@@ -121,6 +132,9 @@ private:
     void WalkSteps();
     void PostResumption();
     void EndWalk();
+    // The state the history has applied: the serial of its last applied
+    // transaction (0 at the start).
+    std::uint64_t AppliedSerial() const;
 
     Clock mClock;
     AsyncPoster mPoster;
@@ -153,6 +167,11 @@ private:
     bool mWalkApplied = false;
     std::int32_t mWalkStartIndex = 0;
     std::vector<std::int32_t> mWalkStartCursors;
+
+    std::uint64_t mNextSerial = 1;
+    std::optional<std::uint64_t> mCleanSerial;
+    std::function<void()> mWalkEnded;
+    std::function<bool()> mCleanCheck;
 };
 
 } // namespace Vorlake::WrapperLib

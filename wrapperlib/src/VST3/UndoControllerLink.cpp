@@ -10,7 +10,22 @@
 namespace Vorlake::WrapperLib
 {
 
-ControllerUndo::ControllerUndo(BaseController& ioController) : mController(ioController) {}
+ControllerUndo::ControllerUndo(BaseController& ioController) : mController(ioController)
+{
+    mUndo.SetWalkEndHandler([this] { OnWalkEnded(); });
+    mUndo.SetCleanCheck([this] { return mPresetLink && !mPresetLink->GetManager().IsModified(); });
+}
+
+void ControllerUndo::OnWalkEnded()
+{
+    JuceVorlakeLib::IPresetManager* manager = mPresetLink ? &mPresetLink->GetManager() : nullptr;
+    if (manager == nullptr)
+        return;
+    if (!manager->IsModified())
+        mUndo.MarkClean();
+    else if (mUndo.IsAtCleanMark())
+        manager->AnnounceUnmodified();
+}
 
 void ControllerUndo::SetPresetManager(JuceVorlakeLib::IPresetManager* inManager,
                                       const std::filesystem::path& inTemporaryParent)

@@ -75,6 +75,10 @@ public:
     void MarkPresetModified() override;
 
 private:
+    // An undo or redo reached its place: a preset left unmodified there makes
+    // it the clean place; one modified on the way loses its "*" back at it.
+    void OnWalkEnded();
+
     BaseController& mController;
     UndoSystem mUndo;
     UndoRecorder mRecorder{mUndo, *this, *this};

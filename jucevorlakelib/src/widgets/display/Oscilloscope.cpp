@@ -104,6 +104,17 @@ void Oscilloscope::InitTimer::timerCallback()
     mOwner.Guarded("Oscilloscope::InitTimer", [this] { mOwner.UpdateViewFromModel(mParamId); });
 }
 
+void Oscilloscope::Unbind()
+{
+    mStreamAddress = 0;
+    stopTimer();
+    // A host that sets its processing up again (after the editor opened)
+    // withdraws the stream and publishes a new one, often at the same
+    // address, so that no change of the address reaches the scope: it polls
+    // again until a published stream is there.
+    mInitTimer.startTimer(kInitPollMs);
+}
+
 void Oscilloscope::UpdateAfterChildrenLoading()
 {
     mInitTimer.startTimer(kInitPollMs);
@@ -123,14 +134,19 @@ void Oscilloscope::UpdateViewFromModel(int inParamId)
             return;
         std::uint64_t address = 0;
         std::memcpy(&address, block.data(), sizeof address);
+        // No stream now (a restored state, processing not set up yet): the
+        // scope polls until one is published rather than stay stopped.
         if (address == 0)
+        {
+            Unbind();
             return;
+        }
         // Only a stream the engine host published is ever read; any other
         // value (stale, restored from a file, forged) leaves the scope unbound.
         float rate = 0.0f;
         if (!DisplayStreams::GetSampleRate(address, rate))
         {
-            mStreamAddress = 0;
+            Unbind();
             return;
         }
         mStreamAddress = address;
@@ -270,8 +286,7 @@ void Oscilloscope::PullSamples()
     if (!DisplayStreams::Read(mStreamAddress, mReadBlock.data(), mReadBlock.size(), result))
     {
         // The host withdrew the stream: nothing is read from it any more.
-        mStreamAddress = 0;
-        stopTimer();
+        Unbind();
         return;
     }
     if (result.mCount > 0)

@@ -102,6 +102,8 @@ protected:
 private:
     void PullSamples();
     void ComputePeriodNow();
+    // Forgets the stream and polls for a published one again.
+    void Unbind();
     void PublishDisplayPoints();
 
     int mStreamParamId = -1;
