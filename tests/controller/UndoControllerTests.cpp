@@ -7,7 +7,7 @@
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
-#include "VST3/ControllerStandIns.h"
+#include "VST3/PluginBrowserController.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"

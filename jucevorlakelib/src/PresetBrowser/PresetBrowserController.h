@@ -565,9 +565,6 @@ public:
     bool mHasPresetToolbar = true;
 
     // The hardware and MIDI paths' requests (PresetBrowserControllerHardwareHooks.cpp).
-    // Where the plug-in's hardware notification paths note their requests;
-    // the browser's own operations note nothing here.
-    void Record(std::string inCall) { mCalls.push_back(std::move(inCall)); }
     void InitFilterCategories(int inKind, bool inCategoriesEnabled, int inMode);
     // Entry n counted from the current song part (bank select LSB of the hardware).
     void SelectPlaylistEntry(std::int32_t inEntry);
@@ -609,7 +606,6 @@ public:
     // A slot's preset was applied: the result list's current row follows it.
     void OnSlotApplied(std::uint32_t inSlot);
 
-    std::vector<std::string> mCalls;
     bool mCategoriesEnabled = false;
     bool mToolbarPopupShowing = false;
     bool mMultiFilterHeld = false;
