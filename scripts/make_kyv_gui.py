@@ -991,6 +991,15 @@ def level_scaling_graph(op, w, h):
                       tooltip="Level scaling: the output level across the keyboard, around the break point"))
 
 
+def segments_picture(env, groups, w, h):
+    """The multi-segment curve under its settings and points, as wide as the
+    page and as tall as the room they leave."""
+    picture_h = h - groups["Segments"].h - groups["Points"].h - 2 * GAP
+    return Picture("Multi-Segment Curve", w, picture_h, lambda d, t, x, y, pw, ph:
+                   segments_view(d, env, t, x, y, pw, ph, "Multi-segment envelope: its points are set in the "
+                                 "table above"))
+
+
 def envelope_modes(env, groups, w, h, index=None):
     """The three kinds of an owner's envelope, each with its settings beside
     its picture: classic rates and levels, DADSR, multi-segment points."""
@@ -1003,7 +1012,7 @@ def envelope_modes(env, groups, w, h, index=None):
                                                    "down for its level, left or right for its rate"))]),
         ("ADSR", [dadsr, Picture("ADSR Curve", w - dadsr.w - GAP, picture_h, lambda d, t, x, y, pw, ph:
                                  dadsr_view(d, env, t, x, y, pw, ph, "ADSR envelope: drag the points", index))]),
-        ("Multi-Segment", [groups["Segments"], groups["Points"]]),
+        ("Multi-Segment", [groups["Segments"], groups["Points"], segments_picture(env, groups, w, h)]),
     ]
     return ModeViews(env.mode, views, w, h)
 

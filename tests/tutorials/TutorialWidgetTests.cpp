@@ -140,10 +140,18 @@ TEST(TutoFocusOverlay, ZoneStaysBrightWithAYellowEdgeAndBadge)
     EXPECT_EQ(dark.getRed(), dark.getBlue());
     EXPECT_TRUE(IsYellowish(Pixel(image, 200, 100))) << "the top edge";
     EXPECT_TRUE(IsYellowish(Pixel(image, 300, 150))) << "the right edge";
-    EXPECT_TRUE(IsYellowish(Pixel(image, 130, 98))) << "the badge from (97, 97)";
-    EXPECT_TRUE(IsYellowish(Pixel(image, 98, 130))) << "the badge from (97, 97)";
-    EXPECT_FALSE(IsYellowish(Pixel(image, 95, 130))) << "left of the badge";
-    EXPECT_FALSE(IsYellowish(Pixel(image, 130, 95))) << "above the badge";
+    // The badge stands above the zone's top-left corner, from (100, 57), and
+    // hides nothing inside the zone.
+    EXPECT_EQ(fixture.mOverlay.BadgeArea({100, 100, 200, 80}), juce::Rectangle<float>(100, 57, 40, 40));
+    EXPECT_TRUE(IsYellowish(Pixel(image, 135, 62))) << "the badge from (100, 57)";
+    EXPECT_TRUE(IsYellowish(Pixel(image, 105, 92))) << "the badge from (100, 57)";
+    EXPECT_FALSE(IsYellowish(Pixel(image, 97, 77))) << "left of the badge";
+    EXPECT_FALSE(IsYellowish(Pixel(image, 120, 54))) << "above the badge";
+    EXPECT_EQ(Pixel(image, 110, 110), juce::Colours::white) << "the zone's corner stays clear";
+    // A zone at the top gets its badge below it; one filling the height, inside its corner.
+    EXPECT_EQ(fixture.mOverlay.BadgeArea({10, 0, 100, 60}), juce::Rectangle<float>(10, 63, 40, 40));
+    EXPECT_EQ(fixture.mOverlay.BadgeArea({10, 0, 100, fixture.mOverlay.getHeight()}),
+              juce::Rectangle<float>(10, -3, 40, 40));
 
     const TutoFocusComponent::RenderGeometry copy = fixture.mOverlay.TakeRenderCopy();
     EXPECT_EQ(copy.mWidth, 400);

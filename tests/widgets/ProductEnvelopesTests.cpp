@@ -734,10 +734,13 @@ TEST_F(DadsrTest, HandlesFollowAndWriteTheParameters)
 {
     Set("attack", 0.1f);
     KyvDadsr& dadsr = BuildDadsr({"attack", "peak", "decay", "sustain", "release", "edited_point"});
-    EXPECT_EQ(dadsr.GetHandle(1).GetCentre().x, 0);
-    EXPECT_EQ(dadsr.GetHandle(2).GetCentre().x, 62) << "0.15625 of 400";
-    EXPECT_EQ(dadsr.GetHandle(4).GetCentre().x, 300);
-    EXPECT_EQ(dadsr.GetHandle(2).GetCentre().y, 32) << "peak 1: half a 64 px handle below the top";
+    // The curve keeps 22.4 px (0.35 of a 64 px handle) from every edge, so
+    // that the dots stay whole: it spans 355.2 x 155.2 px.
+    EXPECT_EQ(dadsr.GetHandle(1).GetCentre().x, 23) << "no delay: at the left inset";
+    EXPECT_EQ(dadsr.GetHandle(2).GetCentre().x, 78) << "0.15625 of the inner width right of Point 1";
+    EXPECT_EQ(dadsr.GetHandle(4).GetCentre().x, 288) << "three quarters of the inner width";
+    EXPECT_EQ(dadsr.GetHandle(2).GetCentre().y, 23) << "peak 1: at the top inset";
+    EXPECT_EQ(dadsr.GetHandle(1).GetCentre().y, 177) << "the floor: at the bottom inset";
 
     DraggablePoint& decay = dadsr.GetHandle(3);
     const float half = static_cast<float>(decay.getWidth()) / 2.0f;
@@ -747,13 +750,15 @@ TEST_F(DadsrTest, HandlesFollowAndWriteTheParameters)
     {
         int mToX;
         float mDecay;
+        int mAtX;
     };
-    // A quarter of the width right of Point 2 is 30 s; onto it, 0.
-    for (const Case& c : std::vector<Case>{{peakX + 100, 1.0f}, {peakX, 0.0f}})
+    // A quarter of the inner width (88.8 px) right of Point 2 is 30 s, and
+    // past it too; onto Point 2, 0.
+    for (const Case& c : std::vector<Case>{{peakX + 100, 1.0f, peakX + 88}, {peakX, 0.0f, peakX}})
     {
         Drag(decay, {half, half}, {half + static_cast<float>(c.mToX - decay.GetCentre().x), half});
         EXPECT_FLOAT_EQ(Value("decay"), c.mDecay) << c.mToX;
-        EXPECT_EQ(decay.GetCentre().x, c.mToX) << "the handle follows its parameter";
+        EXPECT_EQ(decay.GetCentre().x, c.mAtX) << "the handle follows its parameter";
     }
     juce::ignoreUnused(from);
 
@@ -795,8 +800,8 @@ TEST_F(DadsrTest, StatusSlotAndPaint)
     EXPECT_FALSE(dadsr.hitTest(200, 20)) << "between the handles the mouse goes through";
 
     const juce::Image editable = sctest::Paint(dadsr, "product_dadsr_editable");
-    // The sustain line (level 0.5) runs at y 116 from Point 3 to Point 4.
-    EXPECT_GT(PixelAt(editable, 31, 116).getBlue(), 200);
+    // The sustain line (level 0.5) runs at y 100 from Point 3 to Point 4.
+    EXPECT_GT(PixelAt(editable, 31, 100).getBlue(), 200);
     EXPECT_LT(PixelAt(editable, 380, 20).getBlue(), 80) << "background above the release";
 
     sctest::CallSlot<void(int, int)>(dadsr, "adsrenvelope_status", 1, 2);
@@ -804,7 +809,7 @@ TEST_F(DadsrTest, StatusSlotAndPaint)
     sctest::CallSlot<void(int, int)>(dadsr, "adsrenvelope_status", 0, 2);
     EXPECT_EQ(dadsr.GetStatus(), 2);
     const juce::Image highlighted = sctest::Paint(dadsr, "product_dadsr_highlighted");
-    const juce::Colour line = PixelAt(highlighted, 31, 116);
+    const juce::Colour line = PixelAt(highlighted, 31, 100);
     EXPECT_GT(line.getBlue(), line.getGreen() + 40) << "the highlight colour (00A8FF) at alpha 153";
 
     sctest::CallSlot<void(int, int)>(dadsr, "adsrenvelope_status", 0, 0);
@@ -844,9 +849,9 @@ TEST_F(DadsrTest, RunningPhaseDot)
     Set("feedback_current_phase", 2.0f / 5.0f);
     Set("feedback_phase_position", 0.5f);
     const juce::Image running = sctest::Paint(dadsr, "product_dadsr_running");
-    // Half way along the attack (0,200)-(62,32): (31, 116); the dot is 25.6 px
+    // Half way along the attack (23,177)-(78,23): (50, 100); the dot is 25.6 px
     // across, so 9 px to its right is inside it and off the line.
-    EXPECT_GT(PixelAt(running, 40, 116).getBrightness(), PixelAt(idle, 40, 116).getBrightness() + 0.2f);
+    EXPECT_GT(PixelAt(running, 59, 100).getBrightness(), PixelAt(idle, 59, 100).getBrightness() + 0.2f);
 }
 
 // -- Gallery panels ---------------------------------------------------------------------------------

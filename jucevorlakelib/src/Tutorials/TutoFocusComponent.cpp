@@ -670,6 +670,22 @@ void TutoFocusComponent::LayoutChildren()
     MarkDirty();
 }
 
+juce::Rectangle<float> TutoFocusComponent::BadgeArea(const juce::Rectangle<int>& inZone) const
+{
+    // Outside the zone, over the dimmed editor, so that it hides nothing the
+    // step points at: above the zone's top-left corner, or below its
+    // bottom-left one when the zone starts at the top; inside the corner only
+    // when neither fits.
+    const int badge = static_cast<int>(std::ceil(mBadgeSize));
+    const int x = std::clamp(inZone.getX(), 0, std::max(0, getWidth() - badge));
+    int y = inZone.getY() - kBadgeGap - badge;
+    if (y < 0)
+        y = inZone.getBottom() + kBadgeGap;
+    if (y + badge > getHeight())
+        y = inZone.getY() - 3;
+    return {static_cast<float>(x), static_cast<float>(y), mBadgeSize, mBadgeSize};
+}
+
 void TutoFocusComponent::PaintContent(juce::Graphics& ioGraphics)
 {
     // Without an OpenGL context (software rendering, snapshots) the dark
@@ -687,8 +703,7 @@ void TutoFocusComponent::PaintContent(juce::Graphics& ioGraphics)
     {
         if (zone.mId.empty() || (mHoverLocked && zone.mId != mHoveredZoneId) || zone.mShownArea.getHeight() <= badge)
             continue;
-        const juce::Rectangle<float> square(static_cast<float>(zone.mShownArea.getX() - 3),
-                                            static_cast<float>(zone.mShownArea.getY() - 3), mBadgeSize, mBadgeSize);
+        const juce::Rectangle<float> square = BadgeArea(zone.mShownArea);
         ioGraphics.setColour(mFocusColour);
         ioGraphics.fillRoundedRectangle(square, 4.0f);
         ioGraphics.setColour(mTextColour);

@@ -71,6 +71,10 @@ public:
     const std::vector<TutoZone>& GetZones() const { return mZones; }
     const std::set<juce::Component*>& GetTopLevelComponents() const { return mTopLevelComponents; }
     float GetBadgeSize() const { return mBadgeSize; }
+    // Where the id badge of a zone shown at inZone is drawn.
+    juce::Rectangle<float> BadgeArea(const juce::Rectangle<int>& inZone) const;
+    // Between a zone's outline and its badge.
+    static constexpr int kBadgeGap = 3;
     juce::Colour GetFocusColour() const { return mFocusColour; }
     RenderGeometry TakeRenderCopy() const;
 

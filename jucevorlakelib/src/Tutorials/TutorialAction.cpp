@@ -478,6 +478,7 @@ bool TutorialAction::ChangeStep(int inDirection)
         if (SmartComponent* component = FindComponent(name))
             components.insert(component);
     mFocus->SetFocusedComponents(components);
+    PlacePanel();
     if (mList->mNextButton != nullptr)
         mList->mNextButton->setVisible(screen.mCondition == kConditionNext);
     if (mList->mPrevButton != nullptr)
@@ -494,6 +495,40 @@ bool TutorialAction::ChangeStep(int inDirection)
     if (mList->mStepsLabel != nullptr)
         mList->mStepsLabel->SetText(std::to_string(index + 1) + "/" + std::to_string(mSteps.size()));
     return true;
+}
+
+void TutorialAction::PlacePanel()
+{
+    juce::Component* parent = mMain != nullptr ? mMain->getParentComponent() : nullptr;
+    if (parent == nullptr || mFocus == nullptr || parent->getWidth() <= 0 || parent->getHeight() <= 0)
+        return;
+    const float width = static_cast<float>(parent->getWidth());
+    const float height = static_cast<float>(parent->getHeight());
+    if (mPanelHome.isEmpty())
+    {
+        const juce::Rectangle<float> bounds = mMain->getBounds().toFloat();
+        mPanelHome = {bounds.getX() / width, bounds.getY() / height, bounds.getWidth() / width,
+                      bounds.getHeight() / height};
+    }
+    const juce::Rectangle<int> home =
+        juce::Rectangle<float>(mPanelHome.getX() * width, mPanelHome.getY() * height, mPanelHome.getWidth() * width,
+                               mPanelHome.getHeight() * height)
+            .toNearestInt();
+    const int left = parent->getWidth() - home.getRight();
+    const int up = parent->getHeight() - home.getBottom();
+    const juce::RectangleList<int>& focused = mFocus->GetFocusAreas();
+    juce::Rectangle<int> chosen = home;
+    for (const juce::Point<int> at : {home.getPosition(), juce::Point<int>(left, home.getY()),
+                                      juce::Point<int>(home.getX(), up), juce::Point<int>(left, up)})
+    {
+        const juce::Rectangle<int> candidate = home.withPosition(at);
+        if (!focused.intersects(mFocus->getLocalArea(parent, candidate)))
+        {
+            chosen = candidate;
+            break;
+        }
+    }
+    mMain->setBounds(chosen);
 }
 
 bool TutorialAction::ExecuteAction(const TutoStep* inStep)

@@ -118,6 +118,9 @@ private:
     // tutorial starts.
     void AnswerYes(bool inUpdate);
     DeclarativeUI::SmartComponent* FindComponent(const std::string& inName) const;
+    // The step's panel where it hides none of the step's highlighted areas:
+    // where the GUI file puts it, else mirrored left, up or both.
+    void PlacePanel();
     template <class Sig, class... Args>
     bool Deliver(DeclarativeUI::Slots& ioSlots, const std::string& inType, const TutoSignal& inSignal,
                  Args&&... inArgs);
@@ -135,6 +138,8 @@ private:
     DeclarativeUI::SShared* mContext = nullptr;
     TutoFocusComponent* mFocus = nullptr;
     DeclarativeUI::SmartComponent* mMain = nullptr;
+    // Where the GUI file puts the panel, in parts of its parent's size.
+    juce::Rectangle<float> mPanelHome;
     TutoListComponent* mList = nullptr;
     TutoTextDisplay* mTextDisplay = nullptr;
     DeclarativeUI::SmartComponent* mTitle = nullptr;

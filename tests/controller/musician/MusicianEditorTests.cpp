@@ -589,6 +589,68 @@ TEST_F(MusicianEditorTest, TheOperatorPageShowsTheActiveEnvelopeKindOnly)
     }
 }
 
+// The envelope pictures of an operator page draw inside their views: the
+// ADSR handles stay whole at the corners the values push them to (no delay,
+// full peak and sustain, the longest attack, decay and release), so no handle
+// or line lies on the view's outer pixels; Multi-Segment mode shows its curve
+// in a panel of its own under the points. At 100 % and 200 %.
+TEST_F(MusicianEditorTest, TheEnvelopePicturesSitInsideTheirPanels)
+{
+    const editorshots::LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    // The outer band of a view, inBand pixels deep, on its four sides.
+    const auto edges = [](const Picture& inPicture, const Rect& inView, int inBand) {
+        return inPicture.Count(inView.mX, inView.mY, inView.mW, inBand, kCurve, 24) +
+               inPicture.Count(inView.mX, inView.mY + inView.mH - inBand, inView.mW, inBand, kCurve, 24) +
+               inPicture.Count(inView.mX, inView.mY, inBand, inView.mH, kCurve, 24) +
+               inPicture.Count(inView.mX + inView.mW - inBand, inView.mY, inBand, inView.mH, kCurve, 24);
+    };
+    struct Case
+    {
+        std::string mName;
+        std::string mParams;
+    };
+    const std::string adsr = "param Op 1 Env Mode=0.5; param Op 1 Delay=0; param Op 1 Peak=1; "
+                             "param Op 1 Sustain=1; ";
+    for (const double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE(scale);
+        const std::string page = ShowPage(PageTabbed("Op1Tab"), scale);
+        std::vector<std::string> options;
+        if (scale == 2.0)
+            options = {"--resolution", "200%"};
+        const std::string suffix = scale == 1.0 ? "-100.png" : "-200.png";
+        const int band = int(3 * scale);
+        for (const Case& c : {Case{"short", adsr + "param Op 1 Attack=0; param Op 1 Decay=0; param Op 1 Release=0; "},
+                              Case{"long", adsr + "param Op 1 Attack=1; param Op 1 Decay=1; param Op 1 Release=1; "},
+                              Case{"low", "param Op 1 Env Mode=0.5; param Op 1 Peak=0; param Op 1 Sustain=0; "}})
+        {
+            SCOPED_TRACE(c.mName);
+            const std::string png = PngPath("musician-adsr-inside-" + c.mName + suffix);
+            ASSERT_EQ(Shoot(png, c.mParams + page, options, screen.Display()).exitCode, 0);
+            const Picture picture = editorshots::ReadPng(png);
+            const Rect view = Layout().Get("Op 1 ADSR Curve View").mRect.Scaled(scale);
+            EXPECT_GT(picture.Count(view.mX, view.mY, view.mW, view.mH, kCurve, 24), int(200 * scale))
+                << "no ADSR line or handles";
+            EXPECT_EQ(edges(picture, view, band), 0) << "a handle or the line reaches the view's edge";
+        }
+        const std::string png = PngPath("musician-multi-segment-curve" + suffix);
+        ASSERT_EQ(Shoot(png, "param Op 1 Env Mode=1; " + page, options, screen.Display()).exitCode, 0);
+        const Picture picture = editorshots::ReadPng(png);
+        const Rect view = Layout().Get("Op 1 Multi-Segment Curve View").mRect.Scaled(scale);
+        const Rect section = Layout().Get("Op 1 Multi-Segment Curve Section").mRect.Scaled(scale);
+        const Rect points = Layout().Get("Op 1 Points Section").mRect.Scaled(scale);
+        EXPECT_GE(section.mY, points.mY + points.mH) << "the curve's panel lies under the points";
+        EXPECT_LE(section.mY + section.mH, picture.mHeight) << "the curve's panel leaves the window";
+        EXPECT_GT(picture.Count(view.mX, view.mY, view.mW, view.mH, kCurve, 40), int(100 * scale))
+            << "no multi-segment curve";
+        const int outside = picture.Count(section.mX, section.mY, section.mW, view.mY - section.mY, kCurve, 24) +
+                            picture.Count(section.mX, view.mY + view.mH, section.mW,
+                                          section.mY + section.mH - view.mY - view.mH, kCurve, 24);
+        EXPECT_EQ(outside, 0) << "the curve is drawn outside its view";
+    }
+}
+
 // Text reads on every page: in every box that shows text or a value, the
 // text stands out from what it stands on by 4.5:1 or more; the MIDI page's
 // assignments too, at 100 % and 200 %.

@@ -153,7 +153,7 @@ std::string RightClickCarrierBox(const Picture& inPicture)
 
 // The default envelope rises at once to its sustain level: the level line is
 // the highest envelope pixel in the middle of the view, and the handles of
-// the peak and the sustain sit on it at the view's left edge. Dragged right
+// the peak and the sustain sit on it by the view's left edge. Dragged right
 // and down, the decay grows and the sustain falls.
 std::string DragSustainHandle(const Picture& inPicture)
 {

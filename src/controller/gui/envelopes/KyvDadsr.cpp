@@ -26,6 +26,9 @@ constexpr const char* kKeywords[KyvDadsr::kEntryCount] = {
     "attack",      "peak", "decay", "sustain", "release", "delay", "feedback_current_phase", "feedback_phase_position",
     "edited_point"};
 constexpr float kReferenceHandleSize = 64.0f;
+// The margin the curve keeps from each edge, in handle sizes: a handle's dot
+// grown under the mouse (15.6 of 26) and its border stay inside the view.
+constexpr float kInsetPerHandle = 0.35f;
 constexpr float kPressStep = 0.33333334f;
 
 // The entries a handle's drag writes (-1: none).
@@ -153,6 +156,11 @@ void KyvDadsr::Write(int inEntry, float inValue)
     EmitValueSignals(id, inValue);
 }
 
+float KyvDadsr::Inset() const
+{
+    return kInsetPerHandle * static_cast<float>(mHandles[0]->getHeight());
+}
+
 juce::Point<float> KyvDadsr::Centre(int inHandle) const
 {
     return mHandles[At(inHandle)]->GetCentre().toFloat();
@@ -160,21 +168,21 @@ juce::Point<float> KyvDadsr::Centre(int inHandle) const
 
 void KyvDadsr::PlaceHandles(int inEntry)
 {
-    const float H = static_cast<float>(getHeight());
+    const float bottom = static_cast<float>(getHeight()) - Inset();
     const auto place = [this](int inHandle, float inX, float inY) {
         mHandles[At(inHandle)]->SetCentrePosition(inX, inY);
     };
     switch (inEntry)
     {
         case kPeak:
-            place(2, Centre(2).x, H - mDerived[kPeak]);
+            place(2, Centre(2).x, bottom - mDerived[kPeak]);
             break;
         case kSustain:
-            place(3, Centre(3).x, H - mDerived[kSustain]);
-            place(4, Centre(4).x, H - mDerived[kSustain]);
+            place(3, Centre(3).x, bottom - mDerived[kSustain]);
+            place(4, Centre(4).x, bottom - mDerived[kSustain]);
             break;
         case kDelay:
-            place(1, mDerived[kDelay], Centre(1).y);
+            place(1, Inset() + mDerived[kDelay], Centre(1).y);
             [[fallthrough]];
         case kAttack:
             place(2, Centre(1).x + mDerived[kAttack], Centre(2).y);
@@ -195,8 +203,9 @@ void KyvDadsr::UpdateViewFromModel(int inParamId)
     const int k = EntryOf(inParamId);
     if (k < 0)
         return;
-    const float W = static_cast<float>(getWidth());
-    const float H = static_cast<float>(getHeight());
+    // The curve spans the view less the inset on every side.
+    const float W = std::max(static_cast<float>(getWidth()) - 2.0f * Inset(), 0.0f);
+    const float H = std::max(static_cast<float>(getHeight()) - 2.0f * Inset(), 0.0f);
     switch (k)
     {
         case kAttack:
@@ -207,7 +216,7 @@ void KyvDadsr::UpdateViewFromModel(int inParamId)
             break;
         case kPeak:
         case kSustain:
-            mDerived[At(k)] = (H - static_cast<float>(mHandles[0]->getHeight()) / 2.0f) * Read(k);
+            mDerived[At(k)] = H * Read(k);
             break;
         case kCurrentPhase:
         {
@@ -248,10 +257,11 @@ void KyvDadsr::LayoutChildren()
         handle->LayoutChildren();
         handle->SetCentrePosition(static_cast<float>(centre.x), static_cast<float>(centre.y));
     }
+    const float inset = Inset();
     for (int i : {0, 1, 5})
-        mHandles[At(i)]->SetCentrePosition(Centre(i).x, H);
-    mHandles[4]->SetCentrePosition(static_cast<float>(static_cast<int>(0.75f * static_cast<float>(getWidth()))),
-                                   Centre(4).y);
+        mHandles[At(i)]->SetCentrePosition(Centre(i).x, H - inset);
+    const float inner = std::max(static_cast<float>(getWidth()) - 2.0f * inset, 0.0f);
+    mHandles[4]->SetCentrePosition(static_cast<float>(static_cast<int>(inset + 0.75f * inner)), Centre(4).y);
     for (int k = 0; k < kEntryCount; ++k)
     {
         if (FindController(*this, mMap[At(k)]) == nullptr)
@@ -259,10 +269,10 @@ void KyvDadsr::LayoutChildren()
         else
             UpdateViewFromModel(mMap[At(k)]);
     }
-    // Unbound entries place their handles too (no delay: Point 1 at x 0).
+    // Unbound entries place their handles too (no delay: Point 1 on Point 0).
     for (int k : {kDelay, kPeak, kSustain})
         PlaceHandles(k);
-    mHandles[0]->SetCentrePosition(0.0f, Centre(0).y);
+    mHandles[0]->SetCentrePosition(inset, Centre(0).y);
     repaint();
 }
 
@@ -318,16 +328,18 @@ void KyvDadsr::PointReleased(DraggablePoint&, int inIndex, juce::Point<int>, con
             FrameParamEdit(*this, mMap[At(entry)], false);
 }
 
-void KyvDadsr::PointDragged(DraggablePoint& inPoint, int inIndex, juce::Point<int> inCentre, const juce::MouseEvent&)
+void KyvDadsr::PointDragged(DraggablePoint&, int inIndex, juce::Point<int> inCentre, const juce::MouseEvent&)
 {
     const std::array<int, 2> entries = DraggedEntries(inIndex);
     if (entries[0] < 0 || getWidth() <= 0)
         return;
-    const float W = static_cast<float>(getWidth());
-    const float H = static_cast<float>(getHeight());
+    const float W = static_cast<float>(getWidth()) - 2.0f * Inset();
+    const float bottom = static_cast<float>(getHeight()) - Inset();
+    const float range = bottom - Inset();
+    if (W <= 0.0f)
+        return;
     const float g = std::clamp((static_cast<float>(inCentre.x) - Centre(inIndex - 1).x) * 4.0f / W, 0.0f, 1.0f);
-    const float range = H - static_cast<float>(inPoint.getHeight()) * 0.5f;
-    const float level = range > 0.0f ? std::clamp((H - static_cast<float>(inCentre.y)) / range, 0.0f, 1.0f) : 0.0f;
+    const float level = range > 0.0f ? std::clamp((bottom - static_cast<float>(inCentre.y)) / range, 0.0f, 1.0f) : 0.0f;
     Write(entries[0], FractionToTime(g));
     if (entries[1] >= 0)
         Write(entries[1], level);
@@ -377,8 +389,9 @@ void KyvDadsr::PaintContent(juce::Graphics& g)
     }
 
     juce::Path path;
-    path.startNewSubPath(0.0f, Centre(0).y);
-    for (int i : {0, 1, 2})
+    // From Point 0, inside the inset, not from the view's edge.
+    path.startNewSubPath(Centre(0));
+    for (int i : {1, 2})
         path.lineTo(Centre(i));
     CurveTo(path, Centre(2), Centre(3));
     path.lineTo(Centre(4));

@@ -73,6 +73,9 @@ private:
     int EntryOf(int inParamId) const;
     float Read(int inEntry);
     void Write(int inEntry, float inValue);
+    // The margin between the curve and the view's edges, where the handles'
+    // dots stay whole.
+    float Inset() const;
     juce::Point<float> Centre(int inHandle) const;
     void PlaceHandles(int inEntry);
     // One line point per pixel column from a to b along the curve mapping.

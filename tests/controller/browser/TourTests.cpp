@@ -1,0 +1,198 @@
+// The first-start tour of the bundle's editor through kyv-host snapshot, step
+// by step: each step's yellow outline goes round the whole part of the editor
+// its text is about, and neither the tutorial panel nor a zone's badge lies
+// over a label of that part. At 100 % and 200 %; the PNGs stay beside the test
+// program for a look.
+#include "EditorHomeTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using editorshots::Picture;
+using editorshots::Rect;
+using pagescripts::Layout;
+
+constexpr unsigned kFocus = 0xFFFF00;
+constexpr unsigned kListBg = 0x162636;
+
+std::string At(double inX, double inY, double inScale)
+{
+    return std::to_string(int(inX * inScale)) + "," + std::to_string(int(inY * inScale));
+}
+
+Rect Union(const std::vector<Rect>& inRects)
+{
+    int left = inRects.front().mX, top = inRects.front().mY;
+    int right = left + inRects.front().mW, bottom = top + inRects.front().mH;
+    for (const Rect& r : inRects)
+    {
+        left = std::min(left, r.mX);
+        top = std::min(top, r.mY);
+        right = std::max(right, r.mX + r.mW);
+        bottom = std::max(bottom, r.mY + r.mH);
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+bool Intersect(const Rect& inA, const Rect& inB)
+{
+    return inA.mX < inB.mX + inB.mW && inB.mX < inA.mX + inA.mW && inA.mY < inB.mY + inB.mH && inB.mY < inA.mY + inA.mH;
+}
+
+// The bounding box of the focus colour in the picture, outside the panel.
+Rect FocusBox(const Picture& inPicture, const Rect& inPanel)
+{
+    int left = inPicture.mWidth, top = inPicture.mHeight, right = -1, bottom = -1;
+    for (int y = 0; y < inPicture.mHeight; ++y)
+        for (int x = 0; x < inPicture.mWidth; ++x)
+            if (!Intersect({x, y, 1, 1}, inPanel) && inPicture.NearAt(x, y, kFocus, 40))
+            {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+// The rows of the tutorial list that hold ink: their centres.
+std::vector<int> InkRows(const Picture& inPicture, const Rect& inBox)
+{
+    std::vector<int> centres;
+    int start = -1;
+    for (int y = inBox.mY; y <= inBox.mY + inBox.mH; ++y)
+    {
+        bool ink = false;
+        for (int x = inBox.mX; x < inBox.mX + inBox.mW && !ink && y < inBox.mY + inBox.mH; ++x)
+            ink = !editorshots::Picture::Near(inPicture.Pixel(x, y), kListBg, 40);
+        if (ink && start < 0)
+            start = y;
+        if (!ink && start >= 0)
+        {
+            centres.push_back((start + y) / 2);
+            start = -1;
+        }
+    }
+    return centres;
+}
+
+class TourTest : public editorhome::EditorHomeTest
+{
+protected:
+    // Each run is a first start: the prompt's answer is kept by the run.
+    void FirstStart() const { fs::remove(fs::path(mDir) / "userdata" / "Vorlake" / "KYV V" / "plugin.pref.xml"); }
+
+    // Where the tutorial panel stands in the picture: where the GUI file puts
+    // it, or mirrored left, up or both, whichever shows its background at its
+    // corners.
+    static Rect PanelIn(const Picture& inPicture, double inScale)
+    {
+        const editorshots::GuiElement& main = Layout().Get("Tutorial_Main");
+        const Rect home = main.mRect;
+        const int left = 800 - home.mX - home.mW;
+        const int up = 600 - home.mY - home.mH;
+        for (const Rect& r : {home, Rect{left, home.mY, home.mW, home.mH}, Rect{home.mX, up, home.mW, home.mH},
+                              Rect{left, up, home.mW, home.mH}})
+        {
+            const Rect s = r.Scaled(inScale);
+            const int m = int(3 * inScale);
+            if (inPicture.NearAt(s.mX + m, s.mY + m, main.mBg, 4) &&
+                inPicture.NearAt(s.mX + s.mW - m, s.mY + s.mH - m, main.mBg, 4))
+                return s;
+        }
+        ADD_FAILURE() << "no tutorial panel in the picture";
+        return home.Scaled(inScale);
+    }
+};
+
+// The tour of the home page, step by step: step 2 outlines the algorithm
+// section, step 3 the six operator strips, step 4 the page tabs. The panel
+// hides none of the outlined part, and no yellow lies over a label inside it
+// (the badge of a zone stands clear of its labels).
+TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
+{
+    struct Step
+    {
+        int mNext; // clicks on Next after the first step
+        std::vector<std::string> mCovered;
+    };
+    std::vector<std::string> tabs;
+    for (const editorshots::GuiPage& page : Layout().Pages())
+        tabs.push_back(page.mTabTitle);
+    const std::vector<Step> steps = {
+        {1, {"Algorithm Algorithm Section"}}, {2, {"Home Op 1 Box", "Home Op 6 Envelope Classic"}}, {3, tabs}};
+    const editorshots::LargeScreen large;
+    ASSERT_FALSE(large.Display().empty());
+    const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
+    const Rect list = Layout().Get("Tutorial List").mRect;
+    const Rect home = Layout().Get("Tutorial_Main").mRect;
+    for (const double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE(scale);
+        mDisplay = scale == 1.0 ? std::string() : large.Display();
+        std::vector<std::string> options;
+        if (scale != 1.0)
+            options = {"--resolution", "200%"};
+        const std::string suffix = "-" + std::to_string(int(scale * 100)) + ".png";
+        const std::string yes = "sync; click " + At(prompt.mX + 244, prompt.mY + 172, scale) + "; wait 300";
+        FirstStart();
+        const Picture listShot = Shoot("tour-list" + suffix, yes + "; move 2,2; sync", options);
+        const Rect inner = Rect{list.mX + 12, list.mY + 12, list.mW - 24, list.mH - 24}.Scaled(scale);
+        const std::vector<int> rows = InkRows(listShot, inner);
+        ASSERT_GE(rows.size(), 3u) << "the list's title, a header and the tour";
+        const std::string tour =
+            "click " + std::to_string(inner.mX + int(40 * scale)) + "," + std::to_string(rows[2]) + "; wait 300";
+        // Each Next is clicked where the panel shows it in the step before.
+        std::string walked = yes + "; " + tour;
+        Picture shot = Shoot("tour-step-1" + suffix, walked + "; move 2,2; sync", options);
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(step.mNext + 1);
+            const Rect before = PanelIn(shot, scale);
+            // The layout places Next where the GUI file puts the panel.
+            const Rect next = Layout().Get("tuto_TextBox_Next").mRect;
+            walked += "; click " +
+                      At(before.mX / scale + (next.mX - home.mX) + next.mW / 2.0,
+                         before.mY / scale + (next.mY - home.mY) + next.mH / 2.0, scale) +
+                      "; wait 300";
+            FirstStart();
+            shot = Shoot("tour-step-" + std::to_string(step.mNext + 1) + suffix, walked + "; move 2,2; sync", options);
+            std::vector<Rect> covered;
+            for (const std::string& title : step.mCovered)
+                covered.push_back(Layout().Get(title).mRect);
+            const Rect zone = Union(covered).Scaled(scale);
+            const Rect panel = PanelIn(shot, scale);
+            const Rect outline = FocusBox(shot, panel);
+            const int slack = int(8 * scale);
+            EXPECT_LE(outline.mX, zone.mX + 1) << "the outline starts right of the zone";
+            EXPECT_LE(outline.mY, zone.mY + 1) << "the outline starts below the zone's top";
+            EXPECT_GE(outline.mX + outline.mW, zone.mX + zone.mW - 1) << "the outline ends left of the zone's end";
+            EXPECT_GE(outline.mY + outline.mH, zone.mY + zone.mH - 1) << "the outline ends above the zone's bottom";
+            EXPECT_LE(zone.mX - outline.mX, slack);
+            EXPECT_LE(zone.mY - outline.mY, int(60 * scale)) << "room for a badge above the zone, no more";
+            EXPECT_FALSE(Intersect(panel, zone)) << "the tutorial panel hides part of the zone";
+            // No yellow inside a label of the zone (2 px in from its edges,
+            // where the outline may pass).
+            for (int i = 0; i < int(Layout().Elements().size()); ++i)
+            {
+                const editorshots::GuiElement& e = Layout().At(i);
+                if (Layout().Text(i).empty() || Layout().IsHiddenIn(i, -1) || !Intersect(e.mRect, Union(covered)))
+                    continue;
+                const Rect r = e.mRect.Scaled(scale);
+                const int m = int(2 * scale) + 1;
+                EXPECT_EQ(shot.Count(r.mX + m, r.mY + m, r.mW - 2 * m, r.mH - 2 * m, kFocus, 40), 0)
+                    << "yellow over the label " << e.mTitle;
+            }
+        }
+    }
+}
+
+} // namespace
