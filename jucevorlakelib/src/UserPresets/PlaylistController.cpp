@@ -89,8 +89,15 @@ bool PlaylistController::SetCurrentPlaylist(const std::string& inName)
 
 void PlaylistController::UpdateHardwarePlaylist(int inA, int inB, int inC)
 {
+    // The browser's hardware line follows once the choice has taken effect...
     if (mBrowserController != nullptr)
         mBrowserController->SyncHardwareBrowsing(inA, inB, inC);
+    // ...and a connected controller's own screens show the entry it steps
+    // from (SetCurrentPlaylist posts the opening: playlist mode is on by then).
+    Post([this](IPlaylistController&) {
+        if (IPlaylistHardwareOutput* hardware = GetHardware())
+            hardware->SyncBrowsing();
+    });
 }
 
 bool PlaylistController::LoadPresetFile(const std::string& inPath)
