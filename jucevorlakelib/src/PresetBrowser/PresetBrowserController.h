@@ -136,7 +136,7 @@ public:
     // one (ShowDamagedFiles), and every message stays readable here.
     void ReportDamagedFile(const std::string& inMessage);
     std::vector<std::string> GetDamagedFileMessages() const;
-    // Message thread: the messages not shown yet, in the toolbar's popup.
+    // Message thread: the messages still unshown, in the toolbar's popup.
     void ShowDamagedFiles();
 
     ClaimDecision GetClaimDecision() const { return mClaimDecision; }

@@ -4,7 +4,7 @@
 // (missing and reserved names, a case-only clash with an existing file, an
 // overwrite that needs a confirmation) and hands the identity to save to the
 // listener; the popup writes no file itself. Built without its children (a
-// stand-in of other widgets' tests), it only carries the preset and reports.
+// placeholder in other widgets' tests), it only carries the preset and reports.
 #pragma once
 
 #include "DeclarativeUI/ISmartComponentListener.h"
@@ -62,7 +62,7 @@ public:
     // Fills the popup from the preset (part 0: a whole preset, n: part n of a
     // multi-part preset); the caller opens it afterwards.
     void Show(const PresetDataId& inPreset, SavePopupListener* inListener, int inPart);
-    // The stand-in's names: Prepare is Show; Confirm hands an identity over
+    // The bare popup's names: Prepare is Show; Confirm hands an identity over
     // as a passed Ok; Close closes and forgets the listener.
     void Prepare(const PresetDataId& inPreset, SavePopupListener* inListener, int inNumber);
     void Confirm(const PresetDataId& inPreset);

@@ -68,7 +68,7 @@ std::optional<fs::path> ResolveInsideRoot(const fs::path& inRoot, const std::str
         walked /= part;
         const fs::file_status status = fs::symlink_status(walked, error);
         if (!fs::exists(status))
-            break; // the rest does not exist yet: nothing to follow
+            break; // the rest is still missing: nothing to follow
         if (!fs::is_symlink(status))
             continue;
         walked = fs::canonical(walked, error);

@@ -742,7 +742,7 @@ void TutoFocusComponent::OnMoved(SmartComponent* /*inComponent*/)
 
 bool TutoFocusComponent::CanChangeVisibility(SmartComponent* /*inComponent*/, bool /*inVisible*/)
 {
-    // The change has not happened yet: the geometry is recomputed at the
+    // The change is still to happen: the geometry is recomputed at the
     // next update.
     RescaleZones(false);
     mGeometryDirty = true;

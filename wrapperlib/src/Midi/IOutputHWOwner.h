@@ -141,7 +141,7 @@ public:
     // A file of the "controllers" resource folder by its relative path
     // ("browser/NAME-generated.xml"); empty when there is none.
     virtual std::filesystem::path FindControllerResource(const std::string& /*inRelative*/) const { return {}; }
-    // The plug-in controller behind the owner; null for a stand-in.
+    // The plug-in controller behind the owner; null for a tool's own owner.
     virtual BaseController* GetBaseController() { return nullptr; }
 };
 

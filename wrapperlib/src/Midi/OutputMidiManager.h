@@ -306,8 +306,8 @@ public:
     std::string mOutputDeviceName;
     std::vector<std::string> mOutputList;
     std::vector<std::string> mConnectedDevices;
-    // The controller definitions a connected device may match: the stand-in's
-    // are the names it was given (the "MIDI Controller" items).
+    // The controller definitions a connected device may match: without
+    // definition files, the names it was given (the "MIDI Controller" items).
     std::vector<std::string> mDefinitionNames;
     // A device was connected: true when one definition matches its name (the
     // port number and the letter case aside); that definition becomes current.

@@ -163,7 +163,7 @@ public:
     // Runs once the command running now has returned, on the message thread
     // (the console may be destroyed by it). Calls it at once when none runs.
     void CallWhenCommandReturns(std::function<void()> inCall);
-    // Lines handed to the message thread whose command has not returned yet.
+    // Lines handed to the message thread whose command is still running.
     std::size_t GetWaitingLineCount() const;
 
 protected:

@@ -106,7 +106,7 @@ public:
     static constexpr int kHardwareWaitMs = 2000;
     using Base::WaitForPopulateTask;
     void WaitForPopulateTask(std::function<void()> inThen);
-    // This instance's background pass still runs (or is not taken yet), or
+    // This instance's background pass still runs (or is still to be taken), or
     // another instance fills the shared file and this one follows it.
     bool IsPopulating() const;
     // The queued actions, when no population runs any more.

@@ -12,7 +12,7 @@
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
-// -- Stand-ins -----------------------------------------------------------------
+// -- Placeholders -----------------------------------------------------------------
 
 PlaceholderComponent::PlaceholderComponent(const std::string& inTitle, std::string_view inTag)
     : SmartComponent(inTitle), mTag(inTag)
@@ -29,7 +29,7 @@ void PlaceholderComponent::LogOnce(std::string_view inKind, std::string_view inT
             return;
     }
     CLog::Write("gui", kLogWarning, "[UIBuilder] ", inKind, " ", inTag, " (", inClass,
-                ") is not available yet; an empty stand-in keeps its place");
+                ") is not available here; an empty placeholder keeps its place");
 }
 
 ControlledPlaceholder::ControlledPlaceholder(const std::string& inTitle, std::string_view inTag,

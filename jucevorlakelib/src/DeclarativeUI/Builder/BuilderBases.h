@@ -1,5 +1,5 @@
 // The widgets and actions the builder itself needs before their own widget
-// layers exist: stand-ins for tags not built yet, the message popup, tab
+// layers exist: placeholders for tags no creator is registered for, the message popup, tab
 // groups, accessibility layers, the CPU meter, the parameter-change notifier
 // and the log view.
 #pragma once
@@ -31,21 +31,22 @@
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
 
-// Stands in for a widget whose class is not built yet: an empty component
+// Takes the place of a widget whose creator is not registered here (a tool
+// or test that builds without the plug-in's widget layers): an empty component
 // that keeps the node's place in the tree. The first use of each tag logs.
 class PlaceholderComponent : public SmartComponent
 {
 public:
     PlaceholderComponent(const std::string& inTitle, std::string_view inTag);
     const std::string& GetTag() const { return mTag; }
-    // Logs "<tag> (<class>) is not available yet" once per tag and process.
+    // Logs "<tag> (<class>) is not available here" once per tag and process.
     static void LogOnce(std::string_view inKind, std::string_view inTag, std::string_view inClass);
 
 private:
     std::string mTag;
 };
 
-// A stand-in bound to the node's parameters, so that signals, slots and the
+// A placeholder bound to the node's parameters, so that signals, slots and the
 // parameter model work through it until the widget exists.
 class ControlledPlaceholder : public PlaceholderComponent, public IViewControlled
 {
@@ -168,7 +169,7 @@ private:
     int mIntervalMs;
 };
 
-// Stands in for an action whose class is not built yet.
+// Takes the place of an action whose creator is not registered here.
 class PlaceholderAction : public ISmartComponentListener, public Signals, public Slots
 {
 public:

@@ -1494,7 +1494,7 @@ SmartComponent* UIBuilder::FindComponent(std::string_view inTitle) const
     if (it == mShared.mComponents.end() && mMainBuildDone)
         if (const DeferredPage* page = FindDeferredPageHolding(inTitle))
         {
-            // Whoever asks for a widget of a page not shown yet gets it built.
+            // Whoever asks for a widget of a page never shown gets it built.
             const_cast<UIBuilder*>(this)->BuildDeferredPage(page->mPage);
             it = mShared.mComponents.find(inTitle);
         }

@@ -184,7 +184,7 @@ public:
     void BuildAllDeferredPages();
 
     // -- Lookups ------------------------------------------------------------
-    // A title that belongs to a page not built yet builds that page first.
+    // A title that belongs to a page still unbuilt builds that page first.
     SmartComponent* FindComponent(std::string_view inTitle) const;
     ISmartComponentListener* FindComponentListener(std::string_view inName) const;
     SmartComponent* GetWidgetFromAttribute(const XmlAttribute* inAttribute, std::string_view inAttributeName,

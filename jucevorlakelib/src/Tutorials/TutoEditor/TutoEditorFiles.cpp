@@ -55,7 +55,7 @@ void CopyFileReplacing(const bfs::path& inSource, const bfs::path& inTarget)
     }
 }
 
-// A folder of that name beside the others that does not exist yet (two runs
+// A folder of that name beside the others that is still free (two runs
 // in one second get "_2", "_3"...).
 bfs::path NewFolder(const bfs::path& inParent, const std::string& inName)
 {

@@ -132,7 +132,7 @@ RunEnd RunParser(const std::string& inProgram, const std::vector<std::string>& i
     }
     if (WaitUntil(child, std::chrono::steady_clock::now() + inLimit))
         return RunEnd::kEnded;
-    // The child is not reaped yet, so its group id still names its group.
+    // The child is still unreaped, so its group id still names its group.
     CLog::Write("gui", kLogError, "[ParseTutorials] The parser did not end within ", DescribeLimit(inLimit),
                 ": stopping it");
     ::kill(-child, SIGTERM);

@@ -134,7 +134,7 @@ void Oscilloscope::UpdateViewFromModel(int inParamId)
             return;
         std::uint64_t address = 0;
         std::memcpy(&address, block.data(), sizeof address);
-        // No stream now (a restored state, processing not set up yet): the
+        // No stream now (a restored state, processing still to be set up): the
         // scope polls until one is published rather than stay stopped.
         if (address == 0)
         {

@@ -49,7 +49,7 @@ bool IsLevelSlot(int inSlot)
     return inSlot == 2 || inSlot == 8 || inSlot == 9 || inSlot == 10 || inSlot == 14 || inSlot == 15;
 }
 
-// A pixel position from a slot value; a slot not computed yet (FLT_MAX) counts as 0.
+// A pixel position from a slot value; a slot still uncomputed (FLT_MAX) counts as 0.
 int ToPixel(float inValue)
 {
     return std::isfinite(inValue) && std::abs(inValue) < 1.0e7f ? static_cast<int>(inValue) : 0;

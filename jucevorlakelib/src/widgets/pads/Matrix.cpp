@@ -191,7 +191,7 @@ void MatrixLine::UpdateAfterChildrenLoading()
 void MatrixLine::InitAfterAllGUILoaded(SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
-    // A row whose parent was not known yet when its children were loaded.
+    // A row whose parent was still unknown when its children were loaded.
     ListenToParent();
 }
 
