@@ -1499,7 +1499,7 @@ TEST_F(EditorTest, TheProductBuilderMakesTheEnvelopeWidgets)
         ASSERT_NE(dadsr, nullptr);
         for (int entry = Vorlake::KYV::KyvDadsr::kAttack; entry <= Vorlake::KYV::KyvDadsr::kDelay; ++entry)
             EXPECT_GE(dadsr->GetEntryParam(entry), 0) << entry;
-        EXPECT_EQ(dadsr->GetHandle(2).GetCentre().y, 32) << "the peak's default of 1 at the top";
+        EXPECT_EQ(dadsr->GetHandle(2).GetCentre().y, 23) << "the peak's default of 1 at the top inset";
     }
     JucedViewComp root;
     root.setSize(400, 300);
