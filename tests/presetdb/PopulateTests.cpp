@@ -7,6 +7,7 @@
 #include "Preset/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools/Resources.h"
+#include "tests/support/HeldDatabaseLock.h"
 #include "Json/JsonData.h"
 #include "Json/TagFile.h"
 
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <ctime>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -581,4 +583,101 @@ TEST_F(PopulateTest, AClaimWhoseTimestampIsNoNumberIsPopulatedAtTheNextStart)
                         database.executeText("SELECT timestamp FROM Status WHERE name = 'DBUpdate'"))
                         .has_value());
     }
+}
+
+// The host's thread may wait for nothing of the database: with the file held
+// by another program, the start and the end of an instance return at once
+// (they took several seconds per statement when the host's thread waited).
+// A bound far above the few milliseconds they take, far below one such wait;
+// a sanitizer build runs several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto kHostThreadBound = std::chrono::milliseconds(500);
+#else
+constexpr auto kHostThreadBound = std::chrono::milliseconds(50);
+#endif
+
+TEST_F(PopulateTest, ALockedFileNeverHoldsTheStartAndIsPopulatedOnceFree)
+{
+    struct Case
+    {
+        const char* mLabel;
+        // A catalogue of ours already there (its reads pass, its writes wait).
+        bool mExisting;
+    };
+    const Case cases[] = {{"a new file", false}, {"a file of ours", true}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mLabel);
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+        WritePreset("KYV V", "Mine", "Held");
+        if (test.mExisting)
+            PresetBrowserModel(File().string(), {"KYV V"});
+        testsupport::HeldDatabaseLock holder(File());
+        ASSERT_TRUE(holder.IsHeld());
+
+        const auto started = std::chrono::steady_clock::now();
+        auto controller = std::make_unique<PresetBrowserController>(
+            File().string(), nullptr, std::vector<std::string>{"KYV V"}, PresetBrowserModel::OpenMode::WithoutWaiting);
+        controller->Initialize(true, true, false);
+        const auto took = std::chrono::steady_clock::now() - started;
+        std::cout << "[ FIGURE   ] start with the file held (" << test.mLabel
+                  << "): " << std::chrono::duration_cast<std::chrono::microseconds>(took).count() / 1000.0 << " ms\n";
+        EXPECT_TRUE(holder.IsRunning()) << "the other program still holds the file";
+        EXPECT_LT(took, kHostThreadBound);
+        EXPECT_EQ(controller->GetClaimDecision(), PresetBrowserController::ClaimDecision::None);
+        // The other program keeps it a while longer, then lets go.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_FALSE(controller->IsPopulateTaskReady()) << "the task waits for the file";
+        holder.Release();
+
+        // Once the file is free, the task opens, claims and populates it.
+        for (int i = 0; i < 6000 && !controller->IsPopulateTaskReady(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(controller->IsPopulateTaskReady());
+        controller->timerCallback(PresetBrowserController::kPopulateTimer);
+        EXPECT_EQ(controller->GetClaimDecision(), PresetBrowserController::ClaimDecision::Background);
+        EXPECT_TRUE(controller->GetModel()->IsUsable());
+        EXPECT_EQ(controller->GetModel()->GetInstrumentKeys().size(), 1u);
+        EXPECT_FALSE(controller->IsPopulatePending());
+        controller.reset();
+        EXPECT_EQ(Value("PRAGMA user_version"), "50");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), "27");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Held'"), "1");
+        EXPECT_EQ(Value("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    }
+}
+
+TEST_F(PopulateTest, AnInstanceEndedWhileTheFileIsHeldEndsAtOnceAndTheNextStartFinishesIt)
+{
+    WritePreset("KYV V", "Mine", "Held");
+    {
+        testsupport::HeldDatabaseLock holder(File());
+        ASSERT_TRUE(holder.IsHeld());
+        auto controller = std::make_unique<PresetBrowserController>(
+            File().string(), nullptr, std::vector<std::string>{"KYV V"}, PresetBrowserModel::OpenMode::WithoutWaiting);
+        controller->Initialize(true, true, false);
+        // Its task is waiting for the file when the host ends the instance.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto started = std::chrono::steady_clock::now();
+        controller.reset();
+        const auto took = std::chrono::steady_clock::now() - started;
+        std::cout << "[ FIGURE   ] end with the file held: "
+                  << std::chrono::duration_cast<std::chrono::microseconds>(took).count() / 1000.0 << " ms\n";
+        EXPECT_LT(took, kHostThreadBound);
+        EXPECT_TRUE(holder.IsRunning());
+    }
+    // Nothing half-made was left: the next start builds the whole catalogue.
+    EXPECT_NE(Value("PRAGMA user_version"), "50");
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"},
+                                       PresetBrowserModel::OpenMode::WithoutWaiting);
+    controller.Initialize(true, true, false);
+    ASSERT_TRUE(controller.GetModel()->IsUsable());
+    for (int i = 0; i < 6000 && !controller.IsPopulateTaskReady(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(controller.IsPopulateTaskReady());
+    controller.timerCallback(PresetBrowserController::kPopulateTimer);
+    EXPECT_EQ(Value("PRAGMA user_version"), "50");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), "27");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Held'"), "1");
 }

@@ -61,13 +61,83 @@ void Database::Bind(Function& outSlot, const char* inName, std::vector<std::stri
         ioMissing.emplace_back(inName);
 }
 
-Database::Database(const std::string& inPath) : mPath(inPath)
+Database::Database(const std::string& inPath, bool inWaitForLocks) : mPath(inPath), mWaitForLocks(inWaitForLocks)
 {
     if (LoadSqlite())
     {
         mLoaded = true;
         openDatabase(mPath);
     }
+}
+
+namespace
+{
+// The stop flag of the waits of the calling thread (WaitStop).
+thread_local const std::atomic<bool>* tWaitStop = nullptr;
+
+bool WaitStopped()
+{
+    return tWaitStop != nullptr && tWaitStop->load(std::memory_order_acquire);
+}
+} // namespace
+
+Database::WaitStop::WaitStop(const std::atomic<bool>& inStop) : mPrevious(tWaitStop)
+{
+    tWaitStop = &inStop;
+}
+
+Database::WaitStop::~WaitStop()
+{
+    tWaitStop = mPrevious;
+}
+
+int Database::WaitWhileBusy(void* inDatabase, int inCalls)
+{
+    const auto* database = static_cast<const Database*>(inDatabase);
+    if (WaitStopped() || static_cast<long long>(inCalls) * kBusySliceMs >= database->mBusyTimeoutMs.load())
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBusySliceMs));
+    return 1;
+}
+
+void Database::SetBusyWait(sqlite3* inHandle, bool inWait)
+{
+    if (inHandle == nullptr || mApi.busy_handler == nullptr)
+        return;
+    if (inWait)
+        mApi.busy_handler(inHandle, &Database::WaitWhileBusy, this);
+    else
+        mApi.busy_handler(inHandle, nullptr, nullptr);
+}
+
+void Database::SetWaitForLocks(bool inWait)
+{
+    mWaitForLocks = inWait;
+    std::lock_guard<std::mutex> lock(mConnectionLock);
+    SetBusyWait(mMainConnection, inWait);
+}
+
+void Database::NoteResult(int inResult)
+{
+    const int primary = inResult & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        ++mLocksMet;
+}
+
+void Database::Reopen()
+{
+    if (mApi.open == nullptr)
+        throw DatabaseError(kNotLoaded, "Failed to open/create database : " + mPath + " : SQLite is not loaded");
+    mWaitForLocks = true;
+    sqlite3* handle = nullptr;
+    openConnection(mPath, &handle, kDefaultBusyTimeoutMs);
+    SetBusyWait(handle, true);
+    {
+        std::lock_guard<std::mutex> lock(mConnectionLock);
+        mMainConnection = handle;
+    }
+    mLoaded = true;
+    execute("PRAGMA cache_size=-20000");
 }
 
 bool Database::LoadSqlite()
@@ -104,7 +174,7 @@ bool Database::LoadSqlite()
     std::vector<std::string> missing;
     Bind(mApi.close, "sqlite3_close", missing);
     Bind(mApi.open, "sqlite3_open", missing);
-    Bind(mApi.busy_timeout, "sqlite3_busy_timeout", missing);
+    Bind(mApi.busy_handler, "sqlite3_busy_handler", missing);
     Bind(mApi.exec, "sqlite3_exec", missing);
     Bind(mApi.free, "sqlite3_free", missing);
     Bind(mApi.wal_checkpoint_v2, "sqlite3_wal_checkpoint_v2", missing);
@@ -151,12 +221,13 @@ void Database::Detach()
 {
     if (mApi.close == nullptr)
         return;
+    mLoaded = false;
+    std::lock_guard<std::mutex> lock(mConnectionLock);
     CloseHandle(mMainConnection);
     mMainConnection = nullptr;
     for (auto& [thread, handle] : mThreadConnections)
         CloseHandle(handle);
     mThreadConnections.clear();
-    mLoaded = false;
 }
 
 bool Database::SchemaReadable(std::string& outProblem)
@@ -254,7 +325,7 @@ void Database::openConnection(const std::string& inPath, sqlite3** outHandle, in
     if (mLoaded)
     {
         mBusyTimeoutMs = inBusyTimeoutMs;
-        mApi.busy_timeout(handle, inBusyTimeoutMs);
+        SetBusyWait(handle, mWaitForLocks);
     }
 }
 
@@ -382,7 +453,7 @@ int Database::StepStatement(sqlite3_stmt* inStatement, const std::function<int()
         }
         // A locked file is waited for inside SQLite (the busy timeout), then
         // tried again here; never once rows went out, so none is delivered twice.
-        if (result == SQLITE_BUSY && !delivered && attempt < kBusyAttempts)
+        if (result == SQLITE_BUSY && !delivered && attempt < kBusyAttempts && mWaitForLocks && !WaitStopped())
         {
             ++attempt;
             CLog::Write(kCategory, kLogDebug, "[execute] database locked, attempt ", attempt, " of ", kBusyAttempts);
@@ -461,6 +532,7 @@ int Database::Run(const std::string& inSql, const SqlValues& inValues, RowCallba
         result = SQLITE_RANGE;
         message = "more values than placeholders";
     }
+    NoteResult(result);
     if (result != SQLITE_OK)
         CLog::Write(kCategory, kLogError, "[execute] query failed with error code ", result, " (",
                     message.empty() ? std::string("Unknown sqlite error") : message, "): ", inSql);
@@ -509,6 +581,7 @@ int Database::executeRows(const std::string& inSql, const std::vector<SqlValues>
         }
         mApi.finalize(statement);
     }
+    NoteResult(result);
     if (result != SQLITE_OK)
     {
         CLog::Write(kCategory, kLogError, "[execute] query failed with error code ", result, " (",
@@ -578,6 +651,7 @@ int Database::queryPrepared(const std::string& inSql, const SqlValues& inValues,
         else
             mApi.finalize(statement);
     }
+    NoteResult(result);
     if (result != SQLITE_OK)
         CLog::Write(kCategory, kLogError, "[execute] query failed with error code ", result, " (",
                     message.empty() ? std::string("Unknown sqlite error") : message, "): ", inSql);

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -129,10 +130,31 @@ public:
     // Attempts of a statement that meets a locked file, and the pause between them.
     static constexpr int kBusyAttempts = 4;
     static constexpr int kBusyPauseMs = 50;
+    // The pause between two looks at a locked file inside one wait.
+    static constexpr int kBusySliceMs = 5;
+
+    // While it lives, every wait for a locked file on the constructing thread
+    // (in any Database) ends as soon as inStop is set: the statement then
+    // fails as locked. A thread that must be stopped promptly (the
+    // population, asked to end by the host's thread) waits under one.
+    class WaitStop
+    {
+    public:
+        explicit WaitStop(const std::atomic<bool>& inStop);
+        ~WaitStop();
+        WaitStop(const WaitStop&) = delete;
+        WaitStop& operator=(const WaitStop&) = delete;
+
+    private:
+        const std::atomic<bool>* mPrevious;
+    };
 
     // Loads SQLite and opens (creates) the file. A missing or incomplete library
     // leaves the object not loaded; a file that cannot be opened throws DatabaseError.
-    explicit Database(const std::string& inPath);
+    // Without waiting for locks, a statement that finds the file locked by
+    // another connection fails at once (SQLITE_BUSY) instead of waiting
+    // (MetLock then tells): the host's thread opens the file so.
+    explicit Database(const std::string& inPath, bool inWaitForLocks = true);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -190,6 +212,16 @@ public:
     bool SetFileAside(const std::string& inNewPath, std::string& outProblem);
 
     int GetBusyTimeout() const { return mBusyTimeoutMs; }
+    // Whether statements wait for a locked file (busy timeout and retries);
+    // the main connection follows at once.
+    void SetWaitForLocks(bool inWait);
+    bool WaitsForLocks() const { return mWaitForLocks.load(); }
+    // How many statements found the file locked since the object was made.
+    int LocksMet() const { return mLocksMet.load(); }
+    bool MetLock() const { return LocksMet() > 0; }
+    // A new main connection after Detach, waiting for locks (the open that
+    // the host's thread left to the population's thread). Throws DatabaseError.
+    void Reopen();
 
 private:
     friend class ScopedTransaction;
@@ -201,6 +233,12 @@ private:
     // whose non-zero result stops the statement.
     int StepStatement(sqlite3_stmt* inStatement, const std::function<int()>& inOnRow, bool& outThrew);
     void CloseHandle(sqlite3* inHandle);
+    // The connection waits for a locked file up to the busy timeout, in
+    // slices that look at the thread's WaitStop, or not at all.
+    void SetBusyWait(sqlite3* inHandle, bool inWait);
+    static int WaitWhileBusy(void* inDatabase, int inCalls);
+    // Notes a result that says the file was locked.
+    void NoteResult(int inResult);
     // A kept statement of the connection and text, taken out of the cache
     // while it runs (another thread on the shared connection prepares its own).
     sqlite3_stmt* TakeKeptStatement(sqlite3* inConnection, const std::string& inSql);
@@ -212,7 +250,7 @@ private:
     {
         decltype(&::sqlite3_close) close = nullptr;
         decltype(&::sqlite3_open) open = nullptr;
-        decltype(&::sqlite3_busy_timeout) busy_timeout = nullptr;
+        decltype(&::sqlite3_busy_handler) busy_handler = nullptr;
         decltype(&::sqlite3_exec) exec = nullptr;
         decltype(&::sqlite3_free) free = nullptr;
         decltype(&::sqlite3_wal_checkpoint_v2) wal_checkpoint_v2 = nullptr;
@@ -253,8 +291,12 @@ private:
     std::unordered_map<std::thread::id, sqlite3*> mThreadConnections;
     std::string mPath;
     std::string mLibraryPath;
-    int mBusyTimeoutMs = kDefaultBusyTimeoutMs;
-    bool mLoaded = false;
+    std::atomic<int> mBusyTimeoutMs{kDefaultBusyTimeoutMs};
+    // Set once the library is bound and the main connection is open: the
+    // thread that reopens the file publishes it with this store.
+    std::atomic<bool> mLoaded{false};
+    std::atomic<bool> mWaitForLocks{true};
+    std::atomic<int> mLocksMet{0};
     std::mutex mTransactionLock;
     std::unordered_set<sqlite3*> mOpenTransactions;
     std::mutex mKeptLock;

@@ -44,13 +44,14 @@ std::uint64_t NowSeconds()
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
-std::unique_ptr<PresetBrowserModel> OpenModel(const std::string& inPath, const std::vector<std::string>& inInstruments)
+std::unique_ptr<PresetBrowserModel> OpenModel(const std::string& inPath, const std::vector<std::string>& inInstruments,
+                                              PresetBrowserModel::OpenMode inMode)
 {
     if (inPath.empty())
         return nullptr;
     try
     {
-        return std::make_unique<PresetBrowserModel>(inPath, inInstruments);
+        return std::make_unique<PresetBrowserModel>(inPath, inInstruments, inMode);
     }
     catch (const std::exception& error)
     {
@@ -64,9 +65,10 @@ std::unique_ptr<PresetBrowserModel> OpenModel(const std::string& inPath, const s
 // -- Construction and destruction ----------------------------------------------------------------
 
 PresetBrowserController::PresetBrowserController(const std::string& inDatabasePath, IPresetManager* inPresetManager,
-                                                 const std::vector<std::string>& inInstruments)
-    : mPresetManager(inPresetManager), mModel(OpenModel(inDatabasePath, inInstruments)), mDatabasePath(inDatabasePath),
-      mTagsList(std::make_unique<TagsListModel>(this)), mInstrumentNames(inInstruments)
+                                                 const std::vector<std::string>& inInstruments,
+                                                 PresetBrowserModel::OpenMode inMode)
+    : mPresetManager(inPresetManager), mModel(OpenModel(inDatabasePath, inInstruments, inMode)),
+      mDatabasePath(inDatabasePath), mTagsList(std::make_unique<TagsListModel>(this)), mInstrumentNames(inInstruments)
 {
     if (!inDatabasePath.empty())
         mPopulationLock = std::make_unique<PopulationLock>(inDatabasePath);
@@ -114,7 +116,35 @@ void PresetBrowserController::Initialize(bool /*inFirst*/, bool inBackground, bo
         InitFilterControllers();
         return;
     }
+    if (mModel != nullptr && mModel->IsOpenDeferred())
+    {
+        if (inBackground)
+        {
+            StartDeferred();
+            InitFilterControllers();
+            BuildBrowseTree();
+            return;
+        }
+        // Asked to populate at once: this thread waits for the file.
+        mModel->CompleteDeferredOpen();
+    }
     mClaimDecision = ClaimDatabase(inBackground);
+    if (mModel != nullptr && !mModel->GetDatabase().WaitsForLocks())
+    {
+        mModel->GetDatabase().SetWaitForLocks(true);
+        if (mClaimDecision == ClaimDecision::None)
+        {
+            // The claim met a lock: the task claims, waiting for the file.
+            if (inBackground)
+            {
+                StartDeferred();
+                InitFilterControllers();
+                BuildBrowseTree();
+                return;
+            }
+            mClaimDecision = ClaimDatabase(false);
+        }
+    }
     if (mClaimDecision == ClaimDecision::OtherInstance)
         startTimer(kPopulateTimer, kOtherInstanceIntervalMs);
     else if (mClaimDecision == ClaimDecision::Foreground)
@@ -129,6 +159,16 @@ void PresetBrowserController::Initialize(bool /*inFirst*/, bool inBackground, bo
     BuildBrowseTree();
 }
 
+void PresetBrowserController::StartDeferred()
+{
+    if (mPopulationLock != nullptr)
+        mPopulationLock->Unlock();
+    mPopulatePending = true;
+    mDeferredStart = true;
+    StartPopulateTask();
+    startTimer(kPopulateTimer, kOtherInstanceIntervalMs);
+}
+
 PresetBrowserController::ClaimDecision PresetBrowserController::ClaimDatabase(bool inBackground)
 {
     mPopulatePending = true;
@@ -138,6 +178,7 @@ PresetBrowserController::ClaimDecision PresetBrowserController::ClaimDatabase(bo
     std::string previous = "1";
     std::uint64_t timestamp = 0;
     int code = Database::kNotLoaded;
+    const int locksBefore = usable ? mModel->GetDatabase().LocksMet() : 0;
     if (lock == PopulationLock::State::HeldElsewhere)
     {
         // A live instance populates (or is about to): its claim is only read,
@@ -146,6 +187,13 @@ PresetBrowserController::ClaimDecision PresetBrowserController::ClaimDatabase(bo
     }
     else if (usable)
         code = mModel->ExchangeStatus(previous, timestamp);
+    if (code != 0 && usable && !mModel->GetDatabase().WaitsForLocks() && mModel->GetDatabase().LocksMet() > locksBefore)
+    {
+        // Not decided on a thread that does not wait for the file.
+        if (lock == PopulationLock::State::Held)
+            mPopulationLock->Unlock();
+        return ClaimDecision::None;
+    }
     const std::uint64_t now = NowSeconds();
     const std::uint64_t age = now > timestamp ? now - timestamp : timestamp - now;
     mClaimPreviousValue = code == 0 ? previous : std::string();
@@ -292,6 +340,29 @@ void PresetBrowserController::StartPopulateTask()
 
 void PresetBrowserController::RunPopulateTask()
 {
+    // The host's thread that stops the task (terminate) waits for it: no wait
+    // here for a locked file outlasts the stop.
+    const Database::WaitStop waitStop(mAbortPopulate);
+    if (mDeferredStart.exchange(false) && mModel != nullptr)
+    {
+        // The file was locked on the host's thread: it is opened and claimed
+        // here, waiting for it as long as SQLite's busy timeout and retries.
+        if (mModel->IsOpenDeferred() && !mModel->CompleteDeferredOpen([this] { return mAbortPopulate.load(); }))
+        {
+            mPopulatePending = false;
+            mPopulateInBackground = false;
+            return;
+        }
+        mModel->GetDatabase().SetWaitForLocks(true);
+        const ClaimDecision decision = ClaimDatabase(true);
+        mClaimDecision = decision;
+        if (decision != ClaimDecision::Background)
+        {
+            // The timer follows the other instance once it collects this task.
+            mPopulateInBackground = false;
+            return;
+        }
+    }
     Database* database = mModel != nullptr ? &mModel->GetDatabase() : nullptr;
     try
     {
@@ -398,7 +469,10 @@ void PresetBrowserController::TimerTick()
         FollowUpdateCounter(true);
         if (changed)
             UpdateSmartFilledControllers(true);
-        startTimer(kPopulateTimer, kFollowIntervalMs);
+        // A task that only claimed the file found another instance populating.
+        startTimer(kPopulateTimer, mPopulatePending && mClaimDecision == ClaimDecision::OtherInstance
+                                       ? kOtherInstanceIntervalMs
+                                       : kFollowIntervalMs);
         return;
     }
     if (mDatabaseChanged && !mPopulateTask.valid())

@@ -85,8 +85,11 @@ public:
 
     // Opens (creates) the database at the path. A file that cannot be opened
     // is logged and leaves no model: the browser then works without rows.
+    // Opened without waiting (the plug-in on the host's thread), a locked
+    // file is opened and claimed by the population's task instead.
     PresetBrowserController(const std::string& inDatabasePath, IPresetManager* inPresetManager,
-                            const std::vector<std::string>& inInstruments);
+                            const std::vector<std::string>& inInstruments,
+                            PresetBrowserModel::OpenMode inMode = PresetBrowserModel::OpenMode::Wait);
     // Stops the timer, asks a running population to stop and waits for it.
     ~PresetBrowserController() override;
     PresetBrowserController(const PresetBrowserController&) = delete;
@@ -139,7 +142,8 @@ public:
     // Message thread: the messages still unshown, in the toolbar's popup.
     void ShowDamagedFiles();
 
-    ClaimDecision GetClaimDecision() const { return mClaimDecision; }
+    // None while the task still has to open or claim a locked file.
+    ClaimDecision GetClaimDecision() const { return mClaimDecision.load(); }
     // The previous "DBUpdate" value and its age (s) that the claim saw.
     const std::string& GetClaimPreviousValue() const { return mClaimPreviousValue; }
     std::uint64_t GetClaimAge() const { return mClaimAge; }
@@ -514,7 +518,12 @@ private:
     mutable std::mutex mDamagedFilesLock;
     std::vector<std::string> mDamagedFiles;
     std::size_t mDamagedFilesShown = 0;
-    ClaimDecision mClaimDecision = ClaimDecision::None;
+    std::atomic<ClaimDecision> mClaimDecision{ClaimDecision::None};
+    // The open or the claim met a lock on the host's thread: the task opens,
+    // claims and then populates or leaves the file to another instance.
+    std::atomic<bool> mDeferredStart{false};
+    // Starts the task that opens and claims a locked file.
+    void StartDeferred();
     std::string mClaimPreviousValue;
     std::uint64_t mClaimAge = 0;
     bool mStatusFailureLogged = false;

@@ -12,7 +12,9 @@
 #include "Preset/PresetTaxonomy.h"
 #include "PresetBrowser/Database.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -134,9 +136,18 @@ public:
     static constexpr const char* kUpdateStatus = "DBUpdate";
     static constexpr const char* kUpdateCounterStatus = "UpdateCounter";
 
+    enum class OpenMode
+    {
+        // Every statement waits for a locked file (busy timeout, retries).
+        Wait,
+        // The host's thread: a file found locked is not waited for; the
+        // model is then left unopened (IsOpenDeferred) for another thread.
+        WithoutWaiting
+    };
     // Opens (creates) the file, brings it to version 50 and enters the
     // instruments. Throws DatabaseError when the file cannot be opened.
-    PresetBrowserModel(const std::string& inDatabasePath, const std::vector<std::string>& inInstrumentNames);
+    PresetBrowserModel(const std::string& inDatabasePath, const std::vector<std::string>& inInstrumentNames,
+                       OpenMode inMode = OpenMode::Wait);
     ~PresetBrowserModel();
     PresetBrowserModel(const PresetBrowserModel&) = delete;
     PresetBrowserModel& operator=(const PresetBrowserModel&) = delete;
@@ -148,7 +159,16 @@ public:
     // Whether the file holds the version-50 schema and takes statements. False
     // without SQLite, and for an older file that could not be emptied (left as
     // it was: no statement of this schema runs on it).
-    bool IsUsable() const { return mUsable; }
+    bool IsUsable() const { return mUsable.load(); }
+    // A model opened without waiting that found the file locked: not usable
+    // until CompleteDeferredOpen.
+    bool IsOpenDeferred() const { return mOpenDeferred.load(); }
+    // The deferred open, waiting for the file on the calling thread for as
+    // long as it stays locked (until inStop says so): the schema is brought
+    // to version 50 over a connection of its own, then the model's
+    // connection opens and the model becomes usable. False when the file
+    // cannot be used or the wait was stopped (the model stays unusable).
+    bool CompleteDeferredOpen(const std::function<bool()>& inStop = {});
     // The catalogue indexes of the instruments entered, as decimal texts.
     const std::vector<std::string>& GetInstrumentKeys() const { return mInstrumentKeys; }
 
@@ -390,7 +410,9 @@ private:
     std::string mDatabasePath;
     std::wstring mDatabaseFolder;
     std::vector<std::string> mInstrumentKeys;
-    bool mUsable = false;
+    std::vector<std::string> mInstrumentNames;
+    std::atomic<bool> mUsable{false};
+    std::atomic<bool> mOpenDeferred{false};
     std::mt19937 mRandom{std::random_device{}()};
 };
 

@@ -8,9 +8,11 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+#include <thread>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -243,12 +245,28 @@ std::wstring CanonicalFolderOf(const std::string& inPath)
         return {};
     }
 }
+// The catalogue index of an instrument by its full or short name, 0 for none.
+std::uint32_t InstrumentIndexOf(const std::string& inName)
+{
+    const std::uint32_t index = InstrumentCatalog::GetIndexFromFullName(inName);
+    return index != 0 ? index : InstrumentCatalog::GetIndexFromName(inName);
+}
+
+std::vector<std::string> InstrumentKeysOf(const std::vector<std::string>& inNames)
+{
+    std::vector<std::string> keys;
+    for (const std::string& name : inNames)
+        if (const std::uint32_t index = InstrumentIndexOf(name); index != 0)
+            keys.push_back(std::to_string(index));
+    return keys;
+}
 } // namespace
 
 PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
-                                       const std::vector<std::string>& inInstrumentNames)
-    : mDatabase(std::make_unique<Database>(inDatabasePath)), mDatabasePath(inDatabasePath),
-      mDatabaseFolder(CanonicalFolderOf(inDatabasePath))
+                                       const std::vector<std::string>& inInstrumentNames, OpenMode inMode)
+    : mDatabase(std::make_unique<Database>(inDatabasePath, inMode == OpenMode::Wait)), mDatabasePath(inDatabasePath),
+      mDatabaseFolder(CanonicalFolderOf(inDatabasePath)), mInstrumentKeys(InstrumentKeysOf(inInstrumentNames)),
+      mInstrumentNames(inInstrumentNames)
 {
     if (!mDatabase->IsLoaded())
     {
@@ -268,13 +286,58 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
         mDatabase->Detach();
         return;
     }
-    if (!PrepareSchema())
+    const bool prepared = PrepareSchema();
+    if (prepared)
+        AddInstruments(inInstrumentNames);
+    if (mDatabase->MetLock() && !mDatabase->WaitsForLocks())
+    {
+        // Another connection holds the file: nothing here waits for it.
+        CLog::Write(kCategory, kLogNotice,
+                    "[PresetBrowserModel] the preset database is locked: it opens later, on "
+                    "the population's thread: ",
+                    inDatabasePath);
+        mDatabase->Detach();
+        mOpenDeferred = true;
+        return;
+    }
+    if (!prepared)
     {
         mDatabase->Detach();
         return;
     }
     mUsable = true;
-    AddInstruments(inInstrumentNames);
+}
+
+bool PresetBrowserModel::CompleteDeferredOpen(const std::function<bool()>& inStop)
+{
+    if (!mOpenDeferred)
+        return mUsable;
+    try
+    {
+        // The schema over a connection of this thread's own, waiting for the
+        // file: the model's own connection opens only on a file ready for it.
+        const auto stopped = [&inStop] { return inStop && inStop(); };
+        for (;;)
+        {
+            PresetBrowserModel ready(mDatabasePath, mInstrumentNames, OpenMode::Wait);
+            if (ready.IsUsable())
+                break;
+            if (!ready.GetDatabase().MetLock() || stopped())
+                return false;
+            for (int pause = 0; pause < 10 && !stopped(); ++pause)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        mDatabase->Reopen();
+    }
+    catch (const DatabaseError& error)
+    {
+        CLog::Write(kCategory, kLogError, "[PresetBrowserModel] the preset database ", mDatabasePath,
+                    " could not be opened: ", error.what());
+        return false;
+    }
+    mOpenDeferred = false;
+    mUsable = true;
+    return true;
 }
 
 bool PresetBrowserModel::PrepareSchema()
@@ -388,9 +451,7 @@ void PresetBrowserModel::AddInstruments(const std::vector<std::string>& inInstru
     CLog::Write(kCategory, kLogNotice, "Adding Instruments : ");
     for (const std::string& name : inInstrumentNames)
     {
-        std::uint32_t index = InstrumentCatalog::GetIndexFromFullName(name);
-        if (index == 0)
-            index = InstrumentCatalog::GetIndexFromName(name);
+        const std::uint32_t index = InstrumentIndexOf(name);
         if (index == 0)
         {
             CLog::Write(kCategory, kLogNotice, "No valid instrument id found for instrument: ", name);

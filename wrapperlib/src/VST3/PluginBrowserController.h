@@ -66,7 +66,8 @@ public:
     using Base = JuceVorlakeLib::PresetBrowserController;
     // Opens (creates) the preset database at the path; an empty path opens
     // none. A file that cannot be opened is logged and leaves no model: the
-    // plug-in starts without its database.
+    // plug-in starts without its database. Nothing here waits for a file
+    // that another program holds locked: the population's task opens it.
     PresetBrowserController(std::string inDatabasePath, std::vector<std::string> inInstrumentNames,
                             JuceVorlakeLib::IPresetManager* inPresetManager = nullptr);
     ~PresetBrowserController() override;

@@ -7,7 +7,8 @@ namespace Vorlake::WrapperLib
 
 PresetBrowserController::PresetBrowserController(std::string inDatabasePath, std::vector<std::string> inInstrumentNames,
                                                  JuceVorlakeLib::IPresetManager* inPresetManager)
-    : Base(inDatabasePath, inPresetManager, inInstrumentNames)
+    : Base(inDatabasePath, inPresetManager, inInstrumentNames,
+           JuceVorlakeLib::PresetBrowserModel::OpenMode::WithoutWaiting)
 {
     AddInstrumentVariationRows();
 }

@@ -27,7 +27,14 @@ namespace
 // stream reports its end, so a failed read or seek would leave it spinning forever
 // on the stream's thread, and deleting the stream would then wait forever on the
 // message thread. So the last kHistoryBytes read are kept for such steps back, and
-// the first empty read or unreachable seek ends the stream for good.
+// the end of the stream, an unreachable seek or a silence of the connection
+// time-out ends the stream for good.
+//
+// The network stream's own cancel closes its socket under a read running on the
+// stream's thread (a socket number the system may already have handed to another
+// file). Instead, once connected, each network read waits at most kReadSliceMs:
+// a cancel only sets a flag that the reading thread sees between two such waits,
+// and the socket is closed by whoever deletes the stream, after its last read.
 class PreviewNetworkStream final : public juce::InputStream
 {
 public:
@@ -35,14 +42,13 @@ public:
         : mSource(std::move(inSource)), mNetwork(dynamic_cast<juce::WebInputStream*>(mSource.get())),
           mHistory(kHistoryBytes)
     {
+        // Connected by now: the time-out from here on is the wait of one read.
+        if (mNetwork != nullptr)
+            mNetwork->withConnectionTimeout(kReadSliceMs);
     }
 
-    // Any thread: makes a read blocked on the network return.
-    void Cancel()
-    {
-        if (mNetwork != nullptr)
-            mNetwork->cancel();
-    }
+    // Any thread: a read waiting on the network returns within kReadSliceMs.
+    void Cancel() { mCancelled.store(true, std::memory_order_release); }
 
     juce::int64 getTotalLength() override { return mSource->getTotalLength(); }
     bool isExhausted() override { return mPosition >= mReceived && (mEnded || mSource->isExhausted()); }
@@ -66,7 +72,7 @@ public:
         }
         if (done == inBytes || mEnded)
             return done;
-        const int got = mSource->read(out + done, inBytes - done);
+        const int got = ReadSource(out + done, inBytes - done);
         if (got <= 0)
         {
             mEnded = true;
@@ -100,6 +106,37 @@ public:
 
 private:
     static constexpr int kHistoryBytes = 65536;
+    // Long enough for a chunked reply's next chunk header (read within one
+    // wait), short enough for a stop on the message thread to wait little.
+    static constexpr int kReadSliceMs = 100;
+
+    // Up to inBytes from the source; 0 at its end, after a cancel or after a
+    // silence of the connection time-out. The network stream's socket read waits
+    // until all it was asked for has come, past any wait of its own: it is asked
+    // for one byte at a time, which is there once its wait says the socket can
+    // be read, so no read outlasts kReadSliceMs and a cancel.
+    int ReadSource(char* outBuffer, int inBytes)
+    {
+        if (mNetwork == nullptr)
+            return mSource->read(outBuffer, inBytes);
+        const std::uint32_t start = juce::Time::getMillisecondCounter();
+        int got = 0;
+        while (got < inBytes && !mCancelled.load(std::memory_order_acquire))
+        {
+            if (mSource->read(outBuffer + got, 1) == 1)
+            {
+                ++got;
+                continue;
+            }
+            // The stream's end, or nothing came within one wait: what came is
+            // handed over; with nothing, the wait goes on up to the time-out.
+            if (got > 0 || mSource->isExhausted() ||
+                juce::Time::getMillisecondCounter() - start >=
+                    static_cast<std::uint32_t>(AudioPreviewStreamer::kConnectionTimeoutMs))
+                break;
+        }
+        return got;
+    }
 
     void Remember(const char* inBytes, int inCount)
     {
@@ -123,6 +160,7 @@ private:
     juce::int64 mReceived = 0;  // bytes read from the network
     juce::int64 mPosition = 0;  // the reader's position, at most mReceived
     bool mEnded = false;
+    std::atomic<bool> mCancelled{false};
 };
 
 // One preview stream: the MP3 reader (owning the network stream) behind a reader
@@ -149,8 +187,9 @@ public:
 
     ~PreviewStream() override
     {
-        // A read blocked on a silent server returns once the connection is cancelled;
-        // only then can the thread let go of this client.
+        // A read waiting on a silent server gives up within one read's wait once
+        // cancelled; only then can the thread let go of this client. The socket
+        // closes with the reader, after the thread's last read.
         mNetwork->Cancel();
         mThread.removeTimeSliceClient(this);
         mSource.releaseResources();
