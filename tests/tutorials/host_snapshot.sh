@@ -4,7 +4,7 @@
 # (StartTutoOnLaunch 1): the editor shows the Welcome prompt and writes
 # StartTutoOnLaunch 0 and StartNewsTuto 1 into plugin.pref.xml; Yes
 # opens the tutorial list, its first tour is launched and Next shows step 2
-# (the darkened editor, the algorithm framed with badge 1); a second start
+# (the darkened editor, the algorithm framed, badge 1 above its corner); a second start
 # shows no prompt. A home without preferences is a first start too; a
 # project's state restored before the editor opens shows no prompt and leaves
 # the welcome due.
@@ -33,7 +33,7 @@ rm -rf "$work/home"; mkdir -p "$work/home"; due
 probe "$work/tour.png" 100,5 9B5D00 "header darkened with black at alpha 100"
 probe "$work/tour.png" 600,200 0D1720 "operators darkened"
 probe "$work/tour.png" 200,300 787793 "algorithm zone left bright"
-probe "$work/tour.png" 10,125 FFFF00 "badge of zone 1"
+probe "$work/tour.png" 12,90 FFFF00 "badge of zone 1, above the zone's corner"
 # The prompt is not shown again: its Yes button's place shows the editor.
 "$xvfb" private "$host" snapshot "$bundle" --out "$work/second.png" --settle 500 >/dev/null
 probe "$work/second.png" 445,372 162636 "no second prompt"
