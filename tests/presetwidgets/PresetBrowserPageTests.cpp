@@ -689,4 +689,36 @@ TEST_F(PresetBrowserPageTest, ActivatingARowLoadsItsPreset)
 }
 
 } // namespace
+
+TEST_F(PresetBrowserPageTest, AHardwareWalkOfTheCategoriesPressesTheirButtons)
+{
+    BuildPage(R"(<button title="Types Filter Button" x="400" y="340" w="60" h="20" text="Types"/>)"
+              R"(<button title="Packs Filter Button" x="460" y="340" w="60" h="20" text="Bank"/>)");
+    auto& types = Get<Vorlake::JuceVorlakeLib::ButtonBase>("Types Filter Button");
+    auto& packs = Get<Vorlake::JuceVorlakeLib::ButtonBase>("Packs Filter Button");
+    ASSERT_FALSE(types.GetToggleState());
+    ASSERT_FALSE(packs.GetToggleState());
+    mController->BuildBrowseTree();
+
+    // A category picked on the hardware ("Genres", "Banks") lights its button.
+    mController->SetCurrentFilterCategory(PresetBrowserController::Types);
+    EXPECT_TRUE(types.GetToggleState());
+    mController->SetCurrentFilterCategory(PresetBrowserController::SoundBanks);
+    EXPECT_TRUE(packs.GetToggleState());
+
+    // Walked to from the top with the encoder and entered: its button is
+    // pressed as a click would, and stays so while the walk goes on inside.
+    packs.SetToggleState(false);
+    mController->StartBrowsing();
+    const auto atSoundBanks = [&] { return mController->GetBrowseDisplay().line1 == "Sound Banks"; };
+    for (int step = 0; step < 8 && !atSoundBanks(); ++step)
+        mController->BrowseStep({1, 0.f}, true);
+    ASSERT_TRUE(atSoundBanks()) << mController->GetBrowseDisplay().line1;
+    EXPECT_FALSE(packs.GetToggleState()) << "walking past a category presses nothing";
+    mController->BrowseEnter(true);
+    EXPECT_TRUE(packs.GetToggleState());
+    mController->BrowseStep({1, 0.f}, true);
+    EXPECT_TRUE(packs.GetToggleState());
+}
+
 } // namespace presetwidgets
