@@ -281,7 +281,8 @@ TEST_F(OrvexListScreens, PlaylistsComeOnceTheBrowserControllerExists)
     ASSERT_EQ(BuildInBrowser("<orvex_playlist_view title='P'/>"), "") << "the build goes on without playlists";
     auto& playlists = Get<OrvexPlaylistView>("P");
     EXPECT_TRUE(playlists.GetList().GetItems().empty());
-    EXPECT_TRUE(mLog.Has("playlists not listed yet: The preset Browser Controller hasn't been created yet"));
+    EXPECT_TRUE(mLog.Has(
+        "playlists not listed until the browser is there: The preset Browser Controller hasn't been created yet"));
     mOrvex.mHasBrowser = true;
     playlists.UpdateScreenContent(true);
     ASSERT_EQ(playlists.GetList().GetItems().size(), 2u);

@@ -259,7 +259,7 @@ OrvexPlaylistView::OrvexPlaylistView(std::string inName, OutputHWManager& inMana
         // The hardware tree may be built before the preset browser controller:
         // the list starts empty and is filled once the controller is there.
         CLog::Write("controllers", kLogWarning, "OrvexPlaylistView ", mName,
-                    ": playlists not listed yet: ", error.what());
+                    ": playlists not listed until the browser is there: ", error.what());
     }
     mShownSignal.connect([this] {
         try
