@@ -129,7 +129,14 @@ TEST_F(BrowserLifecycleTest, TwoInstancesStartedTogetherPopulateOnce)
             while (decisions[inIndex] == Decision::Background && passes.load() == 0 &&
                    std::chrono::steady_clock::now() < begun)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            // The instance lives on for a while, as a plug-in does.
+            // The claimer lives until its pass has ended, as a plug-in that
+            // stays open does (one ended earlier leaves the file unfinished
+            // on purpose; on a slow build 5 ms after the start was not
+            // always enough); the other lives on for a while.
+            const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (decisions[inIndex] == Decision::Background && !controller->IsPopulateTaskReady() &&
+                   std::chrono::steady_clock::now() < ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         };
         std::thread first(instance, 0);
