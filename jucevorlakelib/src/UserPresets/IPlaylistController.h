@@ -109,7 +109,8 @@ public:
     virtual void ShowPlaylistEntry(const std::string& inEntry, const std::string& inSong, const std::string& inExtra,
                                    bool inFlag) = 0;
     // A playlist or song was picked in the playlists menu: in playlist mode an
-    // entry is made sure of, and the controller shows where the browsing is.
+    // entry is made sure of and the controller's own screens show it (outside
+    // it the browser's follow-up of the pick refreshes the controller).
     virtual void SyncBrowsing() = 0;
 };
 

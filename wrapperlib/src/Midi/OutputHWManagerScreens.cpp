@@ -396,11 +396,10 @@ void OutputHWManager::SyncBrowsing()
     if (mOwner.GetControllerName().empty())
         return;
     IHardwareBrowser& browser = mOwner.GetHardwareBrowser();
+    // Outside playlist mode the browser's own follow-up of the pick has
+    // refreshed the preset on the controller already.
     if (!browser.IsPlaylistMode())
-    {
-        RefreshPreset(false);
         return;
-    }
     // The hardware steps from an entry of the playlist just opened: its first when none is highlighted.
     if (!browser.HasSelection())
         browser.SelectFirstPlaylistEntry();
