@@ -648,6 +648,21 @@ TEST_F(MusicianEditorTest, TheEnvelopePicturesSitInsideTheirPanels)
                             picture.Count(section.mX, view.mY + view.mH, section.mW,
                                           section.mY + section.mH - view.mY - view.mH, kCurve, 24);
         EXPECT_EQ(outside, 0) << "the curve is drawn outside its view";
+        // The first point (time 0) is drawn whole: its grey ring, unlike the
+        // blue line that runs on to the edge, keeps clear of the left edge.
+        const auto ring = [&](int inX, int inW) {
+            int count = 0;
+            for (int y = view.mY; y < view.mY + view.mH; ++y)
+                for (int x = inX; x < inX + inW; ++x)
+                {
+                    const unsigned p = picture.Pixel(x, y);
+                    const int r = int(p >> 16), b = int(p & 0xFF);
+                    count += r >= 0x50 && b - r <= 0x40 ? 1 : 0;
+                }
+            return count;
+        };
+        EXPECT_EQ(ring(view.mX, int(scale)), 0) << "the first point is cut by the view's left edge";
+        EXPECT_GT(ring(view.mX, int(16 * scale)), 3) << "no first point";
     }
 }
 

@@ -320,9 +320,9 @@ void IMultiPointEnvelopeEditor::PlacePoint(int inIndex)
     const int y = YToPixel(inIndex);
     int x;
     if (inIndex == 0)
-        x = 0;
+        x = EdgeInset();
     else if (inIndex == mNbPoints - 1 && mConstrainedLastPoint)
-        x = getWidth();
+        x = getWidth() - EdgeInset();
     else
         x = XToPixel(inIndex);
     DraggablePoint& point = *mPoints[At(inIndex)];
@@ -452,8 +452,8 @@ void IMultiPointEnvelopeEditor::RemovePoint(int inIndex, bool inSend)
 int IMultiPointEnvelopeEditor::ConstrainPointX(int inIndex, int inX, bool inKeepFollowing)
 {
     if (inIndex < 1)
-        return 0;
-    const int w = getWidth();
+        return EdgeInset();
+    const int w = getWidth() - EdgeInset();
     const auto c = [this](int inPoint) { return mPoints[At(inPoint)]->GetCentre().x; };
     int limit;
     if (inIndex >= mNbPoints - 1)

@@ -89,6 +89,9 @@ public:
     virtual BendableSegment* CreateSegment(const std::string& inName, int inIndex);
     virtual int ConstrainPointX(int inIndex, int inX, bool inKeepFollowing);
     virtual int ConstrainPointY(int /*inIndex*/, int inY) { return inY; }
+    // Pixels kept free at the left and right edges: the first point's centre
+    // sits this far in, and a constrained last point as far from the right.
+    virtual int EdgeInset() const { return 0; }
     virtual void UpdateCurveFromSegment(int inSegment);
     virtual void PlacePoint(int inIndex);
     virtual void UpdatePath();

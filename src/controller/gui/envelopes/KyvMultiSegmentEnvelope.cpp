@@ -70,11 +70,23 @@ void KyvMultiSegmentEnvelope::LayoutChildren()
     LoopableMultipointEnvelopEditor::LayoutChildren();
 }
 
+int KyvMultiSegmentEnvelope::EdgeInset() const
+{
+    return (GetPointSize() + 1) / 2 + 1;
+}
+
+int KyvMultiSegmentEnvelope::Span() const
+{
+    return std::max(getWidth() - 2 * EdgeInset(), 1);
+}
+
 int KyvMultiSegmentEnvelope::XToPixel(int inIndex)
 {
-    if (inIndex <= 0 || inIndex >= mNbPoints)
+    if (inIndex == 0)
+        return EdgeInset();
+    if (inIndex < 0 || inIndex >= mNbPoints)
         return 0;
-    return CentreX(inIndex - 1) + static_cast<int>(static_cast<float>(getWidth()) * mX[At(inIndex)]);
+    return CentreX(inIndex - 1) + static_cast<int>(static_cast<float>(Span()) * mX[At(inIndex)]);
 }
 
 int KyvMultiSegmentEnvelope::OriginPoint(int inPixel, int inOrigin) const
@@ -89,7 +101,7 @@ float KyvMultiSegmentEnvelope::PixelToX(int inPixel, int inOrigin)
     const int j = OriginPoint(inPixel, inOrigin);
     if (j < 0 || getWidth() <= 0)
         return 0.0f;
-    const float x = static_cast<float>(inPixel - CentreX(j)) / static_cast<float>(getWidth());
+    const float x = static_cast<float>(inPixel - CentreX(j)) / static_cast<float>(Span());
     return std::clamp(x, 0.0f, 1.0f);
 }
 
@@ -107,7 +119,7 @@ int KyvMultiSegmentEnvelope::ConstrainPointX(int inIndex, int inX, bool inKeepFo
     if (inIndex == mNbPoints - 1 && mNbPoints >= 2)
     {
         const int previous = CentreX(mNbPoints - 2);
-        return std::clamp(inX, previous, previous + getWidth());
+        return std::clamp(inX, previous, previous + Span());
     }
     return LoopableMultipointEnvelopEditor::ConstrainPointX(inIndex, inX, inKeepFollowing);
 }
