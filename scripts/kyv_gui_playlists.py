@@ -67,6 +67,8 @@ def browser_tab(emit, a, depth, look, x, y, w, h, connections):
                                           tooltip="Makes a new playlist (drop presets here to fill it)"))
     emit(depth, "</label>")
     connections.append(("CreateNewPlaylist", "ToolbarPreset", "NewPlaylistFromToolbar", new))
+    # A row's menu: "Add To Playlist" > "+ New Playlist" fills it with the rows chosen.
+    connections.append(("CreateNewPlaylistFromRows", "PRL Body", "NewPlaylistFromRows", new))
     return [view]
 
 

@@ -37,8 +37,8 @@ constexpr int kWindowX = 240, kWindowY = 68, kWindowW = 1440, kWindowH = 864;
 std::string OpenTutorialEditor()
 {
     const Rect button = Layout().Get("Toolbar_Settings_Button").mRect;
-    return "choose " + At(button.CentreX(), button.CentreY()) + " " + At(button.mX + 72, button.mY + button.mH + 273) +
-           "; sync; wait 300";
+    return "choose " + At(button.CentreX(), button.CentreY()) + " " +
+           At(button.CentreX(), button.mY + button.mH + 273) + "; sync; wait 300";
 }
 
 // The editor's "Menu" (top left of the window), its "Load" (third item) and

@@ -84,6 +84,7 @@ PresetsResultList::PresetsResultList(const std::string& inName,
     RegisterSignal<void()>("OpenRecommendation", &mOpenRecommendation);
     RegisterSignal<void()>("EscapePressed", &mEscapePressed);
     RegisterSignal<void()>("CreateNewPlaylist", &mCreateNewPlaylist);
+    RegisterSignal<void(const std::string&)>("CreateNewPlaylistFromRows", &mCreateNewPlaylistFromRows);
     RegisterSignal<void(const std::string&)>("NbPresetsChanged", &mNbPresetsChanged);
     RegisterSlot<void()>("OpenRecommendation", [this] { OpenRecommendation(); });
     mDragEnabled = true;
@@ -373,7 +374,13 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
     if (chosen == kDeleteId)
         ConfirmDeletePresets(info);
     else if (chosen == kNewPlaylistId)
+    {
         mCreateNewPlaylist();
+        std::string files;
+        for (const std::string& path : info.mPaths)
+            files.append(path).push_back('\0');
+        mCreateNewPlaylistFromRows(files);
+    }
     else if (chosen >= kPlaylistBase && chosen < kPlaylistBase + static_cast<int>(playlists.size()))
     {
         const std::string& playlist = playlists[static_cast<std::size_t>(chosen - kPlaylistBase)];

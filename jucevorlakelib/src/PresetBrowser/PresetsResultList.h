@@ -153,6 +153,9 @@ private:
     DeclarativeUI::SignalOf<void()> mOpenRecommendation;
     DeclarativeUI::SignalOf<void()> mEscapePressed;
     DeclarativeUI::SignalOf<void()> mCreateNewPlaylist;
+    // "+ New Playlist" of a row's menu, with the files of the rows it was
+    // opened for, each ended by a zero byte (which no path holds).
+    DeclarativeUI::SignalOf<void(const std::string&)> mCreateNewPlaylistFromRows;
     DeclarativeUI::SignalOf<void(const std::string&)> mNbPresetsChanged;
 };
 

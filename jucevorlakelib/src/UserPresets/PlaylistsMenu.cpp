@@ -583,6 +583,22 @@ void PlaylistsMenu::itemDropped(const SourceDetails& inDetails)
 
 // -- New playlist button ------------------------------------------------------------------------------
 
+namespace
+{
+// The presets of the files that read (a file gone or broken is left out).
+std::vector<DraggedPresetFile> ReadPresetFiles(const std::vector<std::string>& inPaths)
+{
+    std::vector<DraggedPresetFile> presets;
+    for (const std::string& path : inPaths)
+    {
+        PresetData preset;
+        if (PresetData::ReadPresetFile(PresetPathFromUtf8(path), preset, 3))
+            presets.push_back({preset, juce::String::fromUTF8(path.c_str()).toWideCharPointer()});
+    }
+    return presets;
+}
+} // namespace
+
 NewPlaylistButton::NewPlaylistButton(const std::string& inName, IPresetManager* inManager,
                                      IPlaylistController* inController)
     : Button(inName, false), ISmartComponentListener(inName + "_Listener"), mPresetManager(inManager),
@@ -590,6 +606,8 @@ NewPlaylistButton::NewPlaylistButton(const std::string& inName, IPresetManager* 
 {
     AddListener(this);
     RegisterSlot<void()>("NewPlaylistFromToolbar", [this] { NewPlaylistFromSelection(); });
+    RegisterSlot<void(const std::string&)>("NewPlaylistFromRows",
+                                           [this](const std::string& inPaths) { NewPlaylistFromFiles(inPaths); });
     RegisterSlot<void()>("DragEnded", [this] {
         mDragHover = false;
         SetHoverLook(false);
@@ -635,14 +653,7 @@ void NewPlaylistButton::NewPlaylistFromSelection()
     PresetBrowserModel* model = controller.GetUsableModel();
     PresetBrowser* browser = controller.GetBrowser();
     if (browser != nullptr && browser->GetSelectedRowCount() > 1 && model != nullptr)
-    {
-        for (const std::string& path : model->GetResultFilePaths(browser->GetSelectedRows()))
-        {
-            PresetData preset;
-            if (PresetData::ReadPresetFile(PresetPathFromUtf8(path), preset, 3))
-                presets.push_back({preset, juce::String::fromUTF8(path.c_str()).toWideCharPointer()});
-        }
-    }
+        presets = ReadPresetFiles(model->GetResultFilePaths(browser->GetSelectedRows()));
     else if (model != nullptr)
     {
         const PresetData& current = mPresetManager->GetCurrentPreset();
@@ -651,6 +662,19 @@ void NewPlaylistButton::NewPlaylistFromSelection()
             presets.push_back({current, juce::String::fromUTF8(path.c_str()).toWideCharPointer()});
     }
     OpenNewPlaylistPopup(presets);
+}
+
+void NewPlaylistButton::NewPlaylistFromFiles(const std::string& inPaths)
+{
+    std::vector<std::string> paths;
+    for (std::size_t start = 0; start < inPaths.size();)
+    {
+        const std::size_t end = std::min(inPaths.find('\0', start), inPaths.size());
+        if (end > start)
+            paths.push_back(inPaths.substr(start, end - start));
+        start = end + 1;
+    }
+    OpenNewPlaylistPopup(ReadPresetFiles(paths));
 }
 
 std::string NewPlaylistButton::DefaultNewName() const

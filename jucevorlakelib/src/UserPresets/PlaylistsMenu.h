@@ -128,6 +128,9 @@ public:
 
     virtual void OpenNewPlaylistPopup(const std::vector<DraggedPresetFile>& inPresets);
     void NewPlaylistFromSelection();
+    // A new playlist of the preset files given (the rows a row's menu was
+    // opened for), each path ended by a zero byte.
+    void NewPlaylistFromFiles(const std::string& inPaths);
     // The input popup's check: false keeps it open for another name.
     bool CreatePlaylistFromPopup(const std::string& inText, const std::vector<DraggedPresetFile>& inPresets);
     // "Playlist N" for the first N from 1 that no playlist has.

@@ -15,12 +15,14 @@ PopupMenuProvider& Provider()
 
 // The menu's window as the toolkit sizes it (one column): each item at its
 // ideal size, the border around them; and how far below its top the lowest
-// submenu reaches when it opens beside its item.
+// submenu reaches when it opens beside its item, and how far right of the
+// menu's right edge its widest chain of submenus reaches.
 struct MenuExtent
 {
     int mWidth = 0;
     int mHeight = 0;
     int mReach = 0;
+    int mSide = 0;
 };
 
 MenuExtent Measure(const juce::PopupMenu& inMenu, const juce::PopupMenu::Options& inOptions, juce::LookAndFeel& ioLook)
@@ -55,7 +57,11 @@ MenuExtent Measure(const juce::PopupMenu& inMenu, const juce::PopupMenu::Options
             ioLook.getIdealPopupMenuItemSizeWithOptions(text, item->isSeparator, standard, w, h, inOptions);
         }
         if (item->subMenu != nullptr)
-            extent.mReach = std::max(extent.mReach, y + Measure(*item->subMenu, inOptions, ioLook).mHeight);
+        {
+            const MenuExtent sub = Measure(*item->subMenu, inOptions, ioLook);
+            extent.mReach = std::max(extent.mReach, y + sub.mHeight);
+            extent.mSide = std::max(extent.mSide, sub.mWidth + sub.mSide);
+        }
         y += h;
         widest = std::max(widest, w);
     }
@@ -68,8 +74,10 @@ MenuExtent Measure(const juce::PopupMenu& inMenu, const juce::PopupMenu::Options
 // The options of a menu that would leave the window of the component it
 // opens for (the target, else the one under the pointer): a place inside the
 // window, under the target or beside the pointer where it fits, above the
-// target or against the window's bottom where it does not. A menu larger
-// than the window, or one shown inside a component, is left as it was.
+// target or against the window's bottom where it does not, and far enough
+// from the window's right edge that its submenus open beside it inside the
+// window too. A menu larger than the window, or one shown inside a
+// component, is left as it was.
 juce::PopupMenu::Options InsideWindow(const juce::PopupMenu& inMenu, const juce::PopupMenu::Options& inOptions)
 {
     if (inOptions.getParentComponent() != nullptr)
@@ -89,13 +97,16 @@ juce::PopupMenu::Options InsideWindow(const juce::PopupMenu& inMenu, const juce:
     const int w = juce::roundToInt(static_cast<float>(extent.mWidth) * scale);
     const int h = juce::roundToInt(static_cast<float>(extent.mHeight) * scale);
     const int reach = juce::roundToInt(static_cast<float>(extent.mReach) * scale);
+    const int wide = juce::roundToInt(static_cast<float>(extent.mWidth + extent.mSide) * scale);
     const juce::Rectangle<int> area = window->getScreenBounds();
     const juce::Rectangle<int> target = inOptions.getTargetScreenArea();
     const int top = target.isEmpty() ? target.getY() : target.getBottom();
-    if (area.contains(juce::Rectangle<int>(target.getX(), top, w, std::min(reach, area.getHeight()))) ||
+    // The submenus are kept in when the window is wide enough for the chain.
+    const int span = wide <= area.getWidth() ? wide : w;
+    if (area.contains(juce::Rectangle<int>(target.getX(), top, span, std::min(reach, area.getHeight()))) ||
         w > area.getWidth() || h > area.getHeight())
         return inOptions;
-    const int x = std::clamp(target.getX(), area.getX(), area.getRight() - w);
+    const int x = std::clamp(target.getX(), area.getX(), area.getRight() - span);
     const int tall = std::min(reach, area.getHeight());
     int y = top;
     if (y + tall > area.getBottom())

@@ -125,18 +125,22 @@ protected:
 };
 
 // The toolbar's menu, where the editor opens it under the settings button
-// (100 %): its items and the Export submenu's first item.
+// (100 %): its items and the Export submenu's first item. The menu ends about
+// at the button's right edge, moved left so that its submenus open inside the
+// window: the button's centre lies on its items.
 struct MenuItems
 {
     Rect mButton = Layout().Get("Toolbar_Settings_Button").mRect;
-    int mX = mButton.mX + 72;
+    int mX = mButton.CentreX();
     int mBottom = mButton.mY + mButton.mH;
     std::string Choose(int inBelow) const { return "choose " + Centre(mButton) + " " + At(mX, mBottom + inBelow); }
     std::string SaveAs() const { return Choose(67); }
     std::string Import() const { return Choose(111); }
     std::string ExportPreset() const
     {
-        return "choose " + Centre(mButton) + " " + At(mX, mBottom + 133) + " " + At(mButton.mX + 292, mBottom + 133);
+        // The submenu opens right of the menu, at about the button's right edge.
+        return "choose " + Centre(mButton) + " " + At(mX, mBottom + 133) + " " +
+               At(mButton.mX + mButton.mW + 40, mBottom + 133);
     }
 };
 
@@ -250,6 +254,26 @@ TEST_F(BrowserPageTest, ALowRowsMenuStaysInsideTheWindow)
     ASSERT_GT(picture.mWidth, 0);
     const std::string tagged = ReadText(PresetsRoot() / "Shared" / "Tags" / "Gray.json");
     EXPECT_NE(tagged.find("\"name\":\"Warm Marimba\""), std::string::npos) << tagged;
+}
+
+// A row's menu near the window's right edge: "Add To Playlist" opens its
+// submenu inside the window (the menu moves left to make room for it), and its
+// "+ New Playlist" makes a playlist of the right-clicked row, not of the
+// preset playing.
+TEST_F(BrowserPageTest, ARowsNewPlaylistHoldsThatRowAndItsSubmenuStaysInside)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const int x = body.mX + body.mW - 30, y = body.mY + 3 * kRowH + kRowH / 2;
+    const int addTo = y + 33 + 7 * kRowH;
+    const Picture picture = Shoot("browser-row-new-playlist.png",
+                                  Click("Toolbar_Preset_Lib") + "; sync; wait 300; rightchoose " + At(x, y) + " " +
+                                      At(x - 20, addTo) + " " + At(790, addTo) + "; sync; wait 300; key return; sync");
+    ASSERT_GT(picture.mWidth, 0);
+    const fs::path playlist = PresetsRoot() / "KYV V" / "Playlists" / "Playlist 1" / "Playlist 1.json";
+    ASSERT_TRUE(fs::is_regular_file(playlist)) << "no playlist made from the row's menu";
+    const std::string text = ReadText(playlist);
+    EXPECT_NE(text.find("\"name\":\"Deep FM Kick\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"name\":\"Default\""), std::string::npos) << "the playing preset, not the row";
 }
 
 // Searching "Glass Tine", Return and a double-click on the first row load

@@ -139,12 +139,14 @@ constexpr unsigned kProgress = 0x03BCFA;
 // editor window's coordinates (the editor's window lies at the screen's origin).
 constexpr int kWindowX = 400, kWindowY = 64;
 
-// The settings menu's "Open Sound Design Window ", the last of its items.
+// The settings menu's "Open Sound Design Window ", the last of its items (the
+// menu ends about at the button's right edge, its submenus open inside the
+// window).
 std::string OpenSoundDesignWindow()
 {
     const Rect button = Layout().Get("Toolbar_Settings_Button").mRect;
-    return "choose " + At(button.CentreX(), button.CentreY()) + " " + At(button.mX + 72, button.mY + button.mH + 295) +
-           "; sync; wait 300";
+    return "choose " + At(button.CentreX(), button.CentreY()) + " " +
+           At(button.CentreX(), button.mY + button.mH + 295) + "; sync; wait 300";
 }
 
 // The bank selector's "Factory".
