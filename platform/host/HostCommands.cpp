@@ -96,8 +96,9 @@ const char* kUsage =
     "standalone connects as the stand-alone host, prints the plug-in's messages and sends each --send\n"
     "(0:DEVICE connected, 1:DEVICE removed, 2 new remote, 3:TEMPO,SYNC, 4 focus), printing whether it\n"
     "changed anything, and each --console LINE to the plug-in's remote console (made by --send 2),\n"
-    "printing its reply, and each --play S (S seconds of 512-sample blocks at 48 kHz); all in the order\n"
-    "given. --editor opens the editor under $DISPLAY first (for the console's click, mouse, signal and\n"
+    "printing its reply, and each --play S (S seconds of 512-sample blocks at 48 kHz, sounding the notes\n"
+    "the plug-in's MIDI messages hold then, such as the console's \"note on\"); all in the order given.\n"
+    "--editor opens the editor under $DISPLAY first (for the console's click, mouse, signal and\n"
     "debug_repaint); --png writes it as a PNG at the end.\n"
     "PLUGIN is a module file (.so) or a bundle folder (.vst3, with or without a trailing /).\n"
     "Outputs are checked before the plug-in loads; a WAV is written as it renders.\n";

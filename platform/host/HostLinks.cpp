@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <future>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -25,11 +26,18 @@ using namespace Steinberg;
 namespace
 {
 
-// The stand-alone host's listener: prints each message with what the kind carries.
+// The stand-alone host's listener: prints each message with what the kind
+// carries. The MIDI messages the plug-in sends for its own input (the
+// console's "note" and "midi" commands, the on-screen keyboard) are played as
+// a stand-alone application plays them: the notes they hold sound in the
+// blocks of the next --play.
 class PrintingListener : public standalone::IHostListener
 {
 public:
     explicit PrintingListener(std::ostream& out) : mOut(out) {}
+
+    // The notes held now (pitch to velocity, by channel).
+    const std::map<std::pair<int, int>, int>& heldNotes() const { return mHeld; }
 
     void PLUGIN_API onPluginMessage(int32 kind, const void* payload) override
     {
@@ -58,6 +66,8 @@ public:
                 static const char digits[] = "0123456789abcdef";
                 for (int64 i = 0; i < length && data != nullptr; ++i)
                     mOut << " " << digits[data[i] >> 4] << digits[data[i] & 15];
+                if (data != nullptr && length >= 3)
+                    hold(data[0], data[1], data[2]);
                 break;
             }
             case 4:
@@ -91,7 +101,21 @@ public:
     }
 
 private:
+    void hold(unsigned char status, unsigned char first, unsigned char second)
+    {
+        const int channel = status & 0x0f;
+        const int kind = status & 0xf0;
+        if (kind == 0x90 && second > 0)
+            mHeld[{channel, first & 0x7f}] = second & 0x7f;
+        else if (kind == 0x80 || kind == 0x90)
+            mHeld.erase({channel, first & 0x7f});
+        else if (kind == 0xb0 && (first == 120 || first == 123))
+            for (auto it = mHeld.begin(); it != mHeld.end();)
+                it = it->first.first == channel ? mHeld.erase(it) : std::next(it);
+    }
+
     std::ostream& mOut;
+    std::map<std::pair<int, int>, int> mHeld;
 };
 
 // "KIND" or "KIND:DATA": device names as text (with the terminating zero),
@@ -161,12 +185,25 @@ std::string consoleLine(PluginInstance& instance, Vorlake::IPC::IPCClient& clien
 }
 
 // S seconds of whole 512-sample blocks at 48 kHz (rounded up), back to back;
-// the run loop (the plug-in's message thread) keeps going between blocks.
-void playBlocks(PluginInstance& instance, double seconds, std::ostream& out)
+// the run loop (the plug-in's message thread) keeps going between blocks. The
+// notes held start with the first block and end with the last (a note held
+// over two plays sounds again from its start in the second).
+void playBlocks(PluginInstance& instance, double seconds, const std::map<std::pair<int, int>, int>& held,
+                std::ostream& out)
 {
     RenderOptions options;
     constexpr double kBlock = 512;
     options.seconds = std::ceil(seconds * options.sampleRate / kBlock) * kBlock / options.sampleRate;
+    for (const auto& [key, velocity] : held)
+    {
+        NoteSpec note;
+        note.channel = key.first;
+        note.pitch = key.second;
+        note.velocity = velocity;
+        note.start = 0;
+        note.length = options.seconds;
+        options.notes.push_back(note);
+    }
     const RenderSummary summary =
         render(instance, options, [&instance](const float*, const float*, int32) { instance.runLoop().idle(0); });
     // What the plug-in's threads took from those blocks is handled before the next line.
@@ -288,7 +325,7 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
     {
         if (step == kPlay)
         {
-            playBlocks(instance, std::stod(std::string(bytes.begin(), bytes.end())), out);
+            playBlocks(instance, std::stod(std::string(bytes.begin(), bytes.end())), listener.heldNotes(), out);
             continue;
         }
         if (step == kLine)

@@ -212,6 +212,43 @@ TEST_F(ConsoleEditorTest, RenderFramesReachTheRecorder)
     }
 }
 
+// The console's notes sound in the blocks played after them, as a stand-alone
+// application plays the MIDI the plug-in sends for its input: the scope draws
+// the wave of six held notes, and stays a flat line without notes or once
+// "note off ... all" has released them.
+TEST_F(ConsoleEditorTest, TheConsolesNotesSoundInTheBlocksPlayedAfterThem)
+{
+    constexpr unsigned kWave = 0x21DD98;
+    const editorshots::Rect scope = Gui().Get("Output Scope").mRect;
+    const auto waveRows = [&](const Picture& inPicture) {
+        int rows = 0;
+        for (int y = scope.mY; y < scope.mY + scope.mH; ++y)
+            rows += inPicture.Count(scope.mX, y, scope.mW, 1, kWave, 40) > 0 ? 1 : 0;
+        return rows;
+    };
+    const std::string chord = "note on 0 48 100 55 100 60 100 64 100 67 100 72 100";
+    struct Case
+    {
+        std::string mName;
+        std::vector<std::string> mLines;
+        bool mSounds;
+    };
+    for (const Case& c :
+         {Case{"silent", {}, false}, Case{"notes", {chord}, true}, Case{"released", {chord, "note off 0 all"}, false}})
+    {
+        SCOPED_TRACE(c.mName);
+        const std::string png = PngPath("console-notes-" + c.mName + ".png");
+        const auto result = Session(c.mLines, png, KYV_BUNDLE, {"--play", "2"});
+        ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+        EXPECT_NE(result.out.find("Played 96256 frames"), std::string::npos) << result.out;
+        const int rows = waveRows(ReadPng(png));
+        if (c.mSounds)
+            EXPECT_GE(rows, 8) << "the wave stays flat";
+        else
+            EXPECT_LE(rows, 4) << "a wave without a note";
+    }
+}
+
 // Every title of the product's GUI file clicked from the console, in sessions
 // of 800: nothing the console can click takes the process down (the
 // sanitizer build runs this too). Widgets whose click opens a modal menu
