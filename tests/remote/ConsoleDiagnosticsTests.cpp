@@ -192,3 +192,23 @@ TEST(ConsoleDiagnostics, PerformanceRecordingOfTheBundle)
                  "length"),
               "1\n");
 }
+
+// The processor meter's reading ("CPU", the share of each block's time the
+// plug-in took) through the bundle: a light load after two seconds of blocks
+// with nothing playing, more once six notes sound.
+TEST(ConsoleDiagnostics, TheProcessorMeterReadsALightIdleLoadAndMoreWithNotes)
+{
+    ipctest::PipeFolder pipes;
+    const auto result = hosttest::runHost(
+        {"standalone", KYV_BUNDLE, "--send", "2", "--play", "2", "--console", "get CPU", "--console",
+         "note on 0 48 100 55 100 60 100 64 100 67 100 72 100", "--play", "2", "--console", "get CPU"},
+        remotetest::HostEnvironment());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<double> loads;
+    for (std::size_t at = result.out.find("CPU: "); at != std::string::npos; at = result.out.find("CPU: ", at + 1))
+        loads.push_back(std::stod(result.out.substr(at + 5)));
+    ASSERT_EQ(loads.size(), 2u) << result.out;
+    EXPECT_GT(loads[0], 0.0) << "the meter is not fed";
+    EXPECT_LT(loads[0], 0.05) << "the idle load reads 5 % or more";
+    EXPECT_GT(loads[1], loads[0]) << "six notes cost no more than silence";
+}
