@@ -116,6 +116,29 @@ TEST(VstParam, ListParametersStepThroughTheirItems)
     EXPECT_EQ(Utf8(text), "C");
 }
 
+// A description that counts in whole steps (precision 0, as the envelope's
+// 0..99 levels) reads whole numbers across its range, where decimals by
+// magnitude gave "99.0" beside "0.000"; other precisions keep those decimals.
+TEST(VstParam, WholeStepDescriptionsReadWholeNumbers)
+{
+    struct Case
+    {
+        int precision;
+        float plain;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, 99.f, "99"}, Case{0, 0.f, "0"}, Case{0, 7.f, "7"}, Case{-1, 99.f, "99.0"},
+                          Case{-1, 0.f, "0.000"}, Case{2, 440.f, "440"}})
+    {
+        ParamMapping mapping(0.f, 500.f, Vorlake::MappingTools::kMappingLinear, 1.f);
+        mapping.mPrecision = c.precision;
+        ParamHolder p(new VstParam(4, false, "Level", "", 0.f, 1, nullptr, 0, mapping, nullptr));
+        Vst::String128 text;
+        p->toString(p->toNormalized(c.plain), text);
+        EXPECT_EQ(Utf8(text), c.text) << c.precision << " " << c.plain;
+    }
+}
+
 TEST(VstParam, ContinuousTextsUseMagnitudeDecimals)
 {
     ParamMapping identity(-1000.f, 1000.f, Vorlake::MappingTools::kMappingLinear, 1.f);

@@ -108,7 +108,12 @@ void VstParam::toString(Vst::ParamValue inNormalized, Vst::String128 outString) 
     else
     {
         char buffer[kTextChars];
-        std::snprintf(buffer, sizeof(buffer), "%.*lf", DecimalsFor(plain), plain);
+        // A description that counts in whole steps ("mapping-precision" 0, as
+        // the envelope's 0..99 levels) reads them as such across its range:
+        // 99 and 0, not 99.0 and 0.000. Other values keep their decimals by
+        // magnitude, which the editor's boxes are sized for.
+        const int decimals = mMapping.mPrecision == 0 ? 0 : DecimalsFor(plain);
+        std::snprintf(buffer, sizeof(buffer), "%.*lf", decimals, plain);
         WriteText(buffer, outString);
     }
     outString[kTextChars - 1] = 0;
