@@ -340,11 +340,13 @@ TEST_F(MusicianEditorTest, TheMeterAndTheScopeMoveWhileNotesSound)
 }
 
 // The level-scaling picture follows the depths: flat across the keyboard with
-// both depths at 0 (the default), falling on the left with a left depth; the
-// break point is named as a note, at 100 % and 200 %.
+// both depths at 0 (the default), falling on the left with a left depth, with
+// only the chosen shapes' full-depth guide behind it; the break point is named
+// as a note, at 100 % and 200 %.
 TEST_F(MusicianEditorTest, TheLevelScalingPictureFollowsItsDepths)
 {
     constexpr unsigned kCurve = 0x40C0FF;
+    constexpr unsigned kViewBg = 0x0A141E;
     const Rect view = Layout().Get("Op 1 Level Scaling Curve View").mRect;
     const editorshots::LargeScreen screen;
     ASSERT_FALSE(screen.Display().empty());
@@ -380,6 +382,12 @@ TEST_F(MusicianEditorTest, TheLevelScalingPictureFollowsItsDepths)
                 EXPECT_GT(lowerLeft, int(4 * scale)) << "the left side does not fall";
             else
                 EXPECT_EQ(lowerLeft, 0) << "a curve drawn with both depths at 0";
+            // Behind it, faint, only the chosen falling shapes at full depth:
+            // the upper left quarter (left of the note's name, above the line's
+            // glow) is the view's background alone.
+            const int w = r.mW / 2 - int(20 * scale), h = r.mH / 2 - int(16 * scale);
+            const int plain = picture.Count(r.mX, r.mY, w, h, kViewBg, 10);
+            EXPECT_EQ(plain, w * h) << "guide curves cross the upper half though both shapes fall";
         }
 }
 

@@ -290,19 +290,35 @@ void KyvOriginalLevelScaling::PaintContent(juce::Graphics& g)
     const float pi = juce::MathConstants<float>::pi;
     const float t = mLineScale;
     const ADrawable& look = GetCurrentDrawable();
-    const juce::Colour faint = look.GetBackground().GetColour();
+    // On its own background, as the envelope views: the guides are the line's
+    // colour, faint.
+    g.setColour(look.GetBackground().GetColour());
+    g.fillRect(getLocalBounds());
+    const juce::Colour faint = look.GetForeground().GetColour().withMultipliedAlpha(0.3f);
 
     g.setColour(faint);
     g.drawLine(0.0f, cy, W, cy, 0.7f * t);
     g.drawLine(cx, H, cx, 0.15f * H, 0.7f * t);
 
-    juce::Path outlines;
-    outlines.startNewSubPath(0.0f, 0.0f);
-    outlines.addCentredArc(cx, 0.0f, cx, cy, 0.0f, 1.5f * pi, 0.5f * pi);
-    outlines.lineTo(0.0f, H);
-    outlines.addCentredArc(cx, H, cx, cy, 0.0f, 1.5f * pi, 2.5f * pi);
-    outlines.closeSubPath();
-    g.strokePath(outlines, juce::PathStrokeType(0.7f * t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    if (mParamIds.size() == 5)
+    {
+        // Behind the curve, faint: the chosen shapes at full depth, where the
+        // curve goes as the depths rise (every shape's outline at once read
+        // as curves crossing a flat line).
+        g.strokePath(CurvePath(mLeft, mRight, 1.0f, 1.0f, W, H),
+                     juce::PathStrokeType(0.7f * t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+    else
+    {
+        juce::Path outlines;
+        outlines.startNewSubPath(0.0f, 0.0f);
+        outlines.addCentredArc(cx, 0.0f, cx, cy, 0.0f, 1.5f * pi, 0.5f * pi);
+        outlines.lineTo(0.0f, H);
+        outlines.addCentredArc(cx, H, cx, cy, 0.0f, 1.5f * pi, 2.5f * pi);
+        outlines.closeSubPath();
+        g.strokePath(outlines,
+                     juce::PathStrokeType(0.7f * t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
 
     const juce::Path curve = mParamIds.size() == 5 ? CurvePath(mLeft, mRight, mLeftDepth, mRightDepth, W, H)
                                                    : CurvePath(mLeft, mRight, W, H);
