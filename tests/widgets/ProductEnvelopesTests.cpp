@@ -632,6 +632,15 @@ TEST_F(ClassicTest, TheHandlesFollowTheRatesAndLevels)
     EXPECT_FLOAT_EQ(classic.GetKeyUp().y, classic.GetPoint(3).y) << "held at level 3";
     EXPECT_GT(classic.GetPoint(2).y, classic.GetPoint(3).y);
 
+    // The default sound's rates are all 99 (next to no time): the handles
+    // still stand apart, each with a gap, and the release still ends inside.
+    for (const char* rate : {"rate1", "rate2", "rate3", "rate4"})
+        Set(rate, 1.0f);
+    for (int k = 1; k < 3; ++k)
+        EXPECT_GE(classic.GetPoint(k + 1).x - classic.GetPoint(k).x, 2.0f * r + 2.0f)
+            << "handles " << k << "-" << k + 1;
+    EXPECT_LE(classic.GetPoint(4).x + r, 400.0f);
+
     // A tiny view keeps its handles inside too.
     KyvClassicEnvelope& small = BuildClassic(120, 40);
     ASSERT_TRUE(mBuilt) << Error();

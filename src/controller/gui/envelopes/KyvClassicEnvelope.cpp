@@ -76,6 +76,9 @@ void KyvClassicEnvelope::Layout()
 {
     const float m = Margin();
     const float slot = std::max(static_cast<float>(getWidth()) - 2.0f * m, 0.0f) / kSlots;
+    // Fast stages (rates near 99 take next to no time) still get a handle's
+    // width and a gap, so that each handle is seen and grabbed on its own.
+    const float least = 2.0f * GetHandleRadius() + 4.0f;
     float x = m;
     mPoints[0] = {x, LevelY(Read(mLevels[3]))};
     for (int k = 0; k < kStages; ++k)
@@ -86,7 +89,7 @@ void KyvClassicEnvelope::Layout()
             mKeyUp = {x + slot, mPoints[3].y};
             x = mKeyUp.x;
         }
-        x += slot * SlotsForRate(Read(mRates[static_cast<std::size_t>(k)]));
+        x += std::max(slot * SlotsForRate(Read(mRates[static_cast<std::size_t>(k)])), least);
         mPoints[static_cast<std::size_t>(k + 1)] = {x, LevelY(Read(mLevels[static_cast<std::size_t>(k)]))};
     }
 }
