@@ -52,6 +52,8 @@ MAIN_BG = "#0F1D2A"
 HEADER_BG = "#FF9900"
 METER_BG = "#008FF7"
 SECTION_BG = "#162636"
+# Over the points an envelope does not use: the section's colour, most of the way opaque.
+UNUSED_VEIL = "#C0162636"
 SECTION_TITLE = "#FF9900"
 LABEL_TEXT = "#9FB3C8"
 VALUE_BG = "#0A141E"
@@ -691,9 +693,12 @@ class EffectSlot:
 class Table:
     """Rows of parameters under column numbers; None leaves a cell empty."""
 
-    def __init__(self, title, rows, columns, col_w=TABLE_COL_W, first_cols=None, first_number=1):
+    def __init__(self, title, rows, columns, col_w=TABLE_COL_W, first_cols=None, first_number=1, veils=()):
         self.title, self.rows, self.columns, self.col_w = title, rows, columns, col_w
         self.first_number = first_number
+        # (first row, rows, parameter): a veil over those rows that dims the
+        # columns past the parameter's last active point.
+        self.veils = list(veils)
         # Leading columns of their own width (the matrix's source and destination).
         self.first_cols = first_cols or []
         widths = self.widths()
@@ -723,6 +728,17 @@ class Table:
             for c, p in enumerate(params):
                 if p is not None:
                     control(depth, p, xs[c], y, widths[c], TABLE_ROW_H - 1, with_text=False)
+        for first, count, param in self.veils:
+            # Written after the cells, so it lies over them; it lets the mouse through.
+            title = "%s Unused %s" % (self.key, param.name)
+            OVERLAYS.add(title)
+            emit(depth, "<kyvpointsveil %s>" % a(title=title, x=xs[0], y=SECTION_TITLE_H + TABLE_ROW_H * (first + 1),
+                                                 w=xs[-1] + widths[-1] - xs[0], h=TABLE_ROW_H * count - 1,
+                                                 column_x=0, column_step=self.col_w + 1, column_w=self.col_w,
+                                                 columns=self.columns, veil_color=UNUSED_VEIL,
+                                                 intercept_mouse="0"))
+            emit(depth + 1, "<multiple_params %s/>" % a(param=param.name))
+            emit(depth, "</kyvpointsveil>")
 
 
 class Graph:
@@ -1115,13 +1131,17 @@ def envelope_groups(params, columns=9):
         else:
             groups["Settings"].append(p)
     groups["Segments"] = Cells("Multi-Segment", groups["Segments"], min(columns, len(groups["Segments"])))
-    rows = []
+    rows, veils = [], []
     for sync in (False, True):
+        first = len(rows)
         for kind in ("Rate", "Level", "Curve"):
             found = env.points.get((sync, kind), {})
             if found:
                 rows.append(("%s%s" % ("Sync " if sync else "", kind), [found.get(i) for i in range(16)]))
-    table = Table("Points", rows, 16)
+        last = env.segment(r"MS Sync Last Active Pt$" if sync else r"MS Last Active Pt$")
+        if last is not None and len(rows) > first:
+            veils.append((first, len(rows) - first, last))
+    table = Table("Points", rows, 16, veils=veils)
     groups["Points"] = PointsViews(table, env.editor(False), env.editor(True)) if env.complete() else table
     return groups
 

@@ -601,7 +601,8 @@ TEST_F(MusicianEditorTest, TheOperatorPageShowsTheActiveEnvelopeKindOnly)
 // ADSR handles stay whole at the corners the values push them to (no delay,
 // full peak and sustain, the longest attack, decay and release), so no handle
 // or line lies on the view's outer pixels; Multi-Segment mode shows its curve
-// in a panel of its own under the points. At 100 % and 200 %.
+// in a panel of its own under the points, whose table dims the points not in
+// use. At 100 % and 200 %.
 TEST_F(MusicianEditorTest, TheEnvelopePicturesSitInsideTheirPanels)
 {
     const editorshots::LargeScreen screen;
@@ -671,6 +672,26 @@ TEST_F(MusicianEditorTest, TheEnvelopePicturesSitInsideTheirPanels)
         };
         EXPECT_EQ(ring(view.mX, int(scale)), 0) << "the first point is cut by the view's left edge";
         EXPECT_GT(ring(view.mX, int(16 * scale)), 3) << "no first point";
+
+        // The table reads which points sound: the default's four in bright
+        // text, the ones past the last active point dimmed; all sixteen
+        // bright once the last active point is the last.
+        const auto bright = [&](const Picture& inPicture, int inPoint) {
+            // The first four points have names of their own.
+            const std::string name =
+                inPoint < 4 ? "Op 1 MS Rate " + std::to_string(inPoint) : "Op1MsegRate" + std::to_string(inPoint);
+            const Rect cell = Layout().Get(name + " Control").mRect.Scaled(scale);
+            return inPicture.Count(cell.mX, cell.mY, cell.mW, cell.mH, kValueText, 40);
+        };
+        EXPECT_GT(bright(picture, 3), int(8 * scale)) << "point 4 is in use";
+        EXPECT_EQ(bright(picture, 4), 0) << "point 5 is not in use but reads as bright as the others";
+        EXPECT_EQ(bright(picture, 15), 0);
+        const std::string all = PngPath("musician-multi-segment-all-points" + suffix);
+        ASSERT_EQ(Shoot(all, "param Op 1 Env Mode=1; param Op 1 Points=1; " + page, options, screen.Display()).exitCode,
+                  0);
+        const Picture sixteen = editorshots::ReadPng(all);
+        EXPECT_GT(bright(sixteen, 4), int(8 * scale));
+        EXPECT_GT(bright(sixteen, 15), int(8 * scale)) << "point 16 in use but dimmed";
     }
 }
 

@@ -4,6 +4,7 @@
 #include "controller/gui/envelopes/KyvDadsr.h"
 #include "controller/gui/envelopes/KyvMultiSegmentEnvelope.h"
 #include "controller/gui/envelopes/KyvNoteCurveEditor.h"
+#include "controller/gui/envelopes/KyvPointsVeil.h"
 
 #include "widgets/envelopes/EnvelopeSupport.h"
 
@@ -14,7 +15,7 @@ using namespace JuceVorlakeLib::DeclarativeUI;
 bool IsEnvelopeWidgetTag(std::string_view inTag)
 {
     return inTag == "kyvmultisegment" || inTag == "syncedkyvmultisegment" || inTag == "kyvnotecurveeditor" ||
-           inTag == "kyvoriginallvlscl" || inTag == "kyvdadsr" || inTag == "kyvclassicenv";
+           inTag == "kyvoriginallvlscl" || inTag == "kyvdadsr" || inTag == "kyvclassicenv" || inTag == "kyvpointsveil";
 }
 
 std::unique_ptr<SmartComponent> CreateEnvelopeWidget(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -36,6 +37,8 @@ std::unique_ptr<SmartComponent> CreateEnvelopeWidget(UIBuilder& ioBuilder, const
         return KyvDadsr::Create(ioBuilder, inNode, inName);
     if (tag == "kyvclassicenv")
         return KyvClassicEnvelope::Create(ioBuilder, inNode, inName);
+    if (tag == "kyvpointsveil")
+        return KyvPointsVeil::Create(ioBuilder, inNode, inName);
     return nullptr;
 }
 
