@@ -736,7 +736,9 @@ class Table:
                                                  w=xs[-1] + widths[-1] - xs[0], h=TABLE_ROW_H * count - 1,
                                                  column_x=0, column_step=self.col_w + 1, column_w=self.col_w,
                                                  columns=self.columns, veil_color=UNUSED_VEIL,
-                                                 intercept_mouse="0"))
+                                                 intercept_mouse="0",
+                                                 tooltip="Dimmed: points past the last active one, "
+                                                 "which the envelope does not play"))
             emit(depth + 1, "<multiple_params %s/>" % a(param=param.name))
             emit(depth, "</kyvpointsveil>")
 

@@ -947,10 +947,13 @@ TEST_F(GalleryPanelsTest, RenderedPanels)
     const juce::Colour grid = PixelAt(image, 20 + 70, 230);
     const juce::Colour shaded = PixelAt(image, 20 + 300, 230);
     EXPECT_GT(grid.getBrightness(), shaded.getBrightness()) << "shading beyond the grid length";
-    // The DADSR fill under its line and the classic view's horizontal axis.
+    // The DADSR fill under its line.
     EXPECT_GT(PixelAt(image, 600 + 300 + 61, 5 + 180 + 100).getBlue(), 0x18) << "under the peak";
-    EXPECT_EQ(PixelAt(image, 600 + 10 + 5, 5 + 180 + 105), juce::Colour(0xFF405060u))
-        << "the axis, in the background colour";
+    // The classic view's own background, its axis in the line's colour, faint.
+    EXPECT_EQ(PixelAt(image, 600 + 10 + 5, 5 + 180 + 60), juce::Colour(0xFF405060u)) << "the background";
+    const juce::Colour axis = PixelAt(image, 600 + 10 + 5, 5 + 180 + 105);
+    EXPECT_GT(axis.getBlue(), 0x60) << "the axis, lighter than the background";
+    EXPECT_LT(axis.getBlue(), 0xFF) << "the axis, fainter than the line";
 }
 
 // -- The product's tags ---------------------------------------------------------------------------
