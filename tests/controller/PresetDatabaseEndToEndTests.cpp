@@ -17,6 +17,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,18 +224,28 @@ TEST_F(PresetDatabaseEndToEndTest, AKilledAndAShortLivedInstanceLeaveNoStaleCata
                                     "60:0:0.3:100", "--seconds", "1", "--settle", "60000"});
     ASSERT_GT(killed, 0);
     bool claimed = false;
+    // What the polls read, for the message when no claim was seen.
+    std::map<std::string, int> seen;
     for (int i = 0; i < 600 && !claimed; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        claimed =
-            fs::exists(Database()) &&
-            hosttest::runProgram("sqlite3", {Database().string(), "SELECT value FROM Status WHERE name = 'DBUpdate'"})
-                    .out == "1\n";
+        if (!fs::exists(Database()))
+        {
+            ++seen["(no file)"];
+            continue;
+        }
+        const hosttest::RunResult poll =
+            hosttest::runProgram("sqlite3", {Database().string(), "SELECT value FROM Status WHERE name = 'DBUpdate'"});
+        claimed = poll.out == "1\n";
+        ++seen[std::to_string(poll.exitCode) + ":" + poll.out + poll.err];
     }
     ::kill(killed, SIGKILL);
     int status = 0;
     ::waitpid(killed, &status, 0);
-    ASSERT_TRUE(claimed) << "the first instance never claimed the file";
+    std::string reads;
+    for (const auto& [what, count] : seen)
+        reads += "\n  " + std::to_string(count) + " x " + what;
+    ASSERT_TRUE(claimed) << "the first instance never claimed the file; the polls read:" << reads;
 
     // A host scanning its plug-ins: an instance made and dropped at once,
     // then one that runs. The one that runs populates while it runs.
