@@ -218,17 +218,18 @@ TEST_F(PresetDatabaseEndToEndTest, PresetsDroppedIntoAUserBankAreListedAfterTheS
 
 TEST_F(PresetDatabaseEndToEndTest, AKilledAndAShortLivedInstanceLeaveNoStaleCatalogue)
 {
-    const int presets = WriteUserPresets(400);
-    // An instance killed while it populates: its claim stays in the file.
+    const int presets = WriteUserPresets(1200);
+    // An instance killed while it populates (enough presets that the pass
+    // lasts well beyond the polls' step): its claim stays in the file.
     const pid_t killed = StartHost({"render", mBundle.string(), "--out", (mFolder / "k.wav").string(), "--note",
                                     "60:0:0.3:100", "--seconds", "1", "--settle", "60000"});
     ASSERT_GT(killed, 0);
     bool claimed = false;
     // What the polls read, for the message when no claim was seen.
     std::map<std::string, int> seen;
-    for (int i = 0; i < 600 && !claimed; ++i)
+    for (int i = 0; i < 3000 && !claimed; ++i)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (!fs::exists(Database()))
         {
             ++seen["(no file)"];
