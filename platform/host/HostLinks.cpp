@@ -28,9 +28,9 @@ namespace
 
 // The stand-alone host's listener: prints each message with what the kind
 // carries. The MIDI messages the plug-in sends for its own input (the
-// console's "note" and "midi" commands, the on-screen keyboard) are played as
-// a stand-alone application plays them: the notes they hold sound in the
-// blocks of the next --play.
+// console's "note" and "midi" commands) are played as a stand-alone
+// application plays them: the notes they hold sound in the blocks of the next
+// --play.
 class PrintingListener : public standalone::IHostListener
 {
 public:
