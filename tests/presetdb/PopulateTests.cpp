@@ -13,6 +13,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <iostream>
@@ -374,6 +375,44 @@ TEST_F(PopulateTest, TheToolStopsAfterAFewRowsAndReleasesTheFile)
     const RunResult fresh = RunTool(mFolder, {"populate", mFolder.string()});
     EXPECT_EQ(Field(fresh.mOut, "decision"), "other");
     EXPECT_EQ(Field(fresh.mOut, "rows"), "45");
+}
+
+// Starts a few seconds apart (a host scanning, a user reopening) leave a pass
+// that has just ended alone, and keep its time: the first start ten seconds
+// after that pass populates, with the presets added since.
+TEST_F(PopulateTest, StartsMomentsApartKeepTheEndedPassesTimeAndOneTenSecondsOnPopulates)
+{
+    for (int i = 0; i < 3; ++i)
+        WritePreset("KYV V", "Series", "Preset " + std::to_string(i));
+    const RunResult first = RunTool(mFolder, {"populate", mFolder.string()});
+    ASSERT_EQ(first.mExitCode, 0) << first.mErr;
+    ASSERT_EQ(Field(first.mOut, "decision"), "populated");
+    const auto now = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    // The pass ended eight seconds ago; a preset arrives after it.
+    const long long ended = now() - 8;
+    {
+        Database database(File().string());
+        ASSERT_EQ(database.execute("UPDATE Status SET timestamp = ? WHERE name = 'DBUpdate'", {std::to_string(ended)}),
+                  0);
+    }
+    WritePreset("KYV V", "Series", "Added Later");
+    const std::string stamp = "SELECT value || ' ' || timestamp FROM Status WHERE name = 'DBUpdate'";
+    for (int start = 0; start < 2; ++start)
+    {
+        const RunResult early = RunTool(mFolder, {"populate", mFolder.string()});
+        ASSERT_EQ(early.mExitCode, 0) << early.mErr;
+        EXPECT_EQ(Field(early.mOut, "decision"), "other");
+        EXPECT_EQ(Field(early.mOut, "rows"), "3");
+        EXPECT_EQ(Value(stamp), "0 " + std::to_string(ended)) << "a start that left the file alone re-dated the pass";
+    }
+    std::this_thread::sleep_until(std::chrono::system_clock::time_point(std::chrono::seconds(ended + 11)));
+    const RunResult later = RunTool(mFolder, {"populate", mFolder.string()});
+    ASSERT_EQ(later.mExitCode, 0) << later.mErr;
+    EXPECT_EQ(Field(later.mOut, "decision"), "populated");
+    EXPECT_EQ(Field(later.mOut, "rows"), "4");
 }
 
 TEST_F(PopulateTest, AnInstanceFollowsTheCounterOfAnotherWithinTenSeconds)

@@ -219,9 +219,12 @@ PresetBrowserController::ClaimDecision PresetBrowserController::ClaimDatabase(bo
                     " was left by an instance that is gone: this one populates");
     else if ((claimed || freshRelease) && age <= kClaimTimeoutS)
     {
-        // A pass that ended moments ago: its rows are in the file.
-        if (previous == "0")
-            mModel->SetStatus(PresetBrowserModel::kUpdateStatus, "0");
+        // A pass that ended moments ago (its rows are in the file), or a claim
+        // that still stands: the row the exchange replaced is put back as it
+        // was, with its own time. Dated now, every start of a series a few
+        // seconds apart (a host scanning) would renew the window, and no start
+        // would ever populate again.
+        mModel->SetStatus(PresetBrowserModel::kUpdateStatus, previous, timestamp);
         decision = ClaimDecision::OtherInstance;
     }
     if (decision == ClaimDecision::OtherInstance && previous == "0")

@@ -208,6 +208,9 @@ public:
 
     // -- Status values, clean-up and name maps ----------------------------------------------
     int SetStatus(const std::string& inName, const std::string& inValue);
+    // The same with the time it is dated to (whole seconds), as when a value
+    // read is put back as it was.
+    int SetStatus(const std::string& inName, const std::string& inValue, std::uint64_t inTimestamp);
     // A timestamp of whole seconds in decimal; nothing for any other text
     // (empty, a sign, blanks, letters, beyond 64 bits).
     static std::optional<std::uint64_t> ParseSeconds(const std::string& inText);

@@ -82,8 +82,13 @@ int PresetBrowserModel::SetStatus(const std::string& inName, const std::string& 
 {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return SetStatus(inName, inValue, static_cast<std::uint64_t>(seconds));
+}
+
+int PresetBrowserModel::SetStatus(const std::string& inName, const std::string& inValue, std::uint64_t inTimestamp)
+{
     return mDatabase->execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
-                              {inName, inValue, std::to_string(seconds)});
+                              {inName, inValue, std::to_string(inTimestamp)});
 }
 
 int PresetBrowserModel::GetStatus(const std::string& inName, std::string& outValue, std::uint64_t& outTimestamp)
