@@ -6,11 +6,14 @@
 # its own under OUT.
 #   scripts/ardour-sessions.sh BUNDLE [N] [OUT]
 # KYV_ARDOUR_PRELOAD: libraries preloaded into Ardour before the scan shim
-#   (e.g. the sanitizer runtime of a sanitizer tree's bundle);
+#   (e.g. the sanitizer runtimes of a sanitizer tree's bundle, then followed by
+#   scripts/ardour-sanitizer-shim.c);
 # KYV_ARDOUR_ENV: more VAR=value words for Ardour's environment;
 # KYV_ARDOUR_GDB=1: each session under gdb, every thread's stack printed if it
 #   stops on a signal (in OUT/runI/out.txt);
 # KYV_ARDOUR_PLUGIN: the plug-in's name as Ardour lists it (default "KYV V");
+# KYV_ARDOUR_PLUGIN_TYPE: its kind, VST3 (the default) or LV2 (e.g. Ardour's own
+#   "ACE Reasonable Synth", with an empty folder as BUNDLE and KYV_ARDOUR_EDITS="");
 # KYV_ARDOUR_EDITS: the parameter edits (default "Transpose=36;Master Volume=-12");
 # KYV_ARDOUR_SESSION_DIR: the folder of session.lua and refresh_shim.cpp
 #   (default: the shared hosts folder beside the repository).
@@ -53,7 +56,21 @@ if [ "${KYV_ARDOUR_GDB:-0}" = 1 ]; then
   launch=(gdb -q -batch -ex "handle SIGPIPE SIGUSR1 SIGUSR2 nostop noprint"
     -ex run -ex "thread apply all bt 40" --args /usr/lib/ardour7/luasession)
 fi
-[ -n "${KYV_ARDOUR_PRELOAD:-}" ] && preload="$KYV_ARDOUR_PRELOAD:$preload"
+if [ -n "${KYV_ARDOUR_PRELOAD:-}" ]; then
+  preload="$KYV_ARDOUR_PRELOAD:$preload"
+  # A sanitizer runtime first hangs Ardour in gettext's and the locale's locks.
+  if [[ "$KYV_ARDOUR_PRELOAD" == *san.so* ]]; then
+    gcc -O1 -shared -fPIC -o "$out/sanitizer_shim.so" "$root/scripts/ardour-sanitizer-shim.c" || exit 2
+    preload="$KYV_ARDOUR_PRELOAD:$out/sanitizer_shim.so:$out/refresh_shim.so"
+  fi
+fi
+session="$hostdir/session.lua"
+if [ "${KYV_ARDOUR_PLUGIN_TYPE:-VST3}" != VST3 ]; then
+  # Another kind of instrument in the same session (LV2: Ardour's own "ACE
+  # Reasonable Synth", which needs no VST 3 module in the process at all).
+  sed "s/ARDOUR.PluginType.VST3/ARDOUR.PluginType.$KYV_ARDOUR_PLUGIN_TYPE/" "$hostdir/session.lua" >"$out/session.lua"
+  session="$out/session.lua"
+fi
 
 clean=0 aborted=0 failed=0
 for i in $(seq 1 "$runs"); do
@@ -64,7 +81,7 @@ for i in $(seq 1 "$runs"); do
   # shellcheck disable=SC2086
   env HOME="$run/home" XDG_CONFIG_HOME="$run/home/.config" XDG_DATA_HOME="$run/home/.local/share" \
     XDG_CACHE_HOME="$run/home/.cache" VST3_PATH="$run/vst3" LD_PRELOAD="$preload" ${KYV_ARDOUR_ENV:-} \
-    timeout 600 "${launch[@]}" -- "$hostdir/session.lua" "$run/session" kyv "$plugin" "69 76 81" \
+    timeout 600 "${launch[@]}" -- "$session" "$run/session" kyv "$plugin" "69 76 81" \
     "${KYV_ARDOUR_EDITS-Transpose=36;Master Volume=-12}" >"$run/out.txt" 2>&1 </dev/null
   rc=$?
   reason=""
