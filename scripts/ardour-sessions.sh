@@ -57,12 +57,12 @@ if [ "${KYV_ARDOUR_GDB:-0}" = 1 ]; then
     -ex run -ex "thread apply all bt 40" --args /usr/lib/ardour7/luasession)
 fi
 if [ -n "${KYV_ARDOUR_PRELOAD:-}" ]; then
-  preload="$KYV_ARDOUR_PRELOAD:$preload"
   # A sanitizer runtime first hangs Ardour in gettext's and the locale's locks.
   if [[ "$KYV_ARDOUR_PRELOAD" == *san.so* ]]; then
     gcc -O1 -shared -fPIC -o "$out/sanitizer_shim.so" "$root/scripts/ardour-sanitizer-shim.c" || exit 2
-    preload="$KYV_ARDOUR_PRELOAD:$out/sanitizer_shim.so:$out/refresh_shim.so"
+    preload="$out/sanitizer_shim.so:$preload"
   fi
+  preload="$KYV_ARDOUR_PRELOAD:$preload"
 fi
 session="$hostdir/session.lua"
 if [ "${KYV_ARDOUR_PLUGIN_TYPE:-VST3}" != VST3 ]; then
