@@ -365,29 +365,53 @@ void SoundDesignerModeController::ResetPresetMacros(PresetData& ioPreset, MacroS
     }
     if (!multi && !inSelector)
         return;
-    if (mPresetManager == nullptr || !mPresetManager->HasPresetParamWrapper() ||
-        !mPresetManager->GetPresetParamWrapper().ApplyPresetData(ioPreset, 0, 1))
-    {
-        SetStatus("Error when loading preset " + ioPreset.mId.mName, StatusKind::Error);
-        return;
-    }
-    const std::string data = inSelector ? std::to_string(*inSelector) : std::string();
-    if (multi)
-    {
-        mPresetManager->GenerateDefaultMacros(1, data);
-        mPresetManager->GenerateDefaultMacros(2, data);
-    }
-    else
-        for (int slot = 0; slot <= 2; ++slot)
-            mPresetManager->LoadPartMappings(slot, data);
-    PresetData current = mPresetManager->GetStatePresetData();
-    if (current.mId.mName.empty())
-    {
-        // No live state to read back: the removal above is the whole reset,
-        // and a single preset goes back to being one.
-        CLog::Write("common", kLogWarning, "[SoundDesign] no plug-in state for the macros of ", ioPreset.mId.mName);
+    // The preset becomes the plug-in's current state, identity included, so
+    // that what is read back below is this preset and no other: reading back
+    // the identity of whatever the plug-in held before would make the replace
+    // step write this preset over that one's file.
+    PresetData current;
+    const bool applied =
+        mPresetManager != nullptr && WithMessageThreadLock([this, &ioPreset, &current, multi, &inSelector]() {
+            if (!mPresetManager->SetStateFromPresetData(ioPreset, 0))
+                return false;
+            const std::string data = inSelector ? std::to_string(*inSelector) : std::string();
+            if (multi)
+            {
+                mPresetManager->GenerateDefaultMacros(1, data);
+                mPresetManager->GenerateDefaultMacros(2, data);
+            }
+            else
+                for (int slot = 0; slot <= 2; ++slot)
+                    mPresetManager->LoadPartMappings(slot, data);
+            current = mPresetManager->GetStatePresetData();
+            return true;
+        });
+    // Without a plug-in state of this very preset to read back, the removal
+    // above is the whole reset, and a single preset goes back to being one.
+    const auto keepRemovalOnly = [&ioPreset, converted]() {
         if (converted)
             ioPreset.ConvertMeridoxSlotToPluginSingle(1, true);
+    };
+    if (!applied)
+    {
+        SetStatus("Error when loading preset " + ioPreset.mId.mName, StatusKind::Error);
+        keepRemovalOnly();
+        return;
+    }
+    if (current.mId.mName.empty())
+    {
+        CLog::Write("common", kLogWarning, "[SoundDesign] no plug-in state for the macros of ", ioPreset.mId.mName);
+        keepRemovalOnly();
+        return;
+    }
+    // The identity read back is copied below and decides the file the preset
+    // is written to: a state that is not this preset's is never taken.
+    if (current.mId.mName != ioPreset.mId.mName || current.mId.mPack != ioPreset.mId.mPack)
+    {
+        CLog::Write("common", kLogError, "[SoundDesign] the plug-in holds \"", current.mId.mName, "\" of pack \"",
+                    current.mId.mPack, "\", not \"", ioPreset.mId.mName, "\"; its macros are only removed");
+        SetStatus("Error when loading preset " + ioPreset.mId.mName, StatusKind::Error);
+        keepRemovalOnly();
         return;
     }
     if (multi && !inSelector)
