@@ -335,7 +335,7 @@ TEST_F(PresetManagerTest, NamesAndStoredValueTexts)
         {"Wave", 1.0f, {1, 3, 0}, {"Wave Display", "Noise"}},
         {"Wave", std::nanf(""), {1, 3, 0}, {"Wave Display", "Sine"}},
         {"Wave", 1e30f, {1, 3, 0}, {"Wave Display", "Noise"}},
-        {"Unknown", 0.25f, {1, 0, 0}, {"Unknown", "0.25"}},
+        {"Unknown", 0.25f, {1, 0, 0}, {"Unknown", "0.250000"}},
     };
     for (const FormatCase& format : cases)
     {

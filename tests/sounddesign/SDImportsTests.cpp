@@ -415,13 +415,18 @@ bool HasLine(const std::string& inText, const std::string& inLine)
 TEST(ParameterCsv, OnePresetListsEveryRow)
 {
     sounddesigntest::ToolManager manager;
-    const std::string csv = BuildSelectionCsv({Single("Solo", 0.5f)}, false, manager);
+    // Values no descriptor explains are printed with six decimals.
+    PresetData solo = Single("Solo", 0.5f);
+    solo.mValues["Whole"] = 1.0f;
+    solo.mValues["Tiny"] = 1e-7f;
+    const std::string csv = BuildSelectionCsv({solo}, false, manager);
     const std::vector<std::string> lines = Lines(csv);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "Preset,\"Solo\"");
     for (const char* line :
          {"Bank,\"Pads\"", "Instrument,\"KYV\"", "Factory,\"No\"", "Mode,\"Single\"", "Mood,\"Dark\"",
-          "Genre,\"Ambient\"", "Bright,\"\"", "Origin,\"Lab\"", "Cutoff,\"0.5\"", "Parameters", "Data Parameters"})
+          "Genre,\"Ambient\"", "Bright,\"\"", "Origin,\"Lab\"", "Cutoff,\"0.500000\"", "Whole,\"1.000000\"",
+          "Tiny,\"0.000000\"", "Parameters", "Data Parameters"})
         EXPECT_TRUE(HasLine(csv, line)) << line << "\n" << csv;
     EXPECT_FALSE(HasLine(csv, "Modified Parameters"));
 }
@@ -435,13 +440,13 @@ TEST(ParameterCsv, ComparisonsOfTwoAndOfThree)
     const std::string two = BuildSelectionCsv({first, second}, true, manager);
     EXPECT_TRUE(HasLine(two, "X,,\"only here\"")) << two;
     EXPECT_TRUE(HasLine(two, "Added Data Parameters")) << two;
-    EXPECT_FALSE(HasLine(two, "Cutoff,\"0.5\",\"0.5\"")) << "uniform rows go: " << two;
+    EXPECT_FALSE(HasLine(two, "Cutoff,\"0.500000\",\"0.500000\"")) << "uniform rows go: " << two;
 
     PresetData third = Single("Third", 0.25f);
     const std::string three = BuildSelectionCsv({first, second, third}, true, manager);
     EXPECT_TRUE(HasLine(three, "Parameters")) << three;
     EXPECT_FALSE(HasLine(three, "Added Parameters")) << three;
-    EXPECT_TRUE(HasLine(three, "Cutoff,\"0.5\",\"0.5\",\"0.25\"")) << three;
+    EXPECT_TRUE(HasLine(three, "Cutoff,\"0.500000\",\"0.500000\",\"0.250000\"")) << three;
     EXPECT_TRUE(HasLine(three, "X,,\"only here\"")) << three;
 }
 
@@ -459,7 +464,7 @@ TEST(ParameterCsv, MultiPresetsGetATablePerPart)
     EXPECT_TRUE(HasLine(csv, "Part 2 Preset,\"M1 B\",\"M2 B\"")) << csv;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "----------------"), 3);
     // Part keys lose their prefix; the main table keeps only unprefixed keys.
-    EXPECT_TRUE(HasLine(csv, "Cutoff,\"0.2\",\"0.3\"")) << csv;
+    EXPECT_TRUE(HasLine(csv, "Cutoff,\"0.200000\",\"0.300000\"")) << csv;
     EXPECT_TRUE(HasLine(csv, "MainOnly,\"main\",\"main\"")) << csv;
     EXPECT_EQ(csv.find("_Slot1_"), std::string::npos) << csv;
 }

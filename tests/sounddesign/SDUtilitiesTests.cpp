@@ -296,6 +296,56 @@ TEST(SoundDesignBatch, MultiConversionMacrosAndInstrument)
     EXPECT_FALSE(fs::exists(library.mFolder / "KYV V" / "Factory" / "Mac" / "Macro Pad"));
 }
 
+TEST(SoundDesignFixes, AFixedPresetKeepsTheVersionTextsItWasMadeWith)
+{
+    Library library("fixversions");
+    struct Case
+    {
+        const char* name;
+        const char* fixedName;
+        bool multi;
+    };
+    for (const Case& c : {Case{"Old_Bell", "Old Bell", false}, Case{"Old_Layers", "Old Layers", true}})
+    {
+        SCOPED_TRACE(c.name);
+        PresetData preset = c.multi ? MultiPreset("Keys", c.name)
+                                    : sounddesigntest::MakePreset("Keys", c.name, "A preset of an older version.");
+        library.Save(preset);
+        preset = library.Read("Keys", c.name, c.multi ? 60 : 25);
+        const fs::path file = library.File(preset.mId);
+        ASSERT_FALSE(file.empty());
+        preset.mId.mInstrumentVersion = "1.0.2";
+        for (PresetDataId& part : preset.mSlotIds)
+            part.mInstrumentVersion = "0.9.1";
+        if (c.multi)
+        {
+            ASSERT_FALSE(preset.mSlotIds.empty());
+            preset.mId.mInstVersionPart1 = "0.9.1";
+        }
+        ASSERT_TRUE(PresetData::WritePresetFile(file, preset));
+
+        SoundDesignerModeController controller(&library.mManager, 25, fs::path());
+        Finding finding;
+        finding.code = 4;
+        finding.preset = preset;
+        finding.filePath = PresetPathToUtf8(file);
+        finding.initialFilePath = finding.filePath;
+        ASSERT_TRUE(controller.FixFinding(finding));
+        ASSERT_TRUE(controller.ApplyFix(finding, true));
+        EXPECT_EQ(controller.GetStatus().first, std::string("Fixed ") + c.fixedName);
+
+        const PresetData fixed = library.Read("Keys", c.fixedName, c.multi ? 60 : 25);
+        EXPECT_EQ(fixed.mId.mName, c.fixedName);
+        EXPECT_EQ(fixed.mId.mInstrumentVersion, "1.0.2");
+        ASSERT_EQ(fixed.mSlotIds.size(), preset.mSlotIds.size());
+        for (const PresetDataId& part : fixed.mSlotIds)
+            EXPECT_EQ(part.mInstrumentVersion, "0.9.1");
+        if (c.multi)
+            EXPECT_EQ(fixed.mId.mInstVersionPart1, "0.9.1");
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
 TEST(SoundDesignBatch, InstrumentIdAndFactoryPresetsOnly)
 {
     Library library("instrument");

@@ -33,7 +33,7 @@ expect "$out" "status: Success Export done" "diff export"
 for title in Info Metadata "Modified Parameters" "Added Parameters" "Modified Data Parameters" "Added Data Parameters"; do
   expect "$csv" "$title" "diff: section title"
 done
-[ "$(section "$csv" "Modified Parameters")" = 'Cutoff,"0.5","0.75"' ] ||
+[ "$(section "$csv" "Modified Parameters")" = 'Cutoff,"0.500000","0.750000"' ] ||
   fail "diff: Modified Parameters holds $(section "$csv" "Modified Parameters")"
 [ -z "$(section "$csv" "Added Parameters")" ] || fail "diff: Added Parameters not empty"
 [ "$(section "$csv" "Info")" = 'Timestamp,"1000","2000"' ] || fail "diff: Info holds $(section "$csv" "Info")"

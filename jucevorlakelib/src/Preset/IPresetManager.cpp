@@ -6,6 +6,8 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
+#include <iomanip>
+#include <locale>
 #include <sstream>
 #include <stdexcept>
 
@@ -212,8 +214,11 @@ void IPresetManager::FormatPresetParamValue(std::pair<std::string, std::string>&
                                             std::int32_t /*inInstrumentId*/, const std::string& inName, float inValue,
                                             const Version& /*inPresetVersion*/)
 {
+    // A value no descriptor explains is shown as stored, with six decimals,
+    // so that values equal to that precision read the same.
     std::ostringstream text;
-    text << inValue;
+    text.imbue(std::locale::classic());
+    text << std::fixed << std::setprecision(6) << inValue;
     outNameAndValue = {inName, text.str()};
 }
 

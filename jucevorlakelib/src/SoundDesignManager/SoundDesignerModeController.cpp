@@ -300,9 +300,10 @@ bool SoundDesignerModeController::SavePresetFromTask(const PresetData& inPreset)
 {
     if (mPresetManager == nullptr)
         return false;
-    return WithMessageThreadLock([this, &inPreset]() {
-        return mPresetManager->SavePresetFileAndUpdatePresetList(inPreset, 0, false, true).mOk;
-    });
+    // A fixed or converted preset keeps the instrument versions it was made
+    // with: they say which version of each part its values belong to.
+    return WithMessageThreadLock(
+        [this, &inPreset]() { return mPresetManager->SavePresetFileAndUpdatePresetList(inPreset, 0, true, true).mOk; });
 }
 
 bool SoundDesignerModeController::WithMessageThreadLock(const std::function<bool()>& inBody)
