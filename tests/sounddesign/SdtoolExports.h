@@ -15,7 +15,9 @@
 //                                 the bank menu answers item N (0: dismissed); the picture of
 //                                 the tab at 600 x 480 with its layout; a click on a button
 //                                 (with --busy while another task runs);
-//                                 the window closed and opened again
+//                                 the window closed and opened again; --dialog TEXT: the
+//                                 toolkit's own chooser opens, and TEXT is typed into it
+//                                 from inside its modal loop
 #pragma once
 
 inline fs::path ExportSampleOf(Tool& ioTool)
@@ -59,6 +61,47 @@ inline TabExport& ExportTab(Tool& ioTool)
         throw std::runtime_error("no Export tab");
     return *tab;
 }
+
+// Answers the toolkit's chooser dialog from inside its modal loop: it prints
+// what the dialog blocks, types the answer and closes it with OK.
+class DialogAnswerer : public juce::Timer
+{
+public:
+    DialogAnswerer(TabExport& inTab, std::string inAnswer) : mTab(inTab), mAnswer(std::move(inAnswer))
+    {
+        startTimer(20);
+    }
+    void timerCallback() override
+    {
+        auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(juce::Component::getCurrentlyModalComponent());
+        if (dialog == nullptr)
+            return;
+        stopTimer();
+        juce::TextButton* other = mTab.FindButton("Import Comments");
+        Print("dialog: \"" + dialog->getName().toStdString() + "\" modal " +
+              std::to_string(juce::ModalComponentManager::getInstance()->getNumModalComponents()) +
+              ", other buttons blocked: " +
+              (other != nullptr && other->isCurrentlyBlockedByAnotherModalComponent() ? "yes" : "no"));
+        if (juce::FileBrowserComponent* browser = FindBrowser(*dialog))
+            browser->setFileName(juce::String::fromUTF8(mAnswer.c_str()));
+        dialog->exitModalState(1);
+    }
+
+private:
+    static juce::FileBrowserComponent* FindBrowser(juce::Component& inParent)
+    {
+        for (juce::Component* child : inParent.getChildren())
+        {
+            if (auto* browser = dynamic_cast<juce::FileBrowserComponent*>(child))
+                return browser;
+            if (juce::FileBrowserComponent* inner = FindBrowser(*child))
+                return inner;
+        }
+        return nullptr;
+    }
+    TabExport& mTab;
+    std::string mAnswer;
+};
 
 inline void PrintExportTab(Tool& ioTool, const std::string& inPng)
 {
@@ -182,6 +225,7 @@ inline bool RunExportsCommand(Tool& ioTool, const std::string& inCommand, std::v
     else if (inCommand == "tab" && has(1) && ioArgs[ioIndex + 1].rfind("--", 0) == 0)
     {
         std::optional<std::string> answer;
+        std::optional<std::string> dialogAnswer;
         int bank = 0;
         bool busy = false;
         TabExport::SetFileChooserProvider([&answer](const TabExport::ChooserRequest& inRequest) {
@@ -203,6 +247,11 @@ inline bool RunExportsCommand(Tool& ioTool, const std::string& inCommand, std::v
                 answer = next("answer");
             else if (option == "--cancel")
                 answer.reset();
+            else if (option == "--dialog")
+            {
+                dialogAnswer = next("answer");
+                TabExport::SetFileChooserProvider(nullptr);
+            }
             else if (option == "--bank")
                 bank = std::stoi(next("item"));
             else if (option == "--busy")
@@ -231,7 +280,11 @@ inline bool RunExportsCommand(Tool& ioTool, const std::string& inCommand, std::v
                 // --busy: the click comes while another task runs.
                 if (busy)
                     now.SetTaskState(TaskState::Running);
+                std::optional<DialogAnswerer> dialog;
+                if (dialogAnswer)
+                    dialog.emplace(tab, *dialogAnswer);
                 tab.buttonClicked(button);
+                dialog.reset();
                 const bool started = !busy && now.GetTaskState() != TaskState::Idle;
                 if (busy)
                     now.SetTaskState(TaskState::Idle);

@@ -173,5 +173,17 @@ expect "$out" "folder label: Export Folder: $folder" "the folder is kept"
 # The parameter table proposes its file in the export folder.
 sd tab --cancel --click "Export all params\\nto .CSV" || fail "params chooser ran"
 expect "$out" "chooser: \"Export params to...\" files save $KYV_DESKTOP_DIR/presets.csv -> dismissed" "params chooser"
+# The toolkit's own chooser is modal: the rest of the tab is blocked while it
+# is open, and its answer is in when the click returns.
+sd select Pads tab --dialog "$scratch/modal.csv" --click "Export all params\\nto .CSV" || fail "modal chooser ran"
+expect "$out" "dialog: \"Export params to...\" modal 1, other buttons blocked: yes" "modal chooser"
+grep -qF 'clicked "Export all params\nto .CSV": task started' "$out" ||
+  fail "the answer is not in when the click returns: $(grep '^clicked' "$out")"
+expect "$out" "status: Progress Exporting to CSV..." "the export chosen in the dialog runs"
+mkdir -p "$folder/modal"
+sd select Pads tab --dialog "$folder/modal" --click "Select Folder" || fail "modal folder chooser ran"
+expect "$out" "dialog: \"Choose a directory...\" modal 1, other buttons blocked: yes" "modal folder chooser"
+grep -q "^clicked \"Select Folder\": task none, .* label \"Export path: $folder/modal\"$" "$out" ||
+  fail "folder chosen in the dialog: $(grep 'clicked "Select Folder"' "$out")"
 
 exit $status

@@ -91,7 +91,6 @@ TabExport::TabExport(SoundDesignerModeController* inController)
 
 TabExport::~TabExport()
 {
-    mFileChooser.reset();
     for (juce::Label* label : {&mCaption, &mFolderLabel})
         label->setLookAndFeel(nullptr);
     for (juce::TextButton* button : {&mYamlButton, &mInAppButton, &mCsvButton, &mCommentsButton, &mArtistsButton,
@@ -250,17 +249,22 @@ void TabExport::Choose(const ChooserRequest& inRequest, const juce::String& inPa
         return;
     }
     const juce::File initial = inRequest.initialFile.empty() ? juce::File() : juce::File(Utf8(inRequest.initialFile));
-    mFileChooser = std::make_unique<juce::FileChooser>(Utf8(inRequest.title), initial, inPattern, true);
     int flags = inRequest.save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                                : juce::FileBrowserComponent::openMode;
     flags |= inRequest.directories ? juce::FileBrowserComponent::canSelectDirectories
                                    : juce::FileBrowserComponent::canSelectFiles;
+    // Modal, whether the toolkit draws the dialog or the desktop's own chooser
+    // program does: the tab takes no other click until the answer is in, so
+    // a second chooser can never replace the first one and lose its answer.
+    // The chooser lives on this stack, not in the tab, which the host may
+    // close while the dialog is open.
     juce::Component::SafePointer<TabExport> safe(this);
-    mFileChooser->launchAsync(flags, [safe, done = std::move(inDone)](const juce::FileChooser& inChooser) {
-        const juce::File result = inChooser.getResult();
-        if (safe != nullptr && result != juce::File())
-            done(result.getFullPathName().toStdString());
-    });
+    juce::FileChooser chooser(Utf8(inRequest.title), initial, inPattern, true);
+    if (!chooser.showDialog(flags, nullptr) || safe == nullptr)
+        return;
+    const juce::File result = chooser.getResult();
+    if (result != juce::File())
+        inDone(result.getFullPathName().toStdString());
 }
 
 } // namespace Vorlake::JuceVorlakeLib::SoundDesignManager

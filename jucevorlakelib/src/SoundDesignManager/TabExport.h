@@ -82,7 +82,6 @@ private:
     juce::TextButton mDiffButton;
     juce::TextButton mFolderButton;
     juce::Label mFolderLabel;
-    std::unique_ptr<juce::FileChooser> mFileChooser;
     SoundDesignerModeController* mController;
     juce::Colour mBackground;
 };
