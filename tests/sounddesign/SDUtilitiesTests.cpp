@@ -4,7 +4,10 @@
 // macro edits, the instrument id and the spell check of a text.
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
+#include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetsResultList.h"
+#include "PresetBrowser/SmartFilledComponent.h"
 #include "SoundDesignManager/SDUtilities.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "SoundDesignSupport.h"
@@ -344,6 +347,54 @@ TEST(SoundDesignFixes, AFixedPresetKeepsTheVersionTextsItWasMadeWith)
             EXPECT_EQ(fixed.mId.mInstVersionPart1, "0.9.1");
         EXPECT_FALSE(fs::exists(file));
     }
+}
+
+TEST(SoundDesignFilters, AFilteredListDropsTheSelectionOfTheRowsItReplaced)
+{
+    const juce::ScopedJuceInitialiser_GUI toolkit;
+    Library library("filterselection");
+    for (const auto& [name, designer] : std::vector<std::pair<std::string, std::string>>{
+             {"Amber", "Ann"}, {"Basalt", "Bob"}, {"Cobalt", "Ann"}, {"Dune", "Bob"}})
+    {
+        PresetData preset = sounddesigntest::MakePreset("Pads", name, "A pad for the filter test.");
+        preset.mId.mSoundDesigner = designer;
+        library.Save(preset);
+    }
+    // The browser view with its result list, Bob's two presets selected.
+    PresetBrowser view("Browser", &library.mManager);
+    auto* list = new PresetBrowserResultList(
+        "PRL Body", std::make_unique<PresetsResultListController>(library.mBrowser, library.mBrowser->GetModel()),
+        ResultListAttributes{}, 2, std::string());
+    view.AddSmartChild(list);
+    view.AddSmartChild(new SmartFilledComponent("Grid Packs Filter", {}));
+    view.AddSmartChild(new SmartFilledComponent("Grid Types Filter", {}));
+    view.UpdateAfterChildrenLoading();
+    library.mBrowser->setBrowserComponent(&view);
+    library.mBrowser->RefreshPresetList(true, false);
+    const std::vector<ResultEntry>& results = library.mBrowser->GetModel()->GetResults();
+    ASSERT_EQ(results.size(), 4u);
+    std::vector<int> bobs;
+    for (std::size_t row = 0; row < results.size(); ++row)
+        if (results[row].mId.mSoundDesigner == "Bob")
+            bobs.push_back(static_cast<int>(row));
+    list->SetSelectedRows(bobs, true);
+    ASSERT_EQ(view.GetSelectedRows(), bobs);
+    int changes = 0;
+    view.mResultListSelectionChanged.connect([&changes]() { ++changes; });
+
+    SoundDesignerModeController controller(&library.mManager, 25, fs::path());
+    controller.FilterBySoundDesigner("Ann");
+    EXPECT_EQ(controller.GetStatus().first, "2 presets match. See the result list");
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(view.GetResultRows(), (std::vector<std::string>{results[0].mId.mName, results[1].mId.mName}));
+    // The rows Bob's presets stood on now show Ann's: none stays selected,
+    // and the browser told its listeners.
+    EXPECT_TRUE(view.GetSelectedRows().empty());
+    EXPECT_EQ(library.mBrowser->GetModel()->GetPendingRow(), -1);
+    EXPECT_GE(changes, 1);
+    controller.SelectPack(kFromSelection);
+    EXPECT_TRUE(controller.GetSelectedPresets().empty());
+    library.mBrowser->DetachBrowser();
 }
 
 TEST(SoundDesignBatch, InstrumentIdAndFactoryPresetsOnly)

@@ -1,6 +1,7 @@
 #include "PresetBrowser/PresetBrowser.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "Preset/IOutputHWManager.h"
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserHelpers.h"
@@ -263,6 +264,23 @@ void PresetBrowser::OnResultSelectionChanged()
     mResultListSelectionChanged();
     mSelectionNotifyGuard = false;
     mSelectionSignal(GetSelectedRows().empty() ? -1 : GetSelectedRows().front());
+}
+
+void PresetBrowser::OnResultListChanged()
+{
+    // The rows now show other presets: a selection kept from before would
+    // make a selection export or edit take presets nobody chose.
+    mOwnSelection.clear();
+    if (mResultList != nullptr)
+        mResultList->SetSelectedRows({}, false);
+    PresetBrowserController* controller = Controller();
+    if (controller != nullptr)
+        if (IOutputHWManager* hardware = controller->GetHardwareDisplay())
+            hardware->OnResultsChanged();
+    if (PresetBrowserModel* model = controller != nullptr ? controller->GetModel() : nullptr)
+        model->SetPendingRow(GetSelectedRows().empty() ? -1 : GetSelectedRows().front());
+    OnResultSelectionChanged();
+    resized();
 }
 
 void PresetBrowser::OnSelectionChanged(const std::vector<int>& /*inRows*/)

@@ -64,6 +64,11 @@ public:
     // One row, or none with -1; the header's counts follow.
     void SetSelectedRow(int inRow, bool inScroll);
     void OnResultSelectionChanged();
+    // After the model's result list was replaced from outside the browser's
+    // own query (the sound-design filters): the listener hears of it, the
+    // list drops the selection of the rows it showed before, the model takes
+    // the list's selection, and the counts, signals and layout follow.
+    void OnResultListChanged();
     void ClearSearchAndChips();
     void ClearSearchAndActiveFilters() { ClearSearchAndChips(); }
     void SetSearchClearState(bool inClear);

@@ -9,6 +9,7 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
+#include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "basictools/Log.h"
@@ -563,6 +564,8 @@ void SoundDesignerModeController::ShowMatches(std::vector<ResultEntry>& ioRows)
     }
     SetStatus(std::to_string(ioRows.size()) + " presets match. See the result list", StatusKind::Success);
     browser.RefreshPresetList(false, false);
+    if (PresetBrowser* view = browser.GetBrowser())
+        view->OnResultListChanged();
 }
 
 void SoundDesignerModeController::FilterByParameter(const std::string& inName, int inComparison, float inReference)
