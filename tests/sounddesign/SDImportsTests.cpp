@@ -296,8 +296,37 @@ TEST_F(FactorySamplesTest, StoredPathsNeverLeadCopiesOutOfTheSamplesFolder)
     EXPECT_FALSE(changed);
     EXPECT_FALSE(fs::exists(mFolder / "dev/kyv/outside.wav"));
     EXPECT_FALSE(fs::exists(mFolder / "dev/kyv/data/outside.wav"));
-    PresetData absolute = Preset((mFolder / "installed/sample/escaped.wav").string());
-    EXPECT_NE(CheckFactorySamples(absolute, changed, mFolders).find("Invalid sample path"), std::string::npos);
+}
+
+// A user's own file stored as a full path, or as a path that climbs out of
+// the samples folder, is still a user sample: its factory namesake takes its
+// place, and nothing outside either samples folder is read or written.
+TEST_F(FactorySamplesTest, UserSamplesOutsideTheSamplesFolderFindTheirNamesake)
+{
+    WriteFile(mFolder / "mine/kick.wav", "user-bytes");
+    const std::string full = (mFolder / "mine/kick.wav").string();
+    const std::string climbing = "../../../mine/kick.wav";
+    for (const std::string& path : {full, climbing})
+    {
+        PresetData preset = Preset(path);
+        bool changed = false;
+        EXPECT_EQ(CheckFactorySamples(preset, changed, mFolders),
+                  "Fail to find non Factory sample : " + (mFolder / "installed/sample/KYV V/").string() + path +
+                      " for preset Sampled\n")
+            << path;
+        EXPECT_TRUE(changed) << path;
+        const ISamplesManager::AudioSample after = SampleOf(preset, "Osc SampleObject");
+        EXPECT_EQ(after.mPath.View(), "Factory/Kits/kick.wav") << path;
+        EXPECT_EQ(after.mFolderIndex, 0) << path;
+    }
+    // No namesake: the sample stays and is reported as the user's.
+    const std::string other = (mFolder / "mine/snare.wav").string();
+    PresetData preset = Preset(other);
+    bool changed = true;
+    EXPECT_EQ(CheckFactorySamples(preset, changed, mFolders),
+              "User Sample in preset : Sampled not found in Factory : " + other + "\n");
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(ReadBytes(mFolder / "mine/kick.wav"), "user-bytes");
 }
 
 // Links inside either samples folder that lead out of it: the copy neither

@@ -100,20 +100,23 @@ std::string CheckFactorySamples(PresetData& ioPreset, bool& outChanged, const Sa
             continue;
         }
 
-        // The copies below write into the development tree: a stored path
-        // never leads them out of its samples folder.
+        // A stored path that leads out of a samples folder (a full path, the
+        // usual form of a user's own file, or one that climbs out) names no
+        // file of that folder: it is never read there nor written there.
         const fs::path development = InsideFolder(componentSamples, path);
         const fs::path installed = InsideFolder(installedSamples, path);
-        if (development.empty() || installed.empty())
-        {
-            report += "Invalid sample path : " + path + " for preset " + name + " (outside the samples folder)\n";
-            continue;
-        }
-        if (fs::exists(development, error))
+        const bool inside = !development.empty() && !installed.empty();
+        if (inside && fs::exists(development, error))
             continue;
 
         if (IsFactoryHead(path))
         {
+            // The copy writes into the development tree.
+            if (!inside)
+            {
+                report += "Invalid sample path : " + path + " for preset " + name + " (outside the samples folder)\n";
+                continue;
+            }
             if (!fs::exists(installed, error))
             {
                 report += "Missing Factory Sample : " + Native(installed) + " not existing for preset " + name + "\n";
@@ -149,8 +152,10 @@ std::string CheckFactorySamples(PresetData& ioPreset, bool& outChanged, const Sa
         const std::string prefix = PresetPathToGenericUtf8(componentSamples);
         if (const std::size_t at = relative.find(prefix); at != std::string::npos)
             relative.erase(at, prefix.size());
-        if (!fs::exists(installed, error))
-            report += "Fail to find non Factory sample : " + Native(installed) + " for preset " + name + "\n";
+        if (!inside || !fs::exists(installed, error))
+            report +=
+                "Fail to find non Factory sample : " + (inside ? Native(installed) : Native(installedSamples) + path) +
+                " for preset " + name + "\n";
         else if (fs::file_size(installed) != fs::file_size(componentSamples / FromUtf8(relative)))
         {
             report +=
