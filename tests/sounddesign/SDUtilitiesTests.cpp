@@ -19,6 +19,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -395,6 +397,53 @@ TEST(SoundDesignFilters, AFilteredListDropsTheSelectionOfTheRowsItReplaced)
     controller.SelectPack(kFromSelection);
     EXPECT_TRUE(controller.GetSelectedPresets().empty());
     library.mBrowser->DetachBrowser();
+}
+
+TEST(SoundDesignValidation, TheFileNameCheckTakesThePresetsOwnName)
+{
+    Library library("validatenames");
+    library.Save(sounddesigntest::MakePreset("Keys", "Clean", "A preset whose name changes in its file."));
+    // The file keeps its clean name; the preset inside it now has a name no
+    // file can carry.
+    PresetData preset = library.Read("Keys", "Clean");
+    const fs::path file = library.File(preset.mId);
+    ASSERT_FALSE(file.empty());
+    preset.mId.mName = "Cl*ean";
+    ASSERT_TRUE(PresetData::WritePresetFile(file, preset));
+
+    SoundDesignerModeController controller(&library.mManager, 25, fs::path());
+    ASSERT_TRUE(controller.SelectPack("Keys"));
+    controller.ValidatePack();
+    std::set<std::string> messages;
+    if (const auto found = controller.GetErrors().entries.find(30); found != controller.GetErrors().entries.end())
+        for (const Finding& finding : found->second)
+            messages.insert(finding.message);
+    EXPECT_EQ(messages, (std::set<std::string>{"Cl*ean - [PDATA]", "Cl*ean - [DISK]"}));
+}
+
+TEST(SoundDesignExportText, SpellFileKeepsItsMessagesAndArtistsNeedABrowser)
+{
+    Library library("spellfile");
+    const fs::path folder = library.mFolder / "export";
+    fs::create_directories(folder);
+    SoundDesignerModeController controller(&library.mManager, 25, fs::path());
+    controller.SetExportFolder(PresetPathToUtf8(folder));
+    Finding finding;
+    finding.code = 44;
+    finding.message = "Pad - Unknown word in comment : warm;bright\nsecond line";
+    controller.GetWarnings().entries[44].push_back(finding);
+    controller.ExportSpellIssues();
+    EXPECT_EQ(controller.GetStatus().first, "Successfully exported spell issues to text");
+    std::ifstream in(folder / "preset_spell_issues.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Pad - Unknown word in comment : warm;bright second line\n");
+
+    // No browser controller: the artists export says so, not that a file failed.
+    sounddesigntest::ToolManager bare;
+    SoundDesignerModeController alone(&bare, 25, fs::path());
+    EXPECT_THROW(alone.SelectPack(kFullResultList), std::runtime_error);
+    alone.RunTask([&alone]() { alone.ExportArtists(); }, false);
+    EXPECT_EQ(alone.GetStatus(), std::make_pair(std::string(kNoBrowserController), int(StatusKind::Error)));
 }
 
 TEST(SoundDesignBatch, InstrumentIdAndFactoryPresetsOnly)

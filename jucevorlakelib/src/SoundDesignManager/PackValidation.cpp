@@ -92,7 +92,11 @@ void SoundDesignerModeController::ValidatePack()
         const auto instrument = static_cast<std::uint32_t>(preset.mId.mInstrumentId);
         ValidatePresetFile(mErrors, mWarnings, preset, GetSubtypesByType(instrument), GetCharacteristics(instrument),
                            packs);
-        CheckPresetNameLengths(preset, mErrors, PresetPathToUtf8(PresetPathFromUtf8(path).filename()));
+        // The file name the preset's own name gives, not the one on disk: a
+        // file renamed outside the plug-in does not hide a name that cannot
+        // be a file name.
+        CheckPresetNameLengths(preset, mErrors,
+                               PresetPathToUtf8(PresetPathFromUtf8(GetPresetFileLabel(preset)).filename()));
         if (mSpeller)
         {
             mWarnings.CheckCommentSpelling(preset, *mSpeller);

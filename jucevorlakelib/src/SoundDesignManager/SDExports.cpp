@@ -1,7 +1,8 @@
 // The preset-list exports of the sound-design window: the preset table, the
 // comments, the artists and the spell findings of the last validation, each
 // a text file of the export folder. Fields are not quoted: a ";" in a text is
-// written "." and a line break a space, so that no field can shift a column.
+// written "." and a line break a space, so that no field can shift a column;
+// the spell file has no columns and keeps its messages as found, one a line.
 // Each file is written whole through a temporary file renamed into place.
 #include "NameValidator.h"
 #include "Preset/IPresetManager.h"
@@ -133,9 +134,10 @@ void SoundDesignerModeController::ExportArtists()
 {
     SetStatus("Exporting artists to csv", StatusKind::Success);
     SetProgress(0.0);
+    // Without a browser controller this throws, and the task says so.
+    const std::vector<PresetDataId> presets = GetSelectedPresets();
     try
     {
-        const std::vector<PresetDataId> presets = GetSelectedPresets();
         const std::string folder = RefreshExportFolder();
         std::string text;
         const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
@@ -169,7 +171,9 @@ void SoundDesignerModeController::ExportSpellIssues()
         // No spell finding at all: an empty file.
         if (const auto found = mWarnings.entries.find(44); found != mWarnings.entries.end())
             for (const Finding& finding : found->second)
-                text += ExportField(finding.message) + "\n";
+                // One finding a line, its message as found: the file has no
+                // columns for a ";" to shift.
+                text += OneLineText(finding.message) + "\n";
     }
     if (!IsFolder(folder) || !WriteFileAtomically(ExportFileOf(folder, "preset_spell_issues.txt"), text))
     {

@@ -126,16 +126,18 @@ bool IsAcceptedPresetName(const std::string& inName)
            inName.find('/') == std::string::npos && inName.find('\\') == std::string::npos;
 }
 
+std::string OneLineText(const std::string& inText)
+{
+    std::string line = inText;
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return line;
+}
+
 std::string ExportField(const std::string& inText)
 {
-    std::string field = inText;
-    for (char& c : field)
-    {
-        if (c == ';')
-            c = '.';
-        else if (c == '\r' || c == '\n')
-            c = ' ';
-    }
+    std::string field = OneLineText(inText);
+    std::replace(field.begin(), field.end(), ';', '.');
     return field;
 }
 

@@ -41,6 +41,8 @@ bool IsAcceptedPresetName(const std::string& inName);
 // One field of the ";" exports: ";" written "." and CR or LF a space, so
 // that no text can shift a column or start a line.
 std::string ExportField(const std::string& inText);
+// The text on one line: every line break becomes a space, nothing else changes.
+std::string OneLineText(const std::string& inText);
 // A field of the "," filter file, quoted when it holds a comma, a quote or a
 // line break (inner quotes doubled).
 std::string QuotedCsvField(const std::string& inText);
