@@ -934,6 +934,13 @@ TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)
     button.OpenNewPlaylistPopup({});
     EXPECT_EQ(input.GetTitlePart()->GetText(), "New Playlist");
     EXPECT_EQ(input.GetTextEntry()->GetText(), "Playlist 2");
+    // The proposed name is selected once the entry is editable: typing replaces it.
+    input.timerCallback();
+    juce::TextEditor& editor = input.GetTextEntry()->GetEditor();
+    EXPECT_EQ(editor.getHighlightedRegion(), juce::Range<int>(0, editor.getTotalNumChars()));
+    editor.insertTextAtCaret("Gig Set");
+    EXPECT_EQ(editor.getText().toStdString(), "Gig Set");
+    input.GetTextEntry()->SetText("Playlist 2");
     input.OnButtonClicked(input.GetButtonSlot(0).mButton);
     std::vector<PlaylistSong> songs;
     ASSERT_TRUE(playlists.GetSongs("Playlist 2", songs));

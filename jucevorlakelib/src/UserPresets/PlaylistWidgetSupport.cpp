@@ -79,8 +79,10 @@ TextInputPopup* PrepareNameDialog(PopupsHelper& ioHelper, const std::string& inT
         entry->SetInputFilter(kNameMaxLength, kNameCharacters);
         entry->SetText(inText);
     }
-    // An earlier user's cancel action must not run for this dialog.
+    // An earlier user's cancel action must not run for this dialog, nor its
+    // selection rule.
     popup->SetCancelCallback({});
+    popup->SetSelectTextOnEdit(false);
     return popup;
 }
 

@@ -695,6 +695,8 @@ void NewPlaylistButton::OpenNewPlaylistPopup(const std::vector<DraggedPresetFile
     TextInputPopup* popup = PrepareNamePopup(*this, "New " + mController->GetPlaylistWord(false), DefaultNewName());
     if (popup == nullptr)
         return;
+    // The numbered name is a proposal: what the user types replaces it.
+    popup->SetSelectTextOnEdit(true);
     juce::Component::SafePointer<NewPlaylistButton> self(this);
     popup->mOnValidate = [self, inPresets](const std::string& inText) {
         return self == nullptr || self->CreatePlaylistFromPopup(inText, inPresets);

@@ -122,7 +122,10 @@ void TextInputPopup::timerCallback()
     if (mTextEntry == nullptr)
         return;
     mTextEntry->SetEditing(true);
-    mTextEntry->DeselectText();
+    if (mSelectTextOnEdit)
+        mTextEntry->GetEditor().selectAll();
+    else
+        mTextEntry->DeselectText();
 }
 
 void TextInputPopup::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)

@@ -39,8 +39,11 @@ public:
     void LayoutChildren() override;
     void OpenComponent() override;
     void CloseComponent() override;
-    // Puts the entry in edit mode with nothing selected (500 ms after opening).
+    // Puts the entry in edit mode (500 ms after opening) with nothing
+    // selected, or with its whole text selected when the text is only a
+    // proposal that typing should replace.
     void timerCallback() override;
+    void SetSelectTextOnEdit(bool inSelect) { mSelectTextOnEdit = inSelect; }
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
     void OnReturnKey(DeclarativeUI::SmartComponent* inComponent) override;
@@ -54,6 +57,7 @@ public:
 
 private:
     TextBox* mTextEntry = nullptr;
+    bool mSelectTextOnEdit = false;
 };
 
 // A popup asking for a pack name through its pack selector.
