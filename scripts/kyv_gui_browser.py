@@ -191,8 +191,12 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
                                               (TABS[2][0], "Liked Tab View"), (TABS[3][0], ",".join(playlists))]))
     connections.append(("SwitchVisibleByClick", "Browser Tabs", "HandleTabSwitch", "Smart_preset_browser"))
     # The filter panels lie over the list, one open at a time: a head over
-    # each list of the filter.
+    # each list of the filter, on a ground that covers the whole list (the
+    # rows under a short list neither show through nor take its clicks).
     for button, text, slot, panel, lists in FILTERS:
+        emit(d, "<label %s/>" % a(title=panel, x=LIST_X, y=HEADER_Y, w=LIST_W, h=ROW_H + ROWS * ROW_H,
+                                   bg_color=look.value_bg, hide=1))
+        connections.append(("ToggleStateChanged", button, "OpenOrClose", panel))
         column_w = (LIST_W - 4 * (len(lists) - 1)) // len(lists)
         for i, (title, tag, head) in enumerate(lists):
             cx = LIST_X + i * (column_w + 4)
@@ -207,6 +211,18 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
         for other, _, _, _, _ in FILTERS:
             if other != button:
                 connections.append(("ToggleOn", button, "SwitchOff", other))
+    # A choice of several names (the characteristics, or a Ctrl+click) keeps
+    # its panel open: this button closes it and shows the presets chosen.
+    results = "Filter Results Button"
+    emit(d, "<button %s/>" % a(title=results, x=LIST_X + LIST_W - 4 - 104, y=HEADER_Y + ROW_H + ROWS * ROW_H - 26,
+                                w=104, h=ROW_H, text="Show Results", text_color=look.text_on_light,
+                                bg_color=look.active, text_fontsize=look.size, monostable="true",
+                                tooltip="Closes the filter and lists the presets of the names chosen", hide=1))
+    connections.append(("ShowHideResultButton", "Smart_preset_browser", "OpenOrClose", results))
+    for button, _, _, _, _ in FILTERS:
+        connections.append(("MouseUpVoid", results, "SwitchOff", button))
+        connections.append(("ToggleOff", button, "CloseComponentVoid", results))
+    connections.append(("MouseUpVoid", results, "CloseComponentVoid", results))
     # The information panel and the tag list beside the list.
     info(emit, a, d, look, INFO_X, HEADER_Y, INFO_W, 300)
     tags_y = HEADER_Y + 300 + 6

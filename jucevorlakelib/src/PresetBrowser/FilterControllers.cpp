@@ -309,12 +309,20 @@ void FilterCharacteristicsController::AddTypeWidget(const std::string& inType, I
     });
     if (found != mTypeWidgets.end())
     {
-        found->second->RemoveFromParent();
+        // The same list linked again (a view bound a second time) stays on
+        // screen; only a newer list of that name replaces an older one.
+        if (found->second != inList)
+            found->second->RemoveFromParent();
         mTypeWidgets.erase(found);
     }
     mTypeWidgets.emplace_back(inType, inList);
     if (inList != nullptr)
         inList->Fill(GetNamesOfType(LastWord(inType)));
+}
+
+void FilterCharacteristicsController::ForgetWidget(IFilterEntryList* inList)
+{
+    std::erase_if(mTypeWidgets, [inList](const auto& inPair) { return inPair.second == inList; });
 }
 
 std::vector<std::string> FilterCharacteristicsController::GetNamesOfType(const std::string& inType) const
@@ -325,10 +333,11 @@ std::vector<std::string> FilterCharacteristicsController::GetNamesOfType(const s
 
 void FilterCharacteristicsController::RefreshWidgets()
 {
-    for (const auto& entry : mNamesByType)
-        for (const auto& [type, list] : mTypeWidgets)
-            if (type == entry.first && list != nullptr)
-                list->Fill(GetNamesOfType(LastWord(type)));
+    // Every list of a type, also one whose type has no names any more: it
+    // empties instead of keeping names no preset carries.
+    for (const auto& [type, list] : mTypeWidgets)
+        if (list != nullptr)
+            list->Fill(GetNamesOfType(LastWord(type)));
 }
 
 void FilterCharacteristicsController::SetFocusedIndex(int inIndex)
@@ -417,7 +426,7 @@ std::vector<std::string> PacksController::MainEntries() const
 
 void PacksController::SetMainWidget(IFilterEntryList* inList)
 {
-    mMainWidget = inList;
+    SmartFilledController::SetMainWidget(inList);
     if (inList != nullptr)
         inList->Fill(MainEntries());
 }

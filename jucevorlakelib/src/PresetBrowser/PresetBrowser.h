@@ -122,6 +122,9 @@ public:
     bool IsLikedTabActive() const;
     // Sends the MIDI controller's name, its link button and its focus state to the GUI.
     void EmitMidiControllerState();
+    // Emits the registered int signal of that name ("ShowHideResultButton");
+    // another name, or a signal of other arguments, is logged and skipped.
+    void EmitIntSignal(const std::string& inSignal, int inValue);
     // The status line (the child "Browser Status", optional): its text shown
     // or hidden; "ShowHideStatus" tells the GUI of each change, and
     // "PulseStatus" asks it to draw the eye to the line.

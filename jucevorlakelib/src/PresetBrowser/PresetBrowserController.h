@@ -122,6 +122,12 @@ public:
     void OnFilterChanged() override { RefreshPresetList(true, true); }
     std::optional<std::string> FindTypeOfSubtype(const std::string& inSubtype) override;
     void FocusResultList() override;
+    // The browser view's int signal of that name (nothing without a view).
+    void EmitBrowserSignal(const std::string& inSignal, int inValue) override;
+    // The view's banks panel hidden, its filter panels and results button closed.
+    void CloseFilterPanels() override;
+    // A hardware controller browsing a type's subtypes goes back to the type.
+    void OnLastActiveFilterRemoved() override;
 
     // The filter controller of a member name ("Packs", "Types", ... as in
     // GetFilterCategoryNames); null for another name.

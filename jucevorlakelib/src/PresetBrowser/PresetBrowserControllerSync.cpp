@@ -1,6 +1,7 @@
 // The filters and the browser view in step: the view's filter lists linked to
 // their controllers, and for every filter the entries that still have presets
 // under all the other filters (its matching names).
+#include "Preset/IOutputHWManager.h"
 #include "PresetBrowser/ActiveFiltersComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -303,6 +304,9 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
                                                     all ? &mResultConditions : nullptr, mResultConditionValues));
         }
     }
+    // A hardware controller's filter screen lists the same names.
+    if (IOutputHWManager* hardware = GetHardwareDisplay())
+        hardware->RefreshFilters();
 }
 
 void PresetBrowserController::ApplyFilterVisibility()
@@ -346,15 +350,30 @@ void PresetBrowserController::setBrowserComponent(PresetBrowser* inBrowser)
     Link(FindList(*inBrowser, "List Designers Filter"), mDesignersFilter, true);
     Link(FindList(*inBrowser, "Grid Designers Filter"), mDesignersFilter, true);
     Link(FindList(*inBrowser, "List Artists Filter"), mArtistsFilter, true);
+    // One list per characteristic type: each shows the names of its type only,
+    // and the controller fills it itself.
     for (const char* type : {"Styles", "Genres", "Characteristics"})
         for (const char* kind : {"List", "Grid"})
-            Link(FindList(*inBrowser, (std::string(kind) + " Characteristics " + type + " Filter").c_str()),
-                 mCharacteristicsFilter, false);
+            if (SmartFilledComponent* list =
+                    FindList(*inBrowser, (std::string(kind) + " Characteristics " + type + " Filter").c_str()))
+            {
+                list->AttachController(&mCharacteristicsFilter);
+                mCharacteristicsFilter.AddTypeWidget(type, &list->GetEntryList());
+            }
     Link(FindList(*inBrowser, "Browser Sound Banks Filter"), mBrowserBanksFilter, true);
-    Link(FindList(*inBrowser, "Home Instruments Filter"), mVariationsFilter, true);
-    Link(FindList(*inBrowser, "Home Types Filter"), mTypesFilter, true);
-    Link(FindList(*inBrowser, "Home Designers Filter"), mDesignersFilter, true);
-    Link(FindList(*inBrowser, "Home Banks Filter"), mPacksFilter, true);
+    // The home page's lists are their filter's main list: the bank list shows
+    // no bank while "Factory" is the only one.
+    for (const auto& [name, filter] :
+         {std::pair<const char*, SmartFilledController*>{"Home Instruments Filter", &mVariationsFilter},
+          {"Home Types Filter", &mTypesFilter},
+          {"Home Designers Filter", &mDesignersFilter},
+          {"Home Banks Filter", &mPacksFilter}})
+        if (SmartFilledComponent* list = FindList(*inBrowser, name))
+        {
+            list->SetShowSelectedOnly(true);
+            list->AttachController(filter);
+            filter->SetMainWidget(&list->GetEntryList());
+        }
     mActiveFilters.SetController(this);
     // The chip row over the list shows the filters in force: without it a
     // filtered list only looks shorter.

@@ -1,4 +1,5 @@
-// Where the keyboard focus goes after a filter click that hands it on.
+// What a filter click asks of the browser view: the keyboard focus handed on,
+// the filter panels closed, the results button shown or hidden.
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
@@ -18,6 +19,31 @@ void PresetBrowserController::FocusResultList()
 {
     if (mBrowser != nullptr)
         mBrowser->FocusResultList();
+}
+
+void PresetBrowserController::EmitBrowserSignal(const std::string& inSignal, int inValue)
+{
+    if (mBrowser != nullptr)
+        mBrowser->EmitIntSignal(inSignal, inValue);
+}
+
+void PresetBrowserController::CloseFilterPanels()
+{
+    if (mBrowser != nullptr)
+        mBrowser->ResetPanels();
+}
+
+void PresetBrowserController::OnLastActiveFilterRemoved()
+{
+    if (mCurrentNode != nullptr && mCurrentNode->kind == Subtypes && mCurrentNode->parent != nullptr)
+    {
+        mCurrentNode = mCurrentNode->parent;
+        if (mHardwareBrowsing)
+        {
+            ShowCurrentNode();
+            SendBrowseDisplay(GetBrowseDisplay());
+        }
+    }
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -228,6 +228,18 @@ void PresetBrowser::Announce(const std::string& inText)
 
 // -- Panels ------------------------------------------------------------------------------------
 
+void PresetBrowser::EmitIntSignal(const std::string& inSignal, int inValue)
+{
+    DeclarativeUI::RegistryEntry entry;
+    if (GetSignal(inSignal, entry))
+        if (auto** signal = boost::any_cast<DeclarativeUI::SignalOf<void(int)>*>(&entry.mValue))
+        {
+            (**signal)(inValue);
+            return;
+        }
+    CLog::Write("gui", kLogWarning, "[PresetBrowser] no int signal named ", inSignal);
+}
+
 void PresetBrowser::ResetPanels()
 {
     ShowBanksPanel(false);

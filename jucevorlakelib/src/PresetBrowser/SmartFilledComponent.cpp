@@ -632,8 +632,10 @@ void SmartFilledComponent::onSmartComponentClicked(SmartComponent* inComponent, 
 
 void SmartFilledComponent::ClearSelection(bool inRefilter)
 {
+    // Linked, the filter's selection goes, and with inRefilter the results
+    // are filtered again.
     if (mController != nullptr)
-        mController->SetSelectedNames({});
+        mController->ClearSelection(inRefilter);
     SimpleFilledComponent::ClearSelection(inRefilter);
 }
 
@@ -650,8 +652,9 @@ void SmartFilledComponent::InitAfterAllGUILoaded(SShared& ioShared)
     SimpleFilledComponent::InitAfterAllGUILoaded(ioShared);
     if (!mSettings.mDefaultSelected.empty())
     {
+        // The results follow the default at once, not at the next filter change.
         if (mController != nullptr)
-            mController->SetSelectedNames({mSettings.mDefaultSelected});
+            mController->SetSelectedNames({mSettings.mDefaultSelected}, true);
         EmitSelectedNames();
     }
     LayoutChildren();

@@ -125,6 +125,13 @@ void SmartFilledController::AddWidget(IFilterEntryList* inList)
     inList->Fill(mEntries);
 }
 
+void SmartFilledController::SetMainWidget(IFilterEntryList* inList)
+{
+    mMainWidget = inList;
+    if (inList != nullptr)
+        inList->Fill(mEntries);
+}
+
 void SmartFilledController::RemoveWidget(IFilterEntryList* inList)
 {
     std::erase(mWidgets, inList);

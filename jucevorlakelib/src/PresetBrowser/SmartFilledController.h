@@ -188,6 +188,9 @@ public:
     void RemoveWidget(IFilterEntryList* inList);
     const std::vector<IFilterEntryList*>& GetWidgets() const { return mWidgets; }
     IFilterEntryList* GetMainWidget() const { return mMainWidget; }
+    // The home page's list of the category: it shows the entries without
+    // being one of the attached lists (null: none).
+    virtual void SetMainWidget(IFilterEntryList* inList);
     void SetVisible(bool inVisible);
     bool IsVisible() const { return mVisible; }
     void SetAllEntry(bool inHasAll, bool inOnlyInGroups);
@@ -305,6 +308,7 @@ class FilterCharacteristicsController : public SmartFilledController
 {
 public:
     using SmartFilledController::SmartFilledController;
+    void ForgetWidget(IFilterEntryList* inList) override;
     void ClearWidgets() override;
     std::string BuildEntriesQuery(const std::string& inJoins, const std::string& inConditions,
                                   const std::string& inAlias, const std::string& inExtraColumns,
@@ -341,7 +345,7 @@ public:
                                   const std::string& inPrefix) override;
     void RefreshWidgets() override;
     // The home-page list: it shows no banks while "Factory" is the only one.
-    void SetMainWidget(IFilterEntryList* inList);
+    void SetMainWidget(IFilterEntryList* inList) override;
     // The lists' image of the bank, else its picture in the packs image folder
     // (named by the bank, kept inside that folder); empty when neither exists.
     std::string GetEntryImagePath(const std::string& inName) override;

@@ -342,10 +342,9 @@ TEST_F(BrowserPageTest, ReturnInTheSearchFieldLoadsTheFirstPresetFound)
 TEST_F(BrowserPageTest, TheBassFilterLeavesTheBassPresetsThatNextStepsThrough)
 {
     const Rect types = Layout().Get("List Types Filter").mRect;
-    // "Bass", the first entry of the types.
+    // "Bass", the first entry of the types: the click closes the panel.
     const std::string filter = Click("Toolbar_Preset_Lib") + "; sync; " + Click("Types Filter Button") +
-                               "; sync; click " + At(types.mX + 22, types.mY + 11) + "; sync; " +
-                               Click("Types Filter Button") + "; sync; wait 200";
+                               "; sync; click " + At(types.mX + 22, types.mY + 11) + "; sync; wait 200";
     const Picture filtered = Shoot("browser-bass.png", filter + "; move 2,590");
     EXPECT_EQ(ReadRows(filtered, 1.0).mNamed, (std::vector<int>{0, 1})) << "rows left by the filter";
 
@@ -731,10 +730,9 @@ TEST_F(BrowserPageTest, AFilterChosenInTypesShowsAChipThatAClickRemoves)
 {
     const Rect types = Layout().Get("List Types Filter").mRect;
     const int chipY = Layout().Get("Active Filters").mRect.mY + kRowH / 2;
-    // "Bass", the first entry of the types, then the panel closed again.
+    // "Bass", the first entry of the types, which closes the panel.
     const std::string filter = Click("Toolbar_Preset_Lib") + "; sync; " + Click("Types Filter Button") +
-                               "; sync; click " + At(types.mX + 22, types.mY + 11) + "; sync; " +
-                               Click("Types Filter Button") + "; sync; wait 200";
+                               "; sync; click " + At(types.mX + 22, types.mY + 11) + "; sync; wait 200";
     const Picture filtered = Shoot("browser-filter-chip.png", filter + "; move 2,590; sync");
     EXPECT_EQ(ReadRows(filtered, 1.0).mNamed, (std::vector<int>{0, 1})) << "rows left by the filter";
     const std::vector<std::pair<int, int>> spans = ChipSpans(filtered);
@@ -754,6 +752,105 @@ TEST_F(BrowserPageTest, AFilterChosenInTypesShowsAChipThatAClickRemoves)
         const Picture cleared = Shoot(png, filter + "; click " + At(x, chipY) + "; sync; wait 300; move 2,590; sync");
         EXPECT_EQ(ReadRows(cleared, 1.0).mNamed.size(), 18u) << "rows after the filter went";
         EXPECT_EQ(ChipSpans(cleared).size(), 0u) << "chips left";
+    }
+}
+
+// Whether a filter panel is open: its ground covers the list's rows, in the
+// panel's colour, where the rows would show their names.
+bool PanelOpen(const Picture& inPicture)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const int y = body.mY + 12 * kRowH;
+    return inPicture.Count(body.mX, y, body.mW, 4 * kRowH, 0x0A141E, 6) > body.mW * 4 * kRowH * 9 / 10;
+}
+
+// Whether the button that applies a choice of several names shows.
+bool ResultsButtonShown(const Picture& inPicture)
+{
+    const Rect button = Layout().Get("Filter Results Button").mRect;
+    return inPicture.Count(button.mX, button.mY, button.mW, button.mH, 0xFF9900, 30) > button.mW * button.mH / 2;
+}
+
+// The Characteristics panel lists the styles, genres and characteristics of
+// the presets on a ground that covers the list: no row shows through it nor
+// takes a click. A click on a name keeps the panel open for more names (the
+// choice is always additive) and shows its chip, the presets carrying it and
+// "Show Results", which closes the panel on them.
+TEST_F(BrowserPageTest, TheCharacteristicsPanelListsItsNamesAndFiltersTheResults)
+{
+    const std::string open =
+        Click("Toolbar_Preset_Lib") + "; sync; " + Click("Characteristics Filter Button") + "; sync; wait 200";
+    const Picture panel = Shoot("browser-characteristics.png", open + "; move 2,590; sync");
+    ASSERT_TRUE(PanelOpen(panel)) << "rows show through the panel";
+    EXPECT_FALSE(ResultsButtonShown(panel));
+    // Each list shows entries: their boxes and names under the heads.
+    for (const char* list : {"List Characteristics Styles Filter", "List Characteristics Genres Filter",
+                             "List Characteristics Characteristics Filter"})
+    {
+        SCOPED_TRACE(list);
+        const Rect box = Layout().Get(list).mRect;
+        EXPECT_GT(panel.Count(box.mX, box.mY, box.mW, 5 * kRowH, 0x22344A, 6), 1500) << "no entry boxes";
+        EXPECT_GT(panel.Count(box.mX, box.mY, box.mW, 5 * kRowH, kValueText, 70), 200) << "no names";
+    }
+
+    // The first style, in the lists' order; the presets that carry it.
+    const std::string style = Sql("SELECT c.name FROM Characteristics c JOIN Characteristics_Types ct ON ct.key_id = "
+                                  "c.type_key JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id "
+                                  "WHERE ct.name = 'Styles' ORDER BY LOWER(c.name) LIMIT 1");
+    const std::string carrying = Sql("SELECT COUNT(DISTINCT pc.preset_key) FROM Preset_Characteristics pc JOIN "
+                                     "Characteristics c ON pc.characteristic_key = c.key_id WHERE c.name = '" +
+                                     style + "'");
+    ASSERT_FALSE(style.empty());
+    const Rect styles = Layout().Get("List Characteristics Styles Filter").mRect;
+    const Rect body = Layout().Get("PRL Body").mRect;
+    // A click where a row lies under the panel first: it must reach no row.
+    const std::string chosen = open + "; click " + At(body.mX + 100, body.mY + 14 * kRowH + 11) + "; sync; click " +
+                               At(styles.mX + 14, styles.mY + 11) + "; sync; wait 300";
+    const Picture picked = Shoot("browser-characteristics-chosen.png", chosen + "; move 2,590; sync");
+    EXPECT_TRUE(PanelOpen(picked)) << "the panel closed on a name of several";
+    EXPECT_TRUE(ResultsButtonShown(picked)) << "no Show Results";
+    EXPECT_EQ(ChipSpans(picked).size(), 2u) << "the chip of " << style << " and \"Clear all\"";
+
+    const Picture results =
+        Shoot("browser-characteristics-results.png",
+              chosen + "; " + Click("Filter Results Button") + "; sync; wait 300; move 2,590; sync");
+    EXPECT_FALSE(PanelOpen(results)) << "Show Results left the panel open";
+    EXPECT_FALSE(ResultsButtonShown(results));
+    const ListRows rows = ReadRows(results, 1.0);
+    EXPECT_EQ(std::to_string(rows.mNamed.size()), carrying) << "rows of the presets carrying " << style;
+    EXPECT_EQ(ChipSpans(results).size(), 2u) << "the chip went with the panel";
+    // The click under the panel selected no row: none shows the selection.
+    EXPECT_EQ(results.Count(body.mX, body.mY, body.mW, body.mH, 0x2040A0, 6), 0)
+        << "a row under the panel took the click";
+}
+
+// A click on a type or a bank closes its panel on the filtered list; a
+// Ctrl+click, which adds a type to the others, keeps it open with "Show
+// Results".
+TEST_F(BrowserPageTest, AClickInTypesOrBanksClosesItsPanel)
+{
+    struct Case
+    {
+        const char* mButton;
+        const char* mList;
+        const char* mModifier;
+        bool mOpenAfter;
+        const char* mPng;
+    };
+    for (const Case& c : {Case{"Types Filter Button", "List Types Filter", "", false, "browser-types-click.png"},
+                          Case{"Packs Filter Button", "List Packs Filter", "", false, "browser-banks-click.png"},
+                          Case{"Types Filter Button", "List Types Filter", "ctrl+", true, "browser-types-ctrl.png"}})
+    {
+        SCOPED_TRACE(c.mPng);
+        const Rect list = Layout().Get(c.mList).mRect;
+        const Picture shot =
+            Shoot(c.mPng, Click("Toolbar_Preset_Lib") + "; sync; " + Click(c.mButton) + "; sync; wait 200; click " +
+                              c.mModifier + At(list.mX + 22, list.mY + 11) + "; sync; wait 300; move 2,590; sync");
+        EXPECT_EQ(PanelOpen(shot), c.mOpenAfter);
+        EXPECT_EQ(ResultsButtonShown(shot), c.mOpenAfter);
+        EXPECT_EQ(ChipSpans(shot).size(), 2u) << "the chip and \"Clear all\"";
+        if (!c.mOpenAfter)
+            EXPECT_FALSE(ReadRows(shot, 1.0).mNamed.empty()) << "no rows after the panel closed";
     }
 }
 
