@@ -1,6 +1,7 @@
 #include "basictools/LogConf.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
 #include "basictools/TextEncoding.h"
@@ -118,31 +119,7 @@ std::string CutForEcho(const std::string& inText)
 // -1 (and the reason in outWhy) otherwise.
 int OpenRegularFile(const std::string& inPath, int inFlags, std::string& outWhy)
 {
-    const int fd = ::open(inPath.c_str(), inFlags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0644);
-    struct stat info;
-    if (fd < 0)
-    {
-        // A FIFO without a reader refuses a non-blocking writer (ENXIO).
-        const int error = errno;
-        if (::lstat(inPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-            outWhy = "a link, not followed";
-        else
-            outWhy = ::stat(inPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode) ? "not a regular file"
-                                                                                  : std::strerror(error);
-        return -1;
-    }
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        ::close(fd);
-        outWhy = "not a regular file";
-        return -1;
-    }
-    // Back to blocking writes: a regular file never blocks, and a short write
-    // must not pass for a full one.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
+    return OpenRegularFileWith(inPath, inFlags | O_NOFOLLOW, outWhy);
 }
 
 // The rotation counter kept in its file; nullopt when there is none to read.

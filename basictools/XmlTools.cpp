@@ -1,5 +1,7 @@
 #include "basictools/XmlTools.h"
 
+#include "basictools/RegularFile.h"
+
 #include "basictools/StringUtils.h"
 
 #include "basictools/Exception.h"
@@ -30,34 +32,22 @@ namespace
 
 constexpr const char* kCategory = "description";
 
-struct FileCloser
-{
-    void operator()(std::FILE* inFile) const { std::fclose(inFile); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 std::string ReadWholeFile(const std::filesystem::path& inPath)
 {
-    FilePtr file(std::fopen(inPath.c_str(), "rb"));
-    if (!file)
+    std::string why;
+    std::optional<std::string> text = ReadRegularFile(inPath, INT32_MAX, why);
+    if (text)
+        return std::move(*text);
+    // A missing file is the caller's to report; anything else is said here.
+    std::error_code error;
+    if (std::filesystem::symlink_status(inPath, error).type() == std::filesystem::file_type::not_found)
         return {};
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
-        return {};
-    const long size = std::ftell(file.get());
-    if (size < 0 || size > INT32_MAX || std::fseek(file.get(), 0, SEEK_SET) != 0)
-        return {};
-    std::string text(static_cast<std::size_t>(size), '\0');
-    const std::size_t got = text.empty() ? 0 : std::fread(text.data(), 1, text.size(), file.get());
-    if (got != text.size())
-    {
-        // A document cut short must not pass for a complete one.
-        if (std::feof(file.get()))
-            CLog::Write(kCategory, kLogError, "Unexpected end of file while reading: ", PathToGenericUtf8(inPath));
-        else
-            CLog::Write(kCategory, kLogError, "Error reading: ", PathToGenericUtf8(inPath));
-        return {};
-    }
-    return text;
+    // A document cut short must not pass for a complete one.
+    if (why == "unexpected end of file")
+        CLog::Write(kCategory, kLogError, "Unexpected end of file while reading: ", PathToGenericUtf8(inPath));
+    else
+        CLog::Write(kCategory, kLogError, "Error reading: ", PathToGenericUtf8(inPath), " (", why, ")");
+    return {};
 }
 
 void LogWriteFailure(const std::filesystem::path& inPath, std::string_view inWhat, int inErrno)
@@ -188,14 +178,11 @@ std::optional<std::string> ReadSmallTextFile(const std::filesystem::path& inPath
         CLog::Write(inCategory, kLogError, "File refused: ", refusal);
         return std::nullopt;
     }
-    FilePtr file(std::fopen(inPath.c_str(), "rb"));
-    if (!file)
-        return std::nullopt;
-    // Read no further than the limit even when the file grew after the check.
-    std::string text(kMaxSmallTextFileBytes, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), file.get()));
-    if (std::ferror(file.get()))
-        return std::nullopt;
+    std::string why;
+    std::optional<std::string> text = ReadRegularFile(inPath, kMaxSmallTextFileBytes, why);
+    std::error_code error;
+    if (!text && std::filesystem::symlink_status(inPath, error).type() != std::filesystem::file_type::not_found)
+        CLog::Write(inCategory, kLogError, "File refused: ", PathToGenericUtf8(inPath), " (", why, ")");
     return text;
 }
 

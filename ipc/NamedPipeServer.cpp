@@ -2,11 +2,14 @@
 
 #include "basictools/Log.h"
 #include "basictools/WorkerThread.h"
+#include "ipc/MessageFormat.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace Vorlake::IPC
 {
@@ -225,12 +228,42 @@ void NamedPipeServer::ServiceSlot(std::size_t inIndex)
         ++mInstancesToCreate;
 }
 
+namespace
+{
+// What takes the place of a pipe's socket ("a file of user 0", "a socket of
+// user 1000"), empty when nothing is there.
+std::string DescribeSocketPlace(const std::string& inSocket)
+{
+    struct stat info
+    {
+    };
+    if (inSocket.empty() || ::lstat(inSocket.c_str(), &info) != 0)
+        return {};
+    const char* kind = S_ISSOCK(info.st_mode)  ? "a socket"
+                       : S_ISLNK(info.st_mode) ? "a link"
+                       : S_ISDIR(info.st_mode) ? "a folder"
+                       : S_ISREG(info.st_mode) ? "a file"
+                                               : "a special file";
+    return std::string(kind) + " of user " + std::to_string(info.st_uid);
+}
+} // namespace
+
 void NamedPipeServer::ReportRefusal(DWORD inError)
 {
     const std::string problem = Win32Layer::PipeFolderProblem();
-    const std::string text = "The console \"" + mName + "\" is not open: " +
-                             (problem.empty() ? "its pipe cannot be made (error " + std::to_string(inError) + ")"
-                                              : problem + " (only a private folder of this user is used)");
+    std::string cause;
+    if (problem.empty())
+    {
+        // The folder is fit: something else holds the socket's place.
+        const std::string socket = Win32Layer::PipeSocketPath(kPipeNamePrefix + mName);
+        const std::string inTheWay = DescribeSocketPlace(socket);
+        cause = "its pipe " + socket + " cannot be made" +
+                (inTheWay.empty() ? std::string() : ": " + inTheWay + " is in its place") + " (error " +
+                std::to_string(inError) + ")";
+    }
+    else
+        cause = problem + " (only a private folder of this user is used)";
+    const std::string text = "The console \"" + mName + "\" is not open: " + cause;
     CLog::Write("ipc", kLogError, text);
     // Seen in the terminal of a host run by hand, whatever the log settings.
     std::fprintf(stderr, "KYV V: %s\n", text.c_str());

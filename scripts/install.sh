@@ -159,7 +159,9 @@ STAGE="$WORK_DIR/.kyv-install-$$"
 cleanup() { rm -rf "$STAGE"; }
 trap cleanup EXIT
 rm -rf "$STAGE"
-if ! cmake --install "$BUILD" --prefix "$STAGE" >"$STAGE.log" 2>&1; then
+# Only the component of the bundle and kyv-host: what the build above makes
+# (the tree may have no other target built, as scripts/run.sh leaves it).
+if ! cmake --install "$BUILD" --prefix "$STAGE" --component plugin >"$STAGE.log" 2>&1; then
   cat "$STAGE.log" >&2
   rm -f "$STAGE.log"
   fail "cmake --install $BUILD failed"

@@ -140,6 +140,16 @@ std::string NormalizePresetPath(const std::filesystem::path& inPath, bool inCano
     return text;
 }
 
+std::string NormalizeDataFilePath(const std::filesystem::path& inPath)
+{
+    if (!inPath.has_parent_path())
+        return NormalizePresetPath(inPath, false);
+    std::string folder = NormalizePresetPath(inPath.parent_path(), false);
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder + inPath.filename().generic_string();
+}
+
 std::string NormalizePresetPath(const std::wstring& inPath, bool inCanonical)
 {
     try

@@ -37,6 +37,10 @@ std::optional<std::filesystem::path> SafeJoinUnder(const std::filesystem::path& 
 std::string NormalizePresetPath(const std::wstring& inPath, bool inCanonical);
 // The same for a path held as the system's bytes (no text conversion on the way).
 std::string NormalizePresetPath(const std::filesystem::path& inPath, bool inCanonical);
+// The path of a data file of the presets root (a tag or playlist file): its
+// folder resolved as above (a linked folder is followed), the file's own name
+// kept, so a link at the file's place is never followed by its writer.
+std::string NormalizeDataFilePath(const std::filesystem::path& inPath);
 
 // True for a non-empty text that is a whole base-10 integer with an optional sign.
 bool IsIntegerText(const std::string& inText);

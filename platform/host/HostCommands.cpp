@@ -390,10 +390,16 @@ int render(const std::string& plugin, const std::vector<std::string>& args, std:
     wav.finish();
     if (summary.nonFinite > 0)
         err << "kyv-host: warning: the plug-in produced " << summary.nonFinite << " samples that are not numbers\n";
+    // The rate is named only when it is one the plug-in does not play at: a
+    // plug-in silent for another reason (its engine refused) says why itself.
     if (summary.silentDespiteNotes())
-        err << "kyv-host: warning: the render is silent although notes were requested; the plug-in may not play at "
-            << options.sampleRate << " Hz (KYV V plays at " << kKyvMinSampleRate << " to " << kKyvMaxSampleRate
-            << " Hz)\n";
+    {
+        err << "kyv-host: warning: the render is silent although notes were requested";
+        if (options.sampleRate < kKyvMinSampleRate || options.sampleRate > kKyvMaxSampleRate)
+            err << "; the plug-in may not play at " << options.sampleRate << " Hz (KYV V plays at " << kKyvMinSampleRate
+                << " to " << kKyvMaxSampleRate << " Hz)";
+        err << "\n";
+    }
     if (!stateOut.empty())
         writeFile(stateOut, instance.getState());
     instance.handler().setListener(nullptr);

@@ -6,6 +6,7 @@
 
 #include "platform/host/HostError.h"
 #include "platform/vst3/plugprovider.h"
+#include "platform/win32/ElfImage.h"
 
 namespace kyvhost
 {
@@ -56,6 +57,10 @@ std::string PluginModule::resolveModulePath(const std::string& path)
 
 PluginModule::PluginModule(const std::string& path) : mPath(resolveModulePath(path))
 {
+    // The linker maps what the file's headers describe: a module cut short
+    // would be read past its end (SIGBUS) rather than refused.
+    if (const std::string problem = Win32Layer::CheckElfFile(mPath); !problem.empty())
+        throw HostError("Cannot load plug-in module " + mPath + ": refused module " + mPath + ": " + problem);
     dlerror();
     mHandle = dlopen(mPath.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!mHandle)

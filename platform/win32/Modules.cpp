@@ -105,10 +105,16 @@ HMODULE LoadLibraryUtf8(const std::string& inName)
     }
     const char* message = dlerror();
     const std::string text = message != nullptr ? message : "unknown loader error";
-    tLoaderMessage.Assign(text);
     const bool missing = (IsAbsolutePath(name) && !PathExists(name)) ||
                          text.find("No such file") != std::string::npos ||
                          text.find("cannot open shared object") != std::string::npos;
+    // A file that is there but that the linker will not take (another
+    // architecture, a damaged one) is refused with its name, as the checks
+    // above refuse theirs.
+    if (IsAbsolutePath(name) && PathExists(name))
+        tLoaderMessage.Assign("refused module " + name + ": " + text);
+    else
+        tLoaderMessage.Assign(text);
     SetLastError(missing ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
     return nullptr;
 }
@@ -154,6 +160,11 @@ namespace Win32Layer
 std::string GetLastLoaderMessage()
 {
     return tLoaderMessage.Str();
+}
+
+void RefuseModule(const std::string& inPath, const std::string& inProblem)
+{
+    tLoaderMessage.Assign("refused module " + inPath + ": " + inProblem);
 }
 } // namespace Win32Layer
 

@@ -38,5 +38,10 @@ bool PathExists(std::string_view inPath);
 // The loader's own text for the calling thread's last failed LoadLibraryW
 // (empty after a success); the system error text stays the number's text.
 std::string GetLastLoaderMessage();
+// Records, for the calling thread, that a module file was refused after the
+// loader itself took it (its contents are not the build's, it is not the
+// module the caller needs): "refused module FILE: PROBLEM", as the loader's
+// own refusals read.
+void RefuseModule(const std::string& inPath, const std::string& inProblem);
 
 } // namespace Win32Layer

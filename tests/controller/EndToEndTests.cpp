@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -164,38 +167,113 @@ TEST_F(EndToEndTest, HostSurvivesAModuleWithoutItsResources)
     EXPECT_NE(result.err.find("initialize failed"), std::string::npos) << result.err;
 }
 
-// An engine module cut short used to kill the host (SIGBUS inside the
-// linker): the plug-in now loads, stays silent and says why, naming the file.
-TEST_F(EndToEndTest, AnEngineCutShortGivesASilentPluginThatSaysWhy)
+// The plug-in module itself cut short used to kill kyv-host (SIGBUS inside
+// dlopen): it is refused, naming the file, and the host exits with an error.
+TEST_F(EndToEndTest, APluginModuleCutShortIsRefusedByTheHost)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(hosttest::tempDir()) / "cut-engine";
+    const fs::path folder = fs::path(hosttest::tempDir()) / "cut-module";
     fs::remove_all(folder);
-    const fs::path bundle = folder / "KYV V.vst3";
-    hosttest::copyBundle(KYV_BUNDLE, bundle.string());
-    const fs::path engine = bundle / "Contents" / "x86_64-linux" / "kyvProcessor.so";
-    std::ifstream whole(std::string(KYV_BUNDLE) + "/Contents/x86_64-linux/kyvProcessor.so", std::ios::binary);
+    const fs::path module = folder / "KYV V.vst3" / "Contents" / "x86_64-linux" / "KYV V.so";
+    fs::create_directories(module.parent_path());
+    std::ifstream whole(KYV_BUNDLE_MODULE, std::ios::binary);
     std::string bytes(200000, '\0');
     whole.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_EQ(whole.gcount(), 200000);
-    // The copy may be a hard link to the build's engine: a new file replaces it.
-    fs::remove(engine);
-    std::ofstream(engine, std::ios::binary) << bytes;
-    const std::string wav = (folder / "out.wav").string();
+    std::ofstream(module, std::ios::binary) << bytes;
     const hosttest::RunResult result =
-        hosttest::runHost({"render", bundle.string(), "--out", wav, "--seconds", "0.5", "--note", "60:0:0.3:100"},
-                          controllertest::HostEnvironment());
+        hosttest::runHost({"info", (folder / "KYV V.vst3").string()}, controllertest::HostEnvironment());
     EXPECT_NE(result.exitCode, -1) << "the host crashed";
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(
-        result.err.find("The sound engine could not be loaded: refused module " + engine.string() + ": cut short"),
-        std::string::npos)
-        << result.err;
-    const kyvhost::WavData out = kyvhost::readWav(wav);
-    ASSERT_EQ(out.samples.size(), 2u);
-    for (const std::vector<float>& channel : out.samples)
-        EXPECT_TRUE(std::all_of(channel.begin(), channel.end(), [](float inSample) { return inSample == 0.0f; }));
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.err.find("refused module " + module.string() + ": cut short"), std::string::npos) << result.err;
     fs::remove_all(folder);
+}
+
+// Engine modules the loader cannot take used to kill the host (SIGBUS or
+// SIGSEGV inside the linker), hang it (a FIFO) or fail its initialize: the
+// plug-in now loads, stays silent and says why, naming the file.
+struct BrokenEngineCase
+{
+    const char* mName;
+    // Makes the broken engine from the build's bytes at the path.
+    void (*mBreak)(const std::filesystem::path& inEngine, const std::string& inBytes);
+    const char* mReason;
+};
+
+void WriteEngine(const std::filesystem::path& inEngine, const std::string& inBytes)
+{
+    // The copy may be a hard link to the build's engine: a new file replaces it.
+    std::filesystem::remove(inEngine);
+    std::ofstream(inEngine, std::ios::binary) << inBytes;
+}
+
+TEST_F(EndToEndTest, AnEngineTheLoaderCannotTakeGivesASilentPluginThatSaysWhy)
+{
+    namespace fs = std::filesystem;
+    const BrokenEngineCase cases[] = {
+        {"cut short",
+         [](const fs::path& inEngine, const std::string& inBytes) { WriteEngine(inEngine, inBytes.substr(0, 200000)); },
+         "cut short"},
+        // What an interrupted copy leaves: whole headers, zeros after them.
+        {"zeros after 4 KB",
+         [](const fs::path& inEngine, const std::string& inBytes) {
+             WriteEngine(inEngine, inBytes.substr(0, 4096) + std::string(inBytes.size() - 4096, '\0'));
+         },
+         "its contents are not those the build wrote"},
+        // Another architecture, in a bundle without the build's digests: the
+        // linker itself refuses it.
+        {"another architecture",
+         [](const fs::path& inEngine, const std::string& inBytes) {
+             std::string bytes = inBytes;
+             bytes[18] = static_cast<char>(183); // EM_AARCH64
+             bytes[19] = 0;
+             WriteEngine(inEngine, bytes);
+             fs::remove(inEngine.parent_path().parent_path() / "Resources" / "modules.md5");
+         },
+         ""},
+        {"a FIFO",
+         [](const fs::path& inEngine, const std::string&) {
+             fs::remove(inEngine);
+             ASSERT_EQ(::mkfifo(inEngine.c_str(), 0600), 0);
+         },
+         "not a regular file"},
+        {"a folder",
+         [](const fs::path& inEngine, const std::string&) {
+             fs::remove(inEngine);
+             fs::create_directory(inEngine);
+         },
+         "not a regular file"},
+    };
+    std::ifstream whole(std::string(KYV_BUNDLE) + "/Contents/x86_64-linux/kyvProcessor.so", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(whole), std::istreambuf_iterator<char>()};
+    ASSERT_GT(bytes.size(), 200000u);
+    for (const BrokenEngineCase& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        const fs::path folder = fs::path(hosttest::tempDir()) / "broken-engine";
+        fs::remove_all(folder);
+        const fs::path bundle = folder / "KYV V.vst3";
+        hosttest::copyBundle(KYV_BUNDLE, bundle.string());
+        const fs::path engine = bundle / "Contents" / "x86_64-linux" / "kyvProcessor.so";
+        test.mBreak(engine, bytes);
+        const std::string wav = (folder / "out.wav").string();
+        const hosttest::RunResult result = hosttest::runProgram(
+            "timeout",
+            {"60", KYV_HOST_EXE, "render", bundle.string(), "--out", wav, "--seconds", "0.5", "--note", "60:0:0.3:100"},
+            controllertest::HostEnvironment());
+        EXPECT_NE(result.exitCode, -1) << "the host crashed";
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.err.find("The sound engine could not be loaded: refused module " + engine.string() + ": " +
+                                  test.mReason),
+                  std::string::npos)
+            << result.err;
+        // Only a rate the plug-in does not play at is named as the reason.
+        EXPECT_EQ(result.err.find("may not play at"), std::string::npos) << result.err;
+        const kyvhost::WavData out = kyvhost::readWav(wav);
+        ASSERT_EQ(out.samples.size(), 2u);
+        for (const std::vector<float>& channel : out.samples)
+            EXPECT_TRUE(std::all_of(channel.begin(), channel.end(), [](float inSample) { return inSample == 0.0f; }));
+        fs::remove_all(folder);
+    }
 }
 
 } // namespace

@@ -252,6 +252,45 @@ TEST_F(InstallTest, InstallsWhereHostsLookAndTheFirstStartCopiesTheFactoryBank)
     RenderNote({"--state-in", (FactoryCopy() / "Glass Tine Piano").string(), "--settle", "50"});
 }
 
+// A build tree holding only what scripts/run.sh builds (the bundle and
+// kyv-host), as a fresh clone has it after its first run: the install rules
+// of the real tree, pointed at a folder that has only those two outputs.
+fs::path RunShOnlyTree(const fs::path& inFolder)
+{
+    const std::string realRoot = fs::path(KYV_BUILD_ROOT).lexically_normal().generic_string();
+    const fs::path out = fs::path(KYV_BUILD_ROOT) / "out";
+    for (const auto& entry : fs::recursive_directory_iterator(KYV_BUILD_ROOT))
+    {
+        if (entry.path().filename() != "cmake_install.cmake")
+            continue;
+        std::string rules = ReadFile(entry.path());
+        for (std::size_t at = rules.find(realRoot); at != std::string::npos;
+             at = rules.find(realRoot, at + inFolder.string().size()))
+            rules.replace(at, realRoot.size(), inFolder.string());
+        const fs::path copy = inFolder / entry.path().lexically_relative(KYV_BUILD_ROOT);
+        fs::create_directories(copy.parent_path());
+        std::ofstream(copy, std::ios::binary) << rules;
+    }
+    fs::create_directories(inFolder / "out" / "bin");
+    fs::create_directory_symlink(out / "KYV V.vst3", inFolder / "out" / "KYV V.vst3");
+    fs::create_symlink(out / "bin" / "kyv-host", inFolder / "out" / "bin" / "kyv-host");
+    return inFolder;
+}
+
+TEST_F(InstallTest, InstallsFromATreeBuiltByRunShAlone)
+{
+    const fs::path tree = RunShOnlyTree(fs::path(mWork) / "runsh-build");
+    std::vector<std::string> env = Environment();
+    env.push_back("KYV_INSTALL_NO_BUILD=1");
+    env.push_back("KYV_BUILD_DIR=" + tree.string());
+    const hosttest::RunResult installed = hosttest::runProgram("/bin/bash", {kInstallScript}, env);
+    ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+    EXPECT_TRUE(SameBytes(Bundle() / "Contents/x86_64-linux/kyvProcessor.so",
+                          kBuildBundle / "Contents/x86_64-linux/kyvProcessor.so"));
+    EXPECT_TRUE(SameBytes(Host(), KYV_HOST_EXE));
+    RenderNote();
+}
+
 TEST_F(InstallTest, ReadOnlyBundleSavesImportsAndRendersAndTheUsersPresetsOutliveUpdates)
 {
     ASSERT_EQ(Install().exitCode, 0);

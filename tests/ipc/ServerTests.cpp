@@ -477,6 +477,17 @@ TEST_F(ServerTest, ARefusedFolderIsLoggedWithItsReason)
              std::filesystem::create_directory_symlink(real, mFolder.Path());
          },
          "the pipe folder " + folder + " is a link"},
+        // A fit folder, with another user's file where the socket goes.
+        {"a file in the socket's place",
+         [&] {
+             std::filesystem::create_directories(mFolder.Path());
+             ::chmod(folder.c_str(), 0700);
+             const std::string socket = Win32Layer::PipeSocketPath(std::string(kPipeNamePrefix) + "S");
+             std::ofstream(socket) << "in the way";
+             ASSERT_EQ(::chown(socket.c_str(), 65534, 65534), 0);
+         },
+         "its pipe " + Win32Layer::PipeSocketPath(std::string(kPipeNamePrefix) + "S") +
+             " cannot be made: a file of user 65534 is in its place (error 5)"},
     };
     for (const Case& c : cases)
     {
@@ -484,7 +495,7 @@ TEST_F(ServerTest, ARefusedFolderIsLoggedWithItsReason)
         std::error_code ignored;
         std::filesystem::remove_all(mFolder.Path(), ignored);
         c.mMake();
-        EXPECT_EQ(Win32Layer::PipeFolderProblem(), c.mReason);
+        EXPECT_EQ(Win32Layer::PipeFolderProblem(), c.mReason.rfind("the pipe folder ", 0) == 0 ? c.mReason : "");
         const std::size_t before = lines.Lines().size();
         {
             IPCServer server("S");

@@ -15,7 +15,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <regex>
+
+#include <sys/resource.h>
 
 using namespace presetdbtest;
 using namespace Vorlake::JuceVorlakeLib;
@@ -183,20 +186,52 @@ TEST_F(UserFilesTest, ABrokenTagFileIsLoggedAndRewrittenWithTheDefaultRecord)
     EXPECT_EQ(Slurp(TagPath("Red")), kRedDefault);
 }
 
-// A write that fails (here: the temporary file's place is taken by a folder)
-// leaves the previous file byte for byte, and names the file in the log.
+// No file this process writes may pass a byte for as long as it lives (a
+// full disk, as far as a writer can tell); the signal such a write raises is
+// ignored meanwhile, so the write itself fails.
+class FileSizeLimit
+{
+public:
+    FileSizeLimit()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &mBefore);
+        mHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1, mBefore.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &mBefore);
+        std::signal(SIGXFSZ, mHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit mBefore{};
+    void (*mHandler)(int) = SIG_DFL;
+};
+
+// A write that fails (here: a full disk, after the rows were synced) leaves
+// the previous file byte for byte and no temporary file, and names the file
+// in the log.
 TEST_F(UserFilesTest, AFailedWriteLeavesTheOldTagFileUnchanged)
 {
     const fs::path a = WritePreset("Mine", "Pad A");
     Populate();
     const std::string before = Slurp(TagPath("Red"));
-    fs::create_directories(TagPath("Red").string() + ".tmp/blocker");
     CLog::GetInstance()->SetCategoryLevel("preset", kLogError);
     DatabaseLog log;
     TagFile red("Red", *mController);
     red.AddPreset(a.string());
-    red.Save(true);
+    ASSERT_TRUE(red.SyncDatabase());
+    {
+        FileSizeLimit full;
+        red.Save(false);
+    }
     EXPECT_FALSE(red.WasWritten());
+    for (const auto& entry : fs::directory_iterator(TagPath("Red").parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     EXPECT_EQ(Slurp(TagPath("Red")), before);
     EXPECT_TRUE(log.Has("[INVALID JSON] The json data is not valid " + TagPath("Red").generic_string())) << log.All();
 }

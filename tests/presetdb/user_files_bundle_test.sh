@@ -49,13 +49,24 @@ printf '%s' '{"color":"E41D1D","name":' > "$TAGS/Red.json"
 grep -qF "[INVALID JSON] The json file is not valid $TAGS/Red.json" "$T/populate.err" || fail "no log of the broken file"
 cmp "$TAGS/Red.json" "$T/red.expected" || fail "Red.json not rewritten: $(cat "$TAGS/Red.json")"
 
-# A failing write (the temporary file's place is a folder) keeps the old file.
+# Links at a file's own place are never followed by a write: a link planted
+# at the old fixed temporary name and a tag file that is a link leave their
+# targets (decoys in this test's folder) as they were; the tag file is then a
+# file of its own.
+printf 'decoy' > "$T/decoy.tmp"
+printf 'decoy' > "$T/decoy.json"
+ln -s "$T/decoy.tmp" "$TAGS/Red.json.tmp"
+"$TOOL" tag "$DB" Red "$D/KYV V/User/Mine/Pad A" > /dev/null 2>&1 || fail "tag Red beside a planted link"
+[ "$(cat "$T/decoy.tmp")" = decoy ] || fail "the planted link's target was written"
+[ -L "$TAGS/Red.json.tmp" ] || fail "the planted link was removed"
+rm -f "$TAGS/Red.json.tmp"
 cp "$TAGS/Red.json" "$T/red.before"
-mkdir -p "$TAGS/Red.json.tmp/blocker"
-if "$TOOL" tag "$DB" Red "$D/KYV V/User/Mine/Pad A" > /dev/null 2> "$T/tag.err"; then fail "a failed write was reported as written"; fi
-cmp "$TAGS/Red.json" "$T/red.before" || fail "a failed write changed Red.json"
-grep -qF "[INVALID JSON] The json data is not valid $TAGS/Red.json" "$T/tag.err" || fail "the failed write names no file"
-rm -rf "$TAGS/Red.json.tmp"
+rm -f "$TAGS/Red.json"
+ln -s "$T/decoy.json" "$TAGS/Red.json"
+"$TOOL" tag "$DB" Red "$D/KYV V/User/Mine/Pad B" > /dev/null 2>&1 || fail "tag Red through a linked tag file"
+[ "$(cat "$T/decoy.json")" = decoy ] || fail "the linked tag file's target was written"
+[ ! -L "$TAGS/Red.json" ] && grep -q 'Pad B' "$TAGS/Red.json" || fail "Red.json: $(ls -l "$TAGS/Red.json")"
+cp "$T/red.before" "$TAGS/Red.json"
 
 # A playlist of a factory preset and a user preset.
 FACTORY=$(sqlite3 "$DB" "SELECT pi.file_path FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.factory = 1 ORDER BY pi.key_id LIMIT 1")

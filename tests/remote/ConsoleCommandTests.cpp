@@ -324,6 +324,7 @@ TEST(ConsoleCommands, ImportAndExportBanks)
     const std::string voices = (data / "voices.SYX").string();
     WriteVoiceDump(voices);
     const std::string outside = (data / "outside.zip").string();
+    std::filesystem::create_directories(data / "dotted.folder");
     const std::string exported = (root / "Exports" / "f.zip").string();
     ExpectSession(
         {
@@ -338,9 +339,14 @@ TEST(ConsoleCommands, ImportAndExportBanks)
             {"import " + exported, "\n"},
             {"import " + voices, "\n"},
             {"list_presets user voices_Sysex", "\"CONSOLE\" \"voices_Sysex\" \"KYV V\"\n"},
-            {"import " + (data / "missing.syx").string(), "Error: The Sysex file could not be converted.\n"},
+            // A missing file and a folder are said as such.
+            {"import " + (data / "missing.syx").string(),
+             "Error: " + (data / "missing.syx").string() + " does not exist\n"},
             {"import " + (data / "missing.zip").string(),
-             "Error: An error occured while importing " + (data / "missing.zip").string() + "\n"},
+             "Error: " + (data / "missing.zip").string() + " does not exist\n"},
+            {"import " + (data / "dotted.folder").string(),
+             "Error: " + (data / "dotted.folder").string() +
+                 " is a folder (a preset, bank, playlist or SysEx file is expected)\n"},
             // A name without an extension says so (it used to answer a raw substr error).
             {"import noextension", "Error: noextension has no file extension (a preset, bank, playlist or SysEx "
                                    "file is expected)\n"},

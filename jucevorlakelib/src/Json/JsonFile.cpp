@@ -1,10 +1,11 @@
 #include "Json/JsonFile.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
+#include "basictools/XmlTools.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -21,40 +22,33 @@ bool ReadDocument(const std::string& inPath, nlohmann::json& ioDocument)
     const std::filesystem::path path(inPath);
     if (!std::filesystem::exists(path, error))
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("the file cannot be opened");
-    ioDocument = nlohmann::json::parse(in);
+    // A tag or playlist file is the user's: anything but a regular file (a
+    // FIFO would block the reading thread for ever) is refused, said in the
+    // log with the file's path.
+    std::string why;
+    const std::optional<std::string> text = ReadRegularFile(path, kMaxStateBytes, why);
+    if (!text)
+    {
+        CLog::Write(kCategory, kLogError, "[JSON] The file cannot be read: ", inPath, " (", why, ")");
+        throw std::runtime_error("the file cannot be read: " + why);
+    }
+    ioDocument = nlohmann::json::parse(*text);
     return true;
 }
 
 bool WriteText(const std::string& inPath, const std::string& inText)
 {
-    const std::filesystem::path path(inPath);
-    const std::filesystem::path temporary(inPath + ".tmp");
     std::error_code error;
+    const std::filesystem::path path(inPath);
     if (!std::filesystem::exists(path, error))
         std::filesystem::create_directories(path.parent_path(), error);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << inText;
-        out.close();
-        if (!out)
-        {
-            LogInvalidData(inPath, "the file could not be written");
-            std::filesystem::remove(temporary, error);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error)
-    {
-        LogInvalidData(inPath, "the file could not be replaced: " + error.message());
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return false;
-    }
-    return true;
+    // The one atomic writer: a unique temporary file in the same folder,
+    // created exclusively, renamed over the file; a link at the file's place
+    // is replaced, never followed.
+    if (WriteFileAtomically(path, inText))
+        return true;
+    LogInvalidData(inPath, "the file could not be written");
+    return false;
 }
 
 void LogInvalidFile(const std::string& inPath)

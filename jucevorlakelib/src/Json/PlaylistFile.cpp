@@ -48,7 +48,7 @@ PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstr
         mRootFolderText.pop_back();
     const std::filesystem::path file = FolderOf(inName) / (inName + ".json");
     mName = inName;
-    mFilePath = NormalizePresetPath(file, false);
+    mFilePath = NormalizeDataFilePath(file);
     const bool read = ParseJsonFile(mFilePath, mJson, mData);
     if (!read)
         mData = JsonData::Playlist{2, mName, inInstrument, 0, {}};
@@ -250,10 +250,10 @@ void PlaylistFile::Rename(const std::string& inNewName)
             throw std::filesystem::filesystem_error("The playlist folder already exists", oldFolder, newFolder,
                                                     std::make_error_code(std::errc::file_exists));
         std::filesystem::rename(oldFolder, newFolder);
-        oldFile = NormalizePresetPath(newFolder / (oldName + ".json"), false);
+        oldFile = NormalizeDataFilePath(newFolder / (oldName + ".json"));
     }
     mStaleFile = oldFile;
-    mFilePath = NormalizePresetPath(newFolder / (inNewName + ".json"), false);
+    mFilePath = NormalizeDataFilePath(newFolder / (inNewName + ".json"));
     if (IsIntegerText(mPlaylistKey))
         mModel->GetDatabase().execute("UPDATE Playlists_V2 SET name = ? WHERE key_id = " + mPlaylistKey, {inNewName});
     mData.name = inNewName;

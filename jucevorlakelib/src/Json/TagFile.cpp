@@ -6,6 +6,8 @@
 #include "basictools/Exception.h"
 #include "basictools/KeptCopy.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
+#include "basictools/XmlTools.h"
 #include "Json/DefaultTags.h"
 #include "Json/PresetKeys.h"
 #include "Json/TagRecovery.h"
@@ -13,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
@@ -43,7 +44,7 @@ TagFile::TagFile(const std::string& inName, PresetBrowserController& inControlle
 {
     const std::filesystem::path file = std::filesystem::path(mFolderText) / "Shared" / "Tags" / (inName + ".json");
     mName = file.stem().string();
-    mFilePath = NormalizePresetPath(file, false);
+    mFilePath = NormalizeDataFilePath(file);
     // Only a default tag's name makes a file: a name with a separator or ".."
     // never reaches the file system.
     const auto& defaults = DefaultTags();
@@ -67,11 +68,9 @@ TagFile::TagFile(const std::string& inName, PresetBrowserController& inControlle
 
 void TagFile::RecoverDamagedFile()
 {
-    std::string text;
-    {
-        std::ifstream in(std::filesystem::path(mFilePath), std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string why;
+    const std::string text =
+        ReadRegularFile(std::filesystem::path(mFilePath), kMaxStateBytes, why).value_or(std::string());
     const JsonData::TagRecovery recovery = JsonData::RecoverTag(text);
     const std::filesystem::path kept = KeptCopyPath(std::filesystem::path(mFilePath), "broken");
     std::error_code error;

@@ -7,9 +7,11 @@
 #include "Preset/InstrumentCatalog.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/XmlTools.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace Vorlake::JuceVorlakeLib
@@ -55,13 +57,23 @@ void CheckPresetFileSize(const std::filesystem::path& inPath)
         throw PresetArchiveError("input stream error", refusal);
 }
 
+// The bytes of a preset file as a stream to read from; throws, naming the
+// reason, for a file past the size limit and for anything but a regular file
+// (a FIFO in a bank folder would hold the reader for ever).
+std::istringstream OpenPresetFile(const std::filesystem::path& inPath)
+{
+    CheckPresetFileSize(inPath);
+    std::string why;
+    std::optional<std::string> bytes = ReadRegularFile(inPath, kMaxStateBytes, why);
+    if (!bytes)
+        throw PresetArchiveError("input stream error", "the file cannot be opened (" + why + ")");
+    return std::istringstream(std::move(*bytes), std::ios::binary);
+}
+
 // The preset read whole from a file; throws when it cannot be opened or read.
 void ReadWholeFile(const std::filesystem::path& inPath, PresetData& ioPreset)
 {
-    CheckPresetFileSize(inPath);
-    std::ifstream stream(inPath, std::ios::binary);
-    if (!stream.is_open())
-        throw PresetArchiveError("input stream error", "the file cannot be opened");
+    std::istringstream stream = OpenPresetFile(inPath);
     ReadPresetDataFromStream(ioPreset, stream);
 }
 
@@ -80,18 +92,17 @@ bool PartNeedsRefresh(std::int32_t inInstrument, const std::string& inVersion)
 
 bool PresetData::ReadPresetFile(const std::filesystem::path& inPath, PresetData& outPreset, std::uint32_t inFlags)
 {
-    std::ifstream stream(inPath, std::ios::binary);
-    if (!stream.is_open())
+    std::error_code missing;
+    if (std::filesystem::status(inPath, missing).type() == std::filesystem::file_type::not_found)
     {
         PRESET_LOG(kLogError, "Could not read preset. File not found: ", QuotePathForLog(inPath));
         return false;
     }
     return ReportReadFailures(inPath, [&] {
-        CheckPresetFileSize(inPath);
+        std::istringstream stream = OpenPresetFile(inPath);
         // Read into a copy: a damaged file leaves the caller's preset as it was.
         PresetData preset = outPreset;
         ReadPresetDataFromStream(preset, stream);
-        stream.close();
 
         if ((inFlags & kReadCheckFileSystem) != 0)
             CheckPresetDataAgainstFileSystem(inPath, preset.mId);
@@ -115,13 +126,9 @@ bool PresetData::ReadPresetFile(const std::filesystem::path& inPath, PresetData&
 bool PresetData::ReadPresetId(const std::filesystem::path& inPath, PresetDataId& outId, std::uint32_t inFlags)
 {
     return ReportReadFailures(inPath, [&] {
-        CheckPresetFileSize(inPath);
-        std::ifstream stream(inPath, std::ios::binary);
-        if (!stream.is_open())
-            throw PresetArchiveError("input stream error", "the file cannot be opened");
+        std::istringstream stream = OpenPresetFile(inPath);
         PresetData head;
         ReadPresetDataHeadFromStream(head, stream);
-        stream.close();
 
         PresetDataId id = head.mId;
         if ((inFlags & kReadCheckFileSystem) != 0)

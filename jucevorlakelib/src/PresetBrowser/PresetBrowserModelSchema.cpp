@@ -1,5 +1,6 @@
 // The preset database file: its tables and indexes (schema version 50), what
 // opening does to a new, older or current file, and the plug-in's instrument rows.
+#include "PresetBrowser/PopulationLock.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 
 #include "Preset/InstrumentCatalog.h"
@@ -219,6 +220,51 @@ bool ReadSchemaTables(Database& ioDatabase, SchemaTables& outTables)
                }) == 0;
 }
 
+// The column names of a table of one schema of the connection, in order.
+std::vector<std::string> ColumnsOf(Database& ioDatabase, const std::string& inSchema, const std::string& inTable)
+{
+    std::vector<std::string> columns;
+    ioDatabase.query("PRAGMA " + inSchema + ".table_info(" + inTable + ")", {},
+                     [&columns](int inCount, char** inValues, char**) {
+                         if (inCount >= 2 && inValues[1] != nullptr)
+                             columns.emplace_back(inValues[1]);
+                     });
+    return columns;
+}
+
+// The first of our tables in the file that lacks one of the columns this
+// schema gives it (another program's table under one of our names); empty
+// when each has them all (a newer build may have added some). The columns
+// expected are those the schema's own statements make, in a scratch database
+// in memory.
+std::string TableWithOtherColumns(Database& ioDatabase, const std::vector<std::string>& inOurs)
+{
+    constexpr std::string_view kPrefix = "CREATE TABLE IF NOT EXISTS ";
+    if (inOurs.empty() || ioDatabase.execute("ATTACH DATABASE ':memory:' AS kyv_schema_probe") != 0)
+        return {};
+    std::string other;
+    for (const TableStatement& table : TableStatements())
+    {
+        const std::string name = TableNameOf(table.mSql);
+        if (std::find(inOurs.begin(), inOurs.end(), name) == inOurs.end())
+            continue;
+        const std::string probe = std::string(kPrefix) + "kyv_schema_probe." + table.mSql.substr(kPrefix.size());
+        if (ioDatabase.execute(probe) != 0)
+            continue;
+        const std::vector<std::string> expected = ColumnsOf(ioDatabase, "kyv_schema_probe", name);
+        const std::vector<std::string> present = ColumnsOf(ioDatabase, "main", name);
+        if (std::any_of(expected.begin(), expected.end(), [&present](const std::string& inColumn) {
+                return std::find(present.begin(), present.end(), inColumn) == present.end();
+            }))
+        {
+            other = name;
+            break;
+        }
+    }
+    ioDatabase.execute("DETACH DATABASE kyv_schema_probe");
+    return other;
+}
+
 // The folder of the file, absolute and resolved as far as it exists; never
 // throws (the file may not exist, for example without SQLite).
 std::wstring CanonicalFolderOf(const std::string& inPath)
@@ -357,11 +403,50 @@ bool PresetBrowserModel::PrepareSchema()
                     " could not be read now: the preset database is not used until the next start");
         return false;
     }
-    // Another program's file under this name (none of our tables, or any
-    // other table before a version was written): its tables are never
-    // stamped or dropped.
-    const bool foreign = !tables.mForeign.empty() && (version == 0 || tables.mOurs.empty());
-    if (foreign)
+    // Another program's file under this name (none of our tables, any other
+    // table before a version was written, or one of our table names with
+    // other columns): its tables are never stamped or dropped.
+    const auto judge = [](Database& ioFile, int inVersion, const SchemaTables& inTables) {
+        if (!inTables.mForeign.empty() && (inVersion == 0 || inTables.mOurs.empty()))
+            return inTables.mForeign.front();
+        if (inVersion > 0 && inVersion < kSchemaVersion)
+            return std::string();
+        return TableWithOtherColumns(ioFile, inTables.mOurs);
+    };
+    const std::string foreignTable = judge(*mDatabase, version, tables);
+    // Judged again and set aside under the population lock: another instance
+    // starting on the same file may have set it aside and made its new
+    // catalogue meanwhile, which must stay.
+    PopulationLock lock(mDatabasePath);
+    if (!foreignTable.empty() && lock.TryLock() == PopulationLock::State::HeldElsewhere)
+    {
+        CLog::Write(kCategory, kLogNotice, "[PresetBrowserModel] another instance is making the preset database ",
+                    mDatabasePath, ": it is used from the next start");
+        return false;
+    }
+    if (!foreignTable.empty())
+    {
+        // This connection may still read the file the other instance set
+        // aside: what the path holds now is judged over a connection of its own.
+        bool stillForeign = false;
+        try
+        {
+            Database current(mDatabasePath, false);
+            SchemaTables now;
+            stillForeign = current.IsLoaded() && ReadSchemaTables(current, now) &&
+                           !judge(current, current.executeInt("PRAGMA user_version"), now).empty();
+        }
+        catch (const DatabaseError&)
+        {
+        }
+        if (!stillForeign)
+        {
+            CLog::Write(kCategory, kLogNotice, "[PresetBrowserModel] another instance made the preset database ",
+                        mDatabasePath, " meanwhile: it is used from the next start");
+            return false;
+        }
+    }
+    if (!foreignTable.empty())
     {
         const std::string aside = KeptCopyPath(std::filesystem::path(mDatabasePath), "foreign").string();
         std::string problem;
@@ -373,7 +458,7 @@ bool PresetBrowserModel::PrepareSchema()
             return false;
         }
         CLog::Write(kCategory, kLogError, "[PresetBrowserModel] ", mDatabasePath, " held another program's tables (",
-                    tables.mForeign.front(), ", ...): it is kept as ", aside, " and a new preset database is made");
+                    foreignTable, ", ...): it is kept as ", aside, " and a new preset database is made");
         return CreateTables();
     }
     if (version > 0 && version < kSchemaVersion)

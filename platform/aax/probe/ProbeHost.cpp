@@ -1,5 +1,7 @@
 #include "platform/aax/probe/ProbeHost.h"
 
+#include "platform/win32/ElfImage.h"
+
 #include <dlfcn.h>
 #include <poll.h>
 
@@ -135,6 +137,12 @@ bool Module::Load(const std::string& inPath)
 {
     // A path without a folder would send dlopen to the system's library search.
     const std::string path = inPath.find('/') == std::string::npos ? "./" + inPath : inPath;
+    // A module cut short would be mapped past its end (SIGBUS inside dlopen).
+    if (const std::string problem = Win32Layer::CheckElfFile(path); !problem.empty())
+    {
+        mError = "refused module " + path + ": " + problem;
+        return false;
+    }
     mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (mHandle == nullptr)
     {

@@ -357,10 +357,9 @@ TEST(HostEndToEnd, ASilentRenderOfRequestedNotesIsReported)
         ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
         const bool warned = r.run.err.find("the render is silent although notes were requested") != std::string::npos;
         EXPECT_EQ(warned, c.warned) << r.run.err;
-        if (c.warned)
-        {
-            EXPECT_NE(r.run.err.find("44100 to 384000 Hz"), std::string::npos) << r.run.err;
-        }
+        // Silent at a rate the plug-in plays at: the rate is not blamed
+        // (the real bundle's test names it at the rates it does not play at).
+        EXPECT_EQ(r.run.err.find("may not play at"), std::string::npos) << r.run.err;
     }
 }
 

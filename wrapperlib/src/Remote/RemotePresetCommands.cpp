@@ -208,6 +208,16 @@ std::string RemoteController::ImportFile(const std::string& inPath)
     PresetManager* manager = mController->GetPresetManager();
     if (manager == nullptr)
         return "Error: no preset manager";
+    // Only a file is imported: a missing one or a folder is said as such.
+    std::error_code missing;
+    const std::filesystem::file_status status =
+        std::filesystem::status(JuceVorlakeLib::PresetPathFromUtf8(inPath), missing);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "Error: " + inPath + " does not exist";
+    if (status.type() == std::filesystem::file_type::directory)
+        return "Error: " + inPath + " is a folder (a preset, bank, playlist or SysEx file is expected)";
+    if (status.type() != std::filesystem::file_type::regular)
+        return "Error: " + inPath + " is not a regular file";
     PresetBrowserController& browser = BrowserOf(*mController);
     // A playlist archive: imported on the playlist controller's worker while
     // this message thread keeps dispatching.

@@ -265,7 +265,10 @@ bool EngineHost::LoadEngines(BaseController& ioController)
             {
                 std::error_code error;
                 const std::filesystem::path candidate = std::filesystem::path(folder) / fileName;
-                if (std::filesystem::is_regular_file(candidate, error))
+                // Anything there is the engine: one that is no regular file
+                // (a FIFO, a folder) is refused by the loader, naming it.
+                if (std::filesystem::symlink_status(candidate, error).type() != std::filesystem::file_type::not_found &&
+                    !error)
                 {
                     path = candidate.string();
                     break;

@@ -1,10 +1,16 @@
 #include "VorlakeProcessor/ProcessorFactories.h"
 
+#include "DeclarativeUI/ContentDigest.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
+#include "basictools/XmlTools.h"
+#include "platform/win32/ElfImage.h"
 #include "platform/win32/Paths.h"
 
 #include <cstring>
-#include <fstream>
+#include <filesystem>
+#include <optional>
+#include <sstream>
 
 namespace Vorlake::WrapperLib
 {
@@ -20,17 +26,66 @@ std::string IdentityField(const VP::IProcessorFactory& inFactory, int inIndex)
     return std::string(field, strnlen(field, kIdentityField));
 }
 
+// The digests of a bundle's modules, written by the build beside its
+// resources: "Contents/Resources/modules.md5" of the bundle whose
+// "Contents/<architecture>/" folder holds the module, in md5sum's own form
+// ("<32 hex digits>  <file name>" a line).
+constexpr const char* kModuleDigestsName = "modules.md5";
+constexpr std::uintmax_t kMaxModuleBytes = 1u << 30;
+
+// Empty when the module is not listed in its bundle's digests (no bundle, or
+// a module the build did not make) or has the digest listed; otherwise why it
+// is refused. A module whose headers are whole but whose contents are not (an
+// interrupted copy, a damaged disk) crashes inside the linker: this is the
+// check that finds it.
+std::string CheckModuleDigest(const std::string& inPath)
+{
+    const std::filesystem::path module(inPath);
+    const std::filesystem::path list = module.parent_path().parent_path() / "Resources" / kModuleDigestsName;
+    std::error_code error;
+    if (!std::filesystem::exists(list, error))
+        return {};
+    const std::optional<std::string> text = ReadSmallTextFile(list, "process");
+    if (!text)
+        return "its bundle's digest list " + list.string() + " cannot be read";
+    std::string expected;
+    std::istringstream lines(*text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 34 && line.compare(32, 2, "  ") == 0 && line.substr(34) == module.filename().string())
+            expected = line.substr(0, 32);
+    if (expected.empty())
+        return {};
+    std::string why;
+    std::optional<std::string> bytes = ReadRegularFile(module, kMaxModuleBytes, why);
+    if (!bytes)
+        return why;
+    std::istringstream stream(std::move(*bytes));
+    if (JuceVorlakeLib::MD5HexOfStream(stream) != expected)
+        return "its contents are not those the build wrote (" + list.string() + "): a damaged or partial copy";
+    return {};
+}
+
 ProcessorFactoryPair Load(SharedLibrary& ioLibrary, const std::string& inPath)
 {
     ioLibrary.Free();
     CLog::Write("process", kLogNotice, "Loading PlugIn ", inPath, "...");
+    // Only whether something is there: opening it to find out would block
+    // for ever on a FIFO.
+    std::error_code missing;
+    if (std::filesystem::symlink_status(inPath, missing).type() == std::filesystem::file_type::not_found)
     {
-        std::ifstream probe(inPath, std::ios::binary);
-        if (!probe.is_open())
-        {
-            CLog::Write("process", kLogError, "Library not found - Path = ", inPath);
-            return {};
-        }
+        CLog::Write("process", kLogError, "Library not found - Path = ", inPath);
+        return {};
+    }
+    // Headers or segments past the file's end are the loader's own, more
+    // telling refusal: the digest is compared on a file that passes them.
+    if (const std::string problem = Win32Layer::CheckElfFile(inPath).empty() ? CheckModuleDigest(inPath) : "";
+        !problem.empty())
+    {
+        Win32Layer::RefuseModule(inPath, problem);
+        CLog::Write("process", kLogError, "Library not loaded - Path = ", inPath, " Error : ", problem);
+        CLog::Write("process", kLogError, "Loader: ", Win32Layer::GetLastLoaderMessage());
+        return {};
     }
     if (!ioLibrary.LoadLib(inPath))
     {
@@ -50,6 +105,8 @@ ProcessorFactoryPair Load(SharedLibrary& ioLibrary, const std::string& inPath)
         ioLibrary.GetFunction<VP::GetProcessorFactoryFn>(kGetPreProcessorFactoryName);
     if (createProcessorFactory == nullptr)
     {
+        Win32Layer::RefuseModule(inPath, std::string("it is not an engine module (no ") + VP::kGetProcessorFactoryName +
+                                             " entry point)");
         CLog::Write("process", kLogError, "Factory Create Error : ", ioLibrary.GetErrorText());
         return {};
     }

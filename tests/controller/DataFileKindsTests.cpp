@@ -1,0 +1,125 @@
+// Things other than the plug-in's own files where its data files belong, met
+// by the real bundle through kyv-host: a FIFO where a tag or a playlist file
+// is expected, and a catalogue file with our table names but other columns.
+#include "CopiedBundleTest.h"
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class DataFileKindsTest : public controllertest::CopiedBundleTest
+{
+protected:
+    void SetUp() override
+    {
+        CopiedBundleTest::SetUp();
+        std::ofstream(mBundle / "Contents" / "Resources" / "log.conf")
+            << "LogInRelease 1\nExtendedFilename 0\nOutputFile " << LogFile().string()
+            << "\npreset error\nplaylists error\ndatabase error\n";
+    }
+    fs::path Root() const { return Database().parent_path(); }
+    fs::path LogFile() const { return mFolder / "plugin.log"; }
+    std::string Logged() const
+    {
+        std::ifstream in(LogFile());
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::string Sqlite(const std::string& inSql) const
+    {
+        const hosttest::RunResult result = hosttest::runProgram("sqlite3", {Database().string(), inSql});
+        std::string out = result.out;
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    // A render of one note that waits for the population at its end; a
+    // process still running after a minute is stopped (exit 124).
+    hosttest::RunResult Render() const
+    {
+        const fs::path wav = mFolder / "note.wav";
+        return hosttest::runProgram("timeout",
+                                    {"60", KYV_HOST_EXE, "render", mBundle.string(), "--out", wav.string(), "--seconds",
+                                     "0.5", "--note", "60:0:0.4:100", "--settle", "500"},
+                                    mEnv);
+    }
+};
+
+struct FifoCase
+{
+    const char* mName;
+    const char* mPath; // below the presets root
+};
+
+TEST_F(DataFileKindsTest, AFifoWhereADataFileBelongsIsRefusedWithALogLine)
+{
+    const FifoCase cases[] = {
+        {"tag file", "Shared/Tags/Red.json"},
+        {"playlist file", "KYV V/Playlists/P/P.json"},
+    };
+    for (const FifoCase& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        // A fresh presets root holding only the FIFO: the first start makes
+        // the catalogue and the default tag files, and takes the playlist
+        // folder over.
+        fs::remove_all(mFolder / "data");
+        const fs::path fifo = Root() / test.mPath;
+        fs::create_directories(fifo.parent_path());
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        fs::remove(LogFile());
+        const hosttest::RunResult result = Render();
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        const std::string log = Logged();
+        EXPECT_NE(log.find(fifo.string() + " (not a regular file)"), std::string::npos) << log;
+    }
+}
+
+// Our table names with other columns (what another program's file, or a
+// hand-made one, may hold): set aside like a foreign file and a new catalogue
+// made, also when two instances start on it together.
+TEST_F(DataFileKindsTest, ACatalogueWithOurTableNamesButOtherColumnsIsSetAside)
+{
+    // The rows a catalogue of our own gets.
+    ASSERT_EQ(Render().exitCode, 0);
+    const std::string presets = Sqlite("SELECT COUNT(*) FROM Preset_Id");
+    ASSERT_NE(presets, "0");
+    for (const int instances : {1, 2})
+    {
+        SCOPED_TRACE(std::to_string(instances) + " instance(s)");
+        for (const auto& entry : fs::directory_iterator(Root()))
+            if (entry.path().filename().string().rfind("db.db3", 0) == 0)
+                fs::remove(entry.path());
+        Sqlite("PRAGMA user_version = 50; CREATE TABLE Status(a, b, c); CREATE TABLE Preset_Id(x);"
+               " INSERT INTO Preset_Id VALUES ('theirs')");
+        ASSERT_EQ(Sqlite("SELECT x FROM Preset_Id"), "theirs");
+        std::vector<std::future<hosttest::RunResult>> runs;
+        for (int i = 0; i < instances; ++i)
+            runs.push_back(std::async(std::launch::async, [this] { return Render(); }));
+        for (auto& run : runs)
+            EXPECT_EQ(run.get().exitCode, 0);
+        // One start later at most (an instance that met the other one making
+        // the new file leaves it for the next start), the rows are back.
+        ASSERT_EQ(Render().exitCode, 0);
+        EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id"), presets);
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(Root()))
+            if (entry.path().filename().string().rfind("db.db3.foreign-", 0) == 0)
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(hosttest::runProgram("sqlite3", {aside[0].string(), "SELECT x FROM Preset_Id"}).out, "theirs\n");
+    }
+}
+
+} // namespace
