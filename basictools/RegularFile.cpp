@@ -1,7 +1,5 @@
 #include "basictools/RegularFile.h"
 
-#include "basictools/XmlTools.h"
-
 #include <cerrno>
 #include <cstring>
 
@@ -54,8 +52,8 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& inPath, 
     if (::fstat(fd, &info) != 0)
         outWhy = std::strerror(errno);
     else if (static_cast<std::uintmax_t>(info.st_size) > inLimit)
-        outWhy =
-            "larger than the " + DescribeByteLimit(inLimit) + " limit (" + std::to_string(info.st_size) + " bytes)";
+        outWhy = "larger than the limit of " + std::to_string(inLimit) + " bytes (" + std::to_string(info.st_size) +
+                 " bytes)";
     else
     {
         text.emplace(static_cast<std::size_t>(info.st_size), '\0');
