@@ -97,6 +97,10 @@ def _button(emit, a, depth, look, title, x, y, w, text, tooltip, toggle=True):
                                     **(extra if toggle else dict(monostable="true"))))
 
 
+# From the name column's right end to the centre of a featured row's star.
+FEATURED_OFFSET = 15
+
+
 def _list_looks(look):
     return dict(title_color=look.title, header_color=look.label, bar_color=look.active, font="",
                 fontsize_title=look.size, fontsize=look.size, scrollbar_width=5, row_height=ROW_H,
@@ -149,17 +153,21 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
                                                 last_element_name="Clear all", cross=1))
     connections.append(("LastAdditionalElementClicked", "Active Filters", "ClearAllFilters", "Smart_preset_browser"))
     # The list under its header: liked and featured toggles, three sortable columns.
+    # The star of a featured row sits at the right end of the name column,
+    # past the end of the longest name shown (names stop a row height before
+    # the column ends), with the header's toggle above it.
     emit(d, "<presetbrowserresultlistheader %s>" % a(title="PRL Header", x=LIST_X, y=HEADER_Y, w=LIST_W, h=ROW_H,
+                                                     featured_icon_middle_offset_x=FEATURED_OFFSET,
                                                      **_list_looks(look)))
     emit(d + 1, "<button %s/>" % a(title="PRL Header Favorites Button", x=2, y=2, w=18, h=ROW_H - 4,
                                     text="\u2665", text_color=look.label, bg_color=look.section_bg,
                                     bg_active_color=LIKED, text_color_active=look.text_on_light,
                                     text_fontsize=look.size, tooltip="Liked presets first"))
-    emit(d + 1, "<button %s/>" % a(title="PRL Header Featured Button", x=150, y=2, w=18, h=ROW_H - 4,
+    emit(d + 1, "<button %s/>" % a(title="PRL Header Featured Button", x=178, y=2, w=18, h=ROW_H - 4,
                                     text="\u2605", text_color=look.label, bg_color=look.section_bg,
                                     bg_active_color=look.active, text_color_active=look.text_on_light,
                                     text_fontsize=look.size, tooltip="Featured presets first"))
-    for i, at in enumerate((190, 350, 510)):
+    for i, at in enumerate((198, 350, 510)):
         # Clear until lit: the column's label starts under it.
         emit(d + 1, "<button %s/>" % a(title="PRL Header Sort Button %d" % (i + 1), x=at, y=2, w=18, h=ROW_H - 4,
                                         bg_color="00" + look.section_bg.lstrip("#"), bg_active_color=look.active,
@@ -173,7 +181,8 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
     emit(d + 1, "<presetbrowserresultlist %s/>" % a(title="PRL Body", x=0, y=0, w=LIST_W, h=ROWS * ROW_H,
                                                      tooltip="Double-click (or Return) loads a preset; the heart "
                                                      "likes it; a star marks a featured preset; right-click "
-                                                     "for more", **_list_looks(look)))
+                                                     "for more", featured_icon_middle_offset_x=FEATURED_OFFSET,
+                                                     **_list_looks(look)))
     emit(d, "</zoomablecomponent>")
     emit(d, "<smartcomponent %s/>" % a(title="Browser Counts", x=LIST_X, y=list_y + ROWS * ROW_H + 4, w=LIST_W,
                                        h=16, text_color=look.label, text_fontsize=look.size, text_justify="l"))

@@ -455,6 +455,11 @@ TEXT_TAGS = {"label", "button", "buttoncontrolled", "textslider", "combobox", "t
              "activefilterscomponent"}
 
 
+# Lists whose rows and header draw with "fontsize" and "fontsize-title".
+LIST_TAGS = {"midiassignmentresultlist", "midiassignmentresultlistheader", "presetbrowserresultlist",
+             "presetbrowserresultlistheader", "undosystemdisplay"}
+
+
 def text_problems(xml_text):
     """Every text under the smallest size or in a box (a row) lower than
     its size, and every text colour whose
@@ -495,6 +500,19 @@ def text_problems(xml_text):
                 if ratio < MIN_CONTRAST:
                     found.append((node.get("title"), "text %s on %s%s: contrast %.2f, under %.1f" %
                                   (text_colour, "#%02X%02X%02X" % bg[:3], state, ratio, MIN_CONTRAST)))
+        # A list's rows and its header titles take their own sizes (in points,
+        # like every other text): under the least size, or rows lower than
+        # their text, they read smaller than the rest.
+        if node.tag in LIST_TAGS:
+            for attribute in ("fontsize", "fontsize-title"):
+                if node.get(attribute) is None:
+                    continue
+                size = float(node.get(attribute))
+                if size < MIN_TEXT_SIZE:
+                    found.append((node.get("title"), "list %s of %g px, under %d" % (attribute, size, MIN_TEXT_SIZE)))
+                elif node.get("row-height") is not None and float(node.get("row-height")) < size:
+                    found.append((node.get("title"), "list %s of %g px in rows of %s px" %
+                                  (attribute, size, node.get("row-height"))))
         for child in node:
             walk(child, here)
 

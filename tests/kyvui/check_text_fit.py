@@ -2,7 +2,8 @@
 """The generator's text measure: a label wider than its box is reported by
 title and a label that fits is not; the measure grows with the font size;
 two labels alike in one section are found; a text under 11 px or in a box
-or a list row lower than its text is reported; an element (a popup too) that
+or a list row lower than its text is reported, and so are a list's row and
+header sizes under 11 px; an element (a popup too) that
 would show past the window is reported, one inside it is not.
 
 check_text_fit.py SCRIPTS
@@ -44,6 +45,15 @@ for node, reported in [('label title="T" x="0" y="0" w="90" h="16" text="Rate" t
                         ' text-color="#FFFFFF"', False)]:
     xml = '<r><components><%s text-color="#FFFFFF"/></components></r>' % node.replace(' text-color="#FFFFFF"', "")
     found = make_kyv_gui.text_problems(xml)
+    if bool(found) != reported or (found and found[0][0] != "T"):
+        failures.append("%s: reported %r" % (node, found))
+# A list's rows and header titles: their own sizes count, not a default.
+for node, reported in [('presetbrowserresultlist title="T" w="90" h="90" fontsize="11" fontsize-title="11"'
+                        ' row-height="22"', False),
+                       ('presetbrowserresultlist title="T" w="90" h="90" fontsize="9" row-height="22"', True),
+                       ('presetbrowserresultlistheader title="T" w="90" h="22" fontsize-title="10"', True),
+                       ('midiassignmentresultlist title="T" w="90" h="90" fontsize="12" row-height="10"', True)]:
+    found = make_kyv_gui.text_problems('<r><components><%s/></components></r>' % node)
     if bool(found) != reported or (found and found[0][0] != "T"):
         failures.append("%s: reported %r" % (node, found))
 window = (make_kyv_gui.WIDTH, make_kyv_gui.HEIGHT)

@@ -26,10 +26,13 @@ juce::String Utf8(const std::string& inText)
     return juce::String::fromUTF8(inText.c_str(), static_cast<int>(inText.size()));
 }
 
+// Sizes are in points, as every other text of a GUI file is (labels, drop-down
+// lists): an "11" in a list then draws as large as an "11" beside it. A
+// height of ascent plus descent drew the rows about two pixels smaller.
 juce::Font NamedFont(const std::string& inName, float inHeight)
 {
     juce::Font font = inName.empty() ? juce::Font() : AFont::GetInstance()->GetFont(inName);
-    return font.withHeight(std::max(inHeight, 0.1f));
+    return font.withPointHeight(std::max(inHeight, 0.1f));
 }
 
 int CeilWidth(const juce::Font& inFont, const std::string& inText)

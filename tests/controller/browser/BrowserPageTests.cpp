@@ -919,7 +919,8 @@ TEST_F(BrowserPageTest, TheListHeaderLabelsClearTheirBarAndFeaturedRowsShowAStar
         ReadInkLines(page, {header.mX + 30, header.mY, 110, header.mH - 5}, pagescripts::kSectionBg);
     ASSERT_EQ(name.size(), 1u) << "the name column's label";
     EXPECT_LT(name[0].mTop + name[0].mHeight, bar) << "the label runs into its bar";
-    EXPECT_GE(name[0].mHeight, 7) << "the label's capitals are cut";
+    // Capitals of an 11 px text stand 8 px high; the list once drew them 7.
+    EXPECT_GE(name[0].mHeight, 8) << "the label's capitals are cut or drawn small";
 
     const Rect featured = Layout().Get("PRL Header Featured Button").mRect;
     const Rect body = Layout().Get("PRL Body").mRect;
@@ -939,6 +940,22 @@ TEST_F(BrowserPageTest, TheListHeaderLabelsClearTheirBarAndFeaturedRowsShowAStar
     const int box = (right - left + 1) * (bottom - top + 1);
     EXPECT_LT(ink, box * 3 / 4) << "the mark fills its box: a square, not a star";
     EXPECT_FALSE(page.NearAt(left, top, kValueText, 60)) << "the mark's corner is drawn";
+
+    // Every row's name ends before the star: a clear column of pixels lies
+    // between them, long names included (they end in an ellipsis there).
+    for (int row = 0; row < 16; ++row)
+    {
+        const int y0 = body.mY + row * kRowH + 2;
+        bool gap = false;
+        for (int x = left - 4; x < left && !gap; ++x)
+        {
+            bool inked = false;
+            for (int y = y0; y < y0 + kRowH - 4 && !inked; ++y)
+                inked = page.NearAt(x, y, kValueText, 60);
+            gap = !inked;
+        }
+        EXPECT_TRUE(gap) << "row " << row << ": the name runs into the star";
+    }
 }
 
 // The "*" follows the history: an edit of a saved preset shows it, Undo back

@@ -274,7 +274,8 @@ void MidiAssignmentResultList::PlaceCells(MidiAssignementChannel& ioChannel, Mid
     ioChannel.setEnabled(editable);
     ioController.setBounds(mColumns[1].mX, inY, mColumns[1].mWidth, rowHeight);
     juce::TextEditor& editor = ioController.GetEditor();
-    editor.applyFontToAllText(juce::Font(GetFontHeight()));
+    // In points, like the rows beside it.
+    editor.applyFontToAllText(juce::Font().withPointHeight(GetFontHeight()));
     juce::Colour text, second, background;
     GetRowColours(-1, text, second, background);
     editor.applyColourToAllText(text);
