@@ -16,20 +16,14 @@
 #   "ACE Reasonable Synth", with an empty folder as BUNDLE and KYV_ARDOUR_EDITS="");
 # KYV_ARDOUR_EDITS: the parameter edits (default "Transpose=36;Master Volume=-12");
 # KYV_ARDOUR_SESSION_DIR: the folder of session.lua and refresh_shim.cpp
-#   (default: the shared hosts folder beside the repository).
+#   (default: scripts/ardour/ of this repository).
 # Needs Ardour (scripts/setup-ardour.sh); says so and exits 77 without it.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bundle="${1:?usage: ardour-sessions.sh BUNDLE [N] [OUT]}"
 runs="${2:-13}"
 out="${3:-$(mktemp -d /tmp/kyv-ardour.XXXXXX)}"
-hostdir="${KYV_ARDOUR_SESSION_DIR:-}"
-if [ -z "$hostdir" ]; then
-  # Beside the repository (or beside the folder of its work trees).
-  for candidate in "$root/../shared/hosts/ardour" "$root/../../shared/hosts/ardour"; do
-    [ -f "$candidate/session.lua" ] && hostdir="$candidate" && break
-  done
-fi
+hostdir="${KYV_ARDOUR_SESSION_DIR:-$root/scripts/ardour}"
 plugin="${KYV_ARDOUR_PLUGIN:-KYV V}"
 ardour="$(command -v ardour7-lua || true)"
 if [ -z "$ardour" ]; then
@@ -37,7 +31,7 @@ if [ -z "$ardour" ]; then
   exit 77
 fi
 if [ -z "$hostdir" ] || [ ! -f "$hostdir/session.lua" ] || [ ! -f "$hostdir/refresh_shim.cpp" ]; then
-  echo "ardour-sessions: no session.lua and refresh_shim.cpp (shared/hosts/ardour) found: skipped"
+  echo "ardour-sessions: no session.lua and refresh_shim.cpp in $hostdir: skipped"
   exit 77
 fi
 if [ ! -d "$bundle" ]; then
