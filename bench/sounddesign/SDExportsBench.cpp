@@ -64,7 +64,7 @@ void BM_InAppExport200PresetsWith50Samples(benchmark::State& state)
         fs::create_directories(sample.parent_path());
         std::ofstream(sample, std::ios::binary) << std::string(256 * 1024, static_cast<char>(i));
         library.mManager.mPresetFiles["Preset " + std::to_string(i * 4)] = {
-            {sample, fs::path("Samples") / "KYV V" / sample.filename()}};
+            {sample, fs::path("Samples") / "KYV V" / sample.filename(), {}}};
     }
     int run = 0;
     std::string status;

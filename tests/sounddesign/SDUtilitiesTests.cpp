@@ -346,7 +346,9 @@ TEST(SoundDesignFixes, AFixedPresetKeepsTheVersionTextsItWasMadeWith)
         for (const PresetDataId& part : fixed.mSlotIds)
             EXPECT_EQ(part.mInstrumentVersion, "0.9.1");
         if (c.multi)
+        {
             EXPECT_EQ(fixed.mId.mInstVersionPart1, "0.9.1");
+        }
         EXPECT_FALSE(fs::exists(file));
     }
 }

@@ -25,6 +25,18 @@ inline fs::path ExportSampleOf(Tool& ioTool)
     return ioTool.mRoot / "sample-source" / "KYV V" / "pad.wav";
 }
 
+// Alpha's samples: one of the user's own (no instrument sample folder) and
+// one from the sample folder of another instrument, which owns it.
+inline IPresetManager::ExportFileList AlphaFiles(Tool& ioTool)
+{
+    const fs::path bells = ioTool.mRoot / "sample-source" / "Ulvane Grand V" / "bells.wav";
+    fs::create_directories(bells.parent_path());
+    if (!fs::exists(bells))
+        std::ofstream(bells, std::ios::binary) << "RIFF bells";
+    return {{ExportSampleOf(ioTool), fs::path("Samples") / "KYV V" / "pad.wav", {}},
+            {bells, fs::path("Samples") / "Ulvane Grand V" / "bells.wav", bells.parent_path()}};
+}
+
 inline void MakeExportsFixture(Tool& ioTool)
 {
     const auto save = [&ioTool](PresetData inPreset) {
@@ -50,7 +62,7 @@ inline void MakeExportsFixture(Tool& ioTool)
     const fs::path sample = ExportSampleOf(ioTool);
     fs::create_directories(sample.parent_path());
     std::ofstream(sample, std::ios::binary) << "RIFF a sample";
-    ioTool.mManager.mPresetFiles["Alpha"] = {{sample, fs::path("Samples") / "KYV V" / "pad.wav"}};
+    ioTool.mManager.mPresetFiles["Alpha"] = AlphaFiles(ioTool);
     Print("fixture: " + PresetPathToGenericUtf8(ioTool.mRoot));
 }
 
@@ -191,8 +203,7 @@ inline bool RunExportsCommand(Tool& ioTool, const std::string& inCommand, std::v
         const bool yaml = next("yaml or inapp") == "yaml";
         maybePack();
         if (!yaml && ioTool.mManager.mPresetFiles.empty())
-            ioTool.mManager.mPresetFiles["Alpha"] = {
-                {ExportSampleOf(ioTool), fs::path("Samples") / "KYV V" / "pad.wav"}};
+            ioTool.mManager.mPresetFiles["Alpha"] = AlphaFiles(ioTool);
         runAndWait([c, yaml]() { yaml ? c->ExportYaml() : c->ExportInApp(); });
         std::size_t findings = 0;
         for (const auto& [type, list] : controller.GetErrors().entries)

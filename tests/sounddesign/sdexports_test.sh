@@ -61,7 +61,9 @@ ls -a "$root/KYV V/Factory/Pads" | grep -q "tmp" && fail "a temporary preset fil
 expect_no "$out" "^finding: error 43" "no unreadable preset"
 bundle=$(ls -d "$folder"/Pads_InApp/2*_[0-9][0-9]h[0-9][0-9] | head -1)
 [ -n "$bundle" ] || fail "no dated bundle: $(ls -R "$folder/Pads_InApp")"
-for f in presets/kyv-v/Alpha presets/kyv-v/Bravo presets/ulvane-grand-v/Charlie samples/kyv-v/pad.wav Pads.kyvbank; do
+# A sample goes to the folder of the instrument whose sample folder holds it.
+for f in presets/kyv-v/Alpha presets/kyv-v/Bravo presets/ulvane-grand-v/Charlie samples/kyv-v/pad.wav \
+  samples/ulvane-grand-v/bells.wav Pads.kyvbank; do
   [ -f "$bundle/$f" ] || fail "bundle lacks $f"
 done
 unzip -l "$bundle/Pads.kyvbank" >"$scratch/bank.txt" 2>&1 || fail "the bank is not a zip: $(cat "$scratch/bank.txt")"

@@ -109,8 +109,17 @@ public:
         virtual void OnPresetModified(const PresetDataId& /*inId*/, int /*inPart*/, int /*inEntry*/) {}
     };
 
-    // (source path, destination path in the export) pairs.
-    using ExportFileList = std::vector<std::pair<std::filesystem::path, std::filesystem::path>>;
+    // One file a preset uses, for an export: where it is, where it goes in
+    // the export, and the instrument sample folder it belongs to (its last
+    // component is that instrument's full name; empty for a file of the
+    // user's own, kept anywhere).
+    struct ExportFile
+    {
+        std::filesystem::path source;
+        std::filesystem::path destination;
+        std::filesystem::path sampleFolder;
+    };
+    using ExportFileList = std::vector<ExportFile>;
 
     explicit IPresetManager(std::unique_ptr<PresetLoader> inLoader);
     IPresetManager(const IPresetManager&) = delete;

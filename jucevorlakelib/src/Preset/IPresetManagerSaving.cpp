@@ -310,8 +310,8 @@ std::pair<bool, std::string> IPresetManager::AddPresetFilesToExport(const std::f
     return Export(inZipPath, ioPresets, [this](PresetData& inPreset, std::vector<FileToExport>& ioFiles) {
         ExportFileList files;
         CollectPresetFiles(inPreset, files, 0);
-        for (auto& [source, destination] : files)
-            ioFiles.push_back(FileToExport{source, destination, {}});
+        for (ExportFile& file : files)
+            ioFiles.push_back(FileToExport{std::move(file.source), std::move(file.destination), {}});
     });
 }
 

@@ -223,9 +223,14 @@ void SoundDesignerModeController::ExportInApp()
                 PresetData listed = preset;
                 mPresetManager->CollectPresetFiles(listed, files, 0);
             }
-            for (const auto& [source, destination] : files)
+            for (const IPresetManager::ExportFile& file : files)
             {
-                const std::string owner = PresetPathToUtf8(destination.parent_path().filename().stem());
+                const fs::path& source = file.source;
+                // The instrument whose sample folder holds the file; a file
+                // of the user's own falls to the preset's instrument.
+                const fs::path folder =
+                    file.sampleFolder.has_filename() ? file.sampleFolder : file.sampleFolder.parent_path();
+                const std::string owner = PresetPathToUtf8(folder.filename().stem());
                 const std::uint32_t found = InstrumentCatalog::GetIndexFromFullName(owner);
                 const std::int32_t instrument =
                     found != 0 ? static_cast<std::int32_t>(found) : preset.mId.mInstrumentId;
@@ -253,15 +258,17 @@ void SoundDesignerModeController::ExportInApp()
         const std::string extension = BankFileExtensionOf(browser);
         SetStatus("Exporting to " + extension + "... (may take some time)", StatusKind::Warning);
         IPresetManager* manager = mPresetManager;
-        const auto result = Export(bundle / PresetPathFromUtf8(pack + "." + extension), kept,
-                                   [manager](PresetData& ioPreset, std::vector<FileToExport>& ioFiles) {
-                                       if (manager == nullptr)
-                                           return;
-                                       IPresetManager::ExportFileList files;
-                                       manager->CollectPresetFiles(ioPreset, files, 0);
-                                       for (auto& [source, destination] : files)
-                                           ioFiles.push_back(FileToExport{source, destination, destination});
-                                   });
+        const auto result =
+            Export(bundle / PresetPathFromUtf8(pack + "." + extension), kept,
+                   [manager](PresetData& ioPreset, std::vector<FileToExport>& ioFiles) {
+                       if (manager == nullptr)
+                           return;
+                       IPresetManager::ExportFileList files;
+                       manager->CollectPresetFiles(ioPreset, files, 0);
+                       for (IPresetManager::ExportFile& file : files)
+                           ioFiles.push_back(FileToExport{std::move(file.source), std::move(file.destination),
+                                                          std::move(file.sampleFolder)});
+                   });
         SetProgress(GetProgress() + 0.25);
         if (IsCancelRequested())
         {

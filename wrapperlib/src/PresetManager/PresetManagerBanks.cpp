@@ -18,7 +18,7 @@ void PresetManager::CollectPresetFiles(PresetData& ioPreset, ExportFileList& ioF
     std::vector<SampleFileTransfer> files;
     mController->RunSampleExportStep(ioPreset, files, BaseController::SampleTransferStep::Export);
     for (SampleFileTransfer& file : files)
-        ioFiles.emplace_back(std::move(file.mSource), std::move(file.mDestination));
+        ioFiles.push_back({std::move(file.mSource), std::move(file.mDestination), std::move(file.mRoot)});
 }
 
 bool PresetManager::ImportBank(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
