@@ -10,6 +10,7 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "SoundDesignManager/SDUtilities.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
+#include "SoundDesignManager/TabUtils.h"
 #include "SoundDesignSupport.h"
 #include "VST3/PluginBrowserController.h"
 
@@ -256,6 +257,45 @@ TEST(SoundDesignEffects, VariationConversion)
             ->GetPresetsByTypesAndPacks(PresetBrowserController::kAnyMode, "MonoToStereo", 2, "", kEffect, "", {}, true)
             .size(),
         3u);
+}
+
+TEST(SoundDesignEffects, TheUtilitiesTabOffersTheVariationRowToEffectsOnly)
+{
+    const juce::ScopedJuceInitialiser_GUI toolkit;
+    constexpr std::int32_t kEffect = 86;
+    Library library("variationrow", kEffect);
+    PresetData room = sounddesigntest::MakePreset("Src", "Room", "An effect preset for the tests.");
+    room.mId.mInstrumentId = kEffect;
+    library.Save(room);
+    {
+        SoundDesignerModeController instrument(&library.mManager, 25, fs::path());
+        TabUtils tab(instrument);
+        EXPECT_FALSE(tab.HasVariationRow());
+    }
+    EffectController effect(&library.mManager, kEffect, fs::path());
+    ASSERT_TRUE(effect.SelectPack("Src"));
+    TabUtils tab(effect);
+    ASSERT_TRUE(tab.HasVariationRow());
+    std::vector<std::string> items;
+    for (int k = 0; k < tab.GetVariationBox().getNumItems(); ++k)
+        items.push_back(tab.GetVariationBox().getItemText(k).toStdString());
+    std::vector<std::string> names;
+    for (const std::string& name : InstrumentVariations().at(kEffect).names)
+        if (!name.empty())
+            names.push_back(name);
+    EXPECT_EQ(items, names);
+    // At 17d + 4, beside the box: (2c + f, c) of a 600 x 640 tab.
+    tab.setSize(600, 640);
+    EXPECT_EQ(tab.GetVariationButton().getBounds(), juce::Rectangle<int>(300, 17 * 20 + 4, 120, 20));
+    EXPECT_EQ(tab.GetVariationButton().getButtonText(), "Convert to variation");
+
+    tab.GetVariationBox().setText("MonoToStereo", juce::dontSendNotification);
+    tab.buttonClicked(&tab.GetVariationButton());
+    for (int i = 0; i < 500 && effect.GetTaskState() != TaskState::Finished; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_EQ(effect.GetStatus().first,
+              "Convert to VariationMonoToStereo: OK (Presets :1 created, 0 replaced, 0 left)");
+    EXPECT_EQ(library.Read("MonoToStereo", "Room", kEffect).mId.mPack, "MonoToStereo");
 }
 
 TEST(SoundDesignBatch, MultiConversionMacrosAndInstrument)

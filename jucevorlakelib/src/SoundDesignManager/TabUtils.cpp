@@ -119,6 +119,22 @@ TabUtils::TabUtils(SoundDesignerModeController& inController)
     mDesignerBox.setJustificationType(juce::Justification::centred);
     addAndMakeVisible(mDesignerBox);
     mDesignerBox.addListener(this);
+    // An effect product whose variations the browser does not show turns
+    // its presets into variations from here.
+    const std::int32_t product = mController->GetInstrumentId();
+    const auto& variations = InstrumentVariations();
+    const auto entry = product >= 0 ? variations.find(static_cast<std::uint32_t>(product)) : variations.end();
+    if (entry != variations.end() && !entry->second.flag &&
+        InstrumentCatalog::GetCategory(static_cast<std::uint32_t>(product)) == InstrumentCategory::Effects)
+    {
+        mHasVariationRow = true;
+        label(mVariationLabel, "Target variation : ");
+        for (std::size_t k = 0; k < entry->second.names.size(); ++k)
+            if (!entry->second.names[k].empty())
+                mVariationBox.addItem(juce::String::fromUTF8(entry->second.names[k].c_str()), static_cast<int>(k) + 1);
+        SetUpBox(mVariationBox);
+        SetUpButton(mVariationButton, "Convert to variation", green);
+    }
     mController->AddObserver(this);
 }
 
@@ -126,7 +142,7 @@ TabUtils::~TabUtils()
 {
     const auto release = [](juce::TextButton& ioButton) { ioButton.setLookAndFeel(nullptr); };
     for (juce::TextButton* button : {&mAffixButton, &mFormatButton, &mCheckButton, &mGetSetButton, &mResetButton,
-                                     &mInstrumentButton, &mMacroFormatButton})
+                                     &mInstrumentButton, &mMacroFormatButton, &mVariationButton})
         release(*button);
     for (std::size_t k = 0; k < mMacroResetButtons.size(); ++k)
     {
@@ -202,6 +218,12 @@ void TabUtils::resized()
     place(mValueField, f + 2 * c, row, c, d);
     place(mGetSetButton, f + 3 * c, row, f, d);
     place(mResetButton, 2 * f + 3 * c, row, f, d);
+    if (mHasVariationRow)
+    {
+        place(mVariationLabel, 0, 17 * d + 4, c, d);
+        place(mVariationBox, c, 17 * d + 4, f + c, d);
+        place(mVariationButton, 2 * c + f, 17 * d + 4, c, d);
+    }
     place(mDesignerLabel, 0, 19 * d + 4, c, d);
     place(mDesignerBox, c, 19 * d + 4, c, d);
 }
@@ -257,6 +279,11 @@ void TabUtils::Press(juce::Button* inButton)
         }
         const auto id = static_cast<std::int32_t>(InstrumentCatalog::GetIndexFromName(name));
         controller->RunTask([controller, id, name]() { controller->SetInstrumentId(id, name); }, true);
+    }
+    else if (inButton == &mVariationButton)
+    {
+        const std::string variation = mVariationBox.getText().toStdString();
+        controller->RunTask([controller, variation]() { controller->ConvertToVariation(variation); }, true);
     }
     else if (inButton == &mMacroFormatButton)
         controller->RunTask([controller]() { controller->ReformatMacroNames(); }, true);

@@ -50,6 +50,11 @@ public:
     std::array<juce::TextButton, 5>& GetMacroRenameButtons() { return mMacroRenameButtons; }
     juce::TextButton& GetMacroFormatButton() { return mMacroFormatButton; }
     juce::ComboBox& GetDesignerBox() { return mDesignerBox; }
+    // The variation row: built for an effect product whose variations the
+    // browser does not show, absent otherwise.
+    bool HasVariationRow() const { return mHasVariationRow; }
+    juce::ComboBox& GetVariationBox() { return mVariationBox; }
+    juce::TextButton& GetVariationButton() { return mVariationButton; }
 
 private:
     void SetUpButton(juce::TextButton& ioButton, const juce::String& inText, juce::Colour inColour);
@@ -85,6 +90,10 @@ private:
     juce::TextButton mMacroFormatButton;
     juce::Label mDesignerLabel;
     juce::ComboBox mDesignerBox;
+    bool mHasVariationRow = false;
+    juce::Label mVariationLabel;
+    juce::ComboBox mVariationBox;
+    juce::TextButton mVariationButton;
     juce::Colour mBackground{0xFF27272d};
     int mLineThickness = 2;
 };
