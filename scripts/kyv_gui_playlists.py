@@ -58,13 +58,14 @@ def browser_tab(emit, a, depth, look, x, y, w, h, connections):
                                       tooltip="Click a playlist to open it; right-click to rename, "
                                       "duplicate, export or delete it"))
     emit(d, "<label %s/>" % a(title=view + " Help", x=4, y=h - ROW_H - 2, w=w - 130, h=ROW_H,
-                               text="Click a playlist to open it; drop presets on it to add them",
+                               text="Click a playlist to open it; fill it from All: right-click, Add To Playlist",
                                text_color=look.label, text_fontsize=look.size, text_justify="l"))
     new = "Browser New Playlist Button"
     emit(d, "<newplaylistbutton %s/>" % a(title=new, x=w - 120, y=h - ROW_H - 2, w=116, h=ROW_H,
                                           text="New Playlist", text_color=look.value_text, bg_color=look.tab_bg,
                                           text_fontsize=look.size,
-                                          tooltip="Makes a new playlist (drop presets here to fill it)"))
+                                          tooltip="Makes a new playlist with a first song; to fill it, right-click presets "
+                                          "in All and choose Add To Playlist"))
     emit(depth, "</label>")
     connections.append(("CreateNewPlaylist", "ToolbarPreset", "NewPlaylistFromToolbar", new))
     # A row's menu: "Add To Playlist" > "+ New Playlist" fills it with the rows chosen.

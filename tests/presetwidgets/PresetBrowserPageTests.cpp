@@ -530,6 +530,13 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
     ASSERT_GE(menus.mLastTexts.size(), 4u);
     EXPECT_EQ(menus.mLastTexts[0], "Delete Preset");
     EXPECT_EQ(menus.mLastTexts[2], "Tags...");
+    // It opens with "Delete Preset" above the pointer, so that "Tags..." comes
+    // under it as in a factory preset's menu (checked at the end).
+    const juce::Point<int> pointer =
+        mList->localPointToGlobal(juce::Point<int>(300, mList->GetRowY(4) + 5));
+    const juce::Rectangle<int> userTarget = menus.mLastTarget;
+    EXPECT_EQ(userTarget.getX(), pointer.x);
+    EXPECT_LT(userTarget.getY(), pointer.y - 10) << "the deletion is under the pointer";
     ASSERT_GE(menus.mLastTexts.size(), 6u);
     EXPECT_EQ(menus.mLastTexts[menus.mLastTexts.size() - 3], "Add To Playlist");
     EXPECT_EQ(menus.mLastTexts.back(), "Copy To Bank");
@@ -571,6 +578,8 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
     rightClick(6);
     ASSERT_FALSE(menus.mLastTexts.empty());
     EXPECT_EQ(menus.mLastTexts[0], "Tags...");
+    EXPECT_TRUE(menus.mLastTarget.isEmpty() || menus.mLastTarget.getY() >= pointer.y - 1)
+        << "a menu without the deletion opens at the pointer";
 }
 
 // Calls a slot of the page as a connection of the GUI XML would.

@@ -122,8 +122,9 @@ class MenuAnswers
 public:
     MenuAnswers()
     {
-        SetPopupMenuProvider([this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&) {
+        SetPopupMenuProvider([this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options& inOptions) {
             ++mShown;
+            mLastTarget = inOptions.getTargetScreenArea();
             mLastTexts.clear();
             for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
             {
@@ -145,6 +146,8 @@ public:
     int mAnswer = 0;
     int mShown = 0;
     std::vector<std::string> mLastTexts;
+    // Where the last menu was asked to open (empty: at the pointer).
+    juce::Rectangle<int> mLastTarget;
 };
 
 // The texts of a menu's items and submenus, depth first, indented by level.

@@ -302,10 +302,22 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
     constexpr int kNewPlaylistId = 1000001;
     constexpr int kPlaylistBase = 2000000;
     constexpr int kSectionBase = 3000000;
+    juce::PopupMenu::Options options;
     if (!factory || (manager != nullptr && manager->IsSoundDesignMode()))
     {
         menu.addItem(kDeleteId, "Delete Preset", true, false);
         menu.addSeparator();
+        // The deletion and its separator open above the pointer: "Tags..."
+        // and everything after it land where a factory preset's menu has
+        // them, and the destructive item is never the one under the pointer.
+        juce::LookAndFeel& look = getLookAndFeel();
+        int width = 0, item = 0, separator = 0;
+        look.getIdealPopupMenuItemSizeWithOptions("Delete Preset", false, options.getStandardItemHeight(), width,
+                                                  item, options);
+        look.getIdealPopupMenuItemSizeWithOptions({}, true, options.getStandardItemHeight(), width, separator,
+                                                  options);
+        const juce::Point<int> pointer = inEvent.getScreenPosition();
+        options = options.withTargetScreenArea({pointer.x, pointer.y - item - separator - 1, 1, 1});
     }
     menu.addItem(1, "Tags...", false, false);
     const std::vector<TagRecord> tags = model->GetTags(false);
@@ -370,7 +382,7 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
             menu.addSubMenu(Utf8(title), sub);
         }
     }
-    const int chosen = ShowPopupMenu(menu, juce::PopupMenu::Options());
+    const int chosen = ShowPopupMenu(menu, options);
     if (chosen == kDeleteId)
         ConfirmDeletePresets(info);
     else if (chosen == kNewPlaylistId)
