@@ -532,8 +532,7 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
     EXPECT_EQ(menus.mLastTexts[2], "Tags...");
     // It opens with "Delete Preset" above the pointer, so that "Tags..." comes
     // under it as in a factory preset's menu (checked at the end).
-    const juce::Point<int> pointer =
-        mList->localPointToGlobal(juce::Point<int>(300, mList->GetRowY(4) + 5));
+    const juce::Point<int> pointer = mList->localPointToGlobal(juce::Point<int>(300, mList->GetRowY(4) + 5));
     const juce::Rectangle<int> userTarget = menus.mLastTarget;
     EXPECT_EQ(userTarget.getX(), pointer.x);
     EXPECT_LT(userTarget.getY(), pointer.y - 10) << "the deletion is under the pointer";

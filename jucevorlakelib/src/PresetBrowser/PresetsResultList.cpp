@@ -312,10 +312,9 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
         // them, and the destructive item is never the one under the pointer.
         juce::LookAndFeel& look = getLookAndFeel();
         int width = 0, item = 0, separator = 0;
-        look.getIdealPopupMenuItemSizeWithOptions("Delete Preset", false, options.getStandardItemHeight(), width,
-                                                  item, options);
-        look.getIdealPopupMenuItemSizeWithOptions({}, true, options.getStandardItemHeight(), width, separator,
+        look.getIdealPopupMenuItemSizeWithOptions("Delete Preset", false, options.getStandardItemHeight(), width, item,
                                                   options);
+        look.getIdealPopupMenuItemSizeWithOptions({}, true, options.getStandardItemHeight(), width, separator, options);
         const juce::Point<int> pointer = inEvent.getScreenPosition();
         options = options.withTargetScreenArea({pointer.x, pointer.y - item - separator - 1, 1, 1});
     }
