@@ -1328,7 +1328,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     int settle = 500;
     int windowX = 0, windowY = 0;
     std::string hostName = "KYV Host";
-    std::string editsPath, paramsAfterPath, renderAfterPath, stateIn, windowName;
+    std::string editsPath, paramsAfterPath, renderAfterPath, stateIn, stateOut, windowName;
     RenderOptions renderAfter;
     renderAfter.seconds = 1;
     for (size_t i = 0; i < args.size(); i += 2)
@@ -1406,6 +1406,8 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             paramsAfterPath = value;
         else if (option == "--state-in")
             stateIn = value;
+        else if (option == "--state-out")
+            stateOut = value;
         else if (option == "--render-after")
             renderAfterPath = value;
         else if (option == "--note")
@@ -1428,7 +1430,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     const std::vector<SnapshotEvent> events = parseSnapshotScript(script);
     checkCanWrite(outPath);
     // Every output fails before the plug-in loads, not after the script.
-    for (const std::string* path : {&editsPath, &paramsAfterPath})
+    for (const std::string* path : {&editsPath, &paramsAfterPath, &stateOut})
         if (!path->empty())
             checkCanWrite(*path);
     renderAfter.sampleRate = rate > 0 ? rate : 48000;
@@ -1606,6 +1608,13 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     {
         instance.runLoop().settle(0);
         writeText(paramsAfterPath, describeParamsAfter(module, instance, hostName));
+    }
+    // The project as a host saves it after the session: what the editor left.
+    if (!stateOut.empty())
+    {
+        instance.runLoop().settle(0);
+        const std::vector<char> state = instance.getState();
+        writeWholeFile(stateOut, state);
     }
     out << "Editor drawn " << (openGL ? "through OpenGL" : "in software") << "\n";
     out << "Snapshot " << shotWidth << "x" << shotHeight << " to " << outPath << "\n";

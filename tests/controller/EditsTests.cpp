@@ -34,8 +34,8 @@ public:
     }
     bool ShouldRecordUndo(std::uint32_t inSource, std::uint32_t) override { return inSource == 2; }
     void OnEditGesturesEnded() override { ++mGesturesEnded; }
-    void AddParameterUndoableChange(std::uint32_t inSource, std::uint32_t, const ParamValue&,
-                                    const ParamValue&) override
+    void AddParameterUndoableChange(std::uint32_t inSource, std::uint32_t, const ParamValue&, const ParamValue&,
+                                    bool) override
     {
         mUndoSources.push_back(inSource);
     }

@@ -25,7 +25,7 @@ using namespace Vorlake::WrapperLib;
 
 inline constexpr std::uint32_t kFlag = kInternalParamFlag;
 
-// The instrument: "Level", "Cutoff", "Switch" (two items), Macro1..MacroM
+// The instrument: "Level", "Cutoff", "Switch" and "Switch2" (two items), Macro1..MacroM
 // (each with N storage slots and their companions), "Knob1".."Knob4"
 // (single-slot owners of "__HW_Mapped__0..3"), "__Macro1".."__Macro4",
 // "Macro Edited", "MapControllerTab", the macro name parameters and the
@@ -77,6 +77,8 @@ public:
     {
         mFloats[inId] = inValue;
         ++mWrites;
+        if (inOrigin == 9)
+            mCalls.push_back("write back " + std::to_string(inId));
         Notify(inId, ParamValue(inValue), inOrigin);
     }
     void SetDataValue(std::uint32_t inOrigin, std::int32_t inId, const void* inData, std::size_t inSize) override
@@ -111,6 +113,15 @@ public:
     {
         mDisplayTexts.emplace_back(inId, inText);
     }
+    bool IsEditInProgress() const override { return mEditInProgress; }
+    void BeginEdit(std::int32_t inId) override { mCalls.push_back("begin " + std::to_string(inId)); }
+    void EndEdit(std::int32_t inId) override { mCalls.push_back("end " + std::to_string(inId)); }
+    void AddUndoableChange(std::uint32_t inOrigin, std::int32_t inId, float, bool inForced) override
+    {
+        mCalls.push_back(std::string(inForced ? "forced undo " : "undo ") + std::to_string(inId) + " origin " +
+                         std::to_string(inOrigin));
+    }
+    void SetPresetEdited(std::int32_t inId) override { mCalls.push_back("edited " + std::to_string(inId)); }
 
     // Test helpers --------------------------------------------------------------------------
     std::int32_t Id(const std::string& inName, std::uint32_t inSlot = 0) const
@@ -146,6 +157,9 @@ public:
     long mWrites = 0;
     // Every display-text update, in order.
     std::vector<std::pair<std::int32_t, std::string>> mDisplayTexts;
+    // The gestures, undo entries, preset-edited notices and write-backs (origin 9), in order.
+    std::vector<std::string> mCalls;
+    bool mEditInProgress = false;
 
 private:
     const ParamDescriptor* Descriptor(std::int32_t inId) const
@@ -206,6 +220,9 @@ private:
         set.AddVstDescriptor(plain("Spare")); // index 9 with two macros
         for (int k = 1; k <= 4; ++k)          // where old multi presets' part macros went
             set.AddVstDescriptor(plain("__Macro" + std::to_string(k), 0.0f));
+        ParamDescriptor secondSwitch = plain("Switch2", 0.0f);
+        secondSwitch.mItemList = two;
+        set.AddVstDescriptor(secondSwitch);
         ParamDescriptor edited = plain("Macro Edited", 0.0f);
         edited.mItemList = macros;
         set.AddInternalDescriptor(edited);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <sstream>
 #include <thread>
 
 using namespace macrotest;
@@ -579,6 +580,132 @@ TEST(MacroValues, EditingTheMaximumSetsTheAmount)
     m.mHost.Set("Macro1_Max0", 0.5f);
     m.mMgr.PerformMappedEdit(11, m.mHost.Id("Macro1_Max0"));
     EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_Amount0"), 0.75f);
+}
+
+// -- Owner edits ---------------------------------------------------------------------------------------
+
+namespace
+{
+// The host calls with the ids of inNames put for their letters ("undo L").
+std::vector<std::string> Calls(const Manager& inManager, const std::vector<std::string>& inTemplate,
+                               const std::map<std::string, std::string>& inNames)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : inTemplate)
+    {
+        std::istringstream words(line);
+        std::string word, text;
+        while (words >> word)
+        {
+            const auto name = inNames.find(word);
+            text += (text.empty() ? "" : " ") +
+                    (name != inNames.end() ? std::to_string(inManager.mHost.Id(name->second)) : word);
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+} // namespace
+
+// A knob (a single-slot owner) driving a plain parameter: what the move does
+// to the undo history and what the host hears, by where the move came from.
+TEST(MacroOwnerEdits, AKnobMoveReachesItsTargetByOrigin)
+{
+    const struct
+    {
+        std::uint32_t mOrigin;
+        std::vector<std::string> mCalls;
+    } cases[] = {
+        // The editor: undoable, and the target reaches the host in a gesture of its own.
+        {11, {"undo L origin 11", "begin L", "edited L", "write back L", "end L"}},
+        // A hardware controller: undoable, the host hears nothing of the target.
+        {5, {"undo L origin 5"}},
+        // The host automating the knob: nothing recorded, nothing echoed.
+        {0, {}},
+        // The engine's report is not recorded.
+        {3, {"begin L", "edited L", "write back L", "end L"}},
+    };
+    for (const auto& c : cases)
+    {
+        Manager m;
+        m.mHost.Store("__HW_Mapped__0", m.mHost.Id("Level"));
+        m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+        m.mHost.mCalls.clear();
+        m.mMgr.ApplyOwnerEdit(c.mOrigin, m.mHost.Id("Knob1"), 0.7f);
+        EXPECT_EQ(m.mHost.mCalls, Calls(m, c.mCalls, {{"L", "Level"}})) << c.mOrigin;
+        EXPECT_FLOAT_EQ(m.mHost.Get("Level"), 0.7f) << c.mOrigin;
+    }
+}
+
+// A knob driving a macro: the macro takes the value as its base, moves its
+// targets, and is what the host sees move; an open gesture is not doubled.
+TEST(MacroOwnerEdits, AKnobOnAMacroMovesTheMacroForTheHost)
+{
+    for (const bool editOpen : {false, true})
+    {
+        Manager m;
+        m.mHost.Store("__HW_Mapped__0", m.mHost.Id("Macro1"));
+        m.mHost.Store("Macro1_Mapped0", m.mHost.Id("Level"));
+        m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+        m.mHost.Set("Macro1_Amount0", 1.0f);
+        m.mMgr.SetBaseValue(m.mHost.Id("Level"), 0.0f);
+        m.mHost.mCalls.clear();
+        m.mHost.mEditInProgress = editOpen;
+        m.mMgr.ApplyOwnerEdit(11, m.mHost.Id("Knob1"), 0.4f);
+        std::vector<std::string> expected = {"forced undo K origin 11", "edited M", "write back M"};
+        if (!editOpen)
+        {
+            expected.insert(expected.begin() + 1, "begin M");
+            expected.push_back("end M");
+        }
+        EXPECT_EQ(m.mHost.mCalls, Calls(m, expected, {{"K", "Knob1"}, {"M", "Macro1"}})) << editOpen;
+        EXPECT_FLOAT_EQ(m.mHost.Get("Macro1"), 0.4f);
+        EXPECT_NEAR(m.mHost.Get("Level"), 0.4f, 1e-6);
+    }
+}
+
+// A macro on two switches moves where both keep their state: the first
+// switch holds on [0.2, 0.6] of the macro, the second on [0.5, 1.0].
+TEST(MacroOwnerEdits, AMacroOnSwitchesMovesWhereBothHold)
+{
+    const struct
+    {
+        float mFirstFrom, mFirstTo, mSecondFrom, mSecondTo;
+        float mMacro;
+    } cases[] = {
+        {0.2f, 0.6f, 0.5f, 1.0f, 0.5f},
+        // No position keeps both: the macro goes to the top, where each curve
+        // now ends on its switch's state.
+        {0.0f, 0.3f, 0.6f, 1.0f, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        Manager m;
+        m.mHost.Store("Macro1_Mapped0", m.mHost.Id("Switch"));
+        m.mHost.Store("Macro1_Mapped1", m.mHost.Id("Switch2"));
+        m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+        m.mHost.Set("Switch", 1.0f);
+        m.mHost.Set("Switch2", 0.0f);
+        const auto segment = [&](const std::string& inN, float inFrom, float inTo, float inState) {
+            m.mHost.Set("Macro1_EnvCount" + inN, 0.5f); // one active segment
+            m.mHost.Set("Macro1_EnvX0_" + inN, inFrom);
+            m.mHost.Set("Macro1_EnvX1_" + inN, inTo);
+            m.mHost.Set("Macro1_EnvY0_" + inN, inState);
+            m.mHost.Set("Macro1_EnvY1_" + inN, 1.0f - inState);
+        };
+        segment("0", c.mFirstFrom, c.mFirstTo, 1.0f);
+        segment("1", c.mSecondFrom, c.mSecondTo, 0.0f);
+        m.mMgr.AlignMacroWithTarget(8, 0, 1);
+        EXPECT_FLOAT_EQ(m.mHost.Get("Macro1"), c.mMacro) << c.mFirstTo;
+        EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_Min1"), 0.0f);
+        EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_Max1"), 1.0f);
+        EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_Amount1"), 1.0f);
+        if (c.mMacro == 1.0f)
+        {
+            EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_EnvY1_0"), 1.0f);
+            EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_EnvY1_1"), 0.0f);
+        }
+    }
 }
 
 // -- The audio thread against slot reloads -------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "IUndoSystem.h"
+#include "actions/MiniPresetManager.h"
 
 #include "basictools/Exception.h"
 
@@ -70,8 +71,15 @@ std::unique_ptr<ABComparison> ABComparison::Create(UIBuilder& ioBuilder, const X
         const auto id = static_cast<int>(inId);
         if (id == last || id == lastInternal || id == view)
             return;
-        if (ioBuilder.CreateParameterController(inId) != nullptr)
-            ids.push_back(id);
+        // Only what a preset keeps is a sound state: bookkeeping values (the
+        // editor's visibility, the learn modes, the keyboard's notes) stay.
+        const std::unique_ptr<IParameterController> controller = ioBuilder.CreateParameterController(inId);
+        if (controller == nullptr)
+            return;
+        if (const auto* flags = dynamic_cast<const IParameterDescriptionFlags*>(controller.get());
+            flags != nullptr && !flags->IsStorable())
+            return;
+        ids.push_back(id);
     };
     const auto lastId = static_cast<std::uint32_t>(last);
     for (std::uint32_t id = 0; id <= lastId && id < kFirstInternalId; ++id)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -89,6 +91,114 @@ TEST_F(EditorEditsTest, AClickOnTheSwitchReachesTheHostAndBothSides)
                 ofSync.push_back(line);
         EXPECT_EQ(ofSync, expected) << run.out;
     }
+}
+
+const editorshots::GuiLayout& Layout()
+{
+    static const editorshots::GuiLayout layout(std::string(KYV_BUNDLE) + "/Contents/Resources/KYV V_gui.xml");
+    return layout;
+}
+
+std::string Centre(const std::string& inTitle)
+{
+    const editorshots::Rect r = Layout().Get(inTitle).mRect;
+    return std::to_string(r.CentreX()) + "," + std::to_string(r.CentreY());
+}
+
+// A macro knob dragged in the editor: one gesture reaches the host, its
+// target follows in the controller and the engine, Ctrl+Z takes both back,
+// and the project saved after the drag reopens with the macro where it was left.
+TEST_F(EditorEditsTest, AMacroDragIsOneGestureThatUndoesAndThatTheProjectKeeps)
+{
+    const editorshots::Rect knob = Layout().Get("Macro 1 Knob").mRect;
+    const std::string drag = "click " + Centre("MacrosTab") + "; sync; drag " + std::to_string(knob.CentreX()) + "," +
+                             std::to_string(knob.CentreY()) + " " + std::to_string(knob.CentreX()) + "," +
+                             std::to_string(knob.CentreY() + 30) + "; sync";
+    const std::string edits = mDir + "/macro-edits.txt";
+    const std::string params = mDir + "/macro-params.txt";
+    const std::string state = mDir + "/macro-state.bin";
+    hosttest::RunResult run = Snapshot(drag, {"--edits", edits, "--params-after", params, "--state-out", state});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto values = ReadParamsAfter(params);
+    ASSERT_EQ(values.count("Macro 1"), 1u);
+    ASSERT_EQ(values.count("Op 1 Output Level"), 1u);
+    const ParamValues macro = values.at("Macro 1");
+    const ParamValues level = values.at("Op 1 Output Level");
+    EXPECT_LT(macro.mController, 0.95);
+    EXPECT_DOUBLE_EQ(macro.mProcessor, macro.mController);
+    EXPECT_LT(level.mController, 0.95) << "the macro's default destination follows it";
+    EXPECT_NEAR(level.mProcessor, level.mController, 1e-6);
+
+    const std::string id = " " + std::to_string(macro.mId);
+    std::vector<std::string> ofMacro;
+    for (const std::string& line : ReadLines(edits))
+        if (line.size() > id.size() &&
+            (line.compare(line.size() - id.size(), id.size(), id) == 0 || line.find(id + " ") != std::string::npos))
+            ofMacro.push_back(line.substr(0, line.find(' ')));
+    ASSERT_GE(ofMacro.size(), 3u) << run.out;
+    EXPECT_EQ(ofMacro.front(), "beginEdit");
+    EXPECT_EQ(ofMacro.back(), "endEdit");
+    EXPECT_EQ(std::count(ofMacro.begin(), ofMacro.end(), "beginEdit"), 1);
+    EXPECT_EQ(std::count(ofMacro.begin(), ofMacro.end(), "performEdit"), static_cast<long>(ofMacro.size()) - 2);
+
+    run = Snapshot(drag + "; key ctrl+z; sync; wait 200", {"--params-after", params});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    values = ReadParamsAfter(params);
+    EXPECT_DOUBLE_EQ(values.at("Macro 1").mController, 1.0) << "Ctrl+Z takes the drag back";
+    EXPECT_DOUBLE_EQ(values.at("Op 1 Output Level").mController, 1.0);
+
+    run = Snapshot("wait 100", {"--state-in", state, "--params-after", params});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    values = ReadParamsAfter(params);
+    EXPECT_NEAR(values.at("Macro 1").mController, macro.mController, 1e-6) << "the project reopens as saved";
+    EXPECT_NEAR(values.at("Op 1 Output Level").mController, level.mController, 1e-6);
+    EXPECT_NEAR(values.at("Op 1 Output Level").mProcessor, level.mController, 1e-6);
+}
+
+// Opening the editor builds every widget and action: none of their writes is
+// a user's edit, so the host hears of none.
+TEST_F(EditorEditsTest, OpeningTheEditorSendsTheHostNoEdit)
+{
+    const std::string edits = mDir + "/open-edits.txt";
+    const hosttest::RunResult run = Snapshot("click " + Centre("MacrosTab") + "; sync", {"--edits", edits});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const std::string& line : ReadLines(edits))
+        EXPECT_EQ(line.rfind("beginEdit", 0), std::string::npos) << line;
+}
+
+// With the macro assign mode on ("Add destination"), a control a macro can
+// take shows the assignment tint: red while no macro drives it.
+TEST_F(EditorEditsTest, TheAssignModeTintsTheControlsAMacroCanTake)
+{
+    const char* keep = std::getenv("KYV_PNG_DIR");
+    const std::string folder = keep != nullptr ? keep : mDir;
+    const editorshots::Rect knob = Layout().Get("Header MasterVol Knob").mRect;
+    const auto redness = [&](const std::string& inPng) {
+        const editorshots::Picture picture = editorshots::ReadPng(inPng);
+        int red = 0;
+        for (int y = knob.mY; y < knob.mY + knob.mH; ++y)
+            for (int x = knob.mX; x < knob.mX + knob.mW; ++x)
+            {
+                const unsigned p = picture.Pixel(x, y);
+                const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+                red += r > 100 && r > 3 * g && r > 2 * b ? 1 : 0;
+            }
+        return red;
+    };
+    const std::string page = "click " + Centre("MacrosTab") + "; sync";
+    const std::string plain = folder + "/assign-mode-off.png";
+    const std::string assigning = folder + "/assign-mode-on.png";
+    hosttest::RunResult run =
+        hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", plain, "--script", page + "; move 5,300; sync"},
+                          controllertest::HostEnvironment());
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    run = hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", assigning, "--script",
+                             page + "; click " + Centre("Panel Macro Add Destination") + "; sync; move 5,300; sync"},
+                            controllertest::HostEnvironment());
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const int area = knob.mW * knob.mH;
+    EXPECT_LT(redness(plain), area / 20);
+    EXPECT_GT(redness(assigning), area / 4);
 }
 
 TEST_F(EditorEditsTest, ThePhraseAfterTheScriptPlaysWhatTheScriptLeft)

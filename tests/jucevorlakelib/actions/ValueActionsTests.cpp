@@ -8,6 +8,7 @@
 #include "actions/Layout.h"
 #include "actions/VoiceConstraints.h"
 
+#include "FlaggedParamController.h"
 #include "LambdaHistory.h"
 
 #include <boost/any.hpp>
@@ -279,6 +280,7 @@ protected:
     {
         mBlob = mModel.Add({"Blob", "Blob", {}, 0.0f, 0.0f});
         mModel.SetDataSize(mBlob, kBlobSize);
+        mModel.Add({"Visible", "Visible", {}, 0.0f, 0.0f});
         mModel.Add({"LastVSTParam", "LastVSTParam", {}, 0.0f, 0.0f});
         mPast = mModel.Add({"Past", "Past", {}, 0.0f, 0.0f});
         mModel.Add({"ABView", "ABView", {}, 0.0f, 0.0f});
@@ -371,6 +373,30 @@ TEST_F(ABTest, ParametersPastTheLastOneAndTheViewAreNotCompared)
     EXPECT_FLOAT_EQ(Value("P1"), 0.0f);
     EXPECT_EQ(ab.GetStoredValues().count(static_cast<std::uint32_t>(mModel.FindId("ABView"))), 0u);
     EXPECT_EQ(ab.GetStoredValues().count(static_cast<std::uint32_t>(mPast)), 0u);
+}
+
+// A value no preset keeps (the editor's visibility, a learn mode) is no part
+// of a sound: switching leaves it where the user has it.
+TEST_F(ABTest, ValuesNoPresetKeepsAreNotCompared)
+{
+    NewRoot();
+    actiontest::DescriptionRules rules;
+    rules.mStorable = [](const std::string& inName) { return inName != "Visible"; };
+    const std::string gui = Write("gui.xml", "<rootnode><components/><actions><abcomparison title=\"AB\">" +
+                                                 Params({"LastVSTParam", "LastInternalParam", "ABView"}) +
+                                                 "</abcomparison></actions></rootnode>");
+    mBuilder = std::make_unique<actiontest::FlaggedBuilder>(mRoot.get(), mModel, 0, rules);
+    ASSERT_TRUE(mBuilder->BuildUI(gui, {}, {}, true, nullptr)) << Error();
+    auto& ab = Action<ABComparison>("AB");
+    Set("Visible", 1.0f);
+    Set("P1", 0.5f);
+    ab.SwitchStates();
+    EXPECT_FLOAT_EQ(Value("Visible"), 1.0f);
+    EXPECT_FLOAT_EQ(Value("P1"), 0.0f);
+    EXPECT_EQ(ab.GetStoredValues().count(static_cast<std::uint32_t>(mModel.FindId("Visible"))), 0u);
+    ab.SwitchStates();
+    EXPECT_FLOAT_EQ(Value("Visible"), 1.0f);
+    EXPECT_FLOAT_EQ(Value("P1"), 0.5f);
 }
 
 TEST_F(ABTest, AnUndoEntryLeftAfterTheEditorClosedDoesNothing)

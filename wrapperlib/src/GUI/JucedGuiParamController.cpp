@@ -50,6 +50,10 @@ constexpr std::uint32_t kInternalMidiAssignmentChanged = 4;
 constexpr std::uint32_t kInternalMidiAssign = 2;
 constexpr std::uint32_t kInternalLearnTarget = 3;
 constexpr std::uint32_t kGlobalMacroAssignmentChanged = 16;
+// "MapAssignModeOn", "CurrentMapAssignTargetParamId" and "ParamTransferAssignModeOn".
+constexpr std::uint32_t kGlobalMapAssignModeOn = 12;
+constexpr std::uint32_t kGlobalMapAssignTarget = 15;
+constexpr std::uint32_t kGlobalTransferAssignModeOn = 43;
 constexpr std::size_t kMidiAssignmentRecordSize = 24;
 constexpr std::size_t kMacroAssignmentRecordSize = 8;
 
@@ -83,12 +87,26 @@ JucedGuiParamController::JucedGuiParamController(BaseController& ioController, s
       mMidiAssignmentId(ioController.GetReservedInternalParamId(kInternalMidiAssignmentChanged, 0)),
       mMacroAssignmentId(ioController.GetReservedGlobalParamId(kGlobalMacroAssignmentChanged, 0)),
       mMidiAssignId(ioController.GetReservedInternalParamId(kInternalMidiAssign, 0)),
-      mLearnTargetId(ioController.GetReservedInternalParamId(kInternalLearnTarget, 0))
+      mLearnTargetId(ioController.GetReservedInternalParamId(kInternalLearnTarget, 0)),
+      mMapAssignModeId(ioController.GetReservedGlobalParamId(kGlobalMapAssignModeOn, 0)),
+      mMapAssignTargetId(ioController.GetReservedGlobalParamId(kGlobalMapAssignTarget, 0)),
+      mTransferModeId(ioController.GetReservedGlobalParamId(kGlobalTransferAssignModeOn, 0))
 {
-    // Only a widget shows assignments.
-    for (std::optional<std::uint32_t>* id : {&mMidiAssignmentId, &mMacroAssignmentId, &mMidiAssignId, &mLearnTargetId})
+    // Only a widget shows assignments, and only those its parameter can take part in.
+    const bool midi = IsMidiAssignable();
+    const bool macro = IsMacroFlagA() || IsMacroAssignable();
+    const std::pair<std::optional<std::uint32_t>*, bool> registrations[] = {
+        {&mLearnTargetId, midi || macro},
+        {&mMidiAssignmentId, midi},
+        {&mMidiAssignId, midi},
+        {&mMapAssignModeId, macro},
+        {&mMapAssignTargetId, macro},
+        {&mMacroAssignmentId, macro},
+        {&mTransferModeId, IsThirdModeCapable()},
+    };
+    for (const auto& [id, wanted] : registrations)
     {
-        if (*id && mView != nullptr && ioController.FindParamInSlot(**id) != nullptr)
+        if (*id && wanted && mView != nullptr && ioController.FindParamInSlot(**id) != nullptr)
             ioController.RegisterParamListener(**id, this);
         else
             id->reset();
@@ -101,8 +119,8 @@ JucedGuiParamController::~JucedGuiParamController()
     // A widget destroyed in the middle of a drag still closes its gesture.
     if (mGestureDepth > 0)
         mController.EndEdit(kSourceEditor, mParamId);
-    for (const std::optional<std::uint32_t>& id :
-         {mMidiAssignmentId, mMacroAssignmentId, mMidiAssignId, mLearnTargetId})
+    for (const std::optional<std::uint32_t>& id : {mMidiAssignmentId, mMacroAssignmentId, mMidiAssignId, mLearnTargetId,
+                                                   mMapAssignModeId, mMapAssignTargetId, mTransferModeId})
         if (id)
             mController.UnregisterParamListener(*id, this);
 }
@@ -138,13 +156,82 @@ void JucedGuiParamController::ParamChangedNotification(std::uint32_t inParamId, 
             OnMacroAssignmentRecord(*inValue);
             return;
         }
+        const float value = inValue->IsFloat() ? inValue->GetFloat() : 0.0f;
         if ((mMidiAssignId && inParamId == *mMidiAssignId) || (mLearnTargetId && inParamId == *mLearnTargetId))
         {
-            OnLearnStateChanged(inParamId == *mMidiAssignId, inValue->IsFloat() ? inValue->GetFloat() : 0.0f);
+            OnLearnStateChanged(mMidiAssignId && inParamId == *mMidiAssignId, value);
             return;
         }
+        for (const std::optional<std::uint32_t>& id : {mMapAssignModeId, mMapAssignTargetId, mTransferModeId})
+            if (id && inParamId == *id)
+            {
+                OnAssignModeChanged(inParamId, value);
+                return;
+            }
     }
+    // A MIDI controller moving the parameter the widget shows moves every
+    // parameter the widget drives at once.
+    if (inOrigin == kSourceMidiController && inValue != nullptr && inValue->IsFloat() && mView != nullptr)
+        if (const IBoundParameterController* shown = mView->GetShownController();
+            shown == static_cast<const IBoundParameterController*>(this) && inParamId == mParamId)
+            for (const ParamControllerEntry& entry : mView->GetEntries())
+                if (entry.mActive && entry.mParamId >= 0 && static_cast<std::uint32_t>(entry.mParamId) != inParamId)
+                    mController.SetParamValue(kSourceInternal, static_cast<std::uint32_t>(entry.mParamId), *inValue);
     GuiParamController::ParamChangedNotification(inParamId, inValue, inOrigin);
+}
+
+std::optional<std::int32_t> JucedGuiParamController::MappedMacro() const
+{
+    if (!IsMacroFlagA())
+        return std::nullopt;
+    const ParamMappingMgr& mapping = mController.GetParamMappingMgr();
+    std::int32_t number = 0;
+    if (!mapping.GetMacroIndexOfParam(static_cast<std::int32_t>(mParamId), number) || number < 1)
+        return std::nullopt;
+    const std::vector<std::int32_t>& macros = mapping.GetMacroParamIds();
+    const auto index = static_cast<std::size_t>(number - 1);
+    return index < macros.size() ? std::optional<std::int32_t>(macros[index]) : std::nullopt;
+}
+
+void JucedGuiParamController::SetOverlayFlag(bool MidiAssignable::*inFlag, bool inValue)
+{
+    MidiAssignable* assignable = OwnMidiAssignable();
+    if (assignable == nullptr || assignable->*inFlag == inValue)
+        return;
+    assignable->*inFlag = inValue;
+    if (mComponent != nullptr)
+        mComponent->repaint();
+}
+
+void JucedGuiParamController::OnAssignModeChanged(std::uint32_t inParamId, float inValue)
+{
+    RunOnMessageThread([this, inParamId, inValue] {
+        const MidiAssignable* assignable = OwnMidiAssignable();
+        if (assignable == nullptr)
+            return;
+        if (mMapAssignModeId && inParamId == *mMapAssignModeId)
+        {
+            if (!assignable->mMacroAssignable && !assignable->mMacroFlagA)
+                return;
+            // A knob that drives a stepped parameter takes no macro.
+            const bool stepped = MappedMacro().has_value() && mController.GetParamMappingMgr().IsMappedParamStepped(
+                                                                  static_cast<std::int32_t>(mParamId));
+            SetOverlayFlag(&MidiAssignable::mMacroModeA, inValue > 0.0f && !stepped);
+            SetOverlayFlag(&MidiAssignable::mMacroModeB, inValue > 0.0f);
+        }
+        else if (mMapAssignTargetId && inParamId == *mMapAssignTargetId)
+        {
+            if (assignable->mMacroAssignable || assignable->mMacroFlagA)
+                SetOverlayFlag(&MidiAssignable::mIsMacroTarget,
+                               inValue >= 0.0f && static_cast<std::uint32_t>(inValue) == mParamId);
+        }
+        else if (mTransferModeId && inParamId == *mTransferModeId && assignable->mThirdModeCapable)
+        {
+            SetOverlayFlag(&MidiAssignable::mThirdModeOn, inValue > 0.0f);
+            SetOverlayFlag(&MidiAssignable::mIsThirdModeTarget,
+                           mController.GetTransferredParams().count(mParamId) != 0);
+        }
+    });
 }
 
 void JucedGuiParamController::OnMidiAssignmentRecord(const ParamValue& inValue)
@@ -189,12 +276,18 @@ void JucedGuiParamController::OnLearnStateChanged(bool inModeChanged, float inVa
             assignable->SetLearning(inValue >= 0.5f);
             return;
         }
-        const bool target = inValue >= 0.0f && static_cast<std::uint32_t>(inValue) == mParamId;
-        if (assignable->mIsMidiLearnTarget == target)
-            return;
-        assignable->mIsMidiLearnTarget = target;
-        if (mComponent != nullptr)
-            mComponent->repaint();
+        bool target = inValue >= 0.0f && static_cast<std::uint32_t>(inValue) == mParamId;
+        // In macro assign mode a knob stands for the macro it drives, unless
+        // it is the mapping's own enabled parameter other than the current one.
+        const ParamMappingMgr& mapping = mController.GetParamMappingMgr();
+        if (mapping.IsMappingModeOn())
+        {
+            const std::optional<std::int32_t> macro = MappedMacro();
+            const auto id = static_cast<std::int32_t>(mParamId);
+            target = macro && inValue >= 0.0f && *macro == static_cast<std::int32_t>(inValue) &&
+                     !(mapping.IsMappedParamEnabled(id) && id != mapping.GetAssignTarget());
+        }
+        SetOverlayFlag(&MidiAssignable::mIsMidiLearnTarget, target);
     });
 }
 
@@ -209,9 +302,8 @@ void JucedGuiParamController::OnMacroAssignmentRecord(const ParamValue& inValue)
         return;
     const bool assigned = id != -1 && ReadInt(bytes, 4) != 0;
     RunOnMessageThread([this, assigned] {
-        if (mAssignment.mMacroAssigned == assigned)
-            return;
         mAssignment.mMacroAssigned = assigned;
+        SetOverlayFlag(&MidiAssignable::mIsMacroMapped, assigned);
         if (mComponent != nullptr)
             mComponent->repaint();
     });
@@ -260,6 +352,30 @@ float JucedGuiParamController::GetDefaultNormalizedValue() const
     return descriptor.mDefaultValue.IsFloat() ? descriptor.mDefaultValue.GetFloat() : 0.0f;
 }
 
+bool JucedGuiParamController::IsMidiAssignable() const
+{
+    return (mController.GetDescriptorOfId(mParamId).mFlags & kParamMidiAssignable) != 0;
+}
+
+bool JucedGuiParamController::IsMacroFlagA() const
+{
+    return (mController.GetDescriptorOfId(mParamId).mMappingFlags & kMappable) != 0;
+}
+
+bool JucedGuiParamController::IsMacroAssignable() const
+{
+    // What the macro assign mode takes when the parameter is picked.
+    const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
+    const std::size_t items = descriptor.GetItemList().mNames.size();
+    return (mParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
+           (descriptor.mMappingFlags & kMappable) == 0 && (items == 0 || items - 1 < 2);
+}
+
+bool JucedGuiParamController::IsThirdModeCapable() const
+{
+    return (mController.GetDescriptorOfId(mParamId).mFlags & kParamTransferTarget) != 0;
+}
+
 bool JucedGuiParamController::AcceptsReset() const
 {
     return mController.GetDescriptorOfId(mParamId).mResetable;
@@ -294,6 +410,8 @@ std::optional<float> JucedGuiParamController::GetResetValue() const
 void JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
 {
     const float value = std::clamp(inValue, 0.0f, 1.0f);
+    CLog::Write("gui", kLogDebug, "Gui change to ", value, " - update value for parameter ", GetName(),
+                " id:", mParamId);
     // Inside an open gesture the write is a plain editor edit; alone it is a
     // complete gesture, reported with its own begin and end edit.
     mController.PerformEditOnMessageThread(mGestureDepth > 0 ? kSourceEditor : kSourceGesture, mParamId,

@@ -49,6 +49,14 @@ public:
     void BeginEdit() override;
     void EndEdit() override;
     const MappingTools::ParamMapping* GetMapping() const override;
+    // From the description: MIDI learn may take the parameter ("midiassignable");
+    // it drives macro mappings (a macro, a knob); a macro may take it (a
+    // continuous or two-step host parameter that hosts automate); a held part
+    // button transfers it to the other part.
+    bool IsMidiAssignable() const override;
+    bool IsMacroFlagA() const override;
+    bool IsMacroAssignable() const override;
+    bool IsThirdModeCapable() const override;
     // The description's "resetable" flag decides whether widgets may reset it.
     bool AcceptsReset() const override;
     // True while the controller applies a preset, a state or its initial values.
@@ -96,6 +104,14 @@ private:
     // "MIDI Assign" switched (inModeChanged) or the learn target moved: the
     // widget's learn overlay follows.
     void OnLearnStateChanged(bool inModeChanged, float inValue);
+    // The macro assign mode ("MapAssignModeOn"), its target
+    // ("CurrentMapAssignTargetParamId") or the part transfer mode
+    // ("ParamTransferAssignModeOn") changed: the overlay follows.
+    void OnAssignModeChanged(std::uint32_t inParamId, float inValue);
+    // The macro this parameter drives through its knobs, when it drives one.
+    std::optional<std::int32_t> MappedMacro() const;
+    // Sets an overlay flag of the widget and repaints when it changed.
+    void SetOverlayFlag(bool JuceVorlakeLib::DeclarativeUI::MidiAssignable::*inFlag, bool inValue);
     // The learn state of this binding's entry in its widget; null without widget.
     JuceVorlakeLib::DeclarativeUI::MidiAssignable* OwnMidiAssignable() const;
     // Runs inChange on the message thread: at once there, else posted while this binding lives.
@@ -111,6 +127,9 @@ private:
     std::optional<std::uint32_t> mMacroAssignmentId;
     std::optional<std::uint32_t> mMidiAssignId;
     std::optional<std::uint32_t> mLearnTargetId;
+    std::optional<std::uint32_t> mMapAssignModeId;
+    std::optional<std::uint32_t> mMapAssignTargetId;
+    std::optional<std::uint32_t> mTransferModeId;
     AssignmentDisplay mAssignment;
 };
 

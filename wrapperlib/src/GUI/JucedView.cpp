@@ -523,6 +523,7 @@ bool JucedBaseView::Rebuild()
     {
         ReleaseRootOpenGL();
         mRoot = nullptr;
+        const BaseController::EditorBuildScope building(*mBaseController);
         const bool loaded = mBaseController->LoadGui();
         JucedViewComp* root = mBaseController->GetViewComp();
         ReplaceViewComp(mBaseController->GetUIBuilder(), root, loaded);

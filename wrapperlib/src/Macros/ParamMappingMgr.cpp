@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 
 namespace Vorlake::WrapperLib
 {
@@ -1701,6 +1702,12 @@ void ParamMappingMgr::NotifyMappingChain(std::int32_t inParamId)
     }
 }
 
+void ParamMappingMgr::RefreshMappedLabels()
+{
+    for (const MappedParamRecord& record : CollectMappedParams())
+        UpdateMappedLabels(record.mOwner, record.mMapped, record.mPosition);
+}
+
 void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex)
 {
     const MappableParamInfo* info = FindMappable(inOwnerId);
@@ -2243,11 +2250,8 @@ float ParamMappingMgr::MappingContribution(const MappingEntry& inEntry, std::int
     const float x = inEntry.mOwnerValue != -1.0f ? inEntry.mOwnerValue : Value(inEntry.mOwner);
     float f = x;
     const MappingEnvelope& envelope = inEntry.mEnvelope;
-    const std::size_t n = envelope.mX.size();
-    if (n > 0 && envelope.mPointCountParam != kNone && envelope.mY.size() >= n)
+    if (const std::size_t active = ActiveSegments(envelope); active > 0)
     {
-        const auto active = static_cast<std::size_t>(std::clamp(
-            static_cast<int>(static_cast<float>(n) * Value(envelope.mPointCountParam)), 0, static_cast<int>(n) - 1));
         const bool toSwitch = IsSwitch(inTargetId);
         for (std::size_t i = 0; i < active; ++i)
         {
@@ -2306,11 +2310,31 @@ void ParamMappingMgr::PropagateToOwners(const std::vector<MappingEntry>& inEntri
             continue;
         Write(kOriginComputed, entry.mOwner, inValue);
         for (std::int32_t owner : GetOwnersOfTarget(entry.mOwner))
+        {
             Write(kOriginComputed, owner, inValue);
+            std::int32_t totalParam = kNone;
+            if (GetOwnerTotalValueParam(owner, totalParam))
+                Write(kOriginComputed, totalParam, inTotal);
+        }
         UpdateMappedLabels(entry.mOwner, inTargetId, 0);
         NotifyMappingChain(entry.mOwner);
     }
-    (void)inTotal;
+    // The target already holding its total (the edit that got here) is not told again.
+    if (Value(inTargetId) != inTotal)
+        Write(kOriginComputed, inTargetId, inTotal);
+}
+
+bool ParamMappingMgr::IsPartMacro(std::int32_t inId) const
+{
+    if (inId == kNone || (static_cast<std::uint32_t>(inId) & kInternalParamFlag) != 0 || inId < kSlotStride)
+        return false;
+    const MappableParamInfo* info = FindMappable(inId);
+    return info != nullptr && info->mNbMapping > 1;
+}
+
+bool ParamMappingMgr::IsPartParam(std::int32_t inId)
+{
+    return inId != kNone && (static_cast<std::uint32_t>(inId) & ~kInternalParamFlag) >= kSlotStride;
 }
 
 void ParamMappingMgr::SetMappedBaseValue(std::uint32_t inOrigin, std::int32_t inTargetId, float inBase)
@@ -2327,7 +2351,29 @@ void ParamMappingMgr::SetMappedBaseValue(std::uint32_t inOrigin, std::int32_t in
     UpdateEntryCompanions(entries, inBase, total);
     Write(kOriginComputed, inTargetId, total);
     if (inOrigin == 0 || inOrigin > 10)
+    {
+        // A value the user set through an owner reaches the host as an edit
+        // of its own, inside a gesture unless one is already open.
+        const bool hostVisible =
+            SlotOf(inTargetId) == 0 && (static_cast<std::uint32_t>(inTargetId) & kInternalParamFlag) == 0;
+        const bool begins = hostVisible && !mHost.IsEditInProgress();
+        if (begins)
+            mHost.BeginEdit(inTargetId);
+        if (hostVisible)
+            mHost.SetPresetEdited(inTargetId);
         Write(kOriginWrittenBack, inTargetId, total);
+        if (begins)
+            mHost.EndEdit(inTargetId);
+    }
+    // A macro of a part that drives several targets takes them along.
+    if (IsPartMacro(inTargetId))
+        if (const MappableParamInfo* info = FindMappable(inTargetId))
+            for (std::size_t i = 0; i < info->mNbMapping; ++i)
+            {
+                std::int32_t target = kNone;
+                if (GetMappingTarget(inTargetId, target, i) && target != inTargetId)
+                    SetMappedBaseValue(kOriginInternal, target, GetOrAddBaseValue(target, Value(target)));
+            }
 }
 
 void ParamMappingMgr::OnMappableParamChanged(std::uint32_t inOrigin, std::int32_t inParamId, float inValue)
@@ -2343,33 +2389,95 @@ void ParamMappingMgr::OnMappableParamChanged(std::uint32_t inOrigin, std::int32_
     SetBaseValue(inParamId, base);
     PropagateToOwners(entries, inParamId, clampedBase, inValue);
     UpdateEntryCompanions(entries, base, inValue);
-    if (IsBaseValueTracked(inParamId) && (inOrigin == 0 || inOrigin > 10))
+    if (!IsBaseValueTracked(inParamId))
+        return;
+    if (inOrigin == 0 || inOrigin > 10)
         for (const MappingEntry& entry : entries)
             if (entry.mOwner != kNone && entry.mAmountParam == kNone)
                 Write(kOriginWrittenBack, entry.mOwner, clampedBase);
+    if (inOrigin <= 10)
+        return;
+    // A part's discrete parameter edited by hand: the part macros that drive
+    // it let go of their curve so that the new value holds.
+    const ParamDescriptor* descriptor = Descriptor(inParamId);
+    const bool discrete = descriptor != nullptr && !descriptor->GetItemList().mNames.empty();
+    for (const MappingEntry& entry : entries)
+    {
+        if (entry.mOwner == kNone || entry.mAmountParam == kNone || !IsPartParam(entry.mOwner))
+            continue;
+        if (discrete)
+        {
+            const MappingEnvelope& envelope = entry.mEnvelope;
+            for (std::size_t k = 0; k < 2; ++k)
+            {
+                if (k < envelope.mX.size())
+                    Write(kOriginComputed, envelope.mX[k], 0.0f);
+                if (k < envelope.mY.size())
+                    Write(kOriginComputed, envelope.mY[k], 0.0f);
+            }
+            if (envelope.mPointCountParam != kNone && !envelope.mX.empty())
+                Write(kOriginComputed, envelope.mPointCountParam, 1.0f / static_cast<float>(envelope.mX.size()));
+        }
+        Write(kOriginWrittenBack, inParamId, inValue);
+    }
 }
 
 void ParamMappingMgr::ApplyOwnerEdit(std::uint32_t inOrigin, std::int32_t inOwnerId, float inValue)
 {
+    // A knob: a single-slot owner that maps into whatever slot is current.
+    const ParamDescriptor* ownerDescriptor = Descriptor(inOwnerId);
+    const bool knob = ownerDescriptor != nullptr && (ownerDescriptor->mMappingFlags & kMappable) != 0 &&
+                      ownerDescriptor->mMappedSlot == -1 && ownerDescriptor->mNbMapping == 1;
+    const bool editInProgress = mHost.IsEditInProgress();
     std::int32_t target = kNone;
     if (!GetMappingTarget(inOwnerId, target, 0))
         return;
     Batch batch(*this);
+    const bool records = inOrigin > 10 || inOrigin == kOriginHardware;
     const ParamDescriptor* descriptor = Descriptor(target);
     const bool mappable = descriptor != nullptr && (descriptor->mMappingFlags & kMappable) != 0;
     if (!mappable)
     {
-        SetMappedBaseValue(inOrigin == 0 || inOrigin == kOriginHardware ? kOriginInternal : kOriginUser, target,
-                           inValue);
+        std::uint32_t origin = kOriginComputed;
+        if (knob)
+        {
+            if (records)
+                mHost.AddUndoableChange(inOrigin, target, inValue, false);
+            origin = inOrigin == 0 || inOrigin == kOriginHardware ? kOriginInternal : kOriginUser;
+        }
+        else
+            SetBaseValue(inOwnerId, inValue);
+        SetMappedBaseValue(origin, target, inValue);
+        ApplyParamLinks(target);
         return;
     }
     if (descriptor->mNbMapping == 1)
     {
+        if (records)
+            mHost.AddUndoableChange(inOrigin, target, inValue, false);
         ApplyOwnerEdit(inOrigin, target, inValue);
-        return;
     }
-    SetBaseValue(target, inValue);
-    ApplyOwnerValue(target, inValue);
+    else
+    {
+        if (records)
+            mHost.AddUndoableChange(inOrigin, inOwnerId, inValue, true);
+        SetBaseValue(target, inValue);
+        SetMappedBaseValue(kOriginComputed, target, inValue);
+        ApplyOwnerValue(target, Value(target));
+    }
+    if (inOrigin <= 9 && inOrigin != kOriginHardware)
+        return;
+    // What the knob moved reaches the host: inside a gesture of its own
+    // unless one is open, or quietly for a hardware controller's move.
+    const bool begins = knob && !editInProgress && inOrigin != kOriginHardware;
+    if (begins)
+        mHost.BeginEdit(target);
+    if (knob)
+        mHost.SetPresetEdited(target);
+    Write(inOrigin == kOriginHardware ? kOriginComputed : kOriginWrittenBack, target,
+          descriptor->mNbMapping == 1 ? inValue : Value(target));
+    if (begins)
+        mHost.EndEdit(target);
 }
 
 void ParamMappingMgr::ApplyOwnerValue(std::int32_t inOwnerId, float inValue)
@@ -2384,6 +2492,40 @@ void ParamMappingMgr::ApplyOwnerValue(std::int32_t inOwnerId, float inValue)
         std::int32_t target = kNone;
         if (GetMappingTarget(inOwnerId, target, i))
             SetMappedBaseValue(kOriginInternal, target, GetOrAddBaseValue(target, Value(target)));
+    }
+}
+
+void ParamMappingMgr::ApplyParamLinks(std::int32_t inParamId)
+{
+    if (mLoadingSlot < 0 || mLoadingSlot > 2)
+        return;
+    const std::uint32_t instrument = mSlots[mLoadingSlot].mInstrumentId;
+    if (instrument > 104 || instrument >= mInstrumentMappingInfos.size())
+        return;
+    const auto resolve = [this](const std::string& inName) -> std::int32_t {
+        if (inName.empty())
+            return kNone;
+        const auto id = FindParamByName(mLoadingSlot, inName);
+        return id ? *id : kNone;
+    };
+    for (const ParamLink& link : mInstrumentMappingInfos[instrument].mLinks)
+    {
+        if (resolve(link.mName) != inParamId)
+            continue;
+        const std::int32_t linked = resolve(link.mLinkedParam);
+        if (linked == kNone)
+            continue;
+        // A condition on the linked parameter's value: when it does not hold,
+        // neither link of the entry applies.
+        if (link.mLinkedIfValue != -1.0f && Value(linked) != link.mLinkedIfValue)
+            continue;
+        Write(kOriginInternal, linked, link.mLinkedValue);
+        const std::int32_t second = resolve(link.mLinkedParam2);
+        if (second == kNone)
+            continue;
+        if (link.mLinkedIfValue2 != -1.0f && Value(second) != link.mLinkedIfValue2)
+            continue;
+        Write(kOriginInternal, second, link.mLinkedValue2);
     }
 }
 
@@ -2406,6 +2548,21 @@ void ParamMappingMgr::AlignMacroWithTarget(std::uint32_t inOrigin, std::int32_t 
     const std::int32_t owner = family->mOwnerParamIds[i];
     const std::int32_t minParam = i < family->mMinParamIds.size() ? family->mMinParamIds[i] : kNone;
     const std::int32_t maxParam = i < family->mMaxParamIds.size() ? family->mMaxParamIds[i] : kNone;
+    const std::int32_t readingSlot = mLoadingSlot == 0 ? kAnySlot : mLoadingSlot;
+    const auto targetOf = [&](std::size_t inIndex) {
+        return inIndex < family->mStorageParamIds.size()
+                   ? ReadStorageParam(family->mStorageParamIds[inIndex], readingSlot)
+                   : kNone;
+    };
+    bool allSwitches = true;
+    for (std::size_t k = 0; k < family->mTotalValueParamIds.size() && allSwitches; ++k)
+        if (const std::int32_t t = targetOf(k); t != kNone && !IsSwitch(t))
+            allSwitches = false;
+    if (allSwitches)
+    {
+        AlignMacroWithSwitches(*family, i, targetOf);
+        return;
+    }
     const float min = Value(minParam);
     const float max = maxParam == kNone ? 1.0f : Value(maxParam);
     const float range = max - min;
@@ -2424,10 +2581,7 @@ void ParamMappingMgr::AlignMacroWithTarget(std::uint32_t inOrigin, std::int32_t 
             result = position;
         else
         {
-            const std::size_t n = envelope.mX.size();
-            const auto active = static_cast<std::size_t>(
-                std::clamp(static_cast<int>(static_cast<float>(n) * Value(envelope.mPointCountParam)), 0,
-                           static_cast<int>(n) - 1));
+            const std::size_t active = ActiveSegments(envelope);
             for (std::size_t k = 0; k < active && result == -1.0f; ++k)
             {
                 const float x0 = Value(envelope.mX[k]);
@@ -2465,6 +2619,63 @@ void ParamMappingMgr::AlignMacroWithTarget(std::uint32_t inOrigin, std::int32_t 
         }
     }
     SetMappedBaseValue(inOrigin, target, min);
+}
+
+std::size_t ParamMappingMgr::ActiveSegments(const MappingEnvelope& inEnvelope) const
+{
+    const std::size_t n = inEnvelope.mX.size();
+    if (n == 0 || inEnvelope.mPointCountParam == kNone || inEnvelope.mY.size() < n)
+        return 0;
+    return static_cast<std::size_t>(std::clamp(
+        static_cast<int>(static_cast<float>(n) * Value(inEnvelope.mPointCountParam)), 0, static_cast<int>(n) - 1));
+}
+
+void ParamMappingMgr::AlignMacroWithSwitches(MappingFamily& ioFamily, std::size_t inIndex,
+                                             const std::function<std::int32_t(std::size_t)>& inTargetOf)
+{
+    // Switches are on or off: the macro moves to a position where every
+    // switch it drives keeps its state, the new one at full range.
+    const auto at = [](const std::vector<std::int32_t>& inIds, std::size_t inK) {
+        return inK < inIds.size() ? inIds[inK] : kNone;
+    };
+    Write(kOriginComputed, at(ioFamily.mMinParamIds, inIndex), 0.0f);
+    Write(kOriginComputed, at(ioFamily.mMaxParamIds, inIndex), 1.0f);
+    Write(kOriginComputed, at(ioFamily.mAmountParamIds, inIndex), 1.0f);
+    std::vector<std::pair<float, float>> intervals{{0.0f, 1.0f}};
+    for (std::size_t o = 0; o < ioFamily.mStorageParamIds.size() && o < ioFamily.mEnvelopes.size(); ++o)
+    {
+        const std::int32_t t = inTargetOf(o);
+        if (t == kNone || !IsSwitch(t))
+            continue;
+        const MappingEnvelope& envelope = ioFamily.mEnvelopes[o];
+        const float state = Value(t);
+        std::vector<std::pair<float, float>> holding;
+        for (std::size_t k = 0; k < ActiveSegments(envelope); ++k)
+            if (Value(envelope.mY[k]) == state)
+                holding.emplace_back(Value(envelope.mX[k]), Value(envelope.mX[k + 1]));
+        std::vector<std::pair<float, float>> kept;
+        for (const auto& [low, high] : intervals)
+            for (const auto& [from, to] : holding)
+                if (const float a = std::max(low, from), b = std::min(high, to); a < b)
+                    kept.emplace_back(a, b);
+        intervals = std::move(kept);
+    }
+    const std::int32_t macro = at(ioFamily.mOwnerParamIds, inIndex);
+    if (!intervals.empty())
+    {
+        Write(kOriginComputed, macro, intervals.front().first);
+        return;
+    }
+    // No position keeps them all: at the top, each curve ends on its switch's state.
+    Write(kOriginComputed, macro, 1.0f);
+    for (std::size_t k = 0; k <= inIndex && k < ioFamily.mEnvelopes.size(); ++k)
+    {
+        const std::int32_t t = inTargetOf(k);
+        if (t == kNone || !IsSwitch(t))
+            continue;
+        const MappingEnvelope& envelope = ioFamily.mEnvelopes[k];
+        Write(kOriginComputed, at(envelope.mY, ActiveSegments(envelope)), Value(t));
+    }
 }
 
 float ParamMappingMgr::GetOrAddBaseValue(std::int32_t inId, float inValue)
@@ -2649,19 +2860,12 @@ std::unique_ptr<Macros::MappingSnapshot> ParamMappingMgr::BuildSnapshot() const
             out.mMinValue = out.mHasMin ? Value(entry.mMinParam) : 0.0f;
             out.mSwitchTarget = toSwitch;
             const MappingEnvelope& envelope = entry.mEnvelope;
-            const std::size_t n = envelope.mX.size();
-            if (n > 0 && envelope.mPointCountParam != kNone && envelope.mY.size() >= n)
+            if (const std::size_t active = ActiveSegments(envelope); active > 0)
             {
-                const auto active = static_cast<std::size_t>(
-                    std::clamp(static_cast<int>(static_cast<float>(n) * Value(envelope.mPointCountParam)), 0,
-                               static_cast<int>(n) - 1));
-                if (active > 0)
-                {
-                    out.mPointOffset = static_cast<std::uint16_t>(snapshot->mPoints.size());
-                    out.mPointCount = static_cast<std::uint8_t>(active + 1);
-                    for (std::size_t k = 0; k <= active; ++k)
-                        snapshot->mPoints.push_back({Value(envelope.mX[k]), Value(envelope.mY[k])});
-                }
+                out.mPointOffset = static_cast<std::uint16_t>(snapshot->mPoints.size());
+                out.mPointCount = static_cast<std::uint8_t>(active + 1);
+                for (std::size_t k = 0; k <= active; ++k)
+                    snapshot->mPoints.push_back({Value(envelope.mX[k]), Value(envelope.mY[k])});
             }
         }
     }

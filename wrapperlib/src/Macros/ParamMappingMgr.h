@@ -12,6 +12,7 @@
 #include "Params/BaseParameter.h"
 #include "widgets/macros/MacroWidgetModel.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -64,6 +65,18 @@ public:
     virtual std::string GetMappingFilePath() const = 0;
     // The text a parameter's views show for it changed (what it is mapped to).
     virtual void UpdateParamDisplayText(std::int32_t /*inId*/, const std::string& /*inText*/) {}
+    // Edits the manager makes on the user's behalf: whether the controller
+    // already has an edit gesture open, a gesture of the manager's own around a
+    // value the host is to see, an undo entry for a value about to be written
+    // (inForced skips the source rule) and the preset-edited notice.
+    virtual bool IsEditInProgress() const { return false; }
+    virtual void BeginEdit(std::int32_t /*inId*/) {}
+    virtual void EndEdit(std::int32_t /*inId*/) {}
+    virtual void AddUndoableChange(std::uint32_t /*inOrigin*/, std::int32_t /*inId*/, float /*inValue*/,
+                                   bool /*inForced*/)
+    {
+    }
+    virtual void SetPresetEdited(std::int32_t /*inId*/) {}
 };
 
 // One storage slot that drives a given target.
@@ -245,6 +258,8 @@ public:
     // The display text of inParamId follows its mapping, then that of every
     // single-slot owner driving it, and of theirs, depth first (each once).
     void NotifyMappingChain(std::int32_t inParamId);
+    // Every selector shows the target its storage slot maps (a newly built editor's).
+    void RefreshMappedLabels();
     // The macros of the current slot (ids), and whether the id is a target of some mapping.
     const std::vector<std::int32_t>& GetMacroParamIds() const { return mSlots[mCurrentSlot].mMacroParamIds; }
     bool IsParamMacroMapped(std::int32_t inParamId) const;
@@ -305,6 +320,8 @@ public:
     void OnMappableParamChanged(std::uint32_t inOrigin, std::int32_t inParamId, float inValue);
     void ApplyOwnerEdit(std::uint32_t inOrigin, std::int32_t inOwnerId, float inValue);
     void ApplyOwnerValue(std::int32_t inOwnerId, float inValue);
+    // The instrument's parameter links after inParamId was set through an owner.
+    void ApplyParamLinks(std::int32_t inParamId);
     void AlignMacroWithTarget(std::uint32_t inOrigin, std::int32_t inMacroIndex, std::int32_t inStorageIndex);
     float GetOrAddBaseValue(std::int32_t inId, float inValue);
     void SetBaseValue(std::int32_t inId, float inValue);
@@ -395,6 +412,14 @@ private:
     void PropagateToOwners(const std::vector<MappingEntry>& inEntries, std::int32_t inTargetId, float inValue,
                            float inTotal);
     bool IsBaseValueTracked(std::int32_t inParamId) const;
+    // A host-visible macro of a part (slot 1 or 2) that drives several targets.
+    bool IsPartMacro(std::int32_t inId) const;
+    static bool IsPartParam(std::int32_t inId);
+    // How many segments of an envelope are active (its point count parameter).
+    std::size_t ActiveSegments(const MappingEnvelope& inEnvelope) const;
+    // The switch case of AlignMacroWithTarget: inTargetOf gives the target of a storage slot.
+    void AlignMacroWithSwitches(MappingFamily& ioFamily, std::size_t inIndex,
+                                const std::function<std::int32_t(std::size_t)>& inTargetOf);
     void MarkChanged();
     std::unique_ptr<Macros::MappingSnapshot> BuildSnapshot() const;
     void RefreshStorageCache(std::int32_t inStorageId);

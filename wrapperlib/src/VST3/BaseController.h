@@ -401,6 +401,20 @@ public:
     {
         return mSlotViewsBusy[0].load() || mSlotViewsBusy[1].load() || mSlotViewsBusy[2].load();
     }
+    // While one lives the main editor is being built (opened or reloaded):
+    // the writes its widgets and actions make meanwhile are no user's edits.
+    // When the outermost ends, the macro selectors show what they are mapped to.
+    class EditorBuildScope
+    {
+    public:
+        explicit EditorBuildScope(BaseController& ioController);
+        ~EditorBuildScope();
+        EditorBuildScope(const EditorBuildScope&) = delete;
+        EditorBuildScope& operator=(const EditorBuildScope&) = delete;
+
+    private:
+        BaseController& mController;
+    };
     void SetLightSlotViews(bool inOn) { mLightSlotViews = inOn; }
 
     // == Reserved parameter reactions (BaseControllerNotifications.cpp) ======================
@@ -780,8 +794,9 @@ public:
     // Hooks of the undo system: an edit's change, whether a gesture is recorded,
     // and the end of the last open gesture (drop empty transactions).
     // == Undo history and its recording (BaseControllerUndo.cpp, UndoControllerLink.h) ==========
+    // With inForce the source rule is skipped (an owner's edit recorded by the macros).
     virtual void AddParameterUndoableChange(std::uint32_t inSource, std::uint32_t inParamId, const ParamValue& inOld,
-                                            const ParamValue& inNew);
+                                            const ParamValue& inNew, bool inForce = false);
     virtual bool ShouldRecordUndo(std::uint32_t inSource, std::uint32_t inParamId);
     virtual void OnEditGesturesEnded();
     // The history, its recording and the face the editor and hardware controllers use.
@@ -1152,6 +1167,7 @@ protected:
     std::unique_ptr<JucedUIBuilder> mSlotUIBuilders[kSlotCount];
     std::string mSlotViewNames[kSlotCount];
     std::atomic<bool> mSlotViewsBusy[kSlotCount] = {false, false, false};
+    int mEditorBuildDepth = 0;
     bool mLightSlotViews = false;
     std::optional<juce::var> mProductInformation;
     // Reserved parameter reactions: the token that work posted to the

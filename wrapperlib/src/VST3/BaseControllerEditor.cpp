@@ -85,8 +85,33 @@ std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(JucedViewComp& i
     return std::make_unique<JucedUIBuilder>(*this, &ioRoot, 0);
 }
 
+BaseController::EditorBuildScope::EditorBuildScope(BaseController& ioController) : mController(ioController)
+{
+    if (mController.mEditorBuildDepth++ > 0)
+        return;
+    mController.mSlotViewsBusy[0].store(true);
+    mController.mParamMappingMgr.SetGuiLoading(true);
+}
+
+BaseController::EditorBuildScope::~EditorBuildScope()
+{
+    if (--mController.mEditorBuildDepth > 0)
+        return;
+    mController.mSlotViewsBusy[0].store(false);
+    mController.mParamMappingMgr.SetGuiLoading(false);
+    try
+    {
+        mController.mParamMappingMgr.RefreshMappedLabels();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("gui", kLogError, "Showing the macro mappings failed: ", error.what());
+    }
+}
+
 bool BaseController::LoadGui()
 {
+    const EditorBuildScope building(*this);
     ReleaseGui();
     ++mGuiLoadCount;
     mViewComp = std::make_unique<JucedViewComp>();
@@ -194,6 +219,7 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     {
         // Hosts ask with various names (or none); every request gets the editor.
         CLog::Write("init", kLogDebug, "In : createView ", inName != nullptr ? inName : "(null)");
+        const EditorBuildScope building(*this);
         if (!mViewComp || !mUIBuilder)
             LoadGui();
         const Steinberg::ViewRect rect(0, 0, mViewComp->getWidth(), mViewComp->getHeight());

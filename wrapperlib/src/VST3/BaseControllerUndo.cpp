@@ -8,10 +8,10 @@ namespace Vorlake::WrapperLib
 {
 
 void BaseController::AddParameterUndoableChange(std::uint32_t inSource, std::uint32_t inParamId,
-                                                const ParamValue& inOld, const ParamValue& inNew)
+                                                const ParamValue& inOld, const ParamValue& inNew, bool inForce)
 {
     mControllerUndo.SyncGestures(GetIdsUnderEdition());
-    mControllerUndo.GetRecorder().AddParameterUndoableChange(inSource, inParamId, inOld, inNew);
+    mControllerUndo.GetRecorder().AddParameterUndoableChange(inSource, inParamId, inOld, inNew, inForce);
 }
 
 bool BaseController::ShouldRecordUndo(std::uint32_t inSource, std::uint32_t inParamId)

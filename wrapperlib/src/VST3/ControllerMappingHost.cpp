@@ -1,6 +1,8 @@
 #include "VST3/ControllerMappingHost.h"
 
+#include "Params/EditSource.h"
 #include "Params/ParameterDescriptors.h"
+#include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "basictools/Resources.h"
 
@@ -80,9 +82,40 @@ public:
         return static_cast<std::int32_t>(index);
     }
     UndoSystem* GetUndoSystem() override { return &mController.GetUndoSystem(); }
-    bool IsMultiPreset() const override { return false; }
-    std::string GetPresetVersion() const override { return {}; }
-    bool IsPresetFromState() const override { return false; }
+    bool IsMultiPreset() const override
+    {
+        const PresetManager* presets = mController.GetPresetManager();
+        return presets != nullptr && presets->GetCurrentPreset().mId.mMode == JuceVorlakeLib::PresetDataId::eMode_Multi;
+    }
+    std::string GetPresetVersion() const override
+    {
+        const PresetManager* presets = mController.GetPresetManager();
+        return presets != nullptr ? presets->GetCurrentPreset().mId.mMeridoxVersionLast : std::string();
+    }
+    bool IsPresetFromState() const override { return mController.IsCurrentPresetFromHostState(); }
+    void UpdateParamDisplayText(std::int32_t inId, const std::string& inText) override
+    {
+        mController.SetParamTitle(static_cast<std::uint32_t>(inId), inText);
+    }
+    bool IsEditInProgress() const override { return mController.GetEditedParamId() != BaseController::kNoParamId; }
+    void BeginEdit(std::int32_t inId) override
+    {
+        mController.BeginEdit(kSourceEditor, static_cast<std::uint32_t>(inId));
+    }
+    void EndEdit(std::int32_t inId) override { mController.EndEdit(kSourceEditor, static_cast<std::uint32_t>(inId)); }
+    void AddUndoableChange(std::uint32_t inOrigin, std::int32_t inId, float inValue, bool inForced) override
+    {
+        const auto id = static_cast<std::uint32_t>(inId);
+        const BaseParameter* param = mController.FindParamInSlot(id);
+        if (param == nullptr)
+            return;
+        mController.AddParameterUndoableChange(inOrigin, id, *param->GetValue(), ParamValue(inValue), inForced);
+    }
+    void SetPresetEdited(std::int32_t inId) override
+    {
+        const auto id = static_cast<std::uint32_t>(inId);
+        mController.MarkPresetModified(id, GetSlotOfParamId(id), mController.GetDescriptorOfId(id).mSingleId);
+    }
     std::string GetMappingFilePath() const override
     {
         return Resources::GetInstance()->GetResourcesFolder() + "/mapping.pref.xml";

@@ -114,8 +114,8 @@ void CustomablePresetParam::ParamChangedNotification(std::uint32_t inParamId, co
     if (id == mLockId)
         mLocked = mController.GetParamValueById(inParamId) >= 0.5f;
     const bool normal = !mController.IsPresetLoading() && !mController.IsApplyingState() &&
-                        inSource != kSourcePresetApplying && inSource != kSourceStateApplying &&
-                        !mController.GetUndoSystem().IsReplaying();
+                        !mController.AreSlotViewsBusy() && inSource != kSourcePresetApplying &&
+                        inSource != kSourceStateApplying && !mController.GetUndoSystem().IsReplaying();
     if (!normal)
     {
         RefreshRemembered();

@@ -136,8 +136,8 @@ void ModMatrixManager::ParamChangedNotification(std::uint32_t inParamId, const P
 {
     if (!mActive || inValue == nullptr)
         return;
-    if (mController.IsPresetLoading() || mController.IsApplyingState() || inSource == kSourcePresetApplying ||
-        inSource == kSourceStateApplying)
+    if (mController.IsPresetLoading() || mController.IsApplyingState() || mController.AreSlotViewsBusy() ||
+        inSource == kSourcePresetApplying || inSource == kSourceStateApplying)
         return;
     const float value = inValue->IsFloat() ? inValue->GetFloat() : 0.f;
     if (inParamId - mLayout.mFirstSourceSelector < mLayout.mRows)

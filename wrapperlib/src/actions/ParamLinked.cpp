@@ -141,8 +141,8 @@ void ParamLinked::Propagate(std::uint32_t inParamId, float inValue, std::uint32_
         if (m.mId == id)
             sourceReverse = m.mReverse;
     const bool gestures = !mController.IsPresetLoading() && !mController.IsApplyingState() &&
-                          inSource != kSourceStateApplying && inSource != kSourcePresetApplying &&
-                          inSource != kSourcePresetLoading;
+                          !mController.AreSlotViewsBusy() && inSource != kSourceStateApplying &&
+                          inSource != kSourcePresetApplying && inSource != kSourcePresetLoading;
     for (const Member& m : mMembers)
     {
         if (m.mId == id)

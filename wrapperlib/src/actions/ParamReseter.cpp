@@ -194,7 +194,7 @@ const std::string& ParamReseter::GetKind() const
 bool ParamReseter::IsSuspended(std::uint32_t inSource) const
 {
     return mBypassActive || mController.IsPresetLoading() || mController.IsApplyingState() ||
-           inSource == kSourcePresetApplying || inSource == kSourceStateApplying ||
+           mController.AreSlotViewsBusy() || inSource == kSourcePresetApplying || inSource == kSourceStateApplying ||
            (mBypassOnUndoRedo && mController.GetUndoSystem().IsReplaying());
 }
 
