@@ -7,7 +7,9 @@ namespace Vorlake::JuceVorlakeLib
 
 void PresetBrowserController::ShowDamagedFiles()
 {
-    if (mToolbar == nullptr)
+    // Taken as shown only once a popup can show them: the toolbar registers
+    // itself before the editor's popups are found.
+    if (mToolbar == nullptr || mToolbar->GetMessagePopup() == nullptr)
         return;
     std::string text;
     {

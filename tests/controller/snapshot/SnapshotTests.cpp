@@ -245,6 +245,35 @@ TEST_F(SnapshotTest, AnUnsupportedRateOpensTheWarningPopup)
     EXPECT_GT(picture.Count(210, 210, 300, 60, 0xFFFFFF, 40), 50);
 }
 
+// A tag file damaged before a start: the plug-in keeps what parses and a
+// copy of the broken file, and says so in the editor's message popup (it
+// used to be said in the log only).
+TEST_F(SnapshotTest, ADamagedTagFileIsToldInTheEditor)
+{
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(hosttest::tempDir()) / "damaged-tag";
+    fs::remove_all(data);
+    const fs::path tags = data / "Vorlake" / "Presets" / "Shared" / "Tags";
+    fs::create_directories(tags);
+    std::ofstream(tags / "Red.json") << R"({"color":"E41D1D","name":)";
+    const std::string png = PngPath("editor-damaged-tag.png");
+    std::vector<std::string> environment = controllertest::HostEnvironment();
+    environment.push_back("KYV_PROGRAMDATA_DIR=" + data.string());
+    const hosttest::RunResult run =
+        hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", png, "--script", "wait 2500; sync"}, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(tags))
+        if (entry.path().filename().string().rfind("Red.json.broken-", 0) == 0)
+            kept.push_back(entry.path().filename().string());
+    EXPECT_EQ(kept.size(), 1u);
+    const Picture picture = ReadPng(png);
+    // The popup covers the middle of the main panel, with its text in white.
+    EXPECT_EQ(picture.Count(220, 280, 260, 60, kMainPanel, 4), 0);
+    EXPECT_GT(picture.Count(210, 210, 300, 60, 0xFFFFFF, 40), 50);
+    fs::remove_all(data);
+}
+
 // A copy of the bundle whose GUI file is replaced: the library is linked, the
 // resources copied, so the plug-in finds its own description next to the new GUI.
 std::string BundleWithGui(const std::string& inName, const std::string& inGui)
