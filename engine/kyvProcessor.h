@@ -155,10 +155,7 @@ private:
     void PublishDisplayValues();
     void PublishValueIfChanged(unsigned inIndex, float inValue);
 
-    // 1. information records and the handler
-    VP::Info_V3 mInfoV3{};
-    VP::Info_V4 mInfoV4{};
-    VP::Info_V5 mInfoV5{};
+    // 1. the handler (the information records are members of the interfaces)
     VP::IProcessorHandler* mHandler = nullptr;
     // 2. stored normalised values
     float mValues[Params::kValueCount] = {};

@@ -1,12 +1,16 @@
 // PlugInHandler: initialisation and parameter tables, information versions and
 // processing kinds, processing set-up, termination, engine callbacks.
 #include "EngineHostTestSupport.h"
+#include "Performance/PerformanceManagerImpl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace enginehosttest;
@@ -366,5 +370,139 @@ TEST(PlugInHandlerProcess, EachKindCallsItsEngineOperation)
             const auto calls = std::count(engine.mLog.mCalls.begin(), engine.mLog.mCalls.end(), c.mCall);
             EXPECT_EQ(calls, c.mVersion >= 2 ? 2 : 1) << c.mVersion;
         }
+    }
+}
+
+// Engines of interface generations 6 to 9: their own record gives the info
+// (slot MIDI outputs; the sample-rate range only from version 9), the host
+// writes its block size back into it, and blocks go through ProcessV6 (kinds
+// 6 and 7) or ProcessV8 (kinds 8 and 9) and come out as the engine rendered
+// them.
+TEST(PlugInHandlerLaterGenerations, InfoRecordBlocksAndRenderThroughTheHost)
+{
+    struct Case
+    {
+        int mGeneration;
+        const char* mCall;
+        bool mRates; // the engine's own sample-rate range reaches the handler
+    };
+    const std::vector<Case> cases = {
+        {6, "ProcessV6", false}, {7, "ProcessV6", false}, {8, "ProcessV8", false}, {9, "ProcessV8", true}};
+    const float rate = 48000.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("generation " + std::to_string(c.mGeneration));
+        FixtureConfig config;
+        config.mGeneration = c.mGeneration;
+        config.mInfoVersion = c.mGeneration;
+        config.mSlotMidiOutputs = 3;
+        config.mMinSampleRate = 22050.0f;
+        config.mMaxSampleRate = 96000.0f;
+        config.mBlockSize = 16;
+        Engine engine(config);
+        auto handler = engine.MakeHandler();
+        ASSERT_TRUE(handler->InitProcessor(false));
+        EXPECT_EQ(handler->GetProcessingKind(), c.mGeneration);
+        const WL::Info_V6& info = handler->GetInfo();
+        EXPECT_EQ(info.mParameterNumber, 3);
+        EXPECT_EQ(info.mSlotMidiOutputCount, 3);
+        EXPECT_EQ(info.mDataOutputStreamCount, 1);
+        EXPECT_EQ(info.mMinSampleRate, c.mRates ? 22050.0f : 44100.0f);
+        EXPECT_EQ(info.mMaxSampleRate, c.mRates ? 96000.0f : 384000.0f);
+
+        // The engine now runs at another block size: the handler's info goes
+        // back into the engine's own record.
+        auto* engineRecord = dynamic_cast<VP::IProcessor_V6*>(handler->GetProcessor());
+        ASSERT_NE(engineRecord, nullptr);
+        ASSERT_NE(engineRecord->mInfoV6, nullptr);
+        engineRecord->mInfoV6->mBlockSize = 0;
+        engineRecord->mInfoV6->mMinSampleRate = 1.0f;
+        ASSERT_TRUE(handler->SetUpProcessing(&rate));
+        EXPECT_EQ(engineRecord->mInfoV6->mBlockSize, 16);
+        EXPECT_EQ(engineRecord->mInfoV6->mInfoVersion, c.mGeneration);
+        EXPECT_EQ(engineRecord->mInfoV6->mSlotMidiOutputCount, 3);
+        // Only version 9 publishes the floats as well.
+        EXPECT_EQ(engineRecord->mInfoV6->mMinSampleRate, c.mRates ? 22050.0f : 1.0f);
+
+        // A ramp through host blocks of uneven sizes comes out one engine
+        // block late (the rebufferizer's latency), every engine block through
+        // the generation's operation.
+        engine.mLog.mCalls.clear();
+        HostRecord host;
+        std::vector<float> ramp(256);
+        for (std::size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = static_cast<float>(i + 1) / 256.0f;
+        const std::vector<float> out = Render(*handler, host, ramp, {40, 7, 64, 1}, {}, 256);
+        for (std::size_t i = 16; i < out.size(); ++i)
+            ASSERT_FLOAT_EQ(out[i], ramp[i - 16]) << i;
+        const auto calls = std::count(engine.mLog.mCalls.begin(), engine.mLog.mCalls.end(), c.mCall);
+        EXPECT_EQ(static_cast<std::size_t>(calls), engine.mLog.mBlocks.size());
+        EXPECT_GE(engine.mLog.mBlocks.size(), 15u);
+    }
+}
+
+// A background load of a generation 7 engine and later is timed from the block
+// that sees it start to the block that sees it end; generation 6 is never asked.
+TEST(PlugInHandlerLaterGenerations, AsyncLoadingIsTimedIntoTheLogAndThePerformanceView)
+{
+    using Vorlake::JuceVorlakeLib::Performance::PerformanceManagerImpl;
+    LogLines log;
+    PerformanceManagerImpl performance(PerformanceManagerImpl::Sampling::Manual);
+    FixtureConfig config;
+    config.mGeneration = 8;
+    config.mInfoVersion = 8;
+    FixtureJournal journal;
+    FixtureFactory factory("Loader", config, &journal);
+    WL::PlugInHandler handler("Loader", 25, &factory, &performance);
+    ASSERT_TRUE(handler.InitProcessor(false));
+    auto* engine = dynamic_cast<kyvtest::FixtureProcessorV8*>(handler.GetProcessor());
+    ASSERT_NE(engine, nullptr);
+
+    EXPECT_FALSE(handler.PollAsyncLoading());
+    engine->mLoading = true;
+    EXPECT_TRUE(handler.PollAsyncLoading());
+    EXPECT_TRUE(handler.PollAsyncLoading());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    engine->mLoading = false;
+    EXPECT_FALSE(handler.PollAsyncLoading());
+    const std::string line = log.Find("Loader: async load duration: ");
+    ASSERT_FALSE(line.empty());
+    EXPECT_NE(line.find(" ms."), std::string::npos) << line;
+    std::string unit;
+    float duration = -1.0f;
+    ASSERT_TRUE(performance.GetNamedDataPoint("Loader: async load duration", unit, duration));
+    EXPECT_EQ(unit, "ms");
+    EXPECT_GE(duration, 20.0f);
+    EXPECT_EQ(log.Count("async load duration"), 1u) << "one line per load";
+
+    FixtureConfig sixth = config;
+    sixth.mGeneration = 6;
+    sixth.mInfoVersion = 6;
+    Engine other(sixth);
+    auto early = other.MakeHandler();
+    ASSERT_TRUE(early->InitProcessor(false));
+    EXPECT_FALSE(early->PollAsyncLoading());
+}
+
+// An engine of generation 5 finds the block size of the set-up in its own
+// record too (its latency and information are read from there).
+TEST(PlugInHandlerSetUp, TheFifthGenerationRecordGetsTheBlockSize)
+{
+    for (int version : {4, 5})
+    {
+        FixtureConfig config;
+        config.mInfoVersion = version;
+        config.mBlockSize = 24;
+        Engine engine(config);
+        auto handler = engine.MakeHandler();
+        ASSERT_TRUE(handler->InitProcessor(false));
+        auto* v5 = dynamic_cast<VP::IProcessor_V5*>(handler->GetProcessor());
+        ASSERT_NE(v5, nullptr);
+        const float rate = 48000.0f;
+        ASSERT_TRUE(handler->SetUpProcessing(&rate));
+        const int published = version == 4 ? v5->mInfoV4.mBlockSize : v5->mInfoV5.mBlockSize;
+        EXPECT_EQ(published, 24) << version;
+        EXPECT_EQ(version == 4 ? v5->mInfoV4.mInfoVersion : v5->mInfoV5.mInfoVersion, version);
+        EXPECT_EQ(version == 4 ? v5->mInfoV5.mBlockSize : v5->mInfoV4.mBlockSize, 0) << "only its own record";
     }
 }

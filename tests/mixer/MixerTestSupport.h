@@ -6,6 +6,7 @@
 #include "../basictools/LogTestSupport.h"
 #include "VorlakeProcessor/PlugInHandler.h"
 #include "VorlakeProcessor/PlugInsMixer.h"
+#include "tests/support/FixtureEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -101,10 +102,17 @@ public:
     {
         return mInfo;
     }
+    // The handler asks a background-loading engine (generation 7) whether it loads.
     void SetLoading(bool inLoading)
     {
-        mAsyncLoading = inLoading;
+        if (mLoadingEngine == nullptr)
+        {
+            mLoadingEngine = new kyvtest::FixtureProcessorV7("loading", {}, nullptr);
+            mProcessor.reset(mLoadingEngine);
+        }
+        mLoadingEngine->mLoading = inLoading;
     }
+    kyvtest::FixtureProcessorV7* mLoadingEngine = nullptr;
 
     float mValue;
     std::chrono::milliseconds mDelay{0};

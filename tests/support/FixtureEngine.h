@@ -79,7 +79,8 @@ struct FixtureJournal
 struct FixtureConfig
 {
     // 1: only the first interface (blocks through Process); 5: the fifth
-    // (rebufferized blocks through ProcessV5, MIDI and parameter output).
+    // (rebufferized blocks through ProcessV5, MIDI and parameter output);
+    // 6 to 9: the later ones (their own Info_V6, ProcessV6 or ProcessV8).
     int mGeneration = 5;
     std::vector<std::string> mNames{"Gain", "Mode", "Cutoff"};
     std::vector<int> mStepCounts{0, 4, 0}; // missing entries: continuous
@@ -95,6 +96,10 @@ struct FixtureConfig
     int mOutputMidiEvents = 0;  // MIDI output events per block (note-ons at offset 0)
     int mOutputChanges = 0;     // output parameter changes per block
     bool mNamedEntries = false; // journal entries start with "<engine name>:"
+    // Fields of the Info_V6 of generations 6 to 9.
+    int mSlotMidiOutputs = 0;
+    float mMinSampleRate = 44100.0f;
+    float mMaxSampleRate = 384000.0f;
 };
 
 // The name of the calling thread as the system knows it: the fixture module is
@@ -228,13 +233,22 @@ protected:
     BlockRecord mPending; // changes since the last engine block
 };
 
-// A fifth-generation engine: outputs = inputs (silence without inputs);
-// feedback channel 0 carries the running sample counter; output parameter
-// changes carry the block number.
-class FixtureProcessor final : public FixtureEngine<VP::IProcessor_V5>
+// A fifth-generation engine (and the base of the later ones): outputs =
+// inputs (silence without inputs); feedback channel 0 carries the running
+// sample counter; output parameter changes carry the block number.
+template <class Interface>
+class FixtureProcessorOf : public FixtureEngine<Interface>
 {
+    using Base = FixtureEngine<Interface>;
+
+protected:
+    using Base::Log;
+    using Base::mConfig;
+    using Base::mJournal;
+    using Base::mPending;
+
 public:
-    using FixtureEngine::FixtureEngine;
+    using Base::Base;
 
     int GetInterfaceVersion() override { return 5; }
     int GetParameterCount() override { return static_cast<int>(mConfig.mNames.size()); }
@@ -278,7 +292,13 @@ public:
         Log("ProcessV3");
         return true;
     }
-    bool ProcessV5(VP::VorlakeProcessData* ioData) override
+    bool ProcessV5(VP::VorlakeProcessData* ioData) override { return RenderBlock(ioData); }
+    int GetLatencySamples() override { return mConfig.mBlockSize; }
+    int GetExtraLatency() override { return 0; }
+
+protected:
+    // One engine block of every block operation.
+    bool RenderBlock(VP::VorlakeProcessData* ioData)
     {
         BlockRecord& record = mPending;
         record.mSampleCount = ioData->mSampleCount;
@@ -305,8 +325,6 @@ public:
         ++mBlock;
         return true;
     }
-    int GetLatencySamples() override { return mConfig.mBlockSize; }
-    int GetExtraLatency() override { return 0; }
 
 private:
     struct OutputChange
@@ -321,6 +339,116 @@ private:
     std::vector<VP::VorlakeMIDIPacket> mMidiOutHandedOut;
     unsigned mSamples = 0;
     unsigned mBlock = 0;
+};
+
+class FixtureProcessor final : public FixtureProcessorOf<VP::IProcessor_V5>
+{
+public:
+    using FixtureProcessorOf::FixtureProcessorOf;
+};
+
+// Generations 6 and later: the engine keeps an Info_V6 of its own (reached
+// through mInfoV6 and GetInfo_V6), journals "ProcessV6" once per engine block
+// and its cache entries and exits.
+template <class Interface>
+class LaterFixtureProcessor : public FixtureProcessorOf<Interface>
+{
+    using Base = FixtureProcessorOf<Interface>;
+
+public:
+    LaterFixtureProcessor(std::string inName, FixtureConfig inConfig, FixtureJournal* inJournal)
+        : Base(std::move(inName), std::move(inConfig), inJournal)
+    {
+        mRecord.mOutputChannelCount = this->mConfig.mOutputs;
+        mRecord.mInputChannelCount = this->mConfig.mInputs;
+        mRecord.mDataOutputStreamCount = this->mConfig.mFeedback;
+        mRecord.mBlockSize = this->mConfig.mBlockSize;
+        mRecord.mInfoVersion = this->mConfig.mInfoVersion;
+        mRecord.mSlotMidiOutputCount = this->mConfig.mSlotMidiOutputs;
+        mRecord.mMinSampleRate = this->mConfig.mMinSampleRate;
+        mRecord.mMaxSampleRate = this->mConfig.mMaxSampleRate;
+        this->mInfoV6 = &mRecord;
+    }
+    const VP::Info_V6* GetInfo_V6() override
+    {
+        mRecord.mParameterNumber = this->mInfo.mParameterNumber;
+        return &mRecord;
+    }
+    bool ProcessV6(VP::VorlakeProcessData* ioData) override
+    {
+        this->Log("ProcessV6");
+        return this->RenderBlock(ioData);
+    }
+    bool EnterCache() override
+    {
+        this->Log("EnterCache");
+        return true;
+    }
+    bool LeaveCache() override
+    {
+        this->Log("LeaveCache");
+        return true;
+    }
+    // What the host wrote back into the record (block size, info version).
+    const VP::Info_V6& Record() const { return mRecord; }
+
+protected:
+    VP::Info_V6 mRecord;
+};
+
+// Generation 7 and later: a background load runs while mLoading is set.
+template <class Interface>
+class LoadingFixtureProcessor : public LaterFixtureProcessor<Interface>
+{
+public:
+    using LaterFixtureProcessor<Interface>::LaterFixtureProcessor;
+    bool IsLoadingAsync() override { return mLoading; }
+    bool StepAsyncLoading() override { return true; }
+
+    bool mLoading = false;
+};
+
+class FixtureProcessorV6 final : public LaterFixtureProcessor<VP::IProcessor_V6>
+{
+public:
+    using LaterFixtureProcessor::LaterFixtureProcessor;
+};
+
+class FixtureProcessorV7 final : public LoadingFixtureProcessor<VP::IProcessor_V7>
+{
+public:
+    using LoadingFixtureProcessor::LoadingFixtureProcessor;
+};
+
+// Generations 8 and 9 journal "ProcessV8" per engine block; 9 also gives its
+// record through GetInfo_V9.
+template <class Interface>
+class EighthFixtureProcessor : public LoadingFixtureProcessor<Interface>
+{
+public:
+    using LoadingFixtureProcessor<Interface>::LoadingFixtureProcessor;
+    bool ProcessV8(VP::VorlakeProcessData* ioData) override
+    {
+        this->Log("ProcessV8");
+        return this->RenderBlock(ioData);
+    }
+};
+
+class FixtureProcessorV8 final : public EighthFixtureProcessor<VP::IProcessor_V8>
+{
+public:
+    using EighthFixtureProcessor::EighthFixtureProcessor;
+};
+
+class FixtureProcessorV9 final : public EighthFixtureProcessor<VP::IProcessor_V9>
+{
+public:
+    using EighthFixtureProcessor::EighthFixtureProcessor;
+    const VP::Info_V6* GetInfo_V9() override
+    {
+        this->Log("GetInfo_V9");
+        return this->GetInfo_V6();
+    }
 };
 
 // A factory laid out as hosts read it: identity texts behind the interface
@@ -343,9 +471,21 @@ public:
     int GetInterfaceVersion() override { return 5; }
     VP::IProcessor* CreateProcessor() override
     {
-        if (mConfig.mGeneration == 1)
-            return new FixtureEngine<VP::IProcessor>(mName, mConfig, mJournal);
-        return new FixtureProcessor(mName, mConfig, mJournal);
+        switch (mConfig.mGeneration)
+        {
+            case 1:
+                return new FixtureEngine<VP::IProcessor>(mName, mConfig, mJournal);
+            case 6:
+                return new FixtureProcessorV6(mName, mConfig, mJournal);
+            case 7:
+                return new FixtureProcessorV7(mName, mConfig, mJournal);
+            case 8:
+                return new FixtureProcessorV8(mName, mConfig, mJournal);
+            case 9:
+                return new FixtureProcessorV9(mName, mConfig, mJournal);
+            default:
+                return new FixtureProcessor(mName, mConfig, mJournal);
+        }
     }
 
     char mVersion[256];

@@ -74,6 +74,26 @@ struct Info_V5
     uint8_t mExtensionV5;
 };
 
+// The record of interface generations 6 to 9: every field of the earlier
+// records, the number of slot MIDI outputs and the supported sample-rate range.
+// Engines of those generations own one and hand out a pointer to it.
+struct Info_V6
+{
+    virtual ~Info_V6() = default;
+
+    int mParameterNumber = 0;
+    int mOutputChannelCount = 0;
+    int mInputChannelCount = 0;
+    int mDataOutputStreamCount = 0; // feedback channels
+    int mBlockSize = 0;
+    int mInfoVersion = 0; // processing kind
+    int mAuxInputCount = 0;
+    uint8_t mMidiOutputInProcessData = 0;
+    int mSlotMidiOutputCount = 0;
+    float mMinSampleRate = 44100.0f;
+    float mMaxSampleRate = 384000.0f;
+};
+
 // Kinds reported in ParameterInfo::mKind.
 constexpr int kParameterKindData = 0;
 constexpr int kParameterKindValue = 1;
@@ -198,6 +218,11 @@ public:
     virtual bool GetOutputMidiEvents(const VorlakeMIDIPacket** outEvents, int* outCount) = 0;
     virtual int GetBlockSize(float inRate) = 0;
     virtual bool ProcessV3(void* inData) = 0;
+
+    // The information record of this generation; the host writes the block
+    // size it sets processing up with back into the record of the engine's
+    // own generation.
+    Info_V3 mInfoV3{};
 };
 
 class IProcessor_V4 : public IProcessor_V3
@@ -205,12 +230,55 @@ class IProcessor_V4 : public IProcessor_V3
 public:
     virtual bool ProcessV5(VorlakeProcessData* ioData) = 0;
     virtual int GetLatencySamples() = 0;
+
+    Info_V4 mInfoV4{};
 };
 
 class IProcessor_V5 : public IProcessor_V4
 {
 public:
     virtual int GetExtraLatency() = 0;
+
+    Info_V5 mInfoV5{};
+};
+
+// Generation 6: one record for every later generation, kept by the engine and
+// reached through mInfoV6 (which the host overwrites when it sets processing
+// up); the block operation of processing kinds 6 and 7; the engine cache.
+class IProcessor_V6 : public IProcessor_V5
+{
+public:
+    virtual const Info_V6* GetInfo_V6() = 0;
+    virtual bool ProcessV6(VorlakeProcessData* ioData) = 0;
+    // The instance is put aside in the host's engine cache, or taken back.
+    virtual bool EnterCache() = 0;
+    virtual bool LeaveCache() = 0;
+
+    Info_V6* mInfoV6 = nullptr;
+};
+
+// Generation 7: loading in the background.
+class IProcessor_V7 : public IProcessor_V6
+{
+public:
+    // True while a background load runs (asked once per block).
+    virtual bool IsLoadingAsync() = 0;
+    // One step of the background load, called off the audio thread.
+    virtual bool StepAsyncLoading() = 0;
+};
+
+// Generation 8: the block operation of processing kinds 8 and 9.
+class IProcessor_V8 : public IProcessor_V7
+{
+public:
+    virtual bool ProcessV8(VorlakeProcessData* ioData) = 0;
+};
+
+// Generation 9: the record with the engine's own sample-rate range.
+class IProcessor_V9 : public IProcessor_V8
+{
+public:
+    virtual const Info_V6* GetInfo_V9() = 0;
 };
 
 // Name of the module's only export.

@@ -31,22 +31,7 @@ inline constexpr const char* kGetPreProcessorFactoryName = "GetPreProcessorFacto
 
 // The host's copy of the engine information, in its newest form. Fields the
 // engine's information version does not carry keep their defaults.
-struct Info_V6
-{
-    virtual ~Info_V6() = default;
-
-    int mParameterNumber = 0;
-    int mOutputChannelCount = 0;
-    int mInputChannelCount = 0;
-    int mDataOutputStreamCount = 0; // feedback channels
-    int mBlockSize = 0;
-    int mInfoVersion = 0; // processing kind
-    int mAuxInputCount = 0;
-    std::uint8_t mMidiOutputInProcessData = 0;
-    int mSlotMidiOutputCount = 0;
-    float mMinSampleRate = 44100.0f;
-    float mMaxSampleRate = 384000.0f;
-};
+using Info_V6 = VP::Info_V6;
 
 // One parameter change or output parameter change (12 bytes): a host id, or an
 // engine index inside the engine, -1 for none.

@@ -1,5 +1,6 @@
 #include "VorlakeProcessor/PlugInHandler.h"
 
+#include "Performance/IPerformanceManager.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
@@ -28,10 +29,39 @@ bool ProcessorSupportsKind(VP::IProcessor& inProcessor, int inKind)
         case 3:
             return dynamic_cast<VP::IProcessor_V3*>(&inProcessor) != nullptr;
         case 4:
-        case 5:
             return dynamic_cast<VP::IProcessor_V4*>(&inProcessor) != nullptr;
+        case 5:
+            return dynamic_cast<VP::IProcessor_V5*>(&inProcessor) != nullptr;
+        case 6:
+            return dynamic_cast<VP::IProcessor_V6*>(&inProcessor) != nullptr;
+        case 7:
+            return dynamic_cast<VP::IProcessor_V7*>(&inProcessor) != nullptr;
+        case 8:
+            return dynamic_cast<VP::IProcessor_V8*>(&inProcessor) != nullptr;
+        case 9:
+            return dynamic_cast<VP::IProcessor_V9*>(&inProcessor) != nullptr;
         default:
             return false;
+    }
+}
+
+// The Info fields of a later-generation record; the sample-rate range only
+// when inWithRates (version 9).
+void CopyInfoV6(const VP::Info_V6& inSource, bool inWithRates, Info_V6& ioTarget)
+{
+    ioTarget.mParameterNumber = inSource.mParameterNumber;
+    ioTarget.mOutputChannelCount = inSource.mOutputChannelCount;
+    ioTarget.mInputChannelCount = inSource.mInputChannelCount;
+    ioTarget.mDataOutputStreamCount = inSource.mDataOutputStreamCount;
+    ioTarget.mBlockSize = inSource.mBlockSize;
+    ioTarget.mInfoVersion = inSource.mInfoVersion;
+    ioTarget.mAuxInputCount = inSource.mAuxInputCount;
+    ioTarget.mMidiOutputInProcessData = inSource.mMidiOutputInProcessData;
+    ioTarget.mSlotMidiOutputCount = inSource.mSlotMidiOutputCount;
+    if (inWithRates)
+    {
+        ioTarget.mMinSampleRate = inSource.mMinSampleRate;
+        ioTarget.mMaxSampleRate = inSource.mMaxSampleRate;
     }
 }
 
@@ -52,8 +82,18 @@ Info_V6 ConvertInfo(VP::IProcessor* inProcessor, bool inLegacy)
     VP::Info_V2 v2{};
     std::memcpy(&v2, raw, sizeof v2);
     const int version = v2.mInfoVersion;
-    if (version < 2 || version > 5 || !ProcessorSupportsKind(*inProcessor, version))
+    if (version < 2 || version > 9 || !ProcessorSupportsKind(*inProcessor, version))
         return info;
+    if (version >= 6)
+    {
+        // The later generations describe themselves in their own record; one
+        // that has none left the engine at the first-generation fields.
+        const VP::Info_V6* record = version == 9 ? dynamic_cast<VP::IProcessor_V9*>(inProcessor)->GetInfo_V9()
+                                                 : dynamic_cast<VP::IProcessor_V6*>(inProcessor)->GetInfo_V6();
+        if (record != nullptr)
+            CopyInfoV6(*record, version == 9, info);
+        return info;
+    }
     info.mDataOutputStreamCount = v2.mDataOutputStreamCount;
     info.mBlockSize = v2.mBlockSize;
     info.mInfoVersion = v2.mInfoVersion;
@@ -94,6 +134,8 @@ struct BlockContext
     VP::IProcessor_V2* mV2;
     VP::IProcessor_V3* mV3;
     VP::IProcessor_V4* mV4;
+    VP::IProcessor_V6* mV6;
+    VP::IProcessor_V8* mV8;
     std::uint32_t mOffset;
     int mKind;
 };
@@ -147,6 +189,14 @@ bool RunEngineBlock(void* inContext, ProcessDataWithBuffers& ioRecord)
         case 4:
         case 5:
             result = context.mV4->ProcessV5(record);
+            break;
+        case 6:
+        case 7:
+            result = context.mV6->ProcessV6(record);
+            break;
+        case 8:
+        case 9:
+            result = context.mV8->ProcessV8(record);
             break;
         default:
             break;
@@ -347,6 +397,10 @@ bool PlugInHandler::Process(EngineProcessData& ioData)
         case 3:
         case 4:
         case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
             return ProcessRebufferized(mRebufferizer, *mProcessor, ioData);
         default:
             return false;
@@ -378,6 +432,8 @@ bool PlugInHandler::ProcessRebufferized(Rebufferizer& ioRebufferizer, VP::IProce
                          dynamic_cast<VP::IProcessor_V2*>(&ioProcessor),
                          dynamic_cast<VP::IProcessor_V3*>(&ioProcessor),
                          dynamic_cast<VP::IProcessor_V4*>(&ioProcessor),
+                         dynamic_cast<VP::IProcessor_V6*>(&ioProcessor),
+                         dynamic_cast<VP::IProcessor_V8*>(&ioProcessor),
                          offset,
                          ioRebufferizer.GetInfo().mInfoVersion};
     const bool result = ioRebufferizer.Process(ioData, GetCurrentEngineValue, RunEngineBlock, &context);
@@ -450,7 +506,10 @@ bool PlugInHandler::SetUpProcessing(const float* inSampleRate)
         auto* v3 = dynamic_cast<VP::IProcessor_V3*>(mProcessor.get());
         const int blockSize = v3 != nullptr ? v3->GetBlockSize(*inSampleRate) : mInfo.mBlockSize;
         if (kind >= 4)
+        {
             mInfo.mBlockSize = blockSize;
+            PublishInfoToEngine(kind);
+        }
         if (blockSize >= kMaxBlockSamples)
         {
             CLog::Write("process", kLogError, "New buffer size (", blockSize, ") is bigger than max allowed (",
@@ -468,6 +527,35 @@ bool PlugInHandler::SetUpProcessing(const float* inSampleRate)
     }
     CLog::Write("process", kLogNotice, "SetUpProcessing to audio engine, samplerate=", *inSampleRate);
     return mProcessor->SetSampleRate(inSampleRate);
+}
+
+void PlugInHandler::PublishInfoToEngine(int inKind)
+{
+    // The engine reads its block size (latency, GetInfo) from its own record.
+    const auto intoRecord = [this](auto& ioRecord) {
+        ioRecord.mParameterNumber = mInfo.mParameterNumber;
+        ioRecord.mOutputChannelCount = mInfo.mOutputChannelCount;
+        ioRecord.mInputChannelCount = mInfo.mInputChannelCount;
+        ioRecord.mDataOutputStreamCount = mInfo.mDataOutputStreamCount;
+        ioRecord.mBlockSize = mInfo.mBlockSize;
+        ioRecord.mInfoVersion = mInfo.mInfoVersion;
+        ioRecord.mExtensionV4 = mInfo.mAuxInputCount;
+    };
+    if (inKind == 4)
+    {
+        if (auto* v4 = dynamic_cast<VP::IProcessor_V4*>(mProcessor.get()))
+            intoRecord(v4->mInfoV4);
+    }
+    else if (inKind == 5)
+    {
+        if (auto* v5 = dynamic_cast<VP::IProcessor_V5*>(mProcessor.get()))
+        {
+            intoRecord(v5->mInfoV5);
+            v5->mInfoV5.mExtensionV5 = mInfo.mMidiOutputInProcessData;
+        }
+    }
+    else if (auto* v6 = dynamic_cast<VP::IProcessor_V6*>(mProcessor.get()); v6 != nullptr && v6->mInfoV6 != nullptr)
+        CopyInfoV6(mInfo, inKind == 9, *v6->mInfoV6);
 }
 
 bool PlugInHandler::SetStandaloneBufferSize(std::optional<std::int32_t> inSize)
@@ -590,11 +678,28 @@ bool PlugInHandler::IsTransitionTrigger(std::uint32_t inParameterId) const
 
 bool PlugInHandler::PollAsyncLoading()
 {
-    // Asynchronous loading belongs to engine generations from 7 on; the engine
-    // interface ends before them, so no handler's engine ever loads that way.
+    // Asynchronous loading belongs to engine generations from 7 on.
     if (mInfo.mInfoVersion < 7)
         return false;
-    return mAsyncLoading;
+    auto* v7 = dynamic_cast<VP::IProcessor_V7*>(mProcessor.get());
+    const bool loading = v7 != nullptr && v7->IsLoadingAsync();
+    if (loading == mAsyncLoading)
+        return loading;
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    mAsyncLoading = loading;
+    if (loading)
+    {
+        mAsyncLoadStart = now;
+        return true;
+    }
+    const std::int64_t duration = (now - mAsyncLoadStart) / 1000000;
+    CLog::Write("timing", kLogNotice, mName, ": async load duration: ", duration, " ms.");
+    if (mPerformanceManager != nullptr)
+        mPerformanceManager->SetNamedDataPoint((mName + ": async load duration").c_str(), "ms",
+                                               static_cast<float>(duration));
+    return false;
 }
 
 } // namespace Vorlake::WrapperLib

@@ -131,6 +131,9 @@ protected:
     // Engine blocks of one host block through the rebufferizer, for the
     // handler's processing kind.
     bool ProcessRebufferized(Rebufferizer& ioRebufferizer, VP::IProcessor& ioProcessor, EngineProcessData& ioData);
+    // Writes the handler's info into the engine's own record of processing
+    // kind inKind (4 to 9).
+    void PublishInfoToEngine(int inKind);
 
     // Keeps the engine module loaded until the processor is gone (destroyed last).
     EngineModuleReference mModule;

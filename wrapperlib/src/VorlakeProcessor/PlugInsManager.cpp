@@ -135,6 +135,15 @@ void PluginGC::Remove(Order::iterator inPosition)
     mOrder.erase(inPosition);
 }
 
+// The engine of an entry that is told when it enters or leaves the cache
+// (processing kind 6 and later); null for the others.
+VP::IProcessor_V6* PluginGC::LaterGeneration(const SlotEntry& inEntry)
+{
+    if (!inEntry.HasHandler() || inEntry.mHandler->GetProcessingKind() < 6)
+        return nullptr;
+    return dynamic_cast<VP::IProcessor_V6*>(inEntry.mHandler->GetProcessor());
+}
+
 bool PluginGC::TakeFromCache(std::int32_t inProcessorId, SlotEntry& outEntry)
 {
     const auto found = mIndex.find(inProcessorId);
@@ -144,6 +153,8 @@ bool PluginGC::TakeFromCache(std::int32_t inProcessorId, SlotEntry& outEntry)
     mIndex.erase(found);
     outEntry = std::move(*position);
     mOrder.erase(position);
+    if (auto* later = LaterGeneration(outEntry))
+        later->LeaveCache();
     return true;
 }
 
@@ -154,6 +165,8 @@ void PluginGC::Reserve(std::uint32_t inCapacity)
 
 void PluginGC::Insert(SlotEntry&& ioEntry)
 {
+    if (auto* later = LaterGeneration(ioEntry))
+        later->EnterCache();
     const std::int32_t id = ioEntry.mProcessorId;
     mOrder.push_back(std::move(ioEntry));
     mIndex.emplace(id, std::prev(mOrder.end()));
@@ -440,8 +453,6 @@ bool PlugInsManager::AddToCacheOrDestroy(SlotEntry&& ioEntry)
     const bool wanted = isMain || (mCapacity != 0 && ofProcessor < GetInstanceLimits(ioEntry.mProcessorId).mMaxCount);
     if (wanted && (all < mCapacity || isMain || EvictOldestCachedInstance()))
     {
-        // Engines of generation 6 and later would be told here that they enter
-        // the cache; the engine interface ends before that generation.
         mCache.Insert(std::move(ioEntry));
         return true;
     }

@@ -178,6 +178,7 @@ public:
 private:
     using Order = std::list<SlotEntry>;
     void Remove(Order::iterator inPosition);
+    static VP::IProcessor_V6* LaterGeneration(const SlotEntry& inEntry);
 
     std::mutex mPendingMutex;
     std::vector<SlotEntry> mPending;
