@@ -5,6 +5,7 @@
 
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/SignalConnector.h"
 #include "GUI/JucedGuiParamController.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
@@ -51,6 +52,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -340,6 +342,26 @@ TEST_F(EditorTest, AnUnsupportedRateShowsTheWarningAndAsksForARestart)
                                            " Hz and 384000 Hz.");
     EXPECT_TRUE(popup->isVisible());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "restartComponent 0x8"), calls.end());
+
+    // A supported rate again: the warning goes by itself.
+    setup.sampleRate = 48000.0;
+    ASSERT_EQ(mController->setupProcessing(setup), kResultOk);
+    for (int i = 0; i < 20; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    EXPECT_FALSE(popup->isVisible());
+    // Shown again, then replaced by another message before the rate comes
+    // back: that message stays.
+    setup.sampleRate = 22050.0;
+    ASSERT_EQ(mController->setupProcessing(setup), kResultOk);
+    for (int i = 0; i < 20; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    ASSERT_TRUE(popup->isVisible());
+    popup->SetTitleText("Other News");
+    setup.sampleRate = 96000.0;
+    ASSERT_EQ(mController->setupProcessing(setup), kResultOk);
+    for (int i = 0; i < 20; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    EXPECT_TRUE(popup->isVisible());
 }
 
 // -- Standalone host notifier -------------------------------------------------------------------
@@ -1377,8 +1399,36 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         EXPECT_EQ(settings->getHeight(), 80);
         EXPECT_EQ(settings->FindChild("settingsPanel", false)->getWidth(), 200);
 
+        // The root's signals reach into the slot's UI and into its own.
+        using Vorlake::JuceVorlakeLib::DeclarativeUI::SignalConnector;
+        JucedViewComp& rootComp = *controller->GetViewComp();
+        auto* tool = slot->FindComponent("Tool A");
+        auto* popup = root->FindComponent("MessagePopup");
+        ASSERT_NE(tool, nullptr);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(SignalConnector(&rootComp, tool).Connect("SlotLoaded", "CloseComponentVoid"));
+        ASSERT_TRUE(SignalConnector(&rootComp, popup).Connect("SlotLoaded", "CloseComponentVoid"));
+        rootComp.EmitSlotLoaded();
+        EXPECT_FALSE(tool->isVisible()) << "the connection into the slot's UI works";
+        const auto connectionsTo = [&rootComp](const void* inTarget) {
+            int count = 0;
+            for (const auto& [key, connection] : rootComp.GetConnectionTable())
+                count += static_cast<const void*>(key.mDestination) == inTarget ? 1 : 0;
+            return count;
+        };
+        const auto* toolSlots = static_cast<const Vorlake::JuceVorlakeLib::DeclarativeUI::Slots*>(tool);
+        const auto* popupSlots = static_cast<const Vorlake::JuceVorlakeLib::DeclarativeUI::Slots*>(popup);
+        EXPECT_EQ(connectionsTo(toolSlots), 1);
+
         // Taking the views down gives every moved part back before the slot's UI goes.
         EXPECT_TRUE(controller->CloseSlotViews(1, true));
+        // No connection leads into the deleted UI; the root's own stays, and
+        // the signal emitted again reaches only what is left.
+        EXPECT_EQ(connectionsTo(toolSlots), 0);
+        EXPECT_EQ(connectionsTo(popupSlots), 1);
+        popup->setVisible(true);
+        rootComp.EmitSlotLoaded();
+        EXPECT_FALSE(popup->isVisible());
         EXPECT_FALSE(controller->IsSlotGuiOpen(1));
         EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
         EXPECT_EQ(container->GetNumNamedChildren(), 0);

@@ -285,9 +285,9 @@ TEST_F(NksTest, OpeningTheEditorSendsTheKeyColoursAfterHalfASecond)
     });
     IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));
     ASSERT_TRUE(view);
-    // The editor's own start may report single keys; the full report is 128.
+    // The editor's own start reports the keys its parameters announce; the
+    // timer's full report is 128 more.
     const std::size_t before = sent;
-    EXPECT_LT(before, 128u);
     // Runs the message loop until the report is in or MS have passed: a slow
     // machine (or a sanitizer build) may take longer than the timer's half second.
     const auto runUntil = [&](int inMs, std::size_t inCount) {

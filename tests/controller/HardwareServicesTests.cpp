@@ -17,6 +17,7 @@
 #include "VST3/NKSHostNotifier.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/WorkerThread.h"
 #include "controller/gui/KYVController.h"
 #include "platform/host/ComponentHandler.h"
 #include "platform/host/PluginModule.h"
@@ -60,6 +61,9 @@ const char* kExtraParams = R"(
     <param name="SlotActive1" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="SlotActive2" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="MIDI Controller Lock" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="ControllerTabSelect1" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="ControllerTabSelect2" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="ControllerTabSelect3" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
 )";
 
 // Controller models: a default one, then one whose device adds a port number.
@@ -595,6 +599,76 @@ TEST_F(HardwareServicesTest, AccessibilityFileReadsOnlyASingleOne)
     mController->SetAccessibilityState(false);
     fs::remove(path);
     EXPECT_FALSE(mController->ReadAccessibilityState().second);
+}
+
+// The editor's accessibility switch turns the spoken texts on for the whole
+// process: hardware browsing, a preset loaded from the hardware and the tabs
+// of the hardware are announced, and nothing once the switch is off again.
+TEST_F(HardwareServicesTest, WithAccessibilityOnHardwareStepsAndPresetLoadsAreSpoken)
+{
+    std::vector<std::string> spoken;
+    SetAccessibilityAnnouncer([&spoken](std::string_view inText) { spoken.emplace_back(inText); });
+    struct Uninstall
+    {
+        ~Uninstall() { SetAccessibilityAnnouncer({}); }
+    } uninstall;
+    const auto id = mController->GetReservedInternalParamId(kReservedInternalEnableAccessibility, 0);
+    ASSERT_TRUE(id);
+    mController->SetParamValue(kSourceHost, *id, ParamValue(1.0f));
+    EXPECT_TRUE(IsAccessibilityMode());
+    EXPECT_EQ(mController->ReadAccessibilityState(), std::make_pair(true, true)) << "kept in the state file";
+
+    // A hardware encoder step in the filter tree speaks the browsed line.
+    mController->HwBrowseFilter(1, false);
+    ASSERT_FALSE(mBrowser->mSentDisplays.empty());
+    ASSERT_FALSE(spoken.empty());
+    EXPECT_EQ(spoken.back(), mBrowser->mSentDisplays.back().line1);
+
+    // Stepping to a preset and validating it on the hardware loads it: both are spoken.
+    ShowTwoResults();
+    mBrowser->GetModel()->SetPendingRow(0);
+    spoken.clear();
+    mController->HwBrowsePreset(1);
+    const std::string browsed = mBrowser->GetSelectedPresetInfo().mName;
+    ASSERT_FALSE(browsed.empty());
+    EXPECT_NE(std::find(spoken.begin(), spoken.end(), "Browsing presets, " + browsed), spoken.end());
+    mController->HwValidatePreset(true);
+    mController->HwValidatePreset(false);
+    EXPECT_EQ(spoken.back(), "Load " + browsed);
+
+    // A tab button of the hardware names the tab it selects.
+    const std::uint32_t part1 = Global("ControllerTabSelect1") + 1;
+    mController->SetParamValue(kSourceMidiController, part1, ParamValue(1.0f));
+    EXPECT_EQ(spoken.back(), "Select Part 1");
+    mController->SetParamValue(kSourceMidiController, part1, ParamValue(0.0f));
+
+    // Switched off in the editor: the file says so and nothing more is spoken.
+    mController->SetParamValue(kSourceHost, *id, ParamValue(0.0f));
+    EXPECT_FALSE(IsAccessibilityMode());
+    EXPECT_EQ(mController->ReadAccessibilityState(), std::make_pair(false, true));
+    spoken.clear();
+    mController->HwBrowseFilter(1, false);
+    mController->SetParamValue(kSourceMidiController, part1, ParamValue(1.0f));
+    EXPECT_TRUE(spoken.empty());
+}
+
+// The stored state decides at start: an "on" file turns announcements on, and
+// a missing file is written from the parameter's value.
+TEST_F(HardwareServicesTest, TheAccessibilityFileSetsTheSharedFlagAtStart)
+{
+    const std::string path = mController->GetAccessibilityStatePath();
+    EXPECT_FALSE(IsAccessibilityMode()) << "the parameter starts off and wrote the file";
+    EXPECT_EQ(mController->ReadAccessibilityState(), std::make_pair(false, true));
+    EXPECT_EQ(mController->terminate(), kResultOk);
+    std::ofstream(path, std::ios::trunc) << "1\n";
+    mController = owned(new FixtureController());
+    ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk);
+    EXPECT_TRUE(IsAccessibilityMode());
+    const auto id = mController->GetReservedInternalParamId(kReservedInternalEnableAccessibility, 0);
+    ASSERT_TRUE(id);
+    EXPECT_FLOAT_EQ(Value(*id), 1.0f);
+    mController->SetAccessibilityState(false);
+    mBrowser = mController->GetPresetBrowserController();
 }
 
 // -- Stand-alone host ------------------------------------------------------------------------------

@@ -5,7 +5,10 @@
 #include "ControllerTestSupport.h"
 
 #include "../wrapperlib/ParamsTestSupport.h"
+#include "../wrapperlib/preview_test_support.h"
 #include "HostTestSupport.h"
+#include "Params/ParameterDescriptors.h"
+#include "PresetManager/PresetManager.h"
 #include "Remote/RemoteController.h"
 #include "VST3/BaseController.h"
 #include "VST3/EngineHost.h"
@@ -26,8 +29,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,6 +221,56 @@ public:
     void MarkEngineChanged(std::uint32_t inSlot, bool inChanged) { mSlots[0][inSlot].mEngineChanged = inChanged; }
     void ShowSlotView(std::uint32_t inSlot, bool inShown) { mGuiOpenFlags[inSlot].store(inShown); }
     EngineHost& Engines() { return *dynamic_cast<EngineHost*>(GetEngineHost()); }
+    using BaseController::SetParamValue;
+};
+
+// A copy of the shipped resources whose description is edited: inEdit gets
+// the description's text. Returns the description's path.
+std::string EditedDescription(const std::string& inName, const std::function<void(std::string&)>& inEdit)
+{
+    namespace fs = std::filesystem;
+    // A bundle of the real binaries, as a host finds it.
+    const std::string bundle = hosttest::tempDir() + "/" + inName + "/KYV V.vst3";
+    const std::string binaries = bundle + "/Contents/x86_64-linux";
+    fs::create_directories(binaries);
+    for (const char* module : {"KYV V.so", "kyvProcessor.so"})
+        fs::create_symlink(std::string(KYV_BUNDLE) + "/Contents/x86_64-linux/" + module, binaries + "/" + module);
+    const std::string resources = bundle + "/Contents/Resources";
+    fs::copy(KYV_BUNDLE_RESOURCES, resources, fs::copy_options::recursive);
+    const std::string description = resources + "/KYV V.xml";
+    std::string xml;
+    {
+        std::ifstream in(description);
+        std::stringstream text;
+        text << in.rdbuf();
+        xml = text.str();
+    }
+    inEdit(xml);
+    std::ofstream(description, std::ios::trunc) << xml;
+    return description;
+}
+
+// The shipped product with another description.
+class DescribedController : public ProcessController
+{
+public:
+    explicit DescribedController(const std::string& inDescription) { mParamXML = inDescription; }
+};
+
+// A product with audio previews, and the reserved parameter that plays them.
+class PreviewController : public DescribedController
+{
+public:
+    PreviewController()
+        : DescribedController(EditedDescription("preview-bundle", [](std::string& ioXml) {
+              const auto end = ioXml.find("  </internal>");
+              ASSERT_NE(end, std::string::npos);
+              ioXml.insert(end, "    <param name=\"UrlAudioStreamerPlay\" transmittedtoprocessor=\"0\">"
+                                "<item_list name=\"OffOn\"/></param>\n");
+          }))
+    {
+    }
+    bool UsesAudioPreview() const override { return true; }
 };
 
 // Host buffers for one block: stereo output (or as many channels as asked),
@@ -318,6 +375,7 @@ protected:
 
 TEST_F(ProcessTest, BusesAndArrangements)
 {
+    EXPECT_EQ(mController->GetPreviewStreamer(), nullptr) << "this product plays no audio previews";
     using namespace Vst::SpeakerArr;
     Vst::SpeakerArrangement stereo[2] = {kStereo, kStereo};
     Vst::SpeakerArrangement mono[1] = {kMono};
@@ -771,3 +829,117 @@ TEST_F(ProcessTest, EngineSwapThroughTheAudioThread)
 }
 
 } // namespace
+
+// A product with audio previews plays the preview the preset manager hands
+// over on top of its engines once "UrlAudioStreamerPlay" goes on; off, the next
+// blocks are the engines' alone and the housekeeping lets the stream go.
+TEST(PreviewProcess, AProductWithPreviewsMixesTheServedStreamIntoItsOutput)
+{
+    ::unsetenv("http_proxy");
+    controllertest::IsolatedHome();
+    const std::filesystem::path tone = previewtest::MakeToneMp3("controller-tone", 440.0, 660.0, 2);
+    ASSERT_FALSE(tone.empty()) << "could not encode the test MP3 file (scripts/setup.sh installs the encoder)";
+    previewtest::LoopbackHttpServer server;
+    server.Serve("/tone.mp3", {200, "audio/mpeg", previewtest::ReadFile(tone), false});
+
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Process Test Host"));
+    IPtr<PreviewController> controller = owned(new PreviewController());
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    AudioPreviewStreamer* streamer = controller->GetPreviewStreamer();
+    ASSERT_NE(streamer, nullptr);
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 512, 48000.0};
+    ASSERT_EQ(controller->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(controller->setActive(true), kResultOk);
+    const auto render = [&](int inBlocks, std::vector<float>& outLeft, std::vector<float>& outRight) {
+        for (int b = 0; b < inBlocks; ++b)
+        {
+            HostBlock block(512);
+            ASSERT_EQ(controller->process(block.mData), kResultOk);
+            outLeft.insert(outLeft.end(), block.mOutput[0].begin(), block.mOutput[0].end());
+            outRight.insert(outRight.end(), block.mOutput[1].begin(), block.mOutput[1].end());
+        }
+    };
+    std::vector<float> quietL, quietR;
+    render(10, quietL, quietR);
+    const double quiet = Rms(quietL, 0, quietL.size());
+    EXPECT_LT(quiet, 0.01) << "no note, no preview";
+
+    controller->GetPresetManager()->SetPreviewUrl(server.Url("/tone.mp3"));
+    EXPECT_EQ(streamer->GetUrl(), server.Url("/tone.mp3"));
+    const auto play = controller->GetReservedGlobalParamId(56, 0);
+    ASSERT_TRUE(play);
+    controller->SetParamValue(kSourceHost, *play, ParamValue(1.0f));
+    EXPECT_TRUE(streamer->IsNewStreamReady());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<float> left, right;
+    render(60, left, right);
+    // Past the encoder's leading silence: the left tone (0.5) and the right (0.25).
+    const double leftRms = Rms(left, 8192, left.size());
+    const double rightRms = Rms(right, 8192, right.size());
+    EXPECT_NEAR(leftRms, 0.5 / std::sqrt(2.0), 0.05);
+    EXPECT_NEAR(rightRms, 0.25 / std::sqrt(2.0), 0.03);
+    EXPECT_TRUE(streamer->IsPlaying());
+
+    controller->SetParamValue(kSourceHost, *play, ParamValue(0.0f));
+    std::vector<float> afterL, afterR;
+    render(4, afterL, afterR);
+    EXPECT_LT(Rms(afterL, 0, afterL.size()), 0.01) << "the block after the stop is the engines' alone";
+    EXPECT_TRUE(streamer->IsFinished());
+    for (int i = 0; i < 40 && streamer->GetHeldStreamCount() > 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(streamer->GetHeldStreamCount(), 0) << "the housekeeping released the stream";
+    controller->setActive(false);
+    controller->terminate();
+}
+
+// A parameter kept in the preference file: its value comes back at the next
+// start and is what the engine plays with from the first note, before any
+// preset load binds the engine again.
+TEST(PreferenceProcess, AValueKeptInThePreferencesReachesTheEngineAtStart)
+{
+    controllertest::IsolatedHome();
+    const std::string description = EditedDescription("pref-bundle", [](std::string& ioXml) {
+        const std::string tag = "<param name=\"MasterVol\"";
+        const auto at = ioXml.find(tag);
+        ASSERT_NE(at, std::string::npos);
+        ioXml.insert(at + tag.size(), " savedinpreffile=\"1\"");
+    });
+    using PreferenceController = DescribedController;
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Process Test Host"));
+    const auto noteLevel = [&](PreferenceController& ioController) {
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 512, 48000.0};
+        EXPECT_EQ(ioController.setupProcessing(setup), kResultOk);
+        EXPECT_EQ(ioController.setActive(true), kResultOk);
+        std::vector<float> left;
+        for (int done = 0; done < 9600; done += 512)
+        {
+            HostBlock block(512);
+            if (done == 0)
+                block.NoteOn(69);
+            EXPECT_EQ(ioController.process(block.mData), kResultOk);
+            left.insert(left.end(), block.mOutput[0].begin(), block.mOutput[0].end());
+        }
+        ioController.setActive(false);
+        return Rms(left, 0, left.size());
+    };
+    std::uint32_t volume = 0;
+    double loud = 0.0;
+    {
+        IPtr<PreferenceController> first = owned(new PreferenceController(description));
+        ASSERT_EQ(first->initialize(host->unknownCast()), kResultOk);
+        const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "MasterVol");
+        ASSERT_TRUE(found);
+        volume = id;
+        loud = noteLevel(*first);
+        ASSERT_GT(loud, 1e-3);
+        // The user turns the volume all the way down; the preference file keeps it.
+        first->SetParamValue(kSourceHost, volume, ParamValue(0.0f));
+        first->terminate();
+    }
+    IPtr<PreferenceController> second = owned(new PreferenceController(description));
+    ASSERT_EQ(second->initialize(host->unknownCast()), kResultOk);
+    EXPECT_FLOAT_EQ(second->GetParamValueById(volume), 0.0f) << "the preference came back";
+    const double quiet = noteLevel(*second);
+    EXPECT_LT(quiet, loud / 1000.0) << "the engine plays with the kept volume (-80 dB)";
+    second->terminate();
+}

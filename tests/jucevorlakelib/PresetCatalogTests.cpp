@@ -215,6 +215,17 @@ TEST(PresetPartNamingTest, PrefixesAndCounts)
     EXPECT_EQ(GetPartCount(25), 0u);
     EXPECT_EQ(GetPartDisplayName(1, 25), Naming());
     EXPECT_EQ(GetPartDisplayName(1, 0), Naming());
+    // Instruments whose every part has a prefix, part 0 included.
+    struct Row
+    {
+        std::uint32_t mInstrument;
+        std::uint32_t mPart;
+        Naming mNaming;
+    };
+    for (const Row& row : {Row{4, 0, {"Patch0_", "Patch 1"}}, Row{4, 3, {"Patch3_", "Patch 4"}},
+                           Row{7, 0, {"PROG0_", "Upper"}}, Row{7, 1, {"PROG1_", "Lower"}},
+                           Row{13, 11, {"Voice11_", "Voice 12"}}, Row{26, 0, {"Voice0_", "Voice 1"}}, Row{33, 1, {}}})
+        EXPECT_EQ(GetPartDisplayName(row.mPart, row.mInstrument), row.mNaming) << row.mInstrument << " " << row.mPart;
     EXPECT_EQ(SlotKeyPrefix(0), "");
     EXPECT_EQ(SlotKeyPrefix(2), "_Slot2_");
 }

@@ -7,9 +7,11 @@ namespace Vorlake::JuceVorlakeLib
 
 namespace
 {
-// The layered instrument: its layers 0 to 2 all carry a prefix of their own.
-constexpr std::uint32_t kLayeredInstrumentId = 33;
-constexpr std::uint32_t kLayerCount = 3;
+// Instruments whose parts (patches, programs, voices) all carry a prefix of
+// their own, part 0 included.
+constexpr std::uint32_t kPatchInstrumentId = 4;
+constexpr std::uint32_t kProgramInstrumentId = 7;
+constexpr std::uint32_t kVoiceInstrumentIds[] = {13, 26};
 } // namespace
 
 std::string SlotKeyPrefix(std::uint32_t inSlot)
@@ -27,11 +29,14 @@ std::pair<std::string, std::string> GetPartDisplayName(std::uint32_t inPart, std
             return {};
         return {SlotKeyPrefix(inPart), "Part " + std::to_string(inPart)};
     }
-    if (inInstrumentId == kLayeredInstrumentId && inPart < kLayerCount)
-    {
-        const std::string number = std::to_string(inPart);
-        return {"_Layer" + number + "_", "Layer " + number};
-    }
+    const std::string number = std::to_string(inPart);
+    if (inInstrumentId == kPatchInstrumentId)
+        return {"Patch" + number + "_", "Patch " + std::to_string(inPart + 1)};
+    if (inInstrumentId == kProgramInstrumentId)
+        return {"PROG" + number + "_", inPart == 0 ? "Upper" : "Lower"};
+    for (const std::uint32_t voices : kVoiceInstrumentIds)
+        if (inInstrumentId == voices)
+            return {"Voice" + number + "_", "Voice " + std::to_string(inPart + 1)};
     return {};
 }
 
@@ -39,8 +44,6 @@ std::uint32_t GetPartCount(std::uint32_t inInstrumentId)
 {
     if (IsMultiPartInstrument(inInstrumentId))
         return 2;
-    if (inInstrumentId == kLayeredInstrumentId)
-        return kLayerCount;
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "Preset/IOutputHWManager.h"
 #include "Preset/IPresetManager.h"
 #include "basictools/Log.h"
+#include "basictools/WorkerThread.h"
 #include "widgets/Button.h"
 
 #include <algorithm>
@@ -568,6 +569,7 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseStep(struc
         else if (steps < 0)
             mPlaylistController->SelectPreviousSong();
         Announce(mPlaylistController->GetCurrentSongName());
+        AccessibilityAnnounce(mLastAnnouncement);
         return PlaylistDisplay();
     }
     MoveInNode(steps, 1, inFlag);
@@ -575,6 +577,7 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseStep(struc
         OnBrowseStep();
     BrowseDisplay display = GetBrowseDisplay();
     Announce(display.line1);
+    AccessibilityAnnounce(mLastAnnouncement);
     return display;
 }
 
@@ -635,6 +638,7 @@ void PresetBrowserController::StartBrowsing()
     GoUp(true);
     const BrowseDisplay display = GetBrowseDisplay();
     Announce("Browsing " + display.line2 + ", " + display.line1);
+    AccessibilityAnnounce(mLastAnnouncement);
     SendBrowseDisplay(display);
     if (mPresetManager != nullptr)
         mPresetManager->SetHardwareFilterMode(0.f);
@@ -699,6 +703,7 @@ void PresetBrowserController::SetCurrentFilterCategory(int inKind)
     PressNodeButton(*node);
     const BrowseDisplay display = GetBrowseDisplay();
     Announce("Browsing " + display.line2 + ", " + display.line1);
+    AccessibilityAnnounce(mLastAnnouncement);
     SendBrowseDisplay(display);
 }
 
@@ -721,9 +726,15 @@ bool PresetBrowserController::SelectTypeButton(int inPrevious, int inType)
     else if (button == 9)
         mVariationsFilter.SetSelectedNames({"Multi"}, false);
     if (const auto types = mTypesFilter.GetSelectedNames(); types.size() == 1)
+    {
         Announce("Select " + types.front());
+        AccessibilityAnnounce(mLastAnnouncement);
+    }
     else if (const auto variations = mVariationsFilter.GetSelectedNames(); variations.size() == 1)
+    {
         Announce("Select " + variations.front());
+        AccessibilityAnnounce(mLastAnnouncement);
+    }
     RefreshPresetList(true, true);
     mActiveFilters.Update();
     if (mPresetManager != nullptr)

@@ -7,6 +7,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include "Preset/IPresetManager.h"
+#include "basictools/WorkerThread.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -131,6 +132,7 @@ PresetDataId PresetBrowserController::SelectPlaylistStep(int inSteps)
     else
         mPlaylistController->EnsureEntrySelected();
     Announce(mPlaylistController->GetSelectedEntryDisplayName(false));
+    AccessibilityAnnounce(mLastAnnouncement);
     return GetSelectedPresetInfo();
 }
 

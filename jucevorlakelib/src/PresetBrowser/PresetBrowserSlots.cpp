@@ -10,6 +10,7 @@
 #include "widgets/Button.h"
 
 #include "basictools/Log.h"
+#include "basictools/WorkerThread.h"
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -222,8 +223,7 @@ bool PresetBrowser::IsLikedTabActive() const
 void PresetBrowser::Announce(const std::string& inText)
 {
     if (mPresetManager != nullptr && mPresetManager->IsAccessibilityMode())
-        juce::AccessibilityHandler::postAnnouncement(juce::String::fromUTF8(inText.c_str()),
-                                                     juce::AccessibilityHandler::AnnouncementPriority::medium);
+        AccessibilityAnnounce(inText);
 }
 
 // -- Panels ------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/WorkerThread.h"
 
 #include <limits>
 #include <set>
@@ -529,8 +530,7 @@ void SmartSearchBarPresetBrowser::Announce(const std::string& inText)
     if (manager == nullptr || !manager->IsAccessibilityMode())
         return;
     mLastAnnouncement = inText;
-    juce::AccessibilityHandler::postAnnouncement(juce::String::fromUTF8(inText.c_str()),
-                                                 juce::AccessibilityHandler::AnnouncementPriority::medium);
+    AccessibilityAnnounce(inText);
 }
 
 void SmartSearchBarPresetBrowser::MoveIntoActiveFilters(bool inFirst)

@@ -3,6 +3,7 @@
 // per-slot values, names and value texts, and the forwarders to the controller.
 #include "PresetManager/PresetManager.h"
 
+#include "GUI/JucedUIBuilder.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
@@ -492,10 +493,17 @@ JucedUIBuilder* PresetManager::GetUIBuilder()
     return mController != nullptr ? mController->GetUIBuilder() : nullptr;
 }
 
-// The editor makes and owns its builders itself: none is handed out here.
-void PresetManager::CreateUIBuilder(JucedUIBuilder*& outBuilder, int, juce::Component*)
+// A new builder of a part's views over the given component; the caller owns
+// it. Null without a controller, a part beyond the slots or a component that
+// is no widget.
+void PresetManager::CreateUIBuilder(JucedUIBuilder*& outBuilder, int inPart, juce::Component* inComponent)
 {
     outBuilder = nullptr;
+    auto* root = dynamic_cast<JuceVorlakeLib::DeclarativeUI::SmartComponent*>(inComponent);
+    if (mController == nullptr || root == nullptr || inPart < 0 ||
+        inPart >= static_cast<int>(BaseController::kSlotCount))
+        return;
+    outBuilder = new JucedUIBuilder(*mController, root, static_cast<std::uint32_t>(inPart));
 }
 
 void PresetManager::UpdateHardwareOutput(const std::string& inText)
@@ -653,7 +661,14 @@ bool PresetManager::ReadParamFile(int inInstrumentId)
     return mController->ReadParamFile(static_cast<std::uint32_t>(inInstrumentId)).first;
 }
 
-void PresetManager::SetPreviewUrl(const std::string&) {}
+void PresetManager::SetPreviewUrl(const std::string& inUrl)
+{
+    // Only a product with audio previews has a streamer; it reopens a
+    // playing preview at the new address itself.
+    if (mController != nullptr)
+        if (AudioPreviewStreamer* streamer = mController->GetPreviewStreamer())
+            streamer->SetUrl(inUrl);
+}
 
 JuceVorlakeLib::IUndoSystem* PresetManager::GetUndoSystem()
 {

@@ -94,6 +94,10 @@ public:
         controller.BindPolyLimiters();
         // Locked parameters get the user's values back over the preset's.
         const bool locked = controller.ApplyParamLocks(slot);
+        // Linked parameters follow the values the exchanged engines start from.
+        for (std::uint32_t linkedSlot = slot; linkedSlot < (slot == 0 ? BaseController::kSlotCount : slot + 1);
+             ++linkedSlot)
+            controller.RefreshLinkedParams(linkedSlot);
         mManager.SetCurrentPreset(inRecord.mPreset, JuceVorlakeLib::PresetPathFromWide(inRecord.mRequest.mPath), slot);
         controller.GetParamMappingMgr().SelectSlot(slot);
         // Presets from files may carry macro ranges outside 0..1; a host state

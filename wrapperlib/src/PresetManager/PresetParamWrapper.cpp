@@ -34,13 +34,6 @@ bool IsData(const ParamDescriptor& inDescriptor)
     return !inDescriptor.mDefaultValue.IsFloat();
 }
 
-// Whether macro-mapped values belong in presets. No macro mapping manager
-// reports it yet, so mapped values are left out of captures.
-bool MappedValuesBelongInPresets()
-{
-    return false;
-}
-
 bool SameBytes(const std::string& inText, const ParamValue& inValue)
 {
     return inText.size() == inValue.GetSize() &&
@@ -73,28 +66,31 @@ const std::string& PresetKeyRef(const ParamDescriptor& inDescriptor, std::uint32
     return ioStorage;
 }
 
-// Whether a capture leaves the parameter out whatever its value.
-bool LeftOutOfCaptures(const ParamDescriptor& inDescriptor)
+// Whether a capture leaves the parameter out whatever its value. Values a
+// macro mapping drives belong in presets only once the user changed a macro.
+bool LeftOutOfCaptures(const ParamDescriptor& inDescriptor, bool inMappedValuesBelong)
 {
     const std::uint32_t flags = inDescriptor.mFlags;
-    return (flags & kFlagNeverStored) != 0 || ((flags & kFlagMappedValue) != 0 && !MappedValuesBelongInPresets());
+    return (flags & kFlagNeverStored) != 0 || ((flags & kFlagMappedValue) != 0 && !inMappedValuesBelong);
 }
 
 // What a capture stores of a data parameter: false when its key goes.
-bool CaptureText(const ParamDescriptor& inDescriptor, const ParamValue& inValue, std::string& outText)
+bool CaptureText(const ParamDescriptor& inDescriptor, const ParamValue& inValue, bool inMappedValuesBelong,
+                 std::string& outText)
 {
     std::size_t size = 0;
     const std::uint8_t* bytes = inValue.IsFloat() ? nullptr : inValue.GetData(size);
     outText.assign(reinterpret_cast<const char*>(bytes), bytes != nullptr ? size : 0);
-    return !LeftOutOfCaptures(inDescriptor) &&
+    return !LeftOutOfCaptures(inDescriptor, inMappedValuesBelong) &&
            !((inDescriptor.mFlags & kFlagOmitDefault) != 0 && SameBytes(outText, inDescriptor.mDefaultValue));
 }
 
 // What a capture stores of a float parameter: false when its key goes.
-bool CaptureFloat(const ParamDescriptor& inDescriptor, const ParamValue& inValue, float& outValue)
+bool CaptureFloat(const ParamDescriptor& inDescriptor, const ParamValue& inValue, bool inMappedValuesBelong,
+                  float& outValue)
 {
     outValue = inValue.GetSize() == 4 && inValue.IsFloat() ? inValue.GetFloat() : 0.f;
-    return !LeftOutOfCaptures(inDescriptor) &&
+    return !LeftOutOfCaptures(inDescriptor, inMappedValuesBelong) &&
            !((inDescriptor.mFlags & kFlagOmitDefault) != 0 && outValue == inDescriptor.mDefaultValue.GetFloat());
 }
 
@@ -304,14 +300,14 @@ void PresetParamWrapper::ReadValue(PresetData& ioPreset, std::uint32_t inParamId
     if (IsData(descriptor))
     {
         std::string text;
-        if (CaptureText(descriptor, *param->GetValue(), text))
+        if (CaptureText(descriptor, *param->GetValue(), MappedValuesBelong(), text))
             ioPreset.mData[key] = std::move(text);
         else
             ioPreset.mData.erase(key);
         return;
     }
     float current = 0.f;
-    if (CaptureFloat(descriptor, *param->GetValue(), current))
+    if (CaptureFloat(descriptor, *param->GetValue(), MappedValuesBelong(), current))
         ioPreset.mValues[key] = current;
     else
         ioPreset.mValues.erase(key);
@@ -379,6 +375,7 @@ void PresetParamWrapper::ReadPartValues(PresetData& ioPreset, std::uint32_t inPa
     auto value = ioPreset.mValues.Read().begin();
     auto data = ioPreset.mData.Read().begin();
     std::string text;
+    const bool mappedBelong = MappedValuesBelong();
     for (const ReadStep& step : ReadPlanOf(inPart).mSteps)
     {
         const std::string& key = *step.mKey;
@@ -387,12 +384,14 @@ void PresetParamWrapper::ReadPartValues(PresetData& ioPreset, std::uint32_t inPa
             continue;
         if (step.mData)
         {
-            const bool keep = param != nullptr && CaptureText(*step.mDescriptor, *param->GetValue(), text);
+            const bool keep =
+                param != nullptr && CaptureText(*step.mDescriptor, *param->GetValue(), mappedBelong, text);
             StoreAt(ioPreset.mData, data, key, keep, text);
             continue;
         }
         float current = 0.f;
-        const bool keep = param != nullptr && CaptureFloat(*step.mDescriptor, *param->GetValue(), current);
+        const bool keep =
+            param != nullptr && CaptureFloat(*step.mDescriptor, *param->GetValue(), mappedBelong, current);
         StoreAt(ioPreset.mValues, value, key, keep, current);
     }
 }
@@ -480,10 +479,16 @@ void PresetParamWrapper::ConvertVersionedValue(const PresetData& inPreset, const
 
 // -- Applying -----------------------------------------------------------------------------------
 
-bool PresetParamWrapper::ApplyPart(PresetData&, std::uint32_t, int)
+bool PresetParamWrapper::ApplyPart(PresetData& ioPreset, std::uint32_t inSlot, int inLoading)
 {
-    // The preset converter of this product changes nothing.
-    return false;
+    if (mController == nullptr || inSlot >= kMaxSlotCount)
+        return false;
+    return mController->ConvertPresetForInstrument(ioPreset, inSlot, SlotInstrument(inSlot, inLoading));
+}
+
+bool PresetParamWrapper::MappedValuesBelong() const
+{
+    return mController != nullptr && mController->GetParamMappingMgr().UserChangedMacros();
 }
 
 void PresetParamWrapper::ApplyValue(const PresetData& inPreset, std::uint32_t inParamId, int inLoading)

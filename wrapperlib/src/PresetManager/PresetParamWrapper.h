@@ -112,6 +112,9 @@ private:
 
     // The instrument of a slot in the live or the loading records (0 beyond slot 2).
     std::uint32_t SlotInstrument(std::uint32_t inSlot, int inLoading) const;
+    // Whether values a macro mapping drives go into captured presets: once
+    // the user changed a macro.
+    bool MappedValuesBelong() const;
     const ParamDescriptor& DescriptorOfId(std::uint32_t inParamId, int inLoading) const;
     // Whether the context selects a descriptor.
     bool Selects(const ParamDescriptor& inDescriptor) const;

@@ -5,6 +5,7 @@
 // processing set-up around it: buses, processing set-up, activation.
 #include "VST3/AudioEntry.h"
 #include "VST3/BaseController.h"
+#include "VorlakeProcessor/AudioPreviewStreamer.h"
 
 #include "Params/ParameterDescriptors.h"
 #include "Remote/RemoteController.h"
@@ -225,8 +226,22 @@ bool RunMixerBlock(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData&
     const int samples = ioData.numSamples;
     Vst::AudioBusBuffers& bus = ioData.outputs[0];
     bool produced = false;
+    AudioPreviewStreamer* preview = ioAudio.mPreview.load(std::memory_order_acquire);
     if (Channel32(bus, 0) != nullptr && Channel32(bus, 1) != nullptr)
+    {
         produced = ioMixer.Process(ioData, record);
+        if (preview != nullptr)
+        {
+            // The preview sounds over silence while the engines give nothing.
+            if (!produced)
+            {
+                std::fill_n(bus.channelBuffers32[0], samples, 0.0f);
+                std::fill_n(bus.channelBuffers32[1], samples, 0.0f);
+            }
+            preview->MixInto(bus.channelBuffers32, 2, samples);
+            produced = true;
+        }
+    }
     else
     {
         // The host's bus record comes back however the mixer returns.
@@ -247,6 +262,13 @@ bool RunMixerBlock(AudioEntry& ioAudio, PlugInsMixer& ioMixer, Vst::ProcessData&
         if (float* left = Channel32(bus, 0); produced && left != nullptr)
             for (int i = 0; i < samples; ++i)
                 left[i] = 0.5f * (ioAudio.mSparePointers[0][i] + ioAudio.mSparePointers[1][i]);
+        if (float* left = Channel32(bus, 0); preview != nullptr && left != nullptr)
+        {
+            if (!produced)
+                std::fill_n(left, samples, 0.0f);
+            preview->MixInto(&left, 1, samples);
+            produced = true;
+        }
     }
     ioAudio.mSwapper.EndBlock(record, samples);
     return produced;
@@ -540,7 +562,11 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup&
     const float minimum = static_cast<float>(mMinSampleRate);
     const float maximum = static_cast<float>(mMaxSampleRate);
     if (rate >= minimum && rate <= maximum)
-        mAudio.mSampleRateSupported.store(true);
+    {
+        // A warning shown for an earlier rate is closed on the message thread.
+        if (!mAudio.mSampleRateSupported.exchange(true))
+            NotifyController(kMessageSampleRateWarning, 3, 0.0f);
+    }
     else if (mAudio.mSampleRateSupported.exchange(false))
     {
         CLog::Write("init", kLogWarning, "Unsupported Sample Rate ", rate, " (supported ", minimum, " to ", maximum,

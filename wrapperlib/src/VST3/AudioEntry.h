@@ -38,6 +38,7 @@
 namespace Vorlake::WrapperLib
 {
 
+class AudioPreviewStreamer;
 class PlugInsManager;
 class ProcessDataManager;
 
@@ -318,6 +319,9 @@ public:
     // Copies of in-place input channels, sized at setupProcessing.
     std::array<std::vector<float>, 2> mScratchInputs;
     std::array<float*, 2> mScratchPointers{};
+    // The audio preview added after the mixer (null when the product has none);
+    // set while the audio entry is closed.
+    std::atomic<AudioPreviewStreamer*> mPreview{nullptr};
     // Stereo scratch pair for an output bus without two usable channels.
     std::array<std::vector<float>, 2> mSpareOutputs;
     std::array<float*, 2> mSparePointers{};

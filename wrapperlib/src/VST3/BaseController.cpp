@@ -3,6 +3,7 @@
 
 #include "VST3/ControllerHardwareOwner.h"
 
+#include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/IdlePageBuilder.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
@@ -25,6 +26,7 @@
 #include "basictools/Log.h"
 #include "basictools/LogConf.h"
 #include "basictools/Resources.h"
+#include "basictools/WorkerThread.h"
 #include "basictools/XmlTools.h"
 #include "graphics/SharedEditorObjects.h"
 #include "platform/nks/nks.h"
@@ -179,6 +181,10 @@ BaseController::~BaseController()
         DeletePresetManager();
         // Engines go before the parameters they are bound to.
         CloseAudioEntry();
+        // No block mixes the preview any more.
+        mAudio.mPreview.store(nullptr, std::memory_order_release);
+        mPreviewHousekeeping.reset();
+        mPreviewStreamer.reset();
         if (mEngineHost)
             mEngineHost->Release();
         mEngineHost.reset();
@@ -320,7 +326,21 @@ void BaseController::InitJuceGui(BaseController* inController)
     if (!registry.empty())
         CLog::Write("gui", kLogError, "JUCE already initialized, ", registry.size(), " running.");
     else
+    {
         CLog::Write("gui", kLogNotice, "JUCE INITIALIZE GUI");
+        // Menus, alerts and every component without a look of its own draw
+        // with the fonts and colours of the GUI file's lookandfeel section.
+        juce::LookAndFeel::setDefaultLookAndFeel(JuceVorlakeLib::ALookAndFeel::GetInstance());
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (juce::Component* component = juce::Desktop::getInstance().getComponent(i))
+                component->sendLookAndFeelChange();
+        // Announcements reach screen readers through the toolkit.
+        SetAccessibilityAnnouncer([](std::string_view inText) {
+            juce::AccessibilityHandler::postAnnouncement(
+                juce::String::fromUTF8(inText.data(), static_cast<int>(inText.size())),
+                juce::AccessibilityHandler::AnnouncementPriority::medium);
+        });
+    }
     if (std::find(registry.begin(), registry.end(), inController) == registry.end())
         registry.push_back(inController);
 }
@@ -333,7 +353,11 @@ void BaseController::ShutdownJuceGui(BaseController* inController)
     if (!registry.empty())
         CLog::Write("gui", kLogError, "JUCE shutdowned asked, still ", registry.size(), " running.");
     else
+    {
         CLog::Write("gui", kLogNotice, "JUCE SHUTDOWN GUI ", registry.size(), " instance");
+        JuceVorlakeLib::ReleaseSharedEditorObjects();
+        SetAccessibilityAnnouncer({});
+    }
 }
 
 void BaseController::ReleaseJuceRegistry()
@@ -550,26 +574,28 @@ void BaseController::ApplyAccessibilitySwitch()
     if (!id)
         return;
     const std::optional<std::string> text = ReadSmallTextFile(mAccessibilityStatePath, "gui");
-    bool on = false;
     if (text && !text->empty())
     {
-        on = FirstTextLine(*text) == "1";
+        const bool on = FirstTextLine(*text) == "1";
+        SetAccessibilityMode(on);
         SetParamValue(kSourceInternal, *id, ParamValue(on ? 1.f : 0.f));
     }
     else
-    {
-        on = GetParamValueById(*id) > 0.5f;
-        std::error_code error;
-        std::filesystem::create_directories(GetParentDirectory(mAccessibilityStatePath), error);
-        std::ofstream out(mAccessibilityStatePath, std::ios::trunc);
-        out << (on ? "1" : "0");
-    }
+        SetAccessibilityState(GetParamValueById(*id) > 0.5f);
 }
 
 bool BaseController::InitProcessing()
 {
     addAudioOutput(u"Stereo Out", Vst::SpeakerArr::kStereo);
     addEventInput(u"Midi In", 16);
+    // A product with audio previews plays them over its output; the audio
+    // entry is still closed here.
+    if (UsesAudioPreview() && !mPreviewStreamer)
+    {
+        mPreviewStreamer = std::make_unique<AudioPreviewStreamer>();
+        mPreviewHousekeeping = std::make_unique<AudioPreviewHousekeeping>(*mPreviewStreamer);
+    }
+    mAudio.mPreview.store(mPreviewStreamer.get(), std::memory_order_release);
     // The product's own voice limits hold from the engine's first values on.
     if (PolyLimiter* limiter = GetPolyLimiter(0))
         try
@@ -771,6 +797,15 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
 
 void BaseController::TerminateSteps()
 {
+    // The hardware display drops the plug-in's last text.
+    try
+    {
+        SendDisplayQuitMessage();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("exit", kLogError, "SendDisplayQuitMessage: ", error.what());
+    }
     // The console reaches everything below: it goes first.
     mRemoteController.reset();
     // Reactions posted or delayed by reserved parameters run no more.

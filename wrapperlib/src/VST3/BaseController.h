@@ -18,11 +18,13 @@
 #include "VST3/AudioEntry.h"
 #include "VST3/ControllerMappingHost.h"
 #include "VST3/ControllerStateData.h"
+#include "VST3/DefaultPreset.h"
 #include "VST3/HostActionEchoes.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/PluginBrowserController.h"
 #include "VST3/ReservedParams.h"
 #include "VST3/UndoControllerLink.h"
+#include "VorlakeProcessor/AudioPreviewStreamer.h"
 #include "basictools/XmlTools.h"
 #include "platform/nks/metadata.h"
 #include "platform/nks/nks.h"
@@ -262,6 +264,18 @@ public:
     virtual ISysexConvertor* GetVoiceConvertor() { return nullptr; }
     virtual bool IsEffect() const { return false; }
     virtual bool UsesAudioPreview() const { return false; }
+    // The converter of presets saved with older versions of an instrument's
+    // parameters; this product's converts nothing.
+    virtual VersionnedPresetConverter& GetPresetConverter() { return VersionnedPresetConverter::GetShared(); }
+    // Converts the part of a preset that slot inSlot plays with the slot's
+    // converter; true when the preset was changed.
+    bool ConvertPresetForInstrument(JuceVorlakeLib::PresetData& ioPreset, std::uint32_t inSlot,
+                                    std::uint32_t inInstrumentId)
+    {
+        return GetPresetConverter().ConvertPreset(ioPreset, inSlot, inInstrumentId);
+    }
+    // The audio preview of a product that uses one (made by InitProcessing).
+    AudioPreviewStreamer* GetPreviewStreamer() const { return mPreviewStreamer.get(); }
     // The engine host of InitProcessing; null runs without an engine.
     virtual std::unique_ptr<IEngineHost> CreateEngineHost() { return nullptr; }
     virtual bool InitProcessing();
@@ -386,6 +400,8 @@ public:
     // Gives the moved parts back and deletes the slot's views and builder;
     // returns the slot's previous GUI-open state.
     bool CloseSlotViews(std::uint32_t inSlot, bool inResetVisible);
+    // Ends the root view's named-signal connections into a slot's UI.
+    void DisconnectRootFrom(JucedUIBuilder& ioSlotBuilder);
     // After a preset load: the slot's views follow the slot's instrument.
     void BuildSlotGui(std::uint32_t inSlot);
     bool BuildLightSlotGui(std::uint32_t inSlot);
@@ -478,6 +494,8 @@ public:
     // Before the hardware controller changes: the pad controller's display
     // is cleared.
     void ResetHardwareDisplayBeforeControllerChange() override;
+    // The pad controller's display shows "_Q" (the plug-in leaves it).
+    void SendDisplayQuitMessage();
     // The shared single-port library is missing: the user is told once.
     void ShowMissingFilesNotice() override;
     // Text settings of slot 0 kept with the state ("MidiController": the last
@@ -594,6 +612,8 @@ public:
     // Shows "Unsupported Sample Rate" in the GUI's "MessagePopup" while the
     // rate is outside the engine's range, and asks the host for a restart.
     void ShowSampleRateWarning();
+    // Closes the "Unsupported Sample Rate" popup once a supported rate is back.
+    void CloseSampleRateWarning();
     // The editor's error popup saying why the plug-in is silent: its engine
     // module was refused (nothing when it loaded).
     void ShowEngineProblem();
@@ -877,6 +897,10 @@ public:
 
     // Actions file of a slot.
     void LoadActionsXml(const SlotData& inSlotData, const std::string& inInstrumentName);
+    // After a load exchanged engines: every linked-parameter object of the slot
+    // gets the current value of each of its parameters again (-1.0 for a
+    // missing or data parameter).
+    void RefreshLinkedParams(std::uint32_t inSlot);
     virtual void ParseActionNodes(const SlotData& inSlotData, const XmlNode* inElement, ActionBuildContext& ioContext,
                                   const std::string& inBaseFolder);
     // One action node after template expansion: the tag dispatch.
@@ -1037,6 +1061,8 @@ protected:
     // later createView replaces it.
     class NKSColorUpdaterTimer;
     std::unique_ptr<NKSColorUpdaterTimer> mNksColorTimer;
+    std::unique_ptr<AudioPreviewStreamer> mPreviewStreamer;
+    std::unique_ptr<AudioPreviewHousekeeping> mPreviewHousekeeping;
     std::unique_ptr<JucedUIBuilder> mUIBuilder;
     // Builds the hidden pages while the open editor is left alone (goes
     // before the builder it works on).

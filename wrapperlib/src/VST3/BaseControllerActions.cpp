@@ -230,4 +230,24 @@ bool BaseController::ApplyParamLocks(std::uint32_t inLoadedSlot)
     return written;
 }
 
+void BaseController::RefreshLinkedParams(std::uint32_t inSlot)
+{
+    if (inSlot >= kSlotCount)
+        return;
+    for (const std::unique_ptr<ISlotAction>& action : mSlotActions[inSlot].mLinkedParams)
+    {
+        auto* linked = dynamic_cast<ParamLinked*>(action.get());
+        if (linked == nullptr)
+            continue;
+        for (const ParamLinked::Member& member : linked->GetMembers())
+        {
+            const std::int32_t id = member.mId;
+            const BaseParameter* param = FindParamInSlot(static_cast<std::uint32_t>(id));
+            const bool isFloat = param != nullptr && param->GetValue()->IsFloat();
+            const ParamValue value(isFloat ? param->GetValue()->GetFloat() : -1.0f);
+            linked->ParamChangedNotification(static_cast<std::uint32_t>(id), &value, kSourcePresetApplying);
+        }
+    }
+}
+
 } // namespace Vorlake::WrapperLib

@@ -68,6 +68,12 @@ void BaseController::OnMidiControllerLockState(std::int32_t inLockState)
 
 void BaseController::ResetHardwareDisplayBeforeControllerChange()
 {
+    SendDisplayQuitMessage();
+}
+
+void BaseController::SendDisplayQuitMessage()
+{
+    // Only the pad controller's display expects the quit text.
     if (mOutputMidiManager && mOutputHWManager && mOutputMidiManager->GetCurrentControllerName() == "Tessik")
         mOutputHWManager->ShowText("_Q");
 }

@@ -7,6 +7,8 @@
 #include "GUI/JucedView.h"
 #include "GUI/ProductLinks.h"
 #include "Performance/IPerformanceManager.h"
+#include "Performance/PerformanceManagerImpl.h"
+#include "Performance/ScopedTimer.h"
 #include "VST3/NksColorTimer.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
@@ -14,6 +16,7 @@
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "Params/EditSource.h"
 #include "Preset/InstrumentCatalog.h"
+#include "PresetManager/PresetManager.h"
 #include "VorlakeProcessor/ContentLoader.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -214,6 +217,22 @@ void BaseController::ReleaseGui()
 
 Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString inName)
 {
+    JuceVorlakeLib::Performance::ScopedTimer timing("BaseController::createView", mPerformanceManager.get(),
+                                                    kLogNotice);
+    // The slots stay busy while the editor is made, whatever ends it.
+    SetSlotsBusy(true);
+    struct ExitGuard
+    {
+        BaseController& mController;
+        ~ExitGuard()
+        {
+            mController.SetSlotsBusy(false);
+            // A MIDI learn left on from an earlier editor would take the next
+            // control the user moves.
+            if (mController.IsMidiLearnActive())
+                mController.SetMidiLearnActive(false);
+        }
+    } guard{*this};
     JucedBaseView* view = nullptr;
     try
     {
@@ -228,6 +247,9 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
                                 : new JucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), mGuiLoaded);
         mPlugView = view;
         mViewComp->StartSizeUpdater(view);
+        // Every widget of slot 0 takes its parameter's value, then the view
+        // the root's size.
+        NotifySlotParams(0, 2);
         view->setSize(mViewComp->getWidth(), mViewComp->getHeight());
         if (mGuiLoaded)
         {
@@ -257,10 +279,15 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         CLog::Write("gui", kLogError, "gui not loaded");
         return nullptr;
     }
+    CLog::Write("init", kLogDebug, "Out : createView");
     if (!mFirstCreateViewDone)
     {
         mFirstCreateViewDone = true;
         CLog::Write("gui", kLogNotice, "First CreateView finished");
+        if (mPerformanceManager)
+            mPerformanceManager->SetNamedDataPoint(
+                "First CreateView finished", "s",
+                static_cast<float>(JuceVorlakeLib::Performance::ModuleLoadTime::GetSecondsSinceLoad()));
     }
     if (!mAudio.mSampleRateSupported.load())
         ShowSampleRateWarning();
@@ -356,6 +383,15 @@ void BaseController::ShowSampleRateWarning()
         componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
 }
 
+void BaseController::CloseSampleRateWarning()
+{
+    if (!mUIBuilder)
+        return;
+    auto* popup = dynamic_cast<JuceVorlakeLib::DeclarativeUI::MessagePopup*>(mUIBuilder->FindComponent("MessagePopup"));
+    if (popup != nullptr && popup->GetTitleText() == "Unsupported Sample Rate")
+        popup->CloseComponent();
+}
+
 void BaseController::editorAttached(Steinberg::Vst::EditorView* inView)
 {
     CLog::Write("init", kLogDebug, "In : editorAttached", inView == mPlugView ? "" : " (not the live view)");
@@ -375,6 +411,14 @@ void BaseController::SetGuiVisible(bool inVisible)
         return;
     if (const auto id = GetReservedInternalParamId(kInternalGuiVisible, 0); id && FindParamInSlot(*id) != nullptr)
         SetParamValue(kSourceInternal, *id, ParamValue(inVisible ? 1.0f : 0.0f));
+    // The part being edited shows its own editor inside this one.
+    const int part = mPresetManager ? mPresetManager->GetEditedPart() : 0;
+    if (part <= 0 || part >= static_cast<int>(kSlotCount) || !mSlotUIBuilders[part])
+        return;
+    const auto slot = static_cast<std::uint32_t>(part);
+    mGuiOpenFlags[slot].exchange(inVisible);
+    if (const auto id = GetReservedInternalParamId(kInternalGuiVisible, slot); id && FindParamInSlot(*id) != nullptr)
+        SetParamValue(kSourceInternal, *id, ParamValue(inVisible ? 1.0f : 0.0f));
 }
 
 void BaseController::editorDestroyed(Steinberg::Vst::EditorView* inView)
@@ -388,8 +432,10 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* inView)
         return;
     }
     // Hosts may destroy an older view after opening a new one: only the live
-    // view's end detaches the root.
-    if (inView != mPlugView)
+    // view's end detaches the root. A host that names no view ends the live one.
+    if (inView == nullptr)
+        CLog::Write("gui", kLogWarning, "mPlugView != null but inView == null -> we delete mPlugView anyway");
+    else if (inView != mPlugView)
         return;
     mPlugView = nullptr;
     if (mViewComp)

@@ -10,6 +10,7 @@
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "basictools/Log.h"
+#include "basictools/WorkerThread.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -272,6 +273,7 @@ void BaseController::HwBrowsePreset(int inStep)
         {
             browser.SendPresetToHardware(browsed);
             CLog::Write("preset", kLogInfo, "Browsing presets, ", browsed.mName);
+            AccessibilityAnnounce("Browsing presets, " + browsed.mName);
         }
         RequestBrowserView();
     });
@@ -304,6 +306,7 @@ void BaseController::HwValidatePreset(bool inPressed)
         else
             browser.LoadSelected();
         CLog::Write("preset", kLogInfo, "Load ", browsed.mName);
+        AccessibilityAnnounce("Load " + browsed.mName);
     });
 }
 

@@ -18,6 +18,7 @@
 #include "Remote/RemoteController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "basictools/Log.h"
+#include "basictools/WorkerThread.h"
 
 #include <juce_events/juce_events.h>
 
@@ -361,6 +362,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         if (inSource == kSourceInternal)
             return;
         CLog::Write("gui", kLogInfo, "Accessibility ", inValue > 0.5f ? "on" : "off");
+        SetAccessibilityState(inValue > 0.5f);
     }
     else if (is(global(kGlobalGuiSize)))
     {
@@ -498,6 +500,9 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         if (inSource != kSourceMidiController)
             return;
         const std::uint32_t tab = id - *global(kGlobalTab);
+        static constexpr const char* kTabNames[] = {"Live", "Part 1", "Part 2"};
+        if (inValue > 0.0f && tab < std::size(kTabNames))
+            AccessibilityAnnounce(std::string("Select ") + kTabNames[tab]);
         RunWhenPresetsPopulated([browser, tab, inValue] { browser->mTabHeld[tab] = inValue > 0.0f; });
     }
     else if (is(global(kGlobalMapControllerTab)))
@@ -630,7 +635,18 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         return;
     }
     if (is(global(kGlobalStreamerPlay)))
+    {
+        if (!mPreviewStreamer)
+            return;
+        if (inValue > 0.0f)
+        {
+            mPreviewHousekeeping->startTimer(AudioPreviewHousekeeping::kPeriodMs);
+            mPreviewStreamer->Play(true);
+        }
+        else
+            mPreviewStreamer->Play(false);
         return;
+    }
     // Data parameters (names, assignment records) carry no key colour.
     if (mInitialised.load() && param != nullptr && param->GetValue()->IsFloat())
         UpdateNksKeyColors(id);

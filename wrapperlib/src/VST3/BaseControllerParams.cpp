@@ -1,5 +1,6 @@
 // Slot parameter sets, parameter look-up by id and the reserved parameters.
 #include "VST3/BaseController.h"
+#include "VorlakeProcessor/ProcessDataManager.h"
 
 #include "PresetManager/AsyncPresetLoader.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -452,6 +453,16 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
         return;
     SlotRecord& live = mSlots[0][inSlot];
     SlotRecord& loading = mSlots[1][inSlot];
+    // What was queued for the slot's engine belonged to the preset before.
+    // The audio thread reads the queues while it processes: they are emptied
+    // only while it has not processed with these engines.
+    const auto freeQueues = [this, inSlot] {
+        ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr;
+        if (data != nullptr && !mAudio.mProcessHasRun.load())
+            data->FreeQueues(inSlot, true);
+    };
+    if (inSlot == 0)
+        freeQueues();
     if (inSwapValues)
     {
         const bool sameInstrument = live.mInstrumentId == loading.mInstrumentId;
@@ -486,7 +497,10 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
             mEngineHost->BindParamsToEngines(*this, inSlot);
     }
     if (inSlot == 1 || inSlot == 2)
+    {
+        freeQueues();
         SetSlotActive(inSlot, static_cast<std::int32_t>(live.mInstrumentId));
+    }
     if (live.mMappingTablesChanged)
     {
         live.mMappingTablesChanged = false;
@@ -629,7 +643,12 @@ void BaseController::HandleControllerMessage(int inKind, int inFirst, int inSeco
             loadMonoStereoDefault(inValue);
             break;
         case kMessageSampleRateWarning:
-            ShowSampleRateWarning();
+            // The rate may have changed again since the message was posted:
+            // the popup follows the rate the host set last.
+            if (mAudio.mSampleRateSupported.load())
+                CloseSampleRateWarning();
+            else
+                ShowSampleRateWarning();
             break;
         default:
             break;

@@ -9,13 +9,17 @@
 #include "Preset/InstrumentCatalog.h"
 #include "PresetManager/PresetManager.h"
 #include "basictools/Log.h"
+#include "basictools/Resources.h"
+#include "basictools/WorkerThread.h"
 #include "basictools/XmlTools.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -23,9 +27,6 @@ namespace Vorlake::WrapperLib
 {
 namespace
 {
-
-// Set from the accessibility state file and its switch; read by the announcements.
-std::atomic<bool> sAccessibilityOn{false};
 
 constexpr float kKeyboardNoteOn = 100.0f / 127.0f;
 
@@ -53,8 +54,19 @@ std::string ItemName(const BaseParameter& inParam, std::int32_t inIndex)
 
 void Announce(const std::string& inText)
 {
-    if (sAccessibilityOn.load())
-        juce::AccessibilityHandler::postAnnouncement(inText, juce::AccessibilityHandler::AnnouncementPriority::medium);
+    AccessibilityAnnounce(inText);
+}
+
+// The macro a sound-design reset names: its index in decimal, or all macros
+// when the text is empty or no number.
+std::optional<std::int32_t> MacroIndexOfData(const std::string& inData)
+{
+    std::int32_t index = 0;
+    const char* end = inData.data() + inData.size();
+    const auto [at, error] = std::from_chars(inData.data(), end, index);
+    if (inData.empty() || error != std::errc() || at != end || index < 0)
+        return std::nullopt;
+    return index;
 }
 
 } // namespace
@@ -127,14 +139,12 @@ bool BaseController::HasInternalParamMapped()
 
 bool BaseController::GenerateDefaultMacros(int inPart, const std::string& inData)
 {
-    (void)inData;
-    return mParamMappingMgr.GenerateDefaultMacros(inPart);
+    return mParamMappingMgr.GenerateDefaultMacros(inPart, MacroIndexOfData(inData));
 }
 
 void BaseController::ReloadSlotMappings(int inPart, const std::string& inData)
 {
-    (void)inData;
-    mParamMappingMgr.LoadCurrentSlot(2, false, false, false, inPart);
+    mParamMappingMgr.LoadCurrentSlot(2, false, false, false, inPart, MacroIndexOfData(inData));
 }
 
 JuceVorlakeLib::PresetData BaseController::GetCurrentPresetData()
@@ -168,9 +178,11 @@ void BaseController::SetVariation(float inPosition)
 
 void BaseController::SetAccessibilityState(bool inOn)
 {
+    std::error_code error;
+    std::filesystem::create_directories(GetParentDirectory(mAccessibilityStatePath), error);
     if (std::ofstream out(mAccessibilityStatePath, std::ios::trunc); out)
         out << (inOn ? "1" : "0");
-    sAccessibilityOn.store(inOn);
+    SetAccessibilityMode(inOn);
 }
 
 std::pair<bool, bool> BaseController::ReadAccessibilityState() const
@@ -183,7 +195,7 @@ std::pair<bool, bool> BaseController::ReadAccessibilityState() const
 
 bool BaseController::IsAccessibilityOn()
 {
-    return sAccessibilityOn.load();
+    return IsAccessibilityMode();
 }
 
 void BaseController::SetSlotActive(std::uint32_t inSlot, std::int32_t inInstrumentId)

@@ -4,16 +4,19 @@
 // and go back before it is taken down.
 #include "VST3/BaseController.h"
 
+#include "DeclarativeUI/SignalConnector.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "Params/EditSource.h"
 #include "Preset/InstrumentCatalog.h"
+#include "VorlakeImageManager.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "widgets/Button.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 namespace Vorlake::WrapperLib
@@ -228,6 +231,33 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     return result;
 }
 
+void BaseController::DisconnectRootFrom(JucedUIBuilder& ioSlotBuilder)
+{
+    using JuceVorlakeLib::DeclarativeUI::ConnectionKey;
+    using JuceVorlakeLib::DeclarativeUI::Slots;
+    // What the slot's UI owns: its components (the root, which the slot's
+    // builder knows as "View Component", stays) and its actions.
+    std::set<const Slots*> targets;
+    const auto& shared = ioSlotBuilder.GetShared();
+    for (const auto& [name, component] : shared.mComponents)
+        if (component != nullptr && component != mViewComp.get())
+            if (const auto* slots = dynamic_cast<const Slots*>(component))
+                targets.insert(slots);
+    for (const auto& [name, action] : shared.mActions)
+        if (const auto* slots = dynamic_cast<const Slots*>(action))
+            targets.insert(slots);
+    std::vector<ConnectionKey> doomed;
+    for (const auto& [key, connection] : mViewComp->GetConnectionTable())
+        if (targets.count(key.mDestination) != 0)
+            doomed.push_back(key);
+    for (const ConnectionKey& key : doomed)
+    {
+        const std::string signal = key.mSignalName.substr(0, key.mSignalName.find('('));
+        JuceVorlakeLib::DeclarativeUI::SignalConnector(mViewComp.get(), key.mDestination)
+            .Disconnect(signal, key.mSlotName);
+    }
+}
+
 bool BaseController::CloseSlotViews(std::uint32_t inSlot, bool inResetVisible)
 {
     if (inSlot == 0 || inSlot >= kSlotCount)
@@ -244,6 +274,7 @@ bool BaseController::CloseSlotViews(std::uint32_t inSlot, bool inResetVisible)
         giveBack(" Toolbar_bottom_Specific", "Toolbar_bottom_Specific", builder->FindComponent("bottomtoolbarfile"));
         MoveNamedChild(mUIBuilder->FindComponent(SlotName("Settings Slot ", inSlot, " Content")), "settingsPanel",
                        builder->FindComponent("Settings_Content_Fixed"));
+        DisconnectRootFrom(*builder);
     }
     if (mUIBuilder)
         if (SmartComponent* container = mUIBuilder->FindComponent(SlotName("Slot ", inSlot, " View")))
@@ -251,6 +282,9 @@ bool BaseController::CloseSlotViews(std::uint32_t inSlot, bool inResetVisible)
             mSlotUIBuilders[inSlot].reset();
             container->DeleteAllSmartChildren();
         }
+    // The slot's images go with its views.
+    JuceVorlakeLib::VorlakeImageManager::GetInstance()->Clear();
+    juce::ImageCache::releaseUnusedImages();
     const bool wasOpen = mGuiOpenFlags[inSlot].exchange(false);
     if (inResetVisible && mInitialised.load() && !mNotReady.load())
         if (const auto id = GetReservedInternalParamId(kSlotGuiVisible, inSlot); id && FindParamInSlot(*id))

@@ -1,6 +1,7 @@
 // Units and program lists, slot preferences and the small accessors of the controller.
 #include "VST3/BaseController.h"
 
+#include "VorlakeProcessor/PlugInsManager.h"
 #include "basictools/Log.h"
 #include "platform/vst3/stringconvert.h"
 
@@ -305,6 +306,12 @@ void BaseController::ApplySlotPreferences(std::uint32_t inSlot)
         return;
     SlotRecord& record = mSlots[0][inSlot];
     const std::uint32_t instrument = record.mInstrumentId;
+    // While the controller starts, the engine was bound before the
+    // preferences were read: it gets their values directly.
+    PlugInHandler* engine = nullptr;
+    if (inSlot == 0 && !mInitialised && mEngineHost)
+        if (PlugInsManager* manager = mEngineHost->FindPlugInsManager(); manager && manager->GetSlotCount() > 0)
+            engine = manager->GetCurrentSlot(0).mHandler.get();
     const auto apply = [&](const std::string& inName, const ParamValue& inValue) {
         const auto [id, found] = FindSlotParamIdByName(instrument, inSlot, inName);
         if (!found)
@@ -315,8 +322,24 @@ void BaseController::ApplySlotPreferences(std::uint32_t inSlot)
         const bool floatDescriptor = descriptor.mDefaultValue.IsFloat();
         if (floatDescriptor != inValue.IsFloat())
             return;
-        if (BaseParameter* param = FindParamInSlot(id))
-            param->SetValue(ParamValue(inValue), kSourceHost, kNotifyAlways);
+        if (!floatDescriptor || (descriptor.mFlags & kParamVariableSize) != 0 ||
+            descriptor.mDefaultValue.GetSize() >= 4)
+            if (BaseParameter* param = FindParamInSlot(id))
+                param->SetValue(ParamValue(inValue), kSourceHost, kNotifyAlways);
+        if (engine != nullptr && descriptor.mEngineParamIdx != kUnboundEngineParam)
+        {
+            if (inValue.IsFloat())
+                engine->SetParameterValue(descriptor, inValue.GetFloat(), 0);
+            else
+            {
+                std::size_t size = 0;
+                const std::uint8_t* bytes = inValue.GetData(size);
+                const auto length = static_cast<std::int32_t>(size);
+                engine->SetData(descriptor.mEngineParamIdx, bytes, &length);
+            }
+        }
+        if (inValue.IsFloat())
+            UpdateMpeState(id);
         if (id == GetReservedInternalParamId(kReservedInternalMidiChannel, 0))
         {
             const ParamInterface* param = FindParamInSlot(id);

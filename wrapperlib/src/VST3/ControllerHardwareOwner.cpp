@@ -7,6 +7,7 @@
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "basictools/Log.h"
+#include "basictools/WorkerThread.h"
 #include "platform/vst3/stringconvert.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -303,7 +304,7 @@ bool ControllerHardwareOwner::IsAccessibilityActive() const
 
 void ControllerHardwareOwner::Announce(const std::string& inText)
 {
-    juce::AccessibilityHandler::postAnnouncement(inText, juce::AccessibilityHandler::AnnouncementPriority::medium);
+    AccessibilityAnnounce(inText);
 }
 
 // -- Hardware browsing: the browser's navigation tree and result selection ----------------------------

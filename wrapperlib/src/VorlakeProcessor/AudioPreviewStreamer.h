@@ -10,6 +10,8 @@
 // stream pointers, which MixInto alone performs.
 #pragma once
 
+#include <juce_events/juce_events.h>
+
 #include <memory>
 #include <string>
 
@@ -73,6 +75,25 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> mImpl;
+};
+
+// The owner's housekeeping of a streamer on the message thread: every 50 ms
+// the streams that are done with are released; the timer stops itself once
+// nothing is held any more.
+class AudioPreviewHousekeeping final : public juce::Timer
+{
+public:
+    static constexpr int kPeriodMs = 50;
+
+    explicit AudioPreviewHousekeeping(AudioPreviewStreamer& ioStreamer) : mStreamer(ioStreamer) {}
+    void timerCallback() override
+    {
+        if (!mStreamer.ReleaseStreams())
+            stopTimer();
+    }
+
+private:
+    AudioPreviewStreamer& mStreamer;
 };
 
 } // namespace Vorlake::WrapperLib

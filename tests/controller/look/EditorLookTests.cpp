@@ -1,0 +1,120 @@
+// A popup menu opened in the editor, drawn on a real display: the toolkit's
+// default look is the editor's, with the colours of the GUI file's
+// lookandfeel section; the last instance gives the toolkit its own look back.
+#include "ALookAndFeel.h"
+#include "DeclarativeUI/Builder/UIBuilder.h"
+#include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedView.h"
+#include "VST3/BaseController.h"
+#include "basictools/Resources.h"
+#include "controller/gui/KYVController.h"
+#include "platform/vst3/hostclasses.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include <unistd.h>
+
+using namespace Steinberg;
+using namespace Vorlake::WrapperLib;
+
+namespace
+{
+class LookController : public Vorlake::KYV::KYVController
+{
+public:
+    explicit LookController(const std::string& inGui)
+    {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
+        InitResourceFiles("KYV V");
+        mGUIXML = inGui;
+    }
+};
+} // namespace
+
+namespace
+{
+// The toolkit's menus drawn in the editor take the look of the GUI file's
+// lookandfeel section: its background and text colours, the look's font.
+TEST(EditorLookTest, APopupMenuOpenedInTheEditorHasTheGuiFilesLook)
+{
+    namespace fs = std::filesystem;
+    const char* tmp = std::getenv("KYV_TEST_TMP");
+    const fs::path folder =
+        fs::path(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") / ("menulook-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "Look_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><resolutions><resolution name="100%" path="100%" w="400" h="300"/></resolutions>
+<lookandfeel>
+  <colour name="popupmenu-bg" value="#ff203040"/>
+  <colour name="popupmenu-text" value="#ffffc000"/>
+</lookandfeel>
+<components><smartcomponent title="Main Panel" x="0" y="0" w="400" h="300">
+  <smartcomponent title="Menu Anchor" x="20" y="20" w="100" h="20"/>
+</smartcomponent></components></rootnode>
+)";
+    IPtr<LookController> controller = owned(new LookController((folder / "Look_gui.xml").string()));
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(),
+              static_cast<juce::LookAndFeel*>(Vorlake::JuceVorlakeLib::ALookAndFeel::GetInstance()));
+    {
+        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        JucedViewComp& root = *controller->GetViewComp();
+        auto* anchor = controller->GetUIBuilder()->FindComponent("Menu Anchor");
+        ASSERT_NE(anchor, nullptr);
+        const int before = root.getNumChildComponents();
+        juce::PopupMenu menu;
+        menu.addItem(1, "Assign To Macro 1");
+        menu.addItem(2, "Assign To Macro 2");
+        menu.addSeparator();
+        menu.addItem(3, "Remove All Assignments");
+        menu.showMenuAsync(juce::PopupMenu::Options().withParentComponent(&root).withTargetComponent(anchor));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        ASSERT_EQ(root.getNumChildComponents(), before + 1) << "the menu opens inside the editor";
+        juce::Component* window = root.getChildComponent(root.getNumChildComponents() - 1);
+        ASSERT_GT(window->getWidth(), 40);
+        ASSERT_GT(window->getHeight(), 40);
+        const juce::Image picture = window->createComponentSnapshot(window->getLocalBounds(), false, 1.0f);
+        const char* pngDir = std::getenv("KYV_PNG_DIR");
+        const fs::path png =
+            fs::path(pngDir != nullptr && *pngDir != 0 ? pngDir : folder.string()) / "editor-popup-menu.png";
+        {
+            juce::File file(png.string());
+            file.deleteFile();
+            juce::FileOutputStream out(file);
+            ASSERT_TRUE(out.openedOk());
+            ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(picture, out));
+        }
+        std::cout << "popup menu picture: " << png.string() << "\n";
+        // The right edge, beside the items: the section's background.
+        EXPECT_EQ(picture.getPixelAt(picture.getWidth() - 3, picture.getHeight() / 2).getARGB(), 0xff203040u);
+        // Item texts in the section's text colour: pixels near it in the first item's row.
+        int textPixels = 0;
+        for (int y = 0; y < picture.getHeight() / 3; ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+            {
+                const juce::Colour c = picture.getPixelAt(x, y);
+                textPixels += c.getRed() > 0xe0 && c.getGreen() > 0xa0 && c.getGreen() < 0xd8 && c.getBlue() < 0x40;
+            }
+        EXPECT_GT(textPixels, 10) << "no text in the section's colour";
+        // The look's font, not the toolkit's.
+        EXPECT_EQ(Vorlake::JuceVorlakeLib::ALookAndFeel::GetInstance()->getPopupMenuFont().getTypefaceName(),
+                  window->getLookAndFeel().getPopupMenuFont().getTypefaceName());
+        juce::PopupMenu::dismissAllActiveMenus();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    }
+    EXPECT_EQ(controller->terminate(), kResultOk);
+    controller = nullptr;
+    EXPECT_NE(&juce::LookAndFeel::getDefaultLookAndFeel(),
+              static_cast<juce::LookAndFeel*>(Vorlake::JuceVorlakeLib::ALookAndFeel::GetInstance()))
+        << "the last instance gives the toolkit its own look back";
+}
+} // namespace
