@@ -260,22 +260,23 @@ TEST(PresetSlotsTest, RemoveSlot)
     EXPECT_EQ(multi.mValues.at("_Slot2_Volume"), 0.75f);
 }
 
-TEST(PresetSlotsTest, ChildConversionOfLayeredInstrument)
+TEST(PresetSlotsTest, ChildConversionOfAPatchInstrument)
 {
-    // Instrument 33 names its layers "_Layer0_" .. "_Layer2_".
-    PresetData layered;
-    layered.mId.mInstrumentId = 33;
-    layered.mValues = {{"_Layer1_Cutoff", 0.3f}, {"_Layer2_Cutoff", 0.9f}, {"Volume", 1.0f}};
-    layered.mData = {{"_Layer1_Name", "a"}};
-    PresetData converted = layered;
+    // Instrument 4 names its patches "Patch0_", "Patch1_" ...: child x is part x + 1.
+    PresetData patches;
+    patches.mId.mInstrumentId = 4;
+    patches.mValues = {{"Patch1_Cutoff", 0.3f}, {"Patch2_Cutoff", 0.9f}, {"Volume", 1.0f}};
+    patches.mData = {{"Patch1_Name", "a"}};
+    PresetData converted = patches;
     ASSERT_TRUE(converted.ConvertPresetChildXToChildY(0, 1));
-    EXPECT_EQ(converted.mValues, (PresetData::ValueMap{{"_Layer2_Cutoff", 0.3f}}));
-    EXPECT_EQ(converted.mData, (PresetData::DataMap{{"_Layer2_Name", "a"}}));
+    EXPECT_EQ(converted.mValues, (PresetData::ValueMap{{"Patch2_Cutoff", 0.3f}}));
+    EXPECT_EQ(converted.mData, (PresetData::DataMap{{"Patch2_Name", "a"}}));
 
-    // A child the instrument does not have is refused.
-    PresetData beyond = layered;
-    EXPECT_FALSE(beyond.ConvertPresetChildXToChildY(0, 5));
-    EXPECT_EQ(beyond.mValues, layered.mValues);
+    // An instrument without part prefixes converts nothing.
+    PresetData plain = patches;
+    plain.mId.mInstrumentId = 33;
+    EXPECT_FALSE(plain.ConvertPresetChildXToChildY(0, 1));
+    EXPECT_EQ(plain.mValues, patches.mValues);
 }
 
 TEST(PresetSlotsTest, RemoveMacros)
