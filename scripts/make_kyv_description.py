@@ -51,6 +51,15 @@ def macro_mapping_params(depth):
     e("</param>")
     e('<param name="MapAssignModeOn" display_name="Map Assign Mode" defaultvalnorm="0.0" %s/>' % quiet)
     e('<param name="MapControllerTab" display_name="Edited Part" defaultvalnorm="0.0" %s/>' % quiet)
+    e("<!-- What the hardware controllers' LEDs show: the four screen buttons (off, on, highlighted, held), the part")
+    e("     button (none, parts 1 and 2 controlled, part editing) and the save, undo and redo buttons. -->")
+    leds = [("HardwareDisplayLEDControl%d" % n, "Hardware Screen Button %d LED" % n, 3) for n in range(1, 5)]
+    leds += [("HardwarePartLEDControl", "Hardware Part LED", 6), ("HardwareSaveLEDControl", "Hardware Save LED", 2),
+             ("HardwareUndoLEDControl", "Hardware Undo LED", 2), ("HardwareRedoLEDControl", "Hardware Redo LED", 2)]
+    for name, display, last in leds:
+        e('<param name="%s" display_name="%s" defaultvalnorm="0.0" %s>' % (name, display, quiet))
+        e('  <item from="0" to="%d" text="State "/>' % last)
+        e("</param>")
     e('<param name="CurrentMapAssignTargetParamId" display_name="Map Assign Target" defaultvalnorm="0.0" %s/>' % quiet)
     for m in range(1, MACRO_COUNT + 1):
         macro = "Macro%d" % m
@@ -579,8 +588,11 @@ def write():
 
     # Mixes, performance controls, macros, microtuning.
     for name, label in (("FxMix1", "Fx Mix 1"), ("FxMix2", "Fx Mix 2"), ("MasterVol", "Master Volume")):
+        # The engine's gain curve itself (-80 dB to +24 dB, exponential of
+        # order -3): its unity default then reads 0.0 dB, where the table's
+        # straight segments read -0.021 dB.
         param(2, name, label, unit="dB", default=UNITY,
-              mapping={"mapping-table": "MixGain", "mapping-precision": 1})
+              mapping={"mapping": "Exp(-3)", "mapping-min": "-80", "mapping-max": "24", "mapping-precision": 1})
     param(2, "VelocityRange", "Velocity Range", items=["Classic", "Full"])
     # The engine reads a macro as bipolar (2v - 1): the centre is the neutral
     # position, so routings to a macro do nothing until the macro is moved.

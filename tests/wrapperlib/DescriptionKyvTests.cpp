@@ -210,6 +210,14 @@ TEST_F(KyvDescription, InitialSound)
         const float v = value(gain);
         EXPECT_NEAR(std::exp(3.390458969917448 - 12.60079934189363 * std::exp(-3.0 * v)), 1.0, 1e-4) << gain;
         EXPECT_EQ(text(gain), "0.0") << gain;
+        // The shown value follows the engine's curve: unity is 0 dB, not the
+        // -0.021 dB of a straight segment between two table points.
+        const ParamDescriptor& d = set.GetDescriptor(set.FindDescriptorByName(gain).first);
+        EXPECT_NEAR(d.mMapping.ToValue(v), 0.0f, 1e-3f) << gain;
+        for (const float at : {0.1f, 0.3f, 0.6f, 0.9f})
+            EXPECT_NEAR(d.mMapping.ToValue(at),
+                        20.0 * std::log10(std::exp(3.390458969917448 - 12.60079934189363 * std::exp(-3.0 * at))), 1e-3)
+                << gain << " at " << at;
     }
     // Envelope levels fully open on the classic envelope.
     EXPECT_EQ(Choice(value("Op 1 EG Mode"), 3), 0);
