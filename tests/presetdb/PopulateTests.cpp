@@ -187,6 +187,51 @@ TEST_F(PopulateTest, ChangedRemovedAndSkippedFiles)
     EXPECT_EQ(Value("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
 }
 
+// When the last presets of a bank go, a factory bank keeps its row (the bank
+// lists show it), a user bank loses it; the type, characteristic and designer
+// rows only those presets used go with them, those still used stay.
+TEST_F(PopulateTest, AnEmptiedFactoryBankStaysAndOrphanCatalogueRowsGo)
+{
+    const auto write = [this](const std::string& inLevel, const std::string& inBank, const std::string& inName,
+                              const std::string& inType, const std::string& inStyle) {
+        PresetData preset(PresetDataId(inBank, inName, inType, inName + " Designer"));
+        preset.mId.mInstrumentId = 25;
+        preset.mId.mFactory = inLevel == "Factory";
+        preset.mId.mCharacteristics["Styles"] = {inStyle};
+        const fs::path file = mFolder / "KYV V" / inLevel / inBank / inName;
+        fs::create_directories(file.parent_path());
+        EXPECT_TRUE(PresetData::WritePresetFile(file, preset));
+        return file;
+    };
+    const fs::path factory = write("Factory", "Old Factory", "Lonely", "Lonely Type", "Lonely Style");
+    const fs::path user = write("User", "Old User", "Alone", "Alone Type", "Alone Style");
+    write("User", "Kept", "Staying", "Keys", "Bright");
+    Pass(false);
+    ASSERT_EQ(Value("SELECT factory FROM Packs WHERE name = 'Old Factory'"), "1");
+    ASSERT_EQ(Value("SELECT COUNT(*) FROM Characteristics WHERE name IN ('Lonely Style', 'Alone Style')"), "2");
+
+    fs::remove(factory);
+    fs::remove(user);
+    Pass();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id WHERE name IN ('Lonely', 'Alone')"), "0");
+    EXPECT_EQ(Query("SELECT name FROM Packs WHERE name LIKE 'Old %' ORDER BY name"),
+              (std::vector<std::string>{"Old Factory"}))
+        << "the emptied factory bank stays, the user bank goes";
+    for (const auto& [table, names] :
+         {std::pair<std::string, std::string>{"Characteristics", "'Lonely Style', 'Alone Style'"},
+          {"Types_V2", "'Lonely Type', 'Alone Type'"},
+          {"Sound_Designers", "'Lonely Designer', 'Alone Designer'"}})
+    {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM " + table + " WHERE name IN (" + names + ")"), "0") << "orphans left";
+    }
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key NOT IN (SELECT key_id FROM "
+                    "Preset_Id)"),
+              "0");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Characteristics WHERE name = 'Bright'"), "1") << "a used row went";
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Types_V2 WHERE name = 'Keys'"), "1") << "a used row went";
+}
+
 TEST_F(PopulateTest, AFileThatIsNoPresetIsSkippedAndThePassCompletes)
 {
     WritePreset("KYV V", "Mine", "Good");

@@ -481,8 +481,8 @@ public:
 protected:
     // The whole pass over the folders (inside populateDatabase's guard).
     void PopulateFromFolders();
-    // Orphan catalogue values and dependent rows of deleted presets go.
-    void RemoveOrphanRows();
+    // The characteristics, metadata and tag rows of deleted presets go.
+    void RemoveOrphanPresetLinks();
     // Message thread, timer 0 once no pass runs: a "UpdateCounter" other than
     // the one last seen means another instance wrote rows; the filters and
     // the results are refreshed. inRemember only takes the current value.

@@ -626,12 +626,15 @@ void PresetBrowserController::DeleteMissingPresets()
         if (transaction)
             transaction->Commit();
     }
-    RemoveOrphanRows();
+    RemoveOrphanPresetLinks();
+    // The catalogue's orphans go too (types, characteristics, designers,
+    // variations...); a factory bank stays even without presets.
+    CleanDatabase(true);
     if (!keys.empty())
         IncrementUpdateCounter();
 }
 
-void PresetBrowserController::RemoveOrphanRows()
+void PresetBrowserController::RemoveOrphanPresetLinks()
 {
     PresetBrowserModel* model = GetUsableModel();
     if (model == nullptr)
@@ -640,13 +643,12 @@ void PresetBrowserController::RemoveOrphanRows()
     std::optional<ScopedTransaction> transaction;
     if (!mPopulateInBackground)
         transaction.emplace(database);
+    // First, so that a characteristic whose last preset went is an orphan
+    // for the clean-up that follows; a tag of a gone preset never passes to
+    // a later preset of the same key.
     database.execute("DELETE FROM Preset_Characteristics WHERE preset_key NOT IN (SELECT key_id FROM Preset_Id)");
     database.execute("DELETE FROM Preset_Metadata WHERE preset_key NOT IN (SELECT key_id FROM Preset_Id)");
     database.execute("DELETE FROM Preset_Tags_V2 WHERE preset_key NOT IN (SELECT key_id FROM Preset_Id)");
-    model->DeleteOrphanRows("Sound_Designers", "sound_designer", "Preset_Id");
-    model->DeleteOrphanRows("Artists", "artist", "Preset_Id");
-    model->DeleteOrphanRows("Packs", "pack", "Preset_Id");
-    model->DeleteOrphanRows("Subtypes_V2", "subtype_v2", "Preset_Id");
     if (transaction)
         transaction->Commit();
 }
