@@ -10,6 +10,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetLocations.h"
+#include "PresetBrowser/ActiveFiltersModel.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <juce_events/juce_events.h>
@@ -417,6 +418,44 @@ TEST_F(PresetTreeTest, RebuildingTheTreeKeepsTheHardwareOnAValidNode)
         EXPECT_EQ(up, &controller.GetRootNode());
         EXPECT_EQ(controller.GetBrowseDisplay().line2, line2);
     }
+}
+
+// While the tree is on a type's subtypes, removing the last chip takes it back
+// to the types; a chip that is not the last leaves it where it is.
+TEST_F(PresetTreeTest, RemovingTheLastChipLeavesTheSubtypesOfAType)
+{
+    using Vorlake::JuceVorlakeLib::ActiveFiltersModel;
+    namespace SearchFilters = Vorlake::JuceVorlakeLib::SearchFilters;
+    for (const auto& [name, subtype] : {std::pair{"Low", "Sub Bass"}, {"Plucked", "Bass Line"}})
+    {
+        PresetData preset(PresetDataId("Mine", name, "Bass", "Ann"));
+        preset.mId.mInstrumentId = 25;
+        preset.mId.mSubtype = subtype;
+        const fs::path file = mFolder / "KYV V" / "User" / "Mine" / name;
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(PresetData::WritePresetFile(file, preset));
+    }
+    Write(false, "Mine", "Warm Pad", "Pad");
+    Populate();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    controller.InitFilterControllers();
+    controller.UpdateSmartFilledControllers(false, true);
+    controller.BuildBrowseTree();
+    controller.SetCurrentFilterCategory(PresetBrowserController::Types);
+    controller.BrowseEnter(true);
+    ASSERT_NE(controller.GetCurrentNode(), nullptr);
+    ASSERT_EQ(controller.GetCurrentNode()->kind, PresetBrowserController::Subtypes);
+    PresetBrowserController::BrowseNode* subtypes = controller.GetCurrentNode();
+
+    ActiveFiltersModel& chips = *controller.GetActiveFiltersModel();
+    chips.Add(ActiveFiltersModel::MakeChip(SearchFilters::FilterTypes, "Bass", &controller));
+    chips.Add(ActiveFiltersModel::MakeChip(SearchFilters::FilterBanks, "Mine", &controller));
+    chips.Remove(1, false);
+    EXPECT_EQ(controller.GetCurrentNode(), subtypes) << "a chip was left";
+    chips.Remove(0, false);
+    EXPECT_EQ(controller.GetCurrentNode(), subtypes->parent);
+    EXPECT_TRUE(chips.GetFilters().empty());
 }
 
 TEST_F(PresetTreeTest, ConsoleQueriesMatchPrefixesLiterally)

@@ -254,6 +254,56 @@ TEST_F(BrowserResultsTest, TheBrowserViewNeedsItsBankAndTypeLists)
     mController->DetachBrowser();
 }
 
+// The characteristics lists of the view show the names of their type only and
+// filter the results; the home lists are their filter's main list, not lists
+// the chips read. Linking the same view again keeps every list on screen.
+TEST_F(BrowserResultsTest, TheCharacteristicsListsShowTheirTypeAndTheHomeListsAreMainLists)
+{
+    using Vorlake::JuceVorlakeLib::FilterCharacteristicsController;
+    using Vorlake::JuceVorlakeLib::PresetBrowser;
+    using Vorlake::JuceVorlakeLib::SmartFilledComponent;
+    PresetBrowser browser("Browser", nullptr);
+    const auto add = [&browser](const char* inName) {
+        auto* list = new SmartFilledComponent(inName, {});
+        browser.AddSmartChild(list);
+        browser.addChildComponent(list);
+        return list;
+    };
+    add("Grid Packs Filter");
+    add("Grid Types Filter");
+    SmartFilledComponent* styles = add("List Characteristics Styles Filter");
+    SmartFilledComponent* genres = add("Grid Characteristics Genres Filter");
+    SmartFilledComponent* others = add("List Characteristics Characteristics Filter");
+    SmartFilledComponent* homeBanks = add("Home Banks Filter");
+    SmartFilledComponent* homeTypes = add("Home Types Filter");
+    for (int link = 0; link < 2; ++link)
+    {
+        SCOPED_TRACE(link);
+        mController->setBrowserComponent(&browser);
+        auto& characteristics = dynamic_cast<FilterCharacteristicsController&>(Category("Characteristics"));
+        EXPECT_EQ(characteristics.GetTypeWidgets().size(), 3u);
+        EXPECT_EQ(styles->GetController(), &characteristics);
+        EXPECT_EQ(styles->GetEntries(), (std::vector<std::string>{"Bright", "Dark", "Warm"}));
+        EXPECT_EQ(genres->GetEntries(), std::vector<std::string>{"Ambient"});
+        EXPECT_TRUE(others->GetEntries().empty());
+        for (SmartFilledComponent* list : {styles, genres, others})
+            EXPECT_EQ(list->getParentComponent(), &browser) << list->getName();
+
+        EXPECT_EQ(Category("Packs").GetMainWidget(), &homeBanks->GetEntryList());
+        EXPECT_EQ(Category("Types").GetMainWidget(), &homeTypes->GetEntryList());
+        EXPECT_EQ(homeBanks->GetEntries(), Category("Packs").GetEntries()) << "two banks: the home list shows them";
+        for (const char* filter : {"Packs", "Types"})
+            for (auto* list : Category(filter).GetWidgets())
+                EXPECT_NE(list->GetListName().rfind("Home ", 0), 0u) << "a home list is an attached list";
+    }
+    // A style chosen in its list filters the results (the view, which has
+    // no preset manager here, left first).
+    mController->DetachBrowser();
+    styles->OnEntryToggled(true, "Dark", false, true);
+    EXPECT_TRUE(Category("Characteristics").IsSelected("Dark"));
+    EXPECT_EQ(Results(), (std::vector<std::string>{"Alpha Pad", "Cold_Lead", "Deep Bass"}));
+}
+
 // A view reacting to new rows asks for another refresh while one runs.
 class ReenteringController : public PresetBrowserController
 {

@@ -420,6 +420,7 @@ class BrowserFilterListTest : public FilterListTest
 protected:
     struct Owner : Vorlake::JuceVorlakeLib::IFilterOwner
     {
+        Owner() { mTypes.Init({"Types_V2", "type_v2", "Types", "t"}, this); }
         Vorlake::JuceVorlakeLib::Database* GetFilterDatabase() override { return nullptr; }
         SmartFilledController*
         GetFilterController(Vorlake::JuceVorlakeLib::SearchFilters::FiltersCategories inCategory) override
@@ -427,9 +428,11 @@ protected:
             return inCategory == Vorlake::JuceVorlakeLib::SearchFilters::FilterTypes ? &mTypes : nullptr;
         }
         Vorlake::JuceVorlakeLib::ActiveFiltersModel* GetActiveFiltersModel() override { return nullptr; }
-        void OnFilterChanged() override {}
+        // The results filtered again.
+        void OnFilterChanged() override { ++mRefilters; }
         std::optional<std::string> FindTypeOfSubtype(const std::string&) override { return std::nullopt; }
         SmartFilledController mTypes{{"Bass,Keys", "Pad"}};
+        int mRefilters = 0;
     };
     std::unique_ptr<ModelUIBuilder> MakeBuilder() override
     {
@@ -459,7 +462,17 @@ TEST_F(BrowserFilterListTest, ListsLinkByNameAndADefaultSelectionIsOneName)
     EXPECT_EQ(list.GetController(), &mOwner.mTypes);
     EXPECT_EQ(Get<SmartFilledComponent>("Other").GetController(), nullptr) << "no list of the browser by that name";
     EXPECT_EQ(mOwner.mTypes.GetSelectedNames(), std::vector<std::string>{"Bass,Keys"}) << "not split at the comma";
+    EXPECT_EQ(mOwner.mRefilters, 1) << "the default narrows the results at once";
     EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"Bass,Keys", "Pad"}));
+    // "ClearSelection" leaves the results to the next filter change;
+    // "ClearSelectionAndRefilter" filters them again.
+    sctest::CallSlot<void()>(list, "ClearSelection");
+    EXPECT_TRUE(mOwner.mTypes.GetSelectedNames().empty());
+    EXPECT_EQ(mOwner.mRefilters, 1);
+    mOwner.mTypes.SetSelectedNames({"Pad"});
+    sctest::CallSlot<void()>(list, "ClearSelectionAndRefilter");
+    EXPECT_TRUE(mOwner.mTypes.GetSelectedNames().empty());
+    EXPECT_EQ(mOwner.mRefilters, 2);
     // A view that goes is forgotten by its controller: later refreshes reach the others only.
     mBuilder.reset();
     mRoot.reset();
