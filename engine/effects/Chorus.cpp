@@ -26,10 +26,18 @@ void Chorus::SetSampleRate(double inRate)
     Reset();
 }
 
-void Chorus::Reset()
+void Chorus::ClearRings()
 {
+    if (mRingsClear)
+        return;
     std::fill(mRingL.begin(), mRingL.end(), 0.0f);
     std::fill(mRingR.begin(), mRingR.end(), 0.0f);
+    mRingsClear = true;
+}
+
+void Chorus::Reset()
+{
+    ClearRings();
     mWrite = kHalf;
     // The rings are empty, so the smoothed settings can start at their targets.
     mMix = 1.0;
@@ -78,6 +86,7 @@ double Chorus::ReadAt(const float* ring, double delay) const
 
 void Chorus::Process(const float* inL, const float* inR, float* outL, float* outR)
 {
+    mRingsClear = false;
     if (mChanged)
     {
         mSmooth = 1.0 - std::exp(-1.0 / (0.02 * mFs));
@@ -143,8 +152,7 @@ bool Chorus::Decayed(long inSilent) const
 
 void Chorus::Stop()
 {
-    std::fill(mRingL.begin(), mRingL.end(), 0.0f);
-    std::fill(mRingR.begin(), mRingR.end(), 0.0f);
+    ClearRings();
 }
 
 void Chorus::Skip(long inSamples)

@@ -42,7 +42,13 @@ public:
 private:
     double ReadAt(const float* inRing, double inDelaySamples) const;
 
+    // Clears both rings unless nothing was written since they were last
+    // cleared: a ring is 1.5 MB, and a preset that chooses the chorus on an
+    // instance that never played it must not pay for clearing silence.
+    void ClearRings();
+
     std::vector<float> mRingL, mRingR;
+    bool mRingsClear = true;
     int mWrite = kHalf;
     double mVoicePhase[3] = {0.0, 0.0, 0.0};
     double mStereoPhase = 0.0;
