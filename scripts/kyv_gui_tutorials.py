@@ -17,6 +17,7 @@ STYLES = (("title", 14, "#FF9900", 6, 0), ("header", 13, "#FF9900", 4, 0), ("bod
           ("maintitle", 14, "#FF9900", 8, 0), ("above-header", 11, "#9FB3C8", 2, 0))
 
 PANEL_X, PANEL_Y, PANEL_W, PANEL_H = 496, 330, 296, 264
+LIST_TITLE_H = 26
 
 
 def styles(emit, a, depth, with_x):
@@ -47,12 +48,18 @@ def components(emit, a, depth, width, height, panel_bg, value_bg, value_text, ta
                                             bg_color=tab_bg, text_fontsize=size, tooltip=text + " (tutorial)"))
     emit(depth + 1, "</smartcomponent>")
     emit(depth, "</smartcomponent>")
-    # The list of tutorials, opened from the preset toolbar.
-    emit(depth, "<toplevel %s>" % a(title="Tutorial List", x=250, y=150, w=300, h=300, bg_color=panel_bg, hide=1))
-    emit(depth + 1, "<tuto-list %s>" % a(title="Tuto_List", x=12, y=12, w=276, h=276, bg_color=panel_bg))
+    # The list of tutorials, opened from the preset toolbar and by the first
+    # start's "Yes": a window with its title and close button, which Escape
+    # and a click beside it close too.
+    emit(depth, "<window %s>" % a(title="Tutorial List", x=250, y=150, w=300, h=300, bg_color=panel_bg,
+                                   window_title="Tutorials", title_height=LIST_TITLE_H, title_bg_color=value_bg,
+                                   title_text_color="#FF9900", close_button_size=LIST_TITLE_H - 4,
+                                   close_on_escape=1, close_on_click=1, hide=1))
+    emit(depth + 1, "<tuto-list %s>" % a(title="Tuto_List", x=12, y=LIST_TITLE_H + 8, w=276,
+                                          h=300 - LIST_TITLE_H - 20, bg_color=panel_bg))
     styles(emit, a, depth + 2, True)
     emit(depth + 1, "</tuto-list>")
-    emit(depth, "</toplevel>")
+    emit(depth, "</window>")
     emit(depth, "<message-popup %s/>" % a(title="First Start MessagePopup", x=200, y=200, w=400, h=200, hide=1))
 
 

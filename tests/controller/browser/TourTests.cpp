@@ -132,7 +132,6 @@ TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
     const editorshots::LargeScreen large;
     ASSERT_FALSE(large.Display().empty());
     const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
-    const Rect list = Layout().Get("Tutorial List").mRect;
     const Rect home = Layout().Get("Tutorial_Main").mRect;
     for (const double scale : {1.0, 2.0})
     {
@@ -145,7 +144,7 @@ TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
         const std::string yes = "sync; click " + At(prompt.mX + 244, prompt.mY + 172, scale) + "; wait 300";
         FirstStart();
         const Picture listShot = Shoot("tour-list" + suffix, yes + "; move 2,2; sync", options);
-        const Rect inner = Rect{list.mX + 12, list.mY + 12, list.mW - 24, list.mH - 24}.Scaled(scale);
+        const Rect inner = Layout().Get("Tuto_List").mRect.Scaled(scale);
         const std::vector<int> rows = InkRows(listShot, inner);
         ASSERT_GE(rows.size(), 3u) << "the list's title, a header and the tour";
         const std::string tour =
@@ -192,6 +191,44 @@ TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
                     << "yellow over the label " << e.mTitle;
             }
         }
+    }
+}
+
+// "Yes" to the first start's question opens the list of tutorials in a window
+// titled "Tutorials" with its close button; Escape, a click beside it and the
+// close button each close it, so a user who does not want a tutorial now is
+// never left with the list over the editor.
+TEST_F(TourTest, TheTutorialListIsATitledWindowThatEscapeAClickBesideAndItsButtonClose)
+{
+    const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
+    const Rect list = Layout().Get("Tutorial List").mRect;
+    const Rect body = Layout().Get("Tuto_List").mRect;
+    const std::string yes = "sync; click " + At(prompt.mX + 244, prompt.mY + 172, 1.0) + "; wait 300";
+    // The title bar: its own colour above the list, the title's orange ink in it.
+    FirstStart();
+    const Picture open = Shoot("tour-list-window.png", yes + "; move 2,2; sync", {});
+    const Rect bar = {list.mX + 4, list.mY + 2, list.mW - 40, body.mY - list.mY - 10};
+    EXPECT_GT(open.Count(bar.mX, bar.mY, bar.mW, bar.mH, 0x0A141E, 6), bar.mW * bar.mH / 2) << "no title bar";
+    EXPECT_GT(open.Count(bar.mX, bar.mY, bar.mW, bar.mH, 0xFF9900, 60), 20) << "no title in the bar";
+    EXPECT_GT(open.Count(body.mX, body.mY, body.mW, body.mH, kListBg, 4), body.mW * body.mH / 2) << "no list";
+    struct Way
+    {
+        const char* mPng;
+        std::string mScript;
+    };
+    const std::vector<Way> ways = {
+        {"tour-list-closed-escape.png", "key escape; wait 200"},
+        {"tour-list-closed-beside.png", "click 60,560; wait 200"},
+        {"tour-list-closed-button.png", "click " + At(list.mX + list.mW - 14, list.mY + 13, 1.0) + "; wait 200"}};
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.mPng);
+        FirstStart();
+        const Picture closed = Shoot(way.mPng, yes + "; " + way.mScript + "; move 2,2; sync", {});
+        // The editor's own sections share the list's colour: the title bar
+        // tells whether the window is still there.
+        EXPECT_LT(closed.Count(bar.mX, bar.mY, bar.mW, bar.mH, 0x0A141E, 6), bar.mW * bar.mH / 4)
+            << "the list is still open";
     }
 }
 

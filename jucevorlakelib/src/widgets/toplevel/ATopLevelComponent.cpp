@@ -370,8 +370,10 @@ AWindow::AWindow(const std::string& inName, const WindowAttribute& inAttributes)
     mCloseButton = mOwnedCloseButton.get();
     mCloseButton->setSize(mCloseButtonSide, mCloseButtonSide);
     mCloseButton->SetTextColour(mTitleTextColour);
+    // The cross is a glyph of the product's own font ("Vorlake.ttf"); the
+    // toolkit's stand-in for a missing font would draw an empty box.
     if (auto* lookAndFeel = dynamic_cast<ALookAndFeel*>(&getLookAndFeel()))
-        mCloseButton->SetFont(lookAndFeel->GetIconFont(), false);
+        mCloseButton->SetFont(lookAndFeel->GetGlyphFont(), false);
     mCloseButton->SetText(juce::String::charToString(static_cast<juce::juce_wchar>(0xE905)).toStdString());
     mCloseButton->setVisible(mShowCloseButton);
     addChildComponent(mCloseButton);
