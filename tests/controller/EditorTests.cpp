@@ -1120,6 +1120,11 @@ TEST_F(EditorTest, RootSlotsActOnlyInTheViewThatHostsTheRoot)
     EXPECT_GE(root.GetMaxHeight(), 1150);
     CallSlot(root, "Automap");
     EXPECT_EQ(automaps(), 1);
+    // A size asked for beyond the screen (a resolution chosen) keeps the same
+    // 1150-pixel floor as the height fit.
+    root.SetSize(800, 1400);
+    EXPECT_EQ(root.getHeight(), std::min(1400, root.GetMaxHeight()));
+    EXPECT_GE(root.getHeight(), 1150);
 }
 
 // The product GUI declares no about panel: asking for it only logs.

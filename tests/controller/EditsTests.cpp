@@ -5,6 +5,7 @@
 #include "ControllerTestSupport.h"
 #include "EditsTestSupport.h"
 
+#include "Preset/InstrumentCatalog.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "platform/host/ComponentHandler.h"
@@ -42,6 +43,7 @@ public:
     std::vector<std::uint32_t> mModified;
     std::vector<std::uint32_t> mUndoSources;
     int mGesturesEnded = 0;
+    using BaseController::LoadMidiConfigurations;
     using BaseController::mHostCode;
     using BaseController::mMpeEnabled;
     using BaseController::mMpeMasterChannel;
@@ -635,6 +637,37 @@ TEST_F(EditsTest, SelectedParametersGoToTheSelectedMacroInAssignMode)
     mapping.SetMappingModeParam(false);
 }
 
+// One assignment mode at a time: the macro assign mode ends MIDI learn, and
+// another hardware controller has the macro slot loaded again for its layout
+// (not while a preset puts its name back).
+TEST_F(EditsTest, TheMacroAssignModeEndsMidiLearnAndAControllerChangeReloadsTheSlot)
+{
+    mController->SetMidiLearnActive(true);
+    mController->SetLastSelectedParameterId(Id("Feedback"), false, false);
+    ASSERT_EQ(mController->GetMidiLearnTarget(), static_cast<std::int32_t>(Id("Feedback")));
+    mController->SetParamValue(BaseController::kSourceEditor, Id("MapAssignModeOn"), ParamValue(1.0f));
+    EXPECT_FALSE(mController->IsMidiLearnActive());
+    EXPECT_EQ(mController->GetMidiLearnTarget(), -1);
+    mController->GetParamMappingMgr().SetMappingModeParam(false);
+
+    ParamMappingMgr& mapping = mController->GetParamMappingMgr();
+    const auto name = mController->GetReservedInternalParamId(8, 0);
+    ASSERT_TRUE(name);
+    const auto write = [&](std::uint32_t inSource, const char* inModel) {
+        std::string text(inModel);
+        text.resize(32, '\0');
+        ParamValue value;
+        value.SetData(text.data(), text.size());
+        mController->SetParamValue(inSource, *name, value);
+    };
+    std::uint64_t generation = mapping.GetSnapshotGeneration();
+    write(BaseController::kSourceInternal, "Pelto");
+    EXPECT_GT(mapping.GetSnapshotGeneration(), generation);
+    generation = mapping.GetSnapshotGeneration();
+    write(4, "Orvex Mk2");
+    EXPECT_EQ(mapping.GetSnapshotGeneration(), generation);
+}
+
 TEST_F(EditsTest, ConfigurationFilesSkipWhatTheyCannotUse)
 {
     LoadConfig();
@@ -688,6 +721,25 @@ TEST_F(EditsTest, ConfigurationFilesSkipWhatTheyCannotUse)
     mController->SetCurrentFallbackMidiConfigName("Pads");
     EXPECT_EQ(mController->GetAssignment(40, 0, true).mParamId, 24);
     EXPECT_FALSE(mController->GetAssignment(40, 0, false).mFound);
+}
+
+// The product's own controller file in the maker's shared folder joins the
+// hardware controllers' fallback configurations.
+TEST_F(EditsTest, TheProductsControllerFileJoinsTheFallbackConfigurations)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(controllertest::IsolatedHome()) / "programdata" / "Vorlake" / "Shared" / "controllers";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file =
+        folder /
+        (Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(BaseController::kMainInstrumentId, true) + ".xml");
+    std::ofstream(file) << R"(<rootnode><midiconfig name="Product Pads">
+  <assignment controller="41" channel="0" paramid="24"/></midiconfig></rootnode>)";
+    mController->LoadMidiConfigurations();
+    std::filesystem::remove(file);
+    EXPECT_TRUE(mController->FallbackMidiConfigExists("Product Pads"));
+    mController->SetCurrentFallbackMidiConfigName("Product Pads");
+    EXPECT_EQ(mController->GetAssignment(41, 0, true).mParamId, 24);
 }
 
 TEST_F(EditsTest, EncoderHelpersStepAndToggle)

@@ -86,6 +86,22 @@ TEST(ParamSplitterPattern, RefusesLongAndBrokenPatterns)
     }
 }
 
+// Cases a <for> generates count as written ones.
+TEST_F(SplitterLoaderTest, CasesComeFromTemplateElements)
+{
+    mController->Load(Write("KYV V_actions.xml", R"(<rootnode syntax_version="2">
+  <param_splitter param="Algorithm">
+    <for src="B" in="1,0"><case bit_pattern="${B}???" param="Feedback" value="${B} / 4"/></for>
+  </param_splitter>
+</rootnode>)"));
+    const std::uint32_t algorithm = Id("Algorithm");
+    const std::uint32_t feedback = Id("Feedback");
+    SetItem(algorithm, 9);
+    EXPECT_NEAR(Value(feedback), 0.25f, 1e-6f);
+    SetItem(algorithm, 3);
+    EXPECT_NEAR(Value(feedback), 0.f, 1e-6f);
+}
+
 TEST_F(SplitterLoaderTest, SplitWritesTheFirstMatchingCaseAndMergeFoldsBack)
 {
     mController->Load(Write("KYV V_actions.xml", R"(<rootnode>

@@ -122,6 +122,7 @@ public:
                          std::to_string(inOrigin));
     }
     void SetPresetEdited(std::int32_t inId) override { mCalls.push_back("edited " + std::to_string(inId)); }
+    void SwitchMidiLearnOff() override { mCalls.push_back("learn off"); }
 
     // Test helpers --------------------------------------------------------------------------
     std::int32_t Id(const std::string& inName, std::uint32_t inSlot = 0) const

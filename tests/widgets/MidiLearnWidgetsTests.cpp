@@ -1075,6 +1075,24 @@ TEST_F(ToolbarTest, SelectingWithdrawsThenPublishesTheAssignments)
     EXPECT_EQ(Get<SmartComponent>("Toolbar_MidiConfig_ConfigName").GetText(), "Live*");
 }
 
+// The maker's compact controller models have no faders: a fallback
+// configuration of one of them asks the GUI to hide the fader rows.
+TEST_F(ToolbarTest, TheFadersHideForTheCompactControllers)
+{
+    auto& toolbar = BuildToolbar();
+    std::vector<int> shown;
+    RegistryEntry entry;
+    ASSERT_TRUE(toolbar.GetSignal("ShowHideFader", entry));
+    boost::signals2::scoped_connection connection =
+        boost::any_cast<SignalOf<void(int)>*>(entry.mValue)->connect([&](int inShown) { shown.push_back(inShown); });
+    for (const char* name : {"Pelto", "Orvex Mk2", "Pelto Mini", "Generic MIDI Controller"})
+    {
+        mManager.mFallback.mName = name;
+        toolbar.OnFallbackMidiConfigChanged();
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 0, 1}));
+}
+
 TEST_F(ToolbarTest, ImportAndExportGoThroughTheChooserWithTheExtension)
 {
     auto& toolbar = BuildToolbar();

@@ -167,11 +167,20 @@ void MiniPresetManager::UpdateViewFromModel(int inParamId)
 {
     if (inParamId != mLoadId || mLoadId == -1)
         return;
-    auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(mLoadId));
+    IBoundParameterController& controller = GetParameterController(mLoadId);
+    auto* data = dynamic_cast<IDataParameterController*>(&controller);
     if (data == nullptr)
         return;
     const std::vector<std::uint8_t> block = data->GetData();
-    Load(std::string(block.begin(), std::find(block.begin(), block.end(), std::uint8_t{0})), AsGiven);
+    const std::string path(block.begin(), std::find(block.begin(), block.end(), std::uint8_t{0}));
+    // A preset or state being applied brings the mini preset's values itself:
+    // reading the file again would overwrite them. Only its path is kept.
+    if (controller.IsBusy())
+    {
+        mLastLoadedPath = WithSlashes(path);
+        return;
+    }
+    Load(path, AsGiven);
 }
 
 void MiniPresetManager::SetLoading(float inValue)

@@ -29,6 +29,8 @@ struct DescriptionRules
     NameTest mStorable = [](const std::string&) { return true; };
     // Parameters that reset to another value than their default.
     std::map<std::string, float> mResetValues;
+    // The plug-in applies a preset or a state.
+    std::function<bool()> mBusy = [] { return false; };
 };
 
 class FlaggedController : public IBoundParameterController,
@@ -63,6 +65,7 @@ public:
     bool IsPathData() const override { return mRules.mPathData(GetName()); }
     bool IsResetBeforeLoad() const override { return mRules.mResetBeforeLoad(GetName()); }
     bool IsStorable() const override { return mRules.mStorable(GetName()); }
+    bool IsBusy() const override { return mRules.mBusy(); }
     std::optional<float> GetResetValue() const override
     {
         const auto it = mRules.mResetValues.find(GetName());

@@ -209,6 +209,37 @@ TEST_F(MiniPresetTest, PathsAreStoredRelativeToTheSamplesFolderAndResetParameter
     EXPECT_FLOAT_EQ(Value("P5"), 0.0f); // reset: the file does not name it
 }
 
+// A path written into the load parameter loads the file, unless a preset or
+// state is being applied: it brings the values itself, and only the path is
+// kept (the same file written again afterwards is then not read again).
+TEST_F(MiniPresetTest, APathArrivingWhileBusyIsOnlyRemembered)
+{
+    const int loadId = mModel.Add({"LoadPath", "LoadPath", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(loadId, 300);
+    NewRoot();
+    bool busy = true;
+    actiontest::DescriptionRules rules;
+    rules.mBusy = [&busy] { return busy; };
+    const std::string gui = Write("gui.xml", R"x(<rootnode><components/><actions>
+        <mini_preset_manager title="M" load="LoadPath" dont-reload="1"><param key="level" name="P1"/>
+        </mini_preset_manager></actions></rootnode>)x");
+    mBuilder = std::make_unique<actiontest::FlaggedBuilder>(mRoot.get(), mModel, 0, rules);
+    ASSERT_TRUE(mBuilder->BuildUI(gui, {}, {}, true, nullptr)) << Error();
+    const std::string file = File("level.xml", R"x(<param key="level" value="0.75"/>)x");
+    const auto setPath = [&](const std::string& inPath) { mModel.SetData(loadId, inPath.data(), inPath.size(), true); };
+
+    Set("P1", 0.25f);
+    setPath(file);
+    EXPECT_FLOAT_EQ(Value("P1"), 0.25f) << "the preset's own value stays";
+    busy = false;
+    setPath(std::string());
+    setPath(file);
+    EXPECT_FLOAT_EQ(Value("P1"), 0.25f) << "the remembered file is not read again";
+    const std::string other = File("other.xml", R"x(<param key="level" value="0.75"/>)x");
+    setPath(other);
+    EXPECT_NE(Value("P1"), 0.25f);
+}
+
 TEST_F(MiniPresetTest, DescriptionErrorsNameTheManager)
 {
     const struct

@@ -132,7 +132,7 @@ int JucedViewComp::GetMaxHeight() const
         }
     }
     else
-        available = GetAvailableHeight();
+        available = ViewComp::GetAvailableHeight();
     return std::max(available, minimum);
 }
 

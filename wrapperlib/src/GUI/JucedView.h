@@ -70,6 +70,8 @@ public:
     // to the bottom of its display, never less than 1150 x the render scale
     // (in NKS hosts: less the host's strip, and no floor).
     int GetMaxHeight() const;
+    // The root's own size changes (a resolution chosen) are cut to the same height.
+    int GetAvailableHeight() const override { return GetMaxHeight(); }
     // The editor takes the height its GUI asks for, as far as the screen allows.
     void OptimizeSize();
     // The builder that filled this root: the zoom slots step through its resolutions.

@@ -676,10 +676,24 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
     };
     const float value = inValue->IsFloat() ? inValue->GetFloat() : 0.0f;
     Batch batch(*this);
+    if (is("MidiControllerName"))
+    {
+        // Another hardware controller: the slot is loaded again for its layout.
+        if (inOrigin == kOriginPresetLoad || mGuiLoading)
+            return;
+        mReselecting = true;
+        SelectSlot(0);
+        mReselecting = false;
+        return;
+    }
     if (is("MapAssignModeOn"))
     {
+        // One assignment mode at a time: a click assigns to the macro, not to MIDI learn.
         if (value > 0.0f)
+        {
+            mHost.SwitchMidiLearnOff();
             UpdateAssignTarget(kNone);
+        }
         mMappingModeOn = value > 0.0f;
         return;
     }

@@ -77,6 +77,8 @@ public:
     {
     }
     virtual void SetPresetEdited(std::int32_t /*inId*/) {}
+    // MIDI learn off, and no parameter selected for learning.
+    virtual void SwitchMidiLearnOff() {}
 };
 
 // One storage slot that drives a given target.

@@ -94,6 +94,7 @@ public:
         controller.BindPolyLimiters();
         // Locked parameters get the user's values back over the preset's.
         const bool locked = controller.ApplyParamLocks(slot);
+        controller.ReloadSlotSamples(slot);
         // Linked parameters follow the values the exchanged engines start from.
         for (std::uint32_t linkedSlot = slot; linkedSlot < (slot == 0 ? BaseController::kSlotCount : slot + 1);
              ++linkedSlot)

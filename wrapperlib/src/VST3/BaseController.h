@@ -924,6 +924,8 @@ public:
     // After a preset's values are set: the locks of the loaded slots (0: every
     // slot) write the user's values back; true when one wrote a parameter.
     bool ApplyParamLocks(std::uint32_t inLoadedSlot);
+    // The samples managers of the loaded slots (every slot for a whole preset) look their files up again.
+    void ReloadSlotSamples(std::uint32_t inLoadedSlot);
 
     // Sample files that travel with presets (BaseControllerSamples.cpp).
     enum class SampleTransferStep

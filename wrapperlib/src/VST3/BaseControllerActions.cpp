@@ -250,4 +250,15 @@ void BaseController::RefreshLinkedParams(std::uint32_t inSlot)
     }
 }
 
+void BaseController::ReloadSlotSamples(std::uint32_t inLoadedSlot)
+{
+    // The preset's sample records may equal the old ones (no change is
+    // notified): their files are looked up again, so a moved or deleted file
+    // is reported and the engine follows what the preset brought.
+    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+        if (inLoadedSlot == 0 || slot == inLoadedSlot)
+            if (auto* manager = dynamic_cast<SamplesManager*>(mSlotActions[slot].mSamplesManager.get()))
+                manager->ReloadAllSamples();
+}
+
 } // namespace Vorlake::WrapperLib

@@ -641,6 +641,20 @@ void BaseController::LoadMidiConfigurations()
         const auto [id, found] = FindSlotParamIdByName(instrument, 0, inName);
         return found ? static_cast<std::int32_t>(id) : -1;
     };
+    // The fallback loads also read the product's own controller file of the
+    // maker's shared folder, when there is one.
+    std::string productFile;
+    try
+    {
+        const std::string product = JuceVorlakeLib::InstrumentCatalog::GetFullName(kMainInstrumentId, true);
+        if (!product.empty())
+            productFile = GetSharedFolder() + "controllers/" + product + ".xml";
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Write("midi", kLogInfo, "No shared folder for the product's controller file: ", error.what());
+    }
+    SetProductControllerFile(productFile);
     if (!resources.empty())
         for (const char* name :
              {"/controllers/controllers.prefmidi.xml", "/controllers/controllers-common.prefmidi.xml"})

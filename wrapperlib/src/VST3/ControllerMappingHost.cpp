@@ -116,6 +116,11 @@ public:
         const auto id = static_cast<std::uint32_t>(inId);
         mController.MarkPresetModified(id, GetSlotOfParamId(id), mController.GetDescriptorOfId(id).mSingleId);
     }
+    void SwitchMidiLearnOff() override
+    {
+        mController.SetMidiAssignMode(false);
+        mController.SetParamIdSelectedForMidiCCAssignment(-1, false);
+    }
     std::string GetMappingFilePath() const override
     {
         return Resources::GetInstance()->GetResourcesFolder() + "/mapping.pref.xml";

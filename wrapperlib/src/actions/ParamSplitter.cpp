@@ -91,18 +91,18 @@ std::unique_ptr<ParamSplitter> ParamSplitter::Create(const XmlNode* inElement, A
         KYV_THROW("[param_splitter] source param must be discrete: ", sourceName);
 
     std::vector<SplitCase> cases;
-    for (const XmlNode* child = inElement->first_node(); child != nullptr; child = child->next_sibling())
-    {
-        if (child->type() != rapidxml::node_element)
-            continue;
-        const std::string name(XmlName(child));
+    // Children a template or a <for> generates count as written ones.
+    ioContext.ForEachExpandedChild(inElement, {}, [&](const XmlNode& inChild) {
+        if (inChild.type() != rapidxml::node_element)
+            return;
+        const std::string name(XmlName(&inChild));
         if (name != "case")
             KYV_THROW("[param_splitter] unknown node '", name, "'");
         SplitCase entry;
-        const std::string patternText = ActionText(child, "bit_pattern", ioContext, true);
-        const std::string destination = ActionText(child, "param", ioContext, true);
-        entry.mExpression = ActionText(child, "value", ioContext, true);
-        const std::string merge = ActionText(child, "merge", ioContext, false);
+        const std::string patternText = ActionText(&inChild, "bit_pattern", ioContext, true);
+        const std::string destination = ActionText(&inChild, "param", ioContext, true);
+        entry.mExpression = ActionText(&inChild, "value", ioContext, true);
+        const std::string merge = ActionText(&inChild, "merge", ioContext, false);
         if (!merge.empty() && merge != "0" && merge != "false" && merge != "1" && merge != "true")
             KYV_THROW("Invalid argument for attribute merge in node case: required one of 0, false, 1, true "
                       "instead of : ",
@@ -148,7 +148,7 @@ std::unique_ptr<ParamSplitter> ParamSplitter::Create(const XmlNode* inElement, A
                 KYV_THROW("The value does not fit in the bit pattern");
         }
         cases.push_back(std::move(entry));
-    }
+    });
 
     std::unique_ptr<ParamSplitter> splitter(
         new ParamSplitter(controller, static_cast<std::uint32_t>(source), std::move(cases)));

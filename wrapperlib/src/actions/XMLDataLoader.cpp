@@ -78,21 +78,21 @@ std::unique_ptr<XMLDataLoader> XMLDataLoader::Create(const XmlNode* inElement, A
         KYV_THROW("[XMLDataLoader] SrcParam must be discrete: ", sourceName);
 
     std::vector<std::string> files;
-    for (const XmlNode* child = inElement->first_node(); child != nullptr; child = child->next_sibling())
-    {
-        if (child->type() != rapidxml::node_element)
-            continue;
-        const std::string name(XmlName(child));
+    // Children a template or a <for> generates count as written ones.
+    ioContext.ForEachExpandedChild(inElement, {}, [&](const XmlNode& inChild) {
+        if (inChild.type() != rapidxml::node_element)
+            return;
+        const std::string name(XmlName(&inChild));
         if (name != "child")
             KYV_THROW("[XMLDataLoader] Unknown node ", name);
-        const XmlAttribute* pathAttribute = FindXmlAttribute(child, "path");
+        const XmlAttribute* pathAttribute = FindXmlAttribute(&inChild, "path");
         if (pathAttribute == nullptr)
             KYV_THROW("Attribute (path) required not defined");
         const std::string path(XmlValue(pathAttribute));
         std::string folder;
         if (Resources::GetInstance()->FindFile(path, folder, false))
             files.push_back(folder + path);
-    }
+    });
     if (files.size() != sourceParam->GetNbItems())
         KYV_THROW("[XMLDataLoader] Number of child:  ", files.size(),
                   " != Numbers of param values: ", sourceParam->GetNbItems());

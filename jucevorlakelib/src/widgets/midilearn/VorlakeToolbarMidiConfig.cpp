@@ -16,6 +16,8 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace Vorlake::JuceVorlakeLib
@@ -697,9 +699,11 @@ void VorlakeToolbarMidiConfig::OnFallbackMidiConfigChanged()
         return;
     const std::string name = CurrentController();
     CLog::Write("midi", kLogNotice, "FallbackConfigLoaded ", name);
-    // The compact controller models have no faders; their names are settings
-    // of the hardware definitions, none of which is known yet.
-    mShowHideFader(1);
+    // The maker's compact controller models have no faders: a GUI hides their rows.
+    static constexpr std::string_view kCompactModels[] = {"Pelto", "Pelto Mini"};
+    const bool compact =
+        std::find(std::begin(kCompactModels), std::end(kCompactModels), name) != std::end(kCompactModels);
+    mShowHideFader(compact ? 0 : 1);
 }
 
 void VorlakeToolbarMidiConfig::textEditorReturnKeyPressed(juce::TextEditor& /*ioEditor*/)
