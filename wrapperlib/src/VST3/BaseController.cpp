@@ -18,6 +18,7 @@
 #include "VST3/NksColorTimer.h"
 #include "VorlakeProcessor/ContentLoader.h"
 #include "VorlakeProcessor/PlugInsManager.h"
+#include "VorlakeProcessor/ProcessDataManager.h"
 #include "actions/EngineCacheAction.h"
 #include "actions/PolyLimiter.h"
 #include "basics/MessageThreadTimer.h"
@@ -170,6 +171,9 @@ BaseController::~BaseController()
     try
     {
         CLog::Write("exit", kLogDebug, "[BaseController] ~BaseController, live controllers: ", sLiveControllers.load());
+        if (mPlugView != nullptr)
+            CLog::Write("internal", kLogError, "Condition failed  => mPlugView == 0\n",
+                        "PlugView should have been reset in terminate");
         mRemoteController.reset();
         ReleaseGui();
         StopMessagePump();
@@ -561,6 +565,11 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
 
     for (std::uint32_t part = 1; part <= 2 && mPresetManager; ++part)
         SetSlotActive(part, static_cast<std::int32_t>(mSlots[0][part].mInstrumentId));
+
+    // Digital Performer would take the engines' MIDI output back as input.
+    if (GetHostCode() == kHostDigitalPerformer)
+        if (ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr)
+            data->GetMidiOutputSettings().mEnabled = false;
 
     ApplyAccessibilitySwitch();
 
