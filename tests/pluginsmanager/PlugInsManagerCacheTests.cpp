@@ -4,6 +4,7 @@
 
 #include "Params/ProcessorDescriptors.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -184,4 +185,50 @@ TEST_F(Cache, SlotLockIsTakenByOneSideAtATime)
     mManager->UnlockSlot(0);
 }
 
+} // namespace
+
+namespace
+{
+// An engine of interface generation 6 is told when the cache takes it and when
+// a slot takes it back; first-generation engines are not.
+TEST(CacheOfLaterGenerations, EnginesOfGenerationSixAreToldWhenTheyEnterAndLeaveTheCache)
+{
+    using namespace pluginsmanagertest;
+    LogLines log;
+    FixtureJournal journal;
+    DefaultsController controller{25};
+    WL::ProcessorDescriptors::DestroyInstance();
+    WL::ProcessorDescriptors::GetInstance()->Add(".\\main.dll", "Main", true);
+    WL::ProcessorDescriptors::GetInstance()->Add(".\\fx.dll", "Fx", false);
+    {
+        WL::PlugInsManager manager;
+        ASSERT_TRUE(manager.Init(&controller, nullptr));
+        manager.AddPlugInFactory(0, MakeFactories(journal, {"A"}));
+        kyvtest::FixtureConfig sixth = FirstGeneration({"B"});
+        sixth.mGeneration = 6;
+        sixth.mInfoVersion = 6;
+        WL::ProcessorFactoryPair pair;
+        pair.mProcessorFactory.reset(new kyvtest::FixtureFactory("Sixth", sixth, &journal));
+        manager.AddPlugInFactory(1, std::move(pair));
+        manager.SetCapacity(4);
+        const auto count = [&journal](const std::string& inCall) {
+            const auto calls = journal.Calls();
+            return std::count(calls.begin(), calls.end(), inCall);
+        };
+        WL::SlotEntry& spare = manager.GetSpareSlot(0);
+        ASSERT_TRUE(manager.PutProcessorInstanceInSlot(spare, 1, 0));
+        ASSERT_EQ(spare.mHandler->GetProcessingKind(), 6);
+        manager.ReleaseSlot(0);
+        EXPECT_EQ(count("Sixth:EnterCache"), 1);
+        ASSERT_TRUE(manager.PutProcessorInstanceInSlot(spare, 1, 0));
+        EXPECT_EQ(count("Sixth:LeaveCache"), 1);
+        EXPECT_EQ(journal.Created(), 1) << "the cached instance came back";
+        // A first-generation engine goes through the cache without those calls.
+        ASSERT_TRUE(manager.PutProcessorInstanceInSlot(spare, 0, 0));
+        manager.ReleaseSlot(0);
+        ASSERT_TRUE(manager.PutProcessorInstanceInSlot(spare, 0, 0));
+        EXPECT_EQ(count("Main:EnterCache") + count("Main:LeaveCache"), 0);
+    }
+    WL::ProcessorDescriptors::DestroyInstance();
+}
 } // namespace
