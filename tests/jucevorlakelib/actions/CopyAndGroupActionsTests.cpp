@@ -122,6 +122,27 @@ TEST_F(CopySelectorTest, TwoClicksCopyThenPasteInANamedTransaction)
     mModel.SetUndoSystemGetter(nullptr);
 }
 
+// The icons say what a click does: copy, then (on the source) copied and
+// (elsewhere) paste, and copy again once the paste is done.
+TEST_F(CopySelectorTest, IconsShowTheCopyCopiedAndPasteTexts)
+{
+    ASSERT_TRUE(BuildSelector(R"(nb-components="4" copy-text="Copy" copied-text="Copied" paste-text="Paste")"))
+        << Error();
+    CopySelector& selector = Action<CopySelector>();
+    const auto texts = [this] {
+        std::vector<std::string> out;
+        for (const char* name : {"I1", "I2", "I3", "I4"})
+            out.push_back(Get<CopyIcon>(name).GetText());
+        return out;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Copy", "Copy", "Copy", "Copy"}));
+    selector.Click(2);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Paste", "Copied", "Paste", "Paste"}));
+    selector.Click(3);
+    CallSlot<void()>(selector, "PasteDone");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Copy", "Copy", "Copy", "Copy"}));
+}
+
 TEST_F(CopySelectorTest, TransactionsFollowTheHistoryAndTheSettings)
 {
     mModel.SetUndoSystemGetter(&mHistory);
