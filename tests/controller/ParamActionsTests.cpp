@@ -231,6 +231,14 @@ TEST_F(ParamActionsTest, LinkedParametersFollowEachOtherOnce)
     EXPECT_NEAR(Value(b), 0.1f, 1e-6);
     for (std::uint32_t id : {a, b, reversed})
         mController->UnregisterParamListener(id, &counter);
+
+    // A value written without notification (as a load's engine exchange leaves
+    // it): refreshing the slot's linked parameters brings the group in line.
+    mController->FindParamInSlot(a)->SetValue(ParamValue(0.6f), kSourceInternal, kNotifyNever);
+    EXPECT_NEAR(Value(b), 0.1f, 1e-6);
+    mController->RefreshLinkedParams(0);
+    EXPECT_NEAR(Value(b), 0.6f, 1e-6);
+    EXPECT_NEAR(Value(reversed), 0.4f, 1e-6);
 }
 
 TEST_F(ParamActionsTest, LinkSwitchAlignsAndMastersDrive)
