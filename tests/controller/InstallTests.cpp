@@ -255,19 +255,39 @@ TEST_F(InstallTest, InstallsWhereHostsLookAndTheFirstStartCopiesTheFactoryBank)
 // A build tree holding only what scripts/run.sh builds (the bundle and
 // kyv-host), as a fresh clone has it after its first run: the install rules
 // of the real tree, pointed at a folder that has only those two outputs.
+// The install rules under inFolder. Other tests make and remove folders in
+// the build tree meanwhile (their temporary folders): a folder that goes
+// while it is read held no rules, and the walk goes on.
+void FindInstallRules(const fs::path& inFolder, std::vector<fs::path>& outRules)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(inFolder, error), end; !error && it != end; it.increment(error))
+    {
+        const fs::path path = it->path();
+        std::error_code kind;
+        if (it->is_directory(kind) && !it->is_symlink(kind))
+        {
+            if (path.filename() != "testtmp")
+                FindInstallRules(path, outRules);
+        }
+        else if (path.filename() == "cmake_install.cmake")
+            outRules.push_back(path);
+    }
+}
+
 fs::path RunShOnlyTree(const fs::path& inFolder)
 {
     const std::string realRoot = fs::path(KYV_BUILD_ROOT).lexically_normal().generic_string();
     const fs::path out = fs::path(KYV_BUILD_ROOT) / "out";
-    for (const auto& entry : fs::recursive_directory_iterator(KYV_BUILD_ROOT))
+    std::vector<fs::path> installRules;
+    FindInstallRules(KYV_BUILD_ROOT, installRules);
+    for (const fs::path& rulesFile : installRules)
     {
-        if (entry.path().filename() != "cmake_install.cmake")
-            continue;
-        std::string rules = ReadFile(entry.path());
+        std::string rules = ReadFile(rulesFile);
         for (std::size_t at = rules.find(realRoot); at != std::string::npos;
              at = rules.find(realRoot, at + inFolder.string().size()))
             rules.replace(at, realRoot.size(), inFolder.string());
-        const fs::path copy = inFolder / entry.path().lexically_relative(KYV_BUILD_ROOT);
+        const fs::path copy = inFolder / rulesFile.lexically_relative(KYV_BUILD_ROOT);
         fs::create_directories(copy.parent_path());
         std::ofstream(copy, std::ios::binary) << rules;
     }
