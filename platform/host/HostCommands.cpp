@@ -65,6 +65,7 @@ const char* kUsage =
     "(click that opens a popup menu, then its item), \"rightchoose X,Y X,Y\" (the same with a right\n"
     "click that opens a context menu), \"key [ctrl+][shift+][alt+]KEY\", \"type TEXT\"\n"
     "(the UTF-8 text key by key, Shift where the keyboard needs it), \"sync\", \"read NAME\",\n"
+    "\"cc CONTROLLER:VALUE[:CHANNEL]\" (a MIDI controller moved, through the plug-in's MIDI mapping),\n"
     "\"note PITCH[:VELOCITY]\" (presses a note and holds it), \"release PITCH\" or \"release all\" and\n"
     "\"play\" (live audio without a note), separated by ';' or new lines. With any of these, processing is\n"
     "set up before the editor opens; from the first of them on, the plug-in processes 512-sample blocks in\n"

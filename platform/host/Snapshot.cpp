@@ -973,6 +973,17 @@ void playEvents(PluginInstance& instance, IPlugView& view, const std::vector<Sna
             audio.start(instance);
             continue;
         }
+        if (event.kind == SnapshotEvent::kCc)
+        {
+            Vst::ParamID id = 0;
+            if (!instance.midiControllerParameter(int16(event.value), int16(event.x), id))
+                throw HostError("The plug-in maps no parameter to MIDI controller " + std::to_string(event.x) +
+                                " in script event \"" + event.text + "\"");
+            const double normalized = double(event.y) / 127.0;
+            instance.setControllerParameter(id, normalized);
+            instance.handler().queueForProcessor(id, normalized);
+            continue;
+        }
         Vst::ParamID id = 0;
         if (!instance.findParameter(event.target, id))
             throw HostError("The plug-in has no parameter \"" + event.target + "\"");
@@ -1106,6 +1117,7 @@ size_t EditorInputPlayer::playFrom(const std::vector<SnapshotEvent>& events, siz
         case SnapshotEvent::kType:
             break;
         case SnapshotEvent::kParam:
+        case SnapshotEvent::kCc:
         case SnapshotEvent::kRead:
         case SnapshotEvent::kNote:
         case SnapshotEvent::kRelease:
@@ -1255,6 +1267,22 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                 parsed.x = pitch;
                 parsed.y = velocity;
             }
+            else if (verb == "cc")
+            {
+                // "cc 20:127" or "cc 20:127:2": controller, value, channel (1 to 16, default 1).
+                int controller = -1, value = -1, channel = 1;
+                char extra = 0;
+                const int read = std::sscanf(argument.c_str(), "%d:%d:%d%c", &controller, &value, &channel, &extra);
+                if ((read != 2 && read != 3) || controller < 0 || controller > 127 || value < 0 || value > 127 ||
+                    channel < 1 || channel > 16)
+                    throw HostError("script event \"" + event +
+                                    "\" needs CONTROLLER:VALUE[:CHANNEL] (controller and value 0 to 127, channel 1 "
+                                    "to 16)");
+                parsed.kind = SnapshotEvent::kCc;
+                parsed.x = controller;
+                parsed.y = value;
+                parsed.value = channel - 1;
+            }
             else if (verb == "release")
             {
                 int pitch = -1;
@@ -1309,7 +1337,7 @@ std::vector<SnapshotEvent> parseSnapshotScript(const std::string& text)
                     "unknown script event \"" + event +
                     "\" (param NAME=VALUE, wait MS, click [MODS+]X,Y, rightclick [MODS+]X,Y, move X,Y, drag X,Y X,Y, "
                     "choose X,Y X,Y, rightchoose X,Y X,Y, key KEY, type TEXT, sync, read NAME, note PITCH[:VELOCITY], "
-                    "release PITCH|all or play)");
+                    "cc CONTROLLER:VALUE[:CHANNEL], release PITCH|all or play)");
             events.push_back(parsed);
         }
     }

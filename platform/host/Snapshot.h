@@ -37,6 +37,8 @@ struct SnapshotEvent
         kNote,    // press note x (0 to 127) with velocity y and hold it; live audio plays from then on
         kRelease, // release note x; -1: every held note
         kPlay,    // live audio plays from now on (blocks at the pace of playback), no note pressed
+        kCc,      // MIDI controller x moved to y (0 to 127) on channel value (0 to 15), as a host
+                  // passes it: through the plug-in's MIDI mapping to its controller parameter
     };
     Kind kind = kWait;
     // The event as the script wrote it, for messages.

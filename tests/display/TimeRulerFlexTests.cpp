@@ -192,15 +192,18 @@ TEST_F(DisplayLayoutTest, FlexAdaptsItsLengthToItsChildren)
     EXPECT_EQ(flex.getHeight(), 1);
 }
 
+// A flex that animates its adapted length, with a hidden second child.
+constexpr const char* kAnimatedFlex =
+    R"(<smartcomponent title="Box" x="0" y="0" w="300" h="300">)"
+    R"(<flex-vertical title="F" x="0" y="0" w="100" h="50" adapt-to-children-length="1" )"
+    R"(animate-resize="1" animation-duration="100" easing-type="Linear">)"
+    R"(<smartcomponent title="A" x="0" y="0" w="100" h="30"/>)"
+    R"(<smartcomponent title="B" x="0" y="0" w="100" h="40" visible="0"/>)"
+    R"(</flex-vertical></smartcomponent>)";
+
 TEST_F(DisplayLayoutTest, FlexAnimatesItsAdaptedLengthUntilAChildChanges)
 {
-    ASSERT_TRUE(Build(R"(<smartcomponent title="Box" x="0" y="0" w="300" h="300">)"
-                      R"(<flex-vertical title="F" x="0" y="0" w="100" h="50" adapt-to-children-length="1" )"
-                      R"(animate-resize="1" animation-duration="100" easing-type="Linear">)"
-                      R"(<smartcomponent title="A" x="0" y="0" w="100" h="30"/>)"
-                      R"(<smartcomponent title="B" x="0" y="0" w="100" h="40" visible="0"/>)"
-                      R"(</flex-vertical></smartcomponent>)"))
-        << Error();
+    ASSERT_TRUE(Build(kAnimatedFlex)) << Error();
     Flex& flex = Get<Flex>("F");
     std::uint32_t now = 1000;
     flex.SetClock([&] { return now; });
@@ -228,6 +231,21 @@ TEST_F(DisplayLayoutTest, FlexAnimatesItsAdaptedLengthUntilAChildChanges)
     }
     EXPECT_FALSE(flex.IsLengthHeight());
     EXPECT_TRUE(flex.IsItemsFromEnd());
+}
+
+// While the editor takes a new resolution, an animated flex lands at its new
+// length at once: a zoom shows its final layout, not a 200 ms slide.
+TEST_F(DisplayLayoutTest, FlexDoesNotAnimateDuringAResolutionChange)
+{
+    ASSERT_TRUE(Build(kAnimatedFlex)) << Error();
+    Flex& flex = Get<Flex>("F");
+    mRoot->SetInResolutionChange(true);
+    Get<SmartComponent>("B").setVisible(true);
+    EXPECT_FALSE(flex.IsAnimating());
+    EXPECT_EQ(flex.getHeight(), 71);
+    mRoot->SetInResolutionChange(false);
+    Get<SmartComponent>("B").setVisible(false);
+    EXPECT_TRUE(flex.IsAnimating()) << "outside a resolution change it animates again";
 }
 
 TEST_F(DisplayLayoutTest, FlexAttributeValuesOutsideTheirLists)

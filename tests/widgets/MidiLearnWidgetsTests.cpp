@@ -620,6 +620,12 @@ TEST_F(AssignmentListTest, HidingEndsLearnAndTheListNeedsItsAssignButton)
     mManager.mAssignMode = true;
     mManager.SetParamIdSelectedForMidiCCAssignment(Id("Reso"), false);
     ASSERT_EQ(list.GetRowCount(), 1u);
+    // A list that never showed (its page is hidden) hears "hidden" when a
+    // sibling page hides: learning goes on.
+    list.NotifyShownChanged(false);
+    EXPECT_TRUE(mManager.mAssignMode);
+    EXPECT_EQ(mManager.mLearnTarget, Id("Reso"));
+    list.NotifyShownChanged(true);
     list.NotifyShownChanged(false);
     EXPECT_FALSE(mManager.mAssignMode);
     EXPECT_EQ(mManager.mLearnTarget, -1);

@@ -214,7 +214,9 @@ TEST_F(PadsTest, PinDragsRelativelyResetsAndTellsItsValues)
 
     SetParam("DX", 0.5f);
     SetParam("DY", 0.25f);
-    const std::vector<ControlledParamInfo> info = pin.GetParamsInfo();
+    // Through the binding's own entry point, as the tooltip managers ask.
+    std::vector<ParamTooltipInfo> info;
+    static_cast<IViewControlled&>(pin).GetParamsInfo(info);
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(info[0].mValueText, "X:0.500, Y:0.250");
     EXPECT_EQ(info[0].mParamId, mModel.FindId("DX"));

@@ -313,7 +313,9 @@ TEST_F(ModulableButtonTest, FeedbackDisablesOutsideAssignModeAndNamesTheSource)
 {
     ModulableButton& button = Make(true);
     ASSERT_TRUE(button.HasFeedback());
-    std::vector<ControlledParamInfo> info;
+    // Asked through the binding, as the tooltip managers ask.
+    std::vector<ParamTooltipInfo> info;
+    IViewControlled& binding = button;
     struct Case
     {
         int mState;
@@ -327,7 +329,7 @@ TEST_F(ModulableButtonTest, FeedbackDisablesOutsideAssignModeAndNamesTheSource)
         Set(mFeedback, static_cast<float>(c.mState) / 3.0f);
         EXPECT_EQ(button.GetFeedbackState(), c.mState);
         EXPECT_EQ(button.isEnabled(), c.mEnabled) << c.mState;
-        button.GetParamsInfo(info);
+        binding.GetParamsInfo(info);
         ASSERT_EQ(info.size(), 1u);
         if (c.mText != nullptr)
         {
@@ -342,7 +344,7 @@ TEST_F(ModulableButtonTest, FeedbackDisablesOutsideAssignModeAndNamesTheSource)
     EXPECT_TRUE(button.isEnabled());
     Click(button);
     EXPECT_FLOAT_EQ(Value("Amount"), 1.0f);
-    button.GetParamsInfo(info);
+    binding.GetParamsInfo(info);
     ASSERT_EQ(info.size(), 2u);
     EXPECT_EQ(info[0].mValueText, "On");
     EXPECT_EQ(info[1].mName, "Amount");

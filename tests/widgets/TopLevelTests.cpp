@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "widgets/Combobox.h"
+#include "widgets/midilearn/AutoScrollLabel.h"
 #include "widgets/toplevel/ATopLevelComponent.h"
 #include "widgets/toplevel/MessageManager.h"
 #include "widgets/toplevel/TooltipManager.h"
@@ -367,7 +368,7 @@ protected:
     bool BuildHelp(const std::string& inManager, const std::string& inWidgets)
     {
         if (!BuildWithShared(inManager,
-                             R"(<smartcomponent title="Toolbar_bottom_Description" x="0" y="180" w="300" h="20"/>)" +
+                             R"(<autoscroll-label title="Toolbar_bottom_Description" x="0" y="180" w="300" h="20"/>)" +
                                  inWidgets))
             return false;
         if (auto* manager = dynamic_cast<MessageManager*>(mBuilder->FindComponent(MessageManager::kName)))
@@ -431,7 +432,8 @@ TEST_F(HoverHelpTest, PopupOpensAfterItsDelayOnTheSteppedClock)
 TEST_F(HoverHelpTest, ClickingAComboboxHidesTheHelpAtOnce)
 {
     ASSERT_TRUE(BuildHelp(R"(<messagemanager text-popup-active="1"/>)",
-                          R"(<combobox title="C" x="10" y="10" w="100" h="20" param="Wave" tooltip="Pick a wave"/>
+                          R"(<combobox title="C" x="10" y="10" w="100" h="20" param="Wave" tooltip="Pick a wave"
+                                       param-tooltip="0"/>
                              <smartcomponent title="S" x="10" y="40" w="100" h="20" tooltip="Other"/>)"))
         << Error();
     auto& box = Get<Combobox>("C");
@@ -449,6 +451,49 @@ TEST_F(HoverHelpTest, ClickingAComboboxHidesTheHelpAtOnce)
     Texts().onSmartComponentClicked(&other, MouseAt(other, 5.0f, 5.0f));
     EXPECT_EQ(Description(), "Other");
     EXPECT_EQ(Texts().GetCurrent(), &other);
+}
+
+// A description longer than the bar scrolls from its start at once; hidden,
+// the bar stops and is back at its start.
+TEST_F(HoverHelpTest, ALongDescriptionScrollsFromItsStart)
+{
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager/>)", "")) << Error();
+    auto& bar = Get<AutoScrollLabel>("Toolbar_bottom_Description");
+    Manager().ShowMessage(std::string(200, 'w'));
+    EXPECT_TRUE(bar.TextOverflows());
+    EXPECT_TRUE(bar.isTimerRunning()) << "scrolling without the mouse over the bar";
+    EXPECT_FLOAT_EQ(bar.GetOffset(), 0.0f);
+    bar.timerCallback();
+    Manager().HideMessage();
+    EXPECT_EQ(Description(), "");
+    EXPECT_FALSE(bar.isTimerRunning());
+    EXPECT_FLOAT_EQ(bar.GetOffset(), 0.0f);
+    Manager().ShowMessage("short");
+    EXPECT_FALSE(bar.isTimerRunning()) << "a text that fits stays";
+}
+
+// Hovering a combo box, a parameter button and a knob shows the parameter's
+// name in the message bar and its value in the popup.
+TEST_F(HoverHelpTest, ParameterControlsShowTheirParameterTooltip)
+{
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager/>)",
+                          R"(<combobox title="C" x="10" y="10" w="100" h="20" param="Wave" param-tooltip-popup="1"/>
+                             <buttoncontrolled title="B" x="10" y="40" w="40" h="20" param="Wave"
+                                               param-tooltip-popup="1"/>
+                             <knob title="K" x="10" y="70" w="20" h="20" param="Cutoff" param-tooltip-popup="1"/>)"))
+        << Error();
+    for (const char* title : {"C", "B", "K"})
+    {
+        SCOPED_TRACE(title);
+        auto& widget = Get<SmartComponent>(title);
+        mNow = 0.0;
+        widget.mouseEnter(MouseAt(widget, 5.0f, 5.0f));
+        EXPECT_EQ(Description(), std::string(title) == "K" ? "Cutoff" : "Wave");
+        ASSERT_GT(StepUntilShown(Params(), 1000.0), 0.0);
+        EXPECT_FALSE(Manager().GetPopup().GetText().empty());
+        widget.mouseExit(MouseAt(widget, 5.0f, 5.0f));
+        EXPECT_EQ(Description(), "");
+    }
 }
 
 TEST_F(HoverHelpTest, DescriptionModesShapeTheMessage)

@@ -413,6 +413,8 @@ public:
         mDebugSelected = inSelected;
         repaint();
     }
+    // Whether the widget editor's selection tool has this component selected.
+    bool IsSelected() const { return mDebugSelected; }
     void SetBuildFlags(int inFlags) { mBuildFlags = inFlags; }
     int GetBuildFlags() const { return mBuildFlags; }
     ComponentFXList* GetComponentFX() const { return mComponentFx.get(); }

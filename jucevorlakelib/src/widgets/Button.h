@@ -283,6 +283,8 @@ public:
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;
     void UpdateAfterChildrenLoading() override;
+    // The state image, then the MIDI-learn overlay while learning.
+    void PaintContent(juce::Graphics& ioGraphics) override;
 
     float GetStateOnValue() const { return mStateOnValue; }
     // Other code may choose which value switching the button on writes (a
@@ -326,6 +328,8 @@ public:
     void UpdateViewFromModel(int /*inParamId*/) override {}
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;
+    // The state image, then the MIDI-learn overlay while learning.
+    void PaintContent(juce::Graphics& ioGraphics) override;
 
 protected:
     bool RegisterSlotImpl(const std::string& inName) override;

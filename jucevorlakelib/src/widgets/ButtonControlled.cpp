@@ -45,6 +45,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "VorlakeImageManager.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -80,6 +81,21 @@ float CurrentValue(IBoundParameterController& inController)
 int LeadingInt(const std::string& inText)
 {
     return std::stoi(inText);
+}
+
+// The learn overlay of a parameter button: the state image's shape tinted, or
+// the whole button when it shows no picture.
+void PaintLearnOverlay(Button& ioButton, IViewControlled& ioView, juce::Graphics& ioGraphics,
+                       const juce::Image& inImage)
+{
+    const MidiAssignable* assignable = ioView.HasController() ? ioView.GetMidiAssignable() : nullptr;
+    if (assignable == nullptr || !assignable->PaintAssignOverlay(ioGraphics))
+        return;
+    const auto area = ioButton.getLocalBounds().toFloat();
+    if (!inImage.isValid() || VorlakeImageManager::IsImageEmpty(inImage))
+        ioGraphics.fillRect(area);
+    else
+        ioGraphics.drawImage(inImage, area, juce::RectanglePlacement::stretchToFit, true);
 }
 } // namespace
 
@@ -175,7 +191,11 @@ void ButtonControlled::SetButtonControlledAttributes(const XmlNode& inNode, SSha
         UpdateViewFromModel(-1);
     }
     if (has("automatic-reset-ms"))
-        mResetMs = std::atoi(XMLUtils::GetStringAttribute("automatic-reset-ms", &inNode, style, "").c_str());
+    {
+        mResetMs = LeadingInt(XMLUtils::GetStringAttribute("automatic-reset-ms", &inNode, style, ""));
+        if (auto* shared = dynamic_cast<BuilderShared*>(&ioShared); shared && shared->mRecordUsedComponents)
+            shared->mUsedComponentTags.insert(std::string(XmlName(&inNode)) + "_automatic-reset-ms");
+    }
     if (has("state-on-value") && has("state-on-discrete-value"))
         KYV_THROW("buttoncontrolled ", name, ": state-on-value and state-on-discrete-value are exclusive.");
     if (has("state-on-value"))
@@ -206,6 +226,8 @@ std::unique_ptr<SmartComponent> ButtonControlled::Create(UIBuilder& ioBuilder, c
         button->SetIconAttributes(GetIconAttribute(inNode, shared));
     button->SetSwitch(GetSwitchAttribute(inNode, shared));
     button->SetButtonControlledAttributes(inNode, shared);
+    // The node's parameter list replaces the single binding the button was made with.
+    FinishParameterWidget(inNode, inName, shared, record, *button, *button, true);
     return button;
 }
 
@@ -270,7 +292,7 @@ void ButtonControlled::mouseDown(const juce::MouseEvent& inEvent)
         return;
     // While MIDI learn is on, the press belongs to it (it picks this button's
     // parameter) and the button does not switch.
-    mPressTaken = !GetEntries().empty() && GetEntries().front().mMidiAssignable.IsLearning();
+    mPressTaken = OfferPressToController(inEvent.mods.isRightButtonDown());
     if (mPressTaken)
         return;
     if (mTrigOnMouseDown && IsClickAllowed(inEvent))
@@ -287,12 +309,23 @@ void ButtonControlled::mouseUp(const juce::MouseEvent& inEvent)
     Button::mouseUp(inEvent);
     if (mTrigOnMouseDown && mIsToggle)
         return;
+    // The widget editor's selection tool: Alt on a selected button only selects.
+    if (IsSelected() && inEvent.mods.isAltDown())
+        return;
     SendStateToParameter();
     // A choice (press and release write the same value, as a picture of a
     // chooser does) stays lit while the parameter holds its value: the
     // release that put the button off wrote nothing that would tell it.
     if (!mIsToggle && mStateOnValue == mStateOffValue)
         UpdateViewFromModel(-1);
+}
+
+void ButtonControlled::PaintContent(juce::Graphics& ioGraphics)
+{
+    const juce::Image image = GetStateImage(mToggleState);
+    DrawStateImage(ioGraphics, image);
+    if (IsInteractive())
+        PaintLearnOverlay(*this, *this, ioGraphics, image);
 }
 
 void ButtonControlled::UpdateAfterChildrenLoading()
@@ -340,6 +373,7 @@ std::unique_ptr<SmartComponent> CircularButton::Create(UIBuilder& ioBuilder, con
     }
     auto button = std::make_unique<CircularButton>(inName, &ioBuilder, record.mParamId, step, wrap, std::move(skipped));
     button->SetToggleAttributes(t);
+    FinishParameterWidget(inNode, inName, shared, record, *button, *button, true);
     return button;
 }
 
@@ -391,11 +425,18 @@ bool CircularButton::RegisterSlotImpl(const std::string& inName)
     return Button::RegisterSlotImpl(inName);
 }
 
+void CircularButton::PaintContent(juce::Graphics& ioGraphics)
+{
+    const juce::Image image = GetStateImage(mToggleState);
+    DrawStateImage(ioGraphics, image);
+    PaintLearnOverlay(*this, *this, ioGraphics, image);
+}
+
 void CircularButton::mouseDown(const juce::MouseEvent& inEvent)
 {
     if (!IsInteractive())
         return;
-    mPressTaken = !GetEntries().empty() && GetEntries().front().mMidiAssignable.IsLearning();
+    mPressTaken = OfferPressToController(inEvent.mods.isRightButtonDown());
     if (mPressTaken)
         return;
     Button::SetToggleState(true);
@@ -409,7 +450,7 @@ void CircularButton::mouseUp(const juce::MouseEvent& inEvent)
     if (!IsInteractive() || mPressTaken)
         return;
     Button::SetToggleState(false);
-    if (!mTrigOnMouseDown)
+    if (!mTrigOnMouseDown && !(IsSelected() && inEvent.mods.isAltDown()))
         StepParameter();
     SmartMouseUp(inEvent);
 }

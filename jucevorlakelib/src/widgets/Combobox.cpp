@@ -116,7 +116,7 @@ std::unique_ptr<SmartComponent> Combobox::Create(UIBuilder& ioBuilder, const Xml
         }
     }
     auto box = std::make_unique<Combobox>(inName, &ioBuilder, ids);
-    box->SetComboboxAttributes(inNode, shared);
+    box->SetComboboxAttributes(inNode, shared, record);
     if (additional)
     {
         const auto& entries = box->GetEntries();
@@ -129,11 +129,13 @@ std::unique_ptr<SmartComponent> Combobox::Create(UIBuilder& ioBuilder, const Xml
     return box;
 }
 
-void Combobox::SetComboboxAttributes(const XmlNode& inNode, SShared& ioShared)
+void Combobox::SetComboboxAttributes(const XmlNode& inNode, SShared& ioShared, const ParametersAttributes& inRecord)
 {
     const std::string name = getName().toStdString();
     const XmlNode* style = ioShared.GetStyleNode(inNode);
     const ConstantTable& doubles = ioShared.mDoubleConstants;
+    InitViewControlledFromNode(&inNode, name, ioShared, inRecord, *this, false);
+    InitMidiAssignables(BuildMidiAssignmentManager(ioShared), this);
     SetComboboxViewAttributes(inNode, ioShared);
     if (const XmlAttribute* height = XMLUtils::GetAttribute("item-height", &inNode, style))
         mItemHeight = static_cast<std::int32_t>(XMLUtils::Detail::Evaluate(height, doubles));
@@ -187,6 +189,7 @@ void Combobox::SetComboboxAttributes(const XmlNode& inNode, SShared& ioShared)
     mUpdateSelectedText = XMLUtils::GetBoolAttribute("update-selected-text", &inNode, style, true);
     mForceNotifyParam = XMLUtils::GetBoolAttribute("force-notify-param", &inNode, style, false);
     mAlignPopupRight = XMLUtils::GetBoolAttribute("align-popup-right", &inNode, style, false);
+    ApplyParamDisplayOptions(this, *this, BuildParamTooltipManager(ioShared), inRecord);
     UpdateTextValue();
 }
 
@@ -210,11 +213,6 @@ std::vector<std::string> Combobox::ItemNames()
 {
     IBoundParameterController* main = MainController();
     return main ? main->GetDiscreteValueNames() : std::vector<std::string>();
-}
-
-bool Combobox::PressTakenByLearn() const
-{
-    return !GetEntries().empty() && GetEntries().front().mMidiAssignable.IsLearning();
 }
 
 void Combobox::ResetDisplayMapping()
@@ -565,7 +563,7 @@ bool Combobox::IsItemDisabled(int inParamIndex) const
 
 void Combobox::mouseDown(const juce::MouseEvent& inEvent)
 {
-    const bool taken = PressTakenByLearn();
+    const bool taken = OfferPressToController(inEvent.mods.isRightButtonDown());
     if (!IsEnabledForMouse() || taken)
         return;
     if (HasController() && !ItemNames().empty())
@@ -589,9 +587,11 @@ void Combobox::UpdateAfterChildrenLoading()
 
 void Combobox::PaintOverlay(juce::Graphics& ioGraphics)
 {
-    if (!PressTakenByLearn() || !IsEnabledForMouse())
+    // The learn overlay: violet over an assigned parameter, red over one
+    // without controller, framed when it is the learn target.
+    const MidiAssignable* assignable = HasController() ? GetMidiAssignable() : nullptr;
+    if (assignable == nullptr || !IsEnabledForMouse() || !assignable->PaintAssignOverlay(ioGraphics))
         return;
-    ioGraphics.setColour(juce::Colour(0x8000A0FFu));
     const juce::Image image = FindNamedImage("bg-image");
     if (image.isValid())
         ioGraphics.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, true);

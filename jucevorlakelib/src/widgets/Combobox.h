@@ -103,7 +103,10 @@ public:
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
-    void SetComboboxAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    // Binds the box from the node (macro, tooltip options, MIDI learn), then
+    // reads its own attributes.
+    void SetComboboxAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared,
+                               const DeclarativeUI::ParametersAttributes& inRecord);
 
     // "2_0_1", ranges "3-5": parameter indexes in display order.
     void SetDisplayOrder(const std::string& inText);
@@ -167,8 +170,6 @@ protected:
     std::vector<std::string> ItemNames();
     // The controller of the main parameter, or null without one.
     DeclarativeUI::IBoundParameterController* MainController();
-    // Whether MIDI learn takes the press.
-    bool PressTakenByLearn() const;
     void ResetDisplayMapping();
 
     std::uint32_t mDisplayValue = 0;

@@ -57,7 +57,7 @@ std::unique_ptr<SmartComponent> ComboboxCustom::Create(UIBuilder& ioBuilder, con
 
     auto box = std::make_unique<ComboboxCustom>(inName, &ioBuilder, record.mParamId, window);
     box->BindCustomComponent();
-    box->SetComboboxAttributes(inNode, shared);
+    box->SetComboboxAttributes(inNode, shared, record);
 
     const std::vector<std::string> containers = shared.GetStringListAttribute("rf-container-ref", &inNode, style, ";");
     if (!containers.empty())
@@ -232,7 +232,7 @@ void ComboboxCustom::UpdateViewFromModel(int inParamId)
 
 void ComboboxCustom::mouseDown(const juce::MouseEvent& inEvent)
 {
-    const bool taken = PressTakenByLearn();
+    const bool taken = OfferPressToController(inEvent.mods.isRightButtonDown());
     const bool reacts = IsEnabledForMouse();
     if (taken)
         return;

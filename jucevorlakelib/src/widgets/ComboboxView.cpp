@@ -191,6 +191,8 @@ void ComboboxView::PaintContent(juce::Graphics& ioGraphics)
                             juce::Justification::left, false);
     }
     PaintOverlay(ioGraphics);
+    // A disabled box is veiled with the disabled colour, as other components are.
+    PaintDisabledOverlay(ioGraphics);
 }
 
 void ComboboxView::mouseEnter(const juce::MouseEvent& inEvent)

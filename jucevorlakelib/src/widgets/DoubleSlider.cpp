@@ -2,6 +2,7 @@
 #include "widgets/Slider.h"
 
 #include "basictools/Exception.h"
+#include "basictools/Log.h"
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -10,9 +11,11 @@ using namespace DeclarativeUI;
 std::unique_ptr<SmartComponent> DoubleSlider::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                      const std::string& inName)
 {
-    const auto [ids, attributes] = ReadNode(ioBuilder, inNode, inName);
+    const auto [ids, attributes, record] = ReadNode(ioBuilder, inNode, inName);
     auto slider = std::make_unique<DoubleSlider>(inName, attributes, &ioBuilder, ids);
     slider->LoadSliderImage(attributes, "double slider");
+    slider->SizeToNamedImage("image");
+    FinishParameterWidget(inNode, inName, ioBuilder.GetShared(), record, *slider, *slider, false);
     return slider;
 }
 
@@ -23,7 +26,18 @@ void DoubleSlider::SelectParameter(int inIndex)
         SetEntryActive(i, i == inIndex ? 1 : 0);
     SwitchParam(inIndex);
     IBoundParameterController* controller = Controller();
-    mNbValues = controller != nullptr && controller->IsDiscrete() ? controller->GetDiscreteValueCount() : -1;
+    if (controller != nullptr && controller->IsDiscrete())
+    {
+        mNbValues = controller->GetDiscreteValueCount();
+        return;
+    }
+    // A press selects the parameter: an error thrown here would leave the
+    // mouse handler, so the mismatch is logged and the value stays continuous.
+    if (mDiscreteValueOffset != 0)
+        CLog::Write("gui", kLogError, KYV_LOG_HERE,
+                    "The slider attribute discrete-value-offset can be used only for discrete parameters. (",
+                    getName().toStdString(), ")");
+    mNbValues = -1;
 }
 
 float DoubleSlider::GetDragRange(const juce::MouseEvent& inEvent)

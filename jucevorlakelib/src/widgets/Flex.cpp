@@ -414,7 +414,7 @@ void Flex::PerformLayout()
         const int current = mLengthIsHeight ? getHeight() : getWidth();
         if (measured != current)
         {
-            if (mAnimateResize && mTopView != nullptr)
+            if (mAnimateResize && mTopView != nullptr && !mTopView->IsInResolutionChange())
                 StartAnimation(measured, current);
             else
                 SetAdaptedLength(measured);
@@ -554,9 +554,8 @@ void Flex::NotifyShownChanged(bool inShown)
 void Flex::RefreshLayout()
 {
     PerformLayout();
-    for (const LayoutRecord& record : GetChildRecords())
-        if (auto* child = dynamic_cast<Flex*>(record.mChild.get()))
-            child->RefreshLayout();
+    // Every named child lays itself out again, each by its own rule.
+    SmartComponent::RefreshLayout();
 }
 
 void Flex::OnResized(SmartComponent* /*inComponent*/)

@@ -66,6 +66,13 @@ std::unique_ptr<SmartComponent> Joystick::Create(UIBuilder& ioBuilder, const Xml
     auto joystick = std::make_unique<Joystick>(inName, attributes, &ioBuilder, BoundIds(record));
     if (!attributes.mImage.empty() && !joystick->LoadNamedImageStrip("image", attributes.mImage))
         KYV_THROW("Can't find image ", attributes.mImage, " for joystick ", inName);
+    // Without w and h the joystick takes the size of a frame of its strip.
+    int w = 0;
+    int h = 0;
+    if (joystick->GetNamedImageFrameSize("image", 0, w, h))
+        joystick->setSize(joystick->getWidth() > 0 ? joystick->getWidth() : w,
+                          joystick->getHeight() > 0 ? joystick->getHeight() : h);
+    FinishParameterWidget(inNode, inName, shared, record, *joystick, *joystick, false);
     return joystick;
 }
 

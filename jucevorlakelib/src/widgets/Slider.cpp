@@ -291,7 +291,7 @@ std::unique_ptr<SmartComponent> Slider::Create(UIBuilder& ioBuilder, const XmlNo
 {
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(inNode);
-    const auto [ids, attributes] = ReadNode(ioBuilder, inNode, inName);
+    const auto [ids, attributes, record] = ReadNode(ioBuilder, inNode, inName);
     auto slider = std::make_unique<Slider>(inName, attributes, &ioBuilder, ids);
     slider->LoadSliderImage(attributes, "slider");
     const XmlAttribute* focusedBg = XMLUtils::GetAttribute("focused-bg-color", &inNode, style);
@@ -303,15 +303,17 @@ std::unique_ptr<SmartComponent> Slider::Create(UIBuilder& ioBuilder, const XmlNo
     }
     slider->mTypeValue = XMLUtils::GetAttribute("type-value", &inNode, style) != nullptr;
     slider->SizeToNamedImage("image");
+    FinishParameterWidget(inNode, inName, shared, record, *slider, *slider, false);
     return slider;
 }
 
-std::pair<std::vector<int>, SSliderAttribute> Slider::ReadNode(UIBuilder& ioBuilder, const XmlNode& inNode,
-                                                               const std::string& inName)
+std::tuple<std::vector<int>, SSliderAttribute, ParametersAttributes>
+Slider::ReadNode(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
-    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    return {BoundIds(record), InitFromXml(inNode, shared)};
+    ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
+    std::vector<int> ids = BoundIds(record);
+    return {std::move(ids), InitFromXml(inNode, shared), std::move(record)};
 }
 
 void Slider::LoadSliderImage(const SSliderAttribute& inAttributes, const char* inKind)
@@ -496,7 +498,9 @@ void Slider::mouseDown(const juce::MouseEvent& inEvent)
     }
     const float view = GetViewValue();
     mFineResidue = FineResidue(mMapper.ToValue(view));
-    // MIDI learn takes the press.
+    // The controller's first look at the press picks the learn target; the
+    // learn state of the binding then keeps the value as it is.
+    OfferPressToController(inEvent.mods.isRightButtonDown());
     if (IsAssigning())
         return;
     const float reference = mReferenceHeight > 0 ? static_cast<float>(mReferenceHeight) : 1.0f;
@@ -1160,7 +1164,7 @@ std::unique_ptr<SmartComponent> HoverableSlider::Create(UIBuilder& ioBuilder, co
                                                         const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
-    const auto [ids, attributes] = ReadNode(ioBuilder, inNode, inName);
+    const auto [ids, attributes, record] = ReadNode(ioBuilder, inNode, inName);
     auto slider = std::make_unique<HoverableSlider>(inName, attributes, &ioBuilder, ids);
     if (!slider->LoadNamedImageStrip("image", attributes.mImage))
         KYV_THROW("Can't find image strip ", attributes.mImage, " for slider ", inName);
@@ -1181,6 +1185,7 @@ std::unique_ptr<SmartComponent> HoverableSlider::Create(UIBuilder& ioBuilder, co
     slider->GetNamedImageFrameSize("image", 0, normalWidth, ignored);
     slider->GetNamedImageFrameSize("hover-image", 0, hoverWidth, ignored);
     slider->SizeToNamedImage(normalWidth > hoverWidth ? "image" : "hover-image");
+    FinishParameterWidget(inNode, inName, shared, record, *slider, *slider, false);
     return slider;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -86,10 +87,11 @@ public:
            DeclarativeUI::IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds);
     ~Slider() override;
     static SSliderAttribute InitFromXml(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
-    // What every slider creator reads first: the ids to bind, then the
-    // slider attributes.
-    static std::pair<std::vector<int>, SSliderAttribute> ReadNode(DeclarativeUI::UIBuilder& ioBuilder,
-                                                                  const XmlNode& inNode, const std::string& inName);
+    // What every slider creator reads first: the ids to bind, the slider
+    // attributes and the parameter attributes (which the creator applies
+    // once the slider is made: FinishParameterWidget).
+    static std::tuple<std::vector<int>, SSliderAttribute, DeclarativeUI::ParametersAttributes>
+    ReadNode(DeclarativeUI::UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName);
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 

@@ -763,6 +763,41 @@ TEST_F(MusicianEditorTest, EveryPagesTextIsReadable)
     }
 }
 
+// MIDI learn through the product's own MIDI button: a click on the Home
+// page's envelope-mode box and on an operator's on switch makes each the
+// learn target, the next controller moved is assigned to it (the MIDI page's
+// assignment list shows both), and once learning is over the controllers
+// move those parameters. While learning, both wear the violet tint of an
+// assigned parameter.
+TEST_F(MusicianEditorTest, MidiLearnTakesAClickOnABoxAndOnAButton)
+{
+    const Rect learn = Layout().Get("MIDI Learn Button").mRect;
+    const Rect box = Layout().Get("Home Op 1 Mode").mRect;
+    const Rect button = Layout().Get("Home Op 1 On Control").mRect;
+    const std::string learning = Click(learn) + "; sync; " + Click(box) + "; sync; cc 20:127; wait 200; " +
+                                 Click(button) + "; sync; cc 21:127; wait 200; move 2,2; sync";
+    const std::string png = PngPath("musician-midi-learn.png");
+    ASSERT_EQ(Shoot(png, learning).exitCode, 0);
+    const Picture tinted = editorshots::ReadPng(png);
+    // Beside the text, inside the learn target's frame: the box's #0A141E
+    // and the switch's #33CC66 (on) under the half-transparent violet.
+    EXPECT_TRUE(tinted.NearAt(box.mX + 5, box.mY + box.mH / 2, 0x4A1F80, 6))
+        << std::hex << tinted.Pixel(box.mX + 5, box.mY + box.mH / 2);
+    EXPECT_TRUE(tinted.NearAt(button.mX + 4, button.mY + button.mH / 2, 0x5F7BA4, 6))
+        << std::hex << tinted.Pixel(button.mX + 4, button.mY + button.mH / 2);
+
+    const std::string moved = learning + "; " + Click(learn) +
+                              "; sync; cc 20:0; cc 20:127; cc 21:127; cc 21:0; wait 300; " +
+                              ShowPage(PageTabbed("MIDITab"));
+    const auto params = RunForParams(moved, "musician-midi-learnt.png");
+    ASSERT_FALSE(params.empty());
+    // The box starts at its first item and the switch on: the controllers moved them.
+    EXPECT_NEAR(params.at("Op 1 Env Mode").mController, 1.0, 1e-6);
+    EXPECT_NEAR(params.at("Op 1 Env Mode").mProcessor, 1.0, 1e-6);
+    EXPECT_NEAR(params.at("Op 1 Osc On/Off").mController, 0.0, 1e-6);
+    EXPECT_NEAR(params.at("Op 1 Osc On/Off").mProcessor, 0.0, 1e-6);
+}
+
 // A key of the home page's keyboard plays: a click on it is heard in the
 // sound rendered after the script (with a release long enough to hear the
 // click's short note), and without the click the plug-in stays silent.

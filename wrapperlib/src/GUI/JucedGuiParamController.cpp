@@ -386,6 +386,15 @@ bool JucedGuiParamController::IsBusy() const
     return mController.IsBusy();
 }
 
+bool JucedGuiParamController::OnMouseDown(bool inRightButton, bool inSwitchLearn)
+{
+    const bool macroMode = mController.GetParamMappingMgr().IsMappingModeOn();
+    mController.SetLastSelectedParameterId(mParamId, inRightButton, inSwitchLearn);
+    if (mController.IsMidiLearnActive())
+        return static_cast<std::int32_t>(mParamId) != mController.GetMidiLearnParamId();
+    return macroMode && IsMacroAssignable();
+}
+
 bool JucedGuiParamController::IsPathData() const
 {
     return (mController.GetDescriptorOfId(mParamId).mFlags & kParamAudioSamplePath) != 0;

@@ -61,6 +61,11 @@ public:
     bool AcceptsReset() const override;
     // True while the controller applies a preset, a state or its initial values.
     bool IsBusy() const override;
+    // A press while MIDI learn is on makes this parameter the learn target
+    // (a right press removes its assignment) and is taken, except on the
+    // learn switch itself; while the macro mapping mode is on, a press on a
+    // parameter a macro may take picks it as the macro's target.
+    bool OnMouseDown(bool inRightButton, bool inSwitchLearn) override;
     // From the description's flags: the data block holds a sample path; the
     // parameter goes back to its default before a mini preset is loaded; it is
     // saved with the state or the presets, or never kept out of them.

@@ -114,6 +114,10 @@ public:
     void SetSize(int inWidth, int inHeight);
     int GetRequestedHeight() const { return mRequestedHeight; }
     int GetAvailableHeight() const override;
+    // Set by the builder while it applies a new resolution: layouts then land
+    // at their new sizes at once instead of animating towards them.
+    void SetInResolutionChange(bool inChanging) { mInResolutionChange = inChanging; }
+    bool IsInResolutionChange() const { return mInResolutionChange; }
     virtual void ResizeBaseView();
     void LayoutChildren() override;
     void RefreshForDisplay();
@@ -148,6 +152,7 @@ private:
     int mFrameRate = kDefaultFrameRate;
     juce::uint32 mDriverCheckMs = kDriverCheckMs;
     bool mResizing = false;
+    bool mInResolutionChange = false;
     int mRequestedHeight = 0;
     float mReferenceWidth = 0.0f;
     bool mShowRepaintZones = false;

@@ -150,4 +150,24 @@ MidiAssignable* IViewControlled::GetMidiAssignable(int inIndex)
     return &assignable;
 }
 
+bool IViewControlled::OfferPressToController(bool inRightButton, int inIndex)
+{
+    IBoundParameterController* controller = nullptr;
+    if (inIndex >= 0)
+    {
+        if (static_cast<std::size_t>(inIndex) < mEntries.size())
+            controller = mEntries[static_cast<std::size_t>(inIndex)].mController.get();
+    }
+    else
+        controller = GetShownController();
+    if (controller == nullptr)
+        return false;
+    // A widget that stands for a macro in MIDI learn offers the macro's parameter.
+    IBoundParameterController* chosen = mMacroController != nullptr ? mMacroController.get() : controller;
+    // The learn record first: a binding registered late joins MIDI learn here.
+    const MidiAssignable* assignable = GetMidiAssignable(inIndex);
+    const bool taken = chosen->OnMouseDown(inRightButton, false);
+    return taken || (assignable != nullptr && assignable->IsLearning());
+}
+
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -952,11 +952,21 @@ void UIBuilder::SetResolution(const std::string& inName)
         return;
     mInResolutionChange = true;
     // Cleared on every way out, so that one failure never blocks later zooms.
+    // The root view knows it too: its flex containers do not animate the change.
+    auto* view = dynamic_cast<ViewComp*>(mRootComponent);
     struct Reset
     {
         bool& mFlag;
-        ~Reset() { mFlag = false; }
-    } reset{mInResolutionChange};
+        ViewComp* mView;
+        ~Reset()
+        {
+            mFlag = false;
+            if (mView != nullptr)
+                mView->SetInResolutionChange(false);
+        }
+    } reset{mInResolutionChange, view};
+    if (view != nullptr)
+        view->SetInResolutionChange(true);
     try
     {
         mShared.mCurrentResolution = inName;

@@ -583,15 +583,25 @@ void ApplyParamDisplayOptions(SmartComponent* inComponent, IViewControlled& ioVi
         inTooltipManager->Register(inComponent, &ioView);
 }
 
+IMidiAssignmentManager* BuildMidiAssignmentManager(const SShared& inShared)
+{
+    const auto* shared = dynamic_cast<const BuilderShared*>(&inShared);
+    return shared != nullptr ? shared->mMidiAssignmentManager : nullptr;
+}
+
+ParamTooltipManager* BuildParamTooltipManager(const SShared& inShared)
+{
+    const auto* shared = dynamic_cast<const BuilderShared*>(&inShared);
+    return shared != nullptr ? shared->mParamTooltipManager : nullptr;
+}
+
 void FinishParameterWidget(const XmlNode& inNode, std::string_view inNodeLabel, SShared& ioShared,
                            const ParametersAttributes& inRecord, SmartComponent& ioComponent, IViewControlled& ioView,
                            bool inReplaceList)
 {
     InitViewControlledFromNode(&inNode, inNodeLabel, ioShared, inRecord, ioView, inReplaceList);
-    const auto* shared = dynamic_cast<const BuilderShared*>(&ioShared);
-    ioView.InitMidiAssignables(shared != nullptr ? shared->mMidiAssignmentManager : nullptr, &ioComponent);
-    ApplyParamDisplayOptions(&ioComponent, ioView, shared != nullptr ? shared->mParamTooltipManager : nullptr,
-                             inRecord);
+    ioView.InitMidiAssignables(BuildMidiAssignmentManager(ioShared), &ioComponent);
+    ApplyParamDisplayOptions(&ioComponent, ioView, BuildParamTooltipManager(ioShared), inRecord);
     // The first bound entry: an unbound first slot has nothing to show.
     const auto& entries = ioView.GetEntries();
     const auto first =

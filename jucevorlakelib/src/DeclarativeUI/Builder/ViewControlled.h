@@ -65,6 +65,11 @@ public:
     // The learn state of the binding that shows this parameter, so the
     // parameter side can update its flags.
     virtual void SetMidiAssignable(MidiAssignable* /*inAssignable*/) {}
+    // The first look at a press on a widget of this parameter: while MIDI
+    // learn (or an assignment mode) is on, the press picks the parameter as
+    // the learn target (a right press releases its assignment instead) and
+    // is taken: true, and the widget ignores the press and its release.
+    virtual bool OnMouseDown(bool /*inRightButton*/, bool /*inSwitchLearn*/) { return false; }
 };
 
 // The MIDI-learn state of one binding: who owns it, which parameter it stands
@@ -215,6 +220,11 @@ public:
     // nothing is bound.
     MidiAssignable* GetMidiAssignable(int inIndex = -1);
     bool HasController() const { return mHasController; }
+    // Offers a press to the controller of the shown entry (inIndex -1) or of
+    // entry inIndex: true when MIDI learn or an assignment mode takes it (the
+    // controller picked its parameter, or the binding is learning), and the
+    // widget then ignores the press and the release that follows.
+    bool OfferPressToController(bool inRightButton, int inIndex = -1);
 
     // Gives every bound entry's MIDI-learn state its owner (the MIDI
     // assignment manager) and component; a bound entry without component
@@ -346,6 +356,10 @@ void InitViewControlledFromNode(const XmlNode* inNode, std::string_view inNodeLa
 // param-tooltip="0").
 void ApplyParamDisplayOptions(SmartComponent* inComponent, IViewControlled& ioView,
                               ParamTooltipManager* inTooltipManager, const ParametersAttributes& inRecord);
+// The build's own MIDI assignment manager and parameter tooltip manager (null
+// outside a builder, or when the GUI file makes none).
+IMidiAssignmentManager* BuildMidiAssignmentManager(const SShared& inShared);
+ParamTooltipManager* BuildParamTooltipManager(const SShared& inShared);
 // What a creator does after constructing a parameter widget from the node:
 // InitViewControlledFromNode, InitMidiAssignables, ApplyParamDisplayOptions
 // with the build's tooltip manager, then one refresh from the first binding.

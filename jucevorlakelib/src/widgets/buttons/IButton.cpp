@@ -303,7 +303,7 @@ void IButton::mouseDown(const juce::MouseEvent& inEvent)
     // MIDI learn takes the press, and the release that goes with it.
     if (HasParameters())
     {
-        mPressConsumed = IsAssigning();
+        mPressConsumed = OfferPressToController(inEvent.mods.isRightButtonDown());
         if (mPressConsumed)
             return;
     }
@@ -685,8 +685,15 @@ std::unique_ptr<SmartComponent> IButton::Create(UIBuilder& ioBuilder, const XmlN
     else
         KYV_THROW("IButton: Button unknown type='", type, "'");
     button->SetAttributes(inNode, shared);
+    if (button->HasParameters())
+        FinishParameterWidget(inNode, inName, shared, record, *button, *button, false);
     if (button->HasParameters() && button->GetStateFromParameter(-1) != button->GetToggleState())
         button->UpdateViewFromModel(-1);
+    if (auto* built = dynamic_cast<BuilderShared*>(&shared); built && built->mRecordUsedComponents)
+    {
+        built->mUsedComponentTags.insert("IButton");
+        built->mUsedComponentTags.insert("IButton_" + type);
+    }
     return button;
 }
 

@@ -32,13 +32,16 @@ std::unique_ptr<SmartComponent> OpenGLSlider::Create(UIBuilder& ioBuilder, const
                                                      const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
-    const auto [ids, attributes] = ReadNode(ioBuilder, inNode, inName);
+    const auto [ids, attributes, record] = ReadNode(ioBuilder, inNode, inName);
     const SliderReading::Reader r(inNode, shared);
     juce::Colour disc(0x00000000u);
     if (const XmlAttribute* colour = XMLUtils::GetAttribute("disc_color", &inNode, shared.GetStyleNode(inNode)))
         disc = AColour::ColourFromAttribute(colour, shared);
     const bool bipolar = r.Double("bipolar", 0.0) != 0.0;
-    return std::make_unique<OpenGLSlider>(inName, attributes, &ioBuilder, ids, disc, bipolar);
+    auto slider = std::make_unique<OpenGLSlider>(inName, attributes, &ioBuilder, ids, disc, bipolar);
+    // The node's list replaces the bindings the knob was made with.
+    FinishParameterWidget(inNode, inName, shared, record, *slider, *slider, true);
+    return slider;
 }
 
 void OpenGLSlider::TakeFace()

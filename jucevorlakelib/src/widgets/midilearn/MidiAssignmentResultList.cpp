@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -633,7 +634,8 @@ bool MidiAssignmentResultList::keyPressed(const juce::KeyPress& inKey)
 void MidiAssignmentResultList::NotifyShownChanged(bool inShown)
 {
     ResultList::NotifyShownChanged(inShown);
-    if (inShown || mAttributes.mControllerEditMode || mManager == nullptr)
+    const bool wasShown = std::exchange(mShown, inShown);
+    if (inShown || !wasShown || mAttributes.mControllerEditMode || mManager == nullptr)
         return;
     mManager->SetMidiAssignMode(false);
     mManager->SetParamIdSelectedForMidiCCAssignment(-1, false);

@@ -169,6 +169,10 @@ private:
     std::optional<PendingUpdate> mPending;
     std::vector<int> mChoosableIds;
     bool mHandlingOwnClick = false;
+    // Whether the list was last told it shows: only a list that showed and
+    // is hidden now ends MIDI learn (a hidden page's list hears "hidden"
+    // again whenever a sibling page is hidden).
+    bool mShown = false;
 };
 
 void RegisterMidiLearnWidgets();

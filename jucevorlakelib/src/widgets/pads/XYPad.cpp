@@ -502,11 +502,12 @@ juce::Point<int> XYParameterPin::GetTooltipPosition() const
             static_cast<int>(static_cast<float>(p.y - t.y - getY()) / s)};
 }
 
-std::vector<ControlledParamInfo> XYParameterPin::GetParamsInfo() const
+void XYParameterPin::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
 {
+    ioList.clear();
     char text[30];
     std::snprintf(text, sizeof(text), "X:%.3f, Y:%.3f", static_cast<double>(mValueX), static_cast<double>(mValueY));
-    ControlledParamInfo info;
+    ParamTooltipInfo info;
     const auto& entries = GetEntries();
     if (!entries.empty())
     {
@@ -515,7 +516,8 @@ std::vector<ControlledParamInfo> XYParameterPin::GetParamsInfo() const
             info.mName = entries.front().mController->GetTitle();
     }
     info.mValueText = text;
-    return {info};
+    info.mColour = mTooltipColour;
+    ioList.push_back(std::move(info));
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -99,7 +99,7 @@ public:
     bool IsGliding() const;
     std::int64_t GetGlideStartNs() const { return mAnimStartNs; }
     // The tooltip entry: the first parameter with the text "X:%.3f, Y:%.3f".
-    std::vector<ControlledParamInfo> GetParamsInfo() const;
+    void GetParamsInfo(std::vector<DeclarativeUI::ParamTooltipInfo>& ioList) override;
 
     void mouseEnter(const juce::MouseEvent& inEvent) override;
     void mouseExit(const juce::MouseEvent& inEvent) override;

@@ -472,7 +472,7 @@ void ISlider::mouseDown(const juce::MouseEvent& inEvent)
         return;
     mDragged = false;
     // MIDI learn takes the press: no hook, no drag start.
-    mLearnPress = IsAssigning();
+    mLearnPress = HasController() && OfferPressToController(inEvent.mods.isRightButtonDown());
     if (!mLearnPress)
         SliderMouseDown(inEvent);
     // The press opens the gesture the release closes: the host sees one edit

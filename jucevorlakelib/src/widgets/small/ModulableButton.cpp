@@ -128,7 +128,7 @@ void ModulableButton::mouseDown(const juce::MouseEvent& inEvent)
     if (!IsInteractive())
         return;
     // MIDI learn of the main parameter takes the press first.
-    mPressConsumed = !GetEntries().empty() && GetEntries().front().mMidiAssignable.IsLearning();
+    mPressConsumed = !GetEntries().empty() && OfferPressToController(inEvent.mods.isRightButtonDown(), 0);
     if (mPressConsumed)
         return;
     if (!mAssignMode)
@@ -155,13 +155,18 @@ void ModulableButton::mouseUp(const juce::MouseEvent& inEvent)
     SmartMouseUp(inEvent);
 }
 
-void ModulableButton::GetParamsInfo(std::vector<ControlledParamInfo>& ioList)
+void ModulableButton::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
 {
     ioList.clear();
+    if (!HasController())
+        return;
     IBoundParameterController& own = GetParameterController(GetParamIdFromIdx(0));
-    ControlledParamInfo main;
+    ParamTooltipInfo main;
     main.mParamId = GetParamIdFromIdx(0);
-    main.mName = own.GetName();
+    main.mName = mTooltipName.empty() ? own.GetName() : mTooltipName;
+    main.mColour = mTooltipColour;
+    main.mNumericText = juce::String(own.GetNormalizedValue(), 6).toStdString();
+    main.mUnitText = own.GetUnit();
     if (mFeedbackState == 1 || mFeedbackState == 2)
     {
         main.mValueText = mFeedbackState == 2 ? "On" : "Off";
@@ -174,10 +179,13 @@ void ModulableButton::GetParamsInfo(std::vector<ControlledParamInfo>& ioList)
     if (mAssignMode)
     {
         IBoundParameterController& amount = GetParameterController(mAmountParam);
-        ControlledParamInfo entry;
+        ParamTooltipInfo entry;
         entry.mParamId = mAmountParam;
         entry.mName = amount.GetName();
         entry.mValueText = amount.GetNormalizedValue() > 0.0f ? "On" : "Off";
+        entry.mColour = mTooltipColour;
+        entry.mNumericText = juce::String(amount.GetNormalizedValue(), 6).toStdString();
+        entry.mUnitText = amount.GetUnit();
         ioList.push_back(entry);
     }
 }

@@ -35,7 +35,7 @@ public:
     int GetFeedbackState() const { return mFeedbackState; }
     // The tooltip lines: the button's value (or the feedback's reading) and,
     // in assign mode, the modulation amount.
-    void GetParamsInfo(std::vector<ControlledParamInfo>& ioList);
+    void GetParamsInfo(std::vector<DeclarativeUI::ParamTooltipInfo>& ioList) override;
 
     // The modulation manager's side.
     void SetDestinationIndex(int /*inIndex*/) override {}

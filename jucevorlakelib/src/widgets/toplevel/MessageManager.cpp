@@ -122,8 +122,9 @@ void MessageManager::InitAfterAllGUILoaded(SShared& ioShared)
         mTooltipRoot = shared->mRootComponent;
     else
         mTooltipRoot = mParentComponent;
+    // Only a scrolling label can show a description longer than the bar.
     const auto found = ioShared.mComponents.find(kDescriptionName);
-    mDescriptionLabel = found != ioShared.mComponents.end() ? found->second : nullptr;
+    mDescriptionLabel = found != ioShared.mComponents.end() ? dynamic_cast<AutoScrollLabel*>(found->second) : nullptr;
     KeepWatching(GetDescriptionLabel(), *this);
 }
 
@@ -159,6 +160,11 @@ void MessageManager::SetDescriptionText(const std::string& inText)
     if (mDescriptionLabel == nullptr || mDescriptionLabel->GetText() == inText)
         return;
     mDescriptionLabel->SetText(inText);
+    // A new text scrolls from its start (when it does not fit).
+    mDescriptionLabel->stopTimer();
+    mDescriptionLabel->SetTextOffset(0.0f);
+    if (mDescriptionLabel->TextOverflows())
+        mDescriptionLabel->StartScrolling();
     mDescriptionLabel->repaint();
 }
 
@@ -230,6 +236,8 @@ void MessageManager::ClearDescription()
     if (mDescriptionLabel != nullptr)
     {
         mDescriptionLabel->SetText({});
+        mDescriptionLabel->stopTimer();
+        mDescriptionLabel->SetTextOffset(0.0f);
         mDescriptionLabel->repaint();
     }
 }

@@ -15,6 +15,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "widgets/containers/TooltipComponent.h"
+#include "widgets/midilearn/AutoScrollLabel.h"
 
 #include <juce_events/juce_events.h>
 
@@ -100,7 +101,7 @@ protected:
 
 private:
     SignalOf<void(int)> mIsShowingTooltip;
-    SmartComponent* mDescriptionLabel = nullptr;
+    JuceVorlakeLib::AutoScrollLabel* mDescriptionLabel = nullptr;
     TooltipComponent mPopup;
     SmartComponent* mParentComponent = nullptr;
     juce::Component::SafePointer<MessageManager> mLinkedManager;

@@ -1,0 +1,245 @@
+// What every parameter-bound control gets from its node once it is built, in
+// a GUI file with a message manager (so a parameter tooltip manager) and a
+// MIDI assignment manager: the parameter tooltip and its options, the macro
+// controller of "macro-param-id", its registration for MIDI learn, and, while
+// learning, a press that changes nothing and the learn overlay over the
+// buttons and combo boxes.
+#include "WidgetTestSupport.h"
+
+#include "DeclarativeUI/Builder/BuilderServices.h"
+#include "widgets/Combobox.h"
+#include "widgets/Joystick.h"
+#include "widgets/Slider.h"
+#include "widgets/buttons/IButton.h"
+#include "widgets/toplevel/TooltipManager.h"
+
+#include <map>
+#include <set>
+
+namespace
+{
+using namespace widgettest;
+
+class RegisteringMidiManager : public IMidiAssignmentManager
+{
+public:
+    bool CheckAssignmentTableSize(int, int) const override { return true; }
+    void AddAssignable(SmartComponent* inComponent, int inParamId) override { mLive.insert({inComponent, inParamId}); }
+    void RemoveAssignable(SmartComponent* inComponent, int inParamId) override
+    {
+        mLive.erase({inComponent, inParamId});
+    }
+    std::set<std::pair<SmartComponent*, int>> mLive;
+};
+
+class ParameterBindingTest : public WidgetBuildTest
+{
+protected:
+    ParameterBindingTest()
+    {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCES_DIR);
+        mModel.Add({"Cont", "Cont", {}, 0.5f, 0.25f});
+        mModel.Add({"Second", "Second", {}, 0.5f, 0.75f});
+        mModel.Add({"Sync", "Sync", {"Off", "On"}, 0.0f, 0.0f});
+        mModel.Add({"Wave", "Wave", {"Saw", "Square", "Sine"}, 0.0f, 0.0f});
+        mModel.Add({"Macro", "Macro", {}, 0.0f, 0.0f});
+    }
+    ~ParameterBindingTest() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+    }
+    std::unique_ptr<ModelUIBuilder> MakeBuilder() override
+    {
+        auto builder = WidgetBuildTest::MakeBuilder();
+        builder->SetMidiAssignmentManager(&mMidi);
+        return builder;
+    }
+    bool BuildWithManagers(const std::string& inComponents)
+    {
+        mBuilder.reset();
+        mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
+        mRoot->setSize(400, 300);
+        mRoot->setVisible(true);
+        const fs::path path = mFolder / "gui.xml";
+        std::ofstream(path) << "<rootnode><sharedcomponents><messagemanager/></sharedcomponents><components>"
+                            << inComponents << "</components></rootnode>";
+        mBuilder = MakeBuilder();
+        return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
+    }
+    // An opaque one-colour picture of 20 x 20 pixels.
+    void MakeImage(const std::string& inName, juce::Colour inColour)
+    {
+        juce::Image image(juce::Image::ARGB, 20, 20, false, juce::SoftwareImageType());
+        image.clear(image.getBounds(), inColour);
+        juce::FileOutputStream stream(juce::File((mFolder / inName).string()));
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    std::map<std::string, float> Values()
+    {
+        std::map<std::string, float> values;
+        for (const char* name : {"Cont", "Second", "Sync", "Wave"})
+            values[name] = Value(name);
+        return values;
+    }
+    RegisteringMidiManager mMidi;
+};
+
+// The options every control below carries.
+constexpr const char* kBinding = R"( param-tooltip-name="Tip" param-tooltip-color="#80FF0000" macro-param-id="Macro")";
+
+struct BoundControl
+{
+    const char* mTitle;
+    const char* mMainParam;
+    std::string mXml;
+    // The centre's colour before learning when the overlay is probed there
+    // (0: the overlay is not probed for this control).
+    juce::uint32 mPlain;
+};
+
+TEST_F(ParameterBindingTest, EveryBoundControlTakesTooltipMacroAndLearnFromItsNode)
+{
+    MakeImage("grey.png", juce::Colour(0xFF808080u));
+    const std::string b = kBinding;
+    const std::vector<BoundControl> controls = {
+        {"Knob", "Cont",
+         R"(<knob title="Knob" x="0" y="0" w="20" h="20" param="Cont" image="grey.png" image-nb="1")" + b + "/>", 0},
+        {"Fader", "Cont",
+         R"(<fader title="Fader" x="30" y="0" w="60" h="20" param="Cont" style="kHorizontalBar" fg-color="FF2060C0"
+                   bg-color="FF101010")" +
+             b + "/>",
+         0},
+        {"Double", "Cont",
+         R"(<double_knob title="Double" x="100" y="0" w="20" h="20" image="grey.png" image-nb="1")" + b +
+             R"(><multiple_params param="Cont"/><multiple_params param="Second"/></double_knob>)",
+         0},
+        {"Hover", "Cont",
+         R"(<hoverable_knob title="Hover" x="130" y="0" w="20" h="20" param="Cont" image="grey.png" image-nb="1"
+                            hover-image="grey.png")" +
+             b + "/>",
+         0},
+        {"Button", "Sync",
+         R"(<buttoncontrolled title="Button" x="0" y="30" w="40" h="20" param="Sync" bg-color="#FF3A4654"
+                              bg-active-color="#FF33CC66")" +
+             b + "/>",
+         0xFF3A4654u},
+        {"Icon", "Sync",
+         R"(<icon-buttoncontrolled title="Icon" x="50" y="30" w="40" h="20" param="Sync" bg-color="#FF3A4654"
+                                   icon-font="DejaVu Sans")" +
+             b + "/>",
+         0xFF3A4654u},
+        {"Circular", "Wave",
+         R"(<circularbutton title="Circular" x="100" y="30" w="40" h="20" param="Wave" bg-color="#FF3A4654")" + b +
+             "/>",
+         0xFF3A4654u},
+        {"Box", "Wave",
+         R"(<combobox title="Box" x="0" y="60" w="80" h="20" param="Wave" bg-color="#FF0A141E")" + b + "/>",
+         0xFF0A141Eu},
+        {"Custom", "Wave",
+         R"(<combobox-custom title="Custom" x="100" y="60" w="80" h="20" param="Wave" custom-comp="Picker" rf-alignment="BORI"
+                            bg-color="#FF0A141E")" +
+             b + "/>",
+         0xFF0A141Eu},
+        {"IButton", "Sync",
+         R"(<ibutton title="IButton" x="0" y="90" w="40" h="20" param="Sync" bg-color="#FF3A4654")" + b + "/>", 0},
+        {"Joystick", "Cont",
+         R"(<joystick title="Joystick" x="50" y="90" w="40" h="40")" + b +
+             R"(><multiple_params param="Cont"/><multiple_params param="Second"/></joystick>)",
+         0},
+    };
+    std::string gui = R"(<toplevel title="Picker" x="0" y="0" w="120" h="110" hide="1">
+                           <button title="Picker_Close" x="60" y="80" w="40" h="20"/></toplevel>)";
+    for (const BoundControl& control : controls)
+        gui += control.mXml;
+    ASSERT_TRUE(BuildWithManagers(gui)) << Error();
+    const ParamTooltipManager* tooltips = mBuilder->GetShared().mParamTooltipManager;
+    ASSERT_NE(tooltips, nullptr);
+
+    for (const BoundControl& control : controls)
+    {
+        SCOPED_TRACE(control.mTitle);
+        auto& widget = Get<SmartComponent>(control.mTitle);
+        auto* view = dynamic_cast<IViewControlled*>(&widget);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(tooltips->FindView(&widget), view) << "the parameter tooltip";
+        EXPECT_EQ(view->mTooltipName, "Tip");
+        EXPECT_EQ(view->mTooltipColour, 0x80FF0000u);
+        ASSERT_NE(view->GetMacroController(), nullptr) << "macro-param-id";
+        EXPECT_EQ(view->GetMacroController()->GetTitle(), "Macro");
+        EXPECT_EQ(mMidi.mLive.count({&widget, mModel.FindId(control.mMainParam)}), 1u)
+            << "joined MIDI learn when built";
+
+        // Learning: the press and its release change nothing, and the
+        // buttons and boxes show the tint of a parameter without controller.
+        const auto before = Values();
+        view->GetMidiAssignable()->SetLearning(true);
+        const float x = static_cast<float>(widget.getWidth()) / 2.0f;
+        const float y = static_cast<float>(widget.getHeight()) / 2.0f;
+        widget.mouseDown(MouseAt(widget, x, y, juce::ModifierKeys::leftButtonModifier));
+        widget.mouseUp(MouseAt(widget, x, y, juce::ModifierKeys::leftButtonModifier));
+        EXPECT_EQ(Values(), before) << "a learn press edits nothing";
+        if (control.mPlain != 0)
+        {
+            const juce::Colour tinted =
+                juce::Colour(control.mPlain).overlaidWith(juce::Colour(MidiAssignable::kUnassignedColour));
+            const juce::Colour shown = sctest::Paint(widget, std::string("binding_learn_") + control.mTitle)
+                                           .getPixelAt(widget.getWidth() / 2, widget.getHeight() / 2);
+            EXPECT_NEAR(shown.getRed(), tinted.getRed(), 3) << shown.toDisplayString(true);
+            EXPECT_NEAR(shown.getGreen(), tinted.getGreen(), 3) << shown.toDisplayString(true);
+            EXPECT_NEAR(shown.getBlue(), tinted.getBlue(), 3) << shown.toDisplayString(true);
+            // An assigned parameter takes the violet tint.
+            view->GetMidiAssignable()->SetAssignment(20, 0);
+            const juce::Colour assigned = sctest::Paint(widget, std::string("binding_assigned_") + control.mTitle)
+                                              .getPixelAt(widget.getWidth() / 2, widget.getHeight() / 2);
+            const juce::Colour violet =
+                juce::Colour(control.mPlain).overlaidWith(juce::Colour(MidiAssignable::kAssignedColour));
+            EXPECT_NEAR(assigned.getRed(), violet.getRed(), 3) << assigned.toDisplayString(true);
+            EXPECT_NEAR(assigned.getBlue(), violet.getBlue(), 3) << assigned.toDisplayString(true);
+        }
+        view->GetMidiAssignable()->SetLearning(false);
+        if (control.mPlain != 0)
+            EXPECT_EQ(sctest::Paint(widget, std::string("binding_plain_") + control.mTitle)
+                          .getPixelAt(widget.getWidth() / 2, widget.getHeight() / 2)
+                          .getARGB(),
+                      control.mPlain)
+                << "no tint once learning is over";
+    }
+
+    // The buttons edit again once learning is over.
+    auto& button = Get<ButtonControlled>("Button");
+    button.mouseDown(MouseAt(button, 20, 10, juce::ModifierKeys::leftButtonModifier));
+    button.mouseUp(MouseAt(button, 20, 10, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FLOAT_EQ(Value("Sync"), 1.0f);
+}
+
+// Without param-tooltip the controls stay out of the tooltip manager; a
+// parameter list on a parameter button replaces its single binding.
+TEST_F(ParameterBindingTest, TooltipSwitchAndParameterListOfAButton)
+{
+    ASSERT_TRUE(BuildWithManagers(
+        R"(<buttoncontrolled title="Off" x="0" y="0" w="40" h="20" param="Sync" param-tooltip="0"/>
+           <combobox title="OffBox" x="0" y="30" w="40" h="20" param="Wave" param-tooltip="0"/>
+           <buttoncontrolled title="Listed" x="0" y="60" w="40" h="20">
+             <multiple_params param="Sync"/><multiple_params param="Cont"/></buttoncontrolled>)"))
+        << Error();
+    const ParamTooltipManager* tooltips = mBuilder->GetShared().mParamTooltipManager;
+    EXPECT_EQ(tooltips->FindView(&Get<SmartComponent>("Off")), nullptr);
+    EXPECT_EQ(tooltips->FindView(&Get<SmartComponent>("OffBox")), nullptr);
+    const auto& entries = Get<ButtonControlled>("Listed").GetEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].mParamId, mModel.FindId("Sync"));
+    EXPECT_EQ(entries[1].mParamId, mModel.FindId("Cont"));
+}
+
+// "automatic-reset-ms" is a decimal number: other text stops the build.
+TEST_F(ParameterBindingTest, AutomaticResetNeedsANumber)
+{
+    EXPECT_FALSE(BuildWithManagers(
+        R"(<buttoncontrolled title="B" x="0" y="0" w="40" h="20" param="Sync" automatic-reset-ms="abc"/>)"));
+    ASSERT_TRUE(BuildWithManagers(
+        R"(<buttoncontrolled title="B" x="0" y="0" w="40" h="20" param="Sync" automatic-reset-ms=" 120ms"/>)"))
+        << Error();
+}
+
+} // namespace
