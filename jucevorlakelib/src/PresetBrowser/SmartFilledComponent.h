@@ -160,6 +160,7 @@ public:
     void SetTabResult(bool inResult) { mTabResult = inResult; }
     void SetAllowCommandSelection(bool inAllow) { mAllowCommandSelection = inAllow; }
     void SetNavigationHint(const std::string& inHint) { mNavigationHint = inHint; }
+    const std::string& GetNavigationHint() const { return mNavigationHint; }
     void SetLastElementWidth(int inWidth) { mLastElementWidth = inWidth; }
     // A list created after the GUI finished loading (a subtype row) becomes
     // ready for layout as its InitAfterAllGUILoaded would make it, scrolled

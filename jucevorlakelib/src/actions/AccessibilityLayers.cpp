@@ -4,6 +4,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "PresetBrowser/SmartFilledComponent.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -107,6 +108,15 @@ void AccessibilityLayersManager::DeclareLayer(const XmlNode* inNode, const std::
                         KYV_THROW("[AccessibilityLayersManager] The shortcut ", shortcut, " is already used ");
                 }
                 component->SetAccessibilityTexts(name, description, help, false);
+                // A preset list's arrow keys and the end of its items' spoken titles.
+                if (auto* list = dynamic_cast<SimpleFilledComponent*>(component))
+                {
+                    if (XMLUtils::GetAttribute("simplefilled-arrow-keys-navigation", &inChild, nullptr) != nullptr)
+                        list->SetKeyboardNavigation(XMLUtils::GetBoolAttributeOrConstant(
+                            "simplefilled-arrow-keys-navigation", &inChild, nullptr, false, ioShared.mDoubleConstants));
+                    if (XMLUtils::GetAttribute("simplefilled-accessibility-title-end", &inChild, nullptr) != nullptr)
+                        list->SetNavigationHint(text("simplefilled-accessibility-title-end"));
+                }
             }
             else if (tag == "accessibilitylayer")
             {

@@ -2,6 +2,8 @@
 // shortcut table.
 #include "../DeclarativeUI/UIBuilderFixture.h"
 
+#include "PresetBrowser/SmartFilledComponent.h"
+
 namespace
 {
 using namespace uibuildertest;
@@ -76,6 +78,30 @@ TEST_F(AccessibilityLayerTest, ShortcutsFocusTheirComponentAndFillTheHelpText)
     container.DeleteSmartChild(container.FindChild("A", false));
     EXPECT_EQ(Layers().FindShortcut("Ctrl+p"), nullptr);
     EXPECT_EQ(Next("B"), &Get("C"));
+}
+
+// A preset list's arrow-key navigation and the end of its items' spoken
+// titles are the GUI file's to set; left alone when the layer says nothing.
+TEST_F(AccessibilityLayerTest, APresetListTakesItsNavigationSettings)
+{
+    Vorlake::JuceVorlakeLib::RegisterSmartFilledWidgets();
+    NewRoot();
+    ASSERT_TRUE(Build(R"(<components>
+        <simplefilledcomponent title="L" x="0" y="0" w="100" h="100" item-h="18"/>
+        <simplefilledcomponent title="M" x="0" y="100" w="100" h="100" item-h="18"/>
+        <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/></components>
+        <actions><accessibilitylayer title="Main Layer">
+        <smartcomponent title="L" simplefilled-arrow-keys-navigation="0"
+                        simplefilled-accessibility-title-end=", press Return to load"/>
+        <smartcomponent title="M"/></accessibilitylayer></actions>)"))
+        << Error();
+    using Vorlake::JuceVorlakeLib::SimpleFilledComponent;
+    const auto& list = dynamic_cast<const SimpleFilledComponent&>(Get("L"));
+    const auto& other = dynamic_cast<const SimpleFilledComponent&>(Get("M"));
+    EXPECT_FALSE(list.GetKeyboardNavigation());
+    EXPECT_EQ(list.GetNavigationHint(), ", press Return to load");
+    EXPECT_TRUE(other.GetKeyboardNavigation());
+    EXPECT_NE(other.GetNavigationHint(), list.GetNavigationHint());
 }
 
 TEST_F(AccessibilityLayerTest, DeclarationErrors)
