@@ -105,6 +105,21 @@ TEST_F(ScalesTest, NamedScalesAndTheCustomEntry)
     EXPECT_FLOAT_EQ(Value("Preset"), 1.0f);
     EXPECT_EQ(Mask(), 2741 - 4) << "the buttons' mask without D";
 
+    // The custom entry puts back the remembered custom weights, except while
+    // the plug-in loads a state: the weights that come with it stay.
+    const float remembered = Value("W3");
+    const int preset = mModel.FindId("Preset");
+    mModel.SetValue(preset, 0.0f, true);
+    mModel.SetBusy(true);
+    mModel.SetValue(mModel.FindId("W3"), remembered == 0.6f ? 0.8f : 0.6f, true);
+    const float loaded = Value("W3");
+    mModel.SetValue(preset, 1.0f, true);
+    EXPECT_FLOAT_EQ(Value("W3"), loaded);
+    mModel.SetBusy(false);
+    mModel.SetValue(preset, 0.0f, true);
+    mModel.SetValue(preset, 1.0f, true);
+    EXPECT_FLOAT_EQ(Value("W3"), remembered);
+
     EXPECT_FALSE(Build(Node("", R"(<multiple_params param="Data" title="user-scale-data"/>)" + Weights(11))));
     EXPECT_NE(Error().find("[Scales] : if using weights, 12 weight sliders must be defined"), std::string::npos)
         << Error();

@@ -331,6 +331,25 @@ TEST_F(SliderViewDrawingTest, SoftBarShadowsAndForegroundGradientSlot)
     EXPECT_EQ(graded.GetLook(SmartComponent::kNormalLook).GetForeground().GetGradient().mStops.size(), 2u);
 }
 
+// Both background passes run: a translucent colour is laid twice (alpha
+// 1 - (1 - a)^2), and a span outline goes round the span, not the bar.
+TEST_F(SliderViewDrawingTest, SoftBarLaysItsBackgroundTwiceAndOutlinesTheSpan)
+{
+    ASSERT_TRUE(Build(R"(<softbar title="B" x="0" y="0" w="100" h="20" param="Cont" horizontal="1" type="ghost"
+                                  bg-color="80FF0000" fg-color="00000000" ghost-color="FF00FF00" span-thickness="0.5"/>)"))
+        << Error();
+    auto& bar = Get<SoftBar>("B");
+    mModel.SetValue(mModel.FindId("Cont"), 0.0f, true);
+    juce::Image image = sctest::Paint(bar, "softbar_translucent");
+    EXPECT_NEAR(image.getPixelAt(50, 10).getAlpha(), 192, 3) << image.getPixelAt(50, 10).toString();
+    sctest::CallSlot<void(int)>(bar, "ShowSpanOutline", 1);
+    static_cast<IViewControlled&>(bar).SetGhostValue(mModel.FindId("Cont"), 0.5f);
+    image = sctest::Paint(bar, "softbar_span_outline");
+    EXPECT_EQ(image.getPixelAt(25, 10).getARGB(), 0xFF00FF00u) << "the span";
+    EXPECT_EQ(image.getPixelAt(25, 5).getARGB(), 0xFF00FF00u) << "its outline, at the top of the half-height span";
+    EXPECT_NE(image.getPixelAt(75, 0).getGreen(), 0xFF) << "no outline round the rest of the bar";
+}
+
 // -- Text slider ---------------------------------------------------------------------------------
 
 TEST_F(SliderViewDrawingTest, TextSliderArrowIsTheFontGlyph)

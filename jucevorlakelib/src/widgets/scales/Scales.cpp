@@ -192,11 +192,14 @@ void Scales::UpdateViewFromModel(int inParamId)
         }
         else
         {
+            // While the plug-in loads a state or preset the weight parameters
+            // arrive with it: the remembered custom weights must not overwrite them.
+            const bool busy = GetParameterController(selector).IsBusy();
             for (std::size_t j = 0; j < 12; ++j)
             {
                 if (mNoteButtons[j] != nullptr)
                     mNoteButtons[j]->SetToggleState(mNoteStates[j]);
-                if (j < mWeightSliders.size())
+                if (j < mWeightSliders.size() && !busy)
                     mWeightSliders[j]->SnapMainValue(static_cast<float>(mWeights[j]) * 0.2f);
             }
         }

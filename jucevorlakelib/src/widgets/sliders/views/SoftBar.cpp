@@ -153,13 +153,14 @@ void SoftBar::PaintContent(juce::Graphics& ioGraphics)
     const juce::Rectangle<float> inner = GetInnerRectangle();
     const float corner = look.GetRoundedCornersSize();
     const juce::Colour hoverColour = GetLookColour(kBackgroundColour, kHoverLook);
-    const bool hoverSet = !IsUnset(hoverColour) && hoverColour != look.GetBackground().GetColour();
+    const bool hoverSet = !IsUnset(hoverColour);
     const bool hovered = HoveredForColours();
     ioGraphics.setColour(hovered && hoverSet ? hoverColour : look.GetBackground().GetColour());
     FillWithShadows(ioGraphics, inner, corner, false);
-    if (inner.getWidth() > 0.0f && inner.getHeight() > 0.0f && mHoverState == 2 && hoverSet)
+    // The second pass always runs: a translucent colour shows both.
+    if (inner.getWidth() > 0.0f && inner.getHeight() > 0.0f)
     {
-        ioGraphics.setColour(hoverColour);
+        ioGraphics.setColour(mHoverState == 2 && hoverSet ? hoverColour : look.GetBackground().GetColour());
         FillWithShadows(ioGraphics, inner, corner, false);
     }
     const float v = std::max(0.0f, HasController() ? GetViewValue(GetShownParamId()) : 0.0f);
@@ -278,13 +279,14 @@ void SoftBar::RepaintValueRange(float inFrom, float inTo)
     repaint(ValueMarkerRectangle(inTo).getSmallestIntegerContainer());
 }
 
-void SoftBar::DrawSpanSegment(juce::Graphics& ioGraphics, float inFrom, float inAmount, float inThickness)
+juce::Rectangle<float> SoftBar::DrawSpanSegment(juce::Graphics& ioGraphics, float inFrom, float inAmount,
+                                                float inThickness)
 {
     const juce::Rectangle<float> inner = GetInnerRectangle();
     const bool horizontal = IsHorizontal();
     const float length = horizontal ? inner.getWidth() : inner.getHeight();
     if (length <= 0.0f)
-        return;
+        return {};
     const float gap = GetRenderScale() * mSpanGap * 0.5f / length;
     float from = inFrom;
     float amount = inAmount;
@@ -310,6 +312,7 @@ void SoftBar::DrawSpanSegment(juce::Graphics& ioGraphics, float inFrom, float in
             : juce::Rectangle<float>(inner.getCentreX() - thickness / 2, inner.getBottom() - end, thickness,
                                      end - start);
     ioGraphics.fillRoundedRectangle(segment, GetLook(kNormalLook).GetRoundedCornersSize());
+    return segment;
 }
 
 void SoftBar::DrawSpan(juce::Graphics& ioGraphics, float inFrom, float inAmount, juce::Colour inBase,
@@ -322,13 +325,15 @@ void SoftBar::DrawSpan(juce::Graphics& ioGraphics, float inFrom, float inAmount,
         DrawValueMarker(ioGraphics, inFrom, inBase, inOverlay, -1);
         return;
     }
-    DrawSpanSegment(ioGraphics, inFrom, inAmount, mSpanThickness);
+    juce::Rectangle<float> span = DrawSpanSegment(ioGraphics, inFrom, inAmount, mSpanThickness);
     if (inBothSides)
-        DrawSpanSegment(ioGraphics, inFrom, -inAmount, mBipolarEqualThickness ? mSpanThickness : mSpanThickness * 0.5f);
-    if (mShowSpanOutline)
+        span = span.getUnion(DrawSpanSegment(ioGraphics, inFrom, -inAmount,
+                                             mBipolarEqualThickness ? mSpanThickness : mSpanThickness * 0.5f));
+    // The outline goes round the span drawn, not round the whole bar.
+    if (mShowSpanOutline && !span.isEmpty())
     {
         ioGraphics.setColour(colour);
-        ioGraphics.drawRect(GetInnerRectangle(), 1.0f);
+        ioGraphics.drawRect(span, 1.0f);
     }
 }
 

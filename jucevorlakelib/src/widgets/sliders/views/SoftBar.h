@@ -74,7 +74,9 @@ private:
     // The paint of the value span: the foreground's gradient over the inner
     // rectangle when it has one, else the plain colour.
     juce::FillType SpanFill(juce::Colour inColour, juce::Rectangle<float> inInner) const;
-    void DrawSpanSegment(juce::Graphics& ioGraphics, float inFrom, float inAmount, float inThickness);
+    // Fills one segment of a span and gives its rectangle (empty when the
+    // bar has no length).
+    juce::Rectangle<float> DrawSpanSegment(juce::Graphics& ioGraphics, float inFrom, float inAmount, float inThickness);
 };
 
 } // namespace Vorlake::JuceVorlakeLib
