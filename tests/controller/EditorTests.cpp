@@ -39,6 +39,7 @@
 #include "widgets/macros/MacroContentPanel.h"
 #include "widgets/macros/ParamSelector.h"
 #include "widgets/sliders/ISlider.h"
+#include "widgets/sliders/views/TextSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -950,6 +951,64 @@ TEST_F(EditorTest, AssignmentRecordsOfTheWrongSizeAreLoggedAndNeverReadPastTheir
                   c.mLogged ? 1 : 0)
             << name << " " << c.mSize;
     }
+}
+
+// The shipped feedback field works in the parameter's units (0..7): a typed
+// 3.5 is half the range, and the field shows it as the parameter does.
+TEST_F(EditorTest, TheFeedbackFieldTakesTypedPlainValues)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* field = dynamic_cast<Vorlake::JuceVorlakeLib::TextSlider*>(
+        mController->GetUIBuilder()->FindComponent("Feedback Value"));
+    ASSERT_NE(field, nullptr);
+    const Vst::ParamID feedback = Id("Global Feedback");
+    // The field shows the parameter's own text from the start.
+    EXPECT_EQ(field->GetText(), field->GetEntries().front().mController->GetValueText());
+    const juce::Time now = juce::Time::getCurrentTime();
+    const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, {},
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, field, field, now, {5.0f, 5.0f}, now, 1, false);
+    field->mouseDown(press);
+    field->mouseUp(press);
+    // The typed number is one edit of its own, after the click's gesture.
+    Record();
+    for (const char c : std::string("3.5"))
+        field->keyPressed(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_NEAR(mController->getParamNormalized(feedback), 0.5, 1e-6);
+    EXPECT_NEAR(field->GetPlainValue(static_cast<int>(feedback)), 3.5f, 1e-5f);
+    EXPECT_EQ(field->GetText(), "3.50");
+    const std::string id = std::to_string(feedback);
+    ASSERT_EQ(mCalls.size(), 3u);
+    EXPECT_EQ(mCalls[0], "beginEdit " + id);
+    EXPECT_EQ(mCalls[1].rfind("performEdit " + id + " 0.5", 0), 0u) << mCalls[1];
+    EXPECT_EQ(mCalls[2], "endEdit " + id);
+}
+
+// A value the controller announces without storing it (a hardware controller
+// taking the parameter over) reaches the bound sliders as their ghost value;
+// a new MIDI assignment of the parameter takes it away.
+TEST_F(EditorTest, AnnouncedValuesReachTheSlidersAsGhosts)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* knob = dynamic_cast<ISlider*>(mController->GetUIBuilder()->FindComponent("Feedback Control"));
+    ASSERT_NE(knob, nullptr);
+    const Vst::ParamID feedback = Id("Global Feedback");
+    EXPECT_LT(knob->mGhostValue, 0.0f);
+    mController->SetParamValue(BaseController::kSourceTakeoverPreview, feedback, ParamValue(0.25f));
+    EXPECT_FLOAT_EQ(knob->mGhostValue, 0.25f);
+    EXPECT_NEAR(mController->getParamNormalized(feedback), 0.0, 1e-6) << "announced, not stored";
+
+    auto* binding = dynamic_cast<JucedGuiParamController*>(knob->GetEntries().front().mController.get());
+    ASSERT_NE(binding, nullptr);
+    const auto midi = mController->GetReservedInternalParamId(4, 0);
+    ASSERT_TRUE(midi);
+    const ParamValue record = MakeRecord({static_cast<std::int32_t>(feedback), 7, 2}, 24);
+    binding->ParamChangedNotification(*midi, &record, 2);
+    EXPECT_LT(knob->mGhostValue, 0.0f);
 }
 
 TEST_F(EditorTest, TasksWaitingForTheEditorRunOnceInOrderAtTheNextView)

@@ -5,6 +5,8 @@
 
 #include "widgets/sliders/SliderComposerImpl.h"
 #include "widgets/sliders/Sliders.h"
+#include "widgets/sliders/views/ImageSlider.h"
+#include "widgets/sliders/views/TextSlider.h"
 
 #include <cmath>
 
@@ -512,6 +514,188 @@ TEST_F(ComposedSliderTest, ImageSliderShowsTheFrameOfItsValue)
         const juce::Image image = sctest::Paint(slider, "imageslider_" + std::to_string(frame));
         EXPECT_EQ(image.getPixelAt(16, 16).getRed(), frame) << value;
     }
+}
+
+// -- Sliders on parameters with a mapping of their own ---------------------------------------------
+
+// Parameters whose plain values are not 0..1: a curve (x squared over 0..100),
+// an offset range (10..110 Hz) and whole numbers (0..7). A slider without
+// mapping attributes works in these plain units.
+class MappedParameterSliderTest : public ComposedSliderTest
+{
+protected:
+    MappedParameterSliderTest()
+    {
+        using namespace Vorlake::MappingTools;
+        const auto add = [&](const char* inName, ParamMapping inMapping, int inPrecision, int inFine,
+                             const char* inUnit) {
+            const int id = mModel.Add({inName, inName, {}, 0.0f, 0.0f});
+            inMapping.mPrecision = inPrecision;
+            inMapping.mFinetunePrecision = inFine;
+            mModel.SetMapping(id, inMapping);
+            mModel.SetUnit(id, inUnit);
+        };
+        add("Curve", ParamMapping(0.0f, 100.0f, kMappingX, 2.0f), 1, 2, "%");
+        add("Offset", ParamMapping(10.0f, 110.0f, kMappingLinear, 0.0f), 1, 2, "Hz");
+        add("Whole", ParamMapping(0.0f, 7.0f, kMappingLinear, 0.0f), 0, 0, "");
+        add("SumBase", ParamMapping(0.0f, 1000.0f, kMappingLinear, 0.0f), 0, 0, "Hz");
+        add("SumOffset", ParamMapping(-500.0f, 500.0f, kMappingLinear, 0.0f), 0, 0, "Hz");
+        add("SumResult", ParamMapping(0.0f, 2000.0f, kMappingLinear, 0.0f), 0, 0, "Hz");
+    }
+    // Clicks the text slider, types inKeys and presses Return.
+    static void Type(TextSlider& ioSlider, const std::string& inKeys)
+    {
+        ioSlider.mouseDown(MouseAt(ioSlider, 5, 5));
+        ioSlider.mouseUp(MouseAt(ioSlider, 5, 5));
+        for (const char c : inKeys)
+            ioSlider.keyPressed(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+        ioSlider.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    }
+};
+
+TEST_F(MappedParameterSliderTest, TypedTextSnapsAndShowsInThePlainUnits)
+{
+    struct Case
+    {
+        const char* mParam;
+        const char* mTyped;
+        float mNormalised;
+        float mPlain;
+        const char* mText;
+        // The parameter's own value text (the test model's: the normalised
+        // value) and the parameter's unit.
+        const char* mKnobText;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Curve", "25", 0.5f, 25.0f, "25.0 %", "0.500 %"},
+             {"Curve", "81.04", 0.9f, 81.0f, "81.0 %", "0.900 %"},
+             {"Offset", "60", 0.5f, 60.0f, "60.0 Hz", "0.500 Hz"},
+             {"Offset", "5", 0.0f, 10.0f, "10.0 Hz", "0.000 Hz"},
+             {"Whole", "3.4", 3.0f / 7.0f, 3.0f, "3.0", "0.429"},
+             {"Whole", "6.6", 1.0f, 7.0f, "7.0", "1.000"},
+         })
+    {
+        SCOPED_TRACE(std::string(c.mParam) + " typed " + c.mTyped);
+        ASSERT_TRUE(Build(std::string(R"(<textslider title="T" x="0" y="0" w="80" h="20" display-unit="1"
+                                                     precision-displayed="1" param=")") +
+                          c.mParam + R"("/>
+                         <softknob title="K" x="0" y="30" w="40" h="40" param=")" +
+                          c.mParam + R"("/>)"))
+            << Error();
+        auto& text = Get<TextSlider>("T");
+        std::vector<std::pair<double, double>> scaled;
+        RegistryEntry entry;
+        ASSERT_TRUE(text.GetSignal("ValueScaledChanged", entry));
+        const boost::signals2::scoped_connection connection =
+            boost::any_cast<SignalOf<void(double, double)>*>(entry.mValue)
+                ->connect([&scaled](double inId, double inPlain) { scaled.emplace_back(inId, inPlain); });
+        Type(text, c.mTyped);
+        EXPECT_NEAR(Value(c.mParam), c.mNormalised, 1e-5f);
+        EXPECT_NEAR(text.GetPlainValue(Id(c.mParam)), c.mPlain, 1e-3f);
+        ASSERT_EQ(scaled.size(), 1u);
+        EXPECT_EQ(scaled.front().first, Id(c.mParam));
+        EXPECT_NEAR(scaled.front().second, c.mPlain, 1e-3) << "\"ValueScaledChanged\" carries the plain value";
+        EXPECT_EQ(text.GetText(), c.mText);
+        EXPECT_EQ(Slider("K").GetDisplayText(Id(c.mParam), true, true, 3), c.mKnobText);
+    }
+}
+
+// A drag sets values on the parameter's display grid: whole numbers stay
+// whole, and a fine drag keeps the digits only the fine precision shows.
+TEST_F(MappedParameterSliderTest, DragsSnapToTheParametersPrecision)
+{
+    ASSERT_TRUE(Build(R"(<slider title="W" x="0" y="0" w="20" h="300" param="Whole"/>
+                         <slider title="O" x="30" y="0" w="20" h="300" param="Offset"/>)"))
+        << Error();
+    ISlider& whole = Slider("W");
+    // 0.004 a pixel: 30 px is 0.12 of 7, so 0.84, shown as 1.
+    Drag(whole, 200, 170);
+    EXPECT_NEAR(whole.GetPlainValue(Id("Whole")), 1.0f, 1e-5f);
+    EXPECT_NEAR(Value("Whole"), 1.0f / 7.0f, 1e-5f);
+    ISlider& offset = Slider("O");
+    // 0.004 a pixel over 100 Hz: 33 px is 13.2 Hz.
+    Drag(offset, 200, 167);
+    EXPECT_NEAR(offset.GetPlainValue(Id("Offset")), 23.2f, 1e-3f);
+    // A double click goes back to the default, on the grid.
+    offset.mouseDoubleClick(MouseAt(offset, 5, 5));
+    EXPECT_NEAR(offset.GetPlainValue(Id("Offset")), 10.0f, 1e-4f);
+}
+
+// Discretized sliders step through equal parts of the plain range, counted
+// from plain 0: on the curve, the positions are the square roots of the steps.
+TEST_F(MappedParameterSliderTest, DiscretizationStepsThroughPlainValues)
+{
+    struct Case
+    {
+        const char* mParam;
+        std::vector<float> mPlainSteps;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Curve", {0, 25, 50, 75, 100}},
+             // 10..110 in steps of 25 from 0: 10 (grid point 0, limited), 25, 50, 75, 100.
+             {"Offset", {10, 25, 50, 75, 100}},
+         })
+    {
+        SCOPED_TRACE(c.mParam);
+        ASSERT_TRUE(Build(std::string(R"(<slider title="K" x="0" y="0" w="20" h="300" type="discretized" steps="5"
+                                                 param=")") +
+                          c.mParam + R"("/>)"))
+            << Error();
+        ISlider& slider = Slider("K");
+        mModel.SetValue(Id(c.mParam), 0.0f, true);
+        std::vector<float> seen;
+        const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+        slider.mouseDown(MouseEventAt(slider, 10, 290, held, 10, 290));
+        for (int y = 290; y >= 0; y -= 2)
+        {
+            slider.mouseDrag(MouseEventAt(slider, 10, static_cast<float>(y), held, 10, 290));
+            const float plain = std::round(slider.GetPlainValue(Id(c.mParam)) * 10.0f) / 10.0f;
+            if (seen.empty() || seen.back() != plain)
+                seen.push_back(plain);
+        }
+        slider.mouseUp(MouseEventAt(slider, 10, 0, {}, 10, 290));
+        EXPECT_EQ(seen, c.mPlainSteps);
+    }
+}
+
+// With "sum-mapped-values" each term is a plain value of its own parameter:
+// 200 Hz and 50 Hz give 250 Hz, and a new result gives back its offset.
+TEST_F(MappedParameterSliderTest, MappedSumsAddPlainValues)
+{
+    ASSERT_TRUE(Build(R"(<slider title="S" x="0" y="0" w="20" h="200" param="SumResult" type="parametersum"
+                                 sum-mapped-values="1">
+                           <multiple_params param="SumBase" title="sum-base"/>
+                           <multiple_params param="SumOffset" title="sum-offset"/></slider>)"))
+        << Error();
+    ISlider& slider = Slider("S");
+    mModel.SetValue(Id("SumBase"), 0.2f, true);
+    mModel.SetValue(Id("SumOffset"), 0.55f, true);
+    EXPECT_NEAR(slider.GetPlainValue(Id("SumResult")), 250.0f, 1e-2f);
+    EXPECT_NEAR(Value("SumResult"), 0.125f, 1e-5f);
+    mModel.SetValue(Id("SumResult"), 0.2f, true);
+    EXPECT_NEAR(slider.GetPlainValue(Id("SumOffset")), 200.0f, 1e-2f) << "400 Hz - 200 Hz";
+}
+
+// An image text slider shows the plain number; a slider moved to another
+// parameter takes that parameter's mapping, unless the node gave its own.
+TEST_F(MappedParameterSliderTest, ImageDigitsAndRetargetedSlidersFollowTheMapping)
+{
+    const std::string strip = MakeStrip("digits", 13);
+    ASSERT_TRUE(Build(R"(<imagetextslider title="I" x="0" y="0" w="60" h="20" param="Offset" image=")" + strip +
+                      R"(" signed-digits="0"/>
+                         <textslider title="T" x="0" y="30" w="80" h="20" param="Whole"/>
+                         <textslider title="C" x="0" y="60" w="80" h="20" param="Whole" mapping-min="0"
+                                     mapping-max="100"/>)"))
+        << Error();
+    mModel.SetValue(Id("Offset"), 0.5f, true);
+    EXPECT_EQ(Get<ImageTextSlider>("I").ComputeDisplay().mText, "600") << "60.0 on three digits";
+
+    for (const char* title : {"T", "C"})
+        sctest::CallSlot<void(int, int)>(Get<TextSlider>(title), "SetParamIdForIndex", 0, Id("Offset"));
+    Type(Get<TextSlider>("T"), "35");
+    EXPECT_NEAR(Value("Offset"), 0.25f, 1e-5f) << "35 Hz on 10..110";
+    Type(Get<TextSlider>("C"), "35");
+    EXPECT_NEAR(Value("Offset"), 0.35f, 1e-5f) << "the node's 0..100 stands";
 }
 
 } // namespace

@@ -743,7 +743,11 @@ TEST_F(SliderFeatureTest, GhostSpanAndModulationAmountAreDrawn)
         << Error();
     Set("Main", 0.2f);
     EXPECT_NE(sctest::Paint(Slider("G"), "ghost_none").getPixelAt(100, 10).getARGB(), 0xFF00FF00u);
-    Slider("G").SetGhostValue(Id("Main"), 0.8f);
+    // The value comes as the binding's ghost notification, as a parameter
+    // controller sends it.
+    IViewControlled& binding = Slider("G");
+    binding.SetGhostValue(Id("Main"), 0.8f);
+    EXPECT_FLOAT_EQ(Slider("G").mGhostValue, 0.8f);
     const juce::Image ghost = sctest::Paint(Slider("G"), "ghost_span");
     EXPECT_EQ(ghost.getPixelAt(100, 10).getARGB(), 0xFF00FF00u);
     EXPECT_NE(ghost.getPixelAt(190, 10).getARGB(), 0xFF00FF00u);

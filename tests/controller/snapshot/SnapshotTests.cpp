@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,47 @@ TEST_F(SnapshotTest, AClickOnASwitchIsAHostEditAndShowsInThePixels)
     EXPECT_GT(CountIn(a, button, kSwitchOff, 8), button.Area() / 2);
     EXPECT_EQ(CountIn(a, button, kSwitchOn, 8), 0);
     EXPECT_GT(CountIn(b, button, kSwitchOn, 8), button.Area() / 2);
+}
+
+// "3.5" typed into the Home page's feedback field (Global Feedback, 0..7) and
+// Return: the controller and the processor hold half the range, and the field
+// shows what it shows when a host sets that value (3.50).
+TEST_F(SnapshotTest, AValueTypedIntoTheFeedbackFieldIsInTheParametersUnits)
+{
+    const std::string typed = PngPath("editor-feedback-typed.png");
+    const std::string hostSet = PngPath("editor-feedback-host.png");
+    const std::string params = PngPath("editor-feedback-params.txt");
+    const hosttest::RunResult run = Shoot(
+        typed, {"--script",
+                ClickOn("Feedback Value") + "; type 3.5; key return; sync; read Global Feedback; move 700,500; sync",
+                "--params-after", params});
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("read Global Feedback=0.500000"), std::string::npos) << run.out;
+    // The click's gesture, then the typed number as one edit of its own.
+    EXPECT_EQ(Lines(run.out, "host performEdit "), 1) << run.out;
+    EXPECT_NE(run.out.find("host beginEdit 1\nhost performEdit 1 0.500000\nhost endEdit 1\n"), std::string::npos)
+        << run.out;
+    const std::map<std::string, editorshots::ParamValues> values = editorshots::ReadParamsAfter(params);
+    ASSERT_EQ(values.count("Global Feedback"), 1u);
+    EXPECT_NEAR(values.at("Global Feedback").mController, 0.5, 1e-6);
+    EXPECT_NEAR(values.at("Global Feedback").mProcessor, 0.5, 1e-6);
+
+    const hosttest::RunResult host =
+        Shoot(hostSet, {"--script", "param Global Feedback=0.5; sync; move 700,500; sync"});
+    ASSERT_EQ(host.exitCode, 0) << host.err << host.out;
+    const Picture a = ReadPng(typed);
+    const Picture b = ReadPng(hostSet);
+    const editorshots::Rect field = Box("Feedback Value");
+    int differing = 0;
+    int text = 0;
+    for (int y = field.mY; y < field.mY + field.mH; ++y)
+        for (int x = field.mX; x < field.mX + field.mW; ++x)
+        {
+            differing += Picture::Near(a.Pixel(x, y), b.Pixel(x, y), 8) ? 0 : 1;
+            text += Picture::Near(a.Pixel(x, y), 0xE8EEF4, 60) ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0) << "the typed field reads as the host-set one";
+    EXPECT_GT(text, 10) << "the field shows its value";
 }
 
 TEST_F(SnapshotTest, CtrlZInTheStandaloneHostUndoesTheClick)

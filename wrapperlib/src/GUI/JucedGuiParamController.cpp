@@ -250,6 +250,9 @@ void JucedGuiParamController::OnMidiAssignmentRecord(const ParamValue& inValue)
         mAssignment.mChannel = channel;
         if (MidiAssignable* assignable = OwnMidiAssignable())
             assignable->SetAssignment(controller, channel);
+        // A ghost shown for the former assignment no longer stands.
+        if (mView != nullptr)
+            mView->SetGhostValue(static_cast<int>(mParamId), -1.0f);
         ForwardChange();
     });
 }
@@ -554,6 +557,17 @@ void JucedGuiParamController::OnParamChanged(const ParamValue* /*inValue*/, std:
     juce::MessageManager::callAsync([this, alive = mAlive] {
         if (alive->load())
             ForwardChange();
+    });
+}
+
+void JucedGuiParamController::OnParamAnnounced(const ParamValue* inValue)
+{
+    if (inValue == nullptr || !inValue->IsFloat() || mView == nullptr)
+        return;
+    const float value = std::clamp(inValue->GetFloat(), 0.0f, 1.0f);
+    RunOnMessageThread([this, value] {
+        if (mView != nullptr)
+            mView->SetGhostValue(static_cast<int>(mParamId), value);
     });
 }
 

@@ -85,6 +85,9 @@ public:
     // and the widget is refreshed on the message thread if it still exists.
     void OnParamChanged(const ParamValue* inValue, std::uint32_t inOrigin) override;
     void ForwardChange();
+    // A value announced without being stored (a hardware controller taking
+    // the parameter over): the widget shows it as its ghost value.
+    void OnParamAnnounced(const ParamValue* inValue) override;
     // Besides the bound parameter, the assignment records of MIDI learn and of
     // the macros, which the widget's assignment display shows.
     void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inOrigin) override;

@@ -173,6 +173,9 @@ public:
 
     // Refreshes the view from the parameter's current value.
     virtual void UpdateViewFromModel(int inParamId) = 0;
+    // A second normalised value to show for the parameter, reported by its
+    // controller (negative: none); views that draw one override it.
+    virtual void SetGhostValue(int /*inParamId*/, float /*inValue*/) {}
     // Entry inIndex is now bound to inParamId.
     virtual void OnParameterMappingChanged(int /*inIndex*/, int /*inParamId*/) {}
     // What the parameter tooltip shows: by default one line for the first

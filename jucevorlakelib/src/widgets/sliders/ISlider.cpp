@@ -20,19 +20,20 @@ ISlider::ISlider(const std::string& inName, const ISliderAttribute& inAttributes
     SetClickOnMouseDown(true);
     mDragStartValue = 0.0f;
     const int main = GetMainParamId();
+    // Without a mapping of the node's own the slider works in the main
+    // parameter's plain units: its curve, range, precisions and unit.
+    if (!mHasCustomMapping && main != -1)
+    {
+        mCustomMapping = GetParameterMapper(main);
+        mMappedParamId = main;
+    }
     if (main != -1 && HasController())
     {
         mDragStartValue = GetViewValue(main);
         mFineRemainder = TakeFineRemainder(main, mDragStartValue);
     }
     RegisterSliderSlots();
-    if (mMappingPrecision != -1)
-    {
-        mCustomMapping.mPrecision = mMappingPrecision;
-        mCustomMapping.mFinePrecision = mMappingPrecisionFineTune != -1 ? mMappingPrecisionFineTune : mMappingPrecision;
-    }
-    else if (mMappingPrecisionFineTune != -1)
-        mCustomMapping.mFinePrecision = mMappingPrecisionFineTune;
+    ApplyPrecisionOptions();
     if (mAutomaticResetMs != -1)
         mResetTimer.mResetMs = mAutomaticResetMs;
 }
@@ -66,11 +67,54 @@ void ISlider::RegisterSliderSlots()
 
 // -- Values --------------------------------------------------------------------------------------
 
-const PotardMapper& ISlider::GetMapperFor(int /*inParamId*/) const
+void ISlider::ApplyPrecisionOptions()
 {
-    // The parameters of this build carry no mapping of their own: the
-    // slider's mapping (a copy of the linear one unless the node gave one).
-    return mHasCustomMapping || mCustomMapping.mPrecision != -1 ? mCustomMapping : mDefaultMapper;
+    if (mMappingPrecision != -1)
+    {
+        mCustomMapping.mPrecision = mMappingPrecision;
+        mCustomMapping.mFinePrecision = mMappingPrecisionFineTune != -1 ? mMappingPrecisionFineTune : mMappingPrecision;
+    }
+    else if (mMappingPrecisionFineTune != -1)
+        mCustomMapping.mFinePrecision = mMappingPrecisionFineTune;
+}
+
+const IBoundParameterController* ISlider::FindBoundController(int inParamId) const
+{
+    for (const ParamControllerEntry& entry : GetEntries())
+        if (entry.mController && entry.mParamId == inParamId)
+            return entry.mController.get();
+    return nullptr;
+}
+
+PotardMapper ISlider::GetParameterMapper(int inParamId) const
+{
+    const IBoundParameterController* controller = FindBoundController(inParamId);
+    if (controller == nullptr)
+        return {};
+    const MappingTools::ParamMapping* mapping = controller->GetMapping();
+    if (mapping == nullptr)
+    {
+        PotardMapper linear;
+        linear.mUnit = controller->GetUnit();
+        return linear;
+    }
+    return PotardMapper::FromParameter(*mapping, controller->GetUnit());
+}
+
+PotardMapper ISlider::GetMapperFor(int inParamId) const
+{
+    // The node's own mapping stands for every parameter; otherwise the copy
+    // of the shown parameter's (with the node's precisions) stands for it,
+    // and any other parameter maps through its own.
+    if (mHasCustomMapping || inParamId == mMappedParamId)
+        return mCustomMapping;
+    return GetParameterMapper(inParamId);
+}
+
+std::string ISlider::GetParameterUnit(int inParamId) const
+{
+    const IBoundParameterController* controller = FindBoundController(inParamId);
+    return controller != nullptr ? controller->GetUnit() : std::string();
 }
 
 bool ISlider::IsParamDiscrete(int inParamId)
@@ -101,7 +145,7 @@ float ISlider::TakeFineRemainder(int inParamId, float inViewValue)
 {
     if (IsParamDiscrete(inParamId))
         return 0.0f;
-    const PotardMapper& mapper = GetMapperFor(inParamId);
+    const PotardMapper mapper = GetMapperFor(inParamId);
     const float plain = mapper.ToValue(mReverse ? 1.0f - inViewValue : inViewValue);
     const auto fine = PotardMapper::ReadLeadingFloat(PotardMapper::Format(plain, mapper.mFinePrecision));
     const auto coarse = PotardMapper::ReadLeadingFloat(PotardMapper::Format(plain, mapper.mPrecision));
@@ -184,7 +228,7 @@ std::string ISlider::GetValueText(int inParamId)
     }
     if (!mHasCustomMapping && !mHasCustomPrecision)
         return controller.GetValueText();
-    const PotardMapper& mapper = GetMapperFor(inParamId);
+    const PotardMapper mapper = GetMapperFor(inParamId);
     return PotardMapper::Format(mapper.ToValue(controller.GetNormalizedValue()), mapper.mPrecision);
 }
 
@@ -201,7 +245,7 @@ std::string ISlider::GetDisplayText(int inParamId, bool inFromParameter, bool in
                                                                                 : std::string();
         }
         std::string text = GetValueText(inParamId);
-        const std::string& unit = GetMapperFor(inParamId).mUnit;
+        const std::string unit = controller.GetUnit();
         if (inWithUnit && !unit.empty())
             text += " " + unit;
         return text;
@@ -267,7 +311,17 @@ bool ISlider::AcceptsReset(int inParamId)
     return HasController() && GetParameterController(inParamId).AcceptsReset();
 }
 
-void ISlider::OnParameterMappingChanged(int /*inIndex*/, int /*inParamId*/) {}
+void ISlider::OnParameterMappingChanged(int /*inIndex*/, int inParamId)
+{
+    // A slider retargeted to another parameter takes that one's mapping,
+    // unless the node gave the slider a mapping of its own.
+    if (mHasCustomMapping || inParamId == -1 || inParamId != GetShownParamId())
+        return;
+    mCustomMapping = GetParameterMapper(inParamId);
+    mMappedParamId = inParamId;
+    ApplyPrecisionOptions();
+    mLastShownValue = -1.0f;
+}
 
 void ISlider::SetCurrentParamIndex(int inIndex)
 {
@@ -567,7 +621,7 @@ void ISlider::mouseDoubleClick(const juce::MouseEvent& inEvent)
     if (!OnMouseEvent(kMouseDoubleClick, inEvent, paramId) && HasController() && AcceptsReset(paramId))
     {
         mFineRemainder = 0.0f;
-        const PotardMapper& mapper = GetMapperFor(paramId);
+        const PotardMapper mapper = GetMapperFor(paramId);
         if (inEvent.mods.isCtrlDown())
             mDragStartValue = SnapToPrecision(GetViewValue(GetMainParamId()), paramId, mapper, false);
         else
@@ -659,7 +713,7 @@ void ISlider::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseW
         }
         else
         {
-            const PotardMapper& mapper = GetMapperFor(main);
+            const PotardMapper mapper = GetMapperFor(main);
             float plain = mapper.ToValue(mReverse ? 1.0f - view : view);
             // A step down in view orientation is a step up of the parameter on
             // a reversed slider.

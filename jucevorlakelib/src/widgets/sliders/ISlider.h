@@ -206,7 +206,9 @@ public:
     // -- Parameter binding ------------------------------------------------------------
     void UpdateViewFromModel(int inParamId) override;
     void OnParameterMappingChanged(int inIndex, int inParamId) override;
-    virtual void SetGhostValue(int /*inParamId*/, float inValue) { mGhostValue = inValue; }
+    // Stores the second value the binding reports, whatever the parameter;
+    // the ghost feature draws it (negative: none).
+    void SetGhostValue(int /*inParamId*/, float inValue) override { mGhostValue = inValue; }
     virtual std::string GetValueText(int inParamId);
     virtual void GetTooltipEntries(std::vector<ControlledParamInfo>& ioEntries);
 
@@ -242,8 +244,15 @@ public:
     // The shown parameter's view value limited to 0..1 (0 without a binding).
     float GetShownValue();
     bool IsHorizontal() const { return mOrientation == 1; }
-    // The mapping the slider uses for a parameter: its own one when it has one.
-    const PotardMapper& GetMapperFor(int inParamId) const;
+    // The mapping the slider uses for a parameter: the node's own one when it
+    // gave one, else the copy of the shown parameter's (with the node's
+    // precisions) for that parameter and each other parameter's own mapping.
+    PotardMapper GetMapperFor(int inParamId) const;
+    // The parameter's own mapping with its unit (linear over 0..1 when the
+    // parameter has none or is not bound here).
+    PotardMapper GetParameterMapper(int inParamId) const;
+    // The parameter's unit; empty when it has none or is not bound here.
+    std::string GetParameterUnit(int inParamId) const;
     bool IsParamDiscrete(int inParamId);
     int GetParamValueCount(int inParamId);
     // The tooltip text of the slider, one line per entry (tests and tools).
@@ -281,6 +290,9 @@ protected:
     float AxisPosition(const juce::MouseEvent& inEvent) const;
     float TakeFineRemainder(int inParamId, float inViewValue);
     void RegisterSliderSlots();
+    // The node's "mapping-precision" options over the slider's mapping.
+    void ApplyPrecisionOptions();
+    const DeclarativeUI::IBoundParameterController* FindBoundController(int inParamId) const;
     // The base mouse-down steps (unbounded drag, the hook, the drag start),
     // without the generic component handling.
     void SliderMouseDown(const juce::MouseEvent& inEvent);
@@ -321,7 +333,8 @@ private:
     // A press opened a gesture on the bound parameters that the release closes.
     bool mGestureOpen = false;
     juce::Time mLastWheelTime;
-    PotardMapper mDefaultMapper;
+    // The parameter whose mapping mCustomMapping copies; -1 when none.
+    int mMappedParamId = -1;
     ResetTimer mResetTimer{*this};
     HoverTimer mHoverTimer{*this};
     DeclarativeUI::SignalOf<void(double, double)> mValueScaledChanged;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -22,8 +23,19 @@ PotardMapper PotardMapper::FromName(const std::string& inName, float inMin, floa
     KYV_THROW("Unknown mapping: ", inName);
 }
 
+PotardMapper PotardMapper::FromParameter(const MappingTools::ParamMapping& inMapping, std::string inUnit)
+{
+    PotardMapper mapper(kParameter, inMapping.mMin, inMapping.mMax, inMapping.mPrecision, inMapping.mFinetunePrecision);
+    mapper.mReversed = inMapping.mIsReversed;
+    mapper.mUnit = std::move(inUnit);
+    mapper.mCurve = inMapping;
+    return mapper;
+}
+
 float PotardMapper::ToValue(float inNormalized) const
 {
+    if (mCurve)
+        return mCurve->ToValue(inNormalized);
     const float v = std::clamp(inNormalized, 0.0f, 1.0f);
     if (mKind == kLog)
         return mMin * std::pow(mMax / mMin, v);
@@ -32,6 +44,11 @@ float PotardMapper::ToValue(float inNormalized) const
 
 float PotardMapper::ToNormalized(float inValue) const
 {
+    if (mCurve)
+    {
+        const float v = mCurve->ToNormalized(inValue);
+        return std::isfinite(v) ? v : 0.0f;
+    }
     if (mMax == mMin)
         return 0.0f;
     float v = 0.0f;

@@ -4,6 +4,8 @@
 // decimal-comma LC_NUMERIC never changes what a slider shows or snaps to.
 #pragma once
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,8 @@ public:
     {
         kLinear = 0,
         kLog = 1,
+        // The curve of a parameter's own mapping (mCurve).
+        kParameter = 2,
     };
 
     PotardMapper() = default;
@@ -27,6 +31,9 @@ public:
     }
     // "linear" or "log"; any other name throws naming it.
     static PotardMapper FromName(const std::string& inName, float inMin, float inMax);
+    // A copy of a parameter's mapping: its curve, range, both display
+    // precisions and reversed flag, with the parameter's unit.
+    static PotardMapper FromParameter(const MappingTools::ParamMapping& inMapping, std::string inUnit);
 
     float ToValue(float inNormalized) const;
     float ToNormalized(float inValue) const;
@@ -46,6 +53,9 @@ public:
     bool mReversed = false;
     bool mNormalizedOnly = false;
     std::string mUnit;
+    // Set for kParameter: the parameter's mapping, which then maps both ways
+    // (its reversed flag included).
+    std::optional<MappingTools::ParamMapping> mCurve;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

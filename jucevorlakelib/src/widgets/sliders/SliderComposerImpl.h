@@ -6,6 +6,7 @@
 #include "widgets/sliders/SliderComposer.h"
 #include "widgets/sliders/SliderReading.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <concepts>
@@ -311,13 +312,14 @@ void SliderComposer<View, Tag, Mixins...>::UpdateViewFromModel(int inParamId)
 template <class View, class Tag, class... Mixins>
 void SliderComposer<View, Tag, Mixins...>::SetGhostValue(int inParamId, float inValue)
 {
+    // Stored first, so that the mix-ins' steps (a repaint) see the new value.
+    View::SetGhostValue(inParamId, inValue);
     (
         [&] {
             if constexpr (ComposerHooks::HasGhost<Mixins>)
                 static_cast<Mixins&>(*this).OnGhostValue(inParamId, inValue);
         }(),
         ...);
-    View::SetGhostValue(inParamId, inValue);
 }
 
 template <class View, class Tag, class... Mixins>
@@ -330,9 +332,17 @@ void SliderComposer<View, Tag, Mixins...>::GetTooltipEntries(std::vector<Control
                 static_cast<Mixins&>(*this).GetTooltipEntries(ioEntries);
         }(),
         ...);
+    // The first line of the current parameter is marked; marks the hooks set
+    // stay.
     if (this->mCurrentParamId != -1)
-        for (ControlledParamInfo& entry : ioEntries)
-            entry.mCurrent = entry.mParamId == this->mCurrentParamId;
+    {
+        const auto current =
+            std::find_if(ioEntries.begin(), ioEntries.end(), [this](const ControlledParamInfo& inEntry) {
+                return inEntry.mParamId == this->mCurrentParamId;
+            });
+        if (current != ioEntries.end())
+            current->mCurrent = true;
+    }
 }
 
 template <class View, class Tag, class... Mixins>

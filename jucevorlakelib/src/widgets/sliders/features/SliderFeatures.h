@@ -452,8 +452,8 @@ class WithGhost : public SliderFeature
 public:
     KYV_FEATURE_ROWS_AND_SET_ATTRIBUTES;
     void Paint(juce::Graphics& ioGraphics);
-    // The ghost value the slider was told about, before it is stored.
-    void OnGhostValue(int /*inParamId*/, float /*inValue*/) {}
+    // The slider has stored a new ghost value: the whole slider repaints.
+    void OnGhostValue(int inParamId, float inValue);
 
     juce::Colour mGhostColour{0x3FFFFFFFu};
 };

@@ -168,6 +168,11 @@ void WithGhost::SetAttributes(const XmlNode& inNode, const std::string& /*inName
     mGhostColour = SliderReading::Reader(inNode, ioShared).Colour("ghost-color", mGhostColour);
 }
 
+void WithGhost::OnGhostValue(int /*inParamId*/, float /*inValue*/)
+{
+    GetSlider().repaint();
+}
+
 void WithGhost::Paint(juce::Graphics& ioGraphics)
 {
     ISlider& slider = GetSlider();

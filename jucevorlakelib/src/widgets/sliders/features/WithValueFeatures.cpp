@@ -35,7 +35,8 @@ SliderNewValue WithDiscretization::ComputeNewValue(float inValue, float inDelta,
     if (mSteps < 2)
         return {};
     ISlider& slider = GetSlider();
-    const PotardMapper& mapper = slider.GetMapperFor(slider.GetMainParamId());
+    // Equal steps of the first parameter's plain value.
+    const PotardMapper mapper = slider.GetMapperFor(slider.GetMainParamId());
     const float hi = mapper.ToValue(1.0f);
     const float lo = mapper.ToValue(0.0f);
     const float step = (hi - lo) / static_cast<float>(mSteps - 1);
@@ -82,7 +83,8 @@ void WithParamSum::UpdateViewFromModel(int inParamId)
     const int resultId = slider.GetParamIdFromIdx(mResultIndex);
     if (baseId < 0 || offsetId < 0 || resultId < 0)
         return;
-    const auto plain = [&](int inId) { return slider.GetMapperFor(inId).ToValue(slider.GetViewValue(inId)); };
+    // Mapped sums add plain values, each parameter through its own mapping.
+    const auto plain = [&](int inId) { return slider.GetParameterMapper(inId).ToValue(slider.GetViewValue(inId)); };
     const float base = mMappedValues ? plain(baseId) : slider.GetViewValue(baseId);
     const auto write = [&](bool& ioFlag, int inId, float inValue) {
         if (inValue == slider.GetViewValue(inId))
@@ -102,7 +104,7 @@ void WithParamSum::UpdateViewFromModel(int inParamId)
         else if (mOffsetType == 2)
             u = 2.0f * o - 1.0f;
         const float sum = base + u;
-        const float r = mMappedValues ? slider.GetMapperFor(resultId).ToNormalized(sum) : sum;
+        const float r = mMappedValues ? slider.GetParameterMapper(resultId).ToNormalized(sum) : sum;
         write(mWritingResult, resultId, r);
     }
     // While the plug-in applies a change of its own (a preset) the three
@@ -113,7 +115,7 @@ void WithParamSum::UpdateViewFromModel(int inParamId)
         const float w = (mMappedValues ? plain(resultId) : slider.GetViewValue(resultId)) - base;
         float o = w;
         if (mMappedValues)
-            o = slider.GetMapperFor(offsetId).ToNormalized(w);
+            o = slider.GetParameterMapper(offsetId).ToNormalized(w);
         else if (mOffsetType == 1)
             o = -w; // the inverse of the forward -u, so the offset survives a round trip
         else if (mOffsetType == 2)

@@ -461,7 +461,7 @@ void SoftKnob::DrawCenterText(juce::Graphics& ioGraphics)
     {
         const int shown = GetShownParamId();
         text = GetDisplayText(shown, mCenterTextValueDisplayMapping, false, 3);
-        const std::string& unit = GetMapperFor(shown).mUnit;
+        const std::string unit = GetParameterUnit(shown);
         if (mCenterTextValueUnitDisplay && !unit.empty())
             text += " " + unit;
     }

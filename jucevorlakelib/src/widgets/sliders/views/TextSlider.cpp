@@ -165,6 +165,9 @@ void TextSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
     if (inNode.first_attribute("text-note-offset") != nullptr)
         mNoteOffset = r.Int("text-note-offset", 0);
     mShowTextEditorOnClick = r.Bool("show-text-editor-on-click", false);
+    // The text the construction showed was made before these options: the
+    // next refresh writes it again.
+    mShownText = -2.0f;
 }
 
 void TextSlider::ReadExtraAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, SShared& ioShared)
@@ -241,7 +244,7 @@ void TextSlider::UpdateViewFromModel(int inParamId)
                 text = GetDisplayText(shown, true, false, mPrecisionDisplayed);
             else
                 text = PotardMapper::Format(GetPlainValue(shown), mPrecisionDisplayed);
-            const std::string unit = mUnit.empty() ? GetMapperFor(shown).mUnit : mUnit;
+            const std::string unit = mUnit.empty() ? GetParameterUnit(shown) : mUnit;
             if (!mDisplayParamText && mDisplayUnit && !unit.empty())
                 text += " " + unit;
         }
@@ -377,6 +380,13 @@ void TextSlider::mouseUp(const juce::MouseEvent& inEvent)
     ISlider::mouseUp(inEvent);
 }
 
+void TextSlider::mouseMagnify(const juce::MouseEvent& inEvent, float inScale)
+{
+    // A pinch belongs to what holds the field (a zoomable view), not to the value.
+    if (juce::Component* parent = getParentComponent())
+        parent->mouseMagnify(inEvent.getEventRelativeTo(parent), inScale);
+}
+
 bool TextSlider::keyPressed(const juce::KeyPress& inKey)
 {
     const bool ret = inKey.getKeyCode() == juce::KeyPress::returnKey && !inKey.getModifiers().isAnyModifierKeyDown();
@@ -422,6 +432,20 @@ void TextSlider::focusGained(FocusChangeType inCause)
 
 void TextSlider::focusLost(FocusChangeType inCause)
 {
+    // A window that gets the keyboard focus for the first time (the click
+    // into the field was the first into the editor) hands it to its top
+    // component, after the click gave it to the field: the field takes it
+    // back, so that what the user types next reaches it.
+    const juce::Component* now = getCurrentlyFocusedComponent();
+    if (inCause == focusChangedDirectly && mFocused && !mEditing && now != nullptr && now == getTopLevelComponent())
+    {
+        juce::MessageManager::callAsync([field = juce::Component::SafePointer<TextSlider>(this)] {
+            if (field != nullptr && field->isShowing() && !field->hasKeyboardFocus(true))
+                field->grabKeyboardFocus();
+        });
+        SmartComponent::focusLost(inCause);
+        return;
+    }
     // The editor taking the focus is part of the editing.
     if (!mEditing)
         mFocused = false;

@@ -22,6 +22,7 @@ public:
 
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;
+    void mouseMagnify(const juce::MouseEvent& inEvent, float inScale) override;
     void enablementChanged() override;
     bool keyPressed(const juce::KeyPress& inKey) override;
     void focusGained(FocusChangeType inCause) override;
