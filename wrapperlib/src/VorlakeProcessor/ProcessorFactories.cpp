@@ -1,6 +1,7 @@
 #include "VorlakeProcessor/ProcessorFactories.h"
 
 #include "DeclarativeUI/ContentDigest.h"
+#include "VorlakeProcessor/ModuleDigestList.h"
 #include "basictools/Log.h"
 #include "basictools/RegularFile.h"
 #include "basictools/XmlTools.h"
@@ -48,11 +49,7 @@ std::string CheckModuleDigest(const std::string& inPath)
     const std::optional<std::string> text = ReadSmallTextFile(list, "process");
     if (!text)
         return "its bundle's digest list " + list.string() + " cannot be read";
-    std::string expected;
-    std::istringstream lines(*text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.size() > 34 && line.compare(32, 2, "  ") == 0 && line.substr(34) == module.filename().string())
-            expected = line.substr(0, 32);
+    const std::string expected = FindListedDigest(*text, module.filename().string());
     if (expected.empty())
         return {};
     std::string why;
