@@ -232,6 +232,19 @@ TEST_F(ParameterBindingTest, TooltipSwitchAndParameterListOfAButton)
     EXPECT_EQ(entries[1].mParamId, mModel.FindId("Cont"));
 }
 
+// The joystick's tooltip line names both values, as the tooltip managers ask it.
+TEST_F(ParameterBindingTest, JoystickTooltipShowsBothValues)
+{
+    ASSERT_TRUE(BuildWithManagers(R"(<joystick title="J" x="0" y="0" w="40" h="40">
+                                       <multiple_params param="Cont"/><multiple_params param="Second"/></joystick>)"))
+        << Error();
+    std::vector<ParamTooltipInfo> info;
+    static_cast<IViewControlled&>(Get<Joystick>("J")).GetParamsInfo(info);
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0].mName, "Cont");
+    EXPECT_EQ(info[0].mValueText, "X:0.250, Y:0.750");
+}
+
 // "automatic-reset-ms" is a decimal number: other text stops the build.
 TEST_F(ParameterBindingTest, AutomaticResetNeedsANumber)
 {

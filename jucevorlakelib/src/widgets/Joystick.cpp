@@ -76,6 +76,31 @@ std::unique_ptr<SmartComponent> Joystick::Create(UIBuilder& ioBuilder, const Xml
     return joystick;
 }
 
+void Joystick::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
+{
+    ioList.clear();
+    const auto plain = [this](int inAxis) {
+        const int id = mParamIds[static_cast<std::size_t>(inAxis)];
+        for (const ParamControllerEntry& entry : GetEntries())
+            if (entry.mParamId == id && entry.mController)
+            {
+                const float normalized = entry.mController->GetNormalizedValue();
+                const MappingTools::ParamMapping* mapping = entry.mController->GetMapping();
+                return mapping != nullptr ? mapping->ToValue(normalized) : normalized;
+            }
+        return 0.0f;
+    };
+    char text[30];
+    std::snprintf(text, sizeof(text), "X:%.3f, Y:%.3f", static_cast<double>(plain(0)), static_cast<double>(plain(1)));
+    ParamTooltipInfo info;
+    info.mParamId = mParamIds[0];
+    for (const ParamControllerEntry& entry : GetEntries())
+        if (entry.mParamId == mParamIds[0] && entry.mController)
+            info.mName = entry.mController->GetName();
+    info.mValueText = text;
+    ioList.push_back(std::move(info));
+}
+
 float Joystick::ValueOf(int inAxis)
 {
     const int id = mParamIds[static_cast<std::size_t>(inAxis)];

@@ -39,6 +39,9 @@ public:
     // The value text of the parameter with that id (X or Y); any other id
     // answers for X.
     std::string GetValueText(int inParamId);
+    // The tooltip line: the X parameter's name and "X:%.3f, Y:%.3f" of the
+    // two values in their parameters' units.
+    void GetParamsInfo(std::vector<DeclarativeUI::ParamTooltipInfo>& ioList) override;
 
     void UpdateViewFromModel(int inParamId) override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
