@@ -138,6 +138,22 @@ TEST_F(ComboboxTest, DisplayOrderListsItemsInItsOrderAndAChoiceWritesTheParamete
     EXPECT_EQ(box.GetText(), "Sine");
 }
 
+// A screen reader's press opens the popup as a click does; a disabled box stays shut.
+TEST_F(ComboboxTest, TheAccessibilityPressOpensThePopup)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="C" x="0" y="0" w="90" h="20" param="Wave"/>)")) << Error();
+    auto& box = Get<Combobox>("C");
+    const std::unique_ptr<juce::AccessibilityHandler> handler = box.createAccessibilityHandler();
+    ASSERT_NE(handler, nullptr);
+    mChoice = "Square";
+    EXPECT_TRUE(handler->getActions().invoke(juce::AccessibilityActionType::press));
+    EXPECT_EQ(mShown, 1);
+    EXPECT_FLOAT_EQ(Value("Wave"), 0.5f);
+    box.setEnabled(false);
+    handler->getActions().invoke(juce::AccessibilityActionType::press);
+    EXPECT_EQ(mShown, 1);
+}
+
 TEST_F(ComboboxTest, DisabledItemsAreGreyedOutAtTheirOwnItemWhateverTheDisplayOrder)
 {
     // Square is item 1 but the third entry: the flag must follow the item.

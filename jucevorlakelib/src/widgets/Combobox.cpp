@@ -601,7 +601,13 @@ void Combobox::PaintOverlay(juce::Graphics& ioGraphics)
 
 std::unique_ptr<juce::AccessibilityHandler> Combobox::createAccessibilityHandler()
 {
-    return std::make_unique<juce::AccessibilityHandler>(*this, juce::AccessibilityRole::comboBox);
+    // A screen reader opens the box as a click does.
+    juce::AccessibilityActions actions;
+    actions.addAction(juce::AccessibilityActionType::press, [this] {
+        if (IsEnabledForMouse() && HasController() && !ItemNames().empty() && mShowPopup)
+            BuildPopupMenu();
+    });
+    return std::make_unique<juce::AccessibilityHandler>(*this, juce::AccessibilityRole::comboBox, std::move(actions));
 }
 
 // -- Signals and slots ---------------------------------------------------------------------------
