@@ -49,6 +49,10 @@ std::string Join(const std::vector<std::string>& inParts)
 
 Tooltip::Tooltip()
 {
+    // The editor's look (the default while a plug-in is open) fills bubbles
+    // white and writes tooltip text in light grey, which cannot be read
+    // there: the bubble keeps the toolkit's dark body and white text.
+    setLookAndFeel(&mBubbleLook);
     setAlwaysOnTop(true);
     // The bubble draws without its drop shadow.
     setComponentEffect(nullptr);
@@ -59,6 +63,7 @@ Tooltip::~Tooltip()
 {
     stopTimer();
     mFader.cancelAllAnimations(false);
+    setLookAndFeel(nullptr);
 }
 
 float Tooltip::ZoomOf(const juce::Component& inComponent)
