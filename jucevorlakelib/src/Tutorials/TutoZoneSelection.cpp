@@ -116,6 +116,12 @@ int TutoZoneSelection::GetScrollOffset() const
     return mViewport->GetViewport().getViewPositionY();
 }
 
+juce::Rectangle<int> TutoZoneSelection::InnerArea(std::size_t inZone)
+{
+    const juce::Rectangle<int>& a = mZones[inZone].mScaledArea;
+    return {a.getX(), a.getY() - GetScrollOffset() + 5, a.getWidth(), std::max(0, a.getHeight() - 10)};
+}
+
 TutoZoneSelection::Hit TutoZoneSelection::HitTestZones(juce::Point<int> inPoint, bool inForPress)
 {
     const int s = GetScrollOffset();
@@ -126,7 +132,7 @@ TutoZoneSelection::Hit TutoZoneSelection::HitTestZones(juce::Point<int> inPoint,
         const int y = a.getY();
         const int w = a.getWidth();
         const int h = a.getHeight();
-        const juce::Rectangle<int> inner(x, y - s + 5, w, std::max(0, h - 10));
+        const juce::Rectangle<int> inner = InnerArea(i);
         const juce::Rectangle<int> right(x + w - 5, y - s, 10, h);
         const juce::Rectangle<int> bottom(x, y + h - s - 5, w, 10);
         const juce::Rectangle<int> top(x, y - s - 5, w, 10);
@@ -198,12 +204,14 @@ void TutoZoneSelection::mouseDown(const juce::MouseEvent& inEvent)
     mLeftPress = !inEvent.mods.isRightButtonDown() && !inEvent.mods.isMiddleButtonDown();
     if (inEvent.mods.isRightButtonDown())
     {
-        const Hit hit = HitTestZones(point, true);
-        if (hit.mZone >= 0 && hit.mMode == kMove)
-        {
-            ShowZoneMenu(static_cast<std::size_t>(hit.mZone));
-            return;
-        }
+        // Only the inside of a zone opens its menu: an edge band of an
+        // earlier zone that overlaps a later one does not hide the later one.
+        for (std::size_t i = 0; i < mZones.size(); ++i)
+            if (InnerArea(i).contains(point))
+            {
+                ShowZoneMenu(i);
+                return;
+            }
     }
     else
     {
@@ -236,6 +244,8 @@ void TutoZoneSelection::mouseDrag(const juce::MouseEvent& inEvent)
             mLastDragDx = dx;
             mLastDragDy = dy;
             break;
+        // An edge dragged past the opposite one leaves an empty zone rather
+        // than a negative size, which could be neither drawn nor hit again.
         case kRightEdge:
             area.setWidth(std::max(0, area.getWidth() + dx - mLastDragDx));
             mLastDragDx = dx;

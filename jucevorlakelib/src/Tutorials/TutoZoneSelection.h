@@ -102,6 +102,8 @@ private:
     // tests inner, right, bottom, top, left, a hover inner, right, bottom,
     // left, top.
     Hit HitTestZones(juce::Point<int> inPoint, bool inForPress);
+    // The inside of a zone (its edge bands left out), in view coordinates.
+    juce::Rectangle<int> InnerArea(std::size_t inZone);
     void ShowZoneMenu(std::size_t inZone);
     void SetCursorFor(int inMode);
     // The area that is darkened before the zones are cut out of it.
