@@ -8,6 +8,7 @@
 #include "debug/DebugWindow.h"
 #include "debug/WidgetEditor.h"
 #include "debug/WidgetEditorPanel.h"
+#include "widgets/Button.h"
 #include "widgets/TextBox.h"
 
 #include "basictools/Log.h"
@@ -143,6 +144,43 @@ TEST_F(DebugToolTest, AltClickSelectsAndDeselectsLater)
     mBuilder->SetDebugSelectionListener(nullptr);
     knob.mouseUp(MouseAt(knob, 5, 5, juce::ModifierKeys::altModifier));
     EXPECT_EQ(Tool().GetSelection(), nullptr);
+}
+
+TEST_F(DebugToolTest, AShiftDragOfASelectedButtonMovesItWithoutTogglingIt)
+{
+    ASSERT_TRUE(Build(R"(<button title="Switch" x="20" y="20" w="40" h="20"/>
+                         <smartcomponent title="Plain" x="120" y="20" w="60" h="40"/>)"))
+        << Error();
+    mRoot->setSize(400, 300);
+    OpenTool();
+    Button& button = Get<Button>("Switch");
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+    const auto shiftClick = [&button, &shift]() {
+        button.mouseDown(MouseAt(button, 5, 5, shift));
+        button.mouseUp(MouseAt(button, 5, 5, juce::ModifierKeys::shiftModifier));
+    };
+    // Not selected, the button takes its Shift+clicks.
+    shiftClick();
+    ASSERT_TRUE(button.GetToggleState());
+
+    AltClick(button);
+    ASSERT_EQ(Tool().GetSelection(), &button);
+    EXPECT_TRUE(button.IsShiftClickReserved());
+    // Selected, a Shift+drag moves it through the mover and leaves it as it was.
+    SmartComponentMover& mover = Tool().GetMover();
+    button.mouseDown(MouseAt(button, 5, 5, shift));
+    mover.OnMouseDown(&button, MouseAt(button, 5, 5, shift));
+    mover.OnMouseDrag(&button, MouseEventAt(button, 35.0f, 15.0f, shift, 5.0f, 5.0f));
+    button.mouseUp(MouseAt(button, 5, 5, juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ(button.getPosition(), juce::Point<int>(50, 30));
+    EXPECT_TRUE(button.GetToggleState());
+
+    // The selection moves on: the button is its own again, before the next one is taken.
+    AltClick(Get<SmartComponent>("Plain"));
+    EXPECT_FALSE(button.IsShiftClickReserved());
+    EXPECT_TRUE(Get<SmartComponent>("Plain").IsShiftClickReserved());
+    shiftClick();
+    EXPECT_FALSE(button.GetToggleState());
 }
 
 TEST_F(DebugToolTest, MoverAppliesExpressionsAndStopsAtTheParentsEdge)

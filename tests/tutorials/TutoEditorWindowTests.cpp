@@ -297,6 +297,13 @@ TEST_F(TutoEditorWindowTest, TheListShowsEveryStepWithTheCurrentOneFramed)
     // Line feeds go after the cut: a title's first 50 characters, shown joined.
     EXPECT_EQ(TutoStepItem::ShownTitle(std::string(48, 'a') + "\nbc").toStdString(), std::string(48, 'a') + "b");
     EXPECT_EQ(TutoStepItem::ShownTitle("Line\nfeeds\n").toStdString(), "Linefeeds");
+    // Characters, not bytes: accented letters and a typographic quote.
+    std::string accents;
+    for (int i = 0; i < 60; ++i)
+        accents += "\xC3\xA9";
+    EXPECT_EQ(TutoStepItem::ShownTitle(accents).length(), 50);
+    const std::string quoted = std::string(49, 'a') + "\xE2\x80\x99s";
+    EXPECT_EQ(TutoStepItem::ShownTitle(quoted).toStdString(), std::string(49, 'a') + "\xE2\x80\x99");
     for (juce::Component* shown :
          std::initializer_list<juce::Component*>{&Content().GetStepEditor(), &Content().GetNewStepButton(),
                                                  &Content().GetMoveUpButton(), &Content().GetMoveDownButton()})

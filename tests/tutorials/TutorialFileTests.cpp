@@ -254,7 +254,7 @@ TEST_F(TutorialFileTest, CategoriesCarryAndSkippedNodesVanish)
     Write("2.xml", Root("<category title=\"Routing Help\"/>" + Screen()));
     Write("3.xml", Root(Screen() + "<set skip=\"1\"><signal/></set>" + Screen({}, " is-news-tuto=\"true\"")));
     Write("4.xml", "<other>" + Screen() + "</other>");
-    // An empty title names no category: the tutorial is not listed under a blank one.
+    // An empty title is a category as written, a blank one.
     Write("5.xml", Root("<category title=\"\"/>" + Screen()));
     mLog.Clear();
     const TutorialSet set = Read();
@@ -263,7 +263,7 @@ TEST_F(TutorialFileTest, CategoriesCarryAndSkippedNodesVanish)
     EXPECT_EQ(set.mTutorials[1].mCategory, "Routing Help");
     EXPECT_EQ(set.mTutorials[2].mCategory, "Routing Help");
     EXPECT_EQ(set.mTutorials[2].mSteps.size(), 2u);
-    EXPECT_EQ(set.mTutorials[3].mCategory, "Routing Help");
+    EXPECT_EQ(set.mTutorials[3].mCategory, "");
     EXPECT_EQ(mNews, "3");
     for (const std::string& line : mLog.Take())
         EXPECT_EQ(line.find("Tutorials - "), std::string::npos) << line;

@@ -415,6 +415,10 @@ public:
     }
     // Whether the widget editor's selection tool has this component selected.
     bool IsSelected() const { return mDebugSelected; }
+    // The component's own widget behaviour ignores Shift+clicks while set:
+    // the debug tool keeps them for its component mover.
+    void SetShiftClickReserved(bool inReserved) { mClickFlags[1] = inReserved; }
+    bool IsShiftClickReserved() const { return mClickFlags[1]; }
     void SetBuildFlags(int inFlags) { mBuildFlags = inFlags; }
     int GetBuildFlags() const { return mBuildFlags; }
     ComponentFXList* GetComponentFX() const { return mComponentFx.get(); }

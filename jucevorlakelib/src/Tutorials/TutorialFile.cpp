@@ -105,8 +105,9 @@ public:
                 ReadSet(*child, step);
             else if (name == "category")
             {
-                // A category without a title, or with an empty one, is taken as absent.
-                if (const XmlAttribute* title = Own(*child, "title"); title != nullptr && !Raw(title).empty())
+                // A category without a title is taken as absent; an empty
+                // title is a category as written.
+                if (const XmlAttribute* title = Own(*child, "title"); title != nullptr)
                 {
                     mCategory = Raw(title);
                     mHasCategory = true;

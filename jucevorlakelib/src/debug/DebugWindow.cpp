@@ -140,6 +140,7 @@ void DebugController::ClearSelection()
         return;
     SmartComponent* selected = mSelected;
     mSelected = nullptr;
+    selected->SetShiftClickReserved(false);
     selected->SetSelected(false);
     selected->repaint();
     mParamEditor.SetComponent(nullptr);
@@ -181,6 +182,8 @@ void DebugController::Select(SmartComponent* inComponent)
     if (mSelected != nullptr)
         ClearSelection();
     mSelected = inComponent;
+    // Its Shift+clicks go to the mover, not to the widget.
+    inComponent->SetShiftClickReserved(true);
     inComponent->SetSelected(true);
     inComponent->repaint();
     setWantsKeyboardFocus(true);

@@ -119,6 +119,9 @@ void TutoEditorController::LoadTutoFromName(const std::string& inName)
     }
     const int id = mTutoAction->GetTutoIdFromName(inName);
     const auto index = static_cast<std::uint8_t>(id & 0xFF);
+    // The runtime's id is the tutorial's index, also when its file is gone
+    // and the load below stops before finding it by its path.
+    mTutorialIndex = index;
     LoadTutoFromPath(index < tutorials.size() ? tutorials[index].mPath : tutorials.front().mPath);
 }
 
@@ -185,7 +188,9 @@ void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
     mNextStepId = id;
     mLoaded = true;
     mCurrentStep = mSteps.begin();
-    LoadCurrentZonesIntoPicker();
+    // A tutorial without steps leaves the picker's zones as they are.
+    if (!mSteps.empty())
+        LoadCurrentZonesIntoPicker();
     RefreshStepComponents();
     NotifyObservers();
 }
@@ -222,6 +227,8 @@ void TutoEditorController::NewStep()
 {
     if (!mLoaded || mRoot == nullptr)
         return;
+    // Zones drawn on the current step stay with it when a step is added:
+    // the author did not ask for them to be thrown away.
     StoreZonesFromPicker();
     // Ids stay unique after deletions: the largest one given so far plus one.
     for (const StepController& step : mSteps)
@@ -293,13 +300,10 @@ bool TutoEditorController::SaveTutorial()
 
 void TutoEditorController::UpdateZoneParents()
 {
-    if (mZonePicker == nullptr)
+    // Without the main component no parent can be found, and the step
+    // keeps the zones it holds.
+    if (mZonePicker == nullptr || mMainComponent == nullptr)
         return;
-    if (mMainComponent == nullptr)
-    {
-        StoreZonesFromPicker();
-        return;
-    }
     const float z = mMainComponent->GetRenderScale();
     const auto heightInParent = [](const juce::Component& inComponent) {
         return inComponent.getBoundsInParent().getHeight();

@@ -36,9 +36,11 @@ TutoStepItem::~TutoStepItem()
 
 juce::String TutoStepItem::ShownTitle(const std::string& inTitle)
 {
-    std::string shown = inTitle.substr(0, std::min<std::size_t>(inTitle.size(), kTitleLength));
-    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
-    return juce::String::fromUTF8(shown.c_str());
+    // Cut on characters, not bytes: a title with accents or typographic
+    // quotes keeps its 50 characters and never ends in half of one.
+    return juce::String::fromUTF8(inTitle.data(), static_cast<int>(inTitle.size()))
+        .substring(0, static_cast<int>(kTitleLength))
+        .removeCharacters("\n");
 }
 
 void TutoStepItem::resized()
