@@ -639,20 +639,20 @@ TEST_F(BrowserPageTest, TheFirstStartTourIsReadableAndNamesNoInternalFallback)
     firstStart();
     const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
     const std::string yes = "sync; click " + At(prompt.mX + 244, prompt.mY + 172) + "; wait 300";
-    const Rect list = Layout().Get("Tutorial List").mRect;
+    // The list inside the window, under its title bar.
+    const Rect list = Layout().Get("Tuto_List").mRect;
     const Picture listShot = Shoot("tutorial-list.png", yes + "; move 2,2; sync");
     // Title, two headers and two tutorials: the routing help reads "In Your
     // Host" (under 81 px of ink at 100 %), not the fallback's "Unknown Host"
     // (92 px).
-    const std::vector<InkLine> rows =
-        ReadInkLines(listShot, {list.mX + 12, list.mY + 12, list.mW - 24, list.mH - 24}, 0x162636);
+    const std::vector<InkLine> rows = ReadInkLines(listShot, list, 0x162636);
     ASSERT_EQ(rows.size(), 5u) << "the list's title, two headers and two tutorials";
-    const int routingWidth = InkWidth(listShot, {list.mX + 12, rows[4].mTop, 200, rows[4].mHeight}, 0xE8EEF4, 90);
+    const int routingWidth = InkWidth(listShot, {list.mX, rows[4].mTop, 200, rows[4].mHeight}, 0xE8EEF4, 90);
     EXPECT_LT(routingWidth, 81) << "the routing help's name is " << routingWidth << " px wide";
     EXPECT_GT(routingWidth, 60);
 
     // The first tutorial of the list: its first step.
-    const std::string first = "click " + At(list.mX + 40, rows[2].mTop + rows[2].mHeight / 2) + "; wait 300";
+    const std::string first = "click " + At(list.mX + 28, rows[2].mTop + rows[2].mHeight / 2) + "; wait 300";
     firstStart();
     const Picture step = Shoot("tutorial-step.png", yes + "; " + first + "; move 2,2; sync");
     const Rect panel = Layout().Get("Tutorial_Main").mRect;
