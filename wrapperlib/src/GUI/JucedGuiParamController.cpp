@@ -474,6 +474,17 @@ const MappingTools::ParamMapping* JucedGuiParamController::GetMapping() const
     return &mController.GetDescriptorOfId(mParamId).mMapping;
 }
 
+bool JucedGuiParamController::SelectForMidiAssignment(bool inUnselect, bool inSwitchLearn)
+{
+    const auto* macro =
+        mView != nullptr ? dynamic_cast<const JucedGuiParamController*>(mView->GetMacroController()) : nullptr;
+    if (macro != nullptr && mController.GetParamMappingMgr().IsMappingModeOn())
+        return false;
+    mController.SetLastSelectedParameterId(macro != nullptr ? macro->GetParamId() : mParamId, inUnselect,
+                                           inSwitchLearn);
+    return true;
+}
+
 void JucedGuiParamController::BeginEdit()
 {
     if (mGestureDepth++ == 0)

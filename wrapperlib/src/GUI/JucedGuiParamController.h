@@ -57,6 +57,9 @@ public:
     bool IsMacroFlagA() const override;
     bool IsMacroAssignable() const override;
     bool IsThirdModeCapable() const override;
+    // The controller's last selected parameter: the view's macro parameter
+    // when it has one (nothing while macro mapping mode is on), else this one.
+    bool SelectForMidiAssignment(bool inUnselect, bool inSwitchLearn) override;
     // The description's "resetable" flag decides whether widgets may reset it.
     bool AcceptsReset() const override;
     // True while the controller applies a preset, a state or its initial values.

@@ -238,6 +238,11 @@ public:
     bool AcceptsReset() const override { return Parameter().mAcceptsReset; }
     bool IsBusy() const override { return mModel.IsBusy(); }
     void SetNormalizedValue(float inValue, bool inNotify) override { mModel.SetValue(mId, inValue, inNotify); }
+    bool SelectForMidiAssignment(bool inUnselect, bool /*inSwitchLearn*/) override
+    {
+        mModel.SelectForLearn(mId, inUnselect);
+        return true;
+    }
     std::size_t GetDataSize() const override { return mModel.GetDataSize(mId); }
     std::vector<std::uint8_t> GetData() const override { return mModel.GetData(mId); }
     void SetData(const void* inData, std::size_t inSize, bool inNotify) override

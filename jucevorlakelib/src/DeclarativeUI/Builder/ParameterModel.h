@@ -74,6 +74,17 @@ public:
     void AddChangeListener(ChangeListener inListener) { mListeners.push_back(std::move(inListener)); }
     void AddGestureListener(GestureListener inListener) { mGestureListeners.push_back(std::move(inListener)); }
     void NotifyGesture(int inId, bool inBegin);
+    // The parameter selected for MIDI learn (-1: none), as the plug-in's
+    // last selected parameter: a selection sets it, an unselection of the
+    // same parameter clears it.
+    void SelectForLearn(int inId, bool inUnselect)
+    {
+        if (!inUnselect)
+            mLearnSelection = inId;
+        else if (mLearnSelection == inId)
+            mLearnSelection = -1;
+    }
+    int GetLearnSelection() const { return mLearnSelection; }
     // Stands for the plug-in applying a change of its own (a preset load):
     // every controller of the model reports busy meanwhile.
     void SetBusy(bool inBusy) { mBusy = inBusy; }
@@ -114,6 +125,7 @@ private:
     std::vector<GestureListener> mGestureListeners;
     std::multimap<int, IViewControlled*> mViews;
     bool mBusy = false;
+    int mLearnSelection = -1;
 };
 
 // Widgets that open undo transactions (the envelope editors' point additions)

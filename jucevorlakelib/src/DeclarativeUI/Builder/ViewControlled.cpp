@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/BuilderServices.h"
 #include "DeclarativeUI/Builder/BuilderShared.h"
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
@@ -22,9 +23,16 @@ IViewControlled::IViewControlled(IViewControllerGenerator* inGenerator, const st
 {
     if (!inParamIds.empty())
         InitParamController(inParamIds);
+    // A component another binding already answers for keeps that one.
+    if (mComponent != nullptr && mComponent->mViewControlled == nullptr)
+        mComponent->mViewControlled = this;
 }
 
-IViewControlled::~IViewControlled() = default;
+IViewControlled::~IViewControlled()
+{
+    if (mComponent != nullptr && mComponent->mViewControlled == this)
+        mComponent->mViewControlled = nullptr;
+}
 
 void IViewControlled::InitParamController(const std::vector<int>& inParamIds)
 {
@@ -51,22 +59,13 @@ void IViewControlled::ReplaceParamIds(const std::vector<int>& inParamIds)
 {
     // The widget keeps showing the parameter it showed first when the new
     // list still has it.
-    const int formerFirst = mEntries.empty() ? -1 : mEntries.front().mParamId;
     const bool hadEntries = !mEntries.empty();
+    const int formerFirst = hadEntries ? mEntries.front().mParamId : -1;
     mEntries.clear();
-    mCurrentIndex = -1;
     InitParamController(inParamIds);
     int index = 0;
     if (hadEntries)
-    {
-        const auto it =
-            std::find_if(mEntries.begin(), mEntries.end(), [&](const auto& e) { return e.mParamId == formerFirst; });
-        if (it != mEntries.end())
-            index = static_cast<int>(it - mEntries.begin());
-        else
-            CLog::Write("gui", kLogError, "Cannot find param id ", formerFirst,
-                        " on the parameter controller list (size:", mEntries.size(), ")");
-    }
+        index = std::max(GetParamIdxFromId(formerFirst), 0);
     SwitchParam(index);
 }
 
@@ -84,8 +83,36 @@ void IViewControlled::SetParamIdAtIndex(int inIndex, int inParamId)
             entry.mController = mGenerator->CreateViewController(inParamId, mComponent, this);
         RecomputeHasController();
     }
+    // The learn state follows the new parameter (its assignment, its
+    // flags); an unbound entry leaves MIDI learn.
+    MidiAssignable& assignable = entry.mMidiAssignable;
+    if (assignable.mOwner != nullptr && assignable.mParamId != inParamId)
+    {
+        assignable.mOwner->RemoveAssignable(assignable.mComponent, assignable.mParamId);
+        if (entry.mController)
+            assignable.mOwner->AddAssignable(assignable.mComponent, inParamId);
+    }
+    if (assignable.mComponent != nullptr || assignable.mOwner != nullptr)
+        assignable.mParamId = entry.mController ? inParamId : -1;
+    if (entry.mController && assignable.mComponent != nullptr)
+        assignable.UpdateFromParameter(entry.mController.get());
     OnParameterMappingChanged(inIndex, inParamId);
     UpdateViewFromModel(inParamId);
+}
+
+void IViewControlled::RefreshAllParams()
+{
+    std::vector<int> ids;
+    for (std::size_t i = 0; i < mEntries.size(); ++i)
+    {
+        ids.push_back(mEntries[i].mParamId);
+        if (mEntries[i].mParamId != -1)
+            OnParameterMappingChanged(static_cast<int>(i), mEntries[i].mParamId);
+    }
+    std::sort(ids.begin(), ids.end());
+    for (const int id : ids)
+        if (id != -1)
+            UpdateViewFromModel(id);
 }
 
 void IViewControlled::InitMidiAssignables(IMidiAssignmentManager* inOwner, SmartComponent* inComponent)
@@ -144,16 +171,42 @@ const ParamControllerEntry* FirstBoundEntry(const std::vector<ParamControllerEnt
 }
 } // namespace
 
+const ParamControllerEntry* IViewControlled::TooltipEntry() const
+{
+    // A switched widget describes its current parameter.
+    if (mCurrentIndex >= 0 && static_cast<std::size_t>(mCurrentIndex) < mEntries.size())
+    {
+        const ParamControllerEntry& current = mEntries[static_cast<std::size_t>(mCurrentIndex)];
+        return current.mController ? &current : nullptr;
+    }
+    return FirstBoundEntry(mEntries);
+}
+
+std::string IViewControlled::GetDisplayName(int inParamId)
+{
+    return mTooltipName.empty() ? GetParameterController(inParamId).GetTitle() : mTooltipName;
+}
+
 void IViewControlled::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
 {
     ioList.clear();
-    const ParamControllerEntry* entry = FirstBoundEntry(mEntries);
+    const ParamControllerEntry* entry = TooltipEntry();
     if (entry == nullptr)
         return;
+    // The value text may come from another bound parameter the widget names.
+    const int valueId = GetTooltipParamId();
+    const ParamControllerEntry* valueEntry = entry;
+    if (valueId != -1 && mCurrentIndex == -1)
+        for (const ParamControllerEntry& other : mEntries)
+            if (other.mParamId == valueId && other.mController)
+            {
+                valueEntry = &other;
+                break;
+            }
     ParamTooltipInfo info;
     info.mParamId = entry->mParamId;
     info.mName = mTooltipName.empty() ? entry->mController->GetName() : mTooltipName;
-    info.mValueText = entry->mController->GetValueText();
+    info.mValueText = valueEntry->mController->GetValueText();
     info.mColour = mTooltipColour;
     info.mNumericText = juce::String(entry->mController->GetNormalizedValue(), 6).toStdString();
     info.mUnitText = entry->mController->GetUnit();
@@ -163,8 +216,21 @@ void IViewControlled::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
 void IViewControlled::GetParamsDescriptionInfo(std::vector<ParamTooltipInfo>& ioList)
 {
     GetParamsInfo(ioList);
-    if (const ParamControllerEntry* entry = FirstBoundEntry(mEntries); entry != nullptr && !ioList.empty())
+    if (const ParamControllerEntry* entry = TooltipEntry(); entry != nullptr && !ioList.empty())
         ioList.front().mValueText = entry->mController->GetDescription();
+}
+
+void IViewControlled::GetShortParamsInfo(std::vector<ParamTooltipInfo>& ioList)
+{
+    ioList.clear();
+    const ParamControllerEntry* entry = TooltipEntry();
+    if (entry == nullptr)
+        return;
+    ParamTooltipInfo info;
+    info.mParamId = GetTooltipParamId() != -1 ? GetTooltipParamId() : entry->mParamId;
+    info.mName = mTooltipName.empty() ? entry->mController->GetName() : mTooltipName;
+    info.mValueText = entry->mController->GetAuxText();
+    ioList.push_back(std::move(info));
 }
 
 void IViewControlled::SetMacroParameter(int inParamId)
@@ -180,32 +246,122 @@ void IViewControlled::RecomputeHasController()
         std::any_of(mEntries.begin(), mEntries.end(), [](const auto& e) { return e.mController != nullptr; });
 }
 
+void IViewControlled::FollowFirstActiveEntry()
+{
+    if (mCurrentIndex == -1)
+        return;
+    const auto active = std::find_if(mEntries.begin(), mEntries.end(), [](const auto& e) { return e.mActive; });
+    if (active == mEntries.end())
+        return;
+    mCurrentIndex = GetParamIdxFromId(active->mParamId);
+    UpdateViewFromModel(GetParamIdFromIdx(mCurrentIndex));
+}
+
 void IViewControlled::SwitchParam(int inIndex)
 {
-    if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mEntries.size())
-    {
-        CLog::Write("gui", kLogError, "IViewControlled: SwitchParam index ", inIndex, " out of range");
-        return;
-    }
-    mCurrentIndex = inIndex;
-    UpdateViewFromModel(mEntries[static_cast<std::size_t>(inIndex)].mParamId);
+    // The switched entry alone takes the writes of the active entries
+    // ("SetParamValue", "ResetParam", a drag).
+    for (ParamControllerEntry& entry : mEntries)
+        entry.mActive = false;
+    const int size = static_cast<int>(mEntries.size());
+    if (inIndex >= 0 && inIndex < size)
+        mEntries[static_cast<std::size_t>(inIndex)].mActive = true;
+    FollowFirstActiveEntry();
+    mCurrentIndex = size == 0 ? 0 : std::clamp(inIndex, 0, size - 1);
+    UpdateViewFromModel(GetParamIdFromIdx(mCurrentIndex));
 }
 
 void IViewControlled::SetEntryActive(int inIndex, int inValue)
 {
-    if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mEntries.size())
-        return;
-    mEntries[static_cast<std::size_t>(inIndex)].mActive = inValue != 0;
+    if (inIndex >= 0 && static_cast<std::size_t>(inIndex) < mEntries.size())
+        mEntries[static_cast<std::size_t>(inIndex)].mActive = inValue > 0;
+    FollowFirstActiveEntry();
 }
 
 int IViewControlled::GetParamIdFromIdx(int inIndex) const
 {
     if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mEntries.size())
     {
-        CLog::Write("gui", kLogError, "IViewControlled: index ", inIndex, " out of range");
+        CLog::Write("gui", kLogError, "Cannot find index ", inIndex,
+                    " on the parameter controller list (size:", mEntries.size(), ")");
         return -1;
     }
     return mEntries[static_cast<std::size_t>(inIndex)].mParamId;
+}
+
+int IViewControlled::GetParamIdxFromId(int inParamId) const
+{
+    const auto it =
+        std::find_if(mEntries.begin(), mEntries.end(), [&](const auto& e) { return e.mParamId == inParamId; });
+    if (it == mEntries.end())
+    {
+        CLog::Write("gui", kLogError, "Cannot find param id ", inParamId,
+                    " on the parameter controller list (size:", mEntries.size(), ")");
+        return -1;
+    }
+    return static_cast<int>(it - mEntries.begin());
+}
+
+IBoundParameterController& IViewControlled::GetParameterControllerChecked(std::size_t inIndex)
+{
+    if (inIndex >= mEntries.size())
+        KYV_THROW("IViewControlled: out of range ParameterController index ", inIndex);
+    if (!mEntries[inIndex].mController)
+        KYV_THROW("IViewControlled: does not have a IParameterController at index ", inIndex);
+    return *mEntries[inIndex].mController;
+}
+
+namespace
+{
+std::string WidgetName(const SmartComponent* inComponent)
+{
+    return inComponent ? inComponent->getName().toStdString() : std::string("None");
+}
+} // namespace
+
+int IViewControlled::CheckDiscreteParameter(int inParamId)
+{
+    IBoundParameterController& controller = GetParameterController(inParamId);
+    const int count = controller.GetDiscreteValueCount();
+    if (count == 0)
+        KYV_THROW("IViewControlled - The parameter ", controller.GetName(), "(attached to ", WidgetName(mComponent),
+                  ") should be discrete but isn't, maybe you forgot to assign an item list for this parameter.");
+    return count;
+}
+
+int IViewControlled::CheckDiscreteValueCount(int inParamId, int inExpected)
+{
+    const int count = CheckDiscreteParameter(inParamId);
+    if (count != inExpected)
+        KYV_THROW("IViewControlled - The parameter ", GetParameterController(inParamId).GetName(), "(attached to ",
+                  WidgetName(mComponent), ") have ", count,
+                  " discrete values but this not match to the component nb values (", inExpected, ")");
+    return count;
+}
+
+template <typename Read>
+auto IViewControlled::ReadActiveEntries(Read inRead) const
+{
+    std::vector<decltype(inRead(std::declval<const IBoundParameterController&>()))> values;
+    for (const ParamControllerEntry& entry : mEntries)
+        if (entry.mActive && entry.mController)
+            values.push_back(inRead(*entry.mController));
+    return values;
+}
+
+std::vector<std::string> IViewControlled::GetActiveParamNames() const
+{
+    return ReadActiveEntries([](const IBoundParameterController& c) { return c.GetName(); });
+}
+
+std::vector<std::string> IViewControlled::GetActiveParamValueTexts() const
+{
+    return ReadActiveEntries([](const IBoundParameterController& c) { return c.GetValueText(); });
+}
+
+std::vector<float> IViewControlled::GetActiveParamValues() const
+{
+    return ReadActiveEntries([](const IBoundParameterController& c) { return c.GetNormalizedValue(); });
 }
 
 IBoundParameterController& IViewControlled::GetParameterController(int inParamId)
@@ -226,6 +382,41 @@ void IViewControlled::SetActiveParamsValue(float inValue, bool inNotify)
     for (ParamControllerEntry& entry : mEntries)
         if (entry.mActive && entry.mController)
             entry.mController->SetNormalizedValue(inValue, inNotify);
+}
+
+void IViewControlled::SetActiveParamsBytes(const void* inData, std::size_t inSize, bool inNotify)
+{
+    for (ParamControllerEntry& entry : mEntries)
+        if (entry.mActive && entry.mController)
+            if (auto* data = dynamic_cast<IDataParameterController*>(entry.mController.get()))
+                data->SetData(inData, inSize, inNotify);
+}
+
+bool IViewControlled::SetParamBytes(int inParamId, const void* inData, std::size_t inSize, bool inNotify)
+{
+    auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(inParamId));
+    if (data == nullptr)
+        return false;
+    data->SetData(inData, inSize, inNotify);
+    return true;
+}
+
+void IViewControlled::SetParamString(int inParamId, const std::string& inText, bool inNotify)
+{
+    auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(inParamId));
+    if (data == nullptr)
+        return;
+    // Exactly the block's size: the text is cut, or padded with zero bytes.
+    std::vector<char> block(data->GetDataSize(), '\0');
+    std::copy_n(inText.begin(), std::min(inText.size(), block.size()), block.begin());
+    data->SetData(block.data(), block.size(), inNotify);
+}
+
+void IViewControlled::ResetAllParamsToDefault(bool inNotify)
+{
+    for (ParamControllerEntry& entry : mEntries)
+        if (entry.mController)
+            entry.mController->SetNormalizedValue(entry.mController->GetDefaultNormalizedValue(), inNotify);
 }
 
 void IViewControlled::BeginEditOfActiveParams(bool inAllBound)
@@ -279,11 +470,49 @@ void IViewControlled::SetParamDiscreteIndex(int inParamId, int inIndex, bool inN
     controller.SetNormalizedValue(value, inNotify);
 }
 
+namespace
+{
+constexpr std::string_view kNamedSignals[] = {"ParameterValueChanged", "ParameterValueChangedWithParamId",
+                                              "DiscreteParameterValueChanged"};
+constexpr std::string_view kNamedSlots[] = {"SwitchParam",
+                                            "ResetParam",
+                                            "SetParamValue",
+                                            "SetParamDiscreteIndex",
+                                            "Parameter_NotifyAll",
+                                            "Parameter_NotifyFirst",
+                                            "Parameter_NotifyIdx",
+                                            "SetParamIdForIndex",
+                                            "UnselectControllerForAssignment",
+                                            "SelectControllerForAssignment"};
+} // namespace
+
+bool IViewControlled::RegisterNamedSignal(Signals& ioSignals, std::string_view inName)
+{
+    if (inName == kNamedSignals[0])
+        ioSignals.RegisterSignal<void(double)>(inName, &mValueChanged);
+    else if (inName == kNamedSignals[1])
+        ioSignals.RegisterSignal<void(int, float)>(inName, &mValueChangedWithId);
+    else if (inName == kNamedSignals[2])
+        ioSignals.RegisterSignal<void(int)>(inName, &mDiscreteValueChanged);
+    else
+        return false;
+    return true;
+}
+
 void IViewControlled::RegisterNamedSignals(Signals& ioSignals)
 {
-    ioSignals.RegisterSignal<void(double)>("ParameterValueChanged", &mValueChanged);
-    ioSignals.RegisterSignal<void(int, float)>("ParameterValueChangedWithParamId", &mValueChangedWithId);
-    ioSignals.RegisterSignal<void(int)>("DiscreteParameterValueChanged", &mDiscreteValueChanged);
+    for (const std::string_view name : kNamedSignals)
+        RegisterNamedSignal(ioSignals, name);
+}
+
+bool IViewControlled::CreateSignal(SmartComponent& /*ioComponent*/, const std::string& inName)
+{
+    return mComponent != nullptr && RegisterNamedSignal(*mComponent, inName);
+}
+
+bool IViewControlled::CreateSlot(SmartComponent& /*ioComponent*/, const std::string& inName)
+{
+    return mComponent != nullptr && RegisterNamedSlot(*mComponent, inName);
 }
 
 void IViewControlled::EmitValueSignals(int inParamId, float inNormalized)
@@ -298,33 +527,50 @@ void IViewControlled::EmitValueSignals(int inParamId, float inNormalized)
 
 void IViewControlled::RegisterNamedSlots(Slots& ioSlots)
 {
-    ioSlots.RegisterSlot<void(int)>("SwitchParam", [this](int i) { SwitchParam(i); });
-    ioSlots.RegisterSlot<void(const std::string&)>(
-        "ResetParam", [this](const std::string&) { SetActiveParamsValue(GetParamDefaultValue(-1), true); });
-    ioSlots.RegisterSlot<void(double)>("SetParamValue",
-                                       [this](double v) { SetActiveParamsValue(static_cast<float>(v), true); });
-    ioSlots.RegisterSlot<void(int)>("SetParamDiscreteIndex", [this](int i) { SetParamDiscreteIndex(-1, i, true); });
-    ioSlots.RegisterSlot<void()>("Parameter_NotifyAll", [this] {
-        for (auto& entry : mEntries)
-            entry.mActive = true;
-    });
-    ioSlots.RegisterSlot<void()>("Parameter_NotifyFirst", [this] {
-        for (auto& entry : mEntries)
-            entry.mActive = false;
-        if (!mEntries.empty())
-            mEntries.front().mActive = true;
-    });
-    ioSlots.RegisterSlot<void(int, int)>("Parameter_NotifyIdx", [this](int i, int v) { SetEntryActive(i, v); });
-    ioSlots.RegisterSlot<void(int, int)>("SetParamIdForIndex", [this](int index, int id) {
-        if (index < 0 || static_cast<std::size_t>(index) >= mEntries.size())
-            return;
-        ParamControllerEntry& entry = mEntries[static_cast<std::size_t>(index)];
-        entry.mParamId = id;
-        entry.mController = id == -1 ? nullptr : mGenerator->CreateViewController(id, mComponent, this);
-        RecomputeHasController();
-        OnParameterMappingChanged(index, id);
-        UpdateViewFromModel(id);
-    });
+    for (const std::string_view name : kNamedSlots)
+        RegisterNamedSlot(ioSlots, name);
+}
+
+bool IViewControlled::RegisterNamedSlot(Slots& ioSlots, std::string_view inName)
+{
+    if (inName == "SwitchParam")
+        ioSlots.RegisterSlot<void(int)>(inName, [this](int i) { SwitchParam(i); });
+    else if (inName == "ResetParam")
+        ioSlots.RegisterSlot<void(const std::string&)>(
+            inName, [this](const std::string&) { SetActiveParamsValue(GetParamDefaultValue(-1), true); });
+    else if (inName == "SetParamValue")
+        ioSlots.RegisterSlot<void(double)>(inName,
+                                           [this](double v) { SetActiveParamsValue(static_cast<float>(v), true); });
+    else if (inName == "SetParamDiscreteIndex")
+        ioSlots.RegisterSlot<void(int)>(inName, [this](int i) { SetParamDiscreteIndex(-1, i, true); });
+    else if (inName == "Parameter_NotifyAll")
+        ioSlots.RegisterSlot<void()>(inName, [this] {
+            for (auto& entry : mEntries)
+                entry.mActive = true;
+        });
+    else if (inName == "Parameter_NotifyFirst")
+        ioSlots.RegisterSlot<void()>(inName, [this] {
+            for (auto& entry : mEntries)
+                entry.mActive = false;
+            if (!mEntries.empty())
+                mEntries.front().mActive = true;
+        });
+    else if (inName == "Parameter_NotifyIdx")
+        ioSlots.RegisterSlot<void(int, int)>(inName, [this](int i, int v) { SetEntryActive(i, v); });
+    else if (inName == "SetParamIdForIndex")
+        ioSlots.RegisterSlot<void(int, int)>(inName, [this](int index, int id) { SetParamIdAtIndex(index, id); });
+    else if (inName == "UnselectControllerForAssignment" || inName == "SelectControllerForAssignment")
+    {
+        const bool unselect = inName == "UnselectControllerForAssignment";
+        ioSlots.RegisterSlot<void()>(inName, [this, unselect] {
+            for (ParamControllerEntry& entry : mEntries)
+                if (entry.mController)
+                    entry.mController->SelectForMidiAssignment(unselect, true);
+        });
+    }
+    else
+        return false;
+    return true;
 }
 
 namespace

@@ -70,6 +70,13 @@ public:
     // the learn target (a right press releases its assignment instead) and
     // is taken: true, and the widget ignores the press and its release.
     virtual bool OnMouseDown(bool /*inRightButton*/, bool /*inSwitchLearn*/) { return false; }
+    // Makes the parameter (or the macro parameter standing for it) the
+    // target of MIDI learn, or releases it with inUnselect; inSwitchLearn
+    // also turns learn mode on or off with it. False when nothing was done.
+    virtual bool SelectForMidiAssignment(bool /*inUnselect*/, bool /*inSwitchLearn*/) { return false; }
+    // A short text of the controller's own beside the value (the short
+    // tooltip shows it); empty when it has none.
+    virtual std::string GetAuxText() const { return {}; }
 };
 
 // The MIDI-learn state of one binding: who owns it, which parameter it stands
@@ -162,7 +169,10 @@ struct ParamControllerEntry
     int mParamId = -1;
 };
 
-class IViewControlled
+// The widget's parameter binding. When built with its widget, it answers the
+// widget's requests for the named parameter signals and slots that the
+// widget does not register itself.
+class IViewControlled : public ISignalSlotRegistration
 {
 public:
     IViewControlled(IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds,
@@ -184,6 +194,13 @@ public:
     virtual void GetParamsInfo(std::vector<ParamTooltipInfo>& ioList);
     // The same line with the parameter's description as its value text.
     virtual void GetParamsDescriptionInfo(std::vector<ParamTooltipInfo>& ioList);
+    // The short form: the tooltip parameter's id, the display name and the
+    // controller's auxiliary text, in the display's own colour.
+    virtual void GetShortParamsInfo(std::vector<ParamTooltipInfo>& ioList);
+    // The parameter whose value the tooltip reports; -1: the shown one.
+    virtual int GetTooltipParamId() const { return -1; }
+    // The tooltip name when one is set, else the parameter's title.
+    std::string GetDisplayName(int inParamId);
 
     // Appends bindings; the first id that is not -1 starts active, the others
     // inactive; -1 makes an unbound entry.
@@ -193,15 +210,49 @@ public:
     // nothing), then tells the widget: OnParameterMappingChanged, then
     // UpdateViewFromModel with the new id.
     void SetParamIdAtIndex(int inIndex, int inParamId);
+    // Makes entry inIndex (clamped to the list) the current one: the
+    // per-parameter reads and writes serve it, and it alone is active.
     void SwitchParam(int inIndex);
+    // Sets the entry's active flag (inValue > 0); once an entry is current,
+    // the first active entry becomes the current one.
     void SetEntryActive(int inIndex, int inValue);
+    // Tells the widget of every binding again after they were rebound:
+    // OnParameterMappingChanged per bound entry, then a refresh per id in
+    // ascending order.
+    void RefreshAllParams();
 
     // The current entry's controller when one is switched to, else the first
     // entry's (-1) or the first with that id; throws when there is none.
     IBoundParameterController& GetParameterController(int inParamId);
+    // The controller of entry inIndex, whichever entry is current; throws
+    // when the index is outside the list or the entry is unbound.
+    IBoundParameterController& GetParameterControllerChecked(std::size_t inIndex);
+    // -1 (with an error line) outside the list.
     int GetParamIdFromIdx(int inIndex) const;
+    // The index of the first entry bound to inParamId; -1 (with an error
+    // line) when none is.
+    int GetParamIdxFromId(int inParamId) const;
+    // The item count of a parameter that must be discrete; throws when it
+    // is not, or (with inExpected) when its count differs.
+    int CheckDiscreteParameter(int inParamId);
+    int CheckDiscreteValueCount(int inParamId, int inExpected);
+
+    // The names, value texts and normalised values of the active bound
+    // entries, in list order.
+    std::vector<std::string> GetActiveParamNames() const;
+    std::vector<std::string> GetActiveParamValueTexts() const;
+    std::vector<float> GetActiveParamValues() const;
 
     void SetActiveParamsValue(float inValue, bool inNotify);
+    // The byte block of every active bound entry (data parameters only).
+    void SetActiveParamsBytes(const void* inData, std::size_t inSize, bool inNotify);
+    // The byte block of one parameter; false when it holds none.
+    bool SetParamBytes(int inParamId, const void* inData, std::size_t inSize, bool inNotify);
+    // A text in the parameter's fixed byte block: cut to the block's size or
+    // padded with zero bytes up to it.
+    void SetParamString(int inParamId, const std::string& inText, bool inNotify);
+    // Every bound entry, active or not, goes to its own default.
+    void ResetAllParamsToDefault(bool inNotify);
     // Opens or closes an edit gesture on every active bound entry (with
     // inAllBound, on every bound entry: widgets that write each parameter by id).
     void BeginEditOfActiveParams(bool inAllBound = false);
@@ -257,6 +308,10 @@ public:
     // widget's registries.
     void RegisterNamedSlots(Slots& ioSlots);
     void RegisterNamedSignals(Signals& ioSignals);
+    // One of them by name; false for a name that is none of them, or without
+    // a widget.
+    bool CreateSignal(SmartComponent& ioComponent, const std::string& inName) override;
+    bool CreateSlot(SmartComponent& ioComponent, const std::string& inName) override;
     // Emits the value signals for a shown value.
     void EmitValueSignals(int inParamId, float inNormalized);
     // Emits "DiscreteParameterValueChanged" alone, for widgets that announce
@@ -276,6 +331,16 @@ protected:
 
 private:
     void RecomputeHasController();
+    // Once an entry is current, the first active entry becomes it (with a
+    // refresh); nothing while no entry was ever switched to.
+    void FollowFirstActiveEntry();
+    // The entry the tooltip describes: the current one once switched, else
+    // the first bound one; null when that has no controller.
+    const ParamControllerEntry* TooltipEntry() const;
+    template <typename Read>
+    auto ReadActiveEntries(Read inRead) const;
+    bool RegisterNamedSlot(Slots& ioSlots, std::string_view inName);
+    bool RegisterNamedSignal(Signals& ioSignals, std::string_view inName);
 
     int mCurrentIndex = -1;
     std::vector<ParamControllerEntry> mEntries;

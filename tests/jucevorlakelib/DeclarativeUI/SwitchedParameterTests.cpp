@@ -1,0 +1,231 @@
+// A widget bound to several parameters and switched to one of them: the
+// named slots write the switched parameter, the tooltip names it, and the
+// list operations (active reads, resets, rebinding, learn selection) serve
+// the right entries. Over real widgets built from GUI XML.
+#include "UIBuilderFixture.h"
+#include "widgets/Button.h"
+
+namespace
+{
+using namespace uibuildertest;
+
+template <class Sig, class... Args>
+void CallSlot(Slots& ioTarget, const std::string& inName, Args&&... inArgs)
+{
+    RegistryEntry entry;
+    ASSERT_TRUE(ioTarget.GetSlot(inName, entry)) << inName;
+    boost::any_cast<SlotFunction<Sig>>(entry.mValue)(std::forward<Args>(inArgs)...);
+}
+
+class SwitchedParameterTest : public UIBuilderTest
+{
+protected:
+    SwitchedParameterTest()
+    {
+        Vorlake::JuceVorlakeLib::RegisterControlWidgets();
+        // Distinct defaults and values, so a write or a reset shows where it went.
+        mLevel = mModel.Add({"Level", "Level", {}, 0.2f, 0.1f});
+        mCutoff = mModel.Add({"Cutoff", "Cutoff", {}, 0.6f, 0.3f});
+        mDrive = mModel.Add({"Drive", "Drive", {}, 0.4f, 0.5f});
+        mShape = mModel.Add({"Shape", "Shape", {"A", "B", "C", "D", "E"}, 0.0f, 0.25f});
+        mWave = mModel.Add({"Wave", "Wave", {"A", "B", "C", "D", "E"}, 0.5f, 0.75f});
+    }
+
+    static std::string ParamList(const std::vector<std::string>& inNames)
+    {
+        std::string text;
+        for (const std::string& name : inNames)
+            text += R"(<multiple_params param=")" + name + R"("/>)";
+        return text;
+    }
+
+    float Value(int inId) { return mModel.Find(inId)->mValue; }
+
+    // A fader "W" bound to the parameters named.
+    SmartComponent& BuildFader(const std::vector<std::string>& inNames)
+    {
+        if (!Build(R"(<components><softbar title="W" x="0" y="0" w="40" h="40" type="fader" fader-size="4">)" +
+                   ParamList(inNames) + "</softbar></components>"))
+            throw std::runtime_error(Error());
+        return Get("W");
+    }
+
+    int mLevel = -1;
+    int mCutoff = -1;
+    int mDrive = -1;
+    int mShape = -1;
+    int mWave = -1;
+};
+
+struct WidgetCase
+{
+    const char* mTag;
+    const char* mAttributes;
+    // The titles the widget names its parameters by; none: a plain list.
+    const char* mFirstTitle;
+    const char* mSecondTitle;
+};
+
+// Sliders of both families register the named slots themselves; the
+// keyboard selector gets them from its binding on first request.
+const WidgetCase kWidgets[] = {
+    {"softbar", R"(type="fader" fader-size="4")", nullptr, nullptr},
+    {"textslider", "", nullptr, nullptr},
+    {"knob", "", nullptr, nullptr},
+    {"double_knob", "", nullptr, nullptr},
+    {"keyboardselector",
+     R"(nb-keys="25" first-key="48" white-inactive="FF808080" white-active="FFFFFFFF" black-inactive="FF000000"
+        black-active="FF4040C0")",
+     "FirstNote", "LastNote"},
+};
+
+TEST_F(SwitchedParameterTest, SlotsWriteTheSwitchedParameter)
+{
+    for (const WidgetCase& c : kWidgets)
+    {
+        SCOPED_TRACE(c.mTag);
+        const int first = mLevel;
+        const int second = mCutoff;
+        const float firstBefore = Value(first);
+        std::string params = ParamList({"Level", "Cutoff"});
+        if (c.mFirstTitle != nullptr)
+            params = std::string(R"(<multiple_params param="Level" title=")") + c.mFirstTitle +
+                     R"("/><multiple_params param="Cutoff" title=")" + c.mSecondTitle + R"("/>)";
+        NewRoot();
+        ASSERT_TRUE(Build(std::string("<components><") + c.mTag + R"( title="W" x="0" y="0" w="300" h="40" )" +
+                          c.mAttributes + ">" + params + "</" + c.mTag + "></components>"))
+            << Error();
+        SmartComponent& widget = Get("W");
+        auto& view = dynamic_cast<IViewControlled&>(widget);
+        ASSERT_GE(view.GetEntries().size(), 2u);
+
+        CallSlot<void(int)>(widget, "SwitchParam", 1);
+        EXPECT_FALSE(view.GetEntries()[0].mActive);
+        EXPECT_TRUE(view.GetEntries()[1].mActive);
+        CallSlot<void(double)>(widget, "SetParamValue", 1.0);
+        EXPECT_FLOAT_EQ(Value(second), 1.0f);
+        EXPECT_FLOAT_EQ(Value(first), firstBefore);
+        CallSlot<void(const std::string&)>(widget, "ResetParam", std::string());
+        EXPECT_FLOAT_EQ(Value(second), mModel.Find(second)->mDefault);
+        EXPECT_FLOAT_EQ(Value(first), firstBefore);
+
+        // The tooltip and the active reads describe the switched parameter.
+        std::vector<ParamTooltipInfo> info;
+        view.GetParamsInfo(info);
+        ASSERT_EQ(info.size(), 1u);
+        EXPECT_EQ(info.front().mParamId, second);
+        EXPECT_EQ(view.GetActiveParamNames(), std::vector<std::string>{"Cutoff"});
+
+        // Back to the first: the writes follow.
+        CallSlot<void(int)>(widget, "SwitchParam", 0);
+        CallSlot<void(double)>(widget, "SetParamValue", 0.0);
+        EXPECT_FLOAT_EQ(Value(first), 0.0f);
+        EXPECT_FLOAT_EQ(Value(second), mModel.Find(second)->mDefault);
+        mModel.SetValue(first, firstBefore, false);
+        mModel.SetValue(second, 0.3f, false);
+    }
+}
+
+TEST_F(SwitchedParameterTest, SwitchingClampsAndTheActiveEntryBecomesCurrent)
+{
+    SmartComponent& widget = BuildFader({"Level", "Cutoff", "Drive"});
+    auto& view = dynamic_cast<IViewControlled&>(widget);
+    const auto actives = [&] {
+        std::string flags;
+        for (const ParamControllerEntry& entry : view.GetEntries())
+            flags += entry.mActive ? '1' : '0';
+        return flags;
+    };
+    EXPECT_EQ(actives(), "100");
+    // Before any switch the active flags alone choose: Level and Drive.
+    CallSlot<void(int, int)>(widget, "Parameter_NotifyIdx", 2, 1);
+    EXPECT_EQ(view.GetParameterController(-1).GetName(), "Level");
+    EXPECT_EQ(actives(), "101");
+
+    struct Case
+    {
+        int mIndex;
+        const char* mActives;
+        const char* mCurrent;
+    };
+    const Case cases[] = {
+        {2, "001", "Drive"},
+        {5, "000", "Drive"}, // past the end: the last entry, none active
+        {-3, "000", "Level"},
+        {1, "010", "Cutoff"},
+    };
+    for (const Case& c : cases)
+    {
+        CallSlot<void(int)>(widget, "SwitchParam", c.mIndex);
+        EXPECT_EQ(actives(), c.mActives) << c.mIndex;
+        // Whatever id is asked for, the current entry answers.
+        EXPECT_EQ(view.GetParameterController(mLevel).GetName(), c.mCurrent) << c.mIndex;
+    }
+    // Once switched, activating an entry makes the first active one current;
+    // a value of 0 or below deactivates.
+    CallSlot<void(int, int)>(widget, "Parameter_NotifyIdx", 0, 1);
+    EXPECT_EQ(view.GetParameterController(-1).GetName(), "Level");
+    CallSlot<void(int, int)>(widget, "Parameter_NotifyIdx", 0, -1);
+    EXPECT_EQ(actives(), "010");
+    EXPECT_EQ(view.GetParameterController(-1).GetName(), "Cutoff");
+}
+
+TEST_F(SwitchedParameterTest, ListOperations)
+{
+    SmartComponent& widget = BuildFader({"Level", "Cutoff", "Shape"});
+    auto& view = dynamic_cast<IViewControlled&>(widget);
+
+    EXPECT_EQ(view.GetParamIdxFromId(mShape), 2);
+    EXPECT_EQ(view.GetParamIdxFromId(mDrive), -1);
+    EXPECT_EQ(view.GetParamIdFromIdx(3), -1);
+    EXPECT_EQ(&view.GetParameterControllerChecked(2), view.GetEntries()[2].mController.get());
+    EXPECT_EQ(MessageOf([&] { view.GetParameterControllerChecked(3); }),
+              "IViewControlled: out of range ParameterController index 3");
+
+    EXPECT_EQ(view.CheckDiscreteValueCount(mShape, 5), 5);
+    CallSlot<void(int)>(widget, "SwitchParam", 2);
+    EXPECT_EQ(MessageOf([&] { view.CheckDiscreteValueCount(mShape, 4); }),
+              "IViewControlled - The parameter Shape(attached to W) have 5 discrete values but this not match to the "
+              "component nb values (4)");
+    // Switched to Level, a read of Shape is served by Level.
+    CallSlot<void(int)>(widget, "SwitchParam", 0);
+    EXPECT_EQ(MessageOf([&] { view.CheckDiscreteParameter(mShape); }),
+              "IViewControlled - The parameter Level(attached to W) should be discrete but isn't, maybe you forgot "
+              "to assign an item list for this parameter.");
+
+    // Every entry to its own default, active or not.
+    view.ResetAllParamsToDefault(true);
+    for (const int id : {mLevel, mCutoff, mShape})
+        EXPECT_FLOAT_EQ(Value(id), mModel.Find(id)->mDefault) << id;
+
+    // Rebinding an entry by slot; unbinding it makes its reads throw.
+    CallSlot<void(int, int)>(widget, "SetParamIdForIndex", 1, mDrive);
+    EXPECT_EQ(view.GetParamIdFromIdx(1), mDrive);
+    EXPECT_EQ(view.GetParameterControllerChecked(1).GetName(), "Drive");
+    CallSlot<void(int, int)>(widget, "SetParamIdForIndex", 1, -1);
+    EXPECT_EQ(MessageOf([&] { view.GetParameterControllerChecked(1); }),
+              "IViewControlled: does not have a IParameterController at index 1");
+    EXPECT_TRUE(view.HasController());
+
+    // Learn selection goes to the model's last selected parameter.
+    CallSlot<void()>(widget, "SelectControllerForAssignment");
+    EXPECT_NE(mModel.GetLearnSelection(), -1);
+    CallSlot<void()>(widget, "UnselectControllerForAssignment");
+    EXPECT_EQ(mModel.GetLearnSelection(), -1);
+}
+
+TEST_F(SwitchedParameterTest, ATextFillsTheFixedBlockExactly)
+{
+    const int name = mModel.Add({"Name", "Name", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(name, 4);
+    ASSERT_TRUE(Build(R"(<components><softbar title="W" x="0" y="0" w="40" h="40" type="fader" fader-size="4"
+        param="Name"/></components>)"))
+        << Error();
+    auto& view = Get<IViewControlled>("W");
+    view.SetParamString(-1, "abcdef", true);
+    EXPECT_EQ(mModel.GetData(name), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd'}));
+    view.SetParamString(-1, "x", true);
+    EXPECT_EQ(mModel.GetData(name), (std::vector<std::uint8_t>{'x', 0, 0, 0}));
+}
+
+} // namespace
