@@ -211,6 +211,11 @@ TEST_F(KeyboardSelectorTest, RefusedDescriptions)
         {Xml(R"(is-real-kbd="1")", ZoneParams()), "KS: Can't be real kbd if no note linked"},
         {Xml("", R"(<multiple_params param="N0" title="NotePressed"/>)" + ZoneParams()),
          "KS: NotePressed must be the last parameter."},
+        // A zone with one edge only.
+        {Xml("", R"(<multiple_params param="First" title="FirstNote"/>)"),
+         "KS: KeyboardSelector require both FirstNote and LastNote parameters, or none of them."},
+        {Xml("", R"(<multiple_params param="Last" title="LastNote"/>)"),
+         "KS: KeyboardSelector require both FirstNote and LastNote parameters, or none of them."},
     };
     for (const Case& c : cases)
     {

@@ -31,6 +31,8 @@ std::unique_ptr<ColorSelector> ColorSelector::Open()
     window->setVisible(true);
     window->setResizable(true, true);
     window->setSize(400, 200);
+    // The picker reaches below the window's content area.
+    window->mPicker->setSize(window->mPicker->getWidth(), 2 * window->mPicker->getHeight());
     window->ShowCurrentEntry();
     return window;
 }

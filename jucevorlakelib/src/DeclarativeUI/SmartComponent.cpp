@@ -728,6 +728,14 @@ bool SmartComponent::LoadNamedImage(const std::string& inName, const std::string
     {
         resolved = images->ResolveImagePath(inPath);
     }
+    // A vector image has no bitmap: it is kept by path and drawn as a drawable.
+    if (resolved.size() >= 4 && resolved.compare(resolved.size() - 4, 4, ".svg") == 0)
+    {
+        if (images->GetDrawable(resolved) == nullptr)
+            return false;
+        mNamedImages[inName] = resolved;
+        return true;
+    }
     if (!images->GetCachedImage(resolved).isValid())
         images->ReloadImage(resolved);
     if (!images->GetCachedImage(resolved).isValid())
@@ -919,23 +927,49 @@ void SmartComponent::PaintContent(juce::Graphics& ioGraphics)
                                            std::max(0.0f, static_cast<float>(h) - 2.0f * my));
     const std::string name = GetCurrentBackgroundImageName();
     const std::string path = GetNamedImagePath(name);
+    // With "bg-image-corners" a rounded look clips the image and the noise
+    // to its shape, so neither sticks out past the rounded border.
+    const bool clipCorners =
+        mBackgroundImageCorners && look.GetRoundedCorners() != 0 && look.GetRoundedCornersSize() > 0.0f;
+    const auto clipped = [&](const auto& inPaint) {
+        if (!clipCorners)
+        {
+            inPaint();
+            return;
+        }
+        const juce::Graphics::ScopedSaveState state(ioGraphics);
+        ioGraphics.reduceClipRegion(look.GetShapePath(std::nullopt).ToPath());
+        inPaint();
+    };
     if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0)
     {
         if (juce::Drawable* drawable = VorlakeImageManager::GetInstance()->GetDrawable(path))
+        {
+            // A monochrome vector image takes the look's text colour (the
+            // cached drawable is put back after this paint). Without any text
+            // colour it keeps its own black rather than vanish.
+            const juce::Colour colour = GetLookColour(kTextColour, GetCurrentLookState());
+            const juce::Colour black(0xFF000000u);
+            const bool recolour = colour.getAlpha() != 0 && colour != black;
+            if (recolour)
+                drawable->replaceColour(black, colour);
             drawable->drawWithin(ioGraphics, imageArea, juce::RectanglePlacement::centred, 1.0f);
+            if (recolour)
+                drawable->replaceColour(colour, black);
+        }
     }
     else
     {
         const juce::Image image = FindNamedImage(name);
         if (image.isValid())
-            ioGraphics.drawImage(image, imageArea, juce::RectanglePlacement::stretchToFit);
+            clipped([&] { ioGraphics.drawImage(image, imageArea, juce::RectanglePlacement::stretchToFit); });
     }
     if (const juce::Image noise = mBackgroundNoise ? FindNamedImage("bg-noise-texture") : juce::Image();
         noise.isValid())
-    {
-        ioGraphics.setTiledImageFill(noise, 0, 0, mNoiseAlpha);
-        ioGraphics.fillRect(0, 0, w, h);
-    }
+        clipped([&] {
+            ioGraphics.setTiledImageFill(noise, 0, 0, mNoiseAlpha);
+            ioGraphics.fillRect(0, 0, w, h);
+        });
     look.PaintBorder(ioGraphics);
     if ((mBuildFlags & 1) != 0 && getName() == "RootWindow")
     {

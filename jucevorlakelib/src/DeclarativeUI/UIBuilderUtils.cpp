@@ -1,5 +1,6 @@
 #include "DeclarativeUI/UIBuilderUtils.h"
 
+#include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/ForLoop.h"
 #include "DeclarativeUI/ReplaceNodes.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -256,10 +257,12 @@ std::string DiscreteValueText(const XmlNode* inConstantNode, const std::string& 
                               IParameterControllerGenerator& ioBuilder, SShared& ioShared)
 {
     const std::string parameter = XMLUtils::GetRequiredAttribute(ioShared, "param", inConstantNode, nullptr);
-    bool flag = false;
-    const unsigned id =
-        ioShared.mParameterIdResolver ? ioShared.mParameterIdResolver(inConstantName, parameter, flag) : ~0u;
-    const std::unique_ptr<IParameterController> controller = ioBuilder.CreateParameterController(id);
+    // Named as a widget names its parameter: "internal", a number as the id,
+    // and the strict check of unknown names.
+    const ParamAttribute attribute =
+        ReadParamAttribute(inConstantNode, inConstantName, inConstantNode->first_attribute("param"), ioShared);
+    const std::unique_ptr<IParameterController> controller =
+        ioBuilder.CreateParameterController(static_cast<unsigned>(attribute.mParamId));
     const int count = controller ? controller->GetDiscreteValueCount() : 0;
     const int index = controller ? controller->GetDiscreteIndex() : 0;
     std::string value;

@@ -365,6 +365,7 @@ void BrowserToolbarPreset::SelectTheme(const std::string& inThemeId)
     if (found == shared.mSkins.end())
         return;
     shared.mStringConstants["__SKIN__"] = inThemeId;
+    mUIBuilder->RememberChosenSkin(inThemeId);
     if (BaseView* view = mUIBuilder->GetBaseView())
         view->RequestRebuild();
 }

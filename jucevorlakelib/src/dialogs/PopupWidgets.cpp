@@ -15,15 +15,23 @@ using namespace DeclarativeUI;
 
 namespace
 {
-// A popup whose top-level flags the node may change.
+// A message popup is sized by the render scale, then takes the node's
+// top-level attributes: its options, darkening colour, reference placement
+// and overlay.
+void InitMessagePopup(ATopLevelComponent& ioPopup, UIBuilder& ioBuilder, const XmlNode& inNode,
+                      const std::string& inTitle)
+{
+    ioPopup.SetScaleMode(SmartComponent::kUsingScale);
+    ioPopup.InitFromXml(inNode, inTitle, ioBuilder.GetShared());
+}
+
 template <class Popup>
 void RegisterTopLevelPopup(const char* inTag)
 {
     UIBuilder::RegisterWidgetCreator(
         inTag, [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
             auto popup = std::make_unique<Popup>(inTitle);
-            const XmlNode* style = ioBuilder.GetShared().GetStyleNode(inNode);
-            popup->SetOptions(ReadTopLevelOptions(inNode, style, popup->GetOptions()));
+            InitMessagePopup(*popup, ioBuilder, inNode, inTitle);
             return popup;
         });
 }
@@ -36,6 +44,7 @@ void RegisterPopupWidgets()
         UIBuilder::RegisterWidgetCreator("message-popup", [](UIBuilder& ioBuilder, const XmlNode& inNode,
                                                              const std::string& inTitle, bool& /*ioChildren*/) {
             auto popup = std::make_unique<MessagePopup>(inTitle);
+            InitMessagePopup(*popup, ioBuilder, inNode, inTitle);
             const XmlNode* style = ioBuilder.GetShared().GetStyleNode(inNode);
             popup->SetAutoResize(XMLUtils::GetBoolAttribute("auto-resize", &inNode, style, false));
             return popup;
@@ -43,9 +52,13 @@ void RegisterPopupWidgets()
         RegisterTopLevelPopup<TextInputPopup>("text-input-popup");
         RegisterTopLevelPopup<BrowserComboboxMessagePopup>("combobox-popup");
         RegisterTopLevelPopup<ProgressBarPopup>("progressbar-popup");
-        UIBuilder::RegisterWidgetCreator(
-            "sample-missing-popup", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& /*inTitle*/,
-                                       bool&) { return SampleMissingPopup::Create(inNode, ioBuilder.GetShared()); });
+        UIBuilder::RegisterWidgetCreator("sample-missing-popup", [](UIBuilder& ioBuilder, const XmlNode& inNode,
+                                                                    const std::string& /*inTitle*/, bool&) {
+            auto popup = SampleMissingPopup::Create(inNode, ioBuilder.GetShared());
+            // The controller hands it the samples managers once the UI is built.
+            ioBuilder.SetSampleMissingPopup(popup.get());
+            return popup;
+        });
         // Its top-level flags are fixed: the node's top-level attributes are not read.
         UIBuilder::RegisterWidgetCreator("aboutpanel", [](UIBuilder&, const XmlNode&, const std::string& inTitle,
                                                           bool&) { return std::make_unique<AboutPanel>(inTitle); });

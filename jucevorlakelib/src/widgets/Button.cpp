@@ -985,18 +985,8 @@ juce::Image Button::GetStateImage(bool inOn) const
 
 bool Button::LoadStateImage(const std::string& inName, const std::string& inPath)
 {
-    if (!IsSvgPath(inPath))
-        return LoadNamedImage(inName, inPath, true);
     // A monochrome svg is kept by path and drawn in the caption's colour.
-    VorlakeImageManager* images = VorlakeImageManager::GetInstance();
-    std::string found;
-    if (!images->FindImageFile(inPath, found, false, true))
-        return false;
-    const std::string resolved = images->ResolveImagePath(found);
-    if (images->GetDrawable(resolved) == nullptr)
-        return false;
-    SetNamedImagePath(inName, resolved);
-    return true;
+    return LoadNamedImage(inName, inPath, true);
 }
 
 std::string Button::GetStateImageName(bool inOn) const

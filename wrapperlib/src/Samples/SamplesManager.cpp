@@ -433,10 +433,26 @@ void SamplesManager::LoadAndReport(std::uint32_t inSampleParamId)
     const int code = LoadSample(sample, inSampleParamId, false, fullPath);
     if (code != Codes::kSuccess && code != Codes::kEmptySample && !fullPath.empty())
         CLog::Write("preset", kLogError, "Missing sample: ", fullPath, ": ", FilePathIndexer::GetErrorText(code));
+    NotifyResolved(inSampleParamId, code, fullPath);
+}
+
+void SamplesManager::NotifyResolved(std::uint32_t inSampleParamId, int inCode, const std::string& inFullPath)
+{
+    // A listener may leave while another one is told.
     const std::set<IListener*> listeners = mListeners;
     for (IListener* listener : listeners)
         if (mListeners.count(listener) != 0)
-            listener->SampleResolved(inSampleParamId, static_cast<std::uint32_t>(code), fullPath);
+            listener->SampleResolved(inSampleParamId, static_cast<std::uint32_t>(inCode), inFullPath);
+}
+
+void SamplesManager::ReportSampleStatuses()
+{
+    for (const std::uint32_t id : mSettings.mSampleParamIds)
+    {
+        std::string fullPath;
+        const int code = GetSampleFullPath(GetAudioSample(id), fullPath);
+        NotifyResolved(id, code, fullPath);
+    }
 }
 
 void SamplesManager::OnProcessorParam(std::size_t inIndex)

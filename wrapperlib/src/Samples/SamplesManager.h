@@ -102,6 +102,11 @@ public:
     const std::vector<std::uint32_t>& GetSampleParamIdList() const { return mSettings.mSampleParamIds; }
     const std::vector<std::string>& GetSampleExtensions() const override { return mSettings.mExtensions; }
     void ReloadAllSamples();
+    // Tells every listener how each sample parameter resolves now (result
+    // code and full path), without loading anything: a listener that joins
+    // after the samples were loaded (the missing-sample popup of a new
+    // editor) learns what is missing.
+    void ReportSampleStatuses();
     void GetExportInfo(SampleExportInfo& outInfo) const;
     void SetDataParam(std::uint32_t inParamId, const void* inBytes, std::size_t inCount);
     int GetFolderText(int inSlot, std::string& outText) const;
@@ -156,6 +161,7 @@ public:
 private:
     int IndexOfSample(std::uint32_t inParamId) const;
     void LoadAndReport(std::uint32_t inSampleParamId);
+    void NotifyResolved(std::uint32_t inSampleParamId, int inCode, const std::string& inFullPath);
     void OnProcessorParam(std::size_t inIndex);
 
     std::shared_ptr<ISamplesManagerHost> mHost;

@@ -9,6 +9,7 @@
 #include "Performance/IPerformanceManager.h"
 #include "Performance/PerformanceManagerImpl.h"
 #include "Performance/ScopedTimer.h"
+#include "Samples/SamplesManager.h"
 #include "VST3/NksColorTimer.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
@@ -20,6 +21,7 @@
 #include "VorlakeProcessor/ContentLoader.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "dialogs/SampleMissingPopup.h"
 #include "platform/win32/Win32.h"
 
 #include <fstream>
@@ -112,6 +114,25 @@ BaseController::EditorBuildScope::~EditorBuildScope()
     }
 }
 
+namespace
+{
+// The missing-sample popup of a new editor hears the slots' samples managers.
+template <std::size_t N>
+void ConnectSampleMissingPopup(JuceVorlakeLib::DeclarativeUI::UIBuilder& ioBuilder, SlotActions (&ioSlots)[N])
+{
+    JuceVorlakeLib::SampleMissingPopup* popup = ioBuilder.GetSampleMissingPopup();
+    if (popup == nullptr)
+        return;
+    for (SlotActions& actions : ioSlots)
+        if (auto* manager = dynamic_cast<SamplesManager*>(actions.mSamplesManager.get()))
+        {
+            popup->AddSamplesManager(manager);
+            // The samples were loaded before the editor: the popup learns now what is missing.
+            manager->ReportSampleStatuses();
+        }
+}
+} // namespace
+
 bool BaseController::LoadGui()
 {
     const EditorBuildScope building(*this);
@@ -153,6 +174,8 @@ bool BaseController::LoadGui()
     if (mGuiLoaded)
         for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
             BuildLightSlotGui(slot);
+    if (mGuiLoaded)
+        ConnectSampleMissingPopup(*mUIBuilder, mSlotActions);
     if (!mResourcesVersion)
     {
         const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(mInstrumentId);

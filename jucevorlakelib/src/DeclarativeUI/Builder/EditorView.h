@@ -112,6 +112,20 @@ public:
     // -- Size -----------------------------------------------------------------------
     // Sets the size, the height limited to what the display leaves.
     void SetSize(int inWidth, int inHeight);
+    // A size given from outside (a resolution) is the one asked for now.
+    void SetComponentSize(int inWidth, int inHeight) override
+    {
+        mRequestedHeight = inHeight;
+        SmartComponent::SetComponentSize(inWidth, inHeight);
+    }
+    // While the builder applies a resolution, sizes set on the view do not
+    // reach the base view; the end gives it the view's size once.
+    void BeginResolutionChange() { mResizing = true; }
+    void EndResolutionChange()
+    {
+        mResizing = false;
+        ResizeBaseView();
+    }
     int GetRequestedHeight() const { return mRequestedHeight; }
     int GetAvailableHeight() const override;
     // Set by the builder while it applies a new resolution: layouts then land

@@ -17,7 +17,9 @@
 #include "DeclarativeUI/ReplaceNodes.h"
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "Preset/IPresetManager.h"
 #include "VorlakeImageManager.h"
+#include "dialogs/SampleMissingPopup.h"
 #include "graphics/AColour.h"
 
 #include "basictools/Exception.h"
@@ -239,7 +241,7 @@ UIBuilder::~UIBuilder()
 
 MultiSampleMemory* UIBuilder::FindSampleMemory(const XmlNode& inNode)
 {
-    const int index = XMLUtils::GetRequiredAttributeWithMax<int>("memory-index", &inNode, nullptr,
+    const int index = XMLUtils::GetRequiredAttributeWithMax<int>("memory-index", &inNode, mShared.GetStyleNode(&inNode),
                                                                  mShared.mDoubleConstants, XmlName(&inNode));
     for (const std::unique_ptr<MultiSampleMemory>& memory : mSampleMemoryObjects)
         if (memory->GetMemoryIndex() == index)
@@ -399,7 +401,14 @@ bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inIn
     else
     {
         CLog::Write("gui", kLogNotice, "[XML] Parse file ", inGuiXmlPath);
-        if (inAddResourcePaths && inInstrumentName.empty())
+        if (inAddResourcePaths && !inInstrumentName.empty())
+        {
+            const auto [first, second] = GetInstrumentResourcesPaths(inGuiXmlPath, inInstrumentName);
+            CLog::Write("init", kLogNotice, "[BuildUI Slot] Meridox : instrument_resources_path : ", first);
+            Resources::GetInstance()->AddNewResourcesPath(first + "/");
+            Resources::GetInstance()->AddNewResourcesPath(second + "/");
+        }
+        else if (inAddResourcePaths)
             Resources::GetInstance()->AddNewResourcesPath(
                 std::filesystem::absolute(std::filesystem::path(inGuiXmlPath)).parent_path().string() + "/");
         PrepareBuild();
@@ -420,6 +429,17 @@ bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inIn
     if (mPerformanceManager != nullptr)
         mPerformanceManager->ReportTiming("UIBuilder::BuildUI", timer.GetElapsed());
     return result;
+}
+
+std::pair<std::string, std::string> UIBuilder::GetInstrumentResourcesPaths(const std::string& inGuiXmlPath,
+                                                                           const std::string& inInstrumentName)
+{
+    const std::string base = GetParentDirectory(GetParentDirectory(GetParentDirectory(inGuiXmlPath)));
+    const std::string own = base + "/" + inInstrumentName + "/resources";
+    std::string folder;
+    if (GetDataFolder(base, folder))
+        return {own, own};
+    return {GetParentDirectory(folder) + "/" + inInstrumentName + "/resources", own};
 }
 
 bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inComponentsNode)
@@ -528,6 +548,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
             }
         CLog::Write("timing", kLogInfo, "[CONSTANTS] BuildUI Loading time : ", mConstantsTime / 1000, " ms.");
         CLog::Write("timing", kLogInfo, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", total / 1000, " ms.");
+        CLog::Write("timing", kLogInfo, "[IMAGES] BuildUI Loading time : ",
+                    VorlakeImageManager::GetInstance()->GetLoadingTimeMicroseconds() / 1000, " ms.");
         CLog::Write("timing", kLogInfo, "[XML] Parse file OK. (", mShared.mComponents.size(), " Components)");
     }
     catch (const std::exception& error)
@@ -607,6 +629,10 @@ void UIBuilder::DumpUsedComponents()
 
 std::shared_ptr<const XmlDocument> UIBuilder::ParseGuiXmlFile(const std::string& inPath, int& outVersion)
 {
+    // A name whose letter case differs from the disk loads only where the
+    // file system ignores case: reported when the check is on.
+    if (VorlakeImageManager* images = VorlakeImageManager::GetInstance(); images->IsEnabled())
+        images->CheckPathCase(inPath);
     const auto parseStart = std::chrono::steady_clock::now();
     std::shared_ptr<const XmlDocument> document = GuiXmlCache::GetInstance().Get(std::filesystem::path(inPath));
     mPhaseTimes.mParse += MicrosSince(parseStart);
@@ -685,7 +711,9 @@ void UIBuilder::SetPredefinedConstants()
         mShared.mDoubleConstants.Assign("VARIATIONS_NB", variations);
     }
     mShared.mDoubleConstants.Assign("__HOSTED__", mShared.mHosted ? 1.0 : 0.0);
-    mShared.mDoubleConstants.Assign("SOUND_DESIGN_MODE", 0.0);
+    mShared.mDoubleConstants.Assign(
+        "SOUND_DESIGN_MODE",
+        mShared.mPresetManager != nullptr && mShared.mPresetManager->IsSoundDesignMode() ? 1.0 : 0.0);
     mShared.AddStringConstant("PRODUCT_NAME", GetProductName(), true);
 }
 
@@ -781,6 +809,10 @@ void UIBuilder::BuildConstantsFileNode(const XmlNode& inNode)
     LoadGuiXmlFileAndCall(file, [this](const XmlNode& inRoot) {
         BuildConstantsAndMacrosNode(inRoot.first_node("constants"), false);
         BuildResolutionsNode(inRoot.first_node("resolutions"));
+        // The toolkit's own controls share one look: only the main UI sets it.
+        if (mShared.mSlotIndex == 0)
+            if (const XmlNode* lookAndFeel = inRoot.first_node("lookandfeel"))
+                ALookAndFeel::GetInstance()->InitFromXML(lookAndFeel, mShared);
     });
 }
 
@@ -820,6 +852,17 @@ void UIBuilder::BuildSizeMacro(const XmlNode& inNode)
 }
 
 // -- Skins --------------------------------------------------------------------------------
+
+bool UIBuilder::GetStoredSkin(std::string& outSkin) const
+{
+    return mShared.mPresetManager != nullptr && mShared.mPresetManager->GetSlotStringPreference("__SKIN__", outSkin, 0);
+}
+
+void UIBuilder::StoreSkin(const std::string& inSkin)
+{
+    if (mShared.mPresetManager != nullptr)
+        mShared.mPresetManager->SetSlotStringPreference("__SKIN__", inSkin, true, mShared.mSlotIndex);
+}
 
 void UIBuilder::LoadSkins()
 {
@@ -952,7 +995,9 @@ void UIBuilder::SetResolution(const std::string& inName)
         return;
     mInResolutionChange = true;
     // Cleared on every way out, so that one failure never blocks later zooms.
-    // The root view knows it too: its flex containers do not animate the change.
+    // The root view knows it too: its flex containers do not animate the
+    // change, and its layout passes leave the base view alone meanwhile (it
+    // takes the view's size once, at the end).
     auto* view = dynamic_cast<ViewComp*>(mRootComponent);
     struct Reset
     {
@@ -962,11 +1007,17 @@ void UIBuilder::SetResolution(const std::string& inName)
         {
             mFlag = false;
             if (mView != nullptr)
+            {
                 mView->SetInResolutionChange(false);
+                mView->EndResolutionChange();
+            }
         }
     } reset{mInResolutionChange, view};
     if (view != nullptr)
+    {
         view->SetInResolutionChange(true);
+        view->BeginResolutionChange();
+    }
     try
     {
         mShared.mCurrentResolution = inName;
@@ -995,13 +1046,32 @@ void UIBuilder::SetResolution(const std::string& inName)
         }
         ApplyResolutionImageSize();
         UpdateRootCompSize();
-        for (IResolutionListener* listener : mResolutionListeners)
+        for (IResolutionListener* listener : GetResolutionListeners())
             listener->OnResolutionChanged();
     }
     catch (const std::exception& error)
     {
         CLog::Write("gui", kLogError, "Resolution ", inName, " could not be applied: ", error.what());
     }
+}
+
+std::vector<IResolutionListener*> UIBuilder::GetResolutionListeners()
+{
+    std::erase_if(mResolutionListeners, [](const auto& inEntry) { return inEntry.second.expired(); });
+    std::vector<IResolutionListener*> listeners;
+    for (const auto& [listener, token] : mResolutionListeners)
+        listeners.push_back(listener);
+    return listeners;
+}
+
+SampleMissingPopup* UIBuilder::GetSampleMissingPopup() const
+{
+    return dynamic_cast<SampleMissingPopup*>(mSampleMissingPopup.getComponent());
+}
+
+void UIBuilder::SetSampleMissingPopup(SampleMissingPopup* inPopup)
+{
+    mSampleMissingPopup = inPopup;
 }
 
 bool UIBuilder::SelectNextResolution()
@@ -1355,7 +1425,8 @@ bool UIBuilder::BuildComponentsNode(const XmlNode* inNode, SmartComponent* inPar
             mShared.mDoubleConstants.Assign("PXC", b.getWidth() / 2 + b.getX());
             mShared.mDoubleConstants.Assign("PYC", b.getHeight() / 2 + b.getY());
         },
-        0);
+        // A loop value is a number the attributes of the tree compute with.
+        DefineNumericConstants | LogBuildTimes);
     return true;
 }
 
@@ -1420,8 +1491,8 @@ void UIBuilder::RegisterComponent(SmartComponent* inParent, std::unique_ptr<Smar
     // The first child of this component must not see this component's
     // previous sibling as its own.
     ResetGeometryConstants();
-    if (mTextTooltipManager && XMLUtils::GetAttribute("tooltip", &inNode, mShared.GetStyleNode(&inNode)) &&
-        !mTextTooltipManager->Has(component))
+    // A creator may set the text itself (a copy icon's "tooltip-copy").
+    if (mTextTooltipManager && !component->mTooltip.empty() && !mTextTooltipManager->Has(component))
         mTextTooltipManager->Add(component);
     inParent->AddSmartChild(inComponent.release());
     const std::string name = component->getName().toStdString();
@@ -1453,7 +1524,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* inParent, int inDepth,
 }
 
 void UIBuilder::BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent* inParent, int inDepth,
-                                          const std::string& inTitle, const std::string& /*inFileName*/)
+                                          const std::string& inTitle, const std::string& inFileName)
 {
     BuildConstantsAndMacrosNode(inRoot.first_node("constants"), false);
     const XmlNode* styles = inRoot.first_node("predefined-styles");
@@ -1487,7 +1558,30 @@ void UIBuilder::BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent*
     if (styles != nullptr)
         RemovePredefinedStyles(styles);
     if (const XmlNode* actions = inRoot.first_node("actions"))
+    {
+        // The actions of these files name components of the main UI only: a
+        // slot UI gets a placeholder instead.
+        static constexpr std::string_view kMainOnlyActions[] = {"gui_xml/gui-preset-info-generated.xml",
+                                                                "gui_xml/gui-side-panel-generated.xml",
+                                                                "gui_xml/gui-about-generated.xml",
+                                                                "gui_xml/Brovia7-tutorial-generated.xml",
+                                                                "gui_xml/gui-tuto-generated.xml",
+                                                                "gui_xml/gui-preset-browser-generated.xml",
+                                                                "gui_xml/gui-preset-browser-common-generated.xml",
+                                                                "gui_xml/gui-preset-browser-with-info-generated.xml",
+                                                                "gui_xml/gui-toolbar-generated.xml",
+                                                                "gui_xml/gui-bottom-toolbar-generated.xml",
+                                                                "gui_xml/gui-preset-browser-common-overriden.xml",
+                                                                "gui_xml/gui-preset-browser-with-info-overriden.xml",
+                                                                "gui_xml/gui-preset-info-overriden.xml"};
+        if (mShared.mSlotIndex != 0 && std::find(std::begin(kMainOnlyActions), std::end(kMainOnlyActions),
+                                                 inFileName) != std::end(kMainOnlyActions))
+        {
+            inParent->AddSmartChild(new SmartComponent(inTitle));
+            return;
+        }
         BuildActionsNode(actions);
+    }
     if (templates != nullptr)
     {
         for (auto it = mShared.mComponentTemplates.begin(); it != mShared.mComponentTemplates.end();)

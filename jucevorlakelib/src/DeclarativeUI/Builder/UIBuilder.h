@@ -23,6 +23,7 @@ namespace Vorlake::JuceVorlakeLib
 {
 class Layout;
 class MultiSampleMemory;
+class SampleMissingPopup;
 } // namespace Vorlake::JuceVorlakeLib
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
@@ -43,11 +44,17 @@ constexpr int LazyHiddenPages = 8;
 class BaseView;
 class ColorSelector;
 
+// Told after each resolution the builder applies. The builder holds only a
+// weak token of the listener, so either may go first.
 class IResolutionListener
 {
 public:
     virtual ~IResolutionListener() = default;
     virtual void OnResolutionChanged() = 0;
+    std::weak_ptr<void> GetLifetimeToken() const { return mLifetime; }
+
+private:
+    std::shared_ptr<void> mLifetime = std::make_shared<int>(0);
 };
 
 class UIBuilder : public UIBuilderConstants, public IParameterControllerGenerator, public IViewControllerGenerator
@@ -75,6 +82,11 @@ public:
     bool BuildUI(const std::string& inGuiXmlPath, const std::string& inInstrumentName,
                  const std::string& inOverrideFile, bool inAddResourcePaths, const XmlNode* inComponentsNode);
     virtual bool BuildUIFromXML(const std::string& inPath, const XmlNode* inComponentsNode);
+    // The two resource folders of an instrument whose GUI file is at
+    // inGuiXmlPath: (the one its files are searched in first, the
+    // instrument's own "resources" folder three levels above the file).
+    static std::pair<std::string, std::string> GetInstrumentResourcesPaths(const std::string& inGuiXmlPath,
+                                                                           const std::string& inInstrumentName);
 
     const std::string& GetLastError() const { return mLastError; }
     // The product name the build was given (empty for the plug-in's own GUI).
@@ -203,7 +215,17 @@ public:
     const std::string& GetImageSizeFolder() const { return mImageSizeFolder; }
     // The image size folder, also given to the image manager as "__SIZE__".
     void SetImageSizeFolder(const std::string& inPath);
-    void AddResolutionListener(IResolutionListener* inListener) { mResolutionListeners.push_back(inListener); }
+    void AddResolutionListener(IResolutionListener* inListener)
+    {
+        if (inListener != nullptr)
+            mResolutionListeners.emplace_back(inListener, inListener->GetLifetimeToken());
+    }
+    // The listeners still alive, in the order they were added.
+    std::vector<IResolutionListener*> GetResolutionListeners();
+    // The "sample-missing-popup" of the last build (null when the GUI file has
+    // none); the popup belongs to the component tree.
+    SampleMissingPopup* GetSampleMissingPopup() const;
+    void SetSampleMissingPopup(SampleMissingPopup* inPopup);
 
     // -- Parameters ------------------------------------------------------------
     std::unique_ptr<IParameterController> CreateParameterController(unsigned inParameterId) override;
@@ -266,11 +288,23 @@ protected:
     }
     virtual bool BuildCustomSharedComponent(const XmlNode& /*inNode*/) { return true; }
     virtual std::string GetSkinsFolder() const { return "gui_xml/skins/"; }
+
+public:
+    // The user picked a skin: it is stored, so the rebuild the pick asks for
+    // (and every later one) restores it. Not for slot UIs.
+    void RememberChosenSkin(const std::string& inSkin)
+    {
+        if (mShared.mSlotIndex == 0)
+            StoreSkin(inSkin);
+    }
+
+protected:
     virtual std::string GetProductName() const { return "KYV V"; }
-    // The stored skin of the slot, and storing one (the preset manager's
-    // per-slot values in the plug-in).
-    virtual bool GetStoredSkin(std::string& /*outSkin*/) const { return false; }
-    virtual void StoreSkin(const std::string& /*inSkin*/) {}
+    // The skin stored for the main slot, and storing one for this slot: the
+    // preset manager's slot value "__SKIN__" (saved with its preferences);
+    // nothing without a preset manager.
+    virtual bool GetStoredSkin(std::string& outSkin) const;
+    virtual void StoreSkin(const std::string& inSkin);
     // The scale of the display showing the root component; 0 when none does.
     virtual float GetDisplayScale() const;
 
@@ -363,7 +397,8 @@ private:
     std::map<std::string, SmartComponent*, std::less<>> mToolbarComponents;
     std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayers;
     BuilderShared mShared;
-    std::vector<IResolutionListener*> mResolutionListeners;
+    std::vector<std::pair<IResolutionListener*, std::weak_ptr<void>>> mResolutionListeners;
+    juce::Component::SafePointer<juce::Component> mSampleMissingPopup;
     std::map<std::string, std::uint32_t> mComponentTimes;
     std::map<std::string, std::uint32_t> mActionTimes;
     std::uint32_t mConstantsTime = 0;

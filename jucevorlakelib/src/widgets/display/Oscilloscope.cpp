@@ -80,7 +80,8 @@ std::unique_ptr<SmartComponent> Oscilloscope::Create(UIBuilder& ioBuilder, const
     else
         scope = std::make_unique<Oscilloscope>(inName, &ioBuilder, ids);
     scope->SetOpenGLRendered(inOpenGL);
-    if (const XmlAttribute* zoom = XMLUtils::GetAttribute("zoom", &inNode, shared.GetStyleNode(&inNode)))
+    // The node's own zoom only: a style never changes it.
+    if (const XmlAttribute* zoom = XMLUtils::GetAttribute("zoom", &inNode, nullptr))
         scope->SetZoom(std::strtof(zoom->value(), nullptr));
     FinishParameterWidget(inNode, inName, shared, record, *scope, *scope, false);
     return scope;

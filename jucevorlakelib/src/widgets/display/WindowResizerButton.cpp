@@ -39,10 +39,6 @@ IWindowResizer::~IWindowResizer()
 
 void IWindowResizer::Resize(bool inOn)
 {
-    const float scale = mOwner.GetRenderScale();
-    const int dw = static_cast<int>(std::floor(static_cast<float>(mWidth) * scale));
-    const int dh = static_cast<int>(std::floor(static_cast<float>(mHeight) * scale));
-    const int sign = inOn ? 1 : -1;
     auto* view = dynamic_cast<ViewComp*>(&mOwner);
     if (view == nullptr)
         view = mOwner.findParentComponentOfClass<ViewComp>();
@@ -52,6 +48,13 @@ void IWindowResizer::Resize(bool inOn)
         startTimer(kPollMs);
         return;
     }
+    // The amounts are in the units of the GUI file: a zoomed view (a
+    // resolution other than 100 %) scales them with its content.
+    const float zoom = view->GetContentScale() > 0.0f ? view->GetContentScale() : 1.0f;
+    const float scale = mOwner.GetRenderScale() * zoom;
+    const int dw = static_cast<int>(std::floor(static_cast<float>(mWidth) * scale));
+    const int dh = static_cast<int>(std::floor(static_cast<float>(mHeight) * scale));
+    const int sign = inOn ? 1 : -1;
     const int height = view->GetRequestedHeight() > 0 ? view->GetRequestedHeight() : view->getHeight();
     view->SetSize(view->getWidth() + sign * dw, std::max(height, 0) + sign * dh);
     mPending = false;
@@ -150,12 +153,16 @@ void RegisterWindowResizerWidgets()
 {
     UIBuilder::RegisterWidgetCreator("windowresizerbutton", [](UIBuilder& ioBuilder, const XmlNode& inNode,
                                                                const std::string& inTitle, bool& /*ioChildren*/) {
-        return WindowResizerButton::Create(ioBuilder, inNode, inTitle);
+        auto button = WindowResizerButton::Create(ioBuilder, inNode, inTitle);
+        ioBuilder.AddResolutionListener(dynamic_cast<IWindowResizer*>(button.get()));
+        return button;
     });
     UIBuilder::RegisterWidgetCreator(
         "windowresizerbuttoncontrolled",
         [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle, bool& /*ioChildren*/) {
-            return WindowResizerButtonControlled::Create(ioBuilder, inNode, inTitle);
+            auto button = WindowResizerButtonControlled::Create(ioBuilder, inNode, inTitle);
+            ioBuilder.AddResolutionListener(dynamic_cast<IWindowResizer*>(button.get()));
+            return button;
         });
 }
 

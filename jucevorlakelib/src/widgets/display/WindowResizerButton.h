@@ -4,6 +4,7 @@
 // once the view is there (50 ms polling).
 #pragma once
 
+#include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "widgets/Button.h"
 
@@ -15,7 +16,9 @@
 namespace Vorlake::JuceVorlakeLib
 {
 
-class IWindowResizer : public juce::Timer
+// After a resolution change the editor has the resolution's own size: a
+// resizer that is on enlarges it again.
+class IWindowResizer : public juce::Timer, public DeclarativeUI::IResolutionListener
 {
 public:
     static constexpr int kPollMs = 50;
@@ -24,6 +27,7 @@ public:
     ~IWindowResizer() override;
     void Resize(bool inOn);
     virtual void ApplyIfOn();
+    void OnResolutionChanged() override { ApplyIfOn(); }
     void timerCallback() override;
     bool IsPending() const { return mPending; }
     // What the window gains in width while the resizer is switched on.

@@ -186,6 +186,16 @@ std::unique_ptr<SmartComponent> KeyboardSelector::Create(UIBuilder& ioBuilder, c
     const KeyboardSelectorAttributes attributes = KeyboardSelectorAttributes::ReadFromXml(inNode, shared, inName);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     auto selector = std::make_unique<KeyboardSelector>(inName, &ioBuilder, record, attributes);
+    // A zone needs both edges: one bound edge alone would leave the other
+    // fixed at its unbound default.
+    const auto& entries = selector->GetEntries();
+    if (!entries.empty())
+    {
+        const bool first = entries[0].mParamId != -1;
+        const bool last = entries.size() >= 2 && entries[1].mParamId != -1;
+        if (first != last)
+            KYV_THROW(inName, ": KeyboardSelector require both FirstNote and LastNote parameters, or none of them.");
+    }
     FinishParameterWidget(inNode, inName, shared, record, *selector, *selector, false);
     return selector;
 }

@@ -93,7 +93,7 @@ std::unique_ptr<SmartComponent> ISampleViewer::Create(UIBuilder& ioBuilder, cons
 {
     SShared& shared = ioBuilder.GetShared();
     MultiSampleMemory* memory = nullptr;
-    if (XMLUtils::GetAttribute("memory-index", &inNode, nullptr) != nullptr)
+    if (XMLUtils::GetAttribute("memory-index", &inNode, shared.GetStyleNode(&inNode)) != nullptr)
         memory = ioBuilder.FindSampleMemory(inNode);
     std::uint64_t slot = 0;
     if (XMLUtils::GetAttribute("listen-slot", &inNode, nullptr) != nullptr)
