@@ -66,13 +66,15 @@ struct WidgetCase
     const char* mSecondTitle;
 };
 
-// Sliders of both families register the named slots themselves; the
-// keyboard selector gets them from its binding on first request.
+// Sliders of both families and the parameter button register the named
+// slots themselves; the keyboard selector gets them from its binding on
+// first request.
 const WidgetCase kWidgets[] = {
     {"softbar", R"(type="fader" fader-size="4")", nullptr, nullptr},
     {"textslider", "", nullptr, nullptr},
     {"knob", "", nullptr, nullptr},
     {"double_knob", "", nullptr, nullptr},
+    {"buttoncontrolled", "", nullptr, nullptr},
     {"keyboardselector",
      R"(nb-keys="25" first-key="48" white-inactive="FF808080" white-active="FFFFFFFF" black-inactive="FF000000"
         black-active="FF4040C0")",
