@@ -71,8 +71,19 @@ protected:
     }
     void TearDown() override
     {
+        // The playlists are shared by every test of the process: the one
+        // made here must not be found by the next test's first creation.
         if (mController)
+        {
+            try
+            {
+                Playlists().DeletePlaylist("Gig");
+            }
+            catch (const std::exception&)
+            {
+            }
             mController->terminate();
+        }
         mController = nullptr;
         std::error_code error;
         fs::remove(mDocument, error);
