@@ -66,8 +66,11 @@ protected:
         mDocument = mUserFolder / UsageEventsFile::kFileName;
         mAside = mDocument;
         mAside += UsageEventsFile::kBrokenSuffix;
-        fs::remove(mDocument);
-        fs::remove(mAside);
+        // An earlier test of the process may have left a folder (or a link)
+        // in either place: removed whole, a link without its target.
+        std::error_code error;
+        fs::remove_all(mDocument, error);
+        fs::remove_all(mAside, error);
     }
     void TearDown() override
     {
