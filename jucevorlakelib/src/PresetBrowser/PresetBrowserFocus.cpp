@@ -35,15 +35,10 @@ void PresetBrowserController::CloseFilterPanels()
 
 void PresetBrowserController::OnLastActiveFilterRemoved()
 {
+    // Only the node moves: the hardware shows it at its next step, and a
+    // removal made by the hardware's own walk sends nothing twice.
     if (mCurrentNode != nullptr && mCurrentNode->kind == Subtypes && mCurrentNode->parent != nullptr)
-    {
         mCurrentNode = mCurrentNode->parent;
-        if (mHardwareBrowsing)
-        {
-            ShowCurrentNode();
-            SendBrowseDisplay(GetBrowseDisplay());
-        }
-    }
 }
 
 } // namespace Vorlake::JuceVorlakeLib
