@@ -246,7 +246,9 @@ protected:
                             << "</velocitycurveeditor><button title=\"B List Button\" x=\"0\" y=\"0\" w=\"100\" "
                                "h=\"30\"/></browsablevelocityeditor></components></rootnode>";
         mVelmoraBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel, 1);
-        EXPECT_TRUE(mVelmoraBuilder->BuildUI(path.string(), "Velmora", {}, true, nullptr))
+        // The test's own resources folder holds the factory curves: the
+        // instrument's resource folders are not added over it.
+        EXPECT_TRUE(mVelmoraBuilder->BuildUI(path.string(), "Velmora", {}, false, nullptr))
             << mVelmoraBuilder->GetLastError();
         auto* browser = dynamic_cast<BrowsableVelocityEditor*>(mVelmoraBuilder->FindComponent("B"));
         if (browser == nullptr || browser->GetEditor() == nullptr || browser->GetListButton() == nullptr)

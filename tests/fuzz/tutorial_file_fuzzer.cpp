@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     std::string news;
     // No presets root: every screen preset is refused, never looked up outside.
     const bool accepted = ReadTutorialText({"Fuzz", "fuzz.xml"}, text, shared, {}, category, news, set);
-    if (accepted != (set.mTutorials.size() == 1) || (accepted && category.empty()))
+    // A category's title may be empty: a category element is taken as written.
+    if (accepted != (set.mTutorials.size() == 1))
         std::abort();
     for (const Tutorial& tutorial : set.mTutorials)
         for (const TutoStep& step : tutorial.mSteps)

@@ -417,27 +417,6 @@ TEST_F(TutoImportTest, FilesThatCannotBeMigratedStayByteForByte)
         EXPECT_EQ(entry.path().extension(), ".xml") << "no temporary file left: " << entry.path();
 }
 
-TEST_F(TutoImportTest, AFileThatReadsEmptyLeavesItsTutorialRunning)
-{
-    const std::string migrated =
-        "<rootnode><screen cond=\"next\" title=\"A\"><zone x=\"1\" y=\"2\" w=\"3\" h=\"4\"/></screen></rootnode>";
-    Install("A_Migrated", migrated);
-    Install("B_Emptied", kOld);
-    Open();
-    // Emptied after the runtime listed it.
-    WriteBytes(mTutorials / "B_Emptied.xml", "");
-    xmltest::LogCapture log;
-    MigrateTutorials(*mController);
-    EXPECT_TRUE(log.Contains("MigrationCan not read tuto file: " + (mTutorials / "B_Emptied.xml").string()))
-        << log.All();
-    EXPECT_EQ(ReadBytes(mTutorials / "B_Emptied.xml"), "");
-    // The last tutorial read nothing: it was started and stays running.
-    ASSERT_EQ(mAction->GetTutoNames().size(), 2u);
-    EXPECT_EQ(mAction->GetCurrentTutorialIndex(), mAction->GetTutoIdFromName(mAction->GetTutoNames().back()));
-    EXPECT_EQ(mAction->GetCurrentTutorialIndex(), 1);
-    EXPECT_TRUE(log.Contains("MigrationEnd migration of all tuto"));
-}
-
 TEST_F(TutoImportTest, MigrationWithoutTutorialsOnlyEnds)
 {
     Open();

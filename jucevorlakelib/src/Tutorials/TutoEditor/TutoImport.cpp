@@ -327,9 +327,8 @@ void MigrateTutorials(TutoEditorController& ioController)
         const std::string text = ReadFileToString(path);
         if (text.empty())
         {
-            // Nothing read, nothing to migrate: the tutorial just started
-            // stays running, as the author may be looking at it.
             CLog::Write("gui", kLogWarning, kMigration, "Can not read tuto file: ", path);
+            action->CloseTuto();
             continue;
         }
         std::string migrated = text;
