@@ -12,6 +12,7 @@
 
 #include "HostTestSupport.h"
 #include "Midi/Controllers/MidiControllerBrowser.h"
+#include "Midi/Controllers/Orvex/OrvexFormat.h"
 #include "Midi/HardwarePayload.h"
 #include "Params/EditSource.h"
 #include "Preset/PresetData.h"
@@ -426,6 +427,49 @@ TEST_F(HardwareOwnerTest, LikedModeAndFilterRefreshReachTheScreenTree)
     Hardware().RefreshFilters();
     EXPECT_EQ(likedModes, (std::vector<int>{1, 0}));
     EXPECT_EQ(refreshes, 1);
+}
+
+// The screen tree draws the like itself, hears of every change of the
+// editor's matching names, offers "SetLikedFilter" (nothing without an open
+// library) and blanks its eight buttons on a forced refresh.
+TEST_F(HardwareOwnerTest, TheLikeTheMatchingNamesAndAForcedRefreshReachTheScreenTree)
+{
+    using JVL::DeclarativeUI::RegistryEntry;
+    using JVL::DeclarativeUI::SignalOf;
+    using JVL::DeclarativeUI::SlotFunction;
+    MidiControllerBrowser* tree = Hardware().GetSysexBrowser();
+    ASSERT_NE(tree, nullptr);
+    RegistryEntry like;
+    RegistryEntry refresh;
+    ASSERT_TRUE(tree->GetSignal("LikeChanged", like));
+    ASSERT_TRUE(tree->GetSignal("RefreshFilters", refresh));
+    std::vector<int> likes;
+    int refreshes = 0;
+    boost::signals2::scoped_connection a =
+        boost::any_cast<SignalOf<void(int)>*>(like.mValue)->connect([&](int inOn) { likes.push_back(inOn); });
+    boost::signals2::scoped_connection b =
+        boost::any_cast<SignalOf<void()>*>(refresh.mValue)->connect([&] { ++refreshes; });
+    EXPECT_TRUE(Hardware().ShowLiked(true, "Any"));
+    EXPECT_TRUE(Hardware().ShowLiked(false, "Any"));
+    EXPECT_EQ(likes, (std::vector<int>{1, 0}));
+
+    mBrowser->UpdateSmartFilledMatchingNames();
+    EXPECT_EQ(refreshes, 1) << "the matching names changed without the hardware hearing of it";
+
+    RegistryEntry liked;
+    ASSERT_TRUE(tree->GetSlot("SetLikedFilter", liked)) << "a hardware description could not connect it";
+    boost::any_cast<SlotFunction<void(int)>>(liked.mValue)(1);
+
+    std::vector<MidiControllerBrowser::Bytes> sent;
+    boost::signals2::scoped_connection c =
+        tree->mMessageSignal.connect([&](const MidiControllerBrowser::Bytes& inMessage) { sent.push_back(inMessage); });
+    Hardware().RefreshHardware(true);
+    for (std::uint8_t button = 1; button <= 8; ++button)
+    {
+        OrvexFormat::Message blank(button);
+        blank.AddField(0, OrvexFormat::FieldValue::OfByte(0));
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), blank.Serialize()), 1) << "button " << int(button);
+    }
 }
 
 TEST_F(PeltoOwnerTest, ALongPressOnThePartsTabOpensThePartsScreen)

@@ -122,6 +122,11 @@ public:
     bool IsLikedTabActive() const;
     // Sends the MIDI controller's name, its link button and its focus state to the GUI.
     void EmitMidiControllerState();
+    // "OpenGuiPageLiked"; "OpenGuiPageExplore" after the home page's state
+    // was recorded (WasHomePageActive).
+    void OpenLikedPage() { mOpenGuiPageLiked(); }
+    void OpenExplorePage();
+    bool WasHomePageActive() const { return mHomePageWasActive; }
     // Emits the registered int signal of that name ("ShowHideResultButton");
     // another name, or a signal of other arguments, is logged and skipped.
     void EmitIntSignal(const std::string& inSignal, int inValue);
@@ -168,6 +173,8 @@ private:
     bool mStrictBinding = false;
     // This page bound the controller (and marks it not ready when it goes).
     bool mBound = false;
+    // Whether the home page was on when the hardware last asked for the explore page.
+    bool mHomePageWasActive = false;
     PresetBrowserResultList* mResultList = nullptr;
     PresetsResultListHeader* mResultHeader = nullptr;
     DeclarativeUI::SmartComponent* mResultPane = nullptr;

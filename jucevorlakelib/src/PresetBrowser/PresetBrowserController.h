@@ -634,6 +634,8 @@ public:
     std::int64_t mSelectionKey = 0;
     std::uint32_t mCapabilityFlags = 0;
     std::string mHardwareControllerName;
+    // Stores the name and tells an open browser view ("ChangeMidiController").
+    void SetHardwareControllerName(const std::string& inName);
     bool mValidatePressed = false;
     int mCurrentPart = 0;
     int mBackgroundStatus = 0;

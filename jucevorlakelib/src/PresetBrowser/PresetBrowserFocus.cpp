@@ -1,5 +1,6 @@
 // What a filter click asks of the browser view: the keyboard focus handed on,
-// the filter panels closed, the results button shown or hidden.
+// the filter panels closed, the results button shown or hidden, the hardware
+// controller named.
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 
@@ -31,6 +32,13 @@ void PresetBrowserController::CloseFilterPanels()
 {
     if (mBrowser != nullptr)
         mBrowser->ResetPanels();
+}
+
+void PresetBrowserController::SetHardwareControllerName(const std::string& inName)
+{
+    mHardwareControllerName = inName;
+    if (mBrowser != nullptr)
+        mBrowser->EmitMidiControllerState();
 }
 
 void PresetBrowserController::OnLastActiveFilterRemoved()

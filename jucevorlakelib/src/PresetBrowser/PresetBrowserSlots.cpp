@@ -228,6 +228,12 @@ void PresetBrowser::Announce(const std::string& inText)
 
 // -- Panels ------------------------------------------------------------------------------------
 
+void PresetBrowser::OpenExplorePage()
+{
+    mHomePageWasActive = IsHomePageActive();
+    mOpenGuiPageExplore();
+}
+
 void PresetBrowser::EmitIntSignal(const std::string& inSignal, int inValue)
 {
     DeclarativeUI::RegistryEntry entry;

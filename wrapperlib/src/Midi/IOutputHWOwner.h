@@ -75,6 +75,9 @@ public:
     // Loads the first row of the current results.
     virtual void LoadFirstResult() {}
     virtual void RefreshPresetList(bool /*inFlag*/, bool /*inSecondFlag*/) {}
+    // The editor's library opens its liked presets (inLiked > 0) or goes back
+    // to exploring them; nothing without an open library.
+    virtual void SetLikedFilter(int /*inLiked*/) {}
 };
 
 // Name and value text of a parameter for a tooltip, resolved by the owner

@@ -477,7 +477,7 @@ void OutputHWManager::RefreshPresetLine()
     LoggedRefresh("RefreshPresetLine", [this] { RefreshPreset(false); });
 }
 
-void OutputHWManager::RefreshHardware(bool /*inForce*/)
+void OutputHWManager::RefreshHardware(bool inForce)
 {
     IHardwareBrowser& browser = mOwner.GetHardwareBrowser();
     if (browser.IsBrowsingFilters() && browser.HasCategoryFilterActive())
@@ -487,6 +487,9 @@ void OutputHWManager::RefreshHardware(bool /*inForce*/)
             ShowBrowserItem(entry);
         return;
     }
+    // A screen tree resends what it draws itself (the buttons of a forced refresh).
+    if (mBrowser != nullptr)
+        mBrowser->RefreshHardware(inForce);
     RefreshPreset(true);
 }
 
@@ -494,6 +497,12 @@ void OutputHWManager::RefreshHardware(bool /*inForce*/)
 
 bool OutputHWManager::ShowLiked(bool inLiked, const std::string& inPresetName)
 {
+    // A screen tree draws its own like state.
+    if (mBrowser != nullptr)
+    {
+        mBrowser->EmitLikeChanged(inLiked);
+        return true;
+    }
     if (mOwner.GetControllerName().empty() || (mOwner.GetControllerFlags() & kFlagNoLikeAnimation) != 0)
         return false;
     const std::string text = std::string(inLiked ? "Liked" : "Unliked") + " " + inPresetName;

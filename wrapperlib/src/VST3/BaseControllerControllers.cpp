@@ -83,9 +83,12 @@ void BaseController::OnHardwareControllerChanged(const std::string& inName, bool
     if (!mPresetManager)
         return;
     PresetBrowserController& browser = PresetBrowserControllerOrThrow();
+    // The tree the previous controller browsed is not the new one's.
+    if (browser.IsHardwareBrowsing())
+        browser.LeaveBrowsing(true);
     if (inSelected && mOutputHWManager && mOutputHWManager->BuildSysexBrowser(inName, false))
         mOutputHWManager->RefreshHardware(true);
-    browser.mHardwareControllerName = inName;
+    browser.SetHardwareControllerName(inName);
 }
 
 void BaseController::ShowMissingFilesNotice()

@@ -340,8 +340,12 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
                 // The port is given up a little later, on the message thread.
                 std::weak_ptr<int> alive = mReactionsAlive;
                 juce::Timer::callAfterDelay(kUnlockDelayMs, [this, alive] {
-                    if (!alive.expired() && mOutputMidiManager)
-                        mOutputMidiManager->mPortLocked = false;
+                    if (alive.expired() || !mOutputMidiManager)
+                        return;
+                    mOutputMidiManager->mPortLocked = false;
+                    // The shared port is handed back: another instance may take the controller.
+                    if (IMidiOutputPort* port = mOutputMidiManager->GetOutputPort())
+                        port->UnlockPort();
                 });
             }
             else
@@ -631,7 +635,13 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     if (is(internal(kInternalSoftConnect)))
     {
         if (inSource == kSourceMidiController && mOutputHWManager && inValue < 0.5f)
+        {
             mOutputHWManager->OnSoftConnect();
+            // A shared port that another instance does not hold is taken now.
+            if (IMidiOutputPort* port = mOutputMidiManager ? mOutputMidiManager->GetOutputPort() : nullptr;
+                port != nullptr && port->GetLockState() == 1)
+                OnMidiControllerLockState(port->LockPort() ? 2 : 0);
+        }
         return;
     }
     if (is(global(kGlobalStreamerPlay)))
@@ -678,7 +688,7 @@ void BaseController::ChooseHardwareController(std::uint32_t inParamId, std::uint
     {
         if (mOutputMidiManager)
             mPresetBrowserController->mCapabilityFlags = mOutputMidiManager->mCapabilities & 0x37Au;
-        mPresetBrowserController->mHardwareControllerName = name;
+        mPresetBrowserController->SetHardwareControllerName(name);
     }
 }
 

@@ -2,6 +2,7 @@
 // controller's filters and playlists.
 #include "VST3/ControllerHardwareOwner.h"
 
+#include "PresetBrowser/PresetBrowser.h"
 #include "VST3/BaseController.h"
 
 #include <algorithm>
@@ -68,6 +69,17 @@ void ControllerHardwareOwner::LoadFirstResult()
 void ControllerHardwareOwner::RefreshPresetList(bool inFlag, bool inSecondFlag)
 {
     Browser().RefreshPresetList(inFlag, inSecondFlag);
+}
+
+void ControllerHardwareOwner::SetLikedFilter(int inLiked)
+{
+    JuceVorlakeLib::PresetBrowser* view = Browser().GetBrowser();
+    if (view == nullptr)
+        return;
+    if (inLiked > 0)
+        view->OpenLikedPage();
+    else
+        view->OpenExplorePage();
 }
 
 } // namespace Vorlake::WrapperLib

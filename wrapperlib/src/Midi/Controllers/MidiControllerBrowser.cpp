@@ -49,6 +49,9 @@ MidiControllerBrowser::MidiControllerBrowser(std::string inName, OutputHWManager
     RegisterSlot<void(int)>("SetHotswappedSlot", Int([this](int inSlot) { SetHotswappedSlot(inSlot); }));
     RegisterSlot<void(int)>("RemoveInstrumentFromSlot", Int([this](int inSlot) { RemoveInstrumentFromSlot(inSlot); }));
     RegisterSlot<void()>("ValidateHighlightedPreset", Void([this] { mManager.ValidatePreset(false); }));
+    RegisterSlot<void(int)>("SetLikedFilter", Int([this](int inLiked) {
+                                mManager.GetOwner().GetHardwareBrowser().SetLikedFilter(inLiked);
+                            }));
 
     mWriter = mMessageSignal.connect([this](const Bytes& inMessage) { WriteMessage(inMessage); });
 }

@@ -30,6 +30,7 @@ public:
 
     // The hardware manager's liked mode and filter refresh, for the screens that follow them.
     void EmitLikedModeChanged(bool inOn) { mLikedModeChanged(inOn ? 1 : 0); }
+    void EmitLikeChanged(bool inLiked) { mLikeChanged(inLiked ? 1 : 0); }
     void EmitRefreshFilters() { mRefreshFilters(); }
 
     bool HandleOwnEvent(const HardwareEvent& inEvent) override;
