@@ -281,6 +281,8 @@ TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnly
 {
     OutputMidiManager& midi = *mController->GetOutputMidiManager();
     midi.mPortName = "Fixture Out";
+    // (The missing shared-port library's notice, queued at start, is another test's.)
+    mController->mDeferredTasks.clear();
     // Without the definition's popup flag nothing is shown.
     mController->ReportMidiOutputFailure("port");
     EXPECT_TRUE(mController->mDeferredTasks.empty());
@@ -314,6 +316,27 @@ TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnly
     EXPECT_EQ(mController->terminate(), kResultOk);
     Pump(400);
     EXPECT_EQ(midi.mPortRetries, before + 1);
+}
+
+// Without the shared-port library the library view says files are missing,
+// once an editor exists to show it.
+TEST_F(HardwareServicesTest, TheMissingSharedPortLibraryIsShownByTheLibraryViewOfTheEditor)
+{
+    mController->mDeferredTasks.clear();
+    mController->ShowMissingFilesNotice();
+    ASSERT_EQ(mController->mDeferredTasks.size(), 1u) << "nothing to show it before the editor opens";
+
+    IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(mController->mDeferredTasks.empty());
+    ASSERT_NE(mBrowser->GetBrowser(), nullptr);
+    auto* popup = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
+        mController->GetUIBuilder()->FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetMessageText(), "Some files are missing\nSoftware can be used but you might miss some content.");
+    EXPECT_EQ(popup->GetButton(0).getButtonText(), "Reinstall");
+    EXPECT_EQ(popup->GetButton(1).getButtonText(), "Ok");
+    EXPECT_TRUE(popup->isVisible());
 }
 
 TEST_F(HardwareServicesTest, BrowsingStatusAndSelectionReachTheHardware)

@@ -4,6 +4,7 @@
 
 #include "Midi/ControllerDefinitionReader.h"
 #include "Params/ParameterDescriptors.h"
+#include "PresetBrowser/PresetBrowser.h"
 #include "basictools/Log.h"
 
 #include <sstream>
@@ -93,9 +94,12 @@ void BaseController::OnHardwareControllerChanged(const std::string& inName, bool
 
 void BaseController::ShowMissingFilesNotice()
 {
-    CLog::Write("midi", kLogNotice,
-                "The shared MIDI output library is missing: hardware controllers are reached through the "
-                "system's MIDI outputs, without port sharing.");
+    // The manager is made at initialisation, before any editor: the library's
+    // view tells the user once the editor opens.
+    QueueDeferredTask([](BaseController& ioController) {
+        if (JuceVorlakeLib::PresetBrowser* view = ioController.PresetBrowserControllerOrThrow().GetBrowser())
+            view->ShowMissingFilesWarning();
+    });
 }
 
 std::string BaseController::GetStoredTextSetting(const std::string& inName) const
