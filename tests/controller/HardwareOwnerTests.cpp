@@ -12,7 +12,9 @@
 
 #include "HostTestSupport.h"
 #include "Midi/Controllers/MidiControllerBrowser.h"
+#include "Midi/Controllers/Orvex/OrvexBrowser.h"
 #include "Midi/Controllers/Orvex/OrvexFormat.h"
+#include "Midi/Controllers/SysexComponent.h"
 #include "Midi/HardwarePayload.h"
 #include "Params/EditSource.h"
 #include "Preset/PresetData.h"
@@ -147,6 +149,23 @@ protected:
         for (int i = 0; i < 3; ++i)
             JuceMessagePump::DispatchPending();
     }
+    // The loaded preset as a two-part preset of the multi-part container, parts 1 and 2 of the product.
+    void MakeTwoPartPreset()
+    {
+        JVL::PresetData& current = mController->GetPresetManager()->GetCurrentPresetForEdit();
+        current.mId.mName = "Two Parts";
+        current.mId.mPack = "Hw Owner Bank";
+        current.mId.mInstrumentId = 60;
+        current.mId.mMode = JVL::PresetDataId::eMode_Multi;
+        current.mId.mInstrumentPart1 = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+        current.mId.mInstrumentPart2 = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+        current.mId.mSlotFlagA = true;
+        current.mId.mSlotFlagB = true;
+        JVL::PresetDataId part1("Hw Owner Bank", "First", "Keys", "Ann");
+        JVL::PresetDataId part2("Hw Owner Bank", "Second", "Bass", "Ann");
+        part1.mInstrumentId = part2.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+        current.mSlotIds = {part1, part2};
+    }
     OutputHWManager& Hardware() { return *mController->GetOutputHWManager(); }
     IHardwareBrowser& Owner() { return Hardware().GetOwner().GetHardwareBrowser(); }
 
@@ -172,21 +191,22 @@ void WritePlaylist(const std::string& inName, PresetBrowserController& ioBrowser
     file.Save(true);
 }
 
-// The compact controller on a recording MIDI output device: the plug-in
+// A controller on a recording MIDI output device of its name: the plug-in
 // finds the device at start and takes the controller's definition, and every
 // message it sends is a line of the device's file.
-class PeltoOwnerTest : public HardwareOwnerTest
+class DeviceOwnerTest : public HardwareOwnerTest
 {
 protected:
+    explicit DeviceOwnerTest(std::string inDevice) : mDevice(std::move(inDevice)) {}
     void SetUp() override
     {
-        mDevices = fs::path(hosttest::tempDir()) / "hardware_owner_devices";
+        mDevices = fs::path(hosttest::tempDir()) / ("hardware_owner_" + mDevice);
         fs::remove_all(mDevices);
         fs::create_directories(mDevices);
-        std::ofstream(mDevices / "Pelto.midiout");
+        std::ofstream(mDevices / (mDevice + ".midiout"));
         ::setenv("KYV_MIDI_OUT_DIR", mDevices.c_str(), 1);
         HardwareOwnerTest::SetUp();
-        ASSERT_EQ(mController->GetOutputMidiManager()->GetCurrentControllerName(), "Pelto");
+        ASSERT_EQ(mController->GetOutputMidiManager()->GetCurrentControllerName(), mDevice);
     }
     void TearDown() override
     {
@@ -196,21 +216,43 @@ protected:
     }
     // The message loop for a while: the timers of the long press, the screen frames and the MIDI output.
     static void Pump(int inMilliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(inMilliseconds); }
-    // The screen records the device was sent since the last call (hex bytes after the header and sub-command).
-    std::vector<std::string> TakeScreens()
+    // The lines the device was sent since the last call, after a while of the message loop.
+    std::vector<std::string> TakeLines(int inMilliseconds)
     {
-        Pump(400);
-        std::ifstream in(mDevices / "Pelto.midiout");
-        std::vector<std::string> screens;
-        static const std::string kScreen = "f0 00 20 6b 7f 42 00 20 1a ";
+        Pump(inMilliseconds);
+        std::ifstream in(mDevices / (mDevice + ".midiout"));
+        std::vector<std::string> lines;
         std::string line;
         for (int n = 0; std::getline(in, line); ++n)
         {
+            if (n >= mLinesTaken)
+                lines.push_back(line);
+            mLinesTaken = n + 1;
+        }
+        return lines;
+    }
+
+    std::string mDevice;
+    fs::path mDevices;
+    int mLinesTaken = 0;
+};
+
+// The compact controller on its recording device.
+class PeltoOwnerTest : public DeviceOwnerTest
+{
+protected:
+    PeltoOwnerTest() : DeviceOwnerTest("Pelto") {}
+    // The screen records the device was sent since the last call (hex bytes after the header and sub-command).
+    std::vector<std::string> TakeScreens()
+    {
+        static const std::string kScreen = "f0 00 20 6b 7f 42 00 20 1a ";
+        std::vector<std::string> screens;
+        for (const std::string& line : TakeLines(400))
+        {
             const std::size_t tab = line.find('\t');
             const std::string bytes = tab == std::string::npos ? line : line.substr(tab + 1);
-            if (n >= mLinesTaken && bytes.rfind(kScreen, 0) == 0)
+            if (bytes.rfind(kScreen, 0) == 0)
                 screens.push_back(bytes.substr(kScreen.size()));
-            mLinesTaken = n + 1;
         }
         return screens;
     }
@@ -237,27 +279,7 @@ protected:
             return inScreen.find(Hex(inText)) != std::string::npos;
         });
     }
-    // The loaded preset as a two-part preset of the multi-part container, parts 1 and 2 of the product.
-    void MakeTwoPartPreset()
-    {
-        JVL::PresetData& current = mController->GetPresetManager()->GetCurrentPresetForEdit();
-        current.mId.mName = "Two Parts";
-        current.mId.mPack = "Hw Owner Bank";
-        current.mId.mInstrumentId = 60;
-        current.mId.mMode = JVL::PresetDataId::eMode_Multi;
-        current.mId.mInstrumentPart1 = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
-        current.mId.mInstrumentPart2 = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
-        current.mId.mSlotFlagA = true;
-        current.mId.mSlotFlagB = true;
-        JVL::PresetDataId part1("Hw Owner Bank", "First", "Keys", "Ann");
-        JVL::PresetDataId part2("Hw Owner Bank", "Second", "Bass", "Ann");
-        part1.mInstrumentId = part2.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
-        current.mSlotIds = {part1, part2};
-    }
     std::uint32_t PartsTab() { return *mController->GetReservedGlobalParamId(13, 0); }
-
-    fs::path mDevices;
-    int mLinesTaken = 0;
 };
 
 // The compact controller's message screen of two lines, and the button
@@ -266,6 +288,65 @@ protected:
 const std::string kMessageScreen = "17";
 const std::string kPartsButtons =
     "03 10 00 00 11 00 12 02 00 20 00 00 21 50 31 00 22 27 00 30 00 00 31 50 32 00 32 27 00 40 00 00 41 50 32 00 42 0a";
+
+// The full-screen keyboard on its recording device: its screen tree is built
+// at start, and the device's lines are read back as screen messages
+// ("id 6: 0 2 ...").
+class OrvexOwnerTest : public DeviceOwnerTest
+{
+protected:
+    OrvexOwnerTest() : DeviceOwnerTest("Orvex") {}
+    void SetUp() override
+    {
+        DeviceOwnerTest::SetUp();
+        ASSERT_NE(mController->GetOutputMidiManager()->GetOutputPort(), nullptr);
+        mTree = dynamic_cast<OrvexBrowser*>(Hardware().GetSysexBrowser());
+        ASSERT_NE(mTree, nullptr);
+    }
+    // The screen messages the device received since the last call.
+    std::vector<std::string> TakeScreens()
+    {
+        std::vector<std::string> screens;
+        for (const std::string& line : TakeLines(300))
+        {
+            std::string text;
+            std::string error;
+            if (!line.empty() && OrvexFormat::DescribeRecordedLine(line, text, error) && !text.empty())
+                screens.push_back(text);
+        }
+        return screens;
+    }
+    static bool AnyHolds(const std::vector<std::string>& inScreens, const std::string& inText)
+    {
+        return std::any_of(inScreens.begin(), inScreens.end(),
+                           [&](const std::string& inScreen) { return inScreen.find(inText) != std::string::npos; });
+    }
+    void Press(int inButton)
+    {
+        Hardware().OnScreenButton(inButton, true);
+        Hardware().OnScreenButton(inButton, false);
+    }
+    void Turn(int inSteps)
+    {
+        HardwareEvent event;
+        event.mKind = HardwareEvent::EncoderTurn;
+        event.mSteps = inSteps;
+        event.mValue = static_cast<float>(inSteps);
+        Hardware().SendEventToBrowser(event);
+    }
+    void Click()
+    {
+        for (const bool pressed : {true, false})
+        {
+            HardwareEvent event;
+            event.mKind = HardwareEvent::EncoderClick;
+            event.mPressed = pressed;
+            Hardware().SendEventToBrowser(event);
+        }
+    }
+
+    OrvexBrowser* mTree = nullptr;
+};
 
 } // namespace
 
@@ -556,4 +637,60 @@ TEST_F(PeltoOwnerTest, APlaylistPickedInTheMenuIsFollowedByTheController)
     EXPECT_TRUE(AnyHolds(loaded, "HwPick C")) << ::testing::PrintToString(loaded);
     Settle();
     EXPECT_NEAR(mController->GetParamValueById(mVolume), 0.3f, 1e-4f);
+}
+
+// The full-screen keyboard's states over the plug-in's own owner: a filter
+// opened, stepped and confirmed loads the first result, the like button
+// writes the database, and the remove page takes part 2
+// out of a two-part preset. What is checked is what reached the device port
+// and the database.
+TEST_F(OrvexOwnerTest, FiltersLikeFirstResultAndRemovePart2ReachTheDeviceAndTheDatabase)
+{
+    TakeScreens();
+
+    // TYPES opens the Types filter; DONE goes back and loads the first result.
+    Press(0);
+    EXPECT_EQ(mTree->GetState(), OrvexBrowser::kFiltersState);
+    const std::vector<std::string> filters = TakeScreens();
+    EXPECT_TRUE(AnyHolds(filters, "'DONE'")) << ::testing::PrintToString(filters);
+    EXPECT_TRUE(AnyHolds(filters, "'Keys'")) << ::testing::PrintToString(filters);
+    // The encoder steps from "Bass" to "Keys"; DONE confirms the filter, goes
+    // back to the presets and loads the first Keys preset, which the device shows.
+    Turn(1);
+    Press(0);
+    Settle();
+    EXPECT_EQ(mTree->GetState(), OrvexBrowser::kPresetsState);
+    const std::vector<std::string> keys = ResultNames();
+    ASSERT_FALSE(keys.empty());
+    for (const JVL::ResultEntry& entry : mBrowser->GetUsableModel()->GetResults())
+        EXPECT_EQ(entry.mId.mType, "Keys") << entry.mId.mName;
+    const JVL::PresetData& loaded = mController->GetPresetManager()->GetCurrentPreset();
+    EXPECT_EQ(loaded.mId.mName, keys.front());
+    const std::vector<std::string> first = TakeScreens();
+    EXPECT_TRUE(AnyHolds(first, "'" + keys.front() + "'")) << ::testing::PrintToString(first);
+    EXPECT_TRUE(AnyHolds(first, "'TYPES'")) << "the presets page is drawn again";
+
+    // The like button (the sixth) likes the loaded preset in the database, and unlikes it.
+    const std::string name = loaded.mId.mName;
+    for (const bool liked : {true, false})
+    {
+        SCOPED_TRACE(liked);
+        Press(5);
+        Settle();
+        mBrowser->RefreshPresetList(true, true);
+        const int row = RowOf(name);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(mBrowser->GetUsableModel()->GetResults()[static_cast<std::size_t>(row)].mId.mFavorite, liked);
+    }
+
+    // The remove page asks, and the encoder's click takes part 2 out.
+    MakeTwoPartPreset();
+    mTree->ShowAuxView1();
+    EXPECT_TRUE(AnyHolds(TakeScreens(), "'REMOVE PART 2 ?'"));
+    Click();
+    Settle();
+    const JVL::PresetData& current = mController->GetPresetManager()->GetCurrentPreset();
+    EXPECT_EQ(current.mId.mInstrumentPart2, 0) << "part 2 is gone";
+    EXPECT_EQ(current.mId.mInstrumentPart1, static_cast<std::int32_t>(BaseController::kMainInstrumentId));
+    EXPECT_EQ(mTree->GetState(), OrvexBrowser::kPresetsState);
 }
