@@ -665,7 +665,11 @@ def write():
           extra=dict(OUTPUT_FLAGS, datasize="24", datainittype="float", datainitval="0"))
     param(2, "OscopeSampleRate", "Oscilloscope Sample Rate",
           extra=dict(OUTPUT_FLAGS, datasize="4", datainittype="float", datainitval="44100"))
-    param(2, "OscopeStream", "Oscilloscope Stream", extra=dict(OUTPUT_FLAGS, datasize="8", stream="0"))
+    # The host fills this one with the address of the stream buffer it
+    # publishes; the engine's own entry is eight zero bytes, so reading it
+    # back from the engine (an engine listener) would unbind the scope at
+    # every read-back.
+    param(2, "OscopeStream", "Oscilloscope Stream", extra={"notsetmodified": "1", "datasize": "8", "stream": "0"})
     emit(2, "<!-- The stand-alone host's own tempo and whether it follows an external clock. -->")
     host_only = {"notsetmodified": "1", "transmittedtoprocessor": "0"}
     param(2, "StandaloneTempo", "Standalone Tempo", unit="BPM", default=(120 - 20) / 280,

@@ -503,11 +503,14 @@ TEST_F(ProcessTest, ProcessHasRunIsFetchedAndNotesPulseMidiEvent)
 }
 
 // The engine's display stream (the oscilloscope) reaches the stream parameter:
-// the parameter holds the address of the slot's stream buffer at the host's rate.
+// the parameter holds the address of the slot's stream buffer at the host's
+// rate, and keeps it while the engine's values are read back for the open view
+// (the engine's own entry for it is zeros).
 TEST_F(ProcessTest, StreamParameterCarriesItsBufferAtTheHostRate)
 {
     const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "OscopeStream");
     ASSERT_TRUE(found);
+    mController->ShowSlotView(0, true);
     Start(96000.0);
     ProcessDataManager& data = mController->Engines().GetProcessDataManager();
     ASSERT_EQ(data.GetFeedbackStreamCount(0), 1u);
@@ -524,6 +527,14 @@ TEST_F(ProcessTest, StreamParameterCarriesItsBufferAtTheHostRate)
     PlayNote(512);
     std::vector<float> shown(4096);
     EXPECT_GT(stream->Read(shown.data(), shown.size()), 0u);
+
+    PlayNote(512);
+    mController->RunAudioTimer(true);
+    bytes = mController->GetParamDataView(id, size);
+    ASSERT_EQ(size, 8u);
+    address = 0;
+    std::memcpy(&address, bytes, sizeof address);
+    EXPECT_EQ(address, reinterpret_cast<std::uintptr_t>(stream)) << "the read-back unbound the scope";
 }
 
 // Values the engine reports (envelope stage and position of the playing
