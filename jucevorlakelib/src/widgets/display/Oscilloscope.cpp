@@ -199,6 +199,7 @@ void Oscilloscope::PublishDisplayPoints()
     const std::lock_guard guard(mRenderLock);
     mRenderCopy.mPoints = mDisplayPoints;
     mRenderCopy.mZoom = mZoom;
+    mRenderCopy.mFit = mFit;
     mRenderCopy.mWidth = getWidth();
     mRenderCopy.mHeight = getHeight();
 }
@@ -230,7 +231,10 @@ void Oscilloscope::timerCallback()
         const std::size_t count = mSamples.size();
         if (count <= static_cast<std::size_t>(std::max(0, mMinimumSamples)))
             return;
-        const bool silent = std::all_of(mSamples.begin(), mSamples.end(), [](float s) { return s == 0.0f; });
+        // Once the shown voice has ended (every frequency 0) its trace goes,
+        // though the stream may still carry other voices' tails.
+        const bool silent =
+            !IsVoiceSounding() || std::all_of(mSamples.begin(), mSamples.end(), [](float s) { return s == 0.0f; });
         if (isShowing())
         {
             mTriggerPosition = FindTrigger(mSamples, mSearchStart);
@@ -250,7 +254,7 @@ void Oscilloscope::timerCallback()
                 mSearchStart = 0;
             if (!(silent && mPreviousSilent && !mForceRedraw))
             {
-                ResampleCycle(mSamples, mTriggerPosition, mPeriodSamples, mDisplayPoints);
+                UpdateDisplayPoints(silent);
                 PublishDisplayPoints();
                 ++mRedraws;
                 RequestRedraw();
@@ -260,6 +264,36 @@ void Oscilloscope::timerCallback()
         mPreviousSilent = silent;
         mConsumed = true;
     });
+}
+
+bool Oscilloscope::IsVoiceSounding() const
+{
+    return std::any_of(mFrequencies.begin(), mFrequencies.end(), [](float f) { return f > 0.0f; });
+}
+
+void Oscilloscope::UpdateDisplayPoints(bool inSilent)
+{
+    if (inSilent)
+    {
+        std::fill(mDisplayPoints.begin(), mDisplayPoints.end(), 0.0f);
+        // The next note is fitted afresh, not against this one's level.
+        mFitLevel = 0.0f;
+        mFitTime = 0;
+        return;
+    }
+    ResampleCycle(mSamples, mTriggerPosition, mPeriodSamples, mDisplayPoints);
+    if (mFrequencies != mFitFrequencies)
+    {
+        mFitFrequencies = mFrequencies;
+        mFitLevel = 0.0f;
+    }
+    float peak = 0.0f;
+    for (float point : mDisplayPoints)
+        peak = std::max(peak, std::fabs(point));
+    const std::int64_t now = mClock();
+    const float seconds = mFitTime != 0 ? static_cast<float>(now - mFitTime) * 1e-9f : 0.0f;
+    mFitTime = now;
+    mFit = FitGain(peak, seconds, mFitLevel);
 }
 
 void Oscilloscope::PullSamples()
@@ -399,6 +433,16 @@ void Oscilloscope::ResampleCycle(const std::vector<float>& inSamples, float inTr
     }
 }
 
+float Oscilloscope::FitGain(float inPeak, float inSeconds, float& ioLevel)
+{
+    const float peak = std::isfinite(inPeak) ? std::fabs(inPeak) : 0.0f;
+    if (!(ioLevel >= 0.0f) || !std::isfinite(ioLevel) || peak >= ioLevel)
+        ioLevel = peak;
+    else if (inSeconds > 0.0f)
+        ioLevel = std::max(peak, ioLevel * std::pow(kFitFallPerSecond, inSeconds));
+    return kFitFill / std::max(ioLevel, kFitFloor);
+}
+
 // -- Software painting ----------------------------------------------------------------------------
 
 void Oscilloscope::PaintContent(juce::Graphics& ioGraphics)
@@ -414,12 +458,13 @@ void Oscilloscope::PaintContent(juce::Graphics& ioGraphics)
     if (width < 1 || mDisplayPoints.size() < static_cast<std::size_t>(width))
         return;
     const int half = getHeight() / 2;
+    const float gain = GetDisplayGain();
     juce::Path wave;
     wave.startNewSubPath(0.0f, static_cast<float>(half));
     for (int i = 0; i + 1 < width; ++i)
         wave.lineTo(static_cast<float>(i),
                     static_cast<float>(half - static_cast<int>(static_cast<float>(half) *
-                                                               mDisplayPoints[static_cast<std::size_t>(i)] * mZoom)));
+                                                               mDisplayPoints[static_cast<std::size_t>(i)] * gain)));
     ioGraphics.setColour(juce::Colour(kWaveColour));
     ioGraphics.strokePath(wave, juce::PathStrokeType(2.0f));
 }
@@ -516,7 +561,7 @@ void OpenGLOscilloscope::RenderOpenGLContent()
     const RenderCopy copy = TakeRenderCopy();
     const RenderContext* context = GetRenderContext();
     const float lineFactor = context != nullptr ? context->TakeRenderCopy().mRenderScale : 1.0f;
-    const GlowBands bands = BuildGlowBands(copy.mPoints, copy.mWidth, copy.mHeight, copy.mZoom, lineFactor);
+    const GlowBands bands = BuildGlowBands(copy.mPoints, copy.mWidth, copy.mHeight, copy.mZoom * copy.mFit, lineFactor);
     if (bands.mCentre.empty())
         return;
     glMatrixMode(GL_PROJECTION);

@@ -1,0 +1,119 @@
+// The header's output scope in the built bundle through kyv-host snapshot:
+// with factory presets of quiet and loud output held, the trace fills a
+// good part of the scope's height, and once the sound has ended the trace
+// lies flat. The PNGs stay beside the test program.
+#include "ControllerTestSupport.h"
+
+#include "EditorShots.h"
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using editorshots::Picture;
+
+const std::string kFactory = std::string(KYV_BUNDLE) + "/Contents/preset/KYV V/Factory/Factory/";
+// The software trace's stroke.
+constexpr unsigned kTrace = 0x21DD98;
+
+class ScopeSnapshotTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { controllertest::IsolatedHome(); }
+
+    static const editorshots::GuiLayout& Gui()
+    {
+        static const editorshots::GuiLayout layout(std::string(KYV_BUNDLE) + "/Contents/Resources/KYV V_gui.xml");
+        return layout;
+    }
+    static std::string PngPath(const std::string& inName)
+    {
+        const char* folder = std::getenv("KYV_PNG_DIR");
+        return std::string(folder != nullptr ? folder : hosttest::tempDir().c_str()) + "/" + inName;
+    }
+    // The editor with the preset loaded after the script, settled inSettle ms.
+    Picture Shoot(const std::string& inPng, const std::string& inPreset, const std::string& inScript, int inSettle)
+    {
+        const std::string png = PngPath(inPng);
+        const hosttest::RunResult result =
+            hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", png, "--state-in", kFactory + inPreset, "--script",
+                               inScript, "--settle", std::to_string(inSettle)},
+                              controllertest::HostEnvironment());
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return editorshots::ReadPng(png);
+    }
+
+    struct Span
+    {
+        int mTop = -1;
+        int mBottom = -1;
+        int Height() const { return mTop < 0 ? 0 : mBottom - mTop + 1; }
+    };
+    // The rows of the scope that hold the trace's colour.
+    static Span TraceSpan(const Picture& inPicture, const editorshots::Rect& inScope)
+    {
+        Span span;
+        for (int y = inScope.mY; y < inScope.mY + inScope.mH; ++y)
+            if (inPicture.Count(inScope.mX, y, inScope.mW, 1, kTrace, 48) > 0)
+            {
+                if (span.mTop < 0)
+                    span.mTop = y;
+                span.mBottom = y;
+            }
+        return span;
+    }
+};
+
+// Crystal Bells is a quiet chord, the organ and the init sound a louder
+// single note: each is drawn at least a third of the scope high while held.
+// The organ and the init sound end with their release, so half a second
+// later the trace is flat (the stroke's own width) in the middle. The bells
+// ring on after the release, softer and softer: half a second later the
+// ring is still drawn, and the trace is flat once it has died away.
+TEST_F(ScopeSnapshotTest, TheTraceFitsTheHeldSoundAndLiesFlatWhenItEnds)
+{
+    struct Case
+    {
+        const char* mPreset;
+        const char* mNotes;
+        const char* mTag;
+        int mFlatAfterMs;
+    };
+    const editorshots::Rect scope = Gui().Get("Output Scope").mRect;
+    ASSERT_GT(scope.mH, 20);
+    for (const Case& c : {Case{"Crystal Bells", "note 60; note 64; note 67", "bells", 2500},
+                          Case{"Drawbar Organ", "note 60", "organ", 500}, Case{"Default", "note 60", "default", 500}})
+    {
+        SCOPED_TRACE(c.mPreset);
+        const std::string held = std::string(c.mNotes) + "; wait 1200";
+        const Span drawn = TraceSpan(Shoot(std::string("scope-held-") + c.mTag + ".png", c.mPreset, held, 300), scope);
+        std::printf("%s held: trace rows %d..%d (%d of %d)\n", c.mPreset, drawn.mTop, drawn.mBottom, drawn.Height(),
+                    scope.mH);
+        EXPECT_GE(drawn.Height() * 3, scope.mH) << "trace rows " << drawn.mTop << ".." << drawn.mBottom;
+
+        const std::string release = held + "; release all";
+        if (c.mFlatAfterMs > 500)
+        {
+            const Span ringing =
+                TraceSpan(Shoot(std::string("scope-ringing-") + c.mTag + ".png", c.mPreset, release, 500), scope);
+            std::printf("%s 0.5 s after the release: %d rows\n", c.mPreset, ringing.Height());
+            EXPECT_GT(ringing.Height(), 4) << "the bells still sound, but the trace is flat";
+        }
+        const Span left = TraceSpan(
+            Shoot(std::string("scope-released-") + c.mTag + ".png", c.mPreset, release, c.mFlatAfterMs), scope);
+        std::printf("%s %d ms after the release: trace rows %d..%d (%d)\n", c.mPreset, c.mFlatAfterMs, left.mTop,
+                    left.mBottom, left.Height());
+        EXPECT_GT(left.Height(), 0) << "no flat line drawn";
+        EXPECT_LE(left.Height(), 4) << "trace rows " << left.mTop << ".." << left.mBottom;
+        EXPECT_LE(std::abs((left.mTop + left.mBottom) / 2 - scope.CentreY()), 2) << "the flat line is off the middle";
+    }
+}
+
+} // namespace
