@@ -21,6 +21,7 @@ bool KnownCategory(SearchFilters::FiltersCategories inCategory)
         case SearchFilters::FilterBanks:
         case SearchFilters::FilterSoundDesigners:
         case SearchFilters::FilterArtists:
+        case SearchFilters::FilterTags:
             return true;
     }
     return false;
@@ -66,7 +67,9 @@ ActiveFilter ActiveFiltersModel::MakeChip(SearchFilters::FiltersCategories inCat
     chip.remove = [inCategory](const std::string& inChipName, IFilterOwner* inOwner) {
         if (inOwner == nullptr)
             return;
-        if (SmartFilledController* filter = inOwner->GetFilterController(inCategory))
+        if (inCategory == SearchFilters::FilterTags)
+            inOwner->LeaveTagScope();
+        else if (SmartFilledController* filter = inOwner->GetFilterController(inCategory))
             filter->ToggleSelectedName(inChipName, true, true);
     };
     return chip;
@@ -123,6 +126,7 @@ void ActiveFiltersModel::Update()
     try
     {
         using namespace SearchFilters;
+        UpdateTagChip();
         // A filter's chips follow its first entry list, or the filter itself
         // when it has none.
         const auto follow = [this](SmartFilledController* inFilter, FiltersCategories inCategory) {
@@ -169,6 +173,17 @@ void ActiveFiltersModel::Update()
     }
     if (mComponent != nullptr)
         mComponent->Fill(GetNames());
+}
+
+void ActiveFiltersModel::UpdateTagChip()
+{
+    const std::string tag = mController->GetShownTag();
+    for (int i = static_cast<int>(mFilters.size()) - 1; i >= 0; --i)
+        if (const ActiveFilter& chip = mFilters[static_cast<std::size_t>(i)];
+            chip.category == SearchFilters::FilterTags && chip.name != tag)
+            Remove(i, false);
+    if (!tag.empty())
+        Add(MakeChip(SearchFilters::FilterTags, tag, mController));
 }
 
 void ActiveFiltersModel::UpdateCategory(IFilterEntryList* inList, SearchFilters::FiltersCategories inCategory)

@@ -47,6 +47,8 @@ public:
     std::vector<std::string> GetNames() const;
 
 private:
+    // The chip of the tag whose presets the list shows, when it shows one.
+    void UpdateTagChip();
     void UpdateCategoryChips(IFilterEntryList* inList, SearchFilters::FiltersCategories inCategory);
     void LogFailure(const std::exception& inError);
 

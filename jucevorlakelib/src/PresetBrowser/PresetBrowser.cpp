@@ -200,6 +200,7 @@ void PresetBrowser::FillResultRows(std::vector<SBrowserRow>& outRows)
         row.mFeatured = entry.mFeatured;
         outRows.push_back(std::move(row));
     }
+    PresetsResultList::SetTagMarks(outRows, *model);
 }
 
 void PresetBrowser::RebuildResultRows()
@@ -230,7 +231,26 @@ void PresetBrowser::SelectCurrentPresetRow()
     if (mPresetManager == nullptr)
         throw std::runtime_error(kNoController);
     PresetBrowserController& controller = mPresetManager->GetPresetBrowserController();
-    SetSelectedRow(controller.GetModel() != nullptr ? controller.GetModel()->GetCurrentRow() : -1, true);
+    PresetBrowserModel* model = controller.GetModel();
+    if (model == nullptr)
+    {
+        SetSelectedRow(-1, true);
+        return;
+    }
+    // The model's row while it still holds the current preset; otherwise the
+    // preset's row found by its file (a preset restored from the host's state
+    // or loaded outside the list has no row in the model yet).
+    int row = model->GetCurrentRow();
+    if (!controller.IsCurrentPresetRow(row))
+        row = controller.FindCurrentPresetRow(true);
+    SetSelectedRow(row, true);
+    if (row < 0)
+        return;
+    const ResultEntry entry = model->GetResults()[static_cast<std::size_t>(row)];
+    if (entry.mPath.empty())
+        model->ClearCurrentPreset();
+    else if (const PresetDataId& current = mPresetManager->GetCurrentPreset().mId; current.mInstrumentId != 0)
+        model->SetCurrentPreset(current, entry.mPath, row);
 }
 
 void PresetBrowser::SetSelectedRow(int inRow, bool inScroll)
@@ -245,7 +265,7 @@ void PresetBrowser::SetSelectedRow(int inRow, bool inScroll)
     {
         mResultList->SetSelectedRows(mOwnSelection, false);
         if (inScroll && valid)
-            mResultList->ScrollToRow(inRow);
+            mResultList->ShowRow(inRow);
     }
     OnResultSelectionChanged();
 }

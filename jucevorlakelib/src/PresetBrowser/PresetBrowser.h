@@ -61,6 +61,9 @@ public:
     // Browser Controller hasn't been created yet" without a browser controller.
     void SelectCurrentPresetRow();
     void SyncSelectionToCurrentPreset() { SelectCurrentPresetRow(); }
+    // The browse tabs after the list's scope changed: one tag's presets
+    // belong to no tab, and leaving them for all presets lights "All" again.
+    void ShowBrowseScope(int inScope, int inPrevious);
     // One row, or none with -1; the header's counts follow.
     void SetSelectedRow(int inRow, bool inScroll);
     void OnResultSelectionChanged();

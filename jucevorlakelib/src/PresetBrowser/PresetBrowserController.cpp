@@ -534,6 +534,8 @@ SmartFilledController* PresetBrowserController::GetFilterController(SearchFilter
             return &mDesignersFilter;
         case SearchFilters::FilterArtists:
             return &mArtistsFilter;
+        case SearchFilters::FilterTags:
+            return nullptr;
     }
     return nullptr;
 }

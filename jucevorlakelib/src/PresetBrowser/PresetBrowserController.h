@@ -128,6 +128,10 @@ public:
     void CloseFilterPanels() override;
     // A hardware controller browsing a type's subtypes goes back to the type.
     void OnLastActiveFilterRemoved() override;
+    std::string GetShownTag() override;
+    // The tag list's selection cleared, all presets listed with the other
+    // filters kept, the chips and the browse tabs following.
+    void LeaveTagScope() override;
 
     // The filter controller of a member name ("Packs", "Types", ... as in
     // GetFilterCategoryNames); null for another name.
@@ -263,6 +267,12 @@ public:
     bool LoadPresetFromPath(bool inAsync, int inPart, const std::string& inPath, int inReadOptions);
     bool LoadResultAtIndex(int inIndex);
     void NotifyPresetLoaded(bool inKeepSelection);
+    // The first result row of the preset manager's current preset, -1 when
+    // none holds it; with inInSelectedBanks, also -1 when banks are selected
+    // in the packs filter and the preset's is not among them.
+    int FindCurrentPresetRow(bool inInSelectedBanks) const;
+    // Whether the result row holds the preset manager's current preset.
+    bool IsCurrentPresetRow(int inRow) const;
     PresetDataId SelectByStep(struct BrowseStep inStep);
     // The whole steps of a browse step: its steps, and one more when its fraction
     // with what was left of the last reaches past a half step (the rest is kept).
@@ -686,7 +696,12 @@ public:
     // The filter lists' visibility as the controller keeps it, after a new page bound.
     void RestoreFilterPanels() { ApplyFilterVisibility(); }
     // A tag was chosen: the toolbar follows.
-    void NotifyTagChanged() { RefreshPresetToolbar(); }
+    // The toolbar and the chips follow the tag the list shows.
+    void NotifyTagChanged()
+    {
+        RefreshPresetToolbar();
+        mActiveFilters.Update();
+    }
     // One step through the results (+1 next, -1 previous), wrapping when asked:
     // the new row, or -1 when nothing moved.
     int StepToPreset(int inDirection, bool inWrap);

@@ -148,22 +148,44 @@ bool PresetBrowserController::LoadResultAtIndex(int inIndex)
     return true;
 }
 
+int PresetBrowserController::FindCurrentPresetRow(bool inInSelectedBanks) const
+{
+    if (mModel == nullptr || mPresetManager == nullptr)
+        return -1;
+    const PresetDataId& current = mPresetManager->GetCurrentPreset().mId;
+    const std::string path = PresetPathToUtf8(mPresetManager->GetCurrentFilePath());
+    // A playlist's preset, or one that no file holds, has no row of its own.
+    if (current.mPlaylistPreset != 0 || path.empty())
+        return -1;
+    if (inInSelectedBanks)
+    {
+        const std::vector<std::string> banks = mPacksFilter.GetSelectedNames();
+        if (!banks.empty() && std::find(banks.begin(), banks.end(), current.mPack) == banks.end())
+            return -1;
+    }
+    const std::vector<ResultEntry>& results = mModel->GetResults();
+    for (std::size_t row = 0; row < results.size(); ++row)
+        if (SamePresetPath(results[row].mPath, path))
+            return static_cast<int>(row);
+    return -1;
+}
+
+bool PresetBrowserController::IsCurrentPresetRow(int inRow) const
+{
+    if (mModel == nullptr || mPresetManager == nullptr || inRow < 0 ||
+        inRow >= static_cast<int>(mModel->GetResults().size()))
+        return false;
+    return SamePresetPath(mModel->GetResults()[static_cast<std::size_t>(inRow)].mPath,
+                          PresetPathToUtf8(mPresetManager->GetCurrentFilePath()));
+}
+
 void PresetBrowserController::NotifyPresetLoaded(bool inKeepSelection)
 {
     CTiming timing("Vorlake::JuceVorlakeLib::PresetBrowserController::NotifyPresetLoaded", kLogInfo, "timing");
     if (!inKeepSelection && mModel != nullptr && mPresetManager != nullptr)
     {
         const PresetDataId& current = mPresetManager->GetCurrentPreset().mId;
-        const std::string path = PresetPathToUtf8(mPresetManager->GetCurrentFilePath());
-        const std::vector<ResultEntry>& results = mModel->GetResults();
-        int found = -1;
-        if (current.mPlaylistPreset == 0 && !path.empty())
-            for (std::size_t row = 0; row < results.size(); ++row)
-                if (SamePresetPath(results[row].mPath, path))
-                {
-                    found = static_cast<int>(row);
-                    break;
-                }
+        const int found = FindCurrentPresetRow(false);
         if (found < 0)
         {
             // A preset outside the results (a playlist's, the host's): no current row.
@@ -171,7 +193,7 @@ void PresetBrowserController::NotifyPresetLoaded(bool inKeepSelection)
             mModel->SetPendingRow(-1);
         }
         else if (current.mInstrumentId != 0)
-            mModel->SetCurrentPreset(current, results[static_cast<std::size_t>(found)].mPath, found);
+            mModel->SetCurrentPreset(current, mModel->GetResults()[static_cast<std::size_t>(found)].mPath, found);
     }
     // The preset toolbar listens to the manager itself: it shows the new name
     // on the same change, without a second refresh (and announcement) here.

@@ -48,6 +48,11 @@ void PresetBrowserController::SetBrowsingMode(int inMode, bool inClearFilters)
     if (mode == inMode)
         return;
     const int previous = std::exchange(mode, inMode);
+    // A tag's row stays lit only while the list shows its presets (or the
+    // liked presets that its "Liked" row chose).
+    if (previous == TagsListModel::kTagBrowseScope && mTagsList != nullptr &&
+        !(inMode == 1 && mTagsList->mSelectedTag == TagsListModel::kLiked))
+        mTagsList->ClearSelectedTag();
     if (inMode == 1 || inMode == 2)
         ClearAllFilters();
     if (inMode != 0)
@@ -83,6 +88,24 @@ void PresetBrowserController::SetBrowsingMode(int inMode, bool inClearFilters)
     // The current preset's row in the new list (a copy: the selection rewrites the model's path).
     const std::string current = mModel->GetCurrentPath();
     SelectResultByPath(current);
+    if (mBrowser != nullptr)
+        mBrowser->ShowBrowseScope(inMode, previous);
+    mActiveFilters.Update();
+}
+
+std::string PresetBrowserController::GetShownTag()
+{
+    if (GetListMode() != TagsListModel::kTagBrowseScope || mTagsList == nullptr ||
+        mTagsList->mSelectedTag == TagsListModel::kLiked)
+        return {};
+    return mTagsList->GetSelectedDisplayName();
+}
+
+void PresetBrowserController::LeaveTagScope()
+{
+    if (GetListMode() != TagsListModel::kTagBrowseScope)
+        return;
+    SetBrowsingMode(0, false);
 }
 
 void PresetBrowserController::ClearAllFilters(bool inRefresh)

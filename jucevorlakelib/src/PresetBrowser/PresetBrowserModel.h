@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -274,6 +275,8 @@ public:
     std::vector<TagRecord> GetTags(bool inShownInMenuOnly);
     void DeleteNonDefaultTags();
     std::vector<std::string> GetTagsOfPreset(const std::string& inPath);
+    // For every tagged preset (by key), the colours of its tags in the tags' order.
+    std::unordered_map<int, std::vector<std::string>> GetTagColoursOfPresets();
     std::set<std::string> GetTagNamesOfPresets(const std::vector<std::string>& inPaths);
     std::string GetTagKey(const std::string& inName);
     std::string GetTagNameFromDisplayName(const std::string& inDisplayName);

@@ -3,6 +3,7 @@
 #include "PresetBrowser/PresetBrowserModel.h"
 
 #include <chrono>
+#include <cstdlib>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -60,6 +61,18 @@ std::vector<std::string> PresetBrowserModel::GetTagsOfPreset(const std::string& 
     return ColumnValues("SELECT t.name FROM Tags_V2 t INNER JOIN Preset_Tags_V2 pt ON pt.tag_key = t.key_id INNER "
                         "JOIN Preset_Id pi ON pi.key_id = pt.preset_key WHERE pi.file_path = ?",
                         {inPath});
+}
+
+std::unordered_map<int, std::vector<std::string>> PresetBrowserModel::GetTagColoursOfPresets()
+{
+    std::unordered_map<int, std::vector<std::string>> colours;
+    mDatabase->query("SELECT pt.preset_key, t.color FROM Preset_Tags_V2 pt INNER JOIN Tags_V2 t ON t.key_id = "
+                     "pt.tag_key ORDER BY pt.preset_key, t.idx",
+                     {}, [&colours](int inCount, char** inRow, char**) {
+                         if (inCount >= 2 && inRow[0] != nullptr && inRow[1] != nullptr)
+                             colours[std::atoi(inRow[0])].emplace_back(inRow[1]);
+                     });
+    return colours;
 }
 
 std::set<std::string> PresetBrowserModel::GetTagNamesOfPresets(const std::vector<std::string>& inPaths)

@@ -64,6 +64,7 @@ void PresetBrowser::RegisterPageSlots()
             ioController.SelectAndLoadResult(inRow);
         }));
     RegisterSlot<void()>("ClearAllFilters", withController([this](PresetBrowserController& ioController) {
+                             ioController.LeaveTagScope();
                              ioController.ResetFilters(false);
                              ioController.ClearAllFilters(true);
                              if (mResultList != nullptr)
@@ -326,6 +327,16 @@ void PresetBrowser::SetBrowsingMode(int inMode, bool inFlag)
 {
     if (PresetBrowserController* controller = Controller())
         controller->SetBrowsingMode(inMode, inFlag);
+}
+
+void PresetBrowser::ShowBrowseScope(int inScope, int inPrevious)
+{
+    constexpr int kTagScope = TagsListModel::kTagBrowseScope;
+    if (inScope != kTagScope && (inPrevious != kTagScope || inScope != 0))
+        return;
+    for (Button* tab : {mAllSoundsButton, mLikedButton})
+        if (tab != nullptr)
+            tab->SetToggleState(tab == mAllSoundsButton && inScope == 0);
 }
 
 void PresetBrowser::SetUserFilter(bool inOn)

@@ -9,6 +9,7 @@
 #include "PresetBrowser/PresetBrowserPageActions.h"
 #include "UserPresets/PlaylistController.h"
 #include "UserPresets/TagsListModel.h"
+#include "graphics/AColour.h"
 #include "graphics/AFont.h"
 #include "widgets/PopupMenuProvider.h"
 #include "widgets/zoomable/ZoomableComponent.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace Vorlake::JuceVorlakeLib
@@ -192,6 +194,7 @@ bool PresetsResultList::ToggleTag(const std::string& inTag, const PresetSelectio
         tags.RemovePresetsFromTag(inInfo.mPaths, tag);
     else
         tags.AddPresetsToTag(inInfo.mPaths, tag);
+    RefreshTagMarks();
     std::string line = "Preset ";
     for (std::size_t i = 0; i < inInfo.mPaths.size(); ++i)
         line += FileNameOf(inInfo.mPaths[i]) + (i + 1 < inInfo.mPaths.size() ? ", " : " ");
@@ -646,6 +649,76 @@ int PresetsResultList::GetColumnTextWidth(int inColumn)
     return mColumns[static_cast<std::size_t>(inColumn)].mTextWidth - GetRowHeight();
 }
 
+namespace
+{
+// At most this many tag marks follow a name; a preset with more shows the first ones.
+constexpr std::size_t kShownTagMarks = 3;
+
+int TagMarkSize(int inRowHeight)
+{
+    return std::max(4, inRowHeight / 3);
+}
+
+int TagMarksWidth(const SBrowserRow& inRow, int inRowHeight)
+{
+    const int count = static_cast<int>(std::min(inRow.mTagColours.size(), kShownTagMarks));
+    return count == 0 ? 0 : 4 + count * (TagMarkSize(inRowHeight) + 2);
+}
+} // namespace
+
+int PresetsResultList::GetCellTextWidth(int inRow, int inColumn)
+{
+    const int width = GetColumnTextWidth(inColumn);
+    if (inColumn != 0 || !mBrowserRows.IsValidRow(inRow))
+        return width;
+    return std::max(0, width - TagMarksWidth(mBrowserRows.mRows[static_cast<std::size_t>(inRow)], GetRowHeight()));
+}
+
+void PresetsResultList::SetTagMarks(std::vector<SBrowserRow>& ioRows, PresetBrowserModel& inModel)
+{
+    const std::unordered_map<int, std::vector<std::string>> colours = inModel.GetTagColoursOfPresets();
+    const std::vector<ResultEntry>& results = inModel.GetResults();
+    for (std::size_t i = 0; i < ioRows.size(); ++i)
+    {
+        ioRows[i].mTagColours.clear();
+        if (i < results.size())
+            if (auto it = colours.find(results[i].mPresetKey); it != colours.end())
+                ioRows[i].mTagColours = it->second;
+    }
+}
+
+void PresetsResultList::RefreshTagMarks()
+{
+    if (PresetBrowserModel* model = Model())
+        SetTagMarks(mBrowserRows.mRows, *model);
+    repaint();
+}
+
+void PresetsResultList::PaintTagMarks(juce::Graphics& ioGraphics, int inRow)
+{
+    const SBrowserRow& row = mBrowserRows.mRows[static_cast<std::size_t>(inRow)];
+    if (row.mTagColours.empty() || mColumns.empty())
+        return;
+    const int h = GetRowHeight();
+    const int size = TagMarkSize(h);
+    // Just after the name as drawn (an ellipsis ends it at its room).
+    const int room = GetCellTextWidth(inRow, 0);
+    const int nameWidth = std::min(RowFont().getStringWidth(Utf8(row.mName)), room);
+    int x = mColumns.front().mTextX + nameWidth + 4;
+    const float y = static_cast<float>(inRow * h + (h - size) / 2);
+    for (std::size_t i = 0; i < std::min(row.mTagColours.size(), kShownTagMarks); ++i)
+    {
+        // A colour that does not parse leaves its mark out.
+        const std::optional<juce::Colour> colour = AColour::ParseColourText(row.mTagColours[i]);
+        if (colour)
+        {
+            ioGraphics.setColour(*colour);
+            ioGraphics.fillEllipse(static_cast<float>(x), y, static_cast<float>(size), static_cast<float>(size));
+        }
+        x += size + 2;
+    }
+}
+
 void PresetsResultList::RowsChanged()
 {
     ResultList::RowsChanged();
@@ -683,6 +756,7 @@ void PresetsResultList::PaintContent(juce::Graphics& ioGraphics)
         const SBrowserRow& row = mBrowserRows.mRows[static_cast<std::size_t>(i)];
         juce::Colour text, second, background;
         GetRowColours(i, text, second, background);
+        PaintTagMarks(ioGraphics, i);
         if (row.mFeatured)
         {
             // The star of the header's "featured first" toggle above the

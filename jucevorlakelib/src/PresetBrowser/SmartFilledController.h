@@ -48,6 +48,8 @@ enum FiltersCategories : std::int64_t
     FilterBanks = 4,
     FilterSoundDesigners = 7,
     FilterArtists = 8,
+    // The tag whose presets the list shows (no filter controller of its own).
+    FilterTags = 9,
 };
 } // namespace SearchFilters
 
@@ -134,6 +136,11 @@ public:
     }
     // The last chip of the active filters went.
     virtual void OnLastActiveFilterRemoved() {}
+    // The display name of the tag whose presets the list shows; empty when
+    // the list shows no tag's presets.
+    virtual std::string GetShownTag() { return {}; }
+    // The list goes back from one tag's presets to all presets.
+    virtual void LeaveTagScope() {}
     // After a click in a filter that hands the keyboard on: the preset result list takes it.
     virtual void FocusResultList() {}
 };

@@ -272,10 +272,17 @@ void TagsListComponent::SelectItem(int inIndex)
     }
     // The tag filters the browser from now on.
     mModel->mSelectedTag = row->name;
-    if (PresetBrowserModel* model = mController.GetUsableModel())
+    // Entering the tag's scope takes the browse tabs' light and shows its chip;
+    // another tag of the same scope lists its own presets.
+    if (mController.GetUsableModel() != nullptr)
     {
-        model->GetQuerySettings().mBrowseScope = TagsListModel::kTagBrowseScope;
-        mController.RefreshPresetList(true, true);
+        if (mController.GetListMode() == TagsListModel::kTagBrowseScope)
+        {
+            mController.RefreshPresetList(true, true);
+            mController.NotifyTagChanged();
+        }
+        else
+            mController.SetBrowsingMode(TagsListModel::kTagBrowseScope, true);
     }
     row->grabKeyboardFocus();
     if (mModel->mView != nullptr)

@@ -47,6 +47,12 @@ std::string TagsListModel::GetSelectedDisplayName() const
     return index ? mTags[*index].display_name : std::string();
 }
 
+void TagsListModel::ClearSelectedTag()
+{
+    mSelectedTag.clear();
+    PostRefresh();
+}
+
 void TagsListModel::PostRefresh()
 {
     std::weak_ptr<bool> alive = mAlive;

@@ -52,6 +52,8 @@ public:
     }
     std::optional<std::size_t> IndexOf(const std::string& inName) const;
     std::string GetSelectedDisplayName() const;
+    // No tag selected; the attached view shows it after the current event.
+    void ClearSelectedTag();
     void AddPresetsToTag(const std::vector<std::string>& inPaths, const TagInfo& inTag);
     void RemovePresetsFromTag(const std::vector<std::string>& inPaths, const TagInfo& inTag);
     void ReplacePresetInTag(const std::string& inOldPath, const std::string& inNewPath, const TagInfo& inTag);

@@ -239,6 +239,18 @@ void ResultList::ScrollToRow(int inRow)
         mViewport->AutoScroll(0, GetRowY(inRow), 3 * GetRowHeight(), INT_MAX);
 }
 
+void ResultList::ShowRow(int inRow)
+{
+    if (mViewport == nullptr)
+        return;
+    const VorlakeViewport& viewport = mViewport->GetViewport();
+    const int top = GetRowY(inRow);
+    if (top >= viewport.getViewPositionY() &&
+        top + GetRowHeight() <= viewport.getViewPositionY() + viewport.getViewHeight())
+        return;
+    ScrollToRow(inRow);
+}
+
 int ResultList::GetColumnTextWidth(int inColumn)
 {
     if (inColumn < 0 || inColumn >= static_cast<int>(mColumns.size()))
@@ -385,7 +397,7 @@ void ResultList::PaintContent(juce::Graphics& ioGraphics)
         for (int k = 0; k < static_cast<int>(mColumns.size()); ++k)
         {
             const ResultListColumn& column = mColumns[static_cast<std::size_t>(k)];
-            int width = GetColumnTextWidth(k);
+            int width = GetCellTextWidth(j, k);
             if (k == 0 && !clickable)
                 width -= h;
             const bool ellipsis = k == 0 || !mTextScrolling;

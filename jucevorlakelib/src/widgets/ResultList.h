@@ -160,6 +160,8 @@ public:
     virtual void SetHighlightedRow(int inRow);
     virtual void UpdateAccessibleTitle();
     virtual int GetColumnTextWidth(int inColumn);
+    // The width of one cell's text: its column's, unless the row draws marks beside it.
+    virtual int GetCellTextWidth(int /*inRow*/, int inColumn) { return GetColumnTextWidth(inColumn); }
     virtual void AdjustRowColours(juce::Colour& /*ioPrimary*/, juce::Colour& /*ioSecondary*/, int /*inRow*/) {}
     virtual void UpdateContentSize();
     virtual void StartDrag(juce::DragAndDropContainer& /*ioContainer*/, const juce::Image& /*inImage*/,
@@ -174,6 +176,9 @@ public:
     int GetRowIndexAt(int inY) const;
     int GetRowY(int inRow) const;
     void ScrollToRow(int inRow);
+    // Scrolls only when the row is not wholly in view: a row already shown
+    // stays where it is.
+    void ShowRow(int inRow);
     int GetFirstVisibleRow() const;
     int GetLastVisibleRow() const;
     void StartRowTextScroll();
@@ -240,6 +245,7 @@ public:
     double mScrollTimePerPixel = 20.0;
 
 protected:
+    juce::Font RowFont() const;
     ISRows& mRows;
     std::vector<ResultListColumn> mColumns;
     std::vector<int> mSelection;
@@ -247,7 +253,6 @@ protected:
 private:
     int RowCount() const { return static_cast<int>(mRows.GetRowCount()); }
     int ClampRow(int inRow) const;
-    juce::Font RowFont() const;
     juce::Colour TextColour() const;
     void RepaintRow(int inRow);
     void SelectAlone(int inRow);

@@ -470,6 +470,48 @@ TEST_F(BrowserPageTest, ThePresetCountNeverCoversARowOfALongList)
     }
 }
 
+// The selected row's band in the list's viewport: the pixel rows where most
+// of the row shows the selection's blue; empty when no selected row is in view.
+std::vector<int> SelectedBand(const Picture& inPicture)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    std::vector<int> band;
+    for (int y = body.mY; y < body.mY + body.mH; ++y)
+        if (inPicture.Count(body.mX, y, body.mW, 1, 0x2040A0, 6) > body.mW / 2)
+            band.push_back(y);
+    return band;
+}
+
+// The current preset's row is in view and selected wherever it lies in a
+// long list: after Save As of a preset whose row falls below the fold, and
+// when the library opens after a restart on that preset.
+TEST_F(BrowserPageTest, TheLibraryShowsTheCurrentPresetsRowBelowTheFold)
+{
+    WriteBulkBank(UserPreset("Bulk", ""), 30);
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const std::string state = (fs::path(mDir) / "out" / "saved.state").string();
+    const std::string open = Click("Toolbar_Preset_Lib") + "; sync; wait 300";
+    struct Case
+    {
+        std::string mPng;
+        std::string mScript;
+        std::vector<std::string> mOptions;
+    };
+    for (const Case& shown : {Case{"browser-saved-row.png",
+                                   open + "; " + SaveAsScript("Zz Saved", "Mine") + "; move 2,590; sync",
+                                   {"--state-out", state}},
+                              Case{"browser-reopened-row.png", open + "; move 2,590; sync", {"--state-in", state}}})
+    {
+        SCOPED_TRACE(shown.mPng);
+        const Picture shot = Shoot(shown.mPng, shown.mScript, shown.mOptions);
+        const std::vector<int> band = SelectedBand(shot);
+        ASSERT_GE(band.size(), std::size_t(kRowH - 4)) << "no selected row in view";
+        // The saved preset sorts last of 49: its row lies low in the view.
+        EXPECT_GT(band.front(), body.mY + 8 * kRowH) << "the list shows its first rows, not the current one";
+        EXPECT_LE(band.back(), body.mY + body.mH);
+    }
+}
+
 // Ctrl+F opens the library on its search field, which takes what is typed:
 // the list holds the pads only. Ctrl+Alt+S on a factory preset, which cannot
 // be written over, opens Save As.
@@ -755,6 +797,60 @@ TEST_F(BrowserPageTest, AFilterChosenInTypesShowsAChipThatAClickRemoves)
     }
 }
 
+// The pixels of the "All" tab in the lit tabs' orange.
+int AllTabLit(const Picture& inPicture)
+{
+    const Rect all = Layout().Get("All Sounds Button").mRect;
+    return inPicture.Count(all.mX, all.mY, all.mW, all.mH, 0xFF9900, 30);
+}
+
+// A tag chosen in the tag list shows like the other filters: its chip with
+// "Clear all" over its presets, the "All" tab no longer lit; the tagged row
+// carries the tag's mark in the list of all presets. The chip's cross and
+// "Clear all" each go back to every preset with "All" lit again.
+TEST_F(BrowserPageTest, ATagChosenInTheTagListShowsItsChipAndClearsLikeAFilter)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const Rect tags = Layout().Get("Tags List").mRect;
+    const int chipY = Layout().Get("Active Filters").mRect.mY + kRowH / 2;
+    // The first row's menu tags its preset "Red" (the menu's first tag).
+    const int x = body.mX + 90, y = body.mY + kRowH / 2;
+    const std::string tagged = Click("Toolbar_Preset_Lib") + "; sync; wait 300; rightchoose " + At(x, y) + " " +
+                               At(x + 40, y + 33) + "; sync; wait 300";
+    const Picture all = Shoot("browser-tag-mark.png", tagged + "; move 2,590; sync");
+    const std::string colour = Sql("SELECT color FROM Tags_V2 WHERE name = 'Red'");
+    ASSERT_FALSE(colour.empty());
+    const unsigned red = unsigned(std::stoul(colour.substr(colour.size() - 6), nullptr, 16));
+    const auto marks = [&](const Picture& inShot, int inRow) {
+        return inShot.Count(body.mX + 34, body.mY + inRow * kRowH, 170, kRowH, red, 40);
+    };
+    EXPECT_GT(marks(all, 0), 12) << "the tagged row shows no mark";
+    EXPECT_EQ(marks(all, 1), 0) << "an untagged row shows a mark";
+    EXPECT_GT(AllTabLit(all), 200);
+
+    // The tag stays with its preset from run to run: the runs below only choose it.
+    const std::string chosen = Click("Toolbar_Preset_Lib") + "; sync; wait 300; click " +
+                               At(tags.mX + 60, tags.mY + kRowH / 2) + "; sync; wait 400";
+    const Picture shown = Shoot("browser-tag-chip.png", chosen + "; move 2,590; sync");
+    EXPECT_EQ(ReadRows(shown, 1.0).mNamed, (std::vector<int>{0})) << "rows of the presets tagged Red";
+    const std::vector<std::pair<int, int>> spans = ChipSpans(shown);
+    ASSERT_EQ(spans.size(), 2u) << "the tag's chip and \"Clear all\"";
+    const Rect chip = {spans[0].first, chipY - 8, spans[0].second - spans[0].first + 1, 16};
+    EXPECT_GT(InkWidth(shown, chip, kValueText, 60), 25) << "the chip's name and cross";
+    EXPECT_LT(AllTabLit(shown), 20) << "\"All\" stays lit over one tag's presets";
+
+    for (const auto& [png, at] :
+         {std::pair{std::string("browser-tag-chip-removed.png"), spans[0].first + 12},
+          std::pair{std::string("browser-tag-chip-clear-all.png"), (spans[1].first + spans[1].second) / 2}})
+    {
+        SCOPED_TRACE(png);
+        const Picture cleared = Shoot(png, chosen + "; click " + At(at, chipY) + "; sync; wait 400; move 2,590; sync");
+        EXPECT_EQ(ReadRows(cleared, 1.0).mNamed.size(), 18u) << "rows after the tag went";
+        EXPECT_EQ(ChipSpans(cleared).size(), 0u) << "chips left";
+        EXPECT_GT(AllTabLit(cleared), 200) << "\"All\" is not lit again";
+    }
+}
+
 // Whether a filter panel is open: its ground covers the list's rows, in the
 // panel's colour, where the rows would show their names.
 bool PanelOpen(const Picture& inPicture)
@@ -891,9 +987,14 @@ TEST_F(BrowserPageTest, SaveAsOffersTheUsersDesignerSoThatAFirstSaveWorks)
     const std::string named = MenuItems().SaveAs() + "; sync; type Named Sound; " + designer + "; " +
                               Click("PresetSavePopup Save Pack Selector text") + "; key ctrl+a; type My Bank; sync; " +
                               Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300";
-    // The next factory preset, then Save As without a word of the designer.
-    const std::string again =
-        Click("Toolbar_Preset_Next") + "; sync; wait 500; " + MenuItems().SaveAs() + "; sync; wait 200";
+    // A factory preset found and loaded in the library, then Save As without
+    // a word of the designer.
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const std::string row = At(body.mX + 90, body.mY + kRowH / 2);
+    const std::string again = Click("Toolbar_Preset_Lib") + "; sync; " + Click("searchbar") +
+                              "; type Glass Tine; key return; sync; wait 300; click " + row + "; click " + row +
+                              "; sync; wait 500; " + Click("Toolbar_Preset_Lib") + "; sync; " + MenuItems().SaveAs() +
+                              "; sync; wait 200";
     const Picture offered = Shoot("browser-save-as-designer.png", named + "; " + again);
     const Rect field = Layout().Get("PresetSavePopup Save Author Name Editor").mRect;
     EXPECT_GT(InkWidth(offered, field, kValueText), 30) << "no designer offered";
