@@ -251,9 +251,11 @@ def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE):
                                         display_param_text="1", **prefix, **DRAG))
 
 
-def control(depth, param, x, y, w, h, with_text=True, text=None):
+def control(depth, param, x, y, w, h, with_text=True, text=None, shown=None):
     """The widget that edits one parameter: a switch for two values, a combo box
-    for a list, a draggable value with its unit otherwise."""
+    for a list, a draggable value with its unit otherwise. shown is the name the
+    page gives it (its label, its row and column): a list opens under it, not
+    under the parameter's inner name."""
     common = dict(title=param.name + " Control", x=x, y=y, w=w, h=h, param=param.name, tooltip=help_text(param))
     if param.items == 2:
         lit = BYPASS_ON if param.name.endswith("Bypass") else SWITCH_ON
@@ -263,7 +265,8 @@ def control(depth, param, x, y, w, h, with_text=True, text=None):
                                                   text_fontsize=LABEL_SIZE))
     elif is_list(param):
         # The look of the other value fields, and an arrow that says a list opens.
-        emit(depth, "<combobox %s/>" % a(**common, bg_color=VALUE_BG, text_color=VALUE_TEXT, text_justify="c",
+        emit(depth, "<combobox %s/>" % a(**common, header_name=shown or param.title, bg_color=VALUE_BG,
+                                          text_color=VALUE_TEXT, text_justify="c",
                                           text_fontsize=VALUE_SIZE if with_text else LABEL_SIZE,
                                           display_drop_down="1", drop_down_color=COMBO_ARROW,
                                           drop_down_size=COMBO_ARROW_SIZE))
@@ -590,7 +593,7 @@ def cell(depth, p, x, y, text=None):
                                    text=text or short(p.title), text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE,
                                    tooltip=help_text(p)))
     if is_list(p, LONGEST_COMBO):
-        control(depth, p, x, y + LABEL_H, CELL_W, BOX_H)
+        control(depth, p, x, y + LABEL_H, CELL_W, BOX_H, shown=text or short(p.title))
     else:
         knob(depth, p, x, y + LABEL_H, CELL_W, CELL_H - LABEL_H)
 
@@ -684,7 +687,7 @@ class EffectSlot:
         emit(depth, "<label %s/>" % a(title=self.type.name + " Label", x=SECTION_PAD, y=SECTION_TITLE_H, w=wide,
                                        h=LABEL_H, text="Effect Type", text_color=LABEL_TEXT,
                                        text_fontsize=LABEL_SIZE, tooltip=help_text(self.type)))
-        control(depth, self.type, SECTION_PAD, SECTION_TITLE_H + LABEL_H, wide, BOX_H)
+        control(depth, self.type, SECTION_PAD, SECTION_TITLE_H + LABEL_H, wide, BOX_H, shown="Effect Type")
         for i, p in enumerate(q for q in self.fixed if q is not self.type):
             cell(depth, p, SECTION_PAD + (i + 2) * (CELL_W + GAP), SECTION_TITLE_H)
         views = []
@@ -745,7 +748,8 @@ class Table:
                                            text_fontsize=LABEL_SIZE))
             for c, p in enumerate(params):
                 if p is not None:
-                    control(depth, p, xs[c], y, widths[c], TABLE_ROW_H - 1, with_text=False)
+                    control(depth, p, xs[c], y, widths[c], TABLE_ROW_H - 1, with_text=False,
+                            shown="%s %s" % (label, headers[c]))
         for first, count, param in self.veils:
             # Written after the cells, so it lies over them; it lets the mouse through.
             title = "%s Unused %s" % (self.key, param.name)
@@ -1403,7 +1407,8 @@ def home_operators(by_group, w):
                                               center_color=KNOB_CENTER, center_size=0.45, **DRAG))
             value_text(depth, level, strip + " Level Value", xs[3] + 28, mid - BOX_H // 2, STRIP_COLUMNS[3][1] - 28,
                        BOX_H)
-            control(depth, env.mode, xs[4], mid - BOX_H // 2, STRIP_COLUMNS[4][1], BOX_H)
+            control(depth, env.mode, xs[4], mid - BOX_H // 2, STRIP_COLUMNS[4][1], BOX_H,
+                    shown="Op %d %s" % (op, STRIP_COLUMNS[4][0]))
             # The control() title is the parameter's own: the page's combo box has it too.
             out[-1] = out[-1].replace('title="%s Control"' % env.mode.name, 'title="%s Mode"' % strip)
             picture = "%s Envelope" % strip

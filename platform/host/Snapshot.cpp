@@ -350,7 +350,10 @@ class FakeInput;
 class MenuCloser
 {
 public:
-    MenuCloser(Display* display, Window window) : mWindow(window)
+    // menuShot: where the window is written with the first menu left open,
+    // as it shows before the watcher closes it (empty: not written).
+    MenuCloser(Display* display, Window window, std::string menuShot = {})
+        : mWindow(window), mMenuShot(std::move(menuShot))
     {
         mDisplay.reset(XOpenDisplay(DisplayString(display)));
         if (mDisplay)
@@ -442,7 +445,10 @@ private:
                 for (Window popup : shownPopups(mDisplay.get()))
                     opened = opened || std::find(before.begin(), before.end(), popup) == before.end();
             if (opened)
+            {
+                writeMenuShot();
                 clickBeside();
+            }
             lock.lock();
             mDriving = false;
             mIdle.notify_all();
@@ -459,6 +465,27 @@ private:
     void driveDialog(const std::vector<Window>& dialogsBefore);
     static void playIntoDialog(FakeInput& input, const SnapshotEvent& event);
 
+    // Once, with the menu still up: the editor's window with the menus over it.
+    void writeMenuShot()
+    {
+        if (mMenuShot.empty() || mMenuShotWritten)
+            return;
+        mMenuShotWritten = true;
+        XWindowAttributes attributes{};
+        try
+        {
+            if (XGetWindowAttributes(mDisplay.get(), mWindow, &attributes) == 0)
+                throw HostError("cannot read the editor window's size for the menu shot");
+            writePng(mMenuShot, attributes.width, attributes.height,
+                     grabWindow(mDisplay.get(), mWindow, attributes.width, attributes.height));
+        }
+        catch (const HostError& error)
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mError = std::string("--menu-out: ") + error.what();
+        }
+    }
+
     void clickBeside()
     {
         Display* display = mDisplay.get();
@@ -473,6 +500,8 @@ private:
 
     std::unique_ptr<Display, DisplayCloser> mDisplay;
     Window mWindow;
+    std::string mMenuShot;
+    bool mMenuShotWritten = false;
     std::thread mThread;
     std::mutex mMutex;
     std::condition_variable mWake;
@@ -943,9 +972,10 @@ struct ScriptAudio
 };
 
 void playEvents(PluginInstance& instance, IPlugView& view, const std::vector<SnapshotEvent>& events, Display* display,
-                Window window, std::ostream& out, ScriptAudio& audio)
+                Window window, std::ostream& out, ScriptAudio& audio, const std::string& menuShot)
 {
     EditorInputPlayer input(&view, display, window, instance.runLoop(), out);
+    input.setMenuShot(menuShot);
     for (size_t index = 0; index < events.size(); ++index)
     {
         const SnapshotEvent& event = events[index];
@@ -1072,12 +1102,18 @@ struct EditorInputPlayer::Impl
     std::ostream& out;
     std::unique_ptr<FakeInput> input;
     std::unique_ptr<MenuCloser> menus;
+    std::string menuShot;
 };
 
 EditorInputPlayer::EditorInputPlayer(IPlugView* view, _XDisplay* display, unsigned long window, RunLoop& loop,
                                      std::ostream& out)
-    : mImpl(new Impl{view, display, window, loop, out, nullptr, nullptr})
+    : mImpl(new Impl{view, display, window, loop, out, nullptr, nullptr, {}})
 {
+}
+
+void EditorInputPlayer::setMenuShot(const std::string& path)
+{
+    mImpl->menuShot = path;
 }
 
 void EditorInputPlayer::sync()
@@ -1127,7 +1163,7 @@ size_t EditorInputPlayer::playFrom(const std::vector<SnapshotEvent>& events, siz
     if (!impl.input)
     {
         impl.input = std::make_unique<FakeInput>(impl.display, impl.window, &impl.loop);
-        impl.menus = std::make_unique<MenuCloser>(impl.display, impl.window);
+        impl.menus = std::make_unique<MenuCloser>(impl.display, impl.window, impl.menuShot);
         // The editor's window is up, but the toolkit may not have handled its
         // mapping, exposure and pointer entry yet: a first click sent now could
         // land before the editor takes input. It is sent once the editor has caught up.
@@ -1356,7 +1392,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
     int settle = 500;
     int windowX = 0, windowY = 0;
     std::string hostName = "KYV Host";
-    std::string editsPath, paramsAfterPath, renderAfterPath, stateIn, stateOut, windowName;
+    std::string editsPath, paramsAfterPath, renderAfterPath, stateIn, stateOut, windowName, menuOutPath;
     RenderOptions renderAfter;
     renderAfter.seconds = 1;
     for (size_t i = 0; i < args.size(); i += 2)
@@ -1380,6 +1416,8 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
                 windowX > 8192 || windowY > 8192)
                 throw HostError("--window-at expects X,Y (0 to 8192 each), got " + value);
         }
+        else if (option == "--menu-out")
+            menuOutPath = value;
         else if (option == "--window")
         {
             if (value.empty() || value.size() > 200)
@@ -1562,7 +1600,7 @@ int snapshot(const std::string& plugin, const std::vector<std::string>& args, st
             });
             if (input)
                 waitForCurrentFrame(*view, instance.runLoop());
-            playEvents(instance, *view, events, x, window, out, audio);
+            playEvents(instance, *view, events, x, window, out, audio, menuOutPath);
             instance.handler().setListener(nullptr);
             instance.runLoop().settle(settle);
             openGL = waitForCurrentFrame(*view, instance.runLoop());

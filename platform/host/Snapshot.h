@@ -77,6 +77,9 @@ public:
     EditorInputPlayer(const EditorInputPlayer&) = delete;
     EditorInputPlayer& operator=(const EditorInputPlayer&) = delete;
     bool play(const SnapshotEvent& event);
+    // The window with the first popup menu an event leaves open is written
+    // to path (a PNG) before the menu is closed.
+    void setMenuShot(const std::string& path);
     // Plays events[index]; when it opens a modal dialog (a file chooser)
     // that holds this thread in the editor, the events after it are played
     // into the dialog while it stays up. Returns how many events were played
@@ -97,7 +100,9 @@ private:
 // controller and processor value after the script) [--render-after FILE.wav
 // [--note SPEC]... [--seconds S]] (a phrase played with the state the editor
 // left) [--window TITLE] (the plug-in's own top-level window of that title is
-// written instead of the editor). Throws HostError on failure.
+// written instead of the editor) [--menu-out FILE.png] (the window with the
+// first popup menu an event leaves open, before it is closed). Throws
+// HostError on failure.
 int snapshot(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out);
 
 } // namespace kyvhost

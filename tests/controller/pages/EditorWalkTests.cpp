@@ -364,4 +364,62 @@ TEST_F(EditorWalkTest, AClickThatLeavesAMenuOpenIsClosedAndTheScriptGoesOn)
     EXPECT_NE(run.out.find("Snapshot "), std::string::npos) << run.out;
 }
 
+// A list opens inside the 800x600 window under the name the page gives its
+// box: slot 24's source at the foot of the matrix has 30 sources, more than
+// the window is tall in one column, so it opens in columns above its box; a
+// home strip's envelope kind opens under its box. Each is shot while it is
+// open (the pixels that differ from the page after it closed are the list),
+// and the list ends inside the window: nothing of it on the bottom row.
+TEST_F(EditorWalkTest, AComboListOpensInsideTheWindowUnderThePagesName)
+{
+    const struct
+    {
+        const char* mTab;
+        const char* mControl;
+        const char* mShown;
+        const char* mShot;
+    } cases[] = {
+        {"MatrixTab", "ModSource24 Control", "Slot 24 Source", "list-slot-24-source"},
+        {"AlgorithmTab", "Home Op 6 Mode", "Op 6 Env Mode", "list-op-6-env-mode"},
+    };
+    const std::vector<char> gui = hosttest::readBytes(kGuiFile);
+    const std::string guiText(gui.begin(), gui.end());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mControl);
+        // The list's title is the page's name for the box.
+        const std::size_t at = guiText.find("title=\"" + std::string(c.mControl) + "\"");
+        ASSERT_NE(at, std::string::npos);
+        const std::string element = guiText.substr(at, guiText.find('>', at) - at);
+        EXPECT_NE(element.find("header-name=\"" + std::string(c.mShown) + "\""), std::string::npos) << element;
+
+        const Rect box = Layout().Get(c.mControl).mRect;
+        const std::string open = PngPath(std::string(c.mShot) + "-open.png");
+        const std::string after = PngPath(std::string(c.mShot) + "-after.png");
+        const hosttest::RunResult run =
+            Shoot(after, ShowPage(PageTabbed(c.mTab)) + "; " + Click(box) + "; move 2,2; sync", {"--menu-out", open});
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        const Picture shown = editorshots::ReadPng(open);
+        const Picture closed = editorshots::ReadPng(after);
+        ASSERT_EQ(shown.mWidth, 800);
+        ASSERT_EQ(shown.mHeight, 600);
+        ASSERT_EQ(closed.mWidth, 800);
+        int left = shown.mWidth, top = shown.mHeight, right = -1, bottom = -1;
+        for (int y = 0; y < shown.mHeight; ++y)
+            for (int x = 0; x < shown.mWidth; ++x)
+                if (!Picture::Near(shown.Pixel(x, y), closed.Pixel(x, y), 8))
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << "no list in " << open;
+        EXPECT_GT(right - left, box.mW / 2) << open;
+        EXPECT_LT(bottom, shown.mHeight - 1) << "the list runs past the window's bottom in " << open;
+        EXPECT_GT(top, 0) << open;
+        EXPECT_LT(right, shown.mWidth - 1) << open;
+    }
+}
+
 } // namespace
