@@ -1395,7 +1395,7 @@ def home_operators(by_group, w):
                                                       text_justify="c",
                                                       tooltip="Operator %d's frequency: a ratio to the note, or "
                                                       "fixed in Hz. Drag up or down (Shift: the fine ratio); "
-                                                      "double-click and type a ratio or Hz" % op))
+                                                      "click and type a ratio or Hz" % op))
             for role, suffix in (("mode", "Osc Mode"), ("coarse", "Freq Coarse"), ("fine", "Freq Fine"),
                                  ("fixed", "Freq Fixed")):
                 emit(depth + 1, "<multiple_params %s/>" % a(param=name(suffix).name, title=role))

@@ -430,40 +430,54 @@ TEST_F(MusicianEditorTest, TheHomePageShowsSixOperatorStripsThatFollowTheirParam
     }
 }
 
-// The home strip's ratio edits as the value fields do: a 30 px drag up on
-// "x 1.00" steps "Op 1 Coarse" from ratio 1 to 11 in one edit gesture (the
-// whole list in 200 px), its text follows and its help shows on hover; a
-// double click and a typed "2.5" set Op 2 to coarse 2 times fine 1.25. The
-// operator page's coarse field reads as a ratio too ("x 1").
+// The home strip's ratio edits as the value fields do: a 10 px drag up on
+// "x 1.00" steps "Op 1 Coarse" one ratio up (x 2), a 60 px drag eight more
+// (finer steps near the pointer, faster farther on), each in one edit
+// gesture; its text follows and its help shows on hover. As on the value
+// fields, a click then a typed "2.5" sets Op 1 to coarse 2 times fine 1.25,
+// and the help says so.
 TEST_F(MusicianEditorTest, TheHomeRatioIsDraggedTypedAndExplained)
 {
     const Rect op1 = Layout().Get("Home Op 1 Frequency").mRect;
     const Rect op2 = Layout().Get("Home Op 2 Frequency").mRect;
     const std::string before = PngPath("musician-home-ratio-before.png");
     ASSERT_EQ(Shoot(before, "move 2,2; sync").exitCode, 0);
-    const auto dragged = RunForParams(DragUp(op1, 30) + "; move 2,2; sync", "musician-home-ratio-dragged.png");
-    ASSERT_EQ(dragged.count("Op 1 Coarse"), 1u);
-    // Item 12 of 66 ("11").
-    EXPECT_NEAR(dragged.at("Op 1 Coarse").mController, 12.0 / 65.0, 1e-4);
-    EXPECT_NEAR(dragged.at("Op 1 Coarse").mProcessor, 12.0 / 65.0, 1e-4);
-    EXPECT_NEAR(dragged.at("Op 1 Fine").mController, 0.0, 1e-6);
-    const std::string id = std::to_string(dragged.at("Op 1 Coarse").mId);
-    const std::vector<std::string> edits = Edits();
-    ASSERT_FALSE(edits.empty());
-    EXPECT_EQ(edits.front(), "beginEdit " + id);
-    EXPECT_EQ(edits.back(), "endEdit " + id);
+    // Items of 66: 0.25, 0.5, 1 (the default, 2), 2, 3, ...
+    const struct
+    {
+        int mPixels;
+        int mItem;
+    } drags[] = {{10, 3}, {60, 11}};
+    for (const auto& d : drags)
+    {
+        SCOPED_TRACE(d.mPixels);
+        const auto dragged =
+            RunForParams(DragUp(op1, d.mPixels) + "; move 2,2; sync", "musician-home-ratio-dragged.png");
+        ASSERT_EQ(dragged.count("Op 1 Coarse"), 1u);
+        EXPECT_NEAR(dragged.at("Op 1 Coarse").mController, d.mItem / 65.0, 1e-4);
+        EXPECT_NEAR(dragged.at("Op 1 Coarse").mProcessor, d.mItem / 65.0, 1e-4);
+        EXPECT_NEAR(dragged.at("Op 1 Fine").mController, 0.0, 1e-6);
+        const std::string id = std::to_string(dragged.at("Op 1 Coarse").mId);
+        const std::vector<std::string> edits = Edits();
+        ASSERT_FALSE(edits.empty());
+        EXPECT_EQ(edits.front(), "beginEdit " + id);
+        EXPECT_EQ(edits.back(), "endEdit " + id);
+    }
     const Picture a = editorshots::ReadPng(before);
     const Picture b = editorshots::ReadPng(PngPath("musician-home-ratio-dragged.png"));
     EXPECT_GT(Differences(a, b, op1), 10) << "the ratio text did not follow";
     EXPECT_EQ(Differences(a, b, op2), 0);
 
-    const auto typed = RunForParams(Click(op2) + "; " + Click(op2) +
-                                        "; sync; key ctrl+a; type 2.5; key return; "
-                                        "move 2,2; sync",
-                                    "musician-home-ratio-typed.png");
-    ASSERT_EQ(typed.count("Op 2 Coarse"), 1u);
-    EXPECT_NEAR(typed.at("Op 2 Coarse").mProcessor, 3.0 / 65.0, 1e-4);
-    EXPECT_NEAR(typed.at("Op 2 Fine").mProcessor, 0.25, 1e-3);
+    const auto typed =
+        RunForParams(Click(op1) + "; sync; type 2.5; key return; move 2,2; sync", "musician-home-ratio-typed.png");
+    ASSERT_EQ(typed.count("Op 1 Coarse"), 1u);
+    EXPECT_NEAR(typed.at("Op 1 Coarse").mProcessor, 3.0 / 65.0, 1e-4);
+    EXPECT_NEAR(typed.at("Op 1 Fine").mProcessor, 0.25, 1e-3);
+    // The help tells that rule, the value fields' own.
+    const std::vector<char> gui = hosttest::readBytes(kGuiFile);
+    const std::string guiText(gui.begin(), gui.end());
+    EXPECT_EQ(guiText.find("double-click and type"), std::string::npos);
+    EXPECT_NE(guiText.find("Drag up or down (Shift: the fine ratio); click and type a ratio or Hz"), std::string::npos);
 
     // The help box opens under the hovered field, over the strip below it.
     const std::string hover = PngPath("musician-home-ratio-help.png");

@@ -4,6 +4,7 @@
 #include "DeclarativeUI/SShared.h"
 #include "basictools/Exception.h"
 #include "controller/gui/widgets/TitledWidget.h"
+#include "widgets/FocusFrame.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
 
 #include <algorithm>
@@ -23,6 +24,21 @@ constexpr const char* kRoleTitles[OperatorFrequency::kRoleCount] = {"mode", "coa
 // A drag's pixels for the whole range, as every value field of the editor.
 constexpr float kRangePixels = 200.0f;
 constexpr float kShiftFiner = 10.0f;
+// A list (the coarse ratio) steps one item per kItemPixels near the press and
+// faster farther on: a short drag reaches the next ratios, 240 px the whole
+// list of 66.
+constexpr float kItemPixels = 8.0f;
+constexpr float kSpeedUpPixels = 40.0f;
+// What a click then a typed key may start the field with.
+constexpr const char* kTypedCharacters = "-0.123456789";
+
+// Items moved by a drag of inPixels (up positive).
+int ListSteps(float inPixels)
+{
+    const float distance = std::abs(inPixels);
+    const float steps = distance / kItemPixels + (distance / kSpeedUpPixels) * (distance / kSpeedUpPixels);
+    return static_cast<int>(std::copysign(std::floor(steps), inPixels));
+}
 
 // The leading number of a text, after an optional "x" (a ratio as shown).
 std::optional<double> TypedNumber(const std::string& inText)
@@ -164,6 +180,7 @@ void OperatorFrequency::mouseDown(const juce::MouseEvent& inEvent)
         return;
     }
     mDragStart = controller->GetNormalizedValue();
+    mDragged = false;
     controller->BeginEdit();
 }
 
@@ -172,9 +189,18 @@ void OperatorFrequency::mouseDrag(const juce::MouseEvent& inEvent)
     SmartComponent::mouseDrag(inEvent);
     if (mDragRole < 0)
         return;
+    mDragged = mDragged || inEvent.getDistanceFromDragStart() > 0;
+    const float up = -static_cast<float>(inEvent.getDistanceFromDragStartY());
+    IBoundParameterController* controller = FindController(*this, mIds[static_cast<std::size_t>(mDragRole)]);
+    const int count = controller != nullptr ? controller->GetDiscreteValueCount() : 0;
     const bool fine = inEvent.mods.isShiftDown() && mDragRole != kFine;
+    if (count > 1 && !fine)
+    {
+        SetRoleValue(mDragRole, mDragStart + static_cast<float>(ListSteps(up)) / static_cast<float>(count - 1));
+        return;
+    }
     const float pixels = kRangePixels * (fine || mDragRole == kFine ? kShiftFiner : 1.0f);
-    SetRoleValue(mDragRole, mDragStart - static_cast<float>(inEvent.getDistanceFromDragStartY()) / pixels);
+    SetRoleValue(mDragRole, mDragStart + up / pixels);
 }
 
 void OperatorFrequency::mouseUp(const juce::MouseEvent& inEvent)
@@ -184,30 +210,70 @@ void OperatorFrequency::mouseUp(const juce::MouseEvent& inEvent)
         if (IBoundParameterController* controller = FindController(*this, mIds[static_cast<std::size_t>(mDragRole)]))
             controller->EndEdit();
         mDragRole = -1;
+        // A click that did not drag takes the keyboard: a typed number then
+        // opens the field, as on every value field of the editor.
+        if (!mDragged && IsEnabledForMouse() && !IsEditing())
+        {
+            setWantsKeyboardFocus(true);
+            grabKeyboardFocus();
+            mFocused = true;
+            repaint();
+        }
     }
     SmartComponent::mouseUp(inEvent);
 }
 
-void OperatorFrequency::mouseDoubleClick(const juce::MouseEvent& inEvent)
+bool OperatorFrequency::keyPressed(const juce::KeyPress& inKey)
 {
-    SmartComponent::mouseDoubleClick(inEvent);
-    if (!IsEnabledForMouse())
+    if (!mFocused || IsEditing())
+        return SmartComponent::keyPressed(inKey);
+    const juce::juce_wchar character = inKey.getTextCharacter();
+    if (character != 0 && juce::String(kTypedCharacters).containsChar(character))
+    {
+        OpenEditor(juce::String::charToString(character));
+        return true;
+    }
+    mFocused = false;
+    repaint();
+    if (inKey == juce::KeyPress::escapeKey)
+        return true;
+    return SmartComponent::keyPressed(inKey);
+}
+
+void OperatorFrequency::focusLost(FocusChangeType inCause)
+{
+    mFocused = false;
+    repaint();
+    SmartComponent::focusLost(inCause);
+}
+
+void OperatorFrequency::PaintContent(juce::Graphics& ioGraphics)
+{
+    SmartComponent::PaintContent(ioGraphics);
+    if (!mFocused || IsEditing())
         return;
+    // As the value fields show that they take typed keys.
+    JuceVorlakeLib::PaintFocusFrame(ioGraphics, static_cast<float>(getWidth()), static_cast<float>(getHeight()),
+                                    GetTextDrawable().GetTextColour());
+}
+
+void OperatorFrequency::OpenEditor(const juce::String& inText)
+{
     if (!mEditor)
     {
         mEditor = std::make_unique<juce::TextEditor>(getName() + " Editor");
         mEditor->setJustification(juce::Justification::centred);
-        mEditor->setSelectAllWhenFocused(true);
+        mEditor->setInputRestrictions(0, kTypedCharacters);
         mEditor->addListener(this);
         addChildComponent(*mEditor);
     }
     mEditor->setFont(juce::Font(static_cast<float>(getHeight()) * 0.6f));
     mEditor->setBounds(getLocalBounds());
-    mEditor->setText(IsFixed() ? juce::String(Number(kFixed)) : juce::String(mShown.substr(mShown.find(' ') + 1)),
-                     false);
+    mEditor->setText(inText, false);
+    mFocused = false;
     mEditor->setVisible(true);
     mEditor->grabKeyboardFocus();
-    mEditor->selectAll();
+    mEditor->moveCaretToEnd();
 }
 
 void OperatorFrequency::resized()

@@ -4,8 +4,9 @@
 // "fine" and "fixed"; the text follows each of them. It edits them as the
 // value fields do: a drag up or down steps the coarse ratio (Shift: the fine
 // ratio) or, in fixed mode, the frequency, the whole range in 200 px (Shift
-// ten times finer); a double click opens a field in which a ratio ("2.5") or
-// a frequency in Hz is typed, Return applies it.
+// ten times finer; the coarse list one item per few pixels near the press);
+// a click takes the keyboard and a typed number opens a field in which a
+// ratio ("2.5") or a frequency in Hz is typed, Return applies it.
 #pragma once
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
@@ -61,7 +62,9 @@ public:
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseDrag(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;
-    void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
+    bool keyPressed(const juce::KeyPress& inKey) override;
+    void focusLost(FocusChangeType inCause) override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
     void resized() override;
     // Applies a typed ratio (ratio mode) or frequency (fixed mode) as one
     // edit; false when the text holds no number.
@@ -78,6 +81,8 @@ private:
     // The parameter a drag moves: coarse, fine (Shift) or fixed.
     int DragRole(bool inShift);
     void SetRoleValue(int inRole, float inNormalized);
+    // The typing field, started with the text typed so far.
+    void OpenEditor(const juce::String& inText);
     void CloseEditor();
     void textEditorReturnKeyPressed(juce::TextEditor& inEditor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& inEditor) override;
@@ -92,6 +97,9 @@ private:
     // The drag under way: the role it moves and its value at the press.
     int mDragRole = -1;
     float mDragStart = 0.0f;
+    bool mDragged = false;
+    // Clicked: the next typed number opens the field.
+    bool mFocused = false;
     std::unique_ptr<juce::TextEditor> mEditor;
 };
 

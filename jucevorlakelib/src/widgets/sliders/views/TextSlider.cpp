@@ -3,6 +3,7 @@
 #include "graphics/AColour.h"
 #include "graphics/AFont.h"
 #include "graphics/IDrawable.h"
+#include "widgets/FocusFrame.h"
 #include "widgets/TextColourHover.h"
 #include "widgets/sliders/SliderReading.h"
 
@@ -562,24 +563,7 @@ void TextSlider::PaintContent(juce::Graphics& ioGraphics)
     const float h = TextAreaHeight();
     const auto w = static_cast<float>(getWidth());
     if (mFocused && !mEditing && GetRoundedCornersSize() <= 0.0f)
-    {
-        const float k = 0.15f * h;
-        juce::Path frame;
-        frame.startNewSubPath(0, k);
-        frame.lineTo(0, 0);
-        frame.lineTo(k, 0);
-        frame.startNewSubPath(w - k, 0);
-        frame.lineTo(w, 0);
-        frame.lineTo(w, k);
-        frame.startNewSubPath(w, h - k);
-        frame.lineTo(w, h);
-        frame.lineTo(w - k, h);
-        frame.startNewSubPath(k, h);
-        frame.lineTo(0, h);
-        frame.lineTo(0, h - k);
-        ioGraphics.setColour(GetTextDrawable().GetTextColour());
-        ioGraphics.strokePath(frame, juce::PathStrokeType(1.0f));
-    }
+        PaintFocusFrame(ioGraphics, w, h, GetTextDrawable().GetTextColour());
     const juce::Colour arrows =
         isMouseOver(true) && mArrowsHoverColour.getAlpha() > 0 ? mArrowsHoverColour : mArrowsColour;
     if (mDisplayArrows && arrows.getAlpha() > 0)
