@@ -114,9 +114,15 @@ TEST_F(DataFileKindsTest, ACatalogueWithOurTableNamesButOtherColumnsIsSetAside)
         ASSERT_EQ(Render().exitCode, 0);
         EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id"), presets);
         std::vector<fs::path> aside;
+        // The set-aside file may keep its write-ahead log beside it (another
+        // instance's connection still held it): that is the same copy.
         for (const auto& entry : fs::directory_iterator(Root()))
-            if (entry.path().filename().string().rfind("db.db3.foreign-", 0) == 0)
+        {
+            const std::string name = entry.path().filename().string();
+            const bool companion = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+            if (name.rfind("db.db3.foreign-", 0) == 0 && !companion)
                 aside.push_back(entry.path());
+        }
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(hosttest::runProgram("sqlite3", {aside[0].string(), "SELECT x FROM Preset_Id"}).out, "theirs\n");
     }
