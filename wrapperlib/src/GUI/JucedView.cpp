@@ -3,7 +3,9 @@
 #include "GUI/BrowserShortcuts.h"
 #include "GUI/DebugToolEntry.h"
 #include "GUI/EditorRendererChoice.h"
+#include "GUI/HostWindowState.h"
 #include "GUI/JucedUIBuilder.h"
+#include "Midi/OutputHWManager.h"
 
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -530,6 +532,11 @@ bool JucedBaseView::Rebuild()
         mRoot = root;
         if (root == nullptr)
             return false;
+        // The hardware controller's screens are built from resource files
+        // the rebuild may have copied again: its current tree is rebuilt.
+        if (OutputHWManager* hardware = mBaseController->GetOutputHWManager();
+            hardware != nullptr && hardware->BuildSysexBrowser(std::string(), true))
+            hardware->RefreshHardware(true);
         root->StartSizeUpdater(this);
         ResizeHostToContent(true);
         if (mHostWindow != nullptr)
@@ -537,6 +544,9 @@ bool JucedBaseView::Rebuild()
             AttachRootOpenGL();
             RefreshForDisplay();
         }
+        // The new root's audio-settings button starts disabled: a stand-alone
+        // host that attached before keeps it usable.
+        root->EmitSetAudioSettingsEnabled(mAudioSettingsEnabled);
         if (loaded)
             root->EmitGuiLoaded();
         return loaded;
@@ -686,8 +696,23 @@ std::string JucedBaseView::MakeUndoMessage(const std::string& inDescription, boo
 
 void JucedBaseView::timerCallback()
 {
-    mHostWindowVisible.store(isShowing());
-    mHostWindowFocused.store(hasKeyboardFocus(true));
+    const bool visible = mHostWindow != nullptr && IsHostWindowShown(mHostWindow);
+    const juce::ComponentPeer* peer = getPeer();
+    const bool focused = peer != nullptr && peer->isFocused();
+    if (visible != mHostWindowVisible.load())
+    {
+        mHostWindowVisible.exchange(visible);
+        if (mBaseController != nullptr)
+            mBaseController->SetEditorVisible(visible);
+    }
+    if (focused != mHostWindowFocused.load())
+    {
+        mHostWindowFocused.exchange(focused);
+        SetHostWindowFocused(focused);
+        // A bubble would otherwise stay over the window the user went to.
+        if (JuceVorlakeLib::DeclarativeUI::UIBuilder* builder = GetBuilder(); !focused && builder != nullptr)
+            builder->HideTooltips(kTooltipHideOnFocusLossMs);
+    }
 }
 
 void JucedBaseView::AttachStandaloneHost(IStandaloneHostListener* inListener)

@@ -151,6 +151,7 @@ class JucedBaseView : public Steinberg::Vst::EditorView,
 public:
     static constexpr const char* kPlatformType = "X11EmbedWindowID";
     static constexpr std::size_t kMaxUndoMessage = 150;
+    static constexpr int kTooltipHideOnFocusLossMs = 50;
 
     JucedBaseView(BaseController* inController, const Steinberg::ViewRect& inRect,
                   JuceVorlakeLib::DeclarativeUI::UIBuilder* inBuilder, JucedViewComp* inRoot, bool inGuiLoaded);
@@ -183,6 +184,9 @@ public:
     bool keyStateChanged(bool inIsKeyDown) override;
     void focusLost(FocusChangeType inCause) override;
     void focusOfChildComponentChanged(FocusChangeType inCause) override;
+    // What the 100 ms poll last saw of the host window: shown (mapped and not
+    // minimised) and holding the keyboard focus. A change of the first is
+    // reported to the controller ("GUI Visible").
     bool IsHostWindowVisible() const { return mHostWindowVisible.load(); }
     // The root's layout gives this view its size; while the root pushes it,
     // the host is asked to follow.

@@ -595,6 +595,11 @@ public:
     void QueueDeferredTask(std::function<void(BaseController&)> inTask);
     // "GUI Visible" and the GUI-open flags follow the editor's attachment.
     void SetGuiVisible(bool inVisible);
+    // The attached editor's host window was hidden or minimised (false) or
+    // shown again (true): "GUI Visible" follows, so the engine skips the work
+    // only an editor on screen needs. The editor stays open meanwhile.
+    void SetEditorVisible(bool inVisible);
+    bool IsEditorVisible() const { return mEditorVisible.load(); }
     // Writes the names of the slot's parameters (host-visible, then internal)
     // as XML; an empty path writes to the desktop. False for slots above 2 or
     // when the file cannot be written.
@@ -1137,6 +1142,7 @@ protected:
     std::int32_t mProgramChangeChannel = 0;
     // GUI-open flags of slots 0 to 2 and the multi-core switch.
     std::atomic<bool> mGuiOpenFlags[4] = {false, false, false, false};
+    std::atomic<bool> mEditorVisible{false};
     // Ids the controller listens to for its own reactions.
     std::vector<std::uint32_t> mOwnListenerIds;
 

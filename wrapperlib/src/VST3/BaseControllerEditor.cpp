@@ -427,13 +427,21 @@ void BaseController::editorRemoved(Steinberg::Vst::EditorView* inView)
     SetGuiVisible(false);
 }
 
-void BaseController::SetGuiVisible(bool inVisible)
+void BaseController::SetEditorVisible(bool inVisible)
 {
-    mGuiOpenFlags[0].exchange(inVisible);
+    mEditorVisible.exchange(inVisible);
     if (!mInitialised.load())
         return;
     if (const auto id = GetReservedInternalParamId(kInternalGuiVisible, 0); id && FindParamInSlot(*id) != nullptr)
         SetParamValue(kSourceInternal, *id, ParamValue(inVisible ? 1.0f : 0.0f));
+}
+
+void BaseController::SetGuiVisible(bool inVisible)
+{
+    mGuiOpenFlags[0].exchange(inVisible);
+    SetEditorVisible(inVisible);
+    if (!mInitialised.load())
+        return;
     // The part being edited shows its own editor inside this one.
     const int part = mPresetManager ? mPresetManager->GetEditedPart() : 0;
     if (part <= 0 || part >= static_cast<int>(kSlotCount) || !mSlotUIBuilders[part])

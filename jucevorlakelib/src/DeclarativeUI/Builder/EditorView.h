@@ -208,6 +208,10 @@ public:
     virtual bool CanRenderOpenGL() { return true; }
     // The host view builds the GUI again; nothing here.
     virtual bool Rebuild() { return false; }
+    // Whether the host window that shows this view has the keyboard focus,
+    // as the host view's poll last saw it (true until it says otherwise).
+    void SetHostWindowFocused(bool inFocused) { mHostWindowFocused = inFocused; }
+    bool IsHostWindowFocused() const { return mHostWindowFocused; }
     void RefreshForDisplay();
 
     // The error screen, over the view component, while the GUI is not loaded.
@@ -230,6 +234,7 @@ private:
     bool mGuiLoaded;
     std::filesystem::path mResourcesFolder;
     bool mDeveloperMode;
+    bool mHostWindowFocused = true;
     std::map<std::string, std::set<std::string>> mXmlFiles;
     std::string mOpenGLVersion;
     std::unique_ptr<RebuildHelper> mRebuildHelper;

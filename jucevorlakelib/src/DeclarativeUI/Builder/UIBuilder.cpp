@@ -2182,12 +2182,17 @@ unsigned UIBuilder::GetParameterIdFromName(std::string_view /*inTitle*/, std::st
     return static_cast<unsigned>(std::stoi(std::string(inName)));
 }
 
-void UIBuilder::HideTooltipsAndMessage()
+void UIBuilder::HideTooltips(int inDelayMs)
 {
     if (mParamTooltipManager)
-        mParamTooltipManager->HideTooltip(0);
+        mParamTooltipManager->HideTooltip(inDelayMs);
     if (mTextTooltipManager)
-        mTextTooltipManager->HideTooltip(0);
+        mTextTooltipManager->HideTooltip(inDelayMs);
+}
+
+void UIBuilder::HideTooltipsAndMessage()
+{
+    HideTooltips(0);
     if (auto* controlled = dynamic_cast<MessageManagerControlled*>(mMessageManager.get()))
         controlled->UpdateFromParam(nullptr);
 }

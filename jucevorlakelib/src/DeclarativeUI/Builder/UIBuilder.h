@@ -272,6 +272,9 @@ public:
     // cleared, for a display elsewhere (a hardware screen) that takes over.
     // Message thread only.
     void HideTooltipsAndMessage();
+    // The shown parameter or text tooltip hidden after inDelayMs (the editor
+    // lost the focus: a bubble would otherwise stay over the other window).
+    void HideTooltips(int inDelayMs);
 
 protected:
     // Hooks of subclasses (the product's own widgets and actions).

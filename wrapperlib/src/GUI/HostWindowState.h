@@ -1,0 +1,16 @@
+// What the editor's poll asks of the host's X11 window: whether a user can
+// see it at all. VST 3 hosts on X11 tell a plug-in nothing when they hide or
+// minimise the window that holds its editor.
+#pragma once
+
+namespace Vorlake::WrapperLib
+{
+
+// False when the window or one of its ancestors is unmapped (hidden, or
+// minimised by a window manager that unmaps), or when its top-level window
+// is marked minimised (iconic, or hidden in the desktop's window state) by a
+// window manager that keeps it mapped. True when the window cannot be asked
+// (no display): nothing is known to be hidden then.
+bool IsHostWindowShown(void* inWindow);
+
+} // namespace Vorlake::WrapperLib
