@@ -34,6 +34,7 @@
 #include "platform/host/ComponentHandler.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/stringconvert.h"
+#include "platform/win32/Win32.h"
 #include "widgets/display/Oscilloscope.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
 #include "widgets/macros/MacroContentPanel.h"
@@ -1443,6 +1444,9 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         EXPECT_TRUE(controller->IsSlotGuiOpen(1));
         auto* slot = controller->GetSlotUIBuilder(1);
         ASSERT_NE(slot, nullptr);
+        // The product's builder, for the slot: its GUI file may use the product's widgets.
+        EXPECT_NE(dynamic_cast<Vorlake::KYV::KYVUIBuilder*>(slot), nullptr);
+        EXPECT_EQ(slot->GetSlot(), 1u);
         auto* container = root->FindComponent("Slot 1 View");
         EXPECT_EQ(container->getWidth(), 500);
         EXPECT_EQ(container->getHeight(), 300);
@@ -1544,6 +1548,91 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
                                                      "SlotLoaded", "CurrentGuiBuildInvalid"}));
     }
     EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
+TEST(SlotViewsTest, ARebuildGivesTheNewRootTheAudioSettingsStateAndDumpsTheParameters)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(controllertest::IsolatedHome()) / "rebuildaudio";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Host_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><resolutions><resolution name="100%" path="100%" w="800" h="600"/></resolutions>
+<components><smartcomponent title="Main Panel" x="0" y="0" w="800" h="600">
+  <smartcomponent title="Audio Settings" x="0" y="0" w="100" h="40"/>
+</smartcomponent>
+</components>
+<actions>
+  <connect signal="SetAudioSettingsEnabled" src="View Component" slot="SetEnabled" dest="Audio Settings"/>
+</actions></rootnode>
+)";
+    Lines lines;
+    IPtr<SlotViewsController> controller = owned(new SlotViewsController((folder / "Host_gui.xml").string()));
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    {
+        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
+        auto* base = dynamic_cast<JucedBaseView*>(view.get());
+        ASSERT_NE(base, nullptr);
+        const auto enabled = [&] {
+            auto* button = controller->GetUIBuilder()->FindComponent("Audio Settings");
+            EXPECT_NE(button, nullptr);
+            return button != nullptr && button->isEnabled();
+        };
+        // A plug-in host has no audio settings: the rebuilt button says so too.
+        ASSERT_TRUE(base->Rebuild());
+        EXPECT_FALSE(enabled());
+        HostMessages standalone;
+        base->AttachStandaloneHost(&standalone);
+        EXPECT_TRUE(enabled());
+        ASSERT_TRUE(base->Rebuild());
+        EXPECT_TRUE(enabled()) << "the stand-alone host's button stays usable after Shift+R";
+
+        // The parameter list for the GUI author, on the desktop: the MIDI
+        // controller helpers only when all are asked for; internal ones always.
+        const fs::path dump = fs::path(Vorlake::GetKnownFolderPath(FOLDERID_Desktop)) / "param.txt";
+        fs::create_directories(dump.parent_path());
+        const auto entries = [&] {
+            std::ifstream in(dump);
+            std::vector<std::string> found;
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind("Param: ", 0) == 0)
+                    found.push_back(line);
+            return found;
+        };
+        const auto* descriptors = FindInstrumentParamDesc(controller->GetSlotInstrumentId(0));
+        ASSERT_NE(descriptors, nullptr);
+        std::size_t helpers = 0;
+        for (const ParamDescriptor& descriptor : descriptors->mVstParamDescriptors)
+            helpers += descriptor.mDisplayName.find("MIDI CC helper ") != std::string::npos ? 1 : 0;
+        const std::size_t total =
+            descriptors->mVstParamDescriptors.size() + descriptors->mInternalParamDescriptors.size();
+        controller->GetUIBuilder()->DumpParameters(false);
+        EXPECT_EQ(entries().size(), total - helpers);
+        controller->GetUIBuilder()->DumpParameters(true);
+        const std::vector<std::string> all = entries();
+        ASSERT_EQ(all.size(), total);
+        // The last entry is the last internal parameter, with bit 31 set.
+        EXPECT_NE(all.back().find(" - Id:-"), std::string::npos) << all.back();
+        EXPECT_EQ(lines.Count("Parameters Infos Done"), 2);
+        EXPECT_EQ(lines.Count("Parameters Infos"), 4) << "each dump logs its start and its end";
+    }
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
+TEST(JucedUIBuilderTest, AParameterEntryIsPaddedAndListsItsItems)
+{
+    Vorlake::WrapperLib::ItemList items;
+    items.mNames = {"Sine", "Saw"};
+    ParamDescriptor descriptor;
+    descriptor.mDisplayName = "Osc Wave";
+    descriptor.mItemList = &items;
+    std::ostringstream out;
+    JucedUIBuilder::WriteParameterEntry(out, descriptor, -2147483000, 0.5f);
+    EXPECT_EQ(out.str(), "Param: Osc Wave             - Id:-2147483000 - Val: 0.5   \n ---- Sine\n ---- Saw\n");
+    descriptor.mItemList = nullptr;
+    out.str("");
+    JucedUIBuilder::WriteParameterEntry(out, descriptor, 12, 1.0f);
+    EXPECT_EQ(out.str(), "Param: Osc Wave             - Id:12     - Val: 1     \n");
 }
 
 // -- Macro widgets -------------------------------------------------------------------------------

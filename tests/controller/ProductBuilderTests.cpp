@@ -73,7 +73,7 @@ protected:
         mRoot->setSize(400, 300);
         const std::filesystem::path path = std::filesystem::path(controllertest::IsolatedHome()) / "product_gui.xml";
         std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
-        mBuilder = mController->CreateUIBuilder(*mRoot);
+        mBuilder = mController->CreateUIBuilder(0, *mRoot);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }
 

@@ -15,9 +15,10 @@ KYVController::~KYVController()
     mConvertor.reset();
 }
 
-std::unique_ptr<WrapperLib::JucedUIBuilder> KYVController::CreateUIBuilder(WrapperLib::JucedViewComp& ioRoot)
+std::unique_ptr<WrapperLib::JucedUIBuilder>
+KYVController::CreateUIBuilder(std::uint32_t inSlot, JuceVorlakeLib::DeclarativeUI::SmartComponent& ioRoot)
 {
-    return std::make_unique<KYVUIBuilder>(*this, &ioRoot, 0);
+    return std::make_unique<KYVUIBuilder>(*this, &ioRoot, inSlot);
 }
 
 std::unique_ptr<WrapperLib::IEngineHost> KYVController::CreateEngineHost()

@@ -23,7 +23,8 @@ public:
     // The engine module beside the plug-in renders the sound.
     std::unique_ptr<WrapperLib::IEngineHost> CreateEngineHost() override;
     // The editor's builder is the product's.
-    std::unique_ptr<WrapperLib::JucedUIBuilder> CreateUIBuilder(WrapperLib::JucedViewComp& ioRoot) override;
+    std::unique_ptr<WrapperLib::JucedUIBuilder>
+    CreateUIBuilder(std::uint32_t inSlot, JuceVorlakeLib::DeclarativeUI::SmartComponent& ioRoot) override;
     // The factory's create function: the new controller's IEditController as an
     // FUnknown carrying one reference, or null (logged) when creation failed.
     static Steinberg::FUnknown* CreateInstance(void* inContext);

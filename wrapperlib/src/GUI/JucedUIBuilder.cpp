@@ -12,7 +12,9 @@
 #include "VST3/BaseController.h"
 #include "VorlakeImageManager.h"
 #include "basictools/Exception.h"
+#include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "platform/win32/Win32.h"
 #include "widgets/Button.h"
 #include "widgets/macros/MacroContentPanel.h"
 #include "widgets/macros/ParamSelector.h"
@@ -20,6 +22,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iomanip>
 #include <limits>
 #include <utility>
 
@@ -271,6 +275,43 @@ unsigned JucedUIBuilder::GetParameterIdFromName(std::string_view inTitle, std::s
                          "JucedUIBuilder", 55);
     ioInternal = ParamId(id).IsInternal();
     return id;
+}
+
+void JucedUIBuilder::WriteParameterEntry(std::ostream& ioOut, const ParamDescriptor& inDescriptor, std::int32_t inId,
+                                         float inValue)
+{
+    ioOut << std::left << "Param: " << std::setw(20) << inDescriptor.mDisplayName << " - Id:" << std::setw(6) << inId
+          << " - Val: " << std::setw(6) << inValue << std::setw(0) << "\n";
+    for (const std::string& item : inDescriptor.GetItemList().mNames)
+        ioOut << " ---- " << item << "\n";
+}
+
+void JucedUIBuilder::DumpParameters(bool inListAll)
+{
+    std::ofstream file(GetKnownFolderPath(FOLDERID_Desktop) + "/param.txt", std::ios::trunc);
+    CLog::Write("gui", kLogNotice, "Parameters Infos");
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(mController.GetSlotInstrumentId(mSlot));
+    const auto write = [&](const std::vector<ParamDescriptor>& inList, bool inInternal) {
+        for (std::size_t index = 0; index < inList.size(); ++index)
+        {
+            const ParamDescriptor& descriptor = inList[index];
+            if (!inInternal && !inListAll && descriptor.mDisplayName.find("MIDI CC helper ") != std::string::npos)
+                continue;
+            // The slot's own ids: the ones its GUI file's widgets are bound to.
+            const std::uint32_t id = ParamId::Compose(mSlot, static_cast<std::uint32_t>(index), inInternal).Raw();
+            const BaseParameter* param = mController.FindParamInSlot(id);
+            // Record parameters (assignment tables) carry no number to show.
+            const ParamValue* held = param != nullptr ? param->GetValue() : nullptr;
+            const float value = held != nullptr && held->IsFloat() ? held->GetFloat() : 0.0f;
+            WriteParameterEntry(file, descriptor, static_cast<std::int32_t>(id), value);
+        }
+    };
+    if (descriptors != nullptr)
+    {
+        write(descriptors->mVstParamDescriptors, false);
+        write(descriptors->mInternalParamDescriptors, true);
+    }
+    CLog::Write("gui", kLogNotice, "Parameters Infos Done");
 }
 
 } // namespace Vorlake::WrapperLib

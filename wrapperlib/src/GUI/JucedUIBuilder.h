@@ -11,11 +11,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 
 namespace Vorlake::WrapperLib
 {
 
 class BaseController;
+struct ParamDescriptor;
 
 // Widgets that record edits (the envelope editors' point additions) find the
 // history by asking their builder for it: this one hands out the controller's.
@@ -57,6 +59,16 @@ public:
     void ApplyResolutionImageSize() override;
 
     std::uint32_t GetSlot() const { return mSlot; }
+
+    // Writes the slot's parameters with their current values to "param.txt"
+    // on the desktop, for the GUI author who looks for a name or an id: the
+    // host-visible ones (the MIDI controller helpers only with inListAll),
+    // then the internal ones. An unwritable file still logs the two lines.
+    void DumpParameters(bool inListAll);
+    // One entry: "Param: NAME - Id:ID - Val: VALUE", then " ---- TEXT" for
+    // each of the parameter's list items.
+    static void WriteParameterEntry(std::ostream& ioOut, const ParamDescriptor& inDescriptor, std::int32_t inId,
+                                    float inValue);
 
     // -- IUndoSystemGetter: the controller's history ----------------------------------------------
     void AddUndoListener(JuceVorlakeLib::IUndoSystem::Listener* inListener) override;

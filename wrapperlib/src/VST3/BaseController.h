@@ -623,7 +623,8 @@ public:
     // module was refused (nothing when it loaded).
     void ShowEngineProblem();
     // The product's builder; the wrapper's own by default.
-    virtual std::unique_ptr<JucedUIBuilder> CreateUIBuilder(JucedViewComp& ioRoot);
+    virtual std::unique_ptr<JucedUIBuilder> CreateUIBuilder(std::uint32_t inSlot,
+                                                            JuceVorlakeLib::DeclarativeUI::SmartComponent& ioRoot);
 
     // -- Messages to the message thread --------------------------------------------------------
     void NotifyController(int inKind, int inArgument, float inValue);

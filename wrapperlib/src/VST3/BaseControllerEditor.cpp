@@ -85,9 +85,10 @@ std::string BaseController::MakeResourcesVersionMessage(const std::string& inRes
            "- Reinstall the instrument with the Reinstall button of the installation agent.\n";
 }
 
-std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(JucedViewComp& ioRoot)
+std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(std::uint32_t inSlot,
+                                                                JuceVorlakeLib::DeclarativeUI::SmartComponent& ioRoot)
 {
-    return std::make_unique<JucedUIBuilder>(*this, &ioRoot, 0);
+    return std::make_unique<JucedUIBuilder>(*this, &ioRoot, inSlot);
 }
 
 BaseController::EditorBuildScope::EditorBuildScope(BaseController& ioController) : mController(ioController)
@@ -146,7 +147,7 @@ bool BaseController::LoadGui()
         recorder->PushRenderStatistics(inStatistics);
     });
     mViewComp->setSize(kFallbackWidth, kFallbackHeight);
-    mUIBuilder = CreateUIBuilder(*mViewComp);
+    mUIBuilder = CreateUIBuilder(0, *mViewComp);
     mViewComp->SetBuilder(mUIBuilder.get());
     // A widget naming a parameter the instrument lacks is an error of the GUI
     // file. The pages hidden at start are built when the user first opens them.

@@ -110,7 +110,8 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     auto adapter = std::make_unique<SmartComponent>(SlotName("Slot ", inSlot, " View Comp"));
     const std::string resolution = mUIBuilder->GetShared().mCurrentResolution;
 
-    auto builder = std::make_unique<JucedUIBuilder>(*this, adapter.get(), inSlot);
+    // The product's builder: a slot's GUI file uses the product's widgets too.
+    std::unique_ptr<JucedUIBuilder> builder = CreateUIBuilder(inSlot, *adapter);
     builder->GetShared().mComponents["View Component"] = mViewComp.get();
     builder->GetShared().mHosted = true;
     builder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters);
