@@ -289,6 +289,11 @@ const std::string kMessageScreen = "17";
 const std::string kPartsButtons =
     "03 10 00 00 11 00 12 02 00 20 00 00 21 50 31 00 22 27 00 30 00 00 31 50 32 00 32 27 00 40 00 00 41 50 32 00 42 0a";
 
+// The like button of the full-screen keyboard: style 12 and the filled heart
+// (icon 18) while on, style 10 and the empty heart (17) while off.
+const std::string kLikedButton = "id 6: 0 12 2 0 3 18";
+const std::string kUnlikedButton = "id 6: 0 10 2 0 3 17";
+
 // The full-screen keyboard on its recording device: its screen tree is built
 // at start, and the device's lines are read back as screen messages
 // ("id 6: 0 2 ...").
@@ -320,6 +325,15 @@ protected:
     {
         return std::any_of(inScreens.begin(), inScreens.end(),
                            [&](const std::string& inScreen) { return inScreen.find(inText) != std::string::npos; });
+    }
+    // The last message of an id among the screens ("" when there is none).
+    static std::string LastOf(const std::vector<std::string>& inScreens, int inId)
+    {
+        const std::string prefix = "id " + std::to_string(inId) + ":";
+        for (auto screen = inScreens.rbegin(); screen != inScreens.rend(); ++screen)
+            if (screen->rfind(prefix, 0) == 0)
+                return *screen;
+        return {};
     }
     void Press(int inButton)
     {
@@ -670,17 +684,22 @@ TEST_F(OrvexOwnerTest, FiltersLikeFirstResultAndRemovePart2ReachTheDeviceAndTheD
     EXPECT_TRUE(AnyHolds(first, "'" + keys.front() + "'")) << ::testing::PrintToString(first);
     EXPECT_TRUE(AnyHolds(first, "'TYPES'")) << "the presets page is drawn again";
 
-    // The like button (the sixth) likes the loaded preset in the database, and unlikes it.
+    // The like button (the sixth) likes the loaded preset in the database, and
+    // unlikes it; the device's button shows the filled heart while it is liked.
     const std::string name = loaded.mId.mName;
     for (const bool liked : {true, false})
     {
         SCOPED_TRACE(liked);
         Press(5);
         Settle();
+        const std::vector<std::string> screens = TakeScreens();
+        ASSERT_FALSE(LastOf(screens, 6).empty()) << ::testing::PrintToString(screens);
+        EXPECT_EQ(LastOf(screens, 6), liked ? kLikedButton : kUnlikedButton);
         mBrowser->RefreshPresetList(true, true);
         const int row = RowOf(name);
         ASSERT_GE(row, 0);
         EXPECT_EQ(mBrowser->GetUsableModel()->GetResults()[static_cast<std::size_t>(row)].mId.mFavorite, liked);
+        EXPECT_EQ(mController->GetPresetManager()->GetCurrentPreset().mId.mFavorite, liked);
     }
 
     // The remove page asks, and the encoder's click takes part 2 out.
@@ -693,4 +712,40 @@ TEST_F(OrvexOwnerTest, FiltersLikeFirstResultAndRemovePart2ReachTheDeviceAndTheD
     EXPECT_EQ(current.mId.mInstrumentPart2, 0) << "part 2 is gone";
     EXPECT_EQ(current.mId.mInstrumentPart1, static_cast<std::int32_t>(BaseController::kMainInstrumentId));
     EXPECT_EQ(mTree->GetState(), OrvexBrowser::kPresetsState);
+}
+
+TEST_F(OrvexOwnerTest, TheLikeOfABrowsedPresetIsThatPresetsAndLeavesTheLoadedOne)
+{
+    mPrefix = "OrvexBrowsed";
+    AddPreset("A", 0.4f);
+    AddPreset("B", 0.5f);
+    ShowTestPresets();
+    ASSERT_EQ(ResultNames().size(), 2u);
+    mBrowser->LoadFirstResult();
+    Settle();
+    const std::string loaded = mController->GetPresetManager()->GetCurrentPreset().mId.mName;
+    ASSERT_EQ(loaded, ResultNames().front());
+    TakeScreens();
+
+    // The encoder shows the other preset without loading it; the like is
+    // that preset's, also once a new search has moved the browser's selection.
+    Turn(1);
+    Settle();
+    ASSERT_TRUE(Hardware().IsShownPresetBrowsed());
+    const std::string browsed = Hardware().GetShownPreset().mId.mName;
+    ASSERT_NE(browsed, loaded);
+    for (const bool liked : {true, false})
+    {
+        SCOPED_TRACE(liked);
+        Press(5);
+        Settle();
+        EXPECT_EQ(LastOf(TakeScreens(), 6), liked ? kLikedButton : kUnlikedButton);
+        ShowTestPresets();
+        for (const JVL::ResultEntry& entry : mBrowser->GetUsableModel()->GetResults())
+            EXPECT_EQ(entry.mId.mFavorite, liked && entry.mId.mName == browsed) << entry.mId.mName;
+        EXPECT_FALSE(mController->GetPresetManager()->GetCurrentPreset().mId.mFavorite)
+            << "the loaded preset took the browsed preset's like";
+        EXPECT_EQ(mController->GetPresetManager()->GetCurrentPreset().mId.mName, loaded);
+        EXPECT_EQ(Hardware().GetShownPreset().mId.mName, browsed);
+    }
 }

@@ -75,6 +75,8 @@ public:
     // Loads the first row of the current results.
     virtual void LoadFirstResult() {}
     virtual void RefreshPresetList(bool /*inFlag*/, bool /*inSecondFlag*/) {}
+    // Likes or unlikes the loaded preset (its file, the database and its id).
+    virtual void SetCurrentPresetFavorite(bool /*inLiked*/) {}
     // The editor's library opens its liked presets (inLiked > 0) or goes back
     // to exploring them; nothing without an open library.
     virtual void SetLikedFilter(int /*inLiked*/) {}

@@ -200,9 +200,13 @@ bool ControllerHardwareOwner::IsSaveMode() const
 void ControllerHardwareOwner::ToggleFavoriteOfHighlightedPreset(bool /*inStopTimer*/)
 {
     PresetBrowserController& browser = Browser();
-    // The highlighted preset is the browser's selection; without one the
-    // loaded preset is the one the hardware shows.
-    JuceVorlakeLib::PresetDataId highlighted = browser.GetSelectedPresetInfo();
+    OutputHWManager* hardware = mController.GetOutputHWManager();
+    // The highlighted preset is the one the hardware browsed to (a new search
+    // may have moved the browser's selection since), else the browser's
+    // selection; without either the loaded preset is the one the hardware shows.
+    const JuceVorlakeLib::PresetDataId highlighted = hardware != nullptr && hardware->IsShownPresetBrowsed()
+                                                         ? hardware->GetShownPreset().mId
+                                                         : browser.GetSelectedPresetInfo();
     std::filesystem::path path;
     if (!highlighted.mName.empty())
         browser.GetPresetFilePath(path, highlighted, true);
@@ -214,9 +218,18 @@ void ControllerHardwareOwner::ToggleFavoriteOfHighlightedPreset(bool /*inStopTim
     std::string name;
     if (!key.empty())
     {
-        liked = !highlighted.mFavorite;
+        // The database has the flag as it is now; the hardware's copy of a
+        // browsed preset keeps the flag it was shown with.
+        const JuceVorlakeLib::PresetDataId stored = browser.GetPresetInfoByPath(JuceVorlakeLib::PresetPathToUtf8(path));
+        liked = !(stored.mName.empty() ? highlighted.mFavorite : stored.mFavorite);
         name = highlighted.mName;
-        browser.SetFavorite(key, liked, true, -1, true);
+        // Only a like of the loaded preset itself changes the loaded
+        // preset's flag (and the hardware's and the toolbar's heart).
+        const PresetManager* presets = mController.GetPresetManager();
+        std::filesystem::path loadedPath;
+        if (presets != nullptr)
+            browser.GetPresetFilePath(loadedPath, presets->GetCurrentPreset().mId, true);
+        browser.SetFavorite(key, liked, !loadedPath.empty() && loadedPath == path, -1, true);
     }
     else
     {
@@ -228,7 +241,7 @@ void ControllerHardwareOwner::ToggleFavoriteOfHighlightedPreset(bool /*inStopTim
         name = current.mId.mName;
         browser.SetCurrentPresetFavorite(liked);
     }
-    if (OutputHWManager* hardware = mController.GetOutputHWManager())
+    if (hardware != nullptr)
         hardware->ShowLiked(liked, name);
 }
 

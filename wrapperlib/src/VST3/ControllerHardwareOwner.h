@@ -83,6 +83,7 @@ public:
     std::vector<std::string> GetPlaylistNames() override;
     void LoadFirstResult() override;
     void RefreshPresetList(bool inFlag, bool inSecondFlag) override;
+    void SetCurrentPresetFavorite(bool inLiked) override;
     void SetLikedFilter(int inLiked) override;
 
     // The controller's parameter hint text, as the hardware last set it.

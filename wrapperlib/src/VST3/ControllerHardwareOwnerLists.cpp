@@ -71,6 +71,11 @@ void ControllerHardwareOwner::RefreshPresetList(bool inFlag, bool inSecondFlag)
     Browser().RefreshPresetList(inFlag, inSecondFlag);
 }
 
+void ControllerHardwareOwner::SetCurrentPresetFavorite(bool inLiked)
+{
+    Browser().SetCurrentPresetFavorite(inLiked);
+}
+
 void ControllerHardwareOwner::SetLikedFilter(int inLiked)
 {
     JuceVorlakeLib::PresetBrowser* view = Browser().GetBrowser();

@@ -40,8 +40,7 @@ MidiControllerBrowser::MidiControllerBrowser(std::string inName, OutputHWManager
     RegisterSlot<void()>("OpenGenresFilter", Void([this] { mManager.SetFilterCategory(1); }));
     RegisterSlot<void()>("OpenBanksFilter", Void([this] { mManager.SetFilterCategory(2); }));
     RegisterSlot<void()>("OpenInstrumentsFilter", Void([this] { mManager.SetFilterCategory(3); }));
-    RegisterSlot<void()>("LikeHighlightedPreset",
-                         Void([this] { mManager.GetOwner().ToggleFavoriteOfHighlightedPreset(false); }));
+    RegisterSlot<void()>("LikeHighlightedPreset", Void([this] { LikeHighlightedPreset(); }));
     RegisterSlot<void(int)>("SetControlledSlot", Int([this](int inSlot) {
                                 mManager.SetControlledSlot(inSlot);
                                 OnControlledSlotChanged(inSlot);
@@ -93,6 +92,17 @@ void MidiControllerBrowser::WriteMessage(const Bytes& inMessage)
     ParamValue value;
     value.SetData(inMessage.data(), inMessage.size());
     owner.SetHardwareParam(display->GetId(), value);
+}
+
+void MidiControllerBrowser::LikeHighlightedPreset()
+{
+    IOutputHWOwner& owner = mManager.GetOwner();
+    // A browsed preset is the browser's highlighted one; the loaded preset is
+    // liked through its own identity, whatever row the editor has selected.
+    if (mManager.IsShownPresetBrowsed())
+        owner.ToggleFavoriteOfHighlightedPreset(false);
+    else
+        owner.GetHardwareBrowser().SetCurrentPresetFavorite(!mManager.GetShownPreset().mId.mFavorite);
 }
 
 void MidiControllerBrowser::SetHotswappedSlot(int inSlot)

@@ -63,6 +63,8 @@ public:
     void ChangeStateTo(int inOld, int inNew, bool inBack);
     // Called by the manager each time it shows a preset.
     void OnPresetChanged(const JuceVorlakeLib::PresetData& inPreset);
+    // Likes or unlikes the shown preset: the loaded one, or the browsed one.
+    void LikeHighlightedPreset();
     // "PART 2" or "ADD P2" while a part is being chosen.
     void UpdateAddPartButtonText();
 
