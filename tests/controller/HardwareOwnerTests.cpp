@@ -749,3 +749,43 @@ TEST_F(OrvexOwnerTest, TheLikeOfABrowsedPresetIsThatPresetsAndLeavesTheLoadedOne
         EXPECT_EQ(Hardware().GetShownPreset().mId.mName, browsed);
     }
 }
+
+TEST_F(OrvexOwnerTest, AddingOrReplacingAPartShowsThePartPageAndTellsTheTree)
+{
+    using JVL::DeclarativeUI::RegistryEntry;
+    using JVL::DeclarativeUI::SignalOf;
+    RegistryEntry slot;
+    RegistryEntry text;
+    ASSERT_TRUE(mTree->GetSignal("HotswappedSlotChanged", slot));
+    ASSERT_TRUE(mTree->GetSignal("SetTextForAddOrReplaceSlot", text));
+    std::vector<int> slots;
+    std::vector<std::string> texts;
+    boost::signals2::scoped_connection a =
+        boost::any_cast<SignalOf<void(int)>*>(slot.mValue)->connect([&](int inSlot) { slots.push_back(inSlot); });
+    boost::signals2::scoped_connection b =
+        boost::any_cast<SignalOf<void(const std::string&)>*>(text.mValue)->connect([&](const std::string& inText) {
+            texts.push_back(inText);
+        });
+    TakeScreens();
+
+    // The plug-in loads whole presets (no target part): the part is added as part 0.
+    Hardware().ShowAddingOrReplacingPart(2);
+    EXPECT_EQ(slots, std::vector<int>{2});
+    EXPECT_EQ(texts, std::vector<std::string>{"Adding Part 0"});
+    EXPECT_EQ(mTree->GetState(), OrvexBrowser::kPartBrowsingState);
+    EXPECT_TRUE(AnyHolds(TakeScreens(), "'CANCEL'")) << "the device shows the part page";
+
+    // Part 0 ends it: the presets page and the loaded preset again.
+    Hardware().ShowAddingOrReplacingPart(0);
+    EXPECT_EQ(slots, (std::vector<int>{2, 0}));
+    EXPECT_EQ(texts.size(), 1u);
+    EXPECT_EQ(mTree->GetState(), OrvexBrowser::kPresetsState);
+    const std::vector<std::string> presets = TakeScreens();
+    EXPECT_TRUE(AnyHolds(presets, "'TYPES'")) << ::testing::PrintToString(presets);
+
+    // A part number past the two parts is no slot of the tree's.
+    Hardware().ShowAddingOrReplacingPart(3);
+    EXPECT_EQ(slots, (std::vector<int>{2, 0}));
+    EXPECT_EQ(texts.size(), 2u);
+    EXPECT_EQ(mTree->GetState(), OrvexBrowser::kPartBrowsingState);
+}

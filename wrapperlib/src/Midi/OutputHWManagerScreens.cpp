@@ -658,6 +658,8 @@ void OutputHWManager::ShowRemovePart2()
 
 void OutputHWManager::ShowAddingOrReplacingPart(int inPart)
 {
+    if (mBrowser != nullptr && inPart <= 2)
+        mBrowser->EmitHotswappedSlotChanged(inPart);
     if (inPart == 0)
     {
         RefreshPreset(true);
@@ -668,6 +670,8 @@ void OutputHWManager::ShowAddingOrReplacingPart(int inPart)
     const bool hasPart = loaded != nullptr && ((target == 1 && loaded->mId.mInstrumentPart1 != 0) ||
                                                (target == 2 && loaded->mId.mInstrumentPart2 != 0));
     mPartActionText = (hasPart ? "Replacing Part " : "Adding Part ") + std::to_string(target);
+    if (mBrowser != nullptr)
+        mBrowser->ShowAddingOrReplacingPart(mPartActionText);
     if (IsPelto())
         mPeltoBrowser.EnterAddingOrReplacingPart();
 }

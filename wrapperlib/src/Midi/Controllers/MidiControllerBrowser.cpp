@@ -167,6 +167,13 @@ void MidiControllerBrowser::OnPresetChanged(const JuceVorlakeLib::PresetData& in
         Display(true);
 }
 
+void MidiControllerBrowser::ShowAddingOrReplacingPart(const std::string& inText)
+{
+    mSetTextForAddOrReplaceSlot(inText);
+    UpdateAddPartButtonText();
+    ShowPartBrowsing();
+}
+
 void MidiControllerBrowser::UpdateAddPartButtonText()
 {
     IOutputHWOwner& owner = mManager.GetOwner();

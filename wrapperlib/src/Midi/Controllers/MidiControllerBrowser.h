@@ -32,6 +32,10 @@ public:
     void EmitLikedModeChanged(bool inOn) { mLikedModeChanged(inOn ? 1 : 0); }
     void EmitLikeChanged(bool inLiked) { mLikeChanged(inLiked ? 1 : 0); }
     void EmitRefreshFilters() { mRefreshFilters(); }
+    void EmitHotswappedSlotChanged(int inSlot) { mHotswappedSlotChanged(inSlot); }
+    // A part being added or replaced: its text ("Adding Part 2"), the add-part
+    // button's text and part browsing.
+    void ShowAddingOrReplacingPart(const std::string& inText);
 
     bool HandleOwnEvent(const HardwareEvent& inEvent) override;
     // Emits the message signal (the writer into "Hardware Display").
