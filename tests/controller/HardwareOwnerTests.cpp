@@ -385,8 +385,15 @@ TEST_F(HardwareOwnerTest, FilterCategoriesOpenTheBrowsersCategoriesAndBackToPres
         {2, Kind::SoundBanks, "Sound Banks"},
         {3, Kind::Instruments, nullptr},
     };
+    // What reaches the hardware manager's screen tree of each entry shown.
+    MidiControllerBrowser* tree = Hardware().GetSysexBrowser();
+    ASSERT_NE(tree, nullptr);
+    std::vector<JVL::HardwareBrowserEntry> shown;
+    boost::signals2::scoped_connection follow =
+        tree->mFilterSignal.connect([&](const JVL::HardwareBrowserEntry& inEntry) { shown.push_back(inEntry); });
     for (const Case& c : cases)
     {
+        shown.clear();
         Hardware().SetFilterCategory(c.mCategory);
         const auto* node = mBrowser->GetCurrentNode();
         ASSERT_NE(node, nullptr) << c.mCategory;
@@ -395,8 +402,12 @@ TEST_F(HardwareOwnerTest, FilterCategoriesOpenTheBrowsersCategoriesAndBackToPres
             EXPECT_EQ(node->name, c.mName) << c.mCategory;
         EXPECT_EQ(Owner().GetCurrentCategory(), node->name);
         // The hardware was shown the category it opened.
-        ASSERT_FALSE(mBrowser->mSentDisplays.empty());
-        EXPECT_EQ(mBrowser->mSentDisplays.back(), mBrowser->GetBrowseDisplay());
+        ASSERT_FALSE(shown.empty()) << c.mCategory;
+        const auto display = mBrowser->GetBrowseDisplay();
+        EXPECT_EQ(shown.back().mName, display.line1) << c.mCategory;
+        EXPECT_EQ(shown.back().mGroup, display.line2) << c.mCategory;
+        EXPECT_EQ(shown.back().mThird, display.line3) << c.mCategory;
+        EXPECT_EQ(shown.back().mMarked, display.isCurrent) << c.mCategory;
     }
     // No category: the top of the tree.
     Owner().SetCurrentCategory("");

@@ -3,6 +3,7 @@
 // browser's own playlist controller appears in, changes in or leaves it.
 #include "browser_support.h"
 
+#include "Preset/IOutputHWManager.h"
 #include "UserPresets/PlaylistController.h"
 #include "Json/PlaylistFile.h"
 
@@ -98,8 +99,51 @@ struct OpenedMenu : Vorlake::JuceVorlakeLib::IPlaylistsMenu
     int mActive = -2;
 };
 
+// The hardware's display manager as the browser controller reaches it: the
+// entries it is given to show (the plug-in's own manager is not in this library).
+struct ShownEntries : Vorlake::JuceVorlakeLib::IOutputHWManager
+{
+    using Entry = Vorlake::JuceVorlakeLib::HardwareBrowserEntry;
+    void ShowPreset(const Vorlake::JuceVorlakeLib::PresetData&, bool, bool) override {}
+    void RefreshPreset(bool) override {}
+    void ShowBrowserItem(const Entry& inEntry) override { mEntries.push_back(inEntry); }
+    void ShowSplitPoint(int, bool) override {}
+    bool ShowLiked(bool, const std::string&) override { return false; }
+    void RefreshPartsInfo() override {}
+    void ShowEditingPartOctave(int) override {}
+    void ShowEditingPartMidiChannel(int) override {}
+    void ShowRemovePart2() override {}
+    void ValidatePreset(bool) override {}
+    void BrowseFilter(int, float, bool) override {}
+    void ValidateFilter(bool) override {}
+    void OnPartSelectionChanged() override {}
+    bool SetControlledSlot(int) override { return false; }
+    void SetBrowsingFilters(bool) override {}
+    std::string GetFavoriteMark() const override { return "F "; }
+    void ShowAddingOrReplacingPart(int) override {}
+    void ResetPartSelection() override {}
+    void OnResultsChanged() override {}
+    void SetLikedMode(bool) override {}
+    bool IsPelto() const override { return false; }
+    bool IsTessik() const override { return false; }
+    bool IsOrvex() const override { return false; }
+    bool CanSelectFilteringMode() const override { return false; }
+    void RefreshHardware(bool) override {}
+    void RefreshFilters() override {}
+    std::vector<Entry> mEntries;
+};
+
+class HardwareBrowserController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    Vorlake::JuceVorlakeLib::IOutputHWManager* GetHardwareDisplay() override { return &mHardware; }
+    ShownEntries mHardware;
+};
+
 // A presets root of two banks (one preset of another instrument) and the
-// playlist "Live": songs "Verse" (A, B) and "Chorus" (C).
+// playlist "Live": songs "Verse" (A, B) and "Chorus" (C), with the hardware's
+// display manager.
 class HardwarePlaylistTest : public BrowserFixture
 {
 protected:
@@ -109,7 +153,10 @@ protected:
         mFolder = fs::canonical(mFolder);
         for (const auto& [bank, name] : {std::pair{"Keys", "A"}, {"Keys", "B"}, {"Pads", "C"}})
             Write(bank, name, 25);
-        mController = Make();
+        auto controller =
+            std::make_unique<HardwareBrowserController>(File().string(), nullptr, std::vector<std::string>{"KYV V"});
+        mHardware = &controller->mHardware;
+        mController = std::move(controller);
         mController->Initialize(true, false, false);
         // A row of another instrument, as another product sharing the file writes it.
         Vorlake::JuceVorlakeLib::PresetDataId other("Pads", "Other", "Keys", "Ann");
@@ -151,6 +198,7 @@ protected:
     }
     PlaylistController& Playlists() { return *mController->GetPlaylistController(); }
     std::unique_ptr<PresetBrowserController> mController;
+    ShownEntries* mHardware = nullptr;
     OpenedMenu mMenu;
 };
 } // namespace
@@ -224,15 +272,18 @@ TEST_F(HardwarePlaylistTest, ABrowseModeChangeKeepsTheCurrentRowAndTellsTheHardw
     const std::string b = results[1].mPath;
     mController->SelectResultByPath(b);
     ASSERT_EQ(mController->GetModel()->GetCurrentRow(), 1);
-    const std::size_t sent = mController->mSentDisplays.size();
+    const std::vector<ShownEntries::Entry>& shown = mHardware->mEntries;
+    const std::size_t sent = shown.size();
     mController->SetBrowsingMode(1, false);
     EXPECT_TRUE(mController->GetModel()->GetResults().empty());
     EXPECT_EQ(mController->GetModel()->GetCurrentRow(), -1);
-    EXPECT_EQ(mController->mSentDisplays.size(), sent + 1) << "the hardware's display follows";
+    ASSERT_EQ(shown.size(), sent + 1) << "the hardware's display follows";
+    EXPECT_EQ(shown.back().mName, mController->GetBrowseDisplay().line1);
     // Back to every preset: B is not current any more (the liked list had no row for it).
     mController->SetBrowsingMode(0, false);
     EXPECT_FALSE(mController->GetModel()->GetResults().empty());
-    EXPECT_EQ(mController->mSentDisplays.size(), sent + 2);
+    ASSERT_EQ(shown.size(), sent + 2);
+    EXPECT_EQ(shown.back().mName, mController->GetBrowseDisplay().line1);
     // Selected by its path again, it is the current row of the full list.
     EXPECT_TRUE(mController->SelectResultByPath(b));
     mController->SetBrowsingMode(3, false);
@@ -241,7 +292,7 @@ TEST_F(HardwarePlaylistTest, ABrowseModeChangeKeepsTheCurrentRowAndTellsTheHardw
         b)
         << "the user presets hold B: it stays the current row";
     // The same mode again does nothing, not even the display.
-    const std::size_t again = mController->mSentDisplays.size();
+    const std::size_t again = shown.size();
     mController->SetBrowsingMode(3, false);
-    EXPECT_EQ(mController->mSentDisplays.size(), again);
+    EXPECT_EQ(shown.size(), again);
 }

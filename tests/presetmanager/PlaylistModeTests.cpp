@@ -394,25 +394,35 @@ TEST_F(PlaylistModeTest, AChoiceInThePlaylistsMenuReachesTheHardware)
 {
     mController->CreateOutputHWManager();
     ASSERT_NE(mBrowser->GetHardwareDisplay(), nullptr);
+    // The hardware manager's owner reaches the browser through the controller.
+    mController->LendPresetBrowserController(mBrowser);
+    struct TakeBack
+    {
+        TestController& mController;
+        ~TakeBack() { mController.TakeBackPresetBrowserController(); }
+    } takeBack{*mController};
     Open("Live");
     ASSERT_EQ(Playlists().GetCurrentIndex(), -1) << "nothing of the playlist is loaded yet";
     Playlists().SelectEntry(-1, false);
     ASSERT_EQ(Playlists().GetSelectedIndex(), -1);
-    mBrowser->mSentDisplays.clear();
+    // What the hardware manager shows the controller (its "Hardware Display" text).
+    OutputHWManager& hardware = *mController->GetOutputHWManager();
+    const std::string before = hardware.GetLastDisplayText();
     // The menu's click: the hardware follows once the choice has taken effect.
     Playlists().NotifyMenuClick();
-    EXPECT_TRUE(mBrowser->mSentDisplays.empty());
+    EXPECT_EQ(hardware.GetLastDisplayText(), before);
     Settle();
     EXPECT_EQ(Playlists().GetSelectedIndex(), 1) << "the first entry is selected for the hardware";
-    ASSERT_EQ(mBrowser->mSentDisplays.size(), 1u);
-    EXPECT_EQ(mBrowser->mSentDisplays.back().line1, Playlists().GetSelectedEntryDisplayName(true));
-    EXPECT_EQ(mBrowser->mSentDisplays.back().line2, "Verse");
+    const std::string shown = hardware.GetLastDisplayText();
+    EXPECT_NE(shown.find(Playlists().GetSelectedEntryDisplayName(true)), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Verse"), std::string::npos) << shown;
     // Nothing is loaded for it.
     EXPECT_EQ(Playlists().GetCurrentIndex(), -1);
 
     // A browser gone before the posted follow-up ran is not reached.
     Playlists().NotifyMenuClick();
     Playlists().SetPlaylistsMenu(nullptr);
+    mController->TakeBackPresetBrowserController();
     mManager->SetPresetBrowserController(std::unique_ptr<PresetBrowserController>());
     mBrowser = nullptr;
     Settle();

@@ -64,6 +64,8 @@ void RegisterTest(InstrumentParamDesc& ioSet)
     reset.mResetValueNorm = 0.25f;
     ioSet.AddInternalDescriptor(reset);
     ioSet.AddInternalDescriptor(Float("MacroValue", 0.f, kParamSavedInPreset | kParamSavedOnlyWhenMacroChanged));
+    // What the hardware manager writes for a controller's display.
+    ioSet.AddInternalDescriptor(Data("Hardware Display", 256, kParamVariableSize));
 
     ioSet.AddVstDescriptor(Float("Cutoff", 0.5f, kParamSavedInPreset | kParamMidiAssignable));
     // Wave lost its "Saw" in 1.2; Shape reordered its items in 1.1.

@@ -46,6 +46,7 @@ enum TestInternal : std::uint32_t
     kStateOnly,
     kResetOnLoad,
     kMacroValue,
+    kHardwareDisplay,
 };
 // Host-visible descriptor indexes of kTestInstrument.
 enum TestVst : std::uint32_t
@@ -123,6 +124,10 @@ public:
         ASSERT_TRUE(CreateParameters(GetSlotData(inSlot), inInstrumentId));
     }
     void SetApplyingInitialValues(bool inOn) { mApplyingInitialValues = inOn; }
+    // A test's browser controller, lent to the controller (its hardware owner
+    // asks the controller for it), and handed back before the test deletes it.
+    void LendPresetBrowserController(PresetBrowserController* inBrowser) { mPresetBrowserController.reset(inBrowser); }
+    void TakeBackPresetBrowserController() { static_cast<void>(mPresetBrowserController.release()); }
     // Reads an actions file as slot 0's.
     void LoadActions(const std::string& inPath)
     {

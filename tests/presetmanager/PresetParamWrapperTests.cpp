@@ -277,7 +277,7 @@ TEST_F(PresetParamWrapperTest, ContextsListTheirParameterIds)
 {
     mWrapper->ClearContext();
     const auto all = mWrapper->GetParamIds(0, 0);
-    ASSERT_EQ(all.size(), 11u + 7u);
+    ASSERT_EQ(all.size(), 12u + 7u);
     EXPECT_EQ(all.front(), InternalId(0));
     EXPECT_EQ(all.back(), VstId(kTransferOnly));
 
@@ -293,7 +293,7 @@ TEST_F(PresetParamWrapperTest, ContextsListTheirParameterIds)
     mWrapper->ClearContext();
     EXPECT_EQ(mWrapper->GetParamIds(2, 0), (std::vector<std::uint32_t>{InternalId(0, 2), VstId(0, 2)}));
     EXPECT_TRUE(mWrapper->GetParamIds(1, 0).empty());
-    EXPECT_EQ(mWrapper->GetParamIds(0, 0).size(), 18u + 2u);
+    EXPECT_EQ(mWrapper->GetParamIds(0, 0).size(), 19u + 2u);
     // Slots beyond the last address nothing.
     EXPECT_TRUE(mWrapper->GetParamIds(3, 0).empty());
     EXPECT_TRUE(mWrapper->GetParamIds(0xFFFFFFFFu, 0).empty());
