@@ -97,8 +97,9 @@ void MidiControllerBrowser::WriteMessage(const Bytes& inMessage)
 void MidiControllerBrowser::LikeHighlightedPreset()
 {
     IOutputHWOwner& owner = mManager.GetOwner();
-    // A browsed preset is the browser's highlighted one; the loaded preset is
-    // liked through its own identity, whatever row the editor has selected.
+    // A browsed preset goes through the hardware's favourite toggle (the
+    // preset it browsed to); the loaded preset is liked through its own
+    // identity, whatever row the editor has selected.
     if (mManager.IsShownPresetBrowsed())
         owner.ToggleFavoriteOfHighlightedPreset(false);
     else
