@@ -138,7 +138,7 @@ public:
     {
         mBar->SetText(inText);
         mBar->GetEditor().setText(juce::String::fromUTF8(inText.c_str()), false);
-        mBar->GrabEditorFocus();
+        mBar->GetEditor().grabKeyboardFocus();
         mBar->GetEditor().setCaretPosition(inCaret);
         ASSERT_TRUE(mBar->GetEditor().hasKeyboardFocus(false));
     }
@@ -282,9 +282,7 @@ TEST_F(SearchBarKeysTest, TheKeysChangeTheTextAsTheyShould)
     EditText("ab", 2);
     Key(juce::KeyPress::backspaceKey);
     EXPECT_EQ(mBar->GetEditor().getText(), "a");
-    // Return on the bar: the whole text selected in the editor. The field
-    // shows what it holds (a loss of focus commits what the editor shows).
-    mBar->SetText("pad");
+    // Return on the bar: the whole text selected in the editor.
     mBar->GetEditor().setText("pad", false);
     FocusBar();
     Key(juce::KeyPress::returnKey);

@@ -405,7 +405,7 @@ void PresetBrowser::FocusSearchBar(bool inSelectAll)
         return;
     if (inSelectAll)
         mPresetSearchBar->GetEditor().selectAll();
-    mPresetSearchBar->GrabEditorFocus();
+    mPresetSearchBar->GetEditor().grabKeyboardFocus();
 }
 
 void PresetBrowser::EmitMidiControllerState()

@@ -520,7 +520,7 @@ void SmartSearchBarPresetBrowser::UpdateAccessibleDescription()
 void SmartSearchBarPresetBrowser::SelectAllText()
 {
     if (mEditor.isShowing())
-        GrabEditorFocus();
+        mEditor.grabKeyboardFocus();
     mEditor.selectAll();
 }
 
@@ -548,8 +548,7 @@ void SmartSearchBarPresetBrowser::focusGained(FocusChangeType inCause)
     SetAccessibilityTexts(juce::String::fromUTF8(("Preset Searchbar : " + GetActiveFiltersDescription()).c_str()), {},
                           {}, false);
     UpdateAccessibleDescription();
-    // The bar keeps the focus itself: the arrow keys walk the chips from there.
-    SmartComponent::focusGained(inCause);
+    SmartSearchBar::focusGained(inCause);
 }
 
 void SmartSearchBarPresetBrowser::focusLost(FocusChangeType inCause)

@@ -5,8 +5,6 @@
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "NameValidator.h"
-#include "graphics/AColour.h"
-#include "widgets/sliders/SliderReading.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -14,14 +12,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <optional>
-#include <string_view>
-#include <type_traits>
-#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -101,7 +94,7 @@ TextBoxAttribute TextBoxAttribute::Read(const XmlNode& inNode, SShared& ioShared
     const auto it =
         std::find_if(std::begin(kTypes), std::end(kTypes), [&](const auto& inType) { return type == inType.first; });
     if (it == std::end(kTypes))
-        KYV_THROW(inTag, ": unknown data type '", type, "'");
+        KYV_THROW(inTag, ": data-type: unknown value ", type);
     a.mDataType = it->second;
     const std::string password =
         ioShared.ExpandConstants(XMLUtils::GetStringAttribute("password-char", &inNode, style, ""));
@@ -113,105 +106,31 @@ TextBoxAttribute TextBoxAttribute::Read(const XmlNode& inNode, SShared& ioShared
             KYV_THROW(inTag, ": password-char: must be only one unicode character.");
         a.mPasswordChar = text[0];
     }
-    const auto flag = [&](const char* inName, bool inDefault) {
-        return XMLUtils::GetBoolAttribute(inName, &inNode, style, inDefault);
-    };
-    const auto number = [&](const char* inName, int inDefault) {
-        const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
-        return attribute == nullptr
-                   ? inDefault
-                   : static_cast<int>(XMLUtils::Detail::Evaluate(attribute, ioShared.mDoubleConstants));
-    };
-    // Transparent white means "not set": a file may not ask for it.
-    const auto colour = [&](const char* inName) {
-        const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
-        if (attribute == nullptr)
-            return TextBox::kUnset;
-        const juce::uint32 value = AColour::ColourFromAttribute(attribute, ioShared).getARGB();
-        if (value == TextBox::kUnset)
-            KYV_THROW("Cannot use transparentwhite colour for attribute ", inName, " on component ", inTag,
-                      " as it is the default value");
-        return value;
-    };
-    a.mEditable = flag("editable", false);
-    a.mUseIBeamCursor = a.mEditable && flag("use-ibeam-cursor", false);
-    a.mFitToText = flag("fit-to-text", false);
-    a.mShowScrollbar = flag("show-scrollbar", false);
-    a.mScrollbarWidth = number("scrollbar-width", -1);
-    a.mMaxLength = number("max-length", 0);
-    a.mMultiLine = flag("multiline", false);
-    if (XMLUtils::GetAttribute("multiline", &inNode, style) != nullptr)
-        a.mReturnStartsNewLine = flag("return-starts-new-line", false);
-    a.mImmediateTextUpdate = flag("immediate-text-update", true);
-    a.mHighlightColour = colour("highlight-color");
-    a.mHighlightedTextColour = colour("highlighted-text-color");
-    a.mFocusedBorderColour = colour("focused-border-color");
-    a.mEmptyText = ioShared.ExpandConstants(XMLUtils::GetStringAttribute("empty-text", &inNode, style, ""));
-    a.mDontEditOnSimpleClick = flag("dont-edit-on-simple-click", false);
+    a.mMaxLength = XMLUtils::GetAttributeWithMax<int>("max-length", &inNode, style, 0, ioShared.mDoubleConstants);
+    a.mEditable = XMLUtils::GetBoolAttribute("editable", &inNode, style, true);
+    a.mMultiLine = XMLUtils::GetBoolAttribute("multiline", &inNode, style, false);
     a.mDiscreteOffset =
         XMLUtils::GetAttributeWithMax<int>("discrete-offset", &inNode, style, 0, ioShared.mDoubleConstants);
-    a.mJustifyTextEditor = flag("justify-text-editor", false);
-    a.mHideEditorIfNotFocused = flag("hide-editor-if-not-focused", false);
-    a.mForceEmptyText = flag("force-empty-text", false);
     return a;
 }
 
-// Every release of the application reaches the box: one outside it ends editing.
-class TextBox::GlobalMouseHandler : public juce::MouseListener
-{
-public:
-    explicit GlobalMouseHandler(TextBox& ioBox) : mBox(ioBox)
-    {
-        juce::Desktop::getInstance().addGlobalMouseListener(this);
-    }
-    ~GlobalMouseHandler() override { juce::Desktop::getInstance().removeGlobalMouseListener(this); }
-    void mouseUp(const juce::MouseEvent& inEvent) override { mBox.OnGlobalMouseUp(inEvent); }
-
-private:
-    TextBox& mBox;
-};
-
 TextBox::TextBox(const std::string& inName, const TextBoxAttribute& inAttributes)
     : SmartComponent(inName), mDataType(inAttributes.mDataType), mMaxLength(inAttributes.mMaxLength),
-      mEditor(inName + " TextEditor"), mDiscreteOffset(inAttributes.mDiscreteOffset),
-      mHideEditorIfNotFocused(inAttributes.mHideEditorIfNotFocused), mForceEmptyText(inAttributes.mForceEmptyText),
-      mEmptyText(inAttributes.mEmptyText), mShowScrollbar(inAttributes.mShowScrollbar),
-      mImmediateTextUpdate(inAttributes.mImmediateTextUpdate), mFitToText(inAttributes.mFitToText),
-      mJustifyTextEditor(inAttributes.mJustifyTextEditor), mDontEditOnSimpleClick(inAttributes.mDontEditOnSimpleClick),
-      mFocusedBorderColour(inAttributes.mFocusedBorderColour),
-      mGlobalMouseHandler(std::make_unique<GlobalMouseHandler>(*this))
+      mEditor(inName + " TextEditor"), mDiscreteOffset(inAttributes.mDiscreteOffset)
 {
-    mEnabledBackgroundColour = GetLookColour(kBackgroundColour, kNormalLook);
-    SetEditable(inAttributes.mEditable);
     addAndMakeVisible(mEditor);
     mEditor.setPopupMenuEnabled(false);
     mEditor.addListener(this);
-    // The box takes the clicks and hands them to the editor itself, and gives
-    // the editor the focus when editing starts.
-    mEditor.setInterceptsMouseClicks(false, false);
-    mEditor.setWantsKeyboardFocus(false);
     InstallFilter();
     if (inAttributes.mPasswordChar != 0)
         mEditor.setPasswordCharacter(inAttributes.mPasswordChar);
+    mEditor.setEnabled(inAttributes.mEditable);
     if (inAttributes.mMultiLine)
     {
         mEditor.setMultiLine(true, true);
+        mEditor.setReturnKeyStartsNewLine(false);
         mEditor.setScrollbarsShown(true);
     }
-    mEditor.setReturnKeyStartsNewLine(inAttributes.mMultiLine && inAttributes.mReturnStartsNewLine);
-    if (inAttributes.mShowScrollbar)
-        mEditor.setScrollbarsShown(true);
-    if (inAttributes.mScrollbarWidth != -1)
-        mEditor.setScrollBarThickness(inAttributes.mScrollbarWidth > 0 ? inAttributes.mScrollbarWidth
-                                                                       : getLookAndFeel().getDefaultScrollbarWidth());
-    if (inAttributes.mHighlightColour != kUnset)
-        mEditor.setColour(juce::TextEditor::highlightColourId, juce::Colour(inAttributes.mHighlightColour));
-    if (inAttributes.mHighlightedTextColour != kUnset)
-        mEditor.setColour(juce::TextEditor::highlightedTextColourId, juce::Colour(inAttributes.mHighlightedTextColour));
-    // The box handles Escape and Return, then its parents hear them too.
-    mEditor.setEscapeAndReturnKeysConsumed(false);
-    if (inAttributes.mUseIBeamCursor)
-        setMouseCursor(juce::MouseCursor::IBeamCursor);
     for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
                          juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId})
         mEditor.setColour(id, juce::Colours::transparentBlack);
@@ -219,423 +138,12 @@ TextBox::TextBox(const std::string& inName, const TextBoxAttribute& inAttributes
     SetLookColour(kBackgroundColour, kNormalLook, juce::Colours::black);
     SetLookColour(kTextColour, kNormalLook, juce::Colours::white);
     SetLookColour(kBorderColour, kNormalLook, juce::Colours::white);
-    SetEditing(false);
     RegisterSignal<void(const std::string&)>("TextValidatedSuccessfully", &mTextValidated);
 }
 
 TextBox::~TextBox()
 {
     mEditor.removeListener(this);
-    mGlobalMouseHandler.reset();
-}
-
-bool TextBox::RegisterSignalImpl(const std::string& inName)
-{
-    const auto create = [&](auto& ioSignal) {
-        using Signal = typename std::decay_t<decltype(ioSignal)>::element_type;
-        if (!ioSignal)
-        {
-            ioSignal = std::make_unique<Signal>();
-            RegisterSignal(inName, ioSignal.get());
-        }
-        return true;
-    };
-    if (inName == "ReturnKeyPressed")
-        return create(mReturnKeyPressed);
-    if (inName == "EscapeKeyPressed")
-        return create(mEscapeKeyPressed);
-    if (inName == "TextEditorFocusLost")
-        return create(mTextEditorFocusLost);
-    if (inName == "CurrentlyEditing")
-        return create(mCurrentlyEditing);
-    return SmartComponent::RegisterSignalImpl(inName);
-}
-
-bool TextBox::RegisterSlotImpl(const std::string& inName)
-{
-    if (inName == "SetTextBoxText")
-    {
-        RegisterSlot<void(const std::string&)>(inName, [this](const std::string& inText) { SetText(inText); });
-        return true;
-    }
-    if (inName == "SetEditable")
-    {
-        RegisterSlot<void(int)>(inName, [this](int inValue) { SetEditable(inValue != 0); });
-        return true;
-    }
-    if (inName == "OpenEditor")
-    {
-        RegisterSlot<void(int)>(inName, [this](int inValue) { SetEditing(inValue != 0); });
-        return true;
-    }
-    return SmartComponent::RegisterSlotImpl(inName);
-}
-
-void TextBox::SetEditable(bool inEditable)
-{
-    mNotChangingEditable = false;
-    if (!inEditable)
-    {
-        CommitText();
-        SetEditing(false);
-    }
-    mNotChangingEditable = true;
-    mEditor.setEnabled(inEditable);
-    mEditable = inEditable;
-    enablementChanged();
-}
-
-void TextBox::enablementChanged()
-{
-    // A disabled box shows the disabled colour; a read-only box that is
-    // enabled keeps the background it was given (a display field such as a
-    // file path is no disabled control).
-    const bool disabled = !IsInteractive() && !isEnabled() && mDisableColour.getARGB() != kUnset;
-    if (disabled && !mShowsDisabledBackground)
-        SetLookColour(kBackgroundColour, kNormalLook, mDisableColour);
-    else if (!disabled && mShowsDisabledBackground)
-        SetLookColour(kBackgroundColour, kNormalLook, mEnabledBackgroundColour);
-    mShowsDisabledBackground = disabled;
-    SmartComponent::enablementChanged();
-}
-
-void TextBox::SelectAllText()
-{
-    SmartComponent::focusGained(focusChangedDirectly);
-    UpdateEditorTitle();
-    GrabEditorFocus();
-    mEditor.selectAll();
-}
-
-void TextBox::GrabEditorFocus()
-{
-    // The editor does not take the focus on its own (the box hands it over).
-    const bool wanted = mEditor.getWantsKeyboardFocus();
-    mEditor.setWantsKeyboardFocus(true);
-    if (mEditor.isShowing())
-        mEditor.grabKeyboardFocus();
-    mEditor.setWantsKeyboardFocus(wanted && mEditor.isEnabled());
-}
-
-void TextBox::UpdateEditorTitle()
-{
-    mEditor.setTitle(juce::String::fromUTF8(GetText().c_str()));
-}
-
-bool TextBox::EllipsizeOn() const
-{
-    return GetLook(kNormalLook).GetTextDrawable().GetEllipsize();
-}
-
-std::string TextBox::Ellipsize(const std::string& inText)
-{
-    const juce::Font font = mEditor.getFont();
-    juce::String text = juce::String::fromUTF8(inText.c_str());
-    const auto wide = [&] {
-        return std::ceil(font.getStringWidthFloat(text)) > static_cast<float>(mEditor.getWidth());
-    };
-    bool cut = false;
-    while (text.isNotEmpty() && wide())
-    {
-        text = text.dropLastCharacters(1);
-        cut = true;
-    }
-    if (!cut)
-        return inText;
-    text = text.dropLastCharacters(3) + "...";
-    mTextShortened = true;
-    return text.toStdString();
-}
-
-void TextBox::mouseDown(const juce::MouseEvent& inEvent)
-{
-    SmartComponent::mouseDown(inEvent);
-    if (!IsInteractive())
-        return;
-    if (isShowing())
-        SelectAllText();
-    if (EllipsizeOn())
-        OnTextValidated(mFullText);
-    SetEditing(!mDontEditOnSimpleClick || mEditing);
-    mEditor.mouseDown(inEvent.getEventRelativeTo(&mEditor));
-    repaint();
-}
-
-void TextBox::mouseDoubleClick(const juce::MouseEvent& inEvent)
-{
-    SmartComponent::mouseDoubleClick(inEvent);
-    if (!IsInteractive())
-        return;
-    mEditing = true;
-    UpdateColours(true);
-    if (mHideEditorIfNotFocused)
-    {
-        mEditor.setVisible(true);
-        SetTextDisplay(false);
-    }
-    if (mSelectAllOnEdit)
-        SelectAllText();
-    if (mCurrentlyEditing)
-        (*mCurrentlyEditing)(1);
-    // From the start of the caret's line to the end of the text.
-    const juce::Rectangle<int> caret = mEditor.getCaretRectangle();
-    const int lineStart = mEditor.getTextIndexAt(0, caret.getCentreY());
-    mEditor.setHighlightedRegion({std::max(0, lineStart), mEditor.getTotalNumChars()});
-    repaint();
-}
-
-void TextBox::mouseDrag(const juce::MouseEvent& inEvent)
-{
-    SmartComponent::mouseDrag(inEvent);
-    if (IsInteractive() && mEditor.isCaretVisible() && !mEditor.isReadOnly() && mEditor.isEnabled())
-        mEditor.mouseDrag(inEvent.getEventRelativeTo(&mEditor));
-}
-
-void TextBox::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel)
-{
-    if (mInWheel)
-        return;
-    juce::Component::mouseWheelMove(inEvent, inWheel);
-    if (!mShowScrollbar)
-        return;
-    const juce::ScopedValueSetter<bool> guard(mInWheel, true);
-    mEditor.mouseWheelMove(inEvent.getEventRelativeTo(&mEditor), inWheel);
-}
-
-void TextBox::focusGained(FocusChangeType inCause)
-{
-    if (mSelectAllOnFocus)
-    {
-        if (mHideEditorIfNotFocused && !(mEditor.isVisible() && EditorHasFocus()))
-        {
-            mEditing = true;
-            if (mCurrentlyEditing)
-                (*mCurrentlyEditing)(1);
-            mEditor.setVisible(true);
-            SetTextDisplay(false);
-        }
-        SelectAllText();
-    }
-    SmartComponent::focusGained(inCause);
-}
-
-void TextBox::focusOfChildComponentChanged(FocusChangeType /*inCause*/)
-{
-    if (IsInteractive() && EditorHasFocus())
-    {
-        UpdateColours(true);
-        return;
-    }
-    UpdateColours(false);
-    mEditor.setHighlightedRegion({0, 0});
-}
-
-// The box is editable text for assistive tools.
-class TextBox::TextBoxAH : public juce::AccessibilityHandler
-{
-public:
-    explicit TextBoxAH(TextBox& ioBox)
-        : juce::AccessibilityHandler(
-              ioBox, juce::AccessibilityRole::editableText,
-              juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press, [&ioBox] { ioBox.Press(); }))
-    {
-    }
-};
-
-std::unique_ptr<juce::AccessibilityHandler> TextBox::createAccessibilityHandler()
-{
-    return std::make_unique<TextBoxAH>(*this);
-}
-
-void TextBox::SetAccessibilityTexts(const juce::String& inTitle, const juce::String& inDescription,
-                                    const juce::String& inHelp, bool inNotify)
-{
-    mEditor.setTitle(inTitle);
-    mEditor.setDescription(inDescription);
-    mEditor.setHelpText(inHelp);
-    if (inNotify)
-        if (juce::AccessibilityHandler* handler = mEditor.getAccessibilityHandler())
-            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
-    SmartComponent::SetAccessibilityTexts(inTitle, inDescription, inHelp, inNotify);
-}
-
-void TextBox::SetTextColour(juce::Colour inColour)
-{
-    SmartComponent::SetTextColour(inColour);
-    mEditor.setColour(juce::TextEditor::textColourId, GetLook(kNormalLook).GetTextDrawable().GetTextColour());
-    if (!mEmptyText.empty())
-        SetEmptyText(mEmptyText);
-    // The text already there takes the colour too.
-    const juce::String text = mEditor.getText();
-    mEditor.setText({}, false);
-    mEditor.setText(text, false);
-    repaint();
-}
-
-void TextBox::SetFont(const juce::Font& inFont, bool inSetSize)
-{
-    SmartComponent::SetFont(inFont, inSetSize);
-    mEditor.applyFontToAllText(GetLook(kNormalLook).GetTextDrawable().GetFont(), true);
-}
-
-namespace
-{
-// A row of the box's table read and written through the box's operations.
-void BoxRow(AttributesTable& ioTable, std::string_view inName, AttributeKind inKind, AttributeValue inDefault,
-            std::function<AttributeValue(TextBox&)> inGet, std::function<void(TextBox&, const AttributeValue&)> inSet)
-{
-    AttributeAccessor& row = ioTable.AddAttribute(inName);
-    row.mKind = inKind;
-    row.mDefault = std::move(inDefault);
-    row.mGetter = [inGet](const AttributesHolder& inHolder) {
-        return inGet(const_cast<TextBox&>(dynamic_cast<const TextBox&>(inHolder)));
-    };
-    row.mSetter = [inSet](AttributesHolder& ioHolder, const AttributeValue& inValue) {
-        inSet(dynamic_cast<TextBox&>(ioHolder), inValue);
-    };
-    row.mFlags = AttributeAccessor::kWritable;
-}
-
-// A colour row over one of the editor's colours.
-void EditorColourRow(AttributesTable& ioTable, std::string_view inName, int inColourId)
-{
-    BoxRow(
-        ioTable, inName, AttributeKind::Colour, AttributeValue(juce::Colour(TextBox::kUnset)),
-        [inColourId](TextBox& ioBox) { return AttributeValue(ioBox.GetEditor().findColour(inColourId)); },
-        [inColourId](TextBox& ioBox, const AttributeValue& inValue) {
-            ioBox.GetEditor().setColour(inColourId, static_cast<juce::Colour>(inValue));
-        });
-}
-} // namespace
-
-const AttributesTable& TextBox::GetAttributes() const
-{
-    static const AttributesTable table = [&base = SmartComponent::GetAttributes()] {
-        using K = AttributeKind;
-        AttributesTable t = SliderReading::CopyTable(base, "textbox");
-        BoxRow(
-            t, "editable", K::Bool, AttributeValue(false),
-            [](TextBox& ioBox) { return AttributeValue(ioBox.IsInteractive()); },
-            [](TextBox& ioBox, const AttributeValue& inValue) { ioBox.SetEditable(static_cast<bool>(inValue)); });
-        KYV_SLIDER_ROW(TextBox, t, "show-scrollbar", K::Bool, bool, false, mShowScrollbar);
-        EditorColourRow(t, "highlight-color", juce::TextEditor::highlightColourId);
-        EditorColourRow(t, "highlighted-text-color", juce::TextEditor::highlightedTextColourId);
-        BoxRow(
-            t, "focused-border-color", K::Colour, AttributeValue(juce::Colour(kUnset)),
-            [](TextBox& ioBox) { return AttributeValue(juce::Colour(ioBox.mFocusedBorderColour)); },
-            [](TextBox& ioBox, const AttributeValue& inValue) {
-                ioBox.mFocusedBorderColour = static_cast<juce::Colour>(inValue).getARGB();
-            });
-        BoxRow(
-            t, "multiline", K::Bool, AttributeValue(false),
-            [](TextBox& ioBox) { return AttributeValue(ioBox.mEditor.isMultiLine()); },
-            [](TextBox& ioBox, const AttributeValue& inValue) {
-                ioBox.mEditor.setMultiLine(static_cast<bool>(inValue));
-            });
-        BoxRow(
-            t, "return-starts-new-line", K::Bool, AttributeValue(false),
-            [](TextBox& ioBox) { return AttributeValue(ioBox.mEditor.getReturnKeyStartsNewLine()); },
-            [](TextBox& ioBox, const AttributeValue& inValue) {
-                ioBox.mEditor.setReturnKeyStartsNewLine(static_cast<bool>(inValue));
-            });
-        KYV_SLIDER_ROW(TextBox, t, "immediate-text-update", K::Bool, bool, true, mImmediateTextUpdate);
-        BoxRow(
-            t, "empty-text", K::String, AttributeValue(std::string()),
-            [](TextBox& ioBox) { return AttributeValue(ioBox.mEmptyText); },
-            [](TextBox& ioBox, const AttributeValue& inValue) {
-                ioBox.SetEmptyText(static_cast<const std::string&>(inValue));
-            });
-        KYV_SLIDER_ROW(TextBox, t, "discrete-offset", K::Int, int, 0, mDiscreteOffset);
-        return t;
-    }();
-    return table;
-}
-
-void TextBox::LayoutChildren()
-{
-    SmartComponent::LayoutChildren();
-    PlaceEditor();
-    if (!mEditor.isMultiLine())
-    {
-        const juce::Font font = GetLook(kNormalLook).GetTextDrawable().GetFont();
-        mEditor.setBorder(juce::BorderSize<int>(0));
-        mEditor.setIndents(4, (mEditor.getHeight() - static_cast<int>(font.getHeight())) / 2);
-    }
-    mEditor.applyFontToAllText(GetLook(kNormalLook).GetTextDrawable().GetFont(), true);
-}
-
-void TextBox::CommitText()
-{
-    OnTextValidated(mEditor.getText().toStdString());
-}
-
-void TextBox::FinishEditing()
-{
-    if (mEditor.hasKeyboardFocus(true))
-    {
-        CommitText();
-        SetEditing(false);
-        return;
-    }
-    mEditor.moveCaretToEnd(false);
-}
-
-void TextBox::SetEmptyText(const std::string& inText)
-{
-    mEmptyText = inText;
-    const juce::Colour colour =
-        GetLook(kNormalLook).GetTextDrawable().GetTextColour().withAlpha(static_cast<juce::uint8>(0xB2));
-    mEditor.setTextToShowWhenEmpty(juce::String::fromUTF8(inText.c_str()), colour);
-}
-
-void TextBox::ForceEmptyText()
-{
-    if (mForceEmptyText && mEditor.isEmpty())
-        mEditor.setText(juce::String::fromUTF8(mEmptyText.c_str()), true);
-}
-
-void TextBox::ShowEditorFor(bool inEditing)
-{
-    if (!mHideEditorIfNotFocused)
-        return;
-    const bool shown = inEditing || mEditor.isEmpty();
-    mEditor.setVisible(shown);
-    SetTextDisplay(!shown);
-}
-
-void TextBox::UpdateColours(bool inEditing)
-{
-    if (mFocusedBorderColour != kUnset)
-    {
-        if (inEditing)
-        {
-            SetLookColour(kBorderColour, kNormalLook, juce::Colour(mFocusedBorderColour));
-            SetBorderEnabled(true);
-            mEditor.setColour(juce::CaretComponent::caretColourId, juce::Colour(mFocusedBorderColour));
-        }
-        else
-        {
-            SetLookColour(kBorderColour, kNormalLook, mBorderColour);
-            SetBorderEnabled(mBorderWasEnabled);
-        }
-    }
-    else if (inEditing)
-        mEditor.setColour(juce::CaretComponent::caretColourId, GetLook(kNormalLook).GetTextDrawable().GetTextColour());
-    repaint();
-}
-
-void TextBox::OnGlobalMouseUp(const juce::MouseEvent& inEvent)
-{
-    // A selection made by dragging survives its release.
-    if (inEvent.mouseWasDraggedSinceMouseDown() && !mEditor.getHighlightedRegion().isEmpty())
-        return;
-    if (inEvent.eventComponent == this || isParentOf(inEvent.eventComponent))
-        return;
-    if (mEditor.hasKeyboardFocus(true) || mEditing)
-    {
-        SetValidateOnFocusLoss(true);
-        SetEditing(false);
-    }
 }
 
 void TextBox::InstallFilter()
@@ -673,17 +181,15 @@ void TextBox::SetInputFilter(int inMaxLength, const std::string& inAllowed)
 void TextBox::SetEditing(bool inEditing)
 {
     mEditing = inEditing;
-    UpdateColours(inEditing);
-    ShowEditorFor(inEditing);
     if (!inEditing)
     {
         if (mEditor.hasKeyboardFocus(true))
             mEditor.giveAwayKeyboardFocus();
+        return;
     }
-    else if (mSelectAllOnEdit)
-        SelectAllText();
-    if (mCurrentlyEditing)
-        (*mCurrentlyEditing)(inEditing ? 1 : 0);
+    if (mEditor.isShowing())
+        mEditor.grabKeyboardFocus();
+    mEditor.selectAll();
 }
 
 void TextBox::DeselectText()
@@ -723,40 +229,22 @@ void TextBox::OnTextValidated(const std::string& inText)
     if (inText != old)
         ADrawable::SetText(FilterInputText(inText, mDataType));
     // While the user types, the editor keeps what is typed.
-    if (!(mTyping || (mEditable && EditorHasFocus())))
-    {
-        mTextShortened = false;
-        const std::string shown = EllipsizeOn() ? Ellipsize(GetText()) : GetText();
-        mEditor.setText(juce::String::fromUTF8(shown.c_str()), false);
-    }
-    if (!mEditing)
-        ShowEditorFor(false);
+    if (!mTyping)
+        mEditor.setText(juce::String::fromUTF8(GetText().c_str()), false);
     if (GetText() != old)
     {
         repaint();
         OnTextChanged();
         Emit(kTextChanged, GetText());
     }
-    if (mFitToText)
-    {
-        const juce::Font font = GetLook(kNormalLook).GetTextDrawable().GetFont();
-        const int width = static_cast<int>(std::ceil(font.getStringWidthFloat(mEditor.getText()))) + 30;
-        if (width != getWidth())
-            setSize(width, getHeight());
-    }
 }
 
-void TextBox::ShowValue(const std::string& inValue)
+void TextBox::ShowValue(const std::string& inText)
 {
-    const std::string inText = inValue.empty() && mForceEmptyText && !mEditing ? mEmptyText : inValue;
     if (inText == GetText())
         return;
     ADrawable::SetText(inText);
-    if (EllipsizeOn())
-        mFullText = inText;
     mEditor.setText(juce::String::fromUTF8(inText.c_str()), false);
-    if (mHideEditorIfNotFocused && !mEditing)
-        ShowEditorFor(false);
     repaint();
 }
 
@@ -776,23 +264,11 @@ void TextBox::NotifyValidated(bool inSuccess)
 void TextBox::SetText(const std::string& inText)
 {
     OnTextValidated(inText);
-    if (EllipsizeOn())
-        mFullText = inText;
-    // The start of the caret's line, nothing selected.
-    const int start = mEditor.getTextIndexAt(0, mEditor.getCaretRectangle().getCentreY());
-    mEditor.setCaretPosition(std::max(0, start));
-    if (mTooltip != inText)
-        mTooltip = inText;
 }
 
 void TextBox::textEditorTextChanged(juce::TextEditor& ioEditor)
 {
-    // Every keystroke commits, unless the box waits for Return or the loss of focus.
-    if (!mImmediateTextUpdate && !EllipsizeOn())
-        return;
-    mFullText = ioEditor.getText().toStdString();
-    if (!mImmediateTextUpdate)
-        return;
+    // Every keystroke commits.
     mTyping = true;
     OnTextValidated(ioEditor.getText().toStdString());
     mTyping = false;
@@ -800,13 +276,9 @@ void TextBox::textEditorTextChanged(juce::TextEditor& ioEditor)
 
 void TextBox::textEditorReturnKeyPressed(juce::TextEditor& ioEditor)
 {
-    if (!ioEditor.isEnabled() || ioEditor.getReturnKeyStartsNewLine())
+    if (!ioEditor.isEnabled())
         return;
-    ForceEmptyText();
-    CommitText();
-    SetEditing(false);
-    if (mReturnKeyPressed)
-        (*mReturnKeyPressed)();
+    OnTextValidated(ioEditor.getText().toStdString());
     NotifyValidated(true);
 }
 
@@ -816,28 +288,7 @@ void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& ioEditor)
         return;
     // The last committed value comes back.
     mEditor.setText(juce::String::fromUTF8(GetText().c_str()), false);
-    OnTextChanged();
-    SetEditing(false);
-    if (mEscapeKeyPressed)
-        (*mEscapeKeyPressed)();
     NotifyValidated(false);
-}
-
-void TextBox::textEditorFocusLost(juce::TextEditor& /*ioEditor*/)
-{
-    const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (focused != this && focused != &mEditor)
-    {
-        mEditing = false;
-        if (mCurrentlyEditing)
-            (*mCurrentlyEditing)(0);
-    }
-    ForceEmptyText();
-    CommitText();
-    if (std::exchange(mValidateOnFocusLoss, false))
-        NotifyValidated(true);
-    if (mTextEditorFocusLost)
-        (*mTextEditorFocusLost)();
 }
 
 void TextBox::UpdateAfterChildrenLoading()
@@ -852,31 +303,12 @@ void TextBox::UpdateAfterChildrenLoading()
     const juce::String shown = juce::String::fromUTF8(GetText().c_str());
     if (mEditor.getText() != shown)
         mEditor.setText(shown, false);
-    if (mJustifyTextEditor)
-        mEditor.setJustification(
-            juce::Justification(text.GetJustification() != 0 ? text.GetJustification() : juce::Justification::centred));
-    if (!mEmptyText.empty())
-        SetEmptyText(mEmptyText);
-    mBorderColour = GetLookColour(kBorderColour, kNormalLook);
-    mBorderWasEnabled = GetBorderEnabled();
-    ShowEditorFor(mEditing);
-    PlaceEditor();
-    if (!mShowsDisabledBackground)
-        mEnabledBackgroundColour = GetLookColour(kBackgroundColour, kNormalLook);
-    enablementChanged();
 }
 
 void TextBox::resized()
 {
     SmartComponent::resized();
-    PlaceEditor();
-}
-
-void TextBox::PlaceEditor()
-{
-    // Where the text drawable draws; the whole box before it was laid out.
-    const juce::Rectangle<int> text = GetLook(kNormalLook).GetTextDrawable().GetDrawBounds().toNearestInt();
-    mEditor.setBounds(text.isEmpty() ? getLocalBounds() : text);
+    mEditor.setBounds(getLocalBounds());
 }
 
 namespace
@@ -919,13 +351,6 @@ TextBoxControlled::TextBoxControlled(const std::string& inName, const TextBoxAtt
     : TextBox(inName, inAttributes), IViewControlled(inGenerator, {inParamId}, this)
 {
     RegisterNamedSlots(*this);
-}
-
-void TextBoxControlled::NotifyValidated(bool inSuccess)
-{
-    TextBox::NotifyValidated(inSuccess);
-    if (std::exchange(mEditGestureOpen, false))
-        EndEditOfActiveParams();
 }
 
 std::string TextBoxControlled::EncodeText(const std::string& inText, TextBoxDataType inType)
@@ -987,29 +412,13 @@ void TextBoxControlled::OnTextChanged()
         return;
     IBoundParameterController& controller = GetParameterController(-1);
     const std::string text = GetText();
-    // A typed value is one edit for the host: its first change opens the
-    // edit, the end of the edit (NotifyValidated) closes it. A value set from
-    // elsewhere (a slot, the program) is an edit of its own, so that no edit
-    // is left open in the host.
-    const bool typing = IsEditing() || GetEditor().hasKeyboardFocus(true);
-    const auto open = [this] {
-        if (!mEditGestureOpen && mNotChangingEditable)
-        {
-            BeginEditOfActiveParams();
-            mEditGestureOpen = true;
-        }
-    };
-    const auto closeUnlessTyping = [this, typing] {
-        if (!typing && std::exchange(mEditGestureOpen, false))
-            EndEditOfActiveParams();
-    };
+    // A typed value is one edit for the host.
     if (IDataParameterController* data = DataBlockOf(controller))
     {
         std::string bytes = EncodeText(text, mDataType);
         bytes.resize(data->GetDataSize(), '\0');
-        open();
+        ScopedEditGesture gesture(*this);
         data->SetData(bytes.data(), bytes.size(), true);
-        closeUnlessTyping();
         return;
     }
     const int n = controller.GetDiscreteValueCount();
@@ -1028,9 +437,8 @@ void TextBoxControlled::OnTextChanged()
         clamped = true;
     }
     const float normalized = n - 1 > 0 ? static_cast<float>(std::max(value, 0LL)) / static_cast<float>(n - 1) : 0.0f;
-    open();
+    ScopedEditGesture gesture(*this);
     SetActiveParamsValue(normalized, clamped || value < 0);
-    closeUnlessTyping();
 }
 
 bool TextBoxControlled::RegisterSignalImpl(const std::string& inName)

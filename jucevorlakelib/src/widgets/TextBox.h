@@ -33,33 +33,12 @@ struct TextBoxAttribute
     TextBoxDataType mDataType = TextBoxDataType::kString;
     juce::juce_wchar mPasswordChar = 0;
     int mMaxLength = 0;
-    // A box is read only unless the file says "editable".
-    bool mEditable = false;
+    bool mEditable = true;
     // Between the shown and the stored value of a discrete parameter.
     int mDiscreteOffset = 0;
     // A long text wraps at the box's width over its lines ("multiline"),
-    // instead of a single line scrolled to its end; Return still validates
-    // unless "return-starts-new-line" is set too.
+    // instead of a single line scrolled to its end; Return still validates.
     bool mMultiLine = false;
-    bool mReturnStartsNewLine = false;
-    bool mUseIBeamCursor = false;
-    bool mFitToText = false;
-    bool mShowScrollbar = false;
-    // -1: not set; 0 or less: the look-and-feel's width.
-    int mScrollbarWidth = -1;
-    // Every keystroke commits the text (else Return and a loss of focus do).
-    bool mImmediateTextUpdate = true;
-    // Unset (transparent white): the editor's own colours.
-    juce::uint32 mHighlightColour = 0x00FFFFFFu;
-    juce::uint32 mHighlightedTextColour = 0x00FFFFFFu;
-    juce::uint32 mFocusedBorderColour = 0x00FFFFFFu;
-    // The placeholder of an empty editor.
-    std::string mEmptyText;
-    bool mDontEditOnSimpleClick = false;
-    bool mJustifyTextEditor = false;
-    bool mHideEditorIfNotFocused = false;
-    // An empty text committed by Return or a loss of focus becomes the placeholder.
-    bool mForceEmptyText = false;
 
     // inTag names the node in the errors.
     static TextBoxAttribute Read(const XmlNode& inNode, DeclarativeUI::SShared& ioShared, const std::string& inTag);
@@ -68,7 +47,6 @@ struct TextBoxAttribute
 class TextBox : public DeclarativeUI::SmartComponent, public juce::TextEditor::Listener
 {
 public:
-    static constexpr juce::uint32 kUnset = 0x00FFFFFFu;
     TextBox(const std::string& inName, const TextBoxAttribute& inAttributes);
     ~TextBox() override;
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
@@ -86,35 +64,9 @@ public:
     // What may be typed: at most inMaxLength characters (0: any number),
     // only those of inAllowed (empty: any).
     void SetInputFilter(int inMaxLength, const std::string& inAllowed);
-    // Edit mode: the editor has the keyboard focus, the focused border shows,
-    // and "CurrentlyEditing" tells it.
+    // Edit mode: the editor has the keyboard focus.
     virtual void SetEditing(bool inEditing);
     bool IsEditing() const { return mEditing; }
-    // The border and caret of the state.
-    void UpdateColours(bool inEditing);
-    // Whether the box can be edited (a read-only box first commits and leaves
-    // edit mode).
-    void SetEditable(bool inEditable);
-    bool IsInteractive() const { return mEditable && IsEnabledForMouse(); }
-    // Gives the editor the keyboard focus with the whole text selected.
-    void SelectAllText();
-    // Gives the editor the keyboard focus, the caret left where it is.
-    void GrabEditorFocus();
-    // The editor's accessibility title is the text.
-    void UpdateEditorTitle();
-    // inText cut, with "...", to the editor's width.
-    std::string Ellipsize(const std::string& inText);
-    // The editor's text becomes the box's value.
-    void CommitText();
-    // With the editor focused: commit and leave edit mode; else the caret
-    // goes to the end.
-    void FinishEditing();
-    // The placeholder of the empty editor, in the text colour at alpha 0xB2.
-    void SetEmptyText(const std::string& inText);
-    const std::string& GetEmptyText() const { return mEmptyText; }
-    // The next loss of focus reports a successful validation.
-    void SetValidateOnFocusLoss(bool inValidate) { mValidateOnFocusLoss = inValidate; }
-    bool GetImmediateTextUpdate() const { return mImmediateTextUpdate; }
     // Collapses the selection where it ends.
     void DeselectText();
     TextBoxDataType GetDataType() const { return mDataType; }
@@ -127,30 +79,10 @@ public:
     void textEditorTextChanged(juce::TextEditor& ioEditor) override;
     void textEditorReturnKeyPressed(juce::TextEditor& ioEditor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& ioEditor) override;
-    void textEditorFocusLost(juce::TextEditor& ioEditor) override;
     void resized() override;
     void UpdateAfterChildrenLoading() override;
-    void LayoutChildren() override;
-    void mouseDown(const juce::MouseEvent& inEvent) override;
-    void mouseDrag(const juce::MouseEvent& inEvent) override;
-    void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
-    void mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel) override;
-    void enablementChanged() override;
-    void focusGained(FocusChangeType inCause) override;
-    void focusOfChildComponentChanged(FocusChangeType inCause) override;
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-    void SetAccessibilityTexts(const juce::String& inTitle, const juce::String& inDescription,
-                               const juce::String& inHelp, bool inNotify) override;
-    void SetTextColour(juce::Colour inColour) override;
-    void SetFont(const juce::Font& inFont, bool inSetSize) override;
-    const DeclarativeUI::AttributesTable& GetAttributes() const override;
-    // A release anywhere outside the box ends its editing: the loss of focus
-    // that follows validates.
-    void OnGlobalMouseUp(const juce::MouseEvent& inEvent);
 
 protected:
-    bool RegisterSignalImpl(const std::string& inName) override;
-    bool RegisterSlotImpl(const std::string& inName) override;
     // Shows a value that comes from elsewhere (a parameter): nothing is
     // written back.
     void ShowValue(const std::string& inText);
@@ -161,52 +93,11 @@ protected:
     juce::TextEditor mEditor;
     int mDiscreteOffset;
 
-    // False while SetEditable commits: that commit opens no edit of its own.
-    bool mNotChangingEditable = true;
-    // Entering edit mode selects the whole text; so does the keyboard focus.
-    bool mSelectAllOnEdit = true;
-    bool mSelectAllOnFocus = true;
-    // The whole text while the editor shows it shortened with "...".
-    std::string mFullText;
-    bool mTextShortened = false;
-    bool mHideEditorIfNotFocused = false;
-    bool mForceEmptyText = false;
-    std::string mEmptyText;
-
 private:
-    class GlobalMouseHandler;
-    class TextBoxAH;
-    bool EllipsizeOn() const;
-    void PlaceEditor();
-    bool EditorHasFocus() const { return mEditor.hasKeyboardFocus(true); }
-    // An empty editor takes the placeholder as its text (force-empty-text).
-    void ForceEmptyText();
-    void ShowEditorFor(bool inEditing);
-
     // Set while the editor reports typing: the editor keeps what is typed.
     bool mTyping = false;
     bool mEditing = false;
-    bool mEditable = true;
-    bool mShowScrollbar = false;
-    bool mImmediateTextUpdate = true;
-    bool mFitToText = false;
-    bool mJustifyTextEditor = false;
-    bool mDontEditOnSimpleClick = false;
-    bool mInWheel = false;
-    bool mValidateOnFocusLoss = false;
-    juce::uint32 mFocusedBorderColour = kUnset;
-    // The border of the box outside edit mode.
-    juce::Colour mBorderColour;
-    bool mBorderWasEnabled = false;
-    // The background while the box can be edited.
-    juce::Colour mEnabledBackgroundColour;
-    bool mShowsDisabledBackground = false;
-    std::unique_ptr<GlobalMouseHandler> mGlobalMouseHandler;
     DeclarativeUI::SignalOf<void(const std::string&)> mTextValidated;
-    std::unique_ptr<DeclarativeUI::SignalOf<void()>> mReturnKeyPressed;
-    std::unique_ptr<DeclarativeUI::SignalOf<void()>> mEscapeKeyPressed;
-    std::unique_ptr<DeclarativeUI::SignalOf<void()>> mTextEditorFocusLost;
-    std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mCurrentlyEditing;
 };
 
 // A text box that shows and edits one parameter: a data parameter (its bytes
@@ -224,17 +115,12 @@ public:
     static std::string EncodeText(const std::string& inText, TextBoxDataType inType);
 
     void UpdateViewFromModel(int inParamId) override;
-    // A typed value opens the parameter's edit once; the end of the edit
-    // (NotifyValidated) closes it: one edit for the host per typed number.
     void OnTextChanged() override;
-    void NotifyValidated(bool inSuccess) override;
-    bool IsEditGestureOpen() const { return mEditGestureOpen; }
 
 protected:
     bool RegisterSignalImpl(const std::string& inName) override;
 
 private:
-    bool mEditGestureOpen = false;
     std::unique_ptr<DeclarativeUI::SignalOf<void(const std::string&)>> mTextUpdated;
 };
 
