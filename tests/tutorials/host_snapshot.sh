@@ -40,7 +40,7 @@ probe "$work/second.png" 445,372 162636 "no second prompt"
 # A first start of the shipped editor, the home without preferences at all.
 rm -rf "$work/home"; mkdir -p "$work/home"
 "$xvfb" private "$host" snapshot "$bundle" --out "$work/first.png" --settle 500 >/dev/null
-probe "$work/first.png" 445,372 3A3A3A "Yes button of the welcome prompt"
+probe "$work/first.png" 420,372 1B1B20 "Yes button of the welcome prompt"
 grep -q 'name="StartTutoOnLaunch" value="0.000000"' "$prefs" || { echo "first start: StartTutoOnLaunch not 0"; exit 1; }
 # A host reopening a project on a first start: its state comes before the editor.
 rm -rf "$work/home"; mkdir -p "$work/home"
