@@ -422,6 +422,13 @@ std::int64_t SimpleFilledComponent::FlowLayout(int& outTotalWidth)
             drawn.SetBounds(
                 drawn.GetDrawBounds().withX(0.0f).withWidth(static_cast<float>(w - Trunc(30.0f * mRenderScale))));
         }
+        else if (s.mCross)
+        {
+            // Elements are reused: the one that read a chip before keeps the
+            // narrowed text box unless it gets its whole width back here.
+            TextDrawable& drawn = element.GetTextDrawable();
+            drawn.SetBounds(drawn.GetDrawBounds().withX(0.0f).withWidth(static_cast<float>(w)));
+        }
         element.SetRoundedCornersSize(corner);
         element.GetBorder().SetThickness(border);
         PlaceElementDecorations(i);

@@ -797,6 +797,30 @@ TEST_F(BrowserPageTest, AFilterChosenInTypesShowsAChipThatAClickRemoves)
     }
 }
 
+// Two chips of two filters (a type, a bank), and one of them clicked away:
+// the chip left and "Clear all" after it, whole (the element that read the
+// removed chip before keeps no text box narrowed for a cross).
+TEST_F(BrowserPageTest, OneOfTwoChipsRemovedLeavesClearAllWhole)
+{
+    const Rect types = Layout().Get("List Types Filter").mRect;
+    const int chipY = Layout().Get("Active Filters").mRect.mY + kRowH / 2;
+    const std::string two = Click("Toolbar_Preset_Lib") + "; sync; " + Click("Types Filter Button") + "; sync; click " +
+                            At(types.mX + 22, types.mY + 11) + "; sync; wait 200; " + Click("Packs Filter Button") +
+                            "; sync; click " + At(types.mX + 22, types.mY + 11) + "; sync; wait 200";
+    const Picture both = Shoot("browser-two-chips.png", two + "; move 2,590; sync");
+    const std::vector<std::pair<int, int>> before = ChipSpans(both);
+    ASSERT_EQ(before.size(), 3u) << "two chips and \"Clear all\"";
+    const auto ink = [&](const Picture& inShot, const std::pair<int, int>& inSpan) {
+        return InkWidth(inShot, {inSpan.first, chipY - 8, inSpan.second - inSpan.first + 1, 16}, kValueText, 60);
+    };
+    const int clearAll = ink(both, before[2]);
+    const Picture one = Shoot("browser-two-chips-one-removed.png", two + "; click " + At(before[0].first + 12, chipY) +
+                                                                       "; sync; wait 300; move 2,590; sync");
+    const std::vector<std::pair<int, int>> after = ChipSpans(one);
+    ASSERT_EQ(after.size(), 2u) << "the chip left and \"Clear all\"";
+    EXPECT_GE(ink(one, after[1]), clearAll - 2) << "\"Clear all\" lost ink: " << clearAll << " before";
+}
+
 // The pixels of the "All" tab in the lit tabs' orange.
 int AllTabLit(const Picture& inPicture)
 {
