@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -192,6 +193,38 @@ TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
             }
         }
     }
+}
+
+// The welcome prompt's message is two lines that start at the same left
+// edge: the text pads its line break with spaces, which the popup does not
+// show as an indent of the second line.
+TEST_F(TourTest, TheWelcomePromptsLinesStartAtTheSameLeftEdge)
+{
+    const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
+    FirstStart();
+    const Picture shot = Shoot("welcome-prompt.png", "sync; move 2,2; sync", {});
+    // The message lies under the title and above the buttons; its light ink,
+    // line by line, and each line's leftmost ink column.
+    const Rect text = {prompt.mX + 8, prompt.mY + 36, prompt.mW - 16, 60};
+    std::vector<int> lefts;
+    int left = -1;
+    for (int y = text.mY; y <= text.mY + text.mH; ++y)
+    {
+        int rowLeft = -1;
+        for (int x = text.mX; x < text.mX + text.mW && rowLeft < 0 && y < text.mY + text.mH; ++x)
+            if (editorshots::Picture::Near(shot.Pixel(x, y), 0xFFFFFF, 90))
+                rowLeft = x;
+        if (rowLeft >= 0)
+            left = left < 0 ? rowLeft : std::min(left, rowLeft);
+        else if (left >= 0)
+        {
+            lefts.push_back(left);
+            left = -1;
+        }
+    }
+    ASSERT_EQ(lefts.size(), 2u) << "the message's two lines";
+    EXPECT_LE(std::abs(lefts[0] - lefts[1]), 1)
+        << "the second line starts at " << lefts[1] << ", the first at " << lefts[0];
 }
 
 // "Yes" to the first start's question opens the list of tutorials in a window

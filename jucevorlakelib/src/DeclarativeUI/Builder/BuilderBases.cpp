@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <string>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
@@ -104,15 +105,44 @@ void MessagePopup::SetTitleText(const std::string& inText)
     repaint();
 }
 
+namespace
+{
+// Messages often pad their line breaks with a space on each side (" \n "):
+// shown as written, every line after the first would start one space in.
+std::string WithoutSpacesAroundLineBreaks(const std::string& inText)
+{
+    std::string shown;
+    shown.reserve(inText.size());
+    bool lineStart = false;
+    for (char c : inText)
+    {
+        if (c == '\n')
+        {
+            while (!shown.empty() && shown.back() == ' ')
+                shown.pop_back();
+            shown += c;
+            lineStart = true;
+            continue;
+        }
+        if (lineStart && c == ' ')
+            continue;
+        lineStart = false;
+        shown += c;
+    }
+    return shown;
+}
+} // namespace
+
 void MessagePopup::SetMessageText(const std::string& inText)
 {
     mMessageText = inText;
+    const std::string shown = WithoutSpacesAroundLineBreaks(inText);
     if (mMessage != nullptr)
     {
-        mMessage->SetText(inText);
-        mMessage->setVisible(!inText.empty());
+        mMessage->SetText(shown);
+        mMessage->setVisible(!shown.empty());
     }
-    IMessagePopup::SetMessageText(inText);
+    IMessagePopup::SetMessageText(shown);
     repaint();
 }
 
@@ -212,7 +242,7 @@ void MessagePopup::PaintContent(juce::Graphics& ioGraphics)
     auto area = getLocalBounds().reduced(12);
     area.removeFromTop(30);
     area.removeFromBottom(40);
-    ioGraphics.drawFittedText(mMessageText, area, juce::Justification::topLeft, 8);
+    ioGraphics.drawFittedText(WithoutSpacesAroundLineBreaks(mMessageText), area, juce::Justification::topLeft, 8);
 }
 
 void MessagePopup::resized()
