@@ -381,7 +381,8 @@ void PlaylistLivePanel::OnCurrentEntryChanged(int /*inElement*/)
     const std::string shown = mShownSong >= 0 && mShownSong < static_cast<int>(songs.size())
                                   ? songs[static_cast<std::size_t>(mShownSong)].name
                                   : std::string();
-    mSongPresetNameChanged(shown + " : " + name);
+    // Before a playlist is chosen there is neither: no lone separator then.
+    mSongPresetNameChanged(shown.empty() && name.empty() ? std::string() : shown + " : " + name);
 }
 
 void PlaylistLivePanel::OnEntrySelected(int inElement)
