@@ -136,13 +136,13 @@ std::string WithoutSpacesAroundLineBreaks(const std::string& inText)
 void MessagePopup::SetMessageText(const std::string& inText)
 {
     mMessageText = inText;
-    const std::string shown = WithoutSpacesAroundLineBreaks(inText);
+    mShownMessageText = WithoutSpacesAroundLineBreaks(inText);
     if (mMessage != nullptr)
     {
-        mMessage->SetText(shown);
-        mMessage->setVisible(!shown.empty());
+        mMessage->SetText(mShownMessageText);
+        mMessage->setVisible(!mShownMessageText.empty());
     }
-    IMessagePopup::SetMessageText(shown);
+    IMessagePopup::SetMessageText(mShownMessageText);
     repaint();
 }
 
@@ -192,6 +192,7 @@ void MessagePopup::SetType(int inType)
     mIconText = TypeGlyph(inType);
     mTitleText = TypeTitle(inType);
     mMessageText.clear();
+    mShownMessageText.clear();
     IMessagePopup::SetType(inType);
     if (mDetails != nullptr)
     {
@@ -242,7 +243,7 @@ void MessagePopup::PaintContent(juce::Graphics& ioGraphics)
     auto area = getLocalBounds().reduced(12);
     area.removeFromTop(30);
     area.removeFromBottom(40);
-    ioGraphics.drawFittedText(WithoutSpacesAroundLineBreaks(mMessageText), area, juce::Justification::topLeft, 8);
+    ioGraphics.drawFittedText(mShownMessageText, area, juce::Justification::topLeft, 8);
 }
 
 void MessagePopup::resized()

@@ -127,6 +127,8 @@ private:
     std::string mTitleText;
     std::string mIconText;
     std::string mMessageText;
+    // The message as drawn: its line breaks without the spaces around them.
+    std::string mShownMessageText;
     std::vector<std::unique_ptr<juce::TextButton>> mOwnButtons;
     SmartComponent* mDetails = nullptr;
 };
