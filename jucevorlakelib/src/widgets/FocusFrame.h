@@ -7,6 +7,10 @@
 namespace Vorlake::JuceVorlakeLib
 {
 
+// The keys that open a focused value field's editor, and all it then takes
+// for a number.
+inline constexpr const char* kTypedNumberCharacters = "-0.123456789";
+
 // Brackets of arm 0.15 inHeight in the corners of (0, 0, inWidth, inHeight),
 // stroked one pixel wide in inColour.
 inline void PaintFocusFrame(juce::Graphics& ioGraphics, float inWidth, float inHeight, juce::Colour inColour)

@@ -29,8 +29,6 @@ constexpr float kShiftFiner = 10.0f;
 // list of 66.
 constexpr float kItemPixels = 8.0f;
 constexpr float kSpeedUpPixels = 40.0f;
-// What a click then a typed key may start the field with.
-constexpr const char* kTypedCharacters = "-0.123456789";
 
 // Items moved by a drag of inPixels (up positive).
 int ListSteps(float inPixels)
@@ -228,7 +226,7 @@ bool OperatorFrequency::keyPressed(const juce::KeyPress& inKey)
     if (!mFocused || IsEditing())
         return SmartComponent::keyPressed(inKey);
     const juce::juce_wchar character = inKey.getTextCharacter();
-    if (character != 0 && juce::String(kTypedCharacters).containsChar(character))
+    if (character != 0 && juce::String(JuceVorlakeLib::kTypedNumberCharacters).containsChar(character))
     {
         OpenEditor(juce::String::charToString(character));
         return true;
@@ -263,7 +261,7 @@ void OperatorFrequency::OpenEditor(const juce::String& inText)
     {
         mEditor = std::make_unique<juce::TextEditor>(getName() + " Editor");
         mEditor->setJustification(juce::Justification::centred);
-        mEditor->setInputRestrictions(0, kTypedCharacters);
+        mEditor->setInputRestrictions(0, JuceVorlakeLib::kTypedNumberCharacters);
         mEditor->addListener(this);
         addChildComponent(*mEditor);
     }

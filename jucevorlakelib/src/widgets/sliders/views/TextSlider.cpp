@@ -21,14 +21,13 @@ using namespace DeclarativeUI;
 
 namespace
 {
-constexpr const char* kNumberCharacters = "-0.123456789";
 // What a note name is typed with ("C#3", "A-1"), numbers included.
 constexpr const char* kNoteCharacters = "-0.123456789#ABCDEFGabcdefg";
 constexpr const char* kNoteLetters = "ABCDEFGabcdefg";
 
 bool IsNumberText(const std::string& inText)
 {
-    return !inText.empty() && inText.find_first_not_of(kNumberCharacters) == std::string::npos;
+    return !inText.empty() && inText.find_first_not_of(kTypedNumberCharacters) == std::string::npos;
 }
 
 juce::Colour Over(juce::Colour inBase, juce::Colour inOverlay)
@@ -63,7 +62,7 @@ juce::TextEditor& TextSlider::Editor()
     if (!mEditor)
     {
         mEditor = std::make_unique<juce::TextEditor>();
-        mEditor->setInputRestrictions(6, mNoteOffset ? kNoteCharacters : kNumberCharacters);
+        mEditor->setInputRestrictions(6, mNoteOffset ? kNoteCharacters : kTypedNumberCharacters);
         mEditor->addListener(this);
         // As SetEditing(false) leaves it: hidden, letting clicks through.
         mEditor->setInterceptsMouseClicks(false, false);
@@ -407,8 +406,9 @@ bool TextSlider::keyPressed(const juce::KeyPress& inKey)
     if (mKbdEditable && mFocused)
     {
         const juce::juce_wchar c = inKey.getTextCharacter();
-        const bool number = c > 0 && c < 128 &&
-                            std::string_view(kNumberCharacters).find(static_cast<char>(c)) != std::string_view::npos;
+        const bool number =
+            c > 0 && c < 128 &&
+            std::string_view(kTypedNumberCharacters).find(static_cast<char>(c)) != std::string_view::npos;
         // A note name starts with its letter.
         const bool noteLetter = mNoteOffset && c > 0 && c < 128 &&
                                 std::string_view(kNoteLetters).find(static_cast<char>(c)) != std::string_view::npos;
