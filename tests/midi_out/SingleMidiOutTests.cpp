@@ -1,6 +1,7 @@
 // The shared single-port library through its port factory: ports exist only
 // once the library opened them, lock states arrive from the library's thread,
 // and a report for a closed port reaches nothing.
+#include "DeclarativeUI/ContentDigest.h"
 #include "Midi/MidiOutputPorts.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,41 @@ TEST_F(SingleMidiOut, MissingFunctionsRefuseTheLibrary)
     catch (const std::runtime_error& error)
     {
         EXPECT_STREQ(error.what(), "Could not locate the function SingleMidiOutput_OpenPort\n");
+    }
+}
+
+TEST_F(SingleMidiOut, ADamagedCopyInABundleIsRefusedBeforeLoading)
+{
+    // The bundle's layout: the library in Contents/Shared/x64, its digest in
+    // Contents/Shared/Resources/modules.md5 as the build writes them.
+    const fs::path shared = mFolder / "Contents" / "Shared";
+    const fs::path library = shared / "x64" / "libsinglemidiout.so";
+    fs::create_directories(library.parent_path());
+    fs::create_directories(shared / "Resources");
+    fs::copy_file(KYV_SINGLEMIDIOUT_LIB, library);
+    std::ifstream intact(library, std::ios::binary);
+    std::ofstream(shared / "Resources" / "modules.md5")
+        << Vorlake::JuceVorlakeLib::MD5HexOfStream(intact) << "  libsinglemidiout.so\n";
+    EXPECT_NO_THROW(SingleMidiOutputPortFactory({}, library.string()));
+
+    // What an interrupted copy leaves: the first 4 KB, then zeros to the full size.
+    const auto size = fs::file_size(library);
+    {
+        std::fstream damaged(library, std::ios::binary | std::ios::in | std::ios::out);
+        damaged.seekp(4096);
+        const std::string zeros(static_cast<std::size_t>(size - 4096), '\0');
+        damaged.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    try
+    {
+        SingleMidiOutputPortFactory factory({}, library.string());
+        FAIL() << "a damaged copy was loaded";
+    }
+    catch (const std::runtime_error& error)
+    {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("refused module " + library.string() + ": ", 0), 0u) << message;
+        EXPECT_NE(message.find("damaged or partial copy"), std::string::npos) << message;
     }
 }
 

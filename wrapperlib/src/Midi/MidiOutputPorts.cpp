@@ -1,6 +1,7 @@
 #include "Midi/MidiOutputPorts.h"
 
 #include "Midi/SysexMessages.h"
+#include "VorlakeProcessor/ModuleDigestList.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "platform/midi/MidiDevices.h"
@@ -127,6 +128,13 @@ SingleMidiOutputPortFactory::SingleMidiOutputPortFactory(std::function<void(int)
         {
             throw std::runtime_error("Cannot locate the SingleMidiOut shared lib");
         }
+    }
+    // A damaged copy is refused before the linker maps it (it could crash
+    // there): the instance then opens its ports itself, as without the library.
+    if (const std::string problem = CheckModuleDigest(path); !problem.empty())
+    {
+        CLog::Write("midi", kLogError, "refused module ", path, ": ", problem);
+        throw std::runtime_error("refused module " + path + ": " + problem);
     }
     if (!mLibrary.LoadLib(path))
         throw std::runtime_error("Cannot locate the SingleMidiOut shared lib");

@@ -11,6 +11,14 @@
 namespace Vorlake::WrapperLib
 {
 
+// Empty when the module at inPath is not listed in its folder's digest list
+// ("../Resources/modules.md5" beside the folder that holds it; no list, or a
+// module the build did not make) or has the digest listed; otherwise why it
+// is refused. A module whose headers are whole but whose contents are not (an
+// interrupted copy, a damaged disk) crashes inside the linker: this is the
+// check that finds it.
+std::string CheckModuleDigest(const std::string& inPath);
+
 // The digest listed for inFileName, in lower case (the last line that names
 // it wins); empty when no well-formed line names it.
 inline std::string FindListedDigest(std::string_view inList, std::string_view inFileName)

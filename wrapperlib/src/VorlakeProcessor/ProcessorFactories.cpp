@@ -1,17 +1,13 @@
 #include "VorlakeProcessor/ProcessorFactories.h"
 
-#include "DeclarativeUI/ContentDigest.h"
 #include "VorlakeProcessor/ModuleDigestList.h"
 #include "basictools/Log.h"
-#include "basictools/RegularFile.h"
 #include "basictools/XmlTools.h"
 #include "platform/win32/ElfImage.h"
 #include "platform/win32/Paths.h"
 
 #include <cstring>
 #include <filesystem>
-#include <optional>
-#include <sstream>
 
 namespace Vorlake::WrapperLib
 {
@@ -25,41 +21,6 @@ std::string IdentityField(const VP::IProcessorFactory& inFactory, int inIndex)
     const char* field =
         reinterpret_cast<const char*>(&inFactory) + sizeof(void*) + kIdentityField * static_cast<std::size_t>(inIndex);
     return std::string(field, strnlen(field, kIdentityField));
-}
-
-// The digests of a bundle's modules, written by the build beside its
-// resources: "Contents/Resources/modules.md5" of the bundle whose
-// "Contents/<architecture>/" folder holds the module, in md5sum's own form
-// ("<32 hex digits>  <file name>" a line).
-constexpr const char* kModuleDigestsName = "modules.md5";
-constexpr std::uintmax_t kMaxModuleBytes = 1u << 30;
-
-// Empty when the module is not listed in its bundle's digests (no bundle, or
-// a module the build did not make) or has the digest listed; otherwise why it
-// is refused. A module whose headers are whole but whose contents are not (an
-// interrupted copy, a damaged disk) crashes inside the linker: this is the
-// check that finds it.
-std::string CheckModuleDigest(const std::string& inPath)
-{
-    const std::filesystem::path module(inPath);
-    const std::filesystem::path list = module.parent_path().parent_path() / "Resources" / kModuleDigestsName;
-    std::error_code error;
-    if (!std::filesystem::exists(list, error))
-        return {};
-    const std::optional<std::string> text = ReadSmallTextFile(list, "process");
-    if (!text)
-        return "its bundle's digest list " + list.string() + " cannot be read";
-    const std::string expected = FindListedDigest(*text, module.filename().string());
-    if (expected.empty())
-        return {};
-    std::string why;
-    std::optional<std::string> bytes = ReadRegularFile(module, kMaxModuleBytes, why);
-    if (!bytes)
-        return why;
-    std::istringstream stream(std::move(*bytes));
-    if (JuceVorlakeLib::MD5HexOfStream(stream) != expected)
-        return "its contents are not those the build wrote (" + list.string() + "): a damaged or partial copy";
-    return {};
 }
 
 ProcessorFactoryPair Load(SharedLibrary& ioLibrary, const std::string& inPath)
