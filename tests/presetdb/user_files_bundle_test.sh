@@ -102,4 +102,21 @@ if "$TOOL" playlist "$DB" Live rename Gig > "$T/rename.out" 2>&1; then fail "a f
 grep -q '^error ' "$T/rename.out" || fail "the failed rename reports no error"
 cmp "$LIVE/Live.json" "$T/live.before" || fail "the failed rename changed Live.json"
 [ "$(sqlite3 "$DB" 'SELECT name FROM Playlists_V2')" = Live ] || fail "the failed rename changed the row"
+# A catalogue that is a link to a file elsewhere: opened through the link, its
+# data files stay beside the link (in the folder the user sees) and its first
+# start catalogues the factory bank. (A second start when the first, on a busy
+# machine, ended before the catalogue was built: it is kept and carried on.)
+L="$T/linked"
+mkdir -p "$L/programdata/Vorlake/Presets" "$L/elsewhere"
+ln -s "$L/elsewhere/catalogue.db3" "$L/programdata/Vorlake/Presets/db.db3"
+for run in 1 2; do
+    (cd "$L" && HOME="$L" KYV_USERDATA_DIR="$L" KYV_PROGRAMDATA_DIR="$L/programdata" \
+        "$HOST" state "$BUNDLE" --out s.bin --settle 3000 > host.log 2>&1) || fail "the host did not run (linked catalogue)"
+    [ -f "$L/programdata/Vorlake/Presets/Shared/Tags/Red.json" ] && break
+done
+[ -L "$L/programdata/Vorlake/Presets/db.db3" ] || fail "the linked catalogue is no longer a link"
+[ -f "$L/programdata/Vorlake/Presets/Shared/Tags/Red.json" ] || fail "no tag files beside the linked catalogue"
+[ ! -e "$L/elsewhere/Shared" ] || fail "the tag folder went beside the link's target"
+[ "$(sqlite3 "$L/elsewhere/catalogue.db3" 'SELECT count(*) FROM Preset_Id')" -gt 0 ] ||
+    fail "the linked catalogue has no presets after its first start"
 echo "user files: all checks passed"

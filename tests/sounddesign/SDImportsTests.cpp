@@ -555,36 +555,35 @@ TEST(CommentsFile, PathsStayInsideTheRoot)
     EXPECT_TRUE(IsImportableName("Warm Pad (2)"));
 }
 
-// The same through links: a path is inside when its real path is inside the
-// root's real path (reached here through a link of its own).
-TEST(CommentsFile, LinksInsideTheRootMustStayInside)
+// Links inside the root are the user's, followed as the root is: a linked
+// bank folder, whatever it points at, stays a path inside the root; only ".."
+// and absolute paths lead out (the root is also reached through a link).
+TEST(CommentsFile, LinksInsideTheRootAreFollowedAsTheRootIs)
 {
     const fs::path folder = Scratch("comment_links");
     const fs::path root = folder / "presets";
     WriteFile(root / "KYV V/User/Warm", "preset");
-    WriteFile(folder / "decoy/Warm", "decoy");
-    fs::create_directory_symlink(folder / "decoy", root / "KYV V/Out");
-    fs::create_directory_symlink(root / "KYV V/User", root / "KYV V/Alias");
-    fs::create_symlink(folder / "decoy/missing", root / "KYV V/Dangling");
-    fs::create_symlink(folder / "decoy/Warm", root / "KYV V/User/Linked");
+    WriteFile(folder / "elsewhere/Warm", "linked bank");
+    fs::create_directory_symlink(folder / "elsewhere", root / "KYV V/Linked");
+    fs::create_symlink(folder / "elsewhere/missing", root / "KYV V/Dangling");
     fs::create_directory_symlink(root, folder / "root-link");
     struct Case
     {
         const char* path;
-        bool inside;
+        const char* resolved; // null: refused
     };
     const std::vector<Case> cases = {
-        {"KYV V/User/Warm", true},   {"KYV V/Alias/Warm", true},   {"KYV V/User/New", true},
-        {"KYV V/Out/Warm", false},   {"KYV V/Out/New/x", false},   {"KYV V/Dangling", false},
-        {"KYV V/Dangling/x", false}, {"KYV V/User/Linked", false}, {"KYV V/Alias/../Out/Warm", false},
+        {"KYV V/User/Warm", "KYV V/User/Warm"},           {"KYV V/Linked/Warm", "KYV V/Linked/Warm"},
+        {"KYV V/Linked/New/x", "KYV V/Linked/New/x"},     {"KYV V/Dangling", "KYV V/Dangling"},
+        {"KYV V/Linked/../User/Warm", "KYV V/User/Warm"}, {"KYV V/Linked/../../../x", nullptr},
     };
     for (const fs::path& base : {root, folder / "root-link"})
         for (const Case& c : cases)
         {
             const std::optional<fs::path> resolved = ResolveInsideRoot(base, c.path);
-            EXPECT_EQ(resolved.has_value(), c.inside) << base << " " << c.path;
+            ASSERT_EQ(resolved.has_value(), c.resolved != nullptr) << base << " " << c.path;
             if (resolved)
-                EXPECT_EQ(*resolved, base / c.path) << c.path;
+                EXPECT_EQ(*resolved, base / c.resolved) << c.path;
         }
     fs::remove_all(folder);
 }

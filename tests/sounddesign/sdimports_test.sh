@@ -146,5 +146,15 @@ ln -s "$scratch/decoy" "$warm"
 printf 'KYV V/User/Pads/Warm,Linked.\n' >"$scratch/comments/c4.txt"
 sdtool import-comments "$scratch/comments/c4.txt"
 [ "$(md5sum <"$scratch/decoy")" = "$decoy" ] || fail "a preset that is a link: the file outside changed"
+# A bank folder that is a link (the user keeps a bank elsewhere): followed, as
+# a save into it is; the preset there takes the comment.
+mkdir -p "$scratch/elsewhere"
+cp "$root/KYV V/Factory/Pads/Cold" "$scratch/elsewhere/Cold"
+ln -s "$scratch/elsewhere" "$root/KYV V/User/Kept"
+printf 'KYV V/User/Kept/Cold,Kept elsewhere.\n' >"$scratch/comments/c5.txt"
+sdtool import-comments "$scratch/comments/c5.txt"
+expect "$out" "status: Success Successfully import comments into presets" "a linked bank folder"
+grep -q "Kept elsewhere\." "$scratch/elsewhere/Cold" || fail "a linked bank folder: the preset there has no comment"
+[ -L "$root/KYV V/User/Kept" ] || fail "a linked bank folder: the link was replaced"
 
 exit $status

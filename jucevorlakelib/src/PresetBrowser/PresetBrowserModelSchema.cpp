@@ -266,14 +266,17 @@ std::string TableWithOtherColumns(Database& ioDatabase, const std::vector<std::s
 }
 
 // The folder of the file, absolute and resolved as far as it exists; never
-// throws (the file may not exist, for example without SQLite).
+// throws (the file may not exist, for example without SQLite). Only the
+// folder is resolved: a database file that is a link keeps its data files
+// (tags, playlists, presets) beside the link, in the folder the user sees.
 std::wstring CanonicalFolderOf(const std::string& inPath)
 {
     namespace fs = std::filesystem;
     std::error_code error;
     // The system's bytes as they are: no conversion that could fail.
     const fs::path path(inPath);
-    fs::path resolved = fs::weakly_canonical(path, error);
+    fs::path resolved =
+        fs::weakly_canonical(path.parent_path().empty() ? fs::path(".") : path.parent_path(), error) / path.filename();
     if (error)
     {
         error.clear();

@@ -26,8 +26,8 @@ std::optional<CommentLine> SplitCommentLine(std::string_view inLine);
 // one is dropped); a line feed at the very end starts no line.
 std::vector<std::string> SplitCommentFileLines(std::string_view inText);
 // inRoot / inRelative resolved lexically, when it names an entry inside the
-// root, also once the links on its way are followed; nothing for an absolute
-// path or one that leads out of the root (by "..", or by a link inside it).
+// root; nothing for an absolute path or one that leads out of it by "..".
+// Links inside the root are followed, as the root itself is.
 std::optional<std::filesystem::path> ResolveInsideRoot(const std::filesystem::path& inRoot,
                                                        const std::string& inRelative);
 } // namespace Vorlake::JuceVorlakeLib::SoundDesignManager
