@@ -341,8 +341,8 @@ TEST_F(MusicianEditorTest, TheMeterAndTheScopeMoveWhileNotesSound)
 
 // The level-scaling picture follows the depths: flat across the keyboard with
 // both depths at 0 (the default), falling on the left with a left depth, with
-// only the chosen shapes' full-depth guide behind it; the break point is named
-// as a note, at 100 % and 200 %.
+// the chosen shape's full-depth guide behind a side whose depth is above 0
+// only; the break point is named as a note, at 100 % and 200 %.
 TEST_F(MusicianEditorTest, TheLevelScalingPictureFollowsItsDepths)
 {
     constexpr unsigned kCurve = 0x40C0FF;
@@ -388,6 +388,16 @@ TEST_F(MusicianEditorTest, TheLevelScalingPictureFollowsItsDepths)
             const int w = r.mW / 2 - int(20 * scale), h = r.mH / 2 - int(16 * scale);
             const int plain = picture.Count(r.mX, r.mY, w, h, kViewBg, 10);
             EXPECT_EQ(plain, w * h) << "guide curves cross the upper half though both shapes fall";
+            // A side at depth 0 has no guide: below the line's glow, beside the
+            // break point's mark, the flat picture is the background alone, and
+            // so is the right half of the left-depth one.
+            const int below = r.mY + r.mH / 2 + int(16 * scale), belowH = r.mY + r.mH - below;
+            const int side = r.mW / 2 - int(3 * scale);
+            const int rightPlain = picture.Count(r.mX + r.mW - side, below, side, belowH, kViewBg, 10);
+            EXPECT_EQ(rightPlain, side * belowH) << "a guide under the right side, whose depth is 0";
+            if (!c.mFallsLeft)
+                EXPECT_EQ(picture.Count(r.mX, below, side, belowH, kViewBg, 10), side * belowH)
+                    << "a guide under the left side, whose depth is 0";
         }
 }
 

@@ -302,10 +302,12 @@ void KyvOriginalLevelScaling::PaintContent(juce::Graphics& g)
 
     if (mParamIds.size() == 5)
     {
-        // Behind the curve, faint: the chosen shapes at full depth, where the
-        // curve goes as the depths rise (every shape's outline at once read
-        // as curves crossing a flat line).
-        g.strokePath(CurvePath(mLeft, mRight, 1.0f, 1.0f, W, H),
+        // Behind the curve, faint: each side's chosen shape at full depth,
+        // where the curve goes as that depth rises. A side at depth 0 gets
+        // none: under a flat line the guides read as lines crossing it.
+        const float leftGuide = mLeftDepth > 0.0f ? 1.0f : 0.0f;
+        const float rightGuide = mRightDepth > 0.0f ? 1.0f : 0.0f;
+        g.strokePath(CurvePath(mLeft, mRight, leftGuide, rightGuide, W, H),
                      juce::PathStrokeType(0.7f * t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
     else
