@@ -185,8 +185,21 @@ TEST_F(AlgorithmViewerTest, MatricesPlaceTheBoxesInRowsByTheirDistanceFromTheOut
     // The bar spans the carriers less 2 px each side, or is W / 5 wide and
     // centred under them when that is narrower.
     EXPECT_EQ(Get<SmartComponent>("Algo Out").getBounds(), juce::Rectangle<int>(122, 190, 60, 10));
+    // Six carriers with the quarter shift would put box 6 and its feedback
+    // loop past the right edge: that routing is centred in the view instead.
     Build(kAlgorithm32);
-    EXPECT_EQ(Get<SmartComponent>("Algo Out").getBounds(), juce::Rectangle<int>(14, 190, 276, 10));
+    EXPECT_EQ(Get<SmartComponent>("Algo Out").getBounds(), juce::Rectangle<int>(7, 190, 276, 10));
+    for (const Case& c : cases)
+    {
+        const AlgorithmViewer& viewer = Build(c.mMatrix);
+        const juce::Rectangle<float> area = viewer.getLocalBounds().toFloat();
+        for (int k = 1; k <= 6; ++k)
+            EXPECT_TRUE(
+                viewer.getLocalBounds().contains(Get<Operator>("Algo Operator " + std::to_string(k)).getBounds()))
+                << c.mName << ": box " << k << " cut by the view's edge";
+        for (const juce::Path& route : viewer.GetRoutes())
+            EXPECT_TRUE(area.contains(route.getBounds())) << c.mName << ": a route leaves the view";
+    }
 }
 
 // Boxes the output does not reach through the matrix have no grid place: they
@@ -750,7 +763,7 @@ TEST_F(AlgorithmViewerTest, GalleryPanelShowsTwoAlgorithmsAndTwoMeterLevels)
     EXPECT_EQ(image.getPixelAt(127, 182).getARGB(), kBoxText) << "left: carrier 1";
     EXPECT_EQ(image.getPixelAt(77, 182).getARGB(), kViewerBg) << "left: two carriers only";
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(image.getPixelAt(280 + 27 + 50 * k, 182).getARGB(), kBoxText) << "right: carrier " << k + 1;
+        EXPECT_EQ(image.getPixelAt(280 + 20 + 50 * k, 182).getARGB(), kBoxText) << "right: carrier " << k + 1;
     EXPECT_EQ(image.getPixelAt(280 + 20, 195).getARGB(), kBarBg) << "right: the bar under six carriers";
     const auto lit = [&](int inMeter, int inBar) {
         const float pitch = 0.95f * 140.0f / 15.0f;
