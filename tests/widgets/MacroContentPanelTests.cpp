@@ -114,6 +114,8 @@ TEST_F(MacroContentPanelTest, ShowsOnlyTheRowsTheGuiHasAndActsOnThemAlone)
         const auto& row = panel.GetRows()[k];
         EXPECT_EQ(row.mButton->GetText(), "Param " + std::to_string(10 + k));
         EXPECT_TRUE(row.mButton->isVisible());
+        EXPECT_TRUE(row.mMacroViewSlider->isVisible());
+        EXPECT_TRUE(row.mMacroEnv->isVisible());
         EXPECT_EQ(dynamic_cast<IViewControlled&>(*row.mMinSlider).GetParamIdFromIdx(0), 200 + static_cast<int>(k));
         EXPECT_EQ(dynamic_cast<IViewControlled&>(*row.mMaxSlider).GetParamIdFromIdx(0), 300 + static_cast<int>(k));
         EXPECT_EQ(dynamic_cast<IViewControlled&>(*row.mMacroViewSlider).GetParamIdFromIdx(0),
@@ -127,8 +129,13 @@ TEST_F(MacroContentPanelTest, ShowsOnlyTheRowsTheGuiHasAndActsOnThemAlone)
     EXPECT_EQ(mMacros.mCalls, (std::vector<std::string>{"map 100 -1 0", "map 101 -1 1", "map 102 -1 2", "map 103 -1 3",
                                                         "map 104 -1 4", "map 105 -1 5"}));
     EXPECT_EQ(mMacros.mEdited, 6);
-    // The emptied rows are hidden.
-    EXPECT_FALSE(panel.GetRows()[0].mButton->isVisible());
+    // The emptied rows are hidden, with the macro's view and the curve beside them.
+    for (const auto& row : panel.GetRows())
+    {
+        EXPECT_FALSE(row.mButton->isVisible());
+        EXPECT_FALSE(row.mMacroViewSlider->isVisible()) << "a macro box stays beside an empty row";
+        EXPECT_FALSE(row.mMacroEnv->isVisible()) << "a curve stays beside an empty row";
+    }
     EXPECT_FALSE(panel.keyPressed(juce::KeyPress('x')));
 }
 

@@ -35,6 +35,22 @@ void Enable(SmartComponent* ioWidget, bool inEnabled)
     if (ioWidget != nullptr)
         ioWidget->setEnabled(inEnabled);
 }
+
+// A row is its container (the knobs are its children) and, beside it, the
+// macro's view and the curve editor: they show and hide together, so an empty
+// slot leaves no box or curve behind.
+void ShowRow(const MacroContentPanel::Row& inRow, bool inShown)
+{
+    for (SmartComponent* widget :
+         {static_cast<SmartComponent*>(inRow.mButton), inRow.mMacroViewSlider, inRow.mMacroEnv})
+        if (widget != nullptr)
+        {
+            if (inShown)
+                widget->OpenComponent();
+            else
+                widget->CloseComponent();
+        }
+}
 } // namespace
 
 MacroContentPanel::MacroContentPanel(const std::string& inName, IMacroPanelModel& ioModel)
@@ -202,8 +218,8 @@ void MacroContentPanel::UpdateMacroViews()
     std::vector<MacroRowParams> params;
     if (!EditedRows(params))
     {
-        for (Row& row : mRows)
-            row.mButton->CloseComponent();
+        for (const Row& row : mRows)
+            ShowRow(row, false);
         return;
     }
     const std::int32_t slot = mModel.GetCurrentSlot();
@@ -234,10 +250,7 @@ void MacroContentPanel::UpdateMacroViews()
         }
         Button& button = *mRows[k].mButton;
         button.SetText(prefix + text);
-        if (text.empty())
-            button.CloseComponent();
-        else
-            button.OpenComponent();
+        ShowRow(mRows[k], !text.empty());
         if (!text.empty())
             ++visible;
         button.SetToggleState(button.IsToggle() && target != -1 && target == pending);
@@ -245,7 +258,7 @@ void MacroContentPanel::UpdateMacroViews()
             mModel.NotifyMacroAssignedParamChanged(target, true);
     }
     for (std::size_t k = rows; k < mRows.size(); ++k)
-        mRows[k].mButton->CloseComponent();
+        ShowRow(mRows[k], false);
     BindMacroWidgets(slot, visible);
 }
 
