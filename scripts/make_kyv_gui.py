@@ -1444,9 +1444,11 @@ def home_keyboard(h):
                                              param="KeyboardNote1", nb_keys=KEYBOARD_KEYS, nb_keys_handled=128,
                                              first_midi_note=0, start_note_offset=KEYBOARD_FIRST_NOTE,
                                              tooltip="Play notes: click a key (lower on the key is louder)"))
-        emit(depth + 1, "<smartcomponent %s/>" % a(title=title + " White Key Template", x=0, y=0, w=white_w, h=kh,
-                                                    bg_color="#E8EEF4", border="true", border_color=MAIN_BG,
-                                                    border_thickness=1, bg_active_color=SECTION_TITLE))
+        # Buttons, both: a key takes its lit look from its template, and lights
+        # for a note played anywhere (the mouse, the host, a MIDI keyboard).
+        emit(depth + 1, "<ibutton %s/>" % a(title=title + " White Key Template", x=0, y=0, w=white_w, h=kh,
+                                             bg_color="#E8EEF4", border="true", border_color=MAIN_BG,
+                                             border_thickness=1, active_bg_color=SECTION_TITLE))
         emit(depth + 1, "<ibutton %s/>" % a(title=title + " Black Key Template", x=0, y=0, w=white_w * 3 // 5,
                                              h=kh * 3 // 5, bg_color=MAIN_BG, active_bg_color=SECTION_TITLE))
         emit(depth, "</soft-keyboard>")

@@ -847,4 +847,46 @@ TEST_F(MusicianEditorTest, TheKeyboardPlaysANote)
     EXPECT_LT(silent, 1e-4f);
 }
 
+// Notes the host plays light their keys, white and black, while they are held,
+// and the keys go dark again when they are released.
+TEST_F(MusicianEditorTest, NotesHeldFromTheHostLightTheKeyboard)
+{
+    constexpr unsigned kLit = 0xFF9900;
+    const Rect keyboard = Layout().Get("Keyboard").mRect;
+    const Rect white = Layout().Get("Keyboard White Key Template").mRect;
+    // The keyboard starts at C2 with 29 white keys: C4 is the 15th, and C#4's
+    // black key stands over the line between C4 and D4.
+    const int c4 = keyboard.mX + 14 * keyboard.mW / 29;
+    const int lowerY = keyboard.mY + keyboard.mH * 3 / 4, lowerH = keyboard.mH / 5;
+    const int upperY = keyboard.mY + keyboard.mH / 8, upperH = keyboard.mH / 4;
+    const editorshots::LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    struct Case
+    {
+        const char* mName;
+        const char* mScript;
+        bool mLit;
+    };
+    for (const Case& c :
+         {Case{"held", "play; note 60:100; note 61:100; wait 400; sync", true},
+          Case{"released", "play; note 60:100; note 61:100; wait 400; release all; wait 400; sync", false}})
+    {
+        SCOPED_TRACE(c.mName);
+        const std::string png = PngPath(std::string("musician-keyboard-host-") + c.mName + ".png");
+        const hosttest::RunResult run = Shoot(png, c.mScript, {}, screen.Display());
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        const Picture picture = editorshots::ReadPng(png);
+        const int whiteKey = picture.Count(c4 + 2, lowerY, white.mW - 4, lowerH, kLit, 24);
+        const int blackKey = picture.Count(c4 + white.mW - 2, upperY, 4, upperH, kLit, 24);
+        const int everywhere = picture.Count(keyboard.mX, keyboard.mY, keyboard.mW, keyboard.mH, kLit, 24);
+        if (c.mLit)
+        {
+            EXPECT_EQ(whiteKey, (white.mW - 4) * lowerH) << "C4, held, is not lit";
+            EXPECT_EQ(blackKey, 4 * upperH) << "C#4, held, is not lit";
+        }
+        else
+            EXPECT_EQ(everywhere, 0) << "a released key stays lit";
+    }
+}
+
 } // namespace
