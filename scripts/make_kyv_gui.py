@@ -93,6 +93,9 @@ HEAD_H = 14
 SECTION_PAD = 3
 ROW_LABEL_W = 84
 TABLE_COL_W = 42
+# Each table cell is this much narrower than its column: with the pixel
+# between columns, 2 px apart from the next.
+TABLE_CELL_GAP = 1
 TABLE_ROW_H = 17
 CURVE = "#40C0FF"
 OPERATOR_BG = "#2040A0"
@@ -126,13 +129,15 @@ LOOK = kyv_gui_browser.Look(value_bg=VALUE_BG, value_text=VALUE_TEXT, tab_bg=TAB
 
 # -- The description, named as the plug-in names it ------------------------------------------
 class Param:
-    def __init__(self, name, title, items, unit, transmitted, group):
+    def __init__(self, name, title, items, unit, transmitted, group, mapping=None):
         self.name = name
         self.title = title
         self.items = items
         self.unit = unit
         self.transmitted = transmitted
         self.group = group
+        # (min, max, precision) of a continuous value, as the description maps it.
+        self.mapping = mapping
 
 
 def read_description(path):
@@ -151,8 +156,12 @@ def read_description(path):
                 raw = child.get("name")
                 name = raw if not prefix else (prefix if not raw else prefix + ("_" if separator else "") + raw)
                 title = child.get("display_name") or readable(raw) or group
+                mapping = None
+                if child.get("mapping-min") is not None and child.get("mapping-max") is not None:
+                    mapping = (float(child.get("mapping-min")), float(child.get("mapping-max")),
+                               int(child.get("mapping-precision", "3")))
                 params.append(Param(name, title, count_items(child, lists), child.get("unit", ""),
-                                    child.get("transmittedtoprocessor") != "0", group))
+                                    child.get("transmittedtoprocessor") != "0", group, mapping))
             elif child.tag == "if":
                 if math.trunc(evaluate(child.get("constant"), constants)) == 1:
                     walk(child, prefix, separator, group)
@@ -236,22 +245,25 @@ def is_list(param, most=200):
 BREAK_POINT_NOTE_OFFSET = 21
 
 
-def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE):
+def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE, bare=False):
     """The value of a parameter as text with its unit, dragged up and down or
     typed in. The engine's own text of the value carries its mapping and unit;
-    a coarse ratio reads as the home page's ratios do ("x 2")."""
+    a coarse ratio reads as the home page's ratios do ("x 2"). A bare value
+    leaves its unit to the label of its row or table."""
     prefix = dict(text_prefix="x ") if param.name.endswith("Freq Coarse") else {}
     # A level scaling break point reads as the note its picture names ("C3"
     # for 39): break point 0 is MIDI note 21.
     if param.name.endswith("Level Scale Break Point"):
         prefix = dict(text_note_offset=BREAK_POINT_NOTE_OFFSET)
+    if bare:
+        prefix["param_text_unit"] = "0"
     emit(depth, "<textslider %s/>" % a(title=title, x=x, y=y, w=w, h=h, param=param.name,
                                         tooltip=help_text(param) + VALUE_HELP, text_color=VALUE_TEXT,
                                         bg_color=VALUE_BG, text_fontsize=size, text_justify="c",
                                         display_param_text="1", **prefix, **DRAG))
 
 
-def control(depth, param, x, y, w, h, with_text=True, text=None, shown=None):
+def control(depth, param, x, y, w, h, with_text=True, text=None, shown=None, bare=False):
     """The widget that edits one parameter: a switch for two values, a combo box
     for a list, a draggable value with its unit otherwise. shown is the name the
     page gives it (its label, its row and column): a list opens under it, not
@@ -271,7 +283,7 @@ def control(depth, param, x, y, w, h, with_text=True, text=None, shown=None):
                                           display_drop_down="1", drop_down_color=COMBO_ARROW,
                                           drop_down_size=COMBO_ARROW_SIZE))
     else:
-        value_text(depth, param, common["title"], x, y, w, h, VALUE_SIZE if with_text else LABEL_SIZE)
+        value_text(depth, param, common["title"], x, y, w, h, VALUE_SIZE if with_text else LABEL_SIZE, bare)
 
 
 def knob(depth, param, x, y, w, h):
@@ -404,6 +416,41 @@ def short(text, w=CELL_W, size=LABEL_SIZE):
             break
         text = re.sub(r"\b%s\b" % re.escape(long_word), short_word, text)
     return text
+
+
+def value_texts(param):
+    """The texts of a continuous value without its unit that are widest, as
+    the plug-in writes them: whole steps at precision 0, else three decimals
+    under 1, two under 10, one under 100 and none above, chosen on the
+    unrounded value (so 9.996 reads "10.00")."""
+    low, high, precision = param.mapping
+    values = {low, high}
+    bound = 1.0
+    while bound <= max(abs(low), abs(high)) * 10:
+        for v in (bound * 0.99999, -bound * 0.99999):
+            if low <= v <= high:
+                values.add(v)
+        bound *= 10
+    texts = set()
+    for v in values:
+        if precision == 0:
+            texts.add("%.0f" % v)
+            continue
+        m = abs(v)
+        texts.add("%.*f" % (0 if m >= 100 else 1 if m >= 10 else 2 if m >= 1 else 3, v))
+    return sorted(texts)
+
+
+def bare_value_problems(title, param, w, size=LABEL_SIZE):
+    """A value cell that leaves its unit to its label: the widest of its
+    texts that its box (less the margins) cannot hold, as a message."""
+    if param.mapping is None:
+        return None
+    widest = max(value_texts(param), key=lambda t: metrics().width(t, size))
+    if fits(widest, w, size):
+        return None
+    return "%s: %s reads up to \"%s\" (%.1f px), wider than its %d px box" % (
+        title, param.name, widest, metrics().width(widest, size), w)
 
 
 def text_overflows(xml_text):
@@ -712,11 +759,24 @@ class EffectSlot:
 
 
 class Table:
-    """Rows of parameters under column numbers; None leaves a cell empty."""
+    """Rows of parameters under column numbers; None leaves a cell empty.
+    The value cells show numbers: the unit their row shares goes on the row's
+    label ("Level %", "Rate (s)"), or, with unit_heading, the unit the whole table shares
+    goes on its title ("Modulation Matrix (amounts in %)"). A gap of
+    TABLE_CELL_GAP + 1 px keeps neighbouring cells apart, and a cell too
+    narrow for the widest number it can show stops the script."""
 
-    def __init__(self, title, rows, columns, col_w=TABLE_COL_W, first_cols=None, first_number=1, veils=()):
+    def __init__(self, title, rows, columns, col_w=TABLE_COL_W, first_cols=None, first_number=1, veils=(),
+                 unit_heading=None):
         self.title, self.rows, self.columns, self.col_w = title, rows, columns, col_w
         self.first_number = first_number
+        self.unit_heading = unit_heading
+        if unit_heading:
+            units = {p.unit for _, params in rows for p in params if p is not None and self.numeric(p)}
+            if len(units) != 1 or not next(iter(units)):
+                sys.exit("make_kyv_gui.py: table %s: its values share no one unit for its title (%s)" %
+                         (title, ", ".join(sorted(units)) or "none"))
+            self.heading = "%s (%s %s)" % (title, unit_heading, units.pop())
         # (first row, rows, parameter): a veil over those rows that dims the
         # columns past the parameter's last active point.
         self.veils = list(veils)
@@ -728,6 +788,20 @@ class Table:
 
     def widths(self):
         return [w for _, w in self.first_cols] + [self.col_w] * (self.columns - len(self.first_cols))
+
+    @staticmethod
+    def numeric(p):
+        """A cell that shows its value as a number (not a switch or a list)."""
+        return p.items != 2 and not is_list(p)
+
+    def row_label(self, label, params):
+        units = {p.unit for p in params if p is not None and self.numeric(p)}
+        if self.unit_heading or len(units) != 1 or not next(iter(units)):
+            return label
+        # A sign follows the word as it reads ("Level %"); a unit in letters
+        # stands apart ("Rate (s)").
+        unit = units.pop()
+        return "%s (%s)" % (label, unit) if unit[0].isalpha() else "%s %s" % (label, unit)
 
     def body(self, depth):
         widths = self.widths()
@@ -744,12 +818,18 @@ class Table:
         for r, (label, params) in enumerate(self.rows):
             y = SECTION_TITLE_H + TABLE_ROW_H * (r + 1)
             emit(depth, "<label %s/>" % a(title="%s Row %d" % (self.key, r + 1), x=SECTION_PAD, y=y,
-                                           w=ROW_LABEL_W - 2, h=TABLE_ROW_H - 1, text=label, text_color=LABEL_TEXT,
-                                           text_fontsize=LABEL_SIZE))
+                                           w=ROW_LABEL_W - 2, h=TABLE_ROW_H - 1, text=self.row_label(label, params),
+                                           text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE))
             for c, p in enumerate(params):
-                if p is not None:
-                    control(depth, p, xs[c], y, widths[c], TABLE_ROW_H - 1, with_text=False,
-                            shown="%s %s" % (label, headers[c]))
+                if p is None:
+                    continue
+                cell_w = widths[c] - TABLE_CELL_GAP
+                if self.numeric(p):
+                    problem = bare_value_problems(self.key, p, cell_w)
+                    if problem:
+                        sys.exit("make_kyv_gui.py: " + problem)
+                control(depth, p, xs[c], y, cell_w, TABLE_ROW_H - 1, with_text=False,
+                        shown="%s %s" % (label, headers[c]), bare=self.numeric(p))
         for first, count, param in self.veils:
             # Written after the cells, so it lies over them; it lets the mouse through.
             title = "%s Unused %s" % (self.key, param.name)
@@ -1112,7 +1192,8 @@ def write_sections(depth, page, sections, width=PAGE_W, height=PAGE_H):
         emit(depth, "<smartcomponent %s>" % a(title="%s %s Section" % (page, s.title), x=x, y=y, w=s.w, h=s.h,
                                               bg_color=SECTION_BG))
         emit(depth + 1, "<label %s/>" % a(title="%s %s Title" % (page, s.title), x=SECTION_PAD, y=1,
-                                           w=s.w - 2 * SECTION_PAD, h=SECTION_TITLE_H - 2, text=s.title,
+                                           w=s.w - 2 * SECTION_PAD, h=SECTION_TITLE_H - 2,
+                                           text=getattr(s, "heading", s.title),
                                            text_color=SECTION_TITLE, text_fontsize=TITLE_SIZE))
         s.body(depth + 1)
         emit(depth, "</smartcomponent>")
@@ -1542,8 +1623,9 @@ def build_pages(params):
     matrix_rows = [("Slot %d" % (i + 1), [sources[i], dests[i]] + amounts[i * 8:(i + 1) * 8]) for i in range(24)]
     lfo = [("LFO 1", by_group["LFO 1"] + named("LFO 1 PMD", "LFO 1 AMD")), ("LFO 2", by_group["LFO 2"]),
            ("Modulation", named("Pitch Mod Sens", "ModLevel"))]
-    pages.append(("Matrix", "Matrix", [Table("Modulation Matrix", matrix_rows, 10, 36, [("Source", 86),
-                                                                                        ("Destination", 96)]),
+    pages.append(("Matrix", "Matrix", [Table("Modulation Matrix", matrix_rows, 10, TABLE_COL_W,
+                                                             [("Source", 86), ("Destination", 96)],
+                                                             unit_heading="amounts in"),
                                        Cells("LFOs", [], 2, lfo)]))
     seq = [p for p in loose if p.name.startswith("Seq")]
     steps = [p for p in params if re.fullmatch(r"Seq(Value|Ramp|Gate)\d+", p.name)]

@@ -3,8 +3,9 @@
 title and a label that fits is not; the measure grows with the font size;
 two labels alike in one section are found; a text under 11 px or in a box
 or a list row lower than its text is reported, and so are a list's row and
-header sizes under 11 px; an element (a popup too) that
-would show past the window is reported, one inside it is not.
+header sizes under 11 px; a table's value cell narrower than the widest
+number it can show is reported; an element (a popup too) that would show
+past the window is reported, one inside it is not.
 
 check_text_fit.py SCRIPTS
 """
@@ -56,6 +57,20 @@ for node, reported in [('presetbrowserresultlist title="T" w="90" h="90" fontsiz
     found = make_kyv_gui.text_problems('<r><components><%s/></components></r>' % node)
     if bool(found) != reported or (found and found[0][0] != "T"):
         failures.append("%s: reported %r" % (node, found))
+# A table's value cell shows its number without the unit: the widest texts a
+# range gives as the plug-in writes them (rounding up past a digit included),
+# and a cell too narrow for the widest is reported.
+for low, high, precision, texts in [(0, 100, 1, ["0.000", "1.000", "10.00", "100", "100.0"]),
+                                    (-10, 10, 2, ["-1.000", "-10.0", "-10.00", "1.000", "10.0", "10.00"]),
+                                    (0, 99, 0, ["0", "1", "10", "99"])]:
+    param = make_kyv_gui.Param("P", "P", 0, "%", True, "", (low, high, precision))
+    if make_kyv_gui.value_texts(param) != texts:
+        failures.append("%g..%g at %d: texts %r" % (low, high, precision, make_kyv_gui.value_texts(param)))
+curve = make_kyv_gui.Param("Curve", "Curve", 0, "", True, "", (-10, 10, 2))
+for w, reported in [(40, True), (41, False)]:
+    found = make_kyv_gui.bare_value_problems("T", curve, w)
+    if bool(found) != reported or (found and "-1.000" not in found and "-10.00" not in found):
+        failures.append("a -10..10 value in %d px: reported %r" % (w, found))
 window = (make_kyv_gui.WIDTH, make_kyv_gui.HEIGHT)
 for x, y, w, h, reported in [(0, 0, window[0], window[1], False), (700, 500, 100, 100, False),
                              (700, 500, 101, 100, True), (10, 520, 50, 90, True)]:

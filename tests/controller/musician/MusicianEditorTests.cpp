@@ -401,6 +401,52 @@ TEST_F(MusicianEditorTest, TheLevelScalingPictureFollowsItsDepths)
         }
 }
 
+// The tables' value cells stand apart and hold their numbers: between two
+// neighbouring cells runs a gap of the section's colour, and each cell's text
+// keeps clear of its box's edges, also for the widest numbers ("-0.500",
+// "25.0" that read "25.0 %" with their unit).
+TEST_F(MusicianEditorTest, TableCellsStandApartAndHoldTheirNumbers)
+{
+    constexpr unsigned kSectionBg = 0x162636;
+    constexpr unsigned kValueBg = 0x0A141E;
+    const editorshots::LargeScreen screen;
+    ASSERT_FALSE(screen.Display().empty());
+    struct Case
+    {
+        const char* mName;
+        std::string mScript;
+        const char* mLeft;
+        const char* mRight;
+    };
+    const std::string points =
+        "param Op 1 Env Mode=1; param Op 1 Point 2 Level=0.055; " + ShowPage(PageTabbed("Op1Tab"));
+    const std::vector<Case> cases = {
+        {"points-sync-rate", points, "Op 1 MS Sync Rate 1 Control", "Op 1 MS Sync Rate 2 Control"},
+        {"points-level", points, "Op 1 MS Level 1 Control", "Op 1 MS Level 2 Control"},
+        {"matrix-amount", "param Mod Amount 6=0.4975; param Mod Amount 7=1; " + ShowPage(PageTabbed("MatrixTab")),
+         "ModAmount6 Control", "ModAmount7 Control"},
+        {"seq-value", ShowPage(PageTabbed("SeqArpTab")), "SeqValue1 Control", "SeqValue2 Control"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const std::string png = PngPath(std::string("musician-table-") + c.mName + ".png");
+        const hosttest::RunResult run = Shoot(png, c.mScript, {}, screen.Display());
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        const Picture picture = editorshots::ReadPng(png);
+        const Rect left = Layout().Get(c.mLeft).mRect;
+        const Rect right = Layout().Get(c.mRight).mRect;
+        const int gap = right.mX - (left.mX + left.mW);
+        ASSERT_GE(gap, 2) << "the cells are laid out touching";
+        EXPECT_EQ(picture.Count(left.mX + left.mW, left.mY, gap, left.mH, kSectionBg, 10), gap * left.mH)
+            << "something lies in the gap between the cells";
+        for (const Rect& cell : {left, right})
+            for (const int x : {cell.mX, cell.mX + cell.mW - 1})
+                EXPECT_EQ(picture.Count(x, cell.mY, 1, cell.mH, kValueBg, 10), cell.mH)
+                    << "text reaches the edge of the cell at x " << x;
+    }
+}
+
 // The home page: six operator strips whose frequency and level texts follow
 // "Op N Coarse" and "Op N Output Level" (the other strips stay as they were),
 // at 100 % and 200 %.

@@ -41,6 +41,17 @@ void SetUpDownCursor(ISlider& ioSlider)
                                 ? juce::MouseCursor::UpDownResizeCursor
                                 : juce::MouseCursor::NormalCursor);
 }
+// The engine's text of a value less its unit ("25.0 %" reads "25.0"), for a
+// box whose row or column names the unit. A text that does not end with the
+// unit (seconds shown as "ms") keeps it.
+std::string WithoutUnit(const std::string& inText, const std::string& inUnit)
+{
+    const std::string suffix = " " + inUnit;
+    if (inUnit.empty() || inText.size() <= suffix.size() ||
+        inText.compare(inText.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return inText;
+    return inText.substr(0, inText.size() - suffix.size());
+}
 } // namespace
 
 TextSlider::TextSlider(const std::string& inName, const ISliderAttribute& inAttributes,
@@ -130,6 +141,7 @@ void TextSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
         mAdaptPrecision = r.Bool("adapt-precision", false);
     }
     mDisplayParamText = r.Bool("display-param-text", false);
+    mParamTextUnit = r.Bool("param-text-unit", true);
     mDisplayTooltip = r.Bool("display-tooltip", false);
     mPrecisionDisplayed = r.Int("precision-displayed", 3);
     for (const XmlAttribute* attribute = inNode.first_attribute("text-for-value"); attribute != nullptr;
@@ -239,7 +251,8 @@ void TextSlider::UpdateViewFromModel(int inParamId)
         else
         {
             if (mDisplayParamText)
-                text = controller.GetValueText();
+                text = mParamTextUnit ? controller.GetValueText()
+                                      : WithoutUnit(controller.GetValueText(), GetParameterUnit(shown));
             else if (controller.GetDiscreteValueCount() > 0)
                 text = GetDisplayText(shown, true, false, mPrecisionDisplayed);
             else
@@ -633,6 +646,7 @@ const AttributesTable& TextSlider::GetAttributes() const
         KYV_SLIDER_ROW(TextSlider, t, "display-mapping", K::Bool, bool, true, mDisplayMapping);
         KYV_SLIDER_ROW(TextSlider, t, "display-unit", K::Bool, bool, false, mDisplayUnit);
         KYV_SLIDER_ROW(TextSlider, t, "unit", K::String, std::string, std::string(), mUnit);
+        KYV_SLIDER_ROW(TextSlider, t, "param-text-unit", K::Bool, bool, true, mParamTextUnit);
         KYV_SLIDER_ROW(TextSlider, t, "precision-displayed", K::Int, int, 3, mPrecisionDisplayed);
         KYV_SLIDER_ROW(TextSlider, t, "adapt-precision", K::Bool, bool, false, mAdaptPrecision);
         KYV_SLIDER_ROW(TextSlider, t, "span-height", K::Double, float, 0.2f, mSpanHeight);

@@ -70,6 +70,9 @@ public:
     bool mDisplayUnit = false;
     std::string mUnit;
     bool mDisplayParamText = false;
+    // "param-text-unit": the engine's text keeps its unit (a table's cells
+    // leave it to their row's label).
+    bool mParamTextUnit = true;
     bool mAdaptPrecision = false;
     bool mShowTextEditorOnClick = false;
     int mPrecisionDisplayed = 3;
