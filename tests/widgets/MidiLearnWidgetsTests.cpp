@@ -500,6 +500,7 @@ TEST_F(AssignmentListTest, RowsComeByChannelThenControllerWithTheirCells)
     EXPECT_EQ(second.mChannelCell->getBounds(), juce::Rectangle<int>(0, rowHeight, 30, rowHeight - 1));
     EXPECT_EQ(second.mControllerCell->getBounds(), juce::Rectangle<int>(30, rowHeight, 45, rowHeight));
     EXPECT_EQ(second.mMinSlider->getBounds(), juce::Rectangle<int>(182, rowHeight, 56, rowHeight - 1));
+    EXPECT_EQ(list.getHeight(), 3 * rowHeight) << "a blank row after the last, shown once the list scrolls";
     EXPECT_EQ(list.GetCellText(7, 0), "") << "a row outside the rows";
     EXPECT_THROW(list.GetCellText(0, 5), Vorlake::CException);
 }

@@ -111,6 +111,9 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& inName,
         added.mJustification = column.mRowJustification;
     }
     mDeleteEnabled = !mAttributes.mControllerEditMode;
+    // No blank row after the last: nothing is dropped here, and a list
+    // scrolled to its end would show one.
+    mExtraRows = 0;
     mRightClickEvents = true;
     startTimer(kPendingUpdateTimer, 50);
 }
