@@ -42,10 +42,14 @@ def components(emit, a, depth, width, height, panel_bg, value_bg, value_text, ta
     emit(depth + 1, "<smartcomponent %s>" % a(title="tuto_TextBox", x=8, y=PANEL_H - 40, w=PANEL_W - 16, h=32))
     emit(depth + 2, "<smartcomponent %s/>" % a(title="tuto_TextBox_Steps", x=0, y=5, w=60, h=22, text="",
                                                 text_color=value_text, text_fontsize=size))
-    for title, text, x, w in (("tuto_TextBox_Prev", "Previous", 96, 64), ("tuto_TextBox_Next", "Next", 164, 54),
-                              ("tuto_TextBox_Close", "Exit", 222, 58)):
+    # The hover help says what a click does, in a sentence: a tip that
+    # repeated the button's name ("Next (tutorial)") read as one more button
+    # over the row of buttons.
+    for title, text, x, w, tip in (("tuto_TextBox_Prev", "Previous", 96, 64, "Goes back to the step before"),
+                                   ("tuto_TextBox_Next", "Next", 164, 54, "Goes on to the next step"),
+                                   ("tuto_TextBox_Close", "Exit", 222, 58, "Ends the tutorial")):
         emit(depth + 2, "<button %s/>" % a(title=title, x=x, y=5, w=w, h=22, text=text, text_color=value_text,
-                                            bg_color=tab_bg, text_fontsize=size, tooltip=text + " (tutorial)"))
+                                            bg_color=tab_bg, text_fontsize=size, tooltip=tip))
     emit(depth + 1, "</smartcomponent>")
     emit(depth, "</smartcomponent>")
     # The list of tutorials, opened from the preset toolbar and by the first
