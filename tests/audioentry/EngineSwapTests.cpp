@@ -44,6 +44,7 @@ public:
         const int pending = mPending[inSlot].exchange(mCurrent[inSlot].load());
         mCurrent[inSlot].store(pending);
     }
+    void MoveOldToCurrent(std::uint32_t inSlot) override { mCurrent[inSlot].store(mOld[inSlot].exchange(0)); }
     void RetireOldEngine(std::uint32_t inSlot) override
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -354,6 +355,58 @@ TEST_F(EngineSwapTest, HeldEntriesDeferTheExchange)
     EXPECT_EQ(mSlots.mCurrent[1].load(), 21);
     EXPECT_EQ(mSwapper.GetSlot(1).mSwap.load(), kSwapInProgress);
     EXPECT_EQ(mSwapper.GetSlot(1).mCurrentId.load(), 71);
+}
+
+// A load that pauses a slot still in the transition of the previous load ends
+// that transition at once: the previous engine plays on, the one it brought
+// waits in the pending entry, and the pause does not wait for a 2 s fade.
+// While an entry is held the request waits for a later block.
+TEST_F(EngineSwapTest, PauseDuringATransitionCancelsIt)
+{
+    mSwapper.SetTransitionMode(2);
+    mSwapper.GetSlot(1).mCurrentId.store(5);
+    mSwapper.GetSlot(1).mRequestedId.store(41);
+    mSwapper.GetSlot(1).mSwap.store(kSwapRequested);
+    Block(64);
+    ASSERT_EQ(mSlots.mCurrent[1].load(), 21);
+    ASSERT_EQ(mSlots.mOld[1].load(), 11);
+    ASSERT_EQ(mRecord.mSlotState[1], 2);
+    ASSERT_EQ(mSwapper.GetSlot(1).mSwap.load(), kSwapInProgress);
+
+    mSwapper.GetSlot(1).mPause.store(kSlotPauseRequested);
+    mSlots.mProcessingLocks[1] = 2;
+    Block(64);
+    EXPECT_EQ(mSwapper.GetSlot(1).mPause.load(), kSlotPauseRequested) << "held: left for a later block";
+    EXPECT_EQ(mSlots.mCurrent[1].load(), 21);
+    mSlots.mProcessingLocks[1] = 0;
+
+    StartAudio(64);
+    const auto start = std::chrono::steady_clock::now();
+    mSwapper.WaitSlotIdle(1, true);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    StopAudio();
+    EXPECT_EQ(mSwapper.GetSlot(1).mPause.load(), kSlotRunning);
+    EXPECT_EQ(mSlots.mCurrent[1].load(), 11) << "the previous engine plays on";
+    EXPECT_EQ(mSlots.mPending[1].load(), 21) << "the new one waits in the pending entry";
+    EXPECT_EQ(mSlots.mOld[1].load(), 0);
+    EXPECT_EQ(mRecord.mSlotState[1], 0);
+    EXPECT_EQ(mRecord.mFadeMode[1], kFadeNone);
+    EXPECT_EQ(mSwapper.GetSlot(1).mCurrentId.load(), 5);
+    EXPECT_EQ(mSwapper.GetSlot(1).mSwap.load(), kSwapIdle);
+    mSwapper.FinishEngineSwap();
+    EXPECT_TRUE(mSlots.Retired().empty()) << "no engine in service is retired";
+    EXPECT_FALSE(mSwapper.IsSwapPending());
+}
+
+// Without a transition a pause fades the slot out as before.
+TEST_F(EngineSwapTest, PauseOutsideATransitionFadesOut)
+{
+    mSwapper.SetTransitionMode(2);
+    mSwapper.GetSlot(1).mPause.store(kSlotPauseRequested);
+    mSwapper.BeginBlock(mRecord);
+    EXPECT_EQ(mSwapper.GetSlot(1).mPause.load(), kSlotFadingOut);
+    EXPECT_EQ(mRecord.mFadeMode[1], kFadeFast);
+    EXPECT_EQ(mSlots.mCurrent[1].load(), 11);
 }
 
 } // namespace

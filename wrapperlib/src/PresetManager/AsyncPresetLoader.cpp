@@ -254,9 +254,13 @@ int AsyncPresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& 
     if (onLoader && RunsOnThisThread() && GetState() == kLoadingSet &&
         (!FitsLoadingSet(ioPreset, inRequest) || !mController->BeginLoadingSet(0)))
         mState.store(kIdle, std::memory_order_release);
-    if (onLoader && mController != nullptr &&
-        !mController->GetSlotData(static_cast<std::uint32_t>(inRequest.mSlot < 0 ? 0 : inRequest.mSlot)).mLoading)
+    const auto slot = static_cast<std::uint32_t>(inRequest.mSlot < 0 ? 0 : inRequest.mSlot);
+    if (onLoader && mController != nullptr && !mController->GetSlotData(slot).mLoading)
         return stopped() ? kStepStopped : kStepApplied;
+    // The values go where they are applied: the slots of a multi-part preset
+    // first take the instruments it names.
+    if (mController != nullptr)
+        mController->PrepareSlotsForPreset(ioPreset, slot);
     const auto start = std::chrono::steady_clock::now();
     const bool applied =
         LoadPreset(ioPreset, inRequest.mSlot, ioWrapper, mManager != nullptr && mManager->GetLoadContext(), 0);

@@ -628,7 +628,11 @@ bool PresetManager::QueryMidiAssignment()
     return mController != nullptr && mController->IsMidiLearnActive();
 }
 
-void PresetManager::ScanSamples(const std::string&, std::vector<std::string>&, bool) {}
+void PresetManager::ScanSamples(const std::string& inItem, std::vector<std::string>& ioFiles, bool inFlag)
+{
+    if (mController != nullptr)
+        mController->ScanPresetSampleFolders(inItem, ioFiles, inFlag);
+}
 
 bool PresetManager::ProductQueryA()
 {

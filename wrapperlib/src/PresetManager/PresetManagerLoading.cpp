@@ -4,10 +4,12 @@
 #include "PresetManager/PresetManager.h"
 
 #include "Performance/ScopedTimer.h"
+#include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetLocations.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "PresetManager/PresetLoadSequence.h"
 #include "VST3/BaseController.h"
+#include "VorlakeProcessor/PlugInsManager.h"
 #include "basictools/Log.h"
 
 namespace Vorlake::WrapperLib
@@ -44,6 +46,13 @@ public:
         const auto slot = static_cast<std::uint32_t>(inRecord.mRequest.mSlot < 0 ? 0 : inRecord.mRequest.mSlot);
         const bool preparedInLoadingSet = inRecord.mAsyncAtStart == 1;
         const bool async = inRecord.mRequest.mAsync != 0;
+
+        // A queued load applying its values here makes its slots hold the
+        // instruments of the preset here too: the live slots are the message
+        // thread's.
+        if (async && !preparedInLoadingSet)
+            controller.PrepareSlotsForPreset(inRecord.mPreset, slot);
+        SwapEngines(controller, inRecord.mPreset, slot, preparedInLoadingSet);
 
         // The audio thread leaves the slot alone while its values and bindings
         // change (bounded wait), and plays it again however the step ends.
@@ -88,6 +97,11 @@ public:
         if (preparedInLoadingSet)
             controller.CopyKeptValues(slot);
         controller.CommitSlotSwap(slot, preparedInLoadingSet);
+        // A whole multi-part preset changed the parts' instruments too: they
+        // take their engines and become active or silent.
+        if (slot == 0 && JuceVorlakeLib::IsMultiCapableInstrument(inRecord.mPreset.mId.mInstrumentId))
+            for (std::uint32_t part = 1; part < BaseController::kSlotCount; ++part)
+                controller.CommitSlotSwap(part, false);
         bool result = true;
         if (IEngineHost* engines = controller.GetEngineHost())
             result = engines->BindParamsToEngines(controller, slot);
@@ -117,6 +131,29 @@ public:
             mManager.NotifyCurrentPresetChanged();
         }
         return result;
+    }
+
+    // The slots whose engine the load prepared take it into service (slot 0:
+    // every marked slot in one hand-over); the prepared entries left over go
+    // back to the engine cache.
+    static void SwapEngines(BaseController& ioController, const PresetData& inPreset, std::uint32_t inSlot,
+                            bool inLoadingSet)
+    {
+        if (!ioController.IsEngineReady())
+            return;
+        const std::uint32_t set = inLoadingSet ? 1 : 0;
+        const std::int32_t key = inPreset.mId.mInstrumentId;
+        if (inSlot > 0)
+            ioController.SwapEngine(inSlot, key, set);
+        else
+        {
+            const bool multi = JuceVorlakeLib::IsMultiCapableInstrument(key);
+            ioController.SwapAllEngines(
+                {key, multi ? inPreset.GetInstrumentId(1) : 0, multi ? inPreset.GetInstrumentId(2) : 0}, set);
+        }
+        if (PlugInsManager* manager = ioController.GetEngineHost()->FindPlugInsManager())
+            for (std::uint32_t slot = 0; slot < manager->GetSlotCount(); ++slot)
+                manager->ReleaseSlot(slot);
     }
 
     bool ApplyValuesHere(const PresetLoadStep2Record& inRecord, std::uint32_t inSlot)

@@ -278,18 +278,57 @@ int SamplesManager::GetSampleFullPath(const AudioSample& inSample, std::string& 
             result = Codes::kInvalidFolderFormat;
             continue;
         }
-        std::string extension = Extension(outFullPath);
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char inChar) { return static_cast<char>(std::tolower(inChar)); });
         if (!Exists(outFullPath))
             result = Codes::kFileNotFound;
-        else if (std::find(mSettings.mExtensions.begin(), mSettings.mExtensions.end(), extension) !=
-                 mSettings.mExtensions.end())
+        else if (HasSampleExtension(outFullPath))
             return Codes::kSuccess;
         else
             result = Codes::kInvalidFilenameFormat;
     }
     return result;
+}
+
+bool SamplesManager::HasSampleExtension(const std::string& inPath) const
+{
+    std::string extension = Extension(inPath);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char inChar) { return static_cast<char>(std::tolower(inChar)); });
+    return std::find(mSettings.mExtensions.begin(), mSettings.mExtensions.end(), extension) !=
+           mSettings.mExtensions.end();
+}
+
+void SamplesManager::ScanSampleFolders(std::vector<std::string>& ioFiles, bool inRecursive) const
+{
+    if (mSamplesRoot.empty())
+        return;
+    for (const char* kind : {"/Factory", "/User"})
+    {
+        const fs::path folder = Utf8ToPath(mSamplesRoot + kind);
+        std::error_code error;
+        if (!fs::is_directory(folder, error))
+            continue;
+        // Folder links are not followed: a link in a user folder never takes
+        // the scan out of the samples folders.
+        std::vector<std::string> found;
+        const auto take = [&](const fs::directory_entry& inEntry) {
+            std::error_code entryError;
+            if (inEntry.is_regular_file(entryError) && HasSampleExtension(PathToGenericUtf8(inEntry.path())))
+                found.push_back(PathToGenericUtf8(inEntry.path()));
+        };
+        if (inRecursive)
+        {
+            for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+                 !error && it != end; it.increment(error))
+                take(*it);
+        }
+        else
+            for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+                 !error && it != end; it.increment(error))
+                take(*it);
+        // Directory order is the file system's: the list comes sorted.
+        std::sort(found.begin(), found.end());
+        ioFiles.insert(ioFiles.end(), found.begin(), found.end());
+    }
 }
 
 bool SamplesManager::SetSamplesFolder(int inSlot, const std::string& inFolder)

@@ -108,6 +108,11 @@ public:
     // editor) learns what is missing.
     void ReportSampleStatuses();
     void GetExportInfo(SampleExportInfo& outInfo) const;
+    // Appends the sample files (of the manager's extensions) of its Factory
+    // and User folders, each folder's sorted; with inRecursive their
+    // subfolders too.
+    void ScanSampleFolders(std::vector<std::string>& ioFiles, bool inRecursive) const;
+    bool HasSampleExtension(const std::string& inPath) const;
     void SetDataParam(std::uint32_t inParamId, const void* inBytes, std::size_t inCount);
     int GetFolderText(int inSlot, std::string& outText) const;
     // The registered folder that starts a canonical path: its slot (-1 when

@@ -96,6 +96,8 @@ public:
     // Entry moves (the caller holds the locks); no allocation, no deletion.
     virtual void MoveCurrentToOld(std::uint32_t inSlot) = 0;
     virtual void ExchangePendingAndCurrent(std::uint32_t inSlot) = 0;
+    // The engine taken out of service plays the slot again (current empty).
+    virtual void MoveOldToCurrent(std::uint32_t inSlot) = 0;
     // Message side, swap lock held: hands the old engine to the cache or deletes it.
     virtual void RetireOldEngine(std::uint32_t inSlot) = 0;
 };
@@ -166,6 +168,10 @@ private:
     void ExchangeDirectly(std::uint32_t inSlot);
     // Audio side: false when the entries are busy (try again next block).
     bool TryExchange(std::uint32_t inSlot, bool inKeepCurrent);
+    // A pause asked of a slot in transition ends the transition instead: the
+    // new engine goes back to the pending entry and the previous one plays
+    // on (slot 0: every slot in transition). False when an entry is held.
+    bool TryCancelTransition(PresetTransitionState& ioRecord, std::uint32_t inSlot);
     static void StartFastFade(PresetTransitionState& ioRecord, std::uint32_t inSlot);
 
     ISwapSlots* mSlots = nullptr;

@@ -221,6 +221,55 @@ bool EngineSwapper::TryExchange(std::uint32_t inSlot, bool inKeepCurrent)
     return true;
 }
 
+bool EngineSwapper::TryCancelTransition(PresetTransitionState& ioRecord, std::uint32_t inSlot)
+{
+    const std::uint32_t count = GetSlotCount();
+    const std::uint32_t first = inSlot;
+    const std::uint32_t last = inSlot == 0 ? count : std::min(inSlot + 1, count);
+    // Every entry concerned is taken first, so that a held one leaves all of
+    // them as they are for a later block.
+    std::uint32_t locked = first;
+    for (; locked < last; ++locked)
+    {
+        if (mRecords[locked].mTransitionFlag != 1)
+            continue;
+        if (!mSlots->TryLockSwap(locked))
+            break;
+        if (!mSlots->TryLockProcessing(locked))
+        {
+            mSlots->UnlockSwap(locked);
+            break;
+        }
+    }
+    const bool taken = locked == last;
+    for (std::uint32_t slot = first; slot < locked; ++slot)
+    {
+        SlotSwapRecord& record = mRecords[slot];
+        if (record.mTransitionFlag != 1)
+            continue;
+        if (taken)
+        {
+            mSlots->ExchangePendingAndCurrent(slot);
+            // The engine the exchange took out of service plays on, so that
+            // the slot never stays without one.
+            if (mSlots->HasOldEngine(slot))
+                mSlots->MoveOldToCurrent(slot);
+            record.mCurrentId.store(record.mPreviousId.load());
+            record.mTransitionFlag = 0;
+            record.mPause.store(kSlotRunning);
+            int expected = kSwapInProgress;
+            record.mSwap.compare_exchange_strong(expected, kSwapIdle);
+            ioRecord.mSlotState[slot] = 0;
+            ioRecord.mFadeMode[slot] = kFadeNone;
+        }
+        mSlots->UnlockProcessing(slot);
+        mSlots->UnlockSwap(slot);
+    }
+    if (taken)
+        mRecords[inSlot].mPause.store(kSlotRunning);
+    return taken;
+}
+
 bool EngineSwapper::BeginBlock(PresetTransitionState& ioRecord)
 {
     const std::uint32_t count = GetSlotCount();
@@ -280,7 +329,13 @@ bool EngineSwapper::BeginBlock(PresetTransitionState& ioRecord)
     {
         SlotSwapRecord& record = mRecords[slot];
         int pause = record.mPause.load();
-        if (pause == kSlotPauseRequested)
+        if (pause == kSlotPauseRequested && ioRecord.mTransitionKind != 0 && record.mTransitionFlag == 1)
+        {
+            // The request is kept for a later block while an entry is held.
+            if (TryCancelTransition(ioRecord, slot))
+                pause = kSlotRunning;
+        }
+        else if (pause == kSlotPauseRequested)
         {
             record.mPause.store(kSlotFadingOut);
             pause = kSlotFadingOut;

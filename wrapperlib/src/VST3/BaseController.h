@@ -120,6 +120,20 @@ public:
     virtual ProcessDataManager* FindProcessDataManager() { return nullptr; }
     virtual PlugInsMixer* FindMixer() { return nullptr; }
     virtual ISwapSlots* FindSwapSlots() { return nullptr; }
+    // Engine preloading: the engines of the slots are made ready before a
+    // load needs them (slot 0's again for each load).
+    virtual bool IsPreloading() const { return false; }
+    // The processor of the engine a slot plays now, -1 when it plays none.
+    virtual std::int32_t GetSlotProcessor(std::uint32_t /*inSlot*/) const { return -1; }
+    // Puts an engine of the processor for the instrument into the slot's
+    // pending entry, taken into service by the slot's next engine exchange
+    // (processor -1: an empty entry); with inBind the pending engine gets the
+    // slot's parameter values at once. False when no engine could be made.
+    virtual bool PrepareSlotEngine(BaseController& /*ioController*/, std::uint32_t /*inSlot*/,
+                                   std::int32_t /*inProcessor*/, std::int32_t /*inInstrumentId*/, bool /*inBind*/)
+    {
+        return false;
+    }
 };
 
 // Built before every other base: holds the UI toolkit's GUI support, which the
@@ -171,6 +185,10 @@ struct SlotRecord
     std::map<std::string, float> mFloatValues;
     std::map<std::string, std::string> mStringValues;
     std::atomic<bool> mBusy{false};
+    // The last reload of the slot's instrument: it asked for the engine to be
+    // made again, and it changed the instrument.
+    bool mReload = false;
+    bool mInstrumentChanged = false;
     bool mPendingNotification = false;
     bool mEngineChanged = false;
     bool mMappingTablesChanged = false;
@@ -305,6 +323,18 @@ public:
     bool CreateParameters(const SlotData& inSlotData, std::uint32_t inInstrumentId);
     void CreateProgramLists();
     void CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues);
+    // Makes a slot hold an instrument (0: none): its parameters, actions,
+    // preferences and engine, in the loading set while a load prepares it.
+    // Slot 0 changes only with engine preloading (its engine is made again).
+    void ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_t inInstrumentId);
+    // Before a slot takes another instrument: its preferences are saved, the
+    // current preset forgets the part, its views close and its behaviours go.
+    void SwapSlotParamObjects(std::uint32_t inSlot);
+    // The engine host holds engines and the host has set processing up.
+    bool IsEngineReady() const;
+    // A preset of a multi-part instrument, before its values are applied:
+    // the slots it loads take the instruments it names (load step 1).
+    void PrepareSlotsForPreset(const JuceVorlakeLib::PresetData& inPreset, std::uint32_t inSlot);
     // Loader thread, before a load writes the slot's loading set: false when
     // that set cannot take the load (the live slots hold another arrangement
     // of instruments), which then applies its values on the message thread.
@@ -944,6 +974,9 @@ public:
     // slot holds it, from its actions file in the resources. False when it has
     // none; every error is logged and gives false.
     bool GetSamplesExportInfo(std::uint32_t inInstrumentId, SampleExportInfo& outInfo);
+    // The samples manager of the instrument named by inItem (its full name;
+    // empty: this product's) lists the sample files of its folders.
+    void ScanPresetSampleFolders(const std::string& inItem, std::vector<std::string>& ioFiles, bool inRecursive);
     // The export or hardware step of the preset's instrument on one preset
     // (its sample records rewritten, the files to move appended); nothing when
     // the instrument has no sample settings. False when the step could not run

@@ -1,5 +1,6 @@
 // Slot parameter sets, parameter look-up by id and the reserved parameters.
 #include "VST3/BaseController.h"
+#include "VorlakeProcessor/PlugInsManager.h"
 #include "VorlakeProcessor/ProcessDataManager.h"
 
 #include "PresetManager/AsyncPresetLoader.h"
@@ -494,7 +495,15 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
     {
         live.mEngineChanged = false;
         if (mEngineHost)
+        {
+            // The conversion gives the new engine as many stream buffers as it feeds back.
+            PlugInsManager* manager = mEngineHost->FindPlugInsManager();
+            ProcessDataManager* data = mEngineHost->FindProcessDataManager();
+            if (manager != nullptr && data != nullptr && inSlot < manager->GetSlotCount())
+                if (PlugInHandler* handler = manager->GetCurrentSlot(inSlot).mHandler.get())
+                    data->SetSlotBufferCount(inSlot, handler->GetFeedbackStreamCount(), 0.0f);
             mEngineHost->BindParamsToEngines(*this, inSlot);
+        }
     }
     if (inSlot == 1 || inSlot == 2)
     {

@@ -26,6 +26,22 @@ const SamplesManager* SlotSamplesManager(const SlotActions& inActions)
 
 } // namespace
 
+void BaseController::ScanPresetSampleFolders(const std::string& inItem, std::vector<std::string>& ioFiles,
+                                             bool inRecursive)
+{
+    for (std::uint32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        const bool chosen =
+            inItem.empty() ? slot == 0
+                           : JuceVorlakeLib::InstrumentCatalog::GetFullName(GetSlotInstrumentId(slot), true) == inItem;
+        if (!chosen)
+            continue;
+        if (const SamplesManager* manager = SlotSamplesManager(mSlotActions[slot]))
+            manager->ScanSampleFolders(ioFiles, inRecursive);
+        return;
+    }
+}
+
 bool BaseController::GetSamplesExportInfo(std::uint32_t inInstrumentId, SampleExportInfo& outInfo)
 {
     if (inInstrumentId == kMainInstrumentId)

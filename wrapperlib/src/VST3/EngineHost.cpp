@@ -7,6 +7,7 @@
 #include "basictools/Resources.h"
 #include "platform/win32/Paths.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -68,7 +69,8 @@ public:
             std::memcpy(&value, data, sizeof value);
             return value;
         }
-        const ParamDescriptor* descriptor = DescriptorOfOwnId(mController.GetMainInstrumentId(), inParamId);
+        const ParamDescriptor* descriptor =
+            DescriptorOfOwnId(mController.GetSlotInstrumentId(GetSlotOfParamId(inParamId)), inParamId);
         if (descriptor == nullptr || !descriptor->mDefaultValue.IsFloat())
             return {};
         return descriptor->mDefaultValue.GetFloat();
@@ -307,23 +309,53 @@ bool EngineHost::BindSlot(BaseController& ioController, std::uint32_t inSlot)
     SlotEntry& entry = mManager->GetCurrentSlot(inSlot);
     if (!entry.HasHandler())
         return false;
-    SlotValues values(ioController, mSlotsLink->GetInstrumentId(), inSlot);
+    SlotValues values(ioController, ioController.GetSlotInstrumentId(inSlot), inSlot);
     return mManager->BindParameters(entry, true, {&values, inSlot}, {});
 }
 
 bool EngineHost::BindParamsToEngines(BaseController& ioController, std::uint32_t inSlot)
 {
-    if (!mManager)
+    if (!mManager || inSlot >= mManager->GetSlotCount())
         return false;
-    // Only slot 0 carries an engine here; other slots stay without one.
-    if (inSlot != 0)
-        return false;
-    // The audio side keeps off the slot while its engine gets its values.
-    mManager->SetSlotPaused(true, 0);
-    const bool result = BindSlot(ioController, 0);
-    mSlotsLink->Refresh();
-    mManager->SetSlotPaused(false, 0);
+    // Slot 0 stands for the whole preset: every slot that holds an
+    // instrument and an engine is bound; a part only itself.
+    const std::uint32_t last = inSlot == 0 ? mManager->GetSlotCount() : inSlot + 1;
+    bool result = true;
+    for (std::uint32_t slot = inSlot; slot < last; ++slot)
+    {
+        if (slot != 0 && (ioController.GetSlotInstrumentId(slot) == 0 || !mManager->GetCurrentSlot(slot).HasHandler()))
+            continue;
+        // The audio side keeps off the slot while its engine gets its values.
+        mManager->SetSlotPaused(true, slot);
+        result = BindSlot(ioController, slot) && result;
+        mSlotsLink->Refresh();
+        mManager->SetSlotPaused(false, slot);
+    }
     return result;
+}
+
+std::int32_t EngineHost::GetSlotProcessor(std::uint32_t inSlot) const
+{
+    if (!mManager || inSlot >= mManager->GetSlotCount())
+        return -1;
+    const SlotEntry& entry = mManager->GetCurrentSlot(inSlot);
+    return entry.HasHandler() ? entry.mProcessorId : -1;
+}
+
+bool EngineHost::PrepareSlotEngine(BaseController& ioController, std::uint32_t inSlot, std::int32_t inProcessor,
+                                   std::int32_t inInstrumentId, bool inBind)
+{
+    if (!mManager || inSlot >= mManager->GetSlotCount())
+        return false;
+    // The pending entry is the audio thread's only at an exchange, which the
+    // slot's swap request starts after this.
+    SlotEntry& pending = mManager->GetSpareSlot(inSlot);
+    if (!mManager->PutProcessorInstanceInSlot(pending, inProcessor, inInstrumentId))
+        return false;
+    if (!inBind || !pending.HasHandler())
+        return true;
+    SlotValues values(ioController, static_cast<std::uint32_t>(std::max(inInstrumentId, 0)), inSlot);
+    return mManager->BindParameters(pending, true, {&values, inSlot}, {});
 }
 
 void EngineHost::Release()
@@ -398,6 +430,12 @@ void EngineHost::ExchangePendingAndCurrent(std::uint32_t inSlot)
 {
     if (inSlot < GetSlotCount())
         SwapSlotEntries(mManager->GetSpareSlot(inSlot), mManager->GetCurrentSlot(inSlot));
+}
+
+void EngineHost::MoveOldToCurrent(std::uint32_t inSlot)
+{
+    if (inSlot < GetSlotCount())
+        SwapSlotEntries(mManager->GetTransitionSlot(inSlot), mManager->GetCurrentSlot(inSlot));
 }
 
 void EngineHost::RetireOldEngine(std::uint32_t inSlot)

@@ -8,6 +8,9 @@
 // gives the engine-swap hand-shake its view of the slots' engine entries
 // (current, pending = spare, old = the previous engine of a transition).
 //
+// Slots 1 and 2 get engines when the description lists more than one
+// processor: a part's instrument plays the processor named after it.
+//
 // Threads: Init, BindParamsToEngines, Release and retiring an engine run on
 // the user-interface thread; the entry moves and try-locks of ISwapSlots also
 // run on the audio thread.
@@ -42,6 +45,10 @@ public:
     ProcessDataManager* FindProcessDataManager() override { return mDataManager.get(); }
     PlugInsMixer* FindMixer() override { return mMixer.get(); }
     ISwapSlots* FindSwapSlots() override { return mManager ? this : nullptr; }
+    bool IsPreloading() const override { return mManager && mManager->IsPreloading(); }
+    std::int32_t GetSlotProcessor(std::uint32_t inSlot) const override;
+    bool PrepareSlotEngine(BaseController& ioController, std::uint32_t inSlot, std::int32_t inProcessor,
+                           std::int32_t inInstrumentId, bool inBind) override;
     // Valid between Init and Release (FindProcessDataManager answers null outside).
     ProcessDataManager& GetProcessDataManager() { return *mDataManager; }
 
@@ -56,6 +63,7 @@ public:
     void LockProcessing(std::uint32_t inSlot) override;
     void MoveCurrentToOld(std::uint32_t inSlot) override;
     void ExchangePendingAndCurrent(std::uint32_t inSlot) override;
+    void MoveOldToCurrent(std::uint32_t inSlot) override;
     // Points the process-data conversion at the current engines, then caches or deletes the old one.
     void RetireOldEngine(std::uint32_t inSlot) override;
 

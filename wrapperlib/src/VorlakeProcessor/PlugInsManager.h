@@ -293,6 +293,10 @@ public:
 
     std::int32_t GetTransitionKind() const { return mTransitionKind; }
     void SetTransitionKind(std::int32_t inKind) { mTransitionKind = inKind; }
+    // Engine preloading: the controller makes the slots' engines ready before
+    // a load needs them. Off unless a product switches it on.
+    bool IsPreloading() const { return mPreloading; }
+    void SetPreloading(bool inOn) { mPreloading = inOn; }
     bool GetWaitForAsyncLoad() const { return mWaitForAsyncLoad; }
     void SetWaitForAsyncLoad(bool inWait) { mWaitForAsyncLoad = inWait; }
     std::uint32_t GetCapacity() const { return mCapacity; }
@@ -320,6 +324,7 @@ private:
     bool mFactoriesLoaded = false;
     std::int32_t mTransitionKind = kPresetTransitionNone;
     bool mWaitForAsyncLoad = false;
+    bool mPreloading = false;
     std::vector<std::unique_ptr<SharedLibrary>> mLibraries;
     std::map<std::int32_t, ProcessorFactoryPair> mPlugInFactories;
     std::unique_ptr<PrePlugInHandler> mPreProcessorHandler;

@@ -1,0 +1,242 @@
+// A part slot takes another instrument: the slot's parameters come from that
+// instrument's description, its engine from the processor named after it,
+// and the mixer renders the new engine in the slot; an empty instrument takes
+// both away again.
+#include "../mixer/MixerTestSupport.h"
+#include "../presetmanager/PresetManagerFixture.h"
+
+#include "Params/ProcessorDescriptors.h"
+#include "Samples/SamplesManager.h"
+#include "VST3/EngineHost.h"
+#include "basictools/Resources.h"
+#include "tests/support/FixtureEngine.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace
+{
+using namespace presetmgrtest;
+namespace fs = std::filesystem;
+
+// "Aldern" in the catalogue: a part instrument with a description of its own.
+constexpr std::uint32_t kPartInstrument = 2;
+
+// The controller with an engine host of its own over a bundle-like folder:
+// the engines' modules beside the description folder's "Contents".
+class ReloadController : public TestController
+{
+public:
+    void UseBundle(const fs::path& inResources) { mParamXML = (inResources / "Main.xml").string(); }
+    bool StartEngines()
+    {
+        auto host = std::make_unique<EngineHost>();
+        if (!host->Init(*this))
+            return false;
+        mEngineHost = std::move(host);
+        InitAudioEntry();
+        return true;
+    }
+    SlotRecord& Live(std::uint32_t inSlot) { return mSlots[0][inSlot]; }
+    SlotActions& Actions(std::uint32_t inSlot) { return mSlotActions[inSlot]; }
+};
+
+kyvtest::FixtureJournal* JournalOf(const fs::path& inModule)
+{
+    void* handle = dlopen(inModule.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr)
+        return nullptr;
+    auto* entry = reinterpret_cast<kyvtest::FixtureJournal* (*)()>(dlsym(handle, "EnginehostFixtureLog"));
+    dlclose(handle);
+    return entry != nullptr ? entry() : nullptr;
+}
+
+class SlotReload : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterTestInstruments();
+        const char* base = std::getenv("KYV_TEST_TMP");
+        mFolder = (base != nullptr ? fs::path(base) : fs::temp_directory_path()) /
+                  ("kyv-slotreload-" + std::to_string(::getpid()));
+        fs::remove_all(mFolder);
+        const fs::path resources = mFolder / "Contents" / "Resources";
+        const fs::path binaries = mFolder / "Contents" / "x86_64-linux";
+        fs::create_directories(resources);
+        fs::create_directories(binaries);
+        fs::copy_file(KYV_FIXTURE_PASSTHROUGH, binaries / "FixtureMain.so");
+        fs::copy_file(KYV_FIXTURE_PASSTHROUGH, binaries / "Aldern.so");
+        mPartModule = binaries / "Aldern.so";
+        std::ofstream(resources / "Aldern.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode version="1.0.0">
+  <vst>
+    <param name="Gain" display_name="Part Gain" processor_paramname="Gain" processor_instance="aldern"
+           defaultvalnorm="0.25"/>
+    <param name="Cutoff" display_name="Part Cutoff" processor_paramname="Cutoff" processor_instance="aldern"
+           defaultvalnorm="0.75"/>
+    <param name="VST3_CtrlAllSoundsOff"/>
+    <param name="VST3_CtrlAllNotesOff"/>
+  </vst>
+  <internal>
+  </internal>
+</rootnode>
+)";
+        std::ofstream(resources / "Aldern_actions.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode>
+</rootnode>
+)";
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(resources.string());
+
+        auto* processors = ProcessorDescriptors::GetInstance();
+        processors->Add(".\\FixtureMain.dll", "fixturemain", true);
+        processors->Add(".\\Aldern.dll", "aldern", false);
+
+        CLog::GetInstance()->SetCategoryLevel("timing", kLogInfo);
+        mController = Steinberg::owned(new ReloadController());
+        mController->PutInstrument(0, kTestInstrument);
+        mController->UseBundle(resources);
+        ASSERT_TRUE(mController->StartEngines());
+    }
+    void TearDown() override
+    {
+        mController = nullptr;
+        ProcessorDescriptors::DestroyInstance();
+        std::error_code error;
+        fs::remove_all(mFolder, error);
+    }
+    PlugInsManager& Engines() { return *mController->GetEngineHost()->FindPlugInsManager(); }
+    // Renders one block through the engine host's mixer; the blocks the
+    // part's engine got afterwards.
+    std::size_t RenderAndCountPartBlocks()
+    {
+        kyvtest::FixtureJournal* journal = JournalOf(mPartModule);
+        if (journal == nullptr)
+            return 0;
+        const std::size_t before = journal->mBlocks.size();
+        mixertest::HostBlock host(128);
+        PresetTransitionState transition;
+        mController->GetEngineHost()->FindMixer()->Process(host.mData, transition);
+        return journal->mBlocks.size() - before;
+    }
+
+    fs::path mFolder;
+    fs::path mPartModule;
+    Steinberg::IPtr<ReloadController> mController;
+    LogLines mLog;
+};
+
+TEST_F(SlotReload, PartSlotTakesTheInstrumentItsParametersAndItsEngine)
+{
+    ASSERT_EQ(Engines().GetSlotCount(), 3u);
+    EXPECT_FALSE(Engines().GetCurrentSlot(1).HasHandler());
+    EXPECT_EQ(RenderAndCountPartBlocks(), 0u) << "no engine plays in the empty part";
+
+    mController->ReloadProcessorAndParams(1, kPartInstrument);
+
+    // The parameters are the part instrument's, with its defaults.
+    EXPECT_EQ(mController->GetSlotInstrumentId(1), kPartInstrument) << mLog.All();
+    const SlotParamSet& params = mController->GetParamSet(1, false);
+    ASSERT_GE(params.mVstParameters.size(), 2u);
+    EXPECT_EQ(params.mVstParameters[0]->BaseParameter::GetName(), "Part Gain");
+    EXPECT_FLOAT_EQ(mController->Float(VstId(0, 1)), 0.25f);
+    EXPECT_FLOAT_EQ(mController->Float(VstId(1, 1)), 0.75f);
+    EXPECT_TRUE(mController->Live(1).mInstrumentChanged);
+    EXPECT_GE(mLog.Count("Reload params Aldern"), 1u) << mLog.All();
+    EXPECT_GE(mLog.Count("Preload engine Aldern"), 1u) << mLog.All();
+
+    // The engine waits in the pending entry for the exchange.
+    EXPECT_TRUE(mController->Live(1).mEngineChanged);
+    ASSERT_TRUE(Engines().GetSpareSlot(1).HasHandler());
+    EXPECT_EQ(Engines().GetSpareSlot(1).mProcessorId, 1);
+    EXPECT_FALSE(Engines().GetCurrentSlot(1).HasHandler());
+
+    // Nothing has played yet: the exchange is made at once; the commit binds
+    // the part's values to its engine and makes the part active.
+    EXPECT_TRUE(mController->SwapEngine(1, static_cast<std::int32_t>(kPartInstrument), 0));
+    ASSERT_TRUE(Engines().GetCurrentSlot(1).HasHandler());
+    EXPECT_EQ(Engines().GetCurrentSlot(1).mProcessorId, 1);
+    mController->SetFloat(VstId(0, 1), 0.5f);
+    mController->CommitSlotSwap(1, false);
+    EXPECT_FALSE(mController->Live(1).mEngineChanged);
+    kyvtest::FixtureJournal* journal = JournalOf(mPartModule);
+    ASSERT_NE(journal, nullptr);
+    EXPECT_NE(std::find(journal->mCalls.begin(), journal->mCalls.end(), "Gain=0.50"), journal->mCalls.end())
+        << "the part's engine plays the part's values: " << testing::PrintToString(journal->mCalls) << mLog.All();
+    EXPECT_GT(RenderAndCountPartBlocks(), 0u) << "the mixer renders the part's engine";
+}
+
+TEST_F(SlotReload, EmptyInstrumentTakesTheSlotsBehavioursAndEngineAway)
+{
+    mController->ReloadProcessorAndParams(1, kPartInstrument);
+    ASSERT_TRUE(mController->SwapEngine(1, static_cast<std::int32_t>(kPartInstrument), 0));
+    mController->CommitSlotSwap(1, false);
+    ASSERT_TRUE(Engines().GetCurrentSlot(1).HasHandler());
+
+    mController->ReloadProcessorAndParams(1, 0);
+    EXPECT_EQ(mController->GetSlotInstrumentId(1), 0u);
+    EXPECT_TRUE(mController->GetParamSet(1, false).mVstParameters.empty());
+    EXPECT_EQ(mController->Actions(1).mSamplesManager, nullptr);
+    ASSERT_TRUE(mController->SwapEngine(1, 0, 0));
+    EXPECT_FALSE(Engines().GetCurrentSlot(1).HasHandler()) << "the part plays no engine any more";
+    EXPECT_EQ(RenderAndCountPartBlocks(), 0u);
+}
+
+TEST_F(SlotReload, SlotZeroChangesOnlyWithPreloadingAndUnknownPartsAreLogged)
+{
+    const std::uint32_t before = mController->GetSlotInstrumentId(0);
+    mController->ReloadProcessorAndParams(0, kPartInstrument);
+    EXPECT_EQ(mController->GetSlotInstrumentId(0), before) << "without preloading slot 0 keeps its instrument";
+    EXPECT_FALSE(mController->Live(0).mEngineChanged);
+
+    // An instrument with no description and no processor: the slot stays
+    // empty and the missing processor is named.
+    mController->ReloadProcessorAndParams(2, 3);
+    EXPECT_EQ(mController->GetSlotInstrumentId(2), 0u);
+    EXPECT_GE(mLog.Count("The processor fullname has not been found in any libpath xml tags for "), 1u) << mLog.All();
+}
+
+// The host a samples manager asks for parameters: none here.
+class NoParamsHost : public ISamplesManagerHost
+{
+public:
+    std::string GetParamData(std::uint32_t) override { return {}; }
+    void SetParamValue(std::uint32_t, std::uint32_t, const ParamValue&) override {}
+    void RegisterParamListener(std::uint32_t, IParamListener*) override {}
+    std::string GetParamName(std::uint32_t) override { return {}; }
+    std::uint32_t TakeEditSourceId() override { return 40; }
+};
+
+// The preset manager's sample scan: the manager of the slot that plays the
+// named instrument (none: this product's) lists the sample files of its
+// Factory and User folders, subfolders on request, never through a folder link.
+TEST_F(SlotReload, SampleScanListsTheChosenManagersFolders)
+{
+    const fs::path root = mFolder / "Samples";
+    for (const char* folder : {"Factory/sub", "User", "Decoy"})
+        fs::create_directories(root / folder);
+    for (const char* file : {"Factory/a.wav", "Factory/sub/b.WAV", "Factory/notes.txt", "User/u.wav", "Decoy/d.wav"})
+        std::ofstream(root / file) << "x";
+    fs::create_directory_symlink(root / "Decoy", root / "User" / "link");
+    SamplesManager::NodeSettings settings;
+    settings.mExtensions = {".wav"};
+    mController->Actions(0).mSamplesManager =
+        std::make_unique<SamplesManager>(std::make_shared<NoParamsHost>(), 10, root.generic_string(), settings);
+    PresetManager manager(mController.get());
+
+    const std::string base = root.generic_string();
+    std::vector<std::string> files{"kept"};
+    manager.ScanSamples("", files, true);
+    EXPECT_EQ(files, (std::vector<std::string>{"kept", base + "/Factory/a.wav", base + "/Factory/sub/b.WAV",
+                                               base + "/User/u.wav"}));
+    files.clear();
+    manager.ScanSamples("", files, false);
+    EXPECT_EQ(files, (std::vector<std::string>{base + "/Factory/a.wav", base + "/User/u.wav"}));
+    files.clear();
+    manager.ScanSamples("Aldern", files, true);
+    EXPECT_TRUE(files.empty()) << "no slot plays that instrument";
+}
+
+} // namespace

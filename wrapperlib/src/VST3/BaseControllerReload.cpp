@@ -1,0 +1,192 @@
+// A slot takes another instrument: its parameters, behaviours, preferences and
+// engine are made for the instrument a preset names.
+#include "VST3/BaseController.h"
+
+#include "Params/ProcessorDescriptors.h"
+#include "Performance/ScopedTimer.h"
+#include "Preset/IPresetParamWrapper.h"
+#include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetData.h"
+#include "PresetManager/PresetManager.h"
+#include "VorlakeProcessor/PlugInsManager.h"
+#include "basictools/Log.h"
+#include "basictools/Resources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace Vorlake::WrapperLib
+{
+namespace
+{
+
+// The processor whose engine plays an instrument: the first whose module
+// path names the instrument; none (logged) gives the default entry.
+std::int32_t ProcessorOfInstrument(const std::string& inFullName)
+{
+    const ProcessorDescriptors& processors = *ProcessorDescriptors::GetInstance();
+    for (const ProcessorDescriptor& entry : processors.GetEntries())
+        if (entry.mProcessorType.find(inFullName) != std::string::npos)
+            return entry.mProcessorId;
+    CLog::Write("description", kLogError, "The processor fullname has not been found in any libpath xml tags for ",
+                inFullName);
+    return processors.GetDefault().mProcessorId;
+}
+
+std::int32_t MainProcessor()
+{
+    const ProcessorDescriptors& processors = *ProcessorDescriptors::GetInstance();
+    for (const ProcessorDescriptor& entry : processors.GetEntries())
+        if (entry.mIsMain != 0)
+            return entry.mProcessorId;
+    CLog::Write("description", kLogError, "ProcessorDescriptors: main processor not found.");
+    return processors.GetDefault().mProcessorId;
+}
+
+// The folder whose "tmp" keeps a part instrument's preferences: the
+// instrument's own data folder when it is installed, else the folder of its
+// description (its "tmp" made when missing).
+std::string PreferenceFolderOf(const std::string& inFullName, const std::string& inDescriptionPath)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path installed = fs::path(Resources::GetInstance()->GetProgramDataFolder()) / "Vorlake" / inFullName;
+    if (!Resources::GetInstance()->GetProgramDataFolder().empty() && fs::is_directory(installed, error))
+        return installed.string();
+    const fs::path folder = fs::path(inDescriptionPath).parent_path();
+    if (!folder.empty())
+        fs::create_directories(folder / "tmp", error);
+    return folder.string();
+}
+
+} // namespace
+
+bool BaseController::IsEngineReady() const
+{
+    const PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr;
+    return manager != nullptr && manager->AreFactoriesLoaded() && mAudio.mSetupSeen;
+}
+
+void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_t inInstrumentId)
+{
+    // A load preparing its preset works on the loading set.
+    const SlotData slotData = GetSlotData(inSlot < kSlotCount ? inSlot : 0);
+    const bool preparing = slotData.mLoading;
+    SlotRecord& record = *slotData.mRecord;
+    const std::uint32_t previousId = record.mInstrumentId;
+    const bool preloading = mEngineHost && mEngineHost->IsPreloading();
+    record.mReload = preloading || inInstrumentId != previousId;
+
+    if (inSlot == 0)
+    {
+        if (!preloading)
+            return;
+        CreateParameters(slotData, record.mInstrumentId);
+        if (preparing)
+        {
+            record.mPreferences.Load();
+            ApplySlotPreferences(0);
+        }
+        if (mEngineHost->PrepareSlotEngine(*this, 0, MainProcessor(), static_cast<std::int32_t>(inInstrumentId), true))
+            record.mEngineChanged = true;
+        return;
+    }
+    if (inSlot >= kSlotCount)
+        return;
+
+    record.mInstrumentChanged = inInstrumentId != previousId;
+    const std::string fullName = JuceVorlakeLib::InstrumentCatalog::GetFullName(inInstrumentId, true);
+    const std::int32_t processor = inInstrumentId == 0 ? -1 : ProcessorOfInstrument(fullName);
+    const bool swapEngine = mEngineHost && record.mReload && mEngineHost->GetSlotProcessor(inSlot) != processor;
+    const bool reloadParams = !fullName.empty() && (inInstrumentId != previousId || preparing);
+
+    SlotActions& actions = mSlotActions[inSlot];
+    if (fullName.empty())
+    {
+        // No instrument: the slot keeps no behaviour of the one it held.
+        actions.mActions.clear();
+        actions.mParamLocks.clear();
+        actions.mLinkedParams.clear();
+        actions.mSamplesManager.reset();
+        if (swapEngine)
+            mEngineHost->PrepareSlotEngine(*this, inSlot, -1, 0, false);
+    }
+
+    Resources& resources = *Resources::GetInstance();
+    const std::string resourcesFolder = resources.GetResourcesFolder();
+    std::uint32_t instrument = inInstrumentId;
+    if (inInstrumentId != previousId || reloadParams)
+    {
+        const std::string label = "Reload params " + fullName;
+        JuceVorlakeLib::Performance::ScopedTimer timer(label.c_str(), mPerformanceManager.get(), kLogInfo);
+        if (!preparing)
+            mParamMappingMgr.ClearSlot(static_cast<std::int32_t>(inSlot), false);
+        const auto [read, path] =
+            inInstrumentId != 0 ? ReadParamFile(inInstrumentId) : std::pair<bool, std::string>{false, {}};
+        instrument = read ? inInstrumentId : 0;
+        if (!preparing && instrument != record.mInstrumentId)
+            SwapSlotParamObjects(inSlot);
+        CreateParameters(slotData, instrument);
+        if (!fullName.empty())
+        {
+            record.mPreferences.SetFolder(PreferenceFolderOf(fullName, path) + "/", fullName);
+        }
+        record.mFloatValues.clear();
+    }
+    if (instrument != previousId)
+        mParamMappingMgr.InitializeSlot(static_cast<std::int32_t>(inSlot), instrument);
+    if (reloadParams)
+        LoadActionsXml(slotData, fullName);
+    if (!resourcesFolder.empty())
+        resources.AddNewResourcesPath(resourcesFolder);
+
+    if (swapEngine)
+    {
+        const std::string label = "Preload engine " + fullName;
+        JuceVorlakeLib::Performance::ScopedTimer timer(label.c_str(), mPerformanceManager.get(), kLogInfo);
+        if (mEngineHost->PrepareSlotEngine(*this, inSlot, instrument == 0 ? -1 : processor,
+                                           static_cast<std::int32_t>(instrument), false))
+            record.mEngineChanged = true;
+    }
+    if (instrument != previousId || reloadParams)
+    {
+        record.mPreferences.Load();
+        ApplySlotPreferences(inSlot);
+    }
+}
+
+void BaseController::SwapSlotParamObjects(std::uint32_t inSlot)
+{
+    if (inSlot >= kSlotCount)
+        return;
+    if (mSlots[0][inSlot].mInstrumentId != 0)
+        SaveSlotPreferences(inSlot);
+    if (mPresetManager)
+        mPresetManager->RemoveSlot(static_cast<int>(inSlot));
+    CloseSlotViews(inSlot, false);
+    // The slot's behaviours belong to the instrument it held: they go, and the
+    // actions file of the next one builds its own (one list per slot, so
+    // there is no prepared list to exchange them with).
+    SlotActions& actions = mSlotActions[inSlot];
+    actions.mActions.clear();
+    actions.mLinkedParams.clear();
+}
+
+void BaseController::PrepareSlotsForPreset(const JuceVorlakeLib::PresetData& inPreset, std::uint32_t inSlot)
+{
+    if (!JuceVorlakeLib::IsMultiCapableInstrument(inPreset.mId.mInstrumentId))
+        return;
+    if (inSlot > 0)
+    {
+        if (inSlot < kSlotCount)
+            ReloadProcessorAndParams(inSlot, static_cast<std::uint32_t>(std::max(inPreset.GetInstrumentId(inSlot), 0)));
+        return;
+    }
+    if (IsEngineReady())
+        ReloadProcessorAndParams(0, kMainInstrumentId);
+    for (std::uint32_t part = 1; part < kSlotCount && part <= inPreset.mSlotIds.size(); ++part)
+        ReloadProcessorAndParams(part, static_cast<std::uint32_t>(std::max(inPreset.GetInstrumentId(part), 0)));
+}
+
+} // namespace Vorlake::WrapperLib
