@@ -227,3 +227,50 @@ TEST_F(ManagerLoadingTest, APresetSavedByANewerInstrumentVersionIsRefusedAndChan
         }
     }
 }
+
+// A part that keeps its instrument is loaded in the loading set: until the
+// message thread's step swaps the prepared set in, the live part keeps its
+// values and its listeners hear nothing; an edit made meanwhile to a value
+// the preset does not hold survives, and the part's listeners follow the
+// new values under the same ids.
+TEST_F(ManagerLoadingTest, APartKeepingItsInstrumentIsPreparedInTheLoadingSet)
+{
+    mController->PutInstrument(1, kTestInstrument);
+    mController->SetFloat(VstId(kCutoff, 1), 0.1f);
+    mController->SetFloat(InternalId(kStateOnly, 1), 0.2f);
+    CountingParamListener listener;
+    mController->RegisterParamListener(VstId(kCutoff, 1), &listener);
+    LogLines log;
+    // A part load arrives as a part of the container, stamped with the
+    // container's catalogue version: the container here is that version.
+    auto& container = InstrumentParamDescArray::GetInstance()->Get(60);
+    const auto containerVersion = container.mVersion;
+    container.mVersion = {5, 0, 0};
+    struct RestoreVersion
+    {
+        InstrumentParamDesc& mSet;
+        decltype(InstrumentParamDesc::mVersion) mVersion;
+        ~RestoreVersion() { mSet.mVersion = mVersion; }
+    } restore{container, containerVersion};
+    PresetLoadRequest request = Request("Part Keeps", 0.65f);
+    request.mSlot = 1;
+
+    mManager->PostLoad(request);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!mManager->IsLoading() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(mManager->IsLoading()) << "step 1 did not end: " << log.All();
+    const SlotParamSet& prepared = mController->GetParamSet(1, true);
+    ASSERT_GT(prepared.mVstParameters.size(), kCutoff);
+    EXPECT_FLOAT_EQ(prepared.mVstParameters[kCutoff]->GetValue()->GetFloat(), 0.65f);
+    EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff, 1)), 0.1f) << "the live part plays on";
+    EXPECT_EQ(listener.mCounts[VstId(kCutoff, 1)], 0);
+    mController->SetFloat(InternalId(kStateOnly, 1), 0.3f);
+
+    Settle();
+    EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff, 1)), 0.65f);
+    EXPECT_FLOAT_EQ(mController->Float(InternalId(kStateOnly, 1)), 0.3f) << "the edit made during the load stays";
+    EXPECT_GT(listener.mCounts[VstId(kCutoff, 1)], 0) << "the part's listener follows the new set";
+    EXPECT_EQ(mController->GetSlotInstrumentId(1), kTestInstrument);
+    mController->UnregisterParamListener(VstId(kCutoff, 1), &listener);
+}

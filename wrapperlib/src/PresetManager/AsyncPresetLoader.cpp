@@ -222,9 +222,13 @@ void AsyncPresetLoader::ReportResult(int inResult)
 
 bool AsyncPresetLoader::FitsLoadingSet(const PresetData& inPreset, const PresetLoadRequest& inRequest) const
 {
-    if (mController == nullptr || inRequest.mSlot != 0 || inRequest.mAsync == 0)
+    if (mController == nullptr || inRequest.mAsync == 0 || inRequest.mSlot < 0 || inRequest.mSlot > 2)
         return false;
     const std::int32_t instrument = inPreset.mId.mInstrumentId;
+    // A part of a multi-part preset: the controller checks that the part
+    // keeps its instrument (BeginLoadingSet).
+    if (inRequest.mSlot != 0)
+        return JuceVorlakeLib::IsMultiCapableInstrument(instrument);
     return !JuceVorlakeLib::IsMultiCapableInstrument(instrument) && instrument >= 0 &&
            static_cast<std::uint32_t>(instrument) == mController->GetMainInstrumentId();
 }
@@ -251,15 +255,17 @@ int AsyncPresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& 
     // the message thread's step 2 swaps in. A load the loading set cannot hold
     // must not change the live parameters under the message thread: step 2
     // applies its values there instead.
-    if (onLoader && RunsOnThisThread() && GetState() == kLoadingSet &&
-        (!FitsLoadingSet(ioPreset, inRequest) || !mController->BeginLoadingSet(0)))
-        mState.store(kIdle, std::memory_order_release);
     const auto slot = static_cast<std::uint32_t>(inRequest.mSlot < 0 ? 0 : inRequest.mSlot);
+    if (onLoader && RunsOnThisThread() && GetState() == kLoadingSet &&
+        (!FitsLoadingSet(ioPreset, inRequest) ||
+         !mController->BeginLoadingSet(slot, static_cast<std::uint32_t>(slot == 0 ? ioPreset.mId.mInstrumentId
+                                                                                  : ioPreset.GetInstrumentId(slot)))))
+        mState.store(kIdle, std::memory_order_release);
     if (onLoader && mController != nullptr && !mController->GetSlotData(slot).mLoading)
         return stopped() ? kStepStopped : kStepApplied;
     // The values go where they are applied: the slots of a multi-part preset
-    // first take the instruments it names.
-    if (mController != nullptr)
+    // first take the instruments it names (a part prepared aside keeps its own).
+    if (mController != nullptr && !mController->GetSlotData(slot).mLoading)
         mController->PrepareSlotsForPreset(ioPreset, slot);
     const auto start = std::chrono::steady_clock::now();
     const bool applied =

@@ -336,9 +336,11 @@ public:
     // the slots it loads take the instruments it names (load step 1).
     void PrepareSlotsForPreset(const JuceVorlakeLib::PresetData& inPreset, std::uint32_t inSlot);
     // Loader thread, before a load writes the slot's loading set: false when
-    // that set cannot take the load (the live slots hold another arrangement
-    // of instruments), which then applies its values on the message thread.
-    bool BeginLoadingSet(std::uint32_t inSlot);
+    // that set cannot take the load (slot 0: the live slots hold another
+    // arrangement of instruments; a part: it would change instrument), which
+    // then applies its values on the message thread. A part's set gets the
+    // parameters of the instrument it keeps.
+    bool BeginLoadingSet(std::uint32_t inSlot, std::uint32_t inInstrumentId);
     // Notes that a load wrote this parameter of the loading set.
     void MarkLoadedValue(std::uint32_t inParamId);
     // Message thread, before the commit: the loading set takes over from the

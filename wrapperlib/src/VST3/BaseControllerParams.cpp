@@ -62,16 +62,30 @@ const SlotParamSet& BaseController::GetParamSet(std::uint32_t inSlot, bool inLoa
     return mSlots[inLoading ? 1 : 0][inSlot < kSlotCount ? inSlot : 0].Params();
 }
 
-bool BaseController::BeginLoadingSet(std::uint32_t inSlot)
+bool BaseController::BeginLoadingSet(std::uint32_t inSlot, std::uint32_t inInstrumentId)
 {
-    if (inSlot != 0 || GetLoaderState() != 1)
+    if (inSlot >= kSlotCount || GetLoaderState() != 1)
         return false;
-    // The loading set holds slot 0's instrument, and the parts play nothing:
-    // only then is the live arrangement of slots what the set prepares.
-    if (mSlots[1][0].mInstrumentId != mSlots[0][0].mInstrumentId || mSlots[0][1].mInstrumentId != 0 ||
-        mSlots[0][2].mInstrumentId != 0)
-        return false;
-    SlotParamSet& params = mSlots[1][0].Params();
+    if (inSlot == 0)
+    {
+        // The loading set holds slot 0's instrument, and the parts play nothing:
+        // only then is the live arrangement of slots what the set prepares.
+        if (mSlots[1][0].mInstrumentId != mSlots[0][0].mInstrumentId || mSlots[0][1].mInstrumentId != 0 ||
+            mSlots[0][2].mInstrumentId != 0)
+            return false;
+    }
+    else
+    {
+        // A part keeps its instrument: the set gets that instrument's
+        // parameters here. A part that changes instrument changes its
+        // behaviours too, which exist once per slot: that load applies its
+        // values on the message thread.
+        if (inInstrumentId == 0 || mSlots[0][inSlot].mInstrumentId != inInstrumentId)
+            return false;
+        if (!CreateParameters(GetSlotData(inSlot), inInstrumentId))
+            return false;
+    }
+    SlotParamSet& params = mSlots[1][inSlot].Params();
     params.mLoadedInternal.assign(params.mInternalParameters.size(), 0);
     params.mLoadedVst.assign(params.mVstParameters.size(), 0);
     return true;
@@ -156,9 +170,12 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
     if (inInstrumentId != 0 && record.mInstrumentId == inInstrumentId && !params.mInternalParameters.empty())
         return true;
 
+    // The listeners of the slot's parameters go with them; a set prepared
+    // aside leaves the live parameters' listeners alone.
     if (slot == 1 || slot == 2)
     {
-        mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetActiveMap(slot)));
+        if (!inSlotData.mLoading)
+            mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetActiveMap(slot)));
         mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetPendingMap(slot)));
     }
 
@@ -486,9 +503,11 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
         std::swap(live.mInstrumentId, loading.mInstrumentId);
         std::swap(live.mEngineChanged, loading.mEngineChanged);
         std::swap(live.mMappingTablesChanged, loading.mMappingTablesChanged);
-        if (inSlot != 0)
+        // A part that kept its instrument keeps its preference file; one that
+        // changed takes the file the new instrument's was pointed at.
+        if (inSlot != 0 && !sameInstrument)
             live.mPreferences = Preferences(loading.mPreferences);
-        else
+        else if (inSlot == 0)
             parameters.swap(mLoadingParameters);
     }
     if (live.mEngineChanged)
