@@ -241,17 +241,7 @@ TEST_F(ManagerLoadingTest, APartKeepingItsInstrumentIsPreparedInTheLoadingSet)
     CountingParamListener listener;
     mController->RegisterParamListener(VstId(kCutoff, 1), &listener);
     LogLines log;
-    // A part load arrives as a part of the container, stamped with the
-    // container's catalogue version: the container here is that version.
-    auto& container = InstrumentParamDescArray::GetInstance()->Get(60);
-    const auto containerVersion = container.mVersion;
-    container.mVersion = {5, 0, 0};
-    struct RestoreVersion
-    {
-        InstrumentParamDesc& mSet;
-        decltype(InstrumentParamDesc::mVersion) mVersion;
-        ~RestoreVersion() { mSet.mVersion = mVersion; }
-    } restore{container, containerVersion};
+    const ContainerVersionScope containerVersion;
     PresetLoadRequest request = Request("Part Keeps", 0.65f);
     request.mSlot = 1;
 

@@ -150,6 +150,25 @@ public:
     bool mHasConvertor = true;
 };
 
+// A part load arrives as a part of the container (instrument 60), stamped
+// with the container's catalogue version: while one lives, the registered
+// container is of that version.
+class ContainerVersionScope
+{
+public:
+    ContainerVersionScope() : mSet(InstrumentParamDescArray::GetInstance()->Get(60)), mVersion(mSet.mVersion)
+    {
+        mSet.mVersion = {5, 0, 0};
+    }
+    ~ContainerVersionScope() { mSet.mVersion = mVersion; }
+    ContainerVersionScope(const ContainerVersionScope&) = delete;
+    ContainerVersionScope& operator=(const ContainerVersionScope&) = delete;
+
+private:
+    InstrumentParamDesc& mSet;
+    decltype(InstrumentParamDesc::mVersion) mVersion;
+};
+
 // Counts the notifications of parameters it listens to.
 class CountingParamListener : public IParamListener
 {

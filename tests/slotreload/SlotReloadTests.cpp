@@ -198,6 +198,44 @@ TEST_F(SlotReload, SlotZeroChangesOnlyWithPreloadingAndUnknownPartsAreLogged)
     EXPECT_GE(mLog.Count("The processor fullname has not been found in any libpath xml tags for "), 1u) << mLog.All();
 }
 
+// Loading a preset of the part instrument into part 1 goes the whole way: the
+// part takes the instrument and its values, step 2 exchanges the engine the
+// load prepared, and the mixer renders the part's engine with the preset's
+// values.
+TEST_F(SlotReload, APartPresetLoadPutsTheInstrumentAndItsEngineIntoThePart)
+{
+    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 128, 48000.0};
+    ASSERT_EQ(mController->setupProcessing(setup), Steinberg::kResultOk);
+    ASSERT_TRUE(mController->IsEngineReady());
+    const ContainerVersionScope containerVersion;
+
+    PresetData preset;
+    preset.mId.mName = "Part Tone";
+    preset.mId.mPack = "Bank";
+    preset.mId.mInstrumentId = static_cast<std::int32_t>(kPartInstrument);
+    preset.mValues["Gain"] = 0.4f;
+    const fs::path file = mFolder / "Part Tone";
+    ASSERT_TRUE(PresetData::WritePresetFile(file, preset));
+    Vorlake::JuceVorlakeLib::PresetLoadRequest request;
+    request.mPath = file.wstring();
+    request.mSlot = 1;
+    request.mInstrumentId = static_cast<std::int32_t>(kPartInstrument);
+    request.mAsync = 0;
+    PresetManager manager(mController.get());
+    manager.PostLoad(request);
+
+    EXPECT_EQ(mController->GetSlotInstrumentId(1), kPartInstrument) << mLog.All();
+    EXPECT_FLOAT_EQ(mController->Float(VstId(0, 1)), 0.4f);
+    ASSERT_TRUE(Engines().GetCurrentSlot(1).HasHandler()) << mLog.All();
+    EXPECT_EQ(Engines().GetCurrentSlot(1).mProcessorId, 1);
+    EXPECT_FALSE(Engines().GetSpareSlot(1).HasHandler()) << "nothing prepared is left pending";
+    kyvtest::FixtureJournal* journal = JournalOf(mPartModule);
+    ASSERT_NE(journal, nullptr);
+    EXPECT_NE(std::find(journal->mCalls.begin(), journal->mCalls.end(), "Gain=0.40"), journal->mCalls.end())
+        << testing::PrintToString(journal->mCalls);
+    EXPECT_GT(RenderAndCountPartBlocks(), 0u);
+}
+
 // The host a samples manager asks for parameters: none here.
 class NoParamsHost : public ISamplesManagerHost
 {

@@ -65,7 +65,7 @@ std::string PreferenceFolderOf(const std::string& inFullName, const std::string&
 bool BaseController::IsEngineReady() const
 {
     const PlugInsManager* manager = mEngineHost ? mEngineHost->FindPlugInsManager() : nullptr;
-    return manager != nullptr && manager->AreFactoriesLoaded() && mAudio.mSetupSeen;
+    return manager != nullptr && !manager->GetFactories().empty() && mAudio.mSetupSeen;
 }
 
 void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_t inInstrumentId)
