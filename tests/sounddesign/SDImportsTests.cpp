@@ -555,10 +555,45 @@ TEST(CommentsFile, PathsStayInsideTheRoot)
     EXPECT_TRUE(IsImportableName("Warm Pad (2)"));
 }
 
-// Links inside the root are the user's, followed as the root is: a linked
-// bank folder, whatever it points at, stays a path inside the root; only ".."
-// and absolute paths lead out (the root is also reached through a link).
-TEST(CommentsFile, LinksInsideTheRootAreFollowedAsTheRootIs)
+// The same through links: a path is inside when its real path is inside the
+// root's real path (reached here through a link of its own).
+TEST(CommentsFile, LinksInsideTheRootMustStayInside)
+{
+    const fs::path folder = Scratch("comment_links");
+    const fs::path root = folder / "presets";
+    WriteFile(root / "KYV V/User/Warm", "preset");
+    WriteFile(folder / "decoy/Warm", "decoy");
+    fs::create_directory_symlink(folder / "decoy", root / "KYV V/Out");
+    fs::create_directory_symlink(root / "KYV V/User", root / "KYV V/Alias");
+    fs::create_symlink(folder / "decoy/missing", root / "KYV V/Dangling");
+    fs::create_symlink(folder / "decoy/Warm", root / "KYV V/User/Linked");
+    fs::create_directory_symlink(root, folder / "root-link");
+    struct Case
+    {
+        const char* path;
+        bool inside;
+    };
+    const std::vector<Case> cases = {
+        {"KYV V/User/Warm", true},   {"KYV V/Alias/Warm", true},   {"KYV V/User/New", true},
+        {"KYV V/Out/Warm", false},   {"KYV V/Out/New/x", false},   {"KYV V/Dangling", false},
+        {"KYV V/Dangling/x", false}, {"KYV V/User/Linked", false}, {"KYV V/Alias/../Out/Warm", false},
+    };
+    for (const fs::path& base : {root, folder / "root-link"})
+        for (const Case& c : cases)
+        {
+            const std::optional<fs::path> resolved = ResolveInsideRoot(base, c.path);
+            EXPECT_EQ(resolved.has_value(), c.inside) << base << " " << c.path;
+            if (resolved)
+                EXPECT_EQ(*resolved, base / c.path) << c.path;
+        }
+    fs::remove_all(folder);
+}
+
+// The comments import: links inside the root are the user's, followed as the
+// root is: a linked
+// bank folder, whatever it points at, stays a path inside the root; only
+// ".." and absolute paths lead out (the root is also reached through a link).
+TEST(CommentsFile, TheImportFollowsLinksInsideTheRootAsTheRootIs)
 {
     const fs::path folder = Scratch("comment_links");
     const fs::path root = folder / "presets";
@@ -580,7 +615,7 @@ TEST(CommentsFile, LinksInsideTheRootAreFollowedAsTheRootIs)
     for (const fs::path& base : {root, folder / "root-link"})
         for (const Case& c : cases)
         {
-            const std::optional<fs::path> resolved = ResolveInsideRoot(base, c.path);
+            const std::optional<fs::path> resolved = ResolveLexicallyInsideRoot(base, c.path);
             ASSERT_EQ(resolved.has_value(), c.resolved != nullptr) << base << " " << c.path;
             if (resolved)
                 EXPECT_EQ(*resolved, base / c.resolved) << c.path;

@@ -46,7 +46,7 @@ bool IsStrictlyInside(const fs::path& inRoot, const fs::path& inPath)
 }
 } // namespace
 
-std::optional<fs::path> ResolveInsideRoot(const fs::path& inRoot, const std::string& inRelative)
+std::optional<fs::path> ResolveLexicallyInsideRoot(const fs::path& inRoot, const std::string& inRelative)
 {
     const fs::path relative(std::u8string(inRelative.begin(), inRelative.end()));
     if (inRoot.empty() || relative.empty() || relative.has_root_path())
@@ -55,10 +55,36 @@ std::optional<fs::path> ResolveInsideRoot(const fs::path& inRoot, const std::str
     const fs::path joined = (inRoot / relative).lexically_normal();
     if (!IsStrictlyInside(root, joined))
         return std::nullopt;
-    // Links inside the root are the user's own: a linked bank folder is
-    // followed, as the linked root is and as a save into it is. A link in a
-    // preset file's own place is never written through: the preset writer
-    // renames its new file over the link.
+    return joined;
+}
+
+std::optional<fs::path> ResolveInsideRoot(const fs::path& inRoot, const std::string& inRelative)
+{
+    const std::optional<fs::path> lexical = ResolveLexicallyInsideRoot(inRoot, inRelative);
+    if (!lexical)
+        return std::nullopt;
+    const fs::path root = inRoot.lexically_normal();
+    const fs::path& joined = *lexical;
+    // Lexically inside is not enough: a link inside the root may lead anywhere.
+    // Each part that exists is followed from the root's real path, and every
+    // link on the way (a dangling one too) must land inside it.
+    std::error_code error;
+    const fs::path realRoot = fs::weakly_canonical(root, error);
+    if (error)
+        return std::nullopt;
+    fs::path walked = realRoot;
+    for (const fs::path& part : joined.lexically_relative(root))
+    {
+        walked /= part;
+        const fs::file_status status = fs::symlink_status(walked, error);
+        if (!fs::exists(status))
+            break; // the rest is still missing: nothing to follow
+        if (!fs::is_symlink(status))
+            continue;
+        walked = fs::canonical(walked, error);
+        if (error || !IsStrictlyInside(realRoot, walked))
+            return std::nullopt;
+    }
     return joined;
 }
 

@@ -26,8 +26,14 @@ std::optional<CommentLine> SplitCommentLine(std::string_view inLine);
 // one is dropped); a line feed at the very end starts no line.
 std::vector<std::string> SplitCommentFileLines(std::string_view inText);
 // inRoot / inRelative resolved lexically, when it names an entry inside the
-// root; nothing for an absolute path or one that leads out of it by "..".
-// Links inside the root are followed, as the root itself is.
+// root, also once the links on its way are followed; nothing for an absolute
+// path or one that leads out of the root (by "..", or by a link inside it).
 std::optional<std::filesystem::path> ResolveInsideRoot(const std::filesystem::path& inRoot,
                                                        const std::string& inRelative);
+// inRoot / inRelative resolved lexically, when it names an entry inside the
+// root; nothing for an absolute path or one that leads out of it by "..".
+// Links inside the presets root are the user's own and are followed, as the
+// root itself is (a comment reaches a linked bank folder as a save does).
+std::optional<std::filesystem::path> ResolveLexicallyInsideRoot(const std::filesystem::path& inRoot,
+                                                                const std::string& inRelative);
 } // namespace Vorlake::JuceVorlakeLib::SoundDesignManager

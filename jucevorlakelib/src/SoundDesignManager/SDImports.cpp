@@ -223,8 +223,9 @@ void SoundDesignerModeController::ImportComments()
             SetStatus("Bad formatted: " + line, StatusKind::Error);
             return;
         }
-        // A path that leads out of the presets root is not read, let alone written.
-        const std::optional<fs::path> path = ResolveInsideRoot(root, parts->mPath);
+        // A path that leads out of the presets root is not read, let alone
+        // written; a bank folder the user linked in is followed, as a save is.
+        const std::optional<fs::path> path = ResolveLexicallyInsideRoot(root, parts->mPath);
         PresetData preset;
         if (!path || !PresetData::ReadPresetFile(*path, preset, PresetData::kReadUpgrade))
         {

@@ -44,9 +44,11 @@ std::int32_t MainProcessor()
     return processors.GetDefault().mProcessorId;
 }
 
-// The folder whose "tmp" keeps a part instrument's preferences: the
-// instrument's own data folder when it is installed, else the folder of its
-// description (its "tmp" made when missing).
+// The folder that names a part instrument's preferences: the instrument's own
+// data folder when it is installed, else the folder of its description. The
+// file itself lives in the user's folder of the instrument; nothing is made
+// here, since the description may lie inside the bundle, which stays as
+// shipped.
 std::string PreferenceFolderOf(const std::string& inFullName, const std::string& inDescriptionPath)
 {
     namespace fs = std::filesystem;
@@ -54,10 +56,7 @@ std::string PreferenceFolderOf(const std::string& inFullName, const std::string&
     const fs::path installed = fs::path(Resources::GetInstance()->GetProgramDataFolder()) / "Vorlake" / inFullName;
     if (!Resources::GetInstance()->GetProgramDataFolder().empty() && fs::is_directory(installed, error))
         return installed.string();
-    const fs::path folder = fs::path(inDescriptionPath).parent_path();
-    if (!folder.empty())
-        fs::create_directories(folder / "tmp", error);
-    return folder.string();
+    return fs::path(inDescriptionPath).parent_path().string();
 }
 
 } // namespace
