@@ -4,8 +4,10 @@
 // repeated in every copy, vertical and grid layouts, the slots).
 #include "WidgetTestSupport.h"
 
+#include "widgets/containers/Decorators.h"
 #include "widgets/display/SCList.h"
 #include "widgets/lists/DynaList.h"
+#include "widgets/small/StatusBars.h"
 
 #include <boost/any.hpp>
 
@@ -158,6 +160,22 @@ TEST_F(ItemListTest, FittedListsStackVisibleItemsAfterAResize)
     EXPECT_EQ(list.GetItem(0)->getWidth(), 100);
 }
 
+// A list that grows with its items paints its own background over its whole
+// new height, not only over the height its node gave it.
+TEST_F(WidgetBuildTest, FittedListsPaintTheirBackgroundOverTheirNewHeight)
+{
+    ASSERT_TRUE(Build(R"(<sclist title="S" x="0" y="0" w="100" h="20" check-bounds="0" fit-on-child-resize="1" )"
+                      R"(bg-color="FF0000FF"><smartcomponent title="S_Item_1" x="0" y="0" w="100" h="20"/>)"
+                      "</sclist>"))
+        << Error();
+    SCList& list = Get<SCList>("S");
+    list.GetItem(0)->setSize(100, 60);
+    ASSERT_EQ(list.getHeight(), 60);
+    const juce::Image picture = sctest::Paint(list, "sclist_fitted_background");
+    EXPECT_EQ(picture.getPixelAt(50, 10), juce::Colour(0xFF0000FFu));
+    EXPECT_EQ(picture.getPixelAt(50, 50), juce::Colour(0xFF0000FFu));
+}
+
 class TemplateListTest : public WidgetBuildTest
 {
 protected:
@@ -226,6 +244,48 @@ TEST_F(TemplateListTest, VerticalListsStackTheirCopies)
     EXPECT_EQ(list.getHeight(), 2 + 2 * (2 + 30));
     EXPECT_EQ(list.GetItem(0)->getWidth(), 100);
     EXPECT_LT(list.GetItem(0)->getBottom(), list.GetItem(1)->getY() + 1);
+}
+
+TEST_F(WidgetBuildTest, TemplateListsPaintTheirBackgroundAsTheyGrow)
+{
+    ASSERT_TRUE(Build(R"(<dynalist title="D" x="0" y="0" w="100" h="10" template-comp="Row" initial-nb-elem="3" )"
+                      R"(bg-color="FF0000FF"><smartcomponent title="Row" x="0" y="0" w="40" h="30" check-bounds="0"/>)"
+                      "</dynalist>"))
+        << Error();
+    DynaList& list = Get<DynaList>("D");
+    list.LayoutChildren();
+    ASSERT_EQ(list.getHeight(), 90);
+    const juce::Image picture = sctest::Paint(list, "dynalist_grown_background");
+    EXPECT_EQ(picture.getPixelAt(50, 5), juce::Colour(0xFF0000FFu));
+    EXPECT_EQ(picture.getPixelAt(50, 80), juce::Colour(0xFF0000FFu));
+}
+
+// Copies of a shadowed row keep its shadow at their own height, and a
+// progress bar in the row stays a progress bar in every copy.
+TEST_F(WidgetBuildTest, TemplateCopiesKeepShadowersAndProgressBars)
+{
+    ASSERT_TRUE(Build(R"(<dynalist title="D" x="0" y="0" w="100" h="200" template-comp="Row" initial-nb-elem="2">)"
+                      R"(<smartcomponent title="Row" x="0" y="0" w="60" h="40" check-bounds="0">)"
+                      R"(<shadower title="Shade" x="0" y="0" w="60" h="20" radius="6" off-x="2" off-y="4" alpha="0.5">)"
+                      R"(<smartcomponent title="Face" x="5" y="5" w="40" h="10"/></shadower>)"
+                      R"(<progressbar title="Bar" x="0" y="25" w="60" h="10"/></smartcomponent></dynalist>)"))
+        << Error();
+    DynaList& list = Get<DynaList>("D");
+    const auto* model = dynamic_cast<Shadower*>(list.GetTemplate()->FindChild("Shade", true));
+    ASSERT_NE(model, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string prefix = std::to_string(i);
+        auto* shade = dynamic_cast<Shadower*>(list.GetItem(i)->FindChild(prefix + "Shade", true));
+        ASSERT_NE(shade, nullptr) << i;
+        // The same distances relative to the height, so the same shadow at the same height.
+        EXPECT_FLOAT_EQ(shade->GetRadius(), model->GetRadius());
+        EXPECT_FLOAT_EQ(shade->GetOffsetX(), model->GetOffsetX());
+        EXPECT_FLOAT_EQ(shade->GetOffsetY(), model->GetOffsetY());
+        EXPECT_FLOAT_EQ(shade->GetRadius(), 6.0f / 20.0f);
+        EXPECT_EQ(shade->GetDropShadow().colour, model->GetDropShadow().colour);
+        EXPECT_NE(dynamic_cast<ProgressBar*>(list.GetItem(i)->FindChild(prefix + "Bar", true)), nullptr) << i;
+    }
 }
 
 TEST_F(TemplateListTest, BuildErrorsNameWhatIsMissing)

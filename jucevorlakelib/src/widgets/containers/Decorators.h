@@ -39,6 +39,11 @@ public:
     // The shadow as it is painted at the current height.
     juce::DropShadow GetDropShadow() const;
     bool IsShadowVisible() const { return mShadowVisible; }
+    // The distances as stored: relative to the height once the children are loaded.
+    float GetOffsetX() const { return mOffsetX; }
+    float GetOffsetY() const { return mOffsetY; }
+    float GetRadius() const { return mRadius; }
+    float GetAlpha() const { return mAlpha; }
 
     int mToggleMode = 1;
 

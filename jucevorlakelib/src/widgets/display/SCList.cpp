@@ -250,6 +250,7 @@ void SCList::LayoutChildren()
         if (item.mComponent != nullptr)
             item.mComponent->setBounds(item.mComponent->getX(), item.mComponent->getY(), getWidth(),
                                        item.mComponent->getHeight());
+    UpdateReferenceBounds();
     if (auto* height = GetSignalHolder<void(int)>(kHeightChanged))
         (*height)(getHeight());
     if (auto* width = GetSignalHolder<void(int)>(kWidthChanged))

@@ -7,8 +7,10 @@
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "widgets/Button.h"
+#include "widgets/containers/Decorators.h"
 #include "widgets/display/ParamLabel.h"
 #include "widgets/display/SCList.h"
+#include "widgets/small/StatusBars.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -136,6 +138,16 @@ std::unique_ptr<SmartComponent> DynaList::Clone(SmartComponent& inTemplate, cons
     bool flex = false;
     if (auto* button = dynamic_cast<Button*>(&inTemplate))
         copy = std::make_unique<Button>(name, button->IsToggle());
+    else if (auto* shadower = dynamic_cast<Shadower*>(&inTemplate))
+    {
+        // The template's distances are already relative to its height: the copy
+        // gets them back in pixels and makes them relative again when it loads.
+        const float h = static_cast<float>(inTemplate.getHeight());
+        copy = std::make_unique<Shadower>(name, shadower->GetOffsetX() * h, shadower->GetOffsetY() * h,
+                                          shadower->GetRadius() * h, shadower->GetAlpha(), false);
+    }
+    else if (dynamic_cast<ProgressBar*>(&inTemplate) != nullptr)
+        copy = std::make_unique<ProgressBar>(name);
     else if (auto* spinner = dynamic_cast<Spinner*>(&inTemplate))
         copy = std::make_unique<Spinner>(name,
                                          static_cast<float>(125.66370614359172 / (spinner->GetAngularStep() * 1000.0)));
@@ -270,6 +282,7 @@ void DynaList::Relayout(int inFrom)
 void DynaList::LayoutChildren()
 {
     Relayout(0);
+    UpdateReferenceBounds();
     if (auto* height = GetSignalHolder<void(int)>(kHeightChanged))
         (*height)(getHeight());
     if (auto* width = GetSignalHolder<void(int)>(kWidthChanged))
