@@ -3,6 +3,7 @@
 // the vocal filter's disc and the matrix rows with their highlight.
 #include "KeyboardTestSupport.h"
 
+#include "Preset/IPresetManager.h"
 #include "widgets/pads/Matrix.h"
 #include "widgets/pads/VocalFilterXY.h"
 #include "widgets/pads/XYPad.h"
@@ -12,6 +13,15 @@
 namespace
 {
 using namespace keyboardtest;
+
+// A preset manager that reports a load under way while told so.
+class LoadingManager : public IPresetManager
+{
+public:
+    LoadingManager() : IPresetManager(nullptr) {}
+    bool IsLoadBusy() override { return mLoading; }
+    bool mLoading = false;
+};
 
 // Counts the enter and exit notifications of a component.
 class HoverCounter : public ISmartComponentListener
@@ -55,7 +65,14 @@ protected:
         EXPECT_TRUE(Build(xml)) << Error();
         return Get<XYPad>("Pad");
     }
+    std::unique_ptr<ModelUIBuilder> MakeBuilder() override
+    {
+        auto builder = WidgetBuildTest::MakeBuilder();
+        builder->GetShared().mPresetManager = &mPresets;
+        return builder;
+    }
     void SetParam(const char* inName, float inValue) { mModel.SetValue(mModel.FindId(inName), inValue, true); }
+    LoadingManager mPresets;
     float Bits() { return std::round(Value("Bits") * 4095.0f); }
 };
 
@@ -303,8 +320,12 @@ TEST_F(PadsTest, VocalFilterMovesAFreshCentredPointOffCentreOnce)
     mRoot->addToDesktop(0);
     mModel.SetBusy(true);
     sctest::CallSlot<void()>(vf, "initcurrentxy");
-    EXPECT_FLOAT_EQ(Value("VX"), 0.5f) << "not during a preset load";
+    EXPECT_FLOAT_EQ(Value("VX"), 0.5f) << "not while the controller applies a state";
     mModel.SetBusy(false);
+    mPresets.mLoading = true;
+    sctest::CallSlot<void()>(vf, "initcurrentxy");
+    EXPECT_FLOAT_EQ(Value("VX"), 0.5f) << "not while the preset manager loads a preset";
+    mPresets.mLoading = false;
     sctest::CallSlot<void()>(vf, "initcurrentxy");
     EXPECT_FLOAT_EQ(Value("VX"), 0.6f);
     EXPECT_FLOAT_EQ(Value("VY"), 0.4f);

@@ -269,6 +269,9 @@ public:
     virtual bool GetControllerFlag() { return false; }
     virtual bool IsPresetLoading() { return false; }
     virtual bool IsLoadBusy() { return false; }
+    // True while a preset load is marked in progress or the controller applies
+    // a loaded state: widgets that write defaults of their own keep still then.
+    virtual bool IsLoadInProgress() { return IsLoadBusy(); }
     virtual void SetControllerFlag(bool /*inFlag*/) {}
     virtual void SetPresetLoadingParam(bool /*inLoading*/, std::uint32_t /*inPart*/) {}
     virtual void UpdatePresetModeParam(int /*inPart*/) {}

@@ -1,6 +1,7 @@
 #include "widgets/pads/VocalFilterXY.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "Preset/IPresetManager.h"
 
 #include "basictools/Exception.h"
 
@@ -50,6 +51,7 @@ std::unique_ptr<SmartComponent> VocalFilterComponentXY::Create(UIBuilder& ioBuil
     if (!ids.empty() && ids.front() == -1)
         ids.erase(ids.begin());
     auto widget = std::make_unique<VocalFilterComponentXY>(inName, &ioBuilder, ids);
+    widget->mPresetManager = ioBuilder.GetShared().mPresetManager;
     FinishParameterWidget(inNode, inName, shared, record, *widget, *widget, false);
     return widget;
 }
@@ -141,9 +143,18 @@ void VocalFilterComponentXY::ResetParamsToDefault(bool inNotify)
     ResetChildren(*this, inNotify);
 }
 
+bool VocalFilterComponentXY::IsLoading()
+{
+    // A state the host restores is as much a load as a preset the browser
+    // loads: either would be overwritten by the move off the centre.
+    if (mPresetManager != nullptr && mPresetManager->IsLoadInProgress())
+        return true;
+    return GetParameterController(mParamIds[0]).IsBusy();
+}
+
 void VocalFilterComponentXY::InitCurrentXY()
 {
-    if (GetParameterController(mParamIds[0]).IsBusy())
+    if (IsLoading())
         return;
     if (mValueX != 0.5f || mValueY != 0.5f)
         return;

@@ -13,6 +13,7 @@
 
 namespace Vorlake::JuceVorlakeLib
 {
+class IPresetManager;
 namespace DeclarativeUI
 {
 class UIBuilder;
@@ -47,8 +48,11 @@ public:
 
 private:
     void Write(float inX, float inY);
+    bool IsLoading();
 
     std::vector<int> mParamIds;
+    // The preset manager of the build, asked whether a load is under way.
+    IPresetManager* mPresetManager = nullptr;
     float mValueX = 0.5f;
     float mValueY = 0.5f;
     bool mDragging = false;
