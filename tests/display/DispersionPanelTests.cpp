@@ -50,6 +50,26 @@ protected:
     const std::vector<std::string> kParams{DispersionPanel::kSelectionName, "Spread", "Detune"};
 };
 
+// The voices' sliders and LEDs are named children of the panel: found by
+// name from the panel and drawn with its render context.
+TEST_F(DispersionPanelTest, VoiceSlidersAndLedsAreNamedChildrenWithThePanelsContext)
+{
+    DispersionPanel& panel = BuildPanel({DispersionPanel::kSelectionName, "Spread", "Detune", "Led0", "Led1", "Led2"});
+    ASSERT_NE(panel.GetRenderContext(), nullptr);
+    for (int j = 0; j < 3; ++j)
+    {
+        const std::string slider = "Dispersion_Voice_" + std::to_string(j);
+        const std::string led = "P_VoiceLed_" + std::to_string(j);
+        for (const std::string& name : {slider, led})
+        {
+            SmartComponent* child = panel.FindChild(name, false);
+            ASSERT_NE(child, nullptr) << name;
+            EXPECT_EQ(child->GetRenderContext(), panel.GetRenderContext()) << name;
+        }
+        EXPECT_EQ(panel.FindChild(slider, false), panel.GetSliders()[static_cast<std::size_t>(j)]);
+    }
+}
+
 TEST_F(DispersionPanelTest, ParameterRules)
 {
     EXPECT_EQ(BuildPanel(kParams).GetLedCount(), 0u);

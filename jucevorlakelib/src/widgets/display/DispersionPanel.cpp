@@ -133,16 +133,20 @@ DispersionPanel::DispersionPanel(const std::string& inName, IViewControllerGener
     const bool leds = count == mTargetCount + 1 + mVoices && mVoices > 0;
     for (int j = 0; j < mVoices; ++j)
     {
-        mSliders.push_back(std::make_unique<DispersionSlider>("Dispersion_Voice_" + std::to_string(j), *this));
-        mSliders.back()->setBounds(j * 90 + 320, 0, 70, 100);
-        addAndMakeVisible(*mSliders.back());
+        auto slider = std::make_unique<DispersionSlider>("Dispersion_Voice_" + std::to_string(j), *this);
+        slider->setBounds(j * 90 + 320, 0, 70, 100);
+        addAndMakeVisible(*slider);
+        mSliders.push_back(slider.get());
+        mUnadopted.push_back(std::move(slider));
         if (leds)
         {
-            mLeds.push_back(std::make_unique<Led>(inName + "_VoiceLed_" + std::to_string(j), inGenerator,
-                                                  mParamIds[static_cast<std::size_t>(mTargetCount + 1 + j)]));
-            mLeds.back()->SetColours(juce::Colour(0xFF000000u), juce::Colour(0xFFFF0000u));
-            mLeds.back()->setBounds(j * 90 + 320, 120, 70, 70);
-            addAndMakeVisible(*mLeds.back());
+            auto led = std::make_unique<Led>(inName + "_VoiceLed_" + std::to_string(j), inGenerator,
+                                             mParamIds[static_cast<std::size_t>(mTargetCount + 1 + j)]);
+            led->SetColours(juce::Colour(0xFF000000u), juce::Colour(0xFFFF0000u));
+            led->setBounds(j * 90 + 320, 120, 70, 70);
+            addAndMakeVisible(*led);
+            mLeds.push_back(led.get());
+            mUnadopted.push_back(std::move(led));
         }
     }
 }
@@ -173,6 +177,15 @@ void DispersionPanel::UpdateAfterChildrenLoading()
         if (context != nullptr)
             child->SetRenderContext(context);
     }
+    // The voices' sliders and LEDs are found by name, follow the panel's
+    // notifications and draw at the editor's scale.
+    for (auto& child : mUnadopted)
+    {
+        if (context != nullptr)
+            child->SetRenderContext(context);
+        AddSmartChild(child.release());
+    }
+    mUnadopted.clear();
     for (Button* button : {mResetButton.get(), mExportButton.get(), mImportButton.get()})
         button->AddListener(this);
     mSelection->UpdateViewFromModel(mParamIds[0]);

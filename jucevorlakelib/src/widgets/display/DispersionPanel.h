@@ -75,7 +75,7 @@ public:
     void ImportValues();
     const std::string& GetLastImportError() const { return mLastImportError; }
 
-    std::vector<std::unique_ptr<DispersionSlider>>& GetSliders() { return mSliders; }
+    const std::vector<DispersionSlider*>& GetSliders() const { return mSliders; }
     std::size_t GetLedCount() const { return mLeds.size(); }
     Button& GetResetButton() { return *mResetButton; }
 
@@ -87,8 +87,11 @@ private:
     std::vector<std::string> mParamNames;
     int mTargetCount = 0;
     int mVoices;
-    std::vector<std::unique_ptr<DispersionSlider>> mSliders;
-    std::vector<std::unique_ptr<Led>> mLeds;
+    // Owned by the named-child records once the children are loaded; until
+    // then by mUnadopted, so a failed build frees them.
+    std::vector<DispersionSlider*> mSliders;
+    std::vector<Led*> mLeds;
+    std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>> mUnadopted;
     std::unique_ptr<Combobox> mSelection;
     std::unique_ptr<Button> mResetButton;
     std::unique_ptr<Button> mExportButton;
