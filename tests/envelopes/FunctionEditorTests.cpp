@@ -4,6 +4,7 @@
 #include "EnvelopeTestSupport.h"
 #include "GLHarness.h"
 
+#include "dialogs/XmlPopups.h"
 #include "widgets/envelopes/FunctionEditor.h"
 
 namespace
@@ -232,6 +233,63 @@ TEST_F(FunctionEditorTest, MenusOfferTheirItemsAndResetEmitsTheSignal)
     auto& first = *editor.GetModel()[0].mPoint;
     first.mouseDown(MouseEventAt(first, 5, 5, juce::ModifierKeys::rightButtonModifier, 5, 5));
     EXPECT_TRUE(offered.empty());
+    ParamDataFunctionEditor::SetMenuChooser({});
+}
+
+// With a file browser and a copy component inside it, the background menu
+// saves the curve through the browser and copies it to the other blocks.
+TEST_F(FunctionEditorTest, BackgroundMenuSavesThroughTheBrowserAndCopiesToOtherBlocks)
+{
+    const std::string popup = R"(<text-input-popup title="TextInputPopup" x="0" y="0" w="400" h="200">)"
+                              R"(<smartcomponent title="TextInputPopup Title" x="0" y="0" w="400" h="30"/>)"
+                              R"(<smartcomponent title="TextInputPopup Message" x="0" y="40" w="400" h="40"/>)"
+                              R"(<textbox title="TextInputPopup Text Entry" x="0" y="90" w="400" h="30"/>)"
+                              R"(<button title="TextInputPopup Buttons 1" x="300" y="160" w="90" h="30"/>)"
+                              R"(<button title="TextInputPopup Buttons 2" x="200" y="160" w="90" h="30"/>)"
+                              "</text-input-popup>";
+    ASSERT_TRUE(
+        Build(popup + R"(<functioneditor title="F" x="0" y="0" w="440" h="240" point-size="40">)" +
+                  ParamNodes({"function-data"}) +
+                  R"(<copyblockcomp title="Copy" x="0" y="0" w="20" h="20" index="1" nb-blocks="3" )"
+                  R"(block-name="Env"/><mini_file_browser title="Files" x="30" y="0" w="100" h="20" extension="*.xml">)"
+                  "<folder path=\"" +
+                  mFolder.string() + "\"/><save_as/></mini_file_browser></functioneditor>",
+              440, 240))
+        << Error();
+    auto& editor = Get<ParamDataFunctionEditor>("F");
+    Store(Triangle(), 3);
+    std::vector<std::string> offered;
+    std::vector<int> ids;
+    std::string choice;
+    ParamDataFunctionEditor::SetMenuChooser([&](const juce::PopupMenu& inMenu) {
+        offered.clear();
+        ids.clear();
+        int chosen = 0;
+        for (juce::PopupMenu::MenuItemIterator it(inMenu, true); it.next();)
+        {
+            const std::string text = it.getItem().text.toStdString();
+            offered.push_back(text);
+            ids.push_back(it.getItem().itemID);
+            if (text == choice)
+                chosen = it.getItem().itemID;
+        }
+        return chosen;
+    });
+    sctest::SignalTrace trace;
+    trace.WatchVoid(Get<SmartComponent>("Copy"), "CopyItemClickedVoid");
+    choice = "Env 3";
+    editor.mouseDown(MouseEventAt(editor, 300, 60, juce::ModifierKeys::rightButtonModifier, 300, 60));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Reset", "Duplicate", "Horizontal Flip", "Vertical Flip", "Save as...",
+                                                 "Copy to", "Env 2", "Env 3"}));
+    EXPECT_EQ(ids[6], 7) << "the copy targets are numbered from 6 for block 1";
+    EXPECT_EQ(trace.Take(), (std::vector<std::string>{"CopyItemClickedVoid"}));
+    EXPECT_EQ(editor.GetModel().size(), 3u) << "a copy leaves the curve as it is";
+
+    choice = "Save as...";
+    auto& input = Get<Vorlake::JuceVorlakeLib::TextInputPopup>("TextInputPopup");
+    EXPECT_FALSE(input.isVisible());
+    editor.mouseDown(MouseEventAt(editor, 300, 60, juce::ModifierKeys::rightButtonModifier, 300, 60));
+    EXPECT_TRUE(input.isVisible());
     ParamDataFunctionEditor::SetMenuChooser({});
 }
 

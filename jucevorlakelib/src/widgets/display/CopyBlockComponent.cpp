@@ -112,16 +112,21 @@ std::string CopyBlockComponent::GetIndexName(int inIndex) const
 juce::PopupMenu CopyBlockComponent::BuildMenu() const
 {
     juce::PopupMenu menu;
+    ShowCopyMenu(menu, 1, "Copy to ");
+    return menu;
+}
+
+void CopyBlockComponent::ShowCopyMenu(juce::PopupMenu& ioMenu, int inFirstItem, const std::string& inPrefix) const
+{
     for (int i = 1; i <= mBlockCount; ++i)
     {
         if (i == mCurrentIndex)
             continue;
         const std::string text = !mMenuItemNames.empty() && static_cast<std::size_t>(i) <= mMenuItemNames.size()
                                      ? mMenuItemNames[static_cast<std::size_t>(i - 1)]
-                                     : "Copy to " + mBlockName + " " + GetIndexName(i);
-        menu.addItem(i, juce::String::fromUTF8(text.c_str()));
+                                     : inPrefix + mBlockName + " " + GetIndexName(i);
+        ioMenu.addItem(inFirstItem + i - 1, juce::String::fromUTF8(text.c_str()));
     }
-    return menu;
 }
 
 void CopyBlockComponent::CopyBlock(int inChosen)

@@ -28,7 +28,13 @@ public:
     std::string GetIndexName(int inIndex) const;
     // The menu: item ids 1 .. block count without the current index.
     juce::PopupMenu BuildMenu() const;
+    // One item per other block into ioMenu, block i numbered inFirstItem + i - 1,
+    // its text inPrefix + block name and index (or the item's own name).
+    void ShowCopyMenu(juce::PopupMenu& ioMenu, int inFirstItem, const std::string& inPrefix) const;
     void CopyBlock(int inChosen);
+    // A result of a menu filled by ShowCopyMenu from inFirstItem.
+    void CopyBlock(int inChosenItem, int inFirstItem) { CopyBlock(inChosenItem - inFirstItem + 1); }
+    int GetBlockCount() const { return mBlockCount; }
     void SetMenuItemNames(const std::string& inNames);
 
     void mouseDown(const juce::MouseEvent& inEvent) override;

@@ -5,6 +5,8 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "basictools/Resources.h"
 #include "graphics/RenderContext.h"
+#include "widgets/display/CopyBlockComponent.h"
+#include "widgets/display/MiniFileBrowser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +43,22 @@ FunctionEditor::MenuChooser& Chooser()
 {
     static FunctionEditor::MenuChooser chooser;
     return chooser;
+}
+
+// The first named child of type T, searched depth first below inParent.
+template <class T>
+T* FindDescendant(const SmartComponent& inParent)
+{
+    for (const SmartComponent::LayoutRecord& record : inParent.GetChildRecords())
+    {
+        if (record.mChild == nullptr)
+            continue;
+        if (auto* found = dynamic_cast<T*>(record.mChild.get()))
+            return found;
+        if (auto* found = FindDescendant<T>(*record.mChild))
+            return found;
+    }
+    return nullptr;
 }
 
 int ChooseFrom(const juce::PopupMenu& inMenu)
@@ -1164,6 +1182,12 @@ void FunctionEditor::PinDragged(int inPin, juce::Point<int> inCorner)
 
 void FunctionEditor::ShowBackgroundMenu()
 {
+    // Item numbers: 1-5 the editor's own, the copy targets from 6, "Save as..."
+    // past any block count a copy component can have.
+    constexpr int kFirstCopyItem = 6;
+    constexpr int kSaveAsItem = 0x10000;
+    auto* browser = FindDescendant<MiniFileBrowser>(*this);
+    auto* copier = FindDescendant<CopyBlockComponent>(*this);
     juce::PopupMenu menu;
     if (!mSelectedPoints.empty())
         menu.addItem(5, "Delete selected points");
@@ -1173,10 +1197,28 @@ void FunctionEditor::ShowBackgroundMenu()
         menu.addItem(2, "Duplicate");
         menu.addItem(3, "Horizontal Flip");
         menu.addItem(4, "Vertical Flip");
+        if (browser != nullptr)
+            menu.addItem(kSaveAsItem, "Save as...");
+        if (copier != nullptr)
+        {
+            juce::PopupMenu copyTo;
+            copier->ShowCopyMenu(copyTo, kFirstCopyItem, "");
+            menu.addSubMenu("Copy to", copyTo);
+        }
     }
     mBusy = true;
     const int result = ChooseFrom(menu);
     mBusy = false;
+    if (result == kSaveAsItem && browser != nullptr)
+    {
+        browser->SaveAs(".xml");
+        return;
+    }
+    if (copier != nullptr && result >= kFirstCopyItem && result < kFirstCopyItem + copier->GetBlockCount())
+    {
+        copier->CopyBlock(result, kFirstCopyItem);
+        return;
+    }
     switch (result)
     {
         case 1:
