@@ -4,6 +4,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
+#include "graphics/ADrawable.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -132,6 +133,153 @@ void RenderPathShadow(juce::Graphics& ioGraphics, const juce::Path& inPath, cons
     ioGraphics.drawImageAt(mask, area.getX(), area.getY(), true);
 }
 
+// Alpha a * inWeight of the shadow colour, rounded, at most 255.
+juce::Colour WithWeightedAlpha(juce::Colour inColour, double inWeight)
+{
+    const double alpha = std::round(static_cast<double>(inColour.getAlpha()) * inWeight);
+    return inColour.withAlpha(static_cast<juce::uint8>(std::clamp(alpha, 0.0, 255.0)));
+}
+
+// A rectangle with its width and height held at 0 or more.
+juce::Rectangle<float> NotBelowZero(juce::Rectangle<float> inRectangle)
+{
+    return inRectangle.withSize(std::max(0.0f, inRectangle.getWidth()), std::max(0.0f, inRectangle.getHeight()));
+}
+
+// The rectangle grown by inDelta on every side (shrunk for a negative one),
+// its size not below 0.
+juce::Rectangle<float> Grown(juce::Rectangle<float> inRectangle, float inDelta)
+{
+    return NotBelowZero({inRectangle.getX() - inDelta, inRectangle.getY() - inDelta,
+                         inRectangle.getWidth() + 2.0f * inDelta, inRectangle.getHeight() + 2.0f * inDelta});
+}
+
+// One band of the gradient frame: the gradient runs between two points given
+// as fractions of the band (signed sizes included); the band is filled as the
+// same rectangle with positive sizes.
+void FillBand(juce::Graphics& ioGraphics, juce::Rectangle<float> inBand, juce::ColourGradient inGradient, bool inRadial,
+              juce::Point<float> inStart, juce::Point<float> inEnd)
+{
+    const auto at = [&](juce::Point<float> inFraction) {
+        return juce::Point<float>(inBand.getX() + inFraction.x * inBand.getWidth(),
+                                  inBand.getY() + inFraction.y * inBand.getHeight());
+    };
+    inGradient.point1 = at(inStart);
+    inGradient.point2 = at(inEnd);
+    inGradient.isRadial = inRadial;
+    float x = inBand.getX();
+    float y = inBand.getY();
+    float w = inBand.getWidth();
+    float h = inBand.getHeight();
+    if (w < 0.0f)
+    {
+        x += w;
+        w = -w;
+    }
+    if (h < 0.0f)
+    {
+        y += h;
+        h = -h;
+    }
+    ioGraphics.setGradientFill(inGradient);
+    ioGraphics.fillRect(juce::Rectangle<float>(x, y, w, h));
+}
+
+// The gradient frame around (outer) or along the inside (inner) of a
+// rectangle: no blur, the falloff is a quadratic alpha ramp over 1.5 R.
+void RenderRectangleShadow(juce::Graphics& ioGraphics, juce::Rectangle<float> inRect, const ScaledShadow& inShadow,
+                           bool inInner)
+{
+    const juce::Graphics::ScopedSaveState state(ioGraphics);
+    const float radius = static_cast<float>(inShadow.mRadius);
+    const float s = inInner ? -radius : radius;
+    const float e = 1.5f * s;
+    juce::ColourGradient gradient(inShadow.mColour, 0.0f, 0.0f, inShadow.mColour.withAlpha(static_cast<juce::uint8>(0)),
+                                  0.0f, 0.0f, false);
+    for (int step = 0; step < 10; ++step)
+    {
+        const double i = 0.05 + 0.1 * step;
+        gradient.addColour(1.0 - i, WithWeightedAlpha(inShadow.mColour, i * i));
+    }
+    const juce::Rectangle<float> area =
+        Grown(inRect, -s / 2.0f)
+            .translated(static_cast<float>(inShadow.mOffset.x), static_cast<float>(inShadow.mOffset.y));
+    juce::Rectangle<float> r = Grown(area, e);
+    const juce::Rectangle<int> rounded = inRect.toNearestInt();
+    if (inInner)
+        ioGraphics.reduceClipRegion(rounded);
+    else
+        ioGraphics.excludeClipRegion(rounded);
+
+    // The frame's rows: top and bottom bands with their corners, then the
+    // left and right bands of the rows between them.
+    const auto cutRow = [&](juce::Rectangle<float> inRow, bool inTop) {
+        juce::Rectangle<float> row = inRow;
+        const juce::Rectangle<float> left = row.removeFromLeft(std::min(row.getWidth(), e));
+        const juce::Rectangle<float> right = row.removeFromRight(std::min(row.getWidth(), e));
+        const float edge = inTop ? 1.0f : 0.0f;
+        const float far = inTop ? 0.0f : 1.0f;
+        FillBand(ioGraphics, left, gradient, true, {1.0f, edge}, {0.0f, edge});
+        FillBand(ioGraphics, right, gradient, true, {0.0f, edge}, {1.0f, edge});
+        FillBand(ioGraphics, row, gradient, false, {0.0f, edge}, {0.0f, far});
+    };
+    cutRow(r.removeFromTop(std::min(r.getHeight(), e)), true);
+    cutRow(r.removeFromBottom(std::min(r.getHeight(), e)), false);
+    const juce::Rectangle<float> left = r.removeFromLeft(std::min(r.getWidth(), e));
+    const juce::Rectangle<float> right = r.removeFromRight(std::min(r.getWidth(), e));
+    FillBand(ioGraphics, left, gradient, false, {1.0f, 0.0f}, {0.0f, 0.0f});
+    FillBand(ioGraphics, right, gradient, false, {0.0f, 0.0f}, {1.0f, 0.0f});
+
+    ioGraphics.setColour(inShadow.mColour);
+    if (inInner)
+    {
+        ioGraphics.excludeClipRegion(r.toNearestInt());
+        ioGraphics.fillRect(inRect);
+    }
+    else
+        ioGraphics.fillRect(area);
+}
+
+// A radial gradient around (outer) or inside (inner) an ellipse.
+void RenderEllipseShadow(juce::Graphics& ioGraphics, juce::Rectangle<float> inRect, const ScaledShadow& inShadow,
+                         bool inInner)
+{
+    const juce::Graphics::ScopedSaveState state(ioGraphics);
+    const float radius = static_cast<float>(inShadow.mRadius);
+    const float s = inInner ? -radius : radius;
+    const juce::Rectangle<float> area =
+        Grown(inRect, -s / 2.0f)
+            .translated(static_cast<float>(inShadow.mOffset.x), static_cast<float>(inShadow.mOffset.y));
+    const juce::Rectangle<float> big = Grown(area, 1.5f * s);
+    const juce::Rectangle<float> g = inInner ? area : big;
+    if (g.getWidth() <= 0.0f || g.getHeight() <= 0.0f)
+        return;
+    const juce::Colour full = inShadow.mColour;
+    const juce::Colour none = inShadow.mColour.withAlpha(static_cast<juce::uint8>(0));
+    juce::ColourGradient gradient(inInner ? none : full, g.getCentre(), inInner ? full : none,
+                                  {g.getCentreX(), g.getBottom()}, true);
+    const double k = g.getWidth() > 0.0f ? 3.0 * radius / static_cast<double>(g.getWidth()) : 1.0;
+    for (int step = 0; step < 10; ++step)
+    {
+        const double i = 0.05 + 0.1 * step;
+        gradient.addColour(std::max(0.0, 1.0 - i * k), WithWeightedAlpha(full, inInner ? 1.0 - i * i : i * i));
+    }
+    gradient.addColour(std::max(0.0, 1.0 - k), inInner ? none : full);
+    juce::Path ellipse;
+    ellipse.addEllipse(inRect);
+    if (inInner)
+        ioGraphics.reduceClipRegion(ellipse);
+    else
+    {
+        juce::Path outside(ellipse);
+        outside.addRectangle(big);
+        outside.setUsingNonZeroWinding(false);
+        ioGraphics.reduceClipRegion(outside);
+    }
+    ioGraphics.setGradientFill(gradient);
+    ioGraphics.fillRect(inInner ? inRect : big);
+}
+
 juce::Point<int> ReadOffset(const std::string& inText, const BasicShared& inContext)
 {
     std::vector<std::string_view> pieces;
@@ -194,21 +342,17 @@ void ShadowEffect::DrawForPath(const ShadowEffect& inEffect, juce::Graphics& ioG
 void ShadowEffect::DrawForRectangle(const ShadowEffect& inEffect, juce::Graphics& ioGraphics,
                                     juce::Rectangle<float> inRectangle, float inScale)
 {
-    if (inRectangle.getWidth() <= 0 || inRectangle.getHeight() <= 0)
-        return;
-    juce::Path path;
-    path.addRectangle(inRectangle);
-    DrawForPath(inEffect, ioGraphics, path, inScale);
+    const auto shadow = Scale(inEffect, inScale);
+    if (shadow && inRectangle.getWidth() > 0 && inRectangle.getHeight() > 0)
+        RenderRectangleShadow(ioGraphics, inRectangle, *shadow, inEffect.mInner);
 }
 
 void ShadowEffect::DrawForEllipse(const ShadowEffect& inEffect, juce::Graphics& ioGraphics,
                                   juce::Rectangle<float> inBounds, float inScale)
 {
-    if (inBounds.getWidth() <= 0 || inBounds.getHeight() <= 0)
-        return;
-    juce::Path path;
-    path.addEllipse(inBounds);
-    DrawForPath(inEffect, ioGraphics, path, inScale);
+    const auto shadow = Scale(inEffect, inScale);
+    if (shadow && inBounds.getWidth() > 0 && inBounds.getHeight() > 0)
+        RenderEllipseShadow(ioGraphics, inBounds, *shadow, inEffect.mInner);
 }
 
 // -- IComponentFX ---------------------------------------------------------------
@@ -266,12 +410,27 @@ void IComponentFX::componentMovedOrResized(juce::Component&, bool inWasMoved, bo
 
 namespace
 {
-// Rectangles and ellipses go through the same blurred mask as any path; the
-// approximation flag is kept for the widgets that read and copy it.
-void RenderShape(juce::Graphics& ioGraphics, const juce::Path& inShape, const ShadowEffect& inShadow, float inScale,
-                 bool /*inAllowApproximation*/)
+// The owner's outer or inner shape: with the approximation allowed, a plain
+// rectangle or ellipse of its drawable takes the gradient renderers (no blur);
+// any other shape, or one a widget draws its own way, the blurred mask.
+void RenderShape(juce::Graphics& ioGraphics, const SmartComponent& inOwner, bool inInnerShape,
+                 const ShadowEffect& inShadow, float inScale, bool inAllowApproximation)
 {
-    ShadowEffect::DrawForPath(inShadow, ioGraphics, inShape, inScale);
+    const juce::Path path = inOwner.GetEffectShape(inInnerShape);
+    if (inAllowApproximation)
+    {
+        const ADrawable& drawable = inOwner.GetCurrentDrawable();
+        const DrawableShape shape = inInnerShape ? drawable.GetInnerShape() : drawable.GetShape();
+        if (shape.mKind != DrawableShape::kPath && shape.ToPath() == path)
+        {
+            if (shape.mKind == DrawableShape::kRectangle)
+                ShadowEffect::DrawForRectangle(inShadow, ioGraphics, shape.mBounds, inScale);
+            else
+                ShadowEffect::DrawForEllipse(inShadow, ioGraphics, shape.mBounds, inScale);
+            return;
+        }
+    }
+    ShadowEffect::DrawForPath(inShadow, ioGraphics, path, inScale);
 }
 } // namespace
 
@@ -292,7 +451,7 @@ juce::Rectangle<int> ComponentDropShadow::GetEffectBounds() const
 
 void ComponentDropShadow::Render(juce::Graphics& ioGraphics, juce::Rectangle<int>)
 {
-    RenderShape(ioGraphics, mOwner.GetEffectShape(false), mShadow, OwnerScale(mOwner), mAllowApproximation);
+    RenderShape(ioGraphics, mOwner, false, mShadow, OwnerScale(mOwner), mAllowApproximation);
 }
 
 void ComponentDropShadow::CopyToImpl(IComponentFX& ioTarget) const
@@ -319,7 +478,7 @@ juce::Rectangle<int> ComponentInnerShadow::GetEffectBounds() const
 
 void ComponentInnerShadow::Render(juce::Graphics& ioGraphics, juce::Rectangle<int>)
 {
-    RenderShape(ioGraphics, mOwner.GetEffectShape(true), mShadow, OwnerScale(mOwner), mAllowApproximation);
+    RenderShape(ioGraphics, mOwner, true, mShadow, OwnerScale(mOwner), mAllowApproximation);
 }
 
 void ComponentInnerShadow::CopyToImpl(IComponentFX& ioTarget) const
@@ -358,8 +517,8 @@ juce::Rectangle<int> ComponentDualInnerShadow::GetEffectBounds() const
 void ComponentDualInnerShadow::Render(juce::Graphics& ioGraphics, juce::Rectangle<int>)
 {
     const float scale = OwnerScale(mOwner);
-    RenderShape(ioGraphics, mOwner.GetEffectShape(false), mInnerShadow, scale, mAllowApproximation);
-    RenderShape(ioGraphics, mOwner.GetEffectShape(true), mRimShadow, scale, mAllowApproximation);
+    RenderShape(ioGraphics, mOwner, false, mInnerShadow, scale, mAllowApproximation);
+    RenderShape(ioGraphics, mOwner, true, mRimShadow, scale, mAllowApproximation);
 }
 
 void ComponentDualInnerShadow::CopyToImpl(IComponentFX& ioTarget) const

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Vorlake::JuceVorlakeLib;
 using guitest::MessageOf;
 using guitest::Xml;
@@ -165,5 +167,46 @@ TEST(ComponentFX, ShadowsPaintAroundOrInsideTheShape)
     const char* small = R"(fx1="drop-shadow" fx1-drop-shadow-radius="0.5" fx1-drop-shadow-offset="0,2")";
     EXPECT_EQ(PaintEffects(small, 1.0f).getPixelAt(50, 50).getARGB(), 0xFFFFFFFFu);
     EXPECT_NE(PaintEffects(small, 2.0f).getPixelAt(50, 51).getARGB(), 0xFFFFFFFFu);
+}
+
+// Rectangles and ellipses take the gradient renderers: an inner shadow of
+// radius 4 and offset (0, 4) is a solid strip of 2 pixels along the top edge
+// that fades out over the next 6, and nothing outside the rectangle.
+TEST(ComponentFX, RectangleAndEllipseShadowsAreGradientsWithoutBlur)
+{
+    const auto paint = [](const std::function<void(juce::Graphics&)>& inDraw) {
+        juce::Image image(juce::Image::ARGB, 120, 60, true);
+        juce::Graphics graphics(image);
+        graphics.fillAll(juce::Colours::white);
+        inDraw(graphics);
+        return image;
+    };
+    ShadowEffect inner;
+    inner.mEnabled = true;
+    inner.mRadius = 4.0f;
+    inner.mOffset = {0, 4};
+    inner.mInner = true;
+    const juce::Rectangle<float> rect(10.0f, 10.0f, 100.0f, 20.0f);
+    const juce::Image strip = paint([&](juce::Graphics& g) { ShadowEffect::DrawForRectangle(inner, g, rect, 1.0f); });
+    EXPECT_EQ(strip.getPixelAt(60, 10).getARGB(), 0xFF000000u);
+    EXPECT_EQ(strip.getPixelAt(60, 11).getARGB(), 0xFF000000u);
+    for (int y = 13; y < 18; ++y)
+        EXPECT_GT(strip.getPixelAt(60, y).getBrightness(), strip.getPixelAt(60, y - 1).getBrightness()) << y;
+    EXPECT_LT(strip.getPixelAt(60, 16).getBrightness(), 1.0f);
+    EXPECT_EQ(strip.getPixelAt(60, 18).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(strip.getPixelAt(60, 25).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(strip.getPixelAt(60, 9).getARGB(), 0xFFFFFFFFu) << "nothing outside";
+    EXPECT_EQ(strip.getPixelAt(5, 20).getARGB(), 0xFFFFFFFFu) << "nothing outside";
+
+    // An outer ellipse shadow darkens around the ellipse, never inside it.
+    ShadowEffect drop = inner;
+    drop.mInner = false;
+    drop.mOffset = {0, 0};
+    const juce::Rectangle<float> disc(40.0f, 10.0f, 40.0f, 40.0f);
+    const juce::Image round = paint([&](juce::Graphics& g) { ShadowEffect::DrawForEllipse(drop, g, disc, 1.0f); });
+    EXPECT_EQ(round.getPixelAt(60, 30).getARGB(), 0xFFFFFFFFu) << "the disc itself";
+    EXPECT_LT(round.getPixelAt(60, 51).getBrightness(), 0.95f) << "just below the disc";
+    EXPECT_EQ(round.getPixelAt(5, 5).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(round.getPixelAt(41, 11).getARGB(), 0xFFFFFFFFu) << "the box corner is outside the gradient's reach";
 }
 } // namespace
