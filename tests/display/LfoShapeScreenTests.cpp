@@ -191,6 +191,23 @@ TEST_F(LfoShapeScreenTest, DragsPassADeadZoneThenEditShapeOrSymmetry)
     EXPECT_NEAR(Value("ShapeEdit"), 0.5f + 30.0f / 600.0f, 1e-5);
 }
 
+// The point size is a diameter in pixels of the 50-pixel height the node
+// gives, kept as a share of the height so the point follows later sizes.
+TEST_F(LfoShapeScreenTest, FeedbackPointSizeIsAShareOfTheLoadedHeight)
+{
+    struct Case
+    {
+        const char* mAttributes;
+        float mFactor;
+    };
+    for (const Case& c :
+         {Case{"", 0.04f}, Case{R"(feedback-point-size="20")", 0.2f}, Case{R"(feedback-point-size="5")", 0.05f}})
+    {
+        LfoShapeScreen& screen = Screen(c.mAttributes);
+        EXPECT_FLOAT_EQ(screen.GetFeedbackPointFactor(), c.mFactor) << c.mAttributes;
+    }
+}
+
 TEST_F(LfoShapeScreenTest, FrameDrawsCurveFeedbackPointAndFade)
 {
     envtest::GLHarness gl;

@@ -258,6 +258,12 @@ public:
     // layout variables); throws CException with the failing attribute's text.
     static void GetSmartComponentAttribute(const XmlNode* inNode, SmartComponent* ioComponent, SShared& ioShared);
     void ReadFlexItemAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, SShared& ioShared);
+    // The attributes of the widget's own class, read last by the generic
+    // reading: the bounds are known by then.
+    virtual void ReadSpecificAttributes(const XmlNode& /*inNode*/, const XmlNode* /*inStyleNode*/,
+                                        SShared& /*ioShared*/)
+    {
+    }
     // A look-and-feel of the component's own from a "lookandfeel" element.
     void SetOwnLookAndFeel(const XmlNode* inNode, SShared& ioShared);
     // The drawables of a "graphics" child, painted after the text.

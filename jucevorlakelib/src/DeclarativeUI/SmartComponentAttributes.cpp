@@ -520,6 +520,7 @@ void SmartComponent::GetSmartComponentAttribute(const XmlNode* inNode, SmartComp
         flexParent != nullptr && flexParent->IsFlexContainer())
         ioComponent->ReadFlexItemAttributes(inNode, ioShared.GetStyleNode(inNode), ioShared);
     Pass(inNode, *ioComponent, ioShared).Run();
+    ioComponent->ReadSpecificAttributes(*inNode, ioShared.GetStyleNode(*inNode), ioShared);
 }
 
 void SmartComponent::ReadFlexItemAttributes(const XmlNode* inNode, const XmlNode* inStyleNode, SShared& ioShared)

@@ -91,12 +91,12 @@ std::unique_ptr<SmartComponent> LfoShapeScreen::Create(UIBuilder& ioBuilder, con
 {
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    auto screen = std::make_unique<LfoShapeScreen>(inName, &ioBuilder, record.mParamIds, record.mTitles);
-    screen->ReadScreenAttributes(inNode, shared);
-    return screen;
+    // The widget's own attributes come once the builder has read its bounds
+    // (ReadSpecificAttributes): the feedback point is sized from the height.
+    return std::make_unique<LfoShapeScreen>(inName, &ioBuilder, record.mParamIds, record.mTitles);
 }
 
-void LfoShapeScreen::ReadScreenAttributes(const XmlNode& inNode, SShared& ioShared)
+void LfoShapeScreen::ReadSpecificAttributes(const XmlNode& inNode, const XmlNode* /*inStyleNode*/, SShared& ioShared)
 {
     const SliderReading::Reader r(inNode, ioShared);
     mUnipolar = r.Bool("unipolar", false);

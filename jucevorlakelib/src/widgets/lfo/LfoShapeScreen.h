@@ -72,7 +72,8 @@ public:
     static const std::array<const char*, kRoleCount>& RoleNames();
     static const std::array<const char*, kWaveformCount>& WaveformNames();
 
-    void ReadScreenAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    void ReadSpecificAttributes(const XmlNode& inNode, const XmlNode* inStyleNode,
+                                DeclarativeUI::SShared& ioShared) override;
     void UpdateViewFromModel(int inParamId) override;
     void UpdateAfterChildrenLoading() override;
     void LayoutChildren() override;
@@ -97,6 +98,8 @@ public:
     float GetSmooth() const { return mSettingValues[0]; }
     float GetFade() const { return mSettingValues[2]; }
     int GetFeedbackType() const { return mFeedbackType; }
+    // The feedback point's radius as a share of the height.
+    float GetFeedbackPointFactor() const { return mFeedbackPointFactor; }
     bool IsUnipolar() const { return mUnipolar; }
     float GetMargin() const { return mMargin; }
     float GetUsableHeight() const { return mUsableHeight; }
