@@ -598,6 +598,13 @@ void SmartComponent::RefreshLayout()
             record.mChild->RefreshLayout();
 }
 
+void SmartComponent::RefreshForDisplay()
+{
+    for (auto& record : mChildRecords)
+        if (record.mChild != nullptr)
+            record.mChild->RefreshForDisplay();
+}
+
 void SmartComponent::NotifyShownChanged(bool inShown)
 {
     NotifyListeners([&](ISmartComponentListener& ioListener) { ioListener.OnShownChanged(this, inShown); });

@@ -190,6 +190,9 @@ public:
     virtual void LayoutChildren();
     // Lays the widget out again after its content changed; forwarded to every named child.
     virtual void RefreshLayout();
+    // The editor moved to a display of another scale; forwarded to every named
+    // child, which re-reads what depends on the display.
+    virtual void RefreshForDisplay();
     virtual void NotifyScaleChanged();
     virtual void SetComponentSize(int inWidth, int inHeight);
     // Zoom of the named children: above 0 they keep their design bounds (the

@@ -13,6 +13,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,11 @@ public:
     void SetRootComponent(juce::Component* inRoot) { mRootComponent = inRoot; }
     bool IsOpenGLActive() const { return mOpenGLActive; }
     void SetOpenGLActive(bool inActive) { mOpenGLActive = inActive; }
+
+    // Seconds of frames drawn so far, set by each frame on the render thread:
+    // drawables animate by this clock.
+    float GetAnimationTime() const { return mAnimationTime.load(); }
+    void SetAnimationTime(float inSeconds) { mAnimationTime.store(inSeconds); }
 
     // The transform of the component being rendered.
     const juce::AffineTransform& GetTransform() const { return mTransform; }
@@ -115,6 +121,7 @@ private:
     float mDesktopScale = 1.0f;
     float mPixelScale = 1.0f;
     bool mOpenGLActive = false;
+    std::atomic<float> mAnimationTime{0.0f};
     mutable std::mutex mCopyLock;
     RenderCopy mRenderCopy;
 };

@@ -54,13 +54,17 @@ TEST_F(UIBuilderTest, AFailedGuiWithoutPopupAsksTheAlertAndPaintsTheErrorScreen)
 
 TEST_F(UIBuilderTest, ReinstallOpensOnlyAWebPage)
 {
-    EXPECT_FALSE(Build(std::string(R"(<components><message-popup title="MessagePopup" x="0" y="0" w="400" h="200"/>
+    EXPECT_FALSE(Build(std::string(R"(<components><message-popup title="MessagePopup" x="0" y="0" w="400" h="200"
+        close-on-click="1"/>
         <knob title="K" x="0" y="0" w="10" h="10"/><knob title="K" x="0" y="0" w="10" h="10"/></components>)")));
     std::vector<std::string> opened;
     mRoot->SetUrlOpener([&](const std::string& inUrl) { opened.push_back(inUrl); });
     BaseView view(mBuilder.get(), mRoot.get(), false, mFolder, false);
     mRoot->SetBaseView(&view);
     EXPECT_TRUE(view.IsGuiLoaded());
+    // Only the buttons close the error popup, whatever its node says.
+    ASSERT_NE(mRoot->GetErrorPopup(), nullptr);
+    EXPECT_EQ(mRoot->GetErrorPopup()->GetOptions() & MessagePopup::kCloseOnClick, 0);
     for (const char* url : {"", "file:///etc/passwd", "x-app://run", "http://example.invalid/a"})
     {
         mBuilder->mResourcesUrl = url;
@@ -71,6 +75,25 @@ TEST_F(UIBuilderTest, ReinstallOpensOnlyAWebPage)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_FALSE(mRoot->GetErrorPopup()->isVisible());
+}
+
+// Moving to another display reaches every widget of the tree, however deep,
+// through the base view and the view component.
+TEST_F(UIBuilderTest, ADisplayChangeReachesEveryNamedChild)
+{
+    ASSERT_TRUE(Build(R"(<components><smartcomponent title="Box" x="0" y="0" w="100" h="100">
+        <smartcomponent title="Inner" x="0" y="0" w="50" h="50"><probe title="Deep" x="0" y="0" w="10" h="10"/>
+        </smartcomponent></smartcomponent><probe title="Top" x="200" y="0" w="10" h="10"/></components>)"))
+        << Error();
+    BaseView view(mBuilder.get(), mRoot.get(), false, mFolder, false);
+    mRoot->SetBaseView(&view);
+    view.RefreshForDisplay();
+    for (const char* name : {"Deep", "Top"})
+    {
+        auto* probe = dynamic_cast<Probe*>(mBuilder->FindComponent(name));
+        ASSERT_NE(probe, nullptr) << name;
+        EXPECT_EQ(probe->mDisplayRefreshes, 1) << name;
+    }
 }
 
 TEST_F(UIBuilderTest, RebuildRequestsWithinTheDelayGiveOneRebuild)

@@ -30,8 +30,14 @@ public:
         RegisterSignal<void()>("Ping", &mPing);
         RegisterSlot<void()>("Pong", [this] { ++mReceived; });
     }
+    void RefreshForDisplay() override
+    {
+        ++mDisplayRefreshes;
+        SmartComponent::RefreshForDisplay();
+    }
     SignalOf<void()> mPing;
     int mReceived = 0;
+    int mDisplayRefreshes = 0;
 };
 
 class TestBuilder : public ModelUIBuilder

@@ -131,7 +131,9 @@ void ViewComp::SetBaseView(BaseView* inBaseView)
                 return true;
             },
             true);
-        mErrorPopup->Open();
+        // Only its buttons close the error: a click beside them leaves it up.
+        mErrorPopup->SetOptions(mErrorPopup->GetOptions() & ~ATopLevelComponent::kCloseOnClick);
+        mErrorPopup->OpenComponent();
     }
     inBaseView->SetGuiLoaded(true);
 }
@@ -373,6 +375,7 @@ void ViewComp::renderOpenGL()
     const std::int64_t last = mLastFrameTime.exchange(now);
     if (last != 0)
         mElapsedTime.store(mElapsedTime.load() + static_cast<float>((now - last) / 1000) * 0.000001f);
+    mRenderContext->SetAnimationTime(mElapsedTime.load());
     mRenderContext->SetTransform({});
     const RenderContext::RenderCopy copy = mRenderContext->TakeRenderCopy();
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -435,6 +438,7 @@ void ViewComp::LayoutChildren()
 
 void ViewComp::RefreshForDisplay()
 {
+    SmartComponent::RefreshForDisplay();
     RefreshRenderContext();
 }
 
@@ -520,8 +524,11 @@ void BaseView::RequestRebuild()
 
 void BaseView::RefreshForDisplay()
 {
+    SmartComponent::RefreshForDisplay();
     if (mBuilder == nullptr)
         return;
+    // The images follow the scale of the display the editor is on now.
+    mBuilder->ApplyResolutionImageSize();
     if (mViewComp != nullptr)
         mViewComp->RefreshForDisplay();
     repaint();

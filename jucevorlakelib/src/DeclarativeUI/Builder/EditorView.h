@@ -134,7 +134,7 @@ public:
     bool IsInResolutionChange() const { return mInResolutionChange; }
     virtual void ResizeBaseView();
     void LayoutChildren() override;
-    void RefreshForDisplay();
+    void RefreshForDisplay() override;
 
     void SetShowRepaintZones(bool inShow);
     void PaintContent(juce::Graphics& ioGraphics) override;
@@ -212,7 +212,7 @@ public:
     // as the host view's poll last saw it (true until it says otherwise).
     void SetHostWindowFocused(bool inFocused) { mHostWindowFocused = inFocused; }
     bool IsHostWindowFocused() const { return mHostWindowFocused; }
-    void RefreshForDisplay();
+    void RefreshForDisplay() override;
 
     // The error screen, over the view component, while the GUI is not loaded.
     void PaintDebugFrame(juce::Graphics& ioGraphics) override;
