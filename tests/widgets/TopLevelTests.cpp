@@ -184,6 +184,39 @@ TEST_F(TopLevelTest, OpeningCentresAndCoversTheParentWithItsOverlay)
     EXPECT_EQ(frame.getPixelAt(150, 100).getARGB(), 0xFF2060C0u) << "the popup itself";
 }
 
+// The popups of the GUI file (shown from the start, not made closed by the
+// factory) open as their options say: a message popup centred and darkening,
+// a text-input popup only when its node asks for it.
+TEST_F(TopLevelTest, FilePopupsOpenCentredAndDarkenedAsTheirOptionsSay)
+{
+    const struct
+    {
+        std::string mNode;
+        juce::Rectangle<int> mBounds;
+        juce::uint32 mOverlay;
+    } cases[] = {
+        {R"(<message-popup title="MessagePopup" x="7" y="9" w="100" h="50"/>)", {100, 75, 100, 50}, 0x80000000u},
+        {R"(<message-popup title="MessagePopup" x="7" y="9" w="100" h="50" darkening-color="C0102030"/>)",
+         {100, 75, 100, 50},
+         0xC0102030u},
+        {R"(<message-popup title="MessagePopup" x="7" y="9" w="100" h="50" center-on-opening="0" )"
+         R"(darkening-parent="0"/>)",
+         {7, 9, 100, 50},
+         0x00FFFFFFu},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mNode);
+        ASSERT_TRUE(BuildWithShared({}, R"(<smartcomponent title="Under" x="0" y="0" w="300" h="200"/>)" + c.mNode))
+            << Error();
+        auto& popup = Get<ATopLevelComponent>("MessagePopup");
+        popup.OpenComponent();
+        EXPECT_EQ(popup.getBounds(), c.mBounds);
+        EXPECT_EQ(popup.GetTransparentPanel().GetBackground().GetColour().getARGB(), c.mOverlay);
+        popup.CloseComponent();
+    }
+}
+
 // Popups paint through the ordinary paint pass, also once the editor has its
 // OpenGL context: the warning a controller opens before the editor is in a
 // window, and one opened afterwards, both show.

@@ -470,15 +470,16 @@ TEST_F(UIBuilderTest, FailedGuiShowsItsErrorInTheMessagePopup)
     EXPECT_EQ(popup->GetButton(1).getButtonText(), "Reinstall");
 
     const juce::Image image = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
-    // The popup's dark panel and red frame are where the file put it; the
-    // view behind it keeps its own colour.
-    EXPECT_EQ(image.getPixelAt(130, 275).getRed(), 0x20);
-    EXPECT_GT(image.getPixelAt(100, 150).getRed(), 0xC0);
-    EXPECT_EQ(image.getPixelAt(50, 50), juce::Colour(0xFF2A2A2A));
+    // A message popup opens centred over the view and darkens what lies
+    // beside it: its dark panel and red frame at the centre.
+    ASSERT_EQ(popup->getBounds(), juce::Rectangle<int>(200, 200, 400, 200));
+    EXPECT_NEAR(image.getPixelAt(230, 375).getRed(), 0x20, 2);
+    EXPECT_GT(image.getPixelAt(200, 250).getRed(), 0xC0);
+    EXPECT_NEAR(image.getPixelAt(50, 50).getRed(), 0x2A * 127 / 255, 1);
     // Text and buttons draw over the panel: some pixels inside are bright.
     int bright = 0;
-    for (int y = 110; y < 290; ++y)
-        for (int x = 110; x < 490; ++x)
+    for (int y = 210; y < 390; ++y)
+        for (int x = 210; x < 590; ++x)
             bright += image.getPixelAt(x, y).getBrightness() > 0.8f ? 1 : 0;
     EXPECT_GT(bright, 50);
 

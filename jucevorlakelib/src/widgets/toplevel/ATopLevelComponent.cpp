@@ -196,9 +196,9 @@ void CentreInParent(ATopLevelComponent& ioComponent)
 
 void ATopLevelComponent::UpdatePosition()
 {
-    // Centring is for a component opened as a popup (always on top while
-    // open); one shown by other means stays where its file put it.
-    if (!PlaceByReference(*this) && isAlwaysOnTop() && mStartsClosed)
+    // A reference placement wins; otherwise a component asked to centre is
+    // centred whenever it is placed (a layout while closed included).
+    if (!PlaceByReference(*this))
         CentreInParent(*this);
 }
 
@@ -217,17 +217,13 @@ void ATopLevelComponent::OpenComponent()
     }
     mTransparentPanel->setBounds(mTransparentPanel->getX(), mTransparentPanel->getY(), mParentComponent->getWidth(),
                                  mParentComponent->getHeight());
-    mTransparentPanel->SetBackgroundColour(
-        (mOptions & kDarkeningParent) != 0 && mStartsClosed ? mDarkeningColour : juce::Colour(0x00FFFFFFu));
+    mTransparentPanel->SetBackgroundColour((mOptions & kDarkeningParent) != 0 ? mDarkeningColour
+                                                                              : juce::Colour(0x00FFFFFFu));
     mTransparentPanel->repaint();
     if (mTransparentPanel->getParentComponent() != nullptr)
         mTransparentPanel->setVisible(true);
     setVisible(true);
-    // The builder's own popups (made before this class placed and darkened)
-    // keep the place and look their files give them; the factory's
-    // components get the whole opening.
-    if (!PlaceByReference(*this) && mStartsClosed)
-        CentreInParent(*this);
+    UpdatePosition();
     if (mTransparentPanel->getParentComponent() != nullptr)
         mTransparentPanel->toFront(false);
     setAlwaysOnTop(true);
