@@ -270,7 +270,7 @@ TEST_F(BlurGlowTest, BuffersAreMadeOncePerSize)
     using namespace Vorlake::JuceVorlakeLib;
     mRender.SetShaderLibrary(ShaderLibrary::FromFolder(KYV_RESOURCE_DIR "shaders/"));
     bool keptOnMove = false, remadeOnResize = false, untouchedWithoutContext = false;
-    bool sameProgram = false, unknownRefused = false;
+    bool sameProgram = false, unknownRefused = false, emptyKept = false;
     std::string defaultAfter;
     ASSERT_TRUE(OnGLThread([&] {
         mRender.SetOpenGLContext(&mContext);
@@ -290,6 +290,9 @@ TEST_F(BlurGlowTest, BuffersAreMadeOncePerSize)
         defaultAfter = mRender.GetCurrentProgramName();
         const auto* current = mRender.GetCurrentProgram();
         sameProgram = mRender.LoadShaderProgram("common/Default") && mRender.GetCurrentProgram() == current;
+        // No name leaves the current program bound.
+        emptyKept = mRender.LoadShaderProgram("") && mRender.GetCurrentProgram() == current &&
+                    mRender.GetCurrentProgramName() == "common/Default";
         unknownRefused = !mRender.LoadShaderProgram("common/NoSuchProgram") && mRender.GetCurrentProgram() == nullptr;
     }));
     EXPECT_TRUE(keptOnMove);
@@ -297,6 +300,7 @@ TEST_F(BlurGlowTest, BuffersAreMadeOncePerSize)
     EXPECT_TRUE(remadeOnResize);
     EXPECT_EQ(defaultAfter, "common/Default");
     EXPECT_TRUE(sameProgram);
+    EXPECT_TRUE(emptyKept);
     EXPECT_TRUE(unknownRefused);
 }
 

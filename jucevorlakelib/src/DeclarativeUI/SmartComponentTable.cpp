@@ -124,7 +124,12 @@ AttributesTable BuildTable()
     Add(
         table, "title", K::String, AttributeValue(std::string()),
         [](const C& inC) { return AttributeValue(inC.getName().toStdString()); },
-        [](C& ioC, const AttributeValue& inV) { ioC.setName(juce::String(static_cast<const std::string&>(inV))); },
+        [](C& ioC, const AttributeValue& inV) {
+            // The drawable base carries the title too: its messages name the component.
+            const std::string& title = static_cast<const std::string&>(inV);
+            ioC.setName(juce::String(title));
+            ioC.SetName(title);
+        },
         AttributeAccessor::kWritable | AttributeAccessor::kNotCopied);
     Add(
         table, "x", K::Int, AttributeValue(0), [](const C& inC) { return AttributeValue(inC.getX()); },

@@ -180,7 +180,8 @@ std::unique_ptr<SampleMissingPopup> SampleMissingPopup::Create(const XmlNode& in
     if (title != kTitle)
         KYV_THROW("sample-missing-popup must have title=\"SampleMissingPopup\".");
     const SampleMissingPopupStyle style = ReadStyle(inNode, ioShared);
-    const bool copy = DeclarativeUI::XMLUtils::GetBoolAttribute("copy-no-relocate", &inNode, nullptr, false);
+    const bool copy = DeclarativeUI::XMLUtils::GetBoolAttributeOrConstant("copy-no-relocate", &inNode, nullptr, false,
+                                                                          ioShared.mDoubleConstants);
     return std::make_unique<SampleMissingPopup>(title, style, copy);
 }
 

@@ -88,6 +88,9 @@ void RenderContext::ReadBackFramebuffer()
 
 bool RenderContext::LoadShaderProgram(const std::string& inName)
 {
+    // No name selects nothing: the current program stays bound.
+    if (inName.empty())
+        return mCurrentProgram != nullptr;
     if (mCurrentProgram != nullptr && inName == mCurrentName)
         return true;
     if (mGLContext == nullptr)

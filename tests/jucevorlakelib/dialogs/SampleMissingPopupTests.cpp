@@ -325,4 +325,18 @@ TEST_F(SampleMissing, CopyModeWritesOnlyInsideTheUserSampleFolders)
     EXPECT_EQ(read(source), "new");
 }
 
+// The copy switch may name a double constant of the GUI file.
+TEST_F(SampleMissing, CopyModeMayComeFromAConstant)
+{
+    for (const auto& [value, copy] : {std::pair<const char*, bool>{"1", true}, {"0", false}})
+    {
+        NewRoot();
+        mRoot->setSize(1600, 1200);
+        ASSERT_TRUE(Build(std::string(R"(<constants><double name="COPY_SAMPLES" value=")") + value +
+                          R"("/></constants>)" + PopupXml("SampleMissingPopup", R"(copy-no-relocate="COPY_SAMPLES")")))
+            << Error();
+        EXPECT_EQ(Popup().IsCopyMode(), copy) << value;
+    }
+}
+
 } // namespace
