@@ -285,6 +285,18 @@ TEST_F(ComponentAnimatorTest, ChildrenWithoutTimingGlideToTheirStackedPlaces)
     EXPECT_FALSE(Moving("N").IsMoving());
 }
 
+// A nested actions section starts the list of layouts again: a layout
+// declared before it is no longer listed.
+TEST_F(AnimatedLayoutTest, ANestedActionsSectionListsOnlyItsOwnLayouts)
+{
+    ASSERT_TRUE(Build(R"(<components><smartcomponent title="X" x="0" y="0" w="10" h="10"/></components>
+        <actions><layout title="P" component="X"/><actions><layout title="Q" component="X"/></actions></actions>)"))
+        << Error();
+    EXPECT_EQ(mBuilder->GetLayouts(),
+              std::vector<Layout*>{dynamic_cast<Layout*>(mBuilder->FindComponentListener("Q"))});
+    EXPECT_NE(mBuilder->FindComponentListener("P"), nullptr);
+}
+
 TEST_F(ComponentAnimatorTest, TheBuilderListsLayoutsInOrderButNoAnimator)
 {
     ASSERT_TRUE(BuildStack("", "", R"(<layout title="P" component="X"/>)")) << Error();

@@ -1910,6 +1910,8 @@ bool UIBuilder::IsMainSlotOnlyComponent(std::string_view inTitle)
 
 bool UIBuilder::BuildActionsNode(const XmlNode* inNode)
 {
+    // Each section, a nested one included, lists only the layouts it builds.
+    mLayouts.clear();
     bool ok = true;
     UIBuilderUtils::ForEachChildNode(
         inNode, mShared,
