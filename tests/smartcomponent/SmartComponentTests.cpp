@@ -258,6 +258,11 @@ TEST(SmartComponentTable, EntriesDefaultsAndSetters)
         EXPECT_TRUE(accessor->mGetter(component) == c.value) << c.name;
     }
     EXPECT_NE(table.Find("title")->mFlags & AttributeAccessor::kNotCopied, 0u);
+    // A new title names the component and its drawable base alike.
+    SmartComponent renamed("Old");
+    table.Find("title")->mSetter(renamed, AttributeValue(std::string("New")));
+    EXPECT_EQ(renamed.getName(), "New");
+    EXPECT_EQ(renamed.ADrawable::GetName(), "New");
 
     component.SetScaleMode(SmartComponent::kUsingScale);
     table.Find("is-resizing")->mSetter(component, AttributeValue(false));
