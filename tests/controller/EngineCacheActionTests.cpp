@@ -1,6 +1,8 @@
 // Slot 0's engine_cache settings reach the engine host when processing is set up.
 #include "ControllerTestSupport.h"
 
+#include "../wrapperlib/ParamsTestSupport.h"
+
 #include "VST3/BaseController.h"
 #include "VST3/EngineHost.h"
 #include "VorlakeProcessor/PlugInsManager.h"
@@ -53,6 +55,36 @@ TEST(EngineCacheAction, SlotZeroSettingsConfigureTheEngineHost)
     EXPECT_EQ(manager->GetCapacity(), 7u);
     EXPECT_EQ(manager->GetTransitionKind(), kPresetTransitionPlayBoth);
     EXPECT_FALSE(manager->GetWaitForAsyncLoad());
+    controller->terminate();
+}
+
+// The numbers of an actions file's engine_cache are expressions over its
+// constants, its flags may name constants, and its instrument children may
+// come from a template.
+TEST(EngineCacheAction, NumbersAndFlagsTakeTheFileConstantsAndTemplates)
+{
+    const std::string folder = controllertest::IsolatedHome() + "/cache-constants";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/KYV V_actions.xml";
+    std::ofstream(path) << R"(<rootnode syntax_version="2">
+  <constants><double name="N" value="3"/><double name="Smooth" value="1"/></constants>
+  <engine_cache max_count="2*N" smooth_transition="Smooth" transition_kind="play_both" wait_for_async_load="Smooth">
+    <for src="I" in="1"><instrument name="kyvProcessor" min_count="I" max_count="N+I"/></for>
+  </engine_cache>
+</rootnode>)";
+    auto host = owned(new Vst::HostApplication("Test Host"));
+    auto controller = owned(new CacheController(path));
+    paramstest::LogLines log;
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk) << log.All();
+    const auto* action = dynamic_cast<const EngineCacheAction*>(controller->GetSlotActions(0).mEngineCache.get());
+    ASSERT_NE(action, nullptr);
+    const EngineCache& settings = action->GetSettings();
+    EXPECT_EQ(settings.mMaxCount, 6u);
+    EXPECT_EQ(settings.mTransitionKind, kPresetTransitionPlayBoth);
+    EXPECT_TRUE(settings.mWaitForAsyncLoad);
+    ASSERT_EQ(settings.mInstanceLimits.size(), 1u);
+    EXPECT_EQ(settings.mInstanceLimits.begin()->second.mMinCount, 1u);
+    EXPECT_EQ(settings.mInstanceLimits.begin()->second.mMaxCount, 4u);
     controller->terminate();
 }
 

@@ -161,7 +161,7 @@ void BaseController::ParseActionNode(const SlotData& inSlotData, const XmlNode* 
             served.mPolyLimiter = std::move(limiter);
     }
     else if (name == "engine_cache")
-        actions.mEngineCache = EngineCacheAction::Create(child);
+        actions.mEngineCache = EngineCacheAction::Create(child, ioContext);
     else if (name == "xmlfile_actions")
     {
         const XmlAttribute* attribute = FindXmlAttribute(child, "filename");

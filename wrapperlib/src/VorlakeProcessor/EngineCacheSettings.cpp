@@ -38,35 +38,61 @@ bool ParseFlag(const XmlAttribute* inAttribute, std::string_view inName)
 }
 } // namespace
 
+EngineCacheReading EngineCacheReading::Plain()
+{
+    EngineCacheReading reading;
+    reading.mNumber = [](const XmlNode& inNode, std::string_view inName, std::optional<std::uint32_t> inDefault) {
+        const XmlAttribute* attribute = FindXmlAttribute(&inNode, inName);
+        if (attribute == nullptr)
+        {
+            if (!inDefault)
+                throw CException(MakeMessage("engine_cache: Attribute (", inName, ") required not defined"), kPlace,
+                                 __LINE__);
+            return *inDefault;
+        }
+        return ParseCount(XmlValue(attribute), inName);
+    };
+    reading.mFlag = [](const XmlNode& inNode, std::string_view inName) {
+        return ParseFlag(FindXmlAttribute(&inNode, inName), inName);
+    };
+    reading.mText = [](const XmlNode& inNode, std::string_view inName, const std::string& inDefault) {
+        const XmlAttribute* attribute = FindXmlAttribute(&inNode, inName);
+        return attribute != nullptr ? std::string(XmlValue(attribute)) : inDefault;
+    };
+    reading.mForEachChild = [](const XmlNode& inNode, std::string_view inName,
+                               const std::function<void(const XmlNode&)>& inVisit) {
+        for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
+            if (XmlName(child) == inName)
+                inVisit(*child);
+    };
+    return reading;
+}
+
 EngineCache EngineCache::Create(const XmlNode* inNode)
 {
-    EngineCache cache;
-    const XmlAttribute* maxCount = FindXmlAttribute(inNode, "max_count");
-    if (maxCount == nullptr)
-        throw CException("engine_cache: Attribute (max_count) required not defined", kPlace, __LINE__);
-    cache.mMaxCount = ParseCount(XmlValue(maxCount), "max_count");
+    return Create(inNode, EngineCacheReading::Plain());
+}
 
-    for (const XmlNode* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
-    {
-        if (XmlName(child) != "instrument")
-            continue;
-        const std::string name = GetRequiredAttribute(child, "name");
+EngineCache EngineCache::Create(const XmlNode* inNode, const EngineCacheReading& inReading)
+{
+    EngineCache cache;
+    cache.mMaxCount = inReading.mNumber(*inNode, "max_count", std::nullopt);
+
+    inReading.mForEachChild(*inNode, "instrument", [&](const XmlNode& inChild) {
+        const std::string name = GetRequiredAttribute(&inChild, "name");
         const ProcessorDescriptor& processor = ProcessorDescriptors::GetInstance()->FindByInstanceName(name);
         if (processor.mProcessorId < 0)
             throw CException("Instrument name '" + name + "' not linked to an audio processor.", kPlace, __LINE__);
         // A second element for the same processor changes only what it names.
         auto [entry, inserted] = cache.mInstanceLimits.try_emplace(processor.mProcessorId, InstanceLimits{0, 0});
         (void)inserted;
-        if (const XmlAttribute* min = FindXmlAttribute(child, "min_count"))
-            entry->second.mMinCount = ParseCount(XmlValue(min), "min_count");
-        if (const XmlAttribute* max = FindXmlAttribute(child, "max_count"))
-            entry->second.mMaxCount = ParseCount(XmlValue(max), "max_count");
-    }
+        entry->second.mMinCount = inReading.mNumber(inChild, "min_count", entry->second.mMinCount);
+        entry->second.mMaxCount = inReading.mNumber(inChild, "max_count", entry->second.mMaxCount);
+    });
 
-    if (ParseFlag(FindXmlAttribute(inNode, "smooth_transition"), "smooth_transition"))
+    if (inReading.mFlag(*inNode, "smooth_transition"))
     {
-        const XmlAttribute* kind = FindXmlAttribute(inNode, "transition_kind");
-        const std::string_view text = kind != nullptr ? XmlValue(kind) : std::string_view("auto");
+        const std::string text = inReading.mText(*inNode, "transition_kind", "auto");
         if (text == "auto")
             cache.mTransitionKind = kPresetTransitionAuto;
         else if (text == "switch_at_first_note")
@@ -77,7 +103,7 @@ EngineCache EngineCache::Create(const XmlNode* inNode)
             throw CException(MakeMessage("EngineCache: unknown preset transition kind: \"", text, "\""), kPlace,
                              __LINE__);
     }
-    cache.mWaitForAsyncLoad = ParseFlag(FindXmlAttribute(inNode, "wait_for_async_load"), "wait_for_async_load");
+    cache.mWaitForAsyncLoad = inReading.mFlag(*inNode, "wait_for_async_load");
     return cache;
 }
 

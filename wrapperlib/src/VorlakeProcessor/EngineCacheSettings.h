@@ -8,7 +8,11 @@
 #include "basictools/XmlTools.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace Vorlake::WrapperLib
 {
@@ -29,6 +33,25 @@ struct InstanceLimits
     std::uint32_t mMaxCount = 4;
 };
 
+// How the element's values are read: an actions file substitutes its
+// constants, evaluates its numbers and expands its templates; plain reading
+// takes the bare attributes.
+struct EngineCacheReading
+{
+    // A number attribute; inDefault when absent (none: required).
+    std::function<std::uint32_t(const XmlNode&, std::string_view inName, std::optional<std::uint32_t> inDefault)>
+        mNumber;
+    // A yes/no attribute, false when absent.
+    std::function<bool(const XmlNode&, std::string_view inName)> mFlag;
+    // A text attribute, inDefault when absent.
+    std::function<std::string(const XmlNode&, std::string_view inName, const std::string& inDefault)> mText;
+    // The children named inName, in document order.
+    std::function<void(const XmlNode&, std::string_view inName, const std::function<void(const XmlNode&)>&)>
+        mForEachChild;
+
+    static EngineCacheReading Plain();
+};
+
 struct EngineCache
 {
     // Per processor id (its index among the processor descriptors).
@@ -42,6 +65,7 @@ struct EngineCache
     // integer, an instrument name that names no processor and an unknown
     // transition kind.
     static EngineCache Create(const XmlNode* inNode);
+    static EngineCache Create(const XmlNode* inNode, const EngineCacheReading& inReading);
 };
 
 } // namespace Vorlake::WrapperLib

@@ -11,13 +11,14 @@
 namespace Vorlake::WrapperLib
 {
 
+struct ActionBuildContext;
+
 class EngineCacheAction final : public ISlotAction
 {
 public:
-    static std::unique_ptr<EngineCacheAction> Create(const XmlNode* inElement)
-    {
-        return std::unique_ptr<EngineCacheAction>(new EngineCacheAction(EngineCache::Create(inElement)));
-    }
+    // The file's constants stand in its numbers and flags, which may be
+    // arithmetic ("2*4") and come from a style; its templates expand.
+    static std::unique_ptr<EngineCacheAction> Create(const XmlNode* inElement, ActionBuildContext& ioContext);
     const std::string& GetKind() const override
     {
         static const std::string kKind = "engine_cache";
