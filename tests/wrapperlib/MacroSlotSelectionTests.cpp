@@ -145,6 +145,9 @@ TEST(MacroSlotSelection, APresetsValuesTellWhetherItCarriesMacrosOrKnobs)
     EXPECT_FALSE(ParamMappingMgr::PresetHasMacroData(preset, 1));
     preset.mData.Write()["_Slot1_Macro4_Mapped32"] = EncodeMappingValue(12);
     EXPECT_TRUE(ParamMappingMgr::PresetHasMacroData(preset, 1));
+    // A macro's first storage slot is data as much as its others.
+    preset.mData.Write()["Macro1_Mapped0"] = EncodeMappingValue(9);
+    EXPECT_TRUE(ParamMappingMgr::PresetHasMacroData(preset, 0));
     preset.mData.Write()["_Slot2___HW_Mapped__19"] = EncodeMappingValue(3);
     EXPECT_TRUE(ParamMappingMgr::PresetHasHardwareData(preset, 2));
     EXPECT_FALSE(ParamMappingMgr::PresetHasHardwareData(preset, 1));

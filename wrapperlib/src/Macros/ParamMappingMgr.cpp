@@ -903,7 +903,9 @@ bool ParamMappingMgr::PresetHasMacroData(const JuceVorlakeLib::PresetData& inPre
         const auto value = values.find(prefix + "__Macro" + std::to_string(macro));
         if (value != values.end() && value->second > 0.0f)
             return true;
-        for (int j = 1; j <= 32; ++j)
+        // The macros' storage counts from 0: a preset whose only mapping is a
+        // macro's first slot carries macro data too (defaults would replace it).
+        for (int j = 0; j <= 32; ++j)
             if (PresetMapsSomething(data, prefix + "Macro" + std::to_string(macro) + "_Mapped" + std::to_string(j)))
                 return true;
     }

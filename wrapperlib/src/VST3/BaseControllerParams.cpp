@@ -171,8 +171,10 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
         return true;
 
     // Another instrument in the slot: its macro and knob tables go with the
-    // old parameters (the start-up instrument's are built by initialize).
-    const bool rebuildMappings = mParamMappingMgr.HasPresetManager() && slot < kSlotCount;
+    // old parameters (the start-up instrument's are built by initialize). A
+    // loading set of the instrument the slot holds keeps the live tables.
+    const bool rebuildMappings =
+        mParamMappingMgr.HasPresetManager() && slot < kSlotCount && mSlots[0][slot].mInstrumentId != inInstrumentId;
     if (rebuildMappings)
         mParamMappingMgr.ClearSlot(static_cast<std::int32_t>(slot), false);
     // The listeners of the slot's parameters go with them; a set prepared
