@@ -2,6 +2,7 @@
 // per element, with included files and the file's constants.
 #include "VST3/BaseController.h"
 
+#include "GUI/JucedUIBuilder.h"
 #include "Samples/SamplesManager.h"
 #include "actions/ActionBuildContext.h"
 #include "actions/ActionFileParsingHelper.h"
@@ -23,6 +24,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "dialogs/SampleMissingPopup.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -151,7 +153,13 @@ void BaseController::ParseActionNode(const SlotData& inSlotData, const XmlNode* 
     else if (name == "preset_parameters_lock")
         actions.mParamLocks.push_back(PresetParametersLock::Create(child, ioContext));
     else if (name == "samplesmanager")
+    {
         actions.mSamplesManager = SamplesManager::Create(child, ioContext);
+        // An open editor's popup lists what this manager finds missing from now on.
+        if (mPlugView != nullptr && mUIBuilder)
+            if (JuceVorlakeLib::SampleMissingPopup* popup = mUIBuilder->GetSampleMissingPopup())
+                popup->AddSamplesManager(dynamic_cast<SamplesManager*>(actions.mSamplesManager.get()));
+    }
     else if (name == "poly_limiter")
     {
         // The limiter lives in the record of the slot it serves; that slot keeps its first one.
