@@ -1271,6 +1271,30 @@ TEST_F(EditorTest, TheSizePollRunsOnlyWhileAPlugInViewShowsTheRoot)
     EXPECT_EQ(root.GetSizeUpdater(), nullptr);
 }
 
+// The host's answer to a size request: the Wavelab family gets the view
+// moved back to the corner; the others leave it where it stands.
+TEST_F(EditorTest, TheWavelabFamilyHasTheViewBackInTheCornerAfterAResize)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* base = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
+    ASSERT_NE(base, nullptr);
+    IPtr<RecordingFrame> frame = owned(new RecordingFrame());
+    ASSERT_EQ(view->setFrame(frame), kResultOk);
+    for (const auto& [kind, corner] :
+         {std::pair{32, true}, std::pair{36, true}, std::pair{31, false}, std::pair{37, false}, std::pair{23, false}})
+    {
+        base->SetHostKind(kind);
+        base->setTopLeftPosition(10, 12);
+        frame->mResizes.clear();
+        base->ResizeHostToContent(true);
+        ASSERT_EQ(frame->mResizes.size(), 1u) << kind;
+        EXPECT_EQ(base->getPosition(), corner ? juce::Point<int>(0, 0) : juce::Point<int>(10, 12)) << kind;
+        EXPECT_EQ(base->getWidth(), frame->mResizes.front().getWidth()) << kind;
+    }
+    view->setFrame(nullptr);
+}
+
 TEST_F(EditorTest, APollFitsThePendingHeightAndTheHostFollows)
 {
     IPtr<IPlugView> view = Open();

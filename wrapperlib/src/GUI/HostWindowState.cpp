@@ -78,4 +78,18 @@ bool IsHostWindowShown(void* inWindow)
     return true;
 }
 
+bool ResizeHostWindow(void* inWindow, int inWidth, int inHeight)
+{
+    using juce::X11Symbols;
+    ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
+    if (inWindow == nullptr || display == nullptr || inWidth <= 0 || inHeight <= 0)
+        return false;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto window = static_cast<::Window>(reinterpret_cast<std::uintptr_t>(inWindow));
+    X11Symbols::getInstance()->xResizeWindow(display, window, static_cast<unsigned int>(inWidth),
+                                             static_cast<unsigned int>(inHeight));
+    X11Symbols::getInstance()->xFlush(display);
+    return true;
+}
+
 } // namespace Vorlake::WrapperLib

@@ -13,4 +13,7 @@ namespace Vorlake::WrapperLib
 // (no display): nothing is known to be hidden then.
 bool IsHostWindowShown(void* inWindow);
 
+// Gives the window that size where it stands; false when it cannot be asked.
+bool ResizeHostWindow(void* inWindow, int inWidth, int inHeight);
+
 } // namespace Vorlake::WrapperLib

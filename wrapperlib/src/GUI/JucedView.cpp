@@ -6,6 +6,7 @@
 #include "GUI/HostWindowState.h"
 #include "GUI/JucedUIBuilder.h"
 #include "Midi/OutputHWManager.h"
+#include "Params/HostDetector.h"
 
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -354,7 +355,7 @@ JucedBaseView::JucedBaseView(BaseController* inController, const Steinberg::View
                inBuilder != nullptr ? std::filesystem::path(inBuilder->GetShared().mResourcesFolder)
                                     : std::filesystem::path(),
                false),
-      mBaseController(inController), mRoot(inRoot),
+      mBaseController(inController), mRoot(inRoot), mHostKind(HostDetector::DetectHost()),
       mComputerKeyboard(inController != nullptr && inController->IsStandaloneWrapper(),
                         [this](int inNote, bool inOn) { PlayNote(inNote, inOn); })
 {
@@ -653,8 +654,21 @@ void JucedBaseView::ResizeHostToContent(bool inForce)
     if (wanted.getWidth() == rect.getWidth() && wanted.getHeight() == rect.getHeight() && !inForce)
         return;
     rect = wanted;
-    if (plugFrame != nullptr)
-        plugFrame->resizeView(this, &wanted);
+    if (plugFrame == nullptr)
+        return;
+    // Hosts of the Cubase family behind the VST 2 wrapper refuse the request:
+    // the view and the host's window are sized here instead.
+    if (plugFrame->resizeView(this, &wanted) == Steinberg::kResultFalse && HostDetector::IsCubaseFamily(mHostKind) &&
+        mBaseController != nullptr && mBaseController->IsVst2Wrapper())
+    {
+        Steinberg::ViewRect own(0, 0, width, height);
+        onSize(&own);
+        if (mHostWindow != nullptr)
+            ResizeHostWindow(mHostWindow, width, height);
+    }
+    // The Wavelab family leaves the view where the old size had it.
+    if (HostDetector::IsWavelabFamily(mHostKind))
+        setBounds(0, 0, width, height);
 }
 
 Steinberg::tresult PLUGIN_API JucedBaseView::checkSizeConstraint(Steinberg::ViewRect* ioRect)

@@ -194,6 +194,10 @@ public:
     // Gives the view the root's size and asks the host frame to resize its
     // window to it: only while the root pushes its size, or when forced.
     void ResizeHostToContent(bool inForce);
+    // The host application, as detected when the view was made (its size
+    // requests fall back differently in some hosts).
+    std::int32_t GetHostKind() const { return mHostKind; }
+    void SetHostKind(std::int32_t inKind) { mHostKind = inKind; }
     // Used by the root while it pushes its size into this view.
     void BeginSizeSync()
     {
@@ -256,6 +260,7 @@ private:
     // view may still hold it: the pointer clears itself when the root goes.
     juce::Component::SafePointer<JucedViewComp> mRoot;
     void* mHostWindow = nullptr;
+    std::int32_t mHostKind = 0;
     std::string mPlatformType;
     bool mKeyHandled = false;
     bool mSyncingSizeFromContent = false;

@@ -34,6 +34,8 @@ public:
         kCubase6 = 25,
         kCubase7 = 26,
         kCubase = 27,
+        kWavelab5 = 32,
+        kWavelab = 36,
         kStudioOne = 38,
         kHostKindCount = 48,
     };
@@ -46,6 +48,9 @@ public:
     // instead (empty when the path cannot be found). Out of range: "Unknown Host".
     static std::string GetHostName(std::int32_t inKind);
     static bool IsAbletonLive(std::int32_t inKind) { return inKind >= kAbletonLive6 && inKind <= kAbletonLive; }
+    // Kinds 22 to 27 (with the bridge) and 32 to 36.
+    static bool IsCubaseFamily(std::int32_t inKind) { return inKind >= kCubase4 && inKind <= kCubase; }
+    static bool IsWavelabFamily(std::int32_t inKind) { return inKind >= kWavelab5 && inKind <= kWavelab; }
     // The display name of a kind from the table (kind 0 is "Unknown Host").
     static std::string_view GetHostTableName(std::int32_t inKind);
 };
