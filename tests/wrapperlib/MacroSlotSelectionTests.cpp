@@ -270,3 +270,24 @@ TEST(MacroSlotSelection, MappingsShowTheInstrumentsOwnNames)
     EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Macro1"), false), "Warmth");
     EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Knob2"), true), "Warmth");
 }
+
+// A default macro may take its name from what another parameter holds, and a
+// declared default macro without a first destination starts at rest.
+TEST(MacroSlotSelection, DefaultMacrosTakeTheirShownNameAndRestWithoutADestination)
+{
+    Manager m({2, 5}, R"(<rootnode>
+        <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/></param>
+        <defaultmappingmacro name="Defaults">
+          <macro name="Brightness" display_param_name="Switch"><dest name="Cutoff"/></macro>
+          <macro name="Idle"/>
+        </defaultmappingmacro>
+      </rootnode>)");
+    FakeHost& host = m.mHost;
+    host.Set("Switch", 1.0f);
+    host.Set("Macro2", 0.7f);
+    m.mMgr.LoadCurrentSlot(2, false, true, false, 0);
+    const auto name = [&](const char* inParam) { return std::string(host.mTexts[host.Id(inParam)].c_str()); };
+    EXPECT_EQ(name("Macro1 Name"), "On");
+    EXPECT_EQ(host.GetIntData(host.Id("Macro2_Mapped0")), -1);
+    EXPECT_FLOAT_EQ(host.Get("Macro2"), 0.0f);
+}

@@ -200,6 +200,18 @@ TEST_F(EditorEditsTest, TheAssignModeTintsTheControlsAMacroCanTake)
     const int area = knob.mW * knob.mH;
     EXPECT_LT(redness(plain), area / 20);
     EXPECT_GT(redness(assigning), area / 4);
+
+    // Macro 1 drives its default destination: while assigning, its knob is
+    // tinted turquoise (blue rises over its whole shape), its plain colours
+    // otherwise.
+    const editorshots::Rect macro = Layout().Get("Macro 1 Knob").mRect;
+    const editorshots::Picture before = editorshots::ReadPng(plain);
+    const editorshots::Picture after = editorshots::ReadPng(assigning);
+    int tinted = 0;
+    for (int y = macro.mY; y < macro.mY + macro.mH; ++y)
+        for (int x = macro.mX; x < macro.mX + macro.mW; ++x)
+            tinted += int(after.Pixel(x, y) & 0xFF) > int(before.Pixel(x, y) & 0xFF) + 40 ? 1 : 0;
+    EXPECT_GT(tinted, macro.mW * macro.mH / 2);
 }
 
 TEST_F(EditorEditsTest, ThePhraseAfterTheScriptPlaysWhatTheScriptLeft)

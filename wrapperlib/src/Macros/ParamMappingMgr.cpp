@@ -1396,8 +1396,17 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
             static_cast<std::size_t>(inConfig.mMacroIndex) < mSlots[mLoadingSlot].mMacroNameParamIds.size())
             if (const std::int32_t nameParam =
                     mSlots[mLoadingSlot].mMacroNameParamIds[static_cast<std::size_t>(inConfig.mMacroIndex)];
-                nameParam != kNone && !macro.mName.empty())
-                WriteMacroName(StorageOrigin(), nameParam, macro.mName);
+                nameParam != kNone)
+            {
+                // A macro may be named after what another parameter holds
+                // (the chosen wave of an oscillator).
+                std::string name = macro.mName;
+                if (!macro.mDisplayParamName.empty())
+                    if (const auto shown = FindParamByName(mLoadingSlot, macro.mDisplayParamName))
+                        name = ParamValueText(*shown);
+                if (!name.empty())
+                    WriteMacroName(StorageOrigin(), nameParam, name);
+            }
     }
     std::int32_t target = kNone;
     if (!targetName.empty())
@@ -1430,7 +1439,16 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
                         mLoadingSlot);
     }
     else
+    {
         WriteStorageParam(storage, kAnySlot, kNone, &ioFamily, inIndex);
+        // A declared default macro without a first destination starts at
+        // rest (a macro the file declares nothing for keeps its value).
+        const auto& macroIds = mSlots[mLoadingSlot].mMacroParamIds;
+        if (inIndex == 0 && inConfig.mMacroIndex >= 0 &&
+            static_cast<std::size_t>(inConfig.mMacroIndex) < macros.size() &&
+            static_cast<std::size_t>(inConfig.mMacroIndex) < macroIds.size())
+            Write(kOriginComputed, macroIds[static_cast<std::size_t>(inConfig.mMacroIndex)], 0.0f);
+    }
     if (target == kNone)
         return;
     const float v = Value(target);

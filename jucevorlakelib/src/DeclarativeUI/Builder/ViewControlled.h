@@ -138,7 +138,7 @@ struct MidiAssignable
     static constexpr juce::uint32 kAssignedColour = 0x808A2BE2u;
     static constexpr juce::uint32 kUnassignedColour = 0x80FF0000u;
     static constexpr juce::uint32 kInactiveColour = 0x00FFFFFFu;
-    static constexpr juce::uint32 kMappingOwnerColour = 0x80FFA500u;
+    static constexpr juce::uint32 kMappingOwnerColour = 0x8000CED1u;
     static constexpr juce::uint32 kFrameColour = 0xFF000000u;
 };
 
