@@ -56,7 +56,8 @@ private:
 bool ToolbarScriptVerb(const std::string& inVerb, juce::Component& ioComponent, std::istream& ioIn, std::ostream& ioOut)
 {
     if (inVerb != "toolbar" && inVerb != "presetmodified" && inVerb != "loadresult" && inVerb != "toolbarkey" &&
-        inVerb != "presetedit" && inVerb != "toolbarpopup" && inVerb != "toolbarimport" && inVerb != "toolbarresults")
+        inVerb != "presetedit" && inVerb != "presetmulti" && inVerb != "toolbarpopup" && inVerb != "toolbarimport" &&
+        inVerb != "toolbarresults")
         return false;
     auto* toolbar = dynamic_cast<BrowserToolbarPreset*>(&ioComponent);
     if (toolbar == nullptr || toolbar->GetPresetManager() == nullptr)
@@ -92,6 +93,12 @@ bool ToolbarScriptVerb(const std::string& inVerb, juce::Component& ioComponent, 
         ioIn >> key >> value;
         manager.GetCurrentPresetForEdit().mValues[key] = value;
         manager.AnnounceModification(manager.GetCurrentPreset().mId, 0, -1);
+    }
+    else if (inVerb == "presetmulti")
+    {
+        // "presetmulti TOOLBAR": the current single preset turned into a multi.
+        if (!manager.ConvertToMulti())
+            throw std::runtime_error("presetmulti: the preset manager refused the conversion");
     }
     else if (inVerb == "toolbarpopup")
     {

@@ -183,6 +183,14 @@ run opening_blocked browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPrese
 has opening_blocked "popup shown=1 title=Error message=The opening preset could not be written to $pref button0=Ok"
 rm -f "$out/tmp"
 
+# -- A user preset's context menu offers "Delete Preset"; once the preset was
+# turned into a multi (its file is still the single preset's) it does not.
+run user_delete browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 40;call Toolbar.PresetInfoMenuClicked();presetmulti Toolbar;call Toolbar.PresetInfoMenuClicked()" \
+  --menu-answer 0 --menu-answer 0
+grep '^menu ' "$out/user_delete.out" | sed -n 1p | grep -Fq '| Delete Preset' || fail "user_delete: no Delete Preset: $(grep '^menu ' "$out/user_delete.out")"
+grep '^menu ' "$out/user_delete.out" | sed -n 2p | grep -Fq 'Delete Preset' && fail "user_delete: Delete Preset offered after the conversion"
+[ "$(grep -c '^menu ' "$out/user_delete.out")" = 2 ] || fail "user_delete: menus: $(grep '^menu ' "$out/user_delete.out")"
+
 # -- A factory preset outside the sound-design mode: "Save Preset" off and no
 # "Delete Preset"; the debug marker file adds the developer entry.
 touch "$KYV_PROGRAMDATA_DIR/Vorlake/debugmode.txt"

@@ -325,6 +325,50 @@ TEST_F(SearchBarKeysTest, TheProposalsCloseWhenTheFocusLeaves)
     EXPECT_TRUE(mBar->IsEditing());
 }
 
+TEST_F(SearchBarKeysTest, AClickShowsTheProposalsAgainAndALayoutOrACloseHidesThem)
+{
+    const auto click = [this] {
+        const juce::Point<float> at(5.0f, 5.0f);
+        const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys(),
+                                     juce::MouseInputSource::defaultPressure, 0.f, 0.f, 0.f, 0.f, mBar, mBar,
+                                     juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
+        mBar->mouseDown(event);
+    };
+    SearchResultDialog& dialog = *mBar->GetDialog();
+    ShowProposals("lead");
+    dialog.Hide();
+    click();
+    EXPECT_TRUE(dialog.IsShown()) << "a click into the bar searches its text again";
+    dialog.LayoutChildren();
+    EXPECT_FALSE(dialog.IsShown()) << "a new layout puts the proposals away";
+    ShowProposals("lead");
+    dialog.CloseComponent();
+    EXPECT_FALSE(dialog.IsShown());
+    EXPECT_FALSE(dialog.isVisible());
+    // An empty bar has nothing to propose.
+    EditText("", 0);
+    click();
+    EXPECT_FALSE(dialog.IsShown());
+}
+
+TEST_F(SearchBarKeysTest, AScreenReadersPressOnAProposalAppliesItAsAClickDoes)
+{
+    ShowProposals("lead");
+    SearchResultComponent& proposal = *mBar->GetDialog()->GetResults().front();
+    const SearchProposal chosen = proposal.GetProposal();
+    ASSERT_EQ(chosen.mCode, static_cast<int>(SearchFilterType::Type)) << chosen.mName;
+    {
+        const auto handler = proposal.createAccessibilityHandler();
+        ASSERT_NE(handler, nullptr);
+        EXPECT_EQ(handler->getRole(), juce::AccessibilityRole::button);
+        EXPECT_TRUE(handler->getActions().invoke(juce::AccessibilityActionType::press));
+    }
+    EXPECT_FALSE(mBar->GetDialog()->IsShown());
+    EXPECT_EQ(mBar->GetEditor().getText(), "");
+    const auto types = mController->GetFilterByName("Types")->GetSelectedNames();
+    EXPECT_NE(std::find(types.begin(), types.end(), chosen.mName), types.end()) << chosen.mName;
+}
+
 TEST_F(SearchBarKeysTest, TheAccessibleTextsNameTheActiveFilters)
 {
     FocusBar();

@@ -150,6 +150,10 @@ void BrowserToolbarPreset::AddDeleteItem(ToolbarMenu& ioMenu)
 {
     if (!Controller().CanModifyCurrentPreset())
         return;
+    // A preset just turned into a multi has no file of its own yet: its
+    // file is still the single preset's, which is not this preset to delete.
+    if (mPresetManager != nullptr && mPresetManager->GetCurrentPreset().mId.mSlotFlagA)
+        return;
     const bool playlist = IsCurrentPresetPlaylistPreset();
     ioMenu.AddItem("Delete Preset", true, false, [this, playlist] {
         if (playlist)

@@ -153,8 +153,31 @@ void SearchResultComponent::SetColours(juce::Colour inBackground, juce::Colour i
 
 void SearchResultComponent::mouseDown(const juce::MouseEvent& /*inEvent*/)
 {
+    Apply();
+}
+
+void SearchResultComponent::Apply()
+{
     if (mBar != nullptr)
         mBar->SelectResult(mIndex);
+}
+
+namespace
+{
+struct SearchResultComponentAH : public juce::AccessibilityHandler
+{
+    explicit SearchResultComponentAH(SearchResultComponent& inProposal)
+        : juce::AccessibilityHandler(inProposal, juce::AccessibilityRole::button,
+                                     juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press,
+                                                                            [&inProposal] { inProposal.Apply(); }))
+    {
+    }
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> SearchResultComponent::createAccessibilityHandler()
+{
+    return std::make_unique<SearchResultComponentAH>(*this);
 }
 
 void SearchResultComponent::PaintContent(juce::Graphics& ioGraphics)
@@ -223,6 +246,12 @@ int SearchResultDialog::ZoneOf(int inCode)
         default:
             return 0;
     }
+}
+
+void SearchResultDialog::LayoutChildren()
+{
+    Hide();
+    SmartComponent::LayoutChildren();
 }
 
 void SearchResultDialog::Hide()
@@ -580,6 +609,13 @@ void SmartSearchBarPresetBrowser::textEditorFocusLost(juce::TextEditor& ioEditor
     const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
     if (mDialog != nullptr && mDialog->IsShown() && focused != this && !mDialog->Holds(focused))
         mDialog->Hide();
+}
+
+void SmartSearchBarPresetBrowser::mouseDown(const juce::MouseEvent& inEvent)
+{
+    if (!GetText().empty())
+        RefreshSearch();
+    SmartSearchBar::mouseDown(inEvent);
 }
 
 void SmartSearchBarPresetBrowser::RefreshSearch()

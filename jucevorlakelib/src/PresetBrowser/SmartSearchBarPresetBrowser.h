@@ -54,6 +54,10 @@ public:
     void SetColours(juce::Colour inBackground, juce::Colour inText);
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void PaintContent(juce::Graphics& ioGraphics) override;
+    // A screen reader sees a button whose press applies the proposal as a click does.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    // Applies the proposal (nothing without a search bar).
+    void Apply();
 
 private:
     SearchProposal mProposal;
@@ -86,6 +90,9 @@ public:
     void RefreshColours();
 
     void UpdateAfterChildrenLoading() override;
+    // A new layout (the editor resized) or a close puts the proposals away.
+    void LayoutChildren() override;
+    void CloseComponent() override { Hide(); }
     bool keyPressed(const juce::KeyPress& inKey) override;
     // Focus gone outside the dialog (from it or from a proposal): the proposals close.
     void focusLost(FocusChangeType inCause) override;
@@ -134,6 +141,8 @@ public:
     void OnSearchTimer() override { RefreshSearch(); }
     void OnReturnTimer() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    // A click into a bar that holds a text shows that text's proposals again.
+    void mouseDown(const juce::MouseEvent& inEvent) override;
     bool keyPressed(const juce::KeyPress& inKey) override;
     void focusGained(FocusChangeType inCause) override;
     void focusLost(FocusChangeType inCause) override;
