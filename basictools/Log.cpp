@@ -402,6 +402,17 @@ std::string CLog::GetOpenedFileName()
     return mOpenedFileName;
 }
 
+void CLog::ThrowIfExceptEnabled(std::string_view inCategory, std::string_view inExpression)
+{
+    if (!IsActive() || std::uncaught_exceptions() != 0)
+        return;
+    // As for "internal": a category configured at "error" reports its failed
+    // checks as error lines only.
+    CLog* log = GetInstance();
+    if (log->GetCategoryLevel(inCategory) != kLogError && log->IsEnabled(inCategory, kLogExcept))
+        throw std::logic_error(std::string(inExpression));
+}
+
 namespace
 {
 bool WriteAssertFailImpl(std::string_view inExpression, int inLine, std::string_view inFile, bool inMayThrow)

@@ -165,6 +165,20 @@ public:
     // The same line, but never throws: for destructors, the audio thread and host
     // entry points.
     static bool WriteAssertFailNoThrow(std::string_view inExpression, int inLine, std::string_view inFile) noexcept;
+    // A failed check of a category's own: "assert fail  => " + expression, a
+    // newline, "at file : " + file:line, a newline and the extra pieces, at
+    // "error" in that category; then throws std::logic_error(expression) when
+    // the category is enabled at "except", unless it is configured exactly at
+    // "error" (never while an exception unwinds).
+    template <typename... Pieces>
+    static void WriteAssertFailIn(std::string_view inCategory, std::string_view inExpression, int inLine,
+                                  std::string_view inFile, const Pieces&... inExtra)
+    {
+        Write(inCategory, kLogError, "assert fail  => ", inExpression, "\n", "at file : ", inFile, ":", inLine, "\n",
+              inExtra...);
+        ThrowIfExceptEnabled(inCategory, inExpression);
+    }
+    static void ThrowIfExceptEnabled(std::string_view inCategory, std::string_view inExpression);
     // Writes "Condition failed  => ..." at "error" in the given category. Never throws.
     static void WriteConditionFailed(std::string_view inExpression, int inLine, std::string_view inFile,
                                      std::string_view inCategory) noexcept;

@@ -32,6 +32,8 @@ public:
     virtual AAX_Result IsTransportPlaying(bool* outPlaying) const = 0;
     // Ticks at 960000 per quarter note.
     virtual AAX_Result GetCurrentTickPosition(std::int64_t* outTicks) const = 0;
+    // The tick at a sample location of the timeline (960000 per quarter note).
+    virtual AAX_Result GetCustomTickPosition(std::int64_t* outTicks, std::int64_t inSampleLocation) const = 0;
     virtual AAX_Result GetCurrentNativeSampleLocation(std::int64_t* outSampleLocation) const = 0;
     virtual AAX_Result GetCurrentLoopPosition(bool* outLooping, std::int64_t* outLoopStartTick,
                                               std::int64_t* outLoopEndTick) const = 0;

@@ -4,6 +4,7 @@
 // strings answered before any instance.
 #include "Avshim_Describe.h"
 #include "Avshim_Parameters.h"
+#include "basictools/Log.h"
 #include "platform/aax/probe/ProbeHost.h"
 #include "platform/aax/probe/ProbeRender.h"
 #include "vst2/CFakeHostVST2.h"
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -305,4 +307,44 @@ TEST(AvshimVst2, ParametersArePublishedAndAutomationReachesTheHost)
     session.Parameters().GetParameterNormalizedValue("0", &value);
     // The request waits for the host's answer.
     EXPECT_DOUBLE_EQ(value, 0.25);
+}
+
+TEST(AvshimVst2, AnIndexOutsideTheParametersIsAnAssertionThatThrowsWhenTheLogAsksForIt)
+{
+    Vst2Session session;
+    std::string name = "kept";
+    float value = 2.0f;
+    bool automatable = false;
+    CLog* log = CLog::GetInstance();
+    const int level = log->GetCategoryLevel("fakehost");
+    struct Restore
+    {
+        CLog* mLog;
+        int mLevel;
+        ~Restore()
+        {
+            mLog->SetCategoryLevel("fakehost", mLevel);
+            mLog->SetLogInRelease(false, false);
+        }
+    } restore{log, level};
+    log->SetLogInRelease(true, false);
+    // Logged only: the answer is false and the outputs stay.
+    log->SetCategoryLevel("fakehost", kLogError);
+    EXPECT_FALSE(session.Host().GetParameterInfo(3, name, value, automatable));
+    EXPECT_EQ(name, "kept");
+    EXPECT_FLOAT_EQ(value, 2.0f);
+    // Failed assertions turned into exceptions: the check's text leaves the call.
+    log->SetCategoryLevel("fakehost", kLogExcept);
+    try
+    {
+        session.Host().GetParameterInfo(-1, name, value, automatable);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::logic_error& inError)
+    {
+        EXPECT_STREQ(inError.what(), "0<=inID && inID<GetParameterCount()");
+    }
+    // An index in range answers as before.
+    EXPECT_TRUE(session.Host().GetParameterInfo(1, name, value, automatable));
+    EXPECT_EQ(name, "Beta");
 }

@@ -251,10 +251,9 @@ bool CFakeHostVST2::GetParameterInfo(std::int32_t inParamIndex, std::string& out
     const std::int32_t count = GetParameterCount();
     if (inParamIndex < 0 || inParamIndex >= count)
     {
-        CLog::Write(kCategory, kLogError,
-                    "assert fail  => 0<=inID && inID<GetParameterCount()\nat file : ", LogFileBaseName(__FILE__), ":",
-                    __LINE__, "\nBad access to parameters info\n[LOG] ## inID = ", inParamIndex,
-                    "\n[LOG] ## GetParameterCount() = ", count);
+        CLog::WriteAssertFailIn(kCategory, "0<=inID && inID<GetParameterCount()", __LINE__, LogFileBaseName(__FILE__),
+                                "Bad access to parameters info\n[LOG] ## inID = ", inParamIndex,
+                                "\n[LOG] ## GetParameterCount() = ", count);
         return false;
     }
     outName = DispatchText(effGetParamName, inParamIndex);
@@ -377,7 +376,7 @@ void CFakeHostVST2::CloseGUI()
 {
     if (mEffect != nullptr)
     {
-        CLog::Write("gui", kLogInfo, KYV_LOG_HERE, "HOST> Close editor...");
+        CLog::Write("gui", kLogInfo, LogFileBaseName(__FILE__), ":", __LINE__, " HOST> Close editor...");
         Dispatch(effEditClose);
     }
     mViewContainer = nullptr;

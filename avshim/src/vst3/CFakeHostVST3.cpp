@@ -105,14 +105,20 @@ CFakeHostVST3::CFakeHostVST3(Avshim_Parameters* inOwner, const std::string& inMo
     CLog::Write(kCategory, kLogInfo, KYV_LOG_HERE);
     CLog::Write("bundle", kLogInfo, "Load Bundle ", inModulePath);
     mLibrary = std::make_unique<Vorlake::SharedLibrary>();
-    const bool loaded = !inModulePath.empty() && mLibrary->LoadLib(inModulePath);
-    const std::string loader = loaded ? std::string() : Win32Layer::GetLastLoaderMessage();
+    const bool tried = !inModulePath.empty();
+    const bool loaded = tried && mLibrary->LoadLib(inModulePath);
     if (loaded)
         CLog::Write("process", kLogNotice, "Loaded.");
-    else if (!loader.empty())
-        CLog::Write("process", kLogError, "Library not loaded - Path = ", inModulePath, " Error : ", loader);
     else
+    {
         CLog::Write("process", kLogNotice, "Library not found - Path = ", inModulePath);
+        // The loader's own reason (a missing file, a missing symbol, a wrong
+        // architecture) is what tells a damaged module from a missing one;
+        // it is read only after a load was tried, since the layer keeps the
+        // last reason of the thread.
+        if (const std::string reason = tried ? Win32Layer::GetLastLoaderMessage() : std::string(); !reason.empty())
+            CLog::Write("process", kLogError, "Library not loaded - Path = ", inModulePath, " Error : ", reason);
+    }
     using GetFactoryProc = IPluginFactory* (*)();
     auto getFactory = loaded ? mLibrary->GetFunction<GetFactoryProc>("GetPluginFactory") : nullptr;
     if (getFactory == nullptr)
@@ -204,10 +210,9 @@ bool CFakeHostVST3::GetParameterInfo(std::int32_t inParamIndex, std::string& out
     outValue = static_cast<float>(controller->getParamNormalized(info.id));
     outName = VST3::StringConvert::convert(info.title, 128);
     if (inParamIndex != static_cast<int>(info.id))
-        CLog::Write(kCategory, kLogError,
-                    "assert fail  => inParamIndex == (int)info.id\nat file : ", LogFileBaseName(__FILE__), ":",
-                    __LINE__, "\nBad access to parameters info\n[LOG] ## inParamIndex = ", inParamIndex,
-                    "\n[LOG] ## info.id = ", info.id, "\n[LOG] ## outName = ", outName);
+        CLog::WriteAssertFailIn(kCategory, "inParamIndex == (int)info.id", __LINE__, LogFileBaseName(__FILE__),
+                                "Bad access to parameters info\n[LOG] ## inParamIndex = ", inParamIndex,
+                                "\n[LOG] ## info.id = ", info.id, "\n[LOG] ## outName = ", outName);
     outAutomatable = (info.flags & ParameterInfo::kCanAutomate) != 0;
     return (info.flags & (ParameterInfo::kIsReadOnly | 0x400)) == 0;
 }
@@ -236,8 +241,12 @@ void CFakeHostVST3::Process(Avshim_AlgorithmContext* inContext)
             std::int64_t samples = 0;
             transport->GetCurrentNativeSampleLocation(&samples);
             context->projectTimeSamples = samples;
+            // While playing, the tick of the block's own sample, not the transport's current one.
             std::int64_t ticks = 0;
-            transport->GetCurrentTickPosition(&ticks);
+            if (playing)
+                transport->GetCustomTickPosition(&ticks, samples);
+            else
+                transport->GetCurrentTickPosition(&ticks);
             context->projectTimeMusic = static_cast<double>(ticks) / 960000.0;
         }
     }
@@ -311,10 +320,19 @@ void CFakeHostVST3::CloseGUI()
     {
         if (FUnknownPtr<IAAXHostNotifier> notifier(mView.get()); notifier)
             notifier->setAAXHost(nullptr);
+        mPlugFrame = nullptr;
         mView->setFrame(nullptr);
         mView->removed();
+        // Ours is the last reference: a view the plug-in keeps alive after its
+        // editor closed is a leak worth a line.
+        IPlugView* view = mView.take();
+        // Only logged, never thrown: the view is forgotten anyway, and an
+        // exception would leave the host's editor close.
+        if (const auto ret = view->release(); ret != 0)
+            CLog::Write(kCategory, kLogError, "assert fail  => ret == 0\nat file : ", LogFileBaseName(__FILE__), ":",
+                        __LINE__, "\n mView not released");
     }
-    // Released once, here; a reopened editor gets a new view.
+    // A reopened editor gets a new view.
     mView = nullptr;
     mPlugFrame = nullptr;
 }
@@ -371,6 +389,7 @@ void CFakeHostVST3::GetState(std::int32_t& ioSize, unsigned char* outData)
     IEditController* controller = mVst3Loader ? mVst3Loader->controller() : nullptr;
     if (controller != nullptr)
     {
+        CLog::Write(kCategory, kLogDebug, "GetState \n[LOG] ## outpData = ", static_cast<const void*>(outData));
         // Whatever the controller wrote is the state, its length first.
         auto stream = owned(new MemoryStream());
         controller->getState(stream);
@@ -391,7 +410,8 @@ void CFakeHostVST3::GetState(std::int32_t& ioSize, unsigned char* outData)
 
 bool CFakeHostVST3::SetState(std::uint32_t inSize, const unsigned char* inData)
 {
-    CLog::Write(kCategory, kLogDebug, "SetState \n[LOG] ## inSize = ", inSize);
+    CLog::Write(kCategory, kLogDebug, "SetState \n[LOG] ## inSize = ", inSize,
+                "\n[LOG] ## inpData = ", static_cast<const void*>(inData));
     IEditController* controller = mVst3Loader ? mVst3Loader->controller() : nullptr;
     if (controller == nullptr)
         return true;

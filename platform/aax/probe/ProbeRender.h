@@ -39,8 +39,12 @@ public:
     }
     AAX_Result GetCurrentTickPosition(std::int64_t* outTicks) const override
     {
-        *outTicks =
-            static_cast<std::int64_t>(std::llround(mSample / static_cast<double>(mRate) * mTempo / 60.0 * 960000.0));
+        return GetCustomTickPosition(outTicks, mSample);
+    }
+    AAX_Result GetCustomTickPosition(std::int64_t* outTicks, std::int64_t inSample) const override
+    {
+        *outTicks = static_cast<std::int64_t>(
+            std::llround(static_cast<double>(inSample) / static_cast<double>(mRate) * mTempo / 60.0 * 960000.0));
         return AAX_SUCCESS;
     }
     AAX_Result GetCurrentNativeSampleLocation(std::int64_t* outSample) const override
