@@ -201,10 +201,10 @@ public:
         outValue = it->second;
         return true;
     }
-    void SetPreference(const std::string& inName, float inValue) override
+    void SetPreference(const std::string& inName, float inValue, bool inSave) override
     {
         mValues[inName] = inValue;
-        ++mSaves;
+        mSaves += inSave ? 1 : 0;
     }
     std::map<std::string, float> mValues;
     int mSaves = 0;
@@ -364,8 +364,12 @@ TEST_F(TutorialRuntimeTest, WelcomeOnceOnFirstStartAndNeverForARestoredState)
     auto& popup = Get<MessagePopup>("First Start MessagePopup");
     EXPECT_TRUE(popup.isVisible());
     EXPECT_EQ(popup.GetTitleText(), "Welcome");
+    // The prompt's own icon, not the Info type's.
+    EXPECT_EQ(popup.GetIconText(), juce::String::charToString(static_cast<juce::juce_wchar>(0xE900)).toStdString());
     EXPECT_EQ(mManager.mValues["StartTutoOnLaunch"], 0.0f);
     EXPECT_EQ(mManager.mValues["StartNewsTuto"], 1.0f);
+    // The prompt's two writes are saved; the value made at creation was not.
+    EXPECT_EQ(mManager.mSaves, 2);
     const int saves = mManager.mSaves;
 
     ASSERT_TRUE(BuildTutorials(" launch-first-time=\"1\"")) << Error();
@@ -412,8 +416,10 @@ TEST_F(TutorialRuntimeTest, StepSignalsReachTypedSlotsOnceAndLeaveNoConnection)
     };
     const std::vector<Failure> failures = {
         {{"Target", "Mix", "0.5"}, "Tutorials - [SendPreSignal] Couldn't send signal toTarget"},
-        {{"Target", "One", "abc"}, "Tutorials - [SendPreSignal] Slot destination doesn't exist stoi"},
-        {{"Target", "One", ""}, "Tutorials - [SendPreSignal] Slot destination doesn't exist stoi"},
+        {{"Target", "One", "abc"}, "Tutorials - [SendPreSignal] Slot destination doesn't exist invalid stoi argument"},
+        {{"Target", "One", ""}, "Tutorials - [SendPreSignal] Slot destination doesn't exist invalid stoi argument"},
+        {{"Target", "One", "99999999999"},
+         "Tutorials - [SendPreSignal] Slot destination doesn't exist stoi argument out of range"},
         {{"Target", "Missing", "1"}, "Tutorials - [SendPreSignal] slot doesn't exist : Missing"},
         {{"Nobody", "One", "1"}, "Tutorials - [SendPreSignal] Slot destination doesn't exist "},
     };

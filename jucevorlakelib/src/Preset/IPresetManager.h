@@ -368,7 +368,8 @@ public:
     // list keeps its third column and its toggles there). The base keeps them
     // in memory; the plug-in's manager keeps them in its preference file.
     virtual bool GetPreference(const std::string& inName, float& outValue);
-    virtual void SetPreference(const std::string& inName, float inValue);
+    // inSave false keeps the value in memory until a saving write stores it with the others.
+    virtual void SetPreference(const std::string& inName, float inValue, bool inSave = true);
     // The user's accessibility mode: views announce their changes while it is on.
     virtual bool IsAccessibilityMode() { return false; }
     // Text preferences of a slot (the sound-design export folder); the base

@@ -99,7 +99,7 @@ bool IPresetManager::GetPreference(const std::string& inName, float& outValue)
     return FindPreference(mMemoryPreferences, inName, outValue);
 }
 
-void IPresetManager::SetPreference(const std::string& inName, float inValue)
+void IPresetManager::SetPreference(const std::string& inName, float inValue, bool /*inSave*/)
 {
     mMemoryPreferences[inName] = inValue;
 }

@@ -9,6 +9,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "actions/MultiStepAnimator.h"
 #include "widgets/Button.h"
@@ -19,6 +20,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/StringUtils.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 
 #include <algorithm>
@@ -124,7 +126,7 @@ TutorialAction::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::s
                                                                                false, shared.mDoubleConstants);
     float existing = 0.0f;
     if (manager != nullptr && !manager->GetPreference("StartTutoOnLaunch", existing))
-        manager->SetPreference("StartTutoOnLaunch", firstTime ? 1.0f : 0.0f);
+        manager->SetPreference("StartTutoOnLaunch", firstTime ? 1.0f : 0.0f, false);
     std::string news;
     TutorialSet set =
         GetTutosAndParams(ListTutorialFiles(options.mTutorialsFolder), shared, options.mPresetsRoot, news);
@@ -196,6 +198,7 @@ void TutorialAction::ShowPrompt()
         throw std::runtime_error("Mandatory component " + name + " not found");
     popup->SetType(6);
     popup->SetTitleText(welcome ? "Welcome" : "Thank You For Updating!");
+    popup->SetIconText(juce::String::charToString(static_cast<juce::juce_wchar>(0xE900)).toStdString());
     const std::string message =
         welcome ? std::string("Hello! Thank you for installing this Vorlake plugin. \n Would you like to take a "
                               "quick tour of some of its features?")
@@ -246,20 +249,15 @@ void TutorialAction::OpenTutorialList()
 
 void TutorialAction::AnswerYes(bool inUpdate)
 {
-    // The preset toolbar opens the list itself when it has the signal.
-    bool signalled = false;
-    if (SmartComponent* toolbar = FindComponent("ToolbarPreset"))
+    // The preset toolbar's "TutoClicked" opens the list (the GUI file connects
+    // it); a GUI without that toolbar has no list to open from the prompt.
+    if (auto* toolbar = dynamic_cast<BrowserToolbarPreset*>(FindComponent("ToolbarPreset")))
     {
         RegistryEntry entry;
         if (toolbar->GetSignal("TutoClicked", entry))
             if (auto** signal = boost::any_cast<DeclarativeUI::SignalOf<void()>*>(&entry.mValue))
-            {
                 (**signal)();
-                signalled = true;
-            }
     }
-    if (!signalled)
-        OpenTutorialList();
     if (!inUpdate)
         return;
     const int index = GetTutoIdFromName(mNewsTutorialName);
@@ -425,6 +423,9 @@ bool TutorialAction::LoadTuto(int inIndex)
         return false;
     mTutoLaunched(1);
     mTutoLaunchedVoid();
+    // A step's actions move animated widgets at once: the overlay then frames them where they come to rest.
+    for (MultipleStepComponentAnimator* animator : mAnimators)
+        animator->SetImmediate(true);
     mCurrentTutorial = &mTutorials[static_cast<std::size_t>(inIndex)];
     mCurrentTutorialIndex = inIndex;
     mSteps = mCurrentTutorial->mSteps;
@@ -590,6 +591,8 @@ bool TutorialAction::CloseTuto()
     }
     mTutoLaunched(0);
     mTutoClosedVoid();
+    for (MultipleStepComponentAnimator* animator : mAnimators)
+        animator->SetImmediate(false);
     mCurrentStep = nullptr;
     mSteps.clear();
     if (mMain != nullptr && mFocus != nullptr)
@@ -707,33 +710,34 @@ bool TutorialAction::SendPreSignal(const TutoSignal& inSignal)
             case DeclarativeUI::e_void_void:
                 return Deliver<void()>(slots, "void", inSignal);
             case DeclarativeUI::e_void_int:
-                return Deliver<void(int)>(slots, "int", inSignal, std::stoi(first));
+                return Deliver<void(int)>(slots, "int", inSignal, ParseIntLikeStoi(first));
             case DeclarativeUI::e_void_int_int:
-                return exactly(2) &&
-                       Deliver<void(int, int)>(slots, "int_int", inSignal, std::stoi(first), std::stoi(second));
+                return exactly(2) && Deliver<void(int, int)>(slots, "int_int", inSignal, ParseIntLikeStoi(first),
+                                                             ParseIntLikeStoi(second));
             case DeclarativeUI::e_void_int_float:
-                return exactly(2) &&
-                       Deliver<void(int, float)>(slots, "int_float", inSignal, std::stoi(first), std::stof(second));
+                return exactly(2) && Deliver<void(int, float)>(slots, "int_float", inSignal, ParseIntLikeStoi(first),
+                                                               ParseFloatLikeStof(second));
             case DeclarativeUI::e_void_string:
                 return Deliver<void(const std::string&)>(slots, "string", inSignal, inSignal.mValue);
             case DeclarativeUI::e_void_string_string:
                 return exactly(2) && Deliver<void(const std::string&, const std::string&)>(slots, "string_string",
                                                                                            inSignal, first, second);
             case DeclarativeUI::e_void_string_int:
-                return exactly(2) &&
-                       Deliver<void(const std::string&, int)>(slots, "string_int", inSignal, first, std::stoi(second));
+                return exactly(2) && Deliver<void(const std::string&, int)>(slots, "string_int", inSignal, first,
+                                                                            ParseIntLikeStoi(second));
             case DeclarativeUI::e_void_string_int_int:
-                return exactly(3) &&
-                       Deliver<void(const std::string&, int, int)>(slots, "string_int_int", inSignal, first,
-                                                                   std::stoi(second), std::stoi(Piece(pieces, 2)));
+                return exactly(3) && Deliver<void(const std::string&, int, int)>(slots, "string_int_int", inSignal,
+                                                                                 first, ParseIntLikeStoi(second),
+                                                                                 ParseIntLikeStoi(Piece(pieces, 2)));
             case DeclarativeUI::e_void_double:
-                return Deliver<void(double)>(slots, "double", inSignal, std::stod(first));
+                return Deliver<void(double)>(slots, "double", inSignal, ParseDoubleLikeStod(first));
             case DeclarativeUI::e_void_double_double:
-                return exactly(2) && Deliver<void(double, double)>(slots, "double_double", inSignal, std::stod(first),
-                                                                   std::stod(second));
-            case DeclarativeUI::e_void_double_int:
                 return exactly(2) &&
-                       Deliver<void(double, int)>(slots, "double_int", inSignal, std::stod(first), std::stoi(second));
+                       Deliver<void(double, double)>(slots, "double_double", inSignal, ParseDoubleLikeStod(first),
+                                                     ParseDoubleLikeStod(second));
+            case DeclarativeUI::e_void_double_int:
+                return exactly(2) && Deliver<void(double, int)>(slots, "double_int", inSignal,
+                                                                ParseDoubleLikeStod(first), ParseIntLikeStoi(second));
             default:
                 return true;
         }

@@ -221,7 +221,16 @@ void MultipleStepComponentAnimator::AnimateOne(SmartComponent* inWidget, int inD
     if (mOneWay && inDirection == 0)
         return;
     const std::vector<StepRecord>& steps = mSteps[inWidget];
-    if (mDisabled)
+    if (mImmediate)
+    {
+        if (const auto running = mRunning.find(inWidget); running != mRunning.end())
+        {
+            if (!steps.empty() && steps.front().mDrawAsImage)
+                inWidget->SetCachedImageInUse(false, true);
+            mRunning.erase(running);
+        }
+    }
+    if (mDisabled || mImmediate)
     {
         if (inDirection != 0)
             PlaceAtStep(inWidget, static_cast<int>(steps.size()) - 1, true);

@@ -79,6 +79,9 @@ public:
     void AssignParameterRoles(const std::vector<std::string>& inNames);
     void AddWidget(DeclarativeUI::SmartComponent* inWidget, std::vector<StepRecord> inSteps, int inInitialStep);
     void SetOneWay(bool inOneWay) { mOneWay = inOneWay; }
+    // While set, a step change puts the widgets at once where it ends (a running move ends there too).
+    void SetImmediate(bool inImmediate) { mImmediate = inImmediate; }
+    bool IsImmediate() const { return mImmediate; }
 
     // The "animate" slot: 1 (or more) forwards, 0 (or less) backwards.
     void AnimateAll(int inDirection);
@@ -118,6 +121,7 @@ private:
     std::int32_t mPositionId = -1;
     bool mDisabled = false;
     bool mOneWay = false;
+    bool mImmediate = false;
     bool mGuiLoaded = false;
     bool mDirection = false;
     std::map<DeclarativeUI::SmartComponent*, Running> mRunning;

@@ -566,7 +566,6 @@ void WidgetEditorCatalogPanel::onSmartComponentClicked(SmartComponent* inCompone
         {
             mEditor.ShowAdvanced();
             advanced->OpenTemplate(entry.mDefinition, entry.mStyles);
-            return;
         }
     }
     RefreshPage();

@@ -105,6 +105,12 @@ void IMessagePopup::HideButton(int inIndex)
         ShowOwnButton(inIndex, {}, false);
 }
 
+void IMessagePopup::SetIconText(const std::string& inGlyph)
+{
+    if (mTitleIcon != nullptr)
+        mTitleIcon->SetText(inGlyph);
+}
+
 void IMessagePopup::SetType(int inType)
 {
     if (mTitle != nullptr)

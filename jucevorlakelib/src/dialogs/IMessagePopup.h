@@ -85,6 +85,8 @@ public:
     void SetAutoResize(bool inAutoResize) { mAutoResize = inAutoResize; }
     bool GetAutoResize() const { return mAutoResize; }
     void SetClicksOutsideClose(bool inClose) { mClicksOutsideClose = inClose; }
+    // Another icon than the type's (UTF-8 glyph of the icon font), set after SetType.
+    virtual void SetIconText(const std::string& inGlyph);
     // The type title and the icon glyph (UTF-8) of a type.
     static const char* TypeTitle(int inType);
     static std::string TypeGlyph(int inType);

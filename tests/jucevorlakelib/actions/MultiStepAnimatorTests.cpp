@@ -194,6 +194,35 @@ TEST_F(MultiStepAnimatorTest, DisabledJumpsToTheEndAndStopsAMotion)
     EXPECT_EQ(Shown(), juce::Rectangle<int>(0, 0, 40, 20));
 }
 
+TEST_F(MultiStepAnimatorTest, ImmediateModeJumpsToTheEndAndEndsAMotion)
+{
+    ASSERT_TRUE(BuildAnimator("")) << Error();
+    Animator().SetImmediate(true);
+    Animate(1);
+    EXPECT_EQ(Shown(), juce::Rectangle<int>(300, 100, 80, 40));
+    EXPECT_FALSE(Animator().IsTicking());
+    Animate(0);
+    EXPECT_EQ(Shown(), juce::Rectangle<int>(0, 0, 40, 20));
+
+    // Set while a widget moves: the next request puts it where that request ends.
+    Animator().SetImmediate(false);
+    Animate(1);
+    mNow += 40'000'000;
+    Animator().Tick();
+    ASSERT_TRUE(Animator().IsTicking());
+    Animator().SetImmediate(true);
+    Animate(1);
+    EXPECT_EQ(Shown(), juce::Rectangle<int>(300, 100, 80, 40));
+    EXPECT_FALSE(Get("W").IsCachedImageInUse());
+    EXPECT_TRUE(Animator().GetRunning().empty());
+    // Out of the mode, steps animate again.
+    Animator().SetImmediate(false);
+    Animate(0);
+    EXPECT_TRUE(Animator().IsTicking());
+    Run();
+    EXPECT_EQ(Shown(), juce::Rectangle<int>(0, 0, 40, 20));
+}
+
 TEST_F(MultiStepAnimatorTest, PositionParameterChoosesTheDirectionAcrossOneHalf)
 {
     ASSERT_TRUE(BuildAnimator(

@@ -538,17 +538,18 @@ bool PresetManager::GetPreference(const std::string& inName, float& outValue)
     return FindPreference(mController->GetPreferences().mGuiValues, inName, outValue);
 }
 
-void PresetManager::SetPreference(const std::string& inName, float inValue)
+void PresetManager::SetPreference(const std::string& inName, float inValue, bool inSave)
 {
     if (mController == nullptr)
     {
-        IPresetManager::SetPreference(inName, inValue);
+        IPresetManager::SetPreference(inName, inValue, inSave);
         return;
     }
     Preferences& preferences = mController->GetPreferences();
     preferences.mGuiValues[inName] = inValue;
     // A failed save is logged by the file's writer; the value stays for this session.
-    preferences.Save();
+    if (inSave)
+        preferences.Save();
 }
 
 bool PresetManager::IsAccessibilityMode()

@@ -153,7 +153,7 @@ public:
     // The editor values of the controller's preference file: a change is
     // saved at once (without a controller, the base's memory).
     bool GetPreference(const std::string& inName, float& outValue) override;
-    void SetPreference(const std::string& inName, float inValue) override;
+    void SetPreference(const std::string& inName, float inValue, bool inSave = true) override;
     bool IsAccessibilityMode() override;
     // The current preset's ranges outside 0-1 clamped into the plug-in's state,
     // which is applied again whole so that every other value stays.

@@ -86,6 +86,11 @@ public:
     void SetType(int inType) override;
     // The icon font glyph of the type, in UTF-8.
     const std::string& GetIconText() const { return mIconText; }
+    void SetIconText(const std::string& inGlyph) override
+    {
+        mIconText = inGlyph;
+        IMessagePopup::SetIconText(inGlyph);
+    }
     // Resets the popup to a kind: for information, the message is emptied
     // and only the first button is left.
     void SetKind(int inKind);
