@@ -45,7 +45,8 @@ struct BrowseCase
     bool mRealtime;
     // The display lines of the walk ("line1|line2|line3|isCurrent").
     std::vector<std::string> mWalk;
-    // The presets the preset encoder shows, in order.
+    // The browsing status lines of the encoders, in order: a prefix names
+    // what is browsed (and the count on a preset list) when it changes.
     std::vector<std::string> mBrowsed;
     // The preset loaded at the end.
     const char* mLoaded;
@@ -94,6 +95,44 @@ protected:
         }
         return hosttest::runHost(args, mEnv);
     }
+    // The browsing status lines of the debug output, in order: the
+    // controllers' info messages from the first "Browsing " line on, without
+    // the display lines (which start with a bracket).
+    std::vector<std::string> StatusLines() const
+    {
+        std::ifstream in(Log());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+        {
+            // "| time | Tthread | category | level | message"
+            std::vector<std::string> fields;
+            std::size_t from = 0;
+            for (int i = 0; i < 4; ++i)
+            {
+                const std::size_t at = line.find(" | ", from);
+                if (at == std::string::npos)
+                    break;
+                fields.push_back(line.substr(from, at - from));
+                from = at + 3;
+            }
+            if (fields.size() != 4)
+                continue;
+            const auto trimmed = [](std::string inText) {
+                while (!inText.empty() && inText.back() == ' ')
+                    inText.pop_back();
+                return inText;
+            };
+            const std::string message = line.substr(from);
+            // The screen tree's own lines name its components.
+            if (trimmed(fields[2]) != "controllers" || trimmed(fields[3]) != "info" || message.empty() ||
+                message.front() == '[' || message.rfind("Display component ", 0) == 0)
+                continue;
+            if (lines.empty() && message.rfind("Browsing ", 0) != 0)
+                continue;
+            lines.push_back(message);
+        }
+        return lines;
+    }
     // What the plug-in logged after a mark, in order.
     std::vector<std::string> Logged(const std::string& inMark) const
     {
@@ -140,8 +179,8 @@ TEST_P(BrowseEndToEndTest, TheFiveBrowseParametersWalkIntoTheBasses)
 
     const std::vector<std::string> displays = Logged("[PresetBrowserController] display ");
     EXPECT_EQ(displays, c.mWalk) << "walk:" << Joined(displays);
-    const std::vector<std::string> shown = Logged("| Browsing presets, ");
-    EXPECT_EQ(shown, c.mBrowsed) << "presets shown:" << Joined(shown);
+    const std::vector<std::string> shown = StatusLines();
+    EXPECT_EQ(shown, c.mBrowsed) << "browsing lines:" << Joined(shown);
     if (!c.mRealtime)
     {
         // Offline the blocks are handed in as fast as they render, and the
@@ -198,21 +237,24 @@ TEST_P(BrowseEndToEndTest, TheFiveBrowseParametersWalkIntoTheBasses)
 // loop (so only in real time): the first bass.
 const std::vector<std::string> kScreenWalk = {"Types|Root||0", "Bass|Types||0", "Keys|Types||0", "Bass|Types||0",
                                               "Bass Line|Bass||0"};
+// The filter encoder's lines; the screen shows the presets itself.
+const std::vector<std::string> kScreenBrowsed = {"Browsing Types, Keys", "Bass"};
 // A keyboard without a screen: the category button goes straight into the
 // types, the walk goes on into the subtype "Bass Line", whose one preset the
 // preset encoder steps to and from, and the preset is loaded on the click.
 const std::vector<std::string> kScreenlessWalk = {"Bass|Types||0", "Bass Line|Bass||0", "Sub Bass|Bass||0",
                                                   "Bass Line|Bass||0", "|Bass Line||0"};
-const std::vector<std::string> kScreenlessBrowsed = {"Snappy FM Bass", "Snappy FM Bass"};
+// The filter encoder's line names the subtypes of "Bass" once; the preset
+// encoder's names the preset list and its count once.
+const std::vector<std::string> kScreenlessBrowsed = {"Browsing Bass, Sub Bass", "Bass Line",
+                                                     "Browsing Bass Line, 1presets, Snappy FM Bass", "Snappy FM Bass"};
 
-INSTANTIATE_TEST_SUITE_P(Hosts, BrowseEndToEndTest,
-                         ::testing::Values(BrowseCase{"ScreenRealtime", false, true, kScreenWalk, {}, "Round Sub Bass"},
-                                           BrowseCase{"ScreenlessOffline", true, false, kScreenlessWalk,
-                                                      kScreenlessBrowsed, "Snappy FM Bass"},
-                                           BrowseCase{"ScreenlessRealtime", true, true, kScreenlessWalk,
-                                                      kScreenlessBrowsed, "Snappy FM Bass"}),
-                         [](const ::testing::TestParamInfo<BrowseCase>& inInfo) {
-                             return std::string(inInfo.param.mName);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, BrowseEndToEndTest,
+    ::testing::Values(
+        BrowseCase{"ScreenRealtime", false, true, kScreenWalk, kScreenBrowsed, "Round Sub Bass"},
+        BrowseCase{"ScreenlessOffline", true, false, kScreenlessWalk, kScreenlessBrowsed, "Snappy FM Bass"},
+        BrowseCase{"ScreenlessRealtime", true, true, kScreenlessWalk, kScreenlessBrowsed, "Snappy FM Bass"}),
+    [](const ::testing::TestParamInfo<BrowseCase>& inInfo) { return std::string(inInfo.param.mName); });
 
 } // namespace

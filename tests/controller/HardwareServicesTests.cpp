@@ -341,13 +341,36 @@ TEST_F(HardwareServicesTest, TheMissingSharedPortLibraryIsShownByTheLibraryViewO
 
 TEST_F(HardwareServicesTest, BrowsingStatusAndSelectionReachTheHardware)
 {
-    mBrowser->mBrowsingStatus = "Bank A";
+    // Nothing browsed yet: nothing to show.
+    OutputHWManager& hardware = *mController->GetOutputHWManager();
+    hardware.ShowText("before");
     mController->SendBrowsingStatusToHardware();
-    EXPECT_EQ(mController->GetOutputHWManager()->mShownText, "Browsing presets, Bank A");
+    EXPECT_EQ(hardware.GetLastDisplayText(), "before");
+
+    // The preset encoder outside the tree writes the browsing line once with
+    // its prefix, then the presets alone, and the hardware is shown the last
+    // preset with the prefix.
+    ASSERT_NE(mBrowser->GetModel(), nullptr);
+    CLog::GetInstance()->SetCategoryLevel("controllers", kLogInfo);
+    std::string first, second, text;
+    {
+        StartLog log;
+        mController->HwBrowsePreset(1);
+        first = mBrowser->GetBrowsingStatus();
+        mController->HwBrowsePreset(1);
+        second = mBrowser->GetBrowsingStatus();
+        text = log.mText;
+    }
+    ASSERT_FALSE(first.empty());
+    ASSERT_NE(first, second);
+    EXPECT_NE(text.find("| Browsing presets, " + first + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("| " + second + "\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Browsing presets, " + second), std::string::npos) << "the prefix once: " << text;
+    mController->SendBrowsingStatusToHardware();
+    EXPECT_EQ(hardware.GetLastDisplayText(), "Browsing presets, " + second);
 
     // The hardware shows the selection itself, or the browser loads it: the
     // selected row becomes the current one and its file is asked for.
-    ASSERT_NE(mBrowser->GetModel(), nullptr);
     const auto& results = ShowTwoResults();
     mBrowser->GetModel()->SetPendingRow(1);
     // Without a connected controller the hardware does not take the preset.

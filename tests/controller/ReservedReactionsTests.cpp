@@ -7,6 +7,7 @@
 #include "PopulationSupport.h"
 
 #include "Midi/Controllers/MidiControllerBrowser.h"
+#include "Midi/OutputHWManager.h"
 #include "Params/EditSource.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetLocations.h"
@@ -307,20 +308,25 @@ TEST_F(PopulatingReactionsTest, ButtonsWaitForThePopulationAsQueuedActions)
 {
     ASSERT_TRUE(mBrowser->IsPopulating());
     mBrowser->SetSearchText("Waiting");
-    mBrowser->mSentDisplays.clear();
+    // What the hardware manager put on the controller's display.
+    OutputHWManager* hardware = mController->GetOutputHWManager();
+    ASSERT_NE(hardware, nullptr);
+    hardware->ShowText("before");
     Notify(Vst(kNextPreset), 1.0f, kSourceMidiController);
     Notify(Vst(kClearFilters), 1.0f, kSourceMidiController);
     mController->HwBrowseFilter(1, false);
     // The message thread went on at once: nothing ran while the list was being filled.
     EXPECT_FALSE(mBrowser->mNextHeld);
     EXPECT_EQ(mBrowser->GetUsableModel()->GetQuerySettings().mSearchText, "Waiting");
-    EXPECT_TRUE(mBrowser->mSentDisplays.empty());
+    EXPECT_EQ(hardware->GetLastDisplayText(), "before");
     FinishPopulation();
     EXPECT_FALSE(mBrowser->IsPopulating());
     // Then, in their order: the held flag, the search cleared, the hardware's step in the tree.
     EXPECT_TRUE(mBrowser->mNextHeld);
     EXPECT_TRUE(mBrowser->GetUsableModel()->GetQuerySettings().mSearchText.empty());
-    EXPECT_EQ(mBrowser->mSentDisplays.size(), 1u);
+    EXPECT_NE(mBrowser->GetCurrentNode(), nullptr);
+    EXPECT_EQ(hardware->GetLastDisplayText(), mBrowser->GetBrowseDisplay().line1);
+    EXPECT_NE(hardware->GetLastDisplayText(), "before");
     // With no population running, a press acts at once.
     Notify(Vst(kPreviousPreset), 1.0f, kSourceMidiController);
     EXPECT_TRUE(mBrowser->mPreviousHeld);

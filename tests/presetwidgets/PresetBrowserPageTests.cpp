@@ -729,4 +729,48 @@ TEST_F(PresetBrowserPageTest, AHardwareWalkOfTheCategoriesPressesTheirButtons)
     EXPECT_TRUE(packs.GetToggleState());
 }
 
+TEST_F(PresetBrowserPageTest, TheHardwareHighlightsTheBranchItStandsOnAndStartsATypeButtonAfresh)
+{
+    BuildPage(R"(<button title="Types Filter Button" x="400" y="340" w="60" h="20" text="Types"/>)"
+              R"(<button title="Packs Filter Button" x="460" y="340" w="60" h="20" text="Bank"/>)");
+    auto& types = Get<Vorlake::JuceVorlakeLib::ButtonBase>("Types Filter Button");
+    auto& packs = Get<Vorlake::JuceVorlakeLib::ButtonBase>("Packs Filter Button");
+    mController->BuildBrowseTree();
+    int explores = 0;
+    mBrowser->mOpenGuiPageExplore.connect([&explores] { ++explores; });
+
+    // At the top the selected branch's button looks hovered, and only that one.
+    mController->StartBrowsing();
+    const auto walkTo = [&](const std::string& inBranch) {
+        for (int step = 0; step < 8 && mController->GetBrowseDisplay().line1 != inBranch; ++step)
+            mController->BrowseStep({1, 0.f}, true);
+        return mController->GetBrowseDisplay().line1 == inBranch;
+    };
+    ASSERT_TRUE(walkTo("Sound Banks")) << mController->GetBrowseDisplay().line1;
+    EXPECT_TRUE(packs.IsForcedHover());
+    EXPECT_FALSE(types.IsForcedHover());
+    for (int step = 0; step < 8 && mController->GetBrowseDisplay().line1 != "Types"; ++step)
+        mController->BrowseStep({-1, 0.f}, true);
+    ASSERT_EQ(mController->GetBrowseDisplay().line1, "Types");
+    EXPECT_TRUE(types.IsForcedHover());
+    EXPECT_FALSE(packs.IsForcedHover());
+    // Out of the tree no button keeps the look, and the view shows the walk's results.
+    explores = 0;
+    mController->LeaveBrowsing(true);
+    EXPECT_FALSE(types.IsForcedHover());
+    EXPECT_FALSE(packs.IsForcedHover());
+    EXPECT_EQ(explores, 1);
+
+    // A category button of the hardware drops the search text and the sorted column first.
+    mBrowser->GetSearchBar()->SetText("Echo");
+    auto& sort = Get<Button>("PRL Header Sort Button 1");
+    sort.SetToggleState(true);
+    explores = 0;
+    mController->SelectTypeButton(0, 4);
+    EXPECT_EQ(mBrowser->GetSearchBar()->GetEditor().getText(), "");
+    EXPECT_FALSE(sort.GetToggleState());
+    EXPECT_EQ(explores, 1);
+    EXPECT_EQ(mController->GetFilterByName("Types")->GetSelectedNames(), std::vector<std::string>{"Pad"});
+}
+
 } // namespace presetwidgets

@@ -230,6 +230,7 @@ public:
     virtual bool IsHovered() const;
     // Draws the component as hovered whatever the pointer does (simulated input).
     void SetForcedHover(bool inHovered) { mForcedHover = inHovered; }
+    bool IsForcedHover() const { return mForcedHover; }
     virtual void AddSmartChild(SmartComponent* inChild);
     virtual void ForgetSmartChild(SmartComponent* inChild);
     virtual SmartComponent* ReleaseSmartChild(const std::string& inName);

@@ -253,7 +253,7 @@ void PresetBrowser::SelectCurrentPresetRow()
         model->SetCurrentPreset(current, entry.mPath, row);
 }
 
-void PresetBrowser::SetSelectedRow(int inRow, bool inScroll)
+void PresetBrowser::SetSelectedRow(int inRow, bool inScroll, float inScrollFraction)
 {
     const int count = static_cast<int>(mResultRows.size());
     // A row outside the results selects nothing.
@@ -265,7 +265,7 @@ void PresetBrowser::SetSelectedRow(int inRow, bool inScroll)
     {
         mResultList->SetSelectedRows(mOwnSelection, false);
         if (inScroll && valid)
-            mResultList->ShowRow(inRow);
+            mResultList->ShowRow(inRow, inScrollFraction);
     }
     OnResultSelectionChanged();
 }

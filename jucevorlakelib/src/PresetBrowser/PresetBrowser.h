@@ -64,8 +64,9 @@ public:
     // The browse tabs after the list's scope changed: one tag's presets
     // belong to no tab, and leaving them for all presets lights "All" again.
     void ShowBrowseScope(int inScope, int inPrevious);
-    // One row, or none with -1; the header's counts follow.
-    void SetSelectedRow(int inRow, bool inScroll);
+    // One row, or none with -1; the header's counts follow. inScrollFraction
+    // shifts the row shown by that part of a row (the hardware's remainder).
+    void SetSelectedRow(int inRow, bool inScroll, float inScrollFraction = 0.f);
     void OnResultSelectionChanged();
     // After the model's result list was replaced from outside the browser's
     // own query (the sound-design filters): the listener hears of it, the

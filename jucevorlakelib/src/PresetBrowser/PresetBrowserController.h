@@ -614,8 +614,13 @@ public:
     PresetDataId GetPresetAtBrowsingPosition(int inStep);
     // Loads the preset: its row of the results, else its file; in playlist mode the selected entry.
     bool LoadPreset(const PresetDataId& inId);
+    // The item of the last browsing line (empty before the first one).
     const std::string& GetBrowsingStatus() const { return mBrowsingStatus; }
-    static std::string GetBrowsingStatusText(const std::string& inStatus);
+    // The status prefix of the last browsing line followed by inStatus.
+    std::string GetBrowsingStatusText(const std::string& inStatus) const;
+    // What the hardware browses now, for the browsing line: the name of the
+    // node the hardware stands on, "presets" outside the tree.
+    std::string GetBrowsingCategory() const;
     // The browser's view component (null: none) and its request for being shown.
     juce::Component* GetViewComponent() const { return mViewComponent; }
     // Asks the editor to show the library page (the browser view).
@@ -652,7 +657,9 @@ public:
     int mSelectionIndex = 0;
     PresetDataId mBrowsedPreset;
     std::string mBrowsingStatus;
-    static inline std::string sStatusPrefix = "Browsing presets, ";
+    // The prefix of the last browsing line written: the next line starts
+    // with a prefix only when it differs.
+    std::string mStatusPrefix = "Browsing presets, ";
     juce::Component* mViewComponent = nullptr;
     std::string mHardwareDeviceName;
     int mBrowseType = 0;
@@ -909,7 +916,6 @@ public:
     // The browsing line of the debug output: "Browsing " + category + ", "
     // (with the result count on a preset list) once per category, then the item.
     void WriteBrowsingStatus(const std::string& inItem, const std::string& inCategory);
-    std::string mLastBrowsingPrefix;
     bool mBrowsePresetsAtLeaf = false;
     bool mSubtypeLeafSelectsType = false;
     bool mSubtypeBackEntry = false;
@@ -955,6 +961,10 @@ protected:
     void ShowCurrentNode();
     // Clicks the view's button of the node's category unless it is on already.
     void PressNodeButton(const BrowseNode& inNode);
+    // The view's button of the node's category drawn as hovered (or not).
+    void HighlightNodeButton(const BrowseNode& inNode, bool inHighlighted);
+    // No button of the branches below the node keeps its highlight.
+    void ClearNodeHighlights(const BrowseNode& inNode);
     // What the hardware shows in playlist mode: the selected entry (numbered) and its song.
     BrowseDisplay PlaylistDisplay() const;
     std::string NodeEntryText(const BrowseNode& inNode, int inIndex);
@@ -963,7 +973,8 @@ protected:
     // Re-finds the current node after a rebuild by its path of kinds and names.
     void RestoreCurrentNode(const std::vector<std::pair<int, std::string>>& inPath);
     std::vector<std::pair<int, std::string>> CurrentNodePath() const;
-    void Announce(const std::string& inText) { mLastAnnouncement = inText; }
+    // Kept, and spoken while the editor's accessibility announcements are on.
+    void Announce(const std::string& inText);
 
     std::string mSelectedVariationName;
     // The root: "Root", of kind Presets.

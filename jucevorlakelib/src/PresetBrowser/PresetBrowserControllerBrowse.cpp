@@ -253,12 +253,21 @@ void PresetBrowserController::ShowCurrentNode()
 {
     if (mCurrentNode == nullptr)
         return;
+    // The hardware's place replaces what the mouse chose in the tag list and the playlists menu.
+    mTagsList->ClearSelectedTag();
     IPlaylistsMenu* menu = mPlaylistController != nullptr ? mPlaylistController->GetPlaylistsMenu() : nullptr;
     if (menu != nullptr)
         menu->SetActiveIndex(-1);
     if (mCurrentNode->filter != nullptr)
         mCurrentNode->filter->SetFocusedIndex(mCurrentNode->selectedIndex);
     const BrowseNode& node = *mCurrentNode;
+    // The view's button of the selected branch looks hovered, its siblings' do not.
+    for (std::size_t i = 0; i < node.children.size(); ++i)
+    {
+        const bool selected =
+            node.listsFilterEntries ? node.selectedIndex == 0 : node.selectedIndex == static_cast<int>(i);
+        HighlightNodeButton(*node.children[i], selected);
+    }
     // A tag chosen on the hardware is the tag list's selection.
     if (!node.listsFilterEntries && node.selectedIndex >= 0 &&
         static_cast<std::size_t>(node.selectedIndex) < node.children.size() && mModel != nullptr)
@@ -270,6 +279,24 @@ void PresetBrowserController::ShowCurrentNode()
     if (node.kind == Playlists && menu != nullptr &&
         node.selectedIndex < static_cast<int>(mPlaylistController->GetPlaylists().size()))
         menu->SetActiveIndex(node.selectedIndex);
+}
+
+void PresetBrowserController::HighlightNodeButton(const BrowseNode& inNode, bool inHighlighted)
+{
+    ButtonBase* button = ViewButton(mBrowser, inNode.button);
+    if (button == nullptr || button->IsForcedHover() == inHighlighted)
+        return;
+    button->SetForcedHover(inHighlighted);
+    button->repaint();
+}
+
+void PresetBrowserController::ClearNodeHighlights(const BrowseNode& inNode)
+{
+    for (const auto& child : inNode.children)
+    {
+        HighlightNodeButton(*child, false);
+        ClearNodeHighlights(*child);
+    }
 }
 
 void PresetBrowserController::PressNodeButton(const BrowseNode& inNode)
@@ -422,6 +449,9 @@ void PresetBrowserController::ApplyNodeSelection(bool inApplyFilter)
             LoadSelected();
         return;
     }
+    // A branch chosen at the top leaves the home page for the explore page.
+    if (&node == &mRootNode && mBrowser != nullptr && !mBrowser->IsAllSoundsTabActive())
+        mBrowser->OpenExplorePage();
     if (inApplyFilter)
         ApplyEntryToFilter();
     if (node.listsFilterEntries)
@@ -569,7 +599,6 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseStep(struc
         else if (steps < 0)
             mPlaylistController->SelectPreviousSong();
         Announce(mPlaylistController->GetCurrentSongName());
-        AccessibilityAnnounce(mLastAnnouncement);
         return PlaylistDisplay();
     }
     MoveInNode(steps, 1, inFlag);
@@ -577,7 +606,6 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseStep(struc
         OnBrowseStep();
     BrowseDisplay display = GetBrowseDisplay();
     Announce(display.line1);
-    AccessibilityAnnounce(mLastAnnouncement);
     return display;
 }
 
@@ -606,6 +634,8 @@ PresetDataId PresetBrowserController::LeaveBrowsing(bool inUpdateView)
         ShowCurrentNode();
     }
     mCurrentNode = nullptr;
+    // The branches walked on the way down keep no highlight once the hardware is out of the tree.
+    ClearNodeHighlights(mRootNode);
     const PresetDataId selected = SelectByStep({0, 0.f});
     if (mPresetManager != nullptr)
     {
@@ -614,7 +644,16 @@ PresetDataId PresetBrowserController::LeaveBrowsing(bool inUpdateView)
             SendPresetToHardware(selected);
     }
     if (inUpdateView && mBrowser != nullptr)
+    {
         RefreshPresetList(false, true);
+        // The results of the walk are shown, unless the view stays on its banks or liked tab.
+        const auto onTab = [this](const char* inName) {
+            ButtonBase* tab = ViewButton(mBrowser, inName);
+            return tab != nullptr && tab->isShowing() && tab->GetToggleState();
+        };
+        if (!onTab("Browser Sound Banks Button") && !onTab("Liked Sounds Button"))
+            mBrowser->OpenExplorePage();
+    }
     return selected;
 }
 
@@ -638,7 +677,6 @@ void PresetBrowserController::StartBrowsing()
     GoUp(true);
     const BrowseDisplay display = GetBrowseDisplay();
     Announce("Browsing " + display.line2 + ", " + display.line1);
-    AccessibilityAnnounce(mLastAnnouncement);
     SendBrowseDisplay(display);
     if (mPresetManager != nullptr)
         mPresetManager->SetHardwareFilterMode(0.f);
@@ -651,13 +689,31 @@ void PresetBrowserController::WriteBrowsingStatus(const std::string& inItem, con
         (mCurrentNode->kind == Presets || mCurrentNode->kind == LikedSounds || mCurrentNode->kind == Tag))
         prefix += std::to_string(mModel != nullptr ? mModel->GetResults().size() : 0) + "presets, ";
     std::string line;
-    if (prefix != mLastBrowsingPrefix)
+    // The first line has its prefix whatever the prefix of the status before it.
+    if (prefix != mStatusPrefix || mBrowsingStatus.empty())
     {
-        mLastBrowsingPrefix = prefix;
+        mStatusPrefix = prefix;
         line = prefix;
     }
     line += inItem;
+    mBrowsingStatus = inItem;
     CLog::Write("controllers", kLogInfo, line);
+}
+
+std::string PresetBrowserController::GetBrowsingStatusText(const std::string& inStatus) const
+{
+    return mStatusPrefix + inStatus;
+}
+
+std::string PresetBrowserController::GetBrowsingCategory() const
+{
+    return mCurrentNode != nullptr && !mCurrentNode->name.empty() ? mCurrentNode->name : std::string("presets");
+}
+
+void PresetBrowserController::Announce(const std::string& inText)
+{
+    mLastAnnouncement = inText;
+    AccessibilityAnnounce(inText);
 }
 
 void PresetBrowserController::SetStatusText(const std::string& inText)
@@ -703,7 +759,6 @@ void PresetBrowserController::SetCurrentFilterCategory(int inKind)
     PressNodeButton(*node);
     const BrowseDisplay display = GetBrowseDisplay();
     Announce("Browsing " + display.line2 + ", " + display.line1);
-    AccessibilityAnnounce(mLastAnnouncement);
     SendBrowseDisplay(display);
 }
 
@@ -716,7 +771,17 @@ void PresetBrowserController::BrowseBack()
 bool PresetBrowserController::SelectTypeButton(int inPrevious, int inType)
 {
     const int button = inType == inPrevious ? 0 : inType;
-    if (IsPlaylistMode())
+    // A category button starts afresh: no search, no chips, the default columns, the explore page.
+    if (mBrowser != nullptr)
+    {
+        mBrowser->ClearSearchAndChips();
+        if (PresetsResultListHeader* header = mBrowser->GetResultHeader())
+            header->ResetSort(-1);
+        if (IsPlaylistMode())
+            mPlaylistController->ExitPlaylistsView();
+        mBrowser->OpenExplorePage();
+    }
+    else if (IsPlaylistMode())
         mPlaylistController->ExitPlaylistsView();
     ResetFilters(false);
     static const char* const kTypes[] = {"",     "Piano", "Electric Piano", "Organ", "Pad",
@@ -728,12 +793,10 @@ bool PresetBrowserController::SelectTypeButton(int inPrevious, int inType)
     if (const auto types = mTypesFilter.GetSelectedNames(); types.size() == 1)
     {
         Announce("Select " + types.front());
-        AccessibilityAnnounce(mLastAnnouncement);
     }
     else if (const auto variations = mVariationsFilter.GetSelectedNames(); variations.size() == 1)
     {
         Announce("Select " + variations.front());
-        AccessibilityAnnounce(mLastAnnouncement);
     }
     RefreshPresetList(true, true);
     mActiveFilters.Update();

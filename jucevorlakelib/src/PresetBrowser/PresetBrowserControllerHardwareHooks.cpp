@@ -111,11 +111,6 @@ bool PresetBrowserController::LoadPreset(const PresetDataId& inId)
     return !path.empty() && LoadPresetFromPath(true, mCurrentPart, PresetPathToUtf8(path), 1);
 }
 
-std::string PresetBrowserController::GetBrowsingStatusText(const std::string& inStatus)
-{
-    return sStatusPrefix + inStatus;
-}
-
 void PresetBrowserController::EmitRequestView()
 {
     if (mBrowser != nullptr)

@@ -244,7 +244,10 @@ PresetDataId PresetBrowserController::SelectByStep(struct BrowseStep inStep)
     }
     if (mBrowser != nullptr)
     {
-        mBrowser->SetSelectedRow(mModel->GetPendingRow(), true);
+        // A step taken on the home page shows the results it moves in.
+        if (mBrowser->IsHomePageActive())
+            mBrowser->OpenExplorePage();
+        mBrowser->SetSelectedRow(mModel->GetPendingRow(), true, mStepRemainder);
         // The hardware's browsing state: a preset is chosen again, not a category.
         if (mPresetManager != nullptr)
             mPresetManager->SetHardwareFilterMode(1.f);

@@ -132,7 +132,6 @@ PresetDataId PresetBrowserController::SelectPlaylistStep(int inSteps)
     else
         mPlaylistController->EnsureEntrySelected();
     Announce(mPlaylistController->GetSelectedEntryDisplayName(false));
-    AccessibilityAnnounce(mLastAnnouncement);
     return GetSelectedPresetInfo();
 }
 

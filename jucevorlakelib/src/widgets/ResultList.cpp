@@ -239,16 +239,16 @@ void ResultList::ScrollToRow(int inRow)
         mViewport->AutoScroll(0, GetRowY(inRow), 3 * GetRowHeight(), INT_MAX);
 }
 
-void ResultList::ShowRow(int inRow)
+void ResultList::ShowRow(int inRow, float inFraction)
 {
     if (mViewport == nullptr)
         return;
     const VorlakeViewport& viewport = mViewport->GetViewport();
-    const int top = GetRowY(inRow);
+    const int top = GetRowY(inRow) + static_cast<int>(std::lround(inFraction * static_cast<float>(GetRowHeight())));
     if (top >= viewport.getViewPositionY() &&
         top + GetRowHeight() <= viewport.getViewPositionY() + viewport.getViewHeight())
         return;
-    ScrollToRow(inRow);
+    mViewport->AutoScroll(0, top, 3 * GetRowHeight(), INT_MAX);
 }
 
 int ResultList::GetColumnTextWidth(int inColumn)

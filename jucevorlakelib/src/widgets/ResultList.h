@@ -177,8 +177,9 @@ public:
     int GetRowY(int inRow) const;
     void ScrollToRow(int inRow);
     // Scrolls only when the row is not wholly in view: a row already shown
-    // stays where it is.
-    void ShowRow(int inRow);
+    // stays where it is. inFraction moves the row by that part of a row
+    // height (an encoder turned part of a step).
+    void ShowRow(int inRow, float inFraction = 0.f);
     int GetFirstVisibleRow() const;
     int GetLastVisibleRow() const;
     void StartRowTextScroll();

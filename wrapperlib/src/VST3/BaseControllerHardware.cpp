@@ -159,7 +159,7 @@ void BaseController::SendBrowsingStatusToHardware()
     PresetBrowserController& browser = BrowserOf(mPresetBrowserController.get());
     const std::string status = browser.GetBrowsingStatus();
     if (!status.empty() && mOutputHWManager)
-        mOutputHWManager->ShowText(PresetBrowserController::GetBrowsingStatusText(status));
+        mOutputHWManager->ShowText(browser.GetBrowsingStatusText(status));
 }
 
 void BaseController::RequestBrowserView()
@@ -227,6 +227,7 @@ void BaseController::HwBrowseFilter(int inStep, bool /*inWrap*/)
         PresetBrowserController& browser = BrowsableBrowser();
         const auto display = browser.BrowseStep({inStep, 0.f}, true);
         browser.SendBrowseDisplay(display);
+        browser.WriteBrowsingStatus(display.line1, browser.GetBrowsingCategory());
         RequestBrowserView();
         if (mOutputHWManager)
             mOutputHWManager->ShowText(display.line1);
@@ -255,8 +256,9 @@ void BaseController::HwValidateFilter(bool inPressed)
         PresetBrowserController& browser = BrowsableBrowser();
         const auto display = browser.BrowseEnter(true);
         browser.SendBrowseDisplay(display);
+        // The screen ends on the browsing status: what was chosen, and where.
         if (mOutputHWManager)
-            mOutputHWManager->ShowText(display.line1);
+            mOutputHWManager->ShowText(browser.GetBrowsingStatusText(browser.GetBrowsingStatus()));
     });
 }
 
@@ -272,7 +274,7 @@ void BaseController::HwBrowsePreset(int inStep)
         if (!browsed.mName.empty())
         {
             browser.SendPresetToHardware(browsed);
-            CLog::Write("preset", kLogInfo, "Browsing presets, ", browsed.mName);
+            browser.WriteBrowsingStatus(browsed.mName, browser.GetBrowsingCategory());
             AccessibilityAnnounce("Browsing presets, " + browsed.mName);
         }
         RequestBrowserView();
