@@ -226,6 +226,21 @@ TEST_F(TextBoxControlledTest, ATypedValueIsWrittenInsideOneGesture)
 
     Get<TextBoxControlled>("N").SetText("258");
     EXPECT_EQ(Block("Data4").mJournal, (std::vector<std::string>{"begin", "set", "end"}));
+
+    // Typed key by key while editing: one edit from the first key to Return.
+    auto& box = Get<TextBoxControlled>("D");
+    mModel.SetValue(mModel.FindId("Sixteen"), 0.0f, true);
+    events.clear();
+    box.SetEditing(true);
+    for (const char* typed : {"1", "12"})
+        box.OnTextValidated(typed);
+    EXPECT_TRUE(box.IsEditGestureOpen());
+    box.textEditorReturnKeyPressed(box.GetEditor());
+    EXPECT_FALSE(box.IsEditGestureOpen());
+    EXPECT_FALSE(box.IsEditing()) << "Return leaves edit mode";
+    ASSERT_EQ(events.size(), 2u) << "one gesture for the typed number";
+    EXPECT_EQ(events.front(), "begin Sixteen@0");
+    EXPECT_EQ(events.back(), "end Sixteen@0.8");
 }
 
 TEST_F(TextBoxControlledTest, BuildErrorsAndPlainBoxes)

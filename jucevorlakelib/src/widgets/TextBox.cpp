@@ -5,6 +5,7 @@
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "NameValidator.h"
+#include "graphics/AColour.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -12,9 +13,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -94,7 +98,7 @@ TextBoxAttribute TextBoxAttribute::Read(const XmlNode& inNode, SShared& ioShared
     const auto it =
         std::find_if(std::begin(kTypes), std::end(kTypes), [&](const auto& inType) { return type == inType.first; });
     if (it == std::end(kTypes))
-        KYV_THROW(inTag, ": data-type: unknown value ", type);
+        KYV_THROW(inTag, ": unknown data type '", type, "'");
     a.mDataType = it->second;
     const std::string password =
         ioShared.ExpandConstants(XMLUtils::GetStringAttribute("password-char", &inNode, style, ""));
@@ -106,17 +110,72 @@ TextBoxAttribute TextBoxAttribute::Read(const XmlNode& inNode, SShared& ioShared
             KYV_THROW(inTag, ": password-char: must be only one unicode character.");
         a.mPasswordChar = text[0];
     }
-    a.mMaxLength = XMLUtils::GetAttributeWithMax<int>("max-length", &inNode, style, 0, ioShared.mDoubleConstants);
-    a.mEditable = XMLUtils::GetBoolAttribute("editable", &inNode, style, true);
-    a.mMultiLine = XMLUtils::GetBoolAttribute("multiline", &inNode, style, false);
+    const auto flag = [&](const char* inName, bool inDefault) {
+        return XMLUtils::GetBoolAttribute(inName, &inNode, style, inDefault);
+    };
+    const auto number = [&](const char* inName, int inDefault) {
+        const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
+        return attribute == nullptr
+                   ? inDefault
+                   : static_cast<int>(XMLUtils::Detail::Evaluate(attribute, ioShared.mDoubleConstants));
+    };
+    // Transparent white means "not set": a file may not ask for it.
+    const auto colour = [&](const char* inName) {
+        const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
+        if (attribute == nullptr)
+            return TextBox::kUnset;
+        const juce::uint32 value = AColour::ColourFromAttribute(attribute, ioShared).getARGB();
+        if (value == TextBox::kUnset)
+            KYV_THROW("Cannot use transparentwhite colour for attribute ", inName, " on component ", inTag,
+                      " as it is the default value");
+        return value;
+    };
+    a.mEditable = flag("editable", true);
+    a.mUseIBeamCursor = a.mEditable && flag("use-ibeam-cursor", false);
+    a.mFitToText = flag("fit-to-text", false);
+    a.mShowScrollbar = flag("show-scrollbar", false);
+    a.mScrollbarWidth = number("scrollbar-width", -1);
+    a.mMaxLength = number("max-length", 0);
+    a.mMultiLine = flag("multiline", false);
+    if (XMLUtils::GetAttribute("multiline", &inNode, style) != nullptr)
+        a.mReturnStartsNewLine = flag("return-starts-new-line", false);
+    a.mImmediateTextUpdate = flag("immediate-text-update", true);
+    a.mHighlightColour = colour("highlight-color");
+    a.mHighlightedTextColour = colour("highlighted-text-color");
+    a.mFocusedBorderColour = colour("focused-border-color");
+    a.mEmptyText = ioShared.ExpandConstants(XMLUtils::GetStringAttribute("empty-text", &inNode, style, ""));
+    a.mDontEditOnSimpleClick = flag("dont-edit-on-simple-click", false);
     a.mDiscreteOffset =
         XMLUtils::GetAttributeWithMax<int>("discrete-offset", &inNode, style, 0, ioShared.mDoubleConstants);
+    a.mJustifyTextEditor = flag("justify-text-editor", false);
+    a.mHideEditorIfNotFocused = flag("hide-editor-if-not-focused", false);
+    a.mForceEmptyText = flag("force-empty-text", false);
     return a;
 }
 
+// Every release of the application reaches the box: one outside it ends editing.
+class TextBox::GlobalMouseHandler : public juce::MouseListener
+{
+public:
+    explicit GlobalMouseHandler(TextBox& ioBox) : mBox(ioBox)
+    {
+        juce::Desktop::getInstance().addGlobalMouseListener(this);
+    }
+    ~GlobalMouseHandler() override { juce::Desktop::getInstance().removeGlobalMouseListener(this); }
+    void mouseUp(const juce::MouseEvent& inEvent) override { mBox.OnGlobalMouseUp(inEvent); }
+
+private:
+    TextBox& mBox;
+};
+
 TextBox::TextBox(const std::string& inName, const TextBoxAttribute& inAttributes)
     : SmartComponent(inName), mDataType(inAttributes.mDataType), mMaxLength(inAttributes.mMaxLength),
-      mEditor(inName + " TextEditor"), mDiscreteOffset(inAttributes.mDiscreteOffset)
+      mEditor(inName + " TextEditor"), mDiscreteOffset(inAttributes.mDiscreteOffset),
+      mShowScrollbar(inAttributes.mShowScrollbar), mImmediateTextUpdate(inAttributes.mImmediateTextUpdate),
+      mFitToText(inAttributes.mFitToText), mJustifyTextEditor(inAttributes.mJustifyTextEditor),
+      mHideEditorIfNotFocused(inAttributes.mHideEditorIfNotFocused), mForceEmptyText(inAttributes.mForceEmptyText),
+      mFocusedBorderColour(inAttributes.mFocusedBorderColour), mEmptyText(inAttributes.mEmptyText),
+      mGlobalMouseHandler(std::make_unique<GlobalMouseHandler>(*this))
 {
     addAndMakeVisible(mEditor);
     mEditor.setPopupMenuEnabled(false);
@@ -124,13 +183,27 @@ TextBox::TextBox(const std::string& inName, const TextBoxAttribute& inAttributes
     InstallFilter();
     if (inAttributes.mPasswordChar != 0)
         mEditor.setPasswordCharacter(inAttributes.mPasswordChar);
+    mEditable = inAttributes.mEditable;
     mEditor.setEnabled(inAttributes.mEditable);
     if (inAttributes.mMultiLine)
     {
         mEditor.setMultiLine(true, true);
-        mEditor.setReturnKeyStartsNewLine(false);
         mEditor.setScrollbarsShown(true);
     }
+    mEditor.setReturnKeyStartsNewLine(inAttributes.mMultiLine && inAttributes.mReturnStartsNewLine);
+    if (inAttributes.mShowScrollbar)
+        mEditor.setScrollbarsShown(true);
+    if (inAttributes.mScrollbarWidth != -1)
+        mEditor.setScrollBarThickness(inAttributes.mScrollbarWidth > 0 ? inAttributes.mScrollbarWidth
+                                                                       : getLookAndFeel().getDefaultScrollbarWidth());
+    if (inAttributes.mHighlightColour != kUnset)
+        mEditor.setColour(juce::TextEditor::highlightColourId, juce::Colour(inAttributes.mHighlightColour));
+    if (inAttributes.mHighlightedTextColour != kUnset)
+        mEditor.setColour(juce::TextEditor::highlightedTextColourId, juce::Colour(inAttributes.mHighlightedTextColour));
+    // The box handles Escape and Return, then its parents hear them too.
+    mEditor.setEscapeAndReturnKeysConsumed(false);
+    if (inAttributes.mUseIBeamCursor)
+        setMouseCursor(juce::MouseCursor::IBeamCursor);
     for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
                          juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId})
         mEditor.setColour(id, juce::Colours::transparentBlack);
@@ -144,6 +217,137 @@ TextBox::TextBox(const std::string& inName, const TextBoxAttribute& inAttributes
 TextBox::~TextBox()
 {
     mEditor.removeListener(this);
+    mGlobalMouseHandler.reset();
+}
+
+bool TextBox::RegisterSignalImpl(const std::string& inName)
+{
+    const auto create = [&](auto& ioSignal) {
+        using Signal = typename std::decay_t<decltype(ioSignal)>::element_type;
+        if (!ioSignal)
+        {
+            ioSignal = std::make_unique<Signal>();
+            RegisterSignal(inName, ioSignal.get());
+        }
+        return true;
+    };
+    if (inName == "ReturnKeyPressed")
+        return create(mReturnKeyPressed);
+    if (inName == "EscapeKeyPressed")
+        return create(mEscapeKeyPressed);
+    if (inName == "TextEditorFocusLost")
+        return create(mTextEditorFocusLost);
+    if (inName == "CurrentlyEditing")
+        return create(mCurrentlyEditing);
+    return SmartComponent::RegisterSignalImpl(inName);
+}
+
+bool TextBox::RegisterSlotImpl(const std::string& inName)
+{
+    if (inName == "SetTextBoxText")
+    {
+        RegisterSlot<void(const std::string&)>(inName, [this](const std::string& inText) { SetText(inText); });
+        return true;
+    }
+    if (inName == "SetEditable")
+    {
+        RegisterSlot<void(int)>(inName, [this](int inValue) { SetEditable(inValue != 0); });
+        return true;
+    }
+    if (inName == "OpenEditor")
+    {
+        RegisterSlot<void(int)>(inName, [this](int inValue) { SetEditing(inValue != 0); });
+        return true;
+    }
+    return SmartComponent::RegisterSlotImpl(inName);
+}
+
+void TextBox::SetEditable(bool inEditable)
+{
+    mNotChangingEditable = false;
+    if (!inEditable)
+    {
+        CommitText();
+        SetEditing(false);
+    }
+    mNotChangingEditable = true;
+    mEditor.setEnabled(inEditable);
+    mEditable = inEditable;
+    repaint();
+}
+
+void TextBox::CommitText()
+{
+    OnTextValidated(mEditor.getText().toStdString());
+}
+
+void TextBox::FinishEditing()
+{
+    if (mEditor.hasKeyboardFocus(true))
+    {
+        CommitText();
+        SetEditing(false);
+        return;
+    }
+    mEditor.moveCaretToEnd(false);
+}
+
+void TextBox::SetEmptyText(const std::string& inText)
+{
+    mEmptyText = inText;
+    const juce::Colour colour =
+        GetLook(kNormalLook).GetTextDrawable().GetTextColour().withAlpha(static_cast<juce::uint8>(0xB2));
+    mEditor.setTextToShowWhenEmpty(juce::String::fromUTF8(inText.c_str()), colour);
+}
+
+void TextBox::ForceEmptyText()
+{
+    if (mForceEmptyText && mEditor.isEmpty())
+        mEditor.setText(juce::String::fromUTF8(mEmptyText.c_str()), true);
+}
+
+void TextBox::ShowEditorFor(bool inEditing)
+{
+    if (!mHideEditorIfNotFocused)
+        return;
+    const bool shown = inEditing || mEditor.isEmpty();
+    mEditor.setVisible(shown);
+    SetTextDisplay(!shown);
+}
+
+void TextBox::UpdateColours(bool inEditing)
+{
+    if (mFocusedBorderColour != kUnset)
+    {
+        if (inEditing)
+        {
+            SetLookColour(kBorderColour, kNormalLook, juce::Colour(mFocusedBorderColour));
+            SetBorderEnabled(true);
+            mEditor.setColour(juce::CaretComponent::caretColourId, juce::Colour(mFocusedBorderColour));
+        }
+        else
+        {
+            SetLookColour(kBorderColour, kNormalLook, mBorderColour);
+            SetBorderEnabled(mBorderWasEnabled);
+        }
+    }
+    else if (inEditing)
+        mEditor.setColour(juce::CaretComponent::caretColourId, GetLook(kNormalLook).GetTextDrawable().GetTextColour());
+    repaint();
+}
+
+void TextBox::OnGlobalMouseUp(const juce::MouseEvent& inEvent)
+{
+    // A selection made by dragging survives its release.
+    if (inEvent.mouseWasDraggedSinceMouseDown() && !mEditor.getHighlightedRegion().isEmpty())
+        return;
+    if (inEvent.eventComponent == this || isParentOf(inEvent.eventComponent))
+        return;
+    if (mEditor.hasKeyboardFocus(true) || mEditing)
+    {
+        SetValidateOnFocusLoss(true);
+        SetEditing(false);
+    }
 }
 
 void TextBox::InstallFilter()
@@ -181,15 +385,21 @@ void TextBox::SetInputFilter(int inMaxLength, const std::string& inAllowed)
 void TextBox::SetEditing(bool inEditing)
 {
     mEditing = inEditing;
+    UpdateColours(inEditing);
+    ShowEditorFor(inEditing);
     if (!inEditing)
     {
         if (mEditor.hasKeyboardFocus(true))
             mEditor.giveAwayKeyboardFocus();
-        return;
     }
-    if (mEditor.isShowing())
-        mEditor.grabKeyboardFocus();
-    mEditor.selectAll();
+    else
+    {
+        if (mEditor.isShowing())
+            mEditor.grabKeyboardFocus();
+        mEditor.selectAll();
+    }
+    if (mCurrentlyEditing)
+        (*mCurrentlyEditing)(inEditing ? 1 : 0);
 }
 
 void TextBox::DeselectText()
@@ -231,11 +441,20 @@ void TextBox::OnTextValidated(const std::string& inText)
     // While the user types, the editor keeps what is typed.
     if (!mTyping)
         mEditor.setText(juce::String::fromUTF8(GetText().c_str()), false);
+    if (!mEditing)
+        ShowEditorFor(false);
     if (GetText() != old)
     {
         repaint();
         OnTextChanged();
         Emit(kTextChanged, GetText());
+    }
+    if (mFitToText)
+    {
+        const juce::Font font = GetLook(kNormalLook).GetTextDrawable().GetFont();
+        const int width = static_cast<int>(std::ceil(font.getStringWidthFloat(mEditor.getText()))) + 30;
+        if (width != getWidth())
+            setSize(width, getHeight());
     }
 }
 
@@ -268,7 +487,9 @@ void TextBox::SetText(const std::string& inText)
 
 void TextBox::textEditorTextChanged(juce::TextEditor& ioEditor)
 {
-    // Every keystroke commits.
+    // Every keystroke commits, unless the box waits for Return or the loss of focus.
+    if (!mImmediateTextUpdate)
+        return;
     mTyping = true;
     OnTextValidated(ioEditor.getText().toStdString());
     mTyping = false;
@@ -276,9 +497,13 @@ void TextBox::textEditorTextChanged(juce::TextEditor& ioEditor)
 
 void TextBox::textEditorReturnKeyPressed(juce::TextEditor& ioEditor)
 {
-    if (!ioEditor.isEnabled())
+    if (!ioEditor.isEnabled() || ioEditor.getReturnKeyStartsNewLine())
         return;
-    OnTextValidated(ioEditor.getText().toStdString());
+    ForceEmptyText();
+    CommitText();
+    SetEditing(false);
+    if (mReturnKeyPressed)
+        (*mReturnKeyPressed)();
     NotifyValidated(true);
 }
 
@@ -288,7 +513,28 @@ void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& ioEditor)
         return;
     // The last committed value comes back.
     mEditor.setText(juce::String::fromUTF8(GetText().c_str()), false);
+    OnTextChanged();
+    SetEditing(false);
+    if (mEscapeKeyPressed)
+        (*mEscapeKeyPressed)();
     NotifyValidated(false);
+}
+
+void TextBox::textEditorFocusLost(juce::TextEditor& /*ioEditor*/)
+{
+    const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != this && focused != &mEditor)
+    {
+        mEditing = false;
+        if (mCurrentlyEditing)
+            (*mCurrentlyEditing)(0);
+    }
+    ForceEmptyText();
+    CommitText();
+    if (std::exchange(mValidateOnFocusLoss, false))
+        NotifyValidated(true);
+    if (mTextEditorFocusLost)
+        (*mTextEditorFocusLost)();
 }
 
 void TextBox::UpdateAfterChildrenLoading()
@@ -303,6 +549,14 @@ void TextBox::UpdateAfterChildrenLoading()
     const juce::String shown = juce::String::fromUTF8(GetText().c_str());
     if (mEditor.getText() != shown)
         mEditor.setText(shown, false);
+    if (mJustifyTextEditor)
+        mEditor.setJustification(
+            juce::Justification(text.GetJustification() != 0 ? text.GetJustification() : juce::Justification::centred));
+    if (!mEmptyText.empty())
+        SetEmptyText(mEmptyText);
+    mBorderColour = GetLookColour(kBorderColour, kNormalLook);
+    mBorderWasEnabled = GetBorderEnabled();
+    ShowEditorFor(mEditing);
 }
 
 void TextBox::resized()
@@ -351,6 +605,13 @@ TextBoxControlled::TextBoxControlled(const std::string& inName, const TextBoxAtt
     : TextBox(inName, inAttributes), IViewControlled(inGenerator, {inParamId}, this)
 {
     RegisterNamedSlots(*this);
+}
+
+void TextBoxControlled::NotifyValidated(bool inSuccess)
+{
+    TextBox::NotifyValidated(inSuccess);
+    if (std::exchange(mEditGestureOpen, false))
+        EndEditOfActiveParams();
 }
 
 std::string TextBoxControlled::EncodeText(const std::string& inText, TextBoxDataType inType)
@@ -412,13 +673,29 @@ void TextBoxControlled::OnTextChanged()
         return;
     IBoundParameterController& controller = GetParameterController(-1);
     const std::string text = GetText();
-    // A typed value is one edit for the host.
+    // A typed value is one edit for the host: its first change opens the
+    // edit, the end of the edit (NotifyValidated) closes it. A value set from
+    // elsewhere (a slot, the program) is an edit of its own, so that no edit
+    // is left open in the host.
+    const bool typing = IsEditing() || GetEditor().hasKeyboardFocus(true);
+    const auto open = [this] {
+        if (!mEditGestureOpen && mNotChangingEditable)
+        {
+            BeginEditOfActiveParams();
+            mEditGestureOpen = true;
+        }
+    };
+    const auto closeUnlessTyping = [this, typing] {
+        if (!typing && std::exchange(mEditGestureOpen, false))
+            EndEditOfActiveParams();
+    };
     if (IDataParameterController* data = DataBlockOf(controller))
     {
         std::string bytes = EncodeText(text, mDataType);
         bytes.resize(data->GetDataSize(), '\0');
-        ScopedEditGesture gesture(*this);
+        open();
         data->SetData(bytes.data(), bytes.size(), true);
+        closeUnlessTyping();
         return;
     }
     const int n = controller.GetDiscreteValueCount();
@@ -437,8 +714,9 @@ void TextBoxControlled::OnTextChanged()
         clamped = true;
     }
     const float normalized = n - 1 > 0 ? static_cast<float>(std::max(value, 0LL)) / static_cast<float>(n - 1) : 0.0f;
-    ScopedEditGesture gesture(*this);
+    open();
     SetActiveParamsValue(normalized, clamped || value < 0);
+    closeUnlessTyping();
 }
 
 bool TextBoxControlled::RegisterSignalImpl(const std::string& inName)

@@ -37,8 +37,28 @@ struct TextBoxAttribute
     // Between the shown and the stored value of a discrete parameter.
     int mDiscreteOffset = 0;
     // A long text wraps at the box's width over its lines ("multiline"),
-    // instead of a single line scrolled to its end; Return still validates.
+    // instead of a single line scrolled to its end; Return still validates
+    // unless "return-starts-new-line" is set too.
     bool mMultiLine = false;
+    bool mReturnStartsNewLine = false;
+    bool mUseIBeamCursor = false;
+    bool mFitToText = false;
+    bool mShowScrollbar = false;
+    // -1: not set; 0 or less: the look-and-feel's width.
+    int mScrollbarWidth = -1;
+    // Every keystroke commits the text (else Return and a loss of focus do).
+    bool mImmediateTextUpdate = true;
+    // Unset (transparent white): the editor's own colours.
+    juce::uint32 mHighlightColour = 0x00FFFFFFu;
+    juce::uint32 mHighlightedTextColour = 0x00FFFFFFu;
+    juce::uint32 mFocusedBorderColour = 0x00FFFFFFu;
+    // The placeholder of an empty editor.
+    std::string mEmptyText;
+    bool mDontEditOnSimpleClick = false;
+    bool mJustifyTextEditor = false;
+    bool mHideEditorIfNotFocused = false;
+    // An empty text committed by Return or a loss of focus becomes the placeholder.
+    bool mForceEmptyText = false;
 
     // inTag names the node in the errors.
     static TextBoxAttribute Read(const XmlNode& inNode, DeclarativeUI::SShared& ioShared, const std::string& inTag);
@@ -47,6 +67,7 @@ struct TextBoxAttribute
 class TextBox : public DeclarativeUI::SmartComponent, public juce::TextEditor::Listener
 {
 public:
+    static constexpr juce::uint32 kUnset = 0x00FFFFFFu;
     TextBox(const std::string& inName, const TextBoxAttribute& inAttributes);
     ~TextBox() override;
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
@@ -64,9 +85,27 @@ public:
     // What may be typed: at most inMaxLength characters (0: any number),
     // only those of inAllowed (empty: any).
     void SetInputFilter(int inMaxLength, const std::string& inAllowed);
-    // Edit mode: the editor has the keyboard focus.
+    // Edit mode: the editor has the keyboard focus, the focused border shows,
+    // and "CurrentlyEditing" tells it.
     virtual void SetEditing(bool inEditing);
     bool IsEditing() const { return mEditing; }
+    // The border and caret of the state.
+    void UpdateColours(bool inEditing);
+    // Whether the box can be edited (a read-only box first commits and leaves
+    // edit mode).
+    void SetEditable(bool inEditable);
+    bool IsInteractive() const { return mEditable && isEnabled(); }
+    // The editor's text becomes the box's value.
+    void CommitText();
+    // With the editor focused: commit and leave edit mode; else the caret
+    // goes to the end.
+    void FinishEditing();
+    // The placeholder of the empty editor, in the text colour at alpha 0xB2.
+    void SetEmptyText(const std::string& inText);
+    const std::string& GetEmptyText() const { return mEmptyText; }
+    // The next loss of focus reports a successful validation.
+    void SetValidateOnFocusLoss(bool inValidate) { mValidateOnFocusLoss = inValidate; }
+    bool GetImmediateTextUpdate() const { return mImmediateTextUpdate; }
     // Collapses the selection where it ends.
     void DeselectText();
     TextBoxDataType GetDataType() const { return mDataType; }
@@ -79,10 +118,16 @@ public:
     void textEditorTextChanged(juce::TextEditor& ioEditor) override;
     void textEditorReturnKeyPressed(juce::TextEditor& ioEditor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& ioEditor) override;
+    void textEditorFocusLost(juce::TextEditor& ioEditor) override;
     void resized() override;
     void UpdateAfterChildrenLoading() override;
+    // A release anywhere outside the box ends its editing: the loss of focus
+    // that follows validates.
+    void OnGlobalMouseUp(const juce::MouseEvent& inEvent);
 
 protected:
+    bool RegisterSignalImpl(const std::string& inName) override;
+    bool RegisterSlotImpl(const std::string& inName) override;
     // Shows a value that comes from elsewhere (a parameter): nothing is
     // written back.
     void ShowValue(const std::string& inText);
@@ -93,11 +138,37 @@ protected:
     juce::TextEditor mEditor;
     int mDiscreteOffset;
 
+    // False while SetEditable commits: that commit opens no edit of its own.
+    bool mNotChangingEditable = true;
+
 private:
+    class GlobalMouseHandler;
+    // An empty editor takes the placeholder as its text (force-empty-text).
+    void ForceEmptyText();
+    void ShowEditorFor(bool inEditing);
+
     // Set while the editor reports typing: the editor keeps what is typed.
     bool mTyping = false;
     bool mEditing = false;
+    bool mEditable = true;
+    bool mShowScrollbar = false;
+    bool mImmediateTextUpdate = true;
+    bool mFitToText = false;
+    bool mJustifyTextEditor = false;
+    bool mHideEditorIfNotFocused = false;
+    bool mForceEmptyText = false;
+    bool mValidateOnFocusLoss = false;
+    juce::uint32 mFocusedBorderColour = kUnset;
+    // The border of the box outside edit mode.
+    juce::Colour mBorderColour;
+    bool mBorderWasEnabled = false;
+    std::string mEmptyText;
+    std::unique_ptr<GlobalMouseHandler> mGlobalMouseHandler;
     DeclarativeUI::SignalOf<void(const std::string&)> mTextValidated;
+    std::unique_ptr<DeclarativeUI::SignalOf<void()>> mReturnKeyPressed;
+    std::unique_ptr<DeclarativeUI::SignalOf<void()>> mEscapeKeyPressed;
+    std::unique_ptr<DeclarativeUI::SignalOf<void()>> mTextEditorFocusLost;
+    std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mCurrentlyEditing;
 };
 
 // A text box that shows and edits one parameter: a data parameter (its bytes
@@ -115,12 +186,17 @@ public:
     static std::string EncodeText(const std::string& inText, TextBoxDataType inType);
 
     void UpdateViewFromModel(int inParamId) override;
+    // A typed value opens the parameter's edit once; the end of the edit
+    // (NotifyValidated) closes it: one edit for the host per typed number.
     void OnTextChanged() override;
+    void NotifyValidated(bool inSuccess) override;
+    bool IsEditGestureOpen() const { return mEditGestureOpen; }
 
 protected:
     bool RegisterSignalImpl(const std::string& inName) override;
 
 private:
+    bool mEditGestureOpen = false;
     std::unique_ptr<DeclarativeUI::SignalOf<void(const std::string&)>> mTextUpdated;
 };
 
