@@ -283,7 +283,7 @@ def info(emit, a, depth, look, x, y, w, h):
         emit(depth + 1, "<label %s/>" % a(title=title + " Label", x=4, y=ry, w=label_w, h=ROW_H, text=text,
                                            text_color=look.label, text_fontsize=look.size, text_justify="l"))
         if kind == "textbox":
-            emit(depth + 1, "<textbox %s/>" % a(title=title, x=field_x, y=ry, w=field_w, h=ROW_H,
+            emit(depth + 1, "<textbox %s/>" % a(editable=1, title=title, x=field_x, y=ry, w=field_w, h=ROW_H,
                                                  text_color=look.value_text, bg_color=look.section_bg,
                                                  text_fontsize=look.size, tooltip="The preset's %s: click to edit"
                                                  % text.lower()))
@@ -292,7 +292,7 @@ def info(emit, a, depth, look, x, y, w, h):
     cy = 4 + len(rows) * (ROW_H + 4)
     emit(depth + 1, "<label %s/>" % a(title="Preset Comments Label", x=4, y=cy, w=label_w, h=ROW_H, text="Comment",
                                        text_color=look.label, text_fontsize=look.size, text_justify="l"))
-    emit(depth + 1, "<textbox %s/>" % a(title="Preset Comments Editor", x=field_x, y=cy, w=field_w, h=3 * ROW_H,
+    emit(depth + 1, "<textbox %s/>" % a(editable=1, title="Preset Comments Editor", x=field_x, y=cy, w=field_w, h=3 * ROW_H,
                                          multiline=1,
                                          text_color=look.value_text, bg_color=look.section_bg,
                                          text_fontsize=look.size, tooltip="The preset's comment: click to edit"))
@@ -306,7 +306,7 @@ def info(emit, a, depth, look, x, y, w, h):
 
 def combo(emit, a, depth, look, title, x, y, w, kind, tooltip):
     emit(depth, "<browsercombobox %s>" % a(title=title, x=x, y=y, w=w, h=ROW_H, item_type=kind, tooltip=tooltip))
-    emit(depth + 1, "<textbox %s/>" % a(title=title + " text", x=0, y=0, w=w - ROW_H, h=ROW_H,
+    emit(depth + 1, "<textbox %s/>" % a(editable=1, title=title + " text", x=0, y=0, w=w - ROW_H, h=ROW_H,
                                          text_color=look.value_text, bg_color=look.section_bg,
                                          text_fontsize=look.size, tooltip=tooltip))
     emit(depth + 1, "<button %s/>" % a(title=title + " button", x=w - ROW_H, y=0, w=ROW_H, h=ROW_H, text="\u25be",
@@ -340,7 +340,7 @@ def popups(emit, a, depth, look):
         emit(depth + 1, "<label %s/>" % a(title=p + name + " Label", x=10, y=ry, w=label_w, h=ROW_H, text=text,
                                            text_color=look.label, text_fontsize=look.size, text_justify="l"))
         if kind is None:
-            emit(depth + 1, "<textbox %s/>" % a(title=p + name, x=field_x, y=ry, w=field_w, h=ROW_H,
+            emit(depth + 1, "<textbox %s/>" % a(editable=1, title=p + name, x=field_x, y=ry, w=field_w, h=ROW_H,
                                                  text_color=look.value_text, bg_color=look.value_bg,
                                                  text_fontsize=look.size, tooltip="The preset's %s" % text.lower()))
         else:
@@ -349,7 +349,7 @@ def popups(emit, a, depth, look):
     cy = 36 + len(rows) * (ROW_H + 6)
     emit(depth + 1, "<label %s/>" % a(title=p + "Save Comment Label", x=10, y=cy, w=label_w, h=ROW_H, text="Comment",
                                        text_color=look.label, text_fontsize=look.size, text_justify="l"))
-    emit(depth + 1, "<textbox %s/>" % a(title=p + "Save Comment Name Editor", x=field_x, y=cy, w=field_w, h=3 * ROW_H,
+    emit(depth + 1, "<textbox %s/>" % a(editable=1, title=p + "Save Comment Name Editor", x=field_x, y=cy, w=field_w, h=3 * ROW_H,
                                          multiline=1,
                                          text_color=look.value_text, bg_color=look.value_bg, text_fontsize=look.size,
                                          tooltip="The preset's comment"))
@@ -366,7 +366,7 @@ def popups(emit, a, depth, look):
                                                 text_color=look.title, text_fontsize=14))
     emit(depth + 1, "<smartcomponent %s/>" % a(title="TextInputPopup Message", x=10, y=34, w=380, h=18,
                                                 text_color=look.value_text, text_fontsize=look.size))
-    emit(depth + 1, "<textbox %s/>" % a(title="TextInputPopup Text Entry", x=10, y=60, w=380, h=26,
+    emit(depth + 1, "<textbox %s/>" % a(editable=1, title="TextInputPopup Text Entry", x=10, y=60, w=380, h=26,
                                          text_color=look.value_text, bg_color=look.value_bg, text_fontsize=look.size,
                                          tooltip="The name"))
     for i, bx in ((1, 300), (2, 200)):

@@ -1328,7 +1328,7 @@ def macro_panel_sections(macros, rows=8):
                                                   tooltip=help_text(p), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
                                                   ring_thickness=0.45, center_color=KNOB_CENTER,
                                                   center_size=0.45, **DRAG))
-            emit(depth + 1, "<textbox %s/>" % a(title="Macro %d Name" % n, x=x + 28, y=4, w=strip_w - 34, h=16,
+            emit(depth + 1, "<textbox %s/>" % a(editable=1, title="Macro %d Name" % n, x=x + 28, y=4, w=strip_w - 34, h=16,
                                                  text="Macro %d" % n, text_color=VALUE_TEXT, bg_color=VALUE_BG,
                                                  text_fontsize=LABEL_SIZE,
                                                  tooltip="The name of macro %d; click to rename it" % n))
@@ -1777,7 +1777,7 @@ def midi_save_popup(depth):
                                                 text_fontsize=TITLE_SIZE))
     emit(depth + 1, "<smartcomponent %s/>" % a(title="Save MidiConfig Name Label", x=10, y=26, w=280, h=16, text="",
                                                 text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE))
-    emit(depth + 1, "<textbox %s/>" % a(title="Save MidiConfig Name Editor", x=10, y=44, w=280, h=22,
+    emit(depth + 1, "<textbox %s/>" % a(editable=1, title="Save MidiConfig Name Editor", x=10, y=44, w=280, h=22,
                                          text_color=VALUE_TEXT, bg_color=VALUE_BG, tooltip="The configuration's name"))
     for i, (name, text) in enumerate((("Ok", "Save"), ("Cancel", "Cancel"), ("Discard", "Discard"))):
         emit(depth + 1, "<button %s/>" % a(title="MidiConfig Save Buttons " + name, x=10 + i * 96, y=76, w=88, h=24,

@@ -20,7 +20,7 @@ const std::string kPopups =
     R"(<text-input-popup title="TextInputPopup" x="0" y="0" w="400" h="200">)"
     R"(<smartcomponent title="TextInputPopup Title" x="0" y="0" w="400" h="30"/>)"
     R"(<smartcomponent title="TextInputPopup Message" x="0" y="40" w="400" h="40"/>)"
-    R"(<textbox title="TextInputPopup Text Entry" x="0" y="90" w="400" h="30"/>)"
+    R"(<textbox title="TextInputPopup Text Entry" editable="1" x="0" y="90" w="400" h="30"/>)"
     R"(<button title="TextInputPopup Buttons 1" x="300" y="160" w="90" h="30"/>)"
     R"(<button title="TextInputPopup Buttons 2" x="200" y="160" w="90" h="30"/></text-input-popup>)";
 

@@ -199,7 +199,7 @@ inline std::string SharedPopupsXml()
            R"(<text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150" hide="1">)"
            R"(<smartcomponent title="TextInputPopup Title" x="0" y="0" w="300" h="20"/>)"
            R"(<smartcomponent title="TextInputPopup Message" x="0" y="20" w="300" h="20"/>)"
-           R"(<textbox title="TextInputPopup Text Entry" x="0" y="50" w="300" h="20"/>)"
+           R"(<textbox title="TextInputPopup Text Entry" editable="1" x="0" y="50" w="300" h="20"/>)"
            R"(<button title="TextInputPopup Buttons 1" x="0" y="100" w="100" h="20"/>)"
            R"(<button title="TextInputPopup Buttons 2" x="100" y="100" w="100" h="20"/>)"
            R"(</text-input-popup>)";

@@ -138,7 +138,7 @@ public:
     {
         mBar->SetText(inText);
         mBar->GetEditor().setText(juce::String::fromUTF8(inText.c_str()), false);
-        mBar->GetEditor().grabKeyboardFocus();
+        mBar->GrabEditorFocus();
         mBar->GetEditor().setCaretPosition(inCaret);
         ASSERT_TRUE(mBar->GetEditor().hasKeyboardFocus(false));
     }
@@ -282,7 +282,9 @@ TEST_F(SearchBarKeysTest, TheKeysChangeTheTextAsTheyShould)
     EditText("ab", 2);
     Key(juce::KeyPress::backspaceKey);
     EXPECT_EQ(mBar->GetEditor().getText(), "a");
-    // Return on the bar: the whole text selected in the editor.
+    // Return on the bar: the whole text selected in the editor. The field
+    // shows what it holds (a loss of focus commits what the editor shows).
+    mBar->SetText("pad");
     mBar->GetEditor().setText("pad", false);
     FocusBar();
     Key(juce::KeyPress::returnKey);

@@ -84,7 +84,7 @@ const char* const kLook = R"(title-color="FFFFFFFF" header-color="FF808080" bar-
 
 std::string Box(const std::string& inTitle, int inY)
 {
-    return "<textbox title=\"" + inTitle + "\" x=\"0\" y=\"" + std::to_string(inY) +
+    return "<textbox title=\"" + inTitle + "\" editable=\"1\" x=\"0\" y=\"" + std::to_string(inY) +
            "\" w=\"200\" h=\"20\" text-color=\"FFFFFFFF\" bg-color=\"FF303840\"/>";
 }
 
@@ -92,8 +92,8 @@ std::string Combo(const std::string& inTitle, const char* inType, int inY)
 {
     return "<browsercombobox title=\"" + inTitle + "\" x=\"0\" y=\"" + std::to_string(inY) +
            "\" w=\"200\" h=\"20\" item-type=\"" + inType + "\">" + "<textbox title=\"" + inTitle +
-           " text\" x=\"0\" y=\"0\" w=\"180\" h=\"20\" text-color=\"FFFFFFFF\"/><button title=\"" + inTitle +
-           " button\" x=\"180\" y=\"0\" w=\"20\" h=\"20\"/></browsercombobox>";
+           " text\" editable=\"1\" x=\"0\" y=\"0\" w=\"180\" h=\"20\" text-color=\"FFFFFFFF\"/><button title=\"" +
+           inTitle + " button\" x=\"180\" y=\"0\" w=\"20\" h=\"20\"/></browsercombobox>";
 }
 
 std::string Gui()

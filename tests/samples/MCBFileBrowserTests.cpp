@@ -51,7 +51,7 @@ protected:
           <text-input-popup title="TextInputPopup" x="0" y="0" w="400" h="170" hide="1">
             <smartcomponent title="TextInputPopup Title" x="10" y="10" w="380" h="30"/>
             <smartcomponent title="TextInputPopup Message" x="10" y="45" w="380" h="20"/>
-            <textbox title="TextInputPopup Text Entry" x="10" y="75" w="380" h="30"/>
+            <textbox title="TextInputPopup Text Entry" editable="1" x="10" y="75" w="380" h="30"/>
             <button title="TextInputPopup Buttons 1" x="290" y="125" w="100" h="30"/>
             <button title="TextInputPopup Buttons 2" x="180" y="125" w="100" h="30"/>
           </text-input-popup>)");

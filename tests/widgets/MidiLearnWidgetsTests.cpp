@@ -863,7 +863,7 @@ const char* const kToolbarGui =
        <smartcomponent title="MidiSavePopup" x="0" y="30" w="200" h="100" visible="0">
          <smartcomponent title="MidiConfig_Save Title" x="0" y="0" w="200" h="20" text="Save MIDI config"/>
          <smartcomponent title="Save MidiConfig Name Label" x="0" y="20" w="200" h="20" text=""/>
-         <textbox title="Save MidiConfig Name Editor" x="0" y="40" w="200" h="20"/>
+         <textbox title="Save MidiConfig Name Editor" editable="1" x="0" y="40" w="200" h="20"/>
          <button title="MidiConfig Save Buttons Ok" x="0" y="70" w="40" h="20"/>
          <button title="MidiConfig Save Buttons Cancel" x="50" y="70" w="40" h="20"/>
          <button title="MidiConfig Save Buttons Discard" x="100" y="70" w="40" h="20"/>

@@ -121,7 +121,7 @@ constexpr const char* kPopups = R"(
     <text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150" hide="1">
       <smartcomponent title="TextInputPopup Title" x="10" y="10" w="280" h="30"/>
       <smartcomponent title="TextInputPopup Message" x="10" y="45" w="280" h="20"/>
-      <textbox title="TextInputPopup Text Entry" x="10" y="75" w="280" h="30"/>
+      <textbox title="TextInputPopup Text Entry" editable="1" x="10" y="75" w="280" h="30"/>
       <button title="TextInputPopup Buttons 1" x="190" y="110" w="100" h="30"/>
       <button title="TextInputPopup Buttons 2" x="80" y="110" w="100" h="30"/>
     </text-input-popup>)";

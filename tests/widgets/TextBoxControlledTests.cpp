@@ -101,9 +101,9 @@ protected:
 
 TEST_F(TextBoxControlledTest, DiscreteValuesAreShownAndTypedWithTheirOffset)
 {
-    ASSERT_TRUE(BuildData(R"(<textbox title="H" x="0" y="0" w="80" h="20" param="Sixteen" data-type="hex"
+    ASSERT_TRUE(BuildData(R"(<textbox title="H" editable="1" x="0" y="0" w="80" h="20" param="Sixteen" data-type="hex"
                                       discrete-offset="1"/>
-                             <textbox title="D" x="0" y="30" w="80" h="20" param="Sixteen" data-type="dec"
+                             <textbox title="D" editable="1" x="0" y="30" w="80" h="20" param="Sixteen" data-type="dec"
                                       discrete-offset="1"/>)"))
         << Error();
     auto& hex = Get<TextBoxControlled>("H");
@@ -145,7 +145,8 @@ TEST_F(TextBoxControlledTest, DiscreteValuesAreShownAndTypedWithTheirOffset)
 
 TEST_F(TextBoxControlledTest, ReturnCommitsWhatWasTypedAndEscapeBringsTheValueBack)
 {
-    ASSERT_TRUE(BuildData(R"(<textbox title="D" x="0" y="0" w="80" h="20" param="Sixteen" data-type="dec"/>)"))
+    ASSERT_TRUE(
+        BuildData(R"(<textbox title="D" editable="1" x="0" y="0" w="80" h="20" param="Sixteen" data-type="dec"/>)"))
         << Error();
     auto& box = Get<TextBoxControlled>("D");
     juce::TextEditor& editor = box.GetEditor();
@@ -194,8 +195,8 @@ TEST_F(TextBoxControlledTest, DataBlocksStoreTextOrLittleEndianNumbers)
 // begin/end gesture, for discrete values and for data blocks alike.
 TEST_F(TextBoxControlledTest, ATypedValueIsWrittenInsideOneGesture)
 {
-    ASSERT_TRUE(BuildData(R"(<textbox title="D" x="0" y="0" w="80" h="20" param="Sixteen" data-type="dec"/>
-                             <textbox title="N" x="0" y="30" w="80" h="20" param="Data4" data-type="dec"/>)"))
+    ASSERT_TRUE(BuildData(R"(<textbox title="D" editable="1" x="0" y="0" w="80" h="20" param="Sixteen" data-type="dec"/>
+                             <textbox title="N" editable="1" x="0" y="30" w="80" h="20" param="Data4" data-type="dec"/>)"))
         << Error();
     // Each edge of the gesture records the value it sees: the write falls between.
     std::vector<std::string> events;
@@ -254,11 +255,11 @@ TEST_F(TextBoxControlledTest, BuildErrorsAndPlainBoxes)
                           Case{R"(param="Sixteen" data-type="string")",
                                "K: TextBox with discrete param must have data-type=\"dec\" or data-type=\"hex\"."}})
     {
-        EXPECT_FALSE(BuildData(std::string(R"(<textbox title="K" w="80" h="20" )") + c.mAttributes + "/>"))
+        EXPECT_FALSE(BuildData(std::string(R"(<textbox title="K" editable="1" w="80" h="20" )") + c.mAttributes + "/>"))
             << c.mAttributes;
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
     }
-    ASSERT_TRUE(BuildData(R"(<textbox title="P" x="0" y="0" w="80" h="20"/>
+    ASSERT_TRUE(BuildData(R"(<textbox title="P" editable="1" x="0" y="0" w="80" h="20"/>
                              <codebox title="C" x="0" y="30" w="80" h="20"/>)"))
         << Error();
     EXPECT_EQ(dynamic_cast<TextBoxControlled*>(&Get<TextBox>("P")), nullptr);

@@ -83,4 +83,37 @@ TEST_F(TextBoxTest, BuildErrors)
     EXPECT_EQ(Get<TextBox>("P").GetEditor().getPasswordCharacter(), static_cast<juce::juce_wchar>(0x2022));
 }
 
+TEST_F(TextBoxTest, ABoxIsReadOnlyUnlessEditableAndAPressStartsEditing)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="R" x="0" y="0" w="80" h="20" text="fixed"/>
+                         <textbox title="E" x="0" y="30" w="80" h="20" editable="1"/>
+                         <textbox title="S" x="0" y="60" w="80" h="20" editable="1" dont-edit-on-simple-click="1"/>)"))
+        << Error();
+    auto& readOnly = Get<TextBox>("R");
+    EXPECT_FALSE(readOnly.IsInteractive());
+    EXPECT_FALSE(readOnly.GetEditor().isEnabled()) << "nothing can be typed into it";
+    readOnly.mouseDown(MouseAt(readOnly, 5, 5));
+    EXPECT_FALSE(readOnly.IsEditing());
+
+    auto& editable = Get<TextBox>("E");
+    ASSERT_TRUE(editable.IsInteractive());
+    editable.mouseDown(MouseAt(editable, 5, 5));
+    EXPECT_TRUE(editable.IsEditing());
+    editable.textEditorEscapeKeyPressed(editable.GetEditor());
+    EXPECT_FALSE(editable.IsEditing()) << "Escape leaves edit mode";
+    auto& simple = Get<TextBox>("S");
+    simple.mouseDown(MouseAt(simple, 5, 5));
+    EXPECT_FALSE(simple.IsEditing()) << "a single click does not edit";
+    simple.mouseDoubleClick(MouseAt(simple, 5, 5));
+    EXPECT_TRUE(simple.IsEditing()) << "a double click does";
+
+    // The attribute table reaches the options by name.
+    const AttributeAccessor* row = readOnly.GetAttributes().Find("editable");
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(static_cast<bool>(row->mGetter(readOnly)));
+    row->mSetter(readOnly, AttributeValue(true));
+    EXPECT_TRUE(readOnly.IsInteractive());
+    EXPECT_EQ(readOnly.GetAttributes().GetName(), "textbox");
+}
+
 } // namespace

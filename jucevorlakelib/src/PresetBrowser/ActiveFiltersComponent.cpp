@@ -182,7 +182,7 @@ void ActiveFiltersComponent::FocusSearchBar(bool inSelectAll)
     SmartSearchBar* bar = find(*getTopLevelComponent());
     if (bar == nullptr || !bar->isVisible() || !bar->isShowing())
         return;
-    bar->GetEditor().grabKeyboardFocus();
+    bar->GrabEditorFocus();
     if (inSelectAll)
         bar->GetEditor().selectAll();
 }

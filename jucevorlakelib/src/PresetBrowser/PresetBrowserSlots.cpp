@@ -405,7 +405,7 @@ void PresetBrowser::FocusSearchBar(bool inSelectAll)
         return;
     if (inSelectAll)
         mPresetSearchBar->GetEditor().selectAll();
-    mPresetSearchBar->GetEditor().grabKeyboardFocus();
+    mPresetSearchBar->GrabEditorFocus();
 }
 
 void PresetBrowser::EmitMidiControllerState()

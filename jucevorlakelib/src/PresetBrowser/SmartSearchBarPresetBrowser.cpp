@@ -549,7 +549,7 @@ void SmartSearchBarPresetBrowser::UpdateAccessibleDescription()
 void SmartSearchBarPresetBrowser::SelectAllText()
 {
     if (mEditor.isShowing())
-        mEditor.grabKeyboardFocus();
+        GrabEditorFocus();
     mEditor.selectAll();
 }
 
@@ -577,7 +577,8 @@ void SmartSearchBarPresetBrowser::focusGained(FocusChangeType inCause)
     SetAccessibilityTexts(juce::String::fromUTF8(("Preset Searchbar : " + GetActiveFiltersDescription()).c_str()), {},
                           {}, false);
     UpdateAccessibleDescription();
-    SmartSearchBar::focusGained(inCause);
+    // The bar keeps the focus itself: the arrow keys walk the chips from there.
+    SmartComponent::focusGained(inCause);
 }
 
 void SmartSearchBarPresetBrowser::focusLost(FocusChangeType inCause)

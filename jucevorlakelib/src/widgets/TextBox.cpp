@@ -6,6 +6,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 #include "NameValidator.h"
 #include "graphics/AColour.h"
+#include "widgets/sliders/SliderReading.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -16,7 +17,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -130,7 +133,7 @@ TextBoxAttribute TextBoxAttribute::Read(const XmlNode& inNode, SShared& ioShared
                       " as it is the default value");
         return value;
     };
-    a.mEditable = flag("editable", true);
+    a.mEditable = flag("editable", false);
     a.mUseIBeamCursor = a.mEditable && flag("use-ibeam-cursor", false);
     a.mFitToText = flag("fit-to-text", false);
     a.mShowScrollbar = flag("show-scrollbar", false);
@@ -171,20 +174,25 @@ private:
 TextBox::TextBox(const std::string& inName, const TextBoxAttribute& inAttributes)
     : SmartComponent(inName), mDataType(inAttributes.mDataType), mMaxLength(inAttributes.mMaxLength),
       mEditor(inName + " TextEditor"), mDiscreteOffset(inAttributes.mDiscreteOffset),
-      mShowScrollbar(inAttributes.mShowScrollbar), mImmediateTextUpdate(inAttributes.mImmediateTextUpdate),
-      mFitToText(inAttributes.mFitToText), mJustifyTextEditor(inAttributes.mJustifyTextEditor),
       mHideEditorIfNotFocused(inAttributes.mHideEditorIfNotFocused), mForceEmptyText(inAttributes.mForceEmptyText),
-      mFocusedBorderColour(inAttributes.mFocusedBorderColour), mEmptyText(inAttributes.mEmptyText),
+      mEmptyText(inAttributes.mEmptyText), mShowScrollbar(inAttributes.mShowScrollbar),
+      mImmediateTextUpdate(inAttributes.mImmediateTextUpdate), mFitToText(inAttributes.mFitToText),
+      mJustifyTextEditor(inAttributes.mJustifyTextEditor), mDontEditOnSimpleClick(inAttributes.mDontEditOnSimpleClick),
+      mFocusedBorderColour(inAttributes.mFocusedBorderColour),
       mGlobalMouseHandler(std::make_unique<GlobalMouseHandler>(*this))
 {
+    mEnabledBackgroundColour = GetLookColour(kBackgroundColour, kNormalLook);
+    SetEditable(inAttributes.mEditable);
     addAndMakeVisible(mEditor);
     mEditor.setPopupMenuEnabled(false);
     mEditor.addListener(this);
+    // The box takes the clicks and hands them to the editor itself, and gives
+    // the editor the focus when editing starts.
+    mEditor.setInterceptsMouseClicks(false, false);
+    mEditor.setWantsKeyboardFocus(false);
     InstallFilter();
     if (inAttributes.mPasswordChar != 0)
         mEditor.setPasswordCharacter(inAttributes.mPasswordChar);
-    mEditable = inAttributes.mEditable;
-    mEditor.setEnabled(inAttributes.mEditable);
     if (inAttributes.mMultiLine)
     {
         mEditor.setMultiLine(true, true);
@@ -211,6 +219,7 @@ TextBox::TextBox(const std::string& inName, const TextBoxAttribute& inAttributes
     SetLookColour(kBackgroundColour, kNormalLook, juce::Colours::black);
     SetLookColour(kTextColour, kNormalLook, juce::Colours::white);
     SetLookColour(kBorderColour, kNormalLook, juce::Colours::white);
+    SetEditing(false);
     RegisterSignal<void(const std::string&)>("TextValidatedSuccessfully", &mTextValidated);
 }
 
@@ -273,7 +282,286 @@ void TextBox::SetEditable(bool inEditable)
     mNotChangingEditable = true;
     mEditor.setEnabled(inEditable);
     mEditable = inEditable;
+    enablementChanged();
+}
+
+void TextBox::enablementChanged()
+{
+    // A disabled box shows the disabled colour; a read-only box that is
+    // enabled keeps the background it was given (a display field such as a
+    // file path is no disabled control).
+    const bool disabled = !IsInteractive() && !isEnabled() && mDisableColour.getARGB() != kUnset;
+    if (disabled && !mShowsDisabledBackground)
+        SetLookColour(kBackgroundColour, kNormalLook, mDisableColour);
+    else if (!disabled && mShowsDisabledBackground)
+        SetLookColour(kBackgroundColour, kNormalLook, mEnabledBackgroundColour);
+    mShowsDisabledBackground = disabled;
+    SmartComponent::enablementChanged();
+}
+
+void TextBox::SelectAllText()
+{
+    SmartComponent::focusGained(focusChangedDirectly);
+    UpdateEditorTitle();
+    GrabEditorFocus();
+    mEditor.selectAll();
+}
+
+void TextBox::GrabEditorFocus()
+{
+    // The editor does not take the focus on its own (the box hands it over).
+    const bool wanted = mEditor.getWantsKeyboardFocus();
+    mEditor.setWantsKeyboardFocus(true);
+    if (mEditor.isShowing())
+        mEditor.grabKeyboardFocus();
+    mEditor.setWantsKeyboardFocus(wanted && mEditor.isEnabled());
+}
+
+void TextBox::UpdateEditorTitle()
+{
+    mEditor.setTitle(juce::String::fromUTF8(GetText().c_str()));
+}
+
+bool TextBox::EllipsizeOn() const
+{
+    return GetLook(kNormalLook).GetTextDrawable().GetEllipsize();
+}
+
+std::string TextBox::Ellipsize(const std::string& inText)
+{
+    const juce::Font font = mEditor.getFont();
+    juce::String text = juce::String::fromUTF8(inText.c_str());
+    const auto wide = [&] {
+        return std::ceil(font.getStringWidthFloat(text)) > static_cast<float>(mEditor.getWidth());
+    };
+    bool cut = false;
+    while (text.isNotEmpty() && wide())
+    {
+        text = text.dropLastCharacters(1);
+        cut = true;
+    }
+    if (!cut)
+        return inText;
+    text = text.dropLastCharacters(3) + "...";
+    mTextShortened = true;
+    return text.toStdString();
+}
+
+void TextBox::mouseDown(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseDown(inEvent);
+    if (!IsInteractive())
+        return;
+    if (isShowing())
+        SelectAllText();
+    if (EllipsizeOn())
+        OnTextValidated(mFullText);
+    SetEditing(!mDontEditOnSimpleClick || mEditing);
+    mEditor.mouseDown(inEvent.getEventRelativeTo(&mEditor));
     repaint();
+}
+
+void TextBox::mouseDoubleClick(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseDoubleClick(inEvent);
+    if (!IsInteractive())
+        return;
+    mEditing = true;
+    UpdateColours(true);
+    if (mHideEditorIfNotFocused)
+    {
+        mEditor.setVisible(true);
+        SetTextDisplay(false);
+    }
+    if (mSelectAllOnEdit)
+        SelectAllText();
+    if (mCurrentlyEditing)
+        (*mCurrentlyEditing)(1);
+    // From the start of the caret's line to the end of the text.
+    const juce::Rectangle<int> caret = mEditor.getCaretRectangle();
+    const int lineStart = mEditor.getTextIndexAt(0, caret.getCentreY());
+    mEditor.setHighlightedRegion({std::max(0, lineStart), mEditor.getTotalNumChars()});
+    repaint();
+}
+
+void TextBox::mouseDrag(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseDrag(inEvent);
+    if (IsInteractive() && mEditor.isCaretVisible() && !mEditor.isReadOnly() && mEditor.isEnabled())
+        mEditor.mouseDrag(inEvent.getEventRelativeTo(&mEditor));
+}
+
+void TextBox::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel)
+{
+    if (mInWheel)
+        return;
+    juce::Component::mouseWheelMove(inEvent, inWheel);
+    if (!mShowScrollbar)
+        return;
+    const juce::ScopedValueSetter<bool> guard(mInWheel, true);
+    mEditor.mouseWheelMove(inEvent.getEventRelativeTo(&mEditor), inWheel);
+}
+
+void TextBox::focusGained(FocusChangeType inCause)
+{
+    if (mSelectAllOnFocus)
+    {
+        if (mHideEditorIfNotFocused && !(mEditor.isVisible() && EditorHasFocus()))
+        {
+            mEditing = true;
+            if (mCurrentlyEditing)
+                (*mCurrentlyEditing)(1);
+            mEditor.setVisible(true);
+            SetTextDisplay(false);
+        }
+        SelectAllText();
+    }
+    SmartComponent::focusGained(inCause);
+}
+
+void TextBox::focusOfChildComponentChanged(FocusChangeType /*inCause*/)
+{
+    if (IsInteractive() && EditorHasFocus())
+    {
+        UpdateColours(true);
+        return;
+    }
+    UpdateColours(false);
+    mEditor.setHighlightedRegion({0, 0});
+}
+
+// The box is editable text for assistive tools.
+class TextBox::TextBoxAH : public juce::AccessibilityHandler
+{
+public:
+    explicit TextBoxAH(TextBox& ioBox)
+        : juce::AccessibilityHandler(
+              ioBox, juce::AccessibilityRole::editableText,
+              juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press, [&ioBox] { ioBox.Press(); }))
+    {
+    }
+};
+
+std::unique_ptr<juce::AccessibilityHandler> TextBox::createAccessibilityHandler()
+{
+    return std::make_unique<TextBoxAH>(*this);
+}
+
+void TextBox::SetAccessibilityTexts(const juce::String& inTitle, const juce::String& inDescription,
+                                    const juce::String& inHelp, bool inNotify)
+{
+    mEditor.setTitle(inTitle);
+    mEditor.setDescription(inDescription);
+    mEditor.setHelpText(inHelp);
+    if (inNotify)
+        if (juce::AccessibilityHandler* handler = mEditor.getAccessibilityHandler())
+            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
+    SmartComponent::SetAccessibilityTexts(inTitle, inDescription, inHelp, inNotify);
+}
+
+void TextBox::SetTextColour(juce::Colour inColour)
+{
+    SmartComponent::SetTextColour(inColour);
+    mEditor.setColour(juce::TextEditor::textColourId, GetLook(kNormalLook).GetTextDrawable().GetTextColour());
+    if (!mEmptyText.empty())
+        SetEmptyText(mEmptyText);
+    // The text already there takes the colour too.
+    const juce::String text = mEditor.getText();
+    mEditor.setText({}, false);
+    mEditor.setText(text, false);
+    repaint();
+}
+
+void TextBox::SetFont(const juce::Font& inFont, bool inSetSize)
+{
+    SmartComponent::SetFont(inFont, inSetSize);
+    mEditor.applyFontToAllText(GetLook(kNormalLook).GetTextDrawable().GetFont(), true);
+}
+
+namespace
+{
+// A row of the box's table read and written through the box's operations.
+void BoxRow(AttributesTable& ioTable, std::string_view inName, AttributeKind inKind, AttributeValue inDefault,
+            std::function<AttributeValue(TextBox&)> inGet, std::function<void(TextBox&, const AttributeValue&)> inSet)
+{
+    AttributeAccessor& row = ioTable.AddAttribute(inName);
+    row.mKind = inKind;
+    row.mDefault = std::move(inDefault);
+    row.mGetter = [inGet](const AttributesHolder& inHolder) {
+        return inGet(const_cast<TextBox&>(dynamic_cast<const TextBox&>(inHolder)));
+    };
+    row.mSetter = [inSet](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+        inSet(dynamic_cast<TextBox&>(ioHolder), inValue);
+    };
+    row.mFlags = AttributeAccessor::kWritable;
+}
+
+// A colour row over one of the editor's colours.
+void EditorColourRow(AttributesTable& ioTable, std::string_view inName, int inColourId)
+{
+    BoxRow(
+        ioTable, inName, AttributeKind::Colour, AttributeValue(juce::Colour(TextBox::kUnset)),
+        [inColourId](TextBox& ioBox) { return AttributeValue(ioBox.GetEditor().findColour(inColourId)); },
+        [inColourId](TextBox& ioBox, const AttributeValue& inValue) {
+            ioBox.GetEditor().setColour(inColourId, static_cast<juce::Colour>(inValue));
+        });
+}
+} // namespace
+
+const AttributesTable& TextBox::GetAttributes() const
+{
+    static const AttributesTable table = [&base = SmartComponent::GetAttributes()] {
+        using K = AttributeKind;
+        AttributesTable t = SliderReading::CopyTable(base, "textbox");
+        BoxRow(
+            t, "editable", K::Bool, AttributeValue(false),
+            [](TextBox& ioBox) { return AttributeValue(ioBox.IsInteractive()); },
+            [](TextBox& ioBox, const AttributeValue& inValue) { ioBox.SetEditable(static_cast<bool>(inValue)); });
+        KYV_SLIDER_ROW(TextBox, t, "show-scrollbar", K::Bool, bool, false, mShowScrollbar);
+        EditorColourRow(t, "highlight-color", juce::TextEditor::highlightColourId);
+        EditorColourRow(t, "highlighted-text-color", juce::TextEditor::highlightedTextColourId);
+        BoxRow(
+            t, "focused-border-color", K::Colour, AttributeValue(juce::Colour(kUnset)),
+            [](TextBox& ioBox) { return AttributeValue(juce::Colour(ioBox.mFocusedBorderColour)); },
+            [](TextBox& ioBox, const AttributeValue& inValue) {
+                ioBox.mFocusedBorderColour = static_cast<juce::Colour>(inValue).getARGB();
+            });
+        BoxRow(
+            t, "multiline", K::Bool, AttributeValue(false),
+            [](TextBox& ioBox) { return AttributeValue(ioBox.mEditor.isMultiLine()); },
+            [](TextBox& ioBox, const AttributeValue& inValue) {
+                ioBox.mEditor.setMultiLine(static_cast<bool>(inValue));
+            });
+        BoxRow(
+            t, "return-starts-new-line", K::Bool, AttributeValue(false),
+            [](TextBox& ioBox) { return AttributeValue(ioBox.mEditor.getReturnKeyStartsNewLine()); },
+            [](TextBox& ioBox, const AttributeValue& inValue) {
+                ioBox.mEditor.setReturnKeyStartsNewLine(static_cast<bool>(inValue));
+            });
+        KYV_SLIDER_ROW(TextBox, t, "immediate-text-update", K::Bool, bool, true, mImmediateTextUpdate);
+        BoxRow(
+            t, "empty-text", K::String, AttributeValue(std::string()),
+            [](TextBox& ioBox) { return AttributeValue(ioBox.mEmptyText); },
+            [](TextBox& ioBox, const AttributeValue& inValue) {
+                ioBox.SetEmptyText(static_cast<const std::string&>(inValue));
+            });
+        KYV_SLIDER_ROW(TextBox, t, "discrete-offset", K::Int, int, 0, mDiscreteOffset);
+        return t;
+    }();
+    return table;
+}
+
+void TextBox::LayoutChildren()
+{
+    SmartComponent::LayoutChildren();
+    PlaceEditor();
+    if (!mEditor.isMultiLine())
+    {
+        const juce::Font font = GetLook(kNormalLook).GetTextDrawable().GetFont();
+        mEditor.setBorder(juce::BorderSize<int>(0));
+        mEditor.setIndents(4, (mEditor.getHeight() - static_cast<int>(font.getHeight())) / 2);
+    }
+    mEditor.applyFontToAllText(GetLook(kNormalLook).GetTextDrawable().GetFont(), true);
 }
 
 void TextBox::CommitText()
@@ -392,12 +680,8 @@ void TextBox::SetEditing(bool inEditing)
         if (mEditor.hasKeyboardFocus(true))
             mEditor.giveAwayKeyboardFocus();
     }
-    else
-    {
-        if (mEditor.isShowing())
-            mEditor.grabKeyboardFocus();
-        mEditor.selectAll();
-    }
+    else if (mSelectAllOnEdit)
+        SelectAllText();
     if (mCurrentlyEditing)
         (*mCurrentlyEditing)(inEditing ? 1 : 0);
 }
@@ -439,8 +723,12 @@ void TextBox::OnTextValidated(const std::string& inText)
     if (inText != old)
         ADrawable::SetText(FilterInputText(inText, mDataType));
     // While the user types, the editor keeps what is typed.
-    if (!mTyping)
-        mEditor.setText(juce::String::fromUTF8(GetText().c_str()), false);
+    if (!(mTyping || (mEditable && EditorHasFocus())))
+    {
+        mTextShortened = false;
+        const std::string shown = EllipsizeOn() ? Ellipsize(GetText()) : GetText();
+        mEditor.setText(juce::String::fromUTF8(shown.c_str()), false);
+    }
     if (!mEditing)
         ShowEditorFor(false);
     if (GetText() != old)
@@ -458,12 +746,17 @@ void TextBox::OnTextValidated(const std::string& inText)
     }
 }
 
-void TextBox::ShowValue(const std::string& inText)
+void TextBox::ShowValue(const std::string& inValue)
 {
+    const std::string inText = inValue.empty() && mForceEmptyText && !mEditing ? mEmptyText : inValue;
     if (inText == GetText())
         return;
     ADrawable::SetText(inText);
+    if (EllipsizeOn())
+        mFullText = inText;
     mEditor.setText(juce::String::fromUTF8(inText.c_str()), false);
+    if (mHideEditorIfNotFocused && !mEditing)
+        ShowEditorFor(false);
     repaint();
 }
 
@@ -483,11 +776,21 @@ void TextBox::NotifyValidated(bool inSuccess)
 void TextBox::SetText(const std::string& inText)
 {
     OnTextValidated(inText);
+    if (EllipsizeOn())
+        mFullText = inText;
+    // The start of the caret's line, nothing selected.
+    const int start = mEditor.getTextIndexAt(0, mEditor.getCaretRectangle().getCentreY());
+    mEditor.setCaretPosition(std::max(0, start));
+    if (mTooltip != inText)
+        mTooltip = inText;
 }
 
 void TextBox::textEditorTextChanged(juce::TextEditor& ioEditor)
 {
     // Every keystroke commits, unless the box waits for Return or the loss of focus.
+    if (!mImmediateTextUpdate && !EllipsizeOn())
+        return;
+    mFullText = ioEditor.getText().toStdString();
     if (!mImmediateTextUpdate)
         return;
     mTyping = true;
@@ -557,12 +860,23 @@ void TextBox::UpdateAfterChildrenLoading()
     mBorderColour = GetLookColour(kBorderColour, kNormalLook);
     mBorderWasEnabled = GetBorderEnabled();
     ShowEditorFor(mEditing);
+    PlaceEditor();
+    if (!mShowsDisabledBackground)
+        mEnabledBackgroundColour = GetLookColour(kBackgroundColour, kNormalLook);
+    enablementChanged();
 }
 
 void TextBox::resized()
 {
     SmartComponent::resized();
-    mEditor.setBounds(getLocalBounds());
+    PlaceEditor();
+}
+
+void TextBox::PlaceEditor()
+{
+    // Where the text drawable draws; the whole box before it was laid out.
+    const juce::Rectangle<int> text = GetLook(kNormalLook).GetTextDrawable().GetDrawBounds().toNearestInt();
+    mEditor.setBounds(text.isEmpty() ? getLocalBounds() : text);
 }
 
 namespace

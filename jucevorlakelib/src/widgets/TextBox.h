@@ -33,7 +33,8 @@ struct TextBoxAttribute
     TextBoxDataType mDataType = TextBoxDataType::kString;
     juce::juce_wchar mPasswordChar = 0;
     int mMaxLength = 0;
-    bool mEditable = true;
+    // A box is read only unless the file says "editable".
+    bool mEditable = false;
     // Between the shown and the stored value of a discrete parameter.
     int mDiscreteOffset = 0;
     // A long text wraps at the box's width over its lines ("multiline"),
@@ -94,7 +95,15 @@ public:
     // Whether the box can be edited (a read-only box first commits and leaves
     // edit mode).
     void SetEditable(bool inEditable);
-    bool IsInteractive() const { return mEditable && isEnabled(); }
+    bool IsInteractive() const { return mEditable && IsEnabledForMouse(); }
+    // Gives the editor the keyboard focus with the whole text selected.
+    void SelectAllText();
+    // Gives the editor the keyboard focus, the caret left where it is.
+    void GrabEditorFocus();
+    // The editor's accessibility title is the text.
+    void UpdateEditorTitle();
+    // inText cut, with "...", to the editor's width.
+    std::string Ellipsize(const std::string& inText);
     // The editor's text becomes the box's value.
     void CommitText();
     // With the editor focused: commit and leave edit mode; else the caret
@@ -121,6 +130,20 @@ public:
     void textEditorFocusLost(juce::TextEditor& ioEditor) override;
     void resized() override;
     void UpdateAfterChildrenLoading() override;
+    void LayoutChildren() override;
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseDrag(const juce::MouseEvent& inEvent) override;
+    void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
+    void mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel) override;
+    void enablementChanged() override;
+    void focusGained(FocusChangeType inCause) override;
+    void focusOfChildComponentChanged(FocusChangeType inCause) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    void SetAccessibilityTexts(const juce::String& inTitle, const juce::String& inDescription,
+                               const juce::String& inHelp, bool inNotify) override;
+    void SetTextColour(juce::Colour inColour) override;
+    void SetFont(const juce::Font& inFont, bool inSetSize) override;
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
     // A release anywhere outside the box ends its editing: the loss of focus
     // that follows validates.
     void OnGlobalMouseUp(const juce::MouseEvent& inEvent);
@@ -140,9 +163,22 @@ protected:
 
     // False while SetEditable commits: that commit opens no edit of its own.
     bool mNotChangingEditable = true;
+    // Entering edit mode selects the whole text; so does the keyboard focus.
+    bool mSelectAllOnEdit = true;
+    bool mSelectAllOnFocus = true;
+    // The whole text while the editor shows it shortened with "...".
+    std::string mFullText;
+    bool mTextShortened = false;
+    bool mHideEditorIfNotFocused = false;
+    bool mForceEmptyText = false;
+    std::string mEmptyText;
 
 private:
     class GlobalMouseHandler;
+    class TextBoxAH;
+    bool EllipsizeOn() const;
+    void PlaceEditor();
+    bool EditorHasFocus() const { return mEditor.hasKeyboardFocus(true); }
     // An empty editor takes the placeholder as its text (force-empty-text).
     void ForceEmptyText();
     void ShowEditorFor(bool inEditing);
@@ -155,14 +191,16 @@ private:
     bool mImmediateTextUpdate = true;
     bool mFitToText = false;
     bool mJustifyTextEditor = false;
-    bool mHideEditorIfNotFocused = false;
-    bool mForceEmptyText = false;
+    bool mDontEditOnSimpleClick = false;
+    bool mInWheel = false;
     bool mValidateOnFocusLoss = false;
     juce::uint32 mFocusedBorderColour = kUnset;
     // The border of the box outside edit mode.
     juce::Colour mBorderColour;
     bool mBorderWasEnabled = false;
-    std::string mEmptyText;
+    // The background while the box can be edited.
+    juce::Colour mEnabledBackgroundColour;
+    bool mShowsDisabledBackground = false;
     std::unique_ptr<GlobalMouseHandler> mGlobalMouseHandler;
     DeclarativeUI::SignalOf<void(const std::string&)> mTextValidated;
     std::unique_ptr<DeclarativeUI::SignalOf<void()>> mReturnKeyPressed;

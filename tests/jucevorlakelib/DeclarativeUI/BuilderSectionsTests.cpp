@@ -115,7 +115,7 @@ TEST_F(BuilderSectionsTest, MessagePopupsReadTheirTopLevelAttributes)
                           darkening-color="#80445566">
           <smartcomponent title="TextInputPopup Title" x="0" y="0" w="200" h="20"/>
           <smartcomponent title="TextInputPopup Message" x="0" y="20" w="200" h="20"/>
-          <textbox title="TextInputPopup Text Entry" x="0" y="40" w="200" h="20"/>
+          <textbox title="TextInputPopup Text Entry" editable="1" x="0" y="40" w="200" h="20"/>
           <button title="TextInputPopup Buttons 1" x="100" y="70" w="40" h="20"/>
           <button title="TextInputPopup Buttons 2" x="50" y="70" w="40" h="20"/>
         </text-input-popup></components>)"))

@@ -30,9 +30,9 @@ std::string Popup(const std::string& inTag, const std::string& inTitle, const st
            inTitle + " Buttons 2\" x=\"200\" y=\"160\" w=\"90\" h=\"30\"/>" + "</" + inTag + "></components>";
 }
 
-const std::string kEntry = R"(<textbox title="TextInputPopup Text Entry" x="0" y="90" w="400" h="30"/>)";
+const std::string kEntry = R"(<textbox title="TextInputPopup Text Entry" editable="1" x="0" y="90" w="400" h="30"/>)";
 const std::string kPackBox =
-    R"(<textbox title="BrowserComboboxMessagePopup Save Pack Selector" x="0" y="90" w="400" h="30"/>)";
+    R"(<textbox title="BrowserComboboxMessagePopup Save Pack Selector" editable="1" x="0" y="90" w="400" h="30"/>)";
 
 class XmlPopups : public UIBuilderTest
 {

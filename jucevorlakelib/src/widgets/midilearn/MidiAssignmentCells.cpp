@@ -93,10 +93,21 @@ void MidiAssignementChannel::mouseUp(const juce::MouseEvent& /*inEvent*/)
 
 // -- Controller cell -------------------------------------------------------------------------------
 
+namespace
+{
+// The cell is typed into: a text box is read only unless told otherwise.
+TextBoxAttribute EditableAttributes()
+{
+    TextBoxAttribute attributes;
+    attributes.mEditable = true;
+    return attributes;
+}
+} // namespace
+
 MidiAssignementCC::MidiAssignementCC(const std::string& inName, MidiLearn::IMidiLearnManager* inManager,
                                      int inController, int inChannel, bool inControllerEditMode)
     : MidiAssignementWidgetBase(inManager, inController, inChannel, inControllerEditMode),
-      TextBox(inName, TextBoxAttribute{}), mLastText(std::to_string(inController))
+      TextBox(inName, EditableAttributes()), mLastText(std::to_string(inController))
 {
     for (const int id : {juce::TextEditor::outlineColourId, juce::TextEditor::focusedOutlineColourId,
                          juce::TextEditor::backgroundColourId})

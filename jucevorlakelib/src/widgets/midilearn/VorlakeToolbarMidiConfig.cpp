@@ -478,7 +478,7 @@ void VorlakeToolbarMidiConfig::ValidateSaveName()
         mSaveLabel->setVisible(true);
         mSaveLabel->SetText("Please enter a name for this config");
         mSaveLabel->repaint();
-        mNameEditor->GetEditor().grabKeyboardFocus();
+        mNameEditor->GrabEditorFocus();
         startTimer(kFocusTimer, 200);
         return;
     }
@@ -509,7 +509,7 @@ void VorlakeToolbarMidiConfig::ValidateSaveName()
         1, "Cancel",
         [this](SmartComponent*) {
             if (mNameEditor != nullptr)
-                mNameEditor->GetEditor().grabKeyboardFocus();
+                mNameEditor->GrabEditorFocus();
             startTimer(kFocusTimer, 200);
             return true;
         },
