@@ -65,12 +65,10 @@ void FocusSearchField(UIBuilder& ioBuilder)
     if (search == nullptr)
         return;
     search->setVisible(true);
-    juce::TextEditor& editor = search->GetEditor();
     // Only a field on screen can take the keys; a page still hidden keeps them
-    // where they are. The focus first: taking it may move the caret.
-    if (editor.isShowing())
-        editor.grabKeyboardFocus();
-    editor.selectAll();
+    // where they are. The box hands its editor the focus (the editor does not
+    // take it itself), then the whole text is selected.
+    search->SelectAllText();
 }
 
 } // namespace
