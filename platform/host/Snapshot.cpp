@@ -284,6 +284,17 @@ bool parseKeyChord(const std::string& text, KeyChord& chord)
     return chord.key != NoSymbol;
 }
 
+// The toolkit's tooltip windows are titled "tooltip".
+bool isTooltipWindow(Display* display, Window window)
+{
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) == 0 || name == nullptr)
+        return false;
+    const bool tooltip = std::string(name) == "tooltip";
+    XFree(name);
+    return tooltip;
+}
+
 std::vector<Window> shownPopups(Display* display)
 {
     return shownChildren(display, DefaultRootWindow(display), true);
@@ -441,9 +452,12 @@ private:
             if (dialog != 0)
                 driveDialog(dialogsBefore);
             bool opened = false;
+            // A tooltip that comes up meanwhile is no menu: a click beside it
+            // would be a click the script never made (it ends a field's edit).
             if (dialog == 0)
                 for (Window popup : shownPopups(mDisplay.get()))
-                    opened = opened || std::find(before.begin(), before.end(), popup) == before.end();
+                    opened = opened || (std::find(before.begin(), before.end(), popup) == before.end() &&
+                                        !isTooltipWindow(mDisplay.get(), popup));
             if (opened)
             {
                 writeMenuShot();
@@ -612,6 +626,7 @@ public:
     void choose(int x, int y, int itemX, int itemY, const std::vector<std::pair<int, int>>& via = {},
                 unsigned button = 1)
     {
+        const std::vector<Window> popupsBefore = shownPopups(mDisplay);
         move(x, y);
         int rootX = 0, rootY = 0;
         Window child = 0;
@@ -620,8 +635,6 @@ public:
         // would wait out the delays below as well.
         int cornerX = 0, cornerY = 0;
         XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), 0, 0, &cornerX, &cornerY, &child);
-        mPointerX = cornerX;
-        mPointerY = cornerY;
         XTestFakeButtonEvent(mDisplay, button, True, CurrentTime);
         XTestFakeButtonEvent(mDisplay, button, False, 60);
         // A submenu opens when the pointer rests on its item.
@@ -636,17 +649,42 @@ public:
         XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX + 1, rootY, 100);
         XTestFakeButtonEvent(mDisplay, 1, True, 100);
         XTestFakeButtonEvent(mDisplay, 1, False, 60);
-        // An item click that missed (a menu header, a menu placed elsewhere)
-        // would leave the menu waiting for ever: a later click outside it, on
-        // the window's top-left pixel, dismisses it.
-        XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), cornerX, cornerY, 1000);
-        XTestFakeButtonEvent(mDisplay, 1, True, 60);
-        XTestFakeButtonEvent(mDisplay, 1, False, 60);
         // Flushed, not synchronised: a round trip would wait out the delays
         // before the editor has seen the press that opens the menu.
         XFlush(mDisplay);
-        settle(2300);
+        // The editor works through the input while the server plays it (a
+        // round trip now would wait the delays out first); then, once it is
+        // all played, the menu has seen its item's release.
+        settle(1100 + 700 * int(via.size()));
+        mPointerX = rootX + 1;
+        mPointerY = rootY;
+        sync();
+        settle(300);
+        // An item click that missed (a menu header, a menu placed elsewhere)
+        // leaves the menu waiting for ever: a click outside it, on the
+        // window's top-left pixel, dismisses it. Only then: a user who chose
+        // an item clicks nowhere else, and such a click ends a field's edit
+        // (the name field of a dialog the item opened).
+        if (menuStillOpen(popupsBefore))
+        {
+            XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), cornerX, cornerY, CurrentTime);
+            XTestFakeButtonEvent(mDisplay, 1, True, 60);
+            XTestFakeButtonEvent(mDisplay, 1, False, 60);
+            mPointerX = cornerX;
+            mPointerY = cornerY;
+            XFlush(mDisplay);
+        }
+        settle(900);
         step();
+    }
+
+    bool menuStillOpen(const std::vector<Window>& popupsBefore)
+    {
+        for (Window popup : shownPopups(mDisplay))
+            if (std::find(popupsBefore.begin(), popupsBefore.end(), popup) == popupsBefore.end() &&
+                !isTooltipWindow(mDisplay, popup))
+                return true;
+        return false;
     }
 
     void key(const std::string& text)
