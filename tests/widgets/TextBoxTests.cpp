@@ -116,4 +116,146 @@ TEST_F(TextBoxTest, ABoxIsReadOnlyUnlessEditableAndAPressStartsEditing)
     EXPECT_EQ(readOnly.GetAttributes().GetName(), "textbox");
 }
 
+// The slots drive the box as a user would, and each step of an edit tells its
+// signals, in the order a connected GUI hears them.
+TEST_F(TextBoxTest, SlotsAndSignalsFollowAnEdit)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="E" x="0" y="0" w="80" h="20" editable="1" text="old"/>)")) << Error();
+    auto& box = Get<TextBox>("E");
+    sctest::SignalTrace trace;
+    for (const char* name : {"ReturnKeyPressed", "EscapeKeyPressed", "TextEditorFocusLost"})
+        trace.WatchVoid(box, name);
+    trace.WatchInt(box, "CurrentlyEditing");
+    trace.WatchText(box, "TextValidatedSuccessfully");
+    trace.WatchText(box, "TextChanged");
+    const auto typed = [&](const char* inText) {
+        return [&box, inText] {
+            box.GetEditor().setText(inText, false);
+            box.textEditorTextChanged(box.GetEditor());
+        };
+    };
+    const auto openEditor = [&box](int inOpen) {
+        return [&box, inOpen] { sctest::CallSlot<void(int)>(box, "OpenEditor", inOpen); };
+    };
+    struct Step
+    {
+        const char* mCase;
+        std::function<void()> mDo;
+        std::vector<std::string> mHeard;
+        const char* mText;
+        bool mEditing;
+    };
+    const Step steps[] = {
+        {"OpenEditor 1", openEditor(1), {"CurrentlyEditing(1)"}, "old", true},
+        {"typing commits every key", typed("ne"), {"TextChanged(ne)"}, "ne", true},
+        {"Return",
+         [&] { box.textEditorReturnKeyPressed(box.GetEditor()); },
+         {"CurrentlyEditing(0)", "ReturnKeyPressed", "TextValidatedSuccessfully(ne)"},
+         "ne",
+         false},
+        {"OpenEditor 1 again", openEditor(1), {"CurrentlyEditing(1)"}, "ne", true},
+        {"Escape brings the value back",
+         [&] {
+             box.GetEditor().setText("typed", false);
+             box.textEditorEscapeKeyPressed(box.GetEditor());
+         },
+         {"CurrentlyEditing(0)", "EscapeKeyPressed"},
+         "ne",
+         false},
+        {"SetTextBoxText",
+         [&] { sctest::CallSlot<void(const std::string&)>(box, "SetTextBoxText", std::string("new")); },
+         {"TextChanged(new)"},
+         "new",
+         false},
+        {"a focus loss commits",
+         [&] {
+             box.GetEditor().setText("lost", false);
+             box.textEditorFocusLost(box.GetEditor());
+         },
+         {"CurrentlyEditing(0)", "TextChanged(lost)", "TextEditorFocusLost"},
+         "lost",
+         false},
+        {"a focus loss after a release elsewhere validates",
+         [&] {
+             box.SetValidateOnFocusLoss(true);
+             box.textEditorFocusLost(box.GetEditor());
+         },
+         {"CurrentlyEditing(0)", "TextValidatedSuccessfully(lost)", "TextEditorFocusLost"},
+         "lost",
+         false},
+        {"OpenEditor 0", openEditor(0), {"CurrentlyEditing(0)"}, "lost", false},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.mCase);
+        step.mDo();
+        EXPECT_EQ(trace.Take(), step.mHeard);
+        EXPECT_EQ(box.GetText(), step.mText);
+        EXPECT_EQ(box.IsEditing(), step.mEditing);
+    }
+
+    // SetEditable 0 commits what the editor holds and leaves edit mode; the
+    // box then takes no press until SetEditable 1.
+    box.SetEditing(true);
+    box.GetEditor().setText("kept", false);
+    trace.Take();
+    sctest::CallSlot<void(int)>(box, "SetEditable", 0);
+    EXPECT_EQ(box.GetText(), "kept");
+    EXPECT_FALSE(box.IsEditing());
+    EXPECT_FALSE(box.IsInteractive());
+    EXPECT_FALSE(box.GetEditor().isEnabled());
+    box.mouseDown(MouseAt(box, 5, 5));
+    EXPECT_FALSE(box.IsEditing());
+    sctest::CallSlot<void(int)>(box, "SetEditable", 1);
+    EXPECT_TRUE(box.IsInteractive());
+    EXPECT_TRUE(box.GetEditor().getWantsKeyboardFocus()) << "a dialog hands its first field the focus";
+    box.mouseDown(MouseAt(box, 5, 5));
+    EXPECT_TRUE(box.IsEditing());
+}
+
+// A release anywhere else ends the edit and makes the next loss of focus a
+// validation; the release of the click that opened the edit (pressed before
+// it, as on the menu item that opened a dialog) and a drag's selection do not.
+TEST_F(TextBoxTest, AReleaseElsewhereEndsAnEditItDidNotOpen)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="E" x="0" y="0" w="80" h="20" editable="1" text="name"/>
+                         <textbox title="O" x="0" y="30" w="80" h="20" editable="1"/>)"))
+        << Error();
+    auto& box = Get<TextBox>("E");
+    auto& other = Get<TextBox>("O");
+    const auto releaseOn = [](juce::Component& inOn, juce::Time inPressed, bool inDragged) {
+        const juce::Point<float> at(5.0f, 5.0f);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                juce::MouseInputSource::defaultTiltY, &inOn, &inOn, juce::Time::getCurrentTime(), at,
+                                inPressed, 1, inDragged);
+    };
+    struct Case
+    {
+        const char* mCase;
+        bool mOnOther;
+        int mPressedBeforeMs;
+        bool mDragged;
+        bool mEnds;
+    };
+    for (const Case& c :
+         {Case{"on another field", true, -5, false, true},
+          Case{"pressed before the edit began", true, 1000, false, false},
+          Case{"on the box itself", false, -5, false, false}, Case{"a drag that selected", true, -5, true, false}})
+    {
+        SCOPED_TRACE(c.mCase);
+        box.SetEditing(true);
+        box.GetEditor().selectAll();
+        sctest::SignalTrace trace;
+        trace.WatchText(box, "TextValidatedSuccessfully");
+        const juce::Time pressed = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds(c.mPressedBeforeMs);
+        box.OnGlobalMouseUp(releaseOn(c.mOnOther ? static_cast<juce::Component&>(other) : box, pressed, c.mDragged));
+        EXPECT_EQ(box.IsEditing(), !c.mEnds);
+        box.textEditorFocusLost(box.GetEditor());
+        EXPECT_EQ(trace.Take(),
+                  c.mEnds ? std::vector<std::string>{"TextValidatedSuccessfully(name)"} : std::vector<std::string>{});
+    }
+}
+
 } // namespace

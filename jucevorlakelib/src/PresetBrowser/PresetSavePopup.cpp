@@ -456,7 +456,11 @@ void PresetSavePopup::OnTextBoxStateChanged(SmartComponent* inComponent, bool in
     for (TextBox* editor : {mNameEditor, mAuthorEditor, mArtistEditor})
         if (editor != nullptr && inComponent == editor)
             editor->SetText(Trimmed(editor->GetText()));
-    // A text box ends its edit validated on Return: the save is asked for.
+    // Return in a text box asks for the save; a field left for another one
+    // (its loss of focus validates it too) only keeps what was typed.
+    const auto* box = dynamic_cast<TextBox*>(inComponent);
+    if (box == nullptr || !box->IsValidatingByReturn())
+        return;
     if (inComponent == mNameEditor || inComponent == mAuthorEditor || inComponent == mArtistEditor ||
         inComponent == mCommentEditor)
         OnOk();

@@ -152,9 +152,14 @@ bool TextInputPopup::OnEscapeKey(SmartComponent* /*inComponent*/)
 
 void TextInputPopup::OnTextBoxStateChanged(SmartComponent* inComponent, bool inValidated)
 {
-    // The entry reports Return as a validation and Escape as its refusal.
+    // The entry reports Return as a validation and Escape as its refusal; a
+    // loss of focus validates too (a click on Cancel), which answers nothing.
     if (inValidated)
-        OnReturnKey(inComponent);
+    {
+        const auto* box = dynamic_cast<TextBox*>(inComponent);
+        if (box == nullptr || box->IsValidatingByReturn())
+            OnReturnKey(inComponent);
+    }
     else if (inComponent == mTextEntry)
         OnEscapeKey(inComponent);
 }

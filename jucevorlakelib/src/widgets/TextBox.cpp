@@ -189,7 +189,7 @@ TextBox::TextBox(const std::string& inName, const TextBoxAttribute& inAttributes
     // The box takes the clicks and hands them to the editor itself, and gives
     // the editor the focus when editing starts.
     mEditor.setInterceptsMouseClicks(false, false);
-    mEditor.setWantsKeyboardFocus(false);
+    mEditor.setWantsKeyboardFocus(mEditable);
     InstallFilter();
     if (inAttributes.mPasswordChar != 0)
         mEditor.setPasswordCharacter(inAttributes.mPasswordChar);
@@ -281,6 +281,9 @@ void TextBox::SetEditable(bool inEditable)
     }
     mNotChangingEditable = true;
     mEditor.setEnabled(inEditable);
+    // An editable box's editor takes the focus a dialog or window hands on
+    // to its first field, as typing into a dialog just opened expects.
+    mEditor.setWantsKeyboardFocus(inEditable);
     mEditable = inEditable;
     enablementChanged();
 }
@@ -309,12 +312,13 @@ void TextBox::SelectAllText()
 
 void TextBox::GrabEditorFocus()
 {
-    // The editor does not take the focus on its own (the box hands it over).
+    // A read-only box's editor wants no focus of its own: it is handed over
+    // for the moment.
     const bool wanted = mEditor.getWantsKeyboardFocus();
     mEditor.setWantsKeyboardFocus(true);
     if (mEditor.isShowing())
         mEditor.grabKeyboardFocus();
-    mEditor.setWantsKeyboardFocus(wanted && mEditor.isEnabled());
+    mEditor.setWantsKeyboardFocus(wanted);
 }
 
 void TextBox::UpdateEditorTitle()
@@ -631,6 +635,8 @@ void TextBox::OnGlobalMouseUp(const juce::MouseEvent& inEvent)
         return;
     if (inEvent.eventComponent == this || isParentOf(inEvent.eventComponent))
         return;
+    if (inEvent.mouseDownTime.toMilliseconds() < mEditingSinceMs)
+        return;
     if (mEditor.hasKeyboardFocus(true) || mEditing)
     {
         SetValidateOnFocusLoss(true);
@@ -672,6 +678,8 @@ void TextBox::SetInputFilter(int inMaxLength, const std::string& inAllowed)
 
 void TextBox::SetEditing(bool inEditing)
 {
+    if (inEditing && !mEditing)
+        mEditingSinceMs = juce::Time::currentTimeMillis();
     mEditing = inEditing;
     UpdateColours(inEditing);
     ShowEditorFor(inEditing);
@@ -807,7 +815,9 @@ void TextBox::textEditorReturnKeyPressed(juce::TextEditor& ioEditor)
     SetEditing(false);
     if (mReturnKeyPressed)
         (*mReturnKeyPressed)();
+    mValidatingByReturn = true;
     NotifyValidated(true);
+    mValidatingByReturn = false;
 }
 
 void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& ioEditor)

@@ -123,6 +123,9 @@ public:
     virtual void OnTextChanged();
     // The end of an edit: Return (success) or Escape (no success).
     virtual void NotifyValidated(bool inSuccess);
+    // While the listeners hear of a validation: whether Return made it (a
+    // loss of focus validates too, but asks nothing of a dialog).
+    bool IsValidatingByReturn() const { return mValidatingByReturn; }
 
     void textEditorTextChanged(juce::TextEditor& ioEditor) override;
     void textEditorReturnKeyPressed(juce::TextEditor& ioEditor) override;
@@ -186,6 +189,10 @@ private:
     // Set while the editor reports typing: the editor keeps what is typed.
     bool mTyping = false;
     bool mEditing = false;
+    bool mValidatingByReturn = false;
+    // When the current edit began: a release whose press came before it
+    // (the click that opened the box's dialog) does not end it.
+    juce::int64 mEditingSinceMs = 0;
     bool mEditable = true;
     bool mShowScrollbar = false;
     bool mImmediateTextUpdate = true;

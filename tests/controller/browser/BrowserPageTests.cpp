@@ -729,9 +729,11 @@ TEST_F(BrowserPageTest, TheCommentFieldsWrapTheirText)
     const Rect info = Layout().Get("Preset Comments Editor").mRect;
     const Picture page =
         Shoot("browser-comment.png", Click("Toolbar_Preset_Lib") + "; sync; wait 300; move 2,590; sync");
-    // The comment of "Default" takes three lines at the field's width.
-    const std::vector<InkLine> shown =
-        ReadInkLines(page, {info.mX + 2, info.mY + 2, info.mW - 10, info.mH - 4}, 0x162636);
+    // The comment of "Default" takes three lines at the field's width. The
+    // field of a factory preset is read only, in its disabled colour: the
+    // ink is read against what fills its bottom right corner.
+    const unsigned fill = page.Pixel(info.mX + info.mW - 3, info.mY + info.mH - 3);
+    const std::vector<InkLine> shown = ReadInkLines(page, {info.mX + 2, info.mY + 2, info.mW - 10, info.mH - 4}, fill);
     EXPECT_GE(shown.size(), 3u) << "the information panel's comment";
     const Rect save = Layout().Get("PresetSavePopup Save Comment Name Editor").mRect;
     const std::string typed = "A long comment typed in the Save As popup that cannot fit on one line of it";

@@ -252,6 +252,28 @@ TEST_F(SnapshotTest, AValueTypedIntoTheFeedbackFieldIsInTheParametersUnits)
     EXPECT_GT(text, 10) << "the field shows its value";
 }
 
+// The number typed into the feedback field is one step of the history: one
+// Ctrl+Z after Return puts back the value the field had before the click.
+TEST_F(SnapshotTest, ANumberTypedIntoAValueFieldIsOneUndoStep)
+{
+    const std::string png = PngPath("editor-feedback-undone.png");
+    // The history takes changes once the quiet time after the start-up preset load is over.
+    const hosttest::RunResult run =
+        Shoot(png, {"--host", "Standalone Vorlake", "--script",
+                    "wait 3100; read Global Feedback; " + ClickOn("Feedback Value") +
+                        "; type 3.5; key return; sync; read Global Feedback; key ctrl+z; sync; read Global Feedback; "
+                        "move 700,500; sync"});
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    std::vector<std::string> reads;
+    for (std::size_t at = run.out.find("read Global Feedback="); at != std::string::npos;
+         at = run.out.find("read Global Feedback=", at + 1))
+        reads.push_back(run.out.substr(at, run.out.find('\n', at) - at));
+    ASSERT_EQ(reads.size(), 3u) << run.out;
+    EXPECT_EQ(reads[1], "read Global Feedback=0.500000") << run.out;
+    EXPECT_NE(reads[0], reads[1]) << "the typed value changed nothing";
+    EXPECT_EQ(reads[2], reads[0]) << "one Ctrl+Z did not take the typed number back";
+}
+
 TEST_F(SnapshotTest, CtrlZInTheStandaloneHostUndoesTheClick)
 {
     const std::string png = PngPath("editor-switch-undone.png");

@@ -86,6 +86,12 @@ TEST_F(XmlPopups, TextInputOkTrimsReturnPassesTheTextAsTyped)
     EXPECT_TRUE(Get("TextInputPopup Buttons 2").isVisible());
     const auto pressOk = [&] { Click(popup, 0); };
     const auto pressReturn = [&] { entry.textEditorReturnKeyPressed(entry.GetEditor()); };
+    // A click on Cancel or beside the entry validates it by its loss of
+    // focus: that keeps the text but answers nothing.
+    const auto loseFocus = [&] {
+        entry.SetValidateOnFocusLoss(true);
+        entry.textEditorFocusLost(entry.GetEditor());
+    };
     const struct
     {
         const char* mCase;
@@ -101,6 +107,7 @@ TEST_F(XmlPopups, TextInputOkTrimsReturnPassesTheTextAsTyped)
         {"return refused", pressReturn, true, false, "  a  ", true},
         {"ok without callback", pressOk, false, true, "", false},
         {"return without callback", pressReturn, false, true, "", false},
+        {"focus lost", loseFocus, true, true, "", true},
     };
     for (const auto& c : cases)
     {
