@@ -14,6 +14,7 @@
 #include "Preset/PresetLoaderComponent.h"
 #include "Preset/PresetMultiLoaderComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
+#include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetBrowser/PresetListQueries.h"
 #include "PresetBrowser/PresetSavePopup.h"
 #include "widgets/Button.h"
@@ -192,6 +193,21 @@ void Record(Signals& ioSignals, const std::string& inName, std::vector<std::stri
         ioReceived.push_back(text);
     });
 }
+// A database of instrument 25 at inDatabase holding every preset file under inPresets.
+inline void MakeDatabaseOfPresets(const fs::path& inDatabase, const fs::path& inPresets)
+{
+    PresetBrowserModel model(inDatabase.string(), {"KYV V"});
+    model.AddInstrumentsAndVariations({25});
+    for (const auto& entry : fs::recursive_directory_iterator(inPresets))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        PresetData preset;
+        ASSERT_TRUE(PresetData::ReadPresetFile(entry.path(), preset, 0)) << entry.path();
+        ASSERT_NE(model.AddOrUpdatePreset(preset.mId, entry.path().string(), 1700000000), 0);
+    }
+}
+
 // The shared message popup and text input popup the side views find by name.
 inline std::string SharedPopupsXml()
 {

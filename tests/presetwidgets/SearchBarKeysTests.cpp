@@ -72,19 +72,8 @@ public:
         // A manager of its own: the filters' selection is kept in its preferences.
         mPageManager = std::make_unique<AccessiblePresetManager>();
         // The six fixture presets: types Lead, Pad, Bass and Keys.
-        {
-            PresetBrowserModel model((mFolder / "db.db3").string(), {"KYV V"});
-            model.AddInstrumentsAndVariations({25});
-            for (const auto& entry :
-                 fs::recursive_directory_iterator(fs::path(KYV_FIXTURES_DIR) / "presetdb" / "KYV V"))
-            {
-                if (!entry.is_regular_file())
-                    continue;
-                PresetData preset;
-                ASSERT_TRUE(PresetData::ReadPresetFile(entry.path(), preset, 0)) << entry.path();
-                ASSERT_NE(model.AddOrUpdatePreset(preset.mId, entry.path().string(), 1700000000), 0);
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            MakeDatabaseOfPresets(mFolder / "db.db3", fs::path(KYV_FIXTURES_DIR) / "presetdb" / "KYV V"));
         auto controller = std::make_unique<PresetBrowserController>((mFolder / "db.db3").string(), nullptr,
                                                                     std::vector<std::string>{"KYV V"});
         mController = controller.get();

@@ -31,21 +31,24 @@ BrowserCombobox::BrowserCombobox(const std::string& inName, IPresetManager* inMa
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     RegisterSignal<void(int)>("TextIsEditable", &mTextIsEditable);
     RegisterSlot<void()>("SetEllipsis", [this] {
-        if (mNarrowed || mTextBox == nullptr)
+        if (mNarrowed || mTextBox == nullptr || !mTextBox->EllipsizeOn())
             return;
         mNarrowed = true;
-        mTextBox->setSize(mTextBox->getWidth() - getHeight(), mTextBox->getHeight());
-        if (!mFixedButtonWidth && mButton != nullptr)
-            mButton->setSize(getHeight(), mButton->getHeight());
+        ResizeForButton(getHeight());
     });
     RegisterSlot<void()>("SetNoEllipsis", [this] {
-        if (!mNarrowed || mTextBox == nullptr)
+        if (!mNarrowed || mTextBox == nullptr || !mTextBox->EllipsizeOn())
             return;
         mNarrowed = false;
-        mTextBox->setSize(mTextBox->getWidth() + getHeight(), mTextBox->getHeight());
-        if (!mFixedButtonWidth && mButton != nullptr)
-            mButton->setSize(getHeight(), mButton->getHeight());
+        ResizeForButton(-getHeight());
     });
+}
+
+void BrowserCombobox::ResizeForButton(int inDelta)
+{
+    mTextBox->setSize(mTextBox->getWidth() - inDelta, mTextBox->getHeight());
+    if (!mFixedButtonWidth && mButton != nullptr)
+        mButton->setSize(getHeight(), mButton->getHeight());
 }
 
 BrowserCombobox::~BrowserCombobox()
@@ -88,6 +91,9 @@ void BrowserCombobox::UpdateAfterChildrenLoading()
                 KYV_THROW("[BrowserCombobox] Missing mandatory component <", "textbox", "> in BrowserCombobox");
             mTextBox = textBox;
             mTextBox->SetInputFilter(0, kFileNameCharacters);
+            // A choice from the menu or enabling puts the box into edit mode
+            // without taking the focus; the focus selects the text instead.
+            mTextBox->SetSelectAllOnEdit(false);
             mTextBox->setEnabled(true);
             mTextBox->AddListener(this);
         }
@@ -129,7 +135,9 @@ void BrowserCombobox::FillItems()
             mItems.push_back(type);
     }
     else if (mItemType == kPacks)
-        mItems = mManager->IsSoundDesignMode() ? mController->GetPackNames(2) : mController->GetPackNames(1);
+        mItems = mManager->IsSoundDesignMode()
+                     ? mController->GetPackNamesOfPresets(2, PresetBrowserController::kAnyMode, kKyvInstrumentId)
+                     : mController->GetPackNames(1);
 }
 
 void BrowserCombobox::SetTextEditable(bool inEditable)
@@ -138,7 +146,7 @@ void BrowserCombobox::SetTextEditable(bool inEditable)
         return;
     if (!inEditable)
     {
-        mTextBox->OnTextValidated(mTextBox->GetEditor().getText().toStdString());
+        mTextBox->CommitText();
         mTextBox->SetEditing(false);
     }
     mTextEditable = inEditable;
@@ -147,7 +155,10 @@ void BrowserCombobox::SetTextEditable(bool inEditable)
     mTextBox->repaint();
     mTextIsEditable(inEditable ? 1 : 0);
     if (inEditable && mItemType == kTypes)
+    {
         mTextBox->SetEditing(true);
+        mTextBox->SelectAllText();
+    }
 }
 
 void BrowserCombobox::ChooseText(const std::string& inText)
@@ -293,6 +304,20 @@ bool BrowserCombobox::keyPressed(const juce::KeyPress& inKey)
     return SmartComponent::keyPressed(inKey);
 }
 
+void BrowserCombobox::focusGained(FocusChangeType inCause)
+{
+    if (mTextBox != nullptr && mTextBox->isShowing())
+        mTextBox->SelectAllText();
+    SmartComponent::focusGained(inCause);
+}
+
+void BrowserCombobox::focusLost(FocusChangeType inCause)
+{
+    if (mTextBox != nullptr)
+        mTextBox->EndEditingIfFocusLeft();
+    SmartComponent::focusLost(inCause);
+}
+
 void BrowserCombobox::enablementChanged()
 {
     if (mTextBox != nullptr && mButton != nullptr)
@@ -308,8 +333,16 @@ void BrowserCombobox::enablementChanged()
         {
             SetTextEditable(mItemType != kTypes);
             mTextBox->setEnabled(true);
+            mTextBox->SetEditing(true);
             mButton->setEnabled(true);
             mButton->setVisible(true);
+        }
+        // A long name gets the hidden button's room back, and gives it up
+        // again when the button returns.
+        if (mTextBox->EllipsizeOn())
+        {
+            ResizeForButton(isEnabled() ? getHeight() : -getHeight());
+            mNarrowed = mTextBox->IsTextShortened();
         }
     }
     SmartComponent::enablementChanged();

@@ -44,6 +44,10 @@ public:
     void SetText(const std::string& inText) override;
     void enablementChanged() override;
     bool keyPressed(const juce::KeyPress& inKey) override;
+    // Tabbing in selects the old text, so typing replaces it.
+    void focusGained(FocusChangeType inCause) override;
+    // Tabbing away ends the edit.
+    void focusLost(FocusChangeType inCause) override;
 
     // Refills the items: the taxonomy's types, or the bank names.
     void FillItems();
@@ -65,6 +69,7 @@ public:
     bool IsNewSubtypeMode() const { return mNewSubtypeMode; }
     void SetNewSubtypeMode(bool inOn) { mNewSubtypeMode = inOn; }
     bool IsTextEditable() const { return mTextEditable; }
+    bool IsNarrowed() const { return mNarrowed; }
     int GetSelectedIndex() const { return mSelectedIndex; }
 
     // Listener of the text box and the button.
@@ -80,6 +85,9 @@ private:
     // The text box takes the chosen text and its editing ends validated.
     void ChooseText(const std::string& inText);
     void PassEditingEnded(bool inValidated);
+    // The text box gives up (a positive inDelta) or takes back the button's
+    // room, the combobox's height; the button is that wide unless its width is fixed.
+    void ResizeForButton(int inDelta);
 
     TextBox* mTextBox = nullptr;
     DeclarativeUI::SmartComponent* mButton = nullptr;

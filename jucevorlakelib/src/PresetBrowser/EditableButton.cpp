@@ -156,7 +156,7 @@ void EditableButton::SetEditable(bool inEditable)
         return;
     if (!inEditable && mTextEditor->IsEditing())
     {
-        mTextEditor->OnTextValidated(mTextEditor->GetEditor().getText().toStdString());
+        mTextEditor->CommitText();
         mTextEditor->SetEditing(false);
     }
     mTextEditor->GetEditor().setEnabled(inEditable);

@@ -521,7 +521,7 @@ void PresetInfoViewer::CommitFocusedEditors()
                             mPackSelector != nullptr ? mPackSelector->GetTextBox() : nullptr})
         if (editor != nullptr && (editor->IsEditing() || editor->GetEditor().hasKeyboardFocus(true)))
         {
-            editor->OnTextValidated(editor->GetEditor().getText().toStdString());
+            editor->CommitText();
             editor->SetEditing(false);
         }
 }

@@ -348,7 +348,8 @@ std::string TextBox::Ellipsize(const std::string& inText)
         return inText;
     text = text.dropLastCharacters(3) + "...";
     mTextShortened = true;
-    return text.toStdString();
+    mShortenedText = text.toStdString();
+    return mShortenedText;
 }
 
 void TextBox::mouseDown(const juce::MouseEvent& inEvent)
@@ -570,7 +571,15 @@ void TextBox::LayoutChildren()
 
 void TextBox::CommitText()
 {
-    OnTextValidated(mEditor.getText().toStdString());
+    OnTextValidated(EditorValue());
+}
+
+std::string TextBox::EditorValue() const
+{
+    // The editor showing the text cut short with "..." still holds the box's
+    // value: committing the cut form would lose the end of the name.
+    std::string shown = mEditor.getText().toStdString();
+    return mTextShortened && shown == mShortenedText ? GetText() : shown;
 }
 
 void TextBox::FinishEditing()
@@ -582,6 +591,19 @@ void TextBox::FinishEditing()
         return;
     }
     mEditor.moveCaretToEnd(false);
+}
+
+void TextBox::EndEditingIfFocusLeft()
+{
+    if (hasKeyboardFocus(true))
+    {
+        mEditor.moveCaretToEnd(false);
+        return;
+    }
+    if (!mEditing)
+        return;
+    CommitText();
+    SetEditing(false);
 }
 
 void TextBox::SetEmptyText(const std::string& inText)
@@ -793,16 +815,16 @@ void TextBox::SetText(const std::string& inText)
         mTooltip = inText;
 }
 
-void TextBox::textEditorTextChanged(juce::TextEditor& ioEditor)
+void TextBox::textEditorTextChanged(juce::TextEditor& /*ioEditor*/)
 {
     // Every keystroke commits, unless the box waits for Return or the loss of focus.
     if (!mImmediateTextUpdate && !EllipsizeOn())
         return;
-    mFullText = ioEditor.getText().toStdString();
+    mFullText = EditorValue();
     if (!mImmediateTextUpdate)
         return;
     mTyping = true;
-    OnTextValidated(ioEditor.getText().toStdString());
+    OnTextValidated(mFullText);
     mTyping = false;
 }
 

@@ -106,9 +106,22 @@ public:
     std::string Ellipsize(const std::string& inText);
     // The editor's text becomes the box's value.
     void CommitText();
+    // What committing now would make the value: the editor's text, or the
+    // value itself while the editor shows it cut short.
+    std::string EditorValue() const;
     // With the editor focused: commit and leave edit mode; else the caret
     // goes to the end.
     void FinishEditing();
+    // Once the keyboard focus has left the box and its editor, an edit in
+    // progress is committed and ends; while either still has it, the caret
+    // goes to the end.
+    void EndEditingIfFocusLeft();
+    // Whether entering edit mode selects the whole text (the default).
+    void SetSelectAllOnEdit(bool inSelectAll) { mSelectAllOnEdit = inSelectAll; }
+    // Whether the text drawable shortens a long text with "...".
+    bool EllipsizeOn() const;
+    // Whether the editor shows the text shortened with "...".
+    bool IsTextShortened() const { return mTextShortened; }
     // The placeholder of the empty editor, in the text colour at alpha 0xB2.
     void SetEmptyText(const std::string& inText);
     const std::string& GetEmptyText() const { return mEmptyText; }
@@ -172,6 +185,8 @@ protected:
     // The whole text while the editor shows it shortened with "...".
     std::string mFullText;
     bool mTextShortened = false;
+    // The cut form the editor was last given.
+    std::string mShortenedText;
     bool mHideEditorIfNotFocused = false;
     bool mForceEmptyText = false;
     std::string mEmptyText;
@@ -179,7 +194,6 @@ protected:
 private:
     class GlobalMouseHandler;
     class TextBoxAH;
-    bool EllipsizeOn() const;
     void PlaceEditor();
     bool EditorHasFocus() const { return mEditor.hasKeyboardFocus(true); }
     // An empty editor takes the placeholder as its text (force-empty-text).
