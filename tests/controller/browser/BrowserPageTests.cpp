@@ -412,6 +412,27 @@ TEST_F(BrowserPageTest, SaveAsWritesThePresetAndAsksBeforeOverwritingIt)
     EXPECT_GT(InkWidth(edited, name, kValueText), plainWidth + 3) << "no \"*\" after the edit";
 }
 
+// Return in the Save As name field saves at once under the typed name, in
+// the bank offered, and closes the popup: once, with no question after it.
+TEST_F(BrowserPageTest, ReturnInTheSaveAsNameFieldSavesUnderTheTypedName)
+{
+    const Picture saved =
+        Shoot("browser-save-as-return.png",
+              MenuItems().SaveAs() + "; sync; type Typed Name; key return; sync; wait 300; move 2,590; sync");
+    const fs::path file = UserPreset("User", "Typed Name");
+    EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    EXPECT_EQ(Sql("SELECT count(*) FROM Preset_Id WHERE name='Typed Name'"), "1");
+    const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
+    EXPECT_GT(InkWidth(saved, name, kValueText), 30) << "the saved preset's name is not shown";
+    // Where a question would show, the page looks as it does with no popup.
+    const Picture plain = Shoot("browser-save-as-return-plain.png", "move 2,590; sync");
+    const Rect popup = Layout().Get("MessagePopup").mRect;
+    const auto white = [&](const Picture& inPicture) {
+        return inPicture.Count(popup.mX, popup.mY, popup.mW, popup.mH / 2, 0xFFFFFF, 40);
+    };
+    EXPECT_NEAR(white(saved), white(plain), 10) << "a question came up after the save";
+}
+
 // A user bank of inCount copies of a factory preset, "Bulk 001" on, written
 // before the first start scans the folders. The name is stored with its
 // length before it.
