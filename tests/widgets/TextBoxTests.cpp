@@ -128,6 +128,20 @@ TEST_F(TextBoxTest, SlotsAndSignalsFollowAnEdit)
     trace.WatchInt(box, "CurrentlyEditing");
     trace.WatchText(box, "TextValidatedSuccessfully");
     trace.WatchText(box, "TextChanged");
+    // What the box's listeners hear of a step is listed after its signals.
+    struct Listener : ISmartComponentListener
+    {
+        explicit Listener(std::vector<std::string>& ioHeard) : ISmartComponentListener("L"), mHeard(ioHeard) {}
+        void OnTextBoxStateChanged(SmartComponent*, bool inValidated) override
+        {
+            mHeard.push_back(inValidated ? "validated" : "refused");
+        }
+        void OnReturnKeyPressed(SmartComponent*) override { mHeard.push_back("return"); }
+        std::vector<std::string>& mHeard;
+    };
+    std::vector<std::string> heard;
+    Listener listener(heard);
+    box.AddListener(&listener);
     const auto typed = [&](const char* inText) {
         return [&box, inText] {
             box.GetEditor().setText(inText, false);
@@ -150,7 +164,7 @@ TEST_F(TextBoxTest, SlotsAndSignalsFollowAnEdit)
         {"typing commits every key", typed("ne"), {"TextChanged(ne)"}, "ne", true},
         {"Return",
          [&] { box.textEditorReturnKeyPressed(box.GetEditor()); },
-         {"CurrentlyEditing(0)", "ReturnKeyPressed", "TextValidatedSuccessfully(ne)"},
+         {"CurrentlyEditing(0)", "ReturnKeyPressed", "TextValidatedSuccessfully(ne)", "validated", "return"},
          "ne",
          false},
         {"OpenEditor 1 again", openEditor(1), {"CurrentlyEditing(1)"}, "ne", true},
@@ -159,7 +173,7 @@ TEST_F(TextBoxTest, SlotsAndSignalsFollowAnEdit)
              box.GetEditor().setText("typed", false);
              box.textEditorEscapeKeyPressed(box.GetEditor());
          },
-         {"CurrentlyEditing(0)", "EscapeKeyPressed"},
+         {"CurrentlyEditing(0)", "EscapeKeyPressed", "refused"},
          "ne",
          false},
         {"SetTextBoxText",
@@ -180,7 +194,7 @@ TEST_F(TextBoxTest, SlotsAndSignalsFollowAnEdit)
              box.SetValidateOnFocusLoss(true);
              box.textEditorFocusLost(box.GetEditor());
          },
-         {"CurrentlyEditing(0)", "TextValidatedSuccessfully(lost)", "TextEditorFocusLost"},
+         {"CurrentlyEditing(0)", "TextValidatedSuccessfully(lost)", "TextEditorFocusLost", "validated"},
          "lost",
          false},
         {"OpenEditor 0", openEditor(0), {"CurrentlyEditing(0)"}, "lost", false},
@@ -189,7 +203,10 @@ TEST_F(TextBoxTest, SlotsAndSignalsFollowAnEdit)
     {
         SCOPED_TRACE(step.mCase);
         step.mDo();
-        EXPECT_EQ(trace.Take(), step.mHeard);
+        std::vector<std::string> events = trace.Take();
+        events.insert(events.end(), heard.begin(), heard.end());
+        heard.clear();
+        EXPECT_EQ(events, step.mHeard);
         EXPECT_EQ(box.GetText(), step.mText);
         EXPECT_EQ(box.IsEditing(), step.mEditing);
     }
@@ -211,6 +228,7 @@ TEST_F(TextBoxTest, SlotsAndSignalsFollowAnEdit)
     EXPECT_TRUE(box.GetEditor().getWantsKeyboardFocus()) << "a dialog hands its first field the focus";
     box.mouseDown(MouseAt(box, 5, 5));
     EXPECT_TRUE(box.IsEditing());
+    box.RemoveListener(&listener);
 }
 
 // A release anywhere else ends the edit and makes the next loss of focus a

@@ -40,6 +40,8 @@ public:
     // Text boxes.
     virtual void OnTextBoxEvent(SmartComponent* /*inComponent*/) {}
     virtual void OnTextBoxStateChanged(SmartComponent* /*inComponent*/, bool /*inState*/) {}
+    // A text box's edit ended by Return, after its validation was told.
+    virtual void OnReturnKeyPressed(SmartComponent* /*inComponent*/) {}
     // Return on a component that does not turn Return into a click.
     virtual void OnReturnKey(SmartComponent* /*inComponent*/) {}
     // The key counts as used when any listener answers true.

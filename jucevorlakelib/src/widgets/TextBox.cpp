@@ -840,6 +840,7 @@ void TextBox::textEditorReturnKeyPressed(juce::TextEditor& ioEditor)
     mValidatingByReturn = true;
     NotifyValidated(true);
     mValidatingByReturn = false;
+    NotifyListeners([this](ISmartComponentListener& ioListener) { ioListener.OnReturnKeyPressed(this); });
 }
 
 void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& ioEditor)
