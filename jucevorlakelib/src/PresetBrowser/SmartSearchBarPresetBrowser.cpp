@@ -614,9 +614,11 @@ void SmartSearchBarPresetBrowser::textEditorFocusLost(juce::TextEditor& ioEditor
 
 void SmartSearchBarPresetBrowser::mouseDown(const juce::MouseEvent& inEvent)
 {
+    // The press first enters edit mode, which starts afresh (proposals put
+    // away): the text's proposals are shown again after it.
+    SmartSearchBar::mouseDown(inEvent);
     if (!GetText().empty())
         RefreshSearch();
-    SmartSearchBar::mouseDown(inEvent);
 }
 
 void SmartSearchBarPresetBrowser::RefreshSearch()

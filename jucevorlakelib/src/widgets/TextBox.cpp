@@ -806,6 +806,10 @@ void TextBox::NotifyValidated(bool inSuccess)
 void TextBox::SetText(const std::string& inText)
 {
     OnTextValidated(inText);
+    // A text set by the box's owner replaces what the editor shows, also
+    // while it has the focus (a search cleared once its proposal is taken).
+    if (!mTyping && mEditable && EditorHasFocus() && mEditor.getText().toStdString() != GetText())
+        mEditor.setText(juce::String::fromUTF8(GetText().c_str()), false);
     if (EllipsizeOn())
         mFullText = inText;
     // The start of the caret's line, nothing selected.
