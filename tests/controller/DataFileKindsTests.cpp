@@ -124,7 +124,9 @@ TEST_F(DataFileKindsTest, ACatalogueWithOurTableNamesButOtherColumnsIsSetAside)
                 aside.push_back(entry.path());
         }
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(hosttest::runProgram("sqlite3", {aside[0].string(), "SELECT x FROM Preset_Id"}).out, "theirs\n");
+        const hosttest::RunResult kept =
+            hosttest::runProgram("sqlite3", {aside[0].string(), "SELECT x FROM Preset_Id"});
+        EXPECT_EQ(kept.out, "theirs\n") << kept.err << " in " << aside[0];
     }
 }
 
