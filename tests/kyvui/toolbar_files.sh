@@ -59,8 +59,11 @@ open(os.path.join(out, "Bad", "bad.syx"), "wb").write(b"\xF0\x43\x00\x09\x20\x00
 open(os.path.join(out, "Other", "voices.syxx"), "wb").write(dump(0x09, bank))
 PY
 
+# A preset load finishes on the message loop: each case that steps to the next
+# preset runs the loop for half a second (a build with sanitizers, on a loaded
+# machine, took more than the 40 ms that once did).
 # -- The settings menu of a user preset, and the export of it with an unsaved edit.
-run export browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 40;presetedit Toolbar EditProbe 0.625;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" \
+run export browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;presetedit Toolbar EditProbe 0.625;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" \
   --menu-answer 6 --file-answer "$out/docs/preset.zip"
 has export "menu | New Preset | Save Preset | Save Preset As... | Save as Opening Preset | Import... | Export > 6:Export Preset... > 0:Export Bank | Resize Window > 8:Zoom Out (Ctrl -) > 9:Zoom In (Ctrl +) > 10:100% | Tutorials | Help > 12:User Manual > 13:FAQ | About"
 grep -Eq '^filedialog save "Export Preset User\\My Bank\\Brass 1" start=KYV_Preset_Brass 1_[0-9]{8}_[0-9]{2}h[0-9]{2} patterns=\*$' "$out/export.out" ||
@@ -78,7 +81,7 @@ unzip -p "$out/docs/preset.zip" "$entries" | grep -q ' 9 EditProbe 0.625' ||
 rm "$out/KYV V/User/Empty Bank/Ghost"
 printf 'the old archive' >"$out/docs/old.zip"
 cp "$out/docs/old.zip" "$out/old.zip.copy"
-run empty browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 40;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" \
+run empty browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" \
   --menu-answer 7 --file-answer "$out/docs/old.zip"
 grep -q '^filedialog save "Export Bank User\\Empty Bank" start=KYV V_Bank_Empty Bank_[0-9]\{8\}_[0-9]\{2\}h[0-9]\{2\} ' "$out/empty.out" ||
   fail "empty: dialog: $(grep filedialog "$out/empty.out")"
@@ -87,7 +90,7 @@ cmp -s "$out/docs/old.zip" "$out/old.zip.copy" || fail "empty: the old file chan
 "$presetdb" sql "$db" "DELETE FROM Preset_Id WHERE name = 'Ghost'" >/dev/null 2>&1 || true
 
 # -- Voice files: by the chooser, then each route by its extension.
-run voices browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 40;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar;toolbarimport Toolbar $out/Single/one.SYX;toolbarimport Toolbar $out/Bad/bad.syx;toolbarpopup Toolbar;toolbarimport Toolbar $out/Other/voices.syxx;toolbarpopup Toolbar" \
+run voices browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar;toolbarimport Toolbar $out/Single/one.SYX;toolbarimport Toolbar $out/Bad/bad.syx;toolbarpopup Toolbar;toolbarimport Toolbar $out/Other/voices.syxx;toolbarpopup Toolbar" \
   --menu-answer 5 --file-answer "$out/Voices/bank.syx"
 has voices 'filedialog open "Import" start=Documents patterns=*;;;*.syx'
 has voices "popup shown=1 title=Info message=Presets imported successfully. button0=Ok"
@@ -106,7 +109,7 @@ single=$(sqlite3 "$db" "SELECT pi.name FROM Preset_Id pi JOIN Packs p ON p.key_i
 
 # -- An archive that clashes with the bank it came from lands in "<bank>_1",
 # which the Banks filter then selects; its one preset is loaded at once.
-run clash browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 40;toolbarimport Toolbar $out/docs/preset.zip;toolbarresults Toolbar" \
+run clash browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;toolbarimport Toolbar $out/docs/preset.zip;toolbarresults Toolbar" \
   --file-answer -
 has clash "import 1"
 has clash "banks filter | My Bank_1"
@@ -134,7 +137,7 @@ PY
 touch "$out/craft/marker"
 sleep 1
 find "$out" -name '*vil*' | sort >"$out/craft/before.txt"
-run crafted browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 40;toolbarimport Toolbar $out/craft/escape.zip;toolbarpopup Toolbar;toolbarimport Toolbar $out/craft/names.zip;toolbarpopup Toolbar;toolbarresults Toolbar" \
+run crafted browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;toolbarimport Toolbar $out/craft/escape.zip;toolbarpopup Toolbar;toolbarimport Toolbar $out/craft/names.zip;toolbarpopup Toolbar;toolbarresults Toolbar" \
   --file-answer -
 find "$out" -name '*vil*' | sort >"$out/craft/after.txt"
 cmp -s "$out/craft/before.txt" "$out/craft/after.txt" || fail "crafted: files appeared: $(diff "$out/craft/before.txt" "$out/craft/after.txt" | grep '^>')"
@@ -164,28 +167,28 @@ grep -qx 'banks filter' "$out/nofilters.out" || fail "nofilters: $(grep '^banks 
 # -- The opening preset: "Overwrite" writes the current state beside the
 # resources, "Cancel" leaves it, and a folder that cannot be written says so.
 pref="$out/tmp/defaultpreset.pref"
-run opening browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 40;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar;press MessagePopup 0;toolbarpopup Toolbar" \
+run opening browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar;press MessagePopup 0;toolbarpopup Toolbar" \
   --menu-answer 4
 has opening "popup shown=1 title=Default Preset message=Are you sure you want to change the opening preset? button0=Overwrite button1=Cancel"
 has opening "popup shown=0"
 "$presetdb" add-preset "$out/pref.db3" "$pref" >/dev/null 2>&1 || fail "opening: $pref is not a preset"
 [ "$(sqlite3 "$out/pref.db3" "SELECT name FROM Preset_Id")" = "01 Voice 1" ] || fail "opening: the opening preset is not the current one"
 cp "$pref" "$out/pref.copy"
-run opening_cancel browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 40;call Toolbar.LoadPreviousOrNextPreset(1);run 40;call Toolbar.OpenSettingsMenu();press MessagePopup 1;toolbarpopup Toolbar" \
+run opening_cancel browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;call Toolbar.LoadPreviousOrNextPreset(1);run 500;call Toolbar.OpenSettingsMenu();press MessagePopup 1;toolbarpopup Toolbar" \
   --menu-answer 4
 has opening_cancel "popup shown=0"
 cmp -s "$pref" "$out/pref.copy" || fail "opening_cancel: the opening preset changed"
 # Where the folder cannot be written (a file stands in its place: the tests run as root).
 rm -rf "$out/tmp"
 printf 'not a folder' >"$out/tmp"
-run opening_blocked browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 40;call Toolbar.OpenSettingsMenu();press MessagePopup 0;toolbarpopup Toolbar" \
+run opening_blocked browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;call Toolbar.OpenSettingsMenu();press MessagePopup 0;toolbarpopup Toolbar" \
   --menu-answer 4
 has opening_blocked "popup shown=1 title=Error message=The opening preset could not be written to $pref button0=Ok"
 rm -f "$out/tmp"
 
 # -- A user preset's context menu offers "Delete Preset"; once the preset was
 # turned into a multi (its file is still the single preset's) it does not.
-run user_delete browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 40;call Toolbar.PresetInfoMenuClicked();presetmulti Toolbar;call Toolbar.PresetInfoMenuClicked()" \
+run user_delete browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;call Toolbar.PresetInfoMenuClicked();presetmulti Toolbar;call Toolbar.PresetInfoMenuClicked()" \
   --menu-answer 0 --menu-answer 0
 grep '^menu ' "$out/user_delete.out" | sed -n 1p | grep -Fq '| Delete Preset' || fail "user_delete: no Delete Preset: $(grep '^menu ' "$out/user_delete.out")"
 grep '^menu ' "$out/user_delete.out" | sed -n 2p | grep -Fq 'Delete Preset' && fail "user_delete: Delete Preset offered after the conversion"
@@ -213,7 +216,7 @@ has simple_menu "menu | ALL[x] | Banks > 2:Crafted"
 has simple_menu "| Delete current"
 # (a step names the name button after the preset it shows)
 renamed='down "Toolbar>Brass 1" 5 5;up "Toolbar>Brass 1" 5 5'
-run simple simple_browser_toolbar_preset "$click;toolbarresults Toolbar;call Toolbar.LoadPreviousOrNextPreset(1);run 40;toolbar Toolbar;$renamed;toolbarpopup Toolbar;press MessagePopup 0;toolbarresults Toolbar" \
+run simple simple_browser_toolbar_preset "$click;toolbarresults Toolbar;call Toolbar.LoadPreviousOrNextPreset(1);run 500;toolbar Toolbar;$renamed;toolbarpopup Toolbar;press MessagePopup 0;toolbarresults Toolbar" \
   --menu-answer "${bank:-0}" --menu-answer -1
 has simple "results | My Bank/Brass 1 | My Bank/Brass 2"
 has simple "banks filter | My Bank"
