@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #ifdef KYV_SINGLEMIDIOUT_LIB
@@ -138,13 +140,15 @@ TEST_F(SingleMidiOut, ADamagedCopyInABundleIsRefusedBeforeLoading)
         << Vorlake::JuceVorlakeLib::MD5HexOfStream(intact) << "  libsinglemidiout.so\n";
     EXPECT_NO_THROW(SingleMidiOutputPortFactory({}, library.string()));
 
-    // What an interrupted copy leaves: the first 4 KB, then zeros to the full size.
-    const auto size = fs::file_size(library);
+    // What an interrupted copy leaves: the first 4 KB, then zeros to the full
+    // size. Written as a new file renamed over the intact one, as a copy is:
+    // the intact library may still be mapped, and its pages must not change.
     {
-        std::fstream damaged(library, std::ios::binary | std::ios::in | std::ios::out);
-        damaged.seekp(4096);
-        const std::string zeros(static_cast<std::size_t>(size - 4096), '\0');
-        damaged.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+        std::ifstream in(library, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::fill(bytes.begin() + 4096, bytes.end(), '\0');
+        std::ofstream(library.string() + ".part", std::ios::binary) << bytes;
+        fs::rename(library.string() + ".part", library);
     }
     try
     {
