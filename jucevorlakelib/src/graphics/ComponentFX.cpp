@@ -167,22 +167,9 @@ void FillBand(juce::Graphics& ioGraphics, juce::Rectangle<float> inBand, juce::C
     inGradient.point1 = at(inStart);
     inGradient.point2 = at(inEnd);
     inGradient.isRadial = inRadial;
-    float x = inBand.getX();
-    float y = inBand.getY();
-    float w = inBand.getWidth();
-    float h = inBand.getHeight();
-    if (w < 0.0f)
-    {
-        x += w;
-        w = -w;
-    }
-    if (h < 0.0f)
-    {
-        y += h;
-        h = -h;
-    }
     ioGraphics.setGradientFill(inGradient);
-    ioGraphics.fillRect(juce::Rectangle<float>(x, y, w, h));
+    // The rectangle between two corners has positive sizes whichever way round.
+    ioGraphics.fillRect(juce::Rectangle<float>(inBand.getPosition(), inBand.getBottomRight()));
 }
 
 // The gradient frame around (outer) or along the inside (inner) of a
