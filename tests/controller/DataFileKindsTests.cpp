@@ -113,17 +113,19 @@ TEST_F(DataFileKindsTest, ACatalogueWithOurTableNamesButOtherColumnsIsSetAside)
         // the new file leaves it for the next start), the rows are back.
         ASSERT_EQ(Render().exitCode, 0);
         EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id"), presets);
+        // The other program's file is set aside as it was: never switched to
+        // a write-ahead log, so no log or index file of it stays behind for
+        // another instance's connection to fold into a new catalogue.
         std::vector<fs::path> aside;
-        // The set-aside file may keep its write-ahead log beside it (another
-        // instance's connection still held it): that is the same copy.
+        std::string names;
         for (const auto& entry : fs::directory_iterator(Root()))
-        {
-            const std::string name = entry.path().filename().string();
-            const bool companion = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
-            if (name.rfind("db.db3.foreign-", 0) == 0 && !companion)
+            if (entry.path().filename().string().rfind("db.db3.foreign-", 0) == 0)
+            {
                 aside.push_back(entry.path());
-        }
-        ASSERT_EQ(aside.size(), 1u);
+                names += entry.path().filename().string() + " ";
+            }
+        ASSERT_EQ(aside.size(), 1u) << names;
+        EXPECT_EQ(hosttest::runProgram("sqlite3", {aside[0].string(), "PRAGMA journal_mode"}).out, "delete\n");
         const hosttest::RunResult kept =
             hosttest::runProgram("sqlite3", {aside[0].string(), "SELECT x FROM Preset_Id"});
         EXPECT_EQ(kept.out, "theirs\n") << kept.err << " in " << aside[0];

@@ -61,7 +61,8 @@ void Database::Bind(Function& outSlot, const char* inName, std::vector<std::stri
         ioMissing.emplace_back(inName);
 }
 
-Database::Database(const std::string& inPath, bool inWaitForLocks) : mPath(inPath), mWaitForLocks(inWaitForLocks)
+Database::Database(const std::string& inPath, bool inWaitForLocks, Journal inJournal)
+    : mPath(inPath), mWaitForLocks(inWaitForLocks), mJournal(inJournal)
 {
     if (LoadSqlite())
     {
@@ -256,6 +257,15 @@ bool Database::SetFileAside(const std::string& inNewPath, std::string& outProble
         mThreadConnections.clear();
     }
     namespace fs = std::filesystem;
+    // The last connection normally folds the log into the file; a log left
+    // by another program's connection goes with it, the index file is rebuilt.
+    // Only a log that was there before the rename is the file's own: one that
+    // appears after it belongs to a new file another instance just made.
+    std::error_code ignored;
+    std::vector<std::string> journals;
+    for (const char* journal : {"-wal", "-journal"})
+        if (fs::exists(mPath + journal, ignored))
+            journals.emplace_back(journal);
     std::error_code error;
     fs::rename(mPath, inNewPath, error);
     if (error)
@@ -264,13 +274,10 @@ bool Database::SetFileAside(const std::string& inNewPath, std::string& outProble
         mLoaded = false;
         return false;
     }
-    // The last connection normally folds the log into the file; a log left
-    // by another program's connection goes with it, the index file is rebuilt.
-    std::error_code ignored;
-    for (const char* journal : {"-wal", "-journal"})
-        if (fs::exists(mPath + journal, ignored))
-            fs::rename(mPath + journal, inNewPath + journal, ignored);
-    fs::remove(mPath + "-shm", ignored);
+    for (const std::string& journal : journals)
+        fs::rename(mPath + journal, inNewPath + journal, ignored);
+    if (std::find(journals.begin(), journals.end(), "-wal") != journals.end())
+        fs::remove(mPath + "-shm", ignored);
     try
     {
         openDatabase(mPath);
@@ -300,11 +307,17 @@ void Database::openDatabase(const std::string& inPath)
         return;
     CLog::Write(kCategory, kLogNotice, "openDatabase");
     openConnection(inPath, &mMainConnection, kDefaultBusyTimeoutMs);
+    if (mJournal == Journal::SwitchAtOpen)
+        UseWriteAheadLog();
+    execute("PRAGMA cache_size=-20000");
+}
+
+void Database::UseWriteAheadLog()
+{
     std::pair<bool, std::string> mode;
     if (execute("PRAGMA journal_mode", KeepOnlyColumn, &mode) == SQLITE_OK && mode.second != "wal" &&
         mode.second != "WAL")
         execute("PRAGMA journal_mode=WAL");
-    execute("PRAGMA cache_size=-20000");
 }
 
 void Database::openConnection(const std::string& inPath, sqlite3** outHandle, int inBusyTimeoutMs)

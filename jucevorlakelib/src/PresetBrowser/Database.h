@@ -154,7 +154,16 @@ public:
     // Without waiting for locks, a statement that finds the file locked by
     // another connection fails at once (SQLITE_BUSY) instead of waiting
     // (MetLock then tells): the host's thread opens the file so.
-    explicit Database(const std::string& inPath, bool inWaitForLocks = true);
+    // A file opened to be judged first (it may be another program's) keeps its
+    // journal mode until UseWriteAheadLog: the log and index files SQLite keeps
+    // beside a file in write-ahead mode are found by name, so a file that is
+    // set aside while another connection still uses it must have none.
+    enum class Journal
+    {
+        SwitchAtOpen,
+        KeepUntilJudged
+    };
+    explicit Database(const std::string& inPath, bool inWaitForLocks = true, Journal inJournal = Journal::SwitchAtOpen);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -165,6 +174,8 @@ public:
     const std::string& GetLibraryPath() const { return mLibraryPath; }
 
     void openDatabase(const std::string& inPath);
+    // Switches a file in another journal mode to the write-ahead log.
+    void UseWriteAheadLog();
     void openConnection(const std::string& inPath, sqlite3** outHandle, int inBusyTimeoutMs);
     // A connection of the calling thread's own, until closeConnection.
     void openThreadConnection();
@@ -296,6 +307,7 @@ private:
     // thread that reopens the file publishes it with this store.
     std::atomic<bool> mLoaded{false};
     std::atomic<bool> mWaitForLocks{true};
+    Journal mJournal = Journal::SwitchAtOpen;
     std::atomic<int> mLocksMet{0};
     std::mutex mTransactionLock;
     std::unordered_set<sqlite3*> mOpenTransactions;

@@ -313,9 +313,10 @@ std::vector<std::string> InstrumentKeysOf(const std::vector<std::string>& inName
 
 PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
                                        const std::vector<std::string>& inInstrumentNames, OpenMode inMode)
-    : mDatabase(std::make_unique<Database>(inDatabasePath, inMode == OpenMode::Wait)), mDatabasePath(inDatabasePath),
-      mDatabaseFolder(CanonicalFolderOf(inDatabasePath)), mInstrumentKeys(InstrumentKeysOf(inInstrumentNames)),
-      mInstrumentNames(inInstrumentNames)
+    : mDatabase(
+          std::make_unique<Database>(inDatabasePath, inMode == OpenMode::Wait, Database::Journal::KeepUntilJudged)),
+      mDatabasePath(inDatabasePath), mDatabaseFolder(CanonicalFolderOf(inDatabasePath)),
+      mInstrumentKeys(InstrumentKeysOf(inInstrumentNames)), mInstrumentNames(inInstrumentNames)
 {
     if (!mDatabase->IsLoaded())
     {
@@ -337,7 +338,11 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath,
     }
     const bool prepared = PrepareSchema();
     if (prepared)
+    {
+        // Ours now: readers then go on while the population writes.
+        mDatabase->UseWriteAheadLog();
         AddInstruments(inInstrumentNames);
+    }
     if (mDatabase->MetLock() && !mDatabase->WaitsForLocks())
     {
         // Another connection holds the file: nothing here waits for it.
@@ -434,7 +439,7 @@ bool PresetBrowserModel::PrepareSchema()
         bool stillForeign = false;
         try
         {
-            Database current(mDatabasePath, false);
+            Database current(mDatabasePath, false, Database::Journal::KeepUntilJudged);
             SchemaTables now;
             stillForeign = current.IsLoaded() && ReadSchemaTables(current, now) &&
                            !judge(current, current.executeInt("PRAGMA user_version"), now).empty();
