@@ -79,9 +79,11 @@ void TooltipComponent::SetTemplate(SmartComponent* inTemplate)
         mCurrentTemplate.mComponent->setVisible(true);
         return;
     }
+    // Shown before its texts are looked up: a panel written hidden may have
+    // its children built only when it first shows.
+    inTemplate->setVisible(true);
     TemplateEntry entry{inTemplate, inTemplate->FindChild(key + "_param_name", true),
                         inTemplate->FindChild(key + "_param_value", true)};
-    inTemplate->setVisible(true);
     addChildComponent(inTemplate, -1);
     mTemplates.emplace(key, entry);
     mCurrentTemplate = entry;
