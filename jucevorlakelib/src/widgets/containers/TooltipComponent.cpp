@@ -178,6 +178,10 @@ void TooltipComponent::Reposition()
             mOnLeft = true;
         x = mOnLeft ? q.x - kSideGap + Truncate(mOffsetXLeft) - w : right;
     }
+    // Level with its anchor, but inside the parent where it fits: the help of
+    // a control at the window's top or bottom edge would be cut off.
+    if (h <= parent->getHeight())
+        y = std::clamp(y, 0, parent->getHeight() - h);
     setTopLeftPosition(x, y);
 }
 
