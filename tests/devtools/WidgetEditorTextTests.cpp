@@ -146,6 +146,74 @@ TEST(WidgetPreviewXml, BrokenTextsThrowWithAMessage)
     EXPECT_NE(text::BuildPreviewXml("", {}, {}, {}).find(R"(text="No widget to show"/>)"), std::string::npos);
 }
 
+// A widget's hover panel lives elsewhere in its GUI file: the preview drops a
+// container it does not hold (at any depth) and keeps one it holds.
+TEST(WidgetPreviewXml, TooltipContainersOutsideThePreviewAreDropped)
+{
+    const struct
+    {
+        const char* mWidget;
+        const char* mKept;
+    } cases[] = {
+        {R"(<knob title="K" tooltip-container="Elsewhere"/>)", R"(<knob title="K" check-bounds="0"/>)"},
+        {R"(<group title="G"><knob title="K" tooltip="T" tooltip-container="Elsewhere"/></group>)",
+         R"(<knob title="K" tooltip="T"/>)"},
+        {R"(<group title="G"><panel title="P" hide="1"/><knob title="K" tooltip-container="P"/></group>)",
+         R"(<knob title="K" tooltip-container="P"/>)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWidget);
+        auto document = ParseXmlString(text::BuildPreviewXml(c.mWidget, {}, {}, {}), false);
+        text::DropOutsideTooltipContainers(document->GetRoot());
+        const std::string printed = PrintXmlNodeToString(document->GetRoot());
+        EXPECT_NE(printed.find(c.mKept), std::string::npos) << printed;
+    }
+    text::DropOutsideTooltipContainers(nullptr);
+}
+
+// The message manager of the file's shared part names components of the
+// whole layout: each the preview does not hold gets a hidden stand-in, once.
+TEST(WidgetPreviewXml, ComponentsTheSharedPartNamesGetStandIns)
+{
+    const std::string manager =
+        R"(<sharedcomponents><messagemanager tooltip-root="Main Panel" parent="Holder"/></sharedcomponents>)";
+    const struct
+    {
+        std::string mShared;
+        const char* mWidget;
+        std::vector<std::string> mStandIns;
+    } cases[] = {
+        {manager, R"(<knob title="K"/>)", {"Main Panel", "Holder"}},
+        {manager, R"(<smartcomponent title="Main Panel"><knob title="K"/></smartcomponent>)", {"Holder"}},
+        {R"(<sharedcomponents><messagemanager tooltip-root="Holder" parent="Holder"/></sharedcomponents>)",
+         R"(<knob title="K"/>)",
+         {"Holder"}},
+        {R"(<sharedcomponents><messagemanager parent=""/><text_tooltip/></sharedcomponents>)",
+         R"(<knob title="K"/>)",
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWidget);
+        auto shared = ParseXmlString(c.mShared, false);
+        auto document = ParseXmlString(text::BuildPreviewXml(c.mWidget, {}, {}, {}), false);
+        text::AddSharedPartStandIns(*document, document->GetRoot(), shared->GetRoot());
+        std::vector<std::string> standIns;
+        for (XmlNode* node = document->GetRoot()->first_node(); node != nullptr; node = node->next_sibling())
+            if (node->first_attribute("hide") != nullptr &&
+                std::string(node->first_attribute("title")->value()) != "Toolbar_bottom_BG")
+            {
+                standIns.push_back(node->first_attribute("title")->value());
+                EXPECT_STREQ(node->first_attribute("w")->value(), "PW");
+            }
+        EXPECT_EQ(standIns, c.mStandIns);
+    }
+    auto document = ParseXmlString(text::BuildPreviewXml("<knob title=\"K\"/>", {}, {}, {}), false);
+    text::AddSharedPartStandIns(*document, document->GetRoot(), nullptr);
+    EXPECT_EQ(PrintXmlNodeToString(document->GetRoot()).find("Main Panel"), std::string::npos);
+}
+
 TEST(WidgetTemplateText, SplitsTheDefinitionFromItsStyles)
 {
     struct Case

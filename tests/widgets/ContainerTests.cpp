@@ -169,6 +169,45 @@ TEST_F(TooltipTest, BubbleGoesLeftAtTheRightEdgeAndStaysThereForItsAnchor)
     EXPECT_EQ(tooltip.getPosition(), juce::Point<int>(27, 43));
 }
 
+// Centred on its anchor, a tooltip of an anchor at the parent's top or bottom
+// edge would leave the parent: it stays inside, bubble and panel alike, and
+// one taller than the parent keeps its centred place.
+TEST_F(TooltipTest, AnAnchorAtAnEdgeKeepsTheTooltipInsideItsParent)
+{
+    TooltipComponent& tooltip = MakeTooltip();
+    auto* panel = new SmartComponent("Panel");
+    mParent.addChildComponent(panel);
+    mParent.AddSmartChild(panel);
+    struct Case
+    {
+        const char* mWhat;
+        int mAnchorY, mAnchorH, mPanelH;
+        int mY;
+    } cases[] = {{"bubble, top", 0, 10, 0, 0},
+                 {"bubble, bottom", 195, 5, 0, 200 - 30},
+                 {"bubble, room", 40, 20, 0, 40 + 10 - 15},
+                 {"panel, top", 2, 20, 60, 0},
+                 {"panel, bottom", 180, 20, 60, 200 - 60},
+                 {"panel, room", 80, 20, 60, 80 + 10 - 30},
+                 {"panel taller than the parent", 0, 20, 260, 10 - 130}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        mAnchor.setBounds(20, c.mAnchorY, 50, c.mAnchorH);
+        tooltip.SetTemplate(nullptr);
+        tooltip.setSize(10, 30);
+        if (c.mPanelH > 0)
+        {
+            panel->setSize(120, c.mPanelH);
+            tooltip.SetTemplate(panel);
+        }
+        tooltip.SetAnchor(&mAnchor);
+        tooltip.ShowMessages({Message("short")});
+        EXPECT_EQ(tooltip.getY(), c.mY);
+        EXPECT_EQ(tooltip.getX(), 20 + 50 + 5) << "still beside the anchor";
+    }
+}
+
 TEST_F(TooltipTest, BubblePaintsItsPointerTowardsTheAnchor)
 {
     TooltipComponent& tooltip = MakeTooltip();

@@ -53,7 +53,7 @@ protected:
     }
 
     bool BuildWithShared(const std::string& inShared, const std::string& inComponents,
-                         const std::string& inActions = {})
+                         const std::string& inActions = {}, int inFlags = 0)
     {
         mBuilder.reset();
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
@@ -63,6 +63,7 @@ protected:
         std::ofstream(path) << "<rootnode><sharedcomponents>" << inShared << "</sharedcomponents><components>"
                             << inComponents << "</components><actions>" << inActions << "</actions></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
+        mBuilder->SetBuildFlags(inFlags);
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }
     // Puts the root in a window, so that the keyboard focus can move.
@@ -398,11 +399,12 @@ TEST_F(TopLevelTest, DeletedFocusOwnerAndParentAreForgotten)
 class HoverHelpTest : public TopLevelTest
 {
 protected:
-    bool BuildHelp(const std::string& inManager, const std::string& inWidgets)
+    bool BuildHelp(const std::string& inManager, const std::string& inWidgets, int inFlags = 0)
     {
         if (!BuildWithShared(inManager,
                              R"(<autoscroll-label title="Toolbar_bottom_Description" x="0" y="180" w="300" h="20"/>)" +
-                                 inWidgets))
+                                 inWidgets,
+                             {}, inFlags))
             return false;
         if (auto* manager = dynamic_cast<MessageManager*>(mBuilder->FindComponent(MessageManager::kName)))
             manager->mClock = [this] { return mNow; };
@@ -484,6 +486,52 @@ TEST_F(HoverHelpTest, ClickingAComboboxHidesTheHelpAtOnce)
     Texts().onSmartComponentClicked(&other, MouseAt(other, 5.0f, 5.0f));
     EXPECT_EQ(Description(), "Other");
     EXPECT_EQ(Texts().GetCurrent(), &other);
+}
+
+// A control that names a panel as its tooltip container shows its parameter
+// there: the panel's name and value texts follow the control's name and
+// value, a panel text of its own (a hint) stays, and a text-only widget next
+// to it gets the plain bubble again. The panel is written hidden, so a build
+// that makes hidden parts when they first show has not made its texts yet.
+TEST_F(HoverHelpTest, AParameterPanelShowsTheNameAndTheCurrentValue)
+{
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager text-popup-active="1"/>)",
+                          R"xml(<smartcomponent title="Panel" x="0" y="0" w="150" h="52" hide="1">
+                               <label title="Panel_param_name" x="5" y="5" w="140" h="14" text=""/>
+                               <label title="Panel_param_value" x="5" y="19" w="140" h="14" text=""/>
+                               <label title="Panel Hint" x="5" y="33" w="140" h="14" text="Drag it"/>
+                             </smartcomponent>
+                             <combobox title="C" x="10" y="60" w="100" h="20" param="Wave" param-tooltip-popup="1"
+                                       param-tooltip-name="Wave (Osc Wave)" tooltip-container="Panel"/>
+                             <smartcomponent title="S" x="10" y="90" w="100" h="20" tooltip="Other"/>)xml",
+                          BuildFlag::LazyHiddenPages))
+        << Error();
+    auto& box = Get<Combobox>("C");
+    auto& popup = Manager().GetPopup();
+    const auto text = [&](const char* inTitle) { return Get<SmartComponent>(inTitle).GetText(); };
+    for (const auto& [index, value] : std::vector<std::pair<int, std::string>>{{0, "Saw"}, {2, "Sine"}})
+    {
+        SCOPED_TRACE(value);
+        box.SetParamDiscreteIndex(-1, index, true);
+        mNow = 0.0;
+        box.mouseEnter(MouseAt(box, 5.0f, 5.0f));
+        ASSERT_GT(StepUntilShown(Params(), 1000.0), 0.0);
+        EXPECT_EQ(text("Panel_param_name"), "Wave (Osc Wave)");
+        EXPECT_EQ(text("Panel_param_value"), value);
+        EXPECT_EQ(text("Panel Hint"), "Drag it");
+        EXPECT_EQ(popup.getWidth(), 150);
+        EXPECT_EQ(popup.getHeight(), 52);
+        EXPECT_EQ(Get<SmartComponent>("Panel").getParentComponent(), &popup);
+        EXPECT_TRUE(Get<SmartComponent>("Panel").isVisible());
+        box.mouseExit(MouseAt(box, 5.0f, 5.0f));
+        EXPECT_FALSE(popup.isVisible());
+    }
+    auto& other = Get<SmartComponent>("S");
+    mNow = 0.0;
+    other.mouseEnter(MouseAt(other, 5.0f, 5.0f));
+    ASSERT_GT(StepUntilShown(Texts(), 1000.0), 0.0);
+    EXPECT_EQ(popup.GetText(), "Other");
+    EXPECT_FALSE(Get<SmartComponent>("Panel").isVisible()) << "the bubble, not the panel";
 }
 
 // A description longer than the bar scrolls from its start at once; hidden,

@@ -146,6 +146,23 @@ void WidgetPreviewer::Preview(const std::string& inComponentText, const std::vec
         return;
     }
     WidgetEditorText::CenterPreviewedWidget(*mDocument, root);
+    WidgetEditorText::DropOutsideTooltipContainers(root);
+    const std::string guiPath = Resources::GetInstance()->GetResourcesFolder() + mModuleName + "_gui.xml";
+    {
+        // A file that does not read is the build's to report.
+        XmlRapidDocument file;
+        std::string fileText;
+        const XmlNode* fileRoot = nullptr;
+        try
+        {
+            fileRoot = LoadXmlRootNode(guiPath, file, fileText);
+        }
+        catch (const std::exception&)
+        {
+        }
+        WidgetEditorText::AddSharedPartStandIns(
+            *mDocument, root, fileRoot != nullptr ? fileRoot->first_node("sharedcomponents") : nullptr);
+    }
 
     BuilderFactory factory;
     {
@@ -157,7 +174,6 @@ void WidgetPreviewer::Preview(const std::string& inComponentText, const std::vec
         builder = factory(mMainBuilder, mRoot.get());
     if (!builder)
         builder = std::make_unique<Basics::BasicUIBuilder>(mRoot.get());
-    const std::string guiPath = Resources::GetInstance()->GetResourcesFolder() + mModuleName + "_gui.xml";
     bool built = false;
     try
     {

@@ -3,6 +3,7 @@
 #include "basictools/Exception.h"
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -18,6 +19,27 @@ constexpr const char* kPageClosing =
 constexpr const char* kMessageOpening =
     R"(<smartcomponent title="message" center-x="PW/2" center-y="PH/2" w="FILL" h="20" text-color="BABABA" font-size="20" )";
 constexpr const char* kMessageText = R"(text="No widget to show")";
+
+// Calls inDo for every element below inNode, each before its children.
+void ForEachElementBelow(XmlNode* inNode, const std::function<void(XmlNode*)>& inDo)
+{
+    for (XmlNode* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        inDo(child);
+        ForEachElementBelow(child, inDo);
+    }
+}
+
+// The titles of every element below inNode.
+std::set<std::string> TitlesBelow(XmlNode* inNode)
+{
+    std::set<std::string> titles;
+    ForEachElementBelow(inNode, [&](XmlNode* inElement) {
+        if (const XmlAttribute* title = inElement->first_attribute("title"))
+            titles.insert(title->value());
+    });
+    return titles;
+}
 
 // The value of attribute inName inside the first start tag of the text.
 std::string AttributeOfFirstTag(const std::string& inText, const std::string& inName)
@@ -338,6 +360,41 @@ void CenterPreviewedWidget(XmlRapidDocument& ioDocument, XmlNode* ioRoot)
     };
     rename("x", "center-x", "PW/2");
     rename("y", "center-y", "PH/2");
+}
+
+void DropOutsideTooltipContainers(XmlNode* ioRoot)
+{
+    if (ioRoot == nullptr)
+        return;
+    const std::set<std::string> titles = TitlesBelow(ioRoot);
+    ForEachElementBelow(ioRoot, [&](XmlNode* ioNode) {
+        for (XmlAttribute* container = ioNode->first_attribute("tooltip-container"); container != nullptr;)
+        {
+            XmlAttribute* next = container->next_attribute("tooltip-container");
+            if (titles.count(container->value()) == 0)
+                ioNode->remove_attribute(container);
+            container = next;
+        }
+    });
+}
+
+void AddSharedPartStandIns(XmlRapidDocument& ioDocument, XmlNode* ioRoot, const XmlNode* inSharedComponents)
+{
+    if (ioRoot == nullptr || inSharedComponents == nullptr)
+        return;
+    std::set<std::string> titles = TitlesBelow(ioRoot);
+    for (const XmlNode* manager = inSharedComponents->first_node("messagemanager"); manager != nullptr;
+         manager = manager->next_sibling("messagemanager"))
+        for (const char* role : {"tooltip-root", "parent"})
+        {
+            const XmlAttribute* named = manager->first_attribute(role);
+            if (named == nullptr || named->value_size() == 0 || !titles.insert(named->value()).second)
+                continue;
+            XmlNode* standIn =
+                AddXmlChildNodeWithAttributes(ioDocument, "smartcomponent", ioRoot, "title", named->value(), "x", "0");
+            AddXmlAttributes(ioDocument, standIn, "y", "0", "w", "PW");
+            AddXmlAttributes(ioDocument, standIn, "h", "PH", "hide", "1");
+        }
 }
 
 TemplatePieces SplitTemplateText(const std::string& inText)

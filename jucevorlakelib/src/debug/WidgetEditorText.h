@@ -42,6 +42,16 @@ std::string BuildPreviewXml(const std::string& inComponentText, const std::vecto
 // Puts the first element inside the root at the centre of the page: its
 // first "x" becomes center-x="PW/2", its first "y" center-y="PH/2".
 void CenterPreviewedWidget(XmlRapidDocument& ioDocument, XmlNode* ioRoot);
+// Drops each "tooltip-container" that names no element of the preview: the
+// hover panel of a widget is an element elsewhere in its GUI file, and a
+// build that cannot find it would refuse the whole preview.
+void DropOutsideTooltipContainers(XmlNode* ioRoot);
+// The GUI file's shared part is built with the preview, and its message
+// manager may name components of the whole layout (its tooltip root, its
+// parent) that a name not found would refuse the preview for: a hidden
+// stand-in at the end of the page takes the place of each one the preview
+// does not hold, as the description bar's does.
+void AddSharedPartStandIns(XmlRapidDocument& ioDocument, XmlNode* ioRoot, const XmlNode* inSharedComponents);
 
 // A template file's pieces: the widget definition first, then its styles,
 // separated by ">,". Empty definition: no template.

@@ -79,9 +79,11 @@ void TooltipComponent::SetTemplate(SmartComponent* inTemplate)
         mCurrentTemplate.mComponent->setVisible(true);
         return;
     }
+    // Shown before its texts are looked up: a panel written hidden may have
+    // its children built only when it first shows.
+    inTemplate->setVisible(true);
     TemplateEntry entry{inTemplate, inTemplate->FindChild(key + "_param_name", true),
                         inTemplate->FindChild(key + "_param_value", true)};
-    inTemplate->setVisible(true);
     addChildComponent(inTemplate, -1);
     mTemplates.emplace(key, entry);
     mCurrentTemplate = entry;
@@ -176,6 +178,10 @@ void TooltipComponent::Reposition()
             mOnLeft = true;
         x = mOnLeft ? q.x - kSideGap + Truncate(mOffsetXLeft) - w : right;
     }
+    // Level with its anchor, but inside the parent where it fits: the help of
+    // a control at the window's top or bottom edge would be cut off.
+    if (h <= parent->getHeight())
+        y = std::clamp(y, 0, parent->getHeight() - h);
     setTopLeftPosition(x, y);
 }
 
