@@ -436,6 +436,9 @@ void PresetBrowserController::EnterSelected(int inMode, bool inApplyFilter)
         if (inMode != 0 && inMode != 3)
             OnBrowseNodeChanged(inMode);
     }
+    // A playlist chosen on the hardware is the playlist controller's current one.
+    if (mCurrentNode != nullptr && mCurrentNode->kind == Playlist && mPlaylistController != nullptr)
+        mPlaylistController->SetCurrentPlaylist(entry);
 }
 
 void PresetBrowserController::ApplyNodeSelection(bool inApplyFilter)
