@@ -14,6 +14,8 @@
 #include "IUndoSystem.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/InstrumentCatalog.h"
+#include "PresetBrowser/PresetBrowser.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "PresetManager/PresetManager.h"
 #include "Undo/UndoSystem.h"
 #include "VST3/BaseController.h"
@@ -1089,6 +1091,52 @@ TEST_F(EditorTest, RebuildSwapsInTheNewRootOnlyForTheLiveView)
     EXPECT_NE(mController->GetUIBuilder()->FindComponent("CPU Meter"), nullptr);
     older = nullptr;
     EXPECT_EQ(mController->GetViewComp()->getParentComponent(), liveView);
+}
+
+// A list of the old GUI that the browser's filters still fed would be used
+// after the rebuild destroyed it: the rebuild has the browser controller let
+// go of every list and of the old page first.
+TEST_F(EditorTest, RebuildLetsTheBrowserFiltersForgetTheOldLists)
+{
+    struct StaleList : Vorlake::JuceVorlakeLib::IFilterEntryList
+    {
+        void Fill(const std::vector<std::string>&) override { ++mFills; }
+        std::vector<std::string> GetSelectedNames() const override { return {}; }
+        std::vector<std::string> GetAllNames() const override { return {}; }
+        bool IsEntrySelected(const std::string&) const override { return false; }
+        int mFills = 0;
+    };
+    namespace SearchFilters = Vorlake::JuceVorlakeLib::SearchFilters;
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* base = dynamic_cast<JucedBaseView*>(view.get());
+    Vorlake::JuceVorlakeLib::PresetBrowserController* browser = mController->GetPresetBrowserController();
+    ASSERT_TRUE(base && browser);
+    StaleList list;
+    StaleList home;
+    Vorlake::JuceVorlakeLib::SmartFilledController* types = browser->GetFilterController(SearchFilters::FilterTypes);
+    Vorlake::JuceVorlakeLib::SmartFilledController* packs = browser->GetFilterController(SearchFilters::FilterBanks);
+    types->AddWidget(&list);
+    packs->SetMainWidget(&home);
+    const int fills = list.mFills + home.mFills;
+    // The old page is the one the browser controller points at.
+    ASSERT_NE(browser->GetBrowser(), nullptr);
+    const juce::Component::SafePointer<juce::Component> oldPage(browser->GetBrowser());
+
+    ASSERT_TRUE(base->Rebuild());
+    const auto& widgets = types->GetWidgets();
+    EXPECT_EQ(std::find(widgets.begin(), widgets.end(), &list), widgets.end());
+    EXPECT_NE(packs->GetMainWidget(), &home);
+    browser->UpdateSmartFilledControllers(true, true);
+    EXPECT_EQ(list.mFills + home.mFills, fills) << "a forgotten list is filled no more";
+    EXPECT_EQ(oldPage.getComponent(), nullptr) << "the old GUI's page went with it";
+    Vorlake::JuceVorlakeLib::PresetBrowser* page = browser->GetBrowser();
+    ASSERT_NE(page, nullptr) << "the new GUI's page binds itself";
+    EXPECT_EQ(page->getTopLevelComponent(), mController->GetViewComp()->getTopLevelComponent());
+
+    // Closing the browser forgets the page at once, while it still exists.
+    browser->SetBrowserOpen(false);
+    EXPECT_EQ(browser->GetBrowser(), nullptr);
 }
 
 TEST(ProductLinksTest, OnlyANamedNonEmptyTextIsAnAddress)

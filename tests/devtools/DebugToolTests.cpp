@@ -420,6 +420,37 @@ TEST_F(DebugToolTest, CatalogueShowsCategoriesAndPages)
     EXPECT_EQ(catalog.GetPage(), 0);
 }
 
+// The tile titles ask the font registry for their font file: without it in
+// the resources the catalogue still builds, titled in the default font.
+TEST_F(DebugToolTest, CatalogueTitlesUseTheirFontFileWhenTheResourcesHaveIt)
+{
+    const fs::path templates = mResources / "gui_xml" / "widgetEditorTemplatesGenerated" / "Buttons";
+    fs::create_directories(templates);
+    std::ofstream(templates / "b.xml") << R"(<smartcomponent title="B" x="0" y="0" w="80" h="30"/>)";
+    const auto titleTypeface = [&] {
+        mWindow.reset();
+        BuildEditor();
+        OpenTool(true);
+        WidgetEditorWindow* window = Tool().GetWidgetEditorWindow();
+        EXPECT_TRUE(window != nullptr && window->IsBuilt());
+        if (window == nullptr || !window->IsBuilt())
+            return std::string();
+        const auto tiles = window->GetEditor()->GetCatalogPanel()->GetShownTiles();
+        EXPECT_EQ(tiles.size(), 1u);
+        return tiles.empty() ? std::string()
+                             : tiles.front()->GetTitle()->GetTextDrawable().GetFont().getTypefaceName().toStdString();
+    };
+    const std::string fallback = titleTypeface();
+    EXPECT_FALSE(fallback.empty());
+    EXPECT_NE(fallback, "Vorlake");
+
+    // Any font file under the title font's name: the product's glyph font.
+    fs::create_directories(mResources / "fonts");
+    fs::copy_file(fs::path(KYV_RESOURCES_DIR) / "fonts" / "Vorlake.ttf",
+                  mResources / "fonts" / WidgetTemplateComponent::kTitleFont);
+    EXPECT_EQ(titleTypeface(), "Vorlake");
+}
+
 TEST(WidgetTemplateTile, HoverColoursAreLightenedCopies)
 {
     const std::pair<juce::uint32, juce::uint32> cases[] = {

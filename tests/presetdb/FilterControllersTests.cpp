@@ -233,7 +233,7 @@ TEST_F(FilterTest, SelectionRules)
     EXPECT_TRUE(types.GetSelectedNames().empty());
     // An exclusive type selection clears the subtypes and focuses their first.
     subtypes.ToggleSelectedName("Classic EP", true, false);
-    subtypes.SetFocusedIndex(3);
+    subtypes.SetFocusedIndex(3, 0.f);
     types.ToggleSelectedName("Keys", false, true);
     EXPECT_TRUE(subtypes.GetSelectedNames().empty());
     EXPECT_EQ(subtypes.GetFocusedIndex(), 0);

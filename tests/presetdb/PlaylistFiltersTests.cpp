@@ -88,6 +88,29 @@ TEST_F(PlaylistFiltersTest, TheHardwareInsideARemovedBranchGoesBackToTheRoot)
     EXPECT_NE(display.line2, "My Playlists");
 }
 
+// Entering a playlist of "My Playlists" makes it the current playlist.
+TEST_F(PlaylistFiltersTest, EnteringAPlaylistOnTheHardwareMakesItCurrent)
+{
+    Create("Live");
+    Create("Studio");
+    mController->SetCurrentFilterCategory(PresetBrowserController::Playlists);
+    ASSERT_NE(mController->GetCurrentNode(), nullptr);
+    ASSERT_EQ(mController->GetCurrentNode()->kind, PresetBrowserController::Playlists);
+    // From "Live" one down; then, from the playlist, a step goes back up to
+    // the list, where one up reaches "Live" again.
+    for (const auto& [name, steps] : {std::pair{"Studio", 1}, std::pair{"Live", -1}})
+    {
+        if (mController->GetCurrentNode()->kind == PresetBrowserController::Playlist)
+            mController->BrowseStep({1, 0.f}, true);
+        mController->BrowseStep({steps, 0.f}, true);
+        EXPECT_EQ(mController->GetBrowseDisplay().line1, name);
+        mController->BrowseEnter(true);
+        ASSERT_NE(mController->GetCurrentNode(), nullptr);
+        EXPECT_EQ(mController->GetCurrentNode()->kind, PresetBrowserController::Playlist);
+        EXPECT_EQ(Playlists().GetCurrentPlaylist(), name);
+    }
+}
+
 namespace
 {
 // The playlists menu of the editor: opening the current playlist puts the browser in playlist mode.

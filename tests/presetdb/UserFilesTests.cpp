@@ -7,6 +7,7 @@
 #include "Preset/PresetData.h"
 #include "PresetBrowser/IPresetDragSource.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/SmartFilledController.h"
 #include "UserPresets/TagsListModel.h"
 #include "Json/DefaultTags.h"
 #include "Json/JsonData.h"
@@ -444,6 +445,61 @@ TEST_F(UserFilesTest, TheTagModelListsSelectsAndShowsATagOnItsFirstPreset)
     tags.RemovePresetsFromTag({a.string()}, {"Green", "Green", "2C8F06", true});
     EXPECT_EQ(Value("SELECT count(*) FROM Preset_Tags_V2"), "0");
     EXPECT_EQ(Value("SELECT show_in_menu FROM Tags_V2 WHERE name = 'Green'"), "1");
+}
+
+// The hardware enters a tag or the liked presets of "My Favorites" as their
+// view buttons would: the filters go, and from one tag to the next the list
+// follows the tag although the scope stays the tags'.
+TEST_F(UserFilesTest, HardwareEntersTagsAndLikedPresetsAsTheirButtonsWould)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    const fs::path b = WritePreset("Other", "Pad B");
+    Populate();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetBrowserController& controller = *mController;
+    controller.InitFilterControllers();
+    controller.UpdateSmartFilledControllers(false, true);
+    TagsListModel& tags = controller.GetTagsList();
+    tags.Reload();
+    ASSERT_GE(tags.mTags.size(), 2u);
+    tags.AddPresetsToTag({a.string()}, tags.mTags[0]);
+    tags.AddPresetsToTag({b.string()}, tags.mTags[1]);
+    const std::string first = tags.mTags[0].name;
+    const std::string second = tags.mTags[1].name;
+    controller.BuildBrowseTree();
+    const auto results = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : controller.GetModel()->GetResults())
+            names.push_back(entry.mId.mName);
+        return names;
+    };
+    // A bank chosen with the mouse before the hardware walks.
+    controller.GetFilterController(SearchFilters::FilterBanks)->SetSelectedNames({"Mine"}, true);
+    controller.RefreshPresetList(true, true);
+    ASSERT_EQ(results(), std::vector<std::string>{"Pad A"});
+
+    controller.SetCurrentFilterCategory(PresetBrowserController::Favorites);
+    controller.BrowseStep({1, 0.f}, true);
+    EXPECT_EQ(tags.mSelectedTag, first) << "the highlighted tag is the list's";
+    controller.BrowseEnter(true);
+    EXPECT_EQ(controller.GetListMode(), TagsListModel::kTagBrowseScope);
+    EXPECT_EQ(results(), std::vector<std::string>{"Pad A"});
+    EXPECT_TRUE(controller.GetFilterController(SearchFilters::FilterBanks)->GetSelectedNames().empty());
+
+    // Back to the favourites, on to the next tag.
+    controller.BrowseStep({1, 0.f}, true);
+    controller.BrowseStep({1, 0.f}, true);
+    controller.BrowseEnter(true);
+    EXPECT_EQ(tags.mSelectedTag, second);
+    EXPECT_EQ(results(), std::vector<std::string>{"Pad B"});
+
+    // The liked presets: no tag stays chosen.
+    controller.BrowseStep({1, 0.f}, true);
+    controller.BrowseStep({-2, 0.f}, true);
+    controller.BrowseEnter(true);
+    EXPECT_EQ(controller.GetListMode(), 1);
+    EXPECT_EQ(tags.mSelectedTag, "");
+    EXPECT_TRUE(results().empty()) << "nothing is liked";
 }
 
 TEST(TagIcon, AFilledDiscOrARingInTheTagsColour)

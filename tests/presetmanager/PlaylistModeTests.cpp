@@ -127,6 +127,7 @@ TEST_F(PlaylistModeTest, EveryWayOfSteppingLoadsTheNextOrPreviousEntry)
 {
     EXPECT_FALSE(mBrowser->IsPlaylistMode()) << "no playlist is open yet";
     Open("Live");
+    const int navigations = mController->mNavigations;
     struct Step
     {
         const char* mWay;
@@ -176,6 +177,7 @@ TEST_F(PlaylistModeTest, EveryWayOfSteppingLoadsTheNextOrPreviousEntry)
     EXPECT_EQ(mBrowser->GetPlaylistSongName(), "Chorus");
     // Other keys are not the playlist's.
     EXPECT_FALSE(mBrowser->HandleKeyPress(juce::KeyPress(juce::KeyPress::leftKey)));
+    EXPECT_EQ(mController->mNavigations, navigations) << "a playlist's steps are not the browser's navigation";
 }
 
 TEST_F(PlaylistModeTest, OutsidePlaylistModeTheKeysAndButtonsAreTheResultLists)
@@ -183,12 +185,16 @@ TEST_F(PlaylistModeTest, OutsidePlaylistModeTheKeysAndButtonsAreTheResultLists)
     Playlists().SetCurrentPlaylist("Live");
     Settle();
     ASSERT_FALSE(mBrowser->IsPlaylistMode()) << "the playlist is current but not open in the editor";
+    // The plug-in controller hears of every key the browser leaves and of every step.
+    const int navigations = mController->mNavigations;
     EXPECT_FALSE(mBrowser->HandleKeyPress(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(mController->mNavigations, navigations + 1);
     mBrowser->RefreshPresetList(true, true);
     ASSERT_FALSE(mBrowser->GetModel()->GetResults().empty());
     // Nothing current in the results: the step goes from the first row to the second.
     mBrowser->SelectNext(false);
     Settle();
+    EXPECT_EQ(mController->mNavigations, navigations + 2);
     EXPECT_EQ(Playlists().GetCurrentIndex(), -1) << "no playlist entry was loaded";
     EXPECT_EQ(mBrowser->GetModel()->GetCurrentRow(), 1);
     EXPECT_EQ(Loaded(), mBrowser->GetModel()->GetResults()[1].mId.mName);

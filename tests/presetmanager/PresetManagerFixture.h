@@ -146,8 +146,12 @@ public:
         FindParamInSlot(inId)->SetValue(ParamValue(inValue), 0, kNotifyNever);
     }
 
+    // The browser's steps and unhandled keys, told through the preset manager.
+    void NotifyNavigation() override { ++mNavigations; }
+
     FakeVoiceConvertor mConvertor;
     bool mHasConvertor = true;
+    int mNavigations = 0;
 };
 
 // A part load arrives as a part of the container (instrument 60), stamped

@@ -222,9 +222,22 @@ TEST_F(BrowserShortcutsTest, CtrlAltLAndDigitsChooseLikedAndTagN)
     EXPECT_EQ(mController->GetListMode(), 2);
     EXPECT_EQ(tags.GetModel().mSelectedTag, tags.GetModel().mTags[2].name);
 
+    // The arrows marked row 2: the liked presets leave no row marked, and the
+    // next arrow starts again from the top.
+    ASSERT_TRUE(tags.FocusItem(1));
+    ASSERT_TRUE(tags.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    ASSERT_EQ(tags.GetFocusedIndex(), 2);
+    tags.mNavigationIndex = 2;
     Press(juce::KeyPress('l', kCtrlAlt, 0));
     EXPECT_EQ(mController->GetListMode(), 1);
     EXPECT_EQ(tags.GetModel().mSelectedTag, TagsListModel::kLiked);
+    EXPECT_EQ(tags.GetFocusedIndex(), -1);
+    EXPECT_TRUE(tags.GetFocusSet().empty());
+    EXPECT_FALSE(tags.mNavigationIndex.has_value());
+    for (int i = 0; i < tags.GetItemCount(); ++i)
+        EXPECT_FALSE(tags.IsItemActive(i)) << "row " << i;
+    EXPECT_TRUE(tags.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(tags.GetFocusedIndex(), 0);
 
     // A tag the list does not have leaves the selection as it is.
     Press(juce::KeyPress(juce::KeyPress::numberPad9, kCtrlAlt, 0));

@@ -136,7 +136,7 @@ protected:
     void Open()
     {
         ASSERT_NO_FATAL_FAILURE(BuildWithRuntime(kEditorGui));
-        mAction->SetLenient(true);
+        mBuilder->GetShared().mLenient = true;
         mBuilder->GetShared().mActions["Tutorial"] = mAction.get();
         mWindow = TutoEditorWindow::Open(*mBuilder, nullptr, mBuilderMode, [this] { ++mCloses; });
         ASSERT_NE(mWindow, nullptr);

@@ -260,7 +260,8 @@ protected:
         std::ofstream(mFolder / "gui_xml" / "tutorials" / (inName + ".xml")) << "<rootnode>" << inBody << "</rootnode>";
     }
 
-    bool BuildTutorials(const std::string& inActionAttributes = {})
+    bool BuildTutorials(const std::string& inActionAttributes = {}, const char* inComponents = kTutorialGui,
+                        bool inLenient = false)
     {
         mBuilder.reset();
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
@@ -268,12 +269,13 @@ protected:
         mRoot->setVisible(true);
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><components>" << kTutorialGui
+        std::ofstream(path) << "<rootnode><components>" << inComponents
                             << "</components><actions><tuto_action title=\"Tutorial\"" << inActionAttributes
                             << "/></actions></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
         mBuilder->GetShared().mPresetManager = &mManager;
         mBuilder->GetShared().mResourcesFolder = mFolder.string() + "/";
+        mBuilder->GetShared().mLenient = inLenient;
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }
     TutorialAction& Action()
@@ -381,6 +383,27 @@ TEST_F(TutorialRuntimeTest, WelcomeOnceOnFirstStartAndNeverForARestoredState)
     ASSERT_TRUE(BuildTutorials(" launch-first-time=\"1\"")) << Error();
     TutorialAction::SetRestoredStateQuery({});
     EXPECT_FALSE(Get<MessagePopup>("First Start MessagePopup").isVisible()) << "a restored host state: no welcome";
+}
+
+// A widget preview builds the action without the tutorial panel and without
+// the GUI's parameters: it binds parameter 0 and leaves the panel unbound,
+// where a full GUI build refuses the file.
+TEST_F(TutorialRuntimeTest, ALenientBuildMakesDoWithoutThePanelAndBindsParameterZero)
+{
+    constexpr const char* kBare = R"(<smartcomponent title="Editor" x="0" y="0" w="400" h="300"/>)";
+    const std::string unknown = R"( param="No Such Parameter")";
+    ASSERT_FALSE(BuildTutorials(unknown, kBare));
+    EXPECT_NE(mBuilder->GetLastError().find("TutoFocusComponent Tutorial_Focus not found ."), std::string::npos)
+        << mBuilder->GetLastError();
+
+    ASSERT_TRUE(BuildTutorials(unknown, kBare, true)) << Error();
+    EXPECT_EQ(Action().GetParamIdFromIdx(0), 0);
+    EXPECT_EQ(Action().GetTutorials().size(), 1u) << "the tutorials are still listed";
+    // A parameter the GUI has keeps its id; the full GUI binds its panel.
+    ASSERT_TRUE(BuildTutorials(R"( param="Level")", kTutorialGui, true)) << Error();
+    EXPECT_EQ(Action().GetParamIdFromIdx(0), 1);
+    ASSERT_TRUE(BuildTutorials(unknown)) << Error();
+    EXPECT_EQ(Action().GetParamIdFromIdx(0), -1) << "a full build binds no parameter for an unknown name";
 }
 
 // -- Slot signals --------------------------------------------------------------------------------

@@ -413,6 +413,51 @@ TEST_F(FilterListTest, ListsOfOneControllerShareItsSelection)
     EXPECT_EQ(controller.GetSelectedNames(), std::vector<std::string>{});
 }
 
+// A hardware encoder turned part of the way to the next entry: the list
+// scrolls on by that part of an entry, so the turn shows before the focus
+// moves. Without a remainder the entry just comes into view.
+TEST_F(FilterListTest, TheFocusedEntryScrollsInByTheGivenFractionOfItsHeight)
+{
+    ASSERT_TRUE(BuildLists(R"(<zoomablecomponent title="Z" x="0" y="0" w="300" h="100" attached_comp="L">
+                                <smartfilledcomponent title="L" x="0" y="0" w="300" item-h="20" elem-by-row="1"/>
+                              </zoomablecomponent>)"))
+        << Error();
+    auto& list = Get<SmartFilledComponent>("L");
+    auto& viewport = Get<Vorlake::JuceVorlakeLib::ZoomableComponent>("Z").GetViewport();
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back("Entry " + std::to_string(i));
+    SmartFilledController controller(names);
+    list.SetController(&controller);
+    controller.AddWidget(&list.GetEntryList());
+    controller.RefreshWidgets();
+    ASSERT_EQ(list.GetPoolSize(), names.size());
+    const int height = list.GetElement(20).getHeight();
+    ASSERT_GT(height, 0);
+    ASSERT_GT(list.getHeight(), viewport.getViewHeight() + 25 * height) << "room to scroll";
+
+    const auto scrolledTo = [&](int inIndex, float inFraction) {
+        viewport.setViewPosition(0, 0);
+        controller.SetFocusedIndex(inIndex, inFraction);
+        return viewport.getViewPositionY();
+    };
+    const int shown = scrolledTo(20, 0.f);
+    const juce::Rectangle<int> element = list.GetElement(20).getBounds();
+    EXPECT_GE(element.getY(), shown);
+    EXPECT_LE(element.getBottom(), shown + viewport.getViewHeight()) << "the whole entry in view";
+    struct Case
+    {
+        float mFraction;
+        int mExtra;
+    };
+    // The highlight brings the whole entry in first: a remainder backwards
+    // points inside the view and moves nothing more.
+    for (const Case& c :
+         {Case{0.5f, height / 2}, Case{0.25f, static_cast<int>(std::lround(height * 0.25f))}, Case{-0.4f, 0}})
+        EXPECT_EQ(scrolledTo(20, c.mFraction), shown + c.mExtra) << c.mFraction;
+    EXPECT_EQ(controller.GetFocusedIndex(), 20);
+}
+
 // A browser over one types controller: the lists its views are named like
 // link to it when they are built.
 class BrowserFilterListTest : public FilterListTest

@@ -97,6 +97,9 @@ public:
     bool mCheckBounds = true;
     // The views are built for embedding in the multi-instrument frame.
     bool mHosted = false;
+    // A build of part of a GUI (a widget preview): what would bind to a
+    // component or parameter the rest of the GUI provides makes do without.
+    bool mLenient = false;
     NameMap<ISmartComponentListener*> mActions;
     std::vector<ISharedSampleMemory*> mSampleMemories;
     // The plug-in's samples manager (null when the actions declare none).

@@ -388,6 +388,9 @@ public:
                                  const nlohmann::json& /*inContent*/, int /*inRevision*/)
     {
     }
+    // The user stepped to the previous or next preset, or pressed a key the
+    // browser left alone: the plug-in tells its controller. The base has none.
+    virtual void NotifyNavigation() {}
 
 protected:
     // The value of inName in a store of named preferences; false when it has none.

@@ -55,7 +55,7 @@ void FilterTypesController::OnExclusiveSelection()
     if (auto* subtypes = OwnerController<SmartFilledController>(mOwner, SearchFilters::FilterSubtypes))
     {
         subtypes->SetSelectedNames({}, false);
-        subtypes->SetFocusedIndex(0);
+        subtypes->SetFocusedIndex(0, 0.f);
     }
 }
 
@@ -209,9 +209,9 @@ std::vector<std::string> FilterSubtypesController::GetFocusList(bool& outHasType
     return GetSubtypesOfType(selected.front());
 }
 
-void FilterSubtypesController::SetFocusedIndex(int inIndex)
+void FilterSubtypesController::SetFocusedIndex(int inIndex, float inScrollFraction)
 {
-    SmartFilledController::SetFocusedIndex(inIndex);
+    SmartFilledController::SetFocusedIndex(inIndex, inScrollFraction);
     if (mTypeWidgets.empty())
         return;
     auto* types = OwnerController<SmartFilledController>(mOwner, SearchFilters::FilterTypes);
@@ -340,9 +340,9 @@ void FilterCharacteristicsController::RefreshWidgets()
             list->Fill(GetNamesOfType(LastWord(type)));
 }
 
-void FilterCharacteristicsController::SetFocusedIndex(int inIndex)
+void FilterCharacteristicsController::SetFocusedIndex(int inIndex, float inScrollFraction)
 {
-    SmartFilledController::SetFocusedIndex(inIndex);
+    SmartFilledController::SetFocusedIndex(inIndex, inScrollFraction);
     for (const auto& [type, list] : mTypeWidgets)
         if (type == mCurrentType && list != nullptr)
             list->HighlightElement(inIndex);

@@ -503,6 +503,7 @@ void PresetBrowserController::SetBrowserOpen(bool inOpen)
         WaitForPopulateTask();
         return;
     }
+    ClearBrowserComponent(mBrowser);
     mActiveFilters.SetComponent(nullptr);
     for (const std::string& name : GetFilterCategoryNames())
         GetFilterByName(name)->ClearWidgets();

@@ -956,6 +956,8 @@ protected:
     void MoveInNode(int inSteps, int inEnterMode, bool inSingleStep);
     void EnterSelected(int inMode, bool inApplyFilter);
     void ApplyNodeSelection(bool inApplyFilter);
+    // The liked (1) or tag (2) presets listed, as the view's button would.
+    void EnterBrowseScope(int inScope);
     void ApplyEntryToFilter();
     void GoUp(bool inResetScope);
     void ShowCurrentNode();

@@ -253,28 +253,26 @@ void PresetBrowserController::ShowCurrentNode()
 {
     if (mCurrentNode == nullptr)
         return;
-    // The hardware's place replaces what the mouse chose in the tag list and the playlists menu.
-    mTagsList->ClearSelectedTag();
+    const BrowseNode& node = *mCurrentNode;
+    // The hardware's place replaces what the mouse chose in the tag list and
+    // the playlists menu: a tag chosen on the hardware is the list's selection.
+    std::string tag;
+    if (!node.listsFilterEntries && node.selectedIndex >= 0 &&
+        static_cast<std::size_t>(node.selectedIndex) < node.children.size() && mModel != nullptr)
+        if (const BrowseNode& child = *node.children[static_cast<std::size_t>(node.selectedIndex)]; child.kind == Tag)
+            tag = mModel->GetTagNameFromDisplayName(child.name);
+    mTagsList->SelectTag(tag);
     IPlaylistsMenu* menu = mPlaylistController != nullptr ? mPlaylistController->GetPlaylistsMenu() : nullptr;
     if (menu != nullptr)
         menu->SetActiveIndex(-1);
     if (mCurrentNode->filter != nullptr)
-        mCurrentNode->filter->SetFocusedIndex(mCurrentNode->selectedIndex);
-    const BrowseNode& node = *mCurrentNode;
+        mCurrentNode->filter->SetFocusedIndex(mCurrentNode->selectedIndex, mStepRemainder);
     // The view's button of the selected branch looks hovered, its siblings' do not.
     for (std::size_t i = 0; i < node.children.size(); ++i)
     {
         const bool selected =
             node.listsFilterEntries ? node.selectedIndex == 0 : node.selectedIndex == static_cast<int>(i);
         HighlightNodeButton(*node.children[i], selected);
-    }
-    // A tag chosen on the hardware is the tag list's selection.
-    if (!node.listsFilterEntries && node.selectedIndex >= 0 &&
-        static_cast<std::size_t>(node.selectedIndex) < node.children.size() && mModel != nullptr)
-    {
-        const BrowseNode& child = *node.children[static_cast<std::size_t>(node.selectedIndex)];
-        if (child.kind == Tag)
-            mTagsList->mSelectedTag = mModel->GetTagNameFromDisplayName(child.name);
     }
     if (node.kind == Playlists && menu != nullptr &&
         node.selectedIndex < static_cast<int>(mPlaylistController->GetPlaylists().size()))
@@ -438,6 +436,9 @@ void PresetBrowserController::EnterSelected(int inMode, bool inApplyFilter)
         if (inMode != 0 && inMode != 3)
             OnBrowseNodeChanged(inMode);
     }
+    // A playlist chosen on the hardware is the playlist controller's current one.
+    if (mCurrentNode != nullptr && mCurrentNode->kind == Playlist && mPlaylistController != nullptr)
+        mPlaylistController->SetCurrentPlaylist(entry);
 }
 
 void PresetBrowserController::ApplyNodeSelection(bool inApplyFilter)
@@ -465,17 +466,25 @@ void PresetBrowserController::ApplyNodeSelection(bool inApplyFilter)
     // The view's button acts when there is one; without, the controller does what it would.
     if (ViewButton(mBrowser, chosen.button) != nullptr)
         PressNodeButton(chosen);
-    else if (chosen.kind == LikedSounds && mModel != nullptr)
-    {
-        mModel->GetQuerySettings().mBrowseScope = 1;
-        RefreshPresetList(true, true);
-    }
+    else if (chosen.kind == LikedSounds)
+        EnterBrowseScope(1);
     else if (chosen.kind == Tag && mModel != nullptr)
     {
-        mTagsList->mSelectedTag = mModel->GetTagNameFromDisplayName(chosen.name);
-        mModel->GetQuerySettings().mBrowseScope = 2;
-        RefreshPresetList(true, true);
+        mTagsList->SelectTag(mModel->GetTagNameFromDisplayName(chosen.name));
+        EnterBrowseScope(TagsListModel::kTagBrowseScope);
     }
+}
+
+void PresetBrowserController::EnterBrowseScope(int inScope)
+{
+    if (mModel == nullptr)
+        return;
+    // The scope's own switch: the hardware's liked light and its display
+    // follow. From one tag to another the scope stays, the results do not.
+    if (GetListMode() == inScope)
+        RefreshPresetList(true, true);
+    else
+        SetBrowsingMode(inScope, true);
 }
 
 void PresetBrowserController::ApplyEntryToFilter()

@@ -328,6 +328,8 @@ void PresetBrowserController::SelectAdjacent(int inDirection, bool inForcePreset
         StepPlaylist(inDirection, inForcePresets);
         return;
     }
+    if (mPresetManager != nullptr)
+        mPresetManager->NotifyNavigation();
     if (!mHardwareBrowsing || inForcePresets)
     {
         SelectAndLoadByStep(inDirection);

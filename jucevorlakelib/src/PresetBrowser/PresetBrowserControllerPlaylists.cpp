@@ -45,7 +45,11 @@ bool PresetBrowserController::IsPlaylistMode() const
 bool PresetBrowserController::HandleKeyPress(const juce::KeyPress& inKey)
 {
     if (!IsPlaylistMode())
+    {
+        if (mPresetManager != nullptr)
+            mPresetManager->NotifyNavigation();
         return false;
+    }
     if (inKey.getKeyCode() == juce::KeyPress::downKey)
     {
         mPlaylistController->LoadNextEntry();

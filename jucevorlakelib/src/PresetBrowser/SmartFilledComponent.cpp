@@ -436,10 +436,10 @@ public:
         else
             mList.ClearHighlight();
     }
-    void ScrollElementIntoView(int inIndex) override
+    void ScrollElementIntoView(int inIndex, float inFraction) override
     {
         if (inIndex >= 0 && static_cast<std::size_t>(inIndex) < mList.GetPoolSize())
-            mList.ScrollElementIntoView(static_cast<std::size_t>(inIndex));
+            mList.ScrollElementIntoView(static_cast<std::size_t>(inIndex), inFraction);
     }
     void UpdateElement(int inIndex) override
     {

@@ -99,7 +99,7 @@ public:
     // shown). Throws std::out_of_range for an index outside the pool.
     virtual void UpdateElement(std::size_t inIndex);
     virtual void HighlightElement(std::size_t inIndex);
-    virtual void ScrollElementIntoView(std::size_t inIndex);
+    virtual void ScrollElementIntoView(std::size_t inIndex, float inFraction = 0.f);
     virtual void Reorganize();
     virtual std::string GetAddEntryName() const { return " + "; }
     virtual void OnEntryToggled(bool inSelected, const std::string& inName, bool inCommandHeld, bool inNotify);

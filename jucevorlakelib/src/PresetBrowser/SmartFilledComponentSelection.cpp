@@ -10,6 +10,7 @@
 #include "basictools/StringUtils.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -274,14 +275,15 @@ void SimpleFilledComponent::ClearHighlight()
     mHighlighted.reset();
 }
 
-void SimpleFilledComponent::ScrollElementIntoView(std::size_t inIndex)
+void SimpleFilledComponent::ScrollElementIntoView(std::size_t inIndex, float inFraction)
 {
     if (mZoomableAncestor == nullptr || inIndex >= mElements.size())
         return;
     const EditableButton& element = *mElements[inIndex];
+    const int y = element.getY() + static_cast<int>(std::lround(inFraction * static_cast<float>(element.getHeight())));
     juce::Component* viewed = mZoomableAncestor->GetAttached();
     const juce::Point<int> top =
-        viewed != nullptr ? viewed->getLocalPoint(this, juce::Point<int>(0, element.getY())) : element.getPosition();
+        viewed != nullptr ? viewed->getLocalPoint(this, juce::Point<int>(0, y)) : juce::Point<int>(element.getX(), y);
     mZoomableAncestor->AutoScroll(0, top.y, element.getHeight(), 10000);
 }
 

@@ -375,14 +375,14 @@ void SmartFilledController::ShowEntryDescription(DeclarativeUI::SmartComponent* 
 
 // -- Navigation -----------------------------------------------------------------------------------
 
-void SmartFilledController::SetFocusedIndex(int inIndex)
+void SmartFilledController::SetFocusedIndex(int inIndex, float inScrollFraction)
 {
     mFocusedIndex = inIndex;
     for (IFilterEntryList* list : mWidgets)
         if (list != nullptr)
             list->HighlightElement(inIndex);
     if (!mWidgets.empty() && mWidgets.front() != nullptr)
-        mWidgets.front()->ScrollElementIntoView(inIndex);
+        mWidgets.front()->ScrollElementIntoView(inIndex, inScrollFraction);
 }
 
 void SmartFilledController::ToggleFocusedEntry()

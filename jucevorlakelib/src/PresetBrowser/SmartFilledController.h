@@ -90,7 +90,10 @@ public:
     // Shows these names as its entries.
     virtual void Fill(const std::vector<std::string>& inNames) = 0;
     virtual void HighlightElement(int /*inIndex*/) {}
-    virtual void ScrollElementIntoView(int /*inIndex*/) {}
+    // Scrolls until the element's top, moved down by inFraction of its
+    // height, is in view: a hardware encoder between two entries shows how
+    // far it has turned towards the next one.
+    virtual void ScrollElementIntoView(int /*inIndex*/, float /*inFraction*/) {}
     virtual void UpdateElement(int /*inIndex*/) {}
     virtual std::string GetElementImagePath(const std::string& /*inName*/, bool /*inHover*/, bool /*inUseDefault*/)
     {
@@ -176,7 +179,7 @@ public:
     virtual void ClearSelection(bool inNotify) { SetSelectedNames({}, inNotify); }
     virtual void RefreshWidgets();
     virtual void NotifyFilterChanged();
-    virtual void SetFocusedIndex(int inIndex);
+    virtual void SetFocusedIndex(int inIndex, float inScrollFraction);
     virtual void ToggleFocusedEntry();
     virtual std::vector<int> GetEnabledIndices();
     virtual std::vector<std::string> GetEnabledEntries();
@@ -294,7 +297,7 @@ public:
     void ClearWidgets() override;
     void RefreshEntries(const std::string& inQuery, bool inPrune) override;
     void RefreshWidgets() override;
-    void SetFocusedIndex(int inIndex) override;
+    void SetFocusedIndex(int inIndex, float inScrollFraction) override;
     std::vector<int> GetEnabledIndices() override;
     int GetNextIndex(int inIndex, int inStep, bool inClampStep) override;
     std::string GetEntry(int inIndex) override;
@@ -322,7 +325,7 @@ public:
                                   const std::string& inPrefix) override;
     void RefreshEntries(const std::string& inQuery, bool inPrune) override;
     void RefreshWidgets() override;
-    void SetFocusedIndex(int inIndex) override;
+    void SetFocusedIndex(int inIndex, float inScrollFraction) override;
     std::vector<int> GetEnabledIndices() override;
     std::vector<std::string> GetEnabledEntries() override;
     int GetNextIndex(int inIndex, int inStep, bool inClampStep) override;

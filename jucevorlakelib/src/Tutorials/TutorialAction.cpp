@@ -136,6 +136,9 @@ TutorialAction::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::s
     int own = -1;
     if (DeclarativeUI::HasParameterAttributes(&inNode, shared))
         own = DeclarativeUI::ReadParametersAttributes(&inNode, inTitle, shared).mParamId;
+    // A preview has none of the GUI's parameters: the action binds the first.
+    if (own == -1 && shared.mLenient)
+        own = 0;
     ids.insert(ids.begin(), own);
     return std::make_unique<TutorialAction>(inTitle, &ioBuilder, &shared, manager, ids, std::move(set), std::move(news),
                                             std::move(options));
@@ -151,10 +154,12 @@ SmartComponent* TutorialAction::FindComponent(const std::string& inName) const
 
 void TutorialAction::OnAllGUILoaded()
 {
+    // A preview builds the action without the tutorial panel around it.
+    const bool lenient = mContext != nullptr && mContext->mLenient;
     const auto bind = [&](auto*& outMember, const std::string& inName, const std::string& inMessage) {
         using Target = std::remove_pointer_t<std::remove_reference_t<decltype(outMember)>>;
         outMember = dynamic_cast<Target*>(FindComponent(inName));
-        if (outMember == nullptr && !mLenient)
+        if (outMember == nullptr && !lenient)
             throw CException(inMessage, kActionSource, __LINE__);
     };
     // The tutorial panel starts hidden, so the build may leave its children

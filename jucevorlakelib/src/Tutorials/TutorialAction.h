@@ -102,8 +102,6 @@ public:
     const std::string& GetNewsTutorialName() const { return mNewsTutorialName; }
     const std::string& GetTutorialsFolder() const { return mTutorialsFolder; }
     void SetPresetLoader(PresetLoadFunction inLoader) { mPresetLoader = std::move(inLoader); }
-    // The build context may lack the tutorial components (previews).
-    void SetLenient(bool inLenient) { mLenient = inLenient; }
 
     static constexpr const char* kPreSignalPrefix = "__Internal_PreAction";
 
@@ -156,7 +154,6 @@ private:
     std::string mPresetsRoot;
     std::string mHostName;
     bool mCategoriesPresent = false;
-    bool mLenient = false;
     ListOpener mListOpener;
     PresetLoadFunction mPresetLoader;
 };

@@ -297,6 +297,16 @@ void TagsListComponent::SelectLiked()
     mFocusedIndex = -1;
 }
 
+void TagsListComponent::ClearSelection()
+{
+    mNavigationIndex.reset();
+    mHovering = false;
+    mHoverIndex = 0;
+    mFocusSet.clear();
+    mFocusedIndex = -1;
+    UpdateItemStates();
+}
+
 void TagsListComponent::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
 {
     const int index = inComponent == mLikedButton ? -1 : IndexOf(inComponent);

@@ -54,6 +54,9 @@ public:
     void Refresh(bool inRebuild) override;
     bool FocusItem(int inIndex);
     void SelectLiked();
+    // No row stays marked: neither by keyboard or hardware navigation nor by a
+    // drag that hovered it. The tag that filters the browser stays chosen.
+    void ClearSelection();
     void OpenRenamePopup(int inRow);
     void ToggleEditMode();
 

@@ -49,7 +49,12 @@ std::string TagsListModel::GetSelectedDisplayName() const
 
 void TagsListModel::ClearSelectedTag()
 {
-    mSelectedTag.clear();
+    SelectTag({});
+}
+
+void TagsListModel::SelectTag(const std::string& inName)
+{
+    mSelectedTag = inName;
     PostRefresh();
 }
 

@@ -54,6 +54,8 @@ public:
     std::string GetSelectedDisplayName() const;
     // No tag selected; the attached view shows it after the current event.
     void ClearSelectedTag();
+    // The tag (a name, or kLiked) selected; the view shows it likewise.
+    void SelectTag(const std::string& inName);
     void AddPresetsToTag(const std::vector<std::string>& inPaths, const TagInfo& inTag);
     void RemovePresetsFromTag(const std::vector<std::string>& inPaths, const TagInfo& inTag);
     void ReplacePresetInTag(const std::string& inOldPath, const std::string& inNewPath, const TagInfo& inTag);

@@ -174,6 +174,9 @@ void WidgetPreviewer::Preview(const std::string& inComponentText, const std::vec
         builder = factory(mMainBuilder, mRoot.get());
     if (!builder)
         builder = std::make_unique<Basics::BasicUIBuilder>(mRoot.get());
+    // One widget without the GUI around it: an action that looks for the
+    // components of its panel makes do without them.
+    builder->GetShared().mLenient = true;
     bool built = false;
     try
     {

@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/XMLUtils.h"
 #include "graphics/AColour.h"
+#include "graphics/AFont.h"
 #include "widgets/Button.h"
 #include "widgets/TextBox.h"
 
@@ -390,6 +391,15 @@ void WidgetTemplateComponent::SetupPreview(IPresetManager* inPresetManager, UIBu
     mPreviewChild->setInterceptsMouseClicks(false, false);
     mPreviewer = std::make_unique<WidgetPreviewer>(inPresetManager, inMainBuilder, mPreviewChild.get());
     mTitle->SetTextColour(AColour::ColourFromText("AAAAAA"));
+    try
+    {
+        mTitle->GetTextDrawable().SetFont(AFont::GetInstance()->GetFont(kTitleFont));
+    }
+    catch (const std::exception& inError)
+    {
+        // The resources may not ship the font: the title keeps the default one.
+        CLog::Write("gui", kLogWarning, "Widget editor: ", inError.what());
+    }
     mTitle->GetTextDrawable().SetFontSize(16.0f / std::max(0.01f, GetRenderScale()));
     mTitle->setInterceptsMouseClicks(false, false);
 }

@@ -144,6 +144,7 @@ public:
 
     WidgetTemplate& GetEntry() const { return mEntry; }
     WidgetPreviewer* GetPreviewer() const { return mPreviewer.get(); }
+    DeclarativeUI::SmartComponent* GetTitle() const { return mTitle.get(); }
     bool IsHighlighted() const { return mHighlighted; }
     // Each channel c of a colour becomes 255 - (255 - c) x 0.71428573.
     static juce::Colour Lighten(juce::Colour inColour);
@@ -151,6 +152,8 @@ public:
     static constexpr juce::uint32 kBackground = 0x553C3A45u;
     static constexpr juce::uint32 kGradientStop = 0x22FFFFFFu;
     static constexpr juce::uint32 kBorder = 0x33CCCCCCu;
+    // The title's font file, looked for in the resources' "fonts" folder.
+    static constexpr const char* kTitleFont = "BarlowCondensed-Medium.ttf";
 
 private:
     WidgetTemplate& mEntry;

@@ -131,6 +131,9 @@ void RunBrowserShortcut(const BrowserShortcut& inShortcut, UIBuilder& ioBuilder,
                     ClickUnlessOn(tags->GetLikedButton());
                 else
                     tags->SelectLiked();
+                // A tag row the arrows or the hardware marked would still
+                // look chosen beside the liked presets.
+                tags->ClearSelection();
             }
             ioBrowser.RefreshPresetList(true, true);
             return;

@@ -524,9 +524,15 @@ bool JucedBaseView::Rebuild()
         return false;
     try
     {
+        // Asked first: without a browser controller the rebuild stops before
+        // the editor loses its root.
+        PresetBrowserController& browser = BrowserControllerOrThrow();
         ReleaseRootOpenGL();
         mRoot = nullptr;
         const BaseController::EditorBuildScope building(*mBaseController);
+        // The browser controller lets go of the old page and its lists before
+        // they are destroyed: the new page binds itself afresh, closed.
+        browser.SetBrowserOpen(false);
         const bool loaded = mBaseController->LoadGui();
         JucedViewComp* root = mBaseController->GetViewComp();
         ReplaceViewComp(mBaseController->GetUIBuilder(), root, loaded);

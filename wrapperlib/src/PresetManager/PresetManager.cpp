@@ -624,6 +624,12 @@ void PresetManager::ShowNksPages()
         mController->ShowNksPages();
 }
 
+void PresetManager::NotifyNavigation()
+{
+    if (mController != nullptr)
+        mController->NotifyNavigation();
+}
+
 bool PresetManager::QueryMidiAssignment()
 {
     return mController != nullptr && mController->IsMidiLearnActive();

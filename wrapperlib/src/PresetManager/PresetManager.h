@@ -132,6 +132,7 @@ public:
     bool QueryMidiAssignment() override;
     bool ProductQueryA() override;
     void ShowNksPages() override;
+    void NotifyNavigation() override;
     OutputHWManager* GetOutputHWManager() override;
     void SelectHardwareControllerByName(const std::string& inDeviceName) override;
     bool ProductQueryB() override;

@@ -950,6 +950,10 @@ public:
     {
         return nullptr;
     }
+    // Product hook, reached through the preset manager: the user stepped to
+    // the previous or next preset, or pressed a key the browser left alone.
+    // This product does nothing more on it.
+    virtual void NotifyNavigation() {}
     // The next free edit source number (13 upward) for a behaviour object.
     std::uint32_t TakeEditSourceId() { return RegisterController(kNoParamId, nullptr); }
     SlotActions& GetSlotActions(std::uint32_t inSlot) { return mSlotActions[inSlot < kSlotCount ? inSlot : 0]; }
