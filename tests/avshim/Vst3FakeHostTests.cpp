@@ -96,7 +96,8 @@ TEST(AvshimVst3FakeHost, AParameterWhoseIdIsNotItsIndexFailsItsCheck)
     EXPECT_TRUE(host.GetParameterInfo(10, name, value, automatable));
     EXPECT_EQ(name, "Odd");
     EXPECT_TRUE(level.mLog.Contains("assert fail  => inParamIndex == (int)info.id")) << level.mLog.All();
-    EXPECT_TRUE(level.mLog.Contains("Bad access to parameters info\n[LOG] ## inParamIndex = 10\n[LOG] ## info.id = 100"))
+    EXPECT_TRUE(
+        level.mLog.Contains("Bad access to parameters info\n[LOG] ## inParamIndex = 10\n[LOG] ## info.id = 100"))
         << level.mLog.All();
 
     level.Set(kLogExcept);
