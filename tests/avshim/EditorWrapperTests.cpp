@@ -3,6 +3,7 @@
 // resizes, relays gestures and releases the view exactly once per opening;
 // a view the plug-in keeps alive after the close fails the host's check.
 #include "CWrapperGUI.h"
+#include "LogLevelScope.h"
 #include "RecordingSession.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-using avshimtest::FakeHostLevel;
+using avshimtest::LogLevelScope;
 using avshimtest::RecordingLog;
 using avshimtest::RecordingSession;
 using avshimtest::ScopedSwitch;
@@ -115,7 +116,7 @@ TEST(AvshimEditorWrapper, AViewLeftAliveAfterItsEditorClosedFailsItsCheck)
     RecordingLog log("avshim_view_kept");
     IFakeHost& host = session.Host();
     RecordingContainer container;
-    FakeHostLevel level(kLogError);
+    LogLevelScope level("fakehost", kLogError);
 
     // A view that goes with its editor: no check fails.
     host.CreateGUI(&container);

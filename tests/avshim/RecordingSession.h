@@ -7,9 +7,6 @@
 #include "platform/aax/probe/ProbeHost.h"
 #include "vst3/CFakeHostVST3.h"
 
-#include "basictools/Log.h"
-#include "tests/basictools/XmlTestSupport.h"
-
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -89,16 +86,6 @@ struct ScopedSwitch
     ScopedSwitch(const ScopedSwitch&) = delete;
     ScopedSwitch& operator=(const ScopedSwitch&) = delete;
     const char* mName;
-};
-
-// The fake host's log category at a level for the scope, its lines captured.
-struct FakeHostLevel
-{
-    explicit FakeHostLevel(int inLevel) : mPrevious(CLog::GetInstance()->GetCategoryLevel("fakehost")) { Set(inLevel); }
-    ~FakeHostLevel() { Set(mPrevious < 0 ? kLogWarning : mPrevious); }
-    void Set(int inLevel) { CLog::GetInstance()->SetCategoryLevel("fakehost", inLevel); }
-    int mPrevious;
-    xmltest::LogCapture mLog;
 };
 
 // One instance of the shell over the recording plug-in, and its context.

@@ -2,6 +2,7 @@
 // musical time it gives each block (the tick of the block's own sample while
 // the transport plays), and a parameter whose id is not its index, a failed
 // check logged in "fakehost" that throws when the log asks for it.
+#include "LogLevelScope.h"
 #include "RecordingSession.h"
 #include "platform/aax/probe/ProbeRender.h"
 
@@ -16,7 +17,7 @@ using avshimtest::RecordingSession;
 
 namespace
 {
-using avshimtest::FakeHostLevel;
+using avshimtest::LogLevelScope;
 using avshimtest::RecordingLog;
 using avshimtest::ScopedSwitch;
 
@@ -87,7 +88,7 @@ TEST(AvshimVst3FakeHost, AParameterWhoseIdIsNotItsIndexFailsItsCheck)
     }
     IFakeHost& host = session->Host();
     ASSERT_EQ(host.GetParameterCount(), 11);
-    FakeHostLevel level(kLogError);
+    LogLevelScope level("fakehost", kLogError);
     std::string name;
     float value = -1.0f;
     bool automatable = false;
