@@ -1,7 +1,8 @@
 // The VST 3 fake host over the recording plug-in in this process: the
 // musical time it gives each block (the tick of the block's own sample while
-// the transport plays), and a parameter whose id is not its index, a failed
-// check logged in "fakehost" that throws when the log asks for it.
+// the transport plays), a parameter whose id is not its index (a failed check
+// logged in "fakehost" that throws when the log asks for it), the debug lines
+// of a state saved and restored, and the lines of a module that does not load.
 #include "LogLevelScope.h"
 #include "RecordingSession.h"
 #include "platform/aax/probe/ProbeRender.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -114,4 +116,47 @@ TEST(AvshimVst3FakeHost, AParameterWhoseIdIsNotItsIndexFailsItsCheck)
     // An id equal to its index passes.
     EXPECT_TRUE(host.GetParameterInfo(3, name, value, automatable));
     EXPECT_EQ(name, "P3");
+}
+
+TEST(AvshimVst3FakeHost, StateCallsNameTheirDataAtDebugLevel)
+{
+    RecordingSession session;
+    LogLevelScope level("fakehost", kLogDebug);
+    std::int32_t size = 0;
+    session.Host().GetState(size, nullptr);
+    ASSERT_GT(size, 0);
+    std::vector<unsigned char> block(static_cast<std::size_t>(size));
+    session.Host().GetState(size, block.data());
+    EXPECT_TRUE(session.Host().SetState(static_cast<std::uint32_t>(block.size()), block.data()));
+    const auto pointer = [](const void* inData) {
+        std::ostringstream text;
+        text << inData;
+        return text.str();
+    };
+    for (const std::string& line : {"GetState \n[LOG] ## outpData = " + pointer(nullptr),
+                                    "GetState \n[LOG] ## outpData = " + pointer(block.data()),
+                                    "SetState \n[LOG] ## inSize = " + std::to_string(block.size()) +
+                                        "\n[LOG] ## inpData = " + pointer(block.data())})
+        EXPECT_TRUE(level.mLog.Contains(line)) << line << "\n" << level.mLog.All();
+}
+
+TEST(AvshimVst3FakeHost, AModuleThatDoesNotLoadIsNamedWithTheLoadersOwnReason)
+{
+    LogLevelScope level("process", kLogInfo);
+    {
+        CFakeHostVST3 missing(nullptr, "/nonexistent/KYV V.vst3");
+        EXPECT_EQ(missing.GetParameterCount(), -1);
+    }
+    EXPECT_TRUE(level.mLog.Contains("Library not found - Path = /nonexistent/KYV V.vst3")) << level.mLog.All();
+    EXPECT_TRUE(level.mLog.Contains("Library not loaded - Path = /nonexistent/KYV V.vst3 Error : "))
+        << level.mLog.All();
+    // No path: nothing was tried, so the reason the last load left on this
+    // thread is not quoted.
+    const std::size_t before = level.mLog.All().size();
+    {
+        CFakeHostVST3 none(nullptr, "");
+    }
+    const std::string after = level.mLog.All().substr(before);
+    EXPECT_NE(after.find("Library not found - Path = "), std::string::npos) << after;
+    EXPECT_EQ(after.find("Library not loaded"), std::string::npos) << after;
 }
