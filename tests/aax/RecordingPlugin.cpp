@@ -10,7 +10,11 @@
 // runs while a state is applied is counted (KyvRecordingBlocksInsideSetState);
 // a state applied reports all values changed. Its editor view (320x240 once
 // attached, which it asks its frame for) reports gestures on parameter 5 to an
-// AAX shell that hands it its host.
+// AAX shell that hands it its host. Switched on by the environment:
+// $KYV_RECORDING_TIME records each block's musical time and transport state,
+// $KYV_RECORDING_KEEP_VIEW keeps a reference of every view it makes (a view
+// that outlives its editor), and $KYV_RECORDING_ODD_ID adds an eleventh
+// parameter whose id (100) is not its index.
 #include "platform/vst3/iaaxhost.h"
 #include "platform/vst3/ivstevents.h"
 #include "platform/vst3/ivstmidimapping.h"
@@ -41,6 +45,8 @@ constexpr ParamID kEditStorm = 8;
 constexpr ParamID kProgram = 9;
 constexpr UnitID kUnit = 1;
 constexpr ProgramListID kPrograms = 1;
+
+constexpr ParamID kOddId = 100;
 
 std::atomic<bool> gInsideSetState{false};
 std::atomic<int> gBlocksInsideSetState{0};
@@ -144,6 +150,8 @@ public:
         }
         parameters.addParameter(u"Program", kProgram, u"", 4, 0.0,
                                 ParameterInfo::kCanAutomate | ParameterInfo::kIsProgramChange, kUnit);
+        if (std::getenv("KYV_RECORDING_ODD_ID") != nullptr)
+            parameters.addParameter(u"Odd", kOddId, u"", 0, 0.0, ParameterInfo::kCanAutomate);
         addUnit(new Unit(u"Programs", kUnit, kRootUnitId, kPrograms));
         auto* list = new ProgramList(u"Programs", kPrograms, kUnit);
         for (const char16_t* name : {u"A", u"B", u"C", u"D", u"E"})
@@ -209,7 +217,18 @@ public:
         return result;
     }
 
-    IPlugView* PLUGIN_API createView(FIDString) override { return new RecordingView(); }
+    IPlugView* PLUGIN_API createView(FIDString) override
+    {
+        auto* view = new RecordingView();
+        if (std::getenv("KYV_RECORDING_KEEP_VIEW") != nullptr)
+        {
+            // Held where it stays reachable: the leak is the plug-in's on purpose.
+            view->addRef();
+            static std::vector<IPtr<RecordingView>> kept;
+            kept.push_back(owned(view));
+        }
+        return view;
+    }
 
     tresult PLUGIN_API getState(IBStream* state) override
     {
@@ -280,6 +299,9 @@ private:
     static void RecordBlock(ProcessData& data)
     {
         Record("process " + std::to_string(data.numSamples));
+        if (std::getenv("KYV_RECORDING_TIME") != nullptr && data.processContext != nullptr)
+            Record("time " + Number(data.processContext->projectTimeMusic) +
+                   ((data.processContext->state & ProcessContext::kPlaying) != 0 ? " playing" : " stopped"));
         if (IEventList* events = data.inputEvents)
             for (int32 i = 0; i < events->getEventCount(); ++i)
             {

@@ -5,6 +5,7 @@
 // what it sees is kept in a record the tests read (KyvRecordingVst2Record).
 // A vendor string of $KYV_RECORDING_VST2_LONG_VENDOR fills the whole buffer
 // the host gave with no terminating zero (the host must stay inside it).
+// With $KYV_RECORDING_VST2_NO_RECT its editor gives no rectangle.
 #include "platform/vst2/aeffect.h"
 
 #include <cstdlib>
@@ -71,6 +72,8 @@ VstIntPtr Dispatcher(AEffect* inEffect, VstInt32 inOpcode, VstInt32 inIndex, Vst
             Text(inPtr, inIndex == 0 ? "Alpha" : "Beta");
             return 0;
         case effEditGetRect:
+            if (std::getenv("KYV_RECORDING_VST2_NO_RECT") != nullptr)
+                return 0;
             *static_cast<ERect**>(inPtr) = &plugin->mRect;
             return 1;
         case effEditOpen:

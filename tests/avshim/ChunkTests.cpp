@@ -18,6 +18,7 @@
 #include <vector>
 
 using avshimtest::kBlock;
+using avshimtest::RecordingLog;
 using avshimtest::RecordingSession;
 
 namespace
@@ -60,34 +61,6 @@ double PluginValue(RecordingSession& ioSession, std::int32_t inIndex)
     return value;
 }
 
-// The lines of the recording log that a test wrote, then the log is gone.
-class RecordingLog
-{
-public:
-    RecordingLog()
-        : mPath(std::filesystem::temp_directory_path() / ("avshim_chunk_" + std::to_string(::getpid()) + ".log"))
-    {
-        std::filesystem::remove(mPath);
-        ::setenv("KYV_RECORDING_LOG", mPath.c_str(), 1);
-    }
-    ~RecordingLog()
-    {
-        ::unsetenv("KYV_RECORDING_LOG");
-        std::filesystem::remove(mPath);
-    }
-    std::vector<std::string> Lines(const std::string& inPrefix) const
-    {
-        std::vector<std::string> lines;
-        std::ifstream file(mPath);
-        for (std::string line; std::getline(file, line);)
-            if (line.rfind(inPrefix, 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
-
-private:
-    std::filesystem::path mPath;
-};
 } // namespace
 
 TEST(AvshimChunks, TwoChunksAreListedAndOthersRefused)
@@ -185,7 +158,7 @@ TEST(AvshimChunks, AChunkThatDeclaresMoreThanItHoldsIsRefused)
         {"a size below an empty state", 59, 0},
         {"a negative size", -4, 0},
     };
-    RecordingLog log;
+    RecordingLog log("avshim_chunk");
     RecordingSession session;
     session.Host().SetControllerParameter(3, 0.5);
     for (const Case& test : cases)

@@ -1,7 +1,9 @@
 // The editor's life cycle through the shell over the recording plug-in's
 // view: the AAX GUI object asks the fake host, which frames, attaches,
-// resizes, relays gestures and releases the view exactly once per opening.
+// resizes, relays gestures and releases the view exactly once per opening;
+// a view the plug-in keeps alive after the close fails the host's check.
 #include "CWrapperGUI.h"
+#include "LogLevelScope.h"
 #include "RecordingSession.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +11,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+using avshimtest::LogLevelScope;
+using avshimtest::RecordingLog;
 using avshimtest::RecordingSession;
+using avshimtest::ScopedSwitch;
 
 namespace
 {
@@ -102,6 +108,53 @@ TEST(AvshimEditorWrapper, OpensSizesRelaysAndClosesThePluginsView)
     expected.insert(expected.end(), opening.begin(), opening.end());
     EXPECT_EQ(ViewLines(log), expected);
     std::filesystem::remove(log);
+}
+
+TEST(AvshimEditorWrapper, AViewLeftAliveAfterItsEditorClosedFailsItsCheck)
+{
+    RecordingSession session;
+    RecordingLog log("avshim_view_kept");
+    IFakeHost& host = session.Host();
+    RecordingContainer container;
+    LogLevelScope level("fakehost", kLogError);
+
+    // A view that goes with its editor: no check fails.
+    host.CreateGUI(&container);
+    host.CloseGUI();
+    EXPECT_FALSE(level.mLog.Contains("ret == 0")) << level.mLog.All();
+    EXPECT_EQ(log.Lines("view destroyed").size(), 1u);
+
+    ScopedSwitch keep("KYV_RECORDING_KEEP_VIEW");
+    host.CreateGUI(&container);
+    host.CloseGUI();
+    EXPECT_TRUE(level.mLog.Contains("assert fail  => ret == 0\nat file : CFakeHostVST3.cpp:")) << level.mLog.All();
+    EXPECT_TRUE(level.mLog.Contains("\n mView not released")) << level.mLog.All();
+    EXPECT_EQ(log.Lines("view destroyed").size(), 1u) << "the plug-in keeps the second view";
+
+    // Failed checks turned into exceptions: the close throws the check's
+    // text, and the editor is closed all the same.
+    level.Set(kLogExcept);
+    host.CreateGUI(&container);
+    try
+    {
+        host.CloseGUI();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::logic_error& inError)
+    {
+        EXPECT_STREQ(inError.what(), "ret == 0");
+    }
+    float width = -1.0f, height = -1.0f;
+    host.GetViewSize(width, height);
+    EXPECT_EQ(width, -1.0f) << "the editor is still open";
+    // A new opening makes a new view.
+    log.Clear();
+    host.CreateGUI(&container);
+    EXPECT_EQ(log.Lines("createView").size(), 1u);
+    host.GetViewSize(width, height);
+    EXPECT_EQ(width, 320.0f);
+    level.Set(kLogError);
+    host.CloseGUI();
 }
 
 TEST(AvshimEditorWrapper, WithoutAPluginEveryGuiCallSucceedsAndShowsNothing)

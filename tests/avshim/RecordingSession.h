@@ -8,9 +8,13 @@
 #include "vst3/CFakeHostVST3.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace avshimtest
@@ -38,6 +42,50 @@ public:
 private:
     AAX_CMidiPacket mPackets[4];
     AAX_CMidiStream mStream;
+};
+
+// The recording plug-in's log in a file named after the test (inTag) and
+// this process, read by kind of line; removed at the end.
+class RecordingLog
+{
+public:
+    explicit RecordingLog(const std::string& inTag)
+        : mPath(std::filesystem::temp_directory_path() / (inTag + "_" + std::to_string(::getpid()) + ".log"))
+    {
+        std::filesystem::remove(mPath);
+        ::setenv("KYV_RECORDING_LOG", mPath.c_str(), 1);
+    }
+    ~RecordingLog()
+    {
+        ::unsetenv("KYV_RECORDING_LOG");
+        std::filesystem::remove(mPath);
+    }
+    RecordingLog(const RecordingLog&) = delete;
+    RecordingLog& operator=(const RecordingLog&) = delete;
+    // The lines that begin with inPrefix, in order.
+    std::vector<std::string> Lines(const std::string& inPrefix) const
+    {
+        std::vector<std::string> lines;
+        std::ifstream file(mPath);
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind(inPrefix, 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+    void Clear() { std::filesystem::remove(mPath); }
+
+private:
+    std::filesystem::path mPath;
+};
+
+// A switch of the recording plug-in's, set for the scope.
+struct ScopedSwitch
+{
+    explicit ScopedSwitch(const char* inName) : mName(inName) { ::setenv(inName, "1", 1); }
+    ~ScopedSwitch() { ::unsetenv(mName); }
+    ScopedSwitch(const ScopedSwitch&) = delete;
+    ScopedSwitch& operator=(const ScopedSwitch&) = delete;
+    const char* mName;
 };
 
 // One instance of the shell over the recording plug-in, and its context.
@@ -98,6 +146,8 @@ public:
     }
     CFakeHostVST3& Host() { return *static_cast<CFakeHostVST3*>(mParameters->GetFakeHost()); }
     void DropInput(int inChannel) { mInputs[inChannel] = nullptr; }
+    // The node whose transport the blocks read (none by default).
+    void SetTransportNode(AAX_IMIDINode* inNode) { mContext.mTransportNode = inNode; }
     const std::vector<float>& Output(int inChannel) const { return mOut[inChannel]; }
 
 private:

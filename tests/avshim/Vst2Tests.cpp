@@ -4,6 +4,7 @@
 // strings answered before any instance.
 #include "Avshim_Describe.h"
 #include "Avshim_Parameters.h"
+#include "LogLevelScope.h"
 #include "basictools/Log.h"
 #include "platform/aax/probe/ProbeHost.h"
 #include "platform/aax/probe/ProbeRender.h"
@@ -347,4 +348,51 @@ TEST(AvshimVst2, AnIndexOutsideTheParametersIsAnAssertionThatThrowsWhenTheLogAsk
     // An index in range answers as before.
     EXPECT_TRUE(session.Host().GetParameterInfo(1, name, value, automatable));
     EXPECT_EQ(name, "Beta");
+}
+
+TEST(AvshimVst2, AnEditorWithoutARectangleIsACheckAndItsSizeWaits)
+{
+    Vst2Session session;
+    Container container;
+    avshimtest::LogLevelScope gui("gui", kLogError);
+    ::setenv("KYV_RECORDING_VST2_NO_RECT", "1", 1);
+    session.Host().CreateGUI(&container);
+    // Logged only: nothing is applied, and the size stays to be passed on.
+    session.Host().TimerWakeup();
+    float width = -1.0f, height = -1.0f;
+    session.Host().GetViewSize(width, height);
+    EXPECT_EQ(width, -1.0f);
+    EXPECT_TRUE(container.mSizes.empty());
+    EXPECT_TRUE(gui.mLog.Contains("assert fail  => eRect != 0\nat file : CFakeHostVST2.cpp:")) << gui.mLog.All();
+    ::unsetenv("KYV_RECORDING_VST2_NO_RECT");
+    session.Host().TimerWakeup();
+    ASSERT_EQ(container.mSizes.size(), 1u);
+    EXPECT_EQ(container.mSizes[0], std::make_pair(300.0f, 200.0f));
+
+    // Failed checks turned into exceptions: the check's text leaves the call.
+    ::setenv("KYV_RECORDING_VST2_NO_RECT", "1", 1);
+    gui.Set(kLogExcept);
+    try
+    {
+        session.Host().GetViewSize(width, height);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::logic_error& inError)
+    {
+        EXPECT_STREQ(inError.what(), "eRect != 0");
+    }
+    ::unsetenv("KYV_RECORDING_VST2_NO_RECT");
+
+    // The close line has the place in the file and no function name.
+    gui.Set(kLogInfo);
+    session.Host().CloseGUI();
+    const std::string all = gui.mLog.All();
+    const std::size_t close = all.find(" HOST> Close editor...");
+    ASSERT_NE(close, std::string::npos) << all;
+    const std::size_t file = all.rfind("CFakeHostVST2.cpp:", close);
+    ASSERT_NE(file, std::string::npos) << all;
+    const std::string line = all.substr(file + 18, close - file - 18);
+    EXPECT_FALSE(line.empty());
+    EXPECT_EQ(line.find_first_not_of("0123456789"), std::string::npos) << "only the line number between: " << line;
+    EXPECT_EQ(Recorded().mEditCloses, 1);
 }

@@ -41,7 +41,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Vorlake::WrapperLib;
@@ -96,7 +98,13 @@ protected:
     void TearDown() override
     {
         if (mBrowser != nullptr && mBrowser->GetPlaylistController() != nullptr)
+        {
             mBrowser->GetPlaylistController()->SetPlaylistsMenu(nullptr);
+            // The playlists are shared by every test of the process: one
+            // written again by a later run would hold its entries twice.
+            for (const std::string& name : mPlaylists)
+                mBrowser->GetPlaylistController()->DeletePlaylist(name);
+        }
         EXPECT_EQ(mController->terminate(), kResultOk);
         fs::remove_all(mBank);
     }
@@ -176,6 +184,8 @@ protected:
     std::uint32_t mVolume = 0;
     // The names of each test's presets begin with its own word: the database outlives the test.
     std::string mPrefix;
+    // The playlists the test wrote.
+    std::vector<std::string> mPlaylists;
 };
 
 // A playlist of the test's presets A and B (song "Verse") and C (song "Chorus").
@@ -471,6 +481,7 @@ TEST_F(HardwareOwnerTest, TheHardwareLikeReachesTheDatabaseAndTheLikedList)
 TEST_F(HardwareOwnerTest, AnOpenPlaylistGivesTheHardwareItsSongAndEntries)
 {
     mPrefix = "HwSong";
+    mPlaylists.push_back("Live");
     WritePlaylist("Live", *mBrowser, AddPreset("A", 0.1f), AddPreset("B", 0.2f), AddPreset("C", 0.3f));
     JVL::PlaylistController& playlists = *mBrowser->GetPlaylistController();
     playlists.ReloadPlaylists();
@@ -631,6 +642,7 @@ TEST_F(PeltoOwnerTest, RemovePart2OnThePartsScreenRemovesThePart)
 TEST_F(PeltoOwnerTest, APlaylistPickedInTheMenuIsFollowedByTheController)
 {
     mPrefix = "HwPick";
+    mPlaylists.push_back("Stage");
     WritePlaylist("Stage", *mBrowser, AddPreset("A", 0.1f), AddPreset("B", 0.2f), AddPreset("C", 0.3f));
     JVL::PlaylistController& playlists = *mBrowser->GetPlaylistController();
     playlists.ReloadPlaylists();

@@ -186,6 +186,73 @@ TEST_F(BrowserComboboxTest, EnablingAgainEditsAndTheButtonTakesItsRoomBack)
     EXPECT_TRUE(mPacks->IsNarrowed() || !mPacks->GetTextBox()->IsTextShortened());
 }
 
+// What the combobox's own listeners (a dialog) hear of keys and clicks.
+struct HeardCombo : public DeclarativeUI::ISmartComponentListener
+{
+    HeardCombo() : ISmartComponentListener("Heard") {}
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&) override
+    {
+        mHeard.push_back("click " + inComponent->getName().toStdString());
+    }
+    void OnReturnKey(DeclarativeUI::SmartComponent* inComponent) override
+    {
+        mHeard.push_back("return " + inComponent->getName().toStdString());
+    }
+    std::vector<std::string> mHeard;
+};
+
+TEST_F(BrowserComboboxTest, DownOpensTheMenuAsAButtonClickAndReturnIsPassedOn)
+{
+    MenuAnswers menus;
+    HeardCombo heard;
+    mPacks->AddListener(&heard);
+    mPacks->FillItems();
+    const std::vector<std::string> items = mPacks->GetItems();
+    const auto chosen = std::find(items.begin(), items.end(), "Emptied");
+    ASSERT_NE(chosen, items.end());
+    menus.mAnswer = static_cast<int>(chosen - items.begin()) + 1;
+    struct Key
+    {
+        const char* mName;
+        juce::Component* mTarget;
+        juce::KeyPress mKey;
+        int mMenusShown;
+        std::vector<std::string> mHeard;
+    };
+    const juce::KeyPress down(juce::KeyPress::downKey);
+    const juce::KeyPress ret(juce::KeyPress::returnKey);
+    const Key keys[] = {
+        {"Down on the combobox", mPacks, down, 1, {"click Pack Selector"}},
+        {"Down with Shift",
+         mPacks,
+         juce::KeyPress(juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0),
+         0,
+         {}},
+        {"Down on its button", mPacks->GetButton(), down, 1, {"click Pack Selector"}},
+        {"Return on the combobox", mPacks, ret, 0, {"return Pack Selector"}},
+        {"Return on its text box", mPacks->GetTextBox(), ret, 0, {"return Pack Selector"}},
+    };
+    for (const Key& key : keys)
+    {
+        SCOPED_TRACE(key.mName);
+        mPacks->SetText("Typed");
+        menus.mShown = 0;
+        heard.mHeard.clear();
+        key.mTarget->keyPressed(key.mKey);
+        EXPECT_EQ(menus.mShown, key.mMenusShown);
+        EXPECT_EQ(heard.mHeard, key.mHeard);
+        EXPECT_EQ(mPacks->GetTextBoxText(), key.mMenusShown > 0 ? "Emptied" : "Typed");
+    }
+
+    // Disabled, the hidden button takes no click: no menu.
+    menus.mShown = 0;
+    mPacks->setEnabled(false);
+    mPacks->keyPressed(down);
+    EXPECT_EQ(menus.mShown, 0);
+    mPacks->setEnabled(true);
+    mPacks->RemoveListener(&heard);
+}
+
 TEST_F(BrowserComboboxTest, SoundDesignBanksAreThoseHoldingPresets)
 {
     mPacks->FillItems();

@@ -417,6 +417,35 @@ TEST_F(TutoImportTest, FilesThatCannotBeMigratedStayByteForByte)
         EXPECT_EQ(entry.path().extension(), ".xml") << "no temporary file left: " << entry.path();
 }
 
+TEST_F(TutoImportTest, AFileThatReadsEmptyLeavesItsTutorialListedAndRunning)
+{
+    Install("A_Migrated",
+            "<rootnode><screen cond=\"next\" title=\"A\"><zone x=\"1\" y=\"2\" w=\"3\" h=\"4\"/></screen></rootnode>");
+    Install("B_Emptied", kOld);
+    Open();
+    ASSERT_EQ(mAction->GetTutoNames(), (std::vector<std::string>{"A_Migrated", "B_Emptied"}));
+    // Emptied after the runtime listed it.
+    WriteBytes(mTutorials / "B_Emptied.xml", "");
+    xmltest::LogCapture log;
+    MigrateTutorials(*mController);
+    EXPECT_TRUE(log.Contains("MigrationCan not read tuto file: " + (mTutorials / "B_Emptied.xml").string()))
+        << log.All();
+    EXPECT_EQ(ReadBytes(mTutorials / "B_Emptied.xml"), "");
+    EXPECT_TRUE(log.Contains("MigrationEnd migration of all tuto"));
+    // The other file was written and the runtime holds its new zones...
+    EXPECT_NE(ReadBytes(mTutorials / "A_Migrated.xml").find("parent=\"Toolbar_Container\""), std::string::npos);
+    const auto& tutorials = mAction->GetTutorials();
+    ASSERT_EQ(tutorials.size(), 2u);
+    ASSERT_FALSE(tutorials[0].mSteps.empty());
+    ASSERT_FALSE(tutorials[0].mSteps[0].mScreen.mZones.empty());
+    EXPECT_EQ(tutorials[0].mSteps[0].mScreen.mZones[0].mParentName, "Toolbar_Container");
+    // ...while the one that read nothing is still listed, with its steps,
+    // and was started and left running.
+    EXPECT_EQ(mAction->GetTutoNames(), (std::vector<std::string>{"A_Migrated", "B_Emptied"}));
+    EXPECT_FALSE(tutorials[1].mSteps.empty());
+    EXPECT_EQ(mAction->GetCurrentTutorialIndex(), 1);
+}
+
 TEST_F(TutoImportTest, MigrationWithoutTutorialsOnlyEnds)
 {
     Open();

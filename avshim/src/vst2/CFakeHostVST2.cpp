@@ -355,8 +355,7 @@ const ERect* CFakeHostVST2::EditorRect()
     ERect* rect = nullptr;
     Dispatch(effEditGetRect, 0, 0, &rect);
     if (rect == nullptr)
-        CLog::Write("gui", kLogError, "assert fail  => eRect != 0\nat file : ", LogFileBaseName(__FILE__), ":",
-                    __LINE__);
+        CLog::WriteAssertFailIn("gui", "eRect != 0", __LINE__, LogFileBaseName(__FILE__));
     return rect;
 }
 

@@ -13,6 +13,7 @@
 #include "vst3/StateBlock.h"
 
 #include <cstring>
+#include <exception>
 #include <map>
 
 using namespace Steinberg;
@@ -146,7 +147,17 @@ CFakeHostVST3::~CFakeHostVST3()
     // An editor still open goes before its controller; the module goes last:
     // nothing of it may be used after it is unloaded.
     if (mPlugFrame)
-        CloseGUI();
+    {
+        // A view left alive fails its check, which throws when the log asks
+        // failed checks to: not out of a destructor.
+        try
+        {
+            CloseGUI();
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
     mView = nullptr;
     mVst3Loader.reset();
     mFactory = nullptr;
@@ -324,13 +335,12 @@ void CFakeHostVST3::CloseGUI()
         mView->setFrame(nullptr);
         mView->removed();
         // Ours is the last reference: a view the plug-in keeps alive after its
-        // editor closed is a leak worth a line.
+        // editor closed is a leak worth a check. The view is forgotten first,
+        // so a check that throws (as the log may ask) leaves the editor closed.
         IPlugView* view = mView.take();
-        // Only logged, never thrown: the view is forgotten anyway, and an
-        // exception would leave the host's editor close.
+        mPlugFrame = nullptr;
         if (const auto ret = view->release(); ret != 0)
-            CLog::Write(kCategory, kLogError, "assert fail  => ret == 0\nat file : ", LogFileBaseName(__FILE__), ":",
-                        __LINE__, "\n mView not released");
+            CLog::WriteAssertFailIn(kCategory, "ret == 0", __LINE__, LogFileBaseName(__FILE__), " mView not released");
     }
     // A reopened editor gets a new view.
     mView = nullptr;

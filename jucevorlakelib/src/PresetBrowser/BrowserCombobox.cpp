@@ -111,6 +111,10 @@ void BrowserCombobox::UpdateAfterChildrenLoading()
         KYV_THROW("[BrowserCombobox] Missing mandatory component <", "textbox", "> in BrowserCombobox");
     if (mButton == nullptr)
         KYV_THROW("[BrowserCombobox] Missing mandatory component <button> or <ibutton> in BrowserCombobox");
+    // Return reaches the listeners (a dialog validates on it) instead of
+    // clicking, which would open the menu.
+    SetClickOnReturnKey(false);
+    mTextBox->SetClickOnReturnKey(false);
 }
 
 std::string BrowserCombobox::GetTextBoxText() const
@@ -243,10 +247,9 @@ void BrowserCombobox::OpenMenu()
 
 void BrowserCombobox::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
 {
-    // The combobox's own listeners see a click on the combobox.
-    NotifyListeners([this, &inEvent](ISmartComponentListener& ioListener) {
-        ioListener.onSmartComponentClicked(this, inEvent.getEventRelativeTo(this));
-    });
+    // The release goes through the combobox itself first, so its own
+    // listeners see a click on the combobox.
+    SmartComponent::mouseUp(inEvent.getEventRelativeTo(this));
     const bool fromButton = inComponent == mButton;
     const bool fromText = inComponent == mTextBox;
     if (fromButton || (fromText && mItemType == kTypes && !mNewSubtypeMode))
@@ -289,8 +292,17 @@ bool BrowserCombobox::OnUpDownKey(SmartComponent* inComponent, bool inUp)
 {
     if (inComponent != mButton || inUp)
         return false;
-    OpenMenu();
+    ClickButton();
     return true;
+}
+
+void BrowserCombobox::ClickButton()
+{
+    // A press and a release on the button: what it does on a click (its
+    // look, its signals, the menu through this listener) happens as for the mouse.
+    const juce::MouseEvent event = MakeSyntheticMouseEvent(*mButton);
+    mButton->mouseDown(event);
+    mButton->mouseUp(event);
 }
 
 bool BrowserCombobox::keyPressed(const juce::KeyPress& inKey)
@@ -298,7 +310,7 @@ bool BrowserCombobox::keyPressed(const juce::KeyPress& inKey)
     if (inKey.getKeyCode() == juce::KeyPress::downKey && !inKey.getModifiers().isAnyModifierKeyDown() &&
         mButton != nullptr)
     {
-        OpenMenu();
+        ClickButton();
         return true;
     }
     return SmartComponent::keyPressed(inKey);

@@ -85,6 +85,8 @@ private:
     // The text box takes the chosen text and its editing ends validated.
     void ChooseText(const std::string& inText);
     void PassEditingEnded(bool inValidated);
+    // The Down arrow's way to the menu.
+    void ClickButton();
     // The text box gives up (a positive inDelta) or takes back the button's
     // room, the combobox's height; the button is that wide unless its width is fixed.
     void ResizeForButton(int inDelta);

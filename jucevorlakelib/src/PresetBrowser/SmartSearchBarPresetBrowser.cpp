@@ -443,7 +443,12 @@ void SearchResultDialog::HideUnlessFocused()
     if (!mShown || Holds(juce::Component::getCurrentlyFocusedComponent()))
         return;
     Hide();
-    mSelectionActive = false;
+    ClearSelection(false);
+}
+
+void SearchResultDialog::ClearSelection(bool inActive)
+{
+    mSelectionActive = inActive;
     mSelected = -1;
     RefreshColours();
 }
@@ -655,6 +660,8 @@ bool SmartSearchBarPresetBrowser::SelectResult(int inIndex)
     if (mDialog == nullptr || inIndex < 0 || inIndex >= static_cast<int>(mDialog->GetResults().size()))
         return false;
     const SearchProposal proposal = mDialog->GetResults()[static_cast<std::size_t>(inIndex)]->GetProposal();
+    // The chosen proposal loses its highlight before the dialog goes.
+    mDialog->ClearSelection(true);
     mDialog->Hide();
     mFilterValidated(1);
     mFilterValidated(0);

@@ -88,6 +88,8 @@ public:
     void SelectNextCategory();
     void SelectPreviousCategory();
     void RefreshColours();
+    // No proposal selected, the selection flag as given; the colours follow.
+    void ClearSelection(bool inActive);
 
     void UpdateAfterChildrenLoading() override;
     // A new layout (the editor resized) or a close puts the proposals away.

@@ -290,6 +290,29 @@ void TutorialAction::ReloadTutos(SShared& ioShared)
     mList->LayoutList();
 }
 
+bool TutorialAction::RereadTutorial(const std::string& inName, SShared& ioShared)
+{
+    auto held = std::find_if(mTutorials.begin(), mTutorials.end(),
+                             [&](const Tutorial& inTutorial) { return inTutorial.mName == inName; });
+    if (held == mTutorials.end())
+        return false;
+    std::string text = ReadFileToString(held->mPath);
+    if (text.empty())
+        return false;
+    TutorialSet set;
+    std::string category = held->mCategory;
+    std::string newsName = mNewsTutorialName;
+    if (!ReadTutorialText({held->mName, held->mPath}, std::move(text), ioShared, mPresetsRoot, category, newsName,
+                          set) ||
+        set.mTutorials.empty())
+        return false;
+    Tutorial& read = set.mTutorials.front();
+    held->mPreset = std::move(read.mPreset);
+    held->mSteps = std::move(read.mSteps);
+    held->mClosingStep = std::move(read.mClosingStep);
+    return true;
+}
+
 int TutorialAction::GetTutoIdFromName(const std::string& inName) const
 {
     for (std::size_t i = 0; i < mTutorials.size(); ++i)

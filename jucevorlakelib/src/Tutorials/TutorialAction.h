@@ -84,6 +84,11 @@ public:
     bool ChangeStep(int inDirection);
     bool ExecuteAction(const TutoStep* inStep);
     void ReloadTutos(DeclarativeUI::SShared& ioShared);
+    // Reads the named tutorial's file again and takes its steps, keeping its
+    // place in the list and its category. A file that no longer reads leaves
+    // the tutorial as it was held, still listed (and running, if it runs).
+    // True when the steps were replaced.
+    bool RereadTutorial(const std::string& inName, DeclarativeUI::SShared& ioShared);
     std::vector<std::string> GetTutoNames() const;
     std::vector<std::pair<std::string, std::vector<std::string>>> GetCategories() const;
     bool SendPreSignal(const TutoSignal& inSignal);

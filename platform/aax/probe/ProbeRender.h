@@ -14,8 +14,8 @@ namespace AaxProbe
 {
 
 // The transport of the probe's timeline: from sample 0 at a fixed tempo in 4/4,
-// playing unless told otherwise.
-class Transport final : public AAX_ITransport
+// playing unless told otherwise; its current tick is that of its sample.
+class Transport : public AAX_ITransport
 {
 public:
     Transport(double inTempo, float inRate) : mTempo(inTempo), mRate(inRate) {}

@@ -316,7 +316,7 @@ void MigrateTutorials(TutoEditorController& ioController)
     TutorialAction* action = ioController.GetTutorialAction();
     if (action == nullptr)
         return;
-    bool written = false;
+    std::vector<std::string> written;
     std::string last;
     for (const std::string& name : action->GetTutoNames())
     {
@@ -327,8 +327,9 @@ void MigrateTutorials(TutoEditorController& ioController)
         const std::string text = ReadFileToString(path);
         if (text.empty())
         {
+            // Nothing read, nothing to migrate: the tutorial just started
+            // stays running, as the author may be looking at it.
             CLog::Write("gui", kLogWarning, kMigration, "Can not read tuto file: ", path);
-            action->CloseTuto();
             continue;
         }
         std::string migrated = text;
@@ -347,12 +348,15 @@ void MigrateTutorials(TutoEditorController& ioController)
             CLog::Write("gui", kLogError, kMigration, "Can not write tuto file: ", path);
             continue;
         }
-        written = true;
+        written.push_back(name);
     }
-    // The runtime reads the new zones, and the editor holds what the last
-    // file now says.
-    if (written && ioController.GetRegistry() != nullptr)
-        action->ReloadTutos(*ioController.GetRegistry());
+    // The runtime reads the new zones of the files written, and only those:
+    // reading the whole folder again would drop a tutorial whose file now
+    // reads empty, and with it the one left running. The editor holds what
+    // the last file now says.
+    if (ioController.GetRegistry() != nullptr)
+        for (const std::string& name : written)
+            action->RereadTutorial(name, *ioController.GetRegistry());
     boost::system::error_code error;
     if (!last.empty() && bfs::is_regular_file(last, error))
         ioController.LoadTutoFromPath(last);
