@@ -5,6 +5,7 @@
 #include "WidgetTestSupport.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "graphics/RenderContext.h"
 #include "widgets/Combobox.h"
 #include "widgets/midilearn/AutoScrollLabel.h"
 #include "widgets/toplevel/ATopLevelComponent.h"
@@ -784,6 +785,26 @@ TEST_F(EngineHelpTest, NotificationsJoinTheAnswerByDescriptionMode)
         EXPECT_EQ(Description(), c.mBar);
         sctest::CallSlot<void(const std::string&)>(Controlled(), "show-msg-window", std::string("ignored"));
         EXPECT_EQ(Description(), c.mBar) << "the window slot changes nothing";
+    }
+}
+
+// The message manager takes the editor's render context, under the root or
+// under the component its "parent" names.
+TEST_F(HoverHelpTest, TheMessageManagerSharesTheEditorsRenderContext)
+{
+    for (const std::string parent : {"", "Panel"})
+    {
+        SCOPED_TRACE(parent);
+        ASSERT_TRUE(BuildHelp(parent.empty() ? "<messagemanager/>" : "<messagemanager parent=\"" + parent + "\"/>",
+                              R"(<smartcomponent title="Panel" x="0" y="0" w="100" h="100"/>)"))
+            << Error();
+        MessageManager& manager = Manager();
+        EXPECT_EQ(manager.getParentComponent(),
+                  parent.empty() ? static_cast<juce::Component*>(mRoot.get()) : &Get<SmartComponent>("Panel"));
+        ASSERT_NE(mRoot->GetRenderContext(), nullptr);
+        EXPECT_EQ(manager.GetRenderContext(), mRoot->GetRenderContext());
+        mRoot->GetRenderContext()->SetScaleFactor(2.0f);
+        EXPECT_FLOAT_EQ(manager.GetRenderScale(), 2.0f);
     }
 }
 
