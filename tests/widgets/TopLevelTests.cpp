@@ -463,6 +463,35 @@ TEST_F(HoverHelpTest, PopupOpensAfterItsDelayOnTheSteppedClock)
     }
 }
 
+// The dial and the distortion curve only show their (first) parameter:
+// hovering them gives no parameter tooltip, whatever their node asks.
+TEST_F(HoverHelpTest, DisplaysOfOneParameterTakeNoParameterTooltip)
+{
+    ASSERT_TRUE(
+        BuildHelp(R"(<messagemanager/>)",
+                  R"(<liveclock title="Clock" x="10" y="10" w="60" h="60" param="Cutoff" param-tooltip-popup="1"/>
+                             <distortion-screen title="Curve" x="80" y="10" w="60" h="60" param-tooltip-popup="1">
+                               <multiple_params param="Cutoff"/><multiple_params param="Wave"/></distortion-screen>
+                             <cpumeter title="M" x="150" y="10" w="60" h="20" param="Cutoff"/>)"))
+        << Error();
+    const struct
+    {
+        const char* mTitle;
+        bool mMapped;
+    } cases[] = {{"Clock", false}, {"Curve", false}, {"M", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mTitle);
+        auto& widget = Get<SmartComponent>(c.mTitle);
+        EXPECT_EQ(Params().FindView(&widget) != nullptr, c.mMapped);
+        auto* view = dynamic_cast<IViewControlled*>(&widget);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->mTooltipPopup, false);
+        ASSERT_EQ(view->GetEntries().size(), 1u);
+        EXPECT_EQ(view->GetEntries()[0].mParamId, mModel.FindId("Cutoff"));
+    }
+}
+
 TEST_F(HoverHelpTest, ClickingAComboboxHidesTheHelpAtOnce)
 {
     ASSERT_TRUE(BuildHelp(R"(<messagemanager text-popup-active="1"/>)",
