@@ -374,7 +374,7 @@ bool ALookAndFeel::InitFromXML(const XmlNode* inNode, const DeclarativeUI::Basic
     return true;
 }
 
-void ALookAndFeel::SetFontScale(float inScale)
+void BaseLookAndFeel::SetFontScale(float inScale)
 {
     const juce::Font font = GetDefaultFont();
     SetPopupMenuFont(font.withHeight(font.getHeight() * inScale));

@@ -41,6 +41,8 @@ public:
     virtual juce::Font GetDefaultFont();
     virtual juce::Font GetGlyphFont();
     virtual void SetPopupMenuFont(const juce::Font& inFont) { mPopupMenuFont = inFont; }
+    // The popup menu font := the default font, its height times the scale.
+    void SetFontScale(float inScale);
     // Glow of the widgets' strokes: four widening passes of fading colour
     // under the stroke itself.
     virtual void StrokePathWithGlow(juce::Graphics& g, const juce::Path& inPath, float inThickness, float inGlowSize,
@@ -134,7 +136,6 @@ public:
     ~ALookAndFeel() override;
     using BaseLookAndFeel::InitFromXML;
     bool InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inContext) override;
-    void SetFontScale(float inScale);
 
 protected:
     // A look of its own (a separate window's), built on the editor's: it

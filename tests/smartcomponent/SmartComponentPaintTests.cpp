@@ -6,6 +6,8 @@
 #include "DeclarativeUI/MouseEnterGroup.h"
 #include "graphics/RenderContext.h"
 
+#include <functional>
+
 using namespace sctest;
 
 namespace
@@ -113,6 +115,34 @@ TEST(SmartComponentPaint, TheOverComponentPaintsOverItsChildren)
     child2.SetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook, juce::Colours::blue);
     under.addAndMakeVisible(child2);
     EXPECT_EQ(Paint(under, "under_children").getPixelAt(20, 20), juce::Colours::blue);
+}
+
+// The disabled overlay and the selection frame cover the normal look's
+// shape, even when the disabled look rounds its corners.
+TEST(SmartComponentPaint, OverlayAndSelectionFrameKeepTheNormalShape)
+{
+    SmartComponent component("K");
+    component.setBounds(0, 0, 40, 40);
+    ADrawable& disabled = component.GetLook(SmartComponent::kDisabledLook);
+    disabled.SetRoundedCorners(ADrawable::kAllSides);
+    disabled.SetRoundedCornersSize(15.0f);
+    component.setEnabled(false);
+    ASSERT_GT(component.GetCurrentDrawable().GetShape().ToPath().getBounds().getWidth(), 0.0f);
+    ASSERT_FALSE(component.GetCurrentDrawable().GetShape().ToPath().contains(1.0f, 1.0f))
+        << "the disabled look is rounded";
+    const auto paint = [](const std::function<void(juce::Graphics&)>& inPaint) {
+        juce::Image image(juce::Image::ARGB, 40, 40, true, juce::SoftwareImageType());
+        juce::Graphics g(image);
+        inPaint(g);
+        return image;
+    };
+    const juce::Image overlay = paint([&](juce::Graphics& g) { component.PaintDisabledOverlay(g); });
+    EXPECT_EQ(overlay.getPixelAt(1, 1).getAlpha(), 212) << "the square corner is covered";
+    EXPECT_EQ(overlay.getPixelAt(20, 20).getAlpha(), 212);
+    component.SetSelected(true);
+    const juce::Image frame = paint([&](juce::Graphics& g) { component.PaintDebugFrame(g); });
+    EXPECT_TRUE(IsRed(frame.getPixelAt(0, 0))) << "the frame runs through the square corner";
+    EXPECT_EQ(frame.getPixelAt(20, 20).getAlpha(), 51);
 }
 
 TEST(SmartComponentPaint, ACachedImageIsPaintedUntilItIsDirty)

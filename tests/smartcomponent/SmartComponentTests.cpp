@@ -2,6 +2,7 @@
 // table of the widget base class.
 #include "SmartComponentTestSupport.h"
 
+#include "ALookAndFeel.h"
 #include "graphics/DrawableImage.h"
 #include "graphics/DrawableLine.h"
 #include "graphics/RenderContext.h"
@@ -57,6 +58,36 @@ TEST(SmartComponentLayout, AZeroSizedReferenceNeverGivesNaNBounds)
     parent.UpdateLayoutRecord(child, 1, 2, 3, 4);
     parent.setSize(200, 200);
     EXPECT_EQ(child->getBounds(), juce::Rectangle<int>(20, 40, 60, 80));
+}
+
+// The proportions a run-time move records are taken against the reference
+// the component was given (a layout may set it apart from the size).
+TEST(SmartComponentLayout, RecordsFollowTheReferenceBounds)
+{
+    const struct
+    {
+        const char* mCase;
+        juce::Rectangle<float> mReference;
+        juce::Rectangle<int> mLaidOut;
+    } cases[] = {
+        {"half the size", {0.0f, 0.0f, 200.0f, 100.0f}, {100, 50, 200, 100}},
+        {"the size", {0.0f, 0.0f, 400.0f, 200.0f}, {50, 25, 100, 50}},
+        {"empty: the record stays", {}, {40, 20, 80, 40}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        SmartComponent parent("P");
+        parent.setBounds(0, 0, 400, 200);
+        auto* child = new SmartComponent("c");
+        child->setBounds(40, 20, 80, 40);
+        parent.addAndMakeVisible(child);
+        parent.AddSmartChild(child);
+        parent.SetReferenceBounds(c.mReference);
+        parent.UpdateLayoutRecord(child, 50, 25, 100, 50);
+        parent.LayoutChildren();
+        EXPECT_EQ(child->getBounds(), c.mLaidOut);
+    }
 }
 
 TEST(SmartComponentChildren, FindReleaseDetachAndRequired)
@@ -333,6 +364,12 @@ TEST(SmartComponentAttributePass, GeometryAndItsErrors)
          "The tooltip container nobody has not been found."},
         {R"(<c title="K" x="0" y="0" w="5" h="5" clip-children="1" excluded-region="0,0,1,1"/>)",
          "K: excluded-region and clip-children are incompatible"},
+        {R"(<c title="K" x="0" y="0" w="5" h="5" fit-height-to-text="1" fit-width-to-text="1"/>)",
+         "K: fit-height-to-text and fit-width-to-text are incompatible"},
+        {R"(<c title="K" x="0" y="0" w="5" h="5" ellipsize="1" fit-height-to-text="1"/>)",
+         "K: fit-height-to-text=\"1\" is not compatible with ellipsize=\"1\""},
+        {R"(<c title="K" x="0" y="0" w="5" h="5" text-multiline="1" fit-width-to-text="1"/>)",
+         "K: fit-width-to-text and text-multiline are incompatible"},
     };
     for (const auto& [xml, message] : failures)
     {
@@ -349,6 +386,61 @@ TEST(SmartComponentAttributePass, GeometryAndItsErrors)
     EXPECT_EQ(next.getBounds(), juce::Rectangle<int>(0, 10, 90, 5));
     EXPECT_EQ(next.mTooltipDelayMs, 7);
     EXPECT_EQ(next.mTooltipOffsetX, 1);
+}
+
+// A component with a look-and-feel of its own scales that look's menu font
+// with the editor on every layout; an ellipsizing text may fit its width.
+TEST(SmartComponentAttributePass, OwnLookAndFeelFollowsTheRenderScale)
+{
+    PassScene scene;
+    RenderContext context;
+    scene.parent.SetRenderContext(&context);
+    SmartComponent& component =
+        scene.Build(R"(<c title="K" x="0" y="0" w="20" h="10" ellipsize="1" fit-width-to-text="1"><lookandfeel/></c>)");
+    component.InheritRenderContext();
+    auto* look = dynamic_cast<BaseLookAndFeel*>(&component.getLookAndFeel());
+    ASSERT_NE(look, nullptr);
+    const float unscaled = look->GetDefaultFont().getHeight();
+    for (const float scale : {2.0f, 0.5f, 1.0f})
+    {
+        SCOPED_TRACE(scale);
+        context.SetScaleFactor(scale);
+        component.LayoutChildren();
+        EXPECT_FLOAT_EQ(look->getPopupMenuFont().getHeight(), unscaled * scale);
+    }
+}
+
+// A flex item's sizes and margins are read once the pass has set the parent
+// and previous-sibling variables, whatever an earlier node left in them.
+TEST(SmartComponentAttributePass, FlexItemsComputeWithTheParentVariables)
+{
+    class Row : public SmartComponent
+    {
+    public:
+        using SmartComponent::SmartComponent;
+        bool IsFlexContainer() const override { return true; }
+    };
+    SShared shared = guitest::MakeShared(1);
+    Row row("Row");
+    row.setBounds(0, 0, 300, 40);
+    std::vector<std::unique_ptr<guitest::Xml>> nodes;
+    const auto build = [&](const std::string& inXml) -> SmartComponent& {
+        for (const char* stale : {"PW", "PH", "PXE"})
+            shared.mDoubleConstants.Assign(stale, 7.0);
+        nodes.push_back(std::make_unique<guitest::Xml>(inXml));
+        auto* child =
+            new SmartComponent(juce::String(std::string(XmlValue(nodes.back()->Root()->first_attribute("title")))));
+        row.addAndMakeVisible(child);
+        SmartComponent::GetSmartComponentAttribute(nodes.back()->Root(), child, shared);
+        row.AddSmartChild(child);
+        return *child;
+    };
+    const SmartComponent& first =
+        build(R"(<c title="A" x="10" y="0" w="50" h="40" min-width="PW / 3" max-height="PH - 10"/>)");
+    EXPECT_EQ(first.mFlexItem.mMinWidth, 100);
+    EXPECT_EQ(first.mFlexItem.mMaxHeight, 30);
+    const SmartComponent& second = build(R"(<c title="B" x="0" y="0" w="20" h="40" flex-margin-left="PXE + 1"/>)");
+    EXPECT_EQ(second.mFlexItem.mMarginLeft, first.getRight() + 1);
 }
 
 TEST(SmartComponentAttributePass, SizeFromImages)

@@ -245,6 +245,7 @@ TEST_F(TutoEditorTest, FileWithoutScreenLoadsEmptyAndNewStepAppendsTheFirst)
 {
     WriteTutorial("Empty", R"(<category title="Basics"/>)");
     Open();
+    EXPECT_EQ(mBuilder->GetTutoZoneSelection(), &Picker()) << "the builder keeps the zone picker it built";
     mController->LoadTutoFromPath((mTutorials / "Empty.xml").string());
     EXPECT_TRUE(mController->IsLoaded());
     EXPECT_TRUE(mController->GetSteps().empty());

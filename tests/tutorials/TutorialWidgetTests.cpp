@@ -299,6 +299,7 @@ TEST_F(TutorialRuntimeTest, ThreeStepsWithPresetValuesAndClose)
 {
     ASSERT_TRUE(BuildTutorials()) << Error();
     TutorialAction& action = Action();
+    EXPECT_EQ(mBuilder->GetTutorialAction(), &action) << "the builder keeps the tutorial it built";
     action.SetPresetLoader([this](IPresetManager*, const std::string& inPath) {
         mLoaded.push_back(inPath);
         return true;

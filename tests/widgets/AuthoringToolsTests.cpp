@@ -54,10 +54,21 @@ TEST_F(AuthoringToolsTest, ColorSelectorWritesEachPickedColour)
     EXPECT_TRUE(selector->isVisible());
     EXPECT_EQ(selector->getWidth(), 400);
     EXPECT_EQ(selector->getHeight(), 200);
+    // The picker keeps the content width and reaches twice the content
+    // height below the title bar: the window shows its upper half.
+    const juce::Rectangle<int> content =
+        selector->getContentComponentBorder().subtractedFrom(selector->getLocalBounds());
+    const juce::ColourSelector& picker = selector->GetPicker();
+    EXPECT_EQ(picker.getWidth(), content.getWidth());
+    EXPECT_EQ(picker.getHeight(), 2 * content.getHeight());
     EXPECT_EQ(selector->getName(), "Color Selector : MyColor");
     Settle();
     EXPECT_EQ(ColorFile(), "MyColor : ffff0000\n") << "the entry's red reached the picker";
     sctest::Paint(*selector, "color_selector");
+    // The colour swatch at the top of the picker shows the entry's red, and
+    // the picker's sliders lie in its lower half, beyond the window.
+    const juce::Image whole = sctest::Paint(selector->GetPicker(), "color_selector_picker");
+    EXPECT_EQ(whole.getPixelAt(content.getWidth() / 2, 5), juce::Colour(0xFFFF0000u));
 
     int changes = 0;
     RegistryEntry entry;

@@ -1,6 +1,7 @@
 // The preset-bank filter widgets built from GUI XML: the trailing add entry,
 // the roles they report to assistive technology, the bank help text, and a
-// bank image that changed on disk showing after the bank-changed call.
+// bank image laid out as a picture above the entry's text, and a changed
+// image on disk showing after the bank-changed call.
 #include "WidgetTestSupport.h"
 
 #include "PresetBrowser/SmartFilledBank.h"
@@ -50,24 +51,63 @@ TEST_F(BankFilterTest, AddEntryAndAccessibilityRoles)
     EXPECT_EQ(list.getHelpText(), "");
 }
 
+// The controller of the bank filter: a bank's image is its file beside the GUI.
+class BankImages : public SmartFilledController
+{
+public:
+    BankImages(std::vector<std::string> inEntries, fs::path inFolder)
+        : SmartFilledController(std::move(inEntries)), mFolder(std::move(inFolder))
+    {
+    }
+    std::string GetEntryImagePath(const std::string& inName) override
+    {
+        const fs::path path = mFolder / (inName + ".png");
+        return fs::exists(path) ? path.string() : std::string();
+    }
+
+private:
+    fs::path mFolder;
+};
+
 TEST_F(BankFilterTest, ChangedBankImageShowsWithoutRebuild)
 {
     WritePng("Factory.png", juce::Colours::red);
-    ASSERT_TRUE(BuildBanks()) << Error();
+    // Entries 100 high: the picture is a square 80 wide, 10 from the sides
+    // and 5 from the top, over the entry's text.
+    ASSERT_TRUE(Build(R"(<smartfilledbankimage title="Images" x="0" y="0" w="100" h="200" entry-height="100"
+                             image-horizontal-padding="10" image-top-padding="2 + 3"/>
+                         <smartfilledbanklist title="List" x="100" y="0" w="100" h="60"/>
+                         <message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1"/>)"))
+        << Error();
     auto& images = Get<SmartFilledBankImage>("Images");
     auto& list = Get<SmartFilledBankList>("List");
-    SmartFilledController controller({"Factory", "User"});
+    BankImages controller({"Factory", "User"}, mFolder);
+    // Banks the browser's filters leave out show no picture.
+    controller.SetMatchingFromEntries({"Factory", "User"});
     images.SetController(&controller);
     list.SetController(&controller);
     controller.RefreshViews();
     ASSERT_EQ(list.GetEntries().size(), 2u);
     ASSERT_NE(images.GetEntryComponent(0), nullptr);
-    EXPECT_EQ(sctest::Paint(images, "bank_image_before").getPixelAt(50, 10), juce::Colours::red);
+    EXPECT_EQ(images.GetEntryComponent(0)->GetTextDrawable().GetLayoutMode(), TextDrawable::kMultiLine);
+    EXPECT_EQ(images.getHelpText(), SmartFilledBankImage::kHelpText);
+    SmartComponent* picture = images.FindPicture(0);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getBounds(), juce::Rectangle<int>(10, 5, 80, 80));
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(images.FindPicture(1), nullptr) << "a bank without an image has no picture";
+
+    const juce::Image before = sctest::Paint(images, "bank_image_before");
+    EXPECT_EQ(before.getPixelAt(50, 45), juce::Colours::red);
+    // The entry around the picture keeps its own look.
+    for (const juce::Point<int> outside : {juce::Point<int>(4, 45), juce::Point<int>(95, 45), juce::Point<int>(50, 2),
+                                           juce::Point<int>(50, 95), juce::Point<int>(50, 150)})
+        EXPECT_NE(before.getPixelAt(outside.x, outside.y), juce::Colours::red) << outside.toString();
 
     WritePng("Factory.png", juce::Colours::blue);
     controller.SetEntries({"Factory", "User", "Mine"});
-    images.OnBankChanged("Factory.png");
-    EXPECT_EQ(sctest::Paint(images, "bank_image_after").getPixelAt(50, 10), juce::Colours::blue);
+    images.OnBankChanged((mFolder / "Factory.png").string());
+    EXPECT_EQ(sctest::Paint(images, "bank_image_after").getPixelAt(50, 45), juce::Colours::blue);
     EXPECT_EQ(list.GetEntries().size(), 3u) << "the controller refreshed every view";
 
     // The list only asks its controller to refresh.

@@ -7,6 +7,7 @@
 #include "widgets/ReverbScreen.h"
 #include "widgets/envelopes/EnvelopeEditor.h"
 #include "widgets/envelopes/EnvelopeMixer.h"
+#include "widgets/toplevel/TooltipManager.h"
 #include "widgets/velmora1/DeprecatedParamEQ.h"
 
 #include <cmath>
@@ -273,14 +274,15 @@ protected:
     {
         return {"F0", "G0", "On0", "F1", "G1", "Q1", "On1", "F2", "G2", "Q2", "On2", "F4", "G4", "On4"};
     }
-    bool BuildFor(const std::string& inComponents, const std::string& inProduct, int inSlot)
+    bool BuildFor(const std::string& inComponents, const std::string& inProduct, int inSlot,
+                  const std::string& inShared = {})
     {
         mBuilder.reset();
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
         mRoot->setSize(400, 300);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
+        std::ofstream(path) << "<rootnode>" << inShared << "<components>" << inComponents << "</components></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel, inSlot);
         return mBuilder->BuildUI(path.string(), inProduct, {}, true, nullptr);
     }
@@ -323,6 +325,23 @@ TEST_F(DeprecatedParamEQTest, OnlyThePianoProductInAnInstrumentSlotGetsTheOlderE
     EXPECT_FALSE(BuildFor(R"(<param-eq title="EQ" x="0" y="0" w="300" h="160">)" + ParamList(shortList) + "</param-eq>",
                           "Velmora", 1));
     EXPECT_NE(Error().find("needs 14 parameters, 13 given"), std::string::npos) << Error();
+}
+
+// With a message manager the older editor's bands show parameter tooltips;
+// the current editor takes no part in them.
+TEST_F(DeprecatedParamEQTest, OnlyTheOlderEditorJoinsTheParameterTooltips)
+{
+    for (const int slot : {1, 0})
+    {
+        SCOPED_TRACE(slot);
+        ASSERT_TRUE(BuildFor(R"(<param-eq title="EQ" x="0" y="0" w="300" h="160">)" +
+                                 ParamList(slot == 1 ? OldNames() : Names(false)) + "</param-eq>",
+                             "Velmora", slot, "<sharedcomponents><messagemanager/></sharedcomponents>"))
+            << Error();
+        const ParamTooltipManager* manager = mBuilder->GetShared().mParamTooltipManager;
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->FindView(mBuilder->FindComponent("EQ")) != nullptr, slot == 1);
+    }
 }
 
 TEST_F(DeprecatedParamEQTest, APressOnAMarkerMovesTheBandAtOnce)

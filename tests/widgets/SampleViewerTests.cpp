@@ -164,6 +164,26 @@ TEST_F(SampleViewerTest, ListenSlotMovesTheViewerToAnotherSlot)
     EXPECT_EQ(viewer.GetPoints()[0].size(), 100u);
 }
 
+// "memory-index" may come from the viewer's style; the node's own wins.
+TEST_F(SampleViewerTest, TheMemoryIndexMayComeFromTheStyle)
+{
+    ASSERT_TRUE(BuildGui(std::string(kMemory) + R"(<multi_sample_memory title="Other" memory-index="4">
+        <multiple_params param="Path2" title="sample-path-1"/></multi_sample_memory>
+        <predefined-style title="OnThree" memory-index="3"/>)",
+                         R"(<sampleviewer title="V" x="0" y="0" w="100" h="60" predefined-style="OnThree"/>
+        <discretesampleviewer title="D" x="0" y="0" w="100" h="60" predefined-style="OnThree"/>
+        <sampleviewer title="Own" x="0" y="0" w="100" h="60" predefined-style="OnThree" memory-index="4"/>
+        <sampleviewer title="None" x="0" y="0" w="100" h="60"/>)"))
+        << Error();
+    const auto memoryOf = [&](const char* inTitle) { return Get<ISampleViewer>(inTitle).GetAttachedMemory(); };
+    ASSERT_NE(memoryOf("V"), nullptr);
+    EXPECT_EQ(memoryOf("V")->GetMemoryIndex(), 3);
+    EXPECT_EQ(memoryOf("D"), memoryOf("V"));
+    ASSERT_NE(memoryOf("Own"), nullptr);
+    EXPECT_EQ(memoryOf("Own")->GetMemoryIndex(), 4);
+    EXPECT_EQ(memoryOf("None"), nullptr);
+}
+
 TEST_F(SampleViewerTest, DiscreteBarsAreSixPixelsEveryTenWithCornersAtMostThree)
 {
     ASSERT_TRUE(BuildGui(kMemory, R"(<discretesampleviewer title="D" x="0" y="0" w="100" h="60" memory-index="3"

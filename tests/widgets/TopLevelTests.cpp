@@ -5,6 +5,7 @@
 #include "WidgetTestSupport.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "graphics/RenderContext.h"
 #include "widgets/Combobox.h"
 #include "widgets/midilearn/AutoScrollLabel.h"
 #include "widgets/toplevel/ATopLevelComponent.h"
@@ -464,6 +465,35 @@ TEST_F(HoverHelpTest, PopupOpensAfterItsDelayOnTheSteppedClock)
     }
 }
 
+// The dial and the distortion curve only show their (first) parameter:
+// hovering them gives no parameter tooltip, whatever their node asks.
+TEST_F(HoverHelpTest, DisplaysOfOneParameterTakeNoParameterTooltip)
+{
+    ASSERT_TRUE(
+        BuildHelp(R"(<messagemanager/>)",
+                  R"(<liveclock title="Clock" x="10" y="10" w="60" h="60" param="Cutoff" param-tooltip-popup="1"/>
+                             <distortion-screen title="Curve" x="80" y="10" w="60" h="60" param-tooltip-popup="1">
+                               <multiple_params param="Cutoff"/><multiple_params param="Wave"/></distortion-screen>
+                             <cpumeter title="M" x="150" y="10" w="60" h="20" param="Cutoff"/>)"))
+        << Error();
+    const struct
+    {
+        const char* mTitle;
+        bool mMapped;
+    } cases[] = {{"Clock", false}, {"Curve", false}, {"M", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mTitle);
+        auto& widget = Get<SmartComponent>(c.mTitle);
+        EXPECT_EQ(Params().FindView(&widget) != nullptr, c.mMapped);
+        auto* view = dynamic_cast<IViewControlled*>(&widget);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->mTooltipPopup, false);
+        ASSERT_EQ(view->GetEntries().size(), 1u);
+        EXPECT_EQ(view->GetEntries()[0].mParamId, mModel.FindId("Cutoff"));
+    }
+}
+
 TEST_F(HoverHelpTest, ClickingAComboboxHidesTheHelpAtOnce)
 {
     ASSERT_TRUE(BuildHelp(R"(<messagemanager text-popup-active="1"/>)",
@@ -832,6 +862,26 @@ TEST_F(EngineHelpTest, NotificationsJoinTheAnswerByDescriptionMode)
         EXPECT_EQ(Description(), c.mBar);
         sctest::CallSlot<void(const std::string&)>(Controlled(), "show-msg-window", std::string("ignored"));
         EXPECT_EQ(Description(), c.mBar) << "the window slot changes nothing";
+    }
+}
+
+// The message manager takes the editor's render context, under the root or
+// under the component its "parent" names.
+TEST_F(HoverHelpTest, TheMessageManagerSharesTheEditorsRenderContext)
+{
+    for (const std::string parent : {"", "Panel"})
+    {
+        SCOPED_TRACE(parent);
+        ASSERT_TRUE(BuildHelp(parent.empty() ? "<messagemanager/>" : "<messagemanager parent=\"" + parent + "\"/>",
+                              R"(<smartcomponent title="Panel" x="0" y="0" w="100" h="100"/>)"))
+            << Error();
+        MessageManager& manager = Manager();
+        EXPECT_EQ(manager.getParentComponent(),
+                  parent.empty() ? static_cast<juce::Component*>(mRoot.get()) : &Get<SmartComponent>("Panel"));
+        ASSERT_NE(mRoot->GetRenderContext(), nullptr);
+        EXPECT_EQ(manager.GetRenderContext(), mRoot->GetRenderContext());
+        mRoot->GetRenderContext()->SetScaleFactor(2.0f);
+        EXPECT_FLOAT_EQ(manager.GetRenderScale(), 2.0f);
     }
 }
 

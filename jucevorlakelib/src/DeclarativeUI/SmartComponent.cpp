@@ -362,7 +362,9 @@ std::unique_ptr<SmartComponent> SmartComponent::DetachChild(std::string_view inN
 void SmartComponent::UpdateLayoutRecord(const SmartComponent* inChild, int inX, int inY, int inWidth, int inHeight)
 {
     const float scale = GetRenderScale();
-    const juce::Rectangle<int> reference = getLocalBounds();
+    // The reference the children's proportions are kept against, which
+    // layouts may set apart from the current size.
+    const juce::Rectangle<float> reference = GetReferenceBounds();
     const bool usable = reference.getWidth() > 0 && reference.getHeight() > 0;
     for (auto& record : mChildRecords)
     {
@@ -445,8 +447,8 @@ void SmartComponent::LayoutChildren()
     }
     UpdateReferenceBounds();
     SetRotation(mRotation);
-    if (auto* scaled = dynamic_cast<ALookAndFeel*>(mOwnLookAndFeel.get()))
-        scaled->SetFontScale(GetRenderScale());
+    if (mOwnLookAndFeel != nullptr)
+        mOwnLookAndFeel->SetFontScale(GetRenderScale());
     Emit(kHeightChanged, h);
     Emit(kWidthChanged, w);
 }
@@ -994,14 +996,15 @@ void SmartComponent::PaintDisabledOverlay(juce::Graphics& ioGraphics)
     if (isEnabled() || mDisableColour.getARGB() == kUnsetColour || mDisableColour.getAlpha() == 0)
         return;
     ioGraphics.setColour(mDisableColour);
-    ioGraphics.fillPath(GetEffectShape(false));
+    // The normal look's shape, whatever shape the disabled look gives itself.
+    ioGraphics.fillPath(GetLook(kNormalLook).GetShape().ToPath());
 }
 
 void SmartComponent::PaintDebugFrame(juce::Graphics& ioGraphics)
 {
     if (!mDebugSelected)
         return;
-    const juce::Path shape = GetEffectShape(false);
+    const juce::Path shape = GetLook(kNormalLook).GetShape().ToPath();
     ioGraphics.setColour(juce::Colour(static_cast<juce::uint8>(255), 0, 0, static_cast<juce::uint8>(51)));
     ioGraphics.fillPath(shape);
     ioGraphics.setColour(juce::Colour(0xFFFF0000u));
@@ -1139,10 +1142,13 @@ void SmartComponent::RenderChildOpenGL(SmartComponent& ioChild, juce::Rectangle<
 juce::Image SmartComponent::RenderToCachedImage()
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition());
+    // Nowhere to be shown: no snapshot, the component paints itself.
+    if (display == nullptr)
+        return {};
     // At the pixel size the component is shown at: the display's density
     // times the editor's zoom, so that a cached or blurred picture of it is
     // not a stretched one.
-    const float scale = (display != nullptr ? static_cast<float>(display->scale) : 1.0f) * ZoomOnScreen(*this);
+    const float scale = static_cast<float>(display->scale) * ZoomOnScreen(*this);
     const juce::Image snapshot = createComponentSnapshot(getLocalBounds(), true, scale);
     juce::Image image(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true, juce::NativeImageType());
     juce::Graphics g(image);

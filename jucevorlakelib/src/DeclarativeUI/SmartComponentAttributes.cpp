@@ -149,6 +149,10 @@ void Pass::Run()
             Set("PYE", b.getBottom());
             Set("PYC", b.getY() + b.getHeight() / 2);
         }
+        // A flex item's sizes and margins may be written over the variables
+        // just set.
+        if (smartParent != nullptr && smartParent->IsFlexContainer())
+            mComponent.ReadFlexItemAttributes(mNode, mStyle, mShared);
     }
     ReadGeometry();
 
@@ -492,6 +496,9 @@ void Pass::ReadFitting()
         KYV_THROW(mTitle, ": fit-height-to-text and fit-width-to-text are incompatible");
     if (fitHeight)
     {
+        // A height fitted to the whole text would still show it cut short.
+        if (mComponent.GetTextDrawable().GetEllipsize())
+            KYV_THROW(mTitle, ": fit-height-to-text=\"1\" is not compatible with ellipsize=\"1\"");
         mComponent.mFitHeightToText = true;
         mComponent.mFitWidthToText = false;
         if (mComponent.IsTextMultiline())
@@ -516,9 +523,6 @@ void SmartComponent::GetSmartComponentAttribute(const XmlNode* inNode, SmartComp
 {
     if (inNode == nullptr || ioComponent == nullptr)
         return;
-    if (auto* flexParent = dynamic_cast<SmartComponent*>(ioComponent->getParentComponent());
-        flexParent != nullptr && flexParent->IsFlexContainer())
-        ioComponent->ReadFlexItemAttributes(inNode, ioShared.GetStyleNode(inNode), ioShared);
     Pass(inNode, *ioComponent, ioShared).Run();
     ioComponent->ReadSpecificAttributes(*inNode, ioShared.GetStyleNode(*inNode), ioShared);
 }

@@ -180,6 +180,9 @@ void SmartComponent::LogGuiEvent(const char* inEventName, const juce::MouseEvent
 
 juce::MouseEvent SmartComponent::MakeSyntheticMouseEvent(juce::Component& inComponent)
 {
+    // The component itself stands as the event's component: the toolkit's
+    // event helpers (screen positions, relative events) read it and a
+    // listener calling them on a null component would crash.
     const juce::Time now = juce::Time::getCurrentTime();
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {},
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,

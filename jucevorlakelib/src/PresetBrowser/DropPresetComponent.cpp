@@ -185,9 +185,18 @@ void RegisterPresetSaveWidgets()
     UIBuilder::RegisterWidgetCreator(
         "browsercombobox", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
                               bool& /*ioChildren*/) { return BrowserCombobox::Create(ioBuilder, inNode, inTitle); });
-    UIBuilder::RegisterWidgetCreator(
-        "preset-save-popup", [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
-                                bool& /*ioChildren*/) { return PresetSavePopup::Create(ioBuilder, inNode, inTitle); });
+    UIBuilder::RegisterWidgetCreator("preset-save-popup",
+                                     [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+                                        bool& ioChildren) -> std::unique_ptr<SmartComponent> {
+                                         // That instrument's slot UIs save through their host: an empty stand-in.
+                                         if (ioBuilder.GetShared().mSlotIndex != 0 &&
+                                             ioBuilder.GetInstrumentName() == "Velmora")
+                                         {
+                                             ioChildren = false;
+                                             return std::make_unique<SmartComponent>(inTitle);
+                                         }
+                                         return PresetSavePopup::Create(ioBuilder, inNode, inTitle);
+                                     });
 }
 
 } // namespace Vorlake::JuceVorlakeLib

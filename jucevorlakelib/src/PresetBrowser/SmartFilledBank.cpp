@@ -437,21 +437,14 @@ std::unique_ptr<T> MakeBankList(std::unique_ptr<T> inList)
 std::unique_ptr<SmartComponent> SmartFilledBankImage::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                              const std::string& inTitle)
 {
-    const XmlNode* style = ioBuilder.GetShared().GetStyleNode(&inNode);
     const BankImageLayout layout = BankImageLayout::Read(inNode, ioBuilder.GetShared());
-    return MakeBankList(std::make_unique<SmartFilledBankImage>(
-        inTitle, ReadBankSettings(ioBuilder, inNode), layout,
-        XMLUtils::GetStringAttribute("image-extension", &inNode, style, ".png")));
+    return MakeBankList(std::make_unique<SmartFilledBankImage>(inTitle, ReadBankSettings(ioBuilder, inNode), layout));
 }
 
-void SmartFilledBankImage::OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool /*inSelected*/,
-                                            bool /*inMatching*/)
+void SmartFilledBankImage::OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool inSelected,
+                                            bool inMatching)
 {
-    VorlakeImageManager& images = *VorlakeImageManager::GetInstance();
-    const std::string image = GetImageName(inName);
-    if (VorlakeImageManager::IsImageEmpty(images.GetCachedImage(image)))
-        images.ReloadImage(image);
-    ioElement.SetBackgroundDrawable(images.GetCachedImage(image));
+    SmartFilledWithImage::OnElementUpdated(ioElement, inName, inSelected, inMatching);
     setHelpText(kHelpText);
 }
 

@@ -103,11 +103,10 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inTitle);
 
-    // The bank's image fills the whole entry (its file in the packs image
-    // folder, else the resources' image of that name).
+    // The entry set up as a list with images shows it (its picture from the
+    // controller's image of the bank), then the bank list's help text.
     void OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool inSelected,
                           bool inMatching) override;
-    void PlaceElementDecorations(std::size_t /*inIndex*/) override {}
     // The image of that name is read again from its file and the lists show it.
     void OnBankChanged(const std::string& inImageName) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

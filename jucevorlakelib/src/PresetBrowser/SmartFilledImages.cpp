@@ -114,8 +114,8 @@ void SmartFilledIcon::PlaceElementDecorations(std::size_t inIndex)
 // -- SmartFilledWithImage -------------------------------------------------------------------------
 
 SmartFilledWithImage::SmartFilledWithImage(const std::string& inName, const SmartFilledSettings& inSettings,
-                                           const BankImageLayout& inLayout, std::string inImageExtension)
-    : SmartFilledComponent(inName, inSettings), mLayout(inLayout), mImageExtension(std::move(inImageExtension))
+                                           const BankImageLayout& inLayout)
+    : SmartFilledComponent(inName, inSettings), mLayout(inLayout)
 {
 }
 
@@ -129,14 +129,6 @@ std::unique_ptr<SmartComponent> SmartFilledWithImage::Create(UIBuilder& ioBuilde
     list->SetNavigationHint(kTabHint);
     list->SetFocusAfterClick(true);
     return list;
-}
-
-std::string SmartFilledWithImage::GetImageName(const std::string& inEntry) const
-{
-    // Without a file in the packs image folder: the resources' image of that name.
-    if (std::string packed = ExistingBankImagePath(inEntry); !packed.empty())
-        return packed;
-    return BankImageFileStem(inEntry) + mImageExtension;
 }
 
 std::string SmartFilledWithImage::PictureName(const std::string& inEntry) const

@@ -55,7 +55,7 @@ class SmartFilledWithImage : public SmartFilledComponent
 {
 public:
     SmartFilledWithImage(const std::string& inName, const SmartFilledSettings& inSettings,
-                         const BankImageLayout& inLayout = {}, std::string inImageExtension = ".png");
+                         const BankImageLayout& inLayout = {});
     // The tag "smartfilledwithimage": the layout read, the list's own arrow
     // keys off (Tab walks the entries), focus-after-click on.
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
@@ -64,9 +64,6 @@ public:
     const BankImageLayout& GetImageLayout() const { return mLayout; }
     // The picture of that entry, or null.
     DeclarativeUI::SmartComponent* FindPicture(std::size_t inIndex) const;
-    // A bank's image: its file in the packs image folder when there is one,
-    // else the image of that name in the resources.
-    std::string GetImageName(const std::string& inEntry) const;
 
     // The entry's text under its picture; the picture from the controller's
     // image of the name (none without a controller, an image path or a
@@ -82,7 +79,6 @@ private:
     juce::Rectangle<int> PictureBounds(const EditableButton& inEntry) const;
 
     BankImageLayout mLayout;
-    std::string mImageExtension;
 };
 
 // Puts the creators of "smartfilledtypes", "smartfilledicon" and

@@ -439,7 +439,10 @@ void RegisterTutoZoneSelection()
         UIBuilder::RegisterWidgetCreator("tuto_zones_selection", [](UIBuilder& ioBuilder, const XmlNode& inNode,
                                                                     const std::string& inTitle, bool& ioChildren) {
             ioChildren = false;
-            return TutoZoneSelection::Create(ioBuilder, inNode, inTitle);
+            std::unique_ptr<DeclarativeUI::SmartComponent> widget =
+                TutoZoneSelection::Create(ioBuilder, inNode, inTitle);
+            ioBuilder.SetTutoZoneSelection(dynamic_cast<TutoZoneSelection*>(widget.get()));
+            return widget;
         });
     });
 }

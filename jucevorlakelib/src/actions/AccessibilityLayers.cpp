@@ -445,7 +445,10 @@ bool HandleAccessibilityKey(SmartComponent& ioComponent, const juce::KeyPress& i
         SmartComponent* next = FindNextFocusable(&ioComponent, !inKey.getModifiers().isShiftDown());
         if (next == nullptr)
             next = layer->GetManager().GetLayerComponent(true);
-        if (next != nullptr && next != &ioComponent)
+        // Nothing to go to: the key is left to the toolkit and the parents.
+        if (next == nullptr)
+            return false;
+        if (next != &ioComponent)
         {
             next->grabKeyboardFocus();
             // A component without a window gets no focus event: it becomes

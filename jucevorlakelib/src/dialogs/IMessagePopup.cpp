@@ -216,7 +216,9 @@ void IMessagePopup::SetMessageText(const std::string& inText)
         if (SmartComponent* button = mButtons[i].mButton)
             button->setTopLeftPosition(button->getX(), popup.getHeight() - fromBottom[i]);
     // Later layouts keep the new sizes: they are recorded where the layout
-    // reads them, for the parts and for every other child of the popup.
+    // reads them, for the parts and for every other child of the popup,
+    // against the popup's new size.
+    popup.UpdateReferenceBounds();
     popup.UpdateLayoutRecordInParent();
     for (juce::Component* child : popup.getChildren())
         if (auto* smart = dynamic_cast<SmartComponent*>(child))
@@ -225,7 +227,6 @@ void IMessagePopup::SetMessageText(const std::string& inText)
          {mTitle, mSeparator, mMessage, mButtons[0].mButton, mButtons[1].mButton, mButtons[2].mButton})
         if (part != nullptr)
             part->UpdateLayoutRecordInParent();
-    popup.UpdateReferenceBounds();
     mLayoutInProgress = false;
     popup.repaint();
 }

@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/PopupRoutines.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "PresetBrowser/BrowserCombobox.h"
 #include "widgets/TextBox.h"
 
 #include "basictools/Exception.h"
@@ -190,10 +191,11 @@ void BrowserComboboxMessagePopup::UpdateAfterChildrenLoading()
     // Closed until its owner opens it.
     setVisible(false);
     Init();
-    mPackSelector = FindChild(kSelectorName, true);
-    mPackTextBox = FindTextBox(mPackSelector);
+    // Only the preset dialogs' combo box gives the pack list menu.
+    mPackSelector = dynamic_cast<BrowserCombobox*>(FindChild(kSelectorName, true));
     if (mPackSelector == nullptr)
         KYV_THROW("Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup");
+    mPackTextBox = FindTextBox(mPackSelector);
     SetButtonSlot(
         0, "Ok", [this](SmartComponent*) { return Validate(); }, true);
     SetButtonSlot(

@@ -101,12 +101,15 @@ protected:
     }
 
     // Builds the components (and actions) given inside a root node.
-    bool Build(const std::string& inBody, int inFlags = 0, int inSlot = 0)
+    // An instrument name builds as that instrument's UI (its resource folders
+    // are not added).
+    template <class Builder = TestBuilder>
+    bool Build(const std::string& inBody, int inFlags = 0, int inSlot = 0, const std::string& inInstrument = {})
     {
         const std::string path = Write("gui.xml", "<rootnode>" + inBody + "</rootnode>");
-        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, inSlot);
+        mBuilder = std::make_unique<Builder>(mRoot.get(), mModel, inSlot);
         mBuilder->SetBuildFlags(inFlags);
-        return mBuilder->BuildUI(path, {}, {}, true, nullptr);
+        return mBuilder->BuildUI(path, inInstrument, {}, inInstrument.empty(), nullptr);
     }
 
     // The error text without its source location.

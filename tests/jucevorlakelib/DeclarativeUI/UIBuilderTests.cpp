@@ -7,7 +7,9 @@
 #include "DeclarativeUI/Builder/FactoryTags.h"
 #include "DeclarativeUI/Builder/IdlePageBuilder.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
+#include "Preset/InstrumentCatalog.h"
 #include "VorlakeImageManager.h"
+#include "widgets/Button.h"
 
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -45,12 +47,125 @@ TEST(FactoryTagsTest, TheTextMustMatchAfterAHashHit)
     EXPECT_TRUE(FindWidgetTag("smartcomponent")->mBuildsChildren);
 }
 
-TEST_F(UIBuilderTest, LookalikeTagEndsInNodeNotExisting)
+TEST_F(UIBuilderTest, LookalikeAndUnbuiltTagsEndInNodeNotExisting)
 {
-    EXPECT_FALSE(Build(
-        R"(<components><smartcomponent title="Main" x="0" y="0" w="10" h="10"><lh-screen title="S" x="0" y="0" w="10" h="10"/></smartcomponent>
-                          </components>)"));
-    EXPECT_NE(Error().find("[XML]     (1) Node not existing lh-screen title = S"), std::string::npos) << Error();
+    // Filter models the library has no screen for have no tag either: a file
+    // naming them fails instead of showing a stand-in.
+    for (const std::string tag : {"lh-screen", "filterscreen_ladder", "filterscreen_svf"})
+    {
+        SCOPED_TRACE(tag);
+        NewRoot();
+        EXPECT_FALSE(Build(R"(<components><smartcomponent title="Main" x="0" y="0" w="10" h="10"><)" + tag +
+                           R"( title="S" x="0" y="0" w="10" h="10"/></smartcomponent></components>)"));
+        EXPECT_NE(Error().find("[XML]     (1) Node not existing " + tag + " title = S"), std::string::npos) << Error();
+        EXPECT_EQ(FindWidgetTag(tag), nullptr);
+    }
+}
+
+// An instrument builder that brings one widget of its own.
+class InstrumentBuilder : public TestBuilder
+{
+public:
+    using TestBuilder::TestBuilder;
+    int mAsked = 0;
+
+protected:
+    std::unique_ptr<SmartComponent> CreateInstrumentComponent(const XmlNode& inNode, const std::string& inTitle,
+                                                              bool& ioBuildChildren) override
+    {
+        ++mAsked;
+        if (XmlName(&inNode) != "instrument-widget")
+            return TestBuilder::CreateInstrumentComponent(inNode, inTitle, ioBuildChildren);
+        ioBuildChildren = false;
+        return std::make_unique<Probe>(inTitle);
+    }
+};
+
+TEST_F(UIBuilderTest, TheInstrumentHookServesOnlyItsInstruments)
+{
+    namespace Catalog = Vorlake::JuceVorlakeLib::InstrumentCatalog;
+    const struct
+    {
+        const char* mCase;
+        std::string mInstrument;
+        const char* mTag;
+        bool mBuilds;
+        bool mAsked;
+    } cases[] = {
+        {"this product", "", "instrument-widget", false, false},
+        {"this product, own widget", "", "probe", true, false},
+        {"first hooked instrument", Catalog::GetFullName(47, true), "instrument-widget", true, true},
+        {"last hooked instrument", Catalog::GetFullName(101, true), "instrument-widget", true, true},
+        {"hooked instrument, product widget", Catalog::GetFullName(47, true), "probe", false, true},
+        {"other instrument", Catalog::GetFullName(48, true), "instrument-widget", false, false},
+        {"unknown name", "Nothing Like It", "probe", true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        NewRoot();
+        const std::string tag = c.mTag;
+        const bool built = Build<InstrumentBuilder>(
+            "<components><" + tag + R"( title="W" x="0" y="0" w="10" h="10"><smartcomponent title="Inside" x="0"
+            y="0" w="5" h="5"/></)" +
+                tag + "></components>",
+            0, 0, c.mInstrument);
+        EXPECT_EQ(built, c.mBuilds) << Error();
+        EXPECT_EQ(static_cast<InstrumentBuilder&>(*mBuilder).mAsked > 0, c.mAsked);
+        if (!c.mBuilds)
+            EXPECT_NE(Error().find("Node not existing " + tag + " title = W"), std::string::npos) << Error();
+        else if (tag == "instrument-widget")
+            EXPECT_EQ(mBuilder->FindComponent("Inside"), nullptr) << "the hook kept the children";
+        else
+            EXPECT_NE(mBuilder->FindComponent("Inside"), nullptr);
+    }
+}
+
+TEST_F(UIBuilderTest, VelmoraSlotsGetAnEmptySavePopup)
+{
+    Vorlake::JuceVorlakeLib::RegisterControlWidgets();
+    const struct
+    {
+        int mSlot;
+        const char* mInstrument;
+        bool mStandIn;
+    } cases[] = {{1, "Velmora", true}, {0, "Velmora", false}, {1, "Velmora2", false}, {2, "", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mSlot) + " " + c.mInstrument);
+        NewRoot();
+        Build(R"(<components><preset-save-popup title="PresetSavePopup" x="0" y="0" w="100" h="100">
+                 <smartcomponent title="Inside" x="0" y="0" w="5" h="5"/></preset-save-popup></components>)",
+              0, c.mSlot, c.mInstrument);
+        SmartComponent* popup = mBuilder->FindComponent("PresetSavePopup");
+        const bool standIn = popup != nullptr && typeid(*popup) == typeid(SmartComponent);
+        EXPECT_EQ(standIn, c.mStandIn) << Error();
+        if (c.mStandIn)
+            EXPECT_EQ(mBuilder->FindComponent("Inside"), nullptr);
+    }
+}
+
+TEST_F(UIBuilderTest, ParamChangedNotifierIsNamedAndTimed)
+{
+    const struct
+    {
+        const char* mAttributes;
+        int mInterval;
+    } cases[] = {{"", 1500}, {R"(timer-interval="250.9")", 250}, {R"(timer-interval="WAIT * 2")", 80}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mAttributes);
+        NewRoot();
+        ASSERT_TRUE(Build(std::string(R"(<constants><double name="WAIT" value="40"/></constants>
+            <components><smartcomponent title="A" x="0" y="0" w="10" h="10"/></components>
+            <actions><param_changed_notifier title="Changes" param="P1" )") +
+                          c.mAttributes + "/></actions>"))
+            << Error();
+        auto* notifier = dynamic_cast<ParamChangedNotifier*>(mBuilder->FindComponentListener("Changes"));
+        ASSERT_NE(notifier, nullptr);
+        EXPECT_EQ(notifier->GetListenerName(), "Changes");
+        EXPECT_EQ(notifier->GetInterval(), c.mInterval);
+    }
 }
 
 TEST_F(UIBuilderTest, SlotUisGetStandInsForMainOnlyWidgets)

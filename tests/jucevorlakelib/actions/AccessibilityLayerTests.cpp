@@ -49,6 +49,35 @@ TEST_F(AccessibilityLayerTest, TabWrapsInTheMainLayer)
     EXPECT_TRUE(Get("C").keyPressed(juce::KeyPress(juce::KeyPress::tabKey)));
 }
 
+// Tab with nowhere to go (no other showing component, no current layer to
+// start again from) is left to the toolkit and the parents.
+TEST_F(AccessibilityLayerTest, TabWithNowhereToGoIsNotTaken)
+{
+    const struct
+    {
+        const char* mCase;
+        const char* mLayers;
+        bool mTaken;
+    } cases[] = {
+        {"the main layer starts again", R"(<accessibilitylayer title="Main Layer"><smartcomponent title="A"/>
+            </accessibilitylayer>)",
+         true},
+        // A layer whose parent is not part of the tree: there is no current layer.
+        {"no current layer", R"(<accessibilitylayer title="Side"><accessibilitylayer title="Inner">
+            <smartcomponent title="A"/></accessibilitylayer></accessibilitylayer>)",
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        ASSERT_TRUE(BuildLayers(c.mLayers)) << Error();
+        ASSERT_NE(Get("A").mAccessibilityLayer, nullptr);
+        EXPECT_EQ(Get("A").keyPressed(juce::KeyPress(juce::KeyPress::tabKey)), c.mTaken);
+        EXPECT_EQ(Get("A").keyPressed(juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)),
+                  c.mTaken);
+    }
+}
+
 TEST_F(AccessibilityLayerTest, ShortcutsFocusTheirComponentAndFillTheHelpText)
 {
     ASSERT_TRUE(BuildLayers(R"(<accessibilitylayer title="Main Layer">

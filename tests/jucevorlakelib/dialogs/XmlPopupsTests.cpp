@@ -3,6 +3,8 @@
 #include "../DeclarativeUI/UIBuilderFixture.h"
 #include "../DeclarativeUI/UiLogCapture.h"
 
+#include "Preset/IPresetManager.h"
+#include "PresetBrowser/PresetBrowserController.h"
 #include "dialogs/PopupsHelper.h"
 #include "dialogs/XmlPopups.h"
 #include "widgets/Button.h"
@@ -31,13 +33,44 @@ std::string Popup(const std::string& inTag, const std::string& inTitle, const st
 }
 
 const std::string kEntry = R"(<textbox title="TextInputPopup Text Entry" editable="1" x="0" y="90" w="400" h="30"/>)";
-const std::string kPackBox =
+const std::string kPackBox = R"(<browsercombobox title="BrowserComboboxMessagePopup Save Pack Selector" x="0" y="90"
+        w="400" h="30" item-type="Packs"><textbox title="Pack text" editable="1" x="0" y="0" w="370" h="30"/>
+        <button title="Pack button" x="370" y="0" w="30" h="30"/></browsercombobox>)";
+// The right name on a component of another class.
+const std::string kPackTextBox =
     R"(<textbox title="BrowserComboboxMessagePopup Save Pack Selector" editable="1" x="0" y="90" w="400" h="30"/>)";
+
+// The preset dialogs' combo box needs a browser controller; this one has no
+// database behind it.
+class PackListManager : public Vorlake::JuceVorlakeLib::IPresetManager
+{
+public:
+    PackListManager() : IPresetManager(nullptr)
+    {
+        SetPresetBrowserController(std::make_unique<Vorlake::JuceVorlakeLib::PresetBrowserController>(
+            std::string(), this, std::vector<std::string>{"KYV V"}));
+    }
+};
 
 class XmlPopups : public UIBuilderTest
 {
 protected:
     XmlPopups() { Vorlake::JuceVorlakeLib::RegisterControlWidgets(); }
+    // The widgets go before the manager they use.
+    ~XmlPopups() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+    }
+    // A build whose widgets find the preset manager above.
+    bool BuildWithPresets(const std::string& inBody)
+    {
+        const std::string path = Write("gui.xml", "<rootnode>" + inBody + "</rootnode>");
+        mBuilder = std::make_unique<TestBuilder>(mRoot.get(), mModel, 0);
+        mBuilder->GetShared().mPresetManager = &mPresets;
+        return mBuilder->BuildUI(path, {}, {}, true, nullptr);
+    }
+    PackListManager mPresets;
     // The popup's own click path.
     template <class T>
     void Click(T& ioPopup, int inButton)
@@ -59,6 +92,8 @@ TEST_F(XmlPopups, MandatoryPartsFailTheBuild)
         {"text input named otherwise", Popup("text-input-popup", "Rename Popup", kEntry),
          "Popup title must have the format \"<some optional string> TextInputPopup\""},
         {"pack popup without its selector", Popup("combobox-popup", "BrowserComboboxMessagePopup", ""),
+         "Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup"},
+        {"pack selector of another class", Popup("combobox-popup", "BrowserComboboxMessagePopup", kPackTextBox),
          "Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup"},
         {"progress popup without its bar", Popup("progressbar-popup", "Scan ProgressBarPopup", ""),
          "Missing mandatory ProgressBar in ProgressBarPopup"},
@@ -160,8 +195,11 @@ TEST_F(XmlPopups, TextInputCancelEscapeAndTheEditDelay)
 
 TEST_F(XmlPopups, PackNameBoxFiltersAndRefusesHiddenNames)
 {
-    ASSERT_TRUE(Build(Popup("combobox-popup", "BrowserComboboxMessagePopup", kPackBox))) << Error();
+    ASSERT_TRUE(BuildWithPresets(Popup("combobox-popup", "BrowserComboboxMessagePopup", kPackBox))) << Error();
     auto& popup = Get<BrowserComboboxMessagePopup>("BrowserComboboxMessagePopup");
+    EXPECT_EQ(popup.GetPackSelector(), &Get("BrowserComboboxMessagePopup Save Pack Selector"));
+    ASSERT_NE(popup.GetPackTextBox(), nullptr);
+    EXPECT_EQ(popup.GetPackTextBox(), &Get("Pack text"));
     TextBox& box = *popup.GetPackTextBox();
     EXPECT_EQ(box.Type(std::string(33, 'p')), std::string(32, 'p'));
     EXPECT_EQ(box.Type("My/Pack:1"), "MyPack1");
@@ -214,8 +252,8 @@ TEST_F(XmlPopups, PackPopupKeys)
     {
         SCOPED_TRACE(captureAll);
         NewRoot();
-        ASSERT_TRUE(Build(Popup("combobox-popup", "BrowserComboboxMessagePopup", kPackBox,
-                                captureAll ? R"(capture-all-keys="1" close-on-escape="0")" : "")))
+        ASSERT_TRUE(BuildWithPresets(Popup("combobox-popup", "BrowserComboboxMessagePopup", kPackBox,
+                                           captureAll ? R"(capture-all-keys="1" close-on-escape="0")" : "")))
             << Error();
         auto& popup = Get<BrowserComboboxMessagePopup>("BrowserComboboxMessagePopup");
         int validations = 0;

@@ -295,9 +295,9 @@ void CpuMeter::ReadExtraAttributes(const XmlNode* /*inNode*/, const XmlNode* /*i
         UpdateViewFromModel(-1);
 }
 
-ParamChangedNotifier::ParamChangedNotifier(IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds,
-                                           int inIntervalMs)
-    : IViewControlled(inGenerator, inParamIds, nullptr), mIntervalMs(inIntervalMs)
+ParamChangedNotifier::ParamChangedNotifier(const std::string& inTitle, IViewControllerGenerator* inGenerator,
+                                           const std::vector<int>& inParamIds, int inIntervalMs)
+    : IViewControlled(inGenerator, inParamIds, nullptr), ISmartComponentListener(inTitle), mIntervalMs(inIntervalMs)
 {
     RegisterSignal<void()>("oneParamChanged", &mOneParamChanged);
 }

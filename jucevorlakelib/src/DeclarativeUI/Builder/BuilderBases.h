@@ -164,7 +164,8 @@ class ParamChangedNotifier : public IViewControlled,
                              private juce::Timer
 {
 public:
-    ParamChangedNotifier(IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds, int inIntervalMs);
+    ParamChangedNotifier(const std::string& inTitle, IViewControllerGenerator* inGenerator,
+                         const std::vector<int>& inParamIds, int inIntervalMs);
     ~ParamChangedNotifier() override;
     void UpdateViewFromModel(int inParamId) override;
     void timerCallback() override { mPending = false; }

@@ -173,8 +173,6 @@ inline constexpr std::array kWidgetTags = std::to_array<FactoryTag>({
     {"filterscreen_multimode", "MultiModeBiquadScreen", true},
     {"filterscreen_comb", "CombFilterScreen", true},
     {"filterscreen_lofi", "LoFiFilterScreen", true},
-    {"filterscreen_ladder", "LadderFilterScreen", true},
-    {"filterscreen_svf", "StateVariableFilterScreen", true},
     {"filterscreen_phaser", "PhaserFilterScreen", true},
     {"filterscreen_formant", "FormantFilterScreen", true},
     {"filterscreen_surgeon", "SurgeonFilterScreen", true},
@@ -387,6 +385,6 @@ constexpr const FactoryTag* FindActionTag(std::string_view inTag)
 // Checked through the entry's text: comparing an entry's address with null is
 // not a constant expression under the sanitizers.
 static_assert(FindWidgetTag("lfoscreen")->mText == "lfoscreen");
-static_assert(FactoryTagTables::kWidgetTags.size() == 239 && FactoryTagTables::kActionTags.size() == 46);
+static_assert(FactoryTagTables::kWidgetTags.size() == 237 && FactoryTagTables::kActionTags.size() == 46);
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -18,6 +18,9 @@
 #include "DeclarativeUI/SignalConnector.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/InstrumentCatalog.h"
+#include "Tutorials/TutoZoneSelection.h"
+#include "Tutorials/TutorialAction.h"
 #include "VorlakeImageManager.h"
 #include "dialogs/SampleMissingPopup.h"
 #include "graphics/AColour.h"
@@ -234,6 +237,7 @@ UIBuilder::~UIBuilder()
     for (auto it = mShared.mActions.begin(); it != mShared.mActions.end(); ++it)
         it.value() = nullptr;
     mLayouts.clear();
+    mTutorialAction = nullptr;
     mOwnedActions.clear();
     mShared.mSampleMemories.clear();
     mSampleMemoryObjects.clear();
@@ -597,6 +601,10 @@ void UIBuilder::PlaceMessageManager()
     manager->setVisible(true);
     parent->addAndMakeVisible(manager);
     parent->AddSmartChild(manager);
+    // The root may have been given its context only after the shared section.
+    if (manager->GetRenderContext() == nullptr)
+        manager->SetRenderContext(mRootComponent->GetRenderContext());
+    manager->RegisterOpenGLUse();
     manager->UpdateAfterChildrenLoading();
 }
 
@@ -1074,6 +1082,16 @@ void UIBuilder::SetSampleMissingPopup(SampleMissingPopup* inPopup)
     mSampleMissingPopup = inPopup;
 }
 
+Tutorials::TutoZoneSelection* UIBuilder::GetTutoZoneSelection() const
+{
+    return dynamic_cast<Tutorials::TutoZoneSelection*>(mTutoZoneSelection.getComponent());
+}
+
+void UIBuilder::SetTutoZoneSelection(Tutorials::TutoZoneSelection* inSelection)
+{
+    mTutoZoneSelection = inSelection;
+}
+
 bool UIBuilder::SelectNextResolution()
 {
     const auto& list = mShared.mResolutions;
@@ -1363,6 +1381,10 @@ void UIBuilder::BuildSharedComponent(const XmlNode& inNode)
         mParamTooltipManager.reset();
         mTextTooltipManager.reset();
         mMessageManager = MessageManager::Create(inNode, mShared, this);
+        // Drawn at the editor's scale and counted in its OpenGL state, like
+        // every component placed under the root.
+        if (mRootComponent != nullptr)
+            mMessageManager->SetRenderContext(mRootComponent->GetRenderContext());
         if (auto* controlled = dynamic_cast<MessageManagerControlled*>(mMessageManager.get()))
             controlled->mHosted = mShared.mHosted;
         mShared.mMessageManagerComponent = mMessageManager.get();
@@ -1820,6 +1842,13 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponentFromTag(const XmlNode&
         PlaceholderComponent::LogOnce("widget", inTag, "Slider");
         return std::make_unique<PlaceholderComponent>(inTitle, inTag);
     }
+    // The instruments whose builders supply widgets of their own.
+    static constexpr std::uint32_t kInstrumentHookIndexes[] = {47, 71, 77, 78, 82, 84, 86, 96, 101};
+    const std::uint32_t index =
+        mInstrumentName.empty() ? kKyvInstrumentId : InstrumentCatalog::GetIndexFromFullName(mInstrumentName);
+    if (std::find(std::begin(kInstrumentHookIndexes), std::end(kInstrumentHookIndexes), index) !=
+        std::end(kInstrumentHookIndexes))
+        return CreateInstrumentComponent(inNode, inTitle, ioBuildChildren);
     return CreateCustomComponent(inNode, inTitle);
 }
 
@@ -1957,10 +1986,21 @@ void UIBuilder::BuildActionChild(const XmlNode& inNode, bool& ioOk)
         }
         else
         {
+            // A refused action is freed here: the builder must not keep it.
+            const auto refuse = [&] {
+                if (static_cast<ISmartComponentListener*>(mTutorialAction) == action.get())
+                    mTutorialAction = nullptr;
+            };
             if (mShared.mComponents.find(title) != mShared.mComponents.end())
+            {
+                refuse();
                 KYV_THROW("Name already used for component ", title, ".");
+            }
             if (!mShared.mActions.emplace(title, action.get()).second)
+            {
+                refuse();
                 KYV_THROW("ComponentListener ", title, " already found.");
+            }
             // A component animator is a layout too, but is held only as an action.
             if (tag == "layout" || tag == "animated-layout")
                 if (auto* layout = dynamic_cast<Layout*>(action.get()))
@@ -2086,8 +2126,15 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateBuiltInAction(const Fa
                 creator = it->second;
         }
         if (creator)
-            return creator(*this, inNode, inTitle);
+        {
+            std::unique_ptr<ISmartComponentListener> action = creator(*this, inNode, inTitle);
+            if (tag == "tuto_action")
+                mTutorialAction = dynamic_cast<Tutorials::TutorialAction*>(action.get());
+            return action;
+        }
     }
+    if (tag == "tuto_action")
+        mTutorialAction = nullptr;
     if (tag == "tabbed_group" || tag == "resizable_tabbed_group" || tag == "sliding_tabbed_group")
     {
         std::unique_ptr<TabbedGroup> group;
@@ -2119,7 +2166,7 @@ std::unique_ptr<ISmartComponentListener> UIBuilder::CreateBuiltInAction(const Fa
         const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, mShared);
         const auto interval = static_cast<int>(XMLUtils::GetAttributeWithMax<double>("timer-interval", &inNode, nullptr,
                                                                                      1500.0, mShared.mDoubleConstants));
-        return std::make_unique<ParamChangedNotifier>(this, record.mParamIds, interval);
+        return std::make_unique<ParamChangedNotifier>(inTitle, this, record.mParamIds, interval);
     }
     PlaceholderComponent::LogOnce("action", tag, inTag.mClass);
     return std::make_unique<PlaceholderAction>(tag);

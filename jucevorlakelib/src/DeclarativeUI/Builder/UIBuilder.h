@@ -24,6 +24,11 @@ namespace Vorlake::JuceVorlakeLib
 class Layout;
 class MultiSampleMemory;
 class SampleMissingPopup;
+namespace Tutorials
+{
+class TutorialAction;
+class TutoZoneSelection;
+} // namespace Tutorials
 } // namespace Vorlake::JuceVorlakeLib
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
@@ -102,6 +107,9 @@ public:
     // The "layout" and "animated-layout" actions built, in order; they are
     // owned with the other actions and live as long as the built GUI.
     const std::vector<Layout*>& GetLayouts() const { return mLayouts; }
+    // What the last "tuto_action" of the actions built made (null when its
+    // creator made none); owned with the other actions.
+    Tutorials::TutorialAction* GetTutorialAction() const { return mTutorialAction; }
     // The first sample memory whose index is the node's required
     // "memory-index" (at most 2147483647); null when none has it.
     MultiSampleMemory* FindSampleMemory(const XmlNode& inNode);
@@ -226,6 +234,10 @@ public:
     // none); the popup belongs to the component tree.
     SampleMissingPopup* GetSampleMissingPopup() const;
     void SetSampleMissingPopup(SampleMissingPopup* inPopup);
+    // The last "tuto_zones_selection" built (null when none); it belongs to
+    // the component tree.
+    Tutorials::TutoZoneSelection* GetTutoZoneSelection() const;
+    void SetTutoZoneSelection(Tutorials::TutoZoneSelection* inSelection);
 
     // -- Parameters ------------------------------------------------------------
     std::unique_ptr<IParameterController> CreateParameterController(unsigned inParameterId) override;
@@ -282,6 +294,14 @@ protected:
     virtual std::unique_ptr<SmartComponent> CreateCustomComponent(const XmlNode& /*inNode*/,
                                                                   const std::string& /*inTitle*/)
     {
+        return nullptr;
+    }
+    // Asked instead of CreateCustomComponent for a tag outside the table when
+    // the build's instrument is one of those that bring their own widgets.
+    virtual std::unique_ptr<SmartComponent>
+    CreateInstrumentComponent(const XmlNode& /*inNode*/, const std::string& /*inTitle*/, bool& ioBuildChildren)
+    {
+        ioBuildChildren = true;
         return nullptr;
     }
     virtual std::unique_ptr<ISmartComponentListener> CreateCustomAction(const XmlNode& /*inNode*/,
@@ -402,6 +422,7 @@ private:
     BuilderShared mShared;
     std::vector<std::pair<IResolutionListener*, std::weak_ptr<void>>> mResolutionListeners;
     juce::Component::SafePointer<juce::Component> mSampleMissingPopup;
+    juce::Component::SafePointer<juce::Component> mTutoZoneSelection;
     std::map<std::string, std::uint32_t> mComponentTimes;
     std::map<std::string, std::uint32_t> mActionTimes;
     std::uint32_t mConstantsTime = 0;
@@ -418,6 +439,7 @@ private:
     std::vector<std::unique_ptr<XmlRapidDocument>> mExpandedDocuments;
     std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
     std::vector<Layout*> mLayouts;
+    Tutorials::TutorialAction* mTutorialAction = nullptr;
     // Built from "multi_sample_memory" and "swappable_sample_memory", in file order.
     std::vector<std::unique_ptr<MultiSampleMemory>> mSampleMemoryObjects;
     bool mInResolutionChange = false;

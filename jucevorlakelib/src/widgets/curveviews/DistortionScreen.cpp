@@ -19,11 +19,9 @@ constexpr std::array<float, 11> kGains{1.0f, 1.2f, 1.5f, 1.8f, 2.1f, 2.6f, 3.0f,
 std::unique_ptr<SmartComponent> DistortionScreen::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                          const std::string& inName)
 {
-    SShared& shared = ioBuilder.GetShared();
-    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    auto screen = std::make_unique<DistortionScreen>(inName, &ioBuilder, BoundIds(record));
-    ApplyParamDisplayOptions(screen.get(), *screen, ioBuilder.GetShared().mParamTooltipManager, record);
-    return screen;
+    // A display of its main parameter alone, with no parameter tooltip.
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, ioBuilder.GetShared());
+    return std::make_unique<DistortionScreen>(inName, &ioBuilder, std::vector<int>{record.mParamId});
 }
 
 DistortionScreen::DistortionScreen(const std::string& inName, IViewControllerGenerator* inGenerator,

@@ -21,12 +21,9 @@ LiveClock::LiveClock(const std::string& inName, IViewControllerGenerator* inGene
 std::unique_ptr<SmartComponent> LiveClock::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                   const std::string& inName)
 {
-    BuilderShared& shared = ioBuilder.GetShared();
-    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
-    auto clock = std::make_unique<LiveClock>(inName, &ioBuilder, record.mParamId);
-    InitViewControlledFromNode(&inNode, inName, shared, record, *clock, false);
-    ApplyParamDisplayOptions(clock.get(), *clock, shared.mParamTooltipManager, record);
-    return clock;
+    // A display of its parameter, with no parameter tooltip.
+    const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, ioBuilder.GetShared());
+    return std::make_unique<LiveClock>(inName, &ioBuilder, record.mParamId);
 }
 
 const AttributesTable& LiveClock::GetAttributes() const

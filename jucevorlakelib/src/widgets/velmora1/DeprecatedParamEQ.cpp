@@ -64,7 +64,10 @@ std::unique_ptr<SmartComponent> DeprecatedParamEQ::Create(UIBuilder& ioBuilder, 
         if (!probe.LoadNamedImage("pin-image", attributes.mPinImage))
             KYV_THROW("Can't find image ", attributes.mPinImage, " for param-eq ");
     }
-    return std::make_unique<DeprecatedParamEQ>(inName, attributes, &ioBuilder, BoundIds(record));
+    auto equaliser = std::make_unique<DeprecatedParamEQ>(inName, attributes, &ioBuilder, BoundIds(record));
+    // Unlike its successor, the older editor shows the parameter tooltips.
+    ApplyParamDisplayOptions(equaliser.get(), *equaliser, ioBuilder.GetShared().mParamTooltipManager, record);
+    return equaliser;
 }
 
 DeprecatedParamEQ::DeprecatedParamEQ(const std::string& inName, const DeprecatedParamEQAttributes& inAttributes,
