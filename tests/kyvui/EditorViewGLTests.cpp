@@ -169,9 +169,18 @@ TEST_F(EditorViewGLTest, ContextDrawsTheBackgroundUntilRenderingIsSwitchedOff)
         juce::PNGImageFormat().writeImageToStream(snapshot, out);
     }
 
+    // Textures made through the render context go when the context closes.
+    std::atomic<bool> uploaded{false};
+    juce::Image texel(juce::Image::ARGB, 2, 2, true);
+    mRoot->GetOpenGLContext()->executeOnGLThread(
+        [&](juce::OpenGLContext&) { uploaded = context.GetTexture("texel", texel) != nullptr; }, false);
+    ASSERT_TRUE(PumpUntil([&] { return uploaded.load(); }));
+    EXPECT_EQ(context.GetTextureCount(), 1u);
+
     mRoot->ReleaseOpenGL();
     EXPECT_EQ(mRoot->GetOpenGLContext(), nullptr);
     EXPECT_EQ(mRoot->GetViewRenderContext().GetOpenGLContext(), nullptr);
+    EXPECT_EQ(context.GetTextureCount(), 0u);
 }
 
 TEST_F(EditorViewGLTest, TheHeightStaysOnTheDisplayAndTheBaseViewFollows)

@@ -359,6 +359,7 @@ void ViewComp::newOpenGLContextCreated()
 void ViewComp::openGLContextClosing()
 {
     PropagateToChildrenB();
+    mRenderContext->ReleaseTextures();
     mRenderContext->ReleaseShaderPrograms();
     mFramesRendered = false;
 }
