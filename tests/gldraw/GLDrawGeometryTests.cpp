@@ -144,4 +144,14 @@ TEST(ShaderTranslation, CoreProfilesGetTheirVersionAndWords)
     for (const auto& c : cases)
         EXPECT_EQ(TranslateShaderSource(c.source, c.stage, c.language), c.expected) << c.what;
 }
+
+TEST(ShaderTranslation, FileLinesAreJoinedWithNewlines)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\r\nb\r\n", "a\nb"}, {"a\nb", "a\nb"},   {"a\n\nb\n\n", "a\n\nb\n"},
+        {"a\rb\r", "a\rb"},     {"\r\n\r\n", "\n"}, {"", ""},
+    };
+    for (const auto& [file, joined] : cases)
+        EXPECT_EQ(Vorlake::JuceVorlakeLib::JoinShaderLines(file), joined) << testing::PrintToString(file);
+}
 } // namespace

@@ -2,11 +2,14 @@
 
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
-#include "graphics/ShaderTranslation.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -93,8 +96,7 @@ namespace
 {
 constexpr const char* kDefaultProgram = "common/Default";
 
-// A shader file's text with its lines joined by "\n" whatever line ends it was
-// saved with; false when it cannot be read.
+// A shader file's text, its lines joined by "\n"; false when it cannot be read.
 bool ReadShaderText(const std::string& inPath, std::string& outText)
 {
     outText.clear();
@@ -103,19 +105,52 @@ bool ReadShaderText(const std::string& inPath, std::string& outText)
     std::ifstream file(inPath, std::ios::binary);
     if (!file)
         return false;
-    bool first = true;
-    for (std::string line; std::getline(file, line);)
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!first)
-            outText += '\n';
-        outText += line;
-        first = false;
-    }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    outText = JoinShaderLines(bytes.str());
     return true;
 }
+
+// The first "major.minor" number of a version string, as two integers.
+std::optional<std::pair<int, int>> ReadVersion(const GLubyte* inText)
+{
+    if (inText == nullptr)
+        return std::nullopt;
+    const std::string text(reinterpret_cast<const char*>(inText));
+    const std::size_t digit = text.find_first_of("0123456789");
+    if (digit == std::string::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    const long major = std::strtol(text.c_str() + digit, &end, 10);
+    long minor = 0;
+    if (end != nullptr && *end == '.')
+        minor = std::strtol(end + 1, nullptr, 10);
+    if (major <= 0)
+        return std::nullopt;
+    return std::make_pair(static_cast<int>(major), static_cast<int>(minor));
+}
 } // namespace
+
+ShadingLanguage RenderContext::CurrentShadingLanguage()
+{
+    ShadingLanguage language;
+    // "4.50", "1.30 NVIDIA ...", "OpenGL ES GLSL ES 3.00" (not a desktop context).
+    const auto version = ReadVersion(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    if (!version)
+        return language;
+    language.version = version->first * 100 + (version->second < 10 ? version->second * 10 : version->second);
+    // The profile mask exists from OpenGL 3.2 on; an older context is a
+    // compatibility one. Asking an older one would leave a GL error behind
+    // for whoever checks next.
+    const auto context = ReadVersion(glGetString(GL_VERSION));
+    if (context && (context->first > 3 || (context->first == 3 && context->second >= 2)))
+    {
+        GLint profile = 0;
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+        language.core = (profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
+    }
+    return language;
+}
 
 std::string RenderContext::GetShaderPath(const std::string& inName, const std::string& inFileName)
 {

@@ -9,6 +9,8 @@
 // render thread only as a copy taken under the context lock (TakeRenderCopy).
 #pragma once
 
+#include "graphics/ShaderTranslation.h"
+
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
@@ -91,6 +93,10 @@ public:
     // that holds it (a missing file is logged by the search); empty when no
     // resource folder has it. A name may contain folders.
     static std::string GetShaderPath(const std::string& inName, const std::string& inFileName);
+    // The shading language of the current context (a context must be
+    // current); one that reports no version is taken as the compatibility
+    // language. Leaves no GL error behind.
+    static ShadingLanguage CurrentShadingLanguage();
     // Deletes the compiled programs; called with the context current, before
     // it closes. The next selection of any name builds it again.
     void ReleaseShaderPrograms();

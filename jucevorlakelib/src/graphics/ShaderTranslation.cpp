@@ -1,11 +1,7 @@
 #include "graphics/ShaderTranslation.h"
 
-#include <juce_opengl/juce_opengl.h>
-
+#include <algorithm>
 #include <cctype>
-#include <cstdlib>
-#include <optional>
-#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -58,47 +54,27 @@ std::string WithoutVersionLine(const std::string& inSource)
     }
     return inSource;
 }
-
-// The first "major.minor" number of a version string, as two integers.
-std::optional<std::pair<int, int>> ReadVersion(const unsigned char* inText)
-{
-    if (inText == nullptr)
-        return std::nullopt;
-    const std::string text(reinterpret_cast<const char*>(inText));
-    const std::size_t digit = text.find_first_of("0123456789");
-    if (digit == std::string::npos)
-        return std::nullopt;
-    char* end = nullptr;
-    const long major = std::strtol(text.c_str() + digit, &end, 10);
-    long minor = 0;
-    if (end != nullptr && *end == '.')
-        minor = std::strtol(end + 1, nullptr, 10);
-    if (major <= 0)
-        return std::nullopt;
-    return std::make_pair(static_cast<int>(major), static_cast<int>(minor));
-}
 } // namespace
 
-ShadingLanguage CurrentShadingLanguage()
+std::string JoinShaderLines(std::string_view inFileText)
 {
-    using namespace juce::gl;
-    ShadingLanguage language;
-    // "4.50", "1.30 NVIDIA ...", "OpenGL ES GLSL ES 3.00" (not a desktop context).
-    const auto version = ReadVersion(glGetString(GL_SHADING_LANGUAGE_VERSION));
-    if (!version)
-        return language;
-    language.version = version->first * 100 + (version->second < 10 ? version->second * 10 : version->second);
-    // The profile mask exists from OpenGL 3.2 on; an older context is a
-    // compatibility one. Asking an older one would leave a GL error behind
-    // for whoever checks next.
-    const auto context = ReadVersion(glGetString(GL_VERSION));
-    if (context && (context->first > 3 || (context->first == 3 && context->second >= 2)))
+    std::string text;
+    text.reserve(inFileText.size());
+    std::size_t lineStart = 0;
+    while (lineStart < inFileText.size())
     {
-        GLint profile = 0;
-        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-        language.core = (profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
+        std::size_t lineEnd = inFileText.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos)
+            lineEnd = inFileText.size();
+        std::string_view line = inFileText.substr(lineStart, lineEnd - lineStart);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (lineStart != 0)
+            text += '\n';
+        text += line;
+        lineStart = lineEnd + 1;
     }
-    return language;
+    return text;
 }
 
 std::string TranslateShaderSource(const std::string& inSource, ShaderStage inStage, const ShadingLanguage& inLanguage)

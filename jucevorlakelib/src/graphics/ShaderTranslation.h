@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -23,9 +24,9 @@ struct ShadingLanguage
     bool core = false;
 };
 
-// The language of the current context (a context must be current). A context
-// that reports no version is taken as the compatibility language.
-ShadingLanguage CurrentShadingLanguage();
+// A shader file's text with its lines joined by "\n", whatever line ends it
+// was saved with (a "\r" before each "\n" goes; the last line end too).
+std::string JoinShaderLines(std::string_view inFileText);
 
 // The source rewritten for inLanguage. Compatibility contexts get it as it
 // is. For a core profile the source's own #version line is replaced by the
