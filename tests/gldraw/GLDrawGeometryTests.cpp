@@ -1,4 +1,5 @@
 #include "graphics/GLDraw.h"
+#include "graphics/RenderContext.h"
 #include "graphics/ShaderTranslation.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,15 @@ TEST(ShaderTranslation, CoreProfilesGetTheirVersionAndWords)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TranslateShaderSource(c.source, c.stage, c.language), c.expected) << c.what;
+}
+
+// No OpenGL is loaded in this program: a GL call would crash.
+TEST(ShaderTranslation, WithoutAContextNoProgramIsSelected)
+{
+    Vorlake::JuceVorlakeLib::RenderContext bare;
+    for (const char* name : {"common/Default", "common/Texture"})
+        EXPECT_FALSE(bare.LoadShaderProgram(name)) << name;
+    EXPECT_EQ(bare.GetCurrentProgramName(), "");
 }
 
 TEST(ShaderTranslation, FileLinesAreJoinedWithNewlines)

@@ -162,6 +162,9 @@ bool RenderContext::LoadShaderProgram(const std::string& inName)
     // No name selects nothing, and the program selected last stays bound.
     if (inName.empty() || inName == mCurrentProgramName)
         return mCurrentProgramName == kDefaultProgram || mCurrentProgram != nullptr;
+    // Without a context there is nothing to make a GL call on.
+    if (mGLContext == nullptr)
+        return false;
     if (inName == kDefaultProgram)
     {
         glUseProgram(0);
@@ -169,8 +172,6 @@ bool RenderContext::LoadShaderProgram(const std::string& inName)
         mCurrentProgramName = inName;
         return true;
     }
-    if (mGLContext == nullptr)
-        return false;
     auto found = mShaderPrograms.find(inName);
     if (found == mShaderPrograms.end())
     {
