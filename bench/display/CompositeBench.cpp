@@ -2,8 +2,8 @@
 // on the OpenGL thread of a real context into a frame buffer of that size:
 // the composite of a clean texture, a frame after one panel was repainted,
 // and a frame after everything was.
+#include "basictools/Resources.h"
 #include "graphics/RenderContext.h"
-#include "graphics/ShaderLibrary.h"
 #include "widgets/display/OpenGLRenderedSmartComponent.h"
 
 #include "../GLBenchRunner.h"
@@ -45,7 +45,7 @@ struct Scene
     Scene()
     {
         render.SetOpenGLContext(gContext);
-        render.SetShaderLibrary(ShaderLibrary::FromFolder(KYV_RESOURCE_DIR "shaders/"));
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCE_DIR);
         container.setBounds(0, 0, kWidth, kHeight);
         for (int i = 0; i < 96; ++i)
         {

@@ -49,7 +49,7 @@ void BM_OpenGLFrameFunction72(benchmark::State& state)
 {
     RenderContext render;
     render.SetOpenGLContext(gContext);
-    render.SetShaderLibrary(ShaderLibrary::FromFolder(KYV_RESOURCE_DIR "shaders/"));
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCE_DIR);
     gFunction->SetRenderContext(&render);
     const int w = gFunction->getWidth();
     const int h = gFunction->getHeight();
@@ -66,7 +66,7 @@ void BM_OpenGLFrameFunction72(benchmark::State& state)
         glFinish();
     }
     target.releaseAsRenderingTarget();
-    const std::string error = render.GetShaderLibrary()->GetLastError();
+    const std::string error = render.GetLastShaderError();
     render.ReleaseShaderPrograms();
     gFunction->SetRenderContext(nullptr);
     if (!error.empty())

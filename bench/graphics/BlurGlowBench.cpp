@@ -1,5 +1,6 @@
 // One blur and glow pass (content, vertical and horizontal convolution) of a
 // full-HD filter screen, timed on the OpenGL thread of a real context.
+#include "basictools/Resources.h"
 #include "widgets/filterScreen/IFilterScreen.h"
 
 #include "../GLBenchRunner.h"
@@ -20,7 +21,7 @@ void BM_BlurGlowFullHD(benchmark::State& state)
 {
     RenderContext render;
     render.SetOpenGLContext(gContext);
-    render.SetShaderLibrary(ShaderLibrary::FromFolder(KYV_RESOURCE_DIR "shaders/"));
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCE_DIR);
     BlurGlowEffect effect;
     effect.sigma = 4.0f;
     effect.glowMultiplier = 1.5f;
@@ -32,7 +33,7 @@ void BM_BlurGlowFullHD(benchmark::State& state)
         });
         glFinish();
     }
-    const std::string error = render.GetShaderLibrary()->GetLastError();
+    const std::string error = render.GetLastShaderError();
     effect.ReleaseTargets();
     render.ReleaseShaderPrograms();
     if (!error.empty())

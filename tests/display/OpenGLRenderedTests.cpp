@@ -289,6 +289,14 @@ TEST(OpenGLRenderedZoom, ContentScaleTwoRendersTheTextureAtPixelSize)
             EXPECT_EQ(Level(image, dark, row), 0) << "column " << dark;
             EXPECT_EQ(Level(image, column, dark - 5 * juce::roundToInt(test.mZoom)), 0) << "row " << dark;
         }
+        // A widget whose drawing is suspended is left out of the frame, its
+        // cached texture too.
+        widget->SetDrawingSuspended(true);
+        const juce::Image suspended = gl.Render(
+            root, juce::Colours::black, test.mZoom == 1.0f ? "opengl_suspended_100" : "opengl_suspended_200", true);
+        widget->SetDrawingSuspended(false);
+        for (const int lit : test.mLit)
+            EXPECT_EQ(Level(suspended, lit, row), 0) << "suspended, column " << lit;
         ASSERT_TRUE(gl.OnGLThread([&] { root.PropagateToChildrenB(); }));
         Pump();
     }

@@ -393,7 +393,7 @@ TEST_F(ADSRTest, OpenGLTracerDrawsTheSameCurve)
     GLHarness gl;
     envelope.SetRenderContext(&gl.Context());
     const juce::Image image = gl.Render(envelope, juce::Colours::black, "adsrenvelope_opengl");
-    EXPECT_EQ(gl.Context().GetShaderLibrary()->GetLastError(), "");
+    EXPECT_EQ(gl.Context().GetLastShaderError(), "");
     // The release from (102, 105) to (152, 200) (x shifted by half the line)
     // passes (127, 152): the curve colour. Under the decay, up to the voice
     // at x 75, the smooth scanner tints the fill with the feedback colour.

@@ -4,8 +4,8 @@
 // context asks for a stencil bit) and reads it back as an image, top row first.
 #pragma once
 
+#include "basictools/Resources.h"
 #include "graphics/RenderContext.h"
-#include "graphics/ShaderLibrary.h"
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "tests/support/GLThreadJob.h"
@@ -31,8 +31,11 @@ public:
         mContext.setComponentPaintingEnabled(false);
         mContext.attachTo(mWindow);
         mRenderContext.SetOpenGLContext(&mContext);
-        mRenderContext.SetShaderLibrary(
-            Vorlake::JuceVorlakeLib::ShaderLibrary::FromFolder(std::string(KYV_RESOURCE_DIR) + "shaders/"));
+        // The programs come from the resource search, as in the editor; the
+        // source resources join it only when no folder of the test has them.
+        std::string folder;
+        if (!Vorlake::Resources::GetInstance()->FindFile("shaders/common/Texture/fragment.glsl", folder, false))
+            Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCE_DIR);
     }
     ~GLHarness()
     {

@@ -1,5 +1,6 @@
 #include "graphics/GLDraw.h"
-#include "graphics/ShaderLibrary.h"
+#include "graphics/RenderContext.h"
+#include "graphics/ShaderTranslation.h"
 
 #include <gtest/gtest.h>
 
@@ -108,16 +109,59 @@ TEST(GLDrawGeometry, EdgeGlowStripOffsets)
 
 namespace
 {
-TEST(ShaderLibrary, VariantsCompileTheirBaseWithSwitchesAfterTheVersion)
+TEST(ShaderTranslation, CoreProfilesGetTheirVersionAndWords)
 {
-    const Vorlake::JuceVorlakeLib::ShaderLibrary library("", "//! plain\n"
-                                                             "#version 120\n"
-                                                             "void main() {}\n"
-                                                             "//! tinted : plain TINT STRONG\n"
-                                                             "//! orphan : missing X\n");
-    EXPECT_EQ(library.GetFragmentSource("plain"), "#version 120\nvoid main() {}\n");
-    EXPECT_EQ(library.GetFragmentSource("tinted"), "#version 120\n#define TINT\n#define STRONG\nvoid main() {}\n");
-    EXPECT_EQ(library.GetFragmentSource("orphan"), "");
-    EXPECT_EQ(library.GetFragmentSource("nothing"), "");
+    using Vorlake::JuceVorlakeLib::ShaderStage;
+    using Vorlake::JuceVorlakeLib::TranslateShaderSource;
+    const Vorlake::JuceVorlakeLib::ShadingLanguage compat{450, false}, core150{150, true}, core330{330, true};
+    struct Case
+    {
+        const char* what;
+        std::string source;
+        ShaderStage stage;
+        Vorlake::JuceVorlakeLib::ShadingLanguage language;
+        std::string expected;
+    };
+    const std::string vertex = "// pass-through\n#version 120\nattribute vec2 position;\nvarying vec2 texCoord;\n"
+                               "void main() { texCoord = position; }\n";
+    const std::string fragment = "#version 120\nuniform sampler2D texture0;\nvarying vec2 texCoord;\n"
+                                 "void main() { gl_FragColor = texture2D(texture0, texCoord); }\n";
+    const Case cases[] = {
+        {"compatibility keeps the source", vertex, ShaderStage::kVertex, compat, vertex},
+        {"compatibility keeps a fragment", fragment, ShaderStage::kFragment, compat, fragment},
+        {"core vertex: version replaced, in/out", vertex, ShaderStage::kVertex, core150,
+         "#version 150\n// pass-through\nin vec2 position;\nout vec2 texCoord;\n"
+         "void main() { texCoord = position; }\n"},
+        {"core fragment: output declared, texture()", fragment, ShaderStage::kFragment, core330,
+         "#version 330\nout vec4 fragColor;\nuniform sampler2D texture0;\nin vec2 texCoord;\n"
+         "void main() { fragColor = texture(texture0, texCoord); }\n"},
+        {"no version line of its own", "void main() { gl_FragColor = vec4(1.0); }", ShaderStage::kFragment, core150,
+         "#version 150\nout vec4 fragColor;\nvoid main() { fragColor = vec4(1.0); }"},
+        {"only whole words are renamed", "varying float varyingAmount;\nfloat texture2DScale;\n", ShaderStage::kVertex,
+         core150, "#version 150\nout float varyingAmount;\nfloat texture2DScale;\n"},
+        {"a stage's words only", "attribute vec4 a;\n", ShaderStage::kFragment, core150,
+         "#version 150\nout vec4 fragColor;\nattribute vec4 a;\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateShaderSource(c.source, c.stage, c.language), c.expected) << c.what;
+}
+
+// No OpenGL is loaded in this program: a GL call would crash.
+TEST(ShaderTranslation, WithoutAContextNoProgramIsSelected)
+{
+    Vorlake::JuceVorlakeLib::RenderContext bare;
+    for (const char* name : {"common/Default", "common/Texture"})
+        EXPECT_FALSE(bare.LoadShaderProgram(name)) << name;
+    EXPECT_EQ(bare.GetCurrentProgramName(), "");
+}
+
+TEST(ShaderTranslation, FileLinesAreJoinedWithNewlines)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\r\nb\r\n", "a\nb"}, {"a\nb", "a\nb"},   {"a\n\nb\n\n", "a\n\nb\n"},
+        {"a\rb\r", "a\rb"},     {"\r\n\r\n", "\n"}, {"", ""},
+    };
+    for (const auto& [file, joined] : cases)
+        EXPECT_EQ(Vorlake::JuceVorlakeLib::JoinShaderLines(file), joined) << testing::PrintToString(file);
 }
 } // namespace

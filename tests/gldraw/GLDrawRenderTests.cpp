@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace juce::gl;
 namespace GLDraw = Vorlake::JuceVorlakeLib::GLDraw;
@@ -191,8 +194,7 @@ protected:
             });
             mBlendSrc = 0;
             glGetIntegerv(GL_BLEND_SRC_RGB, &mBlendSrc);
-            if (auto* library = mRender.GetShaderLibrary())
-                mShaderError = library->GetLastError();
+            mShaderError = mRender.GetLastShaderError();
             glUseProgram(0);
             std::vector<juce::PixelARGB> pixels(kSize * kSize);
             glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
@@ -268,9 +270,10 @@ TEST_F(BlurGlowTest, GlowKeepsTheLineColourAtItsBlurredCoverage)
 TEST_F(BlurGlowTest, BuffersAreMadeOncePerSize)
 {
     using namespace Vorlake::JuceVorlakeLib;
-    mRender.SetShaderLibrary(ShaderLibrary::FromFolder(KYV_RESOURCE_DIR "shaders/"));
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_RESOURCE_DIR);
     bool keptOnMove = false, remadeOnResize = false, untouchedWithoutContext = false;
-    bool sameProgram = false, unknownRefused = false, emptyKept = false;
+    bool defaultSelected = false, emptyKept = false, unknownRefused = false;
+    GLint programAfter = -1;
     std::string defaultAfter;
     ASSERT_TRUE(OnGLThread([&] {
         mRender.SetOpenGLContext(&mContext);
@@ -285,21 +288,20 @@ TEST_F(BlurGlowTest, BuffersAreMadeOncePerSize)
         untouchedWithoutContext = !called && mEffect.firstTarget.width == 40;
         IFilterScreen::ApplyBlurGlow(mEffect, &mRender, {0, 0, 41, 20}, line);
         remadeOnResize = mEffect.firstTarget.width == 41 && mEffect.secondTarget.width == 41;
-        // The pass leaves the default program current; asking for it again
-        // keeps the same program, an unknown name is refused.
+        // The pass hands the fixed pipeline back.
         defaultAfter = mRender.GetCurrentProgramName();
-        const auto* current = mRender.GetCurrentProgram();
-        sameProgram = mRender.LoadShaderProgram("common/Default") && mRender.GetCurrentProgram() == current;
-        // No name leaves the current program bound.
-        emptyKept = mRender.LoadShaderProgram("") && mRender.GetCurrentProgram() == current &&
-                    mRender.GetCurrentProgramName() == "common/Default";
+        defaultSelected = mRender.GetCurrentProgram() == nullptr;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &programAfter);
+        // No name leaves the selection as it is; an unknown name is refused.
+        emptyKept = mRender.LoadShaderProgram("") && mRender.GetCurrentProgramName() == "common/Default";
         unknownRefused = !mRender.LoadShaderProgram("common/NoSuchProgram") && mRender.GetCurrentProgram() == nullptr;
     }));
     EXPECT_TRUE(keptOnMove);
     EXPECT_TRUE(untouchedWithoutContext);
     EXPECT_TRUE(remadeOnResize);
     EXPECT_EQ(defaultAfter, "common/Default");
-    EXPECT_TRUE(sameProgram);
+    EXPECT_TRUE(defaultSelected);
+    EXPECT_EQ(programAfter, 0);
     EXPECT_TRUE(emptyKept);
     EXPECT_TRUE(unknownRefused);
 }
@@ -376,35 +378,190 @@ TEST_F(GLDrawRenderTest, AnimatedImageUploadsEachFrameOnce)
 
 } // namespace
 
-TEST_F(GLDrawRenderTest, ABrokenShaderProgramIsLoggedAndNotUsed)
+// Programs as the editor finds them: one folder per program under shaders/
+// of a resource folder, here a temporary one put first in the search.
+class ShaderProgramTest : public GLDrawRenderTest
 {
-    using Vorlake::JuceVorlakeLib::RenderContext;
-    using Vorlake::JuceVorlakeLib::ShaderLibrary;
+protected:
+    void SetUp() override
+    {
+        GLDrawRenderTest::SetUp();
+        mFolder = std::filesystem::temp_directory_path() / ("kyv_shaders_" + std::to_string(::getpid()));
+        const std::string vertex = "#version 120\nvarying vec2 texCoord;\nvoid main()\n{\n"
+                                   "    texCoord = gl_MultiTexCoord0.xy;\n"
+                                   "    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;\n}\n";
+        // Saved with Windows line ends: the lines are joined again with "\n".
+        Write("test/Solid", vertex,
+              "#version 120\r\nvoid main()\r\n{\r\n"
+              "    gl_FragColor = vec4(0.0, 0.8, 0.2, 1.0);\r\n}\r\n");
+        Write("test/Broken", vertex, "#version 120\nvoid main() { this is not a shader }\n");
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+        mRender.SetOpenGLContext(&mContext);
+    }
+    void TearDown() override
+    {
+        OnGLThread([&] {
+            mRender.ReleaseTextures();
+            mRender.ReleaseShaderPrograms();
+        });
+        GLDrawRenderTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+    void Write(const std::string& inName, const std::string& inVertex, const std::string& inFragment)
+    {
+        const auto folder = mFolder / "shaders" / inName;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "vertex.glsl", std::ios::binary) << inVertex;
+        std::ofstream(folder / "fragment.glsl", std::ios::binary) << inFragment;
+    }
+    static GLint CurrentProgram()
+    {
+        GLint program = -1;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        return program;
+    }
+    static size_t CountLines(const std::vector<std::string>& inLines, const std::string& inText)
+    {
+        return static_cast<size_t>(std::count_if(inLines.begin(), inLines.end(), [&](const std::string& inLine) {
+            return inLine.find(inText) != std::string::npos;
+        }));
+    }
+
+    std::filesystem::path mFolder;
+    Vorlake::JuceVorlakeLib::RenderContext mRender;
+};
+
+TEST_F(ShaderProgramTest, AProgramFolderIsBuiltAndDrawsItsColour)
+{
+    const juce::Colour fixed(0xFFC02080), clear(0xFF000000);
+    bool loaded = false, again = false, alternated = false, rebuilt = false;
+    GLint program = 0;
+    GLenum pending = GL_NO_ERROR, after = GL_NO_ERROR;
+    const auto image = Render(clear, [&] {
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        // An error of the caller's stays for its own check: building a
+        // program neither swallows it nor leaves one of its own.
+        glEnable(0xFFFF);
+        loaded = mRender.LoadShaderProgram("test/Solid");
+        pending = glGetError();
+        after = glGetError();
+        program = CurrentProgram();
+        again = mRender.LoadShaderProgram("test/Solid") && CurrentProgram() == program;
+        // Alternating names switches every call, to the program built first.
+        mRender.LoadShaderProgram("common/Default");
+        alternated = CurrentProgram() == 0;
+        mRender.LoadShaderProgram("test/Solid");
+        alternated = alternated && CurrentProgram() == program;
+        GLDraw::FillRect(0, 0, kSize / 2, kSize, fixed);
+        // Programs of a closed context are gone; the name builds a new one.
+        mRender.ReleaseShaderPrograms();
+        rebuilt = mRender.LoadShaderProgram("test/Solid") && mRender.GetCurrentProgram() != nullptr;
+        mRender.LoadShaderProgram("common/Default");
+        GLDraw::FillRect(kSize / 2, 0, kSize / 2, kSize, fixed);
+    });
+    EXPECT_TRUE(loaded) << mRender.GetLastShaderError();
+#if !JUCE_DEBUG
+    // (A debug build of the toolkit drains the errors itself at each shader step.)
+    EXPECT_EQ(pending, GLenum(GL_INVALID_ENUM));
+#endif
+    EXPECT_EQ(after, GLenum(GL_NO_ERROR));
+    EXPECT_NE(program, 0);
+    EXPECT_TRUE(again);
+    EXPECT_TRUE(alternated);
+    EXPECT_TRUE(rebuilt);
+    EXPECT_EQ(mRender.GetLastShaderError(), "");
+    EXPECT_PRED2(Near, image.getPixelAt(10, 32), juce::Colour(0xFF00CC33)) << "the program's colour";
+    EXPECT_PRED2(Near, image.getPixelAt(50, 32), fixed) << "the fixed pipeline's colour";
+}
+
+TEST_F(ShaderProgramTest, MissingOrBrokenProgramsAreLoggedOnceAndUseProgramZero)
+{
     presettest::LogCapture log;
     CLog::GetInstance()->SetCategoryLevel("gui", kLogDebug);
-    RenderContext render;
-    render.SetOpenGLContext(&mContext);
-    render.SetShaderLibrary(std::make_unique<ShaderLibrary>("void main() { gl_Position = vec4(0.0); }\n",
-                                                            "//! broken\nvoid main() { this is not a shader }\n"));
-    bool first = true;
-    bool second = true;
+    CLog::GetInstance()->SetCategoryLevel("description", kLogDebug);
+    struct Case
+    {
+        const char* name;
+        // What the failure line names.
+        std::string reason;
+    };
+    const Case cases[] = {{"test/Missing", "shaders/test/Missing/vertex.glsl not found"},
+                          {"test/Broken", mFolder.string() + "/shaders/test/Broken/fragment.glsl"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool first = true, second = true;
+        GLint programFirst = -1, programSecond = -1;
+        const juce::Colour fixed(0xFF2060E0);
+        const auto image = Render(juce::Colours::black, [&] {
+            mRender.LoadShaderProgram("test/Solid");
+            first = mRender.LoadShaderProgram(c.name);
+            programFirst = CurrentProgram();
+            second = mRender.LoadShaderProgram(c.name);
+            programSecond = CurrentProgram();
+            GLDraw::FillRect(0, 0, kSize, kSize, fixed);
+        });
+        EXPECT_FALSE(first);
+        EXPECT_FALSE(second);
+        EXPECT_EQ(programFirst, 0);
+        EXPECT_EQ(programSecond, 0);
+        EXPECT_EQ(mRender.GetCurrentProgram(), nullptr);
+        EXPECT_EQ(mRender.GetCurrentProgramName(), c.name);
+        EXPECT_PRED2(Near, image.getPixelAt(32, 32), fixed) << "drawn by the fixed pipeline";
+        const auto lines = log.Take();
+        const std::string failed = std::string("Shader program ") + c.name + " failed (";
+        EXPECT_EQ(CountLines(lines, failed), 1u) << "a failed program is not built again";
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& inLine) {
+            return inLine.find(failed) != std::string::npos;
+        });
+        ASSERT_NE(line, lines.end());
+        EXPECT_NE(line->find(c.reason), std::string::npos) << *line;
+        if (std::string(c.name) == "test/Missing")
+        {
+            EXPECT_GE(CountLines(lines, "File not found"), 1u) << "the search says what it missed";
+        }
+    }
+}
+
+// A widget that hands the fixed pipeline back after its pass leaves a
+// textured draw that selects no program of its own with its texture.
+TEST_F(ShaderProgramTest, TheDefaultIsTheFixedPipelineAndKeepsTextures)
+{
+    juce::Image halves(juce::Image::ARGB, 8, 8, true);
+    halves.clear({0, 0, 4, 8}, juce::Colour(0xFFE02020));
+    halves.clear({4, 0, 4, 8}, juce::Colour(0xFF2020E0));
+    bool selected = false;
     GLint program = -1;
-    ASSERT_TRUE(OnGLThread([&] {
-        first = render.LoadShaderProgram("broken");
-        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-        second = render.LoadShaderProgram("broken");
-    }));
-    EXPECT_FALSE(first);
-    EXPECT_FALSE(second);
+    size_t textures = 0;
+    const auto image = Render(juce::Colours::black, [&] {
+        mRender.LoadShaderProgram("test/Solid");
+        selected = mRender.LoadShaderProgram("common/Default");
+        program = CurrentProgram();
+        juce::OpenGLTexture* texture = mRender.GetTexture("halves", halves);
+        if (texture == nullptr)
+            return;
+        // The same key is not uploaded again.
+        if (mRender.GetTexture("halves", juce::Image()) != texture)
+            return;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glMatrixMode(GL_PROJECTION);
+        GLDraw::DrawTextureQuad(texture->getTextureID(), kSize, kSize, false, false);
+        glDisable(GL_TEXTURE_2D);
+        textures = mRender.GetTextureCount();
+        mRender.ReleaseTextures();
+        textures = textures * 10 + mRender.GetTextureCount();
+    });
+    EXPECT_TRUE(selected);
     EXPECT_EQ(program, 0);
-    EXPECT_EQ(render.GetCurrentProgram(), nullptr);
-    const std::string line = log.Find("Shader program broken failed (");
-    EXPECT_NE(line.find("fragment.glsl"), std::string::npos) << line;
-    const auto lines = log.Take();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& inLine) {
-                                return inLine.find("Shader program broken failed (") != std::string::npos;
-                            }),
-              1)
-        << "a failed program is not compiled again";
+    EXPECT_EQ(mRender.GetCurrentProgram(), nullptr);
+    EXPECT_EQ(textures, 10u) << "one texture kept, none after the release";
+    EXPECT_PRED2(Near, image.getPixelAt(12, 32), juce::Colour(0xFFE02020));
+    EXPECT_PRED2(Near, image.getPixelAt(52, 32), juce::Colour(0xFF2020E0));
 }

@@ -136,6 +136,18 @@ TEST_F(EditorViewGLTest, ContextDrawsTheBackgroundUntilRenderingIsSwitchedOff)
     CallIntSlot(*mRoot, "SetOpenGLRendering", 0);
     ASSERT_TRUE(PumpUntil([&] { return background->mFrames.load() > stopped; }));
 
+    // While the view's drawing is suspended its frames are skipped, the
+    // elapsed time too.
+    mRoot->SetDrawingSuspended(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    const int suspended = background->mFrames.load();
+    const float suspendedTime = mRoot->GetElapsedTime();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    EXPECT_EQ(background->mFrames.load(), suspended);
+    EXPECT_EQ(mRoot->GetElapsedTime(), suspendedTime);
+    mRoot->SetDrawingSuspended(false);
+    ASSERT_TRUE(PumpUntil([&] { return background->mFrames.load() > suspended; }));
+
     // A new pixel format keeps the context attached and drawing.
     mRoot->SetMultisampling(true);
     mRoot->ApplyPixelFormat();
@@ -147,16 +159,25 @@ TEST_F(EditorViewGLTest, ContextDrawsTheBackgroundUntilRenderingIsSwitchedOff)
     RenderContext& context = mRoot->GetViewRenderContext();
     context.SetOpenGLActive(true);
     context.ResizeOffscreenImage();
+    const auto composite = [&](juce::Image& ioSnapshot) {
+        std::atomic<bool> composited{false};
+        mRoot->GetOpenGLContext()->executeOnGLThread(
+            [&](juce::OpenGLContext&) {
+                juce::Graphics g(ioSnapshot);
+                mRoot->CompositeViewBackground(g);
+                composited = true;
+            },
+            false);
+        return PumpUntil([&] { return composited.load(); });
+    };
+    // A suspended view composites nothing: the snapshot stays transparent.
+    juce::Image untouched(juce::Image::ARGB, 200, 120, true, juce::SoftwareImageType());
+    mRoot->SetDrawingSuspended(true);
+    ASSERT_TRUE(composite(untouched));
+    mRoot->SetDrawingSuspended(false);
+    EXPECT_EQ(untouched.getPixelAt(100, 60).getAlpha(), 0) << untouched.getPixelAt(100, 60).toString();
     juce::Image snapshot(juce::Image::ARGB, 200, 120, true, juce::SoftwareImageType());
-    std::atomic<bool> composited{false};
-    mRoot->GetOpenGLContext()->executeOnGLThread(
-        [&](juce::OpenGLContext&) {
-            juce::Graphics g(snapshot);
-            mRoot->CompositeViewBackground(g);
-            composited = true;
-        },
-        false);
-    ASSERT_TRUE(PumpUntil([&] { return composited.load(); }));
+    ASSERT_TRUE(composite(snapshot));
     const juce::Colour middle = snapshot.getPixelAt(100, 60);
     EXPECT_LT(middle.getRed(), 8) << middle.toString();
     EXPECT_NEAR(middle.getGreen(), 128, 8) << middle.toString();
@@ -169,9 +190,18 @@ TEST_F(EditorViewGLTest, ContextDrawsTheBackgroundUntilRenderingIsSwitchedOff)
         juce::PNGImageFormat().writeImageToStream(snapshot, out);
     }
 
+    // Textures made through the render context go when the context closes.
+    std::atomic<bool> uploaded{false};
+    juce::Image texel(juce::Image::ARGB, 2, 2, true);
+    mRoot->GetOpenGLContext()->executeOnGLThread(
+        [&](juce::OpenGLContext&) { uploaded = context.GetTexture("texel", texel) != nullptr; }, false);
+    ASSERT_TRUE(PumpUntil([&] { return uploaded.load(); }));
+    EXPECT_EQ(context.GetTextureCount(), 1u);
+
     mRoot->ReleaseOpenGL();
     EXPECT_EQ(mRoot->GetOpenGLContext(), nullptr);
     EXPECT_EQ(mRoot->GetViewRenderContext().GetOpenGLContext(), nullptr);
+    EXPECT_EQ(context.GetTextureCount(), 0u);
 }
 
 TEST_F(EditorViewGLTest, TheHeightStaysOnTheDisplayAndTheBaseViewFollows)

@@ -1055,7 +1055,7 @@ void SmartComponent::RenderOpenGL(juce::Point<int> inOrigin)
     if (SmartComponent* parent = GetSmartParent())
         mInsideCachedAncestor = parent->IsCachedRendering();
     RenderContext* context = GetRenderContext();
-    if (mCachedImageValid || mInsideCachedAncestor || context == nullptr)
+    if (mCachedImageValid || mInsideCachedAncestor || context == nullptr || IsDrawingSuspended())
         return;
     if (IsOpenGLRendered())
         RenderOpenGLContent();
@@ -1098,7 +1098,9 @@ void SmartComponent::RenderChildOpenGL(SmartComponent& ioChild, juce::Rectangle<
 {
     using namespace juce::gl;
     RenderContext* context = GetRenderContext();
-    if (context == nullptr)
+    // Checked here as well as in RenderOpenGL: widgets that draw themselves
+    // override that one.
+    if (context == nullptr || ioChild.IsDrawingSuspended())
         return;
     // Without a root there is no target to place the child in: it renders at the origin.
     if (inRootHeight < 0)

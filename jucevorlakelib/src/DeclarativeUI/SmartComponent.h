@@ -24,6 +24,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <map>
@@ -414,6 +415,10 @@ public:
     // image is made again at the next paint pass when it is dirty.
     void SetCachedImageInUse(bool inInUse, bool inDirty);
     bool IsCachedImageInUse() const { return mCachedImageValid; }
+    // While suspended, the component's tree is left out of OpenGL drawing (a
+    // view skips its frames); read on the render thread.
+    void SetDrawingSuspended(bool inSuspended) { mDrawingSuspended.store(inSuspended); }
+    bool IsDrawingSuspended() const { return mDrawingSuspended.load(); }
     juce::Image RenderToCachedImage();
     void CompositeOpenGLContent(juce::Graphics& ioGraphics);
     void TriggerOpenGLRepaint();
@@ -506,6 +511,7 @@ private:
     bool mCachedImageValid = false;
     bool mCachedImageDirty = false;
     bool mInsideCachedAncestor = false;
+    std::atomic<bool> mDrawingSuspended{false};
     juce::Image mCachedImage;
     juce::Image mBackgroundOverride;
     std::string mUrl;

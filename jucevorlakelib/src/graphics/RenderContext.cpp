@@ -4,6 +4,12 @@
 #include "basictools/Resources.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -86,52 +92,154 @@ void RenderContext::ReadBackFramebuffer()
                  mOffscreenPixels->data);
 }
 
-bool RenderContext::LoadShaderProgram(const std::string& inName)
+namespace
 {
-    // No name selects nothing: the current program stays bound.
-    if (inName.empty())
-        return mCurrentProgram != nullptr;
-    if (mCurrentProgram != nullptr && inName == mCurrentName)
-        return true;
-    if (mGLContext == nullptr)
+constexpr const char* kDefaultProgram = "common/Default";
+
+// A shader file's text, its lines joined by "\n"; false when it cannot be read.
+bool ReadShaderText(const std::string& inPath, std::string& outText)
+{
+    outText.clear();
+    if (inPath.empty())
         return false;
-    if (mShaders == nullptr)
-    {
-        std::string folder;
-        if (!Resources::GetInstance()->FindFile("shaders/fragment.glsl", folder, true))
-            folder.clear();
-        mShaderFolder = folder + "shaders/";
-        mShaders = ShaderLibrary::FromFolder(mShaderFolder);
-    }
-    mCurrentProgram = mShaders->Use(*mGLContext, inName);
-    mCurrentName = mCurrentProgram != nullptr ? inName : std::string();
-    if (mCurrentProgram == nullptr)
-    {
-        // A broken program must not be selected silently: the widgets drawing
-        // with it would show nothing and nobody would know why. It is said
-        // once; the library does not try it again.
-        if (!mShaders->GetLastError().empty())
-            CLog::Write("gui", kLogError, "Shader program ", inName, " failed (", mShaderFolder, "vertex.glsl, ",
-                        mShaderFolder, "fragment.glsl): ", mShaders->GetLastError());
-        glUseProgram(0);
-    }
-    return mCurrentProgram != nullptr;
+    std::ifstream file(inPath, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    outText = JoinShaderLines(bytes.str());
+    return true;
 }
 
-void RenderContext::SetShaderLibrary(std::unique_ptr<ShaderLibrary> inLibrary)
+// The first "major.minor" number of a version string, as two integers.
+std::optional<std::pair<int, int>> ReadVersion(const GLubyte* inText)
 {
-    mShaders = std::move(inLibrary);
-    mShaderFolder.clear();
-    mCurrentProgram = nullptr;
-    mCurrentName.clear();
+    if (inText == nullptr)
+        return std::nullopt;
+    const std::string text(reinterpret_cast<const char*>(inText));
+    const std::size_t digit = text.find_first_of("0123456789");
+    if (digit == std::string::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    const long major = std::strtol(text.c_str() + digit, &end, 10);
+    long minor = 0;
+    if (end != nullptr && *end == '.')
+        minor = std::strtol(end + 1, nullptr, 10);
+    if (major <= 0)
+        return std::nullopt;
+    return std::make_pair(static_cast<int>(major), static_cast<int>(minor));
+}
+} // namespace
+
+ShadingLanguage RenderContext::CurrentShadingLanguage()
+{
+    ShadingLanguage language;
+    // "4.50", "1.30 NVIDIA ...", "OpenGL ES GLSL ES 3.00" (not a desktop context).
+    const auto version = ReadVersion(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    if (!version)
+        return language;
+    language.version = version->first * 100 + (version->second < 10 ? version->second * 10 : version->second);
+    // The profile mask exists from OpenGL 3.2 on; an older context is a
+    // compatibility one. Asking an older one would leave a GL error behind
+    // for whoever checks next.
+    const auto context = ReadVersion(glGetString(GL_VERSION));
+    if (context && (context->first > 3 || (context->first == 3 && context->second >= 2)))
+    {
+        GLint profile = 0;
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+        language.core = (profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
+    }
+    return language;
+}
+
+std::string RenderContext::GetShaderPath(const std::string& inName, const std::string& inFileName)
+{
+    return Resources::GetInstance()->FindFile("shaders/" + inName + "/" + inFileName).value_or(std::string());
+}
+
+bool RenderContext::LoadShaderProgram(const std::string& inName)
+{
+    // No name selects nothing, and the program selected last stays bound.
+    if (inName.empty() || inName == mCurrentProgramName)
+        return mCurrentProgramName == kDefaultProgram || mCurrentProgram != nullptr;
+    // Without a context there is nothing to make a GL call on.
+    if (mGLContext == nullptr)
+        return false;
+    if (inName == kDefaultProgram)
+    {
+        glUseProgram(0);
+        mCurrentProgram = nullptr;
+        mCurrentProgramName = inName;
+        return true;
+    }
+    auto found = mShaderPrograms.find(inName);
+    if (found == mShaderPrograms.end())
+    {
+        ShaderProgram& built = mShaderPrograms[inName];
+        built.program = std::make_unique<juce::OpenGLShaderProgram>(*mGLContext);
+        const ShadingLanguage language = CurrentShadingLanguage();
+        const std::string vertexPath = GetShaderPath(inName, "vertex.glsl");
+        const std::string fragmentPath = GetShaderPath(inName, "fragment.glsl");
+        std::string vertex, fragment, error;
+        if (!ReadShaderText(vertexPath, vertex))
+            error = "shaders/" + inName + "/vertex.glsl not found";
+        else if (!ReadShaderText(fragmentPath, fragment))
+            error = "shaders/" + inName + "/fragment.glsl not found";
+        else if (!built.program->addVertexShader(TranslateShaderSource(vertex, ShaderStage::kVertex, language)) ||
+                 !built.program->addFragmentShader(TranslateShaderSource(fragment, ShaderStage::kFragment, language)) ||
+                 !built.program->link())
+            error = built.program->getLastError().toStdString();
+        built.linked = error.empty();
+        if (!built.linked)
+        {
+            // Said once: the program stays in the map and is not built again.
+            // Widgets drawing with it would otherwise show nothing and nobody
+            // would know why.
+            if (!built.program->getLastError().isEmpty())
+                std::cout << built.program->getLastError() << std::endl;
+            mLastShaderError = inName + ": " + error;
+            CLog::Write("gui", kLogError, "Shader program ", inName, " failed (", vertexPath, ", ", fragmentPath,
+                        "): ", error);
+        }
+        found = mShaderPrograms.find(inName);
+    }
+    mCurrentProgramName = inName;
+    if (!found->second.linked)
+    {
+        glUseProgram(0);
+        mCurrentProgram = nullptr;
+        return false;
+    }
+    found->second.program->use();
+    mCurrentProgram = found->second.program.get();
+    return true;
 }
 
 void RenderContext::ReleaseShaderPrograms()
 {
-    if (mShaders != nullptr)
-        mShaders->Release();
+    mShaderPrograms.clear();
     mCurrentProgram = nullptr;
-    mCurrentName.clear();
+    // The programs of a new context are built again, so the name selected
+    // last must not stand for a program that is gone.
+    mCurrentProgramName.clear();
+}
+
+juce::OpenGLTexture* RenderContext::GetTexture(const std::string& inKey, const juce::Image& inImage)
+{
+    if (const auto found = mTextures.find(inKey); found != mTextures.end())
+        return found->second.get();
+    if (!inImage.isValid())
+        return nullptr;
+    auto texture = std::make_unique<juce::OpenGLTexture>();
+    texture->loadImage(inImage);
+    return mTextures.emplace(inKey, std::move(texture)).first->second.get();
+}
+
+void RenderContext::ReleaseTextures()
+{
+    for (auto& entry : mTextures)
+        entry.second->release();
+    mTextures.clear();
 }
 
 void RenderContext::PublishRenderCopy()

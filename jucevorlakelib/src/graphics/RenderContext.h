@@ -1,7 +1,7 @@
 // The OpenGL state that the components of one editor view share: the view's
 // OpenGL context, the scales, the stacks of areas components render into, the
-// shader programs by name and an offscreen image that OpenGL output is read
-// back into for software compositing.
+// shader programs and textures by name and an offscreen image that OpenGL
+// output is read back into for software compositing.
 //
 // The view creates it and attaches it to its tree; components reach it through
 // their own pointer or their ancestors'. Operations that make GL calls run with
@@ -9,12 +9,13 @@
 // render thread only as a copy taken under the context lock (TakeRenderCopy).
 #pragma once
 
-#include "graphics/ShaderLibrary.h"
+#include "graphics/ShaderTranslation.h"
 
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -74,19 +75,40 @@ public:
     const juce::Image& GetOffscreenImage() const { return mOffscreenImage; }
 
     // -- Shader programs ----------------------------------------------------------------
-    // Makes the named program current: nothing happens when it is current
-    // already; on first use it is compiled from the shader resources. False
-    // when there is no OpenGL context or the program is not available; a
-    // program that does not compile or link is logged at error level in "gui"
-    // with its files and program 0 (the fixed pipeline) is used instead.
+    // Selects the named program. An empty name or the name selected last does
+    // nothing; "common/Default" selects program 0, the fixed pipeline. Any
+    // other name is built on first use from the shader resources
+    // GetShaderPath(name, "vertex.glsl") and GetShaderPath(name,
+    // "fragment.glsl"), translated to the context's shading language, and kept
+    // under its name even when it fails, so it is built (and its failure
+    // logged, in "gui" at error level with its files) once. A program that
+    // failed selects program 0. False when there is no OpenGL context or the
+    // program failed; GetCurrentProgram is null while program 0 is selected.
     bool LoadShaderProgram(const std::string& inName);
     juce::OpenGLShaderProgram* GetCurrentProgram() const { return mCurrentProgram; }
-    const std::string& GetCurrentProgramName() const { return mCurrentName; }
-    // Replaces the programs' source (by default the "shaders/" resource folder).
-    void SetShaderLibrary(std::unique_ptr<ShaderLibrary> inLibrary);
-    ShaderLibrary* GetShaderLibrary() const { return mShaders.get(); }
-    // Deletes the compiled programs; called with the context current, before it closes.
+    const std::string& GetCurrentProgramName() const { return mCurrentProgramName; }
+    // The build error of the last program that failed; empty when none did.
+    const std::string& GetLastShaderError() const { return mLastShaderError; }
+    // The path of a program's file: "shaders/NAME/FILE" in the resource folder
+    // that holds it (a missing file is logged by the search); empty when no
+    // resource folder has it. A name may contain folders.
+    static std::string GetShaderPath(const std::string& inName, const std::string& inFileName);
+    // The shading language of the current context (a context must be
+    // current); one that reports no version is taken as the compatibility
+    // language. Leaves no GL error behind.
+    static ShadingLanguage CurrentShadingLanguage();
+    // Deletes the compiled programs; called with the context current, before
+    // it closes. The next selection of any name builds it again.
     void ReleaseShaderPrograms();
+
+    // -- Textures ---------------------------------------------------------------------
+    // The texture kept under inKey, made from inImage on first use (a context
+    // must be current); the image of a later call with the same key is not
+    // uploaded again. Null for an invalid image.
+    juce::OpenGLTexture* GetTexture(const std::string& inKey, const juce::Image& inImage);
+    std::size_t GetTextureCount() const { return mTextures.size(); }
+    // Releases every texture and empties the map; the context must be current.
+    void ReleaseTextures();
 
     // -- Hand-over to the render thread ---------------------------------------------------
     // What the render thread may read: a copy made under the context lock.
@@ -113,10 +135,16 @@ private:
     std::unique_ptr<juce::Image::BitmapData> mOffscreenPixels;
     std::deque<juce::Rectangle<int>> mClipStack;
     std::deque<juce::Rectangle<int>> mViewportStack;
-    std::unique_ptr<ShaderLibrary> mShaders;
-    std::string mShaderFolder;
+    struct ShaderProgram
+    {
+        std::unique_ptr<juce::OpenGLShaderProgram> program;
+        bool linked = false;
+    };
+    std::map<std::string, ShaderProgram> mShaderPrograms;
     juce::OpenGLShaderProgram* mCurrentProgram = nullptr;
-    std::string mCurrentName;
+    std::string mCurrentProgramName;
+    std::string mLastShaderError;
+    std::map<std::string, std::unique_ptr<juce::OpenGLTexture>> mTextures;
     float mRenderScale = 1.0f;
     float mDesktopScale = 1.0f;
     float mPixelScale = 1.0f;

@@ -346,7 +346,7 @@ void ViewComp::CompositeViewBackground(juce::Graphics& ioGraphics)
 {
     RenderContext& context = *mRenderContext;
     if (mOpenGLBackground == nullptr || context.GetOpenGLContext() == nullptr || !context.IsOpenGLActive() ||
-        context.GetRootComponent() != this)
+        context.GetRootComponent() != this || IsDrawingSuspended())
         return;
     CompositeOpenGLInto(ioGraphics, context, *this, [this](int) { mOpenGLBackground->RenderOpenGLBackground(); });
 }
@@ -359,6 +359,7 @@ void ViewComp::newOpenGLContextCreated()
 void ViewComp::openGLContextClosing()
 {
     PropagateToChildrenB();
+    mRenderContext->ReleaseTextures();
     mRenderContext->ReleaseShaderPrograms();
     mFramesRendered = false;
 }
@@ -367,7 +368,7 @@ void ViewComp::renderOpenGL()
 {
     using namespace juce::gl;
     mFramesBegun.fetch_add(1);
-    if (!mRenderingEnabled.load() || !isVisible())
+    if (!mRenderingEnabled.load() || !isVisible() || IsDrawingSuspended())
         return;
     if (mBaseView != nullptr && !mBaseView->CanRenderOpenGL())
         return;

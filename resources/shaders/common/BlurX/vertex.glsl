@@ -1,4 +1,4 @@
-// Vertex stage shared by the fixed-function style programs: position through
+// The vertex stage of the fixed-function style programs: position through
 // the current matrices, texture coordinate and colour passed on.
 #version 120
 varying vec2 texCoord;
