@@ -32,7 +32,7 @@ protected:
     }
     bool BuildBanks(const std::vector<std::string>& inEntries)
     {
-        if (!BuildGui(R"(<smartfilledbankimage title="Images" x="0" y="0" w="100" h="100" entry-height="20"/>)", ""))
+        if (!BuildGui(R"(<smartfilledbankimage title="Images" x="0" y="0" w="100" h="400" entry-height="100"/>)", ""))
             return false;
         Images().SetController(&mController);
         // Every entry matches, as after a refresh from the database.
@@ -82,7 +82,8 @@ protected:
     }
 
     PresetBrowserController mBrowser;
-    SmartFilledController mController;
+    // The product's bank filter: a bank's picture falls back to its file in the packs folder.
+    PacksController mController;
     fs::path mPacks;
     std::string mChooserAsk;
 };
@@ -132,7 +133,8 @@ TEST_F(BankMenuTest, ImportedImageIsTheCentredSquareAndDeleteImageRemovesIt)
     EXPECT_EQ(image.getPixelAt(0, 0), mark);
     EXPECT_EQ(image.getPixelAt(199, 199), juce::Colours::red);
     EXPECT_FALSE(fs::exists(mPacks / "Mine.png.tmp"));
-    EXPECT_EQ(sctest::Paint(Images(), "bank_menu_imported").getPixelAt(50, 10), juce::Colours::red)
+    // The picture is a square inside the entry's paddings: its middle shows the image's.
+    EXPECT_EQ(sctest::Paint(Images(), "bank_menu_imported").getPixelAt(50, 50), juce::Colours::red)
         << "the entry shows the new image";
     EXPECT_NE(mLog.Find("Right-Click - Import Pack Image Images filters button 0"), "");
 
