@@ -5,6 +5,7 @@
 
 #include "Macros/ParamMappingMgr.h"
 #include "Params/ParameterDescriptors.h"
+#include "Preset/PresetData.h"
 #include "Undo/UndoSystem.h"
 
 #include <cstdlib>
@@ -30,7 +31,8 @@ inline constexpr std::uint32_t kFlag = kInternalParamFlag;
 // (single-slot owners of "__HW_Mapped__0..3"), "__Macro1".."__Macro4",
 // "Macro Edited", "MapControllerTab", the macro name parameters and the
 // hardware controller model ("MIDI Controller": "None", "Pad") and the part
-// buttons ("ControllerTabSelect1".."3") and "CurrentMapAssignTargetParamId".
+// buttons ("ControllerTabSelect1".."3"), "CurrentMapAssignTargetParamId" and
+// "MapAssignModeOn".
 struct InstrumentShape
 {
     std::size_t mMacros = 2;
@@ -123,6 +125,25 @@ public:
     }
     void SetPresetEdited(std::int32_t inId) override { mCalls.push_back("edited " + std::to_string(inId)); }
     void SwitchMidiLearnOff() override { mCalls.push_back("learn off"); }
+    const Vorlake::JuceVorlakeLib::PresetData* GetCurrentPresetData() const override
+    {
+        return mHasPreset ? &mPreset : nullptr;
+    }
+    bool IsLoadingPreset() const override { return mLoadingPreset; }
+    // Without a browser the product's host throws; mBrowser false plays that.
+    void SelectBrowserPart(std::int32_t inSlot) override
+    {
+        if (!mBrowser)
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+        mCalls.push_back("browser part " + std::to_string(inSlot));
+    }
+    bool BrowserAllowsPartSwitch(std::int32_t, std::int32_t) override
+    {
+        if (!mBrowser)
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+        return mBrowserAllowsSwitch;
+    }
+    void RefreshHardwarePart() override { mCalls.push_back("hardware part"); }
 
     // Test helpers --------------------------------------------------------------------------
     std::int32_t Id(const std::string& inName, std::uint32_t inSlot = 0) const
@@ -161,6 +182,12 @@ public:
     // The gestures, undo entries, preset-edited notices and write-backs (origin 9), in order.
     std::vector<std::string> mCalls;
     bool mEditInProgress = false;
+    // The current preset record (when mHasPreset), a load under way, the browser.
+    Vorlake::JuceVorlakeLib::PresetData mPreset;
+    bool mHasPreset = false;
+    bool mLoadingPreset = false;
+    bool mBrowser = true;
+    bool mBrowserAllowsSwitch = true;
 
 private:
     const ParamDescriptor* Descriptor(std::int32_t inId) const
@@ -286,6 +313,7 @@ private:
         set.AddInternalDescriptor(plain("CurrentMapAssignTargetParamId", -1.0f));
         for (int k = 1; k <= 3; ++k) // the hardware part buttons, one per slot
             set.AddInternalDescriptor(plain("ControllerTabSelect" + std::to_string(k), 0.0f));
+        set.AddInternalDescriptor(plain("MapAssignModeOn", 0.0f));
     }
 };
 

@@ -384,12 +384,23 @@ TEST(MacroQueries, MacroIndexFollowsKnobsAndStopsOnACycle)
 namespace
 {
 
+// The parameters told their display text, in order.
 std::vector<std::string> ToldNames(const Manager& inManager)
 {
     std::vector<std::string> names;
     for (const auto& [id, text] : inManager.mHost.mDisplayTexts)
-        names.push_back(text);
+        names.push_back(inManager.mMgr.GetDescriptor(id)->mName);
     return names;
+}
+
+// The text told to a parameter last.
+std::string ToldText(const Manager& inManager, std::int32_t inId)
+{
+    std::string told;
+    for (const auto& [id, text] : inManager.mHost.mDisplayTexts)
+        if (id == inId)
+            told = text;
+    return told;
 }
 
 } // namespace
@@ -423,6 +434,10 @@ TEST(MacroChain, TellsTheTargetThenItsSingleSlotOwnersDepthFirst)
         ASSERT_FALSE(m.mHost.mDisplayTexts.empty());
         EXPECT_EQ(m.mHost.mDisplayTexts.front().first, m.mHost.Id(c.mStart));
     }
+    // A knob reads as what it drives, through the knobs on the way.
+    m.mHost.mDisplayTexts.clear();
+    m.mMgr.NotifyMappingChain(m.mHost.Id("Level"));
+    EXPECT_EQ(ToldText(m, m.mHost.Id("Knob1")), "Level");
     m.mHost.mDisplayTexts.clear();
     m.mMgr.NotifyMappingChain(-1);
     EXPECT_TRUE(m.mHost.mDisplayTexts.empty());
@@ -781,7 +796,8 @@ TEST(MacroSelector, ListsChoosesAndStartsAssignments)
     std::vector<std::string> listed;
     for (const ParamSelectorEntry& entry : m.mMgr.GetSelectorEntries("Knob1", false))
         listed.push_back(entry.mName + "@" + std::to_string(entry.mSlot) + "=" + entry.mText);
-    EXPECT_EQ(listed, (std::vector<std::string>{"Level@0=Level", "Knob3@0=Knob3", "Switch@0=Switch"}));
+    // A knob offered as a destination reads as what it drives.
+    EXPECT_EQ(listed, (std::vector<std::string>{"Level@0=Level", "Knob3@0=Cutoff", "Switch@0=Switch"}));
     EXPECT_TRUE(m.mMgr.GetSelectorEntries("Nobody", false).empty());
 
     std::int32_t target = -1;

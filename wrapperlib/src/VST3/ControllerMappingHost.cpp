@@ -1,5 +1,6 @@
 #include "VST3/ControllerMappingHost.h"
 
+#include "Midi/OutputHWManager.h"
 #include "Params/EditSource.h"
 #include "Params/ParameterDescriptors.h"
 #include "PresetManager/PresetManager.h"
@@ -7,6 +8,7 @@
 #include "basictools/Resources.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace Vorlake::WrapperLib
 {
@@ -121,12 +123,45 @@ public:
         mController.SetMidiAssignMode(false);
         mController.SetParamIdSelectedForMidiCCAssignment(-1, false);
     }
+    const JuceVorlakeLib::PresetData* GetCurrentPresetData() const override
+    {
+        const PresetManager* presets = mController.GetPresetManager();
+        return presets != nullptr ? &presets->GetCurrentPreset() : nullptr;
+    }
+    bool IsLoadingPreset() const override
+    {
+        const PresetManager* presets = mController.GetPresetManager();
+        return (presets != nullptr && presets->IsLoading()) || mController.IsPresetLoading() ||
+               mController.IsApplyingState();
+    }
+    void SelectBrowserPart(std::int32_t inSlot) override { Browser().SelectPart(inSlot); }
+    bool BrowserAllowsPartSwitch(std::int32_t /*inFromSlot*/, std::int32_t /*inToSlot*/) override
+    {
+        return Browser().CheckPartSwitch() == 0;
+    }
+    void RefreshHardwarePart() override
+    {
+        if (OutputHWManager* hardware = mController.GetOutputHWManager())
+            hardware->OnPartSelectionChanged();
+    }
+    const InstrumentParamDesc* GetInstrumentDescriptors(std::uint32_t inInstrumentId) const override
+    {
+        return inInstrumentId != 0 ? FindInstrumentParamDesc(inInstrumentId) : nullptr;
+    }
     std::string GetMappingFilePath() const override
     {
         return Resources::GetInstance()->GetResourcesFolder() + "/mapping.pref.xml";
     }
 
 private:
+    PresetBrowserController& Browser() const
+    {
+        PresetBrowserController* browser = mController.GetPresetBrowserController();
+        if (browser == nullptr)
+            throw std::runtime_error(BaseController::kNoBrowserControllerError);
+        return *browser;
+    }
+
     BaseController& mController;
 };
 } // namespace
