@@ -1730,6 +1730,18 @@ TEST_F(EditorTest, ANewEditorsSelectorsShowWhatTheirMacroDrives)
     EXPECT_EQ(text("Second"), "Op 2 Output Level");
     EXPECT_EQ(text("Empty"), "-");
     EXPECT_EQ(text("Whole"), "Brightness");
+
+    // A reload after the second slot was emptied (as a preset without it
+    // would leave it) shows no stale target there.
+    const auto [storage, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Macro1_Mapped1");
+    ASSERT_TRUE(found);
+    const std::int32_t none = -1;
+    ParamValue empty;
+    empty.SetData(&none, sizeof none);
+    mController->SetParamValue(BaseController::kSourceEditor, storage, empty);
+    mController->GetParamMappingMgr().LoadCurrentSlot(2, false, false, false, 0);
+    EXPECT_EQ(text("First"), "Op 1 Output Level");
+    EXPECT_EQ(text("Second"), "");
     std::filesystem::remove_all(folder);
 }
 

@@ -515,6 +515,7 @@ bool ParamMappingMgr::ClearSlot(std::int32_t inSlot, bool inRemapMainMacros)
     if (mMacroPanel != nullptr)
         mMacroPanel->OnSlotCleared(inSlot);
     SlotMappings& tables = mSlots[inSlot];
+    ClearMappingTexts(tables);
     auto dropBase = [this](std::int32_t inId) {
         std::erase_if(mBaseValues, [inId](const auto& inEntry) { return inEntry.first == inId; });
     };
@@ -1176,6 +1177,9 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
     if (mLoadingSlot < 0 || mLoadingSlot > 2)
         return;
     SlotMappings& tables = mSlots[mLoadingSlot];
+    // What the slot's controls show comes back with the mappings re-applied
+    // below: a storage slot emptied by this load shows nothing stale.
+    ClearMappingTexts(tables);
     // Mappings written by older versions of the multi-part preset format.
     const bool oldMulti = mHost.IsMultiPreset() && inSlot == 0;
     const std::string version = oldMulti ? mHost.GetPresetVersion() : std::string();
@@ -1300,7 +1304,12 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                                     "' in slot ", configSlot);
                 }
                 else
-                    continue; // no default for this storage slot: nothing to put back
+                {
+                    // No default for this storage slot: nothing to put back,
+                    // and its owner's controls show no stale target.
+                    ClearMappingTexts(owner);
+                    continue;
+                }
             }
             if (config != nullptr && name != "__Mapped__" && name != "__HW_Mapped__" &&
                 (inLoadMacroDefaults || (inMacroIndex && *inMacroIndex == config->mMacroIndex)))
@@ -2067,6 +2076,24 @@ void ParamMappingMgr::NotifyMappingChain(std::int32_t inParamId)
             if (it->mAmountParam == kNone && it->mOwner != kNone)
                 pending.push_back(it->mOwner);
     }
+}
+
+void ParamMappingMgr::ClearMappingTexts(std::int32_t inOwnerId)
+{
+    const auto it = mParamControls.find(inOwnerId);
+    if (it == mParamControls.end())
+        return;
+    for (JuceVorlakeLib::ParamSelector* selector : std::vector<JuceVorlakeLib::ParamSelector*>(it->second))
+    {
+        selector->SetText({});
+        selector->repaint();
+    }
+}
+
+void ParamMappingMgr::ClearMappingTexts(const SlotMappings& inTables)
+{
+    for (const auto& [id, info] : inTables.mMappableParams)
+        ClearMappingTexts(id);
 }
 
 void ParamMappingMgr::RefreshMappedLabels()
@@ -3164,7 +3191,11 @@ void ParamMappingMgr::SelectTargetInMappingMode(std::int32_t inParamId, float in
     SetMapping(pending, inParamId, 0);
     SetCurrentMapAssignTarget(inParamId);
     if (owners.size() == 1)
+    {
+        // What drives the pending owner now reads as the owner's new target.
+        UpdateMappedLabels(owners.front(), pending, 0);
         OnMappableParamChanged(kOriginUser, inParamId, inValue);
+    }
     SetMappingModeParam(false);
 }
 

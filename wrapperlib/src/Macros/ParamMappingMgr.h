@@ -501,6 +501,10 @@ private:
     // The selectors registered under the owner that show this storage slot
     // take the target's name.
     void UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex, bool inMacroOwner);
+    // The controls registered under an owner (or under every owner of a
+    // slot's tables) show no mapping text.
+    void ClearMappingTexts(std::int32_t inOwnerId);
+    void ClearMappingTexts(const SlotMappings& inTables);
     // The same, deciding from the owner whether it is a macro (drives several slots).
     void UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex);
 
