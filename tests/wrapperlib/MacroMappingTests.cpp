@@ -5,7 +5,11 @@
 
 #include "tests/support/AllocationCounter.h"
 
+#include "Preset/InstrumentCatalog.h"
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -86,6 +90,9 @@ TEST(MacroConfigFile, BadFilesFailTheReadWithTheirMessage)
          "Does not support more than 31 steps"},
         {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"/><dest name="B" env_step1="0"/></param></rootnode>)",
          "Cannot define a discrete parameter after a continuous parameter"},
+        // A slot page without any destination.
+        {R"(<rootnode><param name="P" dest_slot="0"><slot id="0"><dest name="Level"/></slot><slot id="1"/></param></rootnode>)",
+         "Load mapped parameter failed on file"},
     };
     for (const auto& c : cases)
     {
@@ -103,6 +110,41 @@ TEST(MacroConfigFile, MissingFileMeansNoConfigurations)
     ParamMappingMgr mgr(host);
     EXPECT_TRUE(mgr.SetPresetManager(&host, 25));
     EXPECT_TRUE(mgr.GetMappingConfigs().empty());
+}
+
+// A host instrument takes the default macros of the instruments it may hold
+// in its parts from their own mapping files, and builds no macro
+// configurations of its own; another instrument reads only its file.
+TEST(MacroConfigFile, AHostReadsTheDefaultMacrosOfItsPartsInstruments)
+{
+    const char* base = std::getenv("KYV_TEST_TMP");
+    const std::filesystem::path folder =
+        std::filesystem::path(base != nullptr ? base : "/tmp") / "macros" / "hosted-defaults";
+    std::filesystem::remove_all(folder);
+    const std::filesystem::path part =
+        folder / Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(22, true) / "resources";
+    std::filesystem::create_directories(part);
+    std::ofstream(part / "mapping.pref.xml") << R"(<rootnode>
+        <defaultmappingmacro name="Part"><macro name="Shine"><dest name="Cutoff"/></macro></defaultmappingmacro>
+        <param name="Ignored" dest_slot="current"><dest name="Level"/></param>
+      </rootnode>)";
+    std::ofstream(folder / "mapping.pref.xml") << R"(<rootnode>
+        <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/></param></rootnode>)";
+    for (const std::uint32_t instrument : {60u, 25u})
+    {
+        FakeHost host;
+        host.mMappingFile = (folder / "mapping.pref.xml").string();
+        ParamMappingMgr mgr(host);
+        ASSERT_TRUE(mgr.SetPresetManager(&host, instrument));
+        const auto& macros = mgr.GetDefaultMappingMacros();
+        const bool hosted = instrument == 60;
+        ASSERT_EQ(macros.at(22).size(), hosted ? 1u : 0u) << instrument;
+        if (hosted)
+            EXPECT_EQ(macros[22][0].mName, "Shine");
+        EXPECT_EQ(mgr.FindConfig("Macro1_Mapped") != nullptr, !hosted) << instrument;
+        EXPECT_EQ(mgr.FindConfig("Ignored"), nullptr) << "only the part's default macros are read";
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(MacroConfigFile, SecondPresetManagerKeepsTheFirst)

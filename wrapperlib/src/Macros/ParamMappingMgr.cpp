@@ -1,6 +1,7 @@
 #include "Macros/ParamMappingMgr.h"
 
 #include "Params/ParameterDescriptors.h"
+#include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetData.h"
 #include "Samples/ISamplesManager.h"
 #include "Undo/UndoSystem.h"
@@ -15,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -3327,12 +3329,17 @@ bool ParamMappingMgr::LoadConfig()
             CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, " No param mapping file : ", path);
             return true;
         }
+        const std::uint32_t instrument = mBackupSlots[0].mInstrumentId;
+        const bool host = instrument == 1 || instrument == 50 || instrument == 60;
+        if (host)
+            LoadHostedDefaultMacros(std::filesystem::path(path).parent_path().string());
         const XmlNode* root = document.first_node("rootnode");
         if (root == nullptr)
             KYV_THROW("Error on opening mapping XML file : ", path);
         if (!LoadMappedParams(root, std::string(), 0))
             KYV_THROW("Load mapped parameter failed on file : ", path);
-        for (std::size_t i = 0; i < mBackupSlots[0].mMacroParamIds.size(); ++i)
+        // A host's macros drive its parts' instruments: no configuration of its own.
+        for (std::size_t i = 0; !host && i < mBackupSlots[0].mMacroParamIds.size(); ++i)
         {
             MappingConfig config;
             config.mName = "Macro" + std::to_string(i + 1) + "_Mapped";
@@ -3436,7 +3443,8 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode* inElement, const std::stri
                 config.mMacroIndex = inBlockIndex;
                 config.mDestSlot = -1;
                 config.mPages.resize(1);
-                ParamMappingInstrumentData::LoadDefaultParams(child, config.mPages[0], mInstrumentMappingInfos[0]);
+                read =
+                    ParamMappingInstrumentData::LoadDefaultParams(child, config.mPages[0], mInstrumentMappingInfos[0]);
             }
             mMappingConfigs.push_back(std::move(config));
             if (!read)
@@ -3452,6 +3460,27 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode* inElement, const std::stri
     return true;
 }
 
+void ParamMappingMgr::LoadHostedDefaultMacros(const std::string& inResourcesFolder)
+{
+    // Each instrument a host may hold in a part brings its default macros in
+    // its own resources; an instrument without the file has none.
+    for (std::uint32_t q = 0; q < kCatalogueSize; ++q)
+    {
+        const std::string file = inResourcesFolder + "/" + JuceVorlakeLib::InstrumentCatalog::GetFullName(q, true) +
+                                 "/resources//mapping.pref.xml";
+        XmlRapidDocument document;
+        std::string text;
+        if (!LoadXmlDocument(file, document, text))
+            continue;
+        const XmlNode* root = document.first_node("rootnode");
+        if (root == nullptr)
+            KYV_THROW("Error on opening mapping XML file : ", file);
+        if (const XmlNode* macros = root->first_node("defaultmappingmacro"))
+            ParamMappingInstrumentData::LoadDefaultMappingMacros(macros, mDefaultMappingMacros, mInstrumentMappingInfos,
+                                                                 q);
+    }
+}
+
 bool ParamMappingMgr::LoadSlotDestinations(const XmlNode* inParam, MappingConfig& ioConfig)
 {
     unsigned long pages = 0;
@@ -3461,7 +3490,9 @@ bool ParamMappingMgr::LoadSlotDestinations(const XmlNode* inParam, MappingConfig
     for (const XmlNode* slot = inParam->first_node("slot"); slot != nullptr; slot = slot->next_sibling("slot"))
     {
         const unsigned long id = std::stoul(GetRequiredAttribute(slot, "id"));
-        ParamMappingInstrumentData::LoadDefaultParams(slot, ioConfig.mPages[id], mInstrumentMappingInfos[0]);
+        // A slot page that names no destination is a broken file, not an empty page.
+        if (!ParamMappingInstrumentData::LoadDefaultParams(slot, ioConfig.mPages[id], mInstrumentMappingInfos[0]))
+            return false;
     }
     return true;
 }

@@ -237,6 +237,9 @@ public:
     bool LoadConfig();
     bool LoadMappedParams(const XmlNode* inElement, const std::string& inPrefix, std::int32_t inBlockIndex);
     bool LoadSlotDestinations(const XmlNode* inParam, MappingConfig& ioConfig);
+    // A host instrument's parts: the default macros of every instrument that
+    // has its own mapping file under the resources folder.
+    void LoadHostedDefaultMacros(const std::string& inResourcesFolder);
     std::uint32_t GetCurrentMappingPage(std::int32_t inType) const;
     const std::vector<MappingConfig>& GetMappingConfigs() const { return mMappingConfigs; }
     const MappingConfig* FindConfig(std::string_view inName) const;
