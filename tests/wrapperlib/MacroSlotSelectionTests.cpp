@@ -329,3 +329,26 @@ TEST(MacroSlotSelection, APartsMacrosDriveThePartsOwnParameters)
     ASSERT_TRUE(m.mMgr.GetMappingTarget(host.Id("Macro1", 1), target, 1));
     EXPECT_EQ(target, host.Id("Cutoff", 1));
 }
+
+// A default macro mapping onto a parameter another macro already drives
+// takes it away from that macro as an unmapping would: the message, the
+// other macro's slot emptied with its companions at rest, and one target
+// left with one owner.
+TEST(MacroSlotSelection, ADefaultTakesASharedTargetFromTheOtherMacro)
+{
+    Manager m({2, 5});
+    FakeHost& host = m.mHost;
+    host.Set("Cutoff", 0.4f);
+    host.Store("Macro2_Mapped1", host.Id("Cutoff"));
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    host.Set("Macro2_Min1", 0.2f);
+    host.Set("Macro2_Max1", 0.3f);
+    paramstest::LogLines log;
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0, 0);
+    EXPECT_EQ(log.Count("Safety handling of parameters shared between multiple macros"), 1u) << log.All();
+    EXPECT_EQ(host.GetIntData(host.Id("Macro2_Mapped1")), -1);
+    EXPECT_FLOAT_EQ(host.Get("Macro2_Min1"), 0.0f) << "the released slot's range is at rest";
+    EXPECT_FLOAT_EQ(host.Get("Macro2_Max1"), 1.0f);
+    EXPECT_EQ(host.GetIntData(host.Id("Macro1_Mapped0")), host.Id("Cutoff"));
+    EXPECT_EQ(m.mMgr.GetOwnersOfTarget(host.Id("Cutoff")), (std::vector<std::int32_t>{host.Id("Macro1")}));
+}

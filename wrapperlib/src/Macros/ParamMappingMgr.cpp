@@ -1371,7 +1371,17 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             // A broken range says nothing about the base: start from its minimum.
             SetMappedBaseValue(inOrigin, entry.mMapped, Value(mapping.mMinParam));
         else if (IsMacro(entry.mMapped))
+        {
+            // What drives a macro stands where the macro's own base is.
+            const float base = GetOrAddBaseValue(entry.mMapped, value);
+            if (entry.mOwner != kNone)
+            {
+                Write(kOriginComputed, entry.mOwner, base);
+                for (const std::int32_t driver : GetOwnersOfTarget(entry.mOwner))
+                    Write(kOriginComputed, driver, base);
+            }
             ApplyOwnerValue(entry.mMapped, value);
+        }
         else
             OnMappableParamChanged(inOrigin, entry.mMapped, value);
         UpdateMappedLabels(entry.mOwner, entry.mMapped, entry.mPosition);
@@ -1445,7 +1455,10 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
                             CLog::Write("macro", kLogWarning,
                                         "Safety handling of parameters shared between multiple macros - should "
                                         "never happen");
-                            WriteStorageParam(family.mStorageParamIds[j], kAnySlot, kNone, &family, j);
+                            // Unmapped as a user would: its companions go back
+                            // to rest and the released target is applied again.
+                            if (!SetMapping(family.mOwnerParamIds[j], kNone, static_cast<std::int32_t>(j)))
+                                WriteStorageParam(family.mStorageParamIds[j], family.mConfigSlot, kNone, &family, j);
                             for (LoadedMapping& entry : ioLoaded)
                                 if (entry.mOwner == family.mOwnerParamIds[j])
                                     entry.mMapped = kNone;
