@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -125,6 +126,7 @@ public:
     }
     void SetPresetEdited(std::int32_t inId) override { mCalls.push_back("edited " + std::to_string(inId)); }
     void SwitchMidiLearnOff() override { mCalls.push_back("learn off"); }
+    bool HasMidiAssignment(std::int32_t inId) const override { return mMidiAssigned.count(inId) != 0; }
     const Vorlake::JuceVorlakeLib::PresetData* GetCurrentPresetData() const override
     {
         return mHasPreset ? &mPreset : nullptr;
@@ -188,6 +190,8 @@ public:
     bool mLoadingPreset = false;
     bool mBrowser = true;
     bool mBrowserAllowsSwitch = true;
+    // The parameters a MIDI controller is assigned to.
+    std::set<std::int32_t> mMidiAssigned;
 
 private:
     const ParamDescriptor* Descriptor(std::int32_t inId) const

@@ -1397,6 +1397,7 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
              std::set<std::int32_t>(knobs->second.mOwnerParamIds.begin(), knobs->second.mOwnerParamIds.end()))
             if (std::int32_t target = kNone; owner != kNone && GetSingleMappingTarget(owner, target))
                 Write(kOriginWrittenBack, owner, Value(target));
+    RefreshMappedControls();
     if (inMacroIndex)
         mLoadingSlot = savedLoading;
     MarkChanged();
@@ -2109,6 +2110,40 @@ void ParamMappingMgr::ClearMappingTexts(const SlotMappings& inTables)
 {
     for (const auto& [id, info] : inTables.mMappableParams)
         ClearMappingTexts(id);
+}
+
+void ParamMappingMgr::RefreshMappedControls()
+{
+    const std::uint32_t instrument =
+        mLoadingSlot >= 0 && mLoadingSlot < 3 ? mHost.GetSlotInstrumentId(mLoadingSlot) : 0;
+    const std::vector<std::string>* bipolar =
+        instrument < mInstrumentMappingInfos.size() ? &mInstrumentMappingInfos[instrument].mBipolar : nullptr;
+    for (const MappedParamRecord& record : CollectMappedParams())
+    {
+        const auto it = mParamControls.find(record.mOwner);
+        if (it == mParamControls.end())
+            continue;
+        const std::vector<JuceVorlakeLib::ParamSelector*> selectors = it->second;
+        for (JuceVorlakeLib::ParamSelector* selector : selectors)
+        {
+            selector->ShowBipolar(false);
+            selector->ShowSteps(0);
+        }
+        const std::int32_t target = record.mMappedOfMapped;
+        if (target == kNone || !mHost.HasMidiAssignment(record.mOwner))
+            continue;
+        const std::string name = ParamName(target);
+        const bool centred = bipolar != nullptr && std::find(bipolar->begin(), bipolar->end(), name) != bipolar->end();
+        const ParamDescriptor* descriptor = Descriptor(target);
+        const bool twoSteps = descriptor != nullptr && descriptor->GetItemList().mNames.size() == 2;
+        for (JuceVorlakeLib::ParamSelector* selector : selectors)
+        {
+            if (centred)
+                selector->ShowBipolar(true);
+            if (twoSteps)
+                selector->ShowSteps(2);
+        }
+    }
 }
 
 void ParamMappingMgr::RefreshMappedLabels()

@@ -80,6 +80,8 @@ public:
     virtual void SetPresetEdited(std::int32_t /*inId*/) {}
     // MIDI learn off, and no parameter selected for learning.
     virtual void SwitchMidiLearnOff() {}
+    // Some MIDI controller is assigned to the parameter.
+    virtual bool HasMidiAssignment(std::int32_t /*inId*/) const { return false; }
     // The preset the controller holds now, null when none: its identity and
     // values decide what a slot load keeps.
     virtual const JuceVorlakeLib::PresetData* GetCurrentPresetData() const { return nullptr; }
@@ -508,6 +510,10 @@ private:
     // slot's tables) show no mapping text.
     void ClearMappingTexts(std::int32_t inOwnerId);
     void ClearMappingTexts(const SlotMappings& inTables);
+    // The indicators of the selectors of every owner of the loading slot: hidden,
+    // then, for an owner a MIDI controller drives, what its final target is
+    // (bipolar, two steps).
+    void RefreshMappedControls();
     // The same, deciding from the owner whether it is a macro (drives several slots).
     void UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex);
 

@@ -118,6 +118,7 @@ public:
         const auto id = static_cast<std::uint32_t>(inId);
         mController.MarkPresetModified(id, GetSlotOfParamId(id), mController.GetDescriptorOfId(id).mSingleId);
     }
+    bool HasMidiAssignment(std::int32_t inId) const override { return !mController.GetParamAssignments(inId).empty(); }
     void SwitchMidiLearnOff() override
     {
         mController.SetMidiAssignMode(false);
