@@ -770,6 +770,44 @@ TEST(MacroOwnerEdits, AMacroOnSwitchesMovesWhereBothHold)
 // The message thread clears, rebuilds and reloads the slot tables while an
 // audio thread computes mapped values from the published snapshots: the reader
 // never allocates and always sees complete tables (run it in the TSan build).
+// On the audio thread a knob's direct link moves its target and tells the
+// knob where the target's base now stands; a macro's ranged mapping moves
+// its target only.
+TEST(MacroSnapshot, ADirectLinkTellsItsOwnerTheBase)
+{
+    Manager m({4, 8});
+    const std::int32_t knob = m.mHost.Id("Knob1");
+    const std::int32_t macro = m.mHost.Id("Macro1");
+    const std::int32_t level = m.mHost.Id("Level");
+    const std::int32_t cutoff = m.mHost.Id("Cutoff");
+    ASSERT_TRUE(m.mMgr.SetMapping(knob, level, 0));
+    ASSERT_TRUE(m.mMgr.SetMapping(macro, cutoff, 0));
+    struct Half : Macros::IMappingValueReader
+    {
+        float GetMappingValue(std::int32_t) const override { return 0.5f; }
+    } reader;
+    const Macros::SnapshotPublisher& publisher = m.mMgr.GetPublisher();
+    const Macros::MappingSnapshot* snapshot = publisher.Acquire(0);
+    const auto changes = [&](std::int32_t inSource, float inValue) {
+        Macros::MappedValues out;
+        snapshot->ComputeDependentValues(inSource, inValue, reader, out);
+        std::vector<std::pair<std::int32_t, float>> list;
+        for (std::size_t i = 0; i < out.mCount; ++i)
+            list.emplace_back(out.mValues[i].mParamId, out.mValues[i].mValue);
+        return list;
+    };
+    const auto fromKnob = changes(knob, 0.3f);
+    ASSERT_EQ(fromKnob.size(), 2u);
+    EXPECT_EQ(fromKnob[0].first, level);
+    EXPECT_FLOAT_EQ(fromKnob[0].second, 0.3f);
+    EXPECT_EQ(fromKnob[1].first, knob);
+    EXPECT_FLOAT_EQ(fromKnob[1].second, 0.3f);
+    const auto fromMacro = changes(macro, 0.75f);
+    ASSERT_EQ(fromMacro.size(), 1u);
+    EXPECT_EQ(fromMacro[0].first, cutoff);
+    publisher.Release(0);
+}
+
 TEST(MacroSnapshot, SlotReloadsAgainstTheAudioThread)
 {
     Manager m({4, 8});
