@@ -127,6 +127,7 @@ public:
     void SetPresetEdited(std::int32_t inId) override { mCalls.push_back("edited " + std::to_string(inId)); }
     void SwitchMidiLearnOff() override { mCalls.push_back("learn off"); }
     bool HasMidiAssignment(std::int32_t inId) const override { return mMidiAssigned.count(inId) != 0; }
+    void RecordMirrorValue(std::int32_t inId, float inValue) override { mMirror[inId] = inValue; }
     const Vorlake::JuceVorlakeLib::PresetData* GetCurrentPresetData() const override
     {
         return mHasPreset ? &mPreset : nullptr;
@@ -192,6 +193,8 @@ public:
     bool mBrowserAllowsSwitch = true;
     // The parameters a MIDI controller is assigned to.
     std::set<std::int32_t> mMidiAssigned;
+    // What the processing side's value copy was told, by parameter.
+    std::map<std::int32_t, float> mMirror;
 
 private:
     const ParamDescriptor* Descriptor(std::int32_t inId) const

@@ -352,3 +352,20 @@ TEST(MacroSlotSelection, ADefaultTakesASharedTargetFromTheOtherMacro)
     EXPECT_EQ(host.GetIntData(host.Id("Macro1_Mapped0")), host.Id("Cutoff"));
     EXPECT_EQ(m.mMgr.GetOwnersOfTarget(host.Id("Cutoff")), (std::vector<std::int32_t>{host.Id("Macro1")}));
 }
+
+// Defaults written by a slot load reach the processing side's copy of the
+// values its mapping computations start from: a knob takes its new target's
+// value, a macro its value aligned with its new target.
+TEST(MacroSlotSelection, DefaultsTellTheProcessingSideWhereTheOwnersStand)
+{
+    Manager m({2, 5});
+    FakeHost& host = m.mHost;
+    host.Set("Level", 0.35f);
+    host.Set("Cutoff", 0.8f);
+    m.mMgr.LoadCurrentSlot(2, true, true, false, 0);
+    ASSERT_EQ(host.GetIntData(host.Id("__HW_Mapped__0")), host.Id("Level"));
+    ASSERT_EQ(host.mMirror.count(host.Id("Knob1")), 1u);
+    EXPECT_FLOAT_EQ(host.mMirror[host.Id("Knob1")], 0.35f);
+    ASSERT_EQ(host.mMirror.count(host.Id("Macro1")), 1u);
+    EXPECT_FLOAT_EQ(host.mMirror[host.Id("Macro1")], host.Get("Macro1"));
+}

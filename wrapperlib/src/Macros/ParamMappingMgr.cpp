@@ -1152,6 +1152,9 @@ std::int32_t ParamMappingMgr::ApplyHardwareDefault(MappingFamily& ioFamily, cons
     if (const auto id = FindParamByName(inConfigSlot, target))
     {
         WriteStorageParam(ioFamily.mStorageParamIds[inIndex], inConfigSlot, *id, &ioFamily, inIndex);
+        // The audio thread's next knob move starts from where the target is.
+        if (const std::int32_t owner = ioFamily.mOwnerParamIds[inIndex]; owner != kNone)
+            mHost.RecordMirrorValue(owner, Value(*id));
         return *id;
     }
     if (!target.empty())
@@ -1526,6 +1529,9 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
     if (inIndex < ioFamily.mMaxParamIds.size())
         Write(kOriginComputed, ioFamily.mMaxParamIds[inIndex], max);
     AlignMacroWithTarget(kOriginInternal, inConfig.mMacroIndex, static_cast<std::int32_t>(inIndex));
+    // The macro's aligned value is what the audio thread computes from next.
+    if (const std::int32_t owner = ioFamily.mOwnerParamIds[inIndex]; owner != kNone)
+        mHost.RecordMirrorValue(owner, Value(owner));
 }
 
 // -- Queries ----------------------------------------------------------------------------------------

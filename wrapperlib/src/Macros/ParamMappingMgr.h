@@ -80,6 +80,9 @@ public:
     virtual void SetPresetEdited(std::int32_t /*inId*/) {}
     // MIDI learn off, and no parameter selected for learning.
     virtual void SwitchMidiLearnOff() {}
+    // The processing side's copy of a parameter's value, which its mapping
+    // computations read, takes the value (nothing while it is not running).
+    virtual void RecordMirrorValue(std::int32_t /*inId*/, float /*inValue*/) {}
     // Some MIDI controller is assigned to the parameter.
     virtual bool HasMidiAssignment(std::int32_t /*inId*/) const { return false; }
     // The preset the controller holds now, null when none: its identity and

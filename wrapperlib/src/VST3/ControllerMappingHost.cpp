@@ -5,6 +5,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
+#include "VorlakeProcessor/ProcessDataManager.h"
 #include "basictools/Resources.h"
 
 #include <cstring>
@@ -117,6 +118,12 @@ public:
     {
         const auto id = static_cast<std::uint32_t>(inId);
         mController.MarkPresetModified(id, GetSlotOfParamId(id), mController.GetDescriptorOfId(id).mSingleId);
+    }
+    void RecordMirrorValue(std::int32_t inId, float inValue) override
+    {
+        if (IEngineHost* engines = mController.GetEngineHost())
+            if (ProcessDataManager* data = engines->FindProcessDataManager())
+                data->GetValueMirror().Set(static_cast<std::uint32_t>(inId), inValue);
     }
     bool HasMidiAssignment(std::int32_t inId) const override { return !mController.GetParamAssignments(inId).empty(); }
     void SwitchMidiLearnOff() override
