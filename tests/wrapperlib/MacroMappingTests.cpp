@@ -147,6 +147,19 @@ TEST(MacroConfigFile, AHostReadsTheDefaultMacrosOfItsPartsInstruments)
     std::filesystem::remove_all(folder);
 }
 
+// A mappable parameter whose storage no configuration names is reported by
+// the instrument's catalogue name.
+TEST(MacroConfigFile, AnUnconfiguredOwnerIsReportedWithTheInstrumentsName)
+{
+    paramstest::LogLines log;
+    Manager m({}, R"(<rootnode><param name="__Mapped__" dest_slot="any"><dest name="Level"/></param></rootnode>)");
+    ASSERT_TRUE(m.mReadOk);
+    EXPECT_GE(log.Count("Couldn't find parameter __HW_Mapped__ in the list of mapped parameters for instrument " +
+                        Vorlake::JuceVorlakeLib::InstrumentCatalog::GetName(25) + "."),
+              1u)
+        << log.All();
+}
+
 TEST(MacroConfigFile, SecondPresetManagerKeepsTheFirst)
 {
     Manager m;

@@ -346,7 +346,8 @@ void ParamMappingMgr::InitMappableParameters(SlotMappings& ioTables, std::int32_
         if (config == nullptr)
         {
             CLog::Write("parameters", kLogError, "Couldn't find parameter ", key,
-                        " in the list of mapped parameters for instrument ", ioTables.mInstrumentId, ".");
+                        " in the list of mapped parameters for instrument ",
+                        JuceVorlakeLib::InstrumentCatalog::GetName(ioTables.mInstrumentId), ".");
             return;
         }
         any = true;
@@ -354,7 +355,8 @@ void ParamMappingMgr::InitMappableParameters(SlotMappings& ioTables, std::int32_
                                                               inDescriptor.mNbMapping,
                                                               inSlot != 0 ? inSlot : inDescriptor.mMappedSlot};
     });
-    if (!any)
+    // An effect has no macros: nothing to report.
+    if (!any && !JuceVorlakeLib::InstrumentCatalog::IsEffect(ioTables.mInstrumentId))
         CLog::Write("parameters", kLogNotice, "InitMappableParameters : Couldn't find any mappable parameters.");
 }
 
