@@ -1746,6 +1746,53 @@ TEST_F(EditorTest, TheMacroTagsBuildTheRealWidgetsOverTheControllersManager)
     std::filesystem::remove_all(folder);
 }
 
+// An editor opened after the preset was loaded (the usual case): once it is
+// built its selectors show what their macro slots drive, an empty slot "-",
+// and a selector without index the macro's own name.
+TEST_F(EditorTest, ANewEditorsSelectorsShowWhatTheirMacroDrives)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_editor_selector_texts";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "gui.xml";
+    std::ofstream(path) << "<rootnode><components>"
+                        << "<param-selector title=\"First\" x=\"0\" y=\"0\" w=\"100\" h=\"20\" param=\"Macro1\" "
+                           "mapping-index=\"0\"/>"
+                        << "<param-selector title=\"Second\" x=\"0\" y=\"20\" w=\"100\" h=\"20\" param=\"Macro1\" "
+                           "mapping-index=\"1\"/>"
+                        << "<param-selector title=\"Empty\" x=\"0\" y=\"40\" w=\"100\" h=\"20\" param=\"Macro1\" "
+                           "mapping-index=\"5\"/>"
+                        << "<param-selector title=\"Whole\" x=\"0\" y=\"60\" w=\"100\" h=\"20\" param=\"Macro1\"/>"
+                        << "</components></rootnode>";
+    JucedViewComp root;
+    root.setSize(400, 300);
+    JucedUIBuilder builder(*mController, &root, 0);
+    {
+        const BaseController::EditorBuildScope building(*mController);
+        ASSERT_TRUE(builder.BuildUIFromXML(path.string(), nullptr)) << builder.GetLastError();
+    }
+    const auto text = [&](const char* inTitle) {
+        auto* selector = dynamic_cast<Vorlake::JuceVorlakeLib::ParamSelector*>(root.FindChild(inTitle, true));
+        return selector != nullptr ? selector->GetTextDrawable().GetText() : std::string("(none)");
+    };
+    EXPECT_EQ(text("First"), "Op 1 Output Level");
+    EXPECT_EQ(text("Second"), "Op 2 Output Level");
+    EXPECT_EQ(text("Empty"), "-");
+    EXPECT_EQ(text("Whole"), "Brightness");
+
+    // A reload after the second slot was emptied (as a preset without it
+    // would leave it) shows no stale target there.
+    const auto [storage, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Macro1_Mapped1");
+    ASSERT_TRUE(found);
+    const std::int32_t none = -1;
+    ParamValue empty;
+    empty.SetData(&none, sizeof none);
+    mController->SetParamValue(BaseController::kSourceEditor, storage, empty);
+    mController->GetParamMappingMgr().LoadCurrentSlot(2, false, false, false, 0);
+    EXPECT_EQ(text("First"), "Op 1 Output Level");
+    EXPECT_EQ(text("Second"), "");
+    std::filesystem::remove_all(folder);
+}
+
 // -- Product envelope widgets ----------------------------------------------------------------------
 
 // The product's builder makes the envelope widgets by their tags over the

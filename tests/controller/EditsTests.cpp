@@ -110,6 +110,16 @@ protected:
         return id;
     }
     float Value(std::uint32_t inId) { return static_cast<float>(mController->getParamNormalized(inId)); }
+    // The index a mapping storage parameter holds (-1: empty; -2: no such storage).
+    std::int32_t StoredMapping(const char* inName)
+    {
+        std::size_t size = 0;
+        const std::uint8_t* data = mController->GetParamDataView(Id(inName), size);
+        std::int32_t value = -2;
+        if (data != nullptr && size == 4)
+            std::memcpy(&value, data, 4);
+        return value;
+    }
     void LoadConfig()
     {
         const std::string path = controllertest::IsolatedHome() + "/edits.prefmidi.xml";
@@ -608,14 +618,7 @@ TEST_F(EditsTest, SelectedParametersGoToTheSelectedMacroInAssignMode)
     const std::uint32_t fine = Id("Op 1 Freq Fine");
     const std::uint32_t feedback = Id("Feedback");
     ParamMappingMgr& mapping = mController->GetParamMappingMgr();
-    const auto stored = [this](const char* inName) {
-        std::size_t size = 0;
-        const std::uint8_t* data = mController->GetParamDataView(Id(inName), size);
-        std::int32_t value = -2;
-        if (data != nullptr && size == 4)
-            std::memcpy(&value, data, 4);
-        return value;
-    };
+    const auto stored = [this](const char* inName) { return StoredMapping(inName); };
     // Edit macro 3 (its first slot holds its default destination) in the mapping-assign mode.
     mController->SetParamValue(BaseController::kSourceEditor, Id("Macro Edited"), ParamValue(2.0f / 3.0f));
     mController->SetParamValue(BaseController::kSourceEditor, Id("MapAssignModeOn"), ParamValue(1.0f));
@@ -635,6 +638,27 @@ TEST_F(EditsTest, SelectedParametersGoToTheSelectedMacroInAssignMode)
     mController->SetLastSelectedParameterId(*channel, false, false);
     EXPECT_EQ(stored("Macro3_Mapped3"), -1);
     mapping.SetMappingModeParam(false);
+}
+
+// The product's own answers: in the mapping assign mode the controls of the
+// parameters that drive a mapping of the edited slot (a macro with its
+// default destination) show their overlay, a free macro's do not.
+TEST_F(EditsTest, TheAssignModeMarksTheControlsOfMacrosThatDriveSomething)
+{
+    struct Control : IMappedControl
+    {
+        void ShowMappingOverlay(bool inShow) override { mShown.push_back(inShow); }
+        std::vector<bool> mShown;
+    };
+    ParamMappingMgr& mapping = mController->GetParamMappingMgr();
+    const auto stored = [this](const char* inName) { return StoredMapping(inName); };
+    ASSERT_NE(stored("Macro1_Mapped0"), -1);
+    Control mapped;
+    mapping.RegisterMappedControl(static_cast<std::int32_t>(Id("Macro1")), mapped);
+    mController->SetParamValue(BaseController::kSourceEditor, Id("MapAssignModeOn"), ParamValue(1.0f));
+    mController->SetParamValue(BaseController::kSourceEditor, Id("MapAssignModeOn"), ParamValue(0.0f));
+    EXPECT_EQ(mapped.mShown, (std::vector<bool>{true, false}));
+    mapping.UnregisterMappedControl(static_cast<std::int32_t>(Id("Macro1")), mapped);
 }
 
 // One assignment mode at a time: the macro assign mode ends MIDI learn, and

@@ -22,15 +22,17 @@ TEST(MacroEndToEnd, AnAutomatedMacroDrivesTheOperatorLevel)
 {
     controllertest::IsolatedHome();
     const std::string wavPath = hosttest::tempDir() + "/macro-level.wav";
-    // A held note; "Macro 1" (Brightness: the output levels of operators 1
-    // and 2 by default; operator 2's curve starts flat on its default 0, so
-    // operator 1, the carrier heard by default, carries the steps) silent
-    // first, then stepped up every 0.2 s.
+    // A held note; macro 1, which the host knows by the macro's name
+    // "Brightness" (the output levels of operators 1 and 2 by default;
+    // operator 2's curve starts flat on its default 0, so operator 1, the
+    // carrier heard by default, carries the steps) silent first, then stepped
+    // up every 0.2 s.
     std::vector<std::string> args = {"render", KYV_BUNDLE, "--out",        wavPath, "--seconds",
-                                     "2.6",    "--note",   "69:0:2.6:100", "--set", "Macro 1=0.0@0.1"};
+                                     "2.6",    "--note",   "69:0:2.6:100", "--set", "Brightness=0.0@0.1"};
     const std::vector<double> steps = {0.3, 0.45, 0.6, 0.75, 0.9, 1.0};
     for (std::size_t k = 0; k < steps.size(); ++k)
-        args.insert(args.end(), {"--set", "Macro 1=" + std::to_string(steps[k]) + "@" + std::to_string(0.6 + 0.3 * k)});
+        args.insert(args.end(),
+                    {"--set", "Brightness=" + std::to_string(steps[k]) + "@" + std::to_string(0.6 + 0.3 * k)});
     const hosttest::RunResult result = hosttest::runHost(args, controllertest::HostEnvironment());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out.find("refused"), std::string::npos) << result.out;

@@ -267,19 +267,26 @@ TEST(ConsoleCommands, LoadListAndCompletePresets)
 
 TEST(ConsoleCommands, LoadIntoAPartAndEmptyItAgain)
 {
-    // A saved preset of its own, then the main slot's value moved off it: a
-    // part load must leave the main slot's preset and values alone.
+    // A saved preset of its own, then the main slot's values moved off it: a
+    // part load must leave the main slot's preset and values alone. Both
+    // values are targets of the default macros, whose mappings the part
+    // brings along as indexes within the part.
     const std::filesystem::path data = hosttest::tempDir();
     ExpectSession(
         {
-            {"set Feedback 3.5", "\"Feedback\" -> 3.500000 (0.500000n)\n"},
+            {"set Feedback 3.5 \"Op 1 Output Level\" 0.25n",
+             "\"Feedback\" -> 3.500000 (0.500000n)\n\"Op 1 Output Level\" -> 0.250000n\n"},
             {"saveas Mine \"Fb Three\"", "saved\n"},
-            {"set Feedback 1", "\"Feedback\" -> 1.000000 (0.142857n)\n"},
+            {"set Feedback 1 \"Op 1 Output Level\" 0.75n",
+             "\"Feedback\" -> 1.000000 (0.142857n)\n\"Op 1 Output Level\" -> 0.750000n\n"},
             {"get_preset1", "\n"},
             {"load1 \"Fb Three\" Mine", "\n"},
             {"get_preset1", "Fb Three\nMine\n"},
             {"get_preset", "Default\nFactory\n"},
-            {"get Feedback", "Feedback: 1.000000(0.142857)\n"},
+            {"get Feedback \"Op 1 Output Level\"",
+             "Feedback: 1.000000(0.142857)\nOp 1 Output Level: 75.000000(0.750000)\n"},
+            {"get1 Feedback \"Op 1 Output Level\"",
+             "Feedback: 3.500000(0.500000)\nOp 1 Output Level: 25.000000(0.250000)\n"},
             // A name the database does not know changes nothing.
             {"load1 Nope", "Error: preset not found.\n"},
             {"get_preset1", "Fb Three\nMine\n"},
@@ -287,7 +294,8 @@ TEST(ConsoleCommands, LoadIntoAPartAndEmptyItAgain)
             {"load1 \"\"", "\n"},
             {"get_preset1", "\n"},
             {"get_preset", "Default\nFactory\n"},
-            {"get Feedback", "Feedback: 1.000000(0.142857)\n"},
+            {"get Feedback \"Op 1 Output Level\"",
+             "Feedback: 1.000000(0.142857)\nOp 1 Output Level: 75.000000(0.750000)\n"},
         },
         {"KYV_PROGRAMDATA_DIR=" + data.string()});
     std::filesystem::remove_all(data);

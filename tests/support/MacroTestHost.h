@@ -5,6 +5,7 @@
 
 #include "Macros/ParamMappingMgr.h"
 #include "Params/ParameterDescriptors.h"
+#include "Preset/PresetData.h"
 #include "Undo/UndoSystem.h"
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -30,7 +32,8 @@ inline constexpr std::uint32_t kFlag = kInternalParamFlag;
 // (single-slot owners of "__HW_Mapped__0..3"), "__Macro1".."__Macro4",
 // "Macro Edited", "MapControllerTab", the macro name parameters and the
 // hardware controller model ("MIDI Controller": "None", "Pad") and the part
-// buttons ("ControllerTabSelect1".."3") and "CurrentMapAssignTargetParamId".
+// buttons ("ControllerTabSelect1".."3"), "CurrentMapAssignTargetParamId" and
+// "MapAssignModeOn".
 struct InstrumentShape
 {
     std::size_t mMacros = 2;
@@ -123,6 +126,27 @@ public:
     }
     void SetPresetEdited(std::int32_t inId) override { mCalls.push_back("edited " + std::to_string(inId)); }
     void SwitchMidiLearnOff() override { mCalls.push_back("learn off"); }
+    bool HasMidiAssignment(std::int32_t inId) const override { return mMidiAssigned.count(inId) != 0; }
+    void RecordMirrorValue(std::int32_t inId, float inValue) override { mMirror[inId] = inValue; }
+    const Vorlake::JuceVorlakeLib::PresetData* GetCurrentPresetData() const override
+    {
+        return mHasPreset ? &mPreset : nullptr;
+    }
+    bool IsLoadingPreset() const override { return mLoadingPreset; }
+    // Without a browser the product's host throws; mBrowser false plays that.
+    void SelectBrowserPart(std::int32_t inSlot) override
+    {
+        if (!mBrowser)
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+        mCalls.push_back("browser part " + std::to_string(inSlot));
+    }
+    bool BrowserAllowsPartSwitch(std::int32_t, std::int32_t) override
+    {
+        if (!mBrowser)
+            throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+        return mBrowserAllowsSwitch;
+    }
+    void RefreshHardwarePart() override { mCalls.push_back("hardware part"); }
 
     // Test helpers --------------------------------------------------------------------------
     std::int32_t Id(const std::string& inName, std::uint32_t inSlot = 0) const
@@ -161,6 +185,16 @@ public:
     // The gestures, undo entries, preset-edited notices and write-backs (origin 9), in order.
     std::vector<std::string> mCalls;
     bool mEditInProgress = false;
+    // The current preset record (when mHasPreset), a load under way, the browser.
+    Vorlake::JuceVorlakeLib::PresetData mPreset;
+    bool mHasPreset = false;
+    bool mLoadingPreset = false;
+    bool mBrowser = true;
+    bool mBrowserAllowsSwitch = true;
+    // The parameters a MIDI controller is assigned to.
+    std::set<std::int32_t> mMidiAssigned;
+    // What the processing side's value copy was told, by parameter.
+    std::map<std::int32_t, float> mMirror;
 
 private:
     const ParamDescriptor* Descriptor(std::int32_t inId) const
@@ -286,6 +320,7 @@ private:
         set.AddInternalDescriptor(plain("CurrentMapAssignTargetParamId", -1.0f));
         for (int k = 1; k <= 3; ++k) // the hardware part buttons, one per slot
             set.AddInternalDescriptor(plain("ControllerTabSelect" + std::to_string(k), 0.0f));
+        set.AddInternalDescriptor(plain("MapAssignModeOn", 0.0f));
     }
 };
 

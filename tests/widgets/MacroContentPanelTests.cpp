@@ -203,6 +203,17 @@ TEST_F(MacroContentPanelTest, HidingLeavesTheAssignModeAndAddDestinationTogglesI
     panel.OnMouseDown(envelope, MouseAt(*envelope, 1, 1));
     panel.OnMouseUp(envelope, MouseAt(*envelope, 1, 1));
     EXPECT_EQ(mMacros.mCalls, (std::vector<std::string>{"begin 202", "end 202"}));
+
+    // So do drags on the points and segments the curve adds to its editor;
+    // removing one keeps the rows.
+    mMacros.mCalls.clear();
+    auto added = std::make_unique<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent>("Added Point");
+    envelope->addAndMakeVisible(added.get());
+    added->mouseDown(MouseAt(*added, 1, 1));
+    added->mouseUp(MouseAt(*added, 1, 1));
+    EXPECT_EQ(mMacros.mCalls, (std::vector<std::string>{"begin 202", "end 202"}));
+    added.reset();
+    EXPECT_EQ(panel.GetRows().size(), 6u);
 }
 
 TEST_F(MacroContentPanelTest, ARowWithoutItsMaximumKnobIsABuildError)

@@ -152,6 +152,28 @@ TEST_F(ParamSelectorOverManagerTest, MacroSelectorsShowTheMacroNameAndWhetherItD
     EXPECT_EQ(own.GetText(), mManager.mMgr.GetMappedParamDisplayName(macro, false));
 }
 
+// A knob a MIDI controller drives shows what its chain ends on: two steps
+// for an on/off target; the indicators go away with the assignment.
+TEST_F(ParamSelectorOverManagerTest, AKnobsSelectorShowsTheStepsOfWhatItsChainDrives)
+{
+    ParamSelector& selector = BuildSelector("Knob1");
+    std::vector<int> steps;
+    std::vector<int> bipolar;
+    selector.GetStepsSignal().connect([&](int inValue) { steps.push_back(inValue); });
+    selector.GetBipolarSignal().connect([&](int inValue) { bipolar.push_back(inValue); });
+    ASSERT_TRUE(mManager.mMgr.SetMapping(Id("Knob1"), Id("Knob2"), 0));
+    ASSERT_TRUE(mManager.mMgr.SetMapping(Id("Knob2"), Id("Switch"), 0));
+    mManager.mHost.mMidiAssigned.insert(Id("Knob1"));
+    mManager.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    EXPECT_EQ(steps, (std::vector<int>{0, 2}));
+    EXPECT_EQ(bipolar, std::vector<int>{0}) << "the switch is no centred parameter";
+
+    steps.clear();
+    mManager.mHost.mMidiAssigned.clear();
+    mManager.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    EXPECT_EQ(steps, std::vector<int>{0});
+}
+
 // -- The macro content panel --------------------------------------------------------------------------
 
 // Macro1 has eight storage slots, mapped onto eight different parameters.

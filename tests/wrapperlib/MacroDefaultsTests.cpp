@@ -298,16 +298,10 @@ TEST(MacroSlotDefaults, ABrokenRangeLoadsItsTargetFromItsMinimum)
 
 // The main slot's first knob drives Macro1; in part 1 the same knob drives the
 // part's "Level": the default macro of part 1 maps that.
-struct PartKnobs : Manager
+struct PartKnobs : PartsManager
 {
     PartKnobs()
-        : Manager({4, 5}, R"(<rootnode>
-            <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/><dest name="Cutoff"/></param>
-          </rootnode>)")
     {
-        mHost.mInstrument[1] = 25;
-        mMgr.InitializeSlot(1, 25);
-        mMgr.SwapSlotTables(1);
         mMgr.SelectSlot(0); // as at the end of a preset load
         mHost.Store("__HW_Mapped__0", mHost.Id("Macro1"));
         mHost.Store("__HW_Mapped__0", mHost.Id("Level"), 1);

@@ -5,7 +5,11 @@
 
 #include "tests/support/AllocationCounter.h"
 
+#include "Preset/InstrumentCatalog.h"
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -86,6 +90,9 @@ TEST(MacroConfigFile, BadFilesFailTheReadWithTheirMessage)
          "Does not support more than 31 steps"},
         {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"/><dest name="B" env_step1="0"/></param></rootnode>)",
          "Cannot define a discrete parameter after a continuous parameter"},
+        // A slot page without any destination.
+        {R"(<rootnode><param name="P" dest_slot="0"><slot id="0"><dest name="Level"/></slot><slot id="1"/></param></rootnode>)",
+         "Load mapped parameter failed on file"},
     };
     for (const auto& c : cases)
     {
@@ -103,6 +110,54 @@ TEST(MacroConfigFile, MissingFileMeansNoConfigurations)
     ParamMappingMgr mgr(host);
     EXPECT_TRUE(mgr.SetPresetManager(&host, 25));
     EXPECT_TRUE(mgr.GetMappingConfigs().empty());
+}
+
+// A host instrument takes the default macros of the instruments it may hold
+// in its parts from their own mapping files, and builds no macro
+// configurations of its own; another instrument reads only its file.
+TEST(MacroConfigFile, AHostReadsTheDefaultMacrosOfItsPartsInstruments)
+{
+    const char* base = std::getenv("KYV_TEST_TMP");
+    const std::filesystem::path folder =
+        std::filesystem::path(base != nullptr ? base : "/tmp") / "macros" / "hosted-defaults";
+    std::filesystem::remove_all(folder);
+    const std::filesystem::path part =
+        folder / Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(22, true) / "resources";
+    std::filesystem::create_directories(part);
+    std::ofstream(part / "mapping.pref.xml") << R"(<rootnode>
+        <defaultmappingmacro name="Part"><macro name="Shine"><dest name="Cutoff"/></macro></defaultmappingmacro>
+        <param name="Ignored" dest_slot="current"><dest name="Level"/></param>
+      </rootnode>)";
+    std::ofstream(folder / "mapping.pref.xml") << R"(<rootnode>
+        <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/></param></rootnode>)";
+    for (const std::uint32_t instrument : {60u, 25u})
+    {
+        FakeHost host;
+        host.mMappingFile = (folder / "mapping.pref.xml").string();
+        ParamMappingMgr mgr(host);
+        ASSERT_TRUE(mgr.SetPresetManager(&host, instrument));
+        const auto& macros = mgr.GetDefaultMappingMacros();
+        const bool hosted = instrument == 60;
+        ASSERT_EQ(macros.at(22).size(), hosted ? 1u : 0u) << instrument;
+        if (hosted)
+            EXPECT_EQ(macros[22][0].mName, "Shine");
+        EXPECT_EQ(mgr.FindConfig("Macro1_Mapped") != nullptr, !hosted) << instrument;
+        EXPECT_EQ(mgr.FindConfig("Ignored"), nullptr) << "only the part's default macros are read";
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A mappable parameter whose storage no configuration names is reported by
+// the instrument's catalogue name.
+TEST(MacroConfigFile, AnUnconfiguredOwnerIsReportedWithTheInstrumentsName)
+{
+    paramstest::LogLines log;
+    Manager m({}, R"(<rootnode><param name="__Mapped__" dest_slot="any"><dest name="Level"/></param></rootnode>)");
+    ASSERT_TRUE(m.mReadOk);
+    EXPECT_GE(log.Count("Couldn't find parameter __HW_Mapped__ in the list of mapped parameters for instrument " +
+                        Vorlake::JuceVorlakeLib::InstrumentCatalog::GetName(25) + "."),
+              1u)
+        << log.All();
 }
 
 TEST(MacroConfigFile, SecondPresetManagerKeepsTheFirst)
@@ -384,12 +439,23 @@ TEST(MacroQueries, MacroIndexFollowsKnobsAndStopsOnACycle)
 namespace
 {
 
+// The parameters told their display text, in order.
 std::vector<std::string> ToldNames(const Manager& inManager)
 {
     std::vector<std::string> names;
     for (const auto& [id, text] : inManager.mHost.mDisplayTexts)
-        names.push_back(text);
+        names.push_back(inManager.mMgr.GetDescriptor(id)->mName);
     return names;
+}
+
+// The text told to a parameter last.
+std::string ToldText(const Manager& inManager, std::int32_t inId)
+{
+    std::string told;
+    for (const auto& [id, text] : inManager.mHost.mDisplayTexts)
+        if (id == inId)
+            told = text;
+    return told;
 }
 
 } // namespace
@@ -423,6 +489,10 @@ TEST(MacroChain, TellsTheTargetThenItsSingleSlotOwnersDepthFirst)
         ASSERT_FALSE(m.mHost.mDisplayTexts.empty());
         EXPECT_EQ(m.mHost.mDisplayTexts.front().first, m.mHost.Id(c.mStart));
     }
+    // A knob reads as what it drives, through the knobs on the way.
+    m.mHost.mDisplayTexts.clear();
+    m.mMgr.NotifyMappingChain(m.mHost.Id("Level"));
+    EXPECT_EQ(ToldText(m, m.mHost.Id("Knob1")), "Level");
     m.mHost.mDisplayTexts.clear();
     m.mMgr.NotifyMappingChain(-1);
     EXPECT_TRUE(m.mHost.mDisplayTexts.empty());
@@ -713,6 +783,44 @@ TEST(MacroOwnerEdits, AMacroOnSwitchesMovesWhereBothHold)
 // The message thread clears, rebuilds and reloads the slot tables while an
 // audio thread computes mapped values from the published snapshots: the reader
 // never allocates and always sees complete tables (run it in the TSan build).
+// On the audio thread a knob's direct link moves its target and tells the
+// knob where the target's base now stands; a macro's ranged mapping moves
+// its target only.
+TEST(MacroSnapshot, ADirectLinkTellsItsOwnerTheBase)
+{
+    Manager m({4, 8});
+    const std::int32_t knob = m.mHost.Id("Knob1");
+    const std::int32_t macro = m.mHost.Id("Macro1");
+    const std::int32_t level = m.mHost.Id("Level");
+    const std::int32_t cutoff = m.mHost.Id("Cutoff");
+    ASSERT_TRUE(m.mMgr.SetMapping(knob, level, 0));
+    ASSERT_TRUE(m.mMgr.SetMapping(macro, cutoff, 0));
+    struct Half : Macros::IMappingValueReader
+    {
+        float GetMappingValue(std::int32_t) const override { return 0.5f; }
+    } reader;
+    const Macros::SnapshotPublisher& publisher = m.mMgr.GetPublisher();
+    const Macros::MappingSnapshot* snapshot = publisher.Acquire(0);
+    const auto changes = [&](std::int32_t inSource, float inValue) {
+        Macros::MappedValues out;
+        snapshot->ComputeDependentValues(inSource, inValue, reader, out);
+        std::vector<std::pair<std::int32_t, float>> list;
+        for (std::size_t i = 0; i < out.mCount; ++i)
+            list.emplace_back(out.mValues[i].mParamId, out.mValues[i].mValue);
+        return list;
+    };
+    const auto fromKnob = changes(knob, 0.3f);
+    ASSERT_EQ(fromKnob.size(), 2u);
+    EXPECT_EQ(fromKnob[0].first, level);
+    EXPECT_FLOAT_EQ(fromKnob[0].second, 0.3f);
+    EXPECT_EQ(fromKnob[1].first, knob);
+    EXPECT_FLOAT_EQ(fromKnob[1].second, 0.3f);
+    const auto fromMacro = changes(macro, 0.75f);
+    ASSERT_EQ(fromMacro.size(), 1u);
+    EXPECT_EQ(fromMacro[0].first, cutoff);
+    publisher.Release(0);
+}
+
 TEST(MacroSnapshot, SlotReloadsAgainstTheAudioThread)
 {
     Manager m({4, 8});
@@ -781,7 +889,8 @@ TEST(MacroSelector, ListsChoosesAndStartsAssignments)
     std::vector<std::string> listed;
     for (const ParamSelectorEntry& entry : m.mMgr.GetSelectorEntries("Knob1", false))
         listed.push_back(entry.mName + "@" + std::to_string(entry.mSlot) + "=" + entry.mText);
-    EXPECT_EQ(listed, (std::vector<std::string>{"Level@0=Level", "Knob3@0=Knob3", "Switch@0=Switch"}));
+    // A knob offered as a destination reads as what it drives.
+    EXPECT_EQ(listed, (std::vector<std::string>{"Level@0=Level", "Knob3@0=Cutoff", "Switch@0=Switch"}));
     EXPECT_TRUE(m.mMgr.GetSelectorEntries("Nobody", false).empty());
 
     std::int32_t target = -1;

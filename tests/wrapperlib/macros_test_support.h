@@ -31,4 +31,19 @@ struct Manager
     bool mReadOk = false;
 };
 
+// Part 1 holds the main slot's instrument; the knobs direct into the current
+// slot and there are no default macros.
+struct PartsManager : Manager
+{
+    PartsManager()
+        : Manager({4, 5}, R"(<rootnode>
+            <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/><dest name="Cutoff"/></param>
+          </rootnode>)")
+    {
+        mHost.mInstrument[1] = 25;
+        mMgr.InitializeSlot(1, 25);
+        mMgr.SwapSlotTables(1);
+    }
+};
+
 } // namespace macrotest

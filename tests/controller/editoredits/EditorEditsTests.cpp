@@ -120,9 +120,10 @@ TEST_F(EditorEditsTest, AMacroDragIsOneGestureThatUndoesAndThatTheProjectKeeps)
     hosttest::RunResult run = Snapshot(drag, {"--edits", edits, "--params-after", params, "--state-out", state});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     auto values = ReadParamsAfter(params);
-    ASSERT_EQ(values.count("Macro 1"), 1u);
+    // The host knows macro 1 by the macro's name.
+    ASSERT_EQ(values.count("Brightness"), 1u);
     ASSERT_EQ(values.count("Op 1 Output Level"), 1u);
-    const ParamValues macro = values.at("Macro 1");
+    const ParamValues macro = values.at("Brightness");
     const ParamValues level = values.at("Op 1 Output Level");
     EXPECT_LT(macro.mController, 0.95);
     EXPECT_DOUBLE_EQ(macro.mProcessor, macro.mController);
@@ -144,13 +145,13 @@ TEST_F(EditorEditsTest, AMacroDragIsOneGestureThatUndoesAndThatTheProjectKeeps)
     run = Snapshot(drag + "; key ctrl+z; sync; wait 200", {"--params-after", params});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     values = ReadParamsAfter(params);
-    EXPECT_DOUBLE_EQ(values.at("Macro 1").mController, 1.0) << "Ctrl+Z takes the drag back";
+    EXPECT_DOUBLE_EQ(values.at("Brightness").mController, 1.0) << "Ctrl+Z takes the drag back";
     EXPECT_DOUBLE_EQ(values.at("Op 1 Output Level").mController, 1.0);
 
     run = Snapshot("wait 100", {"--state-in", state, "--params-after", params});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     values = ReadParamsAfter(params);
-    EXPECT_NEAR(values.at("Macro 1").mController, macro.mController, 1e-6) << "the project reopens as saved";
+    EXPECT_NEAR(values.at("Brightness").mController, macro.mController, 1e-6) << "the project reopens as saved";
     EXPECT_NEAR(values.at("Op 1 Output Level").mController, level.mController, 1e-6);
     EXPECT_NEAR(values.at("Op 1 Output Level").mProcessor, level.mController, 1e-6);
 }
@@ -199,6 +200,18 @@ TEST_F(EditorEditsTest, TheAssignModeTintsTheControlsAMacroCanTake)
     const int area = knob.mW * knob.mH;
     EXPECT_LT(redness(plain), area / 20);
     EXPECT_GT(redness(assigning), area / 4);
+
+    // Macro 1 drives its default destination: while assigning, its knob is
+    // tinted turquoise (blue rises over its whole shape), its plain colours
+    // otherwise.
+    const editorshots::Rect macro = Layout().Get("Macro 1 Knob").mRect;
+    const editorshots::Picture before = editorshots::ReadPng(plain);
+    const editorshots::Picture after = editorshots::ReadPng(assigning);
+    int tinted = 0;
+    for (int y = macro.mY; y < macro.mY + macro.mH; ++y)
+        for (int x = macro.mX; x < macro.mX + macro.mW; ++x)
+            tinted += int(after.Pixel(x, y) & 0xFF) > int(before.Pixel(x, y) & 0xFF) + 40 ? 1 : 0;
+    EXPECT_GT(tinted, macro.mW * macro.mH / 2);
 }
 
 TEST_F(EditorEditsTest, ThePhraseAfterTheScriptPlaysWhatTheScriptLeft)

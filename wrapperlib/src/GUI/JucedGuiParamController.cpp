@@ -111,6 +111,12 @@ JucedGuiParamController::JucedGuiParamController(BaseController& ioController, s
         else
             id->reset();
     }
+    // A macro or a knob shows, in the mapping assign mode, that it drives something.
+    if (mView != nullptr && (mController.GetDescriptorOfId(mParamId).mMappingFlags & kMappable) != 0)
+    {
+        mController.GetParamMappingMgr().RegisterMappedControl(static_cast<std::int32_t>(mParamId), *this);
+        mMappedControlRegistered = true;
+    }
 }
 
 JucedGuiParamController::~JucedGuiParamController()
@@ -119,6 +125,8 @@ JucedGuiParamController::~JucedGuiParamController()
     // A widget destroyed in the middle of a drag still closes its gesture.
     if (mGestureDepth > 0)
         mController.EndEdit(kSourceEditor, mParamId);
+    if (mMappedControlRegistered)
+        mController.GetParamMappingMgr().UnregisterMappedControl(static_cast<std::int32_t>(mParamId), *this);
     for (const std::optional<std::uint32_t>& id : {mMidiAssignmentId, mMacroAssignmentId, mMidiAssignId, mLearnTargetId,
                                                    mMapAssignModeId, mMapAssignTargetId, mTransferModeId})
         if (id)
@@ -201,6 +209,11 @@ void JucedGuiParamController::SetOverlayFlag(bool MidiAssignable::*inFlag, bool 
     assignable->*inFlag = inValue;
     if (mComponent != nullptr)
         mComponent->repaint();
+}
+
+void JucedGuiParamController::ShowMappingOverlay(bool inShow)
+{
+    RunOnMessageThread([this, inShow] { SetOverlayFlag(&MidiAssignable::mMappingOverlayOn, inShow); });
 }
 
 void JucedGuiParamController::OnAssignModeChanged(std::uint32_t inParamId, float inValue)

@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/ViewControlled.h"
+#include "Macros/ParamMappingMgr.h"
 #include "Params/BaseParameter.h"
 #include "actions/MiniPresetManager.h"
 
@@ -23,7 +24,8 @@ class BaseController;
 class JucedGuiParamController : public GuiParamController,
                                 public JuceVorlakeLib::DeclarativeUI::IBoundParameterController,
                                 public JuceVorlakeLib::DeclarativeUI::IDataParameterController,
-                                public JuceVorlakeLib::IParameterDescriptionFlags
+                                public JuceVorlakeLib::IParameterDescriptionFlags,
+                                public IMappedControl
 {
 public:
     JucedGuiParamController(BaseController& ioController, std::uint32_t inParamId,
@@ -95,6 +97,9 @@ public:
     // the macros, which the widget's assignment display shows.
     void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inOrigin) override;
 
+    // The mapping assign mode marks the widget of a parameter that owns a mapping.
+    void ShowMappingOverlay(bool inShow) override;
+
     // What the widget shows of the parameter's assignments.
     struct AssignmentDisplay
     {
@@ -134,6 +139,7 @@ private:
     JuceVorlakeLib::DeclarativeUI::IViewControlled* mView;
     std::shared_ptr<std::atomic<bool>> mAlive;
     int mGestureDepth = 0;
+    bool mMappedControlRegistered = false;
     std::optional<std::uint32_t> mMidiAssignmentId;
     std::optional<std::uint32_t> mMacroAssignmentId;
     std::optional<std::uint32_t> mMidiAssignId;

@@ -85,7 +85,8 @@ float MappingSnapshot::ComputeMappedValue(std::int32_t inSourceId, float inSourc
 }
 
 float MappingSnapshot::ComputeMappedValue(std::int32_t inSourceId, float inSourceValue, std::int32_t inTargetId,
-                                          const TargetRecord* target, const IMappingValueReader& inReader) const
+                                          const TargetRecord* target, const IMappingValueReader& inReader,
+                                          float* outBase) const
 {
     const bool hasBase = target != nullptr ? target->mHasBase : FindBase(inTargetId) != nullptr;
     float base = hasBase ? (target != nullptr ? target->mBase : FindBase(inTargetId)->mValue)
@@ -109,6 +110,8 @@ float MappingSnapshot::ComputeMappedValue(std::int32_t inSourceId, float inSourc
             sum += Curve(entry, x) * entry.mSignedAmount;
         }
     }
+    if (outBase != nullptr)
+        *outBase = base;
     return std::clamp(base + sum, 0.0f, 1.0f);
 }
 
@@ -123,9 +126,14 @@ void MappingSnapshot::ComputeDependentValues(std::int32_t inSourceId, float inSo
     {
         const std::int32_t targetId = source->mDependents[d];
         const std::uint32_t record = source->mTargetRecords[d];
-        const float value = ComputeMappedValue(inSourceId, inSourceValue, targetId,
-                                               record != kNoRecord ? &mTargets[record] : nullptr, inReader);
+        const TargetRecord* target = record != kNoRecord ? &mTargets[record] : nullptr;
+        float base = 0.0f;
+        const float value = ComputeMappedValue(inSourceId, inSourceValue, targetId, target, inReader, &base);
         ioOut.Push(targetId, value);
+        // What drives the target directly (a knob) stands at the target's base.
+        for (std::uint32_t i = 0; target != nullptr && i < target->mCount; ++i)
+            if (const SnapshotEntry& entry = target->mEntries[i]; !entry.mHasAmount && entry.mOwnerId != -1)
+                ioOut.Push(entry.mOwnerId, base);
         // A macro driving further parameters passes its new value on.
         if (source->mChainRecords[d] != kNoRecord)
             ComputeDependentValues(targetId, value, inReader, ioOut, inDepth + 1);

@@ -138,8 +138,10 @@ public:
                                 MappedValues& ioOut, int inDepth = 0) const;
     float ComputeMappedValue(std::int32_t inSourceId, float inSourceValue, std::int32_t inTargetId,
                              const IMappingValueReader& inReader) const;
+    // outBase (when given) takes the base the value was computed from.
     float ComputeMappedValue(std::int32_t inSourceId, float inSourceValue, std::int32_t inTargetId,
-                             const TargetRecord* inTarget, const IMappingValueReader& inReader) const;
+                             const TargetRecord* inTarget, const IMappingValueReader& inReader,
+                             float* outBase = nullptr) const;
     // The first dependent of a source (single-slot owners), or -1.
     std::int32_t GetFirstDependent(std::int32_t inSourceId) const;
 };

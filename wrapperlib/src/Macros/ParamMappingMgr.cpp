@@ -1,6 +1,8 @@
 #include "Macros/ParamMappingMgr.h"
 
 #include "Params/ParameterDescriptors.h"
+#include "Preset/InstrumentCatalog.h"
+#include "Preset/PresetData.h"
 #include "Samples/ISamplesManager.h"
 #include "Undo/UndoSystem.h"
 #include "basictools/Exception.h"
@@ -12,8 +14,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <set>
+#include <stdexcept>
 
 namespace Vorlake::WrapperLib
 {
@@ -215,10 +221,19 @@ std::int32_t ParamMappingMgr::OwnerSlot(const MappableParamInfo& inInfo) const
     return inInfo.mSlot < 0 ? mLoadingSlot : inInfo.mSlot;
 }
 
+std::int32_t ParamMappingMgr::StorageSlotOf(std::int32_t inDestSlot, std::int32_t inOwnerSlot)
+{
+    // Only the main slot's storage holds whole ids (its macros may drive a
+    // part). A part's storage counts within the part: a preset carries its
+    // indexes into a part unchanged, and a part drives nothing outside itself.
+    if (inDestSlot == -1 || (inDestSlot == kAnySlot && inOwnerSlot > 0))
+        return inOwnerSlot;
+    return inDestSlot;
+}
+
 std::int32_t ParamMappingMgr::ReadingSlot(const MappableParamInfo& inInfo) const
 {
-    const std::int32_t destSlot = inInfo.mConfig != nullptr ? inInfo.mConfig->mDestSlot : -1;
-    return destSlot == -1 ? OwnerSlot(inInfo) : destSlot;
+    return StorageSlotOf(inInfo.mConfig != nullptr ? inInfo.mConfig->mDestSlot : -1, OwnerSlot(inInfo));
 }
 
 MappingFamily* ParamMappingMgr::FamilyOf(const MappableParamInfo& inInfo)
@@ -331,7 +346,8 @@ void ParamMappingMgr::InitMappableParameters(SlotMappings& ioTables, std::int32_
         if (config == nullptr)
         {
             CLog::Write("parameters", kLogError, "Couldn't find parameter ", key,
-                        " in the list of mapped parameters for instrument ", ioTables.mInstrumentId, ".");
+                        " in the list of mapped parameters for instrument ",
+                        JuceVorlakeLib::InstrumentCatalog::GetName(ioTables.mInstrumentId), ".");
             return;
         }
         any = true;
@@ -339,7 +355,8 @@ void ParamMappingMgr::InitMappableParameters(SlotMappings& ioTables, std::int32_
                                                               inDescriptor.mNbMapping,
                                                               inSlot != 0 ? inSlot : inDescriptor.mMappedSlot};
     });
-    if (!any)
+    // An effect has no macros: nothing to report.
+    if (!any && !JuceVorlakeLib::InstrumentCatalog::IsEffect(ioTables.mInstrumentId))
         CLog::Write("parameters", kLogNotice, "InitMappableParameters : Couldn't find any mappable parameters.");
 }
 
@@ -355,7 +372,11 @@ bool ParamMappingMgr::InitializeSlot(std::int32_t inSlot, std::uint32_t inInstru
     tables.mFamilies.clear();
     tables.mStorageIndex.clear();
     bool result = true;
-    const InstrumentParamDesc* descriptors = mHost.GetSlotDescriptors(inSlot);
+    // A part's tables are built while the loading set holds its new
+    // instrument: the slot still answers with the old one.
+    const InstrumentParamDesc* descriptors = mHost.GetInstrumentDescriptors(inInstrumentId);
+    if (descriptors == nullptr)
+        descriptors = mHost.GetSlotDescriptors(inSlot);
     if (inInstrumentId != 0 && descriptors != nullptr)
     {
         if (inSlot != 0)
@@ -385,7 +406,7 @@ bool ParamMappingMgr::InitializeSlot(std::int32_t inSlot, std::uint32_t inInstru
             if (config == nullptr)
                 KYV_THROW("Can't find mapping family ", inFamily);
             ioFamily.mKind = config->mType;
-            ioFamily.mConfigSlot = config->mDestSlot == -1 ? inSlot : config->mDestSlot;
+            ioFamily.mConfigSlot = StorageSlotOf(config->mDestSlot, inSlot);
         };
         ForEachDescriptor(*descriptors, [&](std::uint32_t inIndex, const ParamDescriptor& inDescriptor) {
             const std::int32_t id = Qualify(inSlot, inIndex);
@@ -498,6 +519,7 @@ bool ParamMappingMgr::ClearSlot(std::int32_t inSlot, bool inRemapMainMacros)
     if (mMacroPanel != nullptr)
         mMacroPanel->OnSlotCleared(inSlot);
     SlotMappings& tables = mSlots[inSlot];
+    ClearMappingTexts(tables);
     auto dropBase = [this](std::int32_t inId) {
         std::erase_if(mBaseValues, [inId](const auto& inEntry) { return inEntry.first == inId; });
     };
@@ -653,13 +675,83 @@ void ParamMappingMgr::SetCurrentMapAssignTarget(std::int32_t inParamId)
         mHost.SetFloatValue(kOriginInternal, *id, inParamId == kNone ? -1.0f : static_cast<float>(inParamId));
 }
 
-void ParamMappingMgr::SelectHardwareSlot(std::int32_t /*inFromSlot*/, std::int32_t inToSlot)
+void ParamMappingMgr::SelectHardwareSlot(std::int32_t inFromSlot, std::int32_t inToSlot)
 {
     const auto tab = mHost.FindReservedParam("MapControllerTab");
     if (!tab)
         return;
+    // The browser may refuse (an empty part, a state where parts stay put):
+    // then the button selects nothing.
+    mHardwareSelectPending = true;
+    bool switches = false;
+    try
+    {
+        switches = mHost.BrowserAllowsPartSwitch(inFromSlot, inToSlot);
+    }
+    catch (const std::runtime_error& error)
+    {
+        CLog::Write("gui", kLogError, error.what());
+    }
+    mHardwareSelectPending = false;
+    if (!switches)
+        return;
     CLog::Write("gui", kLogInfo, "Process hw event to select slot - idx = ", inToSlot);
     mHost.SetFloatValue(kOriginInternal, *tab, static_cast<float>(inToSlot) * 0.5f);
+}
+
+void ParamMappingMgr::TellBrowserPart(std::int32_t inSlot)
+{
+    // Without a browser the slot still switches; the user only misses the
+    // browser's part selection.
+    try
+    {
+        mHost.SelectBrowserPart(inSlot);
+    }
+    catch (const std::runtime_error& error)
+    {
+        CLog::Write("gui", kLogError, error.what());
+    }
+}
+
+void ParamMappingMgr::RegisterMappedControl(std::int32_t inParamId, IMappedControl& ioControl)
+{
+    auto& controls = mMappedControls[inParamId];
+    if (std::find(controls.begin(), controls.end(), &ioControl) == controls.end())
+        controls.push_back(&ioControl);
+    // A control built while the mode is on shows its state at once.
+    if (mMappingModeOn || ioControl.AlwaysShowsMappingOverlay())
+        for (const MappedParamRecord& record : CollectMappedParams())
+            if (record.mOwner == inParamId)
+            {
+                ioControl.ShowMappingOverlay(true);
+                break;
+            }
+}
+
+void ParamMappingMgr::UnregisterMappedControl(std::int32_t inParamId, IMappedControl& ioControl)
+{
+    const auto it = mMappedControls.find(inParamId);
+    if (it == mMappedControls.end())
+        return;
+    std::erase(it->second, &ioControl);
+    if (it->second.empty())
+        mMappedControls.erase(it);
+}
+
+void ParamMappingMgr::ShowMappingOverlays()
+{
+    std::set<std::int32_t> owners;
+    for (const MappedParamRecord& record : CollectMappedParams())
+        if (record.mOwner != kNone)
+            owners.insert(record.mOwner);
+    for (const std::int32_t owner : owners)
+        if (const auto it = mMappedControls.find(owner); it != mMappedControls.end())
+        {
+            // A control may go away while another repaints: walk a copy.
+            const std::vector<IMappedControl*> controls = it->second;
+            for (IMappedControl* control : controls)
+                control->ShowMappingOverlay(mMappingModeOn || control->AlwaysShowsMappingOverlay());
+        }
 }
 
 // -- Notifications and slot selection -----------------------------------------------------------
@@ -695,6 +787,7 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
             UpdateAssignTarget(kNone);
         }
         mMappingModeOn = value > 0.0f;
+        ShowMappingOverlays();
         return;
     }
     if (is("Macro Edited") && inOrigin > 10)
@@ -724,9 +817,13 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
             return;
         mCurrentSlot = slot;
         mLoadingSlot = slot;
-        LoadCurrentSlot(kOriginInternal, false, false, false, slot);
+        // A load under way selects the slot itself when it ends.
+        if (!mHost.IsLoadingPreset())
+            LoadCurrentSlot(kOriginInternal, false, false, false, slot);
+        TellBrowserPart(slot);
         UpdateMacroViews();
         SetMappingModeParam(false);
+        mHost.RefreshHardwarePart();
         return;
     }
     if (const auto first = mHost.FindReservedParam("ControllerTabSelect1"); first && id >= *first && id < *first + 3)
@@ -772,55 +869,206 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
     RefreshStorageCache(id);
 }
 
-void ParamMappingMgr::SelectSlot(std::int32_t inSlot)
+bool ParamMappingMgr::LiveHasMacroData(std::int32_t inSlot) const
+{
+    for (const auto& [name, family] : mSlots[inSlot].mFamilies)
+        if (!IsSpecialFamily(name))
+            for (std::int32_t storage : family.mStorageParamIds)
+                if (mHost.GetIntData(storage) != kNone)
+                    return true;
+    return false;
+}
+
+bool ParamMappingMgr::LiveHasHardwareData(std::int32_t inSlot) const
+{
+    if (inSlot != 1 && inSlot != 2)
+        return false;
+    const auto knobs = mSlots[inSlot].mFamilies.find("__HW_Mapped__");
+    if (knobs == mSlots[inSlot].mFamilies.end())
+        return false;
+    return std::any_of(knobs->second.mStorageParamIds.begin(), knobs->second.mStorageParamIds.end(),
+                       [this](std::int32_t inStorage) { return mHost.GetIntData(inStorage) != kNone; });
+}
+
+namespace
+{
+std::string PresetSlotPrefix(std::int32_t inSlot)
+{
+    return inSlot == 0 ? std::string() : "_Slot" + std::to_string(inSlot) + "_";
+}
+
+bool PresetMapsSomething(const JuceVorlakeLib::PresetData::DataMap& inData, const std::string& inKey)
+{
+    const auto it = inData.find(inKey);
+    if (it == inData.end())
+        return false;
+    const auto mapped = JuceVorlakeLib::DecodeMappingValue(it->second);
+    return mapped && *mapped != ParamMappingMgr::kNone;
+}
+} // namespace
+
+bool ParamMappingMgr::PresetHasMacroData(const JuceVorlakeLib::PresetData& inPreset, std::int32_t inSlot)
+{
+    const std::string prefix = PresetSlotPrefix(inSlot);
+    const auto& values = inPreset.mValues.Read();
+    const auto& data = inPreset.mData.Read();
+    for (int macro = 1; macro <= 4; ++macro)
+    {
+        const auto value = values.find(prefix + "__Macro" + std::to_string(macro));
+        if (value != values.end() && value->second > 0.0f)
+            return true;
+        // The macros' storage counts from 0: a preset whose only mapping is a
+        // macro's first slot carries macro data too (defaults would replace it).
+        for (int j = 0; j <= 32; ++j)
+            if (PresetMapsSomething(data, prefix + "Macro" + std::to_string(macro) + "_Mapped" + std::to_string(j)))
+                return true;
+    }
+    return false;
+}
+
+bool ParamMappingMgr::PresetHasHardwareData(const JuceVorlakeLib::PresetData& inPreset, std::int32_t inSlot)
+{
+    if (inSlot != 1 && inSlot != 2)
+        return false;
+    const std::string prefix = PresetSlotPrefix(inSlot);
+    const auto& data = inPreset.mData.Read();
+    for (int i = 0; i < 20; ++i)
+        if (PresetMapsSomething(data, prefix + "__HW_Mapped__" + std::to_string(i)))
+            return true;
+    return false;
+}
+
+ParamMappingMgr::SlotLoading ParamMappingMgr::DecideSlotLoading(std::int32_t inRequestedSlot, std::int32_t inSlot,
+                                                                bool& ioPresetHasMacros) const
+{
+    const JuceVorlakeLib::PresetData* preset = mHost.GetCurrentPresetData();
+    // Without a preset record the storage the slot holds now stands for it.
+    const bool macroData = preset != nullptr ? PresetHasMacroData(*preset, inSlot) : LiveHasMacroData(inSlot);
+    const bool hardwareData = preset != nullptr ? PresetHasHardwareData(*preset, inSlot) : LiveHasHardwareData(inSlot);
+    ioPresetHasMacros = ioPresetHasMacros || macroData;
+    SlotLoading loading;
+    loading.mMacroDefaults = !macroData;
+    bool hardwareChanged = false;
+    if (const auto changed = mHost.FindReservedParam("HardwareMappingChanged"))
+    {
+        const std::int32_t id = Qualify(inSlot, FlaggedIndexOf(*changed));
+        hardwareChanged = mHost.HasParam(id) && Value(id) > 0.0f;
+    }
+    loading.mHardwareDefaults = !hardwareData && !hardwareChanged;
+    const bool fromState = mHost.IsPresetFromState();
+    const bool factory = preset != nullptr && preset->mId.mFactory;
+    const bool playlist = preset != nullptr && preset->mId.mPlaylistPreset != 0;
+    const bool firstSaved = preset != nullptr && !preset->mId.mMeridoxVersionFirst.empty();
+    if (!fromState)
+    {
+        if (!(hardwareChanged && (factory || playlist || firstSaved)))
+            loading.mHardwareDefaults = true;
+        loading.mPartialHardwareDefaults = !factory;
+    }
+    if (mHost.IsMultiPreset())
+    {
+        const bool converted = preset != nullptr && (preset->mId.mSlotFlagA || preset->mId.mSlotFlagB);
+        if (inRequestedSlot != 0 && ((inSlot != 0 && inSlot != inRequestedSlot) || (inSlot == 0 && !converted)))
+        {
+            loading.mHardwareDefaults = false;
+            loading.mMacroDefaults = false;
+        }
+    }
+    else if (!((factory && !fromState && !playlist) || !hardwareData || macroData || firstSaved))
+        loading.mMacroDefaults = false;
+    return loading;
+}
+
+void ParamMappingMgr::SelectSlot(std::int32_t inSlot, const std::function<void()>& inAfterEachSlot)
 {
     if (!mReady || mBusy)
         return;
     Batch batch(*this);
     mSelecting = true;
-    // The loading of the parts follows the preset's parts; a single-instrument
-    // preset loads the main slot only.
-    const bool multi = mHost.IsMultiPreset();
-    std::vector<std::int32_t> slots{0};
-    if (multi)
-        for (std::int32_t s = 1; s < 3; ++s)
-            if (mHost.GetSlotInstrumentId(s) != 0)
-                slots.push_back(s);
-    if (!multi)
+    const JuceVorlakeLib::PresetData* preset = mHost.GetCurrentPresetData();
+    // The instrument of a part as the preset names it (its child identity
+    // when it has one), else as the controller holds it.
+    auto partInstrument = [&](std::int32_t inPart) -> std::int64_t {
+        if (preset == nullptr)
+            return mHost.GetSlotInstrumentId(inPart);
+        const auto index = static_cast<std::size_t>(inPart - 1);
+        if (index < preset->mSlotIds.size())
+            return preset->mSlotIds[index].mInstrumentId;
+        return inPart == 1 ? preset->mId.mInstrumentPart1 : preset->mId.mInstrumentPart2;
+    };
+    const bool single =
+        preset != nullptr ? preset->mId.mInstrumentId != 1 && preset->mId.mInstrumentId != 60 : !mHost.IsMultiPreset();
+    const bool requestedPart = inSlot == 1 || inSlot == 2;
+    const bool hasChildIdentity =
+        preset != nullptr ? requestedPart && static_cast<std::size_t>(inSlot) <= preset->mSlotIds.size() : !single;
+    const bool slotEmpty = requestedPart && hasChildIdentity && partInstrument(inSlot) == 0;
+    std::vector<std::int32_t> slots;
+    bool generate = false;
+    if (single)
+    {
+        slots = {0};
         mCurrentSlot = 0;
-    for (std::int32_t s : slots)
+        generate = inSlot != 0 && !slotEmpty;
+    }
+    else if ((partInstrument(1) != 0 && partInstrument(2) != 0) || inSlot != 0)
+    {
+        if (requestedPart && slotEmpty)
+        {
+            // The requested part is empty: the other one is loaded and edited.
+            const std::int32_t other = inSlot == 1 ? 2 : 1;
+            slots = {other};
+            mCurrentSlot = other;
+        }
+        else
+        {
+            slots = {0, 1, 2};
+            if (partInstrument(1) != 0 && partInstrument(2) != 0)
+                mCurrentSlot = 0;
+            generate = inSlot != 0;
+        }
+    }
+    else
+    {
+        const std::int32_t part = partInstrument(1) != 0 ? 1 : 2;
+        slots = {part};
+        mCurrentSlot = part;
+    }
+    bool carriedMappings = false;
+    for (const std::int32_t s : slots)
     {
         mLoadingSlot = s;
-        bool hasMacroData = false;
-        for (const auto& [name, family] : mSlots[s].mFamilies)
-            if (!IsSpecialFamily(name))
-                for (std::int32_t storage : family.mStorageParamIds)
-                    hasMacroData = hasMacroData || mHost.GetIntData(storage) != kNone;
-        // The knobs go back to the page's defaults unless the preset brings its
-        // own hardware mapping or the user changed it for this slot.
-        bool hardwareData = false;
-        if (s != 0)
-            if (const auto knobs = mSlots[s].mFamilies.find("__HW_Mapped__"); knobs != mSlots[s].mFamilies.end())
-                for (std::int32_t storage : knobs->second.mStorageParamIds)
-                    hardwareData = hardwareData || mHost.GetIntData(storage) != kNone;
-        bool hardwareChanged = false;
-        if (const auto changed = mHost.FindReservedParam("HardwareMappingChanged"))
-        {
-            const std::int32_t id = Qualify(s, FlaggedIndexOf(*changed));
-            hardwareChanged = mHost.HasParam(id) && Value(id) > 0.0f;
-        }
-        const bool loadHardwareDefaults = !hardwareChanged && (!hardwareData || !mHost.IsPresetFromState());
-        LoadCurrentSlot(kOriginPresetLoad, loadHardwareDefaults, !hasMacroData && !mHost.IsPresetFromState(), false, s);
+        const SlotLoading loading = DecideSlotLoading(inSlot, s, carriedMappings);
+        LoadCurrentSlot(kOriginPresetLoad, loading.mHardwareDefaults, loading.mMacroDefaults,
+                        loading.mPartialHardwareDefaults, s);
+        if (inAfterEachSlot)
+            inAfterEachSlot();
     }
-    if (const auto tab = mHost.FindReservedParam("MapControllerTab"))
+    if (generate)
+        GenerateDefaultMacros(inSlot);
+    const auto tab = mHost.FindReservedParam("MapControllerTab");
+    bool tabMoved = false;
+    if (tab && mHost.IsPresetFromState())
     {
-        if (mHost.IsPresetFromState())
-            mCurrentSlot = std::clamp(static_cast<std::int32_t>(Value(*tab) * 3.0f), 0, 2);
-        if (!mHardwareSelectPending)
-            mHost.SetFloatValue(kOriginComputed, *tab, static_cast<float>(mCurrentSlot) * 0.33333334f);
+        // A restored project edits the part it was saved with.
+        const std::int32_t saved = std::clamp(static_cast<std::int32_t>(Value(*tab) * 3.0f), 0, 2);
+        tabMoved = saved != mCurrentSlot;
+        mCurrentSlot = saved;
     }
-    mLoadingSlot = mCurrentSlot;
-    (void)inSlot;
+    if (slots.size() > 1 && (tabMoved || generate))
+    {
+        mLoadingSlot = 0;
+        LoadCurrentSlot(kOriginPresetLoad, false, false, false, 0);
+        mLoadingSlot = mCurrentSlot;
+    }
+    else if (!slotEmpty)
+        mCurrentSlot = mLoadingSlot = slots.back();
+    if (!mHardwareSelectPending)
+    {
+        if (tab)
+            mHost.SetFloatValue(kOriginComputed, *tab, static_cast<float>(mCurrentSlot) * 0.33333334f);
+        TellBrowserPart(mCurrentSlot);
+    }
+    mUserChangedMacros = carriedMappings;
     RefreshMacroPanel();
     mSelecting = false;
 }
@@ -906,6 +1154,9 @@ std::int32_t ParamMappingMgr::ApplyHardwareDefault(MappingFamily& ioFamily, cons
     if (const auto id = FindParamByName(inConfigSlot, target))
     {
         WriteStorageParam(ioFamily.mStorageParamIds[inIndex], inConfigSlot, *id, &ioFamily, inIndex);
+        // The audio thread's next knob move starts from where the target is.
+        if (const std::int32_t owner = ioFamily.mOwnerParamIds[inIndex]; owner != kNone)
+            mHost.RecordMirrorValue(owner, Value(*id));
         return *id;
     }
     if (!target.empty())
@@ -933,6 +1184,9 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
     if (mLoadingSlot < 0 || mLoadingSlot > 2)
         return;
     SlotMappings& tables = mSlots[mLoadingSlot];
+    // What the slot's controls show comes back with the mappings re-applied
+    // below: a storage slot emptied by this load shows nothing stale.
+    ClearMappingTexts(tables);
     // Mappings written by older versions of the multi-part preset format.
     const bool oldMulti = mHost.IsMultiPreset() && inSlot == 0;
     const std::string version = oldMulti ? mHost.GetPresetVersion() : std::string();
@@ -968,8 +1222,7 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             CLog::Write("parameters", kLogNotice, KYV_LOG_HERE, "Can't find mapping family ", name);
             continue;
         }
-        const std::int32_t configSlot =
-            config == nullptr ? 0 : (config->mDestSlot == -1 ? mLoadingSlot : config->mDestSlot);
+        const std::int32_t configSlot = config == nullptr ? 0 : StorageSlotOf(config->mDestSlot, mLoadingSlot);
         if (config != nullptr)
         {
             const std::uint32_t page = GetCurrentMappingPage(config->mType);
@@ -1058,7 +1311,12 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                                     "' in slot ", configSlot);
                 }
                 else
-                    continue; // no default for this storage slot: nothing to put back
+                {
+                    // No default for this storage slot: nothing to put back,
+                    // and its owner's controls show no stale target.
+                    ClearMappingTexts(owner);
+                    continue;
+                }
             }
             if (config != nullptr && name != "__Mapped__" && name != "__HW_Mapped__" &&
                 (inLoadMacroDefaults || (inMacroIndex && *inMacroIndex == config->mMacroIndex)))
@@ -1118,7 +1376,17 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             // A broken range says nothing about the base: start from its minimum.
             SetMappedBaseValue(inOrigin, entry.mMapped, Value(mapping.mMinParam));
         else if (IsMacro(entry.mMapped))
+        {
+            // What drives a macro stands where the macro's own base is.
+            const float base = GetOrAddBaseValue(entry.mMapped, value);
+            if (entry.mOwner != kNone)
+            {
+                Write(kOriginComputed, entry.mOwner, base);
+                for (const std::int32_t driver : GetOwnersOfTarget(entry.mOwner))
+                    Write(kOriginComputed, driver, base);
+            }
             ApplyOwnerValue(entry.mMapped, value);
+        }
         else
             OnMappableParamChanged(inOrigin, entry.mMapped, value);
         UpdateMappedLabels(entry.mOwner, entry.mMapped, entry.mPosition);
@@ -1134,6 +1402,7 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
              std::set<std::int32_t>(knobs->second.mOwnerParamIds.begin(), knobs->second.mOwnerParamIds.end()))
             if (std::int32_t target = kNone; owner != kNone && GetSingleMappingTarget(owner, target))
                 Write(kOriginWrittenBack, owner, Value(target));
+    RefreshMappedControls();
     if (inMacroIndex)
         mLoadingSlot = savedLoading;
     MarkChanged();
@@ -1162,8 +1431,17 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
             static_cast<std::size_t>(inConfig.mMacroIndex) < mSlots[mLoadingSlot].mMacroNameParamIds.size())
             if (const std::int32_t nameParam =
                     mSlots[mLoadingSlot].mMacroNameParamIds[static_cast<std::size_t>(inConfig.mMacroIndex)];
-                nameParam != kNone && !macro.mName.empty())
-                WriteMacroName(StorageOrigin(), nameParam, macro.mName);
+                nameParam != kNone)
+            {
+                // A macro may be named after what another parameter holds
+                // (the chosen wave of an oscillator).
+                std::string name = macro.mName;
+                if (!macro.mDisplayParamName.empty())
+                    if (const auto shown = FindParamByName(mLoadingSlot, macro.mDisplayParamName))
+                        name = ParamValueText(*shown);
+                if (!name.empty())
+                    WriteMacroName(StorageOrigin(), nameParam, name);
+            }
     }
     std::int32_t target = kNone;
     if (!targetName.empty())
@@ -1183,20 +1461,32 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
                             CLog::Write("macro", kLogWarning,
                                         "Safety handling of parameters shared between multiple macros - should "
                                         "never happen");
-                            WriteStorageParam(family.mStorageParamIds[j], kAnySlot, kNone, &family, j);
+                            // Unmapped as a user would: its companions go back
+                            // to rest and the released target is applied again.
+                            if (!SetMapping(family.mOwnerParamIds[j], kNone, static_cast<std::int32_t>(j)))
+                                WriteStorageParam(family.mStorageParamIds[j], family.mConfigSlot, kNone, &family, j);
                             for (LoadedMapping& entry : ioLoaded)
                                 if (entry.mOwner == family.mOwnerParamIds[j])
                                     entry.mMapped = kNone;
                         }
                 }
-            WriteStorageParam(storage, kAnySlot, target, &ioFamily, inIndex);
+            WriteStorageParam(storage, ioFamily.mConfigSlot, target, &ioFamily, inIndex);
         }
         else
             CLog::Write("parameters", kLogError, "ParamMappingMgr: Can't find parameter '", targetName, "' in slot ",
                         mLoadingSlot);
     }
     else
+    {
         WriteStorageParam(storage, kAnySlot, kNone, &ioFamily, inIndex);
+        // A declared default macro without a first destination starts at
+        // rest (a macro the file declares nothing for keeps its value).
+        const auto& macroIds = mSlots[mLoadingSlot].mMacroParamIds;
+        if (inIndex == 0 && inConfig.mMacroIndex >= 0 &&
+            static_cast<std::size_t>(inConfig.mMacroIndex) < macros.size() &&
+            static_cast<std::size_t>(inConfig.mMacroIndex) < macroIds.size())
+            Write(kOriginComputed, macroIds[static_cast<std::size_t>(inConfig.mMacroIndex)], 0.0f);
+    }
     if (target == kNone)
         return;
     const float v = Value(target);
@@ -1241,6 +1531,9 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
     if (inIndex < ioFamily.mMaxParamIds.size())
         Write(kOriginComputed, ioFamily.mMaxParamIds[inIndex], max);
     AlignMacroWithTarget(kOriginInternal, inConfig.mMacroIndex, static_cast<std::int32_t>(inIndex));
+    // The macro's aligned value is what the audio thread computes from next.
+    if (const std::int32_t owner = ioFamily.mOwnerParamIds[inIndex]; owner != kNone)
+        mHost.RecordMirrorValue(owner, Value(owner));
 }
 
 // -- Queries ----------------------------------------------------------------------------------------
@@ -1494,16 +1787,109 @@ void ParamMappingMgr::SelectEditedMacro(std::int32_t inIndex)
     mHost.SetFloatValue(kOriginUser, *edited, n <= 1 ? 0.0f : static_cast<float>(inIndex) / static_cast<float>(n - 1));
 }
 
-std::string ParamMappingMgr::GetMappedParamDisplayName(std::int32_t inParamId, bool inWithPrefix) const
+std::string ParamMappingMgr::ParamValueText(std::int32_t inId) const
 {
+    const std::string bytes = mHost.GetDataBytes(inId);
+    if (!bytes.empty())
+        return bytes.substr(0, bytes.find('\0'));
+    const ParamDescriptor* descriptor = Descriptor(inId);
+    const float value = Value(inId);
+    if (descriptor != nullptr)
+    {
+        const auto& items = descriptor->GetItemList().mNames;
+        if (!items.empty())
+            return items[StepIndex(inId)];
+    }
+    return FormatDefaultNumber(static_cast<double>(value));
+}
+
+std::size_t ParamMappingMgr::StepIndex(std::int32_t inId) const
+{
+    const ParamDescriptor* descriptor = Descriptor(inId);
+    const std::size_t count = descriptor != nullptr ? descriptor->GetItemList().mNames.size() : 0;
+    if (count < 2)
+        return 0;
+    const float position = std::clamp(Value(inId), 0.0f, 1.0f) * static_cast<float>(count - 1);
+    return static_cast<std::size_t>(std::lround(position));
+}
+
+void ParamMappingMgr::GetParamDisplayNameParts(std::int32_t inParamId, std::string& outName, std::string& ioPrefix,
+                                               int inDepth) const
+{
+    outName.clear();
     const ParamDescriptor* descriptor = Descriptor(inParamId);
     if (descriptor == nullptr)
-        return "-";
-    std::string name = descriptor->mDisplayName.empty() ? descriptor->mName : descriptor->mDisplayName;
+        return;
+    outName = descriptor->mDisplayName.empty() ? descriptor->mName : descriptor->mDisplayName;
     const std::int32_t slot = SlotOf(inParamId);
-    if (inWithPrefix && slot > 0)
-        name = "P" + std::to_string(slot) + " " + name;
-    return name;
+    const std::uint32_t instrument = slot >= 0 && slot < 3 ? mHost.GetSlotInstrumentId(slot) : 0;
+    if (instrument < 105 && instrument < mInstrumentMappingInfos.size())
+    {
+        // The instrument's own names: another parameter's value names this
+        // one (an oscillator's chosen wave), or a name that holds while a
+        // switch stands at a given step.
+        const InstrumentMappingInfo& info = mInstrumentMappingInfos[instrument];
+        for (const auto& [name, displayParam] : info.mNames)
+        {
+            const auto named = FindParamByName(slot, name);
+            if (!named || *named != inParamId)
+                continue;
+            if (const auto display = FindParamByName(slot, displayParam))
+            {
+                outName = ParamValueText(*display);
+                return;
+            }
+        }
+        for (const ParamDisplayName& entry : info.mDisplay)
+        {
+            if (entry.mParam != descriptor->mName)
+                continue;
+            if (!entry.mCondParam.empty())
+            {
+                const auto condition = FindParamByName(slot, entry.mCondParam);
+                if (!condition || static_cast<std::int32_t>(StepIndex(*condition)) != entry.mCondDiscreteValue)
+                    continue;
+            }
+            outName = entry.mDisplayName;
+            return;
+        }
+    }
+    const MappableParamInfo* mappable = FindMappable(inParamId);
+    if (mappable == nullptr)
+        return;
+    if (mappable->mNbMapping <= 1)
+    {
+        // A knob reads as what it drives; a free knob has no name.
+        std::int32_t target = kNone;
+        if (!GetSingleMappingTarget(inParamId, target) || target == kNone || inDepth > 8)
+        {
+            outName.clear();
+            return;
+        }
+        const std::int32_t targetSlot = SlotOf(target);
+        if (mappable->mConfig != nullptr && targetSlot >= 0 && targetSlot < 3)
+            ioPrefix += mappable->mConfig->mSlotPrefixes[static_cast<std::size_t>(targetSlot)];
+        GetParamDisplayNameParts(target, outName, ioPrefix, inDepth + 1);
+        return;
+    }
+    const SlotMappings& tables = mSlots[std::clamp(mLoadingSlot, 0, 2)];
+    const auto found = std::find(tables.mMacroParamIds.begin(), tables.mMacroParamIds.end(), inParamId);
+    const auto position = static_cast<std::size_t>(found - tables.mMacroParamIds.begin());
+    if (found != tables.mMacroParamIds.end() && position < tables.mMacroNames.size() &&
+        !tables.mMacroNames[position].empty())
+        outName = tables.mMacroNames[position];
+}
+
+std::string ParamMappingMgr::GetMappedParamDisplayName(std::int32_t inParamId, bool inWithPrefix) const
+{
+    if (inParamId == kNone)
+        return {};
+    std::string name;
+    std::string prefix;
+    GetParamDisplayNameParts(inParamId, name, prefix, 0);
+    if (!inWithPrefix || name.empty())
+        return name;
+    return prefix + name;
 }
 
 // -- Edits --------------------------------------------------------------------------------------------
@@ -1523,7 +1909,7 @@ void ParamMappingMgr::AssignParamToMacro(std::int32_t inTargetId)
         return;
     }
     for (std::int32_t storage : family.mStorageParamIds)
-        if (mHost.GetIntData(storage) == inTargetId)
+        if (ReadStorageParam(storage, family.mConfigSlot) == inTargetId)
         {
             SetCurrentMapAssignTarget(inTargetId);
             UpdateMacroViews();
@@ -1551,7 +1937,7 @@ void ParamMappingMgr::AssignParamToMacro(std::int32_t inTargetId)
         mMacroPanel->RefreshPanel();
     }
     if (MappingFamily* current = mSlots[mCurrentSlot].FindMacroFamily(GetEditedMacroIndex()))
-        current->mMappedParamIds[free] = ReadStorageParam(current->mStorageParamIds[free], kAnySlot);
+        current->mMappedParamIds[free] = ReadStorageParam(current->mStorageParamIds[free], current->mConfigSlot);
 }
 
 bool ParamMappingMgr::SetMapping(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex)
@@ -1630,7 +2016,7 @@ bool ParamMappingMgr::SetMapping(std::int32_t inOwnerId, std::int32_t inTargetId
                         continue;
                     for (std::size_t i = 0; i < other->mStorageParamIds.size(); ++i)
                         if (!(other == family && i == position) &&
-                            ReadStorageParam(other->mStorageParamIds[i], kAnySlot) == inTargetId)
+                            ReadStorageParam(other->mStorageParamIds[i], other->mConfigSlot) == inTargetId)
                             SetMapping(other->mOwnerParamIds[i], kNone, static_cast<std::int32_t>(i));
                 }
             const float v = Value(inTargetId);
@@ -1682,7 +2068,7 @@ std::vector<MappedParamRecord> ParamMappingMgr::CollectMappedParams() const
             previousOwner = owner;
             MappedParamRecord record{owner, kNone, kNone, knobs ? position : static_cast<std::int32_t>(i)};
             if (!knobs)
-                record.mMapped = mHost.GetIntData(family.mStorageParamIds[i]);
+                record.mMapped = ReadStorageParam(family.mStorageParamIds[i], family.mConfigSlot);
             else if (std::int32_t target = kNone; owner != kNone && GetSingleMappingTarget(owner, target))
             {
                 record.mMapped = target;
@@ -1713,6 +2099,58 @@ void ParamMappingMgr::NotifyMappingChain(std::int32_t inParamId)
         for (auto it = entries.rbegin(); it != entries.rend(); ++it)
             if (it->mAmountParam == kNone && it->mOwner != kNone)
                 pending.push_back(it->mOwner);
+    }
+}
+
+void ParamMappingMgr::ClearMappingTexts(std::int32_t inOwnerId)
+{
+    const auto it = mParamControls.find(inOwnerId);
+    if (it == mParamControls.end())
+        return;
+    for (JuceVorlakeLib::ParamSelector* selector : std::vector<JuceVorlakeLib::ParamSelector*>(it->second))
+    {
+        selector->SetText({});
+        selector->repaint();
+    }
+}
+
+void ParamMappingMgr::ClearMappingTexts(const SlotMappings& inTables)
+{
+    for (const auto& [id, info] : inTables.mMappableParams)
+        ClearMappingTexts(id);
+}
+
+void ParamMappingMgr::RefreshMappedControls()
+{
+    const std::uint32_t instrument =
+        mLoadingSlot >= 0 && mLoadingSlot < 3 ? mHost.GetSlotInstrumentId(mLoadingSlot) : 0;
+    const std::vector<std::string>* bipolar =
+        instrument < mInstrumentMappingInfos.size() ? &mInstrumentMappingInfos[instrument].mBipolar : nullptr;
+    for (const MappedParamRecord& record : CollectMappedParams())
+    {
+        const auto it = mParamControls.find(record.mOwner);
+        if (it == mParamControls.end())
+            continue;
+        const std::vector<JuceVorlakeLib::ParamSelector*> selectors = it->second;
+        for (JuceVorlakeLib::ParamSelector* selector : selectors)
+        {
+            selector->ShowBipolar(false);
+            selector->ShowSteps(0);
+        }
+        const std::int32_t target = record.mMappedOfMapped;
+        if (target == kNone || !mHost.HasMidiAssignment(record.mOwner))
+            continue;
+        const std::string name = ParamName(target);
+        const bool centred = bipolar != nullptr && std::find(bipolar->begin(), bipolar->end(), name) != bipolar->end();
+        const ParamDescriptor* descriptor = Descriptor(target);
+        const bool twoSteps = descriptor != nullptr && descriptor->GetItemList().mNames.size() == 2;
+        for (JuceVorlakeLib::ParamSelector* selector : selectors)
+        {
+            if (centred)
+                selector->ShowBipolar(true);
+            if (twoSteps)
+                selector->ShowSteps(2);
+        }
     }
 }
 
@@ -1768,12 +2206,26 @@ void ParamMappingMgr::UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t in
             return {};
         return descriptor->mDisplayName.empty() ? descriptor->mName : descriptor->mDisplayName;
     };
+    // The target's name after the owner's prefix for the target's slot.
+    std::string targetName;
+    std::string targetPrefix;
+    if (inTargetId != kNone)
+    {
+        const MappableParamInfo* owner = FindMappable(inOwnerId);
+        const std::int32_t targetSlot = SlotOf(inTargetId);
+        if (owner != nullptr && owner->mConfig != nullptr && targetSlot >= 0 && targetSlot < 3)
+            targetPrefix = owner->mConfig->mSlotPrefixes[static_cast<std::size_t>(targetSlot)];
+        GetParamDisplayNameParts(inTargetId, targetName, targetPrefix, 0);
+    }
+    auto labelOf = [&](bool inShowPrefix) {
+        return inShowPrefix && !targetName.empty() ? targetPrefix + targetName : targetName;
+    };
     for (JuceVorlakeLib::ParamSelector* selector : selectors)
     {
         const std::int32_t index = selector->GetConfig().mMappingIndex;
         if (index == inIndex || (index == -1 && !inMacroOwner))
         {
-            const std::string name = GetMappedParamDisplayName(inTargetId, selector->GetConfig().mShowPrefix);
+            const std::string name = labelOf(selector->GetConfig().mShowPrefix);
             // An emptied slot reads "-", as the selector's own "no destination".
             selector->SetText(inTargetId == kNone ? "-" : name);
             selector->repaint();
@@ -2187,10 +2639,11 @@ bool ParamMappingMgr::UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroI
     const std::vector<std::int32_t> storage = family->mStorageParamIds;
     const std::vector<std::int32_t> mins = family->mMinParamIds;
     const std::vector<std::int32_t> maxs = family->mMaxParamIds;
+    const std::int32_t reading = family->mConfigSlot;
     bool repaired = false;
     for (std::size_t i = 0; i < storage.size(); ++i)
     {
-        const std::int32_t target = ReadStorageParam(storage[i], inSlot);
+        const std::int32_t target = ReadStorageParam(storage[i], reading);
         if (target == kNone)
             continue;
         const float before = Value(target);
@@ -2554,15 +3007,14 @@ void ParamMappingMgr::AlignMacroWithTarget(std::uint32_t inOrigin, std::int32_t 
     if (family == nullptr || static_cast<std::size_t>(inStorageIndex) >= family->mStorageParamIds.size())
         return;
     const auto i = static_cast<std::size_t>(inStorageIndex);
-    const std::int32_t target =
-        ReadStorageParam(family->mStorageParamIds[i], mLoadingSlot == 0 ? kAnySlot : mLoadingSlot);
+    const std::int32_t readingSlot = family->mConfigSlot;
+    const std::int32_t target = ReadStorageParam(family->mStorageParamIds[i], readingSlot);
     if (target == kNone)
         return;
     Batch batch(*this);
     const std::int32_t owner = family->mOwnerParamIds[i];
     const std::int32_t minParam = i < family->mMinParamIds.size() ? family->mMinParamIds[i] : kNone;
     const std::int32_t maxParam = i < family->mMaxParamIds.size() ? family->mMaxParamIds[i] : kNone;
-    const std::int32_t readingSlot = mLoadingSlot == 0 ? kAnySlot : mLoadingSlot;
     const auto targetOf = [&](std::size_t inIndex) {
         return inIndex < family->mStorageParamIds.size()
                    ? ReadStorageParam(family->mStorageParamIds[inIndex], readingSlot)
@@ -2797,7 +3249,11 @@ void ParamMappingMgr::SelectTargetInMappingMode(std::int32_t inParamId, float in
     SetMapping(pending, inParamId, 0);
     SetCurrentMapAssignTarget(inParamId);
     if (owners.size() == 1)
+    {
+        // What drives the pending owner now reads as the owner's new target.
+        UpdateMappedLabels(owners.front(), pending, 0);
         OnMappableParamChanged(kOriginUser, inParamId, inValue);
+    }
     SetMappingModeParam(false);
 }
 
@@ -2929,12 +3385,17 @@ bool ParamMappingMgr::LoadConfig()
             CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, " No param mapping file : ", path);
             return true;
         }
+        const std::uint32_t instrument = mBackupSlots[0].mInstrumentId;
+        const bool host = instrument == 1 || instrument == 50 || instrument == 60;
+        if (host)
+            LoadHostedDefaultMacros(std::filesystem::path(path).parent_path().string());
         const XmlNode* root = document.first_node("rootnode");
         if (root == nullptr)
             KYV_THROW("Error on opening mapping XML file : ", path);
         if (!LoadMappedParams(root, std::string(), 0))
             KYV_THROW("Load mapped parameter failed on file : ", path);
-        for (std::size_t i = 0; i < mBackupSlots[0].mMacroParamIds.size(); ++i)
+        // A host's macros drive its parts' instruments: no configuration of its own.
+        for (std::size_t i = 0; !host && i < mBackupSlots[0].mMacroParamIds.size(); ++i)
         {
             MappingConfig config;
             config.mName = "Macro" + std::to_string(i + 1) + "_Mapped";
@@ -3038,7 +3499,8 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode* inElement, const std::stri
                 config.mMacroIndex = inBlockIndex;
                 config.mDestSlot = -1;
                 config.mPages.resize(1);
-                ParamMappingInstrumentData::LoadDefaultParams(child, config.mPages[0], mInstrumentMappingInfos[0]);
+                read =
+                    ParamMappingInstrumentData::LoadDefaultParams(child, config.mPages[0], mInstrumentMappingInfos[0]);
             }
             mMappingConfigs.push_back(std::move(config));
             if (!read)
@@ -3054,6 +3516,27 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode* inElement, const std::stri
     return true;
 }
 
+void ParamMappingMgr::LoadHostedDefaultMacros(const std::string& inResourcesFolder)
+{
+    // Each instrument a host may hold in a part brings its default macros in
+    // its own resources; an instrument without the file has none.
+    for (std::uint32_t q = 0; q < kCatalogueSize; ++q)
+    {
+        const std::string file = inResourcesFolder + "/" + JuceVorlakeLib::InstrumentCatalog::GetFullName(q, true) +
+                                 "/resources//mapping.pref.xml";
+        XmlRapidDocument document;
+        std::string text;
+        if (!LoadXmlDocument(file, document, text))
+            continue;
+        const XmlNode* root = document.first_node("rootnode");
+        if (root == nullptr)
+            KYV_THROW("Error on opening mapping XML file : ", file);
+        if (const XmlNode* macros = root->first_node("defaultmappingmacro"))
+            ParamMappingInstrumentData::LoadDefaultMappingMacros(macros, mDefaultMappingMacros, mInstrumentMappingInfos,
+                                                                 q);
+    }
+}
+
 bool ParamMappingMgr::LoadSlotDestinations(const XmlNode* inParam, MappingConfig& ioConfig)
 {
     unsigned long pages = 0;
@@ -3063,7 +3546,9 @@ bool ParamMappingMgr::LoadSlotDestinations(const XmlNode* inParam, MappingConfig
     for (const XmlNode* slot = inParam->first_node("slot"); slot != nullptr; slot = slot->next_sibling("slot"))
     {
         const unsigned long id = std::stoul(GetRequiredAttribute(slot, "id"));
-        ParamMappingInstrumentData::LoadDefaultParams(slot, ioConfig.mPages[id], mInstrumentMappingInfos[0]);
+        // A slot page that names no destination is a broken file, not an empty page.
+        if (!ParamMappingInstrumentData::LoadDefaultParams(slot, ioConfig.mPages[id], mInstrumentMappingInfos[0]))
+            return false;
     }
     return true;
 }

@@ -25,6 +25,7 @@ namespace Vorlake::JuceVorlakeLib
 {
 class IMacroPanel;
 class ParamSelector;
+class PresetData;
 } // namespace Vorlake::JuceVorlakeLib
 
 namespace Vorlake::WrapperLib
@@ -79,6 +80,40 @@ public:
     virtual void SetPresetEdited(std::int32_t /*inId*/) {}
     // MIDI learn off, and no parameter selected for learning.
     virtual void SwitchMidiLearnOff() {}
+    // The processing side's copy of a parameter's value, which its mapping
+    // computations read, takes the value (nothing while it is not running).
+    virtual void RecordMirrorValue(std::int32_t /*inId*/, float /*inValue*/) {}
+    // Some MIDI controller is assigned to the parameter.
+    virtual bool HasMidiAssignment(std::int32_t /*inId*/) const { return false; }
+    // The preset the controller holds now, null when none: its identity and
+    // values decide what a slot load keeps.
+    virtual const JuceVorlakeLib::PresetData* GetCurrentPresetData() const { return nullptr; }
+    // A preset or a state is being applied now.
+    virtual bool IsLoadingPreset() const { return false; }
+    // The preset browser follows the edited part; whether it lets the
+    // hardware switch parts now. Both throw std::runtime_error when there is
+    // no preset browser.
+    virtual void SelectBrowserPart(std::int32_t /*inSlot*/) {}
+    virtual bool BrowserAllowsPartSwitch(std::int32_t /*inFromSlot*/, std::int32_t /*inToSlot*/) { return true; }
+    // The hardware's display of the edited part follows a slot switch.
+    virtual void RefreshHardwarePart() {}
+    // The descriptors of an instrument by catalogue index (a part's tables are
+    // built before the part holds it); null when unknown.
+    virtual const InstrumentParamDesc* GetInstrumentDescriptors(std::uint32_t /*inInstrumentId*/) const
+    {
+        return nullptr;
+    }
+};
+
+// A control that shows a mappable parameter (a macro, a knob): the mapping
+// assign mode highlights those that own mappings.
+class IMappedControl
+{
+public:
+    virtual ~IMappedControl() = default;
+    virtual void ShowMappingOverlay(bool inShow) = 0;
+    // Shows its overlay whatever the mode.
+    virtual bool AlwaysShowsMappingOverlay() const { return false; }
 };
 
 // One storage slot that drives a given target.
@@ -207,6 +242,9 @@ public:
     bool LoadConfig();
     bool LoadMappedParams(const XmlNode* inElement, const std::string& inPrefix, std::int32_t inBlockIndex);
     bool LoadSlotDestinations(const XmlNode* inParam, MappingConfig& ioConfig);
+    // A host instrument's parts: the default macros of every instrument that
+    // has its own mapping file under the resources folder.
+    void LoadHostedDefaultMacros(const std::string& inResourcesFolder);
     std::uint32_t GetCurrentMappingPage(std::int32_t inType) const;
     const std::vector<MappingConfig>& GetMappingConfigs() const { return mMappingConfigs; }
     const MappingConfig* FindConfig(std::string_view inName) const;
@@ -217,7 +255,24 @@ public:
 
     // -- Slot selection and loading -----------------------------------------------------------
     void ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue, std::uint32_t inOrigin) override;
-    void SelectSlot(std::int32_t inSlot);
+    // Loads the tables of the slots the current preset uses (inAfterEachSlot
+    // runs after each), generates default macros for a part asked of a
+    // single preset, and makes the slot to edit current.
+    void SelectSlot(std::int32_t inSlot, const std::function<void()>& inAfterEachSlot = {});
+    // What a slot load takes from the defaults rather than from the preset.
+    struct SlotLoading
+    {
+        bool mHardwareDefaults = false;
+        bool mMacroDefaults = false;
+        bool mPartialHardwareDefaults = false;
+    };
+    // inRequestedSlot is the slot SelectSlot was asked for; ioPresetHasMacros
+    // becomes true when the preset carries macro data for inSlot.
+    SlotLoading DecideSlotLoading(std::int32_t inRequestedSlot, std::int32_t inSlot, bool& ioPresetHasMacros) const;
+    // The preset's values hold macro data for the slot ("__MacroN" above 0, a
+    // mapped macro storage), or hardware knob mappings (parts only).
+    static bool PresetHasMacroData(const JuceVorlakeLib::PresetData& inPreset, std::int32_t inSlot);
+    static bool PresetHasHardwareData(const JuceVorlakeLib::PresetData& inPreset, std::int32_t inSlot);
     void LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwareDefaults, bool inLoadMacroDefaults,
                          bool inPartialHardwareDefaults, std::int32_t inSlot,
                          std::optional<std::int32_t> inMacroIndex = std::nullopt);
@@ -254,7 +309,12 @@ public:
     bool IsMappedParamEnabled(std::int32_t inOwnerId) const;
     std::int32_t GetEditedMacroIndex() const;
     void SelectEditedMacro(std::int32_t inIndex);
+    // The name a mapping shows for a parameter: the instrument's own names
+    // first, a knob the name of what it drives (after the slot prefixes on
+    // the way), a macro its user name; empty for none.
     std::string GetMappedParamDisplayName(std::int32_t inParamId, bool inWithPrefix) const;
+    void GetParamDisplayNameParts(std::int32_t inParamId, std::string& outName, std::string& ioPrefix,
+                                  int inDepth) const;
     // Every storage slot of the loading slot but those of "__Mapped__", family by family.
     std::vector<MappedParamRecord> CollectMappedParams() const;
     // The display text of inParamId follows its mapping, then that of every
@@ -291,6 +351,11 @@ public:
     // until they unregister); an unknown name is logged and not recorded.
     void RecordParamSelector(std::string_view inParamName, JuceVorlakeLib::ParamSelector& ioSelector);
     void UnregisterParamSelector(std::string_view inParamName, JuceVorlakeLib::ParamSelector& ioSelector);
+    // The parameter controls of mappable parameters register under their id
+    // (borrowed, until they unregister): the mapping assign mode shows the
+    // overlay of those that own mappings.
+    void RegisterMappedControl(std::int32_t inParamId, IMappedControl& ioControl);
+    void UnregisterMappedControl(std::int32_t inParamId, IMappedControl& ioControl);
     const std::vector<JuceVorlakeLib::ParamSelector*>& GetParamSelectors(std::int32_t inParamId) const;
 
     // -- The macro panel ----------------------------------------------------------------------
@@ -386,6 +451,8 @@ private:
     std::string ParamName(std::int32_t inId) const;
     const MappableParamInfo* FindMappable(std::int32_t inOwnerId) const;
     std::int32_t OwnerSlot(const MappableParamInfo& inInfo) const;
+    // The slot a family's stored indexes count in (kAnySlot: whole ids).
+    static std::int32_t StorageSlotOf(std::int32_t inDestSlot, std::int32_t inOwnerSlot);
     std::int32_t ReadingSlot(const MappableParamInfo& inInfo) const;
     MappingFamily* FamilyOf(const MappableParamInfo& inInfo);
     const MappingFamily* FamilyOf(const MappableParamInfo& inInfo) const;
@@ -428,9 +495,28 @@ private:
 
     void UpdateMacroViews();
     void RefreshMacroPanel();
+    // The preset browser edits the slot too (logged when there is none).
+    void TellBrowserPart(std::int32_t inSlot);
+    // Each owner of a mapping in the current slot shows its overlay while the
+    // assign mode is on (or always, when its control says so).
+    void ShowMappingOverlays();
+    bool LiveHasMacroData(std::int32_t inSlot) const;
+    // A parameter's value as text (a data parameter's text, an item name)
+    // and the step a discrete parameter stands at.
+    std::string ParamValueText(std::int32_t inId) const;
+    std::size_t StepIndex(std::int32_t inId) const;
+    bool LiveHasHardwareData(std::int32_t inSlot) const;
     // The selectors registered under the owner that show this storage slot
     // take the target's name.
     void UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex, bool inMacroOwner);
+    // The controls registered under an owner (or under every owner of a
+    // slot's tables) show no mapping text.
+    void ClearMappingTexts(std::int32_t inOwnerId);
+    void ClearMappingTexts(const SlotMappings& inTables);
+    // The indicators of the selectors of every owner of the loading slot: hidden,
+    // then, for an owner a MIDI controller drives, what its final target is
+    // (bipolar, two steps).
+    void RefreshMappedControls();
     // The same, deciding from the owner whether it is a macro (drives several slots).
     void UpdateMappedLabels(std::int32_t inOwnerId, std::int32_t inTargetId, std::int32_t inIndex);
 
@@ -438,6 +524,7 @@ private:
     void* mPresetManager = nullptr;
     JuceVorlakeLib::IMacroPanel* mMacroPanel = nullptr;
     std::unordered_map<std::int32_t, std::vector<JuceVorlakeLib::ParamSelector*>> mParamControls;
+    std::unordered_map<std::int32_t, std::vector<IMappedControl*>> mMappedControls;
     std::vector<std::string> mControllerNames;
     std::vector<MappingConfig> mMappingConfigs;
     bool mMappingModeOn = false;

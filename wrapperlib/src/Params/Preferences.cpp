@@ -355,6 +355,12 @@ bool Preferences::Load()
         SetBrokenFileAside(path);
         return false;
     }
+    catch (...)
+    {
+        LogPreferenceFileError("gui", "[XML] Error on parse preferences file ", source, nullptr);
+        SetBrokenFileAside(path);
+        return false;
+    }
     if (root == nullptr)
     {
         CLog::Write("gui", kLogError, " Error on opening preferences XML file : ", source, " ", KYV_LOG_HERE);
@@ -415,6 +421,25 @@ bool Preferences::Load()
 }
 
 bool Preferences::Save() const
+{
+    // A document that cannot be built or written is the save's failure, not
+    // its callers': the preferences in memory stay as they are.
+    try
+    {
+        return WriteFile();
+    }
+    catch (const std::exception& exception)
+    {
+        LogPreferenceFileError("gui", "[XML] Error on write preferences file ", mFilePath, exception.what());
+    }
+    catch (...)
+    {
+        LogPreferenceFileError("gui", "[XML] Error on write preferences file ", mFilePath, nullptr);
+    }
+    return false;
+}
+
+bool Preferences::WriteFile() const
 {
     XmlRapidDocument document;
     XmlNode* root = NewXmlDocument(&document);

@@ -101,6 +101,8 @@ public:
 
 private:
     void Clear();
+    // Save's work: builds the document and writes it; may throw.
+    bool WriteFile() const;
 
     std::string mFormerFilePath;
 };

@@ -170,6 +170,13 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
     if (inInstrumentId != 0 && record.mInstrumentId == inInstrumentId && !params.mInternalParameters.empty())
         return true;
 
+    // Another instrument in the slot: its macro and knob tables go with the
+    // old parameters (the start-up instrument's are built by initialize). A
+    // loading set of the instrument the slot holds keeps the live tables.
+    const bool rebuildMappings =
+        mParamMappingMgr.HasPresetManager() && slot < kSlotCount && mSlots[0][slot].mInstrumentId != inInstrumentId;
+    if (rebuildMappings)
+        mParamMappingMgr.ClearSlot(static_cast<std::int32_t>(slot), false);
     // The listeners of the slot's parameters go with them; a set prepared
     // aside leaves the live parameters' listeners alone.
     if (slot == 1 || slot == 2)
@@ -227,6 +234,23 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
 
     FillReservedParamIds(inInstrumentId, mReservedIds[inSlotData.mLoading ? 1 : 0], slot);
     record.mInstrumentId = inInstrumentId;
+    if (rebuildMappings)
+    {
+        try
+        {
+            mParamMappingMgr.InitializeSlot(static_cast<std::int32_t>(slot), inInstrumentId);
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Write("parameters", kLogError, "Mapping tables of slot ", slot, ": ", error.what());
+            return false;
+        }
+        // A loading set takes its tables live with its parameters.
+        if (inSlotData.mLoading)
+            record.mMappingTablesChanged = true;
+        else
+            mParamMappingMgr.SwapSlotTables(static_cast<std::int32_t>(slot));
+    }
     return true;
 }
 

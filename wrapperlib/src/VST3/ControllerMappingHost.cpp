@@ -1,12 +1,15 @@
 #include "VST3/ControllerMappingHost.h"
 
+#include "Midi/OutputHWManager.h"
 #include "Params/EditSource.h"
 #include "Params/ParameterDescriptors.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
+#include "VorlakeProcessor/ProcessDataManager.h"
 #include "basictools/Resources.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace Vorlake::WrapperLib
 {
@@ -116,10 +119,42 @@ public:
         const auto id = static_cast<std::uint32_t>(inId);
         mController.MarkPresetModified(id, GetSlotOfParamId(id), mController.GetDescriptorOfId(id).mSingleId);
     }
+    void RecordMirrorValue(std::int32_t inId, float inValue) override
+    {
+        if (IEngineHost* engines = mController.GetEngineHost())
+            if (ProcessDataManager* data = engines->FindProcessDataManager())
+                data->GetValueMirror().Set(static_cast<std::uint32_t>(inId), inValue);
+    }
+    bool HasMidiAssignment(std::int32_t inId) const override { return !mController.GetParamAssignments(inId).empty(); }
     void SwitchMidiLearnOff() override
     {
         mController.SetMidiAssignMode(false);
         mController.SetParamIdSelectedForMidiCCAssignment(-1, false);
+    }
+    const JuceVorlakeLib::PresetData* GetCurrentPresetData() const override
+    {
+        const PresetManager* presets = mController.GetPresetManager();
+        return presets != nullptr ? &presets->GetCurrentPreset() : nullptr;
+    }
+    bool IsLoadingPreset() const override
+    {
+        const PresetManager* presets = mController.GetPresetManager();
+        return (presets != nullptr && presets->IsLoading()) || mController.IsPresetLoading() ||
+               mController.IsApplyingState();
+    }
+    void SelectBrowserPart(std::int32_t inSlot) override { Browser().SelectPart(inSlot); }
+    bool BrowserAllowsPartSwitch(std::int32_t /*inFromSlot*/, std::int32_t /*inToSlot*/) override
+    {
+        return Browser().CheckPartSwitch() == 0;
+    }
+    void RefreshHardwarePart() override
+    {
+        if (OutputHWManager* hardware = mController.GetOutputHWManager())
+            hardware->OnPartSelectionChanged();
+    }
+    const InstrumentParamDesc* GetInstrumentDescriptors(std::uint32_t inInstrumentId) const override
+    {
+        return inInstrumentId != 0 ? FindInstrumentParamDesc(inInstrumentId) : nullptr;
     }
     std::string GetMappingFilePath() const override
     {
@@ -127,6 +162,14 @@ public:
     }
 
 private:
+    PresetBrowserController& Browser() const
+    {
+        PresetBrowserController* browser = mController.GetPresetBrowserController();
+        if (browser == nullptr)
+            throw std::runtime_error(BaseController::kNoBrowserControllerError);
+        return *browser;
+    }
+
     BaseController& mController;
 };
 } // namespace

@@ -81,7 +81,7 @@ bool MidiAssignable::IsOverlayActive() const
         return false;
     if (!mComponent->isEnabled() && !mComponent->GetReactToMouseWhenDisabled())
         return false;
-    return mMidiAssignModeOn || mMacroModeA || mMacroModeB || mThirdModeOn;
+    return mMidiAssignModeOn || mMacroModeA || mMacroModeB || mThirdModeOn || mMappingOverlayOn;
 }
 
 juce::Colour MidiAssignable::GetAssignOverlayColour() const
@@ -90,6 +90,8 @@ juce::Colour MidiAssignable::GetAssignOverlayColour() const
     if (!IsOverlayActive())
         return juce::Colour(colour);
     // Later rules win: MIDI learn over the macro modes, the third mode over both.
+    if (mMappingOverlayOn)
+        colour = kMappingOwnerColour;
     if (mMacroAssignable && (mMacroModeA || mMacroModeB))
         colour = (mIsMacroMapped || mIsMacroTarget) ? kAssignedColour : kUnassignedColour;
     if (mAssignable && mMidiAssignModeOn)

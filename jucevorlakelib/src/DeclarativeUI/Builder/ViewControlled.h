@@ -103,6 +103,9 @@ struct MidiAssignable
     bool mMacroModeA = false;
     bool mMacroModeB = false;
     bool mThirdModeOn = false;
+    // The parameter owns a macro or knob mapping and the mapping assign mode
+    // is on: the widget is tinted so the user sees what drives something.
+    bool mMappingOverlayOn = false;
     // The controller and channel of the parameter's assignment, -1 when none.
     int mController = -1;
     int mChannel = -1;
@@ -135,6 +138,7 @@ struct MidiAssignable
     static constexpr juce::uint32 kAssignedColour = 0x808A2BE2u;
     static constexpr juce::uint32 kUnassignedColour = 0x80FF0000u;
     static constexpr juce::uint32 kInactiveColour = 0x00FFFFFFu;
+    static constexpr juce::uint32 kMappingOwnerColour = 0x8000CED1u;
     static constexpr juce::uint32 kFrameColour = 0xFF000000u;
 };
 

@@ -81,6 +81,9 @@ MacroContentPanel::~MacroContentPanel()
 
 void MacroContentPanel::ForgetWidgets()
 {
+    for (Row& row : mRows)
+        if (row.mMacroEnv != nullptr)
+            row.mMacroEnv->removeComponentListener(&mEnvelopeChildren);
     mRows.clear();
     mMacroWidgets.clear();
     mSelectionAnchor = -1;
@@ -129,7 +132,8 @@ void MacroContentPanel::InitAfterAllGUILoaded(SShared& ioShared)
         if (row.mMacroEnv == nullptr)
             KYV_THROW("Error in MacroContentPanel mMacroEnv");
         button->AddListener(this);
-        row.mMacroEnv->AddListener(this);
+        ListenToEnvelope(*row.mMacroEnv);
+        row.mMacroEnv->addComponentListener(&mEnvelopeChildren);
         mRows.push_back(row);
     }
     const auto parent = ioShared.mComponents.find(std::string("macroPanel"));
@@ -443,14 +447,36 @@ bool MacroContentPanel::keyPressed(const juce::KeyPress& inKey)
     return false;
 }
 
+void MacroContentPanel::ListenToEnvelope(SmartComponent& ioEnvelope)
+{
+    ioEnvelope.AddListener(this);
+    for (juce::Component* child : ioEnvelope.getChildren())
+        if (auto* smart = dynamic_cast<SmartComponent*>(child))
+            ListenToEnvelope(*smart);
+}
+
+void MacroContentPanel::EnvelopeChildren::componentChildrenChanged(juce::Component& ioComponent)
+{
+    if (auto* envelope = dynamic_cast<SmartComponent*>(&ioComponent))
+        mPanel.ListenToEnvelope(*envelope);
+}
+
+int MacroContentPanel::EnvelopeRowOf(const juce::Component* inComponent, std::size_t inRows) const
+{
+    for (std::size_t k = 0; k < std::min(inRows, mRows.size()); ++k)
+        if (const SmartComponent* envelope = mRows[k].mMacroEnv;
+            envelope != nullptr && (envelope == inComponent || envelope->isParentOf(inComponent)))
+            return static_cast<int>(k);
+    return -1;
+}
+
 void MacroContentPanel::OnMouseDown(SmartComponent* inComponent, const juce::MouseEvent&)
 {
     std::vector<MacroRowParams> params;
     if (!EditedRows(params))
         return;
-    for (std::size_t k = 0; k < ActiveRowCount(params); ++k)
-        if (mRows[k].mMacroEnv == inComponent)
-            mModel.BeginEdit(params[k].mMin);
+    if (const int row = EnvelopeRowOf(inComponent, ActiveRowCount(params)); row >= 0)
+        mModel.BeginEdit(params[static_cast<std::size_t>(row)].mMin);
 }
 
 void MacroContentPanel::OnMouseUp(SmartComponent* inComponent, const juce::MouseEvent&)
@@ -458,13 +484,16 @@ void MacroContentPanel::OnMouseUp(SmartComponent* inComponent, const juce::Mouse
     std::vector<MacroRowParams> params;
     if (!EditedRows(params))
         return;
-    for (std::size_t k = 0; k < ActiveRowCount(params); ++k)
-        if (mRows[k].mMacroEnv == inComponent)
-            mModel.EndEdit(params[k].mMin);
+    if (const int row = EnvelopeRowOf(inComponent, ActiveRowCount(params)); row >= 0)
+        mModel.EndEdit(params[static_cast<std::size_t>(row)].mMin);
 }
 
 void MacroContentPanel::OnSmartComponentDeleted(SmartComponent* inComponent)
 {
+    // A point or segment removed from a curve leaves the rows as they are.
+    for (const Row& row : mRows)
+        if (row.mMacroEnv != nullptr && row.mMacroEnv != inComponent && row.mMacroEnv->isParentOf(inComponent))
+            return;
     if (inComponent == mAddDestination)
         mAddDestination = nullptr;
     ForgetWidgets();

@@ -11,6 +11,7 @@
 #include "widgets/macros/MacroWidgetModel.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,26 @@ private:
     void DeleteMapping(std::size_t inRow, const std::vector<MacroRowParams>& inParams);
     void DeleteSelectedRows(const std::vector<MacroRowParams>& inParams);
     void ForgetWidgets();
+    // The envelope editor and every point and segment it holds now: a drag
+    // on any of them is an edit of the row's curve.
+    void ListenToEnvelope(DeclarativeUI::SmartComponent& ioEnvelope);
+    // The row whose envelope editor is, or holds, the component; -1 when none.
+    int EnvelopeRowOf(const juce::Component* inComponent, std::size_t inRows) const;
+
+    // Points come and go with the curve: each new child of an envelope
+    // editor is listened to as it arrives.
+    class EnvelopeChildren final : public juce::ComponentListener
+    {
+    public:
+        explicit EnvelopeChildren(MacroContentPanel& ioPanel) : mPanel(ioPanel) {}
+        void componentChildrenChanged(juce::Component& ioComponent) override;
+
+    private:
+        MacroContentPanel& mPanel;
+    };
 
     IMacroPanelModel& mModel;
+    EnvelopeChildren mEnvelopeChildren{*this};
     bool mInitialised = false;
     bool mDeleting = false;
     Button* mAddDestination = nullptr;

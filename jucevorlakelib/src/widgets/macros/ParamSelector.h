@@ -55,6 +55,12 @@ public:
     const juce::Path& GetArrow() const { return mArrow; }
     DeclarativeUI::SignalOf<void(int)>& GetParamDefinedSignal() { return mSetParamDefined; }
     DeclarativeUI::SignalOf<void(int)>& GetAssociatedMacroDefinedSignal() { return mSetAssociatedMacroDefined; }
+    DeclarativeUI::SignalOf<void(int)>& GetBipolarSignal() { return mSetBipolar; }
+    DeclarativeUI::SignalOf<void(int)>& GetStepsSignal() { return mSetNbDiscretizationSteps; }
+    // The indicators of what the mapped target is: centred (bipolar) and
+    // its number of steps (0: continuous, hidden).
+    void ShowBipolar(bool inShow) { mSetBipolar(inShow ? 1 : 0); }
+    void ShowSteps(int inSteps) { mSetNbDiscretizationSteps(inSteps); }
 
 private:
     // Opens the macro panel on the macro the selector stands for; false when none.
