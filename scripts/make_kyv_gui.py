@@ -1436,7 +1436,10 @@ def macro_panel_sections(macros, rows=8):
                                                   **param_help(tooltip_name(p), KNOB_HELP), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
                                                   ring_thickness=0.45, center_color=KNOB_CENTER,
                                                   center_size=0.45, **DRAG))
+            # Bound to the macro's name parameter: it shows the macro's name (a
+            # default macro's, or what the user typed) and a typed name renames it.
             emit(depth + 1, "<textbox %s/>" % a(editable=1, title="Macro %d Name" % n, x=x + 28, y=4, w=strip_w - 34, h=16,
+                                                 param=p.name + " Name",
                                                  text="Macro %d" % n, text_color=VALUE_TEXT, bg_color=VALUE_BG,
                                                  text_fontsize=LABEL_SIZE,
                                                  tooltip="The name of macro %d; click to rename it" % n))

@@ -37,6 +37,7 @@
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/stringconvert.h"
 #include "platform/win32/Win32.h"
+#include "widgets/TextBox.h"
 #include "widgets/display/Oscilloscope.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
 #include "widgets/macros/MacroContentPanel.h"
@@ -302,6 +303,27 @@ TEST_F(EditorTest, HostChangesShowInTheWidgetsAndWidgetEditsAreHostGestures)
     EXPECT_NEAR(knob->GetShownValue(), 0.5f, 1e-4f);
     EXPECT_EQ(meter->GetText(), "0%");
     EXPECT_NEAR(mController->getParamNormalized(volume), 0.5, 1e-6);
+}
+
+// The Macros page's name boxes are bound to the macros' name parameters: a
+// typed name renames that macro, and only that one.
+TEST_F(EditorTest, TheMacroNameBoxesAreBoundToTheMacrosNames)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    const auto box = [&](int inMacro) {
+        return dynamic_cast<Vorlake::JuceVorlakeLib::TextBoxControlled*>(
+            mController->GetUIBuilder()->FindComponent("Macro " + std::to_string(inMacro) + " Name"));
+    };
+    for (int n = 1; n <= 4; ++n)
+        ASSERT_NE(box(n), nullptr) << "macro " << n << "'s name box takes its parameter";
+    const auto& tables = mController->GetParamMappingMgr().GetSlot(0);
+    ASSERT_GE(tables.mMacroNames.size(), 2u);
+    const std::string second = tables.mMacroNames[1];
+    box(1)->OnTextValidated("Shine");
+    EXPECT_EQ(tables.mMacroNames[0], "Shine");
+    EXPECT_EQ(tables.mMacroNames[1], second);
+    EXPECT_EQ(box(1)->GetTextDrawable().GetText(), "Shine");
 }
 
 // A drag is one gesture: one begin and one end edit around all its writes.

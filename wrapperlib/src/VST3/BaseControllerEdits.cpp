@@ -193,9 +193,10 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                                                               inSlot, descriptor.mMappingParam);
                     target.second && target.first != inParamId)
                     SetParamValue(inSource, target.first, inValue);
-            if ((mapping & kMacroNameParameter) != 0)
-                mParamMappingMgr.OnMacroNameParamChanged(static_cast<std::int32_t>(inParamId));
         }
+        // A macro's name is text (a data value): a typed name renames the macro.
+        if (!quietSource && inSource != kSourceMappedEdit && (descriptor.mMappingFlags & kMacroNameParameter) != 0)
+            mParamMappingMgr.OnMacroNameParamChanged(static_cast<std::int32_t>(inParamId));
     }
 
     // What goes on to the engine or the host: only sources that mean a change
