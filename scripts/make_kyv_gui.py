@@ -214,6 +214,17 @@ def emit(depth, text):
 
 
 def a(**attributes):
+    if "tooltip" in attributes:
+        # A bound element whose hover help is a text of its own shows that
+        # text: the parameter popup would take the popup from it.
+        if "param" in attributes and "param_tooltip" not in attributes:
+            attributes["param_tooltip"] = 0
+        # The popup's plain bubble is one line: a longer text goes on a panel
+        # that wraps it.
+        if "tooltip_container" not in attributes:
+            panel = text_help_panel(str(attributes["tooltip"]))
+            if panel:
+                attributes["tooltip_container"] = panel
     parts = []
     for key, value in attributes.items():
         parts.append("%s=%s" % (key.rstrip("_").replace("_", "-"), quoteattr(str(value))))
@@ -224,8 +235,104 @@ UNIT_NAMES = {"s": "seconds", "%": "percent", "x": "times the frequency", "ct": 
 
 
 def help_text(param):
-    text = param.title if param.title == param.name else "%s (%s)" % (param.title, param.name)
-    return text + (" in " + UNIT_NAMES.get(param.unit, param.unit) if param.unit else "")
+    return tooltip_name(param) + (" in " + UNIT_NAMES.get(param.unit, param.unit) if param.unit else "")
+
+
+def tooltip_name(param):
+    """What a control's hover help calls its parameter: the label's name and
+    the full one. The value beside it carries the unit."""
+    return param.title if param.title == param.name else "%s (%s)" % (param.title, param.name)
+
+
+# -- Hover help of the controls ----------------------------------------------------------------
+# A combo box or a switch bound to a parameter shows, while hovered, a panel
+# beside it with the parameter's name and its current value (followed live).
+# The panel is one of a few hidden templates (one per hint line and width)
+# that the message manager's popup takes in; every other element keeps its
+# text in the popup's plain bubble.
+PARAM_TOOLTIP_PAD = 5
+PARAM_TOOLTIP_ROW = 14
+PARAM_TOOLTIP_MIN_W = 120
+# Panels come in widths of this step, so that a short name is not shown in
+# a panel made for the longest.
+PARAM_TOOLTIP_STEP = 60
+# (hint line, width) -> template title
+PARAM_TOOLTIPS = {}
+
+
+def param_help(name, hint=""):
+    """The attributes that give a parameter-bound control its parameter
+    panel: name over value (and the hint line)."""
+    hint = hint[2:] if hint.startswith(". ") else hint
+    widest = max(metrics().width(name, LABEL_SIZE), metrics().width(hint, LABEL_SIZE) if hint else 0,
+                 PARAM_TOOLTIP_MIN_W)
+    w = math.ceil(widest / PARAM_TOOLTIP_STEP) * PARAM_TOOLTIP_STEP + 2 * (PARAM_TOOLTIP_PAD + TEXT_MARGIN)
+    title = PARAM_TOOLTIPS.setdefault((hint, w), "Param Tooltip %d" % (len(PARAM_TOOLTIPS) + 1))
+    return dict(param_tooltip_popup="1", param_tooltip_name=name, tooltip_container=title)
+
+
+# The plain bubble's text size, and the widest text it shows; longer texts
+# are wrapped on a panel of this width, as many lines high as they need.
+BUBBLE_TEXT_SIZE = 12
+BUBBLE_MAX_W = 300
+TEXT_HELP_W = 300
+# Lines that are this much narrower than the panel's text, so that the
+# editor's own wrapping never needs a line more than counted here.
+TEXT_HELP_SLACK = 12
+# line count -> template title
+TEXT_HELP_PANELS = {}
+
+
+def wrapped_lines(text, w, size):
+    """The number of lines a text takes, wrapped at its words, in w pixels."""
+    lines, line = 1, ""
+    for word in text.split():
+        trial = word if not line else line + " " + word
+        if line and metrics().width(trial, size) > w:
+            lines, line = lines + 1, word
+        else:
+            line = trial
+    return lines
+
+
+def text_help_panel(text):
+    """The panel that shows a hover text too long for the plain bubble
+    (None when the bubble takes it)."""
+    if metrics().width(text, BUBBLE_TEXT_SIZE) <= BUBBLE_MAX_W:
+        return None
+    lines = wrapped_lines(text, TEXT_HELP_W - 2 * PARAM_TOOLTIP_PAD - TEXT_HELP_SLACK, LABEL_SIZE)
+    return TEXT_HELP_PANELS.setdefault(lines, "Text Tooltip %d" % lines)
+
+
+def param_tooltip_templates(depth):
+    """The hidden panels of param_help and text_help_panel, as lines of the
+    file."""
+    lines = []
+    for count, title in sorted(TEXT_HELP_PANELS.items()):
+        h = count * PARAM_TOOLTIP_ROW + 2 * PARAM_TOOLTIP_PAD
+        lines.append("  " * depth + "<smartcomponent %s>" % a(title=title, x=0, y=0, w=TEXT_HELP_W, h=h, hide=1,
+                                                                bg_color=VALUE_BG, border="true", border_thickness=1,
+                                                                border_color=LABEL_TEXT))
+        lines.append("  " * (depth + 1) + "<label %s/>" % a(
+            title=title + "_param_value", x=PARAM_TOOLTIP_PAD, y=PARAM_TOOLTIP_PAD, w=TEXT_HELP_W - 2 * PARAM_TOOLTIP_PAD,
+            h=count * PARAM_TOOLTIP_ROW, text="", text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE, text_justify="l",
+            text_multiline=1))
+        lines.append("  " * depth + "</smartcomponent>")
+    for (hint, w), title in PARAM_TOOLTIPS.items():
+        rows = [(title + "_param_name", "", VALUE_TEXT), (title + "_param_value", "", SECTION_TITLE)]
+        if hint:
+            rows.append((title + " Hint", hint, LABEL_TEXT))
+        h = len(rows) * PARAM_TOOLTIP_ROW + 2 * PARAM_TOOLTIP_PAD
+        lines.append("  " * depth + "<smartcomponent %s>" % a(title=title, x=0, y=0, w=w, h=h, hide=1,
+                                                                bg_color=VALUE_BG, border="true", border_thickness=1,
+                                                                border_color=LABEL_TEXT))
+        for i, (row, text, colour) in enumerate(rows):
+            lines.append("  " * (depth + 1) + "<label %s/>" % a(
+                title=row, x=PARAM_TOOLTIP_PAD, y=PARAM_TOOLTIP_PAD + i * PARAM_TOOLTIP_ROW,
+                w=w - 2 * PARAM_TOOLTIP_PAD, h=PARAM_TOOLTIP_ROW, text=text, text_color=colour,
+                text_fontsize=LABEL_SIZE, text_justify="l"))
+        lines.append("  " * depth + "</smartcomponent>")
+    return lines
 
 
 # One drag law for every continuous control, whatever its number of steps:
@@ -258,7 +365,7 @@ def value_text(depth, param, title, x, y, w, h, size=VALUE_SIZE, bare=False):
     if bare:
         prefix["param_text_unit"] = "0"
     emit(depth, "<textslider %s/>" % a(title=title, x=x, y=y, w=w, h=h, param=param.name,
-                                        tooltip=help_text(param) + VALUE_HELP, text_color=VALUE_TEXT,
+                                        **param_help(tooltip_name(param), VALUE_HELP), text_color=VALUE_TEXT,
                                         bg_color=VALUE_BG, text_fontsize=size, text_justify="c",
                                         display_param_text="1", **prefix, **DRAG))
 
@@ -268,7 +375,8 @@ def control(depth, param, x, y, w, h, with_text=True, text=None, shown=None, bar
     for a list, a draggable value with its unit otherwise. shown is the name the
     page gives it (its label, its row and column): a list opens under it, not
     under the parameter's inner name."""
-    common = dict(title=param.name + " Control", x=x, y=y, w=w, h=h, param=param.name, tooltip=help_text(param))
+    common = dict(title=param.name + " Control", x=x, y=y, w=w, h=h, param=param.name,
+                  **param_help(tooltip_name(param)))
     if param.items == 2:
         lit = BYPASS_ON if param.name.endswith("Bypass") else SWITCH_ON
         emit(depth, "<buttoncontrolled %s/>" % a(**common, bg_color=SWITCH_OFF, bg_active_color=lit,
@@ -290,7 +398,7 @@ def knob(depth, param, x, y, w, h):
     """A continuous parameter or a long list in a cell: a knob whose arc
     shows the value, beside the value as text with its unit."""
     emit(depth, "<softknob %s/>" % a(title=param.name + " Control", x=x, y=y, w=h, h=h, param=param.name,
-                                      tooltip=help_text(param) + KNOB_HELP, bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
+                                      **param_help(tooltip_name(param), KNOB_HELP), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
                                       ring_thickness=0.45, center_color=KNOB_CENTER, center_size=0.45, **DRAG))
     value_text(depth, param, param.name + " Value", x + h + 1, y + (h - BOX_H) // 2, w - h - 1, BOX_H, LABEL_SIZE)
 
@@ -1279,7 +1387,7 @@ def step_sequencer(steps, length, position, h):
         for i, p in enumerate(steps):
             emit(depth + 1, "<softbar %s/>" % a(title="%s Step %d" % (key, i + 1), x=round(i * pitch), y=0,
                                                  w=round(pitch) - 2, h=view_h, param=p.name, fg_color=CURVE,
-                                                 tooltip=help_text(p)))
+                                                 **param_help(tooltip_name(p))))
         emit(depth, "</step-sequencer>")
 
     return Panel("Step Sequencer", PAGE_W, h, body)
@@ -1325,7 +1433,7 @@ def macro_panel_sections(macros, rows=8):
         for n, p in enumerate(knobs, 1):
             x = (n - 1) * strip_w
             emit(depth + 1, "<softknob %s/>" % a(title="Macro %d Knob" % n, x=x, y=0, w=24, h=24, param=p.name,
-                                                  tooltip=help_text(p), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
+                                                  **param_help(tooltip_name(p), KNOB_HELP), bg_color=KNOB_TRACK, fg_color=KNOB_ARC,
                                                   ring_thickness=0.45, center_color=KNOB_CENTER,
                                                   center_size=0.45, **DRAG))
             # Bound to the macro's name parameter: it shows the macro's name (a
@@ -1347,8 +1455,8 @@ def macro_panel_sections(macros, rows=8):
                                               param="Macro Edited", bg_color=VALUE_BG, text_color=VALUE_TEXT,
                                               text_justify="c", text_fontsize=VALUE_SIZE, display_drop_down="1",
                                               drop_down_color=COMBO_ARROW, drop_down_size=COMBO_ARROW_SIZE,
-                                              tooltip="The macro whose destinations show below: click to edit "
-                                              "another"))
+                                              **param_help("Edited macro (Macro Edited)",
+                                                           ". Its destinations show below; click to edit another")))
         top = 30 + BOX_H + GAP
         panel_h = h - SECTION_TITLE_H - SECTION_PAD - top
         emit(depth + 1, "<macro-content-panel %s>" % a(title=key + " Rows", x=0, y=top, w=inner_w, h=panel_h,
@@ -1470,7 +1578,7 @@ def home_operators(by_group, w):
             on = name("Osc On/Off")
             emit(depth, "<buttoncontrolled %s/>" % a(title=strip + " On Control", x=xs[1], y=mid - 10,
                                                       w=STRIP_COLUMNS[1][1], h=20, param=on.name,
-                                                      tooltip=help_text(on), bg_color=SWITCH_OFF,
+                                                      **param_help(tooltip_name(on)), bg_color=SWITCH_OFF,
                                                       bg_active_color=SWITCH_ON, text="On", text_color=VALUE_TEXT,
                                                       text_color_active=TEXT_ON_LIGHT, text_fontsize=LABEL_SIZE))
             emit(depth, "<operator-frequency %s>" % a(title=strip + " Frequency", x=xs[2], y=mid - BOX_H // 2,
@@ -1486,7 +1594,7 @@ def home_operators(by_group, w):
             emit(depth, "</operator-frequency>")
             level = name("Output Level")
             emit(depth, "<softknob %s/>" % a(title=strip + " Level Knob", x=xs[3], y=mid - 13, w=26, h=26,
-                                              param=level.name, tooltip=help_text(level) + KNOB_HELP,
+                                              param=level.name, **param_help(tooltip_name(level), KNOB_HELP),
                                               bg_color=KNOB_TRACK, fg_color=KNOB_ARC, ring_thickness=0.45,
                                               center_color=KNOB_CENTER, center_size=0.45, **DRAG))
             value_text(depth, level, strip + " Level Value", xs[3] + 28, mid - BOX_H // 2, STRIP_COLUMNS[3][1] - 28,
@@ -1705,7 +1813,8 @@ def header(depth):
     meter_x = WIDTH - 8 - meter_w
     fx_x = meter_x - 6 - 4 * 8
     emit(depth + 1, "<softknob %s/>" % a(title="Header MasterVol Knob", x=fx_x - 4 - master, y=HEADER_PAD, w=master,
-                                          h=master, param="MasterVol", tooltip="Master Volume (MasterVol) in dB",
+                                          h=master, param="MasterVol",
+                                          **param_help("Master Volume (MasterVol)", KNOB_HELP),
                                           bg_color=KNOB_TRACK, fg_color=VALUE_BG, ring_thickness=0.45,
                                           center_color=KNOB_CENTER, center_size=0.45, **DRAG))
     for slot in range(1, 5):
@@ -1730,7 +1839,7 @@ def header(depth):
     emit(depth, "<buttoncontrolled %s/>" % a(title="Seq Sync Button", x=256, y=TABS_Y + 4, w=80, h=22, param="Seq Sync",
                                              bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON, text_color_active=TEXT_ON_LIGHT, text="Seq Sync",
                                              text_color=VALUE_TEXT, text_fontsize=LABEL_SIZE,
-                                             tooltip="Sequencer tempo sync"))
+                                             **param_help("Sequencer tempo sync (Seq Sync)")))
     undo_buttons(depth, 256, TABS_Y + 30, 80, 22)
 
 
@@ -1761,8 +1870,8 @@ def midi_toolbar(depth, x, y, w, h):
                                                   text="MIDI", text_color=VALUE_TEXT, bg_color=TAB_BG,
                                                   bg_active_color=TAB_ACTIVE, text_color_active=TEXT_ON_LIGHT,
                                                   text_fontsize=LABEL_SIZE,
-                                                  tooltip="MIDI learn: click, then click a control and move a "
-                                                  "controller; click again to stop"))
+                                                  **param_help("MIDI learn (MIDI Assign)", ". Click, then click a "
+                                                               "control and move a controller; click again to stop")))
     emit(depth + 1, "<button %s/>" % a(title="Toolbar_MidiConfig_MidiMenu", x=46, y=4, w=18, h=h - 8,
                                         text="\u25be", text_color=VALUE_TEXT, bg_color=TAB_BG, text_fontsize=LABEL_SIZE,
                                         tooltip="MIDI menu: learn and the controller configurations"))
@@ -1802,12 +1911,19 @@ def write(params):
     for name, path, scale in RESOLUTIONS:
         emit(2, "<resolution %s/>" % a(name=name, path=path, w=round(WIDTH * scale), h=round(HEIGHT * scale)))
     emit(1, "</resolutions>")
-    # Hover help: every control names its parameter and unit.
+    # Hover help: a bound control shows its parameter and value beside it,
+    # every other element its text.
     emit(1, "<sharedcomponents>")
-    emit(2, '<text_tooltip title="Tooltip"/>')
+    # The popup goes into the main panel, which the editor zooms, so that it
+    # is zoomed with the control it describes.
+    emit(2, "<messagemanager %s/>" % a(title="Message Manager", popup_active=1, text_popup_active=1,
+                                        popup_bg_color=TAB_BG, popup_text_color=VALUE_TEXT,
+                                        text_fontsize=BUBBLE_TEXT_SIZE, tooltip_root="Main Panel"))
     emit(1, "</sharedcomponents>")
     emit(1, "<components>")
     emit(2, "<smartcomponent %s>" % a(title="Main Panel", x=0, y=0, w=WIDTH, h=HEIGHT, bg_color=MAIN_BG))
+    # The parameter panels go first: a control names its panel when it is built.
+    templates_at = len(out)
     header(3)
     # Two rows of tabs right of the sync switch; a narrow gap between them
     # leaves each tab room for its name.
@@ -1854,7 +1970,33 @@ def write(params):
         emit(2, "<connect %s/>" % a(signal=signal, src=source, slot=slot, dest=dest))
     emit(1, "</actions>")
     emit(0, "</rootnode>")
+    out[templates_at:templates_at] = param_tooltip_templates(3)
+    keep_text_help_of_child_bound_elements()
     return "\n".join(out) + "\n"
+
+
+def keep_text_help_of_child_bound_elements():
+    """An element bound through parameter child nodes (an envelope, the
+    operator's frequency) whose hover help is a text of its own shows that
+    text, as a(...) does for an element with a param attribute: both
+    tooltip managers would answer its hover otherwise, and whichever heard
+    it last would decide whether any popup opens."""
+    for i, line in enumerate(out):
+        body = line.lstrip()
+        if not body.startswith("<") or body.startswith("</") or body.endswith("/>"):
+            continue
+        if " tooltip=" not in body or " param-tooltip=" in body:
+            continue
+        indent = len(line) - len(body)
+        for child in out[i + 1:]:
+            child_body = child.lstrip()
+            child_indent = len(child) - len(child_body)
+            if child_indent <= indent:
+                break
+            if child_indent == indent + 2 and child_body.startswith(("<multiple_params", "<params")):
+                at = line.index(" tooltip=")
+                out[i] = line[:at] + ' param-tooltip="0"' + line[at:]
+                break
 
 
 def main():

@@ -3,7 +3,7 @@
 every resolution the file offers and checks that each build succeeds at the
 resolution's size and that every host-visible parameter that reaches the
 engine is bound by at least one widget, and that every control has hover
-help. Prints what is wrong.
+help (a text, or its parameter on a panel). Prints what is wrong.
 
 check_product_gui.py KYVUI RESOURCES WORKDIR
 """
@@ -45,17 +45,52 @@ for resolution in resolutions:
         failures.append("%s: %d parameters bound by no widget:\n  %s" % (name, len(unbound), "\n  ".join(unbound)))
 
 # Hover help: every widget a user edits (one bound to a parameter, directly or
-# through its parameter list, and every button) says what it does. Actions
-# (a tabbed group that follows a parameter) are no widgets a user points at.
+# through its parameter list, and every button) says what it does: a text of
+# its own, or its parameter's name and value on a panel that has the texts
+# for them. Actions (a tabbed group that follows a parameter) are no widgets a
+# user points at.
+components = ET.parse(gui).getroot().find("components")
+titled = {node.get("title"): node for node in components.iter() if node.get("title")}
+
+
+def param_panel_problem(node):
+    """What keeps a bound widget's parameter panel from showing, or None."""
+    if node.get("param") is None or node.get("param-tooltip") == "0" or node.get("param-tooltip-popup") != "1":
+        return "no parameter popup"
+    panel = titled.get(node.get("tooltip-container"))
+    if panel is None:
+        return "no panel %r" % node.get("tooltip-container")
+    key = panel.get("title")
+    texts = [child.get("title") for child in panel.iter() if child is not panel]
+    missing = [part for part in ("_param_name", "_param_value") if key + part not in texts]
+    if missing:
+        return "panel %s has no %s" % (key, " or ".join(key + part for part in missing))
+    if panel.get("hide") != "1":
+        return "panel %s is not hidden until hovered" % key
+    return None
+
+
 silent = []
-for node in ET.parse(gui).getroot().find("components").iter():
+# A bound widget with a text of its own leaves the parameter popup off: with
+# both, the two tooltip managers answer its hover and whichever hears it last
+# decides whether any popup opens (their order is the listeners' addresses).
+doubled = []
+for node in components.iter():
     if node.tag == "multiple_params":
         continue
     edits = node.get("param") is not None or node.find("multiple_params") is not None
-    if (edits or node.tag in ("button", "buttoncontrolled")) and not (node.get("tooltip") or "").strip():
-        silent.append("%s %s" % (node.tag, node.get("title")))
+    if edits and (node.get("tooltip") or "").strip() and node.get("param-tooltip") != "0":
+        doubled.append("%s %s" % (node.tag, node.get("title")))
+    if not (edits or node.tag in ("button", "buttoncontrolled")) or (node.get("tooltip") or "").strip():
+        continue
+    problem = param_panel_problem(node)
+    if problem:
+        silent.append("%s %s: %s" % (node.tag, node.get("title"), problem))
 if silent:
     failures.append("%d controls without hover help:\n  %s" % (len(silent), "\n  ".join(silent)))
+
+if doubled:
+    failures.append("%d controls with a text and a parameter tooltip:\n  %s" % (len(doubled), "\n  ".join(doubled)))
 
 if failures:
     print("\n".join(failures))

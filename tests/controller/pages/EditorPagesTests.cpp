@@ -266,35 +266,249 @@ TEST_F(EditorPagesTest, ClickingAnOperatorBoxOpensThatOperatorsPage)
     }
 }
 
-// A knob hovered through real X input shows its tooltip next to it, painted
-// (body and text, no black box), and at 200 % the bubble is twice as large
-// and still next to the knob in the zoomed editor. The bubble is a window of
-// its own over the editor's.
-TEST_F(EditorPagesTest, AHoveredKnobShowsItsTooltipBubbleAtTheEditorsZoom)
+// The hover panels of the GUI file: a body, a one-pixel outline (zoomed with
+// the editor), the parameter's name and, under it, its value.
+constexpr unsigned kPanelBody = 0x0A141E;
+constexpr unsigned kPanelOutline = 0x9FB3C8;
+constexpr unsigned kPanelName = 0xE8EEF4;
+constexpr unsigned kPanelValue = 0xFF9900;
+
+// A panel found in a picture: its outline's box.
+struct Panel
 {
-    // The toolkit's bubble colours: body, outline and text.
-    constexpr unsigned kBubbleBody = 0x263238;
-    constexpr unsigned kBubbleOutline = 0x8E989B;
-    constexpr unsigned kBubbleText = 0xFFFFFF;
+    int mLeft = 0, mTop = 0, mRight = -1, mBottom = -1;
+    int W() const { return mRight - mLeft + 1; }
+    int H() const { return mBottom - mTop + 1; }
+    bool Found() const { return mRight >= mLeft && mBottom > mTop; }
+    // The band of the panel's inside from inFrom to inTo of its height.
+    Rect Band(double inFrom, double inTo) const
+    {
+        const int top = mTop + int(H() * inFrom);
+        return {mLeft + 2, top, W() - 4, mTop + int(H() * inTo) - top};
+    }
+};
+
+// The panel of outline colour inOutline and width about inW, level with
+// inControl (within inReach pixels above and below its centre): the first
+// and last rows holding a run of the outline colour as long as the panel.
+Panel FindPanel(const Picture& inPicture, const Rect& inControl, int inW, int inReach, unsigned inOutline)
+{
+    Panel panel;
+    const int top = std::max(0, inControl.CentreY() - inReach);
+    const int bottom = std::min(inPicture.mHeight - 1, inControl.CentreY() + inReach);
+    for (int y = top; y <= bottom; ++y)
+    {
+        int run = 0;
+        for (int x = 0; x <= inPicture.mWidth; ++x)
+        {
+            if (x < inPicture.mWidth && inPicture.NearAt(x, y, inOutline, 16))
+            {
+                ++run;
+                continue;
+            }
+            if (run >= inW * 9 / 10)
+            {
+                if (!panel.Found() && panel.mBottom < 0)
+                {
+                    panel.mTop = y;
+                    panel.mLeft = x - run;
+                    panel.mRight = x - 1;
+                }
+                panel.mBottom = y;
+            }
+            run = 0;
+        }
+    }
+    return panel;
+}
+
+// The panel shows beside the control (a small gap, right of it where it
+// fits, else left of it), level with it, whole in the picture, painted and
+// with its two texts; at the panel size the GUI file gives it, zoomed.
+void ExpectPanelBeside(const Picture& inPicture, const Panel& inPanel, const Rect& inControl, const Rect& inSize,
+                       double inScale)
+{
+    ASSERT_TRUE(inPanel.Found()) << "no panel level with the control";
+    EXPECT_NEAR(inPanel.W(), inSize.mW * inScale, 2 * inScale);
+    EXPECT_NEAR(inPanel.H(), inSize.mH * inScale, 2 * inScale);
+    const int gap = int(12 * inScale);
+    const bool right = inPanel.mLeft >= inControl.mX + inControl.mW;
+    if (right)
+        EXPECT_LE(inPanel.mLeft, inControl.mX + inControl.mW + gap);
+    else
+    {
+        EXPECT_LE(inPanel.mRight, inControl.mX);
+        EXPECT_GE(inPanel.mRight, inControl.mX - gap);
+        EXPECT_GT(inControl.mX + inControl.mW + 5 * inScale + inPanel.W(), inPicture.mWidth)
+            << "left of the control although it fits right of it";
+    }
+    EXPECT_NEAR((inPanel.mTop + inPanel.mBottom) / 2, inControl.CentreY(), 3 * inScale);
+    EXPECT_GE(inPanel.mLeft, 0);
+    EXPECT_LT(inPanel.mRight, inPicture.mWidth);
+    const Rect inside = inPanel.Band(0.0, 1.0);
+    EXPECT_GT(inPicture.Count(inside.mX, inside.mY + 2, inside.mW, inside.mH - 4, kPanelBody, 6), inside.Area() / 2)
+        << "the panel's body is not painted";
+    EXPECT_LT(inPicture.Count(inside.mX, inside.mY, inside.mW, inside.mH, 0x000000, 4), inside.Area() / 100)
+        << "unpainted black in the panel";
+}
+
+// The pixels of a band of the picture, to compare two pictures' texts.
+std::vector<unsigned> Pixels(const Picture& inPicture, const Rect& inBand)
+{
+    std::vector<unsigned> pixels;
+    for (int y = inBand.mY; y < inBand.mY + inBand.mH; ++y)
+        for (int x = inBand.mX; x < inBand.mX + inBand.mW; ++x)
+            pixels.push_back(inPicture.Pixel(x, y));
+    return pixels;
+}
+
+// A script that makes the setting (if any), then rests the pointer on the
+// control past the hover delay and a few 50 ms refreshes.
+std::string HoverScript(const std::string& inSetting, const Rect& inControl)
+{
+    return (inSetting.empty() ? "" : inSetting + "; ") + "move 2,2; sync; move " + std::to_string(inControl.CentreX()) +
+           "," + std::to_string(inControl.CentreY()) + "; wait 700";
+}
+
+// The panel's upper half holds a name, its lower half a value.
+void ExpectNameOverValue(const Picture& inPicture, const Panel& inPanel)
+{
+    const Rect name = inPanel.Band(0.1, 0.5);
+    const Rect shown = inPanel.Band(0.5, 0.9);
+    EXPECT_GT(inPicture.Count(name.mX, name.mY, name.mW, name.mH, kPanelName, 40), 10) << "no name in the panel";
+    EXPECT_GT(inPicture.Count(shown.mX, shown.mY, shown.mW, shown.mH, kPanelValue, 40), 10) << "no value in the panel";
+}
+
+// A shot of a hovered control at 100 %: its panel beside it, painted, a name
+// over a value. The picture and the panel found are added to the lists.
+void ExpectPanelShot(const std::string& inPng, const Rect& inControl, const Rect& inSize,
+                     std::vector<Picture>& ioPictures, std::vector<Panel>& ioPanels)
+{
+    ioPictures.push_back(editorshots::ReadPng(inPng));
+    ioPanels.push_back(FindPanel(ioPictures.back(), inControl, inSize.mW, 60, kPanelOutline));
+    ExpectPanelBeside(ioPictures.back(), ioPanels.back(), inControl, inSize, 1.0);
+    if (!::testing::Test::HasFatalFailure())
+        ExpectNameOverValue(ioPictures.back(), ioPanels.back());
+}
+
+// One panel shot with its parameter at two values: in the same place, the
+// same name over another value.
+void ExpectSameNameOtherValue(const std::vector<Picture>& inPictures, const std::vector<Panel>& inPanels)
+{
+    ASSERT_EQ(inPanels.size(), 2u);
+    ASSERT_EQ(inPanels[0].mLeft, inPanels[1].mLeft);
+    ASSERT_EQ(inPanels[0].mTop, inPanels[1].mTop);
+    EXPECT_EQ(Pixels(inPictures[0], inPanels[0].Band(0.1, 0.5)), Pixels(inPictures[1], inPanels[1].Band(0.1, 0.5)))
+        << "the name changed with the value";
+    EXPECT_NE(Pixels(inPictures[0], inPanels[0].Band(0.5, 0.9)), Pixels(inPictures[1], inPanels[1].Band(0.5, 0.9)))
+        << "the value does not follow the parameter";
+}
+
+// A combo box and a switch of the product editor hovered through real X
+// input show a panel beside them with their parameter's name and its current
+// value: set to another value by the host, the same control shows the same
+// name over another value.
+TEST_F(EditorPagesTest, AHoveredComboBoxAndSwitchShowTheirParameterAndItsCurrentValue)
+{
+    const GuiLayout& layout = Layout();
+    const struct
+    {
+        const char* mTitle;
+        const char* mTag;
+        const char* mFirst;
+        const char* mSecond;
+    } cases[] = {{"Home Op 1 Mode", "combobox", "param Op 1 Env Mode=0", "param Op 1 Env Mode=1"},
+                 {"Home Op 2 On Control", "buttoncontrolled", "param Op 2 Osc On/Off=1", "param Op 2 Osc On/Off=0"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mTitle);
+        const GuiElement& control = layout.Get(c.mTitle);
+        ASSERT_EQ(control.mTag, c.mTag);
+        ASSERT_FALSE(control.mTooltipContainer.empty()) << "no parameter panel named";
+        const Rect size = layout.Get(control.mTooltipContainer).mRect;
+        const Rect r = control.mRect;
+        std::vector<Panel> panels;
+        std::vector<Picture> pictures;
+        for (const char* value : {c.mFirst, c.mSecond})
+        {
+            const std::string png =
+                PngPath(std::string("param-tooltip-") + c.mTag + (value == c.mFirst ? "-a" : "-b") + ".png");
+            const hosttest::RunResult run = Shoot(png, HoverScript(value, r));
+            ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+            ExpectPanelShot(png, r, size, pictures, panels);
+            if (HasFatalFailure())
+                return;
+        }
+        ExpectSameNameOtherValue(pictures, panels);
+    }
+}
+
+// Hover help that says more than a parameter's name and value keeps saying
+// it. The MIDI button, at the window's top edge, shows its parameter over the
+// hint of how learning goes, whole inside the window; an operator's frequency
+// box keeps its own text (a ratio or Hz, how to drag and type it), wrapped on
+// a panel of as many lines as it needs.
+TEST_F(EditorPagesTest, HelpBeyondTheParameterIsKeptWholeInTheWindow)
+{
+    // A hint line has the panel outline's colour.
+    constexpr unsigned kPanelHint = kPanelOutline;
+    const GuiLayout& layout = Layout();
+    const struct
+    {
+        const char* mTitle;
+        const char* mPng;
+        // The colour of each line, top to bottom.
+        std::vector<unsigned> mLines;
+    } cases[] = {{"MIDI Learn Button", "help-kept-midi.png", {kPanelName, kPanelValue, kPanelHint}},
+                 {"Home Op 1 Frequency", "help-kept-frequency.png", {kPanelName, kPanelName, kPanelName}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mTitle);
+        const GuiElement& control = layout.Get(c.mTitle);
+        ASSERT_FALSE(control.mTooltipContainer.empty()) << "no panel named";
+        const Rect size = layout.Get(control.mTooltipContainer).mRect;
+        const int lines = int(c.mLines.size());
+        ASSERT_EQ(size.mH, lines * 14 + 2 * 5) << "a row per line";
+        const Rect r = control.mRect;
+        const std::string png = PngPath(c.mPng);
+        const hosttest::RunResult run = Shoot(png, HoverScript({}, r));
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        const Picture picture = editorshots::ReadPng(png);
+        const Panel panel = FindPanel(picture, r, size.mW, 60, kPanelOutline);
+        ASSERT_TRUE(panel.Found()) << "no panel level with the control";
+        EXPECT_NEAR(panel.W(), size.mW, 2);
+        EXPECT_EQ(panel.H(), size.mH) << "cut by the window's edge";
+        EXPECT_GE(panel.mTop, 0);
+        EXPECT_LT(panel.mBottom, picture.mHeight);
+        EXPECT_TRUE(panel.mLeft >= r.mX + r.mW || panel.mRight <= r.mX) << "over the control";
+        for (int line = 0; line < lines; ++line)
+        {
+            SCOPED_TRACE(line);
+            const Rect band = {panel.mLeft + 2, panel.mTop + 5 + line * 14, panel.W() - 4, 14};
+            EXPECT_GT(picture.Count(band.mX, band.mY, band.mW, band.mH, c.mLines[line], 40), 10) << "no text";
+        }
+    }
+}
+
+// A knob hovered through real X input shows its parameter panel next to it,
+// painted, and at 200 % the panel is twice as large and still next to the
+// knob in the zoomed editor.
+TEST_F(EditorPagesTest, AHoveredKnobShowsItsParameterPanelAtTheEditorsZoom)
+{
     const GuiLayout& layout = Layout();
     const GuiElement& knob = layout.Get("Feedback Control");
     ASSERT_EQ(knob.mTag, "softknob");
+    ASSERT_FALSE(knob.mTooltipContainer.empty());
+    const Rect size = layout.Get(knob.mTooltipContainer).mRect;
     const GuiPage& page = PageTabbed("AlgorithmTab");
     const editorshots::LargeScreen screen;
     ASSERT_FALSE(screen.Display().empty());
-    struct Found
-    {
-        int mLeft = 1 << 30, mTop = 1 << 30, mRight = -1, mBottom = -1;
-        int W() const { return mRight - mLeft + 1; }
-        int H() const { return mBottom - mTop + 1; }
-    };
-    std::vector<Found> bubbles;
+    std::vector<Panel> panels;
     for (const double scale : {1.0, 2.0})
     {
         SCOPED_TRACE(scale);
         const Rect r = knob.mRect.Scaled(scale);
         const std::string png = PngPath(scale == 1.0 ? "tooltip-knob-100.png" : "tooltip-knob-200.png");
-        // Past the hover delay and a few 50 ms refreshes.
         const std::string script = ShowPage(page, scale) + "; move " + std::to_string(r.CentreX()) + "," +
                                    std::to_string(r.CentreY()) + "; wait 700";
         std::vector<std::string> options;
@@ -303,44 +517,68 @@ TEST_F(EditorPagesTest, AHoveredKnobShowsItsTooltipBubbleAtTheEditorsZoom)
         const hosttest::RunResult run = Shoot(png, script, options, screen.Display());
         ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
         const Picture picture = editorshots::ReadPng(png);
-        // Right of the knob, level with it.
-        const Rect area = {r.mX + r.mW, r.mY + r.mH / 2 - int(40 * scale), int(300 * scale), int(80 * scale)};
-        // The body's rows and columns: those mostly of its colour.
-        Found bubble;
-        for (int y = area.mY; y < area.mY + area.mH; ++y)
-            if (picture.Count(area.mX, y, area.mW, 1, kBubbleBody, 6) > int(60 * scale))
-            {
-                bubble.mTop = std::min(bubble.mTop, y);
-                bubble.mBottom = std::max(bubble.mBottom, y);
-            }
-        for (int x = area.mX; x < area.mX + area.mW && bubble.mBottom > 0; ++x)
-            if (picture.Count(x, bubble.mTop, 1, bubble.H(), kBubbleBody, 6) > bubble.H() / 3)
-            {
-                bubble.mLeft = std::min(bubble.mLeft, x);
-                bubble.mRight = std::max(bubble.mRight, x);
-            }
-        ASSERT_GT(bubble.mRight, 0) << "no tooltip body right of the knob";
-        const int inside = bubble.W() * bubble.H();
-        EXPECT_GT(picture.Count(bubble.mLeft, bubble.mTop, bubble.W(), bubble.H(), kBubbleBody, 6), inside / 2);
-        // The outline round the body.
-        const int m = int(4 * scale);
-        EXPECT_GT(picture.Count(bubble.mLeft - m, bubble.mTop - m, bubble.W() + 2 * m, bubble.H() + 2 * m,
-                                kBubbleOutline, 12),
-                  bubble.W() + bubble.H())
-            << "no outline";
-        EXPECT_GT(picture.Count(bubble.mLeft, bubble.mTop, bubble.W(), bubble.H(), kBubbleText, 12), inside / 100)
-            << "no tooltip text";
-        EXPECT_LT(picture.Count(bubble.mLeft, bubble.mTop, bubble.W(), bubble.H(), 0x000000, 8), inside / 100)
-            << "unpainted black in the tooltip";
-        // Next to the knob: a small gap, centred on it.
-        EXPECT_GE(bubble.mLeft, r.mX + r.mW);
-        EXPECT_LE(bubble.mLeft, r.mX + r.mW + int(16 * scale));
-        EXPECT_NEAR((bubble.mTop + bubble.mBottom) / 2, r.CentreY(), 3 * scale);
-        bubbles.push_back(bubble);
+        const Panel panel = FindPanel(picture, r, int(size.mW * scale), int(80 * scale), kPanelOutline);
+        ExpectPanelBeside(picture, panel, r, size, scale);
+        if (HasFatalFailure())
+            return;
+        const Rect value = panel.Band(0.33, 0.66);
+        EXPECT_GT(picture.Count(value.mX, value.mY, value.mW, value.mH, kPanelValue, 40), int(10 * scale))
+            << "no value in the panel";
+        panels.push_back(panel);
     }
-    ASSERT_EQ(bubbles.size(), 2u);
-    EXPECT_NEAR(bubbles[1].W(), 2 * bubbles[0].W(), 0.08 * bubbles[0].W());
-    EXPECT_NEAR(bubbles[1].H(), 2 * bubbles[0].H(), 0.1 * bubbles[0].H());
+    ASSERT_EQ(panels.size(), 2u);
+    EXPECT_NEAR(panels[1].W(), 2 * panels[0].W(), 4);
+    EXPECT_NEAR(panels[1].H(), 2 * panels[0].H(), 4);
+}
+
+// A knob of a small GUI file of its own (in a copy of the bundle) shows its
+// parameter's name and value on the panel it names, and the value follows
+// the parameter.
+TEST_F(EditorPagesTest, AKnobOfATestGuiFileShowsItsParameterPanel)
+{
+    const std::string bundle = hosttest::tempDir() + "/knob-gui/KYV V.vst3";
+    hosttest::copyBundle(KYV_BUNDLE, bundle);
+    const std::string gui = R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode>
+  <resolutions><resolution name="100%" path="100%" w="400" h="300"/></resolutions>
+  <sharedcomponents><messagemanager title="Message Manager"/></sharedcomponents>
+  <components>
+    <smartcomponent title="Main Panel" x="0" y="0" w="400" h="300" bg-color="#202020">
+      <smartcomponent title="Knob Panel" x="0" y="0" w="160" h="38" hide="1" bg-color="#0A141E" border="true"
+                      border-thickness="1" border-color="#9FB3C8">
+        <label title="Knob Panel_param_name" x="5" y="5" w="150" h="14" text="" text-color="#E8EEF4"/>
+        <label title="Knob Panel_param_value" x="5" y="19" w="150" h="14" text="" text-color="#FF9900"/>
+      </smartcomponent>
+      <softknob title="Level Knob" x="40" y="130" w="40" h="40" param="Op 1 Output Level" param-tooltip-popup="1"
+                tooltip-container="Knob Panel" bg-color="#808080" fg-color="#FF0000" ring-thickness="0.45"
+                center-color="#22344A" center-size="0.45"/>
+    </smartcomponent>
+  </components>
+</rootnode>
+)";
+    const std::string guiFile = bundle + "/Contents/Resources/KYV V_gui.xml";
+    hosttest::writeBytes(guiFile, std::vector<char>(gui.begin(), gui.end()));
+    const GuiLayout layout(guiFile);
+    const Rect r = layout.Get("Level Knob").mRect;
+    const Rect size = layout.Get("Knob Panel").mRect;
+    std::vector<Picture> pictures;
+    std::vector<Panel> panels;
+    for (const char* value : {"1", "0.5"})
+    {
+        SCOPED_TRACE(value);
+        const std::string png =
+            PngPath(std::string("param-tooltip-test-knob-") + (value[0] == '1' ? "a" : "b") + ".png");
+        const hosttest::RunResult run =
+            hosttest::runHost({"snapshot", bundle, "--out", png, "--script",
+                               HoverScript(std::string("param Op 1 Output Level=") + value, r)},
+                              controllertest::HostEnvironment());
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        ExpectPanelShot(png, r, size, pictures, panels);
+        if (HasFatalFailure())
+            return;
+        EXPECT_TRUE(panels.back().mLeft >= r.mX + r.mW) << "room right of the knob";
+    }
+    ExpectSameNameOtherValue(pictures, panels);
 }
 
 // An envelope view draws its curve through OpenGL into the editor's frame:

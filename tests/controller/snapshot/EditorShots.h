@@ -131,6 +131,8 @@ struct GuiElement
     std::string mTitle;
     std::string mParam;
     std::string mStyle;
+    // The panel its hover help shows on ("tooltip-container"), if any.
+    std::string mTooltipContainer;
     unsigned mBg = 0;
     unsigned mBgActive = 0;
     bool mHasBg = false;
@@ -307,6 +309,7 @@ private:
         element.mTitle = Attribute(inNode, "title");
         element.mParam = Attribute(inNode, "param");
         element.mStyle = Attribute(inNode, "style");
+        element.mTooltipContainer = Attribute(inNode, "tooltip-container");
         element.mHasBg = Colour(Attribute(inNode, "bg-color"), element.mBg);
         element.mHasBgActive = Colour(Attribute(inNode, "bg-active-color"), element.mBgActive);
         element.mHidden = Attribute(inNode, "hide") == "1";

@@ -426,10 +426,11 @@ TEST_F(SnapshotTest, At200PercentTheEditorIsTwiceAsLargeAndClicksMapBack)
     ASSERT_EQ(b.mWidth, 1600);
     ASSERT_EQ(b.mHeight, 1200);
     // Header, main panel, meter, a page tab and a section: the same colour at
-    // twice the coordinates.
+    // twice the coordinates. The pointer stays on the switch after its click,
+    // so the switch's hover panel shows right of it: the tab is one past it.
     const editorshots::Rect meter = Box("Meter Panel");
     for (const auto& [x, y] :
-         {std::pair{400, 2}, {500, 500}, {meter.mX + 1, meter.mY + 1}, {700, 580}, {586, 66}, {12, 126}})
+         {std::pair{400, 2}, {500, 500}, {meter.mX + 1, meter.mY + 1}, {700, 580}, {700, 66}, {12, 126}})
     {
         const unsigned colour = a.Pixel(x, y);
         EXPECT_EQ(b.Count(2 * x, 2 * y, 2, 2, colour, 8), 4) << x << "," << y << " " << std::hex << colour;
