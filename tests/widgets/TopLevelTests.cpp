@@ -443,7 +443,7 @@ TEST_F(HoverHelpTest, PopupOpensAfterItsDelayOnTheSteppedClock)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mAttributes);
-        ASSERT_TRUE(BuildHelp(R"(<messagemanager/>)", std::string(R"(<cpumeter title="M" x="10" y="10" w="60" h="20"
+        ASSERT_TRUE(BuildHelp(R"(<messagemanager/>)", std::string(R"(<cursor title="M" x="10" y="10" w="60" h="20"
                                 param="Cutoff" param-tooltip-popup="1" )") +
                                                           c.mAttributes + "/>"))
             << Error();
@@ -465,8 +465,9 @@ TEST_F(HoverHelpTest, PopupOpensAfterItsDelayOnTheSteppedClock)
     }
 }
 
-// The dial and the distortion curve only show their (first) parameter:
-// hovering them gives no parameter tooltip, whatever their node asks.
+// The dial, the distortion curve and the load meter only show their (first)
+// parameter: hovering them gives no parameter tooltip, whatever their node
+// asks; a cursor over the same parameter takes one.
 TEST_F(HoverHelpTest, DisplaysOfOneParameterTakeNoParameterTooltip)
 {
     ASSERT_TRUE(
@@ -474,13 +475,14 @@ TEST_F(HoverHelpTest, DisplaysOfOneParameterTakeNoParameterTooltip)
                   R"(<liveclock title="Clock" x="10" y="10" w="60" h="60" param="Cutoff" param-tooltip-popup="1"/>
                              <distortion-screen title="Curve" x="80" y="10" w="60" h="60" param-tooltip-popup="1">
                                <multiple_params param="Cutoff"/><multiple_params param="Wave"/></distortion-screen>
-                             <cpumeter title="M" x="150" y="10" w="60" h="20" param="Cutoff"/>)"))
+                             <cpumeter title="M" x="150" y="10" w="60" h="20" param="Cutoff" param-tooltip-popup="1"/>
+                             <cursor title="K" x="220" y="10" w="60" h="20" param="Cutoff"/>)"))
         << Error();
     const struct
     {
         const char* mTitle;
         bool mMapped;
-    } cases[] = {{"Clock", false}, {"Curve", false}, {"M", true}};
+    } cases[] = {{"Clock", false}, {"Curve", false}, {"M", false}, {"K", true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mTitle);
@@ -624,7 +626,7 @@ TEST_F(HoverHelpTest, DescriptionModesShapeTheMessage)
     {
         SCOPED_TRACE(std::string(c.mManager) + c.mWidget);
         ASSERT_TRUE(
-            BuildHelp(c.mManager, std::string(R"(<cpumeter title="M" x="10" y="10" w="60" h="20" param="Cutoff" )") +
+            BuildHelp(c.mManager, std::string(R"(<cursor title="M" x="10" y="10" w="60" h="20" param="Cutoff" )") +
                                       c.mWidget + "/>"))
             << Error();
         auto& meter = Get<SmartComponent>("M");
@@ -633,7 +635,7 @@ TEST_F(HoverHelpTest, DescriptionModesShapeTheMessage)
     }
     // The only-name flag keeps the name alone.
     ASSERT_TRUE(BuildHelp(R"(<messagemanager show-description="1"/>)",
-                          R"(<cpumeter title="M" x="10" y="10" w="60" h="20" param="Cutoff"/>)"))
+                          R"(<cursor title="M" x="10" y="10" w="60" h="20" param="Cutoff"/>)"))
         << Error();
     auto& meter = Get<SmartComponent>("M");
     sctest::CallSlot<void(int)>(meter, "TooltipDisplayOnlyParamName", 1);
@@ -644,7 +646,7 @@ TEST_F(HoverHelpTest, DescriptionModesShapeTheMessage)
 // A widget deleted while its help shows: the help hides and nothing keeps it.
 TEST_F(HoverHelpTest, AWidgetDeletedWhileItsHelpShowsHidesIt)
 {
-    ASSERT_TRUE(BuildHelp(R"(<messagemanager/>)", R"(<cpumeter title="M" x="10" y="10" w="60" h="20" param="Cutoff"
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager/>)", R"(<cursor title="M" x="10" y="10" w="60" h="20" param="Cutoff"
                                                         param-tooltip-popup="1"/>)"))
         << Error();
     auto* meter = &Get<SmartComponent>("M");
@@ -760,8 +762,8 @@ protected:
     {
         return BuildHelp("<messagemanager " + inAttributes +
                              R"(><multiple_params param="HoverId"/><multiple_params param="Answer"/></messagemanager>)",
-                         R"(<cpumeter title="M" x="10" y="10" w="60" h="20" param="Cutoff" param-tooltip-popup="1"/>
-                            <cpumeter title="N" x="10" y="40" w="60" h="20" param="Wave"/>)");
+                         R"(<cursor title="M" x="10" y="10" w="60" h="20" param="Cutoff" param-tooltip-popup="1"/>
+                            <cursor title="N" x="10" y="40" w="60" h="20" param="Wave"/>)");
     }
     MessageManagerControlled& Controlled() { return Get<MessageManagerControlled>(MessageManager::kName); }
     // The engine's answer: "" (0), "Bright" (0.5) or the unfinished "Dark@" (1).

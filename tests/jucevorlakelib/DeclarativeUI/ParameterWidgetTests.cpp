@@ -1,6 +1,7 @@
 // What the builder does to a parameter widget after making it: the node's
 // list replacing the bindings, the macro controller, the tooltip options and
-// the tooltip manager's map, the MIDI-learn owners, and the CPU meter's text
+// the tooltip manager's map, the MIDI-learn owners (on the stand-in of a
+// knob whose creator this test does not register), and the CPU meter's text
 // as it is painted.
 #include "UIBuilderFixture.h"
 
@@ -17,12 +18,12 @@ TEST_F(UIBuilderTest, TooltipOptionsReachTheViewAndTheManagerMap)
     ASSERT_TRUE(Build(std::string(kMessageManager) + R"(
         <predefined-styles><predefined-style title="named" param-tooltip-name="From style"/></predefined-styles>
         <components>
-        <cpumeter title="Full" x="0" y="0" w="10" h="10" param="P1" param-tooltip-popup="1" param-tooltip-desc="0"
+        <knob title="Full" x="0" y="0" w="10" h="10" param="P1" param-tooltip-popup="1" param-tooltip-desc="0"
                   param-tooltip-name="Gain" param-tooltip-color="#80FF0000"/>
-        <cpumeter title="Off" x="0" y="0" w="10" h="10" param="P2" param-tooltip="0" param-tooltip-popup="1"
+        <knob title="Off" x="0" y="0" w="10" h="10" param="P2" param-tooltip="0" param-tooltip-popup="1"
                   param-tooltip-desc="0"/>
-        <cpumeter title="Plain" x="0" y="0" w="10" h="10" param="P3"/>
-        <cpumeter title="Styled" x="0" y="0" w="10" h="10" param="P4" predefined-style="named"/>
+        <knob title="Plain" x="0" y="0" w="10" h="10" param="P3"/>
+        <knob title="Styled" x="0" y="0" w="10" h="10" param="P4" predefined-style="named"/>
         </components>)"))
         << Error();
     const ParamTooltipManager* manager = mBuilder->GetShared().mParamTooltipManager;
@@ -45,12 +46,12 @@ TEST_F(UIBuilderTest, TooltipOptionsReachTheViewAndTheManagerMap)
     };
     for (const Case& c : cases)
     {
-        auto& meter = Get<CpuMeter>(c.mTitle);
-        EXPECT_EQ(manager->FindView(&meter) != nullptr, c.mMapped) << c.mTitle;
-        EXPECT_EQ(meter.mTooltipPopup, c.mPopup) << c.mTitle;
-        EXPECT_EQ(meter.mTooltipShowsParamText, c.mShowsText) << c.mTitle;
-        EXPECT_EQ(meter.mTooltipName, c.mName) << c.mTitle;
-        EXPECT_EQ(meter.mTooltipColour, c.mColour) << c.mTitle;
+        auto& widget = Get<ControlledPlaceholder>(c.mTitle);
+        EXPECT_EQ(manager->FindView(&widget) != nullptr, c.mMapped) << c.mTitle;
+        EXPECT_EQ(widget.mTooltipPopup, c.mPopup) << c.mTitle;
+        EXPECT_EQ(widget.mTooltipShowsParamText, c.mShowsText) << c.mTitle;
+        EXPECT_EQ(widget.mTooltipName, c.mName) << c.mTitle;
+        EXPECT_EQ(widget.mTooltipColour, c.mColour) << c.mTitle;
     }
 
     // A widget that goes leaves the map: the manager never holds a deleted one.
@@ -61,28 +62,28 @@ TEST_F(UIBuilderTest, TooltipOptionsReachTheViewAndTheManagerMap)
 
 TEST_F(UIBuilderTest, WithoutATooltipManagerNothingIsApplied)
 {
-    ASSERT_TRUE(Build(R"(<components><cpumeter title="M" x="0" y="0" w="10" h="10" param="P1"
+    ASSERT_TRUE(Build(R"(<components><knob title="M" x="0" y="0" w="10" h="10" param="P1"
         param-tooltip-popup="1" param-tooltip-desc="0"/></components>)"))
         << Error();
-    EXPECT_FALSE(Get<CpuMeter>("M").mTooltipPopup);
-    EXPECT_TRUE(Get<CpuMeter>("M").mTooltipShowsParamText);
+    EXPECT_FALSE(Get<ControlledPlaceholder>("M").mTooltipPopup);
+    EXPECT_TRUE(Get<ControlledPlaceholder>("M").mTooltipShowsParamText);
 }
 
 TEST_F(UIBuilderTest, MacroParameterNamesTheLearnController)
 {
     ASSERT_TRUE(Build(R"(<constants><string name="WHICH" value="P5"/></constants><components>
-        <cpumeter title="Known" x="0" y="0" w="10" h="10" param="P1" macro-param-id="P5"/>
-        <cpumeter title="Unknown" x="0" y="0" w="10" h="10" param="P1" macro-param-id="Nope"/>
-        <cpumeter title="Constant" x="0" y="0" w="10" h="10" param="P1" macro-param-id="WHICH"/>
-        <cpumeter title="None" x="0" y="0" w="10" h="10" param="P1"/></components>)",
+        <knob title="Known" x="0" y="0" w="10" h="10" param="P1" macro-param-id="P5"/>
+        <knob title="Unknown" x="0" y="0" w="10" h="10" param="P1" macro-param-id="Nope"/>
+        <knob title="Constant" x="0" y="0" w="10" h="10" param="P1" macro-param-id="WHICH"/>
+        <knob title="None" x="0" y="0" w="10" h="10" param="P1"/></components>)",
                       BuildFlag::StrictParameters))
         << Error();
-    ASSERT_NE(Get<CpuMeter>("Known").GetMacroController(), nullptr);
-    EXPECT_EQ(Get<CpuMeter>("Known").GetMacroController()->GetTitle(), "P5");
+    ASSERT_NE(Get<ControlledPlaceholder>("Known").GetMacroController(), nullptr);
+    EXPECT_EQ(Get<ControlledPlaceholder>("Known").GetMacroController()->GetTitle(), "P5");
     // The raw text is looked up: no constants, no strict error, no controller.
-    EXPECT_EQ(Get<CpuMeter>("Unknown").GetMacroController(), nullptr);
-    EXPECT_EQ(Get<CpuMeter>("Constant").GetMacroController(), nullptr);
-    EXPECT_EQ(Get<CpuMeter>("None").GetMacroController(), nullptr);
+    EXPECT_EQ(Get<ControlledPlaceholder>("Unknown").GetMacroController(), nullptr);
+    EXPECT_EQ(Get<ControlledPlaceholder>("Constant").GetMacroController(), nullptr);
+    EXPECT_EQ(Get<ControlledPlaceholder>("None").GetMacroController(), nullptr);
 }
 
 TEST_F(UIBuilderTest, TheNodeListReplacesTheBindingsAndKeepsTheShownParameter)

@@ -1907,9 +1907,12 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag&
         return std::make_unique<MessagePopup>(inTitle);
     if (tag == "cpumeter")
     {
+        // A load readout: nothing to learn, no parameter tooltip, no macro.
         const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, mShared);
         auto meter = std::make_unique<CpuMeter>(inTitle, this, record.mParamId);
-        FinishParameterWidget(inNode, inTitle, mShared, record, *meter, *meter, false);
+        // Shown at once rather than blank until the load first changes.
+        if (meter->HasController())
+            meter->UpdateViewFromModel(record.mParamId);
         return meter;
     }
     if (tag == "logger_output")
