@@ -301,3 +301,107 @@ TEST(OpenGLRenderedZoom, ContentScaleTwoRendersTheTextureAtPixelSize)
         Pump();
     }
 }
+
+namespace
+{
+// An OpenGL-rendered child that records, while it draws, the model-view
+// matrix and the render context's transform it is given.
+class MatrixProbe : public SmartComponent
+{
+public:
+    MatrixProbe() : SmartComponent("probe") { SetOpenGLRendered(true); }
+    void RenderOpenGLContent() override
+    {
+        glGetFloatv(GL_MODELVIEW_MATRIX, mModelView);
+        if (auto* context = GetRenderContext())
+            mTransform = context->GetTransform();
+        ++mRenders;
+    }
+    // Where the recorded model-view matrix takes a point (column-major).
+    juce::Point<float> ModelView(float inX, float inY) const
+    {
+        return {mModelView[0] * inX + mModelView[4] * inY + mModelView[12],
+                mModelView[1] * inX + mModelView[5] * inY + mModelView[13]};
+    }
+    GLfloat mModelView[16] = {};
+    juce::AffineTransform mTransform;
+    int mRenders = 0;
+};
+
+void ExpectNear(juce::Point<float> inActual, juce::Point<float> inExpected, const std::string& inWhat)
+{
+    EXPECT_NEAR(inActual.x, inExpected.x, 1e-3f) << inWhat;
+    EXPECT_NEAR(inActual.y, inExpected.y, 1e-3f) << inWhat;
+}
+} // namespace
+
+// A rotated OpenGL child draws with the model-view matrix turned about the
+// centre of its area and the whole of its transform in the render context;
+// a child that is only scaled and moved keeps the model-view matrix and adds
+// its transform without the move (its area is already placed). Both leave
+// the matrix and the transform as they found them.
+TEST(OpenGLRenderedRotation, ARotatedChildTurnsTheModelViewAboutItsAreasCentre)
+{
+    envtest::GLHarness gl;
+    SmartComponent root("root");
+    root.setBounds(0, 0, 64, 64);
+    root.setVisible(true);
+    auto* rotated = new MatrixProbe();
+    auto* scaled = new MatrixProbe();
+    for (MatrixProbe* probe : {rotated, scaled})
+    {
+        root.addAndMakeVisible(probe);
+        root.AddSmartChild(probe);
+    }
+    rotated->setBounds(16, 24, 32, 16);
+    rotated->SetRotation(90.0f);
+    scaled->setBounds(0, 0, 8, 8);
+    scaled->setTransform(juce::AffineTransform::scale(2.0f).translated(5.0f, 3.0f));
+    for (SmartComponent* component :
+         {&root, static_cast<SmartComponent*>(rotated), static_cast<SmartComponent*>(scaled)})
+        component->SetRenderContext(&gl.Context());
+    gl.Context().SetRootComponent(&root);
+    gl.Context().PublishRenderCopy();
+    ASSERT_TRUE(gl.OnGLThread([] {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }));
+
+    gl.Render(root, juce::Colours::black, "opengl_rotated_child", true);
+    ASSERT_EQ(rotated->mRenders, 1);
+    ASSERT_EQ(scaled->mRenders, 1);
+
+    // Turned by 90 degrees about (32, 32), the 32 x 16 child covers 16 x 32:
+    // the matrix moves by the transform's translation less half the area,
+    // turns by minus the angle and moves back by half the area.
+    const juce::AffineTransform transform = rotated->getTransform();
+    const juce::AffineTransform expected =
+        juce::AffineTransform::translation(transform.getTranslationX() - 8.0f, transform.getTranslationY() - 16.0f)
+            .followedBy(juce::AffineTransform::rotation(-juce::MathConstants<float>::halfPi))
+            .followedBy(juce::AffineTransform::translation(8.0f, 16.0f));
+    for (const juce::Point<float> point : {juce::Point<float>(0, 0), {10, 0}, {0, 10}, {7, -3}})
+    {
+        juce::Point<float> want = point;
+        expected.transformPoint(want.x, want.y);
+        ExpectNear(rotated->ModelView(point.x, point.y), want, "model-view at " + point.toString().toStdString());
+        juce::Point<float> placed = point;
+        transform.transformPoint(placed.x, placed.y);
+        juce::Point<float> given = point;
+        rotated->mTransform.transformPoint(given.x, given.y);
+        ExpectNear(given, placed, "context transform at " + point.toString().toStdString());
+    }
+
+    for (const juce::Point<float> point : {juce::Point<float>(0, 0), {10, 0}, {0, 10}})
+    {
+        ExpectNear(scaled->ModelView(point.x, point.y), point, "unrotated model-view");
+        juce::Point<float> given = point;
+        scaled->mTransform.transformPoint(given.x, given.y);
+        ExpectNear(given, point * 2.0f, "unrotated context transform");
+    }
+
+    GLfloat after[16] = {};
+    ASSERT_TRUE(gl.OnGLThread([&] { glGetFloatv(GL_MODELVIEW_MATRIX, after); }));
+    const GLfloat identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_TRUE(std::equal(std::begin(after), std::end(after), std::begin(identity)));
+    EXPECT_TRUE(gl.Context().GetTransform().isIdentity());
+}

@@ -1119,8 +1119,30 @@ void SmartComponent::RenderChildOpenGL(SmartComponent& ioChild, juce::Rectangle<
     juce::Rectangle<int> area(inOrigin.x + x, inRootHeight - (inOrigin.y + y) - height, width, height);
     context->PushRenderArea(area);
     const juce::AffineTransform saved = context->GetTransform();
+    bool modelViewSaved = false;
+    GLint matrixMode = GL_MODELVIEW;
     if (ioChild.isTransformed() && !ioChild.getTransform().isIdentity())
-        context->AddTransform(ioChild.getTransform().withAbsoluteTranslation(0.0f, 0.0f));
+    {
+        const juce::AffineTransform transform = ioChild.getTransform();
+        if (ioChild.GetRotation() == 0.0f)
+            context->AddTransform(transform.withAbsoluteTranslation(0.0f, 0.0f));
+        else
+        {
+            // A rotated child's own drawing turns about the centre of its
+            // area: the toolkit's transform only places the area.
+            glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+            glMatrixMode(GL_MODELVIEW);
+            glPushMatrix();
+            const float halfWidth = static_cast<float>(width) / 2.0f;
+            const float halfHeight = static_cast<float>(height) / 2.0f;
+            glTranslatef(halfWidth, halfHeight, 0.0f);
+            glRotatef(-ioChild.GetRotation(), 0.0f, 0.0f, 1.0f);
+            glTranslatef(transform.getTranslationX() - halfWidth, transform.getTranslationY() - halfHeight, 0.0f);
+            glMatrixMode(static_cast<GLenum>(matrixMode));
+            modelViewSaved = true;
+            context->AddTransform(transform);
+        }
+    }
     const auto& clip = context->GetClipStack().back();
     if (clip.getWidth() > 0 && clip.getHeight() > 0)
     {
@@ -1134,6 +1156,13 @@ void SmartComponent::RenderChildOpenGL(SmartComponent& ioChild, juce::Rectangle<
             glLoadIdentity();
         }
         ioChild.RenderOpenGL({inOrigin.x + x, inOrigin.y + y});
+    }
+    if (modelViewSaved)
+    {
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glMatrixMode(static_cast<GLenum>(matrixMode));
     }
     context->SetTransform(saved);
     context->PopRenderArea();
