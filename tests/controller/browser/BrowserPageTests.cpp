@@ -259,18 +259,22 @@ TEST_F(BrowserPageTest, ALowRowsMenuStaysInsideTheWindow)
 // A row's menu near the window's right edge: "Add To Playlist" opens its
 // submenu inside the window (the menu moves left to make room for it), and its
 // "+ New Playlist" makes a playlist of the right-clicked row, not of the
-// preset playing.
+// preset playing. The pointer rests on the row first, as a user's does: a
+// right-click sent the moment it leaves the Lib button, whose help has just
+// opened, now and then missed the submenu's item under the software
+// renderer.
 TEST_F(BrowserPageTest, ARowsNewPlaylistHoldsThatRowAndItsSubmenuStaysInside)
 {
     const Rect body = Layout().Get("PRL Body").mRect;
     const int x = body.mX + body.mW - 30, y = body.mY + 3 * kRowH + kRowH / 2;
     const int addTo = y + 33 + 7 * kRowH;
-    const Picture picture = Shoot("browser-row-new-playlist.png",
-                                  Click("Toolbar_Preset_Lib") + "; sync; wait 300; rightchoose " + At(x, y) + " " +
-                                      At(x - 20, addTo) + " " + At(790, addTo) + "; sync; wait 300; key return; sync");
-    ASSERT_GT(picture.mWidth, 0);
+    const hosttest::RunResult run =
+        Snapshot("browser-row-new-playlist.png", Click("Toolbar_Preset_Lib") + "; sync; move " + At(x, y) +
+                                                     "; wait 800; rightchoose " + At(x, y) + " " + At(x - 20, addTo) +
+                                                     " " + At(790, addTo) + "; sync; wait 300; key return; sync");
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     const fs::path playlist = PresetsRoot() / "KYV V" / "Playlists" / "Playlist 1" / "Playlist 1.json";
-    ASSERT_TRUE(fs::is_regular_file(playlist)) << "no playlist made from the row's menu";
+    ASSERT_TRUE(fs::is_regular_file(playlist)) << "no playlist made from the row's menu\n" << run.out << run.err;
     const std::string text = ReadText(playlist);
     EXPECT_NE(text.find("\"name\":\"Deep FM Kick\""), std::string::npos) << text;
     EXPECT_EQ(text.find("\"name\":\"Default\""), std::string::npos) << "the playing preset, not the row";
