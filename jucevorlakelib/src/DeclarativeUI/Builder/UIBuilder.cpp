@@ -1908,12 +1908,9 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag&
     if (tag == "cpumeter")
     {
         // A load readout: nothing to learn, no parameter tooltip, no macro.
+        // Its text is first set when its attributes are read.
         const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, mShared);
-        auto meter = std::make_unique<CpuMeter>(inTitle, this, record.mParamId);
-        // Shown at once rather than blank until the load first changes.
-        if (meter->HasController())
-            meter->UpdateViewFromModel(record.mParamId);
-        return meter;
+        return std::make_unique<CpuMeter>(inTitle, this, record.mParamId);
     }
     if (tag == "logger_output")
         return std::make_unique<LoggerOutputView>(inTitle);
