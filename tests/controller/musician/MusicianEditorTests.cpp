@@ -536,8 +536,11 @@ TEST_F(MusicianEditorTest, TheHomeRatioIsDraggedTypedAndExplained)
     EXPECT_NE(guiText.find("Drag up or down (Shift: the fine ratio); click and type a ratio or Hz"), std::string::npos);
 
     // The help box opens under the hovered field, over the strip below it.
+    // The hover starts once the editor has settled: the view's first focus
+    // check finds the window of the bare X server unfocused and hides any
+    // help already armed, as it does when a user leaves the window.
     const std::string hover = PngPath("musician-home-ratio-help.png");
-    ASSERT_EQ(Shoot(hover, "move " + Point(op1) + "; wait 1200; sync").exitCode, 0);
+    ASSERT_EQ(Shoot(hover, "move 2,2; sync; wait 300; move " + Point(op1) + "; wait 1200; sync").exitCode, 0);
     const Rect under{op1.mX, op1.mY + op1.mH + 4, op1.mW + 60, 30};
     EXPECT_GT(Differences(a, editorshots::ReadPng(hover), under), 200) << "no help on hover";
 
