@@ -363,11 +363,13 @@ std::vector<unsigned> Pixels(const Picture& inPicture, const Rect& inBand)
 }
 
 // A script that makes the setting (if any), then rests the pointer on the
-// control past the hover delay and a few 50 ms refreshes.
+// control past the hover delay and a few 50 ms refreshes. The hover starts
+// after the view's first focus check, which finds the window of the bare X
+// server unfocused and hides any help already armed.
 std::string HoverScript(const std::string& inSetting, const Rect& inControl)
 {
-    return (inSetting.empty() ? "" : inSetting + "; ") + "move 2,2; sync; move " + std::to_string(inControl.CentreX()) +
-           "," + std::to_string(inControl.CentreY()) + "; wait 700";
+    return (inSetting.empty() ? "" : inSetting + "; ") + "move 2,2; sync; wait 200; move " +
+           std::to_string(inControl.CentreX()) + "," + std::to_string(inControl.CentreY()) + "; wait 700";
 }
 
 // The panel's upper half holds a name, its lower half a value.
