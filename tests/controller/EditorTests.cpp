@@ -119,6 +119,18 @@ private:
     std::vector<std::string> mLines;
 };
 
+// A mouse event on a component at a point, with a click count, as the
+// toolkit would deliver it.
+juce::MouseEvent MouseEventOn(juce::Component& ioTarget, juce::Point<float> inAt, int inClicks = 1)
+{
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), inAt, {},
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, &ioTarget, &ioTarget, now, inAt, now, inClicks,
+                            false);
+}
+
 class EditorTest : public ::testing::Test
 {
 protected:
@@ -990,11 +1002,7 @@ TEST_F(EditorTest, TheFeedbackFieldTakesTypedPlainValues)
     const Vst::ParamID feedback = Id("Global Feedback");
     // The field shows the parameter's own text from the start.
     EXPECT_EQ(field->GetText(), field->GetEntries().front().mController->GetValueText());
-    const juce::Time now = juce::Time::getCurrentTime();
-    const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, {},
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, field, field, now, {5.0f, 5.0f}, now, 1, false);
+    const juce::MouseEvent press = MouseEventOn(*field, {5.0f, 5.0f});
     field->mouseDown(press);
     field->mouseUp(press);
     // The typed number is one edit of its own, after the click's gesture.
@@ -1010,6 +1018,81 @@ TEST_F(EditorTest, TheFeedbackFieldTakesTypedPlainValues)
     EXPECT_EQ(mCalls[0], "beginEdit " + id);
     EXPECT_EQ(mCalls[1].rfind("performEdit " + id + " 0.5", 0), 0u) << mCalls[1];
     EXPECT_EQ(mCalls[2], "endEdit " + id);
+}
+
+// A value typed right after the editor opens is an edit like any other: the
+// quiet time that keeps a state restore's echoes out of the history must not
+// swallow it.
+TEST_F(StandaloneEditorTest, AValueTypedRightAfterOpeningIsUndoneByCtrlZ)
+{
+    IPtr<IPlugView> opened = Open();
+    auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
+    ASSERT_NE(view, nullptr);
+    auto* field = dynamic_cast<Vorlake::JuceVorlakeLib::TextSlider*>(
+        mController->GetUIBuilder()->FindComponent("Feedback Value"));
+    ASSERT_NE(field, nullptr);
+    const Vst::ParamID feedback = Id("Global Feedback");
+    const double before = mController->getParamNormalized(feedback);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    const juce::MouseEvent press = MouseEventOn(*field, {5.0f, 5.0f});
+    field->mouseDown(press);
+    field->mouseUp(press);
+    for (const char c : std::string("3.5"))
+        field->keyPressed(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_NEAR(mController->getParamNormalized(feedback), 0.5, 1e-6);
+    ASSERT_TRUE(mController->GetUndoSystem().CanUndo()) << "the typed value left Undo grey";
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    EXPECT_TRUE(view->HandleKey(juce::KeyPress('z', ctrl, 0), -1, ctrl));
+    for (int i = 0; i < 10; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    EXPECT_NEAR(mController->getParamNormalized(feedback), before, 1e-6);
+}
+
+// A knob's double click resets it to its default, as its tooltip says, in the
+// order the toolkit delivers a double click (the second release first); a
+// click that moves nothing leaves the host no empty edit.
+TEST_F(EditorTest, ADoubleClickResetsAKnobAndAPlainClickSendsNoEdit)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    for (const auto& [knobName, title] : std::vector<std::pair<std::string, std::string>>{
+             {"Feedback Control", "Global Feedback"}, {"Header MasterVol Knob", "Master Volume"}})
+    {
+        SCOPED_TRACE(knobName);
+        auto* knob = dynamic_cast<ISlider*>(mController->GetUIBuilder()->FindComponent(knobName));
+        ASSERT_NE(knob, nullptr);
+        const Vst::ParamID id = Id(title);
+        Vst::ParameterInfo info{};
+        for (int32 i = 0; i < mController->getParameterCount(); ++i)
+            if (mController->getParameterInfo(i, info) == kResultOk && info.id == id)
+                break;
+        const double def = info.defaultNormalizedValue;
+        const double moved = def < 0.5 ? 0.9 : 0.1;
+        mController->setParamNormalized(id, moved);
+        mController->SetParamValue(BaseController::kSourceHost, id, ParamValue(static_cast<float>(moved)));
+        for (int i = 0; i < 5; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        ASSERT_NEAR(mController->getParamNormalized(id), moved, 1e-6);
+        const juce::Point<float> centre(static_cast<float>(knob->getWidth()) / 2.0f,
+                                        static_cast<float>(knob->getHeight()) / 2.0f);
+        const auto event = [&](int inClicks) { return MouseEventOn(*knob, centre, inClicks); };
+        Record();
+        knob->mouseDown(event(1));
+        knob->mouseUp(event(1));
+        for (int i = 0; i < 5; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        EXPECT_TRUE(mCalls.empty()) << "a click that changes nothing is no edit: " << mCalls.front();
+        knob->mouseDown(event(2));
+        knob->mouseUp(event(2));
+        knob->mouseDoubleClick(event(2));
+        for (int i = 0; i < 30; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        EXPECT_NEAR(mController->getParamNormalized(id), def, 1e-6);
+        const std::string hostId = std::to_string(id);
+        EXPECT_EQ(Calls("beginEdit " + hostId), 1);
+        EXPECT_EQ(Calls("endEdit " + hostId), 1);
+    }
 }
 
 // A value the controller announces without storing it (a hardware controller

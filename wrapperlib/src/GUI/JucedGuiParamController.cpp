@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace Vorlake::WrapperLib
 {
@@ -123,7 +124,7 @@ JucedGuiParamController::~JucedGuiParamController()
 {
     mAlive->store(false);
     // A widget destroyed in the middle of a drag still closes its gesture.
-    if (mGestureDepth > 0)
+    if (mGestureOpenInHost)
         mController.EndEdit(kSourceEditor, mParamId);
     if (mMappedControlRegistered)
         mController.GetParamMappingMgr().UnregisterMappedControl(static_cast<std::int32_t>(mParamId), *this);
@@ -439,6 +440,7 @@ void JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
                 " id:", mParamId);
     // Inside an open gesture the write is a plain editor edit; alone it is a
     // complete gesture, reported with its own begin and end edit.
+    OpenPendingGesture();
     mController.PerformEditOnMessageThread(mGestureDepth > 0 ? kSourceEditor : kSourceGesture, mParamId,
                                            ParamValue(value));
     if (!inNotify && mView != nullptr)
@@ -473,6 +475,7 @@ void JucedGuiParamController::SetData(const void* inData, std::size_t inSize, bo
         std::memcpy(block.data(), inData, std::min(inSize, block.size()));
     ParamValue value;
     value.SetData(block.data(), block.size());
+    OpenPendingGesture();
     mController.PerformEditOnMessageThread(mGestureDepth > 0 ? kSourceEditor : kSourceGesture, mParamId, value);
     if (!inNotify && mView != nullptr)
         return;
@@ -500,15 +503,25 @@ bool JucedGuiParamController::SelectForMidiAssignment(bool inUnselect, bool inSw
 
 void JucedGuiParamController::BeginEdit()
 {
-    if (mGestureDepth++ == 0)
+    // The host's edit opens with the first value written inside the gesture: a
+    // click that moves nothing (or a click into a value field) is no edit.
+    ++mGestureDepth;
+}
+
+void JucedGuiParamController::OpenPendingGesture()
+{
+    if (mGestureDepth > 0 && !mGestureOpenInHost)
+    {
+        mGestureOpenInHost = true;
         mController.BeginEdit(kSourceEditor, mParamId);
+    }
 }
 
 void JucedGuiParamController::EndEdit()
 {
     if (mGestureDepth == 0)
         return;
-    if (--mGestureDepth == 0)
+    if (--mGestureDepth == 0 && std::exchange(mGestureOpenInHost, false))
         mController.EndEdit(kSourceEditor, mParamId);
 }
 

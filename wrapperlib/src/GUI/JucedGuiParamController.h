@@ -115,6 +115,8 @@ public:
     static std::string FormatUnitValue(const std::string& inBare, const std::string& inUnit);
 
 private:
+    // Opens the host's edit of a gesture that has not written a value yet.
+    void OpenPendingGesture();
     void OnMidiAssignmentRecord(const ParamValue& inValue);
     void OnMacroAssignmentRecord(const ParamValue& inValue);
     // "MIDI Assign" switched (inModeChanged) or the learn target moved: the
@@ -139,6 +141,8 @@ private:
     JuceVorlakeLib::DeclarativeUI::IViewControlled* mView;
     std::shared_ptr<std::atomic<bool>> mAlive;
     int mGestureDepth = 0;
+    // Whether the open gesture has reached the host (at its first value).
+    bool mGestureOpenInHost = false;
     bool mMappedControlRegistered = false;
     std::optional<std::uint32_t> mMidiAssignmentId;
     std::optional<std::uint32_t> mMacroAssignmentId;

@@ -112,17 +112,28 @@ void UndoRecorder::AddParameterUndoableChange(std::uint32_t inSource, std::uint3
         KeepGestureStartValue(inParamId, old, inNew);
     if (!(inForce || ShouldRecordUndo(inSource, inParamId)) || old == inNew)
         return;
+    // A complete gesture (begin, value and end in one call: a typed value, a
+    // double-click reset) is the user's edit as much as a drag is, so the quiet
+    // time after a clear, which keeps a restore's echoes out, does not drop it.
+    const auto id = static_cast<std::int32_t>(inParamId);
+    const bool wholeGesture = inSource == kSourceGesture && !mUndo.IsParamInGesture(id);
+    if (wholeGesture)
+        mUndo.BeginParamGesture(id);
+    bool recorded = true;
     try
     {
-        mUndo.AddChange(
-            std::make_unique<ParameterUndoableChange>(static_cast<std::int32_t>(inParamId), old, inNew, mParams));
+        mUndo.AddChange(std::make_unique<ParameterUndoableChange>(id, old, inNew, mParams));
     }
     catch (const std::exception& failure)
     {
         // A change that cannot name itself is not recorded; the edit goes on.
         CLog::Write(kCategory, kLogError, "Undo change of parameter ", inParamId, " not recorded: ", failure.what());
-        return;
+        recorded = false;
     }
+    if (wholeGesture)
+        mUndo.EndParamGesture(id);
+    if (!recorded)
+        return;
     mHost.OnParameterChangeRecorded();
 }
 

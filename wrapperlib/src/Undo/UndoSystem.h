@@ -108,6 +108,7 @@ public:
     // for the parameters it records).
     void BeginParamGesture(std::int32_t inParamId);
     void EndParamGesture(std::int32_t inParamId);
+    bool IsParamInGesture(std::int32_t inParamId) const { return mParamsInGesture.count(inParamId) != 0; }
     // Drops the transactions that hold no change (not while a gesture is open).
     void RemoveEmptyTransactions();
     // An undo or redo is being applied (the same as IsBusy).
