@@ -148,6 +148,21 @@ TEST_F(DisplayLayoutTest, FlexGrowFactorsShareTheLengthAndHidingRelaysAtOnce)
     EXPECT_EQ(c.getX(), 400);
 }
 
+// A flex container resized after the build paints its background over its new
+// size, not its XML size.
+TEST_F(DisplayLayoutTest, AResizedFlexPaintsItsBackgroundAtItsNewSize)
+{
+    ASSERT_TRUE(Build(R"(<flex-horizontal title="F" x="0" y="0" w="100" h="40" bg-color="#FF2040">)"
+                      R"(<smartcomponent title="A" x="0" y="0" w="10" h="40" flex="1"/>)"
+                      R"(</flex-horizontal>)"))
+        << Error();
+    Flex& flex = Get<Flex>("F");
+    flex.setSize(300, 60);
+    const juce::Image picture = sctest::Paint(flex, "flex_resized_background");
+    EXPECT_EQ(picture.getPixelAt(50, 20).getARGB(), 0xFFFF2040u);
+    EXPECT_EQ(picture.getPixelAt(250, 50).getARGB(), 0xFFFF2040u) << "outside the XML size";
+}
+
 TEST_F(DisplayLayoutTest, FlexJustificationsIncludingSpaceEvenly)
 {
     struct Case

@@ -161,6 +161,51 @@ TEST_F(KeyboardSelectorTest, FadingRootAndPressedNotesFollowTheirParameters)
     EXPECT_FALSE(selector.IsPressed(60));
 }
 
+// Moving one edge of the zone far enough makes the ramp beside it give way:
+// the other ramp, and its saved fading, stay as the user set them. Every
+// handled change and every mouse decision reaches the listeners.
+TEST_F(KeyboardSelectorTest, AMovedEdgeShortensItsOwnRampAndListenersAreTold)
+{
+    struct Counter : KeyboardSelector::Listener
+    {
+        void KeyboardSelectorChanged(bool inButtonDown, KeyboardSelector&) override
+        {
+            ++mCalls;
+            mDown += inButtonDown ? 1 : 0;
+        }
+        int mCalls = 0;
+        int mDown = 0;
+    } counter;
+    const std::string params = ZoneParams() + R"(<multiple_params param="LowF" title="LowFading"/>
+        <multiple_params param="HighF" title="HighFading"/>)";
+    struct Case
+    {
+        const char* mMoved;
+        int mTo;
+        int mLow;
+        int mHigh;
+    };
+    for (const Case& c : {Case{"Last", 60, 8, 2}, Case{"First", 60, 4, 6}})
+    {
+        SCOPED_TRACE(c.mMoved);
+        KeyboardSelector& selector = BuildSelector({}, params);
+        SetNote("First", 50);
+        SetNote("Last", 70);
+        SetNote("LowF", 8);
+        SetNote("HighF", 6);
+        selector.AddListener(&counter);
+        counter.mCalls = 0;
+        SetNote(c.mMoved, c.mTo);
+        EXPECT_EQ(NoteOf("LowF"), c.mLow);
+        EXPECT_EQ(NoteOf("HighF"), c.mHigh);
+        EXPECT_GE(counter.mCalls, 1);
+        const int before = counter.mCalls;
+        selector.mouseMove(sctest::MouseAt(selector, 150, 30));
+        EXPECT_EQ(counter.mCalls, before + 1) << "a mouse decision";
+        selector.RemoveListener(&counter);
+    }
+}
+
 TEST_F(KeyboardSelectorTest, ConstantSpacedNotesAreEquallyWide)
 {
     KeyboardSelector& selector = BuildSelector(R"(constant-spaced-notes="1")");

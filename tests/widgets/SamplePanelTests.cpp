@@ -234,6 +234,40 @@ TEST_F(SampleMarkerTest, RenderedMarkersShadeOutsideTheTrimmedRegion)
     EXPECT_EQ(image.getPixelAt(25, 50), juce::Colour(0xFF000000u));
 }
 
+// What the render thread draws comes from the frame copy taken under the lock:
+// the start colour for the bottom line and the feedback bar, the outside shade
+// in the background colour of the moment, not of the last layout.
+TEST_F(SampleMarkerTest, TheFrameCarriesTheStartColourAndTheCurrentBackground)
+{
+    SampleMarker& marker = BuildMarker(R"(sample-marker-color="FFFF0000")");
+    EXPECT_EQ(marker.PrepareFrame().mStartColour, juce::Colour(0xFFFF0000u));
+    marker.GetAttributes().Find("sample-marker-color")->mSetter(marker, AttributeValue(juce::Colour(0xFF00FF00u)));
+    EXPECT_EQ(marker.PrepareFrame().mStartColour, juce::Colour(0xFF00FF00u));
+
+    EXPECT_EQ(marker.PrepareFrame().mOutsideColour, juce::Colour(0x33D3D3D3u));
+    CallSlot<void(const std::string&)>(marker, "SetBackgroundColor", "0xff123456");
+    juce::Image canvas(juce::Image::ARGB, marker.getWidth(), marker.getHeight(), true);
+    juce::Graphics g(canvas);
+    marker.paintEntireComponent(g, false);
+    EXPECT_EQ(marker.PrepareFrame().mOutsideColour, juce::Colour(0xFF123456u));
+}
+
+// An entry of the parameter list named after none of the seven roles is left
+// out: the marker is built and its roles stay bound.
+TEST_F(SampleMarkerTest, AnEntryNamedOutsideTheRolesIsIgnored)
+{
+    mModel.Add({"Other", "Other", {}, 0.0f, 0.0f});
+    std::string params = R"(<multiple_params param="Other" title="multiple_params"/>)";
+    for (const char* name : SampleMarker::RoleNames())
+        params += std::string("<multiple_params param=\"") + name + "\" title=\"" + name + "\"/>";
+    ASSERT_TRUE(
+        BuildGui("", R"(<samplemarker title="M" x="0" y="0" w="500" h="100">)" + params + "</samplemarker>", false))
+        << Error();
+    SampleMarker& marker = Get<SampleMarker>("M");
+    EXPECT_EQ(marker.GetRoleParamId(SampleMarker::kStart), Id("Sample Start"));
+    EXPECT_EQ(marker.GetRoleParamId(SampleMarker::kEnd), Id("Sample End"));
+}
+
 // -- Zoom ruler -----------------------------------------------------------------------------------
 
 class ZoomRulerTest : public SampleBuildTest

@@ -420,6 +420,9 @@ void Flex::PerformLayout()
                 SetAdaptedLength(measured);
         }
     }
+    // The background, border and text paint inside the reference bounds: they
+    // follow the size the layout gave, not the size the XML gave.
+    UpdateReferenceBounds();
     SetRotation(GetRotation());
     if (auto* height = GetSignalHolder<void(int)>(kHeightChanged))
         (*height)(getHeight());
@@ -547,8 +550,12 @@ void Flex::LayoutChildren()
 
 void Flex::NotifyShownChanged(bool inShown)
 {
+    // Only a change of whether the container shows needs a new layout (and its
+    // two size signals).
+    const bool wasShowing = isShowing();
     SmartComponent::NotifyShownChanged(inShown);
-    PerformLayout();
+    if (inShown != wasShowing)
+        PerformLayout();
 }
 
 void Flex::RefreshLayout()

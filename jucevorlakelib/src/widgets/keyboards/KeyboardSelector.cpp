@@ -316,8 +316,18 @@ void KeyboardSelector::UpdateViewFromModel(int inParamId)
             // The edge dragged past the other takes the other along.
             if (e < d)
                 WriteParam(first ? kLastNote : kFirstNote, v, true);
-            HandleLowFading();
-            HandleHighFading();
+            // The ramp beside the moved edge gives way first: moving the last
+            // note down shortens the high ramp, not the user's low fading.
+            if (first)
+            {
+                HandleLowFading();
+                HandleHighFading();
+            }
+            else
+            {
+                HandleHighFading();
+                HandleLowFading();
+            }
         }
     }
     else if (is(kRootNote))
@@ -337,6 +347,8 @@ void KeyboardSelector::UpdateViewFromModel(int inParamId)
     }
     mUpdateGuard = guard;
     repaint();
+    const bool down = isMouseButtonDown();
+    mListeners.call([this, down](Listener& ioListener) { ioListener.KeyboardSelectorChanged(down, *this); });
 }
 
 // -- Geometry -----------------------------------------------------------------------------------
@@ -760,6 +772,8 @@ void KeyboardSelector::UpdateDragMode(const juce::MouseEvent& inEvent, bool inDr
         else if (mMouseMode >= kZoneStart && mMouseMode <= kRoot)
             SendZoneValue(mMouseMode, k, inDragging);
     }
+    const bool down = inEvent.mods.isAnyMouseButtonDown();
+    mListeners.call([this, down](Listener& ioListener) { ioListener.KeyboardSelectorChanged(down, *this); });
     const auto fading = [](int inMode) { return inMode == kLowFade || inMode == kHighFade; };
     if (fading(before) != fading(mMouseMode))
         repaint();

@@ -73,6 +73,17 @@ public:
     };
     static constexpr std::uint8_t kNoNote = 255;
 
+    // Told after every mouse decision and every handled parameter change, with
+    // whether a mouse button is down on the selector.
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void KeyboardSelectorChanged(bool inButtonDown, KeyboardSelector& ioSelector) = 0;
+    };
+    void AddListener(Listener* inListener) { mListeners.add(inListener); }
+    void RemoveListener(Listener* inListener) { mListeners.remove(inListener); }
+
     KeyboardSelector(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
                      const DeclarativeUI::ParametersAttributes& inRecord,
                      const KeyboardSelectorAttributes& inAttributes);
@@ -169,6 +180,7 @@ private:
     int mNotePressedId = -1;
     DeclarativeUI::SignalOf<void(int, int)> mActiveZoneDragged;
     DeclarativeUI::SignalOf<void(int)> mRootNoteDragged;
+    juce::ListenerList<Listener> mListeners;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -42,6 +42,25 @@ juce::Colour MixWithWhite(juce::Colour inColour)
 {
     return inColour.interpolatedWith(juce::Colours::white, 0.5f);
 }
+// The marker binds only the seven roles it knows: an entry of the list named
+// otherwise (an extra parameter the file lists for another purpose) is left
+// out instead of stopping the build.
+ParametersAttributes KnownRolesOnly(const ParametersAttributes& inRecord)
+{
+    ParametersAttributes known = inRecord;
+    known.mTitles.clear();
+    known.mParamIds.clear();
+    const auto& roles = SampleMarker::RoleNames();
+    for (std::size_t i = 0; i < inRecord.mTitles.size(); ++i)
+    {
+        const std::string& title = inRecord.mTitles[i];
+        if (std::none_of(roles.begin(), roles.end(), [&title](const char* inRole) { return title == inRole; }))
+            continue;
+        known.mTitles.push_back(title);
+        known.mParamIds.push_back(i < inRecord.mParamIds.size() ? inRecord.mParamIds[i] : -1);
+    }
+    return known;
+}
 } // namespace
 
 const std::array<const char*, SampleMarker::kRoleCount>& SampleMarker::RoleNames()
@@ -55,7 +74,7 @@ SampleMarker::SampleMarker(const std::string& inName, IViewControllerGenerator* 
                            const ParametersAttributes& inRecord)
     : SmartComponent(inName),
       ViewControlledWithParamList(inGenerator, this, std::vector<std::string>(RoleNames().begin(), RoleNames().end()),
-                                  inRecord)
+                                  KnownRolesOnly(inRecord))
 {
     SetOpenGLRendered(true);
     for (int role = 0; role < kRoleCount; ++role)
@@ -257,10 +276,25 @@ void SampleMarker::LayoutChildren()
         mWidth = static_cast<float>(getWidth()) - 2.0f * mOriginX;
         mFrameWidth = static_cast<float>(getWidth());
         mFrameHeight = static_cast<float>(getHeight());
-        const juce::Colour background = GetLookColour(kBackgroundColour, kNormalLook);
-        mOutsideColour = background.getARGB() != 0 ? background : juce::Colour(0x33D3D3D3u);
     }
+    RefreshOutsideColour();
     UpdateAllHandles();
+}
+
+void SampleMarker::RefreshOutsideColour()
+{
+    const juce::Colour background = GetLookColour(kBackgroundColour, kNormalLook);
+    const std::lock_guard guard(mLock);
+    mOutsideColour = background.getARGB() != 0 ? background : juce::Colour(0x33D3D3D3u);
+}
+
+void SampleMarker::PaintContent(juce::Graphics& ioGraphics)
+{
+    // A background changed at run time (a slot, the attribute table) asks for
+    // a paint: the shade outside the trimmed region follows it at once.
+    RefreshOutsideColour();
+    TriggerOpenGLRepaint();
+    SmartComponent::PaintContent(ioGraphics);
 }
 
 int SampleMarker::HitTest(float inX, float inY) const
@@ -562,6 +596,7 @@ SampleMarker::Frame SampleMarker::PrepareFrame() const
         frame.mColours[At(marker)] = colour;
     }
     frame.mOutsideColour = mOutsideColour;
+    frame.mStartColour = mSampleMarkerColour;
     frame.mLoopFillColour = mLoopFillColour;
     frame.mFillOutside = mFillOutside;
     frame.mLoopActive = mLoopActive;
@@ -617,12 +652,12 @@ void SampleMarker::RenderOpenGLContent()
         glEnd();
     }
     if (frame.mWithBottomLine && frame.mX[kEnd] >= 0.0f && w >= frame.mX[kStart])
-        rect(frame.mX[kStart], h, frame.mX[kEnd], h - f, mSampleMarkerColour);
+        rect(frame.mX[kStart], h, frame.mX[kEnd], h - f, frame.mStartColour);
     if (frame.mTuneBound)
         rect(frame.mTuneX - f / 2.0f, 0.0f, frame.mTuneX + f / 2.0f, h, juce::Colour(0x66FFFFFFu));
     if (frame.mFeedback != 0.0f && frame.mFeedback != 1.0f)
         rect(frame.mFeedbackX - f / 2.0f, 0.0f, frame.mFeedbackX + f / 2.0f, h,
-             mSampleMarkerColour.withAlpha(static_cast<juce::uint8>(204)));
+             frame.mStartColour.withAlpha(static_cast<juce::uint8>(204)));
     DrawForeground();
 }
 

@@ -54,6 +54,7 @@ public:
         std::array<std::vector<Triangle>, 4> mHandles;
         std::array<juce::Colour, 4> mColours;
         juce::Colour mOutsideColour;
+        juce::Colour mStartColour;
         juce::Colour mLoopFillColour;
         bool mFillOutside = true;
         bool mLoopShown = true;
@@ -83,6 +84,7 @@ public:
     const DeclarativeUI::AttributesTable& GetAttributes() const override;
     void UpdateViewFromModel(int inParamId) override;
     void LayoutChildren() override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
     void RenderOpenGLContent() override;
     bool hitTest(int inX, int inY) override;
     void mouseMove(const juce::MouseEvent& inEvent) override;
@@ -115,6 +117,8 @@ public:
     int GetRoleParamId(int inRole) const { return mRoleIds[static_cast<std::size_t>(inRole)]; }
 
 private:
+    // The shade outside the trimmed region takes the current background colour.
+    void RefreshOutsideColour();
     // The colour attributes by name; the marker colours follow their two attributes.
     void SetColourAttribute(int inWhich, juce::Colour inColour);
     juce::Colour GetColourAttribute(int inWhich) const;
