@@ -250,7 +250,7 @@ protected:
                           <multiple_params param="Level" title="Set:0.25"/></set>
                        <screen cond="next" title="Operators" components="Operators">
                          <zone x="100" y="100" w="200" h="80" id="1"/></screen>
-                       <screen cond="next" title="Routing" preset="Tour/Step2.kyvpreset"/>
+                       <screen cond="next" title="Routing" preset="/Tour/Step2.kyvpreset"/>
                        <screen cond="next" title="Done"><body style="body" text="The end"/></screen>)");
     }
     ~TutorialRuntimeTest() override { ::unsetenv("KYV_PROGRAMDATA_DIR"); }
@@ -325,7 +325,7 @@ TEST_F(TutorialRuntimeTest, ThreeStepsWithPresetValuesAndClose)
     EXPECT_EQ(Text("tuto_TextBox_Next"), "Close");
     EXPECT_TRUE(Get<SmartComponent>("tuto_TextBox_Prev").isVisible());
     ASSERT_EQ(mLoaded.size(), 1u);
-    EXPECT_EQ(mLoaded[0], fs::weakly_canonical(fs::path(mPresetsRoot) / "Tour" / "Step2.kyvpreset").string());
+    EXPECT_EQ(mLoaded[0], "/Tour/Step2.kyvpreset") << "the loader gets the value as the author wrote it";
     EXPECT_EQ(Get<TutoTextDisplay>("Tutorial_TextDisplay").GetItems().size(), 2u);
 
     int closed = 0;
