@@ -407,6 +407,29 @@ TEST_F(TutorialRuntimeTest, ALenientBuildMakesDoWithoutThePanelAndBindsParameter
     EXPECT_EQ(Action().GetParamIdFromIdx(0), -1) << "a full build binds no parameter for an unknown name";
 }
 
+// A "gui-tuto.xml" without one of the text box's children is refused with the
+// list's own message, located at the list (not at a generic look-up).
+TEST_F(TutorialRuntimeTest, AMissingTextBoxChildIsNamedByTheList)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"tuto_TextBox_Steps", "tuto_TextBox_Steps in gui-tuto.xml not found ."},
+        {"tuto_TextBox_Close", "mTuto_TextBox_Close in gui-tuto.xml not found ."},
+        {"tuto_TextBox_Next", "mTuto_TextBox_Next in gui-tuto.xml not found ."},
+        {"tuto_TextBox_Prev", "mTuto_TextBox_Prev in gui-tuto.xml not found ."}};
+    for (const auto& [child, message] : cases)
+    {
+        SCOPED_TRACE(child);
+        std::string gui = kTutorialGui;
+        const std::size_t at = gui.find("title=\"" + child + "\"");
+        ASSERT_NE(at, std::string::npos);
+        gui.replace(at, 8 + child.size(), "title=\"Other\"");
+        ASSERT_FALSE(BuildTutorials({}, gui.c_str()));
+        EXPECT_NE(mBuilder->GetLastError().find(message + "(jucevorlakelib/src/Tutorials/TutoListComponent:"),
+                  std::string::npos)
+            << mBuilder->GetLastError();
+    }
+}
+
 // -- Slot signals --------------------------------------------------------------------------------
 
 TEST_F(TutorialRuntimeTest, StepSignalsReachTypedSlotsOnceAndLeaveNoConnection)
