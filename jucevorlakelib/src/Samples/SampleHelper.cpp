@@ -32,6 +32,9 @@ int ReadInteger(const XmlAttribute* inAttribute)
 // The reader's lines name it as its callers know it.
 #define KYV_SAMPLE_HELPER_HERE (::CLogLocation{__FILE__, __LINE__, "GetSampleHelper"})
 
+// The builder's own text alone does not say which description is empty or
+// lacks its root: the task that reads it ends with this text as its status,
+// and the user could not tell which file to mend. The file's name goes first.
 [[noreturn]] void ThrowNoRootNode(std::string_view inSourceName)
 {
     KYV_THROW(inSourceName, ": Node (rootnode) required not defined ");
