@@ -90,6 +90,9 @@ bool ReadSampleHelperText(std::string inText, std::string_view inSourceName, con
     outHelper = SampleHelper();
     if (inText.empty())
         ThrowNoRootNode(inSourceName);
+    // A document that does not parse throws the parser's own error, which
+    // names the file and the fault, rather than the missing-root text: that
+    // one would send the user looking for an element that may well be there.
     const std::unique_ptr<XmlDocument> document = ParseXmlString(std::move(inText), false, inSourceName);
     const XmlNode* root = FindTopLevelRootNode(*document);
     if (root == nullptr)
