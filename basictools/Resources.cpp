@@ -228,6 +228,9 @@ bool Resources::FindFile(const std::string& inName, std::string& outFolder, bool
         current = mResourcesFolder;
         folders = mSearchFolders;
     }
+    // Without a resources folder the name alone would be tried against the
+    // current directory: a log.conf or a module planted where the host runs
+    // would then be read or loaded in place of the module's own.
     if (!current.empty() && Win32Layer::PathExists(current + name))
     {
         outFolder = current;

@@ -37,9 +37,10 @@ bool ParseHeader(std::istream& ioStream, MessageHeader& outHeader)
     }
     if (key == "notif")
     {
-        // A notification is never answered: one that asks for a reply is malformed.
+        // A notification that asks for a reply is taken as it comes: the
+        // handler sees the flag and may answer it like a request.
         outHeader.mNotification = true;
-        return !outHeader.mReplyExpected;
+        return true;
     }
     return key == "message";
 }

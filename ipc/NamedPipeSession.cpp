@@ -263,7 +263,7 @@ void NamedPipeSession::Close()
     if (mPipe != INVALID_HANDLE_VALUE)
     {
         CancelIo(mPipe);
-        if (mState == Reading || mState == Writing || mState == Answered)
+        if (mState == Reading || mState == Writing)
             DisconnectNamedPipe(mPipe);
         CloseHandle(mPipe);
         ResetEvent(mOverlapped.hEvent);

@@ -112,6 +112,44 @@ protected:
         return Vorlake::JuceVorlakeLib::PresetPathFromUtf8(saved.mPath);
     }
 
+    // A two-part multi of the container: both parts hold the base sound.
+    fs::path SaveMulti(const std::string& inPack, const std::string& inName)
+    {
+        PresetData multi = mBase;
+        EXPECT_TRUE(multi.ConvertPresetToMeridoxSlot(1, PresetDataId::eMode_Multi));
+        EXPECT_TRUE(multi.ReplaceMeridoxSlotWithPluginSingle(mBase, 2));
+        multi.mId.mPack = inPack;
+        multi.mId.mName = inName;
+        multi.mData.Write()["Macro1 Name"] = "Custom 1";
+        Customise(multi);
+        EXPECT_TRUE(multi.mId.IsTwoPartMulti());
+        const auto saved = mManager->SavePresetFileAndUpdatePresetList(multi, 0, false, false);
+        EXPECT_TRUE(saved.mOk) << inName;
+        mSaved.push_back(Vorlake::JuceVorlakeLib::PresetPathFromUtf8(saved.mPath));
+        return Vorlake::JuceVorlakeLib::PresetPathFromUtf8(saved.mPath);
+    }
+
+    // What one run shows: every status it set, and the preset the plug-in
+    // held as each preset of the list came up (after the one before it).
+    struct Run
+    {
+        std::vector<std::pair<std::string, int>> mStatuses;
+        std::vector<std::string> mHeldAtItem;
+    };
+    Run ResetAndWatch(SoundDesignerModeController& ioDesigner, SoundDesignerModeController::MacroSelector inSelector)
+    {
+        Run run;
+        ioDesigner.SetStatusHook(
+            [&run](const std::string& inText, int inKind) { run.mStatuses.emplace_back(inText, inKind); });
+        ioDesigner.SetItemHook(
+            [this, &run](std::size_t) { run.mHeldAtItem.push_back(mManager->GetStatePresetData().mId.mName); });
+        ioDesigner.ResetMacros(inSelector);
+        JuceMessagePump::DispatchPending();
+        ioDesigner.SetStatusHook(nullptr);
+        ioDesigner.SetItemHook(nullptr);
+        return run;
+    }
+
     std::vector<std::string> Rows(const std::string& inPack)
     {
         std::vector<std::string> names;
@@ -161,11 +199,16 @@ TEST_F(MacroResetTest, EachPresetKeepsItsIdentityFileAndRowAndTheLoadedOneIsUnto
         SoundDesignerModeController::MacroSelector selector;
         std::vector<int> resetMacros;
         std::vector<int> keptMacros;
+        // The preset the plug-in holds as each preset comes up: one macro
+        // goes through the plug-in, "All" on single presets does not.
+        std::vector<std::string> heldAtItem;
     };
     const std::vector<Case> cases = {
-        {"macro 1", std::size_t(0), {1}, {2, 3, 4}},
-        {"all", std::nullopt, {1, 2, 3, 4}, {}},
+        {"macro 1", std::size_t(0), {1}, {2, 3, 4}, {"Stage Bells", "Alpha", "Beta"}},
+        {"all", std::nullopt, {1, 2, 3, 4}, {}, {"Gamma", "Gamma", "Gamma"}},
     };
+    using Status = std::pair<std::string, int>;
+    namespace Kind = Vorlake::JuceVorlakeLib::SoundDesignManager::StatusKind;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
@@ -177,9 +220,12 @@ TEST_F(MacroResetTest, EachPresetKeepsItsIdentityFileAndRowAndTheLoadedOneIsUnto
             Customise(preset);
             ASSERT_TRUE(PresetData::WritePresetFile(files[i], preset));
         }
-        designer.ResetMacros(c.selector);
-        JuceMessagePump::DispatchPending();
-        EXPECT_EQ(designer.GetStatus().first, "Reset Macros Done");
+        const Run run = ResetAndWatch(designer, c.selector);
+        // No preset fell back to the removal alone: that would say so.
+        EXPECT_EQ(run.mStatuses,
+                  (std::vector<Status>{{"Reseting Macros", Kind::Warning}, {"Reset Macros Done", Kind::Success}}));
+        EXPECT_EQ(run.mHeldAtItem, c.heldAtItem);
+        EXPECT_EQ(mManager->GetStatePresetData().mId.mName, "Gamma") << "the plug-in holds the last preset";
 
         EXPECT_EQ(Rows("Reset Set"), names);
         EXPECT_EQ(Rows("Stage"), std::vector<std::string>{"Stage Bells"});
@@ -203,5 +249,61 @@ TEST_F(MacroResetTest, EachPresetKeepsItsIdentityFileAndRowAndTheLoadedOneIsUnto
             for (int macro : c.keptMacros)
                 EXPECT_TRUE(Customised(preset, macro)) << "macro " << macro;
         }
+    }
+}
+
+// A two-part multi goes through the plug-in for one macro and for all four:
+// what is written back is the state the plug-in read back (its own mapping
+// tables come with it), the preset stays a two-part multi in its own file and
+// row, and the plug-in holds it afterwards.
+TEST_F(MacroResetTest, ATwoPartMultiIsWrittenFromThePlugInsState)
+{
+    const fs::path file = SaveMulti("Multi Set", "Duo");
+    ASSERT_EQ(Rows("Multi Set"), std::vector<std::string>{"Duo"});
+    SoundDesignerModeController designer(mManager, 60, mFolder / "sd");
+    ASSERT_TRUE(designer.SelectPack("Multi Set"));
+    using Status = std::pair<std::string, int>;
+    namespace Kind = Vorlake::JuceVorlakeLib::SoundDesignManager::StatusKind;
+    const auto name = [](const PresetData& inPreset, int inMacro) {
+        const auto found = inPreset.mData.find("__Macro" + std::to_string(inMacro) + "_Name");
+        return found != inPreset.mData.end() ? found->second : std::string("<none>");
+    };
+    struct Case
+    {
+        const char* label;
+        SoundDesignerModeController::MacroSelector selector;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {"macro 1", std::size_t(0), {"<none>", "Custom 2", "Custom 3", "Custom 4"}},
+        {"all", std::nullopt, {"<none>", "<none>", "<none>", "<none>"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        PresetData before;
+        ASSERT_TRUE(PresetData::ReadPresetFile(file, before, PresetData::kReadUpgrade));
+        Customise(before);
+        before.mData.Write().erase("__HW_Mapped__0");
+        ASSERT_TRUE(PresetData::WritePresetFile(file, before));
+
+        const Run run = ResetAndWatch(designer, c.selector);
+        EXPECT_EQ(run.mStatuses,
+                  (std::vector<Status>{{"Reseting Macros", Kind::Warning}, {"Reset Macros Done", Kind::Success}}));
+        EXPECT_EQ(mManager->GetStatePresetData().mId.mName, "Duo") << "the plug-in holds the multi";
+
+        ASSERT_TRUE(fs::exists(file));
+        PresetData preset;
+        ASSERT_TRUE(PresetData::ReadPresetFile(file, preset, PresetData::kReadUpgrade));
+        EXPECT_EQ(preset.mId.mName, "Duo");
+        EXPECT_EQ(preset.mId.mPack, "Multi Set");
+        EXPECT_TRUE(preset.mId.IsTwoPartMulti());
+        fs::path row;
+        PresetDataId id = preset.mId;
+        mBrowser->GetPresetFilePath(row, id, true);
+        EXPECT_EQ(row.lexically_normal(), file.lexically_normal());
+        EXPECT_EQ(preset.mData.count("__HW_Mapped__0"), 1u) << "the plug-in's mapping tables were not read back";
+        for (int macro = 1; macro <= 4; ++macro)
+            EXPECT_EQ(name(preset, macro), c.names[static_cast<std::size_t>(macro - 1)]) << "macro " << macro;
     }
 }

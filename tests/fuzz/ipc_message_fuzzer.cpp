@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     if (ReadBody(gathered) != body || again.mSource != header.mSource ||
         again.mReplyExpected != header.mReplyExpected || again.mNotification != header.mNotification)
         std::abort();
-    if (header.mSource.find('\n') != std::string::npos || (header.mNotification && header.mReplyExpected))
+    if (header.mSource.find('\n') != std::string::npos)
         std::abort();
     // The body rule drops the empty lines before the first one with text.
     if (!body.empty() && body.front() == '\n')

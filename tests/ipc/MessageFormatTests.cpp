@@ -37,7 +37,7 @@ TEST(MessageFormat, HeaderParseAndBodyRule)
         {"short first line", "source\nmessage:x", false, "", false, false, ""},
         {"not source", "sourcX:a\nmessage:x", false, "", false, false, ""},
         {"bad reply value", "source:a\nreply:2\nmessage:x", false, "", false, false, ""},
-        {"notification asking a reply", "source:a\nreply:1\nnotif:n", false, "", false, false, ""},
+        {"notification asking a reply", "source:a\nreply:1\nnotif:n", true, "a", true, true, "n"},
         {"notification with reply 0", "source:a\nreply:0\nnotif:n", true, "a", false, true, "n"},
         {"reply without kind", "source:a\nreply:1\n", false, "", false, false, ""},
         {"unknown kind", "source:a\nmassage:x", false, "", false, false, ""},

@@ -57,6 +57,31 @@ TEST_F(ConsoleThreadTest, LinesRunOnTheMessageThread)
     EXPECT_EQ(reply, "Error: empty command");
 }
 
+// A client of another program may send its line as a notification that asks
+// for a reply: the console runs it, answers, and the session stays open for
+// the next line.
+TEST_F(ConsoleThreadTest, NotificationAskingAReplyKeepsTheSession)
+{
+    remotetest::LogLines log;
+    remotetest::MessageThread thread;
+    auto console = remotetest::MakeConsole();
+    ipctest::RawClient client("KYV V.control");
+    ASSERT_TRUE(client.IsOpen());
+    const auto exchange = [&](const std::string& inMessage) {
+        auto reply = std::async(std::launch::async, [&client, inMessage] {
+            std::string text;
+            return client.Write(inMessage) && client.Read(text) ? text : std::string("<pipe broke>");
+        });
+        EXPECT_TRUE(
+            remotetest::MessageThread::PumpUntil([&] { return reply.wait_for(0ms) == std::future_status::ready; }));
+        return reply.get();
+    };
+    EXPECT_EQ(exchange("source:other\nreply:1\nnotif:help --complete 1 hel"), "source:KYV V.control\nmessage:help");
+    EXPECT_TRUE(log.Contains("Received:\nhelp --complete 1 hel"));
+    EXPECT_EQ(exchange("source:other\nreply:1\nmessage:foo"),
+              "source:KYV V.control\nmessage:Error: command 'foo' not found. Type 'help' for a list of commands.");
+}
+
 TEST_F(ConsoleThreadTest, WithoutMessageManager)
 {
     ASSERT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);

@@ -557,7 +557,7 @@ TEST_F(TutoEditorTest, StepPresetsAndExportsWithTheirArchive)
     ASSERT_TRUE(ReadTutorialText({"T1", (mTutorials / "T1.xml").string()}, Read(mTutorials / "T1.xml"), shared,
                                  mPresetsRoot, category, news, set));
     ASSERT_EQ(set.mTutorials[0].mSteps.size(), 2u);
-    EXPECT_EQ(fs::path(set.mTutorials[0].mSteps[1].mPreset), preset);
+    EXPECT_EQ(set.mTutorials[0].mSteps[1].mPreset, "/KYV V/Tutorials/T1_Step2");
 
     // One tutorial: replaces a file of its name in the target folder.
     const fs::path target = mFolder / "export";

@@ -105,7 +105,7 @@ TEST_F(TutorialFileTest, DisplayTitles)
                                                                     {"", ""},
                                                                     {"__01__Two", "Two"},
                                                                     {"07", "07"},
-                                                                    {"Unknown Host", "In Your Host"}};
+                                                                    {"Unknown Host", "Unknown Host"}};
     for (const auto& [name, title] : cases)
         EXPECT_EQ(GetDisplayTitle(name), title) << name;
 }
@@ -125,7 +125,7 @@ TEST_F(TutorialFileTest, SetAndScreenMakeOneStepWithValuesSignalsAndZones)
                       "<zone x=\"5\" y=\"6\" w=\"7\" h=\"8\" hide=\"1\"/>"
                       "<zone x=\"1\" y=\"2\" w=\"3\" h=\"4\" parent=\"Viewport\" offset-y=\"12\"/>"
                       "<tooltip id=\"1\" text=\"a\\nb\"/><tooltip id=\"1\" text=\"c\" x=\"1\" y=\"2\" w=\"3\"/>",
-                      " text=\"Body text\" components=\"A;B\" preset=\"Factory/Init.kyvpreset\"")));
+                      " text=\"Body text\" components=\"A;B\" preset=\"/Factory/Init.kyvpreset\"")));
     const TutorialSet set = Read();
     ASSERT_EQ(set.mTutorials.size(), 1u);
     const Tutorial& tutorial = set.mTutorials[0];
@@ -143,7 +143,7 @@ TEST_F(TutorialFileTest, SetAndScreenMakeOneStepWithValuesSignalsAndZones)
     EXPECT_EQ(step.mSignals[0].mValue, "1|2");
     EXPECT_EQ(step.mSignals[1].mDest, "Tab");
     EXPECT_EQ(step.mSignals[1].mValue, "");
-    EXPECT_EQ(step.mPreset, fs::weakly_canonical(mRoot / "presets" / "Factory" / "Init.kyvpreset").string());
+    EXPECT_EQ(step.mPreset, "/Factory/Init.kyvpreset");
     const TutoScreen& screen = step.mScreen;
     EXPECT_EQ(screen.mCondition, kConditionNext);
     EXPECT_EQ(screen.mComponents, "A;B");
@@ -222,30 +222,43 @@ TEST_F(TutorialFileTest, RejectedConstructsLogTheirLineAndLeaveOnlyTheirTutorial
     }
 }
 
-// A screen preset that names a file outside the presets root (absolute, or
-// climbing out) is refused even though the file exists.
-TEST_F(TutorialFileTest, PresetsOutsideThePresetsRootAreRefused)
+// A screen preset is taken when the presets root followed by the value, or
+// the value by itself, names an existing entry; the step keeps the value as
+// the author wrote it (the loader resolves it the same way).
+TEST_F(TutorialFileTest, ScreenPresetsAreCheckedBothWaysAndKeptAsWritten)
 {
     const fs::path decoy = mRoot / "decoy.kyvpreset";
     std::ofstream(decoy) << "x";
-    for (const std::string& value :
-         {decoy.string(), std::string("../decoy.kyvpreset"), std::string("Factory/../../decoy.kyvpreset"),
-          std::string("Factory\\..\\..\\decoy.kyvpreset")})
+    struct Case
     {
-        SCOPED_TRACE(value);
+        std::string mValue;
+        bool mTaken;
+    };
+    const std::vector<Case> cases = {{"/Factory/Init.kyvpreset", true},
+                                     {(mRoot / "presets" / "Factory" / "Init.kyvpreset").string(), true},
+                                     {decoy.string(), true},
+                                     {"/Factory/../../decoy.kyvpreset", true},
+                                     {"/Factory", true},
+                                     // Joined directly: without a separator the root's own name runs on.
+                                     {"Factory/Init.kyvpreset", false},
+                                     {"/Factory/None.kyvpreset", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mValue);
         fs::remove_all(mRoot / "tutorials");
-        Write("Bad.xml", Root(Screen({}, " preset=\"" + value + "\"")));
+        Write("Tuto.xml", Root(Screen({}, " preset=\"" + c.mValue + "\"")));
         mLog.Clear();
-        EXPECT_TRUE(Read().mTutorials.empty());
-        EXPECT_TRUE(Logged("Tutorials - Preset not found  : " + value + " Bad"));
+        const TutorialSet set = Read();
+        if (!c.mTaken)
+        {
+            EXPECT_TRUE(set.mTutorials.empty());
+            EXPECT_TRUE(Logged("Tutorials - Preset not found  : " + c.mValue + " Tuto"));
+            continue;
+        }
+        ASSERT_EQ(set.mTutorials.size(), 1u);
+        ASSERT_EQ(set.mTutorials[0].mSteps.size(), 1u);
+        EXPECT_EQ(set.mTutorials[0].mSteps[0].mPreset, c.mValue);
     }
-    const std::string inside = (mRoot / "presets" / "Factory" / "Init.kyvpreset").string();
-    EXPECT_EQ(ResolveTutorialPreset((mRoot / "presets").string(), inside), fs::weakly_canonical(inside).string());
-    EXPECT_EQ(ResolveTutorialPreset((mRoot / "presets").string(), "/Factory/Init.kyvpreset"),
-              fs::weakly_canonical(inside).string());
-    // Either separator.
-    EXPECT_EQ(ResolveTutorialPreset((mRoot / "presets").string(), "\\Factory\\Init.kyvpreset"),
-              fs::weakly_canonical(inside).string());
 }
 
 TEST_F(TutorialFileTest, CategoriesCarryAndSkippedNodesVanish)

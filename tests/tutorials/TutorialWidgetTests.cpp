@@ -250,7 +250,7 @@ protected:
                           <multiple_params param="Level" title="Set:0.25"/></set>
                        <screen cond="next" title="Operators" components="Operators">
                          <zone x="100" y="100" w="200" h="80" id="1"/></screen>
-                       <screen cond="next" title="Routing" preset="Tour/Step2.kyvpreset"/>
+                       <screen cond="next" title="Routing" preset="/Tour/Step2.kyvpreset"/>
                        <screen cond="next" title="Done"><body style="body" text="The end"/></screen>)");
     }
     ~TutorialRuntimeTest() override { ::unsetenv("KYV_PROGRAMDATA_DIR"); }
@@ -325,7 +325,7 @@ TEST_F(TutorialRuntimeTest, ThreeStepsWithPresetValuesAndClose)
     EXPECT_EQ(Text("tuto_TextBox_Next"), "Close");
     EXPECT_TRUE(Get<SmartComponent>("tuto_TextBox_Prev").isVisible());
     ASSERT_EQ(mLoaded.size(), 1u);
-    EXPECT_EQ(mLoaded[0], fs::weakly_canonical(fs::path(mPresetsRoot) / "Tour" / "Step2.kyvpreset").string());
+    EXPECT_EQ(mLoaded[0], "/Tour/Step2.kyvpreset") << "the loader gets the value as the author wrote it";
     EXPECT_EQ(Get<TutoTextDisplay>("Tutorial_TextDisplay").GetItems().size(), 2u);
 
     int closed = 0;
@@ -405,6 +405,29 @@ TEST_F(TutorialRuntimeTest, ALenientBuildMakesDoWithoutThePanelAndBindsParameter
     EXPECT_EQ(Action().GetParamIdFromIdx(0), 1);
     ASSERT_TRUE(BuildTutorials(unknown)) << Error();
     EXPECT_EQ(Action().GetParamIdFromIdx(0), -1) << "a full build binds no parameter for an unknown name";
+}
+
+// A "gui-tuto.xml" without one of the text box's children is refused with the
+// list's own message, located at the list (not at a generic look-up).
+TEST_F(TutorialRuntimeTest, AMissingTextBoxChildIsNamedByTheList)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"tuto_TextBox_Steps", "tuto_TextBox_Steps in gui-tuto.xml not found ."},
+        {"tuto_TextBox_Close", "mTuto_TextBox_Close in gui-tuto.xml not found ."},
+        {"tuto_TextBox_Next", "mTuto_TextBox_Next in gui-tuto.xml not found ."},
+        {"tuto_TextBox_Prev", "mTuto_TextBox_Prev in gui-tuto.xml not found ."}};
+    for (const auto& [child, message] : cases)
+    {
+        SCOPED_TRACE(child);
+        std::string gui = kTutorialGui;
+        const std::size_t at = gui.find("title=\"" + child + "\"");
+        ASSERT_NE(at, std::string::npos);
+        gui.replace(at, 8 + child.size(), "title=\"Other\"");
+        ASSERT_FALSE(BuildTutorials({}, gui.c_str()));
+        EXPECT_NE(mBuilder->GetLastError().find(message + "(jucevorlakelib/src/Tutorials/TutoListComponent:"),
+                  std::string::npos)
+            << mBuilder->GetLastError();
+    }
 }
 
 // -- Slot signals --------------------------------------------------------------------------------

@@ -32,6 +32,9 @@ int ReadInteger(const XmlAttribute* inAttribute)
 // The reader's lines name it as its callers know it.
 #define KYV_SAMPLE_HELPER_HERE (::CLogLocation{__FILE__, __LINE__, "GetSampleHelper"})
 
+// The builder's own text alone does not say which description is empty or
+// lacks its root: the task that reads it ends with this text as its status,
+// and the user could not tell which file to mend. The file's name goes first.
 [[noreturn]] void ThrowNoRootNode(std::string_view inSourceName)
 {
     KYV_THROW(inSourceName, ": Node (rootnode) required not defined ");
@@ -87,6 +90,9 @@ bool ReadSampleHelperText(std::string inText, std::string_view inSourceName, con
     outHelper = SampleHelper();
     if (inText.empty())
         ThrowNoRootNode(inSourceName);
+    // A document that does not parse throws the parser's own error, which
+    // names the file and the fault, rather than the missing-root text: that
+    // one would send the user looking for an element that may well be there.
     const std::unique_ptr<XmlDocument> document = ParseXmlString(std::move(inText), false, inSourceName);
     const XmlNode* root = FindTopLevelRootNode(*document);
     if (root == nullptr)

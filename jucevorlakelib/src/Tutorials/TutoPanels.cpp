@@ -131,7 +131,7 @@ void TutoListComponent::BindTextBox(SShared& ioShared)
 {
     mTextBox = &ioShared.GetRequiredComponent("tuto_TextBox", {}, {});
     const auto find = [&](const char* inName, const char* inMessage) {
-        SmartComponent* child = mTextBox->GetRequiredChild(inName, true, inMessage);
+        SmartComponent* child = mTextBox->FindChild(inName, true);
         if (child == nullptr)
             throw CException(inMessage, kListSource, __LINE__);
         return child;

@@ -222,13 +222,12 @@ private:
         if (const XmlAttribute* preset = Own(inNode, "preset"))
         {
             const std::string value = mShared.ExpandConstants(Raw(preset));
-            const std::string resolved = ResolveTutorialPreset(mPresetsRoot, value);
-            if (resolved.empty())
+            if (!TutorialPresetExists(mPresetsRoot, value))
             {
                 Fail("Tutorials - Preset not found  : ", value, " ", mTutorial.mName);
                 return;
             }
-            ioStep.mPreset = resolved;
+            ioStep.mPreset = value;
         }
         if (const XmlAttribute* text = Own(inNode, "text"))
             screen.mTexts.push_back({2, Raw(text)});
@@ -372,11 +371,6 @@ private:
     bool mFailed = false;
 };
 
-bool IsInside(const fs::path& inRoot, const fs::path& inPath)
-{
-    const fs::path relative = inPath.lexically_relative(inRoot);
-    return !relative.empty() && *relative.begin() != ".." && relative != ".";
-}
 } // namespace
 
 int GetStyleIndex(std::string_view inStyle)
@@ -417,34 +411,14 @@ std::vector<TutorialFileEntry> ListTutorialFiles(const std::string& inFolder)
     return entries;
 }
 
-std::string ResolveTutorialPreset(const std::string& inPresetsRoot, const std::string& inValue)
+bool TutorialPresetExists(const std::string& inPresetsRoot, const std::string& inValue)
 {
-    if (inPresetsRoot.empty() || inValue.empty())
-        return {};
+    // Joined as the preset loader joins a path that names nothing by itself,
+    // so a value that passes here is one the loader finds.
     std::error_code error;
-    const fs::path root = fs::weakly_canonical(fs::path(inPresetsRoot), error);
-    if (error)
-        return {};
-    std::vector<fs::path> candidates;
-    // The value is written relative to the presets root (with or without a
-    // leading separator); an absolute value is taken only when it lies inside.
-    std::string relative = inValue;
-    // Older files separate the folders with backslashes.
-    std::replace(relative.begin(), relative.end(), '\\', '/');
-    while (!relative.empty() && relative.front() == '/')
-        relative.erase(0, 1);
-    candidates.push_back(root / relative);
-    if (fs::path(inValue).is_absolute())
-        candidates.emplace_back(inValue);
-    for (const fs::path& candidate : candidates)
-    {
-        const fs::path real = fs::weakly_canonical(candidate, error);
-        if (error || !IsInside(root, real))
-            continue;
-        if (fs::exists(real, error))
-            return real.string();
-    }
-    return {};
+    if (fs::exists(fs::path(inPresetsRoot + inValue), error))
+        return true;
+    return fs::exists(fs::path(inValue), error);
 }
 
 bool ReadTutorialText(const TutorialFileEntry& inEntry, std::string inText, SShared& ioShared,
@@ -556,8 +530,7 @@ std::string GetDisplayTitle(const std::string& inName)
     {
         numeric = false;
     }
-    const std::string& title = numeric && pieces.size() > 1 ? pieces[1] : pieces[0];
-    return title == "Unknown Host" ? std::string("In Your Host") : title;
+    return numeric && pieces.size() > 1 ? pieces[1] : pieces[0];
 }
 
 } // namespace Vorlake::JuceVorlakeLib::Tutorials

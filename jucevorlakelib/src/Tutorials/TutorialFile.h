@@ -134,8 +134,8 @@ const char* GetStyleName(int inIndex);
 std::vector<TutorialFileEntry> ListTutorialFiles(const std::string& inFolder);
 
 // Reads the listed files. Constants and parameter names resolve through the
-// build context. A screen preset is only taken when it lies inside the
-// presets root. ioNewsTutorialName is only assigned (a run without a news
+// build context. A screen preset is kept as written (the loader resolves it
+// against the presets root). ioNewsTutorialName is only assigned (a run without a news
 // screen keeps it).
 TutorialSet GetTutosAndParams(const std::vector<TutorialFileEntry>& inFiles, DeclarativeUI::SShared& ioShared,
                               const std::string& inPresetsRoot, std::string& ioNewsTutorialName);
@@ -152,17 +152,15 @@ std::vector<std::string> SplitDroppingEmpty(const std::string& inText, char inSe
 
 // The name cut at "_": the second piece when the first is a number, else the
 // first ("01_Intro" gives "Intro", "01_Getting_Started" gives "Getting").
-// The routing help for a host without one of its own is named after the
-// host detector's fallback; it reads "In Your Host" instead.
 std::string GetDisplayTitle(const std::string& inName);
 inline std::string GetDisplayTitle(const Tutorial& inTutorial)
 {
     return GetDisplayTitle(inTutorial.mName);
 }
 
-// The preset path inside the root that a screen's value names, or empty when
-// it names nothing there (missing, or a path that leaves the root).
-std::string ResolveTutorialPreset(const std::string& inPresetsRoot, const std::string& inValue);
+// Whether a screen's preset value names an existing entry: the presets root
+// followed directly by the value, or the value as a path by itself.
+bool TutorialPresetExists(const std::string& inPresetsRoot, const std::string& inValue);
 
 } // namespace Tutorials
 } // namespace Vorlake::JuceVorlakeLib

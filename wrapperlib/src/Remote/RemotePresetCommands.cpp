@@ -169,6 +169,10 @@ std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string
                                           JuceVorlakeLib::PresetPathToUtf8(rows.front().mPath), 3)
                    ? std::string()
                    : std::string("Error: failed to load preset");
+    // The browser's load only posts the file to the asynchronous loader, so
+    // its empty reply would come before the preset is in place and the next
+    // line of a script would read the old one. The main slot is loaded here,
+    // on this thread, as a pick in the editor loads it.
     if (manager == nullptr ||
         !JuceVorlakeLib::LoadPresetFile(*manager, rows.front().mPath, rows.front().mId.mInstrumentId))
         return "Error: failed to load preset";
