@@ -10,9 +10,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Vorlake
@@ -33,6 +37,35 @@ bool InBundleModuleFolder(const fs::path& inModule)
     const fs::path above = inModule.parent_path().parent_path();
     return above.filename() == "Contents" ||
            (above.filename() == "Shared" && above.parent_path().filename() == "Contents");
+}
+
+// A module file that matched its digest, as the system identifies it: a copy
+// put in its place is another file (inode) or a changed one (times, size).
+// Each instance loads the modules again, and a plug-in module is large
+// enough for its digest to take a noticeable part of a second: a file that
+// matched is not read again while it stays the same.
+using FileIdentity = std::tuple<std::string, dev_t, ino_t, off_t, long, long, long, long, std::string>;
+
+std::optional<FileIdentity> IdentityOf(const fs::path& inPath, const std::string& inDigest)
+{
+    struct stat info;
+    if (::stat(inPath.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{inPath.string(),     info.st_dev,          info.st_ino,
+                        info.st_size,        info.st_mtim.tv_sec,  info.st_mtim.tv_nsec,
+                        info.st_ctim.tv_sec, info.st_ctim.tv_nsec, inDigest};
+}
+
+struct MatchedFiles
+{
+    std::mutex mMutex;
+    std::set<FileIdentity> mFiles;
+};
+
+MatchedFiles& Matched()
+{
+    static MatchedFiles files;
+    return files;
 }
 
 // The MD5 digest of the file's bytes, as 32 lower-case hex digits, read in
@@ -90,11 +123,25 @@ std::string CheckListedDigest(const fs::path& inModule)
     const std::string expected = FindListedDigest(*text, name);
     if (expected.empty())
         return named + " has no digest for " + name;
+    const std::optional<FileIdentity> identity = IdentityOf(module, expected);
+    MatchedFiles& matched = Matched();
+    if (identity)
+    {
+        const std::lock_guard<std::mutex> lock(matched.mMutex);
+        if (matched.mFiles.count(*identity) != 0)
+            return {};
+    }
     const std::string actual = FileMD5(module, why);
     if (actual.empty())
         return why;
     if (actual != expected)
         return "its contents are not those the build wrote (" + list.string() + "): a damaged or partial copy";
+    // Remembered as it was before it was read: a change meanwhile is a new identity.
+    if (identity)
+    {
+        const std::lock_guard<std::mutex> lock(matched.mMutex);
+        matched.mFiles.insert(*identity);
+    }
     return {};
 }
 
