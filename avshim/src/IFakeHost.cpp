@@ -1,11 +1,56 @@
 #include "IFakeHost.h"
 
+#include "AvshimConfig.h"
+#include "basictools/DynamicLibrary.h"
+#include "basictools/Log.h"
+#include "basictools/ModuleDigests.h"
+#include "platform/win32/Paths.h"
+
+#include <cstdio>
+#include <filesystem>
+
 IFakeHost::IFakeHost(Avshim_Parameters* inOwner, const std::string& inModulePath)
     : mOwner(inOwner), mModulePath(inModulePath)
 {
 }
 
 IFakeHost::~IFakeHost() = default;
+
+bool IFakeHost::LoadModule(Vorlake::SharedLibrary& ioLibrary, const std::string& inModulePath)
+{
+    if (inModulePath.empty())
+    {
+        CLog::Write("process", kLogNotice, "Library not found - Path = ", inModulePath);
+        return false;
+    }
+    // A module that is not there is the loader's own "not found".
+    std::error_code missing;
+    const bool present = std::filesystem::symlink_status(Win32Layer::ModuleFileOf(inModulePath), missing).type() !=
+                         std::filesystem::file_type::not_found;
+    if (const std::string problem = present ? Vorlake::CheckModuleDigest(inModulePath) : std::string();
+        !problem.empty())
+    {
+        Win32Layer::RefuseModule(Win32Layer::ModuleFileOf(inModulePath), problem);
+        const std::string refusal = Win32Layer::GetLastLoaderMessage();
+        CLog::Write("process", kLogError, "Library not loaded - Path = ", inModulePath, " Error : ", refusal);
+        std::fprintf(stderr, "%s: The plug-in module could not be loaded: %s - the AAX plug-in stays silent\n",
+                     VST_PLUGIN_NAME, refusal.c_str());
+        return false;
+    }
+    if (ioLibrary.LoadLib(inModulePath))
+    {
+        CLog::Write("process", kLogNotice, "Loaded.");
+        return true;
+    }
+    CLog::Write("process", kLogNotice, "Library not found - Path = ", inModulePath);
+    // The loader's own reason (a missing file, a missing symbol, a wrong
+    // architecture) is what tells a damaged module from a missing one; it is
+    // read only after a load was tried, since the layer keeps the last reason
+    // of the thread.
+    if (const std::string reason = Win32Layer::GetLastLoaderMessage(); !reason.empty())
+        CLog::Write("process", kLogError, "Library not loaded - Path = ", inModulePath, " Error : ", reason);
+    return false;
+}
 
 void IFakeHost::SetOffline(bool) {}
 

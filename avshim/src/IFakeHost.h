@@ -11,6 +11,10 @@
 class Avshim_Parameters;
 class AAX_IViewContainer;
 struct Avshim_AlgorithmContext;
+namespace Vorlake
+{
+class SharedLibrary;
+}
 
 class IFakeHost
 {
@@ -72,6 +76,12 @@ public:
     virtual void SetChannelLayout(std::int32_t inLayout);
 
 protected:
+    // Loads the module file into ioLibrary; false, logged, when there is none
+    // or it cannot be loaded. A module of a bundle is first compared with its
+    // bundle's digests: a damaged copy would crash the host inside the loader,
+    // so it is refused, naming the file and what is wrong, and the shell stays
+    // silent.
+    static bool LoadModule(Vorlake::SharedLibrary& ioLibrary, const std::string& inModulePath);
     Avshim_Parameters* GetOwner() const { return mOwner; }
     const std::string& GetModulePath() const { return mModulePath; }
 

@@ -79,7 +79,7 @@ std::string BundleModule(const std::string& inName)
 HMODULE LoadLibraryUtf8(const std::string& inName)
 {
     tLoaderMessage.Clear();
-    const std::string name = BundleModule(ToLibraryFileName(inName));
+    const std::string name = ModuleFileOf(inName);
     if (name.empty() || (!IsAbsolutePath(name) && name.find(kNativeSeparator) != std::string::npos))
     {
         // A relative path would be resolved against the current directory.
@@ -157,6 +157,11 @@ std::string ExecutablePath()
 
 namespace Win32Layer
 {
+std::string ModuleFileOf(std::string_view inName)
+{
+    return BundleModule(ToLibraryFileName(inName));
+}
+
 std::string GetLastLoaderMessage()
 {
     return tLoaderMessage.Str();

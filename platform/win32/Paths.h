@@ -31,6 +31,10 @@ std::string JoinPath(std::string_view inFolder, std::string_view inName);
 // A library file name with a final ".dll" (any case) replaced by ".so", in
 // native form.
 std::string ToLibraryFileName(std::string_view inName);
+// The module file a library name stands for: a VST 3 bundle folder
+// "NAME.vst3" stands for "NAME.vst3/Contents/x86_64-linux/NAME.so"; any other
+// name is its library file name (ToLibraryFileName).
+std::string ModuleFileOf(std::string_view inName);
 // Whether a path names an existing file or folder. Relative paths are never
 // tested (they would depend on the current directory): they give false.
 bool PathExists(std::string_view inPath);

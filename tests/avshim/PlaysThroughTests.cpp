@@ -140,6 +140,81 @@ TEST(AvshimPlays, WithoutAModuleEveryBlockIsSilent)
     EXPECT_TRUE(Has(run.mOutput, "rms 0.000000, peak 0.000000")) << run.mOutput;
 }
 
+// The product's module as an interrupted copy leaves it (whole headers, zeros
+// after 4 KB) used to crash the AAX host inside the loader. The shell compares
+// it with its bundle's digests first, and a list that cannot vouch for it is
+// a refusal too: the shell stays silent and names the file.
+TEST(AvshimPlays, AZeroedPluginModuleIsRefusedNamingTheFile)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* mName;
+        // The bundle's digest list as the case leaves it, from the build's.
+        void (*mList)(const fs::path& inList);
+        // What follows "refused module <module>: "; "LIST" stands for the list.
+        const char* mReason;
+    };
+    const Case cases[] = {
+        {"its list intact", [](const fs::path&) {}, "its contents are not those the build wrote (LIST)"},
+        {"its list missing", [](const fs::path& inList) { fs::remove(inList); },
+         "its bundle's digest list LIST is missing"},
+        {"its list empty",
+         [](const fs::path& inList) {
+             fs::remove(inList);
+             std::ofstream{inList};
+         },
+         "its bundle's digest list LIST is empty"},
+        {"its list in md5sum's binary form",
+         [](const fs::path& inList) {
+             std::string list;
+             for (const std::string& line : Lines(avshimtest::ReadText(inList)))
+                 list += line.substr(0, 32) + " *" + line.substr(34) + "\n";
+             fs::remove(inList);
+             std::ofstream(inList) << list;
+         },
+         "its contents are not those the build wrote (LIST)"},
+    };
+    const fs::path built = fs::path(KYV_BUNDLE) / "Contents" / "x86_64-linux" / "KYV V.so";
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        ProbeFolder folder(std::string("zeroed_module_") + std::to_string(&test - cases));
+        const fs::path bundle = folder.Root() / "bundle" / "KYV V.vst3";
+        const fs::path module = bundle / "Contents" / "x86_64-linux" / "KYV V.so";
+        const fs::path list = bundle / "Contents" / "Resources" / "modules.md5";
+        fs::create_directories(module.parent_path());
+        fs::create_directories(list.parent_path());
+        fs::copy_file(fs::path(KYV_BUNDLE) / "Contents" / "Resources" / "modules.md5", list);
+        {
+            std::ifstream in(built, std::ios::binary);
+            std::string head(4096, '\0');
+            in.read(head.data(), static_cast<std::streamsize>(head.size()));
+            std::ofstream(module, std::ios::binary) << head;
+        }
+        fs::resize_file(module, fs::file_size(built));
+        test.mList(list);
+        folder.InstallBundle(bundle);
+        folder.ShellLogging("process error\n");
+        const CommandRun run = folder.Probe("render --out " + Quoted((folder.Root() / "a.wav").string()) +
+                                            " --note 60:0:1:100 --seconds 1");
+        ASSERT_TRUE(WIFEXITED(run.mStatus)) << "the AAX host crashed\n" << run.mOutput;
+        EXPECT_EQ(WEXITSTATUS(run.mStatus), 0) << run.mOutput;
+        EXPECT_TRUE(Has(run.mOutput, "rms 0.000000, peak 0.000000")) << run.mOutput;
+        std::string reason = test.mReason;
+        // The list of the bundle the module truly lies in, links resolved.
+        reason.replace(reason.find("LIST"), 4, (fs::canonical(list.parent_path()) / list.filename()).string());
+        // The file the shell refused, as it found it (through the bundle's
+        // link in "Common Files"), and why.
+        const std::string installed =
+            (folder.Root() / "programfiles" / "Common Files" / "KYV V.vst3" / "Contents" / "x86_64-linux" / "KYV V.so")
+                .string();
+        EXPECT_TRUE(Has(run.mOutput,
+                        "KYV V: The plug-in module could not be loaded: refused module " + installed + ": " + reason))
+            << run.mOutput;
+    }
+}
+
 TEST(AvshimPlays, TheProductSoundsAsInOurVst3HostWhateverTheBlockSize)
 {
     ProbeFolder folder("product_render");

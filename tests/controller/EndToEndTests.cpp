@@ -2,6 +2,7 @@
 // creates an instance.
 #include "ControllerTestSupport.h"
 
+#include "DeclarativeUI/ContentDigest.h"
 #include "HostTestSupport.h"
 #include "platform/host/WavFile.h"
 
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -190,12 +192,16 @@ TEST_F(EndToEndTest, APluginModuleCutShortIsRefusedByTheHost)
 
 // Engine modules the loader cannot take used to kill the host (SIGBUS or
 // SIGSEGV inside the linker), hang it (a FIFO) or fail its initialize: the
-// plug-in now loads, stays silent and says why, naming the file.
+// plug-in now loads, stays silent and says why, naming the file. So does a
+// damaged engine whose bundle's digest list is missing or odd: the list is
+// what finds the damage, and a list that cannot serve is itself the refusal.
 struct BrokenEngineCase
 {
     const char* mName;
-    // Makes the broken engine from the build's bytes at the path.
+    // Makes the broken engine (or list) from the build's bytes at the path.
     void (*mBreak)(const std::filesystem::path& inEngine, const std::string& inBytes);
+    // What follows "refused module <engine>: "; "LIST" stands for the
+    // bundle's digest list.
     const char* mReason;
 };
 
@@ -206,6 +212,29 @@ void WriteEngine(const std::filesystem::path& inEngine, const std::string& inByt
     std::ofstream(inEngine, std::ios::binary) << inBytes;
 }
 
+// What an interrupted copy leaves: whole headers, zeros after them.
+void ZeroAfter4KB(const std::filesystem::path& inEngine, const std::string& inBytes)
+{
+    WriteEngine(inEngine, inBytes.substr(0, 4096) + std::string(inBytes.size() - 4096, '\0'));
+}
+
+std::filesystem::path DigestList(const std::filesystem::path& inEngine)
+{
+    return inEngine.parent_path().parent_path() / "Resources" / "modules.md5";
+}
+
+// The bundle's list rewritten by md5sum in binary mode: "<digest> *<name>".
+void BinaryModeList(const std::filesystem::path& inEngine)
+{
+    std::ifstream in(DigestList(inEngine));
+    std::string list;
+    for (std::string line; std::getline(in, line);)
+        list += line.substr(0, 32) + " *" + line.substr(34) + "\n";
+    in.close();
+    std::filesystem::remove(DigestList(inEngine));
+    std::ofstream(DigestList(inEngine)) << list;
+}
+
 TEST_F(EndToEndTest, AnEngineTheLoaderCannotTakeGivesASilentPluginThatSaysWhy)
 {
     namespace fs = std::filesystem;
@@ -213,21 +242,19 @@ TEST_F(EndToEndTest, AnEngineTheLoaderCannotTakeGivesASilentPluginThatSaysWhy)
         {"cut short",
          [](const fs::path& inEngine, const std::string& inBytes) { WriteEngine(inEngine, inBytes.substr(0, 200000)); },
          "cut short"},
-        // What an interrupted copy leaves: whole headers, zeros after them.
-        {"zeros after 4 KB",
-         [](const fs::path& inEngine, const std::string& inBytes) {
-             WriteEngine(inEngine, inBytes.substr(0, 4096) + std::string(inBytes.size() - 4096, '\0'));
-         },
-         "its contents are not those the build wrote"},
-        // Another architecture, in a bundle without the build's digests: the
-        // linker itself refuses it.
+        {"zeros after 4 KB", ZeroAfter4KB, "its contents are not those the build wrote"},
+        // Another architecture, with its own digest listed: the linker itself
+        // refuses it.
         {"another architecture",
          [](const fs::path& inEngine, const std::string& inBytes) {
              std::string bytes = inBytes;
              bytes[18] = static_cast<char>(183); // EM_AARCH64
              bytes[19] = 0;
              WriteEngine(inEngine, bytes);
-             fs::remove(inEngine.parent_path().parent_path() / "Resources" / "modules.md5");
+             std::istringstream stream(bytes);
+             fs::remove(DigestList(inEngine));
+             std::ofstream(DigestList(inEngine))
+                 << Vorlake::JuceVorlakeLib::MD5HexOfStream(stream) << "  " << inEngine.filename().string() << "\n";
          },
          ""},
         {"a FIFO",
@@ -242,6 +269,49 @@ TEST_F(EndToEndTest, AnEngineTheLoaderCannotTakeGivesASilentPluginThatSaysWhy)
              fs::create_directory(inEngine);
          },
          "not a regular file"},
+        {"missing", [](const fs::path& inEngine, const std::string&) { fs::remove(inEngine); }, "it is missing"},
+        // A damaged engine behind a list that cannot vouch for it.
+        {"zeroed, its list missing",
+         [](const fs::path& inEngine, const std::string& inBytes) {
+             ZeroAfter4KB(inEngine, inBytes);
+             fs::remove(DigestList(inEngine));
+         },
+         "its bundle's digest list LIST is missing"},
+        {"zeroed, its list empty",
+         [](const fs::path& inEngine, const std::string& inBytes) {
+             ZeroAfter4KB(inEngine, inBytes);
+             fs::remove(DigestList(inEngine));
+             std::ofstream(DigestList(inEngine)) << "\n";
+         },
+         "its bundle's digest list LIST is empty"},
+        {"zeroed, its list a link to nothing",
+         [](const fs::path& inEngine, const std::string& inBytes) {
+             ZeroAfter4KB(inEngine, inBytes);
+             fs::remove(DigestList(inEngine));
+             fs::create_symlink(DigestList(inEngine).string() + ".gone", DigestList(inEngine));
+         },
+         "its bundle's digest list LIST is a link to nothing"},
+        {"zeroed, its list a FIFO",
+         [](const fs::path& inEngine, const std::string& inBytes) {
+             ZeroAfter4KB(inEngine, inBytes);
+             fs::remove(DigestList(inEngine));
+             ASSERT_EQ(::mkfifo(DigestList(inEngine).c_str(), 0600), 0);
+         },
+         "its bundle's digest list LIST cannot be read (not a regular file)"},
+        {"zeroed, its list without its line",
+         [](const fs::path& inEngine, const std::string& inBytes) {
+             ZeroAfter4KB(inEngine, inBytes);
+             fs::remove(DigestList(inEngine));
+             std::ofstream(DigestList(inEngine)) << "6d4ca9e9ea28b819ddd67508f2729d95  KYV V.so\n";
+         },
+         "its bundle's digest list LIST has no digest for kyvProcessor.so"},
+        // md5sum's binary-mode form names the same file: its digest is compared.
+        {"zeroed, its list in md5sum's binary form",
+         [](const fs::path& inEngine, const std::string& inBytes) {
+             ZeroAfter4KB(inEngine, inBytes);
+             BinaryModeList(inEngine);
+         },
+         "its contents are not those the build wrote"},
     };
     std::ifstream whole(std::string(KYV_BUNDLE) + "/Contents/x86_64-linux/kyvProcessor.so", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(whole), std::istreambuf_iterator<char>()};
@@ -255,6 +325,9 @@ TEST_F(EndToEndTest, AnEngineTheLoaderCannotTakeGivesASilentPluginThatSaysWhy)
         hosttest::copyBundle(KYV_BUNDLE, bundle.string());
         const fs::path engine = bundle / "Contents" / "x86_64-linux" / "kyvProcessor.so";
         test.mBreak(engine, bytes);
+        std::string reason = test.mReason;
+        if (const std::size_t list = reason.find("LIST"); list != std::string::npos)
+            reason.replace(list, 4, (fs::canonical(DigestList(engine).parent_path()) / "modules.md5").string());
         const std::string wav = (folder / "out.wav").string();
         const hosttest::RunResult result = hosttest::runProgram(
             "timeout",
@@ -262,18 +335,49 @@ TEST_F(EndToEndTest, AnEngineTheLoaderCannotTakeGivesASilentPluginThatSaysWhy)
             controllertest::HostEnvironment());
         EXPECT_NE(result.exitCode, -1) << "the host crashed";
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_NE(result.err.find("The sound engine could not be loaded: refused module " + engine.string() + ": " +
-                                  test.mReason),
-                  std::string::npos)
+        EXPECT_NE(
+            result.err.find("The sound engine could not be loaded: refused module " + engine.string() + ": " + reason),
+            std::string::npos)
             << result.err;
         // Only a rate the plug-in does not play at is named as the reason.
         EXPECT_EQ(result.err.find("may not play at"), std::string::npos) << result.err;
+        if (!fs::exists(wav))
+        {
+            ADD_FAILURE() << "nothing rendered";
+            continue;
+        }
         const kyvhost::WavData out = kyvhost::readWav(wav);
         ASSERT_EQ(out.samples.size(), 2u);
         for (const std::vector<float>& channel : out.samples)
             EXPECT_TRUE(std::all_of(channel.begin(), channel.end(), [](float inSample) { return inSample == 0.0f; }));
         fs::remove_all(folder);
     }
+}
+
+// md5sum writes "<digest> *<name>" for a file it read in binary mode: a
+// bundle whose list a user made that way plays as the build's does.
+TEST_F(EndToEndTest, AnEngineListedInMd5sumsBinaryFormPlays)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(hosttest::tempDir()) / "binary-mode-list";
+    fs::remove_all(folder);
+    const fs::path bundle = folder / "KYV V.vst3";
+    hosttest::copyBundle(KYV_BUNDLE, bundle.string());
+    BinaryModeList(bundle / "Contents" / "x86_64-linux" / "kyvProcessor.so");
+    const std::string wav = (folder / "out.wav").string();
+    const hosttest::RunResult result = hosttest::runProgram(
+        "timeout",
+        {"60", KYV_HOST_EXE, "render", bundle.string(), "--out", wav, "--seconds", "0.5", "--note", "60:0:0.3:100"},
+        controllertest::HostEnvironment());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("refused module"), std::string::npos) << result.err;
+    const kyvhost::WavData out = kyvhost::readWav(wav);
+    ASSERT_EQ(out.samples.size(), 2u);
+    float peak = 0.0f;
+    for (const float sample : out.samples[0])
+        peak = std::max(peak, std::abs(sample));
+    EXPECT_GT(peak, 1e-3f);
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -51,23 +52,51 @@ TEST(MacroEndToEnd, AnAutomatedMacroDrivesTheOperatorLevel)
         EXPECT_GT(levels[k], levels[k - 1] * 1.05) << "step " << k;
 }
 
-TEST(MacroEndToEnd, ABadMappingFileFailsTheInitialisation)
+// The plug-in cannot start without its macro mappings; what the host shows
+// names the bundle's mapping file and what is wrong with it.
+TEST(MacroEndToEnd, AMissingOrBadMappingFileFailsTheInitialisationNamingIt)
 {
     controllertest::IsolatedHome();
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(hosttest::tempDir()) / "bad-mapping";
-    const fs::path bundle = folder / "KYV V.vst3";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    hosttest::copyBundle(KYV_BUNDLE, bundle.string());
-    // A configuration that is by instrument and by slot at once.
-    std::ofstream(bundle / "Contents" / "Resources" / "mapping.pref.xml")
-        << R"(<rootnode><param name="__Mapped__" dest_slot="current"><instrument name="KYV V"/><slot id="0"/></param></rootnode>)";
-    const hosttest::RunResult result = hosttest::runHost({"info", bundle.string()}, controllertest::HostEnvironment());
-    EXPECT_NE(result.exitCode, 0);
-    EXPECT_NE(result.exitCode, -1) << "the host crashed";
-    EXPECT_NE(result.err.find("initialize failed"), std::string::npos) << result.err;
-    fs::remove_all(folder);
+    struct Case
+    {
+        const char* mName;
+        // The mapping file as the case leaves it (nothing: removed).
+        std::optional<std::string> mText;
+        const char* mWhat;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, " is missing"},
+        {"empty", std::string(), " is empty or cannot be read"},
+        {"not XML", std::string("<rootnode><param name="), " is damaged: "},
+        // A configuration that is by instrument and by slot at once.
+        {"by instrument and by slot",
+         std::string(R"(<rootnode><param name="__Mapped__" dest_slot="current"><instrument name="KYV V"/>)"
+                     R"(<slot id="0"/></param></rootnode>)"),
+         " is damaged: "},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        const fs::path folder = fs::path(hosttest::tempDir()) / "bad-mapping";
+        const fs::path bundle = folder / "KYV V.vst3";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        hosttest::copyBundle(KYV_BUNDLE, bundle.string());
+        const fs::path mapping = bundle / "Contents" / "Resources" / "mapping.pref.xml";
+        fs::remove(mapping);
+        if (test.mText)
+            std::ofstream(mapping) << *test.mText;
+        const hosttest::RunResult result =
+            hosttest::runHost({"info", bundle.string()}, controllertest::HostEnvironment());
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.exitCode, -1) << "the host crashed";
+        EXPECT_NE(result.err.find("initialize failed"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("KYV V: The macro mappings could not be read: "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("the mapping file " + mapping.string() + test.mWhat), std::string::npos)
+            << result.err;
+        fs::remove_all(folder);
+    }
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // resources (read before the engine module is loaded): any text gives a
 // digest of 32 lower-case hex digits or none, and a name it lists on a line
 // of its own form is found with that line's digest.
-#include "wrapperlib/src/VorlakeProcessor/ModuleDigestList.h"
+#include "basictools/ModuleDigests.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-using Vorlake::WrapperLib::FindListedDigest;
+using Vorlake::FindListedDigest;
 
 namespace
 {
@@ -39,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
         const std::string digest = "0123456789abcdef0123456789ABCDEF";
         const std::string list = std::string(text) + "\n" + digest + "  " + name + "\n";
         if (FindListedDigest(list, name) != "0123456789abcdef0123456789abcdef")
+            std::abort();
+        // md5sum's binary-mode line names the same file.
+        const std::string binary = std::string(text) + "\n" + digest + " *" + name + "\n";
+        if (FindListedDigest(binary, name) != "0123456789abcdef0123456789abcdef")
             std::abort();
     }
     return 0;

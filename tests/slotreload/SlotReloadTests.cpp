@@ -4,6 +4,7 @@
 // both away again.
 #include "../mixer/MixerTestSupport.h"
 #include "../presetmanager/PresetManagerFixture.h"
+#include "DeclarativeUI/ContentDigest.h"
 
 #include "Params/ProcessorDescriptors.h"
 #include "Samples/SamplesManager.h"
@@ -69,6 +70,11 @@ protected:
         fs::create_directories(binaries);
         fs::copy_file(KYV_FIXTURE_PASSTHROUGH, binaries / "FixtureMain.so");
         fs::copy_file(KYV_FIXTURE_PASSTHROUGH, binaries / "Aldern.so");
+        // The bundle's digests, as the build writes them: its modules are
+        // compared with them before they are loaded.
+        std::ifstream engine(KYV_FIXTURE_PASSTHROUGH, std::ios::binary);
+        const std::string digest = Vorlake::JuceVorlakeLib::MD5HexOfStream(engine);
+        std::ofstream(resources / "modules.md5") << digest << "  Aldern.so\n" << digest << "  FixtureMain.so\n";
         mPartModule = binaries / "Aldern.so";
         std::ofstream(resources / "Aldern.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
 <rootnode version="1.0.0">

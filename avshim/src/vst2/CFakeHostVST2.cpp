@@ -55,12 +55,8 @@ CFakeHostVST2::CFakeHostVST2(Avshim_Parameters* inOwner, const std::string& inMo
 {
     CLog::Write("bundle", kLogInfo, "HOST> Load library...");
     mLibrary = std::make_unique<Vorlake::SharedLibrary>();
-    if (inModulePath.empty() || !mLibrary->LoadLib(inModulePath))
-    {
-        CLog::Write("process", kLogNotice, "Library not found - Path = ", inModulePath);
+    if (!LoadModule(*mLibrary, inModulePath))
         return;
-    }
-    CLog::Write("process", kLogNotice, "Loaded.");
     using EntryProc = AEffect* (*)(audioMasterCallback);
     EntryProc entry = nullptr;
     for (const char* name : {"VSTPluginMain", "main", "main_macho"})

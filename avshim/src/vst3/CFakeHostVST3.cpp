@@ -106,20 +106,7 @@ CFakeHostVST3::CFakeHostVST3(Avshim_Parameters* inOwner, const std::string& inMo
     CLog::Write(kCategory, kLogInfo, KYV_LOG_HERE);
     CLog::Write("bundle", kLogInfo, "Load Bundle ", inModulePath);
     mLibrary = std::make_unique<Vorlake::SharedLibrary>();
-    const bool tried = !inModulePath.empty();
-    const bool loaded = tried && mLibrary->LoadLib(inModulePath);
-    if (loaded)
-        CLog::Write("process", kLogNotice, "Loaded.");
-    else
-    {
-        CLog::Write("process", kLogNotice, "Library not found - Path = ", inModulePath);
-        // The loader's own reason (a missing file, a missing symbol, a wrong
-        // architecture) is what tells a damaged module from a missing one;
-        // it is read only after a load was tried, since the layer keeps the
-        // last reason of the thread.
-        if (const std::string reason = tried ? Win32Layer::GetLastLoaderMessage() : std::string(); !reason.empty())
-            CLog::Write("process", kLogError, "Library not loaded - Path = ", inModulePath, " Error : ", reason);
-    }
+    const bool loaded = LoadModule(*mLibrary, inModulePath);
     using GetFactoryProc = IPluginFactory* (*)();
     auto getFactory = loaded ? mLibrary->GetFunction<GetFactoryProc>("GetPluginFactory") : nullptr;
     if (getFactory == nullptr)

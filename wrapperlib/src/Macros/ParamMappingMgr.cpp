@@ -404,7 +404,8 @@ bool ParamMappingMgr::InitializeSlot(std::int32_t inSlot, std::uint32_t inInstru
             }
             const MappingConfig* config = FindConfig(inFamily);
             if (config == nullptr)
-                KYV_THROW("Can't find mapping family ", inFamily);
+                KYV_THROW("Can't find mapping family ", inFamily, ": the mapping file ", mConfigPath,
+                          mConfigFileState.empty() ? " does not describe it" : " " + mConfigFileState);
             ioFamily.mKind = config->mType;
             ioFamily.mConfigSlot = StorageSlotOf(config->mDestSlot, inSlot);
         };
@@ -3374,6 +3375,9 @@ std::uint32_t ParamMappingMgr::GetCurrentMappingPage(std::int32_t inType) const
 bool ParamMappingMgr::LoadConfig()
 {
     const std::string path = mHost.GetMappingFilePath();
+    mConfigPath = path;
+    mConfigFileState.clear();
+    mConfigProblem.clear();
     mMappingConfigs.clear();
     mMappingConfigs.reserve(64);
     try
@@ -3382,7 +3386,15 @@ bool ParamMappingMgr::LoadConfig()
         std::string text;
         if (!LoadXmlDocument(path, document, text))
         {
-            CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, " No param mapping file : ", path);
+            // An instrument without macros needs no file: only a family its
+            // description names makes the absence an error, reported then.
+            std::error_code error;
+            mConfigFileState =
+                std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found
+                    ? "is missing"
+                    : "is empty or cannot be read";
+            CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, " No param mapping file : ", path, " (", mConfigFileState,
+                        ")");
             return true;
         }
         const std::uint32_t instrument = mBackupSlots[0].mInstrumentId;
@@ -3425,12 +3437,13 @@ bool ParamMappingMgr::LoadConfig()
     }
     catch (const std::exception& e)
     {
-        CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path, " : ", e.what());
+        mConfigProblem = "the mapping file " + path + " is damaged: " + e.what();
     }
     catch (...)
     {
-        CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path);
+        mConfigProblem = "the mapping file " + path + " is damaged";
     }
+    CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path, " : ", mConfigProblem);
     return false;
 }
 

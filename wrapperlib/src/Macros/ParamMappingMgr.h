@@ -239,7 +239,12 @@ public:
     void SetGuiLoading(bool inLoading) { mGuiLoading = inLoading; }
 
     // -- Configuration file -----------------------------------------------------------------
+    // Reads the mapping file; false, with GetConfigProblem() naming the file
+    // and what is wrong with it, when it is damaged.
     bool LoadConfig();
+    // Why the mapping file could not serve, naming it: empty while nothing
+    // went wrong.
+    const std::string& GetConfigProblem() const { return mConfigProblem; }
     bool LoadMappedParams(const XmlNode* inElement, const std::string& inPrefix, std::int32_t inBlockIndex);
     bool LoadSlotDestinations(const XmlNode* inParam, MappingConfig& ioConfig);
     // A host instrument's parts: the default macros of every instrument that
@@ -527,6 +532,12 @@ private:
     std::unordered_map<std::int32_t, std::vector<IMappedControl*>> mMappedControls;
     std::vector<std::string> mControllerNames;
     std::vector<MappingConfig> mMappingConfigs;
+    // The mapping file and, when it could not be read, what is wrong with it
+    // ("is missing", "is empty or cannot be read"): a family the description
+    // names and the file lacks is reported with it.
+    std::string mConfigPath;
+    std::string mConfigFileState;
+    std::string mConfigProblem;
     bool mMappingModeOn = false;
     std::int32_t mAssignTargetParamId = kNone;
     std::int32_t mCurrentSlot = 0;

@@ -1,8 +1,8 @@
 #include "Midi/MidiOutputPorts.h"
 
 #include "Midi/SysexMessages.h"
-#include "VorlakeProcessor/ModuleDigestList.h"
 #include "basictools/Log.h"
+#include "basictools/ModuleDigests.h"
 #include "basictools/Resources.h"
 #include "platform/midi/MidiDevices.h"
 

@@ -14,6 +14,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace Vorlake::WrapperLib
@@ -74,8 +75,17 @@ bool BaseController::ConnectPresetManagerMappings()
 {
     if (!mPresetManager)
         return true;
-    if (!mParamMappingMgr.SetPresetManager(mPresetManager.get(), mSlots[0][0].mInstrumentId))
+    // The plug-in cannot start without its macro mappings: the log and the
+    // host's console (where kyv-host shows only that initialize failed) say
+    // which file is at fault and why.
+    const auto refuse = [](const std::string& inProblem) {
+        CLog::Write("parameters", kLogError, "Macro mappings: ", inProblem);
+        std::fprintf(stderr, "KYV V: The macro mappings could not be read: %s - the plug-in cannot start\n",
+                     inProblem.c_str());
         return false;
+    };
+    if (!mParamMappingMgr.SetPresetManager(mPresetManager.get(), mSlots[0][0].mInstrumentId))
+        return refuse(mParamMappingMgr.GetConfigProblem());
     try
     {
         if (!mParamMappingMgr.InitializeSlot(0, mSlots[0][0].mInstrumentId))
@@ -83,8 +93,7 @@ bool BaseController::ConnectPresetManagerMappings()
     }
     catch (const std::exception& e)
     {
-        CLog::Write("parameters", kLogError, "Macro mappings: ", e.what());
-        return false;
+        return refuse(e.what());
     }
     mParamMappingMgr.SwapSlotTables(0);
     return true;

@@ -7,6 +7,7 @@
 #include "VST3/BaseController.h"
 #include "VorlakeProcessor/ProcessDataManager.h"
 #include "basictools/Resources.h"
+#include "platform/win32/Paths.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -158,7 +159,7 @@ public:
     }
     std::string GetMappingFilePath() const override
     {
-        return Resources::GetInstance()->GetResourcesFolder() + "/mapping.pref.xml";
+        return Win32Layer::JoinPath(Resources::GetInstance()->GetResourcesFolder(), "mapping.pref.xml");
     }
 
 private:

@@ -278,7 +278,10 @@ bool EngineHost::LoadEngines(BaseController& ioController)
             }
         if (path.empty())
         {
-            CLog::Write("process", kLogError, "unable to find lib: ", entries[i].mProcessorType);
+            // Named where it belongs: in the plug-in's own binary folder.
+            ReportMissingEngine(entries[i].mProcessorType, folders.empty() || fileName.empty()
+                                                               ? fileName
+                                                               : Win32Layer::JoinPath(folders.front(), fileName));
             result = false;
             continue;
         }

@@ -3,6 +3,7 @@
 #include "Params/ProcessorDescriptors.h"
 #include "Performance/ScopedTimer.h"
 #include "Preset/InstrumentCatalog.h"
+#include "VorlakeProcessor/ProcessorFactories.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -305,7 +306,12 @@ bool PlugInsManager::LoadPlugInFactory(std::uint32_t inProcessorIndex)
     }
     if (!found)
     {
-        CLog::Write("process", kLogError, "unable to find lib: ", libraryName);
+        // Named where it belongs, beside the plug-in module: the
+        // description's Windows name alone tells a user nothing.
+        const std::string module = GetCurrentModulePath();
+        ReportMissingEngine(libraryName, Win32Layer::IsAbsolutePath(module)
+                                             ? Win32Layer::JoinPath(GetParentDirectory(module), fileName)
+                                             : fileName);
         return false;
     }
     try

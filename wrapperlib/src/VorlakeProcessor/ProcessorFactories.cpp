@@ -1,9 +1,8 @@
 #include "VorlakeProcessor/ProcessorFactories.h"
 
-#include "VorlakeProcessor/ModuleDigestList.h"
 #include "basictools/Log.h"
+#include "basictools/ModuleDigests.h"
 #include "basictools/XmlTools.h"
-#include "platform/win32/ElfImage.h"
 #include "platform/win32/Paths.h"
 
 #include <cstring>
@@ -32,13 +31,11 @@ ProcessorFactoryPair Load(SharedLibrary& ioLibrary, const std::string& inPath)
     std::error_code missing;
     if (std::filesystem::symlink_status(inPath, missing).type() == std::filesystem::file_type::not_found)
     {
+        Win32Layer::RefuseModule(inPath, "it is missing");
         CLog::Write("process", kLogError, "Library not found - Path = ", inPath);
         return {};
     }
-    // Headers or segments past the file's end are the loader's own, more
-    // telling refusal: the digest is compared on a file that passes them.
-    if (const std::string problem = Win32Layer::CheckElfFile(inPath).empty() ? CheckModuleDigest(inPath) : "";
-        !problem.empty())
+    if (const std::string problem = CheckModuleDigest(inPath); !problem.empty())
     {
         Win32Layer::RefuseModule(inPath, problem);
         CLog::Write("process", kLogError, "Library not loaded - Path = ", inPath, " Error : ", problem);
@@ -101,6 +98,12 @@ ProcessorFactoryPair Load(SharedLibrary& ioLibrary, const std::string& inPath)
 FactoryIdentity ReadFactoryIdentity(const VP::IProcessorFactory& inFactory)
 {
     return {IdentityField(inFactory, 0), IdentityField(inFactory, 1), IdentityField(inFactory, 2)};
+}
+
+void ReportMissingEngine(const std::string& inLibraryName, const std::string& inExpectedPath)
+{
+    Win32Layer::RefuseModule(inExpectedPath, "it is missing");
+    CLog::Write("process", kLogError, "unable to find lib: ", inLibraryName, " (", inExpectedPath, " is missing)");
 }
 
 ProcessorFactoryPair LoadProcessorFactories(SharedLibrary& ioLibrary, const std::string& inPath)

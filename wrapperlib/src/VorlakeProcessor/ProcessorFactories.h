@@ -47,5 +47,10 @@ FactoryIdentity ReadFactoryIdentity(const VP::IProcessorFactory& inFactory);
 // creates its factories. Never throws; every failure gives the null pair and
 // one log line in category "process".
 ProcessorFactoryPair LoadProcessorFactories(SharedLibrary& ioLibrary, const std::string& inPath);
+// An engine module the description names and no folder holds: logged (in
+// category "process") with the path where it belongs, and recorded as the
+// loader's refusal of that file, so that the plug-in stays silent and says
+// which file is missing.
+void ReportMissingEngine(const std::string& inLibraryName, const std::string& inExpectedPath);
 
 } // namespace Vorlake::WrapperLib
