@@ -495,16 +495,12 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
         return;
     SlotRecord& live = mSlots[0][inSlot];
     SlotRecord& loading = mSlots[1][inSlot];
-    // What was queued for the slot's engine belonged to the preset before.
-    // The audio thread reads the queues while it processes: they are emptied
-    // only while it has not processed with these engines.
-    const auto freeQueues = [this, inSlot] {
-        ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr;
-        if (data != nullptr && !mAudio.mProcessHasRun.load())
-            data->FreeQueues(inSlot, true);
-    };
+    // What was queued for the slot's engine belonged to the preset before: the
+    // engine is bound to the new values below, and a queued old value would
+    // overwrite them at the next block (in a part that changed instrument, in
+    // another instrument's engine).
     if (inSlot == 0)
-        freeQueues();
+        FreeSlotQueues(0);
     if (inSwapValues)
     {
         const bool sameInstrument = live.mInstrumentId == loading.mInstrumentId;
@@ -550,13 +546,40 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
     }
     if (inSlot == 1 || inSlot == 2)
     {
-        freeQueues();
+        FreeSlotQueues(inSlot);
         SetSlotActive(inSlot, static_cast<std::int32_t>(live.mInstrumentId));
+        OnSlotChanged(inSlot);
     }
     if (live.mMappingTablesChanged)
     {
         live.mMappingTablesChanged = false;
         mParamMappingMgr.SwapSlotTables(inSlot);
+    }
+}
+
+void BaseController::FreeSlotQueues(std::uint32_t inSlot)
+{
+    ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr;
+    if (data == nullptr || inSlot >= kSlotCount)
+        return;
+    // The slot's processing reads the input queues and hands its consumed
+    // blocks back, and so does the engine it may still be fading out: both
+    // are held while the queues are emptied from this thread.
+    ISwapSlots* slots = mEngineHost->FindSwapSlots();
+    const bool hold = slots != nullptr && inSlot < slots->GetSlotCount();
+    if (hold)
+    {
+        slots->LockSwap(inSlot);
+        slots->LockProcessing(inSlot);
+    }
+    // Notes waiting in the MIDI queues (the on-screen keyboard's, those held
+    // back during an engine transition) belong to the player, not to the
+    // preset: once the host plays they go on to the engine.
+    data->FreeQueues(inSlot, !mAudio.mProcessHasRun.load());
+    if (hold)
+    {
+        slots->UnlockProcessing(inSlot);
+        slots->UnlockSwap(inSlot);
     }
 }
 
