@@ -356,7 +356,10 @@ public:
     // kept across presets, edits made while the load was prepared) with its
     // changed flag, and each value it wrote is flagged changed as a write over
     // the live value would have flagged it.
+    // The parameters the description marks "keptonload" follow their kind
+    // (KeptOnLoad), whatever the load wrote.
     void CopyKeptValues(std::uint32_t inSlot);
+    void CopyDescribedKeptValues(std::uint32_t inInstrumentId, SlotParamSet& inFrom, SlotParamSet& ioTo);
     // Notes a change of how a live parameter is shown (title, unit, group,
     // mapping, default): the next commit of a loading set carries it over.
     void NotePresentationEdit(std::uint32_t inParamId);

@@ -132,6 +132,7 @@ void BaseController::CopyKeptValues(std::uint32_t inSlot)
     };
     carry(from.mInternalParameters, to.mInternalParameters, to.mLoadedInternal);
     carry(from.mVstParameters, to.mVstParameters, to.mLoadedVst);
+    CopyDescribedKeptValues(live.mInstrumentId, from, to);
     // How parameters are shown changes seldom: only what changed since the
     // last commit is carried (the set swapped out then had it already).
     for (std::uint32_t id : mPresentationEdits[inSlot])
@@ -146,6 +147,43 @@ void BaseController::CopyKeptValues(std::uint32_t inSlot)
             to.mVstParameters[index]->TakePresentationOf(*from.mVstParameters[index]);
     }
     mPresentationEdits[inSlot].clear();
+}
+
+void BaseController::CopyDescribedKeptValues(std::uint32_t inInstrumentId, SlotParamSet& inFrom, SlotParamSet& ioTo)
+{
+    // The description names the parameters a load keeps even where the
+    // preset carries them (what a load did not write was carried above).
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(inInstrumentId);
+    if (descriptors == nullptr)
+        return;
+    const auto pair = [&](std::uint32_t inId) -> std::pair<BaseParameter*, BaseParameter*> {
+        const std::uint32_t index = inId & ~kInternalParamFlag;
+        if ((inId & kInternalParamFlag) != 0)
+        {
+            if (index < inFrom.mInternalParameters.size() && index < ioTo.mInternalParameters.size())
+                return {inFrom.mInternalParameters[index].get(), ioTo.mInternalParameters[index].get()};
+        }
+        else if (index < inFrom.mVstParameters.size() && index < ioTo.mVstParameters.size())
+            return {inFrom.mVstParameters[index].get(), ioTo.mVstParameters[index].get()};
+        return {nullptr, nullptr};
+    };
+    const auto& lists = descriptors->mKeptOnLoadParamIds;
+    for (std::uint32_t id : lists[static_cast<std::size_t>(KeptOnLoad::kUnchangedFlag) - 1])
+        if (const auto [live, prepared] = pair(id); live != nullptr && prepared != nullptr)
+            if (!live->HasPendingChange() && *prepared->GetValue() == *live->GetValue())
+                prepared->ClearPendingChange();
+    const auto keep = [&](KeptOnLoad inKind) {
+        for (std::uint32_t id : lists[static_cast<std::size_t>(inKind) - 1])
+            if (const auto [live, prepared] = pair(id); live != nullptr && prepared != nullptr)
+            {
+                prepared->TakeStateOf(*live);
+                prepared->NotifyListeners(prepared->GetValue(), 1);
+            }
+    };
+    keep(KeptOnLoad::kAlways);
+    // A host state brings back what the project had, these values included.
+    if (!mSettingStateFromPresetData)
+        keep(KeptOnLoad::kOutsideState);
 }
 
 void BaseController::NotePresentationEdit(std::uint32_t inParamId)
