@@ -58,6 +58,15 @@ protected:
         ASSERT_TRUE(WriteStateToStream(out, inState));
         hosttest::writeBytes(inFile.string(), std::vector<char>(out->getData(), out->getData() + out->getSize()));
     }
+    // The state the plug-in saves on its own, as "first.bin".
+    void SaveFirstState()
+    {
+        const hosttest::RunResult first =
+            hosttest::runHost({"render", mBundle.string(), "--out", (mFolder / "out.wav").string(), "--seconds", "0.05",
+                               "--state-out", (mFolder / "first.bin").string()},
+                              mEnv);
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+    }
     // "Live": one song of two user presets; their entry identifiers.
     std::vector<std::string> MakeLivePlaylist()
     {
@@ -115,11 +124,7 @@ protected:
 
 TEST_F(PlaylistStateEndToEndTest, AStateMarksItsPlaylistEntryOrTheFirstOne)
 {
-    const hosttest::RunResult first =
-        hosttest::runHost({"render", mBundle.string(), "--out", (mFolder / "out.wav").string(), "--seconds", "0.05",
-                           "--state-out", (mFolder / "first.bin").string()},
-                          mEnv);
-    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_NO_FATAL_FAILURE(SaveFirstState());
     // Without a current playlist a state carries neither key.
     const JVL::PresetData plain = ReadState(mFolder / "first.bin");
     EXPECT_EQ(plain.mData.count(kStateKeyPlaylist), 0u);
@@ -132,16 +137,23 @@ TEST_F(PlaylistStateEndToEndTest, AStateMarksItsPlaylistEntryOrTheFirstOne)
     EXPECT_EQ(RoundTrip("Gone", uuids[1]), std::make_pair(std::string("<none>"), std::string("<none>")));
 }
 
+// A project saved while a playlist was open but none of its entries loaded
+// (such states were written with the playlist's name and an empty entry)
+// reopens with no entry marked current: the state's own preset plays, and
+// the plug-in saves neither key again.
+TEST_F(PlaylistStateEndToEndTest, APlaylistWithNoEntryLoadedReopensWithNoEntryCurrent)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveFirstState());
+    ASSERT_EQ(MakeLivePlaylist().size(), 2u);
+    EXPECT_EQ(RoundTrip("Live", ""), std::make_pair(std::string("<none>"), std::string("<none>")));
+}
+
 // The liked-presets view travels with a project while a liked preset plays:
 // a state that carries it reopens the browser on the liked list, and the
 // plug-in saves it again; a preset that is not liked leaves it out.
 TEST_F(PlaylistStateEndToEndTest, TheLikedViewOfALikedPresetComesBackWithTheProject)
 {
-    const hosttest::RunResult first =
-        hosttest::runHost({"render", mBundle.string(), "--out", (mFolder / "out.wav").string(), "--seconds", "0.05",
-                           "--state-out", (mFolder / "first.bin").string()},
-                          mEnv);
-    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_NO_FATAL_FAILURE(SaveFirstState());
     EXPECT_EQ(ReadState(mFolder / "first.bin").mData.count(kStateKeyLiked), 0u);
 
     struct Case

@@ -18,6 +18,7 @@
 #include "VST3/StateChunk.h"
 #include "VorlakeProcessor/PlugInHandler.h"
 #include "VorlakeProcessor/PlugInsManager.h"
+#include "VorlakeProcessor/ProcessDataManager.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "platform/host/WavFile.h"
@@ -610,6 +611,47 @@ protected:
         return data != nullptr ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>();
     }
 
+    // A saved state as the preset file folder/name (bank "Restore").
+    static std::filesystem::path WriteStateAsPreset(const std::string& inState, const std::string& inName)
+    {
+        const std::filesystem::path folder = std::filesystem::path(hosttest::tempDir()) / inName;
+        std::filesystem::create_directories(folder);
+        PresetData preset;
+        auto stream = owned(new MemoryStream(inState.data(), static_cast<TSize>(inState.size())));
+        ReadStateFromStream(stream, preset);
+        preset.RemoveReservedStateKeys();
+        preset.mId.mName = inName;
+        preset.mId.mPack = "Restore";
+        EXPECT_TRUE(PresetData::WritePresetFile(folder / inName, preset));
+        return folder / inName;
+    }
+
+    // Loads a preset file through the preset manager's queue and waits until
+    // it is current; with inProcess the audio thread keeps processing meanwhile.
+    static void LoadQueued(RestoreController& ioController, const std::filesystem::path& inPath, bool inProcess)
+    {
+        PresetManager& manager = *ioController.GetPresetManager();
+        ASSERT_NE(dynamic_cast<AsyncPresetLoader*>(manager.GetAsyncPresetLoader()), nullptr);
+        PresetLoadRequest request;
+        request.mPath = inPath.wstring();
+        request.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+        request.mAsync = 1;
+        manager.PostLoad(request);
+        const std::string name = inPath.filename().string();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline && manager.GetCurrentPreset().mId.mName != name)
+        {
+            if (inProcess)
+            {
+                Block block;
+                ioController.process(block.mData);
+            }
+            JuceMessagePump::DispatchPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(manager.GetCurrentPreset().mId.mName, name);
+    }
+
     // An edited sound: operator 2 alone an octave up (a matrix with operator 2
     // as the only carrier), an overdrive in effect slot 1, a level-scaling
     // curve on operator 3, then saved. Returns the state and the edited sound.
@@ -748,40 +790,58 @@ TEST_F(RestoreInProcessTest, AStateRestoredWhileNotesPlaySoundsAsSaved)
 TEST_F(RestoreInProcessTest, AQueuedPresetLoadSoundsAsSaved)
 {
     const auto [state, edited] = EditAndSave();
-    const std::filesystem::path folder = std::filesystem::path(hosttest::tempDir()) / "queued";
-    std::filesystem::create_directories(folder);
-    PresetData preset;
-    {
-        auto stream = owned(new MemoryStream(state.data(), static_cast<TSize>(state.size())));
-        ReadStateFromStream(stream, preset);
-    }
-    preset.RemoveReservedStateKeys();
-    preset.mId.mName = "Queued";
-    preset.mId.mPack = "Restore";
-    ASSERT_TRUE(PresetData::WritePresetFile(folder / "Queued", preset));
-
+    const std::filesystem::path preset = WriteStateAsPreset(state, "Queued");
     auto controller = Make();
     Start(*controller);
     Play(*controller);
-    PresetManager& manager = *controller->GetPresetManager();
-    PresetLoadRequest request;
-    request.mPath = (folder / "Queued").wstring();
-    request.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
-    request.mAsync = 1;
-    manager.PostLoad(request);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    auto* loader = dynamic_cast<AsyncPresetLoader*>(manager.GetAsyncPresetLoader());
-    ASSERT_NE(loader, nullptr);
-    while (std::chrono::steady_clock::now() < deadline && manager.GetCurrentPreset().mId.mName != "Queued")
-    {
-        // The audio thread keeps running while the load waits for its second step.
-        Block block;
-        controller->process(block.mData);
-        JuceMessagePump::DispatchPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_EQ(manager.GetCurrentPreset().mId.mName, "Queued");
+    // The audio thread keeps running while the load waits for its second step.
+    LoadQueued(*controller, preset, true);
     ExpectRestored(*controller, edited, Play(*controller));
+    controller->setActive(false);
+    controller->terminate();
+}
+
+// A preset load while the host plays: an edit the editor queued for the
+// engine after the last block belongs to the preset that was playing. The
+// load empties the slot's queues, so the engine plays the loaded preset: its
+// data read back from the engine, and by ear.
+TEST_F(RestoreInProcessTest, AnEditQueuedBeforeAPresetLoadNeverReachesTheEngine)
+{
+    auto controller = Make();
+    Start(*controller);
+    const Sound plain = Play(*controller);
+    const std::uint32_t matrix = IdOf("Algorithm Matrix");
+    const std::vector<std::uint8_t> plainMatrix = ControllerData(*controller, matrix);
+    ASSERT_EQ(plainMatrix.size(), 6u);
+
+    // "Plain": the sound playing now, as a preset file.
+    const std::filesystem::path preset = WriteStateAsPreset(Save(*controller), "Plain");
+
+    // The editor's edit (operator 2 alone) waits in the queue for the next block.
+    std::vector<std::uint8_t> carriers(6, 0);
+    carriers[0] = 2;
+    ASSERT_NE(carriers, plainMatrix);
+    const auto edit = [&] {
+        ParamValue value;
+        value.SetData(carriers.data(), carriers.size());
+        EXPECT_TRUE(controller->SetParamValue(BaseController::kSourceInternal, matrix, value));
+    };
+    edit();
+    SlotQueues& queues = controller->GetEngineHost()->FindProcessDataManager()->GetSlotQueues(0);
+    ASSERT_GT(queues.mMessageInputQueue.ReadAvailable(), 0u);
+
+    // The load, with no block processed before it is committed.
+    LoadQueued(*controller, preset, false);
+    EXPECT_EQ(queues.mMessageInputQueue.ReadAvailable(), 0u);
+    EXPECT_EQ(queues.mParamInputQueue.ReadAvailable(), 0u);
+
+    const Sound loaded = Play(*controller);
+    EXPECT_EQ(ControllerData(*controller, matrix), plainMatrix);
+    EXPECT_EQ(EngineData(*controller, matrix), plainMatrix) << "the queued edit reached the engine";
+    ExpectSameSound(plain, loaded);
+    // The edit is audible once it is played: the comparison above tells.
+    edit();
+    EXPECT_TRUE(Differs(plain, Play(*controller)));
     controller->setActive(false);
     controller->terminate();
 }

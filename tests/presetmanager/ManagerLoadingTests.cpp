@@ -264,3 +264,40 @@ TEST_F(ManagerLoadingTest, APartKeepingItsInstrumentIsPreparedInTheLoadingSet)
     EXPECT_EQ(mController->GetSlotInstrumentId(1), kTestInstrument);
     mController->UnregisterParamListener(VstId(kCutoff, 1), &listener);
 }
+
+// A part that keeps its instrument: the parameters the description marks
+// "keptonload" keep their live value over what the preset carries ("always"
+// and, for a preset rather than a host state, "outsidestate"); "unchangedflag"
+// and unmarked parameters take the preset's value.
+TEST_F(ManagerLoadingTest, APartLoadKeepsWhatTheDescriptionKeeps)
+{
+    auto& kept = InstrumentParamDescArray::GetInstance()->Get(kTestInstrument).mKeptOnLoadParamIds;
+    const struct Case
+    {
+        KeptOnLoad mKind;
+        float mExpected;
+    } cases[] = {{KeptOnLoad::kNo, 0.65f},
+                 {KeptOnLoad::kUnchangedFlag, 0.65f},
+                 {KeptOnLoad::kAlways, 0.1f},
+                 {KeptOnLoad::kOutsideState, 0.1f}};
+    mController->PutInstrument(1, kTestInstrument);
+    const ContainerVersionScope containerVersion;
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.mKind));
+        for (auto& list : kept)
+            list.clear();
+        if (c.mKind != KeptOnLoad::kNo)
+            kept[static_cast<std::size_t>(c.mKind) - 1].push_back(VstId(kCutoff));
+        mController->SetFloat(VstId(kCutoff, 1), 0.1f);
+        PresetLoadRequest request = Request("Part Kept " + std::to_string(round++), 0.65f);
+        request.mSlot = 1;
+        mManager->PostLoad(request);
+        Settle();
+        EXPECT_EQ(mManager->IsLoading(), false);
+        EXPECT_FLOAT_EQ(mController->Float(VstId(kCutoff, 1)), c.mExpected);
+    }
+    for (auto& list : kept)
+        list.clear();
+}

@@ -92,6 +92,7 @@ protected:
 )";
         std::ofstream(resources / "Aldern_actions.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
 <rootnode>
+  <engine_cache max_count="2"/>
 </rootnode>
 )";
         Vorlake::Resources::GetInstance()->AddNewResourcesPath(resources.string());
@@ -180,11 +181,13 @@ TEST_F(SlotReload, EmptyInstrumentTakesTheSlotsBehavioursAndEngineAway)
     ASSERT_TRUE(mController->SwapEngine(1, static_cast<std::int32_t>(kPartInstrument), 0));
     mController->CommitSlotSwap(1, false);
     ASSERT_TRUE(Engines().GetCurrentSlot(1).HasHandler());
+    ASSERT_NE(mController->Actions(1).mEngineCache, nullptr) << mLog.All();
 
     mController->ReloadProcessorAndParams(1, 0);
     EXPECT_EQ(mController->GetSlotInstrumentId(1), 0u);
     EXPECT_TRUE(mController->GetParamSet(1, false).mVstParameters.empty());
     EXPECT_EQ(mController->Actions(1).mSamplesManager, nullptr);
+    EXPECT_EQ(mController->Actions(1).mEngineCache, nullptr) << "the engine cache of the instrument it held";
     ASSERT_TRUE(mController->SwapEngine(1, 0, 0));
     EXPECT_FALSE(Engines().GetCurrentSlot(1).HasHandler()) << "the part plays no engine any more";
     EXPECT_EQ(RenderAndCountPartBlocks(), 0u);

@@ -112,6 +112,11 @@ public:
     void OnBackButton(bool inPressed);
     void UpdateSaveLed(bool inPressed);
     void UpdateUndoRedoLed(bool inUndo, bool inPressed);
+    // A preset applied as a whole (a host state, the start-up default): the
+    // hardware shows it as the loaded one.
+    void OnPresetDataLoaded(const JuceVorlakeLib::PresetData& inPreset) { ShowPreset(inPreset, false, true); }
+    // The connected controller's screen tree, when it has one, draws again.
+    void RefreshBrowserComponent();
     void SendSoftConnect(bool inActive);
     void OnSoftConnect();
     void SetHardwareScreenButtonLEDState(int inIndex, int inState);

@@ -493,6 +493,12 @@ void OutputHWManager::RefreshHardware(bool inForce)
     RefreshPreset(true);
 }
 
+void OutputHWManager::RefreshBrowserComponent()
+{
+    if (mBrowser != nullptr)
+        LoggedRefresh("RefreshBrowserComponent", [this] { mBrowser->RefreshHardware(false); });
+}
+
 // -- Liked, split point, messages ------------------------------------------------------------------------
 
 bool OutputHWManager::ShowLiked(bool inLiked, const std::string& inPresetName)

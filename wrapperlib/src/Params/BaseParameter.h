@@ -213,6 +213,7 @@ public:
     const MappingTools::ParamMapping* GetMappingOverride() const { return mMappingOverride.get(); }
     const ItemList& GetItemList() const { return *mItemList; }
     bool HasPendingChange() const { return mChanged; }
+    void ClearPendingChange() { mChanged = false; }
     // Takes the other parameter's value and changed flag, unannounced (the
     // same parameter of the other set of slot records).
     void TakeStateOf(const BaseParameter& inOther);

@@ -180,6 +180,8 @@ void InstrumentParamDesc::AddDescriptorImpl(std::vector<ParamDescriptor>& ioTarg
     }
     if ((flags & kParamOptimizedLoad) != 0)
         mOptimizeLoadParamIds.push_back(inId);
+    if (descriptor->mKeptOnLoad != KeptOnLoad::kNo)
+        mKeptOnLoadParamIds[static_cast<std::size_t>(descriptor->mKeptOnLoad) - 1].push_back(inId);
     if (!descriptor->mVersionedMappings.empty())
     {
         mVersionedMappingParams.push_back(descriptor);

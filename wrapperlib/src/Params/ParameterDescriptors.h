@@ -131,6 +131,22 @@ private:
     std::atomic<T> mValue;
 };
 
+// What a preset load keeps of a parameter's live value in the set it
+// prepares (the description's "keptonload" attribute), over what the preset
+// carries.
+enum class KeptOnLoad : std::uint8_t
+{
+    kNo = 0,
+    // The prepared parameter counts as unchanged when the live one was and
+    // both hold the same value ("unchangedflag").
+    kUnchangedFlag = 1,
+    // The live value and changed flag ("always").
+    kAlways = 2,
+    // The same, except while a host state is applied ("outsidestate").
+    kOutsideState = 3,
+};
+inline constexpr std::size_t kKeptOnLoadListCount = 3;
+
 // -- Records ------------------------------------------------------------------------------
 
 // The texts and engine values of a list parameter's steps.
@@ -203,6 +219,7 @@ struct ParamDescriptor
     bool mSendToPreproDuringTransition = false;
     bool mTriggerTransition = false;
     bool mUpdatePresetChangeFromEngine = false;
+    KeptOnLoad mKeptOnLoad = KeptOnLoad::kNo;
 
     // The item list, or the shared empty list when there is none.
     const ItemList& GetItemList() const { return mItemList != nullptr ? *mItemList : ItemList::EmptyList(); }
@@ -295,6 +312,8 @@ public:
     std::vector<std::uint32_t> mStateOnlyParamIds;
     std::vector<std::uint32_t> mUnsavedParamIds;
     std::vector<std::uint32_t> mOptimizeLoadParamIds;
+    // The ids kept by a preset load, one list per KeptOnLoad kind (1 to 3).
+    std::vector<std::uint32_t> mKeptOnLoadParamIds[kKeptOnLoadListCount];
     std::vector<IdAndDescriptor> mEngineListenerParams;
     std::vector<IdAndDescriptor> mInternalFloatStateParams;
     std::vector<IdAndDescriptor> mInternalFloatPresetParams;

@@ -323,6 +323,13 @@ public:
     bool CreateParameters(const SlotData& inSlotData, std::uint32_t inInstrumentId);
     void CreateProgramLists();
     void CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues);
+    // Product hook: a part slot (1 or 2) has taken the set a load prepared
+    // for it (nothing by default).
+    virtual void OnSlotChanged(std::uint32_t /*inSlot*/) {}
+    // Empties what the user interface queued for a slot's engine, with the
+    // slot held still; notes waiting in its MIDI queues are kept while the
+    // host plays.
+    void FreeSlotQueues(std::uint32_t inSlot);
     // Makes a slot hold an instrument (0: none): its parameters, actions,
     // preferences and engine, in the loading set while a load prepares it.
     // Slot 0 changes only with engine preloading (its engine is made again).
@@ -349,7 +356,10 @@ public:
     // kept across presets, edits made while the load was prepared) with its
     // changed flag, and each value it wrote is flagged changed as a write over
     // the live value would have flagged it.
+    // The parameters the description marks "keptonload" follow their kind
+    // (KeptOnLoad), whatever the load wrote.
     void CopyKeptValues(std::uint32_t inSlot);
+    void CopyDescribedKeptValues(std::uint32_t inInstrumentId, SlotParamSet& inFrom, SlotParamSet& ioTo);
     // Notes a change of how a live parameter is shown (title, unit, group,
     // mapping, default): the next commit of a loading set carries it over.
     void NotePresentationEdit(std::uint32_t inParamId);

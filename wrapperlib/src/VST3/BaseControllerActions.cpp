@@ -48,10 +48,10 @@ void BaseController::LoadActionsXml(const SlotData& inSlotData, const std::strin
     std::string path;
     if (slot == 1 || slot == 2)
     {
-        actions.mActions.clear();
-        actions.mParamLocks.clear();
-        actions.mLinkedParams.clear();
-        actions.mSamplesManager.reset();
+        // Every behaviour of the instrument the part held goes, its polyphony
+        // limiter and engine cache too: the limiter's overrides name ids of
+        // that instrument, which another one's parameters would take.
+        actions.Clear();
         std::string folder;
         const std::string file = inInstrumentName + "_actions.xml";
         if (!inInstrumentName.empty() && Resources::GetInstance()->FindFile(file, folder, false))

@@ -132,6 +132,7 @@ void BaseController::CopyKeptValues(std::uint32_t inSlot)
     };
     carry(from.mInternalParameters, to.mInternalParameters, to.mLoadedInternal);
     carry(from.mVstParameters, to.mVstParameters, to.mLoadedVst);
+    CopyDescribedKeptValues(live.mInstrumentId, from, to);
     // How parameters are shown changes seldom: only what changed since the
     // last commit is carried (the set swapped out then had it already).
     for (std::uint32_t id : mPresentationEdits[inSlot])
@@ -146,6 +147,43 @@ void BaseController::CopyKeptValues(std::uint32_t inSlot)
             to.mVstParameters[index]->TakePresentationOf(*from.mVstParameters[index]);
     }
     mPresentationEdits[inSlot].clear();
+}
+
+void BaseController::CopyDescribedKeptValues(std::uint32_t inInstrumentId, SlotParamSet& inFrom, SlotParamSet& ioTo)
+{
+    // The description names the parameters a load keeps even where the
+    // preset carries them (what a load did not write was carried above).
+    const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(inInstrumentId);
+    if (descriptors == nullptr)
+        return;
+    const auto pair = [&](std::uint32_t inId) -> std::pair<BaseParameter*, BaseParameter*> {
+        const std::uint32_t index = inId & ~kInternalParamFlag;
+        if ((inId & kInternalParamFlag) != 0)
+        {
+            if (index < inFrom.mInternalParameters.size() && index < ioTo.mInternalParameters.size())
+                return {inFrom.mInternalParameters[index].get(), ioTo.mInternalParameters[index].get()};
+        }
+        else if (index < inFrom.mVstParameters.size() && index < ioTo.mVstParameters.size())
+            return {inFrom.mVstParameters[index].get(), ioTo.mVstParameters[index].get()};
+        return {nullptr, nullptr};
+    };
+    const auto& lists = descriptors->mKeptOnLoadParamIds;
+    for (std::uint32_t id : lists[static_cast<std::size_t>(KeptOnLoad::kUnchangedFlag) - 1])
+        if (const auto [live, prepared] = pair(id); live != nullptr && prepared != nullptr)
+            if (!live->HasPendingChange() && *prepared->GetValue() == *live->GetValue())
+                prepared->ClearPendingChange();
+    const auto keep = [&](KeptOnLoad inKind) {
+        for (std::uint32_t id : lists[static_cast<std::size_t>(inKind) - 1])
+            if (const auto [live, prepared] = pair(id); live != nullptr && prepared != nullptr)
+            {
+                prepared->TakeStateOf(*live);
+                prepared->NotifyListeners(prepared->GetValue(), 1);
+            }
+    };
+    keep(KeptOnLoad::kAlways);
+    // A host state brings back what the project had, these values included.
+    if (!mSettingStateFromPresetData)
+        keep(KeptOnLoad::kOutsideState);
 }
 
 void BaseController::NotePresentationEdit(std::uint32_t inParamId)
@@ -495,16 +533,12 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
         return;
     SlotRecord& live = mSlots[0][inSlot];
     SlotRecord& loading = mSlots[1][inSlot];
-    // What was queued for the slot's engine belonged to the preset before.
-    // The audio thread reads the queues while it processes: they are emptied
-    // only while it has not processed with these engines.
-    const auto freeQueues = [this, inSlot] {
-        ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr;
-        if (data != nullptr && !mAudio.mProcessHasRun.load())
-            data->FreeQueues(inSlot, true);
-    };
+    // What was queued for the slot's engine belonged to the preset before: the
+    // engine is bound to the new values below, and a queued old value would
+    // overwrite them at the next block (in a part that changed instrument, in
+    // another instrument's engine).
     if (inSlot == 0)
-        freeQueues();
+        FreeSlotQueues(0);
     if (inSwapValues)
     {
         const bool sameInstrument = live.mInstrumentId == loading.mInstrumentId;
@@ -550,13 +584,40 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
     }
     if (inSlot == 1 || inSlot == 2)
     {
-        freeQueues();
+        FreeSlotQueues(inSlot);
         SetSlotActive(inSlot, static_cast<std::int32_t>(live.mInstrumentId));
+        OnSlotChanged(inSlot);
     }
     if (live.mMappingTablesChanged)
     {
         live.mMappingTablesChanged = false;
         mParamMappingMgr.SwapSlotTables(inSlot);
+    }
+}
+
+void BaseController::FreeSlotQueues(std::uint32_t inSlot)
+{
+    ProcessDataManager* data = mEngineHost ? mEngineHost->FindProcessDataManager() : nullptr;
+    if (data == nullptr || inSlot >= kSlotCount)
+        return;
+    // The slot's processing reads the input queues and hands its consumed
+    // blocks back, and so does the engine it may still be fading out: both
+    // are held while the queues are emptied from this thread.
+    ISwapSlots* slots = mEngineHost->FindSwapSlots();
+    const bool hold = slots != nullptr && inSlot < slots->GetSlotCount();
+    if (hold)
+    {
+        slots->LockSwap(inSlot);
+        slots->LockProcessing(inSlot);
+    }
+    // Notes waiting in the MIDI queues (the on-screen keyboard's, those held
+    // back during an engine transition) belong to the player, not to the
+    // preset: once the host plays they go on to the engine.
+    data->FreeQueues(inSlot, !mAudio.mProcessHasRun.load());
+    if (hold)
+    {
+        slots->UnlockProcessing(inSlot);
+        slots->UnlockSwap(inSlot);
     }
 }
 

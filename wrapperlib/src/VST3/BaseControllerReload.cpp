@@ -104,10 +104,7 @@ void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_
     if (fullName.empty())
     {
         // No instrument: the slot keeps no behaviour of the one it held.
-        actions.mActions.clear();
-        actions.mParamLocks.clear();
-        actions.mLinkedParams.clear();
-        actions.mSamplesManager.reset();
+        actions.Clear();
         if (swapEngine)
             mEngineHost->PrepareSlotEngine(*this, inSlot, -1, 0, false);
     }
@@ -167,9 +164,16 @@ void BaseController::SwapSlotParamObjects(std::uint32_t inSlot)
     // The slot's behaviours belong to the instrument it held: they go, and the
     // actions file of the next one builds its own (one list per slot, so
     // there is no prepared list to exchange them with).
+    // A part drops its samples manager, polyphony limiter and engine cache
+    // with them.
     SlotActions& actions = mSlotActions[inSlot];
-    actions.mActions.clear();
-    actions.mLinkedParams.clear();
+    if (inSlot == 1 || inSlot == 2)
+        actions.Clear();
+    else
+    {
+        actions.mActions.clear();
+        actions.mLinkedParams.clear();
+    }
 }
 
 void BaseController::PrepareSlotsForPreset(const JuceVorlakeLib::PresetData& inPreset, std::uint32_t inSlot)

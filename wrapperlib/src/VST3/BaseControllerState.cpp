@@ -736,9 +736,15 @@ bool BaseController::setStateFromPresetData(PresetData& ioData, bool inApplyModi
         current.mSlotIds = ioData.mSlotIds;
         current.mSlotPartIds = ioData.mSlotPartIds;
     }
-    // The hardware controller manager has no preset hook or browser component yet.
+    // A load that failed leaves the hardware showing what still plays.
+    if (result && mOutputHWManager)
+        mOutputHWManager->OnPresetDataLoaded(ioData);
     if (result && markModified)
+    {
         manager->AnnounceModification(manager->GetCurrentPreset().mId, 0, -1);
+        if (mOutputHWManager)
+            mOutputHWManager->RefreshBrowserComponent();
+    }
     CLog::Write("state", kLogInfo, "Out : ");
     return result;
 }
@@ -786,7 +792,7 @@ void BaseController::loadMonoStereoDefault(const ParamValue& inValue)
         return;
     PresetData preset = GetDefaultPresetData();
     CLog::Write("state", kLogInfo, "[loadMonoStereoDefault] Bank:", preset.mId.mPack, " Preset:", preset.mId.mName);
-    // Variations come with the part services; until then only the preset applies.
+    SetVariation(value);
     setStateFromPresetData(preset, false);
 }
 

@@ -24,7 +24,9 @@ std::string Take(JuceVorlakeLib::PresetData& ioState, const char* inKey)
 
 void AddPlaylistStateKeys(const JuceVorlakeLib::IPlaylistController* inPlaylists, JuceVorlakeLib::PresetData& ioState)
 {
-    if (inPlaylists == nullptr || inPlaylists->GetCurrentPlaylist().empty())
+    // An open playlist none of whose entries is loaded marks nothing: what
+    // the project plays is its own preset.
+    if (inPlaylists == nullptr || inPlaylists->GetCurrentPlaylist().empty() || inPlaylists->GetCurrentUuid().empty())
         return;
     ioState.mData[kStateKeyPlaylist] = inPlaylists->GetCurrentPlaylist();
     ioState.mData[kStateKeyPlaylistUuid] = inPlaylists->GetCurrentUuid();
@@ -44,8 +46,13 @@ void RestorePlaylistStateKeys(JuceVorlakeLib::IPlaylistController* inPlaylists, 
             return;
         }
         inPlaylists->SetCurrentPlaylist(playlist);
-        // An empty identifier would match a song header: it names no entry.
-        if (uuid.empty() || !inPlaylists->MarkLoadedEntryByUuid(uuid))
+        // An empty identifier names no entry (it would match a song header).
+        // Earlier versions saved one for a playlist with no entry loaded: the
+        // playlist opens and no entry becomes current, rather than the first
+        // one being marked while the state's own preset plays.
+        if (uuid.empty())
+            return;
+        if (!inPlaylists->MarkLoadedEntryByUuid(uuid))
             inPlaylists->LoadSongEntry(0, 0, true);
     }
     catch (const std::exception& error)

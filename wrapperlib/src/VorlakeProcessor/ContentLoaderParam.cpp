@@ -105,6 +105,7 @@ enum ParamAttribute : std::size_t
     kAttrSharedByPreAndProcessor,
     kSendToPreproDuringTransition,
     kTriggerTransition,
+    kKeptOnLoad,
     kParamAttributeCount
 };
 
@@ -190,6 +191,7 @@ constexpr std::array<std::string_view, kParamAttributeCount> kParamAttributeName
     "shared_by_pre_and_processor",
     "send_to_prepro_during_transition",
     "trigger_transition",
+    "keptonload",
 };
 
 // Name -> position, built once.
@@ -782,6 +784,19 @@ void ContentLoader::ReadParamNode(ParamDescriptor& outDescriptor, const XmlNode*
         SetBit(d.mFlags, 4, boolOf(kIgnoreOnLoad));
     if (slots.Has(kResetOnLoad))
         SetBit(d.mFlags, 8, boolOf(kResetOnLoad));
+    if (slots.Has(kKeptOnLoad))
+    {
+        const std::string_view kept = slots.Text(kKeptOnLoad);
+        if (kept == "unchangedflag")
+            d.mKeptOnLoad = KeptOnLoad::kUnchangedFlag;
+        else if (kept == "always")
+            d.mKeptOnLoad = KeptOnLoad::kAlways;
+        else if (kept == "outsidestate")
+            d.mKeptOnLoad = KeptOnLoad::kOutsideState;
+        else
+            KYV_THROW(PathToGenericUtf8(ioContext.mCurrentFile), ": parameter ", fullName, ": keptonload is \"", kept,
+                      "\"; it must be \"unchangedflag\", \"always\" or \"outsidestate\".");
+    }
     if (slots.Has(kEngineListener))
         d.mEngineListener = boolOf(kEngineListener);
     if (slots.Has(kCanLoseMessage))
