@@ -108,13 +108,6 @@ bool HasFactoryBank(Database& inDatabase, const std::string& inBank)
     return inDatabase.executeInt("SELECT COUNT(*) FROM Packs WHERE name = ? AND factory = 1", {inBank}) > 0;
 }
 
-bool EqualsIgnoringCase(const std::string& inA, std::string_view inB)
-{
-    return std::equal(inA.begin(), inA.end(), inB.begin(), inB.end(), [](char inX, char inY) {
-        return std::tolower(static_cast<unsigned char>(inX)) == std::tolower(static_cast<unsigned char>(inY));
-    });
-}
-
 // A bank's shared folder lies in the maker's Shared folder beside the presets
 // root, among that folder's own entries (the pack images, the controller
 // definitions, the shared libraries and their digests; the tag files' folder
@@ -124,7 +117,7 @@ std::optional<fs::path> BankSharedFolder(const fs::path& inRoot, const std::stri
 {
     static constexpr std::string_view kSharedEntries[] = {"images", "controllers", "x64", "Resources", "Tags"};
     if (std::any_of(std::begin(kSharedEntries), std::end(kSharedEntries),
-                    [&inBank](std::string_view inEntry) { return EqualsIgnoringCase(inBank, inEntry); }))
+                    [&inBank](std::string_view inEntry) { return IsSameEntryName(inBank, inEntry); }))
         return std::nullopt;
     fs::path root = inRoot.lexically_normal();
     if (!root.has_filename())
