@@ -22,6 +22,11 @@
 namespace Vorlake::JuceVorlakeLib
 {
 
+// The folder of the playlists folder that an import unpacks into, beside the
+// playlists' own folders: a name no playlist takes (none starts with a dot),
+// so an import never removes a playlist and no playlist is made from it.
+inline constexpr const char* kPlaylistImportFolder = ".import";
+
 class PresetData;
 
 class PlaylistFile : public JsonFile<JsonData::Playlist>
