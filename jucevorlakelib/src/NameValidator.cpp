@@ -114,6 +114,13 @@ std::string GetNameValidityMessage(const std::string& inKind, std::int32_t inCod
     }
 }
 
+bool IsSameEntryName(std::string_view inA, std::string_view inB)
+{
+    return std::equal(inA.begin(), inA.end(), inB.begin(), inB.end(), [](char inX, char inY) {
+        return std::tolower(static_cast<unsigned char>(inX)) == std::tolower(static_cast<unsigned char>(inY));
+    });
+}
+
 std::optional<std::filesystem::path> SafeJoinUnder(const std::filesystem::path& inRoot, const std::string& inName)
 {
     if (CheckNameValidity(inName) != 0)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -28,6 +29,9 @@ std::string GetNameValidityMessage(const std::string& inKind, std::int32_t inCod
 // A name that cannot serve as one entry of a folder: a path separator, a drive
 // or stream colon, a control character (NUL included), or only dots.
 bool IsUnsafePathName(const std::string& inName);
+// True when the two names are one entry of a folder on the product's platform,
+// whose file systems ignore the case of (ASCII) letters.
+bool IsSameEntryName(std::string_view inA, std::string_view inB);
 // inRoot / inName when the name is valid (CheckNameValidity 0), so the result
 // is one entry directly inside the root; nothing otherwise.
 std::optional<std::filesystem::path> SafeJoinUnder(const std::filesystem::path& inRoot, const std::string& inName);

@@ -12,6 +12,7 @@
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/ActiveFiltersModel.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "Json/JsonData.h"
 
 #include <juce_events/juce_events.h>
 
@@ -36,13 +37,24 @@ std::vector<std::string> Lines(const std::string& inText)
 }
 
 // A tree of preset files beside db.db3, entered by a foreground population.
+// The presets root lies where the plug-in keeps it, as "Presets" in the
+// maker's folder, whose "Shared" folder beside it belongs to the test too.
 class PresetTreeTest : public PresetDbTest
 {
 protected:
+    void SetUp() override
+    {
+        PresetDbTest::SetUp();
+        mMaker = mFolder;
+        mFolder = mMaker / "Presets";
+        fs::create_directories(mFolder);
+    }
     void TearDown() override
     {
         CLog::GetInstance()->SetCategoryLevel("preset", kLogWarning);
         PresetDbTest::TearDown();
+        std::error_code error;
+        fs::remove_all(mMaker, error);
     }
     fs::path Write(bool inFactory, const std::string& inBank, const std::string& inName,
                    const std::string& inType = "Pad", bool inLiked = false)
@@ -84,6 +96,37 @@ protected:
                 contents[entry.path()] = Slurp(entry.path());
         return contents;
     }
+    void WriteText(const fs::path& inPath, const std::string& inText)
+    {
+        fs::create_directories(inPath.parent_path());
+        std::ofstream(inPath, std::ios::binary | std::ios::trunc) << inText;
+    }
+    // Every entry of the playlist's file is playable: its copy is there, and
+    // a row of the database points at it.
+    void ExpectPlayable(const std::string& inPlaylist, std::size_t inEntries)
+    {
+        const fs::path file = mFolder / "KYV V" / "Playlists" / inPlaylist / (inPlaylist + ".json");
+        Vorlake::JuceVorlakeLib::JsonData::Playlist read;
+        std::string error;
+        ASSERT_TRUE(Vorlake::JuceVorlakeLib::JsonData::FromJsonText(Slurp(file), read, error)) << error;
+        std::size_t entries = 0;
+        const std::string root = fs::canonical(mFolder).generic_string();
+        for (const auto& song : read.songs)
+            for (const auto& entry : song.presets)
+            {
+                ++entries;
+                EXPECT_TRUE(fs::is_regular_file(root + entry.path)) << entry.path;
+                EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id WHERE hide_in_browser = 1 AND file_path = '" + root +
+                                entry.path + "'"),
+                          "1")
+                    << entry.path;
+                PresetData copy;
+                EXPECT_TRUE(PresetData::ReadPresetFile(root + entry.path, copy, 0)) << entry.path;
+                EXPECT_EQ(copy.mId.mPack, "User") << entry.path;
+            }
+        EXPECT_EQ(entries, inEntries) << inPlaylist;
+    }
+    fs::path mMaker;
 };
 
 TEST_F(PresetTreeTest, LikingWritesTheUserFileOrTheFactorySideFileAndTheRow)
@@ -220,6 +263,149 @@ TEST_F(PresetTreeTest, RenamingAUserBankMovesItsFolderAndOnlyItsRow)
     EXPECT_EQ(Contents(mFolder / "KYV V" / "User" / "New"), before);
     EXPECT_EQ(Query("SELECT name FROM Packs WHERE factory = 0 ORDER BY name"),
               (std::vector<std::string>{"New", "Taken"}));
+}
+
+// The playlists' own copies are stored in the bank "User", the bank the save
+// popup proposes: that bank's delete and rename take the saved presets only.
+TEST_F(PresetTreeTest, TheBankUserIsDeletedAndRenamedWithoutThePlaylistCopies)
+{
+    const fs::path savedOne = Write(false, "User", "Saved One");
+    const fs::path savedTwo = Write(false, "User", "Saved Two");
+    const fs::path mine = Write(false, "Mine", "Pad");
+    const fs::path factory = Write(true, "Pads", "Glass");
+    Populate();
+    RunResult run = Tool({"playlist", "Live", "add", savedOne.string(), mine.string(), factory.string()});
+    ASSERT_EQ(run.mExitCode, 0) << run.mOut << run.mErr;
+    run = Tool({"playlist", "Set", "add", savedTwo.string()});
+    ASSERT_EQ(run.mExitCode, 0) << run.mOut << run.mErr;
+    ExpectPlayable("Live", 3);
+    ExpectPlayable("Set", 1);
+
+    run = Tool({"rename-pack", "User", "Renamed"});
+    ASSERT_EQ(run.mOut, "renamed 1\n") << run.mErr;
+    EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "User" / "Renamed" / "Saved One"));
+    EXPECT_FALSE(fs::exists(savedOne));
+    ExpectPlayable("Live", 3);
+    ExpectPlayable("Set", 1);
+    // The copies stay in the bank their files name, the saved presets moved on.
+    EXPECT_EQ(Query("SELECT DISTINCT p.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE "
+                    "pi.hide_in_browser = 1"),
+              (std::vector<std::string>{"User"}));
+    EXPECT_EQ(Query("SELECT pi.name, p.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE "
+                    "pi.hide_in_browser = 0 AND p.factory = 0 ORDER BY pi.name"),
+              (std::vector<std::string>{"Pad|Mine", "Saved One|Renamed", "Saved Two|Renamed"}));
+
+    // A new preset saved into "User", then the bank deleted.
+    const fs::path savedThree = Write(false, "User", "Saved Three");
+    Populate();
+    run = Tool({"delete-pack", "User"});
+    ASSERT_EQ(run.mOut, "deleted 1\n") << run.mErr;
+    EXPECT_FALSE(fs::exists(savedThree));
+    ExpectPlayable("Live", 3);
+    ExpectPlayable("Set", 1);
+    EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "User" / "Renamed" / "Saved One"));
+    // The next population keeps every copy's row.
+    Populate();
+    ExpectPlayable("Live", 3);
+    ExpectPlayable("Set", 1);
+}
+
+// A bank's shared folder lies in the Shared folder beside the presets root; a
+// bank named like one of the Shared folders' own entries (the tag files below
+// the root, the pack images or controllers beside it) keeps those, and so does
+// a user bank named like a factory bank keep the files named after them both.
+TEST_F(PresetTreeTest, DeletingABankKeepsWhatOnlySharesItsName)
+{
+    Write(false, "Mine", "One");
+    Write(false, "Pads", "Mine Too");
+    Write(true, "Pads", "Glass");
+    Populate();
+    const fs::path shared = mMaker / "Shared";
+    WriteText(shared / "Mine" / "bank data", "goes with the bank");
+    WriteText(mFolder / "Mine.json", "{}");
+    WriteText(shared / "Pads" / "bank data", "the factory bank's");
+    WriteText(mFolder / "Pads.json", "{}");
+    WriteText(shared / "images" / "brovia8_images" / "packs" / "Other.png", "image");
+    WriteText(shared / "controllers" / "Keys.xml", "<controller/>");
+    WriteText(shared / "Tags" / "keep", "keep");
+
+    RunResult run = Tool({"delete-pack", "Mine"});
+    ASSERT_EQ(run.mOut, "deleted 1\n") << run.mErr;
+    EXPECT_FALSE(fs::exists(shared / "Mine"));
+    EXPECT_FALSE(fs::exists(mFolder / "Mine.json"));
+    run = Tool({"delete-pack", "Pads"});
+    ASSERT_EQ(run.mOut, "deleted 1\n") << run.mErr;
+    EXPECT_EQ(Slurp(shared / "Pads" / "bank data"), "the factory bank's");
+    EXPECT_TRUE(fs::exists(mFolder / "Pads.json"));
+
+    const auto tagsBefore = Contents(mFolder / "Shared" / "Tags");
+    ASSERT_EQ(tagsBefore.size(), 7u) << "the default tag files";
+    const auto sharedBefore = Contents(shared);
+    for (const char* bank : {"Tags", "images", "Controllers", "Shared"})
+    {
+        Write(false, bank, "In It");
+        Populate();
+        run = Tool({"delete-pack", bank});
+        ASSERT_EQ(run.mOut, "deleted 1\n") << bank << run.mErr;
+        EXPECT_FALSE(fs::exists(mFolder / "KYV V" / "User" / bank)) << bank;
+        EXPECT_EQ(Contents(mFolder / "Shared" / "Tags"), tagsBefore) << bank;
+        EXPECT_EQ(Contents(shared), sharedBefore) << bank;
+    }
+}
+
+// A preset file that is a link (here to a decoy outside the presets root) is
+// edited at its own place: the written file replaces the link, the decoy keeps
+// its bytes and its name, and the row points at the new file.
+TEST_F(PresetTreeTest, InformationEditsNeverWriteThroughALinkedPreset)
+{
+    const fs::path outside = mMaker / "outside";
+    const fs::path bank = mFolder / "KYV V" / "User" / "Mine";
+    struct Case
+    {
+        std::vector<std::string> mEdit;
+        fs::path mResult;
+    };
+    const Case cases[] = {
+        {{"name=Renamed", "comment=Edited"}, bank / "Renamed"},
+        {{"comment=Edited"}, bank / "Linked"},
+        {{"bank=Fresh", "comment=Edited"}, mFolder / "KYV V" / "User" / "Fresh" / "Linked"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mEdit.front());
+        for (const fs::path& folder : {outside, bank, mFolder / "KYV V" / "User" / "Fresh"})
+            fs::remove_all(folder);
+        PresetData decoy(PresetDataId("Mine", "Linked", "Pad", "Ann"));
+        decoy.mId.mInstrumentId = 25;
+        decoy.mId.mComment = "decoy";
+        fs::create_directories(outside);
+        ASSERT_TRUE(PresetData::WritePresetFile(outside / "Linked", decoy));
+        const std::string decoyBytes = Slurp(outside / "Linked");
+        fs::create_directories(bank);
+        const fs::path link = bank / "Linked";
+        fs::create_symlink(outside / "Linked", link);
+        Populate();
+        // The row names the link, as the preset found in the bank.
+        {
+            Database database(File().string());
+            database.execute("UPDATE Preset_Id SET file_path = ? WHERE name = 'Linked'",
+                             {(fs::canonical(bank) / "Linked").generic_string()});
+        }
+        ASSERT_EQ(Value("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Linked'"), "1");
+        std::vector<std::string> args = {"apply-info", link.string()};
+        args.insert(args.end(), test.mEdit.begin(), test.mEdit.end());
+        const RunResult run = Tool(args);
+        ASSERT_EQ(run.mOut, "applied 1\n") << run.mErr;
+        EXPECT_EQ(Slurp(outside / "Linked"), decoyBytes);
+        EXPECT_EQ(Contents(outside).size(), 1u) << "the decoy keeps its name";
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(test.mResult))) << test.mResult;
+        PresetData read;
+        ASSERT_TRUE(PresetData::ReadPresetFile(test.mResult, read, 0));
+        EXPECT_EQ(read.mId.mComment, "Edited");
+        EXPECT_EQ(Query("SELECT file_path FROM Preset_Id WHERE comment = 'Edited'"),
+                  (std::vector<std::string>{fs::canonical(test.mResult).generic_string()}));
+        Database(File().string()).execute("DELETE FROM Preset_Id");
+    }
 }
 
 TEST_F(PresetTreeTest, InformationEditsRenameAndMoveButNeverOverwrite)

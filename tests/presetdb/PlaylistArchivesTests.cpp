@@ -288,7 +288,7 @@ TEST_F(PlaylistArchivesTest, ImportKeepsIdentifiersThenRenamesOnAClash)
     EXPECT_EQ(Uuids("Live"), exported);
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM Preset_Id WHERE file_path LIKE '%/Playlists/Live/%'"),
               std::vector<std::string>{"3"});
-    EXPECT_FALSE(fs::exists(Playlists() / "tmp"));
+    EXPECT_FALSE(fs::exists(Playlists() / kPlaylistImportFolder));
     EXPECT_TRUE(mPlaylists->PlaylistExists("Live"));
 
     // Again: "Live (1)" with three new identifiers its entries point to.
@@ -308,7 +308,45 @@ TEST_F(PlaylistArchivesTest, ImportKeepsIdentifiersThenRenamesOnAClash)
             EXPECT_TRUE(fs::exists(Playlists() / "Live (1)" / song.name / entry.uuid / entry.name)) << entry.path;
         }
     EXPECT_TRUE(mPlaylists->PlaylistExists("Live (1)"));
-    EXPECT_FALSE(fs::exists(Playlists() / "tmp"));
+    EXPECT_FALSE(fs::exists(Playlists() / kPlaylistImportFolder));
+}
+
+// An import unpacks beside the playlists' folders, under a name no playlist
+// takes: a playlist named "tmp" stays whole through an import and is
+// imported itself, and a folder an interrupted import left becomes no playlist.
+TEST_F(PlaylistArchivesTest, ImportKeepsAPlaylistOfAnyNameAndLeavesNoPlaylistBehind)
+{
+    MakeLive();
+    const fs::path zip = ExportLive();
+    {
+        PlaylistFile file = File("tmp");
+        JsonData::Song& song = file.AddSong("Mine", -1);
+        file.AddPreset((mData / "KYV V/User/Mine/P1").string(), song, -1);
+        file.Save(true);
+        ASSERT_TRUE(file.WasWritten());
+    }
+    mPlaylists->GetPlaylistNamesAndIndices();
+    const std::set<std::string> kept = FilesBelow(Playlists() / "tmp");
+    ASSERT_EQ(kept.count("tmp.json"), 1u);
+    ASSERT_TRUE(Import(zip));
+    EXPECT_EQ(FilesBelow(Playlists() / "tmp"), kept);
+    EXPECT_TRUE(mPlaylists->PlaylistExists("tmp"));
+    EXPECT_TRUE(mPlaylists->PlaylistExists("Live (1)"));
+
+    const fs::path tmpZip = mFolder / "tmp.aplst";
+    ASSERT_TRUE(mPlaylists->Export("tmp", tmpZip.string(), "tmp"));
+    ASSERT_TRUE(Import(tmpZip));
+    EXPECT_EQ(FilesBelow(Playlists() / "tmp"), kept);
+    EXPECT_TRUE(fs::is_regular_file(Playlists() / "tmp (1)" / "tmp (1).json"));
+    EXPECT_TRUE(mPlaylists->PlaylistExists("tmp (1)"));
+
+    // What an interrupted import left: the next population makes nothing of it.
+    fs::create_directories(Playlists() / kPlaylistImportFolder);
+    fs::copy(Playlists() / "tmp", Playlists() / kPlaylistImportFolder / "tmp", fs::copy_options::recursive);
+    Populate();
+    EXPECT_FALSE(mPlaylists->PlaylistExists(kPlaylistImportFolder));
+    EXPECT_TRUE(mPlaylists->PlaylistExists("tmp"));
+    EXPECT_EQ(FilesBelow(Playlists() / "tmp"), kept);
 }
 
 TEST_F(PlaylistArchivesTest, ImportUnderAnotherFileNameKeepsTheFolderName)
@@ -341,7 +379,7 @@ TEST_F(PlaylistArchivesTest, ArchivesLeadingOutsideAreRefusedWhole)
         PlaylistLog log;
         EXPECT_FALSE(Import(zip));
         EXPECT_TRUE(log.Has("[PlaylistController::Import] Couldn't unzip : "));
-        EXPECT_FALSE(fs::exists(Playlists() / "tmp"));
+        EXPECT_FALSE(fs::exists(Playlists() / kPlaylistImportFolder));
         EXPECT_FALSE(fs::exists(Playlists() / "Bad"));
         EXPECT_TRUE(FilesBelow(decoy).empty());
         EXPECT_FALSE(fs::exists(Playlists() / "evil.txt"));
@@ -376,7 +414,7 @@ TEST_F(PlaylistArchivesTest, ImportRefusesWrongInstrumentsAndMissingJson)
         EXPECT_FALSE(Import(zip));
         EXPECT_TRUE(log.Has(item.message));
         EXPECT_FALSE(fs::exists(Playlists() / "Set"));
-        EXPECT_FALSE(fs::exists(Playlists() / "tmp"));
+        EXPECT_FALSE(fs::exists(Playlists() / kPlaylistImportFolder));
         EXPECT_EQ(Sql("SELECT COUNT(*) FROM Playlists_V2"), before);
     }
     const fs::path zip = mFolder / "Set.aplst";
@@ -384,12 +422,12 @@ TEST_F(PlaylistArchivesTest, ImportRefusesWrongInstrumentsAndMissingJson)
     PlaylistLog log;
     EXPECT_FALSE(Import(zip));
     EXPECT_TRUE(log.Has("[PlaylistController::Import] The playlist doesn't contain any JSON file : \"" +
-                        (Playlists() / "tmp" / "Set" / "Set.json").string() + "\""));
-    EXPECT_FALSE(fs::exists(Playlists() / "tmp"));
+                        (Playlists() / kPlaylistImportFolder / "Set" / "Set.json").string() + "\""));
+    EXPECT_FALSE(fs::exists(Playlists() / kPlaylistImportFolder));
     // A name made of the archive's top folder is checked like a typed one.
     xmltest::WriteBytes(zip, RawZip({{"../Set.json", "{}"}}));
     EXPECT_FALSE(Import(zip));
-    EXPECT_FALSE(fs::exists(Playlists() / "tmp"));
+    EXPECT_FALSE(fs::exists(Playlists() / kPlaylistImportFolder));
 }
 
 TEST_F(PlaylistArchivesTest, FailedScanRemovesTheImportedPlaylist)
@@ -580,7 +618,7 @@ TEST_F(LegacyProjectsTest, ConcertArchivesImportAsPlaylists)
     ASSERT_TRUE(Import(mFolder / "Y.zip"));
     EXPECT_TRUE(mPlaylists->PlaylistExists("Y"));
     EXPECT_EQ(Uuids("Y").size(), 1u);
-    EXPECT_FALSE(fs::exists(Playlists() / "tmp"));
+    EXPECT_FALSE(fs::exists(Playlists() / kPlaylistImportFolder));
     // Another name: the bundle's own name wins, with the warning.
     xmltest::WriteBytes(mFolder / "Z.zip", bundle("X.aplst"));
     PlaylistLog log;
@@ -595,7 +633,7 @@ TEST_F(LegacyProjectsTest, ConcertArchivesImportAsPlaylists)
     EXPECT_FALSE(Import(mFolder / "W.zip"));
     EXPECT_TRUE(log.Has("[PlaylistController::ImportLegacy] Couldn't parse : "));
     EXPECT_FALSE(fs::exists(Playlists() / "W"));
-    EXPECT_FALSE(fs::exists(Playlists() / "tmp"));
+    EXPECT_FALSE(fs::exists(Playlists() / kPlaylistImportFolder));
 }
 
 TEST_F(LegacyProjectsTest, PendingStatesKeepTheFolder)

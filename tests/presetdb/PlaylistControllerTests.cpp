@@ -477,8 +477,17 @@ TEST_F(PlaylistControllerTest, SongsAreAddedRenamedAndDeletedByName)
     std::string error;
     EXPECT_FALSE(mPlaylists->AddSong("Set", "A", error, false));
     EXPECT_EQ(error, "This Song already exists.");
-    EXPECT_FALSE(mPlaylists->AddSong("Set", "x/y", error, false));
-    EXPECT_EQ(error, "This Song name is not allowed.");
+    // Neither a path nor the name of the playlist's own file beside the songs' folders.
+    for (const char* name : {"x/y", "Set.json", "set.JSON"})
+    {
+        error.clear();
+        EXPECT_FALSE(mPlaylists->AddSong("Set", name, error, true)) << name;
+        EXPECT_EQ(error, "This Song name is not allowed.") << name;
+        error.clear();
+        EXPECT_FALSE(mPlaylists->RenameSong("Set", "B", name, error)) << name;
+        EXPECT_EQ(error, "This Song name is not allowed.") << name;
+    }
+    EXPECT_TRUE(fs::is_regular_file(mFolder / "KYV V" / "Playlists" / "Set" / "Set.json"));
     ASSERT_TRUE(mPlaylists->AddSong("Set", "A", error, true));
     EXPECT_EQ(Describe(), "[A],A1,A2,[B],[C],C1,[A (1)]");
     EXPECT_TRUE(mPlaylists->RenameSong("Set", "B", "B", error));

@@ -726,6 +726,48 @@ TEST_F(UserFilesTest, RenamingAPlaylistMovesTheFolderFirstAndKeepsItWhenItCannot
               "Pad Renamed|" + PlaylistFolder("Gig").generic_string() + "/Opener/abcd-abcd-abcd-abcd/Pad Renamed");
 }
 
+// A song's folder lies beside the playlist's own file: no song takes that
+// file's name (the product's file systems ignore case), whether it is added,
+// renamed or the playlist renamed, and one read from a file never removes it.
+TEST_F(UserFilesTest, NoSongIsNamedLikeItsPlaylistsFile)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    Populate();
+    {
+        PlaylistFile fresh = Playlist("Fresh");
+        EXPECT_THROW(fresh.AddSong("Fresh.json", -1), std::invalid_argument);
+        EXPECT_THROW(fresh.AddSong("FRESH.JSON", -1), std::invalid_argument);
+        fresh.AddSong("Intro.json", -1);
+        fresh.AddPresetToSong(a.string(), "Intro.json", -1);
+        fresh.Save(true);
+        ASSERT_TRUE(fresh.WasWritten());
+        EXPECT_THROW(fresh.RenameSong("Intro.json", "fresh.json"), std::invalid_argument);
+        EXPECT_THROW(fresh.Rename("Intro"), std::invalid_argument);
+    }
+    const fs::path file = PlaylistFolder("Fresh") / "Fresh.json";
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(Value("SELECT name FROM Playlists_V2"), "Fresh");
+    {
+        PlaylistFile fresh = Playlist("Fresh");
+        ASSERT_EQ(fresh.GetData().songs.size(), 1u);
+        EXPECT_EQ(fresh.GetData().songs[0].presets.size(), 1u);
+        // A hand-edited file may name such a song all the same.
+        fresh.GetData().songs.push_back({"Fresh.json", 1, {}});
+        fresh.Save(true);
+        ASSERT_TRUE(fresh.WasWritten());
+    }
+    {
+        PlaylistFile fresh = Playlist("Fresh");
+        ASSERT_EQ(fresh.GetData().songs.size(), 2u);
+        fresh.DeleteSong("Fresh.json");
+        EXPECT_TRUE(fs::is_regular_file(file));
+        fresh.Save(true);
+        ASSERT_TRUE(fresh.WasWritten());
+    }
+    EXPECT_TRUE(fs::is_directory(PlaylistFolder("Fresh") / "Intro.json"));
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Presets"), "1");
+}
+
 // Names, identifiers and paths of a file from outside become paths: none of
 // them changes anything outside the playlist folder.
 TEST_F(UserFilesTest, PathsReadFromAPlaylistFileNeverLeaveItsFolder)

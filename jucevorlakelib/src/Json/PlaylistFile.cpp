@@ -82,6 +82,23 @@ std::filesystem::path PlaylistFile::FolderOf(const std::string& inPlaylistName) 
     return mRootFolder / mInstrument / "Playlists" / inPlaylistName;
 }
 
+bool PlaylistFile::IsSongFolderName(const std::string& inSongName) const
+{
+    return IsSafeComponent(inSongName) && !IsPlaylistFileName(mData.name, inSongName);
+}
+
+bool PlaylistFile::IsPlaylistFileName(const std::string& inPlaylist, const std::string& inSongName)
+{
+    return IsSameEntryName(inSongName, inPlaylist + ".json");
+}
+
+void PlaylistFile::RequireSongFolderName(const std::string& inSongName) const
+{
+    RequireFolderName(inSongName, "song");
+    if (!IsSongFolderName(inSongName))
+        throw std::invalid_argument("The song name \"" + inSongName + "\" is the name of the playlist's file.");
+}
+
 std::filesystem::path PlaylistFile::GetPlaylistFolder() const
 {
     return FolderOf(mData.name);
@@ -238,6 +255,10 @@ void PlaylistFile::Rename(const std::string& inNewName)
     const std::string oldName = mData.name;
     if (inNewName == oldName)
         return;
+    for (const JsonData::Song& song : mData.songs)
+        if (IsPlaylistFileName(inNewName, song.name))
+            throw std::invalid_argument("The playlist name \"" + inNewName +
+                                        "\" is the name of one of its songs' files.");
     const std::filesystem::path oldFolder = FolderOf(oldName);
     const std::filesystem::path newFolder = FolderOf(inNewName);
     std::error_code error;
@@ -271,7 +292,7 @@ void PlaylistFile::Rename(const std::string& inNewName)
 
 JsonData::Song& PlaylistFile::AddSong(const std::string& inName, int inIndex)
 {
-    RequireFolderName(inName, "song");
+    RequireSongFolderName(inName);
     JsonData::Song song;
     song.name = inName;
     song.idx = inIndex >= 0 ? inIndex : static_cast<std::int32_t>(mData.songs.size());
@@ -283,11 +304,11 @@ JsonData::Song& PlaylistFile::AddSong(const std::string& inName, int inIndex)
 
 void PlaylistFile::RenameSong(const std::string& inOldName, const std::string& inNewName)
 {
-    RequireFolderName(inNewName, "song");
+    RequireSongFolderName(inNewName);
     const std::filesystem::path oldFolder = GetPlaylistFolder() / inOldName;
     const std::filesystem::path newFolder = GetPlaylistFolder() / inNewName;
     std::error_code error;
-    if (IsSafeComponent(inOldName) && std::filesystem::exists(oldFolder, error))
+    if (IsSongFolderName(inOldName) && std::filesystem::exists(oldFolder, error))
     {
         if (std::filesystem::exists(newFolder, error))
             throw std::filesystem::filesystem_error("The song folder already exists", oldFolder, newFolder,

@@ -22,6 +22,11 @@
 namespace Vorlake::JuceVorlakeLib
 {
 
+// The folder of the playlists folder that an import unpacks into, beside the
+// playlists' own folders: a name no playlist takes (none starts with a dot),
+// so an import never removes a playlist and no playlist is made from it.
+inline constexpr const char* kPlaylistImportFolder = ".import";
+
 class PresetData;
 
 class PlaylistFile : public JsonFile<JsonData::Playlist>
@@ -92,11 +97,18 @@ public:
     std::filesystem::path GetPlaylistFolder() const;
     // Whether the last save wrote the file.
     bool WasWritten() const { return mWritten; }
+    // A song's folder lies beside the playlist's own file: true for a song
+    // name that is that file's ("<playlist>.json", without case).
+    static bool IsPlaylistFileName(const std::string& inPlaylist, const std::string& inSongName);
     // The first free "Song N" of this playlist (N from 1).
     std::string NextFreeSongName() const;
 
 private:
     std::filesystem::path FolderOf(const std::string& inPlaylistName) const;
+    // A safe name that is not the playlist file's (see IsPlaylistFileName).
+    bool IsSongFolderName(const std::string& inSongName) const;
+    // Throws std::invalid_argument for a name that is no song folder's.
+    void RequireSongFolderName(const std::string& inSongName) const;
     std::string RelativePath(const std::filesystem::path& inPath) const;
     // Whether the path (resolved) lies strictly inside the playlist folder.
     bool IsInsidePlaylist(const std::filesystem::path& inPath) const;

@@ -119,7 +119,7 @@ void PlaylistFile::AddPreset(const std::string& inPath, JsonData::Song& ioSong, 
 {
     const std::string fileName = std::filesystem::path(inPath).filename().string();
     const std::filesystem::path songFolder = GetPlaylistFolder() / ioSong.name;
-    if (!IsSafeComponent(ioSong.name) || !IsSafeComponent(fileName))
+    if (!IsSongFolderName(ioSong.name) || !IsSafeComponent(fileName))
     {
         LogRefused("Adding a preset", (songFolder / fileName).string());
         return;
@@ -329,7 +329,7 @@ void PlaylistFile::MoveEntryFile(JsonData::PlaylistPreset& ioEntry, const JsonDa
         NormalizePresetPath(GetPlaylistFolder() / inSong.name / ioEntry.uuid / ioEntry.name, false);
     if (NormalizePresetPath(std::filesystem::path(current), false) == target)
         return;
-    if (!IsSafeComponent(inSong.name) || !IsSafeComponent(ioEntry.uuid) || !IsSafeComponent(ioEntry.name) ||
+    if (!IsSongFolderName(inSong.name) || !IsSafeComponent(ioEntry.uuid) || !IsSafeComponent(ioEntry.name) ||
         !IsEntryFileOf(GetPlaylistFolder(), current) || !IsEntryFileOf(GetPlaylistFolder(), target))
     {
         LogRefused("Moving an entry", current + " -> " + target);
@@ -357,7 +357,7 @@ bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& 
     const std::filesystem::path oldFolder = songFolder / inOldUuid;
     const std::filesystem::path newFolder = songFolder / inNewUuid;
     std::error_code error;
-    if (!IsSafeComponent(inSongName) || !IsSafeComponent(inOldUuid) || !IsSafeComponent(inNewUuid))
+    if (!IsSongFolderName(inSongName) || !IsSafeComponent(inOldUuid) || !IsSafeComponent(inNewUuid))
         error = std::make_error_code(std::errc::invalid_argument);
     else
         std::filesystem::rename(oldFolder, newFolder, error);
@@ -385,7 +385,7 @@ void PlaylistFile::DeleteSong(const std::string& inName)
     if (IsIntegerText(mPlaylistKey))
         mModel->GetDatabase().execute("DELETE FROM Playlist_Songs WHERE name = ? AND playlist_key = " + mPlaylistKey,
                                       {inName});
-    if (IsSafeComponent(inName))
+    if (IsSongFolderName(inName))
         std::filesystem::remove_all(GetPlaylistFolder() / inName);
     const std::int32_t removedIndex = found->idx;
     mData.songs.erase(found);

@@ -85,12 +85,15 @@ struct BankRow
     std::int32_t mInstrument = 0;
 };
 
-// The presets of the user bank of that name (never a factory bank's).
+// The presets of the user bank of that name (never a factory bank's). A
+// playlist's own copies are stored in the bank "User" too, but they live in
+// their playlist's folder and belong to it: a bank operation never takes them.
 std::vector<BankRow> UserBankRows(Database& inDatabase, const std::string& inBank)
 {
     std::vector<BankRow> rows;
     inDatabase.query("SELECT pi.key_id, pi.file_path, pi.instrument_key FROM Preset_Id pi INNER JOIN Packs p ON "
-                     "p.key_id = pi.pack WHERE p.name = ? AND p.factory = 0 ORDER BY pi.key_id",
+                     "p.key_id = pi.pack WHERE p.name = ? AND p.factory = 0 AND pi.hide_in_browser = 0 ORDER BY "
+                     "pi.key_id",
                      {inBank}, [&rows](int inCount, char** inValues, char**) {
                          if (inCount < 3 || inValues[0] == nullptr)
                              return;
@@ -98,6 +101,30 @@ std::vector<BankRow> UserBankRows(Database& inDatabase, const std::string& inBan
                                          inValues[2] != nullptr ? std::atoi(inValues[2]) : 0});
                      });
     return rows;
+}
+
+bool HasFactoryBank(Database& inDatabase, const std::string& inBank)
+{
+    return inDatabase.executeInt("SELECT COUNT(*) FROM Packs WHERE name = ? AND factory = 1", {inBank}) > 0;
+}
+
+// A bank's shared folder lies in the maker's Shared folder beside the presets
+// root, among that folder's own entries (the pack images, the controller
+// definitions, the shared libraries and their digests; the tag files' folder
+// name too): a bank of one of those names has no shared folder of its own.
+// Compared without case, as the file systems of the product's platform do.
+std::optional<fs::path> BankSharedFolder(const fs::path& inRoot, const std::string& inBank)
+{
+    static constexpr std::string_view kSharedEntries[] = {"images", "controllers", "x64", "Resources", "Tags"};
+    if (std::any_of(std::begin(kSharedEntries), std::end(kSharedEntries),
+                    [&inBank](std::string_view inEntry) { return IsSameEntryName(inBank, inEntry); }))
+        return std::nullopt;
+    fs::path root = inRoot.lexically_normal();
+    if (!root.has_filename())
+        root = root.parent_path();
+    if (root.parent_path() == root)
+        return std::nullopt;
+    return SafeJoinUnder(root.parent_path() / "Shared", inBank);
 }
 } // namespace
 
@@ -128,7 +155,10 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inRecord, 
         CLog::Write("Preset", kLogError, "Error Can't read preset File ", storedPath);
         return false;
     }
-    fs::path working = canonical;
+    // The file is renamed and written at its own place: a linked bank folder
+    // is followed, a link at the file's place is not (its target stays as it
+    // was, the written file replaces the link).
+    fs::path working = PresetPathFromUtf8(NormalizeDataFilePath(PresetPathFromUtf8(storedPath)));
 
     const std::string designer = !inRecord.mSoundDesigner.empty() ? inRecord.mSoundDesigner : stored.mSoundDesigner;
     const int designerKey = model->GetOrAddSoundDesigner(designer);
@@ -280,7 +310,7 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inRecord, 
         newPath = *file;
     }
     else
-        newPath = fs::weakly_canonical(working, error);
+        newPath = working;
     if (!PresetData::WritePresetFile(newPath, preset))
     {
         CLog::Write(kPresetCategory, kLogError, "[ApplyPresetInfo] cannot write ", PresetPathToUtf8(newPath));
@@ -408,31 +438,34 @@ void PresetBrowserController::DeletePackFiles(const std::string& inBank, std::in
         DeletePreset(row.mKey, row.mPath);
     }
     const fs::path root = GetPresetRootPath();
-    if (const auto json = SafeJoinUnder(root, inBank + ".json"))
-        RemoveIfThere(*json);
-    try
+    // The side file, the image and the shared folder are kept by name only: a
+    // factory bank of the same name still uses them.
+    if (!HasFactoryBank(database, inBank))
     {
-        if (CheckNameValidity(inBank) == 0)
+        if (const auto json = SafeJoinUnder(root, inBank + ".json"))
+            RemoveIfThere(*json);
+        try
         {
-            const fs::path image = BankImagePath(inBank);
-            juce::ImageCache::releaseUnusedImages();
-            RemoveIfThere(image);
+            if (CheckNameValidity(inBank) == 0)
+            {
+                const fs::path image = BankImagePath(inBank);
+                juce::ImageCache::releaseUnusedImages();
+                RemoveIfThere(image);
+            }
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Write(kPresetCategory, kLogDebug, "[DeletePackFiles] no bank image folder: ", error.what());
+        }
+        // A link at the folder's place goes, never what it leads to.
+        if (const auto shared = BankSharedFolder(root, inBank); shared && Exists(*shared))
+        {
+            std::error_code error;
+            fs::remove_all(*shared, error);
+            if (error)
+                LogRemoveFailure(*shared, error);
         }
     }
-    catch (const std::exception& error)
-    {
-        CLog::Write(kPresetCategory, kLogDebug, "[DeletePackFiles] no bank image folder: ", error.what());
-    }
-    // The bank's shared folder goes only when it really lies inside the root's Shared folder.
-    if (const auto shared = SafeJoinUnder(root / "Shared", inBank))
-        if (Exists(*shared))
-            if (const auto inside = ResolvePathInside(root / "Shared", *shared))
-            {
-                std::error_code error;
-                fs::remove_all(*inside, error);
-                if (error)
-                    LogRemoveFailure(*inside, error);
-            }
     for (const std::string& instrument : instruments)
         for (const char* side : {"Factory", "User"})
             if (const auto folder = SafeJoinUnder(root / PresetPathFromUtf8(instrument) / side, inBank))
@@ -498,9 +531,12 @@ bool PresetBrowserController::RenamePackFiles(const std::string& inOldName, cons
     }
     try
     {
+        // The image is kept by name: it stays for a factory bank of the old
+        // name, and an image of the new name (a factory bank's) is not replaced.
         const fs::path oldImage = BankImagePath(inOldName);
-        if (Exists(oldImage))
-            fs::rename(oldImage, BankImagePath(inNewName), error);
+        const fs::path newImage = BankImagePath(inNewName);
+        if (Exists(oldImage) && !Exists(newImage) && !HasFactoryBank(database, inOldName))
+            fs::rename(oldImage, newImage, error);
     }
     catch (const std::exception& exception)
     {
@@ -526,7 +562,18 @@ bool PresetBrowserController::RenamePackFiles(const std::string& inOldName, cons
         database.execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?",
                          {NormalizePresetPath(newPath, true), row.mKey});
     }
-    database.execute("UPDATE Packs SET name = ? WHERE name = ? AND factory = 0", {inNewName, inOldName});
+    // Playlist copies keep the bank their files name: while any of them uses
+    // the old bank's row, the renamed presets take a row of the new name.
+    if (database.executeInt("SELECT COUNT(*) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE p.name "
+                            "= ? AND p.factory = 0 AND pi.hide_in_browser != 0",
+                            {inOldName}) > 0)
+    {
+        const int newPack = model->GetOrAddPack(inNewName, false);
+        for (const BankRow& row : rows)
+            database.execute("UPDATE Preset_Id SET pack = ? WHERE key_id = ?", {newPack, row.mKey});
+    }
+    else
+        database.execute("UPDATE Packs SET name = ? WHERE name = ? AND factory = 0", {inNewName, inOldName});
     transaction.Commit();
     return true;
 }

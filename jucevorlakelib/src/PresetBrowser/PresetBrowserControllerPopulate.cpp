@@ -10,6 +10,7 @@
 #include "UserPresets/PlaylistController.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "Json/PlaylistFile.h"
 
 #include <boost/filesystem.hpp>
 
@@ -482,6 +483,8 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
             // preset file of an entry stands for it.
             for (const bfs::path& list : SubFolders(level1))
             {
+                if (list.filename() == kPlaylistImportFolder)
+                    continue;
                 LegacyPlaylist playlist{list.filename().string(), bfs::path(inFolder).filename().string(), {}};
                 for (const bfs::path& song : SubFolders(list))
                 {

@@ -93,7 +93,8 @@ bool IPlaylistController::ValidateNewPlaylistName(std::string& ioName, std::stri
 bool IPlaylistController::ValidateNewSongName(const std::string& inPlaylist, std::string& ioSongName,
                                               std::string& outError, bool inAutoRename)
 {
-    const std::int32_t code = CheckNameValidity(ioSongName);
+    const std::int32_t code =
+        PlaylistFile::IsPlaylistFileName(inPlaylist, ioSongName) ? 6 : CheckNameValidity(ioSongName);
     if (code != 0)
     {
         outError = GetNameValidityMessage(GetSongWord(false), code);
@@ -375,7 +376,9 @@ bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::s
         outError = "This song does not exist";
     else if (mModel->SongExists(inPlaylist, instrument, inNewName))
         outError = "This song already exists";
-    else if (const std::int32_t code = CheckNameValidity(inNewName); code != 0)
+    else if (const std::int32_t code =
+                 PlaylistFile::IsPlaylistFileName(inPlaylist, inNewName) ? 6 : CheckNameValidity(inNewName);
+             code != 0)
         outError = GetNameValidityMessage(GetSongWord(false), code);
     else
     {

@@ -151,7 +151,7 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
     if (!fs::is_directory(playlists, error))
         fs::create_directories(playlists, error);
     std::string name = inPath.stem().generic_string();
-    const fs::path tmp = playlists / "tmp";
+    const fs::path tmp = playlists / kPlaylistImportFolder;
     // A temporary folder left by an interrupted import holds nothing of value.
     RemoveFolder(tmp);
 
