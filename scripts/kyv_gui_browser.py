@@ -135,8 +135,8 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
     emit(d, "<smartsearchbarpresetbrowser %s/>" % a(title="searchbar", x=search_x, y=4, w=236, h=ROW_H,
                                                      text_color=look.value_text, bg_color=look.value_bg,
                                                      text_fontsize=look.size,
-                                                     tooltip="Search the presets by name, type, bank or "
-                                                     "characteristic"))
+                                                     tooltip="Searches the presets by name; types, styles and banks "
+                                                     "whose names match are proposed under it"))
     x += 6 + 236 + 8
     widths = {"Types": 56, "Characteristics": 100, "Bank": 56}
     for button, text, slot, panel, _ in FILTERS:
@@ -389,7 +389,8 @@ def popups(emit, a, depth, look):
 
 
 ZONES = ("Instrument", "Type", "Subtype", "Style", "Banks", "Designer", "Artist")
-PROPOSAL_H = 28
+# A row of proposals: the dialog's proposals are 45 pixels high.
+PROPOSAL_H = 50
 
 
 def proposals(emit, a, depth, look, x, y, w):
@@ -402,6 +403,7 @@ def proposals(emit, a, depth, look, x, y, w):
     for i, zone in enumerate(ZONES):
         emit(depth + 1, "<smartcomponent %s>" % a(title=zone + " Filter Zone", x=0, y=i * PROPOSAL_H, w=w,
                                                    h=PROPOSAL_H))
-        emit(depth + 2, "<smartcomponent %s/>" % a(title=zone + " Filter Result", x=4, y=0, w=w - 8, h=PROPOSAL_H))
+        emit(depth + 2, "<smartcomponent %s/>" % a(title=zone + " Filter Result", x=4, y=2, w=w - 8,
+                                                    h=PROPOSAL_H - 4))
         emit(depth + 1, "</smartcomponent>")
     emit(depth, "</search-result-dialog>")

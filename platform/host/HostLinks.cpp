@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <future>
@@ -211,6 +212,36 @@ void playBlocks(PluginInstance& instance, double seconds, const std::map<std::pa
     out << "Played " << summary.frames << " frames\n";
 }
 
+volatile std::sig_atomic_t gStopHolding = 0;
+
+extern "C" void stopHolding(int)
+{
+    gStopHolding = 1;
+}
+
+// The instance stays open S seconds, its run loop (the plug-in's message
+// thread) working, so that kyv-console and other clients reach its console;
+// Ctrl+C or a TERM signal ends the wait early and the session closes as usual.
+void holdOpen(PluginInstance& instance, double seconds, std::ostream& out)
+{
+    gStopHolding = 0;
+    struct sigaction stop = {};
+    stop.sa_handler = stopHolding;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction previousInt = {};
+    struct sigaction previousTerm = {};
+    sigaction(SIGINT, &stop, &previousInt);
+    sigaction(SIGTERM, &stop, &previousTerm);
+    out << "Holding the instance open for " << seconds << " s (Ctrl+C ends it)\n";
+    out.flush();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (gStopHolding == 0 && std::chrono::steady_clock::now() < end)
+        instance.runLoop().idle(10);
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
+    out << (gStopHolding != 0 ? "Stopped holding on a signal\n" : "Held for the whole time\n");
+}
+
 } // namespace
 
 int standaloneSession(const std::string& plugin, const std::vector<std::string>& args, std::ostream& out)
@@ -223,7 +254,8 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
     {
         kSend,
         kLine,
-        kPlay
+        kPlay,
+        kHold
     };
     // The --send messages, --console lines and --play runs, in the order given.
     std::vector<std::pair<StepKind, std::string>> steps;
@@ -261,6 +293,13 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
             if (!(seconds > 0 && seconds <= 600))
                 throw HostError("--play needs 0 to 600 seconds, not " + args[i]);
             steps.emplace_back(kPlay, args[i]);
+        }
+        else if (args[i] == "--hold")
+        {
+            const double seconds = parseNumber(args[++i], "--hold");
+            if (!(seconds > 0 && seconds <= 86400))
+                throw HostError("--hold needs 0 to 86400 seconds, not " + args[i]);
+            steps.emplace_back(kHold, args[i]);
         }
         else if (args[i] == "--png")
             pngPath = args[++i];
@@ -326,6 +365,11 @@ int standaloneSession(const std::string& plugin, const std::vector<std::string>&
         if (step == kPlay)
         {
             playBlocks(instance, std::stod(std::string(bytes.begin(), bytes.end())), listener.heldNotes(), out);
+            continue;
+        }
+        if (step == kHold)
+        {
+            holdOpen(instance, std::stod(std::string(bytes.begin(), bytes.end())), out);
             continue;
         }
         if (step == kLine)

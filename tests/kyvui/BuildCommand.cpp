@@ -54,6 +54,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 using namespace Vorlake::JuceVorlakeLib::DeclarativeUI;
@@ -245,6 +246,20 @@ private:
     SignalOf<void()> mKeyPressedEchap;
 };
 
+// The instrument description that goes with a GUI file: "NAME.xml" beside
+// "NAME_gui.xml", as the bundle's resources hold them. Without one (a fixture
+// of loose widgets) the build runs on an empty parameter model.
+std::string DefaultDescriptionOf(const std::string& inGuiPath)
+{
+    constexpr std::string_view kSuffix = "_gui.xml";
+    if (inGuiPath.size() <= kSuffix.size() ||
+        inGuiPath.compare(inGuiPath.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        return {};
+    const std::string candidate = inGuiPath.substr(0, inGuiPath.size() - kSuffix.size()) + ".xml";
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::u8path(candidate), error) ? candidate : std::string();
+}
+
 } // namespace
 
 int KyvuiHash(KyvuiArguments& ioArguments)
@@ -403,6 +418,8 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
         else
             throw std::runtime_error("kyvui: unknown build option " + option);
     }
+    if (description.empty())
+        description = DefaultDescriptionOf(guiPath);
     juce::ScopedJuceInitialiser_GUI juce;
     // The probe builds the real control widgets, as the editor does.
     Vorlake::JuceVorlakeLib::RegisterControlWidgets();

@@ -14,6 +14,8 @@
 //               (--browser-db: the filter lists named like the preset browser's link to the
 //               filter controllers of a browser over that preset database, and the toolbar
 //               browser's preset manager holding that browser controller)
+//               (--desc: by default the instrument description NAME.xml beside a GUI file
+//               NAME_gui.xml, when there is one, so that the product's editor builds as it is)
 //   kyvui hash TAG... | kyvui tags
 //   kyvui attrs CLASS [--only NAME...]   (CLASS: smartcomponent, drawable)
 // constants: --string N=V, --double N=V, --colour N=V (any number, in order).
@@ -460,7 +462,15 @@ int main(int argc, char** argv)
             return KyvuiTags(rest);
         if (command == "attrs")
             return Attrs(arguments);
-        std::cerr << "usage: kyvui expand GUI.xml [--dump-constants] | kyvui eval [options] TEXT\n";
+        std::cerr << "usage: kyvui COMMAND ...\n"
+                     "  expand GUI.xml [--dump-constants] [--flags N] [constants...]\n"
+                     "  eval [--syntax N] [constants...] TEXT\n"
+                     "  colour TEXT [--const NAME=ARGB]...\n"
+                     "  build GUI.xml [--desc DESC.xml] [--resources DIR] [--png P] [--dump-tree J] [options...]\n"
+                     "        (--desc: by default NAME.xml beside NAME_gui.xml, when there is one)\n"
+                     "  hash TAG... | tags\n"
+                     "  attrs CLASS [--only NAME...]\n"
+                     "the head of tests/kyvui/main.cpp lists every option\n";
         return 2;
     }
     catch (const std::exception& error)

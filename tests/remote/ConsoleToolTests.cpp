@@ -3,13 +3,17 @@
 #include "HostTestSupport.h"
 #include "IpcTestSupport.h"
 
+#include "RemoteTestSupport.h"
 #include "StandaloneInstance.h"
 #include "ipc/IPCServer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <mutex>
+#include <thread>
 
 using namespace Vorlake::IPC;
 using namespace std::chrono_literals;
@@ -107,4 +111,29 @@ TEST(ConsoleTool, TheConsoleOfALiveInstance)
                           "Error: command 'HELP' not found. Type 'help' for a list of commands.\n"
                           "help [command] :\n    this help. Type 'help <command>' for more info on a specific "
                           "commmand.\n");
+}
+
+// kyv-host standalone --hold keeps an instance open for kyv-console, as the
+// README shows: the console answers while it holds, and the session closes
+// as usual afterwards.
+TEST(ConsoleTool, AHeldStandaloneInstanceAnswersKyvConsole)
+{
+    ipctest::PipeFolder folder;
+    auto host = std::async(std::launch::async, [] {
+        return hosttest::runHost({"standalone", KYV_BUNDLE, "--send", "2", "--hold", "8"},
+                                 remotetest::HostEnvironment());
+    });
+    hosttest::RunResult console;
+    const auto deadline = std::chrono::steady_clock::now() + 6s;
+    do
+    {
+        std::this_thread::sleep_for(200ms);
+        console = hosttest::runProgram(KYV_CONSOLE_EXE, {"--timeout", "2000", "help help"});
+    } while (console.exitCode != 0 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(console.exitCode, 0) << console.err;
+    EXPECT_EQ(console.out.rfind("help [command] :", 0), 0u) << console.out;
+    const hosttest::RunResult held = host.get();
+    EXPECT_EQ(held.exitCode, 0) << held.err;
+    EXPECT_NE(held.out.find("Holding the instance open for 8 s"), std::string::npos) << held.out;
+    EXPECT_NE(held.out.find("Held for the whole time"), std::string::npos) << held.out;
 }

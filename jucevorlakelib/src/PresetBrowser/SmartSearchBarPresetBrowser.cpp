@@ -224,6 +224,7 @@ void SearchResultDialog::UpdateAfterChildrenLoading()
         mContainers[z]->setWantsKeyboardFocus(false);
         mZones[z]->setWantsKeyboardFocus(false);
     }
+    mRowHeight = mZones[0]->getHeight();
     setOpaque(true);
 }
 
@@ -270,7 +271,7 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
     mResults.clear();
     mSelectionActive = false;
     mSelected = -1;
-    const int rowHeight = mZones[0] != nullptr ? mZones[0]->getHeight() : kProposalHeight;
+    const int rowHeight = mRowHeight > 0 ? mRowHeight : kProposalHeight;
     const float scale = GetRenderScale();
     const int width =
         mSearchResultWidth != 0 ? static_cast<int>(scale * static_cast<float>(mSearchResultWidth)) : inWidth;
@@ -317,9 +318,17 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
         return;
     }
     mZonesWithProposals = zones;
+    // The height set above is the previous search's (none at the first): the
+    // dialog takes this search's rows, one under the other at their own height.
+    setSize(getWidth(), rowHeight * zones);
+    int row = 0;
     for (int z = 0; z < kZoneCount; ++z)
         if (mZones[z] != nullptr)
+        {
             mZones[z]->setVisible(counts[z] > 0);
+            if (counts[z] > 0)
+                mZones[z]->setBounds(0, rowHeight * row++, getWidth(), rowHeight);
+        }
     RefreshColours();
     setVisible(true);
     mShown = true;

@@ -116,6 +116,9 @@ private:
     bool mSelectionActive = false;
     int mSelected = -1;
     int mZonesWithProposals = 0;
+    // A row's height as the GUI file gives it: the rows are laid out in
+    // proportion to the dialog, whose height changes with every search.
+    int mRowHeight = 0;
 
 public:
     juce::Colour mItemBackground{0x00000000u};

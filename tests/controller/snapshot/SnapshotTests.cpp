@@ -5,13 +5,16 @@
 
 #include "EditorShots.h"
 #include "HostTestSupport.h"
+#include "tests/support/AnsweredWelcome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -508,3 +511,188 @@ TEST_F(SnapshotTest, TheHeaderShowsTheProductLogo)
 }
 
 } // namespace
+
+namespace
+{
+// A home of its own for one run, as a new user has it: nothing but the
+// answered welcome prompt (which the README's examples expect), and the
+// desktop folder at DESKTOP, not made.
+std::vector<std::string> FreshHome(const std::string& inName, const std::string& inDesktop = {})
+{
+    const std::filesystem::path home = hosttest::tempDir() + "/" + inName;
+    std::filesystem::remove_all(home);
+    for (const char* folder : {"programdata", "userdata", "localdata"})
+        std::filesystem::create_directories(home / folder);
+    testsupport::PreAnswerWelcomePrompt(home / "userdata");
+    std::vector<std::string> environment = controllertest::HostEnvironment();
+    for (const auto& [variable, folder] : {std::pair<const char*, const char*>{"KYV_PROGRAMDATA_DIR", "programdata"},
+                                           {"KYV_USERDATA_DIR", "userdata"},
+                                           {"KYV_LOCALDATA_DIR", "localdata"}})
+        environment.push_back(std::string(variable) + "=" + (home / folder).string());
+    environment.push_back("KYV_DESKTOP_DIR=" + (inDesktop.empty() ? (home / "Desktop").string() : inDesktop));
+    return environment;
+}
+
+// The words of a command as a shell splits them: blanks, and double quotes
+// around words with blanks (all the README's commands need).
+std::vector<std::string> ShellWords(const std::string& inLine)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    bool any = false;
+    for (const char c : inLine)
+    {
+        if (c == '"')
+        {
+            quoted = !quoted;
+            any = true;
+        }
+        else if ((c == ' ' || c == '\t') && !quoted)
+        {
+            if (any)
+                words.push_back(word);
+            word.clear();
+            any = false;
+        }
+        else
+        {
+            word += c;
+            any = true;
+        }
+    }
+    if (any)
+        words.push_back(word);
+    return words;
+}
+
+// The README's command that writes OUT (its lines joined where they end in
+// "\"), without the host program itself.
+std::vector<std::string> ReadmeCommandWriting(const std::string& inOut)
+{
+    std::ifstream readme(std::string(KYV_SOURCE_DIR) + "/README.md");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(readme, line);)
+        lines.push_back(line);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        if (lines[i].find("build/out/bin/kyv-host snapshot") == std::string::npos)
+            continue;
+        std::string command = lines[i];
+        for (std::size_t j = i; !command.empty() && command.back() == '\\' && j + 1 < lines.size(); ++j)
+            command = command.substr(0, command.size() - 1) + " " + lines[j + 1];
+        std::vector<std::string> words = ShellWords(command);
+        const auto out = std::find(words.begin(), words.end(), "--out");
+        if (out == words.end() || out + 1 == words.end() || *(out + 1) != inOut)
+            continue;
+        words.erase(words.begin(), std::find(words.begin(), words.end(), "snapshot"));
+        return words;
+    }
+    ADD_FAILURE() << "README.md has no kyv-host snapshot command writing " << inOut;
+    return {};
+}
+} // namespace
+
+// The README's picture of the editor is what the command beside it makes, run
+// as a new user runs it (the default drawing, a home of its own): text edges
+// and the drawing path may differ by some levels, a page, a curve or a
+// control that changed may not.
+TEST_F(SnapshotTest, TheReadmePictureIsWhatItsCommandMakes)
+{
+    std::vector<std::string> args = ReadmeCommandWriting("docs/editor.png");
+    ASSERT_GE(args.size(), 4u);
+    const std::string png = PngPath("readme-editor.png");
+    for (std::string& word : args)
+        if (word == "build/out/KYV V.vst3")
+            word = KYV_BUNDLE;
+        else if (word == "docs/editor.png")
+            word = png;
+    const hosttest::RunResult run = hosttest::runHost(args, FreshHome("readme-picture"));
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    const Picture made = ReadPng(png);
+    const Picture committed = ReadPng(std::string(KYV_SOURCE_DIR) + "/docs/editor.png");
+    ASSERT_EQ(made.mWidth, committed.mWidth);
+    ASSERT_EQ(made.mHeight, committed.mHeight);
+    int differing = 0;
+    int firstX = -1;
+    int firstY = -1;
+    for (int y = 0; y < made.mHeight; ++y)
+        for (int x = 0; x < made.mWidth; ++x)
+            if (!Picture::Near(made.Pixel(x, y), committed.Pixel(x, y), 24) && differing++ == 0)
+            {
+                firstX = x;
+                firstY = y;
+            }
+    // Software and OpenGL drawing agree within a few levels here; 100 pixels
+    // are some glyphs' edges, less than a changed value or curve takes.
+    EXPECT_LE(differing, 100) << "docs/editor.png is not what its README command makes (first at " << firstX << ","
+                              << firstY << "): run the command from the README and commit the picture; made " << png;
+}
+
+// Alt+L logs the session into a file named after the product, in the desktop
+// folder, made when the home has none; where no folder can be made nothing is
+// written (the editor says why).
+TEST_F(SnapshotTest, AltLLogsIntoAProductNamedFileInTheDesktopFolder)
+{
+    const std::string base = hosttest::tempDir() + "/alt-l";
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    std::ofstream(base + "/a-file") << "not a folder";
+    struct Case
+    {
+        std::string mDesktop;
+        bool mWritten;
+    };
+    for (const Case& c : {Case{base + "/home/Desktop", true}, Case{base + "/a-file/Desktop", false}})
+    {
+        SCOPED_TRACE(c.mDesktop);
+        const hosttest::RunResult run = hosttest::runHost(
+            {"snapshot", KYV_BUNDLE, "--out", PngPath("alt-l.png"), "--script", "key alt+l; sync; wait 200"},
+            FreshHome("alt-l-home", c.mDesktop));
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        std::vector<std::string> logs;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(c.mDesktop, error))
+            logs.push_back(entry.path().filename().string());
+        if (!c.mWritten)
+        {
+            EXPECT_TRUE(logs.empty());
+            continue;
+        }
+        ASSERT_EQ(logs.size(), 1u) << run.out;
+        EXPECT_EQ(logs[0].rfind("KYV V_Log.txt_", 0), 0u) << logs[0];
+        // From then on the host's own output goes into the file.
+        std::ifstream file(c.mDesktop + "/" + logs[0]);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("Snapshot 800x600 to "), std::string::npos) << text;
+    }
+}
+
+// Typing into the library's search field proposes, under it, the types and
+// subtypes whose names hold the text ("Pad": the type "Pad", the subtype
+// "Evolving Pad"), from the first search on; a click on a proposal makes it a
+// filter, shown as a chip under the tabs, and puts the proposals away.
+TEST_F(SnapshotTest, TheSearchFieldsProposalsShowAndAClickFiltersByOne)
+{
+    constexpr unsigned kProposal = 0x22344A;
+    constexpr unsigned kChip = 0x2040A0;
+    const std::string typed = PngPath("search-proposals.png");
+    const std::string chosen = PngPath("search-proposal-chosen.png");
+    const std::string script = "wait 1500; key ctrl+f; type Pad; wait 1000; sync";
+    const hosttest::RunResult shown =
+        hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", typed, "--script", script}, FreshHome("search-typed"));
+    ASSERT_EQ(shown.exitCode, 0) << shown.err << shown.out;
+    const Picture a = ReadPng(typed);
+    // The dialog's two rows under the field: "Pad", then "Evolving Pad".
+    EXPECT_GT(a.Count(254, 84, 78, 45, kProposal, 6), 2500) << "no type proposal under the field";
+    EXPECT_GT(a.Count(254, 134, 222, 45, kProposal, 6), 7000) << "no subtype proposal under it";
+    EXPECT_GT(a.Count(254, 84, 78, 45, 0xE8EEF4, 40), 40) << "the proposal has no text";
+    const hosttest::RunResult clicked = hosttest::runHost(
+        {"snapshot", KYV_BUNDLE, "--out", chosen, "--script", script + "; click 292,106; wait 500; sync"},
+        FreshHome("search-chosen"));
+    ASSERT_EQ(clicked.exitCode, 0) << clicked.err << clicked.out;
+    const Picture b = ReadPng(chosen);
+    EXPECT_LT(b.Count(254, 134, 222, 45, kProposal, 6), 100) << "the proposals stay after the choice";
+    // The chip at the start of the active filters, under the tabs.
+    EXPECT_GT(b.Count(14, 88, 70, 18, kChip, 6), 600) << "no chip of the type filter";
+}

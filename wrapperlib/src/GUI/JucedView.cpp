@@ -13,6 +13,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Params/EditSource.h"
+#include "Preset/InstrumentCatalog.h"
 #include "Undo/UndoSystem.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -862,16 +863,35 @@ bool JucedBaseView::UndoOrRedo(bool inRedo)
 
 void JucedBaseView::ActivateLogs()
 {
+    // The log file goes to the desktop folder, made when the home has none
+    // yet: a user who pressed the key must find a file, or be told why not.
     const std::string desktop = GetKnownFolderPath(FOLDERID_Desktop);
-    std::string conf = desktop + "/sdk.log.conf";
     std::error_code error;
-    if (desktop.empty() || !std::filesystem::exists(conf, error))
+    const std::filesystem::path desktopPath = std::filesystem::u8path(desktop);
+    if (desktop.empty() || (!std::filesystem::is_directory(desktopPath, error) &&
+                            !std::filesystem::create_directories(desktopPath, error)))
+    {
+        const std::string why =
+            desktop.empty() ? std::string("no desktop folder (no home folder)") : "cannot make " + desktop;
+        CLog::Write("gui", kLogError, "Logs not activated: ", why, error ? ": " + error.message() : std::string());
+        ShowNotification("Logs not activated: " + why + ".");
+        return;
+    }
+    std::string conf = desktop + "/sdk.log.conf";
+    if (!std::filesystem::exists(std::filesystem::u8path(conf), error))
         conf.clear();
-    const std::string file = (mBaseController != nullptr ? mBaseController->GetInstrumentDisplayName() : "KYV V") +
-                             " " + BaseController::GetInstrumentVersion() + "_Log.txt";
+    // Named after the product (its full name with version).
+    const std::string file =
+        JuceVorlakeLib::InstrumentCatalog::GetFullName(BaseController::kMainInstrumentId, true) + "_Log.txt";
     {
         std::lock_guard<std::mutex> lock(CLog::GetInstance()->GetMutex());
         CLog::GetInstance()->InitLog(conf, file, false);
+    }
+    if (CLog::GetInstance()->GetOpenedFileName().empty())
+    {
+        CLog::Write("gui", kLogError, "Logs not activated: ", file, " could not be opened in ", desktop);
+        ShowNotification("Logs not activated: " + file + " could not be opened in " + desktop + ".");
+        return;
     }
     CLog::Write("gui", kLogNotice, "Activate Logs for this session");
     ShowNotification("Logs activated on this session.");
