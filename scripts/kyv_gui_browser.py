@@ -293,7 +293,7 @@ def info(emit, a, depth, look, x, y, w, h):
     emit(depth + 1, "<label %s/>" % a(title="Preset Comments Label", x=4, y=cy, w=label_w, h=ROW_H, text="Comment",
                                        text_color=look.label, text_fontsize=look.size, text_justify="l"))
     emit(depth + 1, "<textbox %s/>" % a(editable=1, title="Preset Comments Editor", x=field_x, y=cy, w=field_w, h=3 * ROW_H,
-                                         multiline=1,
+                                         multiline=1, show_scrollbar=1,
                                          text_color=look.value_text, bg_color=look.section_bg,
                                          text_fontsize=look.size, tooltip="The preset's comment: click to edit"))
     sy = cy + 3 * ROW_H + 6
@@ -350,7 +350,7 @@ def popups(emit, a, depth, look):
     emit(depth + 1, "<label %s/>" % a(title=p + "Save Comment Label", x=10, y=cy, w=label_w, h=ROW_H, text="Comment",
                                        text_color=look.label, text_fontsize=look.size, text_justify="l"))
     emit(depth + 1, "<textbox %s/>" % a(editable=1, title=p + "Save Comment Name Editor", x=field_x, y=cy, w=field_w, h=3 * ROW_H,
-                                         multiline=1,
+                                         multiline=1, show_scrollbar=1,
                                          text_color=look.value_text, bg_color=look.value_bg, text_fontsize=look.size,
                                          tooltip="The preset's comment"))
     by = SAVE_H - 36

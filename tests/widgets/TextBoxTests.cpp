@@ -118,6 +118,54 @@ TEST_F(TextBoxTest, ABoxIsReadOnlyUnlessEditableAndAPressStartsEditing)
 
 // The slots drive the box as a user would, and each step of an edit tells its
 // signals, in the order a connected GUI hears them.
+// What the file gives a box is what it looks like: scroll bars only with
+// "show-scrollbar", the disabled colour on any box nothing can be typed into,
+// the border of an edited box in the focused colour (none without one), and
+// the keyboard focus kept after Return.
+TEST_F(TextBoxTest, AttributesShapeTheLookAndTheFocus)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="M" x="0" y="0" w="80" h="40" multiline="1" editable="1"/>
+                         <textbox title="MS" x="0" y="50" w="80" h="40" multiline="1" show-scrollbar="1"/>
+                         <textbox title="R" x="0" y="100" w="80" h="20" bg-color="FF102030" disable-color="FF808080"/>
+                         <textbox title="B" x="0" y="130" w="80" h="20" editable="1" border="1"
+                                  border-color="FFFF0000"/>
+                         <textbox title="F" x="0" y="160" w="80" h="20" editable="1" border="1"
+                                  border-color="FFFF0000" focused-border-color="FF00FF00"/>)"))
+        << Error();
+    EXPECT_FALSE(Get<TextBox>("M").GetEditor().areScrollbarsShown()) << "multi-line without show-scrollbar";
+    EXPECT_TRUE(Get<TextBox>("MS").GetEditor().areScrollbarsShown());
+
+    auto& readOnly = Get<TextBox>("R");
+    ASSERT_TRUE(readOnly.isEnabled());
+    EXPECT_EQ(readOnly.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
+              juce::Colour(0xFF808080u))
+        << "an enabled read-only box shows its disabled colour";
+
+    const auto borderOf = [](TextBox& ioBox) {
+        return ioBox.GetLookColour(SmartComponent::kBorderColour, SmartComponent::kNormalLook);
+    };
+    for (const auto& [name, editing] : std::vector<std::pair<const char*, juce::Colour>>{
+             {"B", juce::Colour(0x00FFFFFFu)}, {"F", juce::Colour(0xFF00FF00u)}})
+    {
+        auto& box = Get<TextBox>(name);
+        EXPECT_EQ(borderOf(box), juce::Colour(0xFFFF0000u)) << name;
+        box.SetEditing(true);
+        EXPECT_EQ(borderOf(box), editing) << name << " while editing";
+        box.SetEditing(false);
+        EXPECT_EQ(borderOf(box), juce::Colour(0xFFFF0000u)) << name << " after editing";
+    }
+
+    auto& field = Get<TextBox>("M");
+    mRoot->setVisible(true);
+    mRoot->addToDesktop(0);
+    field.mouseDown(MouseAt(field, 5, 5));
+    ASSERT_TRUE(field.IsEditing());
+    field.GetEditor().grabKeyboardFocus();
+    ASSERT_TRUE(field.GetEditor().hasKeyboardFocus(true));
+    field.SetEditing(false);
+    EXPECT_TRUE(field.GetEditor().hasKeyboardFocus(true)) << "the next keys still reach the field";
+}
+
 TEST_F(TextBoxTest, SlotsAndSignalsFollowAnEdit)
 {
     ASSERT_TRUE(Build(R"(<textbox title="E" x="0" y="0" w="80" h="20" editable="1" text="old"/>)")) << Error();

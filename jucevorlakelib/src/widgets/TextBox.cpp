@@ -194,13 +194,10 @@ TextBox::TextBox(const std::string& inName, const TextBoxAttribute& inAttributes
     if (inAttributes.mPasswordChar != 0)
         mEditor.setPasswordCharacter(inAttributes.mPasswordChar);
     if (inAttributes.mMultiLine)
-    {
         mEditor.setMultiLine(true, true);
-        mEditor.setScrollbarsShown(true);
-    }
     mEditor.setReturnKeyStartsNewLine(inAttributes.mMultiLine && inAttributes.mReturnStartsNewLine);
-    if (inAttributes.mShowScrollbar)
-        mEditor.setScrollbarsShown(true);
+    // The editor would show scroll bars by default: only "show-scrollbar" does.
+    mEditor.setScrollbarsShown(inAttributes.mShowScrollbar);
     if (inAttributes.mScrollbarWidth != -1)
         mEditor.setScrollBarThickness(inAttributes.mScrollbarWidth > 0 ? inAttributes.mScrollbarWidth
                                                                        : getLookAndFeel().getDefaultScrollbarWidth());
@@ -290,10 +287,10 @@ void TextBox::SetEditable(bool inEditable)
 
 void TextBox::enablementChanged()
 {
-    // A disabled box shows the disabled colour; a read-only box that is
-    // enabled keeps the background it was given (a display field such as a
-    // file path is no disabled control).
-    const bool disabled = !IsInteractive() && !isEnabled() && mDisableColour.getARGB() != kUnset;
+    // A box the user cannot type into, disabled or read only, shows the
+    // disabled colour the file gives it.
+    // Before loading ends the attributes still have to give the background.
+    const bool disabled = mLoaded && !IsInteractive() && mDisableColour.getARGB() != kUnset;
     if (disabled && !mShowsDisabledBackground)
         SetLookColour(kBackgroundColour, kNormalLook, mDisableColour);
     else if (!disabled && mShowsDisabledBackground)
@@ -631,22 +628,17 @@ void TextBox::ShowEditorFor(bool inEditing)
 
 void TextBox::UpdateColours(bool inEditing)
 {
-    if (mFocusedBorderColour != kUnset)
+    // While editing the border takes the focused colour, and vanishes when no
+    // focused colour is given; the caret takes the focused colour or the text's.
+    if (inEditing)
     {
-        if (inEditing)
-        {
-            SetLookColour(kBorderColour, kNormalLook, juce::Colour(mFocusedBorderColour));
-            SetBorderEnabled(true);
-            mEditor.setColour(juce::CaretComponent::caretColourId, juce::Colour(mFocusedBorderColour));
-        }
-        else
-        {
-            SetLookColour(kBorderColour, kNormalLook, mBorderColour);
-            SetBorderEnabled(mBorderWasEnabled);
-        }
+        SetLookColour(kBorderColour, kNormalLook, juce::Colour(mFocusedBorderColour));
+        mEditor.setColour(juce::CaretComponent::caretColourId,
+                          mFocusedBorderColour != kUnset ? juce::Colour(mFocusedBorderColour)
+                                                         : GetLook(kNormalLook).GetTextDrawable().GetTextColour());
     }
-    else if (inEditing)
-        mEditor.setColour(juce::CaretComponent::caretColourId, GetLook(kNormalLook).GetTextDrawable().GetTextColour());
+    else
+        SetLookColour(kBorderColour, kNormalLook, mBorderColour);
     repaint();
 }
 
@@ -705,12 +697,12 @@ void TextBox::SetEditing(bool inEditing)
     mEditing = inEditing;
     UpdateColours(inEditing);
     ShowEditorFor(inEditing);
-    if (!inEditing)
-    {
-        if (mEditor.hasKeyboardFocus(true))
-            mEditor.giveAwayKeyboardFocus();
-    }
-    else if (mSelectAllOnEdit)
+    // An editor that hides outside editing loses the focus with its
+    // visibility; one that stays shown (empty) gives it away. Otherwise the
+    // field keeps the focus, so the next keys still reach it.
+    if (!inEditing && mHideEditorIfNotFocused && mEditor.isVisible() && mEditor.hasKeyboardFocus(true))
+        mEditor.giveAwayKeyboardFocus();
+    if (inEditing && mSelectAllOnEdit)
         SelectAllText();
     if (mCurrentlyEditing)
         (*mCurrentlyEditing)(inEditing ? 1 : 0);
@@ -894,12 +886,17 @@ void TextBox::UpdateAfterChildrenLoading()
             juce::Justification(text.GetJustification() != 0 ? text.GetJustification() : juce::Justification::centred));
     if (!mEmptyText.empty())
         SetEmptyText(mEmptyText);
-    mBorderColour = GetLookColour(kBorderColour, kNormalLook);
-    mBorderWasEnabled = GetBorderEnabled();
+    // The border is kept on so that the edit-mode border can appear; a box
+    // without a border of its own has an unset (invisible) one outside editing.
+    mBorderColour = GetBorderEnabled() ? GetLookColour(kBorderColour, kNormalLook) : juce::Colour(kUnset);
+    if (!GetBorderEnabled())
+        SetLookColour(kBorderColour, kNormalLook, mBorderColour);
+    SetBorderEnabled(true);
     ShowEditorFor(mEditing);
     PlaceEditor();
     if (!mShowsDisabledBackground)
         mEnabledBackgroundColour = GetLookColour(kBackgroundColour, kNormalLook);
+    mLoaded = true;
     enablementChanged();
 }
 

@@ -216,9 +216,10 @@ private:
     bool mInWheel = false;
     bool mValidateOnFocusLoss = false;
     juce::uint32 mFocusedBorderColour = kUnset;
+    // Set once the node is loaded: the disabled look waits for the attributes.
+    bool mLoaded = false;
     // The border of the box outside edit mode.
     juce::Colour mBorderColour;
-    bool mBorderWasEnabled = false;
     // The background while the box can be edited.
     juce::Colour mEnabledBackgroundColour;
     bool mShowsDisabledBackground = false;
