@@ -266,7 +266,7 @@ protected:
 
 // -- Information panel ----------------------------------------------------------------------------
 
-TEST_F(UserPresetsViewsTest, MergeFieldMarksOnlyRealDifferences)
+TEST_F(UserPresetsViewsTest, MergeFieldMarksEveryDifferenceAnEmptyValueToo)
 {
     struct Case
     {
@@ -274,13 +274,18 @@ TEST_F(UserPresetsViewsTest, MergeFieldMarksOnlyRealDifferences)
         std::string mField;
         bool mMarked;
     };
+    // An empty value differs from a set one in either order: shown as common,
+    // the set one would be saved into the preset that has none.
     for (const Case& c :
-         {Case{{"Ann", "Ann"}, "Ann", false}, Case{{"", "Bob"}, "Bob", false}, Case{{"Bob", ""}, "Bob", false},
-          Case{{"Ann", "Bob"}, "", true}, Case{{"Ann", "Bob", "Ann"}, "", true}, Case{{"", ""}, "", false}})
+         {Case{{"Ann", "Ann"}, "Ann", false}, Case{{"", "Bob"}, "", true}, Case{{"Bob", ""}, "", true},
+          Case{{"Ann", "Bob"}, "", true}, Case{{"Ann", "Bob", "Ann"}, "", true}, Case{{"", ""}, "", false},
+          Case{{"Ann"}, "Ann", false}, Case{{""}, "", false}, Case{{"Bob", "", "Bob"}, "", true}})
     {
         PresetInfoRecord record;
-        for (const std::string& value : c.mValues)
-            record.MergeField(record.mSoundDesigner, PresetInfoRecord::kSoundDesigner, value);
+        // A record reused for another selection starts from its first value.
+        record.mSoundDesigner = "stale";
+        for (std::size_t i = 0; i < c.mValues.size(); ++i)
+            record.MergeField(record.mSoundDesigner, PresetInfoRecord::kSoundDesigner, c.mValues[i], i == 0);
         EXPECT_EQ(record.mSoundDesigner, c.mField) << c.mValues.size();
         EXPECT_EQ(record.IsUnchanged(PresetInfoRecord::kSoundDesigner), c.mMarked) << c.mField;
         EXPECT_EQ(record.mUnchangedMask & ~PresetInfoRecord::kSoundDesigner, 0u);
@@ -398,6 +403,30 @@ TEST_F(UserPresetsViewsTest, TwoPresetsShowTheirCommonValuesAndASaveKeepsEachOwn
     mViewer->OnPresetModified(mIds.at("Pad 1"), 0, -1);
     EXPECT_EQ(mViewer->GetNameEditor()->GetText(), "Pad 1*");
     mManager2.SetModified(false);
+}
+
+TEST_F(UserPresetsViewsTest, OnlyThePresetWithACommentKeepsItWhenBothAreSaved)
+{
+    // "Pad 1" has the comment "first", "Lead" none.
+    Select({"Pad 1", "Lead"});
+    mViewer->UpdateInfo();
+    const PresetInfoRecord& record = mViewer->GetRecord();
+    ASSERT_EQ(record.mKeys.size(), 2u);
+    EXPECT_TRUE(record.IsUnchanged(PresetInfoRecord::kComment));
+    EXPECT_EQ(mViewer->GetCommentsEditor()->GetText(), "");
+    EXPECT_EQ(PresetInfoViewer::GetPlaceholder(*mViewer->GetCommentsEditor()), "Multiple Selection");
+    // Both have the designer "Ann": it shows and is no difference.
+    EXPECT_EQ(mViewer->GetSoundDesignerEditor()->GetText(), "Ann");
+
+    mViewer->GetSoundDesignerEditor()->SetText("Cy");
+    ASSERT_TRUE(mViewer->SaveInfo());
+    for (const auto& [name, comment] : {std::pair{"Pad 1", "first"}, std::pair{"Lead", ""}})
+    {
+        const PresetDataId saved = ReadBack(FileOf(name));
+        EXPECT_EQ(saved.mComment, comment) << name;
+        EXPECT_EQ(saved.mSoundDesigner, "Cy") << name;
+        EXPECT_EQ(Db().executeText("SELECT comment FROM Preset_Id WHERE name = ?", {std::string(name)}), comment);
+    }
 }
 
 TEST_F(UserPresetsViewsTest, ARenameDropsTheMarkerMovesTheFileAndTheTagFollows)
