@@ -862,9 +862,15 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
     if (UndoSystem* undo = mHost.GetUndoSystem())
         replaying = undo->IsReplaying();
     // The controller's own changes (origin 2) count too: the base values they
-    // leave behind are what a preset or state saves and gives back.
-    if (inValue->IsFloat() && (inOrigin > 9 || inOrigin == 0 || inOrigin == kOriginInternal || inOrigin == 3 ||
-                               inOrigin == kOriginHardware || replaying))
+    // leave behind are what a preset or state saves and gives back. But the
+    // controller also sends every value again with that origin when the
+    // editor opens: a value that is where the mapping already puts it says
+    // nothing new, and a total clamped at 0 or 1 would lose the base (one of
+    // 0.8 driven up by 1.0 shows 1.0, and 1.0 minus 1.0 would make it 0).
+    const bool unchanged = inOrigin == kOriginInternal && inValue->IsFloat() && HoldsMappedTotal(id, value);
+    if (inValue->IsFloat() && !unchanged &&
+        (inOrigin > 9 || inOrigin == 0 || inOrigin == kOriginInternal || inOrigin == 3 || inOrigin == kOriginHardware ||
+         replaying))
         OnMappableParamChanged(inOrigin, id, value);
     RefreshStorageCache(id);
 }
@@ -3164,6 +3170,18 @@ void ParamMappingMgr::SetBaseValue(std::int32_t inId, float inValue)
         }
     mBaseValues.emplace_back(inId, inValue);
     MarkChanged();
+}
+
+bool ParamMappingMgr::HoldsMappedTotal(std::int32_t inParamId, float inValue) const
+{
+    const std::optional<float> base = FindBaseValue(inParamId);
+    if (!base)
+        return false;
+    std::vector<MappingEntry> entries;
+    if (!FindMacroMappingsOfParam(inParamId, entries))
+        return false;
+    const float total = std::clamp(*base + SumMappingContributions(entries, inParamId), 0.0f, 1.0f);
+    return std::abs(total - inValue) <= 1e-6f;
 }
 
 std::optional<float> ParamMappingMgr::FindBaseValue(std::int32_t inId) const
