@@ -1152,8 +1152,11 @@ TEST_F(BrowserPageTest, UndoBackToTheSavedStateTakesTheModifiedMarkAway)
 // minimum is 0.808 and its maximum 1.808. Saved with Save As and opened in a
 // new process, it gives the same target values at the macro's 0, 0.5 and 1
 // and the Macros page draws the same row (its minimum knob at 80 %, the
-// raised curve). The editor's opening refresh of every value once took the
-// clamped 1.0 of the target for an edit and made its base 0.
+// raised curve), whether the file comes back as a project's state or is
+// loaded from the library. The editor's opening refresh of every value once
+// took the clamped 1.0 of the target for an edit and made its base 0; the
+// repair after a load from the library took the maximum past 1 for a broken
+// range and mapped the destination anew.
 TEST_F(BrowserPageTest, ASavedMacroRangeComesBackTheSameInANewProcess)
 {
     const std::string macros = Click("MacrosTab") + "; sync; wait 300";
@@ -1184,30 +1187,12 @@ TEST_F(BrowserPageTest, ASavedMacroRangeComesBackTheSameInANewProcess)
     EXPECT_NEAR(*StoredValue(archive, "Macro1_Min1"), 0.808, 0.002);
     EXPECT_NEAR(StoredValue(archive, "Macro1_EnvY1_1").value_or(0.0), 1.0, 0.02) << "the curve was not raised";
 
-    const hosttest::RunResult reopened =
-        Snapshot("macro-range-reopened.png", macros + end, {"--state-in", file.string()});
-    ASSERT_EQ(reopened.exitCode, 0) << reopened.err << reopened.out;
     const std::vector<double> before = targets(made);
-    const std::vector<double> after = targets(reopened);
     ASSERT_EQ(before.size(), 3u) << made.out;
-    ASSERT_EQ(after.size(), 3u) << reopened.out;
     // From 80 at the macro's 0 up to the top.
     EXPECT_NEAR(before[0], 0.808, 0.002);
     EXPECT_NEAR(before[2], 1.0, 0.002);
-    for (std::size_t k = 0; k < 3; ++k)
-        EXPECT_NEAR(after[k], before[k], 0.002) << "macro step " << k;
-
-    // The row of the destination as it was drawn: its knobs pixel for pixel,
-    // its curve column by column (the point just dragged is drawn as
-    // selected in the first run only).
     const Picture saved = editorshots::ReadPng(PngPath("macro-range-saved.png"));
-    const Picture shown = editorshots::ReadPng(PngPath("macro-range-reopened.png"));
-    const Rect row = Layout().Get("Macro Container 2").mRect;
-    int differing = 0;
-    for (int y = row.mY; y < row.mY + row.mH; ++y)
-        for (int x = row.mX; x < row.mX + row.mW; ++x)
-            differing += Picture::Near(saved.Pixel(x, y), shown.Pixel(x, y), 16) ? 0 : 1;
-    EXPECT_LT(differing, 20) << "the destination's knobs are drawn otherwise after the reopening";
     // The topmost pixel of the curve's colour in a column.
     const auto lineY = [&curve](const Picture& inPicture, int inX) {
         for (int y = curve.mY; y < curve.mY + curve.mH; ++y)
@@ -1215,15 +1200,49 @@ TEST_F(BrowserPageTest, ASavedMacroRangeComesBackTheSameInANewProcess)
                 return y;
         return -1;
     };
-    for (int x = curve.mX + 12; x < curve.mX + curve.mW - 12; x += 4)
-    {
-        ASSERT_GE(lineY(saved, x), 0) << "no curve drawn at x " << x;
-        EXPECT_NEAR(lineY(shown, x), lineY(saved, x), 1) << "the curve is drawn otherwise at x " << x;
-    }
-    EXPECT_GT(lineY(shown, curve.mX + 12), lineY(shown, curve.mX + curve.mW - 12) + 10) << "the curve is flat";
-    // The minimum knob shows its ring lit: the 80 % start.
+    const Rect row = Layout().Get("Macro Container 2").mRect;
     const Rect minimum = Layout().Get("Macro Min 2 Knob").mRect;
-    EXPECT_GT(shown.Count(minimum.mX, minimum.mY, minimum.mW, minimum.mH, 0xFF9900, 40), 20);
+
+    // A new process opens the file as a host's project does, or starts on
+    // Default and loads it from the library.
+    const std::string library = Click("Toolbar_Preset_Lib") + "; sync; " + Click("searchbar") +
+                                "; type My Macro; key return; sync; wait 1000; sync; " + Click("Browser Close Button") +
+                                "; sync; ";
+    struct Case
+    {
+        std::string mPng;
+        std::string mScript;
+        std::vector<std::string> mOptions;
+    };
+    for (const Case& opened : {Case{"macro-range-reopened.png", macros + end, {"--state-in", file.string()}},
+                               Case{"macro-range-loaded.png", library + macros + end, {}}})
+    {
+        SCOPED_TRACE(opened.mPng);
+        const hosttest::RunResult reopened = Snapshot(opened.mPng, opened.mScript, opened.mOptions);
+        ASSERT_EQ(reopened.exitCode, 0) << reopened.err << reopened.out;
+        const std::vector<double> after = targets(reopened);
+        ASSERT_EQ(after.size(), 3u) << reopened.out;
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(after[k], before[k], 0.002) << "macro step " << k;
+
+        // The row of the destination as it was drawn: its knobs pixel for
+        // pixel, its curve column by column (the point just dragged is drawn
+        // as selected in the first run only).
+        const Picture shown = editorshots::ReadPng(PngPath(opened.mPng));
+        int differing = 0;
+        for (int y = row.mY; y < row.mY + row.mH; ++y)
+            for (int x = row.mX; x < row.mX + row.mW; ++x)
+                differing += Picture::Near(saved.Pixel(x, y), shown.Pixel(x, y), 16) ? 0 : 1;
+        EXPECT_LT(differing, 20) << "the destination's knobs are drawn otherwise after the reopening";
+        for (int x = curve.mX + 12; x < curve.mX + curve.mW - 12; x += 4)
+        {
+            ASSERT_GE(lineY(saved, x), 0) << "no curve drawn at x " << x;
+            EXPECT_NEAR(lineY(shown, x), lineY(saved, x), 1) << "the curve is drawn otherwise at x " << x;
+        }
+        EXPECT_GT(lineY(shown, curve.mX + 12), lineY(shown, curve.mX + curve.mW - 12) + 10) << "the curve is flat";
+        // The minimum knob shows its ring lit: the 80 % start.
+        EXPECT_GT(shown.Count(minimum.mX, minimum.mY, minimum.mW, minimum.mH, 0xFF9900, 40), 20);
+    }
 }
 
 } // namespace

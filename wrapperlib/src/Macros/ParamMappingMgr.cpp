@@ -35,6 +35,17 @@ constexpr std::uint32_t kOriginComputed = 8;
 constexpr std::uint32_t kOriginWrittenBack = 9;
 constexpr std::uint32_t kOriginUser = 11;
 
+// Whether a macro range read from a preset cannot be one: a range's minimum
+// is its target's base (0 to 1) and its maximum that base plus the signed
+// amount, at most a whole range above it. A maximum past 1 is sound (a base
+// of 0.8 driven up by 1.0 ends at 1.8); remapping it would lose the base and
+// flatten the curve.
+bool IsBrokenRange(float inMin, float inMax)
+{
+    constexpr float kRounding = 1e-4f;
+    return !(inMin >= 0.0f) || !(inMax <= inMin + 1.0f + kRounding);
+}
+
 std::int32_t SlotOf(std::int32_t inId)
 {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(inId) & ~kFlag) / ParamMappingMgr::kSlotStride);
@@ -2655,7 +2666,7 @@ bool ParamMappingMgr::UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroI
         const float before = Value(target);
         const float min = i < mins.size() ? Value(mins[i]) : 0.0f;
         const float max = i < maxs.size() ? Value(maxs[i]) : 1.0f;
-        if (min >= 0.0f && max <= 1.0f)
+        if (!IsBrokenRange(min, max))
             continue;
         CLog::Write("gui", kLogWarning, "Unmap - remap parameter at idx ", i);
         SetMapping(macro, kNone, static_cast<std::int32_t>(i));
@@ -2690,8 +2701,8 @@ bool ParamMappingMgr::RepairMacros()
             return false;
         for (std::size_t i = 0; i < family->mStorageParamIds.size(); ++i)
             if (mHost.GetIntData(family->mStorageParamIds[i]) != kNone &&
-                ((i < family->mMinParamIds.size() && !(Value(family->mMinParamIds[i]) >= 0.0f)) ||
-                 (i < family->mMaxParamIds.size() && Value(family->mMaxParamIds[i]) > 1.0f)))
+                IsBrokenRange(i < family->mMinParamIds.size() ? Value(family->mMinParamIds[i]) : 0.0f,
+                              i < family->mMaxParamIds.size() ? Value(family->mMaxParamIds[i]) : 1.0f))
                 return true;
         return false;
     };
