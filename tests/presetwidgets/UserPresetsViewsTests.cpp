@@ -546,6 +546,56 @@ TEST_F(UserPresetsViewsTest, ACharacteristicToggledOnSeveralPresetsKeepsTheirOth
     ASSERT_EQ(file.count("Styles"), 1u);
     EXPECT_EQ(std::set<std::string>(file.at("Styles").begin(), file.at("Styles").end()),
               (std::set<std::string>{"Dark", "Warm"}));
+    // The sets show what the save stored; Dark switched off again before any
+    // other refresh is a toggle of its own and leaves both presets.
+    EXPECT_EQ(styles.GetSelectedNames(), (std::vector<std::string>{"Dark", "Warm"}));
+    styles.SelectItemsByName({"Warm"}, false);
+    ASSERT_TRUE(mViewer->SaveInfo());
+    EXPECT_EQ(StylesOf("Pad 1"), (std::set<std::string>{"Warm"}));
+    EXPECT_EQ(StylesOf("Pad 3"), (std::set<std::string>{}));
+}
+
+// "SavePreset" asks the GUI's save action through "Save": after writing the
+// panel's edit first, and then with the browser lists' refresh skipped for
+// that save (the panel refreshed them); without an edit as it is.
+TEST_F(UserPresetsViewsTest, SavePresetWritesTheEditBeforeTheSaveWhichSkipsTheRefresh)
+{
+    RegistryEntry entry;
+    ASSERT_TRUE(mViewer->GetSignal("Save", entry));
+    std::vector<bool> skipped;
+    const boost::signals2::scoped_connection connection =
+        boost::any_cast<SignalOf<void()>*>(entry.mValue)->connect([&] {
+            skipped.push_back(mManager2.IsSkipRefresh());
+        });
+    RegistryEntry slot;
+    ASSERT_TRUE(mViewer->GetSlot("SavePreset", slot));
+    const auto savePreset = boost::any_cast<SlotFunction<void(int)>>(slot.mValue);
+
+    Select({"Pad 1"});
+    mViewer->UpdateInfo();
+    ASSERT_TRUE(mViewer->IsEditing());
+    savePreset(0);
+    EXPECT_TRUE(skipped.empty());
+    mViewer->GetSoundDesignerEditor()->SetText("Cy");
+    savePreset(1);
+    EXPECT_EQ(skipped, std::vector<bool>{true});
+    EXPECT_EQ(ReadBack(FileOf("Pad 1")).mSoundDesigner, "Cy");
+    EXPECT_FALSE(mManager2.IsSkipRefresh());
+
+    // A refused edit asks no save.
+    mViewer->GetNameEditor()->SetText("Pad.");
+    savePreset(1);
+    EXPECT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(mPopup->GetTitleText(), "Operation canceled");
+
+    // Not editing (a factory preset): the save is asked with the refresh.
+    mManager2.SetSkipRefresh(true);
+    SetCurrent("Deep");
+    Select({"Deep"});
+    mViewer->UpdateInfo();
+    ASSERT_FALSE(mViewer->IsEditing());
+    savePreset(1);
+    EXPECT_EQ(skipped, (std::vector<bool>{true, false}));
 }
 
 TEST_F(UserPresetsViewsTest, ATypedSubtypeFindsItsTypeAndASubtypeEqualToItsTypeIsDropped)
