@@ -103,7 +103,6 @@ public:
         mCalls.push_back(std::string(inLoading ? "loading on " : "loading off ") + std::to_string(inPart));
     }
     void UpdatePresetModeParam(int inPart) override { mCalls.push_back("mode param " + std::to_string(inPart)); }
-    bool IsImportBatch() const { return mImportBatch; }
 
     bool mSoundDesign = false;
     IUndoSystem* mUndo = nullptr;

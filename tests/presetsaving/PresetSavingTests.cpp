@@ -284,7 +284,7 @@ TEST_F(SavingTest, ImportingTwiceGivesTheSecondBankAUniqueName)
     EXPECT_EQ(mBrowser->mPresetListRefreshes, 0);
     EXPECT_EQ(mBrowser->mForcedSmartFilterUpdates, 3);
     EXPECT_EQ(mBrowser->mSmartFilterUpdates, 3);
-    EXPECT_FALSE(mManager.IsImportBatch());
+    EXPECT_FALSE(mManager.IsSkipRefresh());
 }
 
 TEST_F(SavingTest, ImportedPresetsWhoseNameIsTakenInTheBankGetTheFirstFreeName)
@@ -400,7 +400,7 @@ TEST_F(SavingTest, AnImportGoesOnAfterAPresetThatCannotBeSaved)
     mManager.AddPresetsToDataBase(bank, false);
     EXPECT_TRUE(log.Contains("Import : could not save to file p : Blocked"));
     EXPECT_EQ(DatabaseRows("SELECT name FROM Preset_Id"), std::vector<std::string>{"Fine"});
-    EXPECT_FALSE(mManager.IsImportBatch());
+    EXPECT_FALSE(mManager.IsSkipRefresh());
 }
 
 TEST_F(SavingTest, PresetsAreReadForExportThroughTheDatabase)

@@ -266,7 +266,7 @@ protected:
 
 // -- Information panel ----------------------------------------------------------------------------
 
-TEST_F(UserPresetsViewsTest, MergeFieldMarksOnlyRealDifferences)
+TEST_F(UserPresetsViewsTest, MergeFieldMarksEveryDifferenceAnEmptyValueToo)
 {
     struct Case
     {
@@ -274,13 +274,18 @@ TEST_F(UserPresetsViewsTest, MergeFieldMarksOnlyRealDifferences)
         std::string mField;
         bool mMarked;
     };
+    // An empty value differs from a set one in either order: shown as common,
+    // the set one would be saved into the preset that has none.
     for (const Case& c :
-         {Case{{"Ann", "Ann"}, "Ann", false}, Case{{"", "Bob"}, "Bob", false}, Case{{"Bob", ""}, "Bob", false},
-          Case{{"Ann", "Bob"}, "", true}, Case{{"Ann", "Bob", "Ann"}, "", true}, Case{{"", ""}, "", false}})
+         {Case{{"Ann", "Ann"}, "Ann", false}, Case{{"", "Bob"}, "", true}, Case{{"Bob", ""}, "", true},
+          Case{{"Ann", "Bob"}, "", true}, Case{{"Ann", "Bob", "Ann"}, "", true}, Case{{"", ""}, "", false},
+          Case{{"Ann"}, "Ann", false}, Case{{""}, "", false}, Case{{"Bob", "", "Bob"}, "", true}})
     {
         PresetInfoRecord record;
-        for (const std::string& value : c.mValues)
-            record.MergeField(record.mSoundDesigner, PresetInfoRecord::kSoundDesigner, value);
+        // A record reused for another selection starts from its first value.
+        record.mSoundDesigner = "stale";
+        for (std::size_t i = 0; i < c.mValues.size(); ++i)
+            record.MergeField(record.mSoundDesigner, PresetInfoRecord::kSoundDesigner, c.mValues[i], i == 0);
         EXPECT_EQ(record.mSoundDesigner, c.mField) << c.mValues.size();
         EXPECT_EQ(record.IsUnchanged(PresetInfoRecord::kSoundDesigner), c.mMarked) << c.mField;
         EXPECT_EQ(record.mUnchangedMask & ~PresetInfoRecord::kSoundDesigner, 0u);
@@ -400,6 +405,30 @@ TEST_F(UserPresetsViewsTest, TwoPresetsShowTheirCommonValuesAndASaveKeepsEachOwn
     mManager2.SetModified(false);
 }
 
+TEST_F(UserPresetsViewsTest, OnlyThePresetWithACommentKeepsItWhenBothAreSaved)
+{
+    // "Pad 1" has the comment "first", "Lead" none.
+    Select({"Pad 1", "Lead"});
+    mViewer->UpdateInfo();
+    const PresetInfoRecord& record = mViewer->GetRecord();
+    ASSERT_EQ(record.mKeys.size(), 2u);
+    EXPECT_TRUE(record.IsUnchanged(PresetInfoRecord::kComment));
+    EXPECT_EQ(mViewer->GetCommentsEditor()->GetText(), "");
+    EXPECT_EQ(PresetInfoViewer::GetPlaceholder(*mViewer->GetCommentsEditor()), "Multiple Selection");
+    // Both have the designer "Ann": it shows and is no difference.
+    EXPECT_EQ(mViewer->GetSoundDesignerEditor()->GetText(), "Ann");
+
+    mViewer->GetSoundDesignerEditor()->SetText("Cy");
+    ASSERT_TRUE(mViewer->SaveInfo());
+    for (const auto& [name, comment] : {std::pair{"Pad 1", "first"}, std::pair{"Lead", ""}})
+    {
+        const PresetDataId saved = ReadBack(FileOf(name));
+        EXPECT_EQ(saved.mComment, comment) << name;
+        EXPECT_EQ(saved.mSoundDesigner, "Cy") << name;
+        EXPECT_EQ(Db().executeText("SELECT comment FROM Preset_Id WHERE name = ?", {std::string(name)}), comment);
+    }
+}
+
 TEST_F(UserPresetsViewsTest, ARenameDropsTheMarkerMovesTheFileAndTheTagFollows)
 {
     const std::string oldPath = NormalizePresetPath(FileOf("Pad 1"), true);
@@ -517,6 +546,56 @@ TEST_F(UserPresetsViewsTest, ACharacteristicToggledOnSeveralPresetsKeepsTheirOth
     ASSERT_EQ(file.count("Styles"), 1u);
     EXPECT_EQ(std::set<std::string>(file.at("Styles").begin(), file.at("Styles").end()),
               (std::set<std::string>{"Dark", "Warm"}));
+    // The sets show what the save stored; Dark switched off again before any
+    // other refresh is a toggle of its own and leaves both presets.
+    EXPECT_EQ(styles.GetSelectedNames(), (std::vector<std::string>{"Dark", "Warm"}));
+    styles.SelectItemsByName({"Warm"}, false);
+    ASSERT_TRUE(mViewer->SaveInfo());
+    EXPECT_EQ(StylesOf("Pad 1"), (std::set<std::string>{"Warm"}));
+    EXPECT_EQ(StylesOf("Pad 3"), (std::set<std::string>{}));
+}
+
+// "SavePreset" asks the GUI's save action through "Save": after writing the
+// panel's edit first, and then with the browser lists' refresh skipped for
+// that save (the panel refreshed them); without an edit as it is.
+TEST_F(UserPresetsViewsTest, SavePresetWritesTheEditBeforeTheSaveWhichSkipsTheRefresh)
+{
+    RegistryEntry entry;
+    ASSERT_TRUE(mViewer->GetSignal("Save", entry));
+    std::vector<bool> skipped;
+    const boost::signals2::scoped_connection connection =
+        boost::any_cast<SignalOf<void()>*>(entry.mValue)->connect([&] {
+            skipped.push_back(mManager2.IsSkipRefresh());
+        });
+    RegistryEntry slot;
+    ASSERT_TRUE(mViewer->GetSlot("SavePreset", slot));
+    const auto savePreset = boost::any_cast<SlotFunction<void(int)>>(slot.mValue);
+
+    Select({"Pad 1"});
+    mViewer->UpdateInfo();
+    ASSERT_TRUE(mViewer->IsEditing());
+    savePreset(0);
+    EXPECT_TRUE(skipped.empty());
+    mViewer->GetSoundDesignerEditor()->SetText("Cy");
+    savePreset(1);
+    EXPECT_EQ(skipped, std::vector<bool>{true});
+    EXPECT_EQ(ReadBack(FileOf("Pad 1")).mSoundDesigner, "Cy");
+    EXPECT_FALSE(mManager2.IsSkipRefresh());
+
+    // A refused edit asks no save.
+    mViewer->GetNameEditor()->SetText("Pad.");
+    savePreset(1);
+    EXPECT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(mPopup->GetTitleText(), "Operation canceled");
+
+    // Not editing (a factory preset): the save is asked with the refresh.
+    mManager2.SetSkipRefresh(true);
+    SetCurrent("Deep");
+    Select({"Deep"});
+    mViewer->UpdateInfo();
+    ASSERT_FALSE(mViewer->IsEditing());
+    savePreset(1);
+    EXPECT_EQ(skipped, (std::vector<bool>{true, false}));
 }
 
 TEST_F(UserPresetsViewsTest, ATypedSubtypeFindsItsTypeAndASubtypeEqualToItsTypeIsDropped)

@@ -354,7 +354,7 @@ TEST(MacroDefaults, NamesBeyondTheFourDefaults)
         EXPECT_EQ(ParamMappingMgr::DefaultMacroName(indexes[k]), expected[k]);
 }
 
-TEST(MacroDefaults, RepairMapsAgainRangesOutsideTheUnitRange)
+TEST(MacroDefaults, RepairMapsAgainRangesNoBaseAndAmountCanGive)
 {
     Manager m;
     const std::int32_t macro = m.mHost.Id("Macro1");
@@ -365,6 +365,20 @@ TEST(MacroDefaults, RepairMapsAgainRangesOutsideTheUnitRange)
         paramstest::LogLines log;
         EXPECT_FALSE(m.mMgr.UnmapRemapParam(0, 0));
         EXPECT_EQ(log.Count("No changes."), 1u) << log.All();
+    }
+    // A base of 0.8 driven up by a whole range ends past 1: a sound range,
+    // kept with its curve (a remap would flatten it and take the base away).
+    m.mHost.Set("Macro1_Min1", 0.8f);
+    m.mHost.Set("Macro1_Max1", 1.8f);
+    m.mHost.Set("Macro1_EnvY1_1", 0.6f);
+    {
+        paramstest::LogLines log;
+        EXPECT_FALSE(m.mMgr.RepairMacros());
+        EXPECT_FALSE(m.mMgr.UnmapRemapParam(0, 0));
+        EXPECT_EQ(log.Count("Unmap - remap"), 0u) << log.All();
+        EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_Min1"), 0.8f);
+        EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_Max1"), 1.8f);
+        EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_EnvY1_1"), 0.6f);
     }
     m.mHost.Set("Macro1_Min1", -0.25f);
     m.mHost.Set("Macro1_Max0", 1.5f);

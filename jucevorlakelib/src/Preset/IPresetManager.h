@@ -193,6 +193,9 @@ public:
     // information of the current preset: no preset load may start meanwhile.
     void SetInfoUpdate(bool inUpdating) { mInfoUpdate = inUpdating; }
     bool IsInfoUpdate() const { return mInfoUpdate; }
+    // See mSkipRefresh.
+    void SetSkipRefresh(bool inSkip) { mSkipRefresh = inSkip; }
+    bool IsSkipRefresh() const { return mSkipRefresh; }
     // Set for as long as a local preset of a parameter group is being applied.
     void SetLocalPresetLoading(bool inLoading) { mLocalPresetLoading = inLoading; }
     bool IsLocalPresetLoading() const { return mLocalPresetLoading; }
@@ -416,8 +419,10 @@ protected:
     std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;
     // Set by the preset info viewer while it writes the current preset's information.
     bool mInfoUpdate = false;
-    // True while AddPresetsToDataBase saves its presets one by one.
-    bool mImportBatch = false;
+    // When set, the next preset save leaves the browser lists as they are
+    // (an import saving its presets one by one, the information panel that
+    // refreshed them itself); that save clears it.
+    bool mSkipRefresh = false;
     bool mLocalPresetLoading = false;
     // The browser controller's database side, set with the browser controller.
     IPresetBrowserDatabase* mPresetDatabase = nullptr;

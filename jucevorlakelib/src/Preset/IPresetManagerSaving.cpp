@@ -203,13 +203,13 @@ IPresetManager::SaveFileResult IPresetManager::SavePresetFileAndUpdatePresetList
     if (mPresetDatabase != nullptr)
     {
         mPresetDatabase->AddPresetToDatabase(copy.mId, path, 0, true);
-        if (!mImportBatch)
+        if (!mSkipRefresh)
         {
             mPresetDatabase->UpdateSmartFilledControllers(false);
             mPresetDatabase->RefreshPresetList(inRefresh, false);
         }
     }
-    mImportBatch = false;
+    mSkipRefresh = false;
     return SaveFileResult{true, GenericPathText(path)};
 }
 
@@ -284,11 +284,11 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bo
         if (mPresetDatabase != nullptr && mPresetDatabase->PresetExistsInBank(preset.mId, true))
             MakeUniquePresetName(preset.mId.mName);
         preset.mId.mFactory = false;
-        mImportBatch = true;
+        mSkipRefresh = true;
         if (!SavePresetFileAndUpdatePresetList(preset, 0, inKeepVersions, false).mOk)
             CLog::Write(kCategory, kLogError, "Import : could not save to file ", preset.mId.GetDebugDescription());
     }
-    mImportBatch = false;
+    mSkipRefresh = false;
     if (mPresetDatabase != nullptr)
         mPresetDatabase->UpdateSmartFilledControllers(true);
 }

@@ -19,18 +19,17 @@ bool IsDecimalKey(const std::string& inText)
     return true;
 }
 
-void PresetInfoRecord::MergeField(std::string& ioField, Field inBit, const std::string& inValue)
+void PresetInfoRecord::MergeField(std::string& ioField, Field inBit, const std::string& inValue, bool inFirst)
 {
-    if ((mUnchangedMask & inBit) != 0 || inValue == ioField)
-        return;
-    if (ioField.empty())
+    if (inFirst)
     {
-        // An empty first value never conflicts: the first non-empty one counts.
         ioField = inValue;
         return;
     }
-    if (inValue.empty())
+    if ((mUnchangedMask & inBit) != 0 || inValue == ioField)
         return;
+    // An empty value differs from a set one like any other: were the set one
+    // shown, a save would write it over the preset that has none.
     ioField.clear();
     mUnchangedMask |= inBit;
 }
@@ -77,19 +76,20 @@ void PresetInfoRecord::LoadFromDatabase(Database& inDatabase, const std::vector<
             return value == "0" ? std::string() : value;
         };
         mKeys.push_back(text(0));
-        MergeField(mComment, kComment, text(1));
-        MergeField(mName, kName, text(2));
-        MergeField(mPackKey, kPackKey, key(3));
-        MergeField(mInstrumentKey, kInstrumentKey, text(4));
-        MergeField(mSoundDesigner, kSoundDesigner, text(5));
-        MergeField(mArtist, kArtist, text(6));
-        MergeField(mTypeKey, kTypeKey, key(7));
-        MergeField(mTypeName, kTypeName, text(8));
-        MergeField(mPackName, kPackName, text(9));
-        MergeField(mLiked, kLiked, text(10).empty() ? "0" : text(10));
-        MergeField(mFilePath, kFilePath, text(11));
-        MergeField(mSubtypeKey, kSubtypeKey, key(12));
-        MergeField(mSubtypeName, kSubtypeName, text(13));
+        const bool first = mKeys.size() == 1;
+        MergeField(mComment, kComment, text(1), first);
+        MergeField(mName, kName, text(2), first);
+        MergeField(mPackKey, kPackKey, key(3), first);
+        MergeField(mInstrumentKey, kInstrumentKey, text(4), first);
+        MergeField(mSoundDesigner, kSoundDesigner, text(5), first);
+        MergeField(mArtist, kArtist, text(6), first);
+        MergeField(mTypeKey, kTypeKey, key(7), first);
+        MergeField(mTypeName, kTypeName, text(8), first);
+        MergeField(mPackName, kPackName, text(9), first);
+        MergeField(mLiked, kLiked, text(10).empty() ? "0" : text(10), first);
+        MergeField(mFilePath, kFilePath, text(11), first);
+        MergeField(mSubtypeKey, kSubtypeKey, key(12), first);
+        MergeField(mSubtypeName, kSubtypeName, text(13), first);
         if (text(14) == "1")
             mFactory = true;
     });

@@ -61,10 +61,11 @@ struct PresetInfoRecord
     std::string mExtraText;
 
     bool IsUnchanged(Field inField) const { return (mUnchangedMask & inField) != 0; }
-    // Merges the value of one more preset into a field: a field already
-    // marked stays; an equal value or an empty one changes nothing; an empty
-    // field takes the value; a different value empties the field and marks it.
-    void MergeField(std::string& ioField, Field inBit, const std::string& inValue);
+    // Merges the value of one more preset into a field: the first preset's
+    // value is taken as it is; after it, a field already marked stays, an
+    // equal value changes nothing, and any other value (an empty one too)
+    // empties the field and marks it.
+    void MergeField(std::string& ioField, Field inBit, const std::string& inValue, bool inFirst);
     // Clears every field and the mask (the reserved and extra texts stay),
     // then merges the rows of the presets of these keys. Keys that are not
     // decimal integers are skipped (logged); they never reach the statement.

@@ -93,11 +93,22 @@ PresetInfoViewer::PresetInfoViewer(const std::string& inName, IPresetManager* in
     RegisterSlot<void()>("UpdateInfo", [this] { UpdateInfo(); });
     RegisterSlot<void(const std::string&, int)>("component-event", [this](const std::string&, int) { UpdateInfo(); });
     RegisterSlot<void()>("SaveChanges", [this] { SaveInfo(); });
+    // An edit is written first; it refreshed the lists, so the save that
+    // "Save" starts need not do it again.
     RegisterSlot<void(int)>("SavePreset", [this](int inValue) {
         if (inValue == 0)
             return;
-        if (!mEditing || SaveInfo())
+        if (!mEditing)
+        {
+            mPresetManager->SetSkipRefresh(false);
             mSaveSignal();
+        }
+        else if (SaveInfo())
+        {
+            mPresetManager->SetSkipRefresh(true);
+            mSaveSignal();
+            mPresetManager->SetSkipRefresh(false);
+        }
     });
     RegisterSlot<void()>("delete-preset", [this] { ConfirmDeletePresets(); });
     RegisterSlot<void()>("SaveAndLoadNextPreset", [this] {
@@ -370,7 +381,12 @@ void PresetInfoViewer::FillEditors()
 
 void PresetInfoViewer::FillCharacteristicsFromRecord()
 {
-    const NameLists map = mRecord.mKeys.size() > 1 ? GetCharacteristicsOfPresets(-1) : mRecord.mCharacteristics;
+    FillCharacteristics(mRecord.mCharacteristics);
+}
+
+void PresetInfoViewer::FillCharacteristics(const NameLists& inOfOnePreset)
+{
+    const NameLists map = mRecord.mKeys.size() > 1 ? GetCharacteristicsOfPresets(-1) : inOfOnePreset;
     FillCharacteristicsSummary(map);
     FillCharacteristicSets(map);
 }
@@ -706,6 +722,9 @@ bool PresetInfoViewer::SaveInfo()
             characteristics[set] = list->GetSelectedNames();
         characteristicsWritten = UpdateCharacteristics(characteristics, toggles);
         LoadCatalogue();
+        // The lists show what is now stored, and the next toggles count from
+        // it: a name switched on and then off again is a toggle too.
+        FillCharacteristics(characteristics);
     }
 
     Database& database = model.GetDatabase();

@@ -106,6 +106,9 @@ private:
     void FillCharacteristicsSummary(const NameLists& inMap);
     void FillCharacteristicSets(const NameLists& inMap);
     void FillCharacteristicsFromRecord();
+    // The characteristics of the presets shown (read back for several, the
+    // given ones for one) into the summary and the sets.
+    void FillCharacteristics(const NameLists& inOfOnePreset);
     NameLists GetCharacteristicsOfPresets(int inIndex) const;
     void LoadCatalogue();
     // Toggled entries of the sets since they were filled: name -> on.

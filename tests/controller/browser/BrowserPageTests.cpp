@@ -1147,4 +1147,102 @@ TEST_F(BrowserPageTest, UndoBackToTheSavedStateTakesTheModifiedMarkAway)
     }
 }
 
+// A macro destination whose target was set to 80 (of 99) and whose curve end
+// was then raised drives the target from 80 up past the top: its saved
+// minimum is 0.808 and its maximum 1.808. Saved with Save As and opened in a
+// new process, it gives the same target values at the macro's 0, 0.5 and 1
+// and the Macros page draws the same row (its minimum knob at 80 %, the
+// raised curve), whether the file comes back as a project's state or is
+// loaded from the library. The editor's opening refresh of every value once
+// took the clamped 1.0 of the target for an edit and made its base 0; the
+// repair after a load from the library took the maximum past 1 for a broken
+// range and mapped the destination anew.
+TEST_F(BrowserPageTest, ASavedMacroRangeComesBackTheSameInANewProcess)
+{
+    const std::string macros = Click("MacrosTab") + "; sync; wait 300";
+    const Rect curve = Layout().Get("Macro Envelope 2 Editor").mRect;
+    const std::string raise = "drag " + At(curve.mX + curve.mW - 2, curve.mY + curve.mH - 11) + " " +
+                              At(curve.mX + curve.mW - 2, curve.mY - 2) + "; sync; wait 200";
+    std::string reads;
+    for (const char* macro : {"0", "0.5", "1"})
+        reads += std::string("; param Brightness=") + macro + "; sync; wait 100; read Op 2 Output Level";
+    // The PNGs are taken with the macro at 1, where it was saved.
+    const std::string end = reads + "; move 2,590; sync; wait 300";
+    const auto targets = [](const hosttest::RunResult& inRun) {
+        std::vector<double> values;
+        const std::string key = "read Op 2 Output Level=";
+        for (std::size_t at = inRun.out.find(key); at != std::string::npos; at = inRun.out.find(key, at + 1))
+            values.push_back(std::stod(inRun.out.substr(at + key.size())));
+        return values;
+    };
+
+    const hosttest::RunResult made =
+        Snapshot("macro-range-saved.png", "param Op 2 Output Level=0.80808; sync; wait 200; " + macros + "; " + raise +
+                                              "; " + SaveAsScript("My Macro", "Mine") + "; " + macros + end);
+    ASSERT_EQ(made.exitCode, 0) << made.err << made.out;
+    const fs::path file = UserPreset("Mine", "My Macro");
+    ASSERT_TRUE(fs::is_regular_file(file)) << file;
+    const std::string archive = ReadText(file);
+    ASSERT_TRUE(StoredValue(archive, "Macro1_Min1").has_value());
+    EXPECT_NEAR(*StoredValue(archive, "Macro1_Min1"), 0.808, 0.002);
+    EXPECT_NEAR(StoredValue(archive, "Macro1_EnvY1_1").value_or(0.0), 1.0, 0.02) << "the curve was not raised";
+
+    const std::vector<double> before = targets(made);
+    ASSERT_EQ(before.size(), 3u) << made.out;
+    // From 80 at the macro's 0 up to the top.
+    EXPECT_NEAR(before[0], 0.808, 0.002);
+    EXPECT_NEAR(before[2], 1.0, 0.002);
+    const Picture saved = editorshots::ReadPng(PngPath("macro-range-saved.png"));
+    // The topmost pixel of the curve's colour in a column.
+    const auto lineY = [&curve](const Picture& inPicture, int inX) {
+        for (int y = curve.mY; y < curve.mY + curve.mH; ++y)
+            if (inPicture.NearAt(inX, y, 0x40C0FF, 60))
+                return y;
+        return -1;
+    };
+    const Rect row = Layout().Get("Macro Container 2").mRect;
+    const Rect minimum = Layout().Get("Macro Min 2 Knob").mRect;
+
+    // A new process opens the file as a host's project does, or starts on
+    // Default and loads it from the library.
+    const std::string library = Click("Toolbar_Preset_Lib") + "; sync; " + Click("searchbar") +
+                                "; type My Macro; key return; sync; wait 1000; sync; " + Click("Browser Close Button") +
+                                "; sync; ";
+    struct Case
+    {
+        std::string mPng;
+        std::string mScript;
+        std::vector<std::string> mOptions;
+    };
+    for (const Case& opened : {Case{"macro-range-reopened.png", macros + end, {"--state-in", file.string()}},
+                               Case{"macro-range-loaded.png", library + macros + end, {}}})
+    {
+        SCOPED_TRACE(opened.mPng);
+        const hosttest::RunResult reopened = Snapshot(opened.mPng, opened.mScript, opened.mOptions);
+        ASSERT_EQ(reopened.exitCode, 0) << reopened.err << reopened.out;
+        const std::vector<double> after = targets(reopened);
+        ASSERT_EQ(after.size(), 3u) << reopened.out;
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(after[k], before[k], 0.002) << "macro step " << k;
+
+        // The row of the destination as it was drawn: its knobs pixel for
+        // pixel, its curve column by column (the point just dragged is drawn
+        // as selected in the first run only).
+        const Picture shown = editorshots::ReadPng(PngPath(opened.mPng));
+        int differing = 0;
+        for (int y = row.mY; y < row.mY + row.mH; ++y)
+            for (int x = row.mX; x < row.mX + row.mW; ++x)
+                differing += Picture::Near(saved.Pixel(x, y), shown.Pixel(x, y), 16) ? 0 : 1;
+        EXPECT_LT(differing, 20) << "the destination's knobs are drawn otherwise after the reopening";
+        for (int x = curve.mX + 12; x < curve.mX + curve.mW - 12; x += 4)
+        {
+            ASSERT_GE(lineY(saved, x), 0) << "no curve drawn at x " << x;
+            EXPECT_NEAR(lineY(shown, x), lineY(saved, x), 1) << "the curve is drawn otherwise at x " << x;
+        }
+        EXPECT_GT(lineY(shown, curve.mX + 12), lineY(shown, curve.mX + curve.mW - 12) + 10) << "the curve is flat";
+        // The minimum knob shows its ring lit: the 80 % start.
+        EXPECT_GT(shown.Count(minimum.mX, minimum.mY, minimum.mW, minimum.mH, 0xFF9900, 40), 20);
+    }
+}
+
 } // namespace

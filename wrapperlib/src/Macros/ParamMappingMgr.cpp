@@ -35,6 +35,17 @@ constexpr std::uint32_t kOriginComputed = 8;
 constexpr std::uint32_t kOriginWrittenBack = 9;
 constexpr std::uint32_t kOriginUser = 11;
 
+// Whether a macro range read from a preset cannot be one: a range's minimum
+// is its target's base (0 to 1) and its maximum that base plus the signed
+// amount, at most a whole range above it. A maximum past 1 is sound (a base
+// of 0.8 driven up by 1.0 ends at 1.8); remapping it would lose the base and
+// flatten the curve.
+bool IsBrokenRange(float inMin, float inMax)
+{
+    constexpr float kRounding = 1e-4f;
+    return !(inMin >= 0.0f) || !(inMax <= inMin + 1.0f + kRounding);
+}
+
 std::int32_t SlotOf(std::int32_t inId)
 {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(inId) & ~kFlag) / ParamMappingMgr::kSlotStride);
@@ -863,9 +874,15 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
     if (UndoSystem* undo = mHost.GetUndoSystem())
         replaying = undo->IsReplaying();
     // The controller's own changes (origin 2) count too: the base values they
-    // leave behind are what a preset or state saves and gives back.
-    if (inValue->IsFloat() && (inOrigin > 9 || inOrigin == 0 || inOrigin == kOriginInternal || inOrigin == 3 ||
-                               inOrigin == kOriginHardware || replaying))
+    // leave behind are what a preset or state saves and gives back. But the
+    // controller also sends every value again with that origin when the
+    // editor opens: a value that is where the mapping already puts it says
+    // nothing new, and a total clamped at 0 or 1 would lose the base (one of
+    // 0.8 driven up by 1.0 shows 1.0, and 1.0 minus 1.0 would make it 0).
+    const bool unchanged = inOrigin == kOriginInternal && inValue->IsFloat() && HoldsMappedTotal(id, value);
+    if (inValue->IsFloat() && !unchanged &&
+        (inOrigin > 9 || inOrigin == 0 || inOrigin == kOriginInternal || inOrigin == 3 || inOrigin == kOriginHardware ||
+         replaying))
         OnMappableParamChanged(inOrigin, id, value);
     RefreshStorageCache(id);
 }
@@ -2650,7 +2667,7 @@ bool ParamMappingMgr::UnmapRemapParam(std::int32_t inSlot, std::int32_t inMacroI
         const float before = Value(target);
         const float min = i < mins.size() ? Value(mins[i]) : 0.0f;
         const float max = i < maxs.size() ? Value(maxs[i]) : 1.0f;
-        if (min >= 0.0f && max <= 1.0f)
+        if (!IsBrokenRange(min, max))
             continue;
         CLog::Write("gui", kLogWarning, "Unmap - remap parameter at idx ", i);
         SetMapping(macro, kNone, static_cast<std::int32_t>(i));
@@ -2685,8 +2702,8 @@ bool ParamMappingMgr::RepairMacros()
             return false;
         for (std::size_t i = 0; i < family->mStorageParamIds.size(); ++i)
             if (mHost.GetIntData(family->mStorageParamIds[i]) != kNone &&
-                ((i < family->mMinParamIds.size() && !(Value(family->mMinParamIds[i]) >= 0.0f)) ||
-                 (i < family->mMaxParamIds.size() && Value(family->mMaxParamIds[i]) > 1.0f)))
+                IsBrokenRange(i < family->mMinParamIds.size() ? Value(family->mMinParamIds[i]) : 0.0f,
+                              i < family->mMaxParamIds.size() ? Value(family->mMaxParamIds[i]) : 1.0f))
                 return true;
         return false;
     };
@@ -3165,6 +3182,18 @@ void ParamMappingMgr::SetBaseValue(std::int32_t inId, float inValue)
         }
     mBaseValues.emplace_back(inId, inValue);
     MarkChanged();
+}
+
+bool ParamMappingMgr::HoldsMappedTotal(std::int32_t inParamId, float inValue) const
+{
+    const std::optional<float> base = FindBaseValue(inParamId);
+    if (!base)
+        return false;
+    std::vector<MappingEntry> entries;
+    if (!FindMacroMappingsOfParam(inParamId, entries))
+        return false;
+    const float total = std::clamp(*base + SumMappingContributions(entries, inParamId), 0.0f, 1.0f);
+    return std::abs(total - inValue) <= 1e-6f;
 }
 
 std::optional<float> ParamMappingMgr::FindBaseValue(std::int32_t inId) const

@@ -398,6 +398,9 @@ public:
     float GetOrAddBaseValue(std::int32_t inId, float inValue);
     void SetBaseValue(std::int32_t inId, float inValue);
     std::optional<float> FindBaseValue(std::int32_t inId) const;
+    // Whether a mapped parameter holds what its base and the macros driving
+    // it give (the total, clamped to 0..1): a notice of that value is no edit.
+    bool HoldsMappedTotal(std::int32_t inParamId, float inValue) const;
     void UpdateBaseValues(std::vector<Macros::BaseValue>& outValues) const;
     bool UserChangedMacros() const { return mUserChangedMacros; }
 
