@@ -303,6 +303,9 @@ void SampleMissingPopup::AddOrUpdateRow(int inParamId, const std::string& inPath
     row.mButton->SetFont(mStyle.mButtonFont, true);
     row.mTextBox->SetLookColour(kTextColour, kNormalLook, mStyle.mTextBoxTextColour);
     row.mTextBox->SetLookColour(kBackgroundColour, kNormalLook, mStyle.mTextBoxBackground);
+    // The path is shown, never typed: the row keeps the style's background
+    // instead of the dimmed look of a box nothing can be typed into.
+    row.mTextBox->mDisableColour = juce::Colour(SmartComponent::kUnsetColour);
     row.mTextBox->SetFont(mStyle.mTextBoxFont, true);
     row.mTextBox->SetText(inPath);
     // The editor shows the text, in the row's colour and font.
