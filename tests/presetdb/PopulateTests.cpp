@@ -536,7 +536,13 @@ TEST_F(PopulateTest, AFailedBatchIsLoggedWithItsFolderAndStepsNoCounter)
         << log.All();
     EXPECT_EQ(Counter(), counter);
     EXPECT_FALSE(mChanged);
-    EXPECT_EQ(Value("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    // Not marked done: the next start populates again (a pass whose rows all
+    // met another instance's lock left an empty catalogue that no start
+    // within the next seconds looked at).
+    EXPECT_TRUE(log.Has("the population of " + File().string() +
+                        " could not write 2 preset rows: the catalogue is populated again at the next start"))
+        << log.All();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Status WHERE name = 'DBUpdate'"), "0");
 }
 
 TEST_F(PopulateTest, OnlyRowsOfFilesKnownToBeGoneAreDropped)

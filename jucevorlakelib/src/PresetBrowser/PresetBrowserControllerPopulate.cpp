@@ -31,6 +31,10 @@ namespace
 namespace bfs = boost::filesystem;
 constexpr const char* kCategory = "database";
 constexpr const char* kProductFolder = "KYV V";
+// Each write transaction of the pass takes the write lock at its start: begun
+// as a read, it would hold a snapshot that another instance's write makes
+// stale, and every statement of it would then fail as locked without waiting.
+constexpr auto kWrite = ScopedTransaction::Mode::Immediate;
 
 // Top-level folders of the presets root that hold no presets.
 bool IsSkippedTopFolder(const std::string& inName)
@@ -191,7 +195,7 @@ std::optional<std::string> ReadUpdateCounter(PresetBrowserModel* inModel)
 // presets and subtypes move to "Lead" first (the name is unique).
 void RenameSynthLead(Database& ioDatabase)
 {
-    ScopedTransaction transaction(ioDatabase);
+    ScopedTransaction transaction(ioDatabase, kWrite);
     constexpr const char* kLead = "(SELECT key_id FROM Types_V2 WHERE name = 'Lead')";
     constexpr const char* kSynthLead = "(SELECT key_id FROM Types_V2 WHERE name = 'Synth Lead')";
     if (ioDatabase.executeInt("SELECT count(*) FROM Types_V2 WHERE name = 'Lead'") > 0)
@@ -331,12 +335,12 @@ void PresetBrowserController::RepairPresetRows()
             catalogue.Add(repair.mId);
     }
     {
-        ScopedTransaction transaction(database);
+        ScopedTransaction transaction(database, kWrite);
         catalogue.Write(*model);
         transaction.Commit();
     }
     NameKeyMaps maps = model->LoadNameKeyMaps();
-    ScopedTransaction transaction(database);
+    ScopedTransaction transaction(database, kWrite);
     int count = 0;
     for (const Repair& repair : repairs)
     {
@@ -515,7 +519,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
     // Catalogue values first, so that each row needs only map lookups.
     Database& database = model->GetDatabase();
     {
-        ScopedTransaction transaction(database);
+        ScopedTransaction transaction(database, kWrite);
         catalogue.Write(*model);
         if (!transaction.Commit() && transaction.IsActive())
             CLog::Write(kCategory, kLogError, "[processPresetsFiles] the catalogue values of ", inFolder,
@@ -524,7 +528,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
     NameKeyMaps maps = model->LoadNameKeyMaps();
 
     bool wrote = false;
-    std::optional<ScopedTransaction> transaction(std::in_place, database);
+    std::optional<ScopedTransaction> transaction(std::in_place, database, kWrite);
     int inBatch = 0;
     int batchFailures = 0;
     // A batch counts as written when it committed and held a row that was
@@ -541,11 +545,12 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
             wrote = true;
             mRowsWritten += inBatch - batchFailures;
         }
+        mRowsFailed += committed ? batchFailures : inBatch;
         inBatch = 0;
         batchFailures = 0;
         transaction.reset();
         if (inRestart)
-            transaction.emplace(database);
+            transaction.emplace(database, kWrite);
     };
     const auto afterRecord = [&](bool inWritten) {
         ++inBatch;
@@ -754,7 +759,7 @@ void PresetBrowserController::PopulateFromFolders()
         return;
     Database& database = model->GetDatabase();
     {
-        ScopedTransaction transaction(database);
+        ScopedTransaction transaction(database, kWrite);
         const auto& variations = InstrumentVariations();
         for (std::uint32_t instrument = 0; instrument <= 104; ++instrument)
         {
