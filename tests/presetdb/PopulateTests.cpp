@@ -266,11 +266,20 @@ TEST_F(PopulateTest, DescriptionsTagsAndRenamedTypes)
     EXPECT_EQ(Value("SELECT count(*) FROM Types_V2 WHERE name = 'Synth Lead'"), "0");
     EXPECT_EQ(Value("SELECT count(*) FROM Types_V2 WHERE name = 'Lead'"), "1");
 
+    // The seven tag files, and the lock of each beside it (taken by its saves).
     std::set<std::string> files;
+    std::set<std::string> locks;
     for (const auto& entry : fs::directory_iterator(mFolder / "Shared" / "Tags"))
-        files.insert(entry.path().filename().string());
+    {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".lock")
+            locks.insert(entry.path().stem().string());
+        else
+            files.insert(name);
+    }
     EXPECT_EQ(files, (std::set<std::string>{"Blue.json", "Gray.json", "Green.json", "Orange.json", "Purple.json",
                                             "Red.json", "Yellow.json"}));
+    EXPECT_EQ(locks, files);
     EXPECT_EQ(Slurp(mFolder / "Shared" / "Tags" / "Red.json"),
               R"({"color":"E41D1D","display_name":"Red","idx":0,"name":"Red","presets":[],"show_in_menu":true,)"
               R"("version":1})");

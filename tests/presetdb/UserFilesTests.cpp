@@ -17,7 +17,9 @@
 #include <juce_events/juce_events.h>
 
 #include <csignal>
+#include <future>
 #include <regex>
+#include <set>
 
 #include <sys/resource.h>
 
@@ -174,6 +176,49 @@ TEST_F(UserFilesTest, TaggingTwiceThroughTheToolKeepsOneEntryPerPreset)
     ASSERT_EQ(RunTool(mFolder, {"tag", File().string(), "Green", a.string()}).mExitCode, 0);
     EXPECT_NE(Slurp(TagPath("Green")).find(R"("show_in_menu":true)"), std::string::npos);
     EXPECT_EQ(Value("SELECT show_in_menu FROM Tags_V2 WHERE name = 'Green'"), "1");
+}
+
+// Two processes (two instances, or two hosts) tagging presets into one tag at
+// the same time, one preset per save: each save keeps what the other saved
+// meanwhile, in the file and in the rows.
+TEST_F(UserFilesTest, TwoProcessesTaggingIntoOneTagKeepEveryMembership)
+{
+    constexpr int kEach = 100;
+    std::vector<std::string> paths[2];
+    for (int i = 0; i < 2 * kEach; ++i)
+        paths[i % 2].push_back(WritePreset("Mine", "Pad " + std::to_string(i)).string());
+    Populate();
+    std::vector<std::future<RunResult>> runs;
+    for (int process = 0; process < 2; ++process)
+    {
+        const fs::path outputs = mFolder / ("tagger" + std::to_string(process));
+        fs::create_directories(outputs);
+        std::vector<std::string> args{"tag", File().string(), "Red", "--each"};
+        args.insert(args.end(), paths[process].begin(), paths[process].end());
+        runs.push_back(std::async(std::launch::async, [outputs, args] { return RunTool(outputs, args); }));
+    }
+    for (auto& run : runs)
+    {
+        const RunResult result = run.get();
+        EXPECT_EQ(result.mExitCode, 0) << result.mOut << result.mErr;
+        EXPECT_NE(result.mOut.find("written " + std::to_string(kEach)), std::string::npos) << result.mOut;
+    }
+    JsonData::Tag red;
+    std::string error;
+    ASSERT_TRUE(JsonData::FromJsonText(Slurp(TagPath("Red")), red, error)) << error;
+    std::set<std::string> kept;
+    for (const JsonData::TagPreset& preset : red.presets)
+        kept.insert(preset.path);
+    EXPECT_EQ(red.presets.size(), 2u * kEach);
+    std::string lost;
+    for (const auto& list : paths)
+        for (const std::string& path : list)
+            if (kept.count(path.substr(mFolder.string().size())) == 0)
+                lost += " " + fs::path(path).filename().string();
+    EXPECT_EQ(lost, "") << "memberships lost from the file";
+    EXPECT_EQ(Value("SELECT count(*) FROM Preset_Tags_V2 l JOIN Tags_V2 t ON t.key_id = l.tag_key WHERE t.name = "
+                    "'Red'"),
+              std::to_string(2 * kEach));
 }
 
 TEST_F(UserFilesTest, ABrokenTagFileIsLoggedAndRewrittenWithTheDefaultRecord)
