@@ -221,6 +221,49 @@ TEST_F(UserFilesTest, TwoProcessesTaggingIntoOneTagKeepEveryMembership)
               std::to_string(2 * kEach));
 }
 
+// A tag read for one action and saved after another action saved the same
+// tag: the later save applies its own changes (a removal, a move, a name) to
+// the file as it is now, keeping the entry the other one added.
+TEST_F(UserFilesTest, ASaveAppliesItsChangesToWhatAnotherSaveWroteMeanwhile)
+{
+    const fs::path a = WritePreset("Mine", "A");
+    const fs::path b = WritePreset("Mine", "B");
+    const fs::path c = WritePreset("Mine", "C");
+    const fs::path d = WritePreset("Mine", "D");
+    PresetBrowserController& controller = Populate();
+    {
+        TagFile red("Red", controller);
+        red.AddPreset(a.string());
+        red.AddPreset(b.string());
+        red.Save(true);
+    }
+    TagFile first("Red", controller);
+    {
+        TagFile second("Red", controller);
+        second.AddPreset(c.string());
+        second.Save(true);
+        ASSERT_TRUE(second.WasWritten());
+    }
+    first.RemovePreset(a.string());
+    first.MovePreset(b.string(), d.string());
+    ASSERT_TRUE(first.SetDisplayName("Scarlet"));
+    first.Save(true);
+    ASSERT_TRUE(first.WasWritten());
+
+    JsonData::Tag red;
+    std::string error;
+    ASSERT_TRUE(JsonData::FromJsonText(Slurp(TagPath("Red")), red, error)) << error;
+    std::vector<std::string> paths;
+    for (const JsonData::TagPreset& preset : red.presets)
+        paths.push_back(preset.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/KYV V/User/Mine/D", "/KYV V/User/Mine/C"}));
+    EXPECT_EQ(red.display_name, "Scarlet");
+    EXPECT_EQ(Value("SELECT group_concat(pi.name, ' ') FROM (SELECT pi.name FROM Preset_Tags_V2 l JOIN Preset_Id pi ON "
+                    "pi.key_id = l.preset_key JOIN Tags_V2 t ON t.key_id = l.tag_key WHERE t.name = 'Red' ORDER BY "
+                    "pi.name) pi"),
+              "C D");
+}
+
 TEST_F(UserFilesTest, ABrokenTagFileIsLoggedAndRewrittenWithTheDefaultRecord)
 {
     Populate();
