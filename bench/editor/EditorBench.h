@@ -10,6 +10,8 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 namespace editorbench
 {
 
@@ -20,8 +22,10 @@ inline int Lenient(Display*, XErrorEvent*)
     return 0;
 }
 
-// createView, attached into a fresh X window, and the run loop until a pass finds no work.
-inline void AttachToFirstFrame(benchmark::State& state, Vst::IEditController* inController, kyvhost::RunLoop& ioLoop)
+// createView, attached into a fresh X window, and the run loop until a pass
+// finds no work; inBeforeOpen (timed with it) runs before each open.
+inline void AttachToFirstFrame(benchmark::State& state, Vst::IEditController* inController, kyvhost::RunLoop& ioLoop,
+                               const std::function<void()>& inBeforeOpen = {})
 {
     XSetErrorHandler(Lenient);
     Display* display = XOpenDisplay(nullptr);
@@ -33,6 +37,8 @@ inline void AttachToFirstFrame(benchmark::State& state, Vst::IEditController* in
     IPtr<kyvhost::EditorFrame> frame = owned(new kyvhost::EditorFrame(nullptr, 0, ioLoop));
     for (auto _ : state)
     {
+        if (inBeforeOpen)
+            inBeforeOpen();
         IPtr<IPlugView> view = owned(inController->createView(Vst::ViewType::kEditor));
         ViewRect rect;
         view->getSize(&rect);

@@ -70,11 +70,16 @@ protected:
             preset.mId.mInstrumentId = 25;
             EXPECT_TRUE(Vorlake::JuceVorlakeLib::PresetData::WritePresetFile(bank / preset.mId.mName, preset));
         }
-        std::size_t factory = 0;
+        return inCount + FactoryPresets();
+    }
+    // The factory preset files of the bundle.
+    int FactoryPresets() const
+    {
+        int factory = 0;
         for (const auto& entry :
              fs::recursive_directory_iterator(mBundle / "Contents" / "preset" / "KYV V" / "Factory"))
             factory += entry.is_regular_file() && entry.path().filename().string()[0] != '.' ? 1 : 0;
-        return inCount + static_cast<int>(factory);
+        return factory;
     }
 };
 } // namespace
@@ -258,4 +263,79 @@ TEST_F(PresetDatabaseEndToEndTest, AKilledAndAShortLivedInstanceLeaveNoStaleCata
     ASSERT_EQ(render.exitCode, 0) << render.err;
     EXPECT_EQ(Sqlite("SELECT COUNT(*) FROM Preset_Id"), std::to_string(presets));
     EXPECT_EQ(Sqlite("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+}
+
+TEST_F(PresetDatabaseEndToEndTest, FourInstancesOnAForeignFileNeverLeaveAnEmptyCatalogueMarkedDone)
+{
+    // Another program's file under our name: the four instances a host starts
+    // at once (a project of four tracks) set it aside, one makes the new
+    // catalogue and one populates it while the others write their own rows
+    // of the start. They live long enough for a pass that meets their locks
+    // to end. Whatever happened, the file is never left empty and marked
+    // done, and the next start (seconds later) lists every factory preset.
+    constexpr int kTrials = 20;
+    // Four trials at a time, each on a presets root of its own.
+    constexpr int kTogether = 4;
+    const int factory = FactoryPresets();
+    ASSERT_GT(factory, 0);
+    const auto environment = [this](int inTrial) {
+        const fs::path trial = mFolder / ("trial" + std::to_string(inTrial));
+        std::vector<std::string> env = controllertest::HostEnvironment();
+        env.push_back("KYV_USERDATA_DIR=" + (trial / "config").string());
+        env.push_back("KYV_PROGRAMDATA_DIR=" + (trial / "data").string());
+        return std::make_pair(trial / "data" / "Vorlake" / "Presets" / "db.db3", env);
+    };
+    const auto count = [](const fs::path& inDatabase, const std::string& inSql) {
+        const hosttest::RunResult result = hosttest::runProgram("sqlite3", {inDatabase.string(), inSql});
+        std::string out = result.out;
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return result.exitCode == 0 ? out : "(" + result.err + ")";
+    };
+    // One trial: the four instances together, then the next start. Its
+    // fault, or nothing.
+    const auto runTrial = [&](int inTrial) -> std::string {
+        const auto [database, env] = environment(inTrial);
+        fs::create_directories(database.parent_path());
+        const hosttest::RunResult foreign = hosttest::runProgram(
+            "sqlite3", {database.string(), "CREATE TABLE songs(a, b); INSERT INTO songs VALUES (1, 2)"});
+        if (foreign.exitCode != 0)
+            return "the foreign file was not made: " + foreign.err;
+        std::vector<std::future<hosttest::RunResult>> runs;
+        for (int i = 0; i < 4; ++i)
+            runs.push_back(std::async(std::launch::async, [&, i] {
+                const fs::path out = database.parent_path() / ("s" + std::to_string(i) + ".bin");
+                return hosttest::runHost({"state", mBundle.string(), "--out", out.string(), "--settle", "3500"}, env);
+            }));
+        std::string fault;
+        for (auto& run : runs)
+            if (const hosttest::RunResult result = run.get(); result.exitCode != 0)
+                fault += "an instance failed: " + result.err + "; ";
+        const std::string rows = count(database, "SELECT COUNT(*) FROM Preset_Id");
+        const std::string status = count(database, "SELECT value FROM Status WHERE name = 'DBUpdate'");
+        if (rows == "0" && status == "0")
+            fault += "no row and marked done; ";
+        // A user who opens the project again a few seconds later.
+        const hosttest::RunResult next = hosttest::runHost(
+            {"state", mBundle.string(), "--out", (database.parent_path() / "next.bin").string(), "--settle", "1000"},
+            env);
+        const std::string after = count(database, "SELECT COUNT(*) FROM Preset_Id");
+        if (next.exitCode != 0 || after != std::to_string(factory))
+            fault += rows + " rows (DBUpdate \"" + status + "\"), then " + after + " after the next start";
+        return fault;
+    };
+    std::vector<std::string> faults;
+    for (int first = 0; first < kTrials; first += kTogether)
+    {
+        std::vector<std::future<std::string>> trials;
+        for (int trial = first; trial < first + kTogether; ++trial)
+            trials.push_back(std::async(std::launch::async, runTrial, trial));
+        for (int trial = first; trial < first + kTogether; ++trial)
+            if (const std::string fault = trials[static_cast<std::size_t>(trial - first)].get(); !fault.empty())
+                faults.push_back("trial " + std::to_string(trial) + ": " + fault);
+    }
+    std::string text;
+    for (const std::string& fault : faults)
+        text += "\n  " + fault;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << kTrials << " trials:" << text;
 }

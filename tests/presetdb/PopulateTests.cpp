@@ -266,11 +266,20 @@ TEST_F(PopulateTest, DescriptionsTagsAndRenamedTypes)
     EXPECT_EQ(Value("SELECT count(*) FROM Types_V2 WHERE name = 'Synth Lead'"), "0");
     EXPECT_EQ(Value("SELECT count(*) FROM Types_V2 WHERE name = 'Lead'"), "1");
 
+    // The seven tag files, and the lock of each beside it (taken by its saves).
     std::set<std::string> files;
+    std::set<std::string> locks;
     for (const auto& entry : fs::directory_iterator(mFolder / "Shared" / "Tags"))
-        files.insert(entry.path().filename().string());
+    {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".lock")
+            locks.insert(entry.path().stem().string());
+        else
+            files.insert(name);
+    }
     EXPECT_EQ(files, (std::set<std::string>{"Blue.json", "Gray.json", "Green.json", "Orange.json", "Purple.json",
                                             "Red.json", "Yellow.json"}));
+    EXPECT_EQ(locks, files);
     EXPECT_EQ(Slurp(mFolder / "Shared" / "Tags" / "Red.json"),
               R"({"color":"E41D1D","display_name":"Red","idx":0,"name":"Red","presets":[],"show_in_menu":true,)"
               R"("version":1})");
@@ -536,7 +545,13 @@ TEST_F(PopulateTest, AFailedBatchIsLoggedWithItsFolderAndStepsNoCounter)
         << log.All();
     EXPECT_EQ(Counter(), counter);
     EXPECT_FALSE(mChanged);
-    EXPECT_EQ(Value("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    // Not marked done: the next start populates again (a pass whose rows all
+    // met another instance's lock left an empty catalogue that no start
+    // within the next seconds looked at).
+    EXPECT_TRUE(log.Has("the population of " + File().string() +
+                        " could not write 2 preset rows: the catalogue is populated again at the next start"))
+        << log.All();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Status WHERE name = 'DBUpdate'"), "0");
 }
 
 TEST_F(PopulateTest, OnlyRowsOfFilesKnownToBeGoneAreDropped)

@@ -17,7 +17,9 @@
 #include <juce_events/juce_events.h>
 
 #include <csignal>
+#include <future>
 #include <regex>
+#include <set>
 
 #include <sys/resource.h>
 
@@ -174,6 +176,92 @@ TEST_F(UserFilesTest, TaggingTwiceThroughTheToolKeepsOneEntryPerPreset)
     ASSERT_EQ(RunTool(mFolder, {"tag", File().string(), "Green", a.string()}).mExitCode, 0);
     EXPECT_NE(Slurp(TagPath("Green")).find(R"("show_in_menu":true)"), std::string::npos);
     EXPECT_EQ(Value("SELECT show_in_menu FROM Tags_V2 WHERE name = 'Green'"), "1");
+}
+
+// Two processes (two instances, or two hosts) tagging presets into one tag at
+// the same time, one preset per save: each save keeps what the other saved
+// meanwhile, in the file and in the rows.
+TEST_F(UserFilesTest, TwoProcessesTaggingIntoOneTagKeepEveryMembership)
+{
+    constexpr int kEach = 100;
+    std::vector<std::string> paths[2];
+    for (int i = 0; i < 2 * kEach; ++i)
+        paths[i % 2].push_back(WritePreset("Mine", "Pad " + std::to_string(i)).string());
+    Populate();
+    std::vector<std::future<RunResult>> runs;
+    for (int process = 0; process < 2; ++process)
+    {
+        const fs::path outputs = mFolder / ("tagger" + std::to_string(process));
+        fs::create_directories(outputs);
+        std::vector<std::string> args{"tag", File().string(), "Red", "--each"};
+        args.insert(args.end(), paths[process].begin(), paths[process].end());
+        runs.push_back(std::async(std::launch::async, [outputs, args] { return RunTool(outputs, args); }));
+    }
+    for (auto& run : runs)
+    {
+        const RunResult result = run.get();
+        EXPECT_EQ(result.mExitCode, 0) << result.mOut << result.mErr;
+        EXPECT_NE(result.mOut.find("written " + std::to_string(kEach)), std::string::npos) << result.mOut;
+    }
+    JsonData::Tag red;
+    std::string error;
+    ASSERT_TRUE(JsonData::FromJsonText(Slurp(TagPath("Red")), red, error)) << error;
+    std::set<std::string> kept;
+    for (const JsonData::TagPreset& preset : red.presets)
+        kept.insert(preset.path);
+    EXPECT_EQ(red.presets.size(), 2u * kEach);
+    std::string lost;
+    for (const auto& list : paths)
+        for (const std::string& path : list)
+            if (kept.count(path.substr(mFolder.string().size())) == 0)
+                lost += " " + fs::path(path).filename().string();
+    EXPECT_EQ(lost, "") << "memberships lost from the file";
+    EXPECT_EQ(Value("SELECT count(*) FROM Preset_Tags_V2 l JOIN Tags_V2 t ON t.key_id = l.tag_key WHERE t.name = "
+                    "'Red'"),
+              std::to_string(2 * kEach));
+}
+
+// A tag read for one action and saved after another action saved the same
+// tag: the later save applies its own changes (a removal, a move, a name) to
+// the file as it is now, keeping the entry the other one added.
+TEST_F(UserFilesTest, ASaveAppliesItsChangesToWhatAnotherSaveWroteMeanwhile)
+{
+    const fs::path a = WritePreset("Mine", "A");
+    const fs::path b = WritePreset("Mine", "B");
+    const fs::path c = WritePreset("Mine", "C");
+    const fs::path d = WritePreset("Mine", "D");
+    PresetBrowserController& controller = Populate();
+    {
+        TagFile red("Red", controller);
+        red.AddPreset(a.string());
+        red.AddPreset(b.string());
+        red.Save(true);
+    }
+    TagFile first("Red", controller);
+    {
+        TagFile second("Red", controller);
+        second.AddPreset(c.string());
+        second.Save(true);
+        ASSERT_TRUE(second.WasWritten());
+    }
+    first.RemovePreset(a.string());
+    first.MovePreset(b.string(), d.string());
+    ASSERT_TRUE(first.SetDisplayName("Scarlet"));
+    first.Save(true);
+    ASSERT_TRUE(first.WasWritten());
+
+    JsonData::Tag red;
+    std::string error;
+    ASSERT_TRUE(JsonData::FromJsonText(Slurp(TagPath("Red")), red, error)) << error;
+    std::vector<std::string> paths;
+    for (const JsonData::TagPreset& preset : red.presets)
+        paths.push_back(preset.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/KYV V/User/Mine/D", "/KYV V/User/Mine/C"}));
+    EXPECT_EQ(red.display_name, "Scarlet");
+    EXPECT_EQ(Value("SELECT group_concat(pi.name, ' ') FROM (SELECT pi.name FROM Preset_Tags_V2 l JOIN Preset_Id pi ON "
+                    "pi.key_id = l.preset_key JOIN Tags_V2 t ON t.key_id = l.tag_key WHERE t.name = 'Red' ORDER BY "
+                    "pi.name) pi"),
+              "C D");
 }
 
 TEST_F(UserFilesTest, ABrokenTagFileIsLoggedAndRewrittenWithTheDefaultRecord)

@@ -3,6 +3,7 @@
 //
 //   kyv-presetdb tag DB TAG [PRESET...]          (tags the preset files, saves)
 //   kyv-presetdb tag DB TAG --remove PRESET...   (untags them, saves)
+//   kyv-presetdb tag DB TAG --each PRESET...     (tags them one by one, a save each)
 //   kyv-presetdb tag DB TAG --rename NEW         (a new display name)
 //   kyv-presetdb tag DB - --list [--all]         (the tag rows: name, display name, colour, shown)
 //   kyv-presetdb playlist DB NAME ACTION [ARG...]
@@ -64,6 +65,23 @@ int TagCommand(const std::string& inDatabase, const std::vector<std::string>& in
             return Refused(error);
         std::printf("written 1\nfile %s\n", current.GetFilePath().c_str());
         return 0;
+    }
+    if (!rest.empty() && rest[0] == "--each")
+    {
+        // A user tagging presets one at a time: a tag file object and a save
+        // for each, as each click of the menu makes.
+        int written = 0;
+        std::string file;
+        for (std::size_t i = 1; i < rest.size(); ++i)
+        {
+            TagFile tag(name, controller);
+            tag.AddPreset(rest[i]);
+            tag.Save(true);
+            written += tag.WasWritten() ? 1 : 0;
+            file = tag.GetFilePath();
+        }
+        std::printf("written %d\nfile %s\n", written, file.c_str());
+        return written == static_cast<int>(rest.size()) - 1 ? 0 : 1;
     }
     TagFile tag(name, controller);
     const bool remove = !rest.empty() && rest[0] == "--remove";

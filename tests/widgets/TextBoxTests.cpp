@@ -36,6 +36,83 @@ TEST_F(TextBoxTest, TypingGoesThroughTheDataTypeFilter)
         EXPECT_EQ(Get<TextBox>(c.mBox).Type(c.mTyped), c.mShown) << c.mBox;
 }
 
+// The box's filter takes what the toolkit's own restriction took: the same
+// characters, the same cut at the length limit (in characters, not bytes),
+// the same line breaks. The reference is a plain editor with the toolkit's
+// restriction, typed into as the box's editor was before.
+TEST_F(TextBoxTest, AShownTextPassesTheFilterAsTheToolkitsRestrictionWould)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="S" x="0" y="0" w="80" h="20"/>
+                         <textbox title="M" x="0" y="30" w="80" h="60" multiline="true"/>
+                         <textbox title="F" x="0" y="100" w="80" h="20" data-type="filename" max-length="6"/>)"))
+        << Error();
+    std::string longText;
+    for (int i = 0; i < 20000; ++i)
+        longText += i % 7 == 0 ? "\r\n" : "w\xC3\xA9rd ";
+    struct Case
+    {
+        const char* mBox;
+        int mMaxLength; // -1: the box's own filter
+        const char* mAllowed;
+        std::string mText;
+    };
+    // A box keeps a filter once given one: its own filter's cases come first.
+    const Case cases[] = {
+        {"S", -1, "", "plain words"},
+        {"S", -1, "", "two\r\nlines\rand\nmore"},
+        {"M", -1, "", "two\r\nlines\rand\nmore\r\r\n"},
+        {"M", 250, "", longText},
+        {"S", 5, "", "h\xC3\xA9llo w\xC3\xB6rld"},
+        {"S", 0, "ab\xC3\xA9", "a b\xC3\xA9c\xC3\xA9\xE2\x9C\x93a"},
+        {"M", 12, "ABCabc \n\r", "Abc\r\nXYZ\nabc abc abc"},
+        {"F", -1, "", "a/b:c*d?e|f<g"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mBox) + " " + c.mText.substr(0, 40));
+        auto& box = Get<TextBox>(c.mBox);
+        const bool multiLine = std::string(c.mBox) == "M";
+        juce::TextEditor reference;
+        reference.setMultiLine(multiLine, true);
+        if (std::string(c.mBox) == "F")
+            reference.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(6, {}), true);
+        else if (c.mMaxLength >= 0)
+        {
+            box.SetInputFilter(c.mMaxLength, c.mAllowed);
+            reference.setInputFilter(
+                new juce::TextEditor::LengthAndCharacterRestriction(c.mMaxLength, juce::String::fromUTF8(c.mAllowed)),
+                true);
+        }
+        else
+            reference.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(0, {}), true);
+        juce::String typed = juce::String::fromUTF8(c.mText.c_str());
+        if (std::string(c.mBox) == "F")
+            typed = typed.removeCharacters("\\/:*?\"<>|");
+        reference.insertTextAtCaret(typed);
+        box.SetText(c.mText);
+        EXPECT_EQ(box.GetText(), reference.getText().toStdString());
+
+        // Typed into text already there, over a selection: the room left.
+        TextInputFilter filter(c.mMaxLength > 0 ? c.mMaxLength : 9, juce::String::fromUTF8(c.mAllowed),
+                               TextInputFilter::Mode::Keep);
+        juce::TextEditor ours;
+        juce::TextEditor theirs;
+        ours.setInputFilter(&filter, false);
+        theirs.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(c.mMaxLength > 0 ? c.mMaxLength : 9,
+                                                                                  juce::String::fromUTF8(c.mAllowed)),
+                              true);
+        for (juce::TextEditor* editor : {&ours, &theirs})
+        {
+            editor->setMultiLine(multiLine, true);
+            editor->setText("abc", false);
+            editor->setHighlightedRegion({1, 2});
+            editor->insertTextAtCaret(juce::String::fromUTF8(c.mText.c_str()));
+        }
+        EXPECT_EQ(ours.getText(), theirs.getText());
+        ours.setInputFilter(nullptr, false);
+    }
+}
+
 TEST_F(TextBoxTest, CommittedNumbersAreStoredInTheirDataType)
 {
     ASSERT_TRUE(Build(R"(<textbox title="D" x="0" y="0" w="80" h="20" data-type="dec"/>

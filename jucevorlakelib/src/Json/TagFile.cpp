@@ -4,6 +4,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "basictools/Exception.h"
+#include "basictools/FileLock.h"
 #include "basictools/KeptCopy.h"
 #include "basictools/Log.h"
 #include "basictools/RegularFile.h"
@@ -32,6 +33,31 @@ PresetBrowserModel* UsableModel(PresetBrowserController& inController)
     return model;
 }
 
+// How long a save waits for another process's save of the same tag (a few
+// milliseconds as a rule) before it saves without the lock.
+constexpr std::chrono::milliseconds kTagLockWait{5000};
+
+const JsonData::Tag* DefaultTagNamed(const std::string& inName)
+{
+    const auto& defaults = DefaultTags();
+    const auto found = std::find_if(defaults.begin(), defaults.end(),
+                                    [&inName](const JsonData::Tag& inTag) { return inTag.name == inName; });
+    return found != defaults.end() ? &*found : nullptr;
+}
+
+// The tag's own fields as the product keeps them: the defaults where the
+// file's do not fit the tag, the version and colour always the product's.
+void NormaliseTag(const nlohmann::json& inDocument, const std::string& inName, const JsonData::Tag& inDefaults,
+                  JsonData::Tag& ioData)
+{
+    const bool keep =
+        !inDocument.is_null() && ioData.name == inName && !ioData.display_name.empty() && !ioData.color.empty();
+    if (!keep)
+        ioData = inDefaults;
+    ioData.version = 1;
+    ioData.color = inDefaults.color;
+}
+
 std::uint64_t NowSeconds()
 {
     return static_cast<std::uint64_t>(
@@ -47,9 +73,7 @@ TagFile::TagFile(const std::string& inName, PresetBrowserController& inControlle
     mFilePath = NormalizeDataFilePath(file);
     // Only a default tag's name makes a file: a name with a separator or ".."
     // never reaches the file system.
-    const auto& defaults = DefaultTags();
-    if (std::none_of(defaults.begin(), defaults.end(),
-                     [&inName](const JsonData::Tag& inTag) { return inTag.name == inName; }))
+    if (DefaultTagNamed(inName) == nullptr)
         mName = inName;
     else if (!ParseJsonFile(mFilePath, mJson, mData))
     {
@@ -92,11 +116,9 @@ void TagFile::RecoverDamagedFile()
         mController->ReportDamagedFile(message);
     // The entries that were read; the tag's own fields from its defaults
     // where they did not read.
-    const auto& defaults = DefaultTags();
-    const auto found = std::find_if(defaults.begin(), defaults.end(),
-                                    [this](const JsonData::Tag& inTag) { return inTag.name == mName; });
+    const JsonData::Tag* found = DefaultTagNamed(mName);
     mData = recovery.mTag;
-    if (found != defaults.end() && (!recovery.mFieldsRead || mData.name != mName))
+    if (found != nullptr && (!recovery.mFieldsRead || mData.name != mName))
     {
         mData.name = found->name;
         mData.display_name = found->display_name;
@@ -109,19 +131,13 @@ void TagFile::RecoverDamagedFile()
 
 void TagFile::Init()
 {
-    const auto& defaults = DefaultTags();
-    const auto found = std::find_if(defaults.begin(), defaults.end(),
-                                    [this](const JsonData::Tag& inTag) { return inTag.name == mName; });
-    if (found == defaults.end())
+    const JsonData::Tag* found = DefaultTagNamed(mName);
+    if (found == nullptr)
     {
         CLog::Write("init", kLogError, " [TagFile::Init] Failed to init tag ", mName);
         throw CException("Tag " + mName + " not defined.", __FILE__, __LINE__);
     }
-    const bool keep = !mJson.is_null() && mData.name == mName && !mData.display_name.empty() && !mData.color.empty();
-    if (!keep)
-        mData = *found;
-    mData.version = 1;
-    mData.color = found->color;
+    NormaliseTag(mJson, mName, *found, mData);
 
     mTagKey = mModel->GetTagKey(mData.name);
     if (!mTagKey.empty())
@@ -200,49 +216,127 @@ bool TagFile::SyncDatabase()
     return !transaction.IsActive() || transaction.Commit();
 }
 
+void TagFile::ReloadAndApplyChanges()
+{
+    const JsonData::Tag* defaults = DefaultTagNamed(mName);
+    if (defaults == nullptr)
+        return;
+    nlohmann::json document;
+    JsonData::Tag data;
+    if (!ParseJsonFile(mFilePath, document, data))
+    {
+        std::error_code error;
+        const bool missing = std::filesystem::symlink_status(std::filesystem::path(mFilePath), error).type() ==
+                             std::filesystem::file_type::not_found;
+        // A file that is there but does not read now keeps what this object
+        // read (its changes are in it already): the save writes that.
+        if (!missing)
+            return;
+        document = nullptr;
+    }
+    mJson = std::move(document);
+    mData = std::move(data);
+    NormaliseTag(mJson, mName, *defaults, mData);
+    for (const Change& change : mChanges)
+        Apply(change);
+}
+
 void TagFile::Save(bool inSync)
 {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(mFilePath).parent_path(), error);
+    FileLock lock(mFilePath + ".lock");
+    const FileLock::State state = lock.Lock(kTagLockWait);
+    if (state != FileLock::State::Held)
+        CLog::Write("preset", kLogWarning, "[TagFile] ", lock.GetPath(),
+                    state == FileLock::State::HeldElsewhere ? " is still held by another process" : " cannot be locked",
+                    ": ", mFilePath, " is saved without it");
+    if (!mLeaveFile)
+        ReloadAndApplyChanges();
     mWritten = (!inSync || SyncDatabase()) && !mLeaveFile && SerializeJsonFile(mFilePath, mData);
+}
+
+void TagFile::Apply(const Change& inChange)
+{
+    auto& presets = mData.presets;
+    const auto at = [&presets](const std::string& inPath) {
+        return std::find_if(presets.begin(), presets.end(),
+                            [&inPath](const JsonData::TagPreset& inPreset) { return inPreset.path == inPath; });
+    };
+    switch (inChange.mKind)
+    {
+        case Change::Kind::Add:
+        {
+            if (inChange.mPreset.path.empty() || at(inChange.mPreset.path) != presets.end())
+                return;
+            const bool wasEmpty = presets.empty();
+            presets.push_back(inChange.mPreset);
+            if (wasEmpty && !mData.show_in_menu)
+            {
+                mModel->SetTagShowInMenu(mTagKey, true);
+                mData.show_in_menu = true;
+            }
+            return;
+        }
+        case Change::Kind::Remove:
+            std::erase_if(presets, [&inChange](const JsonData::TagPreset& inPreset) {
+                return inPreset.path == inChange.mPreset.path;
+            });
+            return;
+        case Change::Kind::Move:
+            if (at(inChange.mText) != presets.end())
+            {
+                std::erase_if(presets, [&inChange](const JsonData::TagPreset& inPreset) {
+                    return inPreset.path == inChange.mPreset.path;
+                });
+                return;
+            }
+            for (JsonData::TagPreset& preset : presets)
+                if (preset.path == inChange.mPreset.path)
+                    preset.path = inChange.mText;
+            return;
+        case Change::Kind::DisplayName:
+            mData.display_name = inChange.mText;
+            return;
+        case Change::Kind::ShowInMenu:
+            mData.show_in_menu = inChange.mShown;
+            return;
+    }
 }
 
 void TagFile::AddPreset(const std::string& inPresetPath)
 {
-    JsonData::TagPreset preset;
-    preset.name = std::filesystem::path(inPresetPath).filename().string();
-    preset.path = RelativePath(inPresetPath);
-    preset.date_added = NowSeconds();
-    if (preset.path.empty() ||
-        std::any_of(mData.presets.begin(), mData.presets.end(),
-                    [&preset](const JsonData::TagPreset& inOld) { return inOld.path == preset.path; }))
-        return;
-    const bool wasEmpty = mData.presets.empty();
-    mData.presets.push_back(std::move(preset));
-    if (wasEmpty && !mData.show_in_menu)
-    {
-        mModel->SetTagShowInMenu(mTagKey, true);
-        mData.show_in_menu = true;
-    }
+    Change change{Change::Kind::Add, {}, {}};
+    change.mPreset.name = std::filesystem::path(inPresetPath).filename().string();
+    change.mPreset.path = RelativePath(inPresetPath);
+    change.mPreset.date_added = NowSeconds();
+    Apply(change);
+    mChanges.push_back(std::move(change));
 }
 
 void TagFile::RemovePreset(const std::string& inPresetPath)
 {
-    const std::string path = RelativePath(inPresetPath);
-    std::erase_if(mData.presets, [&path](const JsonData::TagPreset& inPreset) { return inPreset.path == path; });
+    Change change{Change::Kind::Remove, {}, {}};
+    change.mPreset.path = RelativePath(inPresetPath);
+    Apply(change);
+    mChanges.push_back(std::move(change));
 }
 
 void TagFile::MovePreset(const std::string& inOldPath, const std::string& inNewPath)
 {
-    const std::string newPath = RelativePath(inNewPath);
-    if (std::any_of(mData.presets.begin(), mData.presets.end(),
-                    [&newPath](const JsonData::TagPreset& inPreset) { return inPreset.path == newPath; }))
-    {
-        RemovePreset(inOldPath);
-        return;
-    }
-    const std::string oldPath = RelativePath(inOldPath);
-    for (JsonData::TagPreset& preset : mData.presets)
-        if (preset.path == oldPath)
-            preset.path = newPath;
+    Change change{Change::Kind::Move, {}, RelativePath(inNewPath)};
+    change.mPreset.path = RelativePath(inOldPath);
+    Apply(change);
+    mChanges.push_back(std::move(change));
+}
+
+void TagFile::SetShowInMenu(bool inShown)
+{
+    mModel->SetTagShowInMenu(mTagKey, inShown);
+    Change change{Change::Kind::ShowInMenu, {}, {}};
+    change.mShown = inShown;
+    Apply(change);
+    mChanges.push_back(std::move(change));
 }
 
 bool TagFile::SetDisplayName(const std::string& inDisplayName)
@@ -254,7 +348,9 @@ bool TagFile::SetDisplayName(const std::string& inDisplayName)
         database.execute("UPDATE Tags_V2 SET display_name = ? WHERE key_id = " + mTagKey, {inDisplayName}) != 0 ||
         database.executeText("SELECT display_name FROM Tags_V2 WHERE key_id = " + mTagKey) != inDisplayName)
         return false;
-    mData.display_name = inDisplayName;
+    Change change{Change::Kind::DisplayName, {}, inDisplayName};
+    Apply(change);
+    mChanges.push_back(std::move(change));
     return true;
 }
 

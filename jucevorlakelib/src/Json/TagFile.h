@@ -1,12 +1,17 @@
 // A colour tag's file "<database folder>/Shared/Tags/<tag>.json" and its rows
 // in Tags_V2 and Preset_Tags_V2. One object serves one user action: construct
 // it for a tag, apply changes, Save(true), destroy it. No change saves by itself.
+// Other processes (other instances, other hosts) tag into the same files: a
+// save takes the lock "<tag>.json.lock" beside the file, reads the file again
+// under it and applies this object's own changes to what it holds, so no
+// membership another process saved meanwhile is lost.
 #pragma once
 
 #include "Json/JsonFile.h"
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -23,6 +28,8 @@ public:
     TagFile(const std::string& inName, PresetBrowserController& inController);
     ~TagFile() override = default;
 
+    // The file read again under the tag's lock, this object's changes applied
+    // to it in their order, the rows synchronised (inSync), the file written.
     void Save(bool inSync) override;
     // Drops the entries whose file is gone, then replaces the tag's links in
     // one transaction with one statement; false (rolled back) on failure.
@@ -34,6 +41,8 @@ public:
     // False, and the old name kept in the row and the record, when the
     // database refuses it (another tag shows that name).
     bool SetDisplayName(const std::string& inDisplayName);
+    // Whether the tag is offered in the menus (its row at once, the file at Save).
+    void SetShowInMenu(bool inShown);
     // Entry path -> preset key (empty when the database does not know it),
     // for every entry kept; vanished entries are dropped.
     std::unordered_map<std::string, std::string> CheckPresets();
@@ -43,15 +52,38 @@ public:
     bool WasWritten() const { return mWritten; }
 
 private:
+    // One change of this object, kept to be applied again to the file as
+    // another process may have saved it meanwhile.
+    struct Change
+    {
+        enum class Kind
+        {
+            Add,
+            Remove,
+            Move,
+            DisplayName,
+            ShowInMenu
+        };
+        Kind mKind;
+        JsonData::TagPreset mPreset; // Add: the entry; Remove, Move: its path
+        std::string mText;           // Move: the new path; DisplayName: the name
+        bool mShown = false;         // ShowInMenu
+    };
+
     void Init();
     void RecoverDamagedFile();
     std::string RelativePath(const std::string& inPresetPath) const;
+    void Apply(const Change& inChange);
+    // mData from the file as it is now (the tag's defaults when it is
+    // missing; kept as it was when it does not read), then every change.
+    void ReloadAndApplyChanges();
 
     std::string mTagKey;
     std::string mFolderText;
     bool mWritten = false;
     // The damaged file could not be kept: it is never written over.
     bool mLeaveFile = false;
+    std::vector<Change> mChanges;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -396,6 +396,7 @@ void PresetBrowserController::RunPopulateTask()
 void PresetBrowserController::populateDatabase()
 {
     bool finished = false;
+    mRowsFailed = 0;
     if (!mAbortPopulate)
     {
         PopulateBody body;
@@ -410,6 +411,16 @@ void PresetBrowserController::populateDatabase()
             else
                 PopulateFromFolders();
             finished = !mAbortPopulate;
+            if (finished && mRowsFailed > 0)
+            {
+                // Marked done, the catalogue would stay without these rows
+                // (and, within moments of the pass, another start would not
+                // even look): the claim goes, and the next start populates.
+                CLog::Write(kCategory, kLogError, "[PresetBrowserController] the population of ", mDatabasePath,
+                            " could not write ", mRowsFailed.load(),
+                            " preset rows: the catalogue is populated again at the next start");
+                finished = false;
+            }
         }
         catch (const std::exception& error)
         {

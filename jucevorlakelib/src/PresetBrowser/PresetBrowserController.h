@@ -503,6 +503,9 @@ protected:
     std::vector<LegacyPlaylist> mLegacyPlaylists;
     std::atomic<int> mAbortAfterRows{0};
     std::atomic<int> mRowsWritten{0};
+    // Rows of this pass that could not be written (a statement or a commit
+    // that failed): a pass with any is not marked done.
+    std::atomic<int> mRowsFailed{0};
     // Lives as long as the controller: message-thread calls posted by the task check it.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 

@@ -32,6 +32,10 @@ namespace
 namespace bfs = boost::filesystem;
 constexpr const char* kCategory = "database";
 constexpr const char* kProductFolder = "KYV V";
+// Each write transaction of the pass takes the write lock at its start: begun
+// as a read, it would hold a snapshot that another instance's write makes
+// stale, and every statement of it would then fail as locked without waiting.
+constexpr auto kWrite = ScopedTransaction::Mode::Immediate;
 
 // Top-level folders of the presets root that hold no presets.
 bool IsSkippedTopFolder(const std::string& inName)
@@ -192,7 +196,7 @@ std::optional<std::string> ReadUpdateCounter(PresetBrowserModel* inModel)
 // presets and subtypes move to "Lead" first (the name is unique).
 void RenameSynthLead(Database& ioDatabase)
 {
-    ScopedTransaction transaction(ioDatabase);
+    ScopedTransaction transaction(ioDatabase, kWrite);
     constexpr const char* kLead = "(SELECT key_id FROM Types_V2 WHERE name = 'Lead')";
     constexpr const char* kSynthLead = "(SELECT key_id FROM Types_V2 WHERE name = 'Synth Lead')";
     if (ioDatabase.executeInt("SELECT count(*) FROM Types_V2 WHERE name = 'Lead'") > 0)
@@ -332,12 +336,12 @@ void PresetBrowserController::RepairPresetRows()
             catalogue.Add(repair.mId);
     }
     {
-        ScopedTransaction transaction(database);
+        ScopedTransaction transaction(database, kWrite);
         catalogue.Write(*model);
         transaction.Commit();
     }
     NameKeyMaps maps = model->LoadNameKeyMaps();
-    ScopedTransaction transaction(database);
+    ScopedTransaction transaction(database, kWrite);
     int count = 0;
     for (const Repair& repair : repairs)
     {
@@ -518,7 +522,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
     // Catalogue values first, so that each row needs only map lookups.
     Database& database = model->GetDatabase();
     {
-        ScopedTransaction transaction(database);
+        ScopedTransaction transaction(database, kWrite);
         catalogue.Write(*model);
         if (!transaction.Commit() && transaction.IsActive())
             CLog::Write(kCategory, kLogError, "[processPresetsFiles] the catalogue values of ", inFolder,
@@ -527,7 +531,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
     NameKeyMaps maps = model->LoadNameKeyMaps();
 
     bool wrote = false;
-    std::optional<ScopedTransaction> transaction(std::in_place, database);
+    std::optional<ScopedTransaction> transaction(std::in_place, database, kWrite);
     int inBatch = 0;
     int batchFailures = 0;
     // A batch counts as written when it committed and held a row that was
@@ -544,11 +548,12 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
             wrote = true;
             mRowsWritten += inBatch - batchFailures;
         }
+        mRowsFailed += committed ? batchFailures : inBatch;
         inBatch = 0;
         batchFailures = 0;
         transaction.reset();
         if (inRestart)
-            transaction.emplace(database);
+            transaction.emplace(database, kWrite);
     };
     const auto afterRecord = [&](bool inWritten) {
         ++inBatch;
@@ -757,7 +762,7 @@ void PresetBrowserController::PopulateFromFolders()
         return;
     Database& database = model->GetDatabase();
     {
-        ScopedTransaction transaction(database);
+        ScopedTransaction transaction(database, kWrite);
         const auto& variations = InstrumentVariations();
         for (std::uint32_t instrument = 0; instrument <= 104; ++instrument)
         {

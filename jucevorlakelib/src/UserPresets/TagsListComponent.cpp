@@ -254,10 +254,8 @@ void TagsListComponent::SelectItem(int inIndex)
         {
             TagFile file(row->name, mController);
             const bool shown = !file.GetData().show_in_menu;
-            file.GetData().show_in_menu = shown;
-            if (PresetBrowserModel* model = mController.GetUsableModel())
-                model->SetTagShowInMenu(file.GetTagKey(), shown);
-            TagFile::SerializeJsonFile(file.GetFilePath(), file.GetData());
+            file.SetShowInMenu(shown);
+            file.Save(false);
             for (TagInfo& tag : mModel->mTags)
                 if (tag.name == row->name)
                     tag.show_in_menu = shown;

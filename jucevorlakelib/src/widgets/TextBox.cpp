@@ -29,28 +29,6 @@ using namespace DeclarativeUI;
 
 namespace
 {
-// Removes forbidden characters from typed input, then applies the length limit.
-class RemoveCharactersFilter : public juce::TextEditor::InputFilter
-{
-public:
-    RemoveCharactersFilter(juce::String inForbidden, int inMaxLength)
-        : mForbidden(std::move(inForbidden)), mMaxLength(inMaxLength)
-    {
-    }
-    juce::String filterNewText(juce::TextEditor& ioEditor, const juce::String& inNewInput) override
-    {
-        juce::String kept = inNewInput.removeCharacters(mForbidden);
-        if (mMaxLength > 0)
-            kept = kept.substring(0, mMaxLength -
-                                         (ioEditor.getTotalNumChars() - ioEditor.getHighlightedRegion().getLength()));
-        return kept;
-    }
-
-private:
-    juce::String mForbidden;
-    int mMaxLength;
-};
-
 // The number at the start of a typed text, as an unsigned 32-bit value held
 // in 32 signed bits (blanks skipped, "0x" accepted in base 16, the rest
 // ignored): nothing when no number starts it (logged), -1 beyond 32 bits
@@ -660,34 +638,36 @@ void TextBox::OnGlobalMouseUp(const juce::MouseEvent& inEvent)
 
 void TextBox::InstallFilter()
 {
+    using Mode = TextInputFilter::Mode;
     switch (mDataType)
     {
         case TextBoxDataType::kFilename:
-            mEditor.setInputFilter(new RemoveCharactersFilter("\\/:*?\"<>|", mMaxLength), true);
+            mFilter = std::make_unique<TextInputFilter>(mMaxLength, "\\/:*?\"<>|", Mode::Remove);
             break;
         case TextBoxDataType::kLimitedString:
-            mEditor.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(mMaxLength, kFileNameCharacters),
-                                   true);
+            mFilter = std::make_unique<TextInputFilter>(mMaxLength, kFileNameCharacters, Mode::Keep);
             break;
         case TextBoxDataType::kDec:
-            mEditor.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(mMaxLength, "0123456789"), true);
+            mFilter = std::make_unique<TextInputFilter>(mMaxLength, "0123456789", Mode::Keep);
             break;
         case TextBoxDataType::kHex:
-            mEditor.setInputFilter(
-                new juce::TextEditor::LengthAndCharacterRestriction(mMaxLength, "0123456789ABCDEFabcdefx"), true);
+            mFilter = std::make_unique<TextInputFilter>(mMaxLength, "0123456789ABCDEFabcdefx", Mode::Keep);
             break;
         case TextBoxDataType::kString:
-            mEditor.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(mMaxLength, {}), true);
+            mFilter = std::make_unique<TextInputFilter>(mMaxLength, juce::String(), Mode::Keep);
             break;
     }
+    mEditor.setInputFilter(mFilter.get(), false);
 }
 
 void TextBox::SetInputFilter(int inMaxLength, const std::string& inAllowed)
 {
     mMaxLength = inMaxLength;
-    mEditor.setInputFilter(
-        new juce::TextEditor::LengthAndCharacterRestriction(inMaxLength, juce::String::fromUTF8(inAllowed.c_str())),
-        true);
+    // The editor lets the old filter go before the new one replaces it.
+    auto filter = std::make_unique<TextInputFilter>(inMaxLength, juce::String::fromUTF8(inAllowed.c_str()),
+                                                    TextInputFilter::Mode::Keep);
+    mEditor.setInputFilter(filter.get(), false);
+    mFilter = std::move(filter);
 }
 
 void TextBox::SetEditing(bool inEditing)
@@ -727,10 +707,13 @@ std::string TextBox::FilterInputText(const std::string& inText, TextBoxDataType 
         return {};
     if (inType != TextBoxDataType::kDec && inType != TextBoxDataType::kHex)
     {
-        const juce::String saved = mEditor.getText();
-        const std::string filtered = Type(inText);
-        mEditor.setText(saved, false);
-        return filtered;
+        // What typing the text into the empty editor would leave in it, in
+        // one pass that stops at the length limit, without the editor (whose
+        // layout of a long text took seconds).
+        const juce::CharPointer_UTF8 text(inText.c_str());
+        const juce::String filtered =
+            mFilter != nullptr ? mFilter->Filter(text, mFilter->GetMaxLength()) : juce::String(text);
+        return EditorLineBreaks(filtered, mEditor.isMultiLine()).toStdString();
     }
     const bool hex = inType == TextBoxDataType::kHex;
     const std::optional<std::int32_t> value = ReadTextNumber(inText, hex);

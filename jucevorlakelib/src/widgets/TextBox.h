@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/TextInputFilter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -174,6 +175,9 @@ protected:
 
     TextBoxDataType mDataType;
     int mMaxLength;
+    // The editor's input filter (the editor does not own it: it outlives the
+    // editor, and a text set in runs goes in without it for a while).
+    std::unique_ptr<TextInputFilter> mFilter;
     juce::TextEditor mEditor;
     int mDiscreteOffset;
 
