@@ -431,6 +431,37 @@ TEST(PerformanceRecorder, FailedDumpKeepsTheRecordingAndWritesNothing)
     EXPECT_NE(log.Text().find("Stats dump:\n{\n  \"testSuites\""), std::string::npos);
 }
 
+// A link planted where the report's temporary file could go: the report is
+// written, and the link's target (a decoy in the test's folder) keeps its
+// bytes, as does a link at the report's own name.
+TEST(PerformanceRecorder, DumpNeverWritesThroughAPlantedLink)
+{
+    struct LinkCase
+    {
+        const char* mName;
+        const char* mLink; // beside the report "p.json"
+    };
+    const LinkCase cases[] = {{"at the fixed temporary name", "p.json.tmp"}, {"at the report's name", "p.json"}};
+    for (const LinkCase& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        PerformanceManagerImpl recorder(Manual::Manual);
+        recorder.StartRecording("kept");
+        recorder.PushAudioStatistics(Block(512));
+        recorder.Collect();
+        recorder.StopRecording();
+        Folder folder;
+        const fs::path decoy = folder.Path() / "decoy.txt";
+        std::ofstream(decoy) << "decoy";
+        fs::create_symlink(decoy, folder.Path() / test.mLink);
+        const fs::path file = folder.Path() / "p.json";
+        EXPECT_TRUE(recorder.Dump(file.string().c_str(), DumpOptions{}));
+        EXPECT_EQ(ReadText(decoy), "decoy");
+        EXPECT_FALSE(fs::is_symlink(file));
+        EXPECT_EQ(nlohmann::json::parse(ReadText(file))["testSuites"][0]["tests"][0]["name"], "kept");
+    }
+}
+
 TEST(PerformanceRecorder, SamplingThreadRunsWhileARecorderExists)
 {
     const auto waitFor = [](auto inCondition) {
