@@ -116,6 +116,15 @@ nlohmann::json DumpAndRead(PerformanceManagerImpl& ioRecorder, const DumpOptions
 
 using Manual = PerformanceManagerImpl::Sampling;
 
+// A recording of one audio block under the name.
+void RecordOneBlock(PerformanceManagerImpl& ioRecorder, const char* inName)
+{
+    ioRecorder.StartRecording(inName);
+    ioRecorder.PushAudioStatistics(Block(512));
+    ioRecorder.Collect();
+    ioRecorder.StopRecording();
+}
+
 } // namespace
 
 TEST(PerformanceRecorder, RingsHold4096RecordsAndRefuseTheNext)
@@ -408,10 +417,7 @@ TEST(PerformanceRecorder, FailedDumpKeepsTheRecordingAndWritesNothing)
 {
     LogLines log;
     PerformanceManagerImpl recorder(Manual::Manual);
-    recorder.StartRecording("kept");
-    recorder.PushAudioStatistics(Block(512));
-    recorder.Collect();
-    recorder.StopRecording();
+    RecordOneBlock(recorder, "kept");
     Folder folder;
     const fs::path missing = folder.Path() / "no such folder" / "p.json";
     EXPECT_FALSE(recorder.Dump(missing.string().c_str(), DumpOptions{}));
@@ -446,10 +452,7 @@ TEST(PerformanceRecorder, DumpNeverWritesThroughAPlantedLink)
     {
         SCOPED_TRACE(test.mName);
         PerformanceManagerImpl recorder(Manual::Manual);
-        recorder.StartRecording("kept");
-        recorder.PushAudioStatistics(Block(512));
-        recorder.Collect();
-        recorder.StopRecording();
+        RecordOneBlock(recorder, "kept");
         Folder folder;
         const fs::path decoy = folder.Path() / "decoy.txt";
         std::ofstream(decoy) << "decoy";

@@ -13,6 +13,7 @@
 #include "widgets/TextBox.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
 #include "platform/win32/Win32.h"
@@ -643,7 +644,7 @@ void MCBFileBrowser::LoadUserFolders()
         file = FromText(Resources::GetInstance()->GetResourcesFolder()) / FromText(mUserFoldersFile);
     if (file.empty() || !fs::exists(file, error))
         return;
-    std::ifstream in(file);
+    DataFileStream in(file, "gui");
     const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
     if (document.is_discarded() || !document.is_object() || !document.contains("user-folders") ||
         !document["user-folders"].is_array())

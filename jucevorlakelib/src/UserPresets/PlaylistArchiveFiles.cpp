@@ -1,5 +1,6 @@
 #include "UserPresets/PlaylistArchiveFiles.h"
 
+#include "basictools/RegularFile.h"
 #include "basictools/StringUtils.h"
 #include "ziptool/src/ZipFile.h"
 
@@ -67,8 +68,8 @@ void AddTree(zip::ZipFile& ioArchive, const fs::path& inFolder, const std::strin
         }
         else if (child.is_regular_file())
         {
-            std::ifstream input(child.path(), std::ios::binary);
-            if (!input || !ioArchive.AddFile(name, input))
+            DataFileStream input(child.path(), "playlists");
+            if (!input.is_open() || !ioArchive.AddFile(name, input))
                 throw std::runtime_error("cannot store the file " + child.path().generic_string());
         }
     }

@@ -1,6 +1,7 @@
 #include "debug/WidgetEditorText.h"
 
 #include "basictools/Exception.h"
+#include "basictools/RegularFile.h"
 
 #include <fstream>
 #include <functional>
@@ -453,13 +454,13 @@ SaveResult ReplaceElementByTitle(const std::filesystem::path& inFolder, const st
 
     std::string fileText;
     {
-        std::ifstream in(target, std::ios::binary);
-        if (!in)
+        std::optional<std::string> text = ReadDataFile(target, kMaxDataFileBytes, "gui");
+        if (!text)
         {
             result.mMessage = shownName + ": not saved, the file cannot be read";
             return result;
         }
-        fileText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        fileText = std::move(*text);
     }
     const std::vector<std::size_t> found = FindTitledElements(fileText, title);
     if (found.size() != 1)

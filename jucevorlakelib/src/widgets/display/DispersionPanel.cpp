@@ -11,6 +11,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -329,17 +330,15 @@ void DispersionPanel::ImportValues()
     const std::optional<std::string> path = ChooseFile("Import", false);
     if (!path)
         return;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in)
+    const std::optional<std::string> text = ReadDataFile(std::filesystem::u8path(*path), kMaxDataFileBytes, "gui");
+    if (!text)
     {
         mLastImportError = *path + ": cannot be read";
         CLog::Write("gui", kLogError, "[DispersionPanel] ", mLastImportError);
         return;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string error;
-    if (ImportText(text.str(), error))
+    if (ImportText(*text, error))
     {
         mLastImportError.clear();
         return;
