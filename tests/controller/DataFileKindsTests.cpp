@@ -106,6 +106,25 @@ TEST_F(DataFileKindsTest, AFifoWhereADataFileBelongsIsRefusedWithALogLine)
     }
 }
 
+// A link planted where the plug-in writes its accessibility state at start
+// (the file is empty, so the state is written): the link is replaced by the
+// file written and the file it led to, a decoy in the test's folder, keeps
+// its bytes.
+TEST_F(DataFileKindsTest, TheAccessibilityStateIsNeverWrittenThroughALink)
+{
+    const fs::path decoy = mFolder / "decoy.txt";
+    std::ofstream{decoy};
+    const fs::path state = mFolder / "data" / "Vorlake" / "AccessibilityState.txt";
+    fs::create_directories(state.parent_path());
+    fs::create_symlink(decoy, state);
+    const hosttest::RunResult result = Render();
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(fs::file_size(decoy), 0u);
+    EXPECT_FALSE(fs::is_symlink(state));
+    std::ifstream in(state);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "0");
+}
+
 // Our table names with other columns (what another program's file, or a
 // hand-made one, may hold): set aside like a foreign file and a new catalogue
 // made, also when two instances start on it together.

@@ -16,6 +16,7 @@
 #include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
+#include "basictools/XmlTools.h"
 #include "platform/win32/Win32.h"
 
 #include <nlohmann/json.hpp>
@@ -23,7 +24,6 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
-#include <fstream>
 #include <system_error>
 
 namespace Vorlake::JuceVorlakeLib
@@ -668,26 +668,8 @@ void MCBFileBrowser::SaveUserFolders()
     for (const fs::path& folder : mUserFolders)
         list.push_back(Text(folder));
     const nlohmann::json document = {{"user-folders", list}};
-    // Written beside it and renamed: a failed write never leaves half a list.
-    const fs::path temporary = file.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out)
-        {
-            CLog::Write("gui", kLogError, "Could not open user folder list JSON file ", mUserFoldersFile,
-                        " for saving");
-            return;
-        }
-        out << document.dump(2) << "\n";
-        if (!out)
-        {
-            CLog::Write("gui", kLogError, "Could not open user folder list JSON file ", mUserFoldersFile,
-                        " for saving");
-            return;
-        }
-    }
-    fs::rename(temporary, file, error);
-    if (error)
+    // Through the atomic writer: a failed write never leaves half a list.
+    if (!WriteFileAtomically(file, document.dump(2) + "\n"))
         CLog::Write("gui", kLogError, "Could not open user folder list JSON file ", mUserFoldersFile, " for saving");
 }
 

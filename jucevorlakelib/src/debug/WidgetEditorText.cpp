@@ -2,8 +2,8 @@
 
 #include "basictools/Exception.h"
 #include "basictools/RegularFile.h"
+#include "basictools/XmlTools.h"
 
-#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -510,27 +510,9 @@ SaveResult ReplaceElementByTitle(const std::filesystem::path& inFolder, const st
         return result;
     }
 
-    std::filesystem::path temporary = target;
-    temporary += ".widget-editor.tmp";
+    if (!WriteFileAtomically(target, newText))
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(newText.data(), static_cast<std::streamsize>(newText.size()));
-        out.flush();
-        if (!out)
-        {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            result.mMessage = shownName + ": not saved, the temporary file cannot be written";
-            return result;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error)
-    {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        result.mMessage = shownName + ": not saved, " + error.message();
+        result.mMessage = shownName + ": not saved, the file cannot be written";
         return result;
     }
     result.mSaved = true;

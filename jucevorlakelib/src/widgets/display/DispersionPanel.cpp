@@ -12,13 +12,13 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/RegularFile.h"
+#include "basictools/XmlTools.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace Vorlake::JuceVorlakeLib
@@ -319,9 +319,7 @@ void DispersionPanel::ExportValues()
     const std::optional<std::string> path = ChooseFile("Export", true);
     if (!path)
         return;
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    out << ExportText();
-    if (!out)
+    if (!WriteFileAtomically(std::filesystem::u8path(*path), ExportText()))
         CLog::Write("gui", kLogError, "[DispersionPanel] cannot write ", *path);
 }
 
