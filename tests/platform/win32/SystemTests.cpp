@@ -1,18 +1,14 @@
 #include "TestSupport.h"
 #include "platform/win32/Paths.h"
 #include "platform/win32/Win32.h"
+#include "tests/support/FifoWatchdog.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <fstream>
-#include <future>
-#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -125,9 +121,7 @@ TEST(Win32KnownFolders, DefaultsFollowHomeAndXdgFolders)
 }
 
 // A FIFO nobody writes to in place of user-dirs.dirs: opening it to read
-// would wait for a writer for ever. The lookup runs on a thread of its own
-// with ten seconds; past them the test fails and, writing to the FIFO,
-// releases the thread it holds.
+// would wait for a writer for ever. The lookup has ten seconds.
 TEST(Win32KnownFolders, AFifoInPlaceOfTheUserDirsFileCountsAsNoFile)
 {
     const auto home = Win32Test::MakeTempFolder("known_fifo");
@@ -138,17 +132,10 @@ TEST(Win32KnownFolders, AFifoInPlaceOfTheUserDirsFileCountsAsNoFile)
     const std::filesystem::path fifo = home / ".config" / "user-dirs.dirs";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
-    auto done = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> desktop = done->get_future();
-    std::thread([done] { done->set_value(KnownFolder(FOLDERID_Desktop)); }).detach();
-    if (desktop.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-    {
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0)
-            ::close(writer);
-        FAIL() << "the lookup of the desktop folder is held by " << fifo;
-    }
-    EXPECT_EQ(desktop.get(), (home / "Desktop").string());
+    const std::optional<std::string> desktop =
+        testsupport::RunReleasingFifo<std::string>(fifo, 10, [] { return KnownFolder(FOLDERID_Desktop); });
+    ASSERT_TRUE(desktop) << "the lookup of the desktop folder is held by " << fifo;
+    EXPECT_EQ(*desktop, (home / "Desktop").string());
 }
 
 TEST(Win32Text, ConversionsBetweenUtf16AndUtf8)
