@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -222,7 +223,9 @@ std::string ExpandLogOutputVariable(const std::string& inValue, const std::strin
 LogConf CLog::ReadConfFile(const std::string& inPath)
 {
     LogConf conf;
-    std::ifstream file(inPath, std::ios::binary);
+    // Read without a log line: the log is what this file configures.
+    std::string why;
+    std::istringstream file(ReadRegularFile(std::filesystem::u8path(inPath), kMaxDataFileBytes, why).value_or(""));
     bool rotateSet = false;
     bool debugAll = false;
     std::string line;
@@ -296,7 +299,15 @@ void CLog::InitLog(const std::string& inConfPath, const std::string& inOutputOve
         // The shell always says that its configuration file is missing.
         inReportMissing = true;
 #endif
-        if (!std::ifstream(inConfPath, std::ios::binary).is_open())
+        std::string why;
+        const int fd = OpenRegularFileForReading(std::filesystem::u8path(inConfPath), why);
+        if (fd >= 0)
+            ::close(fd);
+        std::error_code error;
+        if (fd < 0 && std::filesystem::symlink_status(std::filesystem::u8path(inConfPath), error).type() !=
+                          std::filesystem::file_type::not_found)
+            std::cout << ("Conf file " + inConfPath + " not read: " + why + ".\n");
+        else if (fd < 0)
         {
             if (inReportMissing)
                 std::cout << ("Conf file " + inConfPath + " not found.\n");

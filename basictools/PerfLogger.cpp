@@ -1,5 +1,6 @@
 #include "basictools/PerfLogger.h"
 
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "basictools/WorkerThread.h"
 
@@ -7,11 +8,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <sstream>
+
+#include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
@@ -47,8 +50,12 @@ std::string FindLogConf()
         for (const std::string& candidate :
              {moduleFolder + "/log.conf", GetParentDirectory(GetParentDirectory(moduleFolder)) + "/log.conf"})
         {
-            if (std::ifstream(candidate).is_open())
+            std::string why;
+            if (const int fd = OpenRegularFileForReading(std::filesystem::u8path(candidate), why); fd >= 0)
+            {
+                ::close(fd);
                 return candidate;
+            }
         }
     }
     catch (...)
@@ -223,7 +230,9 @@ PerfLogger::PerfLogger()
     const std::string path = FindLogConf();
     if (!path.empty())
     {
-        std::ifstream file(path);
+        // Read without a log line: the log may not be set up yet.
+        std::string why;
+        std::istringstream file(ReadRegularFile(std::filesystem::u8path(path), kMaxDataFileBytes, why).value_or(""));
         entries = ReadPerfEntries(file);
     }
     std::ostringstream messages;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 // Opens a file with the open flags given (O_NOFOLLOW refuses a link, naming
 // it "a link, not followed"), never blocking, and keeps it only when it is a
@@ -22,3 +24,32 @@ int OpenRegularFileForReading(const std::filesystem::path& inPath, std::string& 
 // is larger than the limit.
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& inPath, std::uintmax_t inLimit,
                                            std::string& outWhy);
+
+// ReadRegularFile for a user's or data file: nullopt when the file is missing
+// (nothing said: the caller knows what a missing file means) or refused, then
+// logged in the category as "File refused: PATH (reason)".
+std::optional<std::string> ReadDataFile(const std::filesystem::path& inPath, std::uintmax_t inLimit,
+                                        std::string_view inCategory);
+// Whether the path holds a regular file that opens for reading, found out
+// without blocking: for a file whose presence is what counts. Anything there
+// other than such a file is logged as ReadDataFile does.
+bool IsReadableDataFile(const std::filesystem::path& inPath, std::string_view inCategory);
+
+// Most a user's or data file read through DataFileStream may hold unless its
+// reader gives a limit of its own.
+inline constexpr std::uintmax_t kMaxDataFileBytes = 256u << 20;
+
+// A user's or data file read whole through ReadDataFile, to be read from as
+// a stream: in place of an input file stream, which blocks on a FIFO. It
+// is_open() only when the file was read; otherwise it reads nothing (missing
+// or refused, which is logged as ReadDataFile does).
+class DataFileStream : public std::istringstream
+{
+public:
+    DataFileStream(const std::filesystem::path& inPath, std::string_view inCategory,
+                   std::uintmax_t inLimit = kMaxDataFileBytes);
+    bool is_open() const { return mOpen; }
+
+private:
+    bool mOpen = false;
+};

@@ -6,21 +6,18 @@
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace Vorlake
 {
 
 XMLReader::XMLReader(const std::filesystem::path& inPath)
 {
+    // Looked at without opening it for reading: a FIFO there would block.
+    std::error_code error;
+    if (!std::filesystem::exists(inPath, error))
     {
-        std::ifstream probe(inPath);
-        if (probe.fail())
-        {
-            CLog::Write("gui", kLogError, KYV_LOG_HERE, " File not found : ", PathToGenericUtf8(inPath));
-            return;
-        }
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, " File not found : ", PathToGenericUtf8(inPath));
+        return;
     }
     mDocument = std::make_unique<XmlRapidDocument>();
     mRootNode = LoadXmlRootNode(inPath, *mDocument, mText);

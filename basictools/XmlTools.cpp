@@ -178,12 +178,7 @@ std::optional<std::string> ReadSmallTextFile(const std::filesystem::path& inPath
         CLog::Write(inCategory, kLogError, "File refused: ", refusal);
         return std::nullopt;
     }
-    std::string why;
-    std::optional<std::string> text = ReadRegularFile(inPath, kMaxSmallTextFileBytes, why);
-    std::error_code error;
-    if (!text && std::filesystem::symlink_status(inPath, error).type() != std::filesystem::file_type::not_found)
-        CLog::Write(inCategory, kLogError, "File refused: ", PathToGenericUtf8(inPath), " (", why, ")");
-    return text;
+    return ReadDataFile(inPath, kMaxSmallTextFileBytes, inCategory);
 }
 
 std::string FirstTextLine(std::string_view inText)

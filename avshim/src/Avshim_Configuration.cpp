@@ -3,15 +3,16 @@
 #include "AvshimConfig.h"
 #include "Avshim_Parameters.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "vst2/CFakeHostVST2.h"
 #include "vst3/CFakeHostVST3.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <mutex>
 
 namespace
@@ -25,13 +26,15 @@ std::string FileExtension()
     return kind == "vst" ? "so" : kind;
 }
 
+// A bundle folder, or a module file taken only when it is a regular file (a
+// FIFO there would block the open for ever).
 bool CanOpenForReading(const std::string& inPath)
 {
-    const int fd = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::u8path(inPath);
+    if (std::filesystem::is_directory(path, error))
+        return ::access(inPath.c_str(), R_OK) == 0;
+    return IsReadableDataFile(path, "init");
 }
 
 std::string Lower(std::string inText)

@@ -1,6 +1,7 @@
 #include "VorlakeImageManager.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 
 #include <juce_core/juce_core.h>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 namespace Vorlake::JuceVorlakeLib
@@ -32,6 +32,40 @@ std::string CutFrameNumber(const std::string& inText)
             return inText.substr(0, open);
     }
     return inText;
+}
+
+// An image file read through the regular-file reader (a FIFO among the
+// images would hold the editor for ever); nullopt when it is missing or
+// refused, which the reader logs.
+std::optional<std::string> ReadImageBytes(const std::string& inPath)
+{
+    return ReadDataFile(fs::u8path(inPath), kMaxDataFileBytes, "gui");
+}
+
+juce::Image DecodeImageFile(const std::string& inPath)
+{
+    const std::optional<std::string> bytes = ReadImageBytes(inPath);
+    if (!bytes)
+        return {};
+    return juce::ImageFileFormat::loadFrom(bytes->data(), bytes->size());
+}
+
+// A decoded image kept in the toolkit's cache under its path and modification
+// time, so that an image changed on disk is decoded again.
+juce::Image CachedImageFile(const std::string& inPath)
+{
+    const juce::File file(juce::String::fromUTF8(inPath.c_str()));
+    const auto hash =
+        (file.getFullPathName() + "_" + juce::String::toHexString(file.getLastModificationTime().toMilliseconds()))
+            .hashCode64();
+    juce::Image image = juce::ImageCache::getFromHashCode(hash);
+    if (!image.isValid())
+    {
+        image = DecodeImageFile(inPath);
+        if (image.isValid())
+            juce::ImageCache::addImageToCache(image, hash);
+    }
+    return image;
 }
 
 bool ReadU32(juce::InputStream& inStream, uint32_t& outValue)
@@ -219,7 +253,7 @@ juce::Image VorlakeImageManager::LoadImageFromFile(const std::string& inName)
     const int64_t start = juce::Time::getHighResolutionTicks();
     if (inName.empty() || inName.back() != ']')
     {
-        juce::Image image = juce::ImageCache::getFromFile(juce::File(path));
+        juce::Image image = CachedImageFile(path);
         AddElapsed(start);
         return image;
     }
@@ -329,13 +363,13 @@ juce::Image VorlakeImageManager::LoadImageFromStrip(const std::string& inPath, u
 
 juce::Image VorlakeImageManager::ReadImageStrip(const std::string& inPath, uint32_t inIndex)
 {
-    juce::FileInputStream stream{juce::File(juce::String(inPath))};
-    if (stream.failedToOpen())
+    const std::optional<std::string> bytes = ReadImageBytes(inPath);
+    if (!bytes)
     {
-        CLog::Write("gui", kLogError, "Failed to read image strip file '", inPath,
-                    "': ", stream.getStatus().getErrorMessage().toStdString());
+        CLog::Write("gui", kLogError, "Failed to read image strip file '", inPath, "'");
         return {};
     }
+    juce::MemoryInputStream stream(bytes->data(), bytes->size(), false);
     const auto truncated = [&inPath] {
         CLog::Write("gui", kLogError, "Failed to read image strip file '", inPath, "': truncated header");
         return juce::Image();
@@ -371,8 +405,8 @@ ImageHeaderSize VorlakeImageManager::ReadImageHeaderSize(const std::string& inPa
     ImageHeaderSize result;
     if (inPath.size() >= 4 && inPath.compare(inPath.size() - 4, 4, ".svg") == 0)
         return result;
-    std::ifstream file(inPath, std::ios::binary);
-    if (!file)
+    DataFileStream file(fs::u8path(inPath), "gui");
+    if (!file.is_open())
         return result;
     unsigned char head[24];
     if (!file.read(reinterpret_cast<char*>(head), 24))
@@ -419,7 +453,7 @@ void VorlakeImageManager::ReloadImage(const std::string& inName)
         // anything still shows it.
         const std::string name = ReplaceTokens(inName);
         const std::string path = name.empty() || name.back() == ']' ? std::string() : ResolveImagePath(name);
-        cached.image = path.empty() ? LoadImageFromFile(name) : juce::ImageFileFormat::loadFrom(juce::File(path));
+        cached.image = path.empty() ? LoadImageFromFile(name) : DecodeImageFile(path);
     }
     catch (const std::exception&)
     {
@@ -489,7 +523,9 @@ juce::Drawable* VorlakeImageManager::GetDrawable(const std::string& inName)
     std::unique_ptr<juce::Drawable> drawable;
     try
     {
-        const auto xml = juce::XmlDocument::parse(juce::File(juce::String(path)));
+        const std::optional<std::string> text = ReadImageBytes(path);
+        const auto xml = text ? juce::XmlDocument::parse(juce::String::fromUTF8(text->data(), int(text->size())))
+                              : std::unique_ptr<juce::XmlElement>();
         if (xml != nullptr && xml->hasTagName("svg"))
             drawable = juce::Drawable::createFromSVG(*xml);
     }

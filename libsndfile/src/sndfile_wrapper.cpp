@@ -1,6 +1,7 @@
 #include "sndfile_wrapper.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "basictools/TextEncoding.h"
 #include "platform/win32/Paths.h"
@@ -187,6 +188,17 @@ SndfileWrapper::~SndfileWrapper()
 
 bool SndfileWrapper::OpenWide(const std::u16string& inPath)
 {
+    // The library opens the path itself, blocking: anything there but a
+    // regular file (a FIFO would hold the loading thread for ever) is refused
+    // first. A missing file is the library's to report.
+    const std::filesystem::path path = std::filesystem::u8path(WideToUtf8(inPath.c_str()));
+    std::error_code error;
+    if (!inPath.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, error)) &&
+        !IsReadableDataFile(path, kCategory))
+    {
+        Close();
+        return false;
+    }
     const auto open = GetApi().sf_wchar_open;
     return open_impl(inPath.c_str(), open);
 }

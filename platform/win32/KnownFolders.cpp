@@ -3,12 +3,14 @@
 #include "platform/win32/Internal.h"
 #include "platform/win32/Paths.h"
 
+#include "basictools/RegularFile.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -67,6 +69,9 @@ std::string XdgBase(const char* inVariable, const char* inDefaultBelowHome)
     return home.empty() ? std::string() : JoinPath(home, inDefaultBelowHome);
 }
 
+// Far more than the few lines the file holds.
+constexpr std::uintmax_t kMaxUserDirsBytes = 1u << 20;
+
 // A folder of ~/.config/user-dirs.dirs (XDG_DESKTOP_DIR="$HOME/Desktop").
 std::string XdgUserDir(const char* inVariable, const char* inDefaultBelowHome)
 {
@@ -75,7 +80,12 @@ std::string XdgUserDir(const char* inVariable, const char* inDefaultBelowHome)
     const std::string home = HomeFolder();
     if (home.empty())
         return {};
-    std::ifstream file(ToFsPath(JoinPath(XdgBase("XDG_CONFIG_HOME", ".config"), "user-dirs.dirs")));
+    // Read without blocking, and only when it is a regular file: this layer
+    // has no log, so anything else there counts as no file.
+    std::string why;
+    std::istringstream file(ReadRegularFile(ToFsPath(JoinPath(XdgBase("XDG_CONFIG_HOME", ".config"), "user-dirs.dirs")),
+                                            kMaxUserDirsBytes, why)
+                                .value_or(std::string()));
     const std::string prefix = std::string(inVariable) + "=\"";
     for (std::string line; std::getline(file, line);)
     {

@@ -3,11 +3,14 @@
 // is expected, and a catalogue file with our table names but other columns.
 #include "CopiedBundleTest.h"
 #include "HostTestSupport.h"
+#include "platform/host/WavFile.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -27,7 +30,7 @@ protected:
         CopiedBundleTest::SetUp();
         std::ofstream(mBundle / "Contents" / "Resources" / "log.conf")
             << "LogInRelease 1\nExtendedFilename 0\nOutputFile " << LogFile().string()
-            << "\npreset error\nplaylists error\ndatabase error\n";
+            << "\npreset error\nplaylists error\ndatabase error\ngui error\ndescription error\n";
     }
     fs::path Root() const { return Database().parent_path(); }
     fs::path LogFile() const { return mFolder / "plugin.log"; }
@@ -59,14 +62,22 @@ protected:
 struct FifoCase
 {
     const char* mName;
-    const char* mPath; // below the presets root
+    const char* mPath; // below the test's folder
 };
 
+// A FIFO with nobody writing to it where a data file belongs: opening it to
+// read would wait for a writer for ever. The files read when the plug-in is
+// made, plays and is released; the run has a minute (a hang is stopped and
+// fails the test), the note is played and the log names the file refused.
 TEST_F(DataFileKindsTest, AFifoWhereADataFileBelongsIsRefusedWithALogLine)
 {
     const FifoCase cases[] = {
-        {"tag file", "Shared/Tags/Red.json"},
-        {"playlist file", "KYV V/Playlists/P/P.json"},
+        {"tag file", "data/Vorlake/Presets/Shared/Tags/Red.json"},
+        {"playlist file", "data/Vorlake/Presets/KYV V/Playlists/P/P.json"},
+        {"preferences", "config/Vorlake/KYV V/plugin.pref.xml"},
+        {"sound design marker", "data/Vorlake/sounddesignmode.txt"},
+        {"accessibility state", "data/Vorlake/AccessibilityState.txt"},
+        {"featured presets", "data/Vorlake/Presets/KYV V/presets.featured.xml"},
     };
     for (const FifoCase& test : cases)
     {
@@ -75,7 +86,8 @@ TEST_F(DataFileKindsTest, AFifoWhereADataFileBelongsIsRefusedWithALogLine)
         // the catalogue and the default tag files, and takes the playlist
         // folder over.
         fs::remove_all(mFolder / "data");
-        const fs::path fifo = Root() / test.mPath;
+        const fs::path fifo = mFolder / test.mPath;
+        fs::remove(fifo);
         fs::create_directories(fifo.parent_path());
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         fs::remove(LogFile());
@@ -83,7 +95,34 @@ TEST_F(DataFileKindsTest, AFifoWhereADataFileBelongsIsRefusedWithALogLine)
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         const std::string log = Logged();
         EXPECT_NE(log.find(fifo.string() + " (not a regular file)"), std::string::npos) << log;
+        fs::remove(fifo);
+        if (result.exitCode != 0)
+            continue;
+        float peak = 0.0f;
+        for (const std::vector<float>& channel : kyvhost::readWav((mFolder / "note.wav").string()).samples)
+            for (const float sample : channel)
+                peak = std::max(peak, std::fabs(sample));
+        EXPECT_GT(peak, 0.01f) << "the note was not played";
     }
+}
+
+// A link planted where the plug-in writes its accessibility state at start
+// (the file is empty, so the state is written): the link is replaced by the
+// file written and the file it led to, a decoy in the test's folder, keeps
+// its bytes.
+TEST_F(DataFileKindsTest, TheAccessibilityStateIsNeverWrittenThroughALink)
+{
+    const fs::path decoy = mFolder / "decoy.txt";
+    std::ofstream{decoy};
+    const fs::path state = mFolder / "data" / "Vorlake" / "AccessibilityState.txt";
+    fs::create_directories(state.parent_path());
+    fs::create_symlink(decoy, state);
+    const hosttest::RunResult result = Render();
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(fs::file_size(decoy), 0u);
+    EXPECT_FALSE(fs::is_symlink(state));
+    std::ifstream in(state);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "0");
 }
 
 // Our table names with other columns (what another program's file, or a

@@ -4,6 +4,7 @@
 // files a removal keeps.
 #include "../jucevorlakelib/DeclarativeUI/UiLogCapture.h"
 #include "../jucevorlakelib/actions/FlaggedParamController.h"
+#include "../support/FileSizeLimit.h"
 #include "../support/ProbeSamplesManager.h"
 #include "ActionTestSupport.h"
 
@@ -360,14 +361,29 @@ TEST_F(LocalPresetManagerTest, SaveRefusesNamesThatLeaveTheUserFolderAndExisting
 
 TEST_F(LocalPresetManagerTest, AWriteThatFailsIsNotReportedAsSaved)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
     ASSERT_TRUE(BuildManager(R"(<controlled-block><controlled param="P0"/></controlled-block>)")) << Error();
-    // Every write to this device fails as on a full disk.
-    fs::create_symlink("/dev/full", mPresets / "User" / "Full.lpr");
-    EXPECT_FALSE(Manager().SavePreset("Full", 0, false));
+    bool saved = true;
+    {
+        testsupport::FileSizeLimit full;
+        saved = Manager().SavePreset("Full", 0, false);
+    }
+    EXPECT_FALSE(saved);
     EXPECT_EQ(Manager().GetErrorText(), "Could not write in file.");
     EXPECT_EQ(Manager().GetPresetNames(), std::vector<std::string>{""});
+}
+
+// A link planted where the preset is saved is replaced by the preset: the
+// file it led to (a decoy in the test's folder) keeps its bytes.
+TEST_F(LocalPresetManagerTest, ASaveReplacesALinkAndLeavesItsTarget)
+{
+    ASSERT_TRUE(BuildManager(R"(<controlled-block><controlled param="P0"/></controlled-block>)")) << Error();
+    const fs::path decoy = mPresets / "decoy.txt";
+    std::ofstream(decoy) << "decoy";
+    fs::create_symlink(decoy, mPresets / "User" / "Linked.lpr");
+    EXPECT_TRUE(Manager().SavePreset("Linked", 0, false));
+    EXPECT_EQ(ReadText(decoy), "decoy");
+    EXPECT_FALSE(fs::is_symlink(mPresets / "User" / "Linked.lpr"));
+    EXPECT_NE(ReadText(mPresets / "User" / "Linked.lpr").find("<protection"), std::string::npos);
 }
 
 TEST_F(LocalPresetManagerTest, RemovalDeletesUserPresetsOnly)

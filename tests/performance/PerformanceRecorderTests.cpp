@@ -116,6 +116,15 @@ nlohmann::json DumpAndRead(PerformanceManagerImpl& ioRecorder, const DumpOptions
 
 using Manual = PerformanceManagerImpl::Sampling;
 
+// A recording of one audio block under the name.
+void RecordOneBlock(PerformanceManagerImpl& ioRecorder, const char* inName)
+{
+    ioRecorder.StartRecording(inName);
+    ioRecorder.PushAudioStatistics(Block(512));
+    ioRecorder.Collect();
+    ioRecorder.StopRecording();
+}
+
 } // namespace
 
 TEST(PerformanceRecorder, RingsHold4096RecordsAndRefuseTheNext)
@@ -408,10 +417,7 @@ TEST(PerformanceRecorder, FailedDumpKeepsTheRecordingAndWritesNothing)
 {
     LogLines log;
     PerformanceManagerImpl recorder(Manual::Manual);
-    recorder.StartRecording("kept");
-    recorder.PushAudioStatistics(Block(512));
-    recorder.Collect();
-    recorder.StopRecording();
+    RecordOneBlock(recorder, "kept");
     Folder folder;
     const fs::path missing = folder.Path() / "no such folder" / "p.json";
     EXPECT_FALSE(recorder.Dump(missing.string().c_str(), DumpOptions{}));
@@ -429,6 +435,34 @@ TEST(PerformanceRecorder, FailedDumpKeepsTheRecordingAndWritesNothing)
     // Without a file name the report goes to the log.
     recorder.Dump(nullptr, DumpOptions{});
     EXPECT_NE(log.Text().find("Stats dump:\n{\n  \"testSuites\""), std::string::npos);
+}
+
+// A link planted where the report's temporary file could go: the report is
+// written, and the link's target (a decoy in the test's folder) keeps its
+// bytes, as does a link at the report's own name.
+TEST(PerformanceRecorder, DumpNeverWritesThroughAPlantedLink)
+{
+    struct LinkCase
+    {
+        const char* mName;
+        const char* mLink; // beside the report "p.json"
+    };
+    const LinkCase cases[] = {{"at the fixed temporary name", "p.json.tmp"}, {"at the report's name", "p.json"}};
+    for (const LinkCase& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        PerformanceManagerImpl recorder(Manual::Manual);
+        RecordOneBlock(recorder, "kept");
+        Folder folder;
+        const fs::path decoy = folder.Path() / "decoy.txt";
+        std::ofstream(decoy) << "decoy";
+        fs::create_symlink(decoy, folder.Path() / test.mLink);
+        const fs::path file = folder.Path() / "p.json";
+        EXPECT_TRUE(recorder.Dump(file.string().c_str(), DumpOptions{}));
+        EXPECT_EQ(ReadText(decoy), "decoy");
+        EXPECT_FALSE(fs::is_symlink(file));
+        EXPECT_EQ(nlohmann::json::parse(ReadText(file))["testSuites"][0]["tests"][0]["name"], "kept");
+    }
 }
 
 TEST(PerformanceRecorder, SamplingThreadRunsWhileARecorderExists)

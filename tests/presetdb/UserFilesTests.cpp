@@ -9,6 +9,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledController.h"
 #include "UserPresets/TagsListModel.h"
+#include "tests/support/FileSizeLimit.h"
 #include "Json/DefaultTags.h"
 #include "Json/JsonData.h"
 #include "Json/PlaylistFile.h"
@@ -16,12 +17,9 @@
 
 #include <juce_events/juce_events.h>
 
-#include <csignal>
 #include <future>
 #include <regex>
 #include <set>
-
-#include <sys/resource.h>
 
 using namespace presetdbtest;
 using namespace Vorlake::JuceVorlakeLib;
@@ -275,31 +273,7 @@ TEST_F(UserFilesTest, ABrokenTagFileIsLoggedAndRewrittenWithTheDefaultRecord)
     EXPECT_EQ(Slurp(TagPath("Red")), kRedDefault);
 }
 
-// No file this process writes may pass a byte for as long as it lives (a
-// full disk, as far as a writer can tell); the signal such a write raises is
-// ignored meanwhile, so the write itself fails.
-class FileSizeLimit
-{
-public:
-    FileSizeLimit()
-    {
-        ::getrlimit(RLIMIT_FSIZE, &mBefore);
-        mHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1, mBefore.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &mBefore);
-        std::signal(SIGXFSZ, mHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit mBefore{};
-    void (*mHandler)(int) = SIG_DFL;
-};
+using testsupport::FileSizeLimit;
 
 // A write that fails (here: a full disk, after the rows were synced) leaves
 // the previous file byte for byte and no temporary file, and names the file

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -103,6 +104,27 @@ TEST(ConsoleDiagnostics, LogLevels)
         << printed;
     for (const char* line : {"logs", "logs gui", "logs gui debug extra"})
         EXPECT_EQ(console->ExecuteLine(line), "Error: incorrect number of arguments in command 'logs'\n") << line;
+}
+
+// A link planted at the fixed name a report's temporary file once had, beside
+// the report in the user's log folder: the report is written and the file the
+// link leads to (a decoy in the test's folder) keeps its bytes.
+TEST(ConsoleDiagnostics, APerformanceDumpNeverWritesThroughAPlantedLink)
+{
+    ipctest::PipeFolder pipes;
+    const fs::path folder = hosttest::tempDir();
+    const fs::path desktop = folder / "Desktop";
+    fs::create_directories(desktop);
+    const fs::path decoy = folder / "decoy.txt";
+    std::ofstream(decoy) << "decoy";
+    fs::create_symlink(decoy, desktop / "q.json.tmp");
+    const auto result = hosttest::runHost({"standalone", KYV_BUNDLE, "--send", "2", "--console", "perf dump q.json"},
+                                          remotetest::HostEnvironment({"KYV_DESKTOP_DIR=" + desktop.string()}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Dumped performance statistics to file 'q.json'.\n"), std::string::npos) << result.out;
+    std::ifstream in(decoy);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "decoy");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(desktop / "q.json")));
 }
 
 // perf through the bundle: a recording of one second of blocks, dumped into

@@ -6,6 +6,7 @@
 
 #include "PresetBrowser/SmartFilledBank.h"
 #include "VST3/PluginBrowserController.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace
 {
@@ -155,13 +156,15 @@ TEST_F(BankMenuTest, FailedImageWriteKeepsTheOldImageAndLogsWhy)
     ClickEntry("Mine", true);
     ASSERT_EQ(Load(mPacks / "Mine.png").getPixelAt(0, 0), juce::Colours::blue);
 
-    // The temporary file cannot be created: a folder of that name is in the way.
-    fs::create_directories(mPacks / "Mine.png.tmp" / "blocker");
+    // The new image cannot be written: the disk is full.
     ChooseImage(SourcePng(40, 40, juce::Colours::green, {0, 0}, juce::Colours::green));
-    ClickEntry("Mine", true);
+    {
+        testsupport::FileSizeLimit full;
+        ClickEntry("Mine", true);
+    }
     EXPECT_EQ(Load(mPacks / "Mine.png").getPixelAt(0, 0), juce::Colours::blue);
     const std::string line = mLog.Find("bank image of Mine not saved");
-    EXPECT_NE(line.find("Mine.png.tmp"), std::string::npos) << line;
+    EXPECT_NE(line.find("Mine.png"), std::string::npos) << line;
 }
 
 TEST_F(BankMenuTest, BankNamesNeverReachOutsideThePacksFolder)

@@ -2,6 +2,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/XmlTools.h"
 
 #include <zlib.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
-#include <fstream>
 #include <istream>
 #include <iterator>
 #include <limits>
@@ -493,24 +493,35 @@ ZipFile& ZipFile::ReadArchive(std::istream& ioInput)
     return *this;
 }
 
+std::string ZipFile::LoadArchiveFile(const std::filesystem::path& inPath) const
+{
+    // Through the regular-file reader: a FIFO in place of an archive would
+    // block the reading thread for ever.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(inPath, error);
+    if (!error && size > mMaxTotalSize)
+        NamingFile(inPath, [&] {
+            ZIP_FAIL("the zip archive is ", size, " bytes, more than the limit of ", mMaxTotalSize, " bytes");
+        });
+    std::string why;
+    std::optional<std::string> archive = ReadRegularFile(inPath, mMaxTotalSize, why);
+    if (!archive)
+        ZIP_FAIL("cannot open the zip file ", inPath.string(), " (", why, ")");
+    return std::move(*archive);
+}
+
 ZipFile& ZipFile::ReadArchive(const std::filesystem::path& inPath)
 {
-    std::ifstream input(inPath, std::ios::binary);
-    if (!input)
-        ZIP_FAIL("cannot open the zip file ", inPath.string());
-    NamingFile(inPath, [&] { ReadArchive(input); });
+    std::string archive = LoadArchiveFile(inPath);
+    NamingFile(inPath, [&] { ReadArchiveBytes(archive); });
     return *this;
 }
 
 void ZipFile::ReadArchiveEntries(const std::filesystem::path& inPath, const EntryVisitor& inVisit) const
 {
-    std::ifstream input(inPath, std::ios::binary);
-    if (!input)
-        ZIP_FAIL("cannot open the zip file ", inPath.string());
-    std::string archive;
+    std::string archive = LoadArchiveFile(inPath);
     std::vector<ZipDirectoryEntry> entries;
     NamingFile(inPath, [&] {
-        archive = LoadArchiveBytes(input);
         entries = ReadDirectory(archive);
         // Nothing is handed over from an archive with a bad entry anywhere.
         for (const ZipDirectoryEntry& entry : entries)

@@ -136,6 +136,9 @@ private:
     void ReadArchiveBytes(std::string_view inArchive);
     // The whole stream from its start; refused beyond the total limit.
     std::string LoadArchiveBytes(std::istream& ioInput) const;
+    // The whole archive file, refused (naming the file) when it is not a
+    // regular file or is larger than the limit.
+    std::string LoadArchiveFile(const std::filesystem::path& inPath) const;
     // The checked central directory, refused when the entries' declared sizes
     // add up to more than the total limit.
     std::vector<ZipDirectoryEntry> ReadDirectory(std::string_view inArchive) const;

@@ -1,8 +1,9 @@
 #include "DeclarativeUI/ColorSelector.h"
 
 #include "basictools/Resources.h"
+#include "basictools/XmlTools.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
@@ -72,12 +73,11 @@ std::string ColorSelector::GetColorFilePath()
 
 void ColorSelector::WriteColorFile() const
 {
-    std::ofstream file(GetColorFilePath(), std::ios::out | std::ios::trunc);
-    if (!file)
-        return;
+    std::ostringstream file;
     for (const Entry& entry : mEntries)
         file << entry.mName << " : " << juce::String::toHexString(static_cast<int>(entry.mColour)).toStdString()
              << "\n";
+    WriteFileAtomically(GetColorFilePath(), file.str());
 }
 
 void ColorSelector::changeListenerCallback(juce::ChangeBroadcaster* inSource)

@@ -1,10 +1,10 @@
 #include "DeclarativeUI/ContentDigest.h"
 
+#include "basictools/RegularFile.h"
+
 #include <Poco/DigestEngine.h>
 #include <Poco/DigestStream.h>
 #include <Poco/MD5Engine.h>
-
-#include <fstream>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -30,8 +30,8 @@ bool FileHasSameContent(const std::filesystem::path& inPath, std::istream& ioCon
 {
     if (std::filesystem::file_size(inPath) != inSize)
         return false;
-    std::ifstream file(inPath, std::ios::binary);
-    return MD5HexOfStream(ioContent) == MD5HexOfStream(file);
+    DataFileStream file(inPath, "preset", inSize);
+    return file.is_open() && MD5HexOfStream(ioContent) == MD5HexOfStream(file);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

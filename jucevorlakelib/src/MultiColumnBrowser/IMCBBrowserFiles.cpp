@@ -7,12 +7,12 @@
 
 #include "MultiColumnBrowser/TreeAdjustmentLines.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <unordered_set>
 
 namespace Vorlake::JuceVorlakeLib
@@ -47,9 +47,7 @@ std::string IMCBBrowser::ResolveResourceFile(const std::string& inValue) const
 void IMCBBrowser::ReadLineFile(const std::string& inPath,
                                const std::function<void(const std::string&)>& inCallback) const
 {
-    std::ifstream file;
-    if (!inPath.empty())
-        file.open(std::filesystem::path(inPath));
+    DataFileStream file(std::filesystem::path(inPath), "gui");
     if (!file.is_open())
     {
         CLog::Write("gui", kLogWarning, "Unable to open file: ", inPath);

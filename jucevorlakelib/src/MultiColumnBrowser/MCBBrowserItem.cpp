@@ -5,12 +5,12 @@
 #include "widgets/sliders/SliderReading.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -130,8 +130,8 @@ void MCBBrowserItem::ReadConversionFile()
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         return;
-    std::ifstream file(path);
-    if (!file.is_open() || std::filesystem::is_directory(path, error))
+    DataFileStream file(path, "gui");
+    if (!file.is_open())
     {
         CLog::Write("gui", kLogError, "The item conversion file is not valid ", path);
         return;

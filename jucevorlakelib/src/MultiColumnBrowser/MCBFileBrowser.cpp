@@ -13,8 +13,10 @@
 #include "widgets/TextBox.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
+#include "basictools/XmlTools.h"
 #include "platform/win32/Win32.h"
 
 #include <nlohmann/json.hpp>
@@ -22,7 +24,6 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
-#include <fstream>
 #include <system_error>
 
 namespace Vorlake::JuceVorlakeLib
@@ -643,7 +644,7 @@ void MCBFileBrowser::LoadUserFolders()
         file = FromText(Resources::GetInstance()->GetResourcesFolder()) / FromText(mUserFoldersFile);
     if (file.empty() || !fs::exists(file, error))
         return;
-    std::ifstream in(file);
+    DataFileStream in(file, "gui");
     const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
     if (document.is_discarded() || !document.is_object() || !document.contains("user-folders") ||
         !document["user-folders"].is_array())
@@ -667,26 +668,8 @@ void MCBFileBrowser::SaveUserFolders()
     for (const fs::path& folder : mUserFolders)
         list.push_back(Text(folder));
     const nlohmann::json document = {{"user-folders", list}};
-    // Written beside it and renamed: a failed write never leaves half a list.
-    const fs::path temporary = file.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out)
-        {
-            CLog::Write("gui", kLogError, "Could not open user folder list JSON file ", mUserFoldersFile,
-                        " for saving");
-            return;
-        }
-        out << document.dump(2) << "\n";
-        if (!out)
-        {
-            CLog::Write("gui", kLogError, "Could not open user folder list JSON file ", mUserFoldersFile,
-                        " for saving");
-            return;
-        }
-    }
-    fs::rename(temporary, file, error);
-    if (error)
+    // Through the atomic writer: a failed write never leaves half a list.
+    if (!WriteFileAtomically(file, document.dump(2) + "\n"))
         CLog::Write("gui", kLogError, "Could not open user folder list JSON file ", mUserFoldersFile, " for saving");
 }
 

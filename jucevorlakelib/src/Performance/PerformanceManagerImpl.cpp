@@ -2,6 +2,7 @@
 
 #include "basictools/KeptObject.h"
 #include "basictools/Log.h"
+#include "basictools/XmlTools.h"
 #include "platform/win32/Win32.h"
 
 #include <juce_core/juce_core.h>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -520,30 +520,12 @@ bool PerformanceManagerImpl::Dump(const char* inFileName, const DumpOptions& inO
     const std::string report = BuildPerformanceReport(TakeReportContent(inOptions), inOptions, LocalDate());
     if (inFileName != nullptr && inFileName[0] != '\0')
     {
-        // Written beside the target and renamed over it: a failed write never
-        // leaves a cut report in place of an earlier one.
-        const std::filesystem::path target = std::filesystem::u8path(inFileName);
-        std::filesystem::path temporary = target;
-        temporary += ".tmp";
-        bool written = false;
-        {
-            std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-            if (file.is_open())
-            {
-                file.write(report.data(), static_cast<std::streamsize>(report.size()));
-                file.close();
-                written = !file.fail();
-            }
-        }
-        std::error_code error;
-        if (written)
-        {
-            std::filesystem::rename(temporary, target, error);
-            written = !error;
-        }
+        // Through the atomic writer: a failed write never leaves a cut report
+        // in place of an earlier one, and its temporary file is one of its own
+        // (a link planted at a fixed temporary name is never written through).
+        const bool written = WriteFileAtomically(std::filesystem::u8path(inFileName), report);
         if (!written)
         {
-            std::filesystem::remove(temporary, error);
             CLog::Write(kCategory, kLogError, "Failed to open file for write:", inFileName);
             // Nothing is cleared: the data can still be dumped elsewhere.
             return false;

@@ -2,10 +2,10 @@
 
 #include "Preset/PresetLocations.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/TextEncoding.h"
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -55,22 +55,18 @@ bool KyvPresetConvertor::LoadFile(const std::u16string& inPath)
     if (!std::filesystem::is_regular_file(status))
         return fail("not a regular file");
 
-    std::ifstream stream(path, std::ios::binary | std::ios::ate);
-    if (!stream.is_open())
-        return fail("the file cannot be opened");
-    const std::streamoff end = stream.tellg();
-    if (end < 0)
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
         return fail("the size of the file cannot be read");
-    const auto size = static_cast<std::size_t>(end);
     if (size > kClassicMaxFileSize)
         return fail("the file has " + std::to_string(size) + " bytes, more than the " +
                     std::to_string(kClassicMaxFileSize) + " a voice file may have");
 
-    std::vector<std::uint8_t> bytes(size);
-    stream.seekg(0);
-    if (!stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        return fail("the file cannot be read (" + std::to_string(stream.gcount()) + " of " + std::to_string(size) +
-                    " bytes read)");
+    std::string why;
+    const std::optional<std::string> text = ReadRegularFile(path, kClassicMaxFileSize, why);
+    if (!text)
+        return fail("the file cannot be read (" + why + ")");
+    const std::vector<std::uint8_t> bytes(text->begin(), text->end());
 
     const ClassicVoiceReadResult result = mBank.Read(bytes);
     for (const std::string& warning : result.mWarnings)

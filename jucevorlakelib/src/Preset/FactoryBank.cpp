@@ -6,6 +6,7 @@
 #include "Preset/PresetLocations.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/XmlTools.h"
 
 #include <fcntl.h>
@@ -18,7 +19,6 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -54,14 +54,13 @@ FactoryBankStamp ReadStamp(const fs::path& inPath, bool inHeaderOnly, const fs::
         FailOn(inPath, "cannot be read (" + error.message() + ")");
     if (size > kMaxStampSize)
         FailOn(inPath, "is too large for a factory bank stamp");
-    std::ifstream stream(inPath, std::ios::binary);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    if (!stream && !stream.eof())
-        FailOn(inPath, "cannot be read");
+    std::string why;
+    const std::optional<std::string> text = ReadRegularFile(inPath, kMaxStampSize, why);
+    if (!text)
+        FailOn(inPath, "cannot be read (" + why + ")");
     try
     {
-        return ParseFactoryBankStamp(text.str(), inHeaderOnly, GenericText(inSkipFolder));
+        return ParseFactoryBankStamp(*text, inHeaderOnly, GenericText(inSkipFolder));
     }
     catch (const FactoryBankStampError& stampError)
     {
@@ -105,8 +104,8 @@ bool SameBytes(const fs::path& inA, const fs::path& inB)
     const std::uintmax_t size = fs::file_size(inB, error);
     if (error)
         return false;
-    std::ifstream stream(inB, std::ios::binary);
-    return FileHasSameContent(inA, stream, size);
+    DataFileStream stream(inB, "preset", size);
+    return stream.is_open() && FileHasSameContent(inA, stream, size);
 }
 
 // Whether a file of an earlier copy is the one that copy's stamp says it shipped.
@@ -119,8 +118,8 @@ bool IsAsShipped(const fs::path& inFile, const fs::path& inRelative, const std::
     if (shipped == nullptr || fs::is_symlink(inFile, error) || !fs::is_regular_file(inFile, error) ||
         fs::file_size(inFile, error) != shipped->mSize)
         return false;
-    std::ifstream stream(inFile, std::ios::binary);
-    return MD5HexOfStream(stream) == shipped->mMD5;
+    DataFileStream stream(inFile, "preset", shipped->mSize);
+    return stream.is_open() && MD5HexOfStream(stream) == shipped->mMD5;
 }
 
 // A sibling name no other start of the plug-in (in this or another process) uses.
@@ -147,9 +146,10 @@ fs::path FreePlace(const fs::path& inPath)
 // copy): a large bank is copied file by file at the first start.
 void CopyNewFile(const fs::path& inFrom, const fs::path& inTo, std::uintmax_t inSize)
 {
-    const int from = ::open(inFrom.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string why;
+    const int from = OpenRegularFileForReading(inFrom, why);
     if (from < 0)
-        throw fs::filesystem_error("cannot open", inFrom, std::error_code(errno, std::generic_category()));
+        throw fs::filesystem_error("cannot open (" + why + ")", inFrom, std::make_error_code(std::errc::io_error));
     const int to = ::open(inTo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (to < 0)
     {

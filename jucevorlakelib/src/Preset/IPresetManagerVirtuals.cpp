@@ -8,7 +8,10 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 
-#include <fstream>
+#include "basictools/XmlTools.h"
+
+#include <optional>
+#include <string>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -23,14 +26,13 @@ ModeMarkers LoadModeMarkerFiles()
 {
     ModeMarkers markers;
     const std::filesystem::path soundDesign = GetSoundDesignMarkerPath();
+    // Only a regular file is a marker: anything else there is refused in the
+    // log and counts as no marker. Its first character "0" switches the mode
+    // off.
+    const std::optional<std::string> text = ReadSmallTextFile(soundDesign, "preset");
+    markers.mSoundDesignAvailable = text.has_value();
+    markers.mSoundDesignMode = text && !(!text->empty() && text->front() == '0');
     std::error_code error;
-    markers.mSoundDesignAvailable = std::filesystem::exists(soundDesign, error);
-    if (markers.mSoundDesignAvailable)
-    {
-        std::ifstream file(soundDesign);
-        char first = 0;
-        markers.mSoundDesignMode = !(file.get(first) && first == '0');
-    }
     const std::filesystem::path validator = soundDesign.parent_path() / "validatormode.txt";
     markers.mValidatorMode = !markers.mSoundDesignAvailable && std::filesystem::exists(validator, error);
     return markers;

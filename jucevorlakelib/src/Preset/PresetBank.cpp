@@ -4,11 +4,11 @@
 #include "Preset/PresetLocations.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "basictools/XmlTools.h"
 #include "ziptool/src/ZipFile.h"
 
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -73,7 +73,7 @@ void AddFilesToStream(std::ostream& ioStream, const std::vector<FileToExport>& i
         std::error_code error;
         if (!std::filesystem::exists(file.source, error))
             PRESET_LOG(kLogError, "Couldn't find file to export: ", PresetPathToGenericUtf8(file.source));
-        std::ifstream input(file.source, std::ios::binary);
+        DataFileStream input(file.source, "preset");
         if (!input.is_open())
             continue;
         try

@@ -10,7 +10,6 @@
 #include "basictools/RegularFile.h"
 #include "basictools/XmlTools.h"
 
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -181,7 +180,7 @@ bool PresetData::WritePresetFile(const std::filesystem::path& inPath, PresetData
 
     try
     {
-        std::ifstream stream(inPath, std::ios::binary);
+        DataFileStream stream(inPath, "preset", kMaxStateBytes);
         if (!stream.is_open())
             PRESET_LOG(kLogError, "could not reopen preset after save for error checking: ", PresetPathToUtf8(inPath));
         PresetData written;

@@ -5,12 +5,12 @@
 #include "Preset/PresetTaxonomy.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "basictools/XmlTools.h"
 
 #include <juce_core/juce_core.h>
 
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -95,7 +95,7 @@ bool ReadPresetInfoFile(const std::filesystem::path& inPresetPath, PresetDataId&
         const std::filesystem::path info = GetPresetInfoFilePath(inPresetPath);
         if (info.empty())
             return false;
-        std::ifstream stream(info, std::ios::binary);
+        DataFileStream stream(info, "preset");
         if (!stream.is_open())
             return false;
         PresetDataFactoryModified record;

@@ -4,10 +4,10 @@
 #include "Preset/PresetValidation.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 
 #include <hunspell/hunspell.hxx>
 
-#include <fstream>
 #include <sstream>
 
 namespace Vorlake::JuceVorlakeLib
@@ -45,7 +45,7 @@ void HunspellSpellingDictionary::AddWords(const std::vector<std::string>& inWord
 
 bool HunspellSpellingDictionary::AddWordsFromFile(const std::filesystem::path& inPath)
 {
-    std::ifstream stream(inPath, std::ios::binary);
+    DataFileStream stream(inPath, "preset");
     if (!stream.is_open())
         return false;
     std::vector<std::string> words;

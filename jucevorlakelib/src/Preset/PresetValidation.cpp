@@ -4,12 +4,12 @@
 #include "Preset/PresetLocations.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <stdexcept>
 
@@ -599,7 +599,7 @@ std::int32_t GetPresetFileVersion(PresetValidationReport& ioReport, const std::f
     const std::string path = PresetPathToUtf8(inPath);
 
     std::string head;
-    std::ifstream stream(inPath, std::ios::binary);
+    DataFileStream stream(inPath, "preset");
     if (!stream.is_open())
         ioReport.AddFileResult(34, path);
     else

@@ -15,6 +15,7 @@
 
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/XmlTools.h"
 
 #include <algorithm>
 #include <system_error>
@@ -316,38 +317,18 @@ bool ISmartFilledBank<T>::SetBankImage(const std::string& inBankName, const std:
     const std::string path = inPath.string();
     if (inImage)
     {
-        // Written beside the old image first: a failed write leaves it as it was.
+        // Through the atomic writer: a failed write leaves the old image as it was.
         fs::create_directories(inPath.parent_path(), error);
-        const fs::path temporary = inPath.string() + ".tmp";
-        const juce::File temporaryFile(juce::String::fromUTF8(temporary.string().c_str()));
-        temporaryFile.deleteFile();
         std::string failure;
-        {
-            juce::FileOutputStream stream(temporaryFile, 16384);
-            juce::PNGImageFormat png;
-            if (!stream.openedOk())
-                failure =
-                    "cannot open " + temporary.string() + ": " + stream.getStatus().getErrorMessage().toStdString();
-            else if (!png.writeImageToStream(inImage->createCopy(), stream))
-                failure = "cannot encode the image into " + temporary.string();
-            else
-            {
-                stream.flush();
-                if (stream.getStatus().failed())
-                    failure = "cannot write " + temporary.string() + ": " +
-                              stream.getStatus().getErrorMessage().toStdString();
-            }
-        }
-        if (failure.empty())
-        {
-            fs::rename(temporary, inPath, error);
-            if (error)
-                failure = "cannot replace " + path + ": " + error.message();
-        }
+        juce::MemoryOutputStream stream;
+        juce::PNGImageFormat png;
+        if (!png.writeImageToStream(inImage->createCopy(), stream))
+            failure = "cannot encode the image for " + path;
+        else if (!WriteFileAtomically(
+                     inPath, std::string_view(static_cast<const char*>(stream.getData()), stream.getDataSize())))
+            failure = "cannot replace " + path;
         if (!failure.empty())
         {
-            if (fs::is_regular_file(temporary, error))
-                fs::remove(temporary, error);
             CLog::Write("gui", kLogError, "[ISmartFilledBank] bank image of ", inBankName, " not saved, ", failure);
             return false;
         }

@@ -12,11 +12,11 @@
 #include "widgets/zoomable/ZoomableComponent.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
@@ -461,8 +461,8 @@ void NewSampleBankList::FillUserLayout()
         return;
     try
     {
-        std::ifstream file(index, std::ios::binary);
-        if (!file)
+        DataFileStream file(index, "gui");
+        if (!file.is_open())
             throw std::runtime_error("unreadable");
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         for (const std::string& path : ReadBankIndexPaths(text))

@@ -14,6 +14,7 @@
 #include "SoundDesignManager/SDExportBundle.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/XmlTools.h"
 
 #include <Poco/Path.h>
@@ -22,12 +23,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace Vorlake::JuceVorlakeLib::SoundDesignManager
 {
@@ -50,31 +49,15 @@ std::string FullNameOf(std::int32_t inId)
     return inId >= 0 ? InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(inId), true) : std::string();
 }
 
-// A name beside the target that no other writer uses.
-fs::path TemporaryBeside(const fs::path& inTarget)
-{
-    static std::atomic<unsigned> counter{0};
-    fs::path temporary = inTarget;
-    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    return temporary;
-}
-
 // Copies a file under a temporary name, then renames it into place; throws
 // the filesystem's error.
 void CopyThroughTemporary(const fs::path& inSource, const fs::path& inTarget)
 {
-    const fs::path temporary = TemporaryBeside(inTarget);
-    try
-    {
-        fs::copy_file(inSource, temporary, fs::copy_options::overwrite_existing);
-        fs::rename(temporary, inTarget);
-    }
-    catch (...)
-    {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw;
-    }
+    const std::optional<std::string> bytes = ReadDataFile(inSource, kMaxDataFileBytes, "gui");
+    if (!bytes)
+        throw fs::filesystem_error("cannot read", inSource, std::make_error_code(std::errc::io_error));
+    if (!WriteFileAtomically(inTarget, *bytes))
+        throw fs::filesystem_error("cannot write", inTarget, std::make_error_code(std::errc::io_error));
 }
 
 bool Exists(const fs::path& inPath)
@@ -105,13 +88,11 @@ std::string BankFileExtensionOf(const PresetBrowserController& inBrowser)
 
 std::pair<bool, std::string> ZipBundleFolder(const fs::path& inFolder, const fs::path& inZip)
 {
-    const fs::path temporary = TemporaryBeside(inZip);
     try
     {
         {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            if (!out)
-                return {false, "cannot write " + TextOf(temporary)};
+            // Made in memory and written through the atomic writer.
+            std::ostringstream out(std::ios::binary);
             Poco::Zip::Compress compress(out, true);
             std::vector<fs::path> entries;
             for (auto it = fs::recursive_directory_iterator(inFolder); it != fs::recursive_directory_iterator(); ++it)
@@ -136,17 +117,13 @@ std::pair<bool, std::string> ZipBundleFolder(const fs::path& inFolder, const fs:
                                      Poco::Zip::ZipCommon::CM_DEFLATE, Poco::Zip::ZipCommon::CL_NORMAL);
             }
             compress.close();
-            out.close();
-            if (!out)
-                return {false, "cannot write " + TextOf(temporary)};
+            if (!out || !WriteFileAtomically(inZip, out.view()))
+                return {false, "cannot write " + TextOf(inZip)};
         }
-        fs::rename(temporary, inZip);
         return {true, {}};
     }
     catch (const std::exception& e)
     {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
         return {false, e.what()};
     }
 }

@@ -7,12 +7,12 @@
 #include "SoundDesignManager/SDExportBundle.h"
 #include "SoundDesignManager/SoundDesignerModeController.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "basictools/XmlTools.h"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <map>
 #include <system_error>
 
@@ -70,8 +70,7 @@ const std::vector<std::string>& FixedHostSlugs()
         std::string text;
         if (const auto file = Resources::GetInstance()->FindFile("sounddesign/yaml_hosts.txt"))
         {
-            std::ifstream stream(PresetPathFromUtf8(*file), std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+            text = ReadDataFile(PresetPathFromUtf8(*file), kMaxDataFileBytes, "common").value_or("");
         }
         else
             CLog::Write("common", kLogWarning, "[SoundDesign] sounddesign/yaml_hosts.txt not found: hosts left TBD");

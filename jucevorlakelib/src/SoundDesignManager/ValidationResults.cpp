@@ -1,9 +1,11 @@
 // The validation results file written from the validator tab.
 #include "Preset/InstrumentCatalog.h"
+
 #include "SoundDesignManager/SoundDesignChecks.h"
+#include "basictools/XmlTools.h"
 
 #include <ctime>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib::SoundDesignManager
@@ -42,7 +44,7 @@ std::string Quoted(const std::string& inText)
     return out + "\"";
 }
 
-void WriteTable(std::ofstream& ioFile, const FindingTable& inTable)
+void WriteTable(std::ostream& ioFile, const FindingTable& inTable)
 {
     for (const auto& [type, findings] : inTable.entries)
         for (const Finding& finding : findings)
@@ -78,9 +80,7 @@ bool WriteValidationResults(const std::filesystem::path& inFile, const std::stri
     for (const FindingTable* table : {&inErrors, &inWarnings})
         for (const auto& [type, findings] : table->entries)
             FindingTypeName(type);
-    std::ofstream file(inFile, std::ios::out | std::ios::trunc);
-    if (!file.is_open())
-        return false;
+    std::ostringstream file;
     const std::time_t now = std::time(nullptr);
     char date[128] = {};
     std::tm local{};
@@ -90,8 +90,7 @@ bool WriteValidationResults(const std::filesystem::path& inFile, const std::stri
     file << "Preset,Designer,Bank,Instrument,Type,Comment,Error Type,Error Message,Styles\n";
     WriteTable(file, inErrors);
     WriteTable(file, inWarnings);
-    file.flush();
-    return file.good();
+    return WriteFileAtomically(inFile, file.str());
 }
 
 } // namespace Vorlake::JuceVorlakeLib::SoundDesignManager

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/XMLUtils.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -482,15 +482,14 @@ TutorialSet GetTutosAndParams(const std::vector<TutorialFileEntry>& inFiles, SSh
     std::string category;
     for (const TutorialFileEntry& entry : inFiles)
     {
-        std::ifstream stream(entry.mPath, std::ios::binary);
-        std::ostringstream text;
-        if (!stream || !(text << stream.rdbuf()))
+        const std::optional<std::string> text = ReadDataFile(entry.mPath, kMaxDataFileBytes, "gui");
+        if (!text)
         {
             CLog::Write("gui", kLogError, "Tutorials - Error parsing the XML document ", entry.mName, "\n",
                         "the file cannot be read");
             continue;
         }
-        ReadTutorialText(entry, text.str(), ioShared, inPresetsRoot, category, ioNewsTutorialName, set);
+        ReadTutorialText(entry, *text, ioShared, inPresetsRoot, category, ioNewsTutorialName, set);
     }
     return set;
 }

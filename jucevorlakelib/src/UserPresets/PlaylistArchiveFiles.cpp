@@ -1,10 +1,11 @@
 #include "UserPresets/PlaylistArchiveFiles.h"
 
+#include "basictools/RegularFile.h"
 #include "basictools/StringUtils.h"
+#include "basictools/XmlTools.h"
 #include "ziptool/src/ZipFile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -67,33 +68,13 @@ void AddTree(zip::ZipFile& ioArchive, const fs::path& inFolder, const std::strin
         }
         else if (child.is_regular_file())
         {
-            std::ifstream input(child.path(), std::ios::binary);
-            if (!input || !ioArchive.AddFile(name, input))
+            DataFileStream input(child.path(), "playlists");
+            if (!input.is_open() || !ioArchive.AddFile(name, input))
                 throw std::runtime_error("cannot store the file " + child.path().generic_string());
         }
     }
 }
 
-class RemoveOnFailure
-{
-public:
-    explicit RemoveOnFailure(fs::path inPath) : mPath(std::move(inPath)) {}
-    ~RemoveOnFailure()
-    {
-        if (!mKeep)
-        {
-            std::error_code error;
-            fs::remove(mPath, error);
-        }
-    }
-    RemoveOnFailure(const RemoveOnFailure&) = delete;
-    RemoveOnFailure& operator=(const RemoveOnFailure&) = delete;
-    void Keep() { mKeep = true; }
-
-private:
-    fs::path mPath;
-    bool mKeep = false;
-};
 } // namespace
 
 bool IsKeptUnder(const fs::path& inRoot, const fs::path& inPath)
@@ -168,13 +149,8 @@ std::vector<std::string> ExtractArchive(const fs::path& inArchive, const fs::pat
         if (!IsKeptUnder(inFolder, target))
             throw std::runtime_error("the archive entry \"" + inName + "\" would not stay inside " +
                                      inFolder.generic_string());
-        RemoveOnFailure partial(target);
-        std::ofstream output(target, std::ios::binary | std::ios::trunc);
-        output.write(inContents.data(), static_cast<std::streamsize>(inContents.size()));
-        output.close();
-        if (!output)
+        if (!WriteFileAtomically(target, inContents))
             throw std::runtime_error("cannot write " + target.generic_string());
-        partial.Keep();
     });
     return names;
 }
@@ -184,24 +160,12 @@ void WriteFolderArchive(const fs::path& inZip, const fs::path& inFolder, const s
 {
     if (!fs::is_directory(inFolder))
         throw std::runtime_error("Not a directory: " + inFolder.generic_string());
-    const fs::path temporary =
-        inZip.parent_path() / (inZip.filename().string() + "." + GenerateRandomHexString("%%%%%%%%") + ".part");
     zip::ZipFile archive;
     if (inRootEntry && !archive.AddFile(inRootName + "/", std::string_view()))
         throw std::runtime_error("the folder name \"" + inRootName + "\" cannot be stored");
     AddTree(archive, inFolder, inRootName + "/");
-    RemoveOnFailure partial(temporary);
-    {
-        std::ofstream output(temporary, std::ios::binary | std::ios::trunc);
-        if (!output)
-            throw std::runtime_error("cannot create " + temporary.generic_string());
-        archive.WriteArchive(output);
-        output.close();
-        if (!output)
-            throw std::runtime_error("cannot write " + temporary.generic_string());
-    }
-    fs::rename(temporary, inZip);
-    partial.Keep();
+    // Through the atomic writer: a failed write leaves no part of an archive.
+    archive.WriteArchive(inZip);
 }
 
 std::string QuotedPath(const fs::path& inPath)

@@ -10,6 +10,7 @@
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "UserPresets/PlaylistArchiveFiles.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/StringUtils.h"
 #include "Json/PlaylistFile.h"
 
@@ -18,7 +19,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <map>
 #include <system_error>
@@ -264,7 +264,7 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
     nlohmann::json document;
     try
     {
-        std::ifstream input(jsonFile, std::ios::binary);
+        DataFileStream input(jsonFile, kCategory);
         document = nlohmann::json::parse(input);
     }
     catch (const std::exception& failure)

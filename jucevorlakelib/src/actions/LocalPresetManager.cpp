@@ -16,6 +16,7 @@
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/XmlPrinter.h"
+#include "basictools/XmlTools.h"
 
 #include <juce_core/juce_core.h>
 
@@ -23,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <set>
@@ -693,17 +693,9 @@ bool LocalPresetManager::SavePreset(const std::string& inName, std::uint64_t inT
         if (mParamList[i].mIncluded)
             AddParamElement(document, *root, i, mParamList[i].mParamId);
     mParamList.clear();
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    if (!stream)
-    {
-        CLog::Write(kLogCategory, kLogError, " Failed to save preset ", file.string());
-        mLastError = kCouldNotCreate;
-        return false;
-    }
-    stream << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-    PrintXmlNode(stream, root);
-    stream.close();
-    if (stream.fail())
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    PrintXmlNode(text, root);
+    if (!WriteFileAtomically(file, text))
     {
         // A full disk or a lost device: the file is not the preset.
         CLog::Write(kLogCategory, kLogError, " Failed to write preset ", file.string());

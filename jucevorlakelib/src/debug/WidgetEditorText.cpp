@@ -1,8 +1,9 @@
 #include "debug/WidgetEditorText.h"
 
 #include "basictools/Exception.h"
+#include "basictools/RegularFile.h"
+#include "basictools/XmlTools.h"
 
-#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -453,13 +454,13 @@ SaveResult ReplaceElementByTitle(const std::filesystem::path& inFolder, const st
 
     std::string fileText;
     {
-        std::ifstream in(target, std::ios::binary);
-        if (!in)
+        std::optional<std::string> text = ReadDataFile(target, kMaxDataFileBytes, "gui");
+        if (!text)
         {
             result.mMessage = shownName + ": not saved, the file cannot be read";
             return result;
         }
-        fileText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        fileText = std::move(*text);
     }
     const std::vector<std::size_t> found = FindTitledElements(fileText, title);
     if (found.size() != 1)
@@ -509,27 +510,9 @@ SaveResult ReplaceElementByTitle(const std::filesystem::path& inFolder, const st
         return result;
     }
 
-    std::filesystem::path temporary = target;
-    temporary += ".widget-editor.tmp";
+    if (!WriteFileAtomically(target, newText))
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(newText.data(), static_cast<std::streamsize>(newText.size()));
-        out.flush();
-        if (!out)
-        {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            result.mMessage = shownName + ": not saved, the temporary file cannot be written";
-            return result;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error)
-    {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        result.mMessage = shownName + ": not saved, " + error.message();
+        result.mMessage = shownName + ": not saved, the file cannot be written";
         return result;
     }
     result.mSaved = true;

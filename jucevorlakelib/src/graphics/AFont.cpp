@@ -2,10 +2,10 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 namespace Vorlake::JuceVorlakeLib
@@ -60,11 +60,10 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& inName)
         KYV_THROW("Font ", inName, " not existing on folder fonts/");
     const std::string path = folder + relative;
     CheckPathCase(path);
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const std::optional<std::string> bytes = ReadDataFile(std::filesystem::u8path(path), kMaxDataFileBytes, "gui");
+    if (!bytes)
         KYV_THROW("Failed to open file ", path);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
+    return juce::Typeface::createSystemTypefaceFor(bytes->data(), bytes->size());
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -1,14 +1,14 @@
 #include "graphics/RenderContext.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 namespace Vorlake::JuceVorlakeLib
@@ -96,18 +96,20 @@ namespace
 {
 constexpr const char* kDefaultProgram = "common/Default";
 
-// A shader file's text, its lines joined by "\n"; false when it cannot be read.
+// Far more than any shader of ours.
+constexpr std::uintmax_t kMaxShaderFileBytes = 1u << 20;
+
+// A shader file's text, its lines joined by "\n"; false when it cannot be read
+// (anything but a regular file is refused in the log, naming it).
 bool ReadShaderText(const std::string& inPath, std::string& outText)
 {
     outText.clear();
     if (inPath.empty())
         return false;
-    std::ifstream file(inPath, std::ios::binary);
-    if (!file)
+    const std::optional<std::string> text = ReadDataFile(std::filesystem::u8path(inPath), kMaxShaderFileBytes, "gui");
+    if (!text)
         return false;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    outText = JoinShaderLines(bytes.str());
+    outText = JoinShaderLines(*text);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -666,12 +667,14 @@ bool FreePianoRoll<N>::ImportMidiFile(const std::string& inPath)
     }
     constexpr std::uintmax_t kMaxFileSize = 200u * 1024u * 1024u;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    juce::FileInputStream stream{juce::File(juce::String::fromUTF8(inPath.c_str()))};
-    if (error || size > kMaxFileSize || !stream.openedOk())
+    const std::optional<std::string> bytes =
+        error || size > kMaxFileSize ? std::nullopt : ReadDataFile(path, kMaxFileSize, "gui");
+    if (!bytes)
     {
         ShowError(prefix + " The file may be corrupted.");
         return false;
     }
+    juce::MemoryInputStream stream(bytes->data(), bytes->size(), false);
     juce::MidiFile file;
     if (!file.readFrom(stream) || file.getTimeFormat() <= 0)
     {

@@ -13,12 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -587,6 +591,67 @@ TEST_F(EditorPagesTest, AKnobOfATestGuiFileShowsItsParameterPanel)
 // at 200 % it must be rendered at the output's pixel size, the same picture at
 // twice the coordinates, its lines twice as wide (four times the pixels), not
 // left one pixel thin nor stretched from the 100 % frame.
+// Every shader file of a copy of the bundle a FIFO nobody writes to: opening
+// one to read would wait for ever, and the editor with it. Every page is shown
+// through OpenGL and a phrase rendered after; a run still going after a minute
+// is stopped and fails. The log names the shader file refused.
+TEST_F(EditorPagesTest, AFifoInPlaceOfAShaderFileIsRefusedAndTheEditorStillDraws)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(hosttest::tempDir()) / "shader-fifo";
+    fs::remove_all(folder);
+    const fs::path bundle = folder / "KYV V.vst3";
+    hosttest::copyBundle(KYV_BUNDLE, bundle.string());
+    int fifos = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(bundle / "Contents/Resources/shaders"))
+        if (entry.path().extension() == ".glsl")
+        {
+            fs::remove(entry.path());
+            ASSERT_EQ(::mkfifo(entry.path().c_str(), 0600), 0);
+            ++fifos;
+        }
+    ASSERT_GT(fifos, 0);
+    const fs::path log = folder / "plugin.log";
+    std::ofstream(bundle / "Contents/Resources/log.conf")
+        << "LogInRelease 1\nExtendedFilename 0\nOutputFile " << log.string() << "\ngui error\n";
+    // Every page, then a knob hovered: its parameter panel is drawn through a
+    // shader program.
+    std::string script = "wait 0";
+    for (const GuiPage& page : Layout().Pages())
+        script += "; " + ShowPage(page) + "; wait 100";
+    const Rect knob = Layout().Get("Feedback Control").mRect;
+    script += "; " + ShowPage(PageTabbed("AlgorithmTab")) + "; move " + std::to_string(knob.CentreX()) + "," +
+              std::to_string(knob.CentreY()) + "; wait 700";
+    const std::string png = PngPath("shader-fifo.png");
+    const std::string wav = (folder / "phrase.wav").string();
+    std::vector<std::string> environment = controllertest::HostEnvironment();
+    environment.push_back("KYV_EDITOR_OPENGL=1");
+    const hosttest::RunResult run =
+        hosttest::runProgram("timeout",
+                             {"60", KYV_HOST_EXE, "snapshot", bundle.string(), "--out", png, "--script", script,
+                              "--render-after", wav, "--note", "60:0:0.5:100"},
+                             environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    // The log file takes the host's own output too.
+    std::ifstream in(log);
+    const std::string logged{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(logged.find("Editor drawn through OpenGL"), std::string::npos) << logged;
+    bool named = false;
+    std::istringstream lines(logged);
+    for (std::string line; std::getline(lines, line);)
+        named = named ||
+                (line.find("File refused: " + (bundle / "Contents/Resources/shaders/").string()) != std::string::npos &&
+                 line.find(".glsl (not a regular file)") != std::string::npos);
+    EXPECT_TRUE(named) << logged;
+    ExpectPagePanels(editorshots::ReadPng(png), PageTabbed("AlgorithmTab"), 1.0);
+    float peak = 0.0f;
+    for (const std::vector<float>& channel : kyvhost::readWav(wav).samples)
+        for (const float sample : channel)
+            peak = std::max(peak, std::fabs(sample));
+    EXPECT_GT(peak, 0.01f);
+    fs::remove_all(folder);
+}
+
 TEST_F(EditorPagesTest, AnOpenGLCurveViewAt200PercentIsThe100PercentViewAtTwiceTheCoordinates)
 {
     const GuiLayout& layout = Layout();

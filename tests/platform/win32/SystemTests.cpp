@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 #include "platform/win32/Paths.h"
 #include "platform/win32/Win32.h"
+#include "tests/support/FifoWatchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <set>
@@ -116,6 +118,24 @@ TEST(Win32KnownFolders, DefaultsFollowHomeAndXdgFolders)
     PWSTR path = reinterpret_cast<PWSTR>(&result);
     EXPECT_EQ(SHGetKnownFolderPath(unknown, 0, nullptr, &path), E_INVALIDARG);
     EXPECT_EQ(path, nullptr);
+}
+
+// A FIFO nobody writes to in place of user-dirs.dirs: opening it to read
+// would wait for a writer for ever. The lookup has ten seconds.
+TEST(Win32KnownFolders, AFifoInPlaceOfTheUserDirsFileCountsAsNoFile)
+{
+    const auto home = Win32Test::MakeTempFolder("known_fifo");
+    ScopedEnv envHome("HOME", home.string());
+    ScopedEnv a("KYV_DESKTOP_DIR", std::nullopt), b("XDG_CONFIG_HOME", std::nullopt),
+        c("XDG_DESKTOP_DIR", std::nullopt);
+    std::filesystem::create_directories(home / ".config");
+    const std::filesystem::path fifo = home / ".config" / "user-dirs.dirs";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    const std::optional<std::string> desktop =
+        testsupport::RunReleasingFifo<std::string>(fifo, 10, [] { return KnownFolder(FOLDERID_Desktop); });
+    ASSERT_TRUE(desktop) << "the lookup of the desktop folder is held by " << fifo;
+    EXPECT_EQ(*desktop, (home / "Desktop").string());
 }
 
 TEST(Win32Text, ConversionsBetweenUtf16AndUtf8)

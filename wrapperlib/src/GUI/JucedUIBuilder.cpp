@@ -14,6 +14,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/XmlTools.h"
 #include "platform/win32/Win32.h"
 #include "widgets/Button.h"
 #include "widgets/macros/MacroContentPanel.h"
@@ -22,9 +23,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iomanip>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 namespace Vorlake::WrapperLib
@@ -288,7 +289,7 @@ void JucedUIBuilder::WriteParameterEntry(std::ostream& ioOut, const ParamDescrip
 
 void JucedUIBuilder::DumpParameters(bool inListAll)
 {
-    std::ofstream file(GetKnownFolderPath(FOLDERID_Desktop) + "/param.txt", std::ios::trunc);
+    std::ostringstream file;
     CLog::Write("gui", kLogNotice, "Parameters Infos");
     const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(mController.GetSlotInstrumentId(mSlot));
     const auto write = [&](const std::vector<ParamDescriptor>& inList, bool inInternal) {
@@ -311,6 +312,7 @@ void JucedUIBuilder::DumpParameters(bool inListAll)
         write(descriptors->mVstParamDescriptors, false);
         write(descriptors->mInternalParamDescriptors, true);
     }
+    WriteFileAtomically(GetKnownFolderPath(FOLDERID_Desktop) + "/param.txt", file.str());
     CLog::Write("gui", kLogNotice, "Parameters Infos Done");
 }
 

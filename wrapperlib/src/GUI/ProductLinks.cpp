@@ -2,8 +2,8 @@
 
 #include "PresetBrowser/PresetBrowserHelpers.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 
-#include <fstream>
 #include <iterator>
 #include <mutex>
 
@@ -31,10 +31,11 @@ std::optional<std::string> GetUrlFromProductInfo(const juce::var& inProductInfo,
 
 juce::var ReadProductInfoFile(const std::string& inPath)
 {
-    std::ifstream file(inPath, std::ios::binary);
-    if (!file)
+    const std::optional<std::string> read =
+        ReadDataFile(std::filesystem::u8path(inPath), kMaxDataFileBytes, "description");
+    if (!read)
         return {};
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string& text = *read;
     juce::var value;
     const juce::Result parsed = juce::JSON::parse(juce::String::fromUTF8(text.c_str()), value);
     if (parsed.failed() || value.getDynamicObject() == nullptr)

@@ -5,11 +5,12 @@
 
 #include "basictools/Log.h"
 #include "basictools/XmlPrinter.h"
+#include "basictools/XmlTools.h"
 
 #include <rapidxml/rapidxml.hpp>
 
 #include <charconv>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace Vorlake::WrapperLib
@@ -205,9 +206,7 @@ void WriteParamLine(std::ostream& ioStream, const ParamDescriptor& inDescriptor)
 bool DumpParamNames(std::uint32_t inInstrumentId, const std::filesystem::path& inPath)
 {
     const InstrumentParamDesc& set = InstrumentParamDescArray::GetInstance()->Get(inInstrumentId);
-    std::ofstream file(inPath);
-    if (!file.is_open())
-        return false;
+    std::ostringstream file;
     try
     {
         file << "<rootnode>\n<vst>\n";
@@ -225,8 +224,7 @@ bool DumpParamNames(std::uint32_t inInstrumentId, const std::filesystem::path& i
         CLog::Write("parameters", kLogError, "DumpParamNames: cannot write ", inPath, ": ", e.what());
         return false;
     }
-    file.flush();
-    return static_cast<bool>(file);
+    return WriteFileAtomically(inPath, file.str());
 }
 
 } // namespace Vorlake::WrapperLib

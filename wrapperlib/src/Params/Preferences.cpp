@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -324,15 +323,18 @@ bool Preferences::Load()
 {
     Clear();
     std::string source = mFilePath;
-    if (!mFilePath.empty() && !std::ifstream(std::filesystem::u8path(mFilePath)).is_open() &&
-        !mFormerFilePath.empty() && std::ifstream(std::filesystem::u8path(mFormerFilePath)).is_open())
+    // Only looked at here: the read below takes regular files alone, and
+    // opening anything else to see whether it is there could block.
+    std::error_code error;
+    if (!mFilePath.empty() && !std::filesystem::exists(std::filesystem::u8path(mFilePath), error) &&
+        !mFormerFilePath.empty() && std::filesystem::exists(std::filesystem::u8path(mFormerFilePath), error))
     {
         CLog::Write("gui", kLogNotice, " reading preferences from their former location ", mFormerFilePath, " ",
                     KYV_LOG_HERE);
         source = mFormerFilePath;
     }
     const std::filesystem::path path = std::filesystem::u8path(source);
-    if (source.empty() || !std::ifstream(path).is_open())
+    if (source.empty() || !std::filesystem::exists(path, error))
     {
         CLog::Write("gui", kLogNotice, " xml pref file not found : ", mFilePath, " ", KYV_LOG_HERE);
         return false;

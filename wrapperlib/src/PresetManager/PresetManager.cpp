@@ -14,12 +14,12 @@
 #include "Undo/UndoSystem.h"
 #include "VST3/BaseController.h"
 #include "basictools/Log.h"
+#include "basictools/XmlTools.h"
 #include "Json/UsageEventsFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 
 namespace Vorlake::WrapperLib
@@ -348,9 +348,7 @@ bool PresetManager::RemapMacros()
 void PresetManager::SetSoundDesignMode(int inOn)
 {
     mSoundDesignMode = inOn != 0;
-    std::ofstream file(JuceVorlakeLib::GetSoundDesignMarkerPath(), std::ios::trunc);
-    if (file)
-        file << (mSoundDesignMode ? 1 : 0);
+    WriteFileAtomically(JuceVorlakeLib::GetSoundDesignMarkerPath(), mSoundDesignMode ? "1" : "0");
 }
 
 // -- Names and values --------------------------------------------------------------------------------

@@ -6,10 +6,10 @@
 #include "actions/ActionFileParsingHelper.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 namespace Vorlake::WrapperLib::SampleExportHelper
@@ -87,9 +87,8 @@ bool SameBytes(const fs::path& inFile, const std::string& inBytes)
     std::error_code error;
     if (!fs::is_regular_file(inFile, error) || fs::file_size(inFile, error) != inBytes.size() || error)
         return false;
-    std::ifstream in(inFile, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes == inBytes;
+    const std::optional<std::string> bytes = ReadDataFile(inFile, inBytes.size(), "preset");
+    return bytes && *bytes == inBytes;
 }
 
 bool Exists(const fs::path& inPath)

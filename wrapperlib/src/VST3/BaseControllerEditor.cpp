@@ -21,10 +21,11 @@
 #include "VorlakeProcessor/ContentLoader.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/XmlTools.h"
 #include "dialogs/SampleMissingPopup.h"
 #include "platform/win32/Win32.h"
 
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include <cstring>
@@ -501,11 +502,9 @@ bool BaseController::ExportParamNames(const std::string& inPath, std::uint32_t i
     if (path.empty())
         path = GetKnownFolderPath(FOLDERID_Desktop) + "/" +
                JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, true) + "_ParamNames.xml";
-    std::ofstream file(path, std::ios::trunc);
-    if (!file)
-        return false;
+    std::ostringstream file;
     WriteParamNames(file, descriptors);
-    return static_cast<bool>(file.flush());
+    return WriteFileAtomically(path, file.str());
 }
 
 std::pair<bool, std::string> BaseController::ReadParamFile(std::uint32_t inInstrumentId)

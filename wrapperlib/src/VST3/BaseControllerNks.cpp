@@ -7,6 +7,7 @@
 #include "VST3/NksMetadataRules.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/XmlTools.h"
 #include "widgets/PopupMenuProvider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,8 +15,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <ostream>
+#include <sstream>
 
 namespace Vorlake::WrapperLib
 {
@@ -164,11 +165,13 @@ void BaseController::ShowNksPages()
     const std::string name =
         instrument < JuceVorlakeLib::kInstrumentCount ? Catalog::GetName(instrument) : std::string();
     const std::string path = GetKnownFolderPath(FOLDERID_Desktop) + "/" + name + "_NKS2.txt";
-    juce::PopupMenu menu;
-    std::ofstream file(path, std::ios::trunc);
+    juce::PopupMenu pages;
+    std::ostringstream file;
+    WriteNksPages(file, pages, GetNksPerformanceSection(), GetNksPages());
     // A file that cannot be written shows the menu empty, without a message.
-    if (file)
-        WriteNksPages(file, menu, GetNksPerformanceSection(), GetNksPages());
+    juce::PopupMenu menu;
+    if (WriteFileAtomically(path, file.str()))
+        menu = std::move(pages);
     const juce::Point<int> mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
     // The menu only shows the pages: whatever is chosen does nothing.
     (void)JuceVorlakeLib::ShowPopupMenu(menu,

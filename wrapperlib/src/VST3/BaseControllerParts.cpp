@@ -20,7 +20,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace Vorlake::WrapperLib
@@ -180,8 +179,7 @@ void BaseController::SetAccessibilityState(bool inOn)
 {
     std::error_code error;
     std::filesystem::create_directories(GetParentDirectory(mAccessibilityStatePath), error);
-    if (std::ofstream out(mAccessibilityStatePath, std::ios::trunc); out)
-        out << (inOn ? "1" : "0");
+    WriteFileAtomically(mAccessibilityStatePath, inOn ? "1" : "0");
     SetAccessibilityMode(inOn);
 }
 

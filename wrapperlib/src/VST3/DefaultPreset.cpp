@@ -3,10 +3,10 @@
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetLocations.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/XmlReader.h"
 
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace Vorlake::WrapperLib
@@ -145,7 +145,7 @@ bool LoadDefaultPresetFile(const std::string& inInitPresetPath, const std::strin
         const std::filesystem::path file = JuceVorlakeLib::PresetPathFromUtf8(path);
         if (const std::string refusal = CheckFileSizeLimit(file, kMaxStateBytes); !refusal.empty())
             throw JuceVorlakeLib::PresetArchiveError("input stream error", refusal);
-        std::ifstream stream(file, std::ios::binary);
+        DataFileStream stream(file, "init", kMaxStateBytes);
         if (!stream.is_open())
             throw JuceVorlakeLib::PresetArchiveError("input stream error", "the file cannot be opened");
         PresetData preset;

@@ -8,7 +8,6 @@
 #include "platform/vst3/vst2persistence.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <vector>
@@ -306,10 +305,6 @@ void WriteStateStreamDump(IBStream* ioStream, const std::string& inFileName)
 {
     if (ioStream == nullptr || !IsStateDumpEnabled())
         return;
-    std::ofstream file(Resources::GetInstance()->GetResourcesFolder() + "/" + inFileName,
-                       std::ios::binary | std::ios::trunc);
-    if (!file.is_open())
-        return;
     const int64 position = Tell(ioStream);
     int64 end = 0;
     ioStream->seek(0, IBStream::kIBSeekEnd, &end);
@@ -321,21 +316,19 @@ void WriteStateStreamDump(IBStream* ioStream, const std::string& inFileName)
     }
     ioStream->seek(position, IBStream::kIBSeekSet, nullptr);
     const std::string bytes = ReadRest(ioStream);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ioStream->seek(position, IBStream::kIBSeekSet, nullptr);
+    WriteFileAtomically(Resources::GetInstance()->GetResourcesFolder() + "/" + inFileName, bytes);
 }
 
 void WriteStateArchiveDump(const PresetData& inPreset, const std::string& inFileName)
 {
     if (!IsStateDumpEnabled())
         return;
-    std::ofstream file(Resources::GetInstance()->GetResourcesFolder() + "/" + inFileName,
-                       std::ios::binary | std::ios::trunc);
-    if (!file.is_open())
-        return;
     try
     {
+        std::ostringstream file(std::ios::binary);
         JuceVorlakeLib::WritePresetDataToStream(file, inPreset);
+        WriteFileAtomically(Resources::GetInstance()->GetResourcesFolder() + "/" + inFileName, file.str());
     }
     catch (const std::exception& error)
     {

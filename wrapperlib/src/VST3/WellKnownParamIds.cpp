@@ -4,10 +4,10 @@
 #include "Preset/InstrumentCatalog.h"
 #include "VST3/PluginBrowserController.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 
 #include <algorithm>
-#include <fstream>
 #include <utility>
 
 namespace Vorlake::WrapperLib
@@ -61,8 +61,7 @@ private:
 
 bool CanOpenForReading(const std::string& inPath)
 {
-    std::ifstream stream(inPath, std::ios::binary);
-    return stream.is_open();
+    return IsReadableDataFile(std::filesystem::u8path(inPath), "midi");
 }
 
 std::optional<std::uint32_t> ToId(std::int64_t inEntry)

@@ -3,6 +3,7 @@
 #include "Performance/IPerformanceManager.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/XmlTools.h"
 
 #include <xmmintrin.h>
 
@@ -271,15 +272,11 @@ void PlugInHandler::DumpData(const void* inData, int inSize)
             fileName += *c;
     fileName += ".dumplog";
     CLog::Write("external", kLogNotice, "Dump data in file ", fileName);
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (file == nullptr)
-    {
+    const std::string_view bytes = inData != nullptr && inSize > 0
+                                       ? std::string_view(static_cast<const char*>(inData), std::size_t(inSize))
+                                       : std::string_view();
+    if (!WriteFileAtomically(fileName, bytes))
         CLog::Write("external", kLogError, "File failed to open", fileName);
-        return;
-    }
-    if (inData != nullptr && inSize > 0)
-        std::fwrite(inData, 1, static_cast<std::size_t>(inSize), file);
-    std::fclose(file);
 }
 
 void PlugInHandler::Reset()

@@ -7,11 +7,11 @@
 #include "widgets/display/OpenGLRenderedSmartComponent.h"
 
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -565,8 +565,8 @@ void BaseView::PaintDebugFrame(juce::Graphics& ioGraphics)
 void BaseView::ReadXmlFilesList()
 {
     const std::filesystem::path list = mResourcesFolder / "tmp" / "xml_files.txt";
-    std::ifstream in(list);
-    if (!in)
+    DataFileStream in(list, "gui");
+    if (!in.is_open())
         return;
     try
     {

@@ -27,6 +27,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
@@ -34,7 +35,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -300,7 +300,8 @@ bool UIBuilder::ReadModeFile(const std::string& inMode)
     const std::string& programData = Resources::GetInstance()->GetProgramDataFolder();
     if (programData.empty() || inMode.empty())
         return false;
-    return std::ifstream(programData + "/" + kMakerFolderName + "/" + inMode + "mode.txt").good();
+    return IsReadableDataFile(std::filesystem::u8path(programData + "/" + kMakerFolderName + "/" + inMode + "mode.txt"),
+                              "gui");
 }
 
 void UIBuilder::CloseDebugToolWindow()
@@ -397,7 +398,7 @@ bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inIn
     mGuiXmlPath = inGuiXmlPath;
     mInstrumentName = inInstrumentName;
     bool result = false;
-    if (!std::ifstream(inGuiXmlPath).good())
+    if (!IsReadableDataFile(std::filesystem::u8path(inGuiXmlPath), "gui"))
     {
         mLastError = "[XML] File not existing " + inGuiXmlPath;
         CLog::Write("gui", kLogError, mLastError);

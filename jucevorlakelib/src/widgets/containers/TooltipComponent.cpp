@@ -1,11 +1,11 @@
 #include "widgets/containers/TooltipComponent.h"
 
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -30,8 +30,7 @@ std::string TooltipComponent::MarkerPath(const std::string& inProgramDataFolder)
 TooltipComponent::TooltipComponent(const std::string& inName) : OpenGLRenderedSmartComponent(inName)
 {
     // Only the marker's existence counts; it is looked at once.
-    std::ifstream marker(MarkerPath(Resources::GetInstance()->GetProgramDataFolder()));
-    mTooltipMode = marker.is_open();
+    mTooltipMode = IsReadableDataFile(MarkerPath(Resources::GetInstance()->GetProgramDataFolder()), "gui");
     SetRoundedCorners(kAllCorners);
     repaint();
 }

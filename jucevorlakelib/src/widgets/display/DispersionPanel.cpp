@@ -11,13 +11,14 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
+#include "basictools/XmlTools.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace Vorlake::JuceVorlakeLib
@@ -318,9 +319,7 @@ void DispersionPanel::ExportValues()
     const std::optional<std::string> path = ChooseFile("Export", true);
     if (!path)
         return;
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    out << ExportText();
-    if (!out)
+    if (!WriteFileAtomically(std::filesystem::u8path(*path), ExportText()))
         CLog::Write("gui", kLogError, "[DispersionPanel] cannot write ", *path);
 }
 
@@ -329,17 +328,15 @@ void DispersionPanel::ImportValues()
     const std::optional<std::string> path = ChooseFile("Import", false);
     if (!path)
         return;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in)
+    const std::optional<std::string> text = ReadDataFile(std::filesystem::u8path(*path), kMaxDataFileBytes, "gui");
+    if (!text)
     {
         mLastImportError = *path + ": cannot be read";
         CLog::Write("gui", kLogError, "[DispersionPanel] ", mLastImportError);
         return;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string error;
-    if (ImportText(text.str(), error))
+    if (ImportText(*text, error))
     {
         mLastImportError.clear();
         return;
