@@ -16,6 +16,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -339,7 +340,9 @@ TEST_F(PresetTreeTest, DeletingABankKeepsWhatOnlySharesItsName)
     EXPECT_TRUE(fs::exists(mFolder / "Pads.json"));
 
     const auto tagsBefore = Contents(mFolder / "Shared" / "Tags");
-    ASSERT_EQ(tagsBefore.size(), 7u) << "the default tag files";
+    const auto tagFiles = std::count_if(tagsBefore.begin(), tagsBefore.end(),
+                                        [](const auto& inEntry) { return inEntry.first.extension() == ".json"; });
+    ASSERT_EQ(tagFiles, 7) << "the default tag files (each with its lock file)";
     const auto sharedBefore = Contents(shared);
     for (const char* bank : {"Tags", "images", "Controllers", "Shared"})
     {
