@@ -1402,6 +1402,14 @@ def midi_learn_sections():
                                         h=20, text="Assign from list", text_color=VALUE_TEXT, bg_color=TAB_BG,
                                         text_fontsize=LABEL_SIZE,
                                         tooltip="Assigns the selected controller to the next control moved"))
+        # Where a learn lives: a new user finds it gone in a new instance.
+        emit(depth, "<label %s/>" % a(title="MIDI Learn Storage Hint", x=SECTION_PAD + 128, y=SECTION_TITLE_H + 2,
+                                       w=w - 2 * SECTION_PAD - 128, h=20,
+                                       text="Learns stay in the host's project. For new instances: "
+                                            "\u25be Save Current Config As, Set User Config As Default",
+                                       text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE, text_justify="l",
+                                       tooltip="Right-click a row to set how its controller takes the parameter "
+                                               "over: jump, hook or scale"))
         looks = dict(title_color=SECTION_TITLE, header_color=LABEL_TEXT, bar_color=SWITCH_ON, font="",
                      fontsize_title=TITLE_SIZE, fontsize=VALUE_SIZE, scrollbar_width=5, row_height=20,
                      bg_hover_color=TAB_BG, bg_active_color=OPERATOR_BG, text_hover_color=SECTION_TITLE,

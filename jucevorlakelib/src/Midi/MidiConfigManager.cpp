@@ -514,6 +514,20 @@ bool MidiConfigManager::SetAssignmentRelative(bool inRelative, int inController,
     return true;
 }
 
+bool MidiConfigManager::SetAssignmentTakeover(std::int32_t inMode, int inController, int inChannel, bool inFallback)
+{
+    if (inMode < 0 || inMode >= kNbTakeoverModes || !IsValidCell(inController, inChannel) ||
+        !WorkingCopy(inFallback).HasAssignment(inController, inChannel))
+        return false;
+    WorkingCopy(inFallback).SetTakeoverMode(inController, inChannel, inMode);
+    ResetTakeoverState(inController, inChannel);
+    MarkCurrentMidiConfigModified(inFallback);
+    PublishSnapshot();
+    for (IListener* listener : std::vector<IListener*>(mListeners.begin(), mListeners.end()))
+        listener->OnMidiAssignmentRelativeChanged(inController, inFallback);
+    return true;
+}
+
 bool MidiConfigManager::SetAssignmentRange(float inMin, float inMax, int inController, int inChannel, bool inFallback)
 {
     if (!IsValidCell(inController, inChannel) || !WorkingCopy(inFallback).HasAssignment(inController, inChannel))

@@ -237,6 +237,10 @@ public:
     virtual bool SetMIDICCAssigned(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel,
                                    bool inFallback);
     virtual bool SetAssignmentRelative(bool inRelative, int inController, int inChannel, bool inFallback);
+    // The take-over mode of one entry (0 follows the global pick-up mode);
+    // the controller has to catch its parameter again. Listeners hear it as a
+    // relative/absolute change of that controller: the row shows both.
+    bool SetAssignmentTakeover(std::int32_t inMode, int inController, int inChannel, bool inFallback);
     virtual bool SetAssignmentRange(float inMin, float inMax, int inController, int inChannel, bool inFallback);
     virtual bool SetAssignmentEditable(bool inEditable, int inController, int inChannel, bool inFallback);
     bool SetRPNAssignmentEditable(bool inEditable, int inNumber, int inChannel, bool inIsNRPN, bool inFallback);

@@ -871,6 +871,33 @@ TEST_F(MusicianEditorTest, MidiLearnTakesAClickOnABoxAndOnAButton)
     EXPECT_NEAR(params.at("Op 1 Osc On/Off").mProcessor, 0.0, 1e-6);
 }
 
+// A new user's learn, Default preset: CC 74 learnt onto Op 1's filter
+// frequency (at 100 %) from its page, which takes CC 74 from Global Feedback.
+// The learn says so at the editor's foot; the first controller value after
+// the learn moves the frequency (a fresh learn jumps), in the controller and
+// in the state the host keeps; the MIDI page's row reads the name the host
+// shows, its range like the other rows, and its take-over mode.
+TEST_F(MusicianEditorTest, ALearntControllerMovesItsParameterFromTheFirstValue)
+{
+    constexpr unsigned kNotificationBg = 0x202020;
+    const Rect learn = Layout().Get("MIDI Learn Button").mRect;
+    const Rect freq = Layout().Get("Op1FilterFreq Control").mRect;
+    const std::string learning = Click(learn) + "; sync; " + ShowPage(PageTabbed("Op1Tab")) + "; " + Click(freq) +
+                                 "; sync; cc 74:64; wait 200; " + Click(learn) + "; sync";
+    const std::string told = PngPath("musician-midi-learn-taken.png");
+    ASSERT_EQ(Shoot(told, learning + "; move 2,2; sync").exitCode, 0);
+    const Picture picture = editorshots::ReadPng(told);
+    // The notification's box, centred at the foot of the window.
+    EXPECT_GT(picture.Count(picture.mWidth / 2 - 200, picture.mHeight - 44, 400, 20, kNotificationBg, 2), 2000)
+        << "the learn that took CC 74 from Global Feedback says nothing";
+
+    const auto params = RunForParams(learning + "; cc 74:20; wait 300; " + ShowPage(PageTabbed("MIDITab")),
+                                     "musician-midi-learn-first-value.png");
+    ASSERT_FALSE(params.empty());
+    EXPECT_NEAR(params.at("Op 1 Filter Frequency").mController, 20.0 / 127.0, 1e-4) << "the first value was dropped";
+    EXPECT_NEAR(params.at("Op 1 Filter Frequency").mProcessor, 20.0 / 127.0, 1e-4);
+}
+
 // A key of the home page's keyboard plays: a click on it is heard in the
 // sound rendered after the script (with a release long enough to hear the
 // click's short note), and without the click the plug-in stays silent.

@@ -337,6 +337,12 @@ std::string JucedGuiParamController::GetTitle() const
     return descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
 }
 
+std::string JucedGuiParamController::GetFullTitle() const
+{
+    const BaseParameter* param = mController.FindParamInSlot(mParamId);
+    return param != nullptr && !param->GetName().empty() ? param->GetName() : GetTitle();
+}
+
 int JucedGuiParamController::GetDiscreteValueCount() const
 {
     const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);

@@ -234,6 +234,8 @@ public:
     // The last text shown for an undo, a redo or the logging switch.
     const std::string& GetLastNotification() const { return mLastNotification; }
     const NotificationDisplay& GetNotificationDisplay() const { return mNotification; }
+    // A short message at the foot of the editor, gone after a while.
+    void ShowNotification(const std::string& inText);
 
 private:
     bool ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode, const juce::ModifierKeys& inHeldModifiers);
@@ -241,7 +243,6 @@ private:
     PresetBrowserController& BrowserControllerOrThrow() const;
     bool UndoOrRedo(bool inRedo);
     void ActivateLogs();
-    void ShowNotification(const std::string& inText);
     void PlayNote(int inNote, bool inOn);
     void timerCallback() override;
     // Gives the root an OpenGL context on this view, unless software drawing

@@ -521,6 +521,9 @@ public:
     // Hides the open editor's and slot views' tooltips and clears their
     // message display (posted to the message thread from any other).
     void HideViewTooltips();
+    // A short message at the foot of the open editor (nothing without one);
+    // from any thread.
+    void ShowEditorNotification(const std::string& inText);
     void RequestBrowserView();
     // Chooses the hardware controller whose item matches the device name
     // (port number and letter case aside) and tells the browser the name.

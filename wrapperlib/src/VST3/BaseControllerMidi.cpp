@@ -5,6 +5,8 @@
 #include "VST3/BaseController.h"
 
 #include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedView.h"
+#include "widgets/midilearn/MidiLearnManager.h"
 
 #include "Preset/InstrumentCatalog.h"
 #include "basictools/Log.h"
@@ -364,7 +366,19 @@ bool BaseController::LearnMidiController(int inController, int inChannel)
     const std::int32_t holder = GetAssignedParamId(inController, inChannel, false);
     if (holder >= 0 && holder != target)
         SetMIDICCAssigned(holder, -1, -1, false, false);
-    SetMIDICCAssigned(target, inController, inChannel, false, true);
+    if (!SetMIDICCAssigned(target, inController, inChannel, false, true))
+        return true;
+    // A fresh learn jumps: the next value of the controller moves the
+    // parameter, wherever either stands (the row offers hook and scale).
+    SetAssignmentTakeover(JuceVorlakeLib::MidiLearn::kTakeoverJump, inController, inChannel, false);
+    const auto title = [this](std::int32_t inId) {
+        const BaseParameter* param = FindParamInSlot(static_cast<std::uint32_t>(inId));
+        return param != nullptr ? param->GetName() : std::to_string(inId);
+    };
+    std::string text = "CC " + std::to_string(inController) + " now moves " + title(target);
+    if (holder >= 0 && holder != target)
+        text += " (taken from " + title(holder) + ")";
+    ShowEditorNotification(text);
     return true;
 }
 
@@ -756,6 +770,22 @@ void BaseController::OnEditServicesParamChanged(std::uint32_t inParamId)
         UpdateMpeState(inParamId);
     else if (mInitialised)
         UpdateNksKeyColors(inParamId);
+}
+
+void BaseController::ShowEditorNotification(const std::string& inText)
+{
+    const juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages != nullptr && !messages->isThisTheMessageThread())
+    {
+        std::weak_ptr<int> alive = mReactionsAlive;
+        juce::MessageManager::callAsync([this, alive, inText] {
+            if (!alive.expired())
+                ShowEditorNotification(inText);
+        });
+        return;
+    }
+    if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView); view != nullptr && mViewComp)
+        view->ShowNotification(inText);
 }
 
 void BaseController::HideViewTooltips()

@@ -30,6 +30,9 @@ class IBoundParameterController : public IParameterController
 {
 public:
     virtual std::string GetTitle() const = 0;
+    // The name a list of parameters from all over the editor shows: the one
+    // the host shows, with the parameter's group ("Op 1 Filter Frequency").
+    virtual std::string GetFullTitle() const { return GetName(); }
     virtual float GetNormalizedValue() const = 0;
     virtual float GetDefaultNormalizedValue() const = 0;
     // Sets the value; with inNotify the change is announced to every view of

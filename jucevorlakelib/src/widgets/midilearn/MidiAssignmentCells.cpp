@@ -195,12 +195,12 @@ void MidiMinMaxSlider::UpdateFromModel()
 
 std::string MidiMinMaxSlider::ValueText() const
 {
+    // Every row reads its range the same way, as the part of the parameter's
+    // travel the controller covers (0.00 to 1.00): a list mixing percents,
+    // hertz and list steps reads as if the rows meant different things.
     if (mParameter == nullptr)
         return {};
-    const MappingTools::ParamMapping* mapping = mParameter->GetMapping();
-    if (mapping == nullptr)
-        return MappingTools::FormatParamValue(mValue, -1) + mParameter->GetUnit();
-    return MappingTools::FormatParamValue(mapping->ToValue(mValue), mapping->mPrecision) + mParameter->GetUnit();
+    return MappingTools::FormatParamValue(mValue, -1);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

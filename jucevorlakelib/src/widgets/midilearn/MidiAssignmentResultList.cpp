@@ -84,7 +84,12 @@ std::string MidiAssignmentRows::GetCellText(int inRow, int inColumn) const
         case 1:
             return row.mController == -1 ? "-" : std::string();
         case 2:
-            return row.mParamController != nullptr ? row.mParamController->GetName() : std::string();
+        {
+            if (row.mParamController == nullptr)
+                return {};
+            const std::string name = row.mParamController->GetFullTitle();
+            return row.mTakeover.empty() ? name : name + " \xc2\xb7 take-over " + row.mTakeover;
+        }
         default:
             return {};
     }
@@ -237,10 +242,21 @@ MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<IBoundParam
     const MidiLearn::AssignmentView entry = mManager->GetEntry(inController, inChannel, mode);
     row.mMin = entry.mMin;
     row.mMax = entry.mMax;
+    row.mTakeover = TakeoverText(inController, inChannel);
     for (MidiMinMaxSlider* slider : {row.mMinSlider.get(), row.mMaxSlider.get()})
         slider->GetTextDrawable().SetJustification(kCentredLeft);
     PlaceRowWidgets(row, inY);
     return row;
+}
+
+std::string MidiAssignmentResultList::TakeoverText(int inController, int inChannel) const
+{
+    if (mManager == nullptr)
+        return {};
+    const MidiLearn::AssignmentView entry =
+        mManager->GetEntry(inController, inChannel, mAttributes.mControllerEditMode);
+    return entry.mFound ? MidiLearn::DescribeTakeover(entry.mTakeoverMode, mManager->GetGlobalTakeoverMode())
+                        : std::string();
 }
 
 MidiAssignmentRow MidiAssignmentResultList::BuildEmptyRow(std::unique_ptr<IBoundParameterController> inController,
@@ -348,6 +364,16 @@ void MidiAssignmentResultList::OnFallbackMidiConfigChanged()
 {
     if (mAttributes.mControllerEditMode)
         RebuildRows();
+}
+
+void MidiAssignmentResultList::OnMidiAssignmentRelativeChanged(int inController, bool inFallback)
+{
+    if (inFallback != mAttributes.mControllerEditMode)
+        return;
+    for (MidiAssignmentRow& row : mRowsData)
+        if (row.mController == inController)
+            row.mTakeover = TakeoverText(row.mController, row.mChannel);
+    OnRowsChanged();
 }
 
 void MidiAssignmentResultList::OnParamSelectedForMidiCCAssignment(int inParamId, bool inFallback)
@@ -542,6 +568,21 @@ void MidiAssignmentResultList::HandleItemMouseEvent(int inClickType, int inRow, 
     menu.addItem(3, "Delete", !mode);
     if (mSelection.size() == 1 && hasController)
         menu.addItem(4, "Change Parameter");
+    // How a controller takes its parameter over: at once, once it passes the
+    // value, or by meeting it gradually; or as the global pick-up mode says.
+    constexpr int kTakeoverItems = 10;
+    const int takeover = hasController ? mManager->GetEntry(row.mController, row.mChannel, mode).mTakeoverMode : -1;
+    const std::string global =
+        MidiLearn::DescribeTakeover(MidiLearn::kTakeoverGlobal, mManager->GetGlobalTakeoverMode());
+    menu.addSeparator();
+    menu.addItem(kTakeoverItems + MidiLearn::kTakeoverJump, "Take-over: jump to each value", hasController,
+                 takeover == MidiLearn::kTakeoverJump);
+    menu.addItem(kTakeoverItems + MidiLearn::kTakeoverHook, "Take-over: hook (wait until it passes the value)",
+                 hasController, takeover == MidiLearn::kTakeoverHook);
+    menu.addItem(kTakeoverItems + MidiLearn::kTakeoverScale, "Take-over: scale (meet the value gradually)",
+                 hasController, takeover == MidiLearn::kTakeoverScale);
+    menu.addItem(kTakeoverItems + MidiLearn::kTakeoverGlobal, "Take-over: as the Fader Pick-Up Mode: " + global,
+                 hasController, takeover == MidiLearn::kTakeoverGlobal);
     juce::PopupMenu::Options options = juce::PopupMenu::Options().withMinimumWidth(200);
     if (row.mMinSlider != nullptr)
         options = options.withTargetComponent(row.mMinSlider.get());
@@ -556,6 +597,18 @@ void MidiAssignmentResultList::HandleItemMouseEvent(int inClickType, int inRow, 
                                      mRowsData[static_cast<std::size_t>(selected)].mChannel);
         for (const auto& [controller, channel] : targets)
             mManager->SetAssignmentRelative(chosen == 2, controller, channel, mode);
+    }
+    else if (chosen >= kTakeoverItems && chosen <= kTakeoverItems + MidiLearn::kTakeoverJump)
+    {
+        for (const int selected : std::vector<int>(mSelection))
+            if (selected >= 0 && selected < static_cast<int>(mRowsData.size()))
+            {
+                MidiAssignmentRow& target = mRowsData[static_cast<std::size_t>(selected)];
+                if (target.mController == -1)
+                    continue;
+                mManager->SetAssignmentTakeover(chosen - kTakeoverItems, target.mController, target.mChannel, mode);
+            }
+        OnRowsChanged();
     }
     else if (chosen == 3)
     {

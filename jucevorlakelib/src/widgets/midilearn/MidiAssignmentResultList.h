@@ -43,6 +43,8 @@ struct MidiAssignmentRow
     int mController = -1;
     float mMin = -1.0f;
     float mMax = -1.0f;
+    // How the controller takes the parameter over, as the row shows it.
+    std::string mTakeover;
     bool mKept = false;
     std::unique_ptr<MidiMinMaxSlider> mMinSlider;
     std::unique_ptr<MidiMinMaxSlider> mMaxSlider;
@@ -123,6 +125,8 @@ public:
     void OnMidiAssignmentRangeChanged(int inController, int inChannel, float inMin, float inMax,
                                       bool inFallback) override;
     void OnFallbackMidiConfigChanged() override;
+    // Relative flag or take-over mode: the row's take-over text follows.
+    void OnMidiAssignmentRelativeChanged(int inController, bool inFallback) override;
     void OnMidiLearnManagerDeleted() override { mManager = nullptr; }
 
     void UpdateViewFromModel(int /*inParamId*/) override {}
@@ -151,6 +155,7 @@ private:
     void SelectAndReveal(int inRow);
     void ApplyPendingUpdate();
     void RemoveRow(std::size_t inRow);
+    std::string TakeoverText(int inController, int inChannel) const;
 
     struct PendingUpdate
     {

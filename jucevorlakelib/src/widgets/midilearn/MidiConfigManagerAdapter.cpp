@@ -14,9 +14,28 @@ AssignmentView ViewOf(const MidiCCAssignment& inEntry)
             static_cast<float>(inEntry.mMin) / 127.0f,
             static_cast<float>(inEntry.mMax) / 127.0f,
             inEntry.mRelative != 0,
-            inEntry.mEditable};
+            inEntry.mEditable,
+            inEntry.mTakeoverMode};
 }
 } // namespace
+
+std::string DescribeTakeover(int inMode, int inGlobalMode)
+{
+    switch (inMode)
+    {
+        case kTakeoverGlobal:
+        case 5:
+            return DescribeTakeover(inGlobalMode == kTakeoverGlobal ? kTakeoverJump : inGlobalMode, -1) + " (global)";
+        case kTakeoverHook:
+            return "hook";
+        case kTakeoverScale:
+            return "scale";
+        case 3:
+            return "relative (old encoding)";
+        default:
+            return "jump";
+    }
+}
 
 MidiConfigManagerAdapter::MidiConfigManagerAdapter(IMidiAssignmentManager& ioManager, Assigner inAssign)
     : mManager(ioManager), mAssign(std::move(inAssign))

@@ -34,6 +34,11 @@ public:
     bool SetMIDICCAssigned(int inParamId, int inController, int inChannel, bool inFallback, bool inNotifyHost) override;
     void SetAssignmentRange(float inMin, float inMax, int inController, int inChannel, bool inFallback) override;
     void SetAssignmentRelative(bool inRelative, int inController, int inChannel, bool inFallback) override;
+    void SetAssignmentTakeover(int inMode, int inController, int inChannel, bool inFallback) override
+    {
+        mManager.SetAssignmentTakeover(inMode, inController, inChannel, inFallback);
+    }
+    int GetGlobalTakeoverMode() const override { return mManager.GetGlobalTakeoverMode(); }
     std::string GetParamName(int inParamId) const override;
 
     void SetMidiAssignMode(bool inOn) override;

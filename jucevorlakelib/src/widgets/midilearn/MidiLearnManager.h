@@ -26,7 +26,20 @@ struct AssignmentView
     float mMax = 1.0f;
     bool mRelative = false;
     bool mEditable = false;
+    // The entry's own take-over mode (0: the global pick-up mode).
+    int mTakeoverMode = 0;
 };
+
+// Take-over modes as the widgets set them; an explicit jump is stored as the
+// "knob" mode, which applies every value at once like "none" but, unlike 0,
+// does not follow the global pick-up mode.
+constexpr int kTakeoverGlobal = 0;
+constexpr int kTakeoverHook = 1;
+constexpr int kTakeoverScale = 2;
+constexpr int kTakeoverJump = 4;
+// What a mode does, as a row shows it: "jump", "hook", "scale"; a mode of 0
+// shows the global mode's word followed by " (global)".
+std::string DescribeTakeover(int inMode, int inGlobalMode);
 
 // A configuration as the toolbar names it: its name and factory flag.
 struct ConfigKey
@@ -82,6 +95,9 @@ public:
                                    bool inNotifyHost) = 0;
     virtual void SetAssignmentRange(float inMin, float inMax, int inController, int inChannel, bool inFallback) = 0;
     virtual void SetAssignmentRelative(bool inRelative, int inController, int inChannel, bool inFallback) = 0;
+    virtual void SetAssignmentTakeover(int /*inMode*/, int /*inController*/, int /*inChannel*/, bool /*inFallback*/) {}
+    // The pick-up mode that entries of mode 0 follow (0 none, 1 hook, 2 scale).
+    virtual int GetGlobalTakeoverMode() const { return 0; }
     virtual std::string GetParamName(int inParamId) const = 0;
 
     // -- MIDI learn ----------------------------------------------------------------------
