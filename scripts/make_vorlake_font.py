@@ -11,6 +11,9 @@ wave), U+E9F2 (a folder), U+E900 (a factory bank, a crate), U+EA82 (a user
 bank, a head over shoulders), U+EAAD and U+EAAC (a liked preset, a filled
 heart, and one that is not liked, a heart's outline), U+EA48 (a closed folder of the explorer, a
 triangle pointing right) and U+EA46 (an open one, a triangle pointing down).
+The drawing cursors of the envelope editors: U+E9FE (a pencil) and U+E9F1 (an
+eraser), each with its working end at the bottom left, where the cursor's hot
+spot is.
 Needs python3-fonttools.
 """
 import pathlib
@@ -157,6 +160,18 @@ def unliked_icon():
     return pen.glyph()
 
 
+def pencil_icon():
+    # A pencil lying from the bottom left to the top right, its point at the
+    # bottom left.
+    return contours([[(50, 50), (280, 140), (900, 760), (760, 900), (140, 280)]])
+
+
+def eraser_icon():
+    # An eraser on the same diagonal: the rubbing end apart from the body.
+    return contours([[(60, 360), (360, 60), (560, 260), (260, 560)],
+                     [(300, 600), (600, 300), (920, 620), (620, 920)]])
+
+
 def main():
     out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
                        pathlib.Path(__file__).resolve().parent.parent / "resources" / "fonts" / "Vorlake.ttf")
@@ -179,6 +194,8 @@ def main():
     glyphs["unliked"] = unliked_icon()
     glyphs["collapsed"] = polygon([(300, 150), (300, 850), (800, 500)]).glyph()
     glyphs["expanded"] = polygon([(150, 750), (850, 750), (500, 250)]).glyph()
+    glyphs["pencil"] = pencil_icon()
+    glyphs["eraser"] = eraser_icon()
     order = list(glyphs)
     fb = FontBuilder(EM, isTTF=True)
     fb.setupGlyphOrder(order)
@@ -196,6 +213,8 @@ def main():
         table.cmap[0xEAAC] = "unliked"
         table.cmap[0xEA48] = "collapsed"
         table.cmap[0xEA46] = "expanded"
+        table.cmap[0xE9FE] = "pencil"
+        table.cmap[0xE9F1] = "eraser"
     fb.setupGlyf(glyphs)
     fb.setupHorizontalMetrics({name: (EM, 0) for name in order})
     fb.setupHorizontalHeader(ascent=900, descent=-100)

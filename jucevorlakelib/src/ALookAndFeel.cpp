@@ -290,6 +290,33 @@ juce::Font BaseLookAndFeel::GetGlyphFont()
     return AFont::GetInstance()->GetFont("Vorlake.ttf");
 }
 
+juce::Image BaseLookAndFeel::MakeGlyphCursorImage(juce::juce_wchar inGlyph, juce::Colour inColour)
+{
+    juce::Image image(juce::Image::ARGB, 30, 30, true);
+    juce::Font font(30.0f);
+    try
+    {
+        font = GetGlyphFont().withPointHeight(30.0f);
+    }
+    catch (const std::exception& error)
+    {
+        // Without the glyph font the editor still opens, with an empty cursor.
+        CLog::Write("description", kLogError, error.what());
+        return image;
+    }
+    juce::Graphics g(image);
+    g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+    g.setColour(inColour);
+    g.setFont(font);
+    g.drawSingleLineText(juce::String::charToString(inGlyph), 0, 30, juce::Justification::left);
+    return image;
+}
+
+juce::MouseCursor BaseLookAndFeel::MakeGlyphCursor(juce::juce_wchar inGlyph, juce::Colour inColour)
+{
+    return juce::MouseCursor(MakeGlyphCursorImage(inGlyph, inColour), 0, 29);
+}
+
 void BaseLookAndFeel::DrawGlow(juce::Graphics& g, const juce::Path& inPath, float inGlowSize, juce::Colour inColour)
 {
     static constexpr float kWidths[] = {1.0f, 0.8f, 0.65f, 0.4f};

@@ -40,6 +40,11 @@ public:
     virtual juce::Font GetIconFont();
     virtual juce::Font GetDefaultFont();
     virtual juce::Font GetGlyphFont();
+    // The picture of a drawing-tool cursor: one glyph of the glyph font at a
+    // point height of 30 in a 30 x 30 image, its baseline on the bottom edge;
+    // and the cursor made of it, with the hot spot at the bottom left.
+    juce::Image MakeGlyphCursorImage(juce::juce_wchar inGlyph, juce::Colour inColour);
+    juce::MouseCursor MakeGlyphCursor(juce::juce_wchar inGlyph, juce::Colour inColour);
     virtual void SetPopupMenuFont(const juce::Font& inFont) { mPopupMenuFont = inFont; }
     // The popup menu font := the default font, its height times the scale.
     void SetFontScale(float inScale);

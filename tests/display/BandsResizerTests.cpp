@@ -114,6 +114,22 @@ TEST_F(BandsResizerTest, ResizerGrowsTheViewAndGivesTheSizeBack)
     EXPECT_EQ(mRoot->getHeight(), 350);
 }
 
+// The bound resizer is completed like any bound button: icon, switch and the
+// parameter options of its node.
+TEST_F(BandsResizerTest, BoundResizerTakesTheBoundButtonAttributes)
+{
+    Add("Unfold", 2);
+    ASSERT_TRUE(
+        Build(R"(<windowresizerbuttoncontrolled title="P" x="0" y="0" w="40" h="20" param="Unfold" )"
+              R"(toggle="1" is-icon="1" icon-text="A" icon-font="DejaVu Sans" switch="1" param-tooltip-name="Tip"/>)",
+              400, 300))
+        << Error();
+    auto& button = Get<WindowResizerButtonControlled>("P");
+    EXPECT_TRUE(button.GetIcon().mIsIcon);
+    EXPECT_TRUE(button.GetSwitch().mOn);
+    EXPECT_EQ(button.mTooltipName, "Tip");
+}
+
 TEST_F(BandsResizerTest, ResizerWithoutAViewWaitsForOne)
 {
     ASSERT_TRUE(Build("", 400, 300)) << Error();

@@ -95,6 +95,12 @@ TEST_F(FileNavigatorTest, DefaultPathIsTheFirstThatExists)
     EXPECT_EQ(mRequests[0].mTitle, "Please select a file to load...");
 }
 
+// The navigator listens to its selector under its own name.
+TEST_F(FileNavigatorTest, ListensUnderItsOwnName)
+{
+    EXPECT_EQ(BuildNavigator(R"(param="Path")").GetListenerName(), "Nav_Listener");
+}
+
 TEST_F(FileNavigatorTest, DialogsWriteThePathAndSignal)
 {
     FileNavigator& navigator = BuildNavigator(R"(param="Path" folder-navigator-title="Pick one")");

@@ -68,6 +68,16 @@ TEST_F(SmallDisplayWidgetTest, CopyIconColoursFollowTheStatusOfItsOwnItem)
     EXPECT_EQ(picture.getPixelAt(1, 1).getAlpha(), 0);                // outside the disc
 }
 
+// A foreground fill is painted over the disc, under the text.
+TEST_F(SmallDisplayWidgetTest, CopyIconPaintsItsForegroundOverTheDisc)
+{
+    CopyIcon& icon = BuildIcon(R"(fg-color="FFFF0000")");
+    icon.UpdateStatus(2, CopyIcon::kCopySource);
+    const juce::Image picture = icon.createComponentSnapshot(icon.getLocalBounds());
+    WritePng(picture, "copy_icon_foreground");
+    EXPECT_EQ(picture.getPixelAt(20, 20), juce::Colour(0xFFFF0000u)) << "the foreground over the disc";
+}
+
 TEST_F(SmallDisplayWidgetTest, CopyIconShownOnlyAsCopySource)
 {
     CopyIcon& icon = BuildIcon(R"(show-on-copy="1" tooltip-copy="Copy" tooltip-paste="Paste here")");

@@ -615,6 +615,19 @@ TEST_F(WidgetTest, IButtonBuildErrors)
     }
 }
 
+// The used-components record names an ibutton's kind only when it has one.
+TEST_F(WidgetTest, IButtonUsageRecordNamesOnlyAGivenType)
+{
+    mBuilderFlags = BuildFlag::RecordUsedComponents;
+    ASSERT_TRUE(Build(R"(<ibutton title="P" x="0" y="0" w="40" h="20"/>
+                         <ibutton title="I" x="0" y="30" w="40" h="20" type="increment" param="Five"/>)"))
+        << Error();
+    const std::set<std::string>& used = mBuilder->GetShared().mUsedComponentTags;
+    EXPECT_EQ(used.count("IButton"), 1u);
+    EXPECT_EQ(used.count("IButton_increment"), 1u);
+    EXPECT_EQ(used.count("IButton_"), 0u) << "a plain ibutton has no kind to name";
+}
+
 TEST_F(WidgetTest, IButtonWritesItsValuesAndFollowsExactMatches)
 {
     ASSERT_TRUE(Build(R"(<ibutton title="K" x="0" y="0" w="40" h="20" param="Cont" active-value="0.75"/>

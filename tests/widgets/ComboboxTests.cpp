@@ -269,6 +269,65 @@ TEST_F(ComboboxTest, TheAdditionalTwoValuedParameterIsTheLastEntry)
     EXPECT_EQ(mLines.back(), "*Sync");
 }
 
+// A box named after several parameters without "main-param" takes them all,
+// the first shown; "main-param" keeps its own two bindings.
+TEST_F(ComboboxTest, AParameterListReplacesTheSingleBinding)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="L" x="0" y="0" w="100" h="20">
+                           <multiple_params param="Wave"/><multiple_params param="Six"/></combobox>
+                         <combobox title="M" x="0" y="30" w="100" h="20" main-param="Wave" additional-param="Sync">
+                           <multiple_params param="Six"/></combobox>)"))
+        << Error();
+    const auto& listed = Get<Combobox>("L").GetEntries();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].mParamId, mModel.FindId("Wave"));
+    EXPECT_EQ(listed[1].mParamId, mModel.FindId("Six"));
+    EXPECT_EQ(Get<Combobox>("L").GetNbMainItems(), 3u) << "the first parameter's items";
+    const auto& main = Get<Combobox>("M").GetEntries();
+    ASSERT_EQ(main.size(), 2u);
+    EXPECT_EQ(main[0].mParamId, mModel.FindId("Wave"));
+    EXPECT_EQ(main[1].mParamId, mModel.FindId("Sync"));
+}
+
+// The box's options are rows of its "combobox" table, so the attribute slots
+// and the widget editor reach them by name.
+TEST_F(ComboboxTest, AttributeSlotsReachTheBoxOptions)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="C" x="0" y="0" w="100" h="20" param="Wave" header="0" uses-icon="1"
+                                   bg-active-color="FF00FF00" item-height="18" default-text="pick"/>)"))
+        << Error();
+    auto& box = Get<Combobox>("C");
+    const AttributesTable& table = box.GetAttributes();
+    EXPECT_EQ(table.GetName(), "combobox");
+    ASSERT_NE(table.Find("bg-color"), nullptr) << "the component's rows come first";
+    struct Row
+    {
+        const char* mName;
+        AttributeValue mValue;
+    };
+    for (const Row& row : std::vector<Row>{{"header", AttributeValue(false)},
+                                           {"header-name", AttributeValue(std::string())},
+                                           {"show-popup", AttributeValue(true)},
+                                           {"uses-icon", AttributeValue(true)},
+                                           {"bg-active-color", AttributeValue(juce::Colour(0xFF00FF00u))},
+                                           {"default-text", AttributeValue(std::string("pick"))},
+                                           {"item-height", AttributeValue(18)}})
+    {
+        const AttributeAccessor* accessor = table.Find(row.mName);
+        ASSERT_NE(accessor, nullptr) << row.mName;
+        EXPECT_TRUE(accessor->mGetter(box) == row.mValue) << row.mName;
+    }
+
+    CallSlot<void(const std::string&, int)>(box, "SetAttributeInt", "item-height", 24);
+    EXPECT_EQ(box.mItemHeight, 24);
+    CallSlot<void(const std::string&, const std::string&)>(box, "SetAttributeStr", "header-name", "Waves");
+    EXPECT_EQ(box.mHeaderName, "Waves");
+    CallSlot<void(const std::string&, const std::string&)>(box, "SetAttributeColor", "bg-active-color", "FF0000FF");
+    EXPECT_EQ(box.mActiveItemColour, juce::Colour(0xFF0000FFu));
+    table.Find("show-popup")->mSetter(box, AttributeValue(false));
+    EXPECT_FALSE(box.mShowPopup);
+}
+
 // A choice from the popup, a step or an index from a slot reaches the host as
 // one edit: each write lies inside one begin/end gesture of its parameter.
 TEST_F(ComboboxTest, EveryChoiceWritesInsideOneGesture)

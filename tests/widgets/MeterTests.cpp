@@ -154,7 +154,9 @@ TEST_F(MeterTest, MappingAndZoneErrors)
                       .find("vu-mappingargument for component Mis not a valid vu-meter mapping."),
                   std::string::npos)
             << mapping;
-    EXPECT_NE(BuildError(meter + "><optionalcolor threshold=\"-6\"/></softvumeter>").find("color"), std::string::npos);
+    EXPECT_NE(BuildError(meter + "><optionalcolor threshold=\"-6\"/></softvumeter>")
+                  .find("Attribute (color) required not defined"),
+              std::string::npos);
 }
 
 TEST_F(MeterTest, ZonesAndTheirSlots)

@@ -245,6 +245,96 @@ TEST_F(ParameterBindingTest, JoystickTooltipShowsBothValues)
     EXPECT_EQ(info[0].mValueText, "X:0.250, Y:0.750");
 }
 
+// A one-picture joystick strip: a grey 10 x 10 stick in the middle of a
+// transparent 20 x 20 picture, so a tint that keeps to the stick leaves the
+// corners clear.
+std::string MakeStick(const fs::path& inFolder)
+{
+    juce::Image image(juce::Image::ARGB, 20, 20, true, juce::SoftwareImageType());
+    image.clear({5, 5, 10, 10}, juce::Colour(0xFF808080u));
+    for (const char* name : {"stick_1.png", "stick_11.png"})
+    {
+        juce::FileOutputStream stream(juce::File((inFolder / name).string()));
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    return "stick_1.png";
+}
+
+// In MIDI learn a press on the joystick makes X the learn target, or Y with
+// Shift, and no drag or double click moves either; the stick shows the learn
+// tint in its own shape. Once learning is over the drag edits both again, and
+// a hover colour tints the stick while hovered.
+TEST_F(ParameterBindingTest, JoystickLearnsEitherAxisAndMovesNeither)
+{
+    const std::string stick = MakeStick(mFolder);
+    ASSERT_TRUE(BuildWithManagers(R"(<joystick title="J" x="0" y="0" w="40" h="40" image=")" + stick +
+                                  R"(" hover-color="#8000FF00"><multiple_params param="Cont"/><multiple_params
+                                  param="Second"/></joystick>)"))
+        << Error();
+    auto& joystick = Get<Joystick>("J");
+    const int x = mModel.FindId("Cont");
+    const int y = mModel.FindId("Second");
+    EXPECT_EQ(mMidi.mLive.count({&joystick, x}), 1u);
+    EXPECT_EQ(mMidi.mLive.count({&joystick, y}), 1u);
+    const juce::Colour grey(0xFF808080u);
+    EXPECT_EQ(sctest::Paint(joystick, "joystick_plain").getPixelAt(20, 20), grey);
+
+    joystick.GetMidiAssignable()->SetLearning(true);
+    const auto before = Values();
+    for (const auto& [mods, target] : std::vector<std::pair<int, int>>{
+             {juce::ModifierKeys::leftButtonModifier, x},
+             {juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier, y}})
+    {
+        SCOPED_TRACE(target);
+        mModel.SelectForLearn(-1, false);
+        joystick.mouseDown(MouseEventAt(joystick, 20, 20, mods, 20, 20));
+        EXPECT_EQ(mModel.GetLearnSelection(), target) << "the press picks the learn target";
+        joystick.mouseDrag(MouseEventAt(joystick, 80, -40, mods, 20, 20));
+        joystick.mouseUp(MouseEventAt(joystick, 80, -40, mods, 20, 20));
+        joystick.mouseDoubleClick(MouseEventAt(joystick, 20, 20, mods, 20, 20));
+        EXPECT_EQ(Values(), before) << "learning edits neither axis";
+    }
+    const juce::Image learning = sctest::Paint(joystick, "joystick_learn");
+    const juce::Colour red = grey.overlaidWith(juce::Colour(MidiAssignable::kUnassignedColour));
+    EXPECT_NEAR(learning.getPixelAt(20, 20).getRed(), red.getRed(), 3);
+    EXPECT_NEAR(learning.getPixelAt(20, 20).getGreen(), red.getGreen(), 3);
+    EXPECT_EQ(learning.getPixelAt(3, 20).getAlpha(), 0) << "the tint keeps to the stick";
+
+    joystick.GetMidiAssignable()->SetLearning(false);
+    joystick.mouseDown(MouseEventAt(joystick, 20, 20, juce::ModifierKeys::leftButtonModifier, 20, 20));
+    joystick.mouseDrag(MouseEventAt(joystick, 45, 20, juce::ModifierKeys::leftButtonModifier, 20, 20));
+    joystick.mouseUp(MouseEventAt(joystick, 45, 20, juce::ModifierKeys::leftButtonModifier, 20, 20));
+    EXPECT_NEAR(Value("Cont"), 0.35f, 1e-5f) << "25 px of 250 to the right";
+    EXPECT_EQ(sctest::Paint(joystick, "joystick_after").getPixelAt(20, 20), grey) << "no tint once learning is over";
+
+    joystick.SetForcedHover(true);
+    const juce::Image hovered = sctest::Paint(joystick, "joystick_hover");
+    const juce::Colour green = grey.overlaidWith(juce::Colour(0x8000FF00u));
+    EXPECT_NEAR(hovered.getPixelAt(20, 20).getGreen(), green.getGreen(), 3);
+    EXPECT_NEAR(hovered.getPixelAt(20, 20).getRed(), green.getRed(), 3);
+    EXPECT_EQ(hovered.getPixelAt(3, 20).getAlpha(), 0) << "the hover tint keeps to the stick";
+}
+
+// A double click resets both axes to the middle, unless either parameter
+// refuses resets: then both keep their values.
+TEST_F(ParameterBindingTest, JoystickDoubleClickResetsBothOrNeither)
+{
+    ASSERT_TRUE(BuildWithManagers(R"(<joystick title="J" x="0" y="0" w="40" h="40">
+                                       <multiple_params param="Cont"/><multiple_params param="Second"/></joystick>)"))
+        << Error();
+    auto& joystick = Get<Joystick>("J");
+    for (const bool refuses : {false, true})
+    {
+        SCOPED_TRACE(refuses);
+        mModel.Find(mModel.FindId("Second"))->mAcceptsReset = !refuses;
+        mModel.SetValue(mModel.FindId("Cont"), 0.25f, true);
+        mModel.SetValue(mModel.FindId("Second"), 0.75f, true);
+        joystick.mouseDoubleClick(MouseAt(joystick, 20, 20, juce::ModifierKeys::leftButtonModifier));
+        EXPECT_FLOAT_EQ(Value("Cont"), refuses ? 0.25f : 0.5f);
+        EXPECT_FLOAT_EQ(Value("Second"), refuses ? 0.75f : 0.5f);
+    }
+}
+
 // "automatic-reset-ms" is a decimal number: other text stops the build.
 TEST_F(ParameterBindingTest, AutomaticResetNeedsANumber)
 {

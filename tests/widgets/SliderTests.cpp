@@ -258,8 +258,100 @@ TEST_F(SliderTest, JoystickPicksTheGridPictureOfBothValues)
         joystick.mouseUp(DragAt(joystick, 0, 0, 250, 0, mods));
         EXPECT_NEAR(mModel.Find(x)->mValue, expected, 1e-5f);
     }
-    mModel.SetValue(y, 0.3f, true);
-    EXPECT_EQ(joystick.GetValueText(y), "0.300") << "the text of the id asked about";
+}
+
+// The node's mapping and precision give both value texts and the tooltip line
+// in place of the parameters' own; a mapping with a bound missing stops the
+// build.
+TEST_F(SliderTest, JoystickMappingShapesItsValueTexts)
+{
+    mModel.Add({"Y", "Y", {}, 0.0f, 0.0f});
+    const int x = mModel.FindId("Cont");
+    const int y = mModel.FindId("Y");
+    mModel.SetMapping(y,
+                      Vorlake::MappingTools::ParamMapping(20.0f, 40.0f, Vorlake::MappingTools::kMappingLinear, 0.0f));
+    mModel.SetValue(x, 0.25f, true);
+    mModel.SetValue(y, 0.75f, true);
+    const std::string params = R"(><multiple_params param="Cont"/><multiple_params param="Y"/></joystick>)";
+    struct Case
+    {
+        const char* mAttributes;
+        const char* mX;
+        const char* mY;
+        const char* mTooltip;
+    };
+    for (const Case& c : std::vector<Case>{
+             // Without mapping: each parameter's own (X plain 0..1, Y 20..40).
+             {"", "0.250", "35.0", "X:0.250, Y:35.000"},
+             {R"( mapping-precision="2")", "0.25", "35.00", "X:0.250, Y:35.000"},
+             {R"( mapping-min="-10" mapping-max="10" mapping-precision="1")", "-5.0", "5.0", "X:-5.000, Y:5.000"},
+             {R"( mapping="linear" mapping-min="0" mapping-max="100" mapping-precision="0")", "25", "75",
+              "X:25.000, Y:75.000"},
+         })
+    {
+        SCOPED_TRACE(c.mAttributes);
+        ASSERT_TRUE(Build(std::string(R"(<joystick title="J" x="0" y="0" w="50" h="50")") + c.mAttributes + params))
+            << Error();
+        auto& joystick = WidgetBuildTest::Get<Joystick>("J");
+        EXPECT_EQ(joystick.GetValueText(0), c.mX);
+        EXPECT_EQ(joystick.GetValueText(1), c.mY);
+        std::vector<ParamTooltipInfo> info;
+        static_cast<IViewControlled&>(joystick).GetParamsInfo(info);
+        ASSERT_EQ(info.size(), 1u);
+        EXPECT_EQ(info[0].mValueText, c.mTooltip);
+    }
+    EXPECT_EQ(WidgetBuildTest::Get<Joystick>("J").GetValueText(7), "0") << "another axis writes 0";
+
+    for (const auto& [attributes, error] : std::vector<std::pair<std::string, std::string>>{
+             {R"( mapping="linear" mapping-max="1")", "Attribute (mapping-min) required not defined"},
+             {R"( mapping-min="0")", "Attribute (mapping-max) required not defined"}})
+    {
+        EXPECT_FALSE(Build(R"(<joystick title="J" x="0" y="0" w="50" h="50")" + attributes + params)) << attributes;
+        EXPECT_NE(Error().find(error), std::string::npos) << Error();
+    }
+}
+
+// The widget editor reads and writes the picture count and the rotation; a
+// drag with "gui_event" on writes both axes' lines.
+TEST_F(SliderTest, JoystickTableAndDragLog)
+{
+    mModel.Add({"Y", "Y", {}, 0.0f, 0.0f});
+    const std::string strip = MakeStrip("joy_25", 25);
+    ASSERT_TRUE(Build(R"(<joystick title="J" x="0" y="0" w="50" h="50" image=")" + strip + R"(" rotate="1">
+                           <multiple_params param="Cont"/><multiple_params param="Y"/></joystick>)"))
+        << Error();
+    auto& joystick = WidgetBuildTest::Get<Joystick>("J");
+    EXPECT_EQ(joystick.GetAttributes().GetName(), "joystick");
+    const AttributeAccessor* count = joystick.GetAttributes().Find("image-nb");
+    const AttributeAccessor* rotate = joystick.GetAttributes().Find("rotate");
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(rotate, nullptr);
+    ASSERT_NE(joystick.GetAttributes().Find("bg-color"), nullptr) << "the component's rows come first";
+    EXPECT_EQ(static_cast<int>(count->mGetter(joystick)), 25);
+    EXPECT_TRUE(static_cast<bool>(rotate->mGetter(joystick)));
+    rotate->mSetter(joystick, AttributeValue(false));
+    EXPECT_FALSE(static_cast<bool>(rotate->mGetter(joystick)));
+    count->mSetter(joystick, AttributeValue(9));
+    EXPECT_EQ(static_cast<int>(count->mGetter(joystick)), 9);
+    EXPECT_EQ(joystick.ComputeFrameIndex(1.0f, 1.0f), 3) << "a 3 x 3 grid without rotation";
+
+    sctest::GuiLog log;
+    CLog::GetInstance()->SetCategoryLevel("gui_event", kLogNotice);
+    joystick.mouseDown(DragAt(joystick, 0, 0, 0, 0, {}));
+    joystick.mouseDrag(DragAt(joystick, 0, 0, 25, 0, {}));
+    joystick.mouseUp(DragAt(joystick, 0, 0, 25, 0, {}));
+    std::vector<std::string> drags;
+    for (const std::string& line : log.TextsOf("gui_event"))
+        if (line.find("Joystick::MouseDrag") != std::string::npos)
+            drags.push_back(line);
+    ASSERT_EQ(drags.size(), 2u);
+    EXPECT_NE(drags[0].find("Joystick::MouseDrag mGuiOldValueNormalizedX=0 - mParamFloatValue=0.1\n[LOG] ## "
+                            "sensitivity = 250\n[LOG] ## mouseDiffX = 0.1\n[LOG] ## offsetX = 25"),
+              std::string::npos)
+        << drags[0];
+    EXPECT_NE(drags[1].find("Joystick::MouseDrag mGuiOldValueNormalizedY=0 - mParamFloatValue="), std::string::npos)
+        << drags[1];
+    EXPECT_NE(drags[1].find("offsetY = 1"), std::string::npos) << drags[1];
 }
 
 TEST_F(SliderTest, JoystickNeedsTwoParameters)

@@ -226,6 +226,23 @@ TEST_F(SmallWidgetTest, ConfirmationOkPerformsTheHeldPressAndCancelDropsIt)
     EXPECT_FLOAT_EQ(Value("Toggle"), 0.0f) << "a second confirmed press toggles back";
 }
 
+// The node completes the button as it does any bound button: icon, switch,
+// tooltip options, macro and the parameter tooltip.
+TEST_F(SmallWidgetTest, ConfirmationTakesTheBoundButtonAttributes)
+{
+    auto& button = BuildOne<ConfirmationButton>(
+        kPopup +
+            R"(<confirmationbutton title="B" x="0" y="0" w="40" h="20" param="Toggle" is-icon="1" icon-text="A" icon-font="DejaVu Sans"
+                      switch="1" param-tooltip-name="Tip" param-tooltip-color="#80FF0000" macro-param-id="Level"/>)",
+        "B");
+    EXPECT_TRUE(button.GetIcon().mIsIcon);
+    EXPECT_TRUE(button.GetSwitch().mOn);
+    EXPECT_EQ(button.mTooltipName, "Tip");
+    EXPECT_EQ(button.mTooltipColour, 0x80FF0000u);
+    ASSERT_NE(button.GetMacroController(), nullptr);
+    EXPECT_EQ(button.GetMacroController()->GetTitle(), "Level");
+}
+
 TEST_F(SmallWidgetTest, ConfirmationNeedsTheMessagePopup)
 {
     EXPECT_NE(BuildError(R"(<confirmationbutton title="B" x="0" y="0" w="40" h="20" param="Toggle"/>)")

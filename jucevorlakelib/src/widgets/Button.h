@@ -274,6 +274,12 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
     void SetButtonControlledAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    // Completes a constructed bound button from its node, as every bound
+    // button kind does: toggle, icon ("is-icon" or the tag
+    // "icon-buttoncontrolled") and switch attributes, the bound attributes,
+    // then the parameter list, macro, tooltip options and MIDI learn.
+    void InitFromXml(const XmlNode& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared,
+                     const ToggleAttribute& inToggle, const DeclarativeUI::ParametersAttributes& inRecord);
     // The table "buttoncontrolled": the button's rows.
     const DeclarativeUI::AttributesTable& GetAttributes() const override;
 

@@ -220,15 +220,21 @@ std::unique_ptr<SmartComponent> ButtonControlled::Create(UIBuilder& ioBuilder, c
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const ToggleAttribute t = GetToggleAttribute(inNode, shared);
     auto button = std::make_unique<ButtonControlled>(inName, t.mIsToggle, &ioBuilder, record.mParamId);
-    button->SetToggleAttributes(t);
-    if (XmlName(&inNode) == "icon-buttoncontrolled" ||
-        XMLUtils::GetBoolAttribute("is-icon", &inNode, shared.GetStyleNode(inNode), false))
-        button->SetIconAttributes(GetIconAttribute(inNode, shared));
-    button->SetSwitch(GetSwitchAttribute(inNode, shared));
-    button->SetButtonControlledAttributes(inNode, shared);
-    // The node's parameter list replaces the single binding the button was made with.
-    FinishParameterWidget(inNode, inName, shared, record, *button, *button, true);
+    button->InitFromXml(inNode, inName, shared, t, record);
     return button;
+}
+
+void ButtonControlled::InitFromXml(const XmlNode& inNode, const std::string& inName, SShared& ioShared,
+                                   const ToggleAttribute& inToggle, const ParametersAttributes& inRecord)
+{
+    SetToggleAttributes(inToggle);
+    if (XmlName(&inNode) == "icon-buttoncontrolled" ||
+        XMLUtils::GetBoolAttribute("is-icon", &inNode, ioShared.GetStyleNode(inNode), false))
+        SetIconAttributes(GetIconAttribute(inNode, ioShared));
+    SetSwitch(GetSwitchAttribute(inNode, ioShared));
+    SetButtonControlledAttributes(inNode, ioShared);
+    // The node's parameter list replaces the single binding the button was made with.
+    FinishParameterWidget(inNode, inName, ioShared, inRecord, *this, *this, true);
 }
 
 void ButtonControlled::SetToggleState(bool inOn)

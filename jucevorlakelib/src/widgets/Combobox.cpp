@@ -1,6 +1,7 @@
 #include "widgets/Combobox.h"
 
 #include "widgets/Button.h"
+#include "widgets/sliders/SliderReading.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -106,7 +107,8 @@ std::unique_ptr<SmartComponent> Combobox::Create(UIBuilder& ioBuilder, const Xml
     const XmlNode* style = shared.GetStyleNode(inNode);
     std::vector<int> ids{record.mParamId};
     bool additional = false;
-    if (const XmlAttribute* main = XMLUtils::GetAttribute("main-param", &inNode, style))
+    const XmlAttribute* main = XMLUtils::GetAttribute("main-param", &inNode, style);
+    if (main != nullptr)
     {
         ids = {ReadParamAttribute(&inNode, inName, main, shared).mParamId};
         if (const XmlAttribute* second = XMLUtils::GetAttribute("additional-param", &inNode, style))
@@ -116,7 +118,8 @@ std::unique_ptr<SmartComponent> Combobox::Create(UIBuilder& ioBuilder, const Xml
         }
     }
     auto box = std::make_unique<Combobox>(inName, &ioBuilder, ids);
-    box->SetComboboxAttributes(inNode, shared, record);
+    // A box made from "main-param" keeps its main and additional bindings.
+    box->SetComboboxAttributes(inNode, shared, record, main == nullptr);
     if (additional)
     {
         const auto& entries = box->GetEntries();
@@ -129,12 +132,13 @@ std::unique_ptr<SmartComponent> Combobox::Create(UIBuilder& ioBuilder, const Xml
     return box;
 }
 
-void Combobox::SetComboboxAttributes(const XmlNode& inNode, SShared& ioShared, const ParametersAttributes& inRecord)
+void Combobox::SetComboboxAttributes(const XmlNode& inNode, SShared& ioShared, const ParametersAttributes& inRecord,
+                                     bool inReplaceList)
 {
     const std::string name = getName().toStdString();
     const XmlNode* style = ioShared.GetStyleNode(inNode);
     const ConstantTable& doubles = ioShared.mDoubleConstants;
-    InitViewControlledFromNode(&inNode, name, ioShared, inRecord, *this, false);
+    InitViewControlledFromNode(&inNode, name, ioShared, inRecord, *this, inReplaceList);
     InitMidiAssignables(BuildMidiAssignmentManager(ioShared), this);
     SetComboboxViewAttributes(inNode, ioShared);
     if (const XmlAttribute* height = XMLUtils::GetAttribute("item-height", &inNode, style))
@@ -553,6 +557,24 @@ void Combobox::SetItemDisabled(int inParamIndex, bool inDisabled)
         mItemDisabled[static_cast<std::size_t>(inParamIndex)] = inDisabled;
 }
 
+const AttributesTable& Combobox::GetAttributes() const
+{
+    static const AttributesTable table = [&base = SmartComponent::GetAttributes()] {
+        using K = AttributeKind;
+        AttributesTable t = SliderReading::CopyTable(base, "combobox");
+        KYV_SLIDER_ROW(Combobox, t, "header", K::Bool, bool, true, mShowHeader);
+        KYV_SLIDER_ROW(Combobox, t, "header-name", K::String, std::string, std::string(), mHeaderName);
+        KYV_SLIDER_ROW(Combobox, t, "show-popup", K::Bool, bool, true, mShowPopup);
+        KYV_SLIDER_ROW(Combobox, t, "uses-icon", K::Bool, bool, false, mUsesIcon);
+        KYV_SLIDER_ROW(Combobox, t, "bg-active-color", K::Colour, juce::Colour, juce::Colour(kUnsetColour),
+                       mActiveItemColour);
+        KYV_SLIDER_ROW(Combobox, t, "default-text", K::String, std::string, std::string(), mDefaultText);
+        KYV_SLIDER_ROW(Combobox, t, "item-height", K::Int, int, -1, mItemHeight);
+        return t;
+    }();
+    return table;
+}
+
 bool Combobox::IsItemDisabled(int inParamIndex) const
 {
     return inParamIndex >= 0 && static_cast<std::size_t>(inParamIndex) < mItemDisabled.size() &&
@@ -564,7 +586,8 @@ bool Combobox::IsItemDisabled(int inParamIndex) const
 void Combobox::mouseDown(const juce::MouseEvent& inEvent)
 {
     const bool taken = OfferPressToController(inEvent.mods.isRightButtonDown());
-    if (!IsEnabledForMouse() || taken)
+    const IBoundParameterController* controller = MainController();
+    if (!IsEnabledForMouse() || (taken && (controller == nullptr || controller->BlocksHandledClick())))
         return;
     if (HasController() && !ItemNames().empty())
     {

@@ -104,9 +104,12 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
     // Binds the box from the node (macro, tooltip options, MIDI learn), then
-    // reads its own attributes.
+    // reads its own attributes. With inReplaceList the node's parameter list
+    // replaces the single binding the box was made with.
     void SetComboboxAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared,
-                               const DeclarativeUI::ParametersAttributes& inRecord);
+                               const DeclarativeUI::ParametersAttributes& inRecord, bool inReplaceList);
+    // The widget editor's rows: the component's plus the box's own options.
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
 
     // "2_0_1", ranges "3-5": parameter indexes in display order.
     void SetDisplayOrder(const std::string& inText);

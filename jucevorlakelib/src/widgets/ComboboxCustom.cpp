@@ -57,7 +57,7 @@ std::unique_ptr<SmartComponent> ComboboxCustom::Create(UIBuilder& ioBuilder, con
 
     auto box = std::make_unique<ComboboxCustom>(inName, &ioBuilder, record.mParamId, window);
     box->BindCustomComponent();
-    box->SetComboboxAttributes(inNode, shared, record);
+    box->SetComboboxAttributes(inNode, shared, record, true);
 
     const std::vector<std::string> containers = shared.GetStringListAttribute("rf-container-ref", &inNode, style, ";");
     if (!containers.empty())

@@ -1,10 +1,13 @@
 #include "widgets/Joystick.h"
 #include "widgets/Slider.h"
 
+#include "widgets/sliders/SliderReading.h"
+
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
 
 #include "basictools/Exception.h"
+#include "basictools/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +42,13 @@ JoystickAttributes JoystickAttributes::ReadFromXml(const XmlNode& inNode, SShare
             a.mImageNb = std::atoi(XMLUtils::GetStringAttribute("image-nb", &inNode, style, "0").c_str());
         }
     }
+    if (ReadNodeMapping(inNode, style, a.mMapping))
+    {
+        a.mSecondMapping = a.mMapping;
+        a.mMappingSet = true;
+    }
+    if (XMLUtils::GetAttribute("mapping-precision", &inNode, style) != nullptr)
+        a.mPrecision = std::atoi(XMLUtils::GetStringAttribute("mapping-precision", &inNode, style, "-1").c_str());
     a.mRotate = XMLUtils::GetBoolAttribute("rotate", &inNode, style, false);
     return a;
 }
@@ -53,9 +63,25 @@ Joystick::Joystick(const std::string& inName, const JoystickAttributes& inAttrib
         KYV_THROW("joystick ", inName, ": needs two parameters (X and Y), ", mParamIds.size(), " given.");
     SetClickOnMouseDown(true);
     RegisterNamedSlots(*this);
+    // The value texts follow the parameters' own mappings unless the node
+    // gives one of its own.
+    for (int axis = 0; axis < 2; ++axis)
+        if (IBoundParameterController* controller = ControllerOf(axis);
+            controller != nullptr && controller->GetMapping() != nullptr)
+            (axis == 0 ? mMapperX : mMapperY) = *controller->GetMapping();
     mGuiOldValueNormalizedX = ValueOf(0);
     mGuiOldValueNormalizedY = ValueOf(1);
     UpdateViewFromModel(-1);
+    if (inAttributes.mMappingSet)
+    {
+        mMapperX = inAttributes.mMapping;
+        mMapperY = inAttributes.mSecondMapping;
+    }
+    if (inAttributes.mPrecision != -1)
+    {
+        mMapperX.mPrecision = inAttributes.mPrecision;
+        mMapperY.mPrecision = inAttributes.mPrecision;
+    }
 }
 
 std::unique_ptr<SmartComponent> Joystick::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
@@ -79,35 +105,48 @@ std::unique_ptr<SmartComponent> Joystick::Create(UIBuilder& ioBuilder, const Xml
 void Joystick::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
 {
     ioList.clear();
-    const auto plain = [this](int inAxis) {
-        const int id = mParamIds[static_cast<std::size_t>(inAxis)];
-        for (const ParamControllerEntry& entry : GetEntries())
-            if (entry.mParamId == id && entry.mController)
-            {
-                const float normalized = entry.mController->GetNormalizedValue();
-                const MappingTools::ParamMapping* mapping = entry.mController->GetMapping();
-                return mapping != nullptr ? mapping->ToValue(normalized) : normalized;
-            }
-        return 0.0f;
-    };
     char text[30];
-    std::snprintf(text, sizeof(text), "X:%.3f, Y:%.3f", static_cast<double>(plain(0)), static_cast<double>(plain(1)));
+    std::snprintf(text, sizeof(text), "X:%.3f, Y:%.3f", static_cast<double>(mMapperX.ToValue(ValueOf(0))),
+                  static_cast<double>(mMapperY.ToValue(ValueOf(1))));
     ParamTooltipInfo info;
     info.mParamId = mParamIds[0];
-    for (const ParamControllerEntry& entry : GetEntries())
-        if (entry.mParamId == mParamIds[0] && entry.mController)
-            info.mName = entry.mController->GetName();
+    if (const IBoundParameterController* controller = ControllerOf(0))
+        info.mName = controller->GetName();
     info.mValueText = text;
     ioList.push_back(std::move(info));
 }
 
-float Joystick::ValueOf(int inAxis)
+IBoundParameterController* Joystick::ControllerOf(int inAxis)
 {
     const int id = mParamIds[static_cast<std::size_t>(inAxis)];
     for (const ParamControllerEntry& entry : GetEntries())
         if (entry.mParamId == id && entry.mController)
-            return std::clamp(entry.mController->GetNormalizedValue(), 0.0f, 1.0f);
-    return 0.0f;
+            return entry.mController.get();
+    return nullptr;
+}
+
+float Joystick::ValueOf(int inAxis)
+{
+    const IBoundParameterController* controller = ControllerOf(inAxis);
+    return controller != nullptr ? std::clamp(controller->GetNormalizedValue(), 0.0f, 1.0f) : 0.0f;
+}
+
+bool Joystick::IsOverlayActive()
+{
+    const MidiAssignable* assignable = GetMidiAssignable();
+    return assignable != nullptr && assignable->IsOverlayActive();
+}
+
+const AttributesTable& Joystick::GetAttributes() const
+{
+    static const AttributesTable table = [&base = SmartComponent::GetAttributes()] {
+        using K = AttributeKind;
+        AttributesTable t = SliderReading::CopyTable(base, "joystick");
+        KYV_SLIDER_ROW(Joystick, t, "image-nb", K::Int, int, 0, mImageNb);
+        KYV_SLIDER_ROW(Joystick, t, "rotate", K::Bool, bool, false, mRotate);
+        return t;
+    }();
+    return table;
 }
 
 int Joystick::ComputeFrameIndex(float inX, float inY) const
@@ -154,12 +193,16 @@ void Joystick::MapMouseDelta(float& ioDx, float& ioDy) const
     ioDy = 0.5f + k * (s * (dx - 0.5f) + c * (dy - 0.5f));
 }
 
-std::string Joystick::GetValueText(int inParamId)
+std::string Joystick::GetValueText(int inAxis)
 {
-    const int axis = inParamId == mParamIds[1] ? 1 : 0;
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.3f", static_cast<double>(ValueOf(axis)));
-    return text;
+    // The argument names the axis. Reading a parameter by that number as an
+    // id would report (or throw on) a parameter the joystick does not own.
+    if (inAxis == 0 || inAxis == 1)
+    {
+        const MappingTools::ParamMapping& mapper = GetMapper(inAxis);
+        return MappingTools::FormatParamValue(mapper.ToValue(ValueOf(inAxis)), mapper.mPrecision);
+    }
+    return MappingTools::FormatParamValue(0.0f, mMapperX.mPrecision);
 }
 
 void Joystick::UpdateViewFromModel(int /*inParamId*/)
@@ -176,20 +219,25 @@ void Joystick::mouseDown(const juce::MouseEvent& inEvent)
 {
     if (!IsInteractive())
         return;
-    mGuiOldValueNormalizedX = ValueOf(0);
-    mGuiOldValueNormalizedY = ValueOf(1);
     // Both axes are edited from the press to the release: one gesture each.
     if (!mGestureOpen)
     {
         BeginEditOfActiveParams(true);
         mGestureOpen = true;
     }
+    // The press picks X as the MIDI learn target, Y with Shift; while learning
+    // it edits nothing.
+    OfferPressToController(inEvent.mods.isRightButtonDown(), inEvent.mods.isShiftDown() ? 1 : 0);
+    if (IsOverlayActive())
+        return;
+    mGuiOldValueNormalizedX = ValueOf(0);
+    mGuiOldValueNormalizedY = ValueOf(1);
     SmartComponent::mouseDown(inEvent);
 }
 
 void Joystick::mouseDrag(const juce::MouseEvent& inEvent)
 {
-    if (!IsInteractive())
+    if (!IsInteractive() || IsOverlayActive())
         return;
     const float sensitivity = inEvent.mods.isRightButtonDown() || inEvent.mods.isCtrlDown() ? 4000.0f : 250.0f;
     const juce::Point<int> offset = inEvent.getOffsetFromDragStart();
@@ -200,7 +248,20 @@ void Joystick::mouseDrag(const juce::MouseEvent& inEvent)
     const float y = std::clamp(mGuiOldValueNormalizedY + dy / sensitivity, 0.0f, 1.0f);
     SetParamNormalizedValue(mParamIds[0], x, true);
     SetParamNormalizedValue(mParamIds[1], y, true);
+    if (CLog::GetInstance()->IsEnabled("gui_event", kLogNotice))
+    {
+        LogDrag("X", mGuiOldValueNormalizedX, ValueOf(0), sensitivity, dx);
+        LogDrag("Y", mGuiOldValueNormalizedY, ValueOf(1), sensitivity, dy);
+    }
     SmartComponent::mouseDrag(inEvent);
+}
+
+void Joystick::LogDrag(const char* inAxis, float inOld, float inNew, float inSensitivity, float inOffset) const
+{
+    CLog::Write("gui_event", kLogNotice, "Joystick::MouseDrag mGuiOldValueNormalized", inAxis, "=", inOld,
+                " - mParamFloatValue=", inNew, "\n", "[LOG] ## ", "sensitivity", " = ", inSensitivity, "\n",
+                "[LOG] ## ", "mouseDiff", inAxis, " = ", inOffset / inSensitivity, "\n", "[LOG] ## ", "offset", inAxis,
+                " = ", inOffset);
 }
 
 void Joystick::mouseUp(const juce::MouseEvent& inEvent)
@@ -217,8 +278,20 @@ void Joystick::mouseUp(const juce::MouseEvent& inEvent)
 
 void Joystick::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
-    if (inEvent.mods.isCtrlDown())
+    if (IsOverlayActive())
         return;
+    IBoundParameterController* x = ControllerOf(0);
+    IBoundParameterController* y = ControllerOf(1);
+    // A parameter that refuses resets keeps its value, and the other axis
+    // with it: the double click moves both or neither.
+    if ((x != nullptr && !x->AcceptsReset()) || (y != nullptr && !y->AcceptsReset()))
+        return;
+    if (inEvent.mods.isCtrlDown())
+    {
+        SetParamNormalizedValue(mParamIds[0], ValueOf(0), false);
+        SetParamNormalizedValue(mParamIds[1], ValueOf(1), false);
+        return;
+    }
     ScopedEditGesture gesture(*this, true);
     SetParamNormalizedValue(mParamIds[0], 0.5f, true);
     SetParamNormalizedValue(mParamIds[1], 0.5f, true);
@@ -226,12 +299,30 @@ void Joystick::mouseDoubleClick(const juce::MouseEvent& inEvent)
 
 void Joystick::PaintContent(juce::Graphics& ioGraphics)
 {
-    SmartComponent::PaintContent(ioGraphics);
+    // The picture alone: the component's background would fill the whole
+    // rectangle with the hover colour where the tint keeps to the stick.
     if (mImageNb <= 0)
         return;
     const juce::Image picture = GetNamedImageFrame("image", mFrame - 1);
-    if (picture.isValid())
-        ioGraphics.drawImage(picture, getLocalBounds().toFloat());
+    if (!picture.isValid())
+        return;
+    const juce::Rectangle<float> area = getLocalBounds().toFloat();
+    ioGraphics.drawImage(picture, area);
+    // The learn tint and the hover tint take the picture's shape: its alpha
+    // channel filled with the colour.
+    const auto tint = [&] { ioGraphics.drawImage(picture, area, juce::RectanglePlacement::stretchToFit, true); };
+    if (const MidiAssignable* assignable = GetMidiAssignable();
+        assignable != nullptr && assignable->PaintAssignOverlay(ioGraphics))
+        tint();
+    const juce::Component* parent = getParentComponent();
+    if (!isEnabled() || (parent != nullptr && !parent->isEnabled()) || !IsHovered())
+        return;
+    const FilledDrawable& hover = GetLook(kHoverLook).GetBackground();
+    if (hover.HasOwnColour() && hover.GetColour().getAlpha() != 0)
+    {
+        ioGraphics.setColour(hover.GetColour());
+        tint();
+    }
 }
 
 void RegisterJoystickWidget()

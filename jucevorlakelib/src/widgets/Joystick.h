@@ -5,6 +5,8 @@
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 
+#include "basictools/math/mapping/PotardMappingUtils.h"
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,15 @@ struct JoystickAttributes
 {
     std::string mImage;
     int mImageNb = 0;
+    // "mapping", "mapping-min", "mapping-max": the mapping of both value
+    // texts in place of the parameters' own (mMappingSet); the Y record
+    // holds the same values.
+    MappingTools::ParamMapping mMapping;
+    MappingTools::ParamMapping mSecondMapping;
+    bool mMappingSet = false;
+    // "mapping-precision": the decimals of both value texts (-1: the mappers'
+    // own).
+    int mPrecision = -1;
     bool mRotate = false;
 
     static JoystickAttributes ReadFromXml(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
@@ -36,12 +47,15 @@ public:
     int ComputeFrameIndex(float inX, float inY) const;
     virtual void MapMouseDelta(float& ioDx, float& ioDy) const;
     int GetFrameIndex() const { return mFrame; }
-    // The value text of the parameter with that id (X or Y); any other id
-    // answers for X.
-    std::string GetValueText(int inParamId);
+    // The plain value of an axis (0: X, 1: Y) through its mapper, with the
+    // mapper's precision; any other axis writes 0 with X's precision.
+    std::string GetValueText(int inAxis);
     // The tooltip line: the X parameter's name and "X:%.3f, Y:%.3f" of the
-    // two values in their parameters' units.
+    // two plain values through the X and Y mappers.
     void GetParamsInfo(std::vector<DeclarativeUI::ParamTooltipInfo>& ioList) override;
+    const MappingTools::ParamMapping& GetMapper(int inAxis) const { return inAxis == 1 ? mMapperY : mMapperX; }
+    // The widget editor's rows: the component's plus "image-nb" and "rotate".
+    const DeclarativeUI::AttributesTable& GetAttributes() const override;
 
     void UpdateViewFromModel(int inParamId) override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
@@ -52,7 +66,12 @@ public:
 
 private:
     float ValueOf(int inAxis);
+    DeclarativeUI::IBoundParameterController* ControllerOf(int inAxis);
     bool IsInteractive() const { return isEnabled() || mReactToMouseWhenDisabled; }
+    // MIDI learn or an assignment mode shows its overlay: presses pick the
+    // learn target and nothing edits the values.
+    bool IsOverlayActive();
+    void LogDrag(const char* inAxis, float inOld, float inNew, float inSensitivity, float inOffset) const;
 
     int mImageNb;
     bool mRotate;
@@ -61,6 +80,8 @@ private:
     float mGuiOldValueNormalizedX = 0.5f;
     float mGuiOldValueNormalizedY = 0.5f;
     std::vector<int> mParamIds;
+    MappingTools::ParamMapping mMapperX;
+    MappingTools::ParamMapping mMapperY;
 };
 
 void RegisterJoystickWidget();

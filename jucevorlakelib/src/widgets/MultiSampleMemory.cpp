@@ -190,6 +190,8 @@ bool MultiSampleMemory::LoadSampleFile(const std::string& inPath, SampleData& ou
             outError = "An error occured when trying to load the sample " + inPath +
                        ". The file may be missing or is not a valid audio file.";
         else if (info.channels != 1 && info.channels != 2)
+            // Said as it is: read as empty, the file would be refused for a
+            // length it does not have, and the user could not tell why.
             outError = "The sample " + inPath + " has " + std::to_string(info.channels) +
                        " channels: only mono and stereo samples can be loaded.";
         else if (!mSoundFile.ReadFrames(data.mChannel1, data.mChannel2, mMaxDuration))

@@ -84,6 +84,31 @@ float LeadingReal(const std::string& inText)
     return result.ec == std::errc() ? value : 0.0f;
 }
 
+} // namespace
+
+bool ReadNodeMapping(const XmlNode& inNode, const XmlNode* inStyle, MappingTools::ParamMapping& outMapping)
+{
+    const auto has = [&](const char* inName) { return XMLUtils::GetAttribute(inName, &inNode, inStyle) != nullptr; };
+    const auto text = [&](const char* inName) { return XMLUtils::GetStringAttribute(inName, &inNode, inStyle, ""); };
+    if (!has("mapping") && !has("mapping-min") && !has("mapping-max"))
+        return false;
+    if (!has("mapping-min"))
+        KYV_THROW("Attribute (", "mapping-min", ") required not defined");
+    if (!has("mapping-max"))
+        KYV_THROW("Attribute (", "mapping-max", ") required not defined");
+    MappingTools::ParamMapping mapping;
+    MappingTools::ParsePotardMapping(mapping.mStorage, has("mapping") ? text("mapping") : "linear");
+    mapping.mMin = LeadingReal(text("mapping-min"));
+    mapping.mMax = LeadingReal(text("mapping-max"));
+    mapping.mPrecision = -1;
+    mapping.mFinetunePrecision = -1;
+    mapping.RebindCurrent();
+    outMapping = std::move(mapping);
+    return true;
+}
+
+namespace
+{
 int FrameFor(int inImageNb, float inValue)
 {
     if (inImageNb <= 0)
@@ -187,20 +212,7 @@ SSliderAttribute Slider::InitFromXml(const XmlNode& inNode, SShared& ioShared)
         }
     }
     a.mShowGhost = boolWithConstants("show-ghost", false);
-    if (has("mapping") || has("mapping-min") || has("mapping-max"))
-    {
-        if (!has("mapping-min"))
-            KYV_THROW("Attribute (", "mapping-min", ") required not defined");
-        if (!has("mapping-max"))
-            KYV_THROW("Attribute (", "mapping-max", ") required not defined");
-        MappingTools::ParsePotardMapping(a.mMapper.mStorage, has("mapping") ? text("mapping") : "linear");
-        a.mMapper.mMin = LeadingReal(text("mapping-min"));
-        a.mMapper.mMax = LeadingReal(text("mapping-max"));
-        a.mMapper.mPrecision = -1;
-        a.mMapper.mFinetunePrecision = -1;
-        a.mMapper.RebindCurrent();
-        a.mHasMapping = true;
-    }
+    a.mHasMapping = ReadNodeMapping(inNode, style, a.mMapper);
     const auto integer = [&](const char* inName, int inDefault) {
         return has(inName) ? std::atoi(text(inName).c_str()) : inDefault;
     };

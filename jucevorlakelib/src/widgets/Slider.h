@@ -52,6 +52,13 @@ struct SSliderAttribute
     std::uint32_t mHoverColour = 0;
 };
 
+// The value mapping a widget node gives its value texts: "mapping" (a mapping
+// text, "linear" when absent) from "mapping-min" to "mapping-max", both
+// precisions automatic. False, with outMapping untouched, when neither the
+// node nor its style has any of the three; a missing bound throws
+// "Attribute (mapping-min) required not defined" (or mapping-max).
+bool ReadNodeMapping(const XmlNode& inNode, const XmlNode* inStyle, MappingTools::ParamMapping& outMapping);
+
 // Numbers as the slider shows and reads them: always with a '.' decimal point,
 // whatever LC_NUMERIC says, and never throwing.
 namespace SliderNumbers

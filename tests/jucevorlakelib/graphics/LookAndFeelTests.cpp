@@ -238,6 +238,32 @@ TEST_F(LookAndFeelTest, IconAndGlyphFontsComeFromTheResourceFonts)
         juce::FileOutputStream out(file);
         juce::PNGImageFormat().writeImageToStream(shown.rescaled(240, 240, juce::Graphics::lowResamplingQuality), out);
     }
+    // The drawing cursors (pencil, eraser) are glyphs of the glyph font: a
+    // diagonal stroke from the bottom left, where the hot spot is, in the
+    // colour asked, never the placeholder box or an empty picture.
+    for (const juce::juce_wchar glyph : {juce::juce_wchar(0xE9FE), juce::juce_wchar(0xE9F1)})
+    {
+        SCOPED_TRACE(static_cast<int>(glyph));
+        const juce::Image cursor = look.MakeGlyphCursorImage(glyph, juce::Colour(0xFFFF0000u));
+        ASSERT_EQ(cursor.getWidth(), 30);
+        const Ink ink = InkOf(cursor);
+        EXPECT_GT(ink.box.getWidth(), 20);
+        EXPECT_GT(ink.box.getHeight(), 20);
+        EXPECT_LT(ink.count, ink.box.getWidth() * ink.box.getHeight() * 2 / 3) << "a stroke, not a box";
+        EXPECT_LE(ink.box.getX(), 4) << "the working end at the hot spot";
+        EXPECT_GE(ink.box.getBottom(), 26);
+        EXPECT_LT(cursor.getPixelAt(2, 2).getAlpha(), 128) << "the top left stays clear";
+        EXPECT_EQ(ink.maxRed, 255);
+        juce::Image shown(juce::Image::RGB, 30, 30, true);
+        juce::Graphics(shown).fillAll(juce::Colour(0xFF202028));
+        juce::Graphics(shown).drawImageAt(cursor, 0, 0);
+        const auto folder = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
+        juce::File file = folder.getChildFile("GlyphCursor" + juce::String::toHexString(int(glyph)) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(shown.rescaled(240, 240, juce::Graphics::lowResamplingQuality), out);
+    }
+
     std::unique_ptr<juce::Button> close(look.createDocumentWindowButton(juce::DocumentWindow::closeButton));
     EXPECT_EQ(close->getName(), "Close");
     EXPECT_NE(dynamic_cast<juce::DrawableButton*>(close.get()), nullptr);

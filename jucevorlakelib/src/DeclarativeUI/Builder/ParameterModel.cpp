@@ -243,6 +243,14 @@ public:
         mModel.SelectForLearn(mId, inUnselect);
         return true;
     }
+    // As the plug-in's controller: a press makes the parameter the last
+    // selected one, the MIDI learn target while learning (a right press
+    // releases it). The press itself is left to the widget.
+    bool OnMouseDown(bool inRightButton, bool /*inSwitchLearn*/) override
+    {
+        mModel.SelectForLearn(mId, inRightButton);
+        return false;
+    }
     std::size_t GetDataSize() const override { return mModel.GetDataSize(mId); }
     std::vector<std::uint8_t> GetData() const override { return mModel.GetData(mId); }
     void SetData(const void* inData, std::size_t inSize, bool inNotify) override

@@ -73,6 +73,9 @@ public:
     // the learn target (a right press releases its assignment instead) and
     // is taken: true, and the widget ignores the press and its release.
     virtual bool OnMouseDown(bool /*inRightButton*/, bool /*inSwitchLearn*/) { return false; }
+    // Whether a press OnMouseDown took stays away from the widget altogether;
+    // a controller that only watches presses lets the widget act on them.
+    virtual bool BlocksHandledClick() const { return true; }
     // Makes the parameter (or the macro parameter standing for it) the
     // target of MIDI learn, or releases it with inUnselect; inSwitchLearn
     // also turns learn mode on or off with it. False when nothing was done.

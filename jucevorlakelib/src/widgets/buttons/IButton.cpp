@@ -692,7 +692,8 @@ std::unique_ptr<SmartComponent> IButton::Create(UIBuilder& ioBuilder, const XmlN
     if (auto* built = dynamic_cast<BuilderShared*>(&shared); built && built->mRecordUsedComponents)
     {
         built->mUsedComponentTags.insert("IButton");
-        built->mUsedComponentTags.insert("IButton_" + type);
+        if (!type.empty())
+            built->mUsedComponentTags.insert("IButton_" + type);
     }
     return button;
 }

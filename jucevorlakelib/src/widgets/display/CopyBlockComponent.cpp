@@ -161,7 +161,11 @@ void CopyBlockComponent::mouseDown(const juce::MouseEvent& inEvent)
         return;
     juce::PopupMenu::Options options;
     options = options.withTargetComponent(this);
-    const int chosen = ShowPopupMenu(BuildMenu(), options);
+    // The menu is drawn in the look of the button (its own, else its
+    // nearest ancestor's, else the editor's).
+    juce::PopupMenu menu = BuildMenu();
+    menu.setLookAndFeel(&getLookAndFeel());
+    const int chosen = ShowPopupMenu(menu, options);
     CopyBlock(chosen);
     Button::mouseUp(inEvent);
     Button::mouseExit(inEvent);

@@ -158,6 +158,7 @@ void CopyIcon::PaintContent(juce::Graphics& ioGraphics)
     const auto h = static_cast<float>(getHeight());
     ioGraphics.setColour(mShownBackground);
     ioGraphics.fillEllipse(0.125f * w, 0.125f * h, 0.75f * w, 0.75f * h);
+    GetCurrentDrawable().PaintForeground(ioGraphics);
     GetCurrentDrawable().PaintText(ioGraphics);
 }
 

@@ -50,7 +50,8 @@ void FileNavigator::SetDialogProvider(DialogProvider inProvider)
 
 FileNavigator::FileNavigator(const std::string& inName, IViewControllerGenerator* inGenerator, int inParamId,
                              const std::string& inWildcard)
-    : SmartComponent(inName), IViewControlled(inGenerator, {inParamId}, this), mWildcard(inWildcard)
+    : SmartComponent(inName), IViewControlled(inGenerator, {inParamId}, this),
+      ISmartComponentListener(inName + "_Listener"), mWildcard(inWildcard)
 {
     RegisterSignal<void(const std::string&)>("FileChanged", &mFileChanged);
     RegisterSignal<void(const std::string&)>("MultiFileChanged", &mMultiFileChanged);

@@ -137,8 +137,7 @@ std::unique_ptr<SmartComponent> WindowResizerButtonControlled::Create(UIBuilder&
     const ToggleAttribute toggle = GetToggleAttribute(inNode, shared);
     auto button = std::make_unique<WindowResizerButtonControlled>(inName, toggle.mIsToggle, &ioBuilder, record.mParamId,
                                                                   amounts.mWidth, amounts.mHeight);
-    button->SetToggleAttributes(toggle);
-    button->SetButtonControlledAttributes(inNode, shared);
+    button->InitFromXml(inNode, inName, shared, toggle, record);
     return button;
 }
 

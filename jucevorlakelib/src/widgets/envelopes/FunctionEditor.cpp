@@ -315,15 +315,8 @@ void FunctionEditor::UpdateAfterChildrenLoading()
     const float margin = s * static_cast<float>(mPointSize) * 0.5f;
     ScreenProperty::SetScreen(static_cast<float>(getWidth()), static_cast<float>(getHeight()), margin);
     mModel.SetScreen(mWidth, mHeight, margin);
-    juce::Image image(juce::Image::ARGB, 30, 30, true);
-    {
-        juce::Graphics g(image);
-        g.setColour(juce::Colours::black);
-        g.setFont(ALookAndFeel::GetInstance()->GetIconFont().withHeight(30.0f));
-        g.drawSingleLineText(juce::String::charToString(static_cast<juce::juce_wchar>(0xE9FE)), 0, 30,
-                             juce::Justification::left);
-    }
-    mDrawCursor = juce::MouseCursor(image, 0, 29);
+    mDrawCursor =
+        ALookAndFeel::GetInstance()->MakeGlyphCursor(static_cast<juce::juce_wchar>(0xE9FE), juce::Colours::black);
     const int side = static_cast<int>((static_cast<float>(getHeight()) - 2.0f * margin) * mPinSize);
     for (LooperPin* pin : {mStartPin.get(), mEndPin.get()})
     {

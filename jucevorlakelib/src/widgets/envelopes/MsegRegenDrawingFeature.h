@@ -328,16 +328,7 @@ private:
 
     juce::MouseCursor MakeCursor(juce::juce_wchar inGlyph) const
     {
-        juce::Image image(juce::Image::ARGB, 30, 30, true);
-        {
-            juce::Graphics g(image);
-            g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
-            g.setColour(mCursorColour);
-            juce::Font font = ALookAndFeel::GetInstance()->GetIconFont();
-            g.setFont(font.withHeight(30.0f));
-            g.drawSingleLineText(juce::String::charToString(inGlyph), 0, 30, juce::Justification::left);
-        }
-        return juce::MouseCursor(image, 0, 29);
+        return ALookAndFeel::GetInstance()->MakeGlyphCursor(inGlyph, mCursorColour);
     }
 
     int mRegenOnPosition = -1;

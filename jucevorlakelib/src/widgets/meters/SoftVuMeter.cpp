@@ -37,7 +37,7 @@ SoftVuMeter::ColourZone SoftVuMeter::ReadZone(const XmlNode& inChild, SShared& i
 {
     const std::optional<juce::Colour> colour = DrawableReading::ReadColour("color", {}, &inChild, nullptr, ioShared);
     if (!colour)
-        KYV_THROW("softvumeter ", getName().toStdString(), ": ", inChild.name(), " needs a color attribute");
+        KYV_THROW("Attribute (", "color", ") required not defined");
     ColourZone zone;
     zone.mColour = *colour;
     const float threshold = DeclarativeUI::XMLUtils::GetAttributeWithMax<float>(

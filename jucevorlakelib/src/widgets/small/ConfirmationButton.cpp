@@ -28,8 +28,7 @@ std::unique_ptr<SmartComponent> ConfirmationButton::Create(UIBuilder& ioBuilder,
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const ToggleAttribute t = GetToggleAttribute(inNode, shared);
     auto button = std::make_unique<ConfirmationButton>(inName, t.mIsToggle, &ioBuilder, record.mParamId);
-    button->SetToggleAttributes(t);
-    button->SetButtonControlledAttributes(inNode, shared);
+    button->InitFromXml(inNode, inName, shared, t, record);
     // The held-back action is the press itself.
     button->mTrigOnMouseDown = true;
     // Taken as written: no constant expansion.
