@@ -158,7 +158,7 @@ TEST(PresetBankTest, ExportKeepsTheTargetUntilTheNewArchiveIsComplete)
     std::vector<PresetData> presets{MakePreset("Pack", "Lead")};
     const auto [written, message] = Export(bank.folder.Path() / "folder.zip", presets, nullptr, bank.folders);
     EXPECT_FALSE(written);
-    EXPECT_EQ(message.rfind("Cannot write the bank archive ", 0), 0u) << message;
+    EXPECT_EQ(message, "Cannot write the file " + (bank.folder.Path() / "folder.zip").generic_string());
     EXPECT_TRUE(std::filesystem::is_directory(bank.folder.Path() / "folder.zip" / "inside"));
 
     // Without pack images the export still succeeds.

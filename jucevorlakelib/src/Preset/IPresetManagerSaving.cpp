@@ -9,6 +9,7 @@
 #include "Preset/PresetLocations.h"
 #include "Preset/PresetManagerHelpers.h"
 #include "Preset/PresetSaveAsHelper.h"
+#include "Preset/PresetTaxonomy.h"
 #include "Preset/PresetValidation.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
@@ -25,6 +26,8 @@ namespace
 
 constexpr const char* kCategory = "preset";
 constexpr std::size_t kUniqueBankNameLength = 24;
+// Where a user's own copies of factory presets go, as Save As offers.
+constexpr const char* kUserBankName = "User";
 // Far beyond any real collision count; keeps a broken database from looping forever.
 constexpr std::uint32_t kMaxUniqueNameAttempts = 100000;
 
@@ -238,6 +241,13 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bo
     if (ioPresets.empty())
         return;
     std::string bank = ioPresets.front().mId.mPack;
+    // An exported factory preset keeps its factory bank's name. Imported, it
+    // is the user's own: a bank named like the factory's ("Factory",
+    // "Factory_1") would pass it off as a factory preset.
+    const PresetStringList& factoryBanks =
+        GetFactoryPacks(static_cast<std::uint32_t>(std::max(ioPresets.front().mId.mInstrumentId, 0)));
+    if (!IsSoundDesignMode() && std::find(factoryBanks.begin(), factoryBanks.end(), bank) != factoryBanks.end())
+        bank = kUserBankName;
     if (mPresetDatabase != nullptr)
     {
         for (const PresetData& preset : ioPresets)

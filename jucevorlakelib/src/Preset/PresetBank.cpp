@@ -168,8 +168,9 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
     }
     catch (const std::exception& failure)
     {
-        PRESET_LOG(kLogError, "Cannot write the bank archive ", QuotePathForLog(inArchivePath), " : ", failure.what());
-        return {false, "Cannot write the bank archive " + PresetPathToUtf8(inArchivePath)};
+        // One preset or a whole bank: the archive is named by its file only.
+        PRESET_LOG(kLogError, "Cannot write the archive ", QuotePathForLog(inArchivePath), " : ", failure.what());
+        return {false, "Cannot write the file " + PresetPathToGenericUtf8(inArchivePath)};
     }
     return {true, std::string()};
 }

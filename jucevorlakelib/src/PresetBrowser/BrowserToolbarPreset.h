@@ -325,7 +325,12 @@ private:
     void CloseMessagePopup();
     std::vector<std::string> ChooseFiles(const std::string& inTitle, const juce::File& inStart,
                                          const std::string& inPatterns, bool inSave, bool inMultiple);
-    void ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets, const std::string& inError);
+    // Writes the archive; inWhat ("preset" or "bank") names it in the messages.
+    void ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets, const std::string& inWhat);
+    // The last folder, or the nearest folder above it that exists.
+    juce::File StartingFolder();
+    // The dialog's starting file: inStem with the archive's extension in the starting folder.
+    juce::File DefaultExportFile(const std::string& inStem);
     bool ImportVoiceFile(const std::string& inPath);
     bool ImportPlaylistFile(const std::string& inPath);
     bool ImportArchive(const std::string& inPath);

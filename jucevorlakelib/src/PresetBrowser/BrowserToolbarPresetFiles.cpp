@@ -11,6 +11,7 @@
 #include "PresetBrowser/Database.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "SoundDesignManager/SDExportBundle.h"
 #include "widgets/toplevel/ATopLevelComponent.h"
 
 #include "basictools/Log.h"
@@ -147,6 +148,25 @@ std::vector<std::string> BrowserToolbarPreset::ChooseFiles(const std::string& in
 
 // -- Export --------------------------------------------------------------------------------------
 
+juce::File BrowserToolbarPreset::StartingFolder()
+{
+    // A home without a documents folder (a fresh account, a server) would
+    // offer a folder that is not there, and the export would fail on it:
+    // the nearest folder that exists takes its place.
+    juce::File folder = mLastFolder;
+    while (!folder.isDirectory() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+    if (!folder.isDirectory())
+        folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    return folder;
+}
+
+juce::File BrowserToolbarPreset::DefaultExportFile(const std::string& inStem)
+{
+    const std::string extension = SoundDesignManager::BankFileExtensionOf(Controller());
+    return StartingFolder().getChildFile(juce::String::fromUTF8((inStem + "." + extension).c_str()));
+}
+
 void BrowserToolbarPreset::ExportPreset()
 {
     Controller();
@@ -155,20 +175,19 @@ void BrowserToolbarPreset::ExportPreset()
     const PresetData& current = mPresetManager->GetCurrentPreset();
     const auto [instrument, part] = current.GetPartInstrument();
     (void)part;
-    const std::string name = InstrumentCatalog::GetName(static_cast<std::uint32_t>(instrument)) + "_Preset_" +
-                             current.mId.mName + "_" + GetTimeStamp();
-    const juce::File start = mLastFolder.getChildFile(juce::String::fromUTF8(name.c_str()));
+    const juce::File start = DefaultExportFile(InstrumentCatalog::GetName(static_cast<std::uint32_t>(instrument)) +
+                                               "_Preset_" + current.mId.mName + "_" + GetTimeStamp());
     std::vector<PresetData> presets{current};
-    const std::string title = "Export Preset " + std::string(current.mId.mFactory ? "Factory" : "User") + "\\" +
-                              current.mId.mPack + "\\" + current.mId.mName;
-    ShowWaitingPopup(kWaitKind, "Export Preset", "Exporting , please wait . . .", false);
+    const std::string title = "Export Preset \"" + current.mId.mName + "\" from the " +
+                              (current.mId.mFactory ? "factory" : "user") + " bank \"" + current.mId.mPack + "\"";
+    ShowWaitingPopup(kWaitKind, "Export Preset", "Exporting, please wait . . .", false);
     const std::vector<std::string> chosen = ChooseFiles(title, start, Controller().mPresetFileWildcard, true, false);
     if (chosen.empty())
     {
         CloseMessagePopup();
         return;
     }
-    ExportPresets(chosen.front(), presets, "An error occured while exporting the preset(s).");
+    ExportPresets(chosen.front(), presets, "preset");
 }
 
 void BrowserToolbarPreset::ExportBank(const std::string& inBank)
@@ -176,12 +195,11 @@ void BrowserToolbarPreset::ExportBank(const std::string& inBank)
     PresetBrowserController& controller = Controller();
     if (mPresetManager == nullptr)
         return;
-    const std::string name = InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(kInstrumentId), true) +
-                             "_Bank_" + inBank + "_" + GetTimeStamp();
-    const juce::File start = mLastFolder.getChildFile(juce::String::fromUTF8(name.c_str()));
+    const juce::File start =
+        DefaultExportFile(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(kInstrumentId), true) + "_Bank_" +
+                          inBank + "_" + GetTimeStamp());
     ShowWaitingPopup(kWaitKind, "Export Bank", "Exporting, please wait . . .", false);
-    const bool factory = mPresetManager->GetCurrentPreset().mId.mFactory;
-    const std::string title = "Export Bank " + std::string(factory ? "Factory" : "User") + "\\" + inBank;
+    const std::string title = "Export Bank \"" + inBank + "\"";
     const std::vector<std::string> chosen = ChooseFiles(title, start, controller.mPresetFileWildcard, true, false);
     if (chosen.empty())
     {
@@ -195,14 +213,22 @@ void BrowserToolbarPreset::ExportBank(const std::string& inBank)
                                                                        origin, "", kInstrumentId, "", {}, false))
         if (IPresetManager::ReadForExportResult read = mPresetManager->ReadPresetForExport(id); read.mValid)
             presets.push_back(std::move(read.mPreset));
-    ExportPresets(chosen.front(), presets, "An error occured while exporting the bank.");
+    ExportPresets(chosen.front(), presets, "bank");
 }
 
 void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets,
-                                         const std::string& inError)
+                                         const std::string& inWhat)
 {
     const juce::File target(juce::String::fromUTF8(inPath.c_str()));
     mLastFolder = target.getParentDirectory();
+    const std::string folder = GenericPath(target.getParentDirectory().getFullPathName().toStdString());
+    // Said before anything is written: where the archive cannot go, and why.
+    if (!target.getParentDirectory().isDirectory())
+    {
+        ShowErrorPopup("The " + inWhat + " cannot be exported to the folder " + folder + ": " +
+                       (target.getParentDirectory().exists() ? "it is a file, not a folder." : "it does not exist."));
+        return;
+    }
     std::pair<bool, std::string> result{false, {}};
     try
     {
@@ -218,7 +244,8 @@ void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<
         CloseMessagePopup();
         return;
     }
-    ShowErrorPopup(result.second.empty() ? inError : result.second);
+    ShowErrorPopup(result.second.empty() ? "An error occurred while exporting the " + inWhat + "."
+                                         : "The " + inWhat + " could not be exported. " + result.second + ".");
 }
 
 // -- Import --------------------------------------------------------------------------------------
@@ -269,7 +296,7 @@ void BrowserToolbarPreset::OpenImportChooser(const std::string& inPatterns)
     } restore{shared, options};
     ShowWaitingPopup(kImportKind, "", "Importing, please wait . . .", true);
     const bool several = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
-    const std::vector<std::string> chosen = ChooseFiles("Import", mLastFolder, patterns, false, several);
+    const std::vector<std::string> chosen = ChooseFiles("Import", StartingFolder(), patterns, false, several);
     if (chosen.empty())
     {
         CloseMessagePopup();

@@ -57,9 +57,7 @@ std::string BrowserRows::GetCellText(int inRow, int inColumn) const
 
 std::string FormatPresetCounts(int inSelected, int inTotal)
 {
-    std::string text = std::to_string(inTotal) + " preset";
-    if (inTotal > 1)
-        text += "s";
+    std::string text = FormatPresetCount(inTotal);
     if (inSelected > 1)
         text += " ( " + std::to_string(inSelected) + " selected )";
     return text;
@@ -67,7 +65,8 @@ std::string FormatPresetCounts(int inSelected, int inTotal)
 
 std::string FormatPresetCount(int inCount)
 {
-    return std::to_string(inCount) + (inCount >= 2 ? " presets" : " preset");
+    // Singular for one only: "0 presets", as a user reads it.
+    return std::to_string(inCount) + (inCount == 1 ? " preset" : " presets");
 }
 
 // -- PresetsResultList -------------------------------------------------------------------------

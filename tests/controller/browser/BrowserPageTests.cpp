@@ -125,9 +125,10 @@ protected:
 };
 
 // The toolbar's menu, where the editor opens it under the settings button
-// (100 %): its items and the Export submenu's first item. The menu ends about
-// at the button's right edge, moved left so that its submenus open inside the
-// window: the button's centre lies on its items.
+// (100 %): its items and the Export submenu's first item. The menu is moved
+// left so that its own submenus open inside the window (it ends at x 626,
+// whatever the deeper Export Bank list holds): the button's centre lies on
+// its items.
 struct MenuItems
 {
     Rect mButton = Layout().Get("Toolbar_Settings_Button").mRect;
@@ -138,9 +139,8 @@ struct MenuItems
     std::string Import() const { return Choose(111); }
     std::string ExportPreset() const
     {
-        // The submenu opens right of the menu, at about the button's right edge.
-        return "choose " + Centre(mButton) + " " + At(mX, mBottom + 133) + " " +
-               At(mButton.mX + mButton.mW + 40, mBottom + 133);
+        // The submenu opens right of the menu.
+        return "choose " + Centre(mButton) + " " + At(mX, mBottom + 133) + " " + At(626 + 40, mBottom + 133);
     }
 };
 
@@ -602,6 +602,41 @@ TEST_F(BrowserPageTest, ImportAndExportGoThroughTheToolbarMenu)
     const hosttest::RunResult listed = hosttest::runProgram("/usr/bin/unzip", {"-l", archive});
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("My Piano"), std::string::npos) << listed.out;
+}
+
+// The files of a folder whose names start with inPrefix.
+std::vector<fs::path> FilesStartingWith(const fs::path& inFolder, const std::string& inPrefix)
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(inFolder))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind(inPrefix, 0) == 0)
+            found.push_back(entry.path());
+    return found;
+}
+
+// In a home without a documents folder, Return in the export dialog takes
+// the name it offers: the factory preset Default is written to the home as
+// a file named after it, with the archive's extension.
+// Imported again, it lands in the user bank "User", not in a bank named like
+// the factory's ("Factory_1").
+TEST_F(BrowserPageTest, TheDefaultExportNameIsWrittenAndImportsIntoAUserBank)
+{
+    const fs::path home = fs::path(mDir) / "home";
+    ASSERT_FALSE(fs::exists(home / "Documents"));
+    Shoot("browser-export-default-name.png",
+          MenuItems().ExportPreset() + "; click 650,699; key return; key return; wait 800; move 2,590; sync");
+    const std::vector<fs::path> written = FilesStartingWith(home, "KYV_Preset_Default_");
+    ASSERT_EQ(written.size(), 1u) << "no archive named after the preset in the home";
+    EXPECT_EQ(written.front().extension(), ".kyvbank") << written.front();
+    const hosttest::RunResult listed = hosttest::runProgram("/usr/bin/unzip", {"-l", written.front().string()});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("Default"), std::string::npos) << listed.out;
+
+    Shoot("browser-import-exported-factory.png",
+          MenuItems().Import() + "; " + AnswerFileDialog(written.front().string()) + "; wait 500; sync");
+    EXPECT_EQ(Sql("SELECT p.name FROM Preset_Id i JOIN Packs p ON i.pack = p.key_id WHERE i.name='Default' AND "
+                  "p.name <> 'Factory' ORDER BY p.name"),
+              "User");
 }
 
 // What the library refuses shows its message and writes nothing: a SysEx

@@ -131,12 +131,54 @@ std::string WithoutSpacesAroundLineBreaks(const std::string& inText)
     }
     return shown;
 }
+
+// A word wider than the line (a file path, mostly) would be cut wherever the
+// line ends, in the middle of a folder's name: it is broken after the last
+// "/" that still fits instead. Words without a "/" are left to the layout.
+std::string BreakLongPathsAtSeparators(const std::string& inText, const juce::Font& inFont, float inWidth)
+{
+    if (inWidth <= 1.0f)
+        return inText;
+    const auto wide = [&](const std::string& inPiece) {
+        return inFont.getStringWidthFloat(juce::String::fromUTF8(inPiece.c_str())) > inWidth;
+    };
+    std::string shown;
+    std::size_t start = 0;
+    while (start < inText.size())
+    {
+        const std::size_t end = std::min(inText.find_first_of(" \n", start), inText.size());
+        std::string word = inText.substr(start, end - start);
+        while (wide(word))
+        {
+            std::size_t cut = std::string::npos;
+            for (std::size_t slash = word.find('/'); slash != std::string::npos && slash + 1 < word.size();
+                 slash = word.find('/', slash + 1))
+            {
+                if (wide(word.substr(0, slash + 1)))
+                    break;
+                cut = slash + 1;
+            }
+            if (cut == std::string::npos)
+                break;
+            shown += word.substr(0, cut) + "\n";
+            word.erase(0, cut);
+        }
+        shown += word;
+        if (end < inText.size())
+            shown += inText[end];
+        start = end + 1;
+    }
+    return shown;
+}
 } // namespace
 
 void MessagePopup::SetMessageText(const std::string& inText)
 {
     mMessageText = inText;
     mShownMessageText = WithoutSpacesAroundLineBreaks(inText);
+    if (mMessage != nullptr)
+        mShownMessageText = BreakLongPathsAtSeparators(mShownMessageText, mMessage->GetTextFont(),
+                                                       static_cast<float>(mMessage->getWidth()));
     if (mMessage != nullptr)
     {
         mMessage->SetText(mShownMessageText);
