@@ -868,8 +868,8 @@ void BaseController::ClearSlotRecords()
     for (auto& set : mSlots)
         for (SlotRecord& record : set)
             record.Clear();
-    mReservedIds[0].Clear();
-    mReservedIds[1].Clear();
+    mParamIdSets[0] = WellKnownParamIds(0);
+    mParamIdSets[1] = WellKnownParamIds(1);
     mOwnListenerIds.clear();
 }
 

@@ -24,6 +24,7 @@
 #include "VST3/PluginBrowserController.h"
 #include "VST3/ReservedParams.h"
 #include "VST3/UndoControllerLink.h"
+#include "VST3/WellKnownParamIds.h"
 #include "VorlakeProcessor/AudioPreviewStreamer.h"
 #include "basictools/XmlTools.h"
 #include "platform/nks/metadata.h"
@@ -386,6 +387,10 @@ public:
     std::optional<std::uint32_t> GetReservedInternalParamId(std::uint32_t inIndex, std::uint32_t inSlot) const;
     std::optional<std::uint32_t> GetReservedVstParamId(std::uint32_t inIndex, std::uint32_t inSlot) const;
     bool HasReservedVstParam(std::uint32_t inIndex, std::uint32_t inSlot) const;
+    // The part's parameter that a MIDI controller parameter of slot 0 drives in
+    // part slot 1 or 2 (its MIDI controller row and column); none when the part
+    // has no parameter for it.
+    std::optional<std::uint32_t> GetPartControllerParamId(std::uint32_t inMainParamId, std::uint32_t inSlot) const;
     bool HasReservedInternalParam(std::uint32_t inIndex, std::uint32_t inSlot) const;
     // A host-visible parameter's host flags, item count and name; false for -1 or an unknown id.
     bool GetParamInfo(std::uint32_t inParamId, std::uint32_t& outFlags, std::size_t& outItemCount,
@@ -420,6 +425,10 @@ public:
     MacroWidgetBridge& GetMacroWidgetBridge() { return mMacroWidgetBridge; }
     JuceVorlakeLib::IMidiAssignmentManager& GetMidiAssignmentManager() { return *this; }
     void ApplySlotPreferences(std::uint32_t inSlot);
+    // A part instrument's MIDI controller rows, from its own parameters or,
+    // for those only the main instrument has, from its "plugin.prefmidi.xml".
+    void ApplySlotMidiPreferences(const SlotData& inSlotData, std::uint32_t inInstrumentId,
+                                  const std::string& inFullName);
     void SaveSlotPreferences(std::uint32_t inSlot, std::optional<std::uint32_t> inParamId = std::nullopt);
     // The preference file of the product's own slot ("plugin.pref.xml").
     Preferences& GetPreferences() { return mSlots[0][0].mPreferences; }
@@ -1077,13 +1086,14 @@ protected:
     void StopMessagePump();
     ParamInterface* ReservedParamOrThrow(ReservedGroup inGroup, std::uint32_t inIndex, std::uint32_t inSlot);
     const ReservedParamIdTable& CurrentReservedTable() const;
+    const WellKnownParamIds& CurrentParamIdSet() const;
     void ClearSlotRecords();
 
     // Lifecycle flags (the audio thread reads them).
     std::atomic<bool> mInitialised{false};
     std::atomic<bool> mNotReady{false};
-    // Reserved ids in use (0) and of the set being prepared (1).
-    ReservedParamIdTable mReservedIds[2];
+    // Reserved ids and MIDI controller rows in use (0) and of the set being prepared (1).
+    WellKnownParamIds mParamIdSets[2] = {WellKnownParamIds(0), WellKnownParamIds(1)};
     InstrumentParamDescProxy mDescriptorProxy{kSlotCount};
     std::shared_ptr<JuceVorlakeLib::Performance::IPerformanceManager> mPerformanceManager;
     // The recorder as the mixer's statistics sink (set at processing set-up).

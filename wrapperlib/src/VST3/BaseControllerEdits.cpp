@@ -207,7 +207,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     if (mHostCode == kHostFruityLoops && inSource == kSourceHost && !isInternal &&
         (descriptor.mVstFlags & kVstCanAutomate) == 0)
     {
-        const ReservedParamIdTable& table = mReservedIds[GetLoaderState() == 1 ? 1 : 0];
+        const ReservedParamIdTable& table = CurrentReservedTable();
         for (std::uint32_t index = 0; index <= 16 && !eligible; ++index)
             eligible = table.Get(ReservedGroup::kVst, index, 0) == inParamId;
     }
