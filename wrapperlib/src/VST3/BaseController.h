@@ -564,6 +564,9 @@ public:
     // Reads the controller definitions into the output MIDI manager and
     // registers it for the parameters they name (initialisation).
     void LoadHardwareControllerDefinitions();
+    // The hardware controller at start, from the devices plugged in (names of
+    // their definitions) and the stored choice; shown in "MIDI Controller".
+    void ChooseStartHardwareController(const std::vector<std::string>& inConnected);
     // Delay of the popup's "Retry".
     static constexpr int kMidiPortRetryDelayMs = 200;
 
@@ -631,7 +634,12 @@ public:
     void editorDestroyed(Steinberg::Vst::EditorView* inView) override;
     // Builds the GUI file into a new root component; false when it failed
     // (the root then shows the error).
-    bool LoadGui();
+    // Builds slot 0's editor; inReload reads the images and fonts again.
+    bool LoadGui(bool inReload = false);
+    // The editor's root asks for the keyboard focus; true once nothing is left to do.
+    bool FocusEditorRoot();
+    // The message listener's timer that gives the editor's root the keyboard focus.
+    static constexpr int kFocusRootTimer = 2;
     // Destroys the GUI (root, widgets, their parameter bindings).
     void ReleaseGui();
     // "1.13.4.6366": stamped into saved presets and compared with the resources version.
@@ -1087,6 +1095,7 @@ protected:
     ParamInterface* ReservedParamOrThrow(ReservedGroup inGroup, std::uint32_t inIndex, std::uint32_t inSlot);
     const ReservedParamIdTable& CurrentReservedTable() const;
     const WellKnownParamIds& CurrentParamIdSet() const;
+    static void SetGuiReloadMode(bool inOn);
     void ClearSlotRecords();
 
     // Lifecycle flags (the audio thread reads them).
