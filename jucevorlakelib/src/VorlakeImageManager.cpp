@@ -219,7 +219,22 @@ juce::Image VorlakeImageManager::LoadImageFromFile(const std::string& inName)
     const int64_t start = juce::Time::getHighResolutionTicks();
     if (inName.empty() || inName.back() != ']')
     {
-        juce::Image image = juce::ImageCache::getFromFile(juce::File(path));
+        juce::Image image;
+        if (mReloadMode)
+        {
+            // The toolkit's cache answers by path: a changed file is read anew
+            // once, and the fresh bitmap is what the cache hands out from now.
+            auto [entry, fresh] = mReloaded.try_emplace(path);
+            if (fresh)
+            {
+                entry->second = juce::ImageFileFormat::loadFrom(juce::File(path));
+                if (entry->second.isValid())
+                    juce::ImageCache::addImageToCache(entry->second, juce::File(path).hashCode64());
+            }
+            image = entry->second;
+        }
+        else
+            image = juce::ImageCache::getFromFile(juce::File(path));
         AddElapsed(start);
         return image;
     }
@@ -253,6 +268,21 @@ juce::Image VorlakeImageManager::LoadImageFromFile(const std::string& inName)
                     inName);
         return {};
     }
+}
+
+void VorlakeImageManager::SetReloadMode(bool inOn)
+{
+    if (inOn && !mReloadMode)
+    {
+        // What the caches keep of the files goes: the frames and sizes kept
+        // here, then every bitmap of the toolkit's cache that nothing shows.
+        mStrips.clear();
+        mImages.clear();
+        juce::ImageCache::releaseUnusedImages();
+    }
+    mReloadMode = inOn;
+    if (!inOn)
+        mReloaded.clear();
 }
 
 void VorlakeImageManager::ReloadImageStrip(const std::string& inName)
