@@ -1253,6 +1253,18 @@ TEST_F(EditorTest, ARebuildDrawsAChangedImageAndShowsTheValuesAtOnce)
     const juce::Image after =
         actiontest::SnapshotToPng(*mController->GetViewComp(), {0, 0, 24, 24}, "editor_rebuild_swatch_after.png");
     EXPECT_EQ(after.getPixelAt(12, 12).getARGB(), 0xFFFF0000u) << "the changed file is drawn";
+    // The builders by slot: slot 0's is the editor's; a part without views has none.
+    EXPECT_EQ(&mController->GetUIBuilder(0), mController->GetUIBuilder());
+    for (const std::uint32_t slot : {1u, 2u, 7u})
+        try
+        {
+            static_cast<void>(mController->GetUIBuilder(slot));
+            ADD_FAILURE() << "slot " << slot << " has no builder";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(std::string(error.what()), "No UI builder available for this slot idx: " + std::to_string(slot));
+        }
     // A later first build takes the images from the caches again.
     EXPECT_FALSE(Vorlake::JuceVorlakeLib::VorlakeImageManager::GetInstance()->IsReloadMode());
     EXPECT_FALSE(Vorlake::JuceVorlakeLib::AFont::GetInstance()->IsReloadMode());

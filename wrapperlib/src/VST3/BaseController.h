@@ -665,6 +665,9 @@ public:
     bool ExportParamNames(const std::string& inPath, std::uint32_t inSlot);
     static void WriteParamNames(std::ostream& ioOut, const InstrumentParamDesc* inDescriptors);
     JucedUIBuilder* GetUIBuilder() const { return mUIBuilder.get(); }
+    // The builder of a slot's views (slot 0: the editor's); throws
+    // std::runtime_error when the slot has none.
+    JucedUIBuilder& GetUIBuilder(std::uint32_t inSlot) const;
     JucedViewComp* GetViewComp() const { return mViewComp.get(); }
     Steinberg::Vst::EditorView* GetPlugView() const { return mPlugView; }
     int GetGuiLoadCount() const { return mGuiLoadCount; }

@@ -205,6 +205,14 @@ bool BaseController::LoadGui(bool inReload)
     return mGuiLoaded;
 }
 
+JucedUIBuilder& BaseController::GetUIBuilder(std::uint32_t inSlot) const
+{
+    JucedUIBuilder* builder = inSlot == 0 ? mUIBuilder.get() : GetSlotUIBuilder(inSlot);
+    if (builder == nullptr)
+        throw std::runtime_error("No UI builder available for this slot idx: " + std::to_string(inSlot));
+    return *builder;
+}
+
 void BaseController::SetGuiReloadMode(bool inOn)
 {
     JuceVorlakeLib::VorlakeImageManager::GetInstance()->SetReloadMode(inOn);
