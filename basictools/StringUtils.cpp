@@ -33,9 +33,12 @@ std::size_t ExpandReferenceAt(std::string& ioBuffer, std::size_t inStart, const 
             ThrowBracketsMismatch(inInput);
         if (open != std::string::npos && (close == std::string::npos || open < close))
         {
-            // The nested value is plain text of the outer name from here on and is
-            // not scanned again.
-            searchFrom = ExpandReferenceAt(ioBuffer, open, inConstants, inInput, inLenient);
+            // The outer name's end is looked for again from the second character
+            // of the nested value: a "}" or "${" it holds there closes the outer
+            // name or opens a further reference. (A nested name left as written
+            // in the lenient form is skipped whole.)
+            const std::size_t after = ExpandReferenceAt(ioBuffer, open, inConstants, inInput, inLenient);
+            searchFrom = inLenient ? after : open + 1;
             continue;
         }
         const std::string name = ioBuffer.substr(inStart + 2, close - inStart - 2);

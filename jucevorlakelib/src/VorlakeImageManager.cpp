@@ -52,12 +52,18 @@ juce::Image DecodeImageFile(const std::string& inPath)
 
 // A decoded image kept in the toolkit's cache under its path and modification
 // time, so that an image changed on disk is decoded again.
-juce::Image CachedImageFile(const std::string& inPath)
+// The cache key of an image file: its path and its time stamp, so that a
+// changed file is decoded again.
+juce::int64 ImageCacheKey(const std::string& inPath)
 {
     const juce::File file(juce::String::fromUTF8(inPath.c_str()));
-    const auto hash =
-        (file.getFullPathName() + "_" + juce::String::toHexString(file.getLastModificationTime().toMilliseconds()))
-            .hashCode64();
+    return (file.getFullPathName() + "_" + juce::String::toHexString(file.getLastModificationTime().toMilliseconds()))
+        .hashCode64();
+}
+
+juce::Image CachedImageFile(const std::string& inPath)
+{
+    const auto hash = ImageCacheKey(inPath);
     juce::Image image = juce::ImageCache::getFromHashCode(hash);
     if (!image.isValid())
     {
@@ -253,7 +259,22 @@ juce::Image VorlakeImageManager::LoadImageFromFile(const std::string& inName)
     const int64_t start = juce::Time::getHighResolutionTicks();
     if (inName.empty() || inName.back() != ']')
     {
-        juce::Image image = CachedImageFile(path);
+        juce::Image image;
+        if (mReloadMode)
+        {
+            // A rebuild reads each file anew once, whatever its time stamp
+            // says, and the fresh bitmap is what the cache hands out from now.
+            auto [entry, fresh] = mReloaded.try_emplace(path);
+            if (fresh)
+            {
+                entry->second = DecodeImageFile(path);
+                if (entry->second.isValid())
+                    juce::ImageCache::addImageToCache(entry->second, ImageCacheKey(path));
+            }
+            image = entry->second;
+        }
+        else
+            image = CachedImageFile(path);
         AddElapsed(start);
         return image;
     }
@@ -287,6 +308,21 @@ juce::Image VorlakeImageManager::LoadImageFromFile(const std::string& inName)
                     inName);
         return {};
     }
+}
+
+void VorlakeImageManager::SetReloadMode(bool inOn)
+{
+    if (inOn && !mReloadMode)
+    {
+        // What the caches keep of the files goes: the frames and sizes kept
+        // here, then every bitmap of the toolkit's cache that nothing shows.
+        mStrips.clear();
+        mImages.clear();
+        juce::ImageCache::releaseUnusedImages();
+    }
+    mReloadMode = inOn;
+    if (!inOn)
+        mReloaded.clear();
 }
 
 void VorlakeImageManager::ReloadImageStrip(const std::string& inName)

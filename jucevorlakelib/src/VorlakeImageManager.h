@@ -74,6 +74,12 @@ public:
 
     int32_t GetLoadingTimeMicroseconds() const { return mLoadingTimeMicroseconds; }
 
+    // In reload mode (an editor rebuilt after its files changed) each image
+    // file is read again the first time it is asked for, whatever the caches
+    // hold; leaving the mode forgets which files were.
+    void SetReloadMode(bool inOn);
+    bool IsReloadMode() const { return mReloadMode; }
+
 private:
     friend class CSingleton<VorlakeImageManager>;
     VorlakeImageManager() = default;
@@ -107,5 +113,8 @@ private:
     std::string mSize;
     std::string mSharedFolder;
     std::map<std::string, std::string> mTokens;
+    bool mReloadMode = false;
+    // The files read again in this reload, by resolved path.
+    std::unordered_map<std::string, juce::Image> mReloaded;
 };
 } // namespace Vorlake::JuceVorlakeLib

@@ -15,7 +15,7 @@
 namespace
 {
 const StringConstantMap kConstants = {
-    {"A", "x"}, {"B", "A"}, {"REF", "${A}"}, {"EMPTY", ""}, {"AB", "long"},
+    {"A", "x"}, {"B", "A"}, {"REF", "${A}"}, {"EMPTY", ""}, {"AB", "long"}, {"CLOSE", "A}B"},
 };
 
 std::string ExpandError(const std::string& inText)
@@ -44,7 +44,8 @@ TEST(ExpandStringConstants, Expansions)
         {"[${EMPTY}]", "[]"},
         {"a}b$c", "a}b$c"}, // stray characters stay
         {"${A}}", "x}"},
-        {"${A${EMPTY}}", "x"}, // a nested reference becomes part of the outer name
+        // The outer name ends at the first "}" from the nested value's second character.
+        {"${${CLOSE}", "xB"},
         {"${${B}B}", "long"},
     };
     for (const auto& [in, out] : cases)
@@ -58,6 +59,9 @@ TEST(ExpandStringConstants, Errors)
         0u)
         << ExpandError("pre ${MISSING} post");
     EXPECT_EQ(ExpandError("a${A").rfind("Brackets mismatch in string: a${A(", 0), 0u);
+    // An empty nested value leaves nothing from where the search resumes to close the outer name.
+    EXPECT_EQ(ExpandError("${A${EMPTY}}").rfind("Brackets mismatch in string: ${A${EMPTY}}(", 0), 0u)
+        << ExpandError("${A${EMPTY}}");
     EXPECT_EQ(ExpandError("${A}${${B}").rfind("Brackets mismatch in string: ${A}${${B}(", 0), 0u);
     // The location of the throw ends the message.
     EXPECT_TRUE(std::regex_search(ExpandError("${Q}"), std::regex(R"(StringUtils\.cpp:\d+\)$)")));

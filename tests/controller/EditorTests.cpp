@@ -2,6 +2,7 @@
 // face, the GUI built once and kept across views, widget edits reaching the
 // host as gestures and host changes reaching the widgets.
 #include "ControllerTestSupport.h"
+#include "actions/SnapshotPng.h"
 
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/BuilderBases.h"
@@ -84,6 +85,7 @@ public:
         InitResourceFiles("KYV V");
     }
     using BaseController::SetParamValue;
+    void UseGuiFile(const std::string& inPath) { mGUIXML = inPath; }
 };
 
 class Lines : public CLog::Output
@@ -1196,6 +1198,78 @@ TEST_F(EditorTest, RebuildSwapsInTheNewRootOnlyForTheLiveView)
     EXPECT_NE(mController->GetUIBuilder()->FindComponent("CPU Meter"), nullptr);
     older = nullptr;
     EXPECT_EQ(mController->GetViewComp()->getParentComponent(), liveView);
+}
+
+// A GUI file author rebuilds the editor after changing an image: the rebuilt
+// editor draws the new image, and its widgets show the parameters' values
+// from the first paint.
+TEST_F(EditorTest, ARebuildDrawsAChangedImageAndShowsTheValuesAtOnce)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(controllertest::IsolatedHome()) / "rebuild-gui";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path swatch = folder / "swatch.png";
+    const auto paint = [&](juce::uint32 inArgb) {
+        juce::Image image(juce::Image::ARGB, 24, 24, true);
+        image.clear(image.getBounds(), juce::Colour(inArgb));
+        juce::File file(juce::String(swatch.string()));
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
+    };
+    // The shipped GUI with a swatch on top, read from the scratch folder.
+    std::ifstream in(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_gui.xml");
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto end = xml.find("</components>");
+    ASSERT_NE(end, std::string::npos);
+    xml.insert(end,
+               R"(<smartcomponent title="Swatch" x="0" y="0" w="24" h="24" bg-image=")" + swatch.string() + R"("/>)");
+    std::ofstream(folder / "KYV V_gui.xml") << xml;
+    fs::copy_file(std::string(KYV_BUNDLE_RESOURCES) + "/KYV V_product.json", folder / "KYV V_product.json");
+    paint(0xFF0000FFu);
+    mController->UseGuiFile((folder / "KYV V_gui.xml").string());
+
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* base = dynamic_cast<JucedBaseView*>(view.get());
+    ASSERT_NE(base, nullptr);
+    const juce::Image before =
+        actiontest::SnapshotToPng(*mController->GetViewComp(), {0, 0, 24, 24}, "editor_rebuild_swatch_before.png");
+    EXPECT_EQ(before.getPixelAt(12, 12).getARGB(), 0xFF0000FFu);
+
+    // A value the host set while the editor was open, then the new image.
+    const auto [volume, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "MasterVol");
+    ASSERT_TRUE(found);
+    ASSERT_EQ(mController->setParamNormalized(volume, 0.25), kResultOk);
+    paint(0xFFFF0000u);
+    ASSERT_TRUE(base->Rebuild());
+
+    auto* field = dynamic_cast<Vorlake::JuceVorlakeLib::TextSlider*>(
+        mController->GetUIBuilder()->FindComponent("MasterVol Value"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetText(), field->GetEntries().front().mController->GetValueText());
+    EXPECT_NEAR(field->GetEntries().front().mController->GetNormalizedValue(), 0.25f, 1e-6f);
+    const juce::Image after =
+        actiontest::SnapshotToPng(*mController->GetViewComp(), {0, 0, 24, 24}, "editor_rebuild_swatch_after.png");
+    EXPECT_EQ(after.getPixelAt(12, 12).getARGB(), 0xFFFF0000u) << "the changed file is drawn";
+    // The builders by slot: slot 0's is the editor's; a part without views has none.
+    EXPECT_EQ(&mController->GetUIBuilder(0), mController->GetUIBuilder());
+    for (const std::uint32_t slot : {1u, 2u, 7u})
+        try
+        {
+            static_cast<void>(mController->GetUIBuilder(slot));
+            ADD_FAILURE() << "slot " << slot << " has no builder";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(std::string(error.what()), "No UI builder available for this slot idx: " + std::to_string(slot));
+        }
+    // A later first build takes the images from the caches again.
+    EXPECT_FALSE(Vorlake::JuceVorlakeLib::VorlakeImageManager::GetInstance()->IsReloadMode());
+    EXPECT_FALSE(Vorlake::JuceVorlakeLib::AFont::GetInstance()->IsReloadMode());
+    view = nullptr;
+    fs::remove_all(folder);
 }
 
 // A list of the old GUI that the browser's filters still fed would be used

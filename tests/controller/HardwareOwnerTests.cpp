@@ -589,6 +589,45 @@ TEST_F(HardwareOwnerTest, TheLikeTheMatchingNamesAndAForcedRefreshReachTheScreen
     }
 }
 
+// Whether this process holds the device file open (the MIDI layer's handle on the device).
+bool HoldsOpen(const fs::path& inFile)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error))
+        if (fs::equivalent(fs::read_symlink(entry.path(), error), inFile, error))
+            return true;
+    return false;
+}
+
+// The one keyboard plugged in at start is the one "MIDI Controller" shows;
+// terminate lets the device go
+// (the host may keep the object), a new start takes it again.
+TEST_F(PeltoOwnerTest, TheKeyboardPluggedInAtStartIsShownAndTerminateLetsItsDeviceGo)
+{
+    const auto id = mController->GetReservedInternalParamId(kReservedInternalMidiController, 0);
+    ASSERT_TRUE(id);
+    const BaseParameter* param = mController->FindParamInSlot(*id);
+    ASSERT_NE(param, nullptr);
+    const auto& items = param->GetItemList().mNames;
+    const auto pelto = std::find(items.begin(), items.end(), "Pelto");
+    ASSERT_NE(pelto, items.end()) << ::testing::PrintToString(items);
+    ASSERT_GT(items.size(), 1u);
+    EXPECT_FLOAT_EQ(mController->GetParamValueById(*id),
+                    static_cast<float>(pelto - items.begin()) / static_cast<float>(items.size() - 1));
+
+    const fs::path device = mDevices / "Pelto.midiout";
+    ASSERT_TRUE(HoldsOpen(device)) << "the port is open while the plug-in runs";
+    ASSERT_EQ(mController->terminate(), kResultOk);
+    EXPECT_FALSE(HoldsOpen(device)) << "terminate closes the hardware controller's port";
+    EXPECT_EQ(mController->GetOutputMidiManager()->GetOutputPort(), nullptr);
+
+    ASSERT_EQ(mController->initialize(mHost->unknownCast()), kResultOk);
+    mBrowser = mController->GetPresetBrowserController();
+    ASSERT_NE(mBrowser, nullptr);
+    controllertest::FinishBrowserPopulation(*mBrowser);
+    EXPECT_TRUE(HoldsOpen(device)) << "a new start opens it again";
+}
+
 TEST_F(PeltoOwnerTest, ALongPressOnThePartsTabOpensThePartsScreen)
 {
     ASSERT_TRUE(mController->GetReservedGlobalParamId(13, 0));

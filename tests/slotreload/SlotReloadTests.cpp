@@ -10,12 +10,14 @@
 #include "Samples/SamplesManager.h"
 #include "VST3/EngineHost.h"
 #include "basictools/Resources.h"
+#include "platform/vst3/parameterchanges.h"
 #include "tests/support/FixtureEngine.h"
 
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 namespace
 {
@@ -243,6 +245,86 @@ TEST_F(SlotReload, APartPresetLoadPutsTheInstrumentAndItsEngineIntoThePart)
     EXPECT_NE(std::find(journal->mCalls.begin(), journal->mCalls.end(), "Gain=0.40"), journal->mCalls.end())
         << testing::PrintToString(journal->mCalls);
     EXPECT_GT(RenderAndCountPartBlocks(), 0u);
+}
+
+// A main instrument with a mod wheel and nothing per channel: the host maps
+// controller 1 on every channel to that one parameter.
+constexpr std::uint32_t kWheelInstrument = 97;
+
+void RegisterWheelInstrument()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        InstrumentParamDesc& set = InstrumentParamDescArray::GetInstance()->Add(kWheelInstrument);
+        for (const char* name : {"Level", "VST3_CtrlModWheel"})
+        {
+            ParamDescriptor descriptor;
+            descriptor.mName = name;
+            descriptor.mFlags = kParamSavedInPreset;
+            set.AddVstDescriptor(descriptor);
+        }
+        set.AddMidiChannelParams("VST3_CtrlModWheel", 1);
+    });
+}
+
+// The mod wheel moved on the main instrument's channel reaches the part's
+// parameter that the part instrument's own MIDI preferences give controller 1,
+// and the part's engine plays it; without those preferences the part has no
+// parameter for the wheel and its engine hears nothing of it.
+TEST_F(SlotReload, TheMainInstrumentsModWheelPlaysThePartThroughItsMidiPreferences)
+{
+    RegisterWheelInstrument();
+    const fs::path installed =
+        fs::path(Vorlake::Resources::GetInstance()->GetProgramDataFolder()) / "Vorlake" / "Aldern";
+    ASSERT_FALSE(Vorlake::Resources::GetInstance()->GetProgramDataFolder().empty());
+    mController->PutInstrument(0, kWheelInstrument);
+    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 128, 48000.0};
+    ASSERT_EQ(mController->setupProcessing(setup), Steinberg::kResultOk);
+
+    for (const bool withPreferences : {true, false})
+    {
+        SCOPED_TRACE(withPreferences ? "with the part's preferences" : "without them");
+        std::error_code error;
+        fs::remove_all(installed, error);
+        if (withPreferences)
+        {
+            fs::create_directories(installed / "resources");
+            std::ofstream(installed / "resources" / "plugin.prefmidi.xml")
+                << R"(<rootnode><midiconfig name="Default">)"
+                   R"(<assignment controller="1" channel="0" param="Cutoff"/></midiconfig></rootnode>)";
+        }
+        mController->ReloadProcessorAndParams(1, 0);
+        mController->SwapEngine(1, 0, 0);
+        mController->CommitSlotSwap(1, false);
+        mController->ReloadProcessorAndParams(1, kPartInstrument);
+        ASSERT_TRUE(mController->SwapEngine(1, static_cast<std::int32_t>(kPartInstrument), 0));
+        mController->CommitSlotSwap(1, false);
+        ASSERT_TRUE(Engines().GetCurrentSlot(1).HasHandler()) << mLog.All();
+
+        // What the host sends for controller 1 on channel 1.
+        Steinberg::Vst::ParamID wheel = 0;
+        ASSERT_EQ(mController->getMidiControllerAssignment(0, 0, 1, wheel), Steinberg::kResultTrue);
+        EXPECT_EQ(wheel, VstId(1, 0));
+
+        kyvtest::FixtureJournal* journal = JournalOf(mPartModule);
+        ASSERT_NE(journal, nullptr);
+        const std::size_t before = journal->mBlocks.size();
+        mixertest::HostBlock host(128);
+        Steinberg::IPtr<Steinberg::Vst::ParameterChanges> changes =
+            Steinberg::owned(new Steinberg::Vst::ParameterChanges(2));
+        Steinberg::int32 index = 0;
+        changes->addParameterData(wheel, index)->addPoint(0, 0.875, index);
+        host.mData.inputParameterChanges = changes;
+        PresetTransitionState transition;
+        mController->GetEngineHost()->FindMixer()->Process(host.mData, transition);
+
+        bool heard = false;
+        for (std::size_t block = before; block < journal->mBlocks.size(); ++block)
+            for (const auto& change : journal->mBlocks[block].mChanges)
+                heard = heard || change.mValue == 0.875f;
+        EXPECT_EQ(heard, withPreferences) << testing::PrintToString(journal->mCalls) << mLog.All();
+        fs::remove_all(installed, error);
+    }
 }
 
 // The host a samples manager asks for parameters: none here.

@@ -20,10 +20,23 @@ AFont::AFont()
     mSystemTypefaceNames.push_back(juce::Font::getDefaultMonospacedFontName().toStdString());
 }
 
+void AFont::SetReloadMode(bool inOn)
+{
+    mReloadMode = inOn;
+    if (!inOn)
+        mReloaded.clear();
+}
+
 juce::Font AFont::GetFont(const std::string& inName)
 {
     if (const auto it = mFonts.find(inName); it != mFonts.end())
-        return it->second;
+    {
+        if (!mReloadMode || !mReloaded.insert(inName).second)
+            return it->second;
+        mFonts.erase(it);
+    }
+    else if (mReloadMode)
+        mReloaded.insert(inName);
     juce::Font font;
     if (std::find(mSystemTypefaceNames.begin(), mSystemTypefaceNames.end(), inName) != mSystemTypefaceNames.end())
         font.setTypefaceName(juce::String(inName));

@@ -9,6 +9,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,11 @@ public:
     std::string GetFontName(const juce::Font& inFont) const;
     // The typeface of the file "fonts/" + name, found through the resource folders.
     juce::Typeface::Ptr LoadFont(const std::string& inName);
+    // In reload mode a font file is read again the first time it is asked for
+    // (an editor rebuilt after its files changed); leaving the mode forgets
+    // which ones were.
+    void SetReloadMode(bool inOn);
+    bool IsReloadMode() const { return mReloadMode; }
 
 private:
     friend class CSingleton<AFont>;
@@ -36,6 +42,8 @@ private:
     std::map<std::string, juce::Font, std::less<>> mFonts;
     std::vector<std::string> mSystemTypefaceNames;
     std::unordered_map<std::string, std::string> mRequestedNames;
+    bool mReloadMode = false;
+    std::set<std::string, std::less<>> mReloaded;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -534,12 +534,14 @@ bool JucedBaseView::Rebuild()
         // The browser controller lets go of the old page and its lists before
         // they are destroyed: the new page binds itself afresh, closed.
         browser.SetBrowserOpen(false);
-        const bool loaded = mBaseController->LoadGui();
+        const bool loaded = mBaseController->LoadGui(true);
         JucedViewComp* root = mBaseController->GetViewComp();
         ReplaceViewComp(mBaseController->GetUIBuilder(), root, loaded);
         mRoot = root;
         if (root == nullptr)
             return false;
+        // The new widgets show their parameters' values at once.
+        mBaseController->NotifySlotParams(0, 2);
         // The hardware controller's screens are built from resource files
         // the rebuild may have copied again: its current tree is rebuilt.
         if (OutputHWManager* hardware = mBaseController->GetOutputHWManager();

@@ -169,6 +169,11 @@ private:
     OutputMidiManager& mManager;
 };
 
+bool IsGenericControllerName(const std::string& inName)
+{
+    return inName == kGenericControllerName || inName == "Generic 9 Knobs" || inName == "Generic 9 Knobs + 9 Faders";
+}
+
 OutputMidiManager::OutputMidiManager(IOutputMidiOwner* inOwner) : mOwner(inOwner)
 {
     mLastValues.max_load_factor(1.0f);
@@ -411,6 +416,15 @@ void OutputMidiManager::SetOutputPort(std::unique_ptr<IMidiOutputPort> inPort)
 {
     SendLock lock(mSendLock);
     mOutputPort = std::move(inPort);
+}
+
+void OutputMidiManager::CloseDevices()
+{
+    stopTimer();
+    mPendingParams.clear();
+    mConnectedInputName.clear();
+    mConnectedOutputName.clear();
+    SetOutputPort(nullptr);
 }
 
 void OutputMidiManager::SendSysexAction(const ControllerAction& inAction, const ParamValue& inValue)

@@ -90,6 +90,10 @@ constexpr ParamChangeOrigin ParamChangeOriginOf(std::uint32_t inSource)
 // the definition files, the current controller, the output port and its
 // factory, the SysEx actions, and the audio-side queues that the processing
 // threads fill and the sender thread "OutputMidiMgr" drains.
+// The controller layouts that stand for any keyboard ("Generic MIDI Controller" and the two knob layouts).
+inline constexpr const char* kGenericControllerName = "Generic MIDI Controller";
+bool IsGenericControllerName(const std::string& inName);
+
 class OutputMidiManager : public IParamListener, private JuceVorlakeLib::MessageThreadTimer
 {
 public:
@@ -257,6 +261,8 @@ public:
     // The output port (null: none); the manager owns it.
     IMidiOutputPort* GetOutputPort() const { return mOutputPort.get(); }
     void SetOutputPort(std::unique_ptr<IMidiOutputPort> inPort);
+    // Closes the controller's devices (the plug-in stops); the definitions stay.
+    void CloseDevices();
     IMidiOutputPortFactory* GetPortFactory() const { return mPortFactory.get(); }
     const std::unordered_map<std::int32_t, ParamValue>& GetLastValues() const { return mLastValues; }
     // Changes waiting for the output timer.

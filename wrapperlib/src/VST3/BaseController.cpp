@@ -833,6 +833,16 @@ void BaseController::TerminateSteps()
         mEngineHost->Release();
     mEngineHost.reset();
 
+    // The hardware controller's port closes with the plug-in: a host may keep
+    // the object long after it terminated it.
+    if (mOutputMidiManager)
+    {
+        for (const std::int32_t id : mOutputMidiManager->mListenedParamIds)
+            UnregisterParamListener(static_cast<std::uint32_t>(id), mOutputMidiManager.get());
+        mOutputMidiManager->mListenedParamIds.clear();
+        mOutputMidiManager->CloseDevices();
+    }
+
     ResetSlotDataParams(mSlots[0][0].mInstrumentId, 0);
 
     mParamMappingMgr.ResetAllSlots();
@@ -868,8 +878,8 @@ void BaseController::ClearSlotRecords()
     for (auto& set : mSlots)
         for (SlotRecord& record : set)
             record.Clear();
-    mReservedIds[0].Clear();
-    mReservedIds[1].Clear();
+    mParamIdSets[0] = WellKnownParamIds(0);
+    mParamIdSets[1] = WellKnownParamIds(1);
     mOwnListenerIds.clear();
 }
 

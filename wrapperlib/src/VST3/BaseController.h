@@ -24,6 +24,7 @@
 #include "VST3/PluginBrowserController.h"
 #include "VST3/ReservedParams.h"
 #include "VST3/UndoControllerLink.h"
+#include "VST3/WellKnownParamIds.h"
 #include "VorlakeProcessor/AudioPreviewStreamer.h"
 #include "basictools/XmlTools.h"
 #include "platform/nks/metadata.h"
@@ -386,6 +387,10 @@ public:
     std::optional<std::uint32_t> GetReservedInternalParamId(std::uint32_t inIndex, std::uint32_t inSlot) const;
     std::optional<std::uint32_t> GetReservedVstParamId(std::uint32_t inIndex, std::uint32_t inSlot) const;
     bool HasReservedVstParam(std::uint32_t inIndex, std::uint32_t inSlot) const;
+    // The part's parameter that a MIDI controller parameter of slot 0 drives in
+    // part slot 1 or 2 (its MIDI controller row and column); none when the part
+    // has no parameter for it.
+    std::optional<std::uint32_t> GetPartControllerParamId(std::uint32_t inMainParamId, std::uint32_t inSlot) const;
     bool HasReservedInternalParam(std::uint32_t inIndex, std::uint32_t inSlot) const;
     // A host-visible parameter's host flags, item count and name; false for -1 or an unknown id.
     bool GetParamInfo(std::uint32_t inParamId, std::uint32_t& outFlags, std::size_t& outItemCount,
@@ -420,6 +425,10 @@ public:
     MacroWidgetBridge& GetMacroWidgetBridge() { return mMacroWidgetBridge; }
     JuceVorlakeLib::IMidiAssignmentManager& GetMidiAssignmentManager() { return *this; }
     void ApplySlotPreferences(std::uint32_t inSlot);
+    // A part instrument's MIDI controller rows, from its own parameters or,
+    // for those only the main instrument has, from its "plugin.prefmidi.xml".
+    void ApplySlotMidiPreferences(const SlotData& inSlotData, std::uint32_t inInstrumentId,
+                                  const std::string& inFullName);
     void SaveSlotPreferences(std::uint32_t inSlot, std::optional<std::uint32_t> inParamId = std::nullopt);
     // The preference file of the product's own slot ("plugin.pref.xml").
     Preferences& GetPreferences() { return mSlots[0][0].mPreferences; }
@@ -558,6 +567,9 @@ public:
     // Reads the controller definitions into the output MIDI manager and
     // registers it for the parameters they name (initialisation).
     void LoadHardwareControllerDefinitions();
+    // The hardware controller at start, from the devices plugged in (names of
+    // their definitions) and the stored choice; shown in "MIDI Controller".
+    void ChooseStartHardwareController(const std::vector<std::string>& inConnected);
     // Delay of the popup's "Retry".
     static constexpr int kMidiPortRetryDelayMs = 200;
 
@@ -625,7 +637,12 @@ public:
     void editorDestroyed(Steinberg::Vst::EditorView* inView) override;
     // Builds the GUI file into a new root component; false when it failed
     // (the root then shows the error).
-    bool LoadGui();
+    // Builds slot 0's editor; inReload reads the images and fonts again.
+    bool LoadGui(bool inReload = false);
+    // The editor's root asks for the keyboard focus; true once nothing is left to do.
+    bool FocusEditorRoot();
+    // The message listener's timer that gives the editor's root the keyboard focus.
+    static constexpr int kFocusRootTimer = 2;
     // Destroys the GUI (root, widgets, their parameter bindings).
     void ReleaseGui();
     // "1.13.4.6366": stamped into saved presets and compared with the resources version.
@@ -651,6 +668,9 @@ public:
     bool ExportParamNames(const std::string& inPath, std::uint32_t inSlot);
     static void WriteParamNames(std::ostream& ioOut, const InstrumentParamDesc* inDescriptors);
     JucedUIBuilder* GetUIBuilder() const { return mUIBuilder.get(); }
+    // The builder of a slot's views (slot 0: the editor's); throws
+    // std::runtime_error when the slot has none.
+    JucedUIBuilder& GetUIBuilder(std::uint32_t inSlot) const;
     JucedViewComp* GetViewComp() const { return mViewComp.get(); }
     Steinberg::Vst::EditorView* GetPlugView() const { return mPlugView; }
     int GetGuiLoadCount() const { return mGuiLoadCount; }
@@ -1080,13 +1100,15 @@ protected:
     void StopMessagePump();
     ParamInterface* ReservedParamOrThrow(ReservedGroup inGroup, std::uint32_t inIndex, std::uint32_t inSlot);
     const ReservedParamIdTable& CurrentReservedTable() const;
+    const WellKnownParamIds& CurrentParamIdSet() const;
+    static void SetGuiReloadMode(bool inOn);
     void ClearSlotRecords();
 
     // Lifecycle flags (the audio thread reads them).
     std::atomic<bool> mInitialised{false};
     std::atomic<bool> mNotReady{false};
-    // Reserved ids in use (0) and of the set being prepared (1).
-    ReservedParamIdTable mReservedIds[2];
+    // Reserved ids and MIDI controller rows in use (0) and of the set being prepared (1).
+    WellKnownParamIds mParamIdSets[2] = {WellKnownParamIds(0), WellKnownParamIds(1)};
     InstrumentParamDescProxy mDescriptorProxy{kSlotCount};
     std::shared_ptr<JuceVorlakeLib::Performance::IPerformanceManager> mPerformanceManager;
     // The recorder as the mixer's statistics sink (set at processing set-up).

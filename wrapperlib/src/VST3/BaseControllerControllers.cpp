@@ -7,6 +7,7 @@
 #include "PresetBrowser/PresetBrowser.h"
 #include "basictools/Log.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace Vorlake::WrapperLib
@@ -48,17 +49,47 @@ void BaseController::LoadHardwareControllerDefinitions()
             RegisterParamListener(static_cast<std::uint32_t>(id), mOutputMidiManager.get());
         std::vector<std::string> connected;
         mOutputMidiManager->FindConnectedDevice(connected);
-        // The stored controller is not plugged in: a keyboard that is plugged
-        // in and has a definition is taken, as if it had just arrived.
-        if (mOutputMidiManager->GetOutputPort() == nullptr)
-            for (const std::string& device : GetOutputDeviceNames())
-                if (mOutputMidiManager->SelectControllerForDevice(device))
-                    break;
+        ChooseStartHardwareController(connected);
     }
     catch (const std::exception& error)
     {
         CLog::Write("internal", kLogAssert, "assert fail  => ", RefusalText(error));
     }
+}
+
+void BaseController::ChooseStartHardwareController(const std::vector<std::string>& inConnected)
+{
+    const auto id = GetReservedInternalParamId(kReservedInternalMidiController, 0);
+    const BaseParameter* param = id ? FindParamInSlot(*id) : nullptr;
+    if (param == nullptr)
+    {
+        // Nothing to show the choice in: a keyboard that is plugged in and has
+        // a definition is taken when the stored one is not there.
+        if (mOutputMidiManager->GetOutputPort() == nullptr)
+            for (const std::string& device : GetOutputDeviceNames())
+                if (mOutputMidiManager->SelectControllerForDevice(device))
+                    break;
+        return;
+    }
+    // With nothing plugged in, a maker keyboard stored in the project is not
+    // there: the generic layouts stand. Among several keyboards the stored
+    // one (the manager's current) wins; else the one plugged in.
+    const std::string stored = GetStoredTextSetting("MidiController");
+    std::string chosen;
+    if (inConnected.empty())
+        chosen = IsGenericControllerName(stored) ? stored : std::string(kGenericControllerName);
+    else if (inConnected.size() >= 2 && !stored.empty())
+        chosen = mOutputMidiManager->GetCurrentControllerName();
+    else
+        chosen = inConnected.front();
+    const auto& items = param->GetItemList().mNames;
+    const auto it = std::find(items.begin(), items.end(), chosen);
+    if (it == items.end())
+        return;
+    const std::size_t index = static_cast<std::size_t>(it - items.begin());
+    const float value = items.size() > 1 ? static_cast<float>(index) / static_cast<float>(items.size() - 1) : 0.0f;
+    SetParamValue(kSourceInternal, *id, ParamValue(value));
+    SetCurrentFallbackMidiConfigName(chosen);
 }
 
 void BaseController::OnMidiControllerLockState(std::int32_t inLockState)

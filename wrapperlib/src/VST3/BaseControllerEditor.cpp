@@ -10,7 +10,10 @@
 #include "Performance/PerformanceManagerImpl.h"
 #include "Performance/ScopedTimer.h"
 #include "Samples/SamplesManager.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/NksColorTimer.h"
+#include "VorlakeImageManager.h"
+#include "graphics/AFont.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/IdlePageBuilder.h"
@@ -135,9 +138,12 @@ void ConnectSampleMissingPopup(JuceVorlakeLib::DeclarativeUI::UIBuilder& ioBuild
 }
 } // namespace
 
-bool BaseController::LoadGui()
+bool BaseController::LoadGui(bool inReload)
 {
     const EditorBuildScope building(*this);
+    // What another instance (or the user) changed in the preferences since
+    // the start is what the new editor shows.
+    mSlots[0][0].mPreferences.Load();
     ReleaseGui();
     ++mGuiLoadCount;
     mViewComp = std::make_unique<JucedViewComp>();
@@ -155,6 +161,9 @@ bool BaseController::LoadGui()
     mUIBuilder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters |
                               JuceVorlakeLib::DeclarativeUI::BuildFlag::LazyHiddenPages);
     mUIBuilder->SetNksHost(mNksNotifier.HasHost());
+    // A rebuild after the GUI files changed reads the images and fonts again;
+    // a first build takes them from the caches.
+    SetGuiReloadMode(inReload);
     mGuiLoaded = false;
     if (mGUIXML.empty())
         CLog::Write("gui", kLogError, "No GUI file was found for this instrument");
@@ -171,8 +180,12 @@ bool BaseController::LoadGui()
         if (!mGuiLoaded)
             CLog::Write("gui", kLogError, "Could not build the GUI file ", mGUIXML, ": ", mUIBuilder->GetLastError());
     }
+    SetGuiReloadMode(false);
     if (mViewComp->getWidth() <= 0 || mViewComp->getHeight() <= 0)
         mViewComp->setSize(kFallbackWidth, kFallbackHeight);
+    // The new root takes the keyboard focus as soon as it can.
+    if (mMessageListener)
+        mMessageListener->startTimer(kFocusRootTimer, 50);
     if (mGuiLoaded)
         for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
             BuildLightSlotGui(slot);
@@ -191,6 +204,31 @@ bool BaseController::LoadGui()
             mUIBuilder->SetLastError(message);
         }
     return mGuiLoaded;
+}
+
+JucedUIBuilder& BaseController::GetUIBuilder(std::uint32_t inSlot) const
+{
+    JucedUIBuilder* builder = inSlot == 0 ? mUIBuilder.get() : GetSlotUIBuilder(inSlot);
+    if (builder == nullptr)
+        throw std::runtime_error("No UI builder available for this slot idx: " + std::to_string(inSlot));
+    return *builder;
+}
+
+void BaseController::SetGuiReloadMode(bool inOn)
+{
+    JuceVorlakeLib::VorlakeImageManager::GetInstance()->SetReloadMode(inOn);
+    JuceVorlakeLib::AFont::GetInstance()->SetReloadMode(inOn);
+}
+
+bool BaseController::FocusEditorRoot()
+{
+    // Done once the root holds the focus, is a window of its own, or is gone.
+    JucedViewComp* root = mViewComp.get();
+    if (root == nullptr || root->isOnDesktop() || root->hasKeyboardFocus(true))
+        return true;
+    if (root->isShowing())
+        root->grabKeyboardFocus();
+    return root->hasKeyboardFocus(true);
 }
 
 const juce::var& BaseController::GetProductInformation()

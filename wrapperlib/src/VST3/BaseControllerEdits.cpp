@@ -35,11 +35,6 @@ std::uint32_t IndexOfId(std::uint32_t inParamId)
     return ParamId(inParamId).Index();
 }
 
-bool IsGenericControllerLayout(const std::string& inName)
-{
-    return inName == "Generic MIDI Controller" || inName == "Generic 9 Knobs" || inName == "Generic 9 Knobs + 9 Faders";
-}
-
 // The maker's controller models whose encoders are smoothed and whose buttons toggle.
 constexpr const char* kSmoothedEncoderModel = "Orvex Mk2";
 constexpr const char* kToggleButtonModel = "Orvex Mk2";
@@ -207,7 +202,7 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     if (mHostCode == kHostFruityLoops && inSource == kSourceHost && !isInternal &&
         (descriptor.mVstFlags & kVstCanAutomate) == 0)
     {
-        const ReservedParamIdTable& table = mReservedIds[GetLoaderState() == 1 ? 1 : 0];
+        const ReservedParamIdTable& table = CurrentReservedTable();
         for (std::uint32_t index = 0; index <= 16 && !eligible; ++index)
             eligible = table.Get(ReservedGroup::kVst, index, 0) == inParamId;
     }
@@ -399,7 +394,7 @@ float BaseController::DecodeRelativeEncoder(std::uint32_t inParamId, float inVal
 {
     static std::map<std::uint32_t, float> sLastValues;
     const std::string& controllerName = CurrentHardwareControllerName();
-    if (IsGenericControllerLayout(controllerName))
+    if (IsGenericControllerName(controllerName))
     {
         const auto found = sLastValues.find(inParamId);
         if (found == sLastValues.end())

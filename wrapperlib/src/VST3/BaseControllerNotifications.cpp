@@ -636,11 +636,13 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     {
         if (inSource == kSourceMidiController && mOutputHWManager && inValue < 0.5f)
         {
-            mOutputHWManager->OnSoftConnect();
-            // A shared port that another instance does not hold is taken now.
+            // A shared port that another instance does not hold is taken
+            // first, so that the soft-connect texts go out through a port
+            // this instance holds; the browser learns which way it browses.
             if (IMidiOutputPort* port = mOutputMidiManager ? mOutputMidiManager->GetOutputPort() : nullptr;
                 port != nullptr && port->GetLockState() == 1)
-                OnMidiControllerLockState(port->LockPort() ? 2 : 0);
+                SetBrowseType(port->LockPort() ? 2 : 0);
+            mOutputHWManager->OnSoftConnect();
         }
         return;
     }

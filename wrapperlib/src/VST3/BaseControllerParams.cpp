@@ -193,9 +193,27 @@ void BaseController::NotePresentationEdit(std::uint32_t inParamId)
         mPresentationEdits[slot].insert(inParamId);
 }
 
+const WellKnownParamIds& BaseController::CurrentParamIdSet() const
+{
+    return mParamIdSets[GetLoaderState() == 1 ? 1 : 0];
+}
+
 const ReservedParamIdTable& BaseController::CurrentReservedTable() const
 {
-    return mReservedIds[GetLoaderState() == 1 ? 1 : 0];
+    return CurrentParamIdSet().GetReservedTable();
+}
+
+std::optional<std::uint32_t> BaseController::GetPartControllerParamId(std::uint32_t inMainParamId,
+                                                                      std::uint32_t inSlot) const
+{
+    if (inSlot == 0 || inSlot >= kSlotCount)
+        return std::nullopt;
+    const WellKnownParamIds& set = CurrentParamIdSet();
+    for (std::uint32_t row = 0; row < kMidiControllerRowCount; ++row)
+        for (std::uint32_t column = 0; column < kMidiControllerColumnCount; ++column)
+            if (set.GetMidiControllerId(row, column, 0) == inMainParamId)
+                return set.GetMidiControllerId(row, column, inSlot);
+    return std::nullopt;
 }
 
 // -- Creation -------------------------------------------------------------------------------------
@@ -270,7 +288,7 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
         }
     }
 
-    FillReservedParamIds(inInstrumentId, mReservedIds[inSlotData.mLoading ? 1 : 0], slot);
+    mParamIdSets[inSlotData.mLoading ? 1 : 0].FillForInstrument(inInstrumentId, slot);
     record.mInstrumentId = inInstrumentId;
     if (rebuildMappings)
     {
@@ -551,7 +569,7 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
             mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetActiveMap(inSlot)));
         }
         mNotifier.MergePendingListeners(inSlot);
-        mReservedIds[0].SwapSlot(mReservedIds[1], inSlot);
+        mParamIdSets[0].SwapSlot(mParamIdSets[1], inSlot);
         // One store publishes the whole prepared set; the set it replaces is
         // the loading set of the next load.
         SlotParamSet* prepared = loading.mParams.load(std::memory_order_acquire);

@@ -126,6 +126,7 @@ void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_
         CreateParameters(slotData, instrument);
         if (!fullName.empty())
         {
+            ApplySlotMidiPreferences(slotData, instrument, fullName);
             record.mPreferences.SetFolder(PreferenceFolderOf(fullName, path) + "/", fullName);
         }
         record.mFloatValues.clear();
@@ -150,6 +151,15 @@ void BaseController::ReloadProcessorAndParams(std::uint32_t inSlot, std::uint32_
         record.mPreferences.Load();
         ApplySlotPreferences(inSlot);
     }
+}
+
+void BaseController::ApplySlotMidiPreferences(const SlotData& inSlotData, std::uint32_t inInstrumentId,
+                                              const std::string& inFullName)
+{
+    // The rows go into the set the parameters were made in: a load's set
+    // takes them live with its parameters.
+    mParamIdSets[inSlotData.mLoading ? 1 : 0].FillMidiControllerIdsFromPreferences(
+        mSlots[0][0].mInstrumentId, inInstrumentId, inSlotData.mSlot, inFullName);
 }
 
 void BaseController::SwapSlotParamObjects(std::uint32_t inSlot)

@@ -126,6 +126,11 @@ public:
         return mController.GetSlotInstrumentId(inSlot);
     }
     std::uint32_t GetSlotInstrumentInUse(std::uint32_t inSlot) const override { return GetSlotInstrumentId(inSlot); }
+    std::optional<std::uint32_t> GetPartControllerParamId(std::uint32_t inMainParamId,
+                                                          std::uint32_t inSlot) const override
+    {
+        return mController.GetPartControllerParamId(inMainParamId, inSlot);
+    }
     // While MIDI learn is on, incoming controllers are learnt, not applied.
     bool IsMidiAssignmentBlocked() const override { return mController.IsMidiLearnActive(); }
     // The controller's own macro mapping manager: the tables it publishes.

@@ -501,6 +501,13 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
         }
     }
 
+    // A MIDI controller parameter of the main instrument (pitch bend, mod
+    // wheel, sustain ...) also plays a part, through the part's parameter for
+    // the same controller row.
+    if (!assigned && inSlot != 0 && mController != nullptr && GetSlotOfParamId(hostId) == 0)
+        if (const auto part = mController->GetPartControllerParamId(hostId, inSlot))
+            target = *part;
+
     const ParamDescriptor& descriptor = DescriptorInSlot(target, inSlot, inHandler);
     if (descriptor.mName.empty())
     {

@@ -140,6 +140,13 @@ public:
     // Instrument of a slot (0 = empty) and the one currently in use.
     virtual std::uint32_t GetSlotInstrumentId(std::uint32_t inSlot) const = 0;
     virtual std::uint32_t GetSlotInstrumentInUse(std::uint32_t inSlot) const = 0;
+    // The parameter of part slot inSlot that a MIDI controller parameter of
+    // slot 0 drives there; none when the part has none for it.
+    virtual std::optional<std::uint32_t> GetPartControllerParamId(std::uint32_t /*inMainParamId*/,
+                                                                  std::uint32_t /*inSlot*/) const
+    {
+        return std::nullopt;
+    }
     // True while MIDI controller helper changes must be ignored.
     virtual bool IsMidiAssignmentBlocked() const = 0;
     // The macro mapping manager's published tables (null: no mappings).
