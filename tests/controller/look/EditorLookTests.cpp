@@ -1,13 +1,12 @@
 // A popup menu opened in the editor, drawn on a real display: the toolkit's
 // default look is the editor's, with the colours of the GUI file's
 // lookandfeel section; the last instance gives the toolkit its own look back.
+#include "../BundleResourcesController.h"
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "VST3/BaseController.h"
-#include "basictools/Resources.h"
-#include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +25,7 @@ using namespace Vorlake::WrapperLib;
 
 namespace
 {
-class LookController : public Vorlake::KYV::KYVController
-{
-public:
-    explicit LookController(const std::string& inGui)
-    {
-        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
-        InitResourceFiles("KYV V");
-        mGUIXML = inGui;
-    }
-};
+using LookController = controllertest::BundleResourcesController;
 
 namespace fs = std::filesystem;
 
