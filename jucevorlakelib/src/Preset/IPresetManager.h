@@ -255,6 +255,10 @@ public:
     virtual bool CanOverwritePreset(const PresetDataId& inId);
     virtual bool IsSoundDesignMode() { return false; }
     virtual void SetSoundDesignMode(int /*inOn*/) {}
+    // Set by code that asks for a rebuild of the editor; every build clears
+    // it, so the asker learns that the rebuild was done.
+    void SetBuildPending(bool inPending) { mBuildPending = inPending; }
+    bool IsBuildPending() const { return mBuildPending; }
     virtual bool IsSoundDesignModeAvailable() { return false; }
     virtual bool IsValidatorMode() { return false; }
     virtual void SetHardwareFilterMode(float /*inValue*/) {}
@@ -416,6 +420,7 @@ protected:
     std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;
     // Set by the preset info viewer while it writes the current preset's information.
     bool mInfoUpdate = false;
+    bool mBuildPending = false;
     // True while AddPresetsToDataBase saves its presets one by one.
     bool mImportBatch = false;
     bool mLocalPresetLoading = false;

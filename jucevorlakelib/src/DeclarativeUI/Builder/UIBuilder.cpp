@@ -429,6 +429,9 @@ bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inIn
     }
     // Styles point into the freed documents; no lookup may meet them later.
     mShared.mStyles.clear();
+    // Done, whether it built or failed: a rebuild asked for is over.
+    if (mShared.mPresetManager != nullptr)
+        mShared.mPresetManager->SetBuildPending(false);
     mPhaseTimes.mTotal = MicrosSince(buildStart);
     if (mPerformanceManager != nullptr)
         mPerformanceManager->ReportTiming("UIBuilder::BuildUI", timer.GetElapsed());
