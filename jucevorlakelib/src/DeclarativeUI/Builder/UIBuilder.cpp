@@ -1576,13 +1576,11 @@ void UIBuilder::BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent*
     {
         if (components->first_node() != nullptr)
         {
+            // The components node places its holder like any component: one
+            // without a position fails the build, naming the title.
             auto holder = std::make_unique<SmartComponent>(inTitle);
             SmartComponent* built = holder.get();
-            // A components node that places nothing makes a holder that
-            // covers its parent.
-            if (components->first_attribute() == nullptr)
-                holder->setBounds(inParent->getLocalBounds());
-            RegisterComponent(inParent, std::move(holder), *components, components->first_attribute() != nullptr);
+            RegisterComponent(inParent, std::move(holder), *components);
             BuildComponentsNode(components, built, inDepth);
             built->UpdateAfterChildrenLoading();
         }
