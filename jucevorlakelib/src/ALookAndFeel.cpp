@@ -5,6 +5,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/StringUtils.h"
 #include "graphics/AColour.h"
 #include "graphics/AFont.h"
 
@@ -198,13 +199,18 @@ bool BaseLookAndFeel::InitFromXML(const XmlNode* inNode, const DeclarativeUI::Ba
             const auto it = mConstants.find(name);
             if (it == mConstants.end())
                 KYV_THROW("Attribute ", name, " not initialized on lookandfeel CTOR");
-            // Reads the longest leading number in the "C" form whatever the
-            // process locale; text without a number gives 0.
-            std::istringstream stream(value);
-            stream.imbue(std::locale::classic());
+            // The longest leading number ("1e" gives 1, "0x10" gives 16), with
+            // '.' as the decimal point whatever the process locale; text that
+            // does not start with a number, or one out of range, gives 0.
             double number = 0.0;
-            if (!(stream >> number))
+            try
+            {
+                number = ParseDoubleLikeStod(value);
+            }
+            catch (const std::logic_error&)
+            {
                 number = 0.0;
+            }
             it->second = static_cast<float>(number);
         }
         else if (element == "string")

@@ -442,32 +442,6 @@ TEST_F(ComposedSliderTest, TypedNumbersPickTheMatchingItem)
     EXPECT_EQ(Get<TextSlider>("C").GetText(), "0.000");
 }
 
-TEST_F(ComposedSliderTest, ImageTextSliderShowsSignedDigits)
-{
-    const std::string strip = MakeStrip("digits", 13);
-    ASSERT_TRUE(Build(R"(<imagetextslider title="T" x="0" y="0" w="60" h="20" param="Cont" image=")" + strip +
-                      R"(" mapping-min="-10" mapping-max="10"/>)"))
-        << Error();
-    auto& slider = Get<ImageTextSlider>("T");
-    struct Case
-    {
-        float mPlain;
-        std::vector<int> mFrames;
-        int mPoint;
-    };
-    for (const Case& c : std::vector<Case>{
-             {-4.5f, {11, 5, 6}, 2}, // minus, 4, 5 and the point before the last digit
-             {4.5f, {12, 5, 6}, 2},
-             {0.0f, {12, 11, 12}, 2},
-         })
-    {
-        mModel.SetValue(Id("Cont"), (c.mPlain + 10.0f) / 20.0f, true);
-        const ImageTextSlider::Display display = slider.ComputeDisplay();
-        EXPECT_EQ(slider.FramesOf(display), c.mFrames) << c.mPlain;
-        EXPECT_EQ(display.mPointPosition, c.mPoint) << c.mPlain;
-    }
-}
-
 // -- Pixels ----------------------------------------------------------------------------------------
 
 TEST_F(ComposedSliderTest, SoftKnobColoursTheArcUpToItsValue)
@@ -541,6 +515,7 @@ protected:
         add("SumBase", ParamMapping(0.0f, 1000.0f, kMappingLinear, 0.0f), 0, 0, "Hz");
         add("SumOffset", ParamMapping(-500.0f, 500.0f, kMappingLinear, 0.0f), 0, 0, "Hz");
         add("SumResult", ParamMapping(0.0f, 2000.0f, kMappingLinear, 0.0f), 0, 0, "Hz");
+        add("Signed", ParamMapping(-10.0f, 10.0f, kMappingLinear, 0.0f), 1, 2, "");
     }
     // Clicks the text slider, types inKeys and presses Return.
     static void Type(TextSlider& ioSlider, const std::string& inKeys)
@@ -552,6 +527,34 @@ protected:
         ioSlider.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     }
 };
+
+// The digits are the parameter's own plain value: a mapping the node gives
+// the slider (for dragging and typing) does not change them.
+TEST_F(MappedParameterSliderTest, ImageTextSliderShowsSignedDigits)
+{
+    const std::string strip = MakeStrip("digits", 13);
+    ASSERT_TRUE(Build(R"(<imagetextslider title="T" x="0" y="0" w="60" h="20" param="Signed" image=")" + strip +
+                      R"(" mapping-min="0" mapping-max="100"/>)"))
+        << Error();
+    auto& slider = Get<ImageTextSlider>("T");
+    struct Case
+    {
+        float mPlain;
+        std::vector<int> mFrames;
+        int mPoint;
+    };
+    for (const Case& c : std::vector<Case>{
+             {-4.5f, {11, 5, 6}, 2}, // minus, 4, 5 and the point before the last digit
+             {4.5f, {12, 5, 6}, 2},
+             {0.0f, {12, 11, 12}, 2},
+         })
+    {
+        mModel.SetValue(Id("Signed"), (c.mPlain + 10.0f) / 20.0f, true);
+        const ImageTextSlider::Display display = slider.ComputeDisplay();
+        EXPECT_EQ(slider.FramesOf(display), c.mFrames) << c.mPlain;
+        EXPECT_EQ(display.mPointPosition, c.mPoint) << c.mPlain;
+    }
+}
 
 TEST_F(MappedParameterSliderTest, TypedTextSnapsAndShowsInThePlainUnits)
 {
@@ -677,7 +680,8 @@ TEST_F(MappedParameterSliderTest, MappedSumsAddPlainValues)
 }
 
 // An image text slider shows the plain number; a slider moved to another
-// parameter takes that parameter's mapping, unless the node gave its own.
+// parameter takes that parameter's mapping and precisions, over a mapping
+// and a precision the node gave.
 TEST_F(MappedParameterSliderTest, ImageDigitsAndRetargetedSlidersFollowTheMapping)
 {
     const std::string strip = MakeStrip("digits", 13);
@@ -685,7 +689,7 @@ TEST_F(MappedParameterSliderTest, ImageDigitsAndRetargetedSlidersFollowTheMappin
                       R"(" signed-digits="0"/>
                          <textslider title="T" x="0" y="30" w="80" h="20" param="Whole"/>
                          <textslider title="C" x="0" y="60" w="80" h="20" param="Whole" mapping-min="0"
-                                     mapping-max="100"/>)"))
+                                     mapping-max="100" mapping-precision="3"/>)"))
         << Error();
     mModel.SetValue(Id("Offset"), 0.5f, true);
     EXPECT_EQ(Get<ImageTextSlider>("I").ComputeDisplay().mText, "600") << "60.0 on three digits";
@@ -695,7 +699,11 @@ TEST_F(MappedParameterSliderTest, ImageDigitsAndRetargetedSlidersFollowTheMappin
     Type(Get<TextSlider>("T"), "35");
     EXPECT_NEAR(Value("Offset"), 0.25f, 1e-5f) << "35 Hz on 10..110";
     Type(Get<TextSlider>("C"), "35");
-    EXPECT_NEAR(Value("Offset"), 0.35f, 1e-5f) << "the node's 0..100 stands";
+    EXPECT_NEAR(Value("Offset"), 0.25f, 1e-5f) << "35 Hz on 10..110, not on the node's 0..100";
+    EXPECT_NEAR(Get<TextSlider>("C").GetPlainValue(Id("Offset")), 35.0f, 1e-4f);
+    // Snapped at the parameter's one decimal, not at the node's three.
+    Type(Get<TextSlider>("C"), "35.04");
+    EXPECT_NEAR(Value("Offset"), 0.25f, 1e-5f) << "35.04 Hz snaps to 35.0";
 }
 
 } // namespace

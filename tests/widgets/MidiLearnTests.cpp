@@ -137,6 +137,31 @@ TEST_F(MidiLearnTest, DoubleSliderResetsBothParametersEvenWhileLearning)
     EXPECT_FLOAT_EQ(Value("Second"), 0.5f);
 }
 
+// A Shift press on a double slider is for its second parameter: while that
+// parameter learns, the press and its drag edit nothing, even though the
+// main parameter (the one the slider shows) does not learn.
+TEST_F(MidiLearnTest, TheParameterAPressIsForIsTheOneThatLearns)
+{
+    ASSERT_TRUE(Build(R"(<softbar title="D" x="0" y="0" w="200" h="20" param="Cont" type="double" horizontal="1"
+                                  show-both-params="1"><multiple_params param="Second" title="secondary"/></softbar>)"))
+        << Error();
+    auto& slider = Get<ISlider>("D");
+    Learn(slider, true, 1);
+    const auto shift = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    slider.mouseDown(MouseEventAt(slider, 100, 10, shift, 100, 10));
+    slider.mouseDrag(MouseEventAt(slider, 200, 10, shift, 100, 10));
+    slider.mouseUp(MouseEventAt(slider, 200, 10, {}, 100, 10));
+    EXPECT_FLOAT_EQ(Value("Second"), 0.75f);
+    EXPECT_FLOAT_EQ(Cont(), 0.25f);
+    // Learning over: the same gesture drags the second parameter.
+    Learn(slider, false, 1);
+    slider.mouseDown(MouseEventAt(slider, 100, 10, shift, 100, 10));
+    slider.mouseDrag(MouseEventAt(slider, 200, 10, shift, 100, 10));
+    slider.mouseUp(MouseEventAt(slider, 200, 10, {}, 100, 10));
+    EXPECT_FLOAT_EQ(Value("Second"), 1.0f);
+    EXPECT_FLOAT_EQ(Cont(), 0.25f);
+}
+
 TEST_F(MidiLearnTest, LearningIButtonIgnoresThePressAndItsRelease)
 {
     ASSERT_TRUE(Build(R"(<ibutton title="I" x="0" y="0" w="40" h="20" param="Cont" bg-color="FF404850"/>)")) << Error();

@@ -727,7 +727,8 @@ TEST_F(SliderFeatureTest, RandomFaderShowsTheGeneratedValue)
     Set("Offset", 0.2f);
     Set("Result", 0.75f);
     tooltip.mouseEnter(MouseAt(tooltip, 5, 5));
-    EXPECT_EQ(tooltip.mTooltipTemplate, "Generated: 60 / Initial: @");
+    EXPECT_EQ(tooltip.mTooltipTemplate, "Generated: 1 / Initial: @")
+        << "0.6 of the parameter's own 0..1, not of the node's 0..100";
     tooltip.mouseDown(MouseAt(tooltip, 5, 97, juce::ModifierKeys::leftButtonModifier));
     tooltip.mouseUp(MouseAt(tooltip, 5, 97));
     EXPECT_FLOAT_EQ(Value("Result"), 0.5f);

@@ -465,8 +465,8 @@ TEST_F(HoverHelpTest, PopupOpensAfterItsDelayOnTheSteppedClock)
     }
 }
 
-// The dial, the distortion curve and the load meter only show their (first)
-// parameter: hovering them gives no parameter tooltip, whatever their node
+// The dial, the distortion curve, the load meter and the keyboard selector
+// only show their parameters: hovering them gives no parameter tooltip, whatever their node
 // asks; a cursor over the same parameter takes one.
 TEST_F(HoverHelpTest, DisplaysOfOneParameterTakeNoParameterTooltip)
 {
@@ -476,8 +476,13 @@ TEST_F(HoverHelpTest, DisplaysOfOneParameterTakeNoParameterTooltip)
                              <distortion-screen title="Curve" x="80" y="10" w="60" h="60" param-tooltip-popup="1">
                                <multiple_params param="Cutoff"/><multiple_params param="Wave"/></distortion-screen>
                              <cpumeter title="M" x="150" y="10" w="60" h="20" param="Cutoff" param-tooltip-popup="1"/>
-                             <cursor title="K" x="220" y="10" w="60" h="20" param="Cutoff"/>)"))
+                             <cursor title="K" x="220" y="10" w="60" h="20" param="Cutoff"/>
+                             <keyboardselector title="Keys" x="10" y="80" w="200" h="40" param-tooltip-popup="1">
+                               <multiple_params param="Cutoff" title="FirstNote"/>
+                               <multiple_params param="Wave" title="LastNote"/></keyboardselector>)"))
         << Error();
+    // The keyboard selector shows its notes the same way.
+    EXPECT_EQ(Params().FindView(&Get<SmartComponent>("Keys")), nullptr);
     const struct
     {
         const char* mTitle;

@@ -159,6 +159,11 @@ public:
     bool keyPressed(const juce::KeyPress& inKey) override;
     void focusGained(FocusChangeType inCause) override;
     void focusLost(FocusChangeType inCause) override;
+    // While the keyboard navigation moves the focus from this component
+    // (mFocusMoveTarget set), the next and previous components are its
+    // target, so that the toolkit's sibling move gives it the focus with the
+    // Tab cause; otherwise the toolkit's own traverser.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     void resized() override;
     void moved() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
@@ -476,6 +481,8 @@ public:
     ISignalSlotRegistration* mViewControlled = nullptr;
     // The keyboard-navigation layer that added the component last (not owned), or null.
     AccessibilityLayer* mAccessibilityLayer = nullptr;
+    // The component a Tab or shortcut move under way gives the focus to.
+    juce::Component* mFocusMoveTarget = nullptr;
 
 protected:
     // Lazy creation of the catalogue's signals and slots (derived widgets

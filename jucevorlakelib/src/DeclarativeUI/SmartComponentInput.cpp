@@ -344,6 +344,22 @@ void SmartComponent::focusGained(FocusChangeType /*inCause*/)
             [&] { NotifyListeners([&](ISmartComponentListener& ioListener) { ioListener.OnFocusGained(this); }); });
 }
 
+std::unique_ptr<juce::ComponentTraverser> SmartComponent::createKeyboardFocusTraverser()
+{
+    if (mFocusMoveTarget == nullptr)
+        return juce::Component::createKeyboardFocusTraverser();
+    struct ToTarget : juce::ComponentTraverser
+    {
+        explicit ToTarget(juce::Component* inTarget) : mTarget(inTarget) {}
+        juce::Component* getDefaultComponent(juce::Component*) override { return mTarget; }
+        juce::Component* getNextComponent(juce::Component*) override { return mTarget; }
+        juce::Component* getPreviousComponent(juce::Component*) override { return mTarget; }
+        std::vector<juce::Component*> getAllComponents(juce::Component*) override { return {mTarget}; }
+        juce::Component* mTarget;
+    };
+    return std::make_unique<ToTarget>(mFocusMoveTarget);
+}
+
 void SmartComponent::focusLost(FocusChangeType /*inCause*/)
 {
     Guarded("focusLost",

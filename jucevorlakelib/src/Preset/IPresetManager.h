@@ -258,6 +258,10 @@ public:
     virtual bool CanOverwritePreset(const PresetDataId& inId);
     virtual bool IsSoundDesignMode() { return false; }
     virtual void SetSoundDesignMode(int /*inOn*/) {}
+    // Set by code that asks for a rebuild of the editor; every build clears
+    // it, so the asker learns that the rebuild was done.
+    void SetBuildPending(bool inPending) { mBuildPending = inPending; }
+    bool IsBuildPending() const { return mBuildPending; }
     virtual bool IsSoundDesignModeAvailable() { return false; }
     virtual bool IsValidatorMode() { return false; }
     virtual void SetHardwareFilterMode(float /*inValue*/) {}
@@ -423,6 +427,7 @@ protected:
     // (an import saving its presets one by one, the information panel that
     // refreshed them itself); that save clears it.
     bool mSkipRefresh = false;
+    bool mBuildPending = false;
     bool mLocalPresetLoading = false;
     // The browser controller's database side, set with the browser controller.
     IPresetBrowserDatabase* mPresetDatabase = nullptr;

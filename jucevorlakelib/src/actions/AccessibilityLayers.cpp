@@ -435,6 +435,28 @@ SmartComponent* FindNextFocusable(SmartComponent* inFrom, bool inForward)
     return nullptr;
 }
 
+namespace
+{
+// Gives the focus to inTarget as the Tab key does (with that cause, passing
+// it on to a parent that can take it), through the toolkit's sibling move
+// from the component the key came to; one without a parent grabs directly.
+// A component without a window gets no focus event: it becomes current in
+// its layer all the same.
+void MoveFocus(SmartComponent& ioFrom, SmartComponent& ioTarget, bool inForward)
+{
+    if (ioFrom.getParentComponent() == nullptr)
+        ioTarget.grabKeyboardFocus();
+    else
+    {
+        ioFrom.mFocusMoveTarget = &ioTarget;
+        ioFrom.moveKeyboardFocusToSibling(inForward);
+        ioFrom.mFocusMoveTarget = nullptr;
+    }
+    if (ioTarget.mAccessibilityLayer != nullptr)
+        ioTarget.mAccessibilityLayer->OnComponentFocused(&ioTarget);
+}
+} // namespace
+
 bool HandleAccessibilityKey(SmartComponent& ioComponent, const juce::KeyPress& inKey)
 {
     AccessibilityLayer* layer = ioComponent.mAccessibilityLayer;
@@ -449,22 +471,14 @@ bool HandleAccessibilityKey(SmartComponent& ioComponent, const juce::KeyPress& i
         if (next == nullptr)
             return false;
         if (next != &ioComponent)
-        {
-            next->grabKeyboardFocus();
-            // A component without a window gets no focus event: it becomes
-            // current in its layer all the same.
-            if (next->mAccessibilityLayer != nullptr)
-                next->mAccessibilityLayer->OnComponentFocused(next);
-        }
+            MoveFocus(ioComponent, *next, !inKey.getModifiers().isShiftDown());
         return true;
     }
     const std::string text =
         AccessibilityLayersManager::ShortcutText(inKey.getModifiers().getRawFlags(), inKey.getKeyCode());
     if (SmartComponent* target = layer->GetManager().FindShortcut(text))
     {
-        target->grabKeyboardFocus();
-        if (target->mAccessibilityLayer != nullptr)
-            target->mAccessibilityLayer->OnComponentFocused(target);
+        MoveFocus(ioComponent, *target, true);
         return true;
     }
     return false;

@@ -1,13 +1,12 @@
 // A popup menu opened in the editor, drawn on a real display: the toolkit's
 // default look is the editor's, with the colours of the GUI file's
 // lookandfeel section; the last instance gives the toolkit its own look back.
+#include "../BundleResourcesController.h"
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "VST3/BaseController.h"
-#include "basictools/Resources.h"
-#include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +25,50 @@ using namespace Vorlake::WrapperLib;
 
 namespace
 {
-class LookController : public Vorlake::KYV::KYVController
+using LookController = controllertest::BundleResourcesController;
+
+namespace fs = std::filesystem;
+
+fs::path TestFolder(const std::string& inName)
 {
-public:
-    explicit LookController(const std::string& inGui)
-    {
-        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
-        InitResourceFiles("KYV V");
-        mGUIXML = inGui;
-    }
-};
+    const char* tmp = std::getenv("KYV_TEST_TMP");
+    const fs::path folder =
+        fs::path(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") / (inName + "-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    return folder;
+}
+
+void WritePng(const juce::Image& inPicture, const fs::path& inFolder, const std::string& inName)
+{
+    const char* pngDir = std::getenv("KYV_PNG_DIR");
+    const fs::path png = fs::path(pngDir != nullptr && *pngDir != 0 ? pngDir : inFolder.string()) / inName;
+    juce::File file(png.string());
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    ASSERT_TRUE(out.openedOk());
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(inPicture, out));
+    std::cout << "popup menu picture: " << png.string() << "\n";
+}
+
+// A GUI file with the given resolutions, a lookandfeel section of the menu
+// colours (and the extra lines) and a menu anchor inside a 400 by 300 panel.
+fs::path WriteGui(const fs::path& inFolder, const std::string& inResolutions, const std::string& inLookExtra)
+{
+    const fs::path path = inFolder / "Look_gui.xml";
+    std::ofstream(path) << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><resolutions>)"
+                        << inResolutions << R"(</resolutions>
+<lookandfeel>
+  <colour name="popupmenu-bg" value="#ff203040"/>
+  <colour name="popupmenu-text" value="#ffffc000"/>)"
+                        << inLookExtra << R"(
+</lookandfeel>
+<components><smartcomponent title="Main Panel" x="0" y="0" w="400" h="300">
+  <smartcomponent title="Menu Anchor" x="20" y="20" w="100" h="20"/>
+</smartcomponent></components></rootnode>
+)";
+    return path;
+}
 } // namespace
 
 namespace
@@ -44,22 +77,9 @@ namespace
 // lookandfeel section: its background and text colours, the look's font.
 TEST(EditorLookTest, APopupMenuOpenedInTheEditorHasTheGuiFilesLook)
 {
-    namespace fs = std::filesystem;
-    const char* tmp = std::getenv("KYV_TEST_TMP");
-    const fs::path folder =
-        fs::path(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") / ("menulook-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    std::ofstream(folder / "Look_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
-<rootnode><resolutions><resolution name="100%" path="100%" w="400" h="300"/></resolutions>
-<lookandfeel>
-  <colour name="popupmenu-bg" value="#ff203040"/>
-  <colour name="popupmenu-text" value="#ffffc000"/>
-</lookandfeel>
-<components><smartcomponent title="Main Panel" x="0" y="0" w="400" h="300">
-  <smartcomponent title="Menu Anchor" x="20" y="20" w="100" h="20"/>
-</smartcomponent></components></rootnode>
-)";
-    IPtr<LookController> controller = owned(new LookController((folder / "Look_gui.xml").string()));
+    const fs::path folder = TestFolder("menulook");
+    IPtr<LookController> controller = owned(
+        new LookController(WriteGui(folder, R"(<resolution name="100%" path="100%" w="400" h="300"/>)", "").string()));
     IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
     ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
     EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(),
@@ -83,17 +103,7 @@ TEST(EditorLookTest, APopupMenuOpenedInTheEditorHasTheGuiFilesLook)
         ASSERT_GT(window->getWidth(), 40);
         ASSERT_GT(window->getHeight(), 40);
         const juce::Image picture = window->createComponentSnapshot(window->getLocalBounds(), false, 1.0f);
-        const char* pngDir = std::getenv("KYV_PNG_DIR");
-        const fs::path png =
-            fs::path(pngDir != nullptr && *pngDir != 0 ? pngDir : folder.string()) / "editor-popup-menu.png";
-        {
-            juce::File file(png.string());
-            file.deleteFile();
-            juce::FileOutputStream out(file);
-            ASSERT_TRUE(out.openedOk());
-            ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(picture, out));
-        }
-        std::cout << "popup menu picture: " << png.string() << "\n";
+        WritePng(picture, folder, "editor-popup-menu.png");
         // The right edge, beside the items: the section's background.
         EXPECT_EQ(picture.getPixelAt(picture.getWidth() - 3, picture.getHeight() / 2).getARGB(), 0xff203040u);
         // Item texts in the section's text colour: pixels near it in the first item's row.
@@ -116,5 +126,72 @@ TEST(EditorLookTest, APopupMenuOpenedInTheEditorHasTheGuiFilesLook)
     EXPECT_NE(&juce::LookAndFeel::getDefaultLookAndFeel(),
               static_cast<juce::LookAndFeel*>(Vorlake::JuceVorlakeLib::ALookAndFeel::GetInstance()))
         << "the last instance gives the toolkit its own look back";
+}
+
+// The shared look's menus at every editor size: the GUI file's
+// "popupmenu-item-height" is the menu font's height at the last resolution,
+// scaled with the editor (a menu opened for a widget is zoomed with it). The
+// toolkit's rows are 1.3 times the font's height.
+TEST(EditorLookTest, MenuItemsTakeTheGuiFilesItemHeightAtEveryEditorSize)
+{
+    const fs::path folder = TestFolder("menuheight");
+    IPtr<LookController> controller = owned(new LookController(WriteGui(folder,
+                                                                        R"(
+  <resolution name="100%" path="100%" w="400" h="300"/>
+  <resolution name="200%" path="200%" w="800" h="600"/>)",
+                                                                        R"(
+  <constants name="popupmenu-item-height" value="40"/>)")
+                                                                   .string()));
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    {
+        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        // On a display of its own, as in a host's window: a menu opens only
+        // for a component that shows.
+        JucedViewComp& root = *controller->GetViewComp();
+        root.addToDesktop(0);
+        root.setVisible(true);
+        auto* builder = controller->GetUIBuilder();
+        auto* anchor = builder->FindComponent("Menu Anchor");
+        ASSERT_NE(anchor, nullptr);
+        struct Size
+        {
+            const char* mResolution;
+            int mRowPixels; // round(40 x zoom / 200 x 1.3)
+        };
+        for (const Size size : {Size{"100%", 26}, Size{"200%", 52}})
+        {
+            SCOPED_TRACE(size.mResolution);
+            builder->SetResolution(size.mResolution);
+            auto& desktop = juce::Desktop::getInstance();
+            const int before = desktop.getNumComponents();
+            juce::PopupMenu menu;
+            menu.addItem(1, "Assign To Macro 1");
+            menu.addItem(2, "Assign To Macro 2");
+            menu.addItem(3, "Remove All Assignments");
+            // Measured as it opens: the toolkit closes a menu soon after when
+            // no window of the process has the keyboard focus.
+            menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(anchor));
+            ASSERT_EQ(desktop.getNumComponents(), before + 1) << "the menu opens in a window of its own";
+            juce::Component* window = desktop.getComponent(desktop.getNumComponents() - 1);
+            ASSERT_EQ(window->getNumChildComponents(), 3);
+            const float zoom = window->getDesktopScaleFactor() / desktop.getGlobalScaleFactor();
+            const juce::Image picture = window->createComponentSnapshot(window->getLocalBounds(), false, zoom);
+            WritePng(picture, folder,
+                     std::string("editor-popup-menu-") + (size.mResolution[0] == '1' ? "100" : "200") + ".png");
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(juce::roundToInt(static_cast<float>(window->getChildComponent(i)->getHeight()) * zoom),
+                          size.mRowPixels)
+                    << "row " << i;
+            // The rows fill the picture: three of them and the window's border.
+            EXPECT_GE(picture.getHeight(), 3 * size.mRowPixels);
+            EXPECT_LT(picture.getHeight(), 3 * size.mRowPixels + size.mRowPixels);
+            juce::PopupMenu::dismissAllActiveMenus();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        }
+        root.removeFromDesktop();
+    }
+    EXPECT_EQ(controller->terminate(), kResultOk);
 }
 } // namespace

@@ -69,6 +69,21 @@ TEST_F(BuilderSectionsTest, SoundDesignModeShowsItsPanels)
     EXPECT_EQ(mBuilder->FindComponent("Design"), nullptr) << "no preset manager: not in sound-design mode";
 }
 
+// A build, whether it succeeds or fails, ends the rebuild the preset manager
+// waited for.
+TEST_F(BuilderSectionsTest, EveryBuildClearsThePresetManagersPendingBuild)
+{
+    SoundDesignManager manager;
+    for (const char* body : {"<components/>", "<components><nosuchwidget title=\"X\"/></components>"})
+    {
+        SCOPED_TRACE(body);
+        NewRoot();
+        manager.SetBuildPending(true);
+        BuildWith(&manager, body);
+        EXPECT_FALSE(manager.IsBuildPending());
+    }
+}
+
 TEST_F(BuilderSectionsTest, AnIncludedConstantsFileGivesItsLook)
 {
     // An unknown colour name is an error of the look section: it shows the

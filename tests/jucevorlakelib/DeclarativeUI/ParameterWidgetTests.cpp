@@ -124,14 +124,26 @@ TEST_F(UIBuilderTest, MidiLearnOwnersNeedAComponent)
     EXPECT_EQ(MessageOf([&] { unbound.InitMidiAssignables(&manager, nullptr); }), "");
 }
 
-// A light load reads in tenths, so that it is never shown as no load.
-TEST(CpuMeterText, ReadsTenthsUnderTenPercent)
+// The load in whole percents, truncated: no rounding up near a percent.
+TEST(CpuMeterText, TruncatesToAWholePercent)
 {
-    const std::pair<float, const char*> cases[] = {{0.0f, "0%"},      {0.0004f, "0%"},   {0.0006f, "0.1%"},
-                                                   {0.0084f, "0.8%"}, {0.0499f, "5.0%"}, {0.0995f, "10%"},
-                                                   {0.23f, "23%"},    {1.5f, "100%"},    {-1.0f, "0%"}};
+    const std::pair<float, const char*> cases[] = {{0.0f, "0%"},    {0.0084f, "0%"},  {0.034f, "3%"},  {0.0996f, "9%"},
+                                                   {0.237f, "23%"}, {0.2396f, "23%"}, {0.999f, "99%"}, {1.0f, "100%"}};
     for (const auto& [load, text] : cases)
         EXPECT_EQ(CpuMeter::Text(load), text) << load;
+}
+
+// The meter paints a plain fill of its whole rectangle, its border and its
+// text: a rounded shape and a foreground layer of its node do not show.
+TEST_F(UIBuilderTest, CpuMeterFillsItsWholeRectangle)
+{
+    ASSERT_TRUE(Build(R"(<components><cpumeter title="CPU" x="10" y="10" w="80" h="30" param="Cpu"
+        bg-color="#FF000080" rounded-corners="1" rounded-corners-size="12" fg-color="#80FF0000"
+        text-color="#FFFFFFFF"/></components>)"))
+        << Error();
+    const juce::Image image = mRoot->createComponentSnapshot({10, 10, 80, 30}, true, 1.0f);
+    for (const juce::Point<int> at : {juce::Point<int>(0, 0), {79, 29}, {2, 15}})
+        EXPECT_EQ(image.getPixelAt(at.x, at.y).getARGB(), 0xFF000080u) << at.toString();
 }
 
 // A styled text part used to clear the meter's first value, and the meter

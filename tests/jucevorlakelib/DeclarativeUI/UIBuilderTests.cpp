@@ -674,7 +674,8 @@ TEST_F(UIBuilderTest, StylesInheritAndIncludedFileStylesAreDropped)
 {
     Write("part.xml",
           R"(<rootnode><predefined-styles><predefined-style title="local" x="0" y="0" w="5" h="5"/></predefined-styles>
-        <components><smartcomponent title="Inside" predefined-style="local"/></components></rootnode>)");
+        <components x="0" y="0" w="50" h="50"><smartcomponent title="Inside" predefined-style="local"/></components>
+        </rootnode>)");
     Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
     // The included file's own style is gone once its components are built.
     EXPECT_FALSE(Build(R"(<predefined-styles><predefined-style title="base" x="0" y="0" w="20" h="7"/>
@@ -686,6 +687,23 @@ TEST_F(UIBuilderTest, StylesInheritAndIncludedFileStylesAreDropped)
     EXPECT_EQ(Get("S").getWidth(), 10);
     EXPECT_EQ(Get("S").getHeight(), 7);
     EXPECT_EQ(Get("Inside").getWidth(), 5);
+}
+
+// The components node of an included file places the file's holder: one
+// that gives no position fails the build, naming the holder.
+TEST_F(UIBuilderTest, AnIncludedFilesComponentsNodeNeedsItsPosition)
+{
+    Write("bare.xml", R"(<rootnode><components><smartcomponent title="Inside" x="0" y="0" w="5" h="5"/>
+        </components></rootnode>)");
+    Write("placed.xml", R"(<rootnode><components x="10" y="20" w="30" h="40">
+        <smartcomponent title="Inside" x="0" y="0" w="5" h="5"/></components></rootnode>)");
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(mFolder.string() + "/");
+    EXPECT_FALSE(Build(R"(<components><xmlfile_component title="Part" filename="bare.xml"/></components>)"));
+    EXPECT_NE(Error().find("Part: Attribute (x) required not defined"), std::string::npos) << Error();
+    NewRoot();
+    ASSERT_TRUE(Build(R"(<components><xmlfile_component title="Part" filename="placed.xml"/></components>)"))
+        << Error();
+    EXPECT_EQ(Get("Part").getBounds(), juce::Rectangle<int>(10, 20, 30, 40));
 }
 
 // A probe model names the parameters of repeated blocks as the plug-in does,

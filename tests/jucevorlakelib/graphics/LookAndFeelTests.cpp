@@ -56,6 +56,22 @@ TEST_F(LookAndFeelTest, SettingsAndColours)
     for (int id : {juce::ComboBox::textColourId, juce::ComboBox::buttonColourId, juce::ComboBox::arrowColourId})
         EXPECT_EQ(look.findColour(id).getARGB(), 0xFF102030u);
 
+    // The longest leading number is taken, whatever follows it.
+    struct Case
+    {
+        const char* mText;
+        float mValue;
+    };
+    for (const Case c : {Case{"1e", 1.0f}, Case{"1.5e+", 1.5f}, Case{"0x10", 16.0f}, Case{" -2.25em", -2.25f},
+                         Case{"", 0.0f}, Case{"px2", 0.0f}})
+    {
+        BaseLookAndFeel numbers("numbers");
+        EXPECT_EQ(Read(numbers, std::string(R"(<lookandfeel><constants name="combo-txt-padding" value=")") + c.mText +
+                                    R"("/></lookandfeel>)"),
+                  "");
+        EXPECT_FLOAT_EQ(numbers.GetConstant("combo-txt-padding"), c.mValue) << '"' << c.mText << '"';
+    }
+
     // A per-component copy takes over settings and colours.
     BaseLookAndFeel copy("child", look);
     EXPECT_FLOAT_EQ(copy.GetConstant("combo-roundedcorner"), 7.5f);

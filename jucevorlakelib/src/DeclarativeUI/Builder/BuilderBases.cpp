@@ -311,13 +311,7 @@ CpuMeter::CpuMeter(const std::string& inTitle, IViewControllerGenerator* inGener
 
 std::string CpuMeter::Text(float inLoad)
 {
-    // Tenths of a percent under 10 %: a light load is not shown as none.
-    const int tenths = static_cast<int>(std::lround(std::clamp(inLoad, 0.0f, 1.0f) * 1000.0f));
-    if (tenths == 0)
-        return "0%";
-    if (tenths < 100)
-        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
-    return std::to_string(tenths / 10) + "%";
+    return std::to_string(static_cast<int>(inLoad * 100.0f)) + "%";
 }
 
 void CpuMeter::UpdateViewFromModel(int /*inParamId*/)
@@ -328,6 +322,17 @@ void CpuMeter::UpdateViewFromModel(int /*inParamId*/)
     mShown = text;
     SetText(text);
     repaint();
+}
+
+void CpuMeter::PaintContent(juce::Graphics& ioGraphics)
+{
+    // A plain fill of the whole meter, then its border and its text: no
+    // shape, image or foreground layer of the generic painting.
+    const ADrawable& look = GetCurrentDrawable();
+    ioGraphics.setColour(look.GetBackground().GetColour());
+    ioGraphics.fillRect(getLocalBounds());
+    look.PaintBorder(ioGraphics);
+    look.PaintText(ioGraphics);
 }
 
 void CpuMeter::ReadExtraAttributes(const XmlNode* /*inNode*/, const XmlNode* /*inStyleNode*/, SShared& /*ioShared*/)

@@ -138,8 +138,9 @@ private:
     SmartComponent* mDetails = nullptr;
 };
 
-// Shows the normalised value of its parameter as a percentage: whole
-// percents from 10 % on, tenths under it ("0.4%"), "0%" for no load at all.
+// Shows the normalised value of its parameter as a whole percentage,
+// truncated ("23%" for 0.2396): the text and the repaint change once a
+// percent.
 class CpuMeter : public SmartComponent, public IViewControlled
 {
 public:
@@ -147,6 +148,7 @@ public:
     // The text of a load (1 = 100 %).
     static std::string Text(float inLoad);
     void UpdateViewFromModel(int inParamId) override;
+    void PaintContent(juce::Graphics& ioGraphics) override;
     // The attribute pass runs after the first value was shown and rereads the
     // text part when the node styles it (text-color, text-font...), which
     // clears the text: the meter shows its value again afterwards.

@@ -329,6 +329,10 @@ void ViewComp::RefreshRenderContext()
     // The view's own units become pixels at the display's density; the
     // resolution's zoom is a transform inside the view, so it reaches the
     // rendered areas (and the widgets' pixel scale) through the transforms.
+    // The scale is the display's under the view, not the largest of all
+    // displays: beside a denser display, a view would otherwise lay out its
+    // desktop-scaled children at that display's size. It is read here on the
+    // message thread, which owns the display list, not at each frame.
     float display = 1.0f;
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         if (const auto* found = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(getScreenPosition()))

@@ -430,6 +430,9 @@ bool UIBuilder::BuildUI(const std::string& inGuiXmlPath, const std::string& inIn
     }
     // Styles point into the freed documents; no lookup may meet them later.
     mShared.mStyles.clear();
+    // Done, whether it built or failed: a rebuild asked for is over.
+    if (mShared.mPresetManager != nullptr)
+        mShared.mPresetManager->SetBuildPending(false);
     mPhaseTimes.mTotal = MicrosSince(buildStart);
     if (mPerformanceManager != nullptr)
         mPerformanceManager->ReportTiming("UIBuilder::BuildUI", timer.GetElapsed());
@@ -1163,13 +1166,22 @@ void UIBuilder::UpdateRootCompSize()
     // Names are checked when the file is read, so the last one has a number.
     mShared.mUIScale =
         static_cast<float>(*zoom) / static_cast<float>(ResolutionNumber(list.back().mName).value_or(*zoom));
-    if (mRootComponent == nullptr)
-        return;
-    // Component coordinates in the GUI file are those of the 100 % size: the
-    // content is zoomed as a whole rather than laid out again, so the render
-    // scale that widgets apply to their own measures stays 1.
-    mRootComponent->SetContentScale(static_cast<float>(*zoom) / 100.0f);
-    mRootComponent->SetComponentSize(it->mWidth, it->mHeight);
+    const float contentZoom = static_cast<float>(*zoom) / 100.0f;
+    if (mRootComponent != nullptr)
+    {
+        // Component coordinates in the GUI file are those of the 100 % size:
+        // the content is zoomed as a whole rather than laid out again, so the
+        // render scale that widgets apply to their own measures stays 1.
+        mRootComponent->SetContentScale(contentZoom);
+        mRootComponent->SetComponentSize(it->mWidth, it->mHeight);
+    }
+    // The shared look's menu font: "popupmenu-item-height" is a height at the
+    // last resolution, so the menus get it times the UI scale. A menu opened
+    // for a component of the editor is zoomed with that component by the
+    // toolkit, so the font carries only the part of the scale the zoom does
+    // not give (at 200 % of a last 200 %, the file's height itself).
+    if (contentZoom > 0.0f)
+        ALookAndFeel::GetInstance()->SetFontScale(mShared.mUIScale / contentZoom);
 }
 
 float UIBuilder::GetDisplayScale() const
@@ -1565,13 +1577,11 @@ void UIBuilder::BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent*
     {
         if (components->first_node() != nullptr)
         {
+            // The components node places its holder like any component: one
+            // without a position fails the build, naming the title.
             auto holder = std::make_unique<SmartComponent>(inTitle);
             SmartComponent* built = holder.get();
-            // A components node that places nothing makes a holder that
-            // covers its parent.
-            if (components->first_attribute() == nullptr)
-                holder->setBounds(inParent->getLocalBounds());
-            RegisterComponent(inParent, std::move(holder), *components, components->first_attribute() != nullptr);
+            RegisterComponent(inParent, std::move(holder), *components);
             BuildComponentsNode(components, built, inDepth);
             built->UpdateAfterChildrenLoading();
         }

@@ -83,7 +83,8 @@ std::unique_ptr<SmartComponent> Oscilloscope::Create(UIBuilder& ioBuilder, const
     // The node's own zoom only: a style never changes it.
     if (const XmlAttribute* zoom = XMLUtils::GetAttribute("zoom", &inNode, nullptr))
         scope->SetZoom(std::strtof(zoom->value(), nullptr));
-    FinishParameterWidget(inNode, inName, shared, record, *scope, *scope, false);
+    // Its streams are not parameters a user edits: no MIDI learn, parameter
+    // tooltip or macro; the start-up timer shows the first picture.
     return scope;
 }
 

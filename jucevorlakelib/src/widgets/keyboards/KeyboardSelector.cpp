@@ -196,7 +196,8 @@ std::unique_ptr<SmartComponent> KeyboardSelector::Create(UIBuilder& ioBuilder, c
         if (first != last)
             KYV_THROW(inName, ": KeyboardSelector require both FirstNote and LastNote parameters, or none of them.");
     }
-    FinishParameterWidget(inNode, inName, shared, record, *selector, *selector, false);
+    // The selector shows its parameters from its constructor; it takes no
+    // MIDI learn, parameter tooltip or macro of its own.
     return selector;
 }
 

@@ -156,6 +156,8 @@ float ISlider::TakeFineRemainder(int inParamId, float inViewValue)
 
 float ISlider::SnapToPrecision(float inValue, int inParamId, const PotardMapper& inMapper, bool inFine)
 {
+    if (mLearnProbe)
+        return inValue;
     float v = mReverse ? 1.0f - inValue : inValue;
     IBoundParameterController& controller = GetParameterController(inParamId);
     const int count = controller.GetDiscreteValueCount();
@@ -313,13 +315,13 @@ bool ISlider::AcceptsReset(int inParamId)
 
 void ISlider::OnParameterMappingChanged(int /*inIndex*/, int inParamId)
 {
-    // A slider retargeted to another parameter takes that one's mapping,
-    // unless the node gave the slider a mapping of its own.
-    if (mHasCustomMapping || inParamId == -1 || inParamId != GetShownParamId())
+    // A slider retargeted to another parameter takes that one's mapping, its
+    // bounds and precisions, over a mapping the node gave: typed numbers,
+    // snapping and the scaled value follow the parameter now edited.
+    if (inParamId == -1 || inParamId != GetShownParamId())
         return;
     mCustomMapping = GetParameterMapper(inParamId);
     mMappedParamId = inParamId;
-    ApplyPrecisionOptions();
     mLastShownValue = -1.0f;
 }
 
@@ -493,8 +495,33 @@ void ISlider::SliderMouseDown(const juce::MouseEvent& inEvent)
         inEvent.source.enableUnboundedMouseMovement(true);
         mUnboundedActive = true;
     }
+    // The features pick the parameter the press is for (a second parameter,
+    // a modulation amount); while one of the slider's parameters learns,
+    // what they would set is not applied: a click in learn mode edits nothing.
+    bool learning = false;
+    for (std::size_t i = 0; i < GetEntries().size() && !learning; ++i)
+    {
+        const MidiAssignable* assignable =
+            GetEntries()[i].mController ? GetMidiAssignable(static_cast<int>(i)) : nullptr;
+        learning = assignable != nullptr && assignable->IsLearning();
+    }
     int paramId = GetMainParamId();
-    if (OnMouseEvent(kMouseDown, inEvent, paramId) || !HasController())
+    mLearnProbe = learning;
+    const bool featureTook = OnMouseEvent(kMouseDown, inEvent, paramId);
+    mLearnProbe = false;
+    if ((featureTook && !learning) || !HasController())
+        return;
+    // The click is told to the controller of that parameter: MIDI learn or an
+    // assignment mode takes it there, and the press then starts no drag. A
+    // press a feature took whole still reaches it while learning, so that
+    // every part of the slider learns.
+    int entry = -1;
+    if (paramId != GetShownParamId())
+        for (std::size_t i = 0; i < GetEntries().size(); ++i)
+            if (GetEntries()[i].mParamId == paramId)
+                entry = static_cast<int>(i);
+    mLearnPress = OfferPressToController(inEvent.mods.isRightButtonDown(), entry) || featureTook;
+    if (mLearnPress)
         return;
     mCurrentParamId = paramId;
     const float value = GetViewValue(paramId);
@@ -525,10 +552,8 @@ void ISlider::mouseDown(const juce::MouseEvent& inEvent)
     if (!IsEnabledForMouse())
         return;
     mDragged = false;
-    // MIDI learn takes the press: no hook, no drag start.
-    mLearnPress = HasController() && OfferPressToController(inEvent.mods.isRightButtonDown());
-    if (!mLearnPress)
-        SliderMouseDown(inEvent);
+    mLearnPress = false;
+    SliderMouseDown(inEvent);
     // The press opens the gesture the release closes: the host sees one edit
     // for the whole drag, not one per mouse step.
     if (!mLearnPress && !mGestureOpen && HasController())
@@ -597,10 +622,11 @@ void ISlider::mouseUp(const juce::MouseEvent& inEvent)
             EndEditOfActiveParams();
         return;
     }
-    // The release of a press that learn took: no hook, no automatic reset.
+    // The features saw the press, so they see its release; a press that learn
+    // took starts no automatic reset (the click must not move the value).
     const bool learnPress = std::exchange(mLearnPress, false);
     int paramId = GetMainParamId();
-    if (!learnPress && !OnMouseEvent(kMouseUp, inEvent, paramId) && HasController())
+    if (!OnMouseEvent(kMouseUp, inEvent, paramId) && !learnPress && HasController())
     {
         mResetTimer.stopTimer();
         mResetTimer.Start(GetViewValue(GetMainParamId()));

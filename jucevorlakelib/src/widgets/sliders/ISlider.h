@@ -330,6 +330,9 @@ private:
     bool mUnboundedActive = false;
     // The current press came while learning: its drag and release edit nothing.
     bool mLearnPress = false;
+    // The features look at a press while a bound parameter learns: they pick
+    // the parameter it is for, and their edits are not applied.
+    bool mLearnProbe = false;
     // A press opened a gesture on the bound parameters that the release closes.
     bool mGestureOpen = false;
     juce::Time mLastWheelTime;

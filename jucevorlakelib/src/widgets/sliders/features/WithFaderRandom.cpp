@@ -233,8 +233,9 @@ bool WithFaderRandomAndTooltip::OnMouseEvent(int inKind, const juce::MouseEvent&
     else if (!mRandomLock && std::fabs(g - v) > 0.01f)
     {
         char text[64];
+        // The parameter's own plain value, whatever mapping the node gave.
         std::snprintf(text, sizeof(text), "%.0f",
-                      static_cast<double>(slider.GetMapperFor(slider.GetMainParamId()).ToValue(g)));
+                      static_cast<double>(slider.GetParameterMapper(slider.GetMainParamId()).ToValue(g)));
         tooltip = std::string("Generated: ") + text + " / Initial: @";
     }
     slider.mTooltipTemplate = tooltip;

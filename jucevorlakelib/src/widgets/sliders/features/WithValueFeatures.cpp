@@ -35,8 +35,9 @@ SliderNewValue WithDiscretization::ComputeNewValue(float inValue, float inDelta,
     if (mSteps < 2)
         return {};
     ISlider& slider = GetSlider();
-    // Equal steps of the first parameter's plain value.
-    const PotardMapper mapper = slider.GetMapperFor(slider.GetMainParamId());
+    // Equal steps of the first parameter's own plain value, whatever mapping
+    // the node gave.
+    const PotardMapper mapper = slider.GetParameterMapper(slider.GetMainParamId());
     const float hi = mapper.ToValue(1.0f);
     const float lo = mapper.ToValue(0.0f);
     const float step = (hi - lo) / static_cast<float>(mSteps - 1);

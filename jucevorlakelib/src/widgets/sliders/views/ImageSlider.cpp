@@ -347,7 +347,8 @@ ImageTextSlider::Display ImageTextSlider::ComputeDisplay()
         display.mZero = display.mText == "0";
         return display;
     }
-    double f = GetMapperFor(shown).ToValue(controller.GetNormalizedValue());
+    // The parameter's own plain value, whatever mapping the node gave.
+    double f = GetParameterMapper(shown).ToValue(controller.GetNormalizedValue());
     if (!mSignedDigits)
         f = std::fabs(f);
     const std::string formatted = FixedSix(f);
