@@ -604,9 +604,7 @@ bool LocalPresetManager::LoadValues(std::uint64_t inPresetIndex, std::uint64_t i
         auto* data = dynamic_cast<IDataParameterController*>(&controller);
         if (data != nullptr && data->GetDataSize() != 0)
             continue;
-        const auto* flags = dynamic_cast<const IParameterDescriptionFlags*>(&controller);
-        const std::optional<float> reset = flags != nullptr ? flags->GetResetValue() : std::nullopt;
-        SetParamNormalizedValue(mParamList[k].mParamId, reset.value_or(controller.GetDefaultNormalizedValue()), true);
+        SetParamNormalizedValue(mParamList[k].mParamId, ResetNormalizedValue(controller), true);
     }
     mParamList.clear();
     SetTargetPresetName(inTarget, presetName);
