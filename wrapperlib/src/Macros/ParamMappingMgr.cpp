@@ -362,6 +362,7 @@ void ParamMappingMgr::InitMappableParameters(SlotMappings& ioTables, std::int32_
 
 bool ParamMappingMgr::InitializeSlot(std::int32_t inSlot, std::uint32_t inInstrumentId)
 {
+    CTiming timing("ParamMappingMgr::InitializeSlot", kLogInfo, "timing");
     if (inSlot < 0 || inSlot > 2)
         return false;
     if (inSlot == 0 && inInstrumentId == 0)
@@ -1170,6 +1171,9 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                                       bool inPartialHardwareDefaults, std::int32_t inSlot,
                                       std::optional<std::int32_t> inMacroIndex)
 {
+    CTiming timing("LoadCurrentSlot " + std::to_string(inSlot) + " Mappings (" + (inLoadHardwareDefaults ? "1" : "0") +
+                       ") and macros (" + (inLoadMacroDefaults ? "1" : "0") + ")",
+                   kLogInfo, "timing");
     Batch batch(*this);
     struct Loading
     {
@@ -1480,11 +1484,11 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
     else
     {
         WriteStorageParam(storage, kAnySlot, kNone, &ioFamily, inIndex);
-        // A declared default macro without a first destination starts at
-        // rest (a macro the file declares nothing for keeps its value).
+        // A macro without a first destination starts at rest, also one the
+        // mapping file declares no default for: no old position survives a
+        // load that leaves it unmapped.
         const auto& macroIds = mSlots[mLoadingSlot].mMacroParamIds;
         if (inIndex == 0 && inConfig.mMacroIndex >= 0 &&
-            static_cast<std::size_t>(inConfig.mMacroIndex) < macros.size() &&
             static_cast<std::size_t>(inConfig.mMacroIndex) < macroIds.size())
             Write(kOriginComputed, macroIds[static_cast<std::size_t>(inConfig.mMacroIndex)], 0.0f);
     }
