@@ -436,7 +436,7 @@ std::optional<float> JucedGuiParamController::GetResetValue() const
 void JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
 {
     const float value = std::clamp(inValue, 0.0f, 1.0f);
-    CLog::Write("gui", kLogDebug, "Gui change to ", value, " - update value for parameter ", GetName(),
+    CLog::Write("gui", kLogInfo, "Gui change to ", value, " - update value for parameter ", GetName(),
                 " id:", mParamId);
     // Inside an open gesture the write is a plain editor edit; alone it is a
     // complete gesture, reported with its own begin and end edit.
