@@ -269,6 +269,17 @@ TEST(MacroSlotSelection, MappingsShowTheInstrumentsOwnNames)
     m.mMgr.OnMacroNameParamChanged(host.Id("Macro1 Name"));
     EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Macro1"), false), "Warmth");
     EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Knob2"), true), "Warmth");
+
+    // A name changed while an editor is being built is taken once the build
+    // ends and the names are read again.
+    m.mMgr.SetGuiLoading(true);
+    text("Macro1 Name", "Grit");
+    m.mMgr.OnMacroNameParamChanged(host.Id("Macro1 Name"));
+    EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Macro1"), false), "Warmth") << "dropped during the build";
+    m.mMgr.SetGuiLoading(false);
+    m.mMgr.RefreshMacroNames();
+    m.mMgr.RefreshMappedLabels();
+    EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Macro1"), false), "Grit");
 }
 
 // A default macro may take its name from what another parameter holds, and a

@@ -3207,6 +3207,23 @@ void ParamMappingMgr::OnOwnerEdited(std::uint32_t inOrigin, std::int32_t inOwner
         ApplyOwnerEdit(inOrigin, inOwnerId, inValue);
 }
 
+namespace
+{
+// A macro name parameter's text, up to its zero padding.
+std::string MacroNameText(const std::string& inBytes)
+{
+    return inBytes.substr(0, inBytes.find('\0'));
+}
+} // namespace
+
+void ParamMappingMgr::RefreshMacroNames()
+{
+    for (SlotMappings& tables : mSlots)
+        for (std::size_t i = 0; i < tables.mMacroNameParamIds.size() && i < tables.mMacroNames.size(); ++i)
+            if (tables.mMacroNameParamIds[i] != kNone)
+                tables.mMacroNames[i] = MacroNameText(mHost.GetDataBytes(tables.mMacroNameParamIds[i]));
+}
+
 void ParamMappingMgr::OnMacroNameParamChanged(std::int32_t inParamId)
 {
     const ParamDescriptor* descriptor = Descriptor(inParamId);
@@ -3217,11 +3234,9 @@ void ParamMappingMgr::OnMacroNameParamChanged(std::int32_t inParamId)
     if (it == tables.mMacroNameParamIds.end())
         return;
     mUserChangedMacros = true;
-    // The name is the parameter's text, up to its zero padding.
     const auto position = static_cast<std::size_t>(it - tables.mMacroNameParamIds.begin());
-    const std::string bytes = mHost.GetDataBytes(inParamId);
     if (position < tables.mMacroNames.size())
-        tables.mMacroNames[position] = bytes.substr(0, bytes.find('\0'));
+        tables.mMacroNames[position] = MacroNameText(mHost.GetDataBytes(inParamId));
     if (position >= tables.mMacroParamIds.size())
         return;
     const std::int32_t macro = tables.mMacroParamIds[position];
