@@ -761,23 +761,39 @@ TEST_F(ParamActionsTest, TemplateElementsExpandActionNodes)
     }
 }
 
-// Proxies and reset lists a <for> generates count as written ones.
-TEST_F(ParamActionsTest, SwapperProxiesAndReseterListsComeFromTemplateElements)
+// Proxies and reset lists a <for>, a <replace> or an <array> generates count
+// as written ones (each file in a controller of its own).
+class GeneratedActionListsTest : public ParamActionsTest
 {
-    const std::string fixtures = KYV_ACTIONS_FIXTURES;
-    mController->Load(Write("swapper_for_actions.xml", R"(<rootnode syntax_version="2">
-  <discrete_param_swapper selector_param="Op 1 Amp Mod Sens" target_param="Op5KyvPos">
-    <for src="I" from="1" to="4"><proxy_param title="Op${I}KyvPos"/></for>
-  </discrete_param_swapper>
-  <local_preset_reseter path=")" + fixtures + R"(/local_preset.xml" reset-enable-param="Op4KyvPos">
-    <for src="I" from="1" to="3"><param name="Op${I}KyvPos"/></for>
-  </local_preset_reseter>
+protected:
+    void ExpectSwapperAndReseter(const std::string& inProxies, const std::string& inResets)
+    {
+        const std::string fixtures = KYV_ACTIONS_FIXTURES;
+        mController->Load(Write("swapper_for_actions.xml", R"(<rootnode syntax_version="2">
+  <constants><string name="J" value="0"/></constants>
+  <discrete_param_swapper selector_param="Op 1 Amp Mod Sens" target_param="Op5KyvPos">)" +
+                                                               inProxies + R"(</discrete_param_swapper>
+  <local_preset_reseter path=")" + fixtures + R"(/local_preset.xml" reset-enable-param="Op4KyvPos">)" +
+                                                               inResets + R"(</local_preset_reseter>
 </rootnode>)"));
-    ASSERT_EQ(mController->GetSlotActions(0).mActions.size(), 2u);
-    const std::uint32_t target = Id("Op5KyvPos");
-    mController->SetParamValue(kSourceEditor, Id("Op 1 Amp Mod Sens"), ParamValue(1.f));
-    mController->SetParamValue(kSourceEditor, target, ParamValue(0.7f));
-    EXPECT_FLOAT_EQ(Value(Id("Op4KyvPos")), 0.7f) << "the fourth generated proxy";
+        ASSERT_EQ(mController->GetSlotActions(0).mActions.size(), 2u);
+        const std::uint32_t target = Id("Op5KyvPos");
+        mController->SetParamValue(kSourceEditor, Id("Op 1 Amp Mod Sens"), ParamValue(1.f));
+        mController->SetParamValue(kSourceEditor, target, ParamValue(0.7f));
+        EXPECT_FLOAT_EQ(Value(Id("Op4KyvPos")), 0.7f) << "the fourth generated proxy";
+    }
+};
+
+TEST_F(GeneratedActionListsTest, SwapperProxiesAndReseterListsComeFromForElements)
+{
+    ExpectSwapperAndReseter(R"(<for src="I" from="1" to="4"><proxy_param title="Op${I}KyvPos"/></for>)",
+                            R"(<for src="I" from="1" to="3"><param name="Op${I}KyvPos"/></for>)");
+}
+
+TEST_F(GeneratedActionListsTest, SwapperProxiesAndReseterListsComeFromReplaceAndArrayElements)
+{
+    ExpectSwapperAndReseter(R"(<replace src="J" from="1" to="4"/><proxy_param title="Op${J}KyvPos"/>)",
+                            R"(<array><replace src="J" from="1" to="3"/><param name="Op${J}KyvPos"/></array>)");
 }
 
 TEST_F(ParamActionsTest, CustomablePresetChildrenComeFromTemplateElements)

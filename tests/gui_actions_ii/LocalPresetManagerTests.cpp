@@ -135,7 +135,11 @@ TEST_F(LocalPresetManagerTest, FactoryPresetsListDefaultFirstAndUserPresetsFollo
 {
     for (const char* name : {"B", "Default", "A"})
         WriteFile("Factory", name, PresetText({"0.1"}));
-    WriteFile("Factory/Pads", "Soft", PresetText({"0.1"}));
+    // Sub-folders whose entries sort apart from the order the file system
+    // lists the folders in.
+    for (const char* folder : {"Pads", "Bass", "Zed", "Keys", "Arp", "Organ"})
+        WriteFile(std::string("Factory/") + folder, "Soft", PresetText({"0.1"}));
+    WriteFile("Factory/Bass", "Deep", PresetText({"0.1"}));
     WriteFile("User", "U2", PresetText({"0.1"}, "User"));
     WriteFile("User", "U1", PresetText({"0.1"}, "User"));
     ASSERT_TRUE(BuildManager(R"(<controlled-block><controlled param="P0"/></controlled-block>)",
@@ -149,9 +153,11 @@ TEST_F(LocalPresetManagerTest, FactoryPresetsListDefaultFirstAndUserPresetsFollo
     EXPECT_EQ(manager.GetPresetPathFromIdx(3), (mPresets / "User" / "U1.lpr").string());
 
     manager.ScanPresets();
-    EXPECT_EQ(manager.GetFactoryPresets(), (std::vector<std::string>{"Default", "A", "B", "Pads/Soft"}));
-    EXPECT_EQ(manager.GetPresetNameFromIdx(3), "Soft");
-    EXPECT_EQ(manager.GetPresetNameFromIdx(4), "U1");
+    EXPECT_EQ(manager.GetFactoryPresets(),
+              (std::vector<std::string>{"Default", "A", "B", "Arp/Soft", "Bass/Deep", "Bass/Soft", "Keys/Soft",
+                                        "Organ/Soft", "Pads/Soft", "Zed/Soft"}));
+    EXPECT_EQ(manager.GetPresetNameFromIdx(4), "Deep");
+    EXPECT_EQ(manager.GetPresetNameFromIdx(10), "U1");
 
     fs::remove_all(mPresets / "Factory");
     manager.ScanPresets();
@@ -211,6 +217,30 @@ TEST_F(LocalPresetManagerTest, SlotsStepThroughThePresetsAndWrapAtBothEnds)
     CallSlot<void()>(manager, "LoadPrevious");
     EXPECT_EQ(manager.GetLastError(), LocalPresetManager::kFileNotFound);
     EXPECT_EQ(loading, (std::vector<int>{1, 0}));
+
+    // The end of a successful load is announced while the load still runs: a
+    // listener that starts another one then is refused. A failed load is over
+    // before its end is announced.
+    WriteFile("Factory", "A", PresetText({"0.1"}));
+    WriteFile("Factory", "B", PresetText({"0.2"}));
+    manager.ScanPresets();
+    std::vector<bool> reloads;
+    ListenSignal<void(int)>(manager, "LocalPresetLoading", [&](int inValue) {
+        if (inValue == 0 && reloads.size() < 2)
+        {
+            const std::size_t at = reloads.size();
+            reloads.push_back(false);
+            const bool loaded = manager.LoadPreset(1, 0);
+            reloads[at] = loaded;
+        }
+    });
+    ASSERT_TRUE(manager.LoadPreset(0, 0));
+    EXPECT_FLOAT_EQ(Value("P0"), 0.1f);
+    EXPECT_EQ(reloads, std::vector<bool>{false});
+    reloads.clear();
+    EXPECT_FALSE(manager.LoadPreset(7, 0));
+    EXPECT_EQ(reloads, (std::vector<bool>{true, false})) << "the failed load lets one start, which refuses the next";
+    EXPECT_FLOAT_EQ(Value("P0"), 0.2f);
 }
 
 TEST_F(LocalPresetManagerTest, RefusedFilesChangeNoParameter)
@@ -256,7 +286,9 @@ TEST_F(LocalPresetManagerTest, RefusedFilesChangeNoParameter)
         EXPECT_EQ(Text("Name"), "") << c.mName;
         if (c.mLog != nullptr)
         {
-            EXPECT_NE(log.Find(c.mLog), "") << c.mName;
+            // After the source location: "LocalPresetManager.cpp:<line> [<function>] ".
+            const std::string line = log.Find(std::string("] ") + c.mLog);
+            EXPECT_NE(line.find("| LocalPresetManager.cpp:"), std::string::npos) << c.mName << ": " << line;
         }
     }
     EXPECT_EQ(manager.GetPresetNames(), std::vector<std::string>{""});

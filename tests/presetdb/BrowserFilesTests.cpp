@@ -266,6 +266,32 @@ TEST_F(PresetTreeTest, RenamingAUserBankMovesItsFolderAndOnlyItsRow)
               (std::vector<std::string>{"New", "Taken"}));
 }
 
+// The companion product's factory bank keeps its name even where a user bank
+// of that name stands; the companion's short list name is no such bank.
+TEST_F(PresetTreeTest, TheCompanionFactoryBankNameIsNeverRenamed)
+{
+    struct Case
+    {
+        const char* mBank;
+        const char* mNewName;
+        const char* mOut;
+    };
+    const Case cases[] = {{"Meridox Factory", "Renamed One", "renamed 0\n"},
+                          {"Multi Factory", "Renamed Two", "renamed 1\n"}};
+    for (const Case& c : cases)
+        Write(false, c.mBank, std::string("In ") + c.mBank);
+    Populate();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mBank);
+        const RunResult run = Tool({"rename-pack", c.mBank, c.mNewName});
+        EXPECT_EQ(run.mOut, c.mOut) << run.mErr;
+        const bool renamed = std::string(c.mOut) == "renamed 1\n";
+        EXPECT_EQ(fs::exists(mFolder / "KYV V" / "User" / c.mBank), !renamed);
+        EXPECT_EQ(fs::exists(mFolder / "KYV V" / "User" / c.mNewName), renamed);
+    }
+}
+
 // The playlists' own copies are stored in the bank "User", the bank the save
 // popup proposes: that bank's delete and rename take the saved presets only.
 TEST_F(PresetTreeTest, TheBankUserIsDeletedAndRenamedWithoutThePlaylistCopies)

@@ -109,6 +109,22 @@ public:
                 return true;
         return false;
     }
+    // The text written after the source location that names the operation:
+    // "PlaylistControllerArchives.cpp:<line> [<operation>] <text>".
+    bool HasLocated(const std::string& inOperation, const std::string& inText)
+    {
+        const std::string file = "| PlaylistControllerArchives.cpp:";
+        const std::string named = " [" + inOperation + "] " + inText;
+        for (const std::string& line : Lines())
+        {
+            const std::size_t from = line.find(file);
+            const std::size_t at = line.find(named);
+            if (from != std::string::npos && at != std::string::npos &&
+                line.find_first_not_of("0123456789", from + file.size()) == at)
+                return true;
+        }
+        return false;
+    }
 };
 
 class ArchivesController : public PlaylistController
@@ -258,7 +274,7 @@ TEST_F(PlaylistArchivesTest, FailedExportLeavesNoFileAndKeepsAnEarlierOne)
     const fs::path missing = mFolder / "nowhere" / "Live.aplst";
     EXPECT_FALSE(mPlaylists->Export("Live", missing.string(), "Live"));
     EXPECT_FALSE(fs::exists(missing.parent_path()));
-    EXPECT_TRUE(log.Has("[PlaylistFile::Export] Couldn't zip : " + missing.string() + " : "));
+    EXPECT_TRUE(log.HasLocated("Export", "[PlaylistFile::Export] Couldn't zip : " + missing.string() + " : "));
     // An unknown playlist or a root name with a separator: an earlier file stays as it was.
     const fs::path earlier = mFolder / "Earlier.aplst";
     xmltest::WriteBytes(earlier, "earlier");
@@ -412,7 +428,7 @@ TEST_F(PlaylistArchivesTest, ImportRefusesWrongInstrumentsAndMissingJson)
         xmltest::WriteBytes(zip, RawZip({{"Set/Set.json", item.json}}));
         PlaylistLog log;
         EXPECT_FALSE(Import(zip));
-        EXPECT_TRUE(log.Has(item.message));
+        EXPECT_TRUE(log.HasLocated("ImportInNewThread", item.message));
         EXPECT_FALSE(fs::exists(Playlists() / "Set"));
         EXPECT_FALSE(fs::exists(Playlists() / kPlaylistImportFolder));
         EXPECT_EQ(Sql("SELECT COUNT(*) FROM Playlists_V2"), before);
@@ -520,7 +536,8 @@ TEST_F(PlaylistArchivesTest, PasteOfAVanishedPresetChangesNothing)
     const auto rows = Sql("SELECT COUNT(*) FROM Preset_Id");
     PlaylistLog log;
     EXPECT_FALSE(mPlaylists->PasteCopiedElements("Live", -2));
-    EXPECT_TRUE(log.Has("[PlaylistController::PasteCopiedElements] Failed to copy file : " + vanished + " to "));
+    EXPECT_TRUE(log.HasLocated("PasteCopiedElements",
+                               "[PlaylistController::PasteCopiedElements] Failed to copy file : " + vanished + " to "));
     EXPECT_EQ(xmltest::ReadBytes(json), before);
     EXPECT_EQ(FilesBelow(Playlists()), files);
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM Preset_Id"), rows);
@@ -631,7 +648,7 @@ TEST_F(LegacyProjectsTest, ConcertArchivesImportAsPlaylists)
     // A concert that cannot be read leaves nothing behind.
     xmltest::WriteBytes(mFolder / "W.zip", RawZip({{"W.aplst/Playlist/plugin.concert.xml", "<rootnode>"}}));
     EXPECT_FALSE(Import(mFolder / "W.zip"));
-    EXPECT_TRUE(log.Has("[PlaylistController::ImportLegacy] Couldn't parse : "));
+    EXPECT_TRUE(log.HasLocated("ImportLegacy", "[PlaylistController::ImportLegacy] Couldn't parse : "));
     EXPECT_FALSE(fs::exists(Playlists() / "W"));
     EXPECT_FALSE(fs::exists(Playlists() / kPlaylistImportFolder));
 }

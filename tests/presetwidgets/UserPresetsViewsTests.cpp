@@ -703,7 +703,7 @@ TEST_F(UserPresetsViewsTest, ARowThatClearsTheListFromItsClickStaysAliveUntilThe
 
 // -- Tag list ---------------------------------------------------------------------------------------
 
-TEST_F(UserPresetsViewsTest, LikedRowSelectsLikedAndATagRenameKeepsThePopupOnRefusal)
+TEST_F(UserPresetsViewsTest, LikedRowSelectsLikedAndARefusedTagRenameClosesItsPopup)
 {
     auto& tags = Get<TagsListComponent>("Tags");
     // Two result rows of the whole list, dragged at the end.
@@ -736,11 +736,13 @@ TEST_F(UserPresetsViewsTest, LikedRowSelectsLikedAndATagRenameKeepsThePopupOnRef
     EXPECT_EQ(input.GetTextEntry()->GetText(), "Red");
     input.GetTextEntry()->SetText("Blue");
     input.OnButtonClicked(input.GetButtonSlot(0).mButton);
-    EXPECT_TRUE(input.isVisible());
-    EXPECT_EQ(input.GetTextEntry()->GetText(), "Blue");
+    // A refused name closes the rename popup too; the error popup says why.
+    EXPECT_FALSE(input.isVisible());
     EXPECT_EQ(mPopup->GetTitleText(), "Error");
     EXPECT_EQ(mPopup->GetMessageText(), "This tag already exists");
+    EXPECT_EQ(TagJson("Red")["display_name"], "Red");
 
+    tags.OpenRenamePopup(red);
     input.GetTextEntry()->SetText("Hot");
     input.OnButtonClicked(input.GetButtonSlot(0).mButton);
     EXPECT_FALSE(input.isVisible());

@@ -794,6 +794,38 @@ TEST_F(FilterListTest, EditableButtonTakesATypedName)
     EXPECT_EQ(button.GetDisplayedText(), "Electric Pianos Vintage");
 }
 
+// The name editor opens on a release of either button, and is made in the
+// colours of the off state even when the click that opens it switched the
+// button on.
+TEST_F(FilterListTest, TheNameEditorOpensOnARightClickInTheOffStateColours)
+{
+    ASSERT_TRUE(BuildLists(R"(<editablebutton title="Edit" x="0" y="0" w="120" h="24" editable="1" text="Old"
+                               istoggle="1" text-color="#FF102030" text-color-active="#FF405060"
+                               bg-color="#FF708090" bg-active-color="#FFA0B0C0"/>)"))
+        << Error();
+    ASSERT_TRUE(OnDesktop());
+    auto& button = Get<EditableButton>("Edit");
+    const auto click = [&](juce::ModifierKeys inButton) {
+        button.mouseDown(MouseAt(button, 5, 5, inButton));
+        button.mouseUp(MouseAt(button, 5, 5, inButton));
+    };
+    click(juce::ModifierKeys::leftButtonModifier);
+    ASSERT_TRUE(button.GetToggleState()) << "the click that opens the editor switches the button on";
+    ASSERT_TRUE(button.IsEditing());
+    TextBox* editor = button.GetTextEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetEditor().findColour(juce::TextEditor::highlightColourId), juce::Colour(0xFF102030));
+    EXPECT_EQ(editor->GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
+              juce::Colour(0xFF708090));
+
+    editor->GetEditor().keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+    ASSERT_FALSE(button.IsEditing());
+    click(juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE(button.IsEditing()) << "a right click opens the editor too";
+    EXPECT_TRUE(editor->isVisible());
+}
+
 // -- Types with subtypes, pictures, linked additions ----------------------------------------
 
 namespace SearchFilters = Vorlake::JuceVorlakeLib::SearchFilters;

@@ -269,13 +269,28 @@ TEST(MacroSlotSelection, MappingsShowTheInstrumentsOwnNames)
     m.mMgr.OnMacroNameParamChanged(host.Id("Macro1 Name"));
     EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Macro1"), false), "Warmth");
     EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Knob2"), true), "Warmth");
+
+    // A name changed while an editor is being built is taken once the build
+    // ends and the names are read again.
+    m.mMgr.SetGuiLoading(true);
+    text("Macro1 Name", "Grit");
+    m.mMgr.OnMacroNameParamChanged(host.Id("Macro1 Name"));
+    EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Macro1"), false), "Warmth") << "dropped during the build";
+    m.mMgr.SetGuiLoading(false);
+    m.mMgr.RefreshMacroNames();
+    m.mMgr.RefreshMappedLabels();
+    EXPECT_EQ(m.mMgr.GetMappedParamDisplayName(host.Id("Macro1"), false), "Grit");
 }
 
 // A default macro may take its name from what another parameter holds, and a
-// declared default macro without a first destination starts at rest.
+// macro without a first destination starts at rest: a declared one, and one
+// the mapping file declares no default for (the third). The load and the
+// slot's initialisation are timed.
 TEST(MacroSlotSelection, DefaultMacrosTakeTheirShownNameAndRestWithoutADestination)
 {
-    Manager m({2, 5}, R"(<rootnode>
+    paramstest::LogLines log;
+    CLog::GetInstance()->SetCategoryLevel("timing", kLogInfo);
+    Manager m({3, 5}, R"(<rootnode>
         <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/></param>
         <defaultmappingmacro name="Defaults">
           <macro name="Brightness" display_param_name="Switch"><dest name="Cutoff"/></macro>
@@ -285,11 +300,16 @@ TEST(MacroSlotSelection, DefaultMacrosTakeTheirShownNameAndRestWithoutADestinati
     FakeHost& host = m.mHost;
     host.Set("Switch", 1.0f);
     host.Set("Macro2", 0.7f);
+    host.Set("Macro3", 0.6f);
     m.mMgr.LoadCurrentSlot(2, false, true, false, 0);
     const auto name = [&](const char* inParam) { return std::string(host.mTexts[host.Id(inParam)].c_str()); };
     EXPECT_EQ(name("Macro1 Name"), "On");
     EXPECT_EQ(host.GetIntData(host.Id("Macro2_Mapped0")), -1);
     EXPECT_FLOAT_EQ(host.Get("Macro2"), 0.0f);
+    EXPECT_EQ(host.GetIntData(host.Id("Macro3_Mapped0")), -1);
+    EXPECT_FLOAT_EQ(host.Get("Macro3"), 0.0f) << "an undeclared macro keeps no old position";
+    EXPECT_EQ(log.Count("ParamMappingMgr::InitializeSlot"), 1u);
+    EXPECT_EQ(log.Count("LoadCurrentSlot 0 Mappings (0) and macros (1)"), 1u);
 }
 
 // A part's macro storage counts within the part: a single preset loaded into

@@ -173,11 +173,13 @@ void EditableButton::CreateTextEditor()
     const juce::Font font = GetTextFont();
     box.SetFont(font, true);
     editor.setFont(font);
+    // The editor is often made by the click that switched the button on: its
+    // highlight and background are those of the off state, not the current.
     const juce::Colour text = GetLookColour(kTextColour, kNormalLook);
     const juce::Colour background = GetLookColour(kBackgroundColour, kNormalLook);
-    editor.setColour(juce::TextEditor::highlightColourId, text);
+    editor.setColour(juce::TextEditor::highlightColourId, GetStateTextColour(false));
     editor.setColour(juce::TextEditor::highlightedTextColourId, background.withMultipliedAlpha(0.8f));
-    box.SetLookColour(kBackgroundColour, kNormalLook, background);
+    box.SetLookColour(kBackgroundColour, kNormalLook, GetStateBackgroundColour(false));
     box.SetLookColour(kTextColour, kNormalLook, text);
     editor.setColour(juce::TextEditor::textColourId, text);
     box.SetInputFilter(mEditorMaxLength, mEditorCharacters);
@@ -210,7 +212,7 @@ void EditableButton::StartEditing()
 void EditableButton::mouseUp(const juce::MouseEvent& inEvent)
 {
     Button::mouseUp(inEvent);
-    if (mEditable && !mEditing && !inEvent.mods.isRightButtonDown())
+    if (mEditable && !mEditing)
         StartEditing();
 }
 
@@ -325,6 +327,8 @@ void EditableButton::GroupEntered(const juce::MouseEvent& /*inEvent*/)
 
 void EditableButton::GroupExited(const juce::MouseEvent& /*inEvent*/)
 {
+    if (mDeleteButton != nullptr)
+        SetLookColour(kBackgroundColour, kNormalLook, GetStateBackgroundColour(GetToggleState()));
     ApplyStateColours(GetToggleState());
     ApplyBorderStateColours(GetToggleState());
     repaint();

@@ -345,7 +345,10 @@ void FilterCharacteristicsController::SetFocusedIndex(int inIndex, float inScrol
     SmartFilledController::SetFocusedIndex(inIndex, inScrollFraction);
     for (const auto& [type, list] : mTypeWidgets)
         if (type == mCurrentType && list != nullptr)
+        {
             list->HighlightElement(inIndex);
+            list->ScrollElementIntoView(inIndex, inScrollFraction);
+        }
 }
 
 std::vector<int> FilterCharacteristicsController::GetEnabledIndices()

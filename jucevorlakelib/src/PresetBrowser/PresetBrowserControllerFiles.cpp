@@ -13,6 +13,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/SmartFilledBank.h"
+#include "VorlakeImageManager.h"
 #include "basictools/Log.h"
 #include "basictools/PathInside.h"
 
@@ -449,6 +450,8 @@ void PresetBrowserController::DeletePackFiles(const std::string& inBank, std::in
             if (CheckNameValidity(inBank) == 0)
             {
                 const fs::path image = BankImagePath(inBank);
+                // A cached picture would come back for a later bank of the same name.
+                VorlakeImageManager::GetInstance()->ForgetImage(PresetPathToUtf8(image));
                 juce::ImageCache::releaseUnusedImages();
                 RemoveIfThere(image);
             }
@@ -476,7 +479,7 @@ void PresetBrowserController::DeletePackFiles(const std::string& inBank, std::in
 
 bool PresetBrowserController::RenameUserPack(const std::string& inOldName, const std::string& inNewName)
 {
-    if (inOldName == "Factory" || inOldName == InstrumentCatalog::GetDisplayName(kCompanionMulti) + " Factory")
+    if (inOldName == "Factory" || inOldName == InstrumentCatalog::GetName(kCompanionMulti) + " Factory")
         return false;
     if (GetUsableModel() == nullptr || CheckNameValidity(inNewName) != 0)
         return false;
@@ -536,7 +539,13 @@ bool PresetBrowserController::RenamePackFiles(const std::string& inOldName, cons
         const fs::path oldImage = BankImagePath(inOldName);
         const fs::path newImage = BankImagePath(inNewName);
         if (Exists(oldImage) && !Exists(newImage) && !HasFactoryBank(database, inOldName))
+        {
             fs::rename(oldImage, newImage, error);
+            // Both names are read again from the files: the old one has none
+            // any more, the new one may have been cached as missing.
+            VorlakeImageManager::GetInstance()->ForgetImage(PresetPathToUtf8(oldImage));
+            VorlakeImageManager::GetInstance()->ForgetImage(PresetPathToUtf8(newImage));
+        }
     }
     catch (const std::exception& exception)
     {

@@ -377,12 +377,38 @@ void SmartFilledController::ShowEntryDescription(DeclarativeUI::SmartComponent* 
 
 void SmartFilledController::SetFocusedIndex(int inIndex, float inScrollFraction)
 {
+    const int previous = mFocusedIndex;
     mFocusedIndex = inIndex;
     for (IFilterEntryList* list : mWidgets)
         if (list != nullptr)
             list->HighlightElement(inIndex);
     if (!mWidgets.empty() && mWidgets.front() != nullptr)
         mWidgets.front()->ScrollElementIntoView(inIndex, inScrollFraction);
+    // The browser page's lists are this filter's views, not attached lists:
+    // an attached list is shown and hidden with the filter's visibility,
+    // where the page decides itself which panel is open. The hardware's place
+    // is still theirs to show: each highlights it and scrolls to it.
+    std::vector<IFilterEntryList*> lists = AllLists();
+    std::erase_if(mViews, [](const auto& inEntry) { return inEntry.getComponent() == nullptr; });
+    for (const auto& view : std::vector(mViews))
+        if (auto* list = dynamic_cast<SmartFilledComponent*>(view.getComponent()))
+        {
+            IFilterEntryList& entries = list->GetEntryList();
+            if (std::find(lists.begin(), lists.end(), &entries) != lists.end())
+                continue;
+            entries.HighlightElement(inIndex);
+            entries.ScrollElementIntoView(inIndex, inScrollFraction);
+            lists.push_back(&entries);
+        }
+    // A list colours the focused entry when it lays an element out: the
+    // entry left and the entry reached take their colours again.
+    if (previous == inIndex)
+        return;
+    for (IFilterEntryList* list : lists)
+    {
+        list->UpdateElement(previous);
+        list->UpdateElement(inIndex);
+    }
 }
 
 void SmartFilledController::ToggleFocusedEntry()

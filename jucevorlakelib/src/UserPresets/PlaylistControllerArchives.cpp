@@ -32,6 +32,9 @@ namespace Legacy = UserPresets::PlaylistLegacyImporter;
 constexpr const char* kCategory = "playlists";
 constexpr const char* kIdPattern = "%%%%-%%%%-%%%%-%%%%";
 constexpr const char* kImport = "[PlaylistController::Import] ";
+// The located prefix of a line written inside one of an operation's lambdas,
+// named by the operation (a lambda's own name tells nothing).
+#define LOG_IN_OPERATION(inOperation) (::CLogLocation{__FILE__, __LINE__, inOperation})
 
 // The playlists' temporary folder is shared by every instance of the process.
 std::atomic<bool> sImporting{false};
@@ -80,7 +83,7 @@ void RemoveFolder(const fs::path& inFolder)
     std::error_code error;
     fs::remove_all(inFolder, error);
     if (error)
-        CLog::Write(kCategory, kLogError, kImport, "Failed to remove ", inFolder.generic_string(), " : ",
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport, "Failed to remove ", inFolder.generic_string(), " : ",
                     error.message());
 }
 
@@ -112,7 +115,7 @@ bool PlaylistController::ImportAndWait(const std::wstring& inPath)
     juce::MessageManager* messages = juce::MessageManager::getInstance();
     if (!messages->isThisTheMessageThread())
     {
-        CLog::Write(kCategory, kLogError,
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE,
                     "[PlaylistController::ImportAndWait] refused: an import starts on the "
                     "message thread only");
         return false;
@@ -120,7 +123,8 @@ bool PlaylistController::ImportAndWait(const std::wstring& inPath)
     const ImportClaim claim;
     if (!claim.IsClaimed())
     {
-        CLog::Write(kCategory, kLogWarning, "[PlaylistController::ImportAndWait] refused: another import is running");
+        CLog::Write(kCategory, kLogWarning, KYV_LOG_HERE,
+                    "[PlaylistController::ImportAndWait] refused: another import is running");
         return false;
     }
     const fs::path path(inPath);
@@ -142,7 +146,8 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
     const ThreadConnection connection(mModel);
     if (mModel == nullptr || !mModel->IsUsable())
     {
-        CLog::Write(kCategory, kLogError, kImport, "no usable preset database for ", inPath.generic_string());
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport, "no usable preset database for ",
+                    inPath.generic_string());
         return false;
     }
     const fs::path dataFolder(mModel->GetDatabaseFolder());
@@ -162,7 +167,7 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
     }
     catch (const std::exception& failure)
     {
-        CLog::Write(kCategory, kLogError, kImport, "Couldn't unzip : ", inPath.generic_string(), " to ",
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport, "Couldn't unzip : ", inPath.generic_string(), " to ",
                     tmp.generic_string(), " : ", failure.what());
         RemoveFolder(tmp);
         return false;
@@ -184,12 +189,13 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
         folder = IsPlaylistName(top) ? UserPresets::JoinKeptUnder(tmp, {top}) : std::nullopt;
         if (!folder || !fs::is_directory(*folder, error))
         {
-            CLog::Write(kCategory, kLogError, kImport,
+            CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport,
                         "Couldn't unzip to : ", UserPresets::QuotedPath(tmp / (top.empty() ? std::string("?") : top)));
             RemoveFolder(tmp);
             return false;
         }
-        CLog::Write(kCategory, kLogWarning, kImport, "Playlist filename has been changed from ", top, " to ", name);
+        CLog::Write(kCategory, kLogWarning, KYV_LOG_HERE, kImport, "Playlist filename has been changed from ", top,
+                    " to ", name);
         name = top;
         const std::size_t dot = name.rfind('.');
         if (dot != std::string::npos && name.substr(dot) == GetExportExtension())
@@ -201,7 +207,7 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
     }
     if (!IsPlaylistName(name))
     {
-        CLog::Write(kCategory, kLogError, kImport,
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport,
                     "The playlist name is not allowed : ", UserPresets::QuotedPath(*folder));
         RemoveFolder(tmp);
         return false;
@@ -210,7 +216,7 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
     const fs::path json = *folder / (name + ".json");
     if (!fs::is_regular_file(json, error))
     {
-        CLog::Write(kCategory, kLogError, kImport,
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport,
                     "The playlist doesn't contain any JSON file : ", UserPresets::QuotedPath(json));
         RemoveFolder(tmp);
         return false;
@@ -239,8 +245,9 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
         fs::rename(inFrom, inTo, failure);
         if (failure || !fs::exists(inTo))
         {
-            CLog::Write(kCategory, kLogError, kImport, "Failed to rename  : ", inFrom.generic_string(), " to ",
-                        inTo.generic_string(), failure ? " : " + failure.message() : std::string());
+            CLog::Write(kCategory, kLogError, LOG_IN_OPERATION("ImportInNewThread"), kImport,
+                        "Failed to rename  : ", inFrom.generic_string(), " to ", inTo.generic_string(),
+                        failure ? " : " + failure.message() : std::string());
             RemoveFolder(inCleanUp);
             return false;
         }
@@ -269,19 +276,20 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
     }
     catch (const std::exception& failure)
     {
-        CLog::Write(kCategory, kLogError, kImport, "Failed to load : ", jsonFile.generic_string(), " : ",
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport, "Failed to load : ", jsonFile.generic_string(), " : ",
                     failure.what());
         return removePlaylist();
     }
     if (!document.is_object() || !document.contains("instrument"))
     {
-        CLog::Write(kCategory, kLogError, kImport, "Invalid Json file : ", UserPresets::QuotedPath(jsonFile));
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport,
+                    "Invalid Json file : ", UserPresets::QuotedPath(jsonFile));
         return removePlaylist();
     }
     const nlohmann::json& instrument = document["instrument"];
     if (!instrument.is_string() || instrument.get<std::string>() != mInstrumentName)
     {
-        CLog::Write(kCategory, kLogError, kImport,
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport,
                     "Wrong instrument : ", instrument.is_string() ? instrument.get<std::string>() : instrument.dump(),
                     " | ", mInstrumentName);
         return removePlaylist();
@@ -300,7 +308,8 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
         }
         catch (const std::exception& failure)
         {
-            CLog::Write(kCategory, kLogError, kImport, "Failed to open the playlist ", newName, " : ", failure.what());
+            CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport, "Failed to open the playlist ", newName, " : ",
+                        failure.what());
             return removePlaylist();
         }
     }
@@ -325,7 +334,7 @@ bool PlaylistController::ProcessPresetsFromImport()
         // could not run at all is not.
         if (!wrote && (!fs::is_directory(folder) || mBrowserController->GetUsableModel() == nullptr))
         {
-            CLog::Write(kCategory, kLogError, kImport, "Failed to processPresetsFiles : the scan of ",
+            CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport, "Failed to processPresetsFiles : the scan of ",
                         folder.generic_string(), " did not run");
             return false;
         }
@@ -333,7 +342,7 @@ bool PlaylistController::ProcessPresetsFromImport()
     }
     catch (const std::exception& failure)
     {
-        CLog::Write(kCategory, kLogError, kImport, "Failed to processPresetsFiles : ", failure.what());
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport, "Failed to processPresetsFiles : ", failure.what());
         return false;
     }
 }
@@ -347,14 +356,15 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
     const fs::path dataFolder(mModel->GetDatabaseFolder());
     if (!Legacy::ParseFromFile(list, concertFile))
     {
-        CLog::Write(kCategory, kLogError, "[PlaylistController::ImportLegacy] Couldn't parse : ", concertFile);
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE,
+                    "[PlaylistController::ImportLegacy] Couldn't parse : ", concertFile);
         Legacy::ClearPath(folder);
         return false;
     }
     std::string uniqueName = inName;
     if (!IsPlaylistName(uniqueName))
     {
-        CLog::Write(kCategory, kLogError,
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE,
                     "[PlaylistController::ImportLegacy] The playlist name is not allowed : ", inName);
         Legacy::ClearPath(folder);
         return false;
@@ -363,14 +373,15 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
     Legacy::PresetsToMove moves{uniqueName, {}};
     if (!Legacy::UpdatePathPresetToMove(concertFolder.string(), list, moves, dataFolder))
     {
-        CLog::Write(kCategory, kLogError,
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE,
                     "[PlaylistController::ImportLegacy] Couldn't UpdatePathPresetToMove : ", concertFile);
         Legacy::ClearPath(folder);
         return false;
     }
     if (!Legacy::CopyPlaylists(moves.moves))
     {
-        CLog::Write(kCategory, kLogError, "[PlaylistController::ImportLegacy] Couldn't CopyPlaylists : ", concertFile);
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE,
+                    "[PlaylistController::ImportLegacy] Couldn't CopyPlaylists : ", concertFile);
         Legacy::ClearPath(folder);
         return false;
     }
@@ -396,7 +407,7 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
             reloaded->set_value();
         });
         if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
-            CLog::Write(kCategory, kLogWarning,
+            CLog::Write(kCategory, kLogWarning, LOG_IN_OPERATION("ImportLegacy"),
                         "[PlaylistController::ImportLegacy] the playlist list was not "
                         "refreshed: the message thread did not answer");
     }
@@ -417,7 +428,8 @@ void PlaylistController::SaveLegacyPlaylists(const Legacy::LegacyPlaylistMap& in
                     continue;
                 if (!IsPlaylistName(playlist.name))
                 {
-                    CLog::Write(kCategory, kLogWarning, "[PlaylistController::SaveLegacyPlaylists] the song name ",
+                    CLog::Write(kCategory, kLogWarning, KYV_LOG_HERE,
+                                "[PlaylistController::SaveLegacyPlaylists] the song name ",
                                 UserPresets::QuotedPath(playlist.name), " of ", name, " is not allowed: skipped");
                     continue;
                 }
@@ -440,12 +452,12 @@ void PlaylistController::SaveLegacyPlaylists(const Legacy::LegacyPlaylistMap& in
                     file.ResolvePresets(*song, {{entry.id, path}});
                 }
             }
-            CLog::Write(kCategory, kLogInfo, "Saving playlist ", name);
+            CLog::Write(kCategory, kLogInfo, KYV_LOG_HERE, "Saving playlist ", name);
             file.Save(false);
         }
         catch (const std::exception& failure)
         {
-            CLog::Write(kCategory, kLogError, "[PlaylistController::SaveLegacyPlaylists] ", name, " : ",
+            CLog::Write(kCategory, kLogError, KYV_LOG_HERE, "[PlaylistController::SaveLegacyPlaylists] ", name, " : ",
                         failure.what());
         }
     }
@@ -472,13 +484,14 @@ bool PlaylistController::Export(const std::string& inName, const std::string& in
     }
     catch (const std::exception& failure)
     {
-        CLog::Write(kCategory, kLogError, "[PlaylistFile::Export] Couldn't zip : ", inFile, " : ", failure.what());
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, "[PlaylistFile::Export] Couldn't zip : ", inFile, " : ",
+                    failure.what());
         return false;
     }
     std::error_code error;
     if (!fs::exists(zip, error))
     {
-        CLog::Write(kCategory, kLogError, "[PlaylistFile::Export] Couldn't zip : ", inFile);
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, "[PlaylistFile::Export] Couldn't zip : ", inFile);
         return false;
     }
     return true;
@@ -550,8 +563,9 @@ bool PlaylistController::PasteCopiedElements(const std::string& inPlaylist, int 
             UserPresets::JoinKeptUnder(*playlistFolder, {entry.songName, id, entry.name});
         if (!destination)
         {
-            CLog::Write(kCategory, kLogError, "[PlaylistController::PasteCopiedElements] refused: the entry ",
-                        entry.songName, "/", entry.name, " would not stay inside ", playlistFolder->generic_string());
+            CLog::Write(kCategory, kLogError, KYV_LOG_HERE,
+                        "[PlaylistController::PasteCopiedElements] refused: the entry ", entry.songName, "/",
+                        entry.name, " would not stay inside ", playlistFolder->generic_string());
             return undo(nullptr);
         }
         std::error_code error;
@@ -560,7 +574,7 @@ bool PlaylistController::PasteCopiedElements(const std::string& inPlaylist, int 
             fs::copy_file(fs::path(entry.filePath), *destination, fs::copy_options::none, error);
         if (error)
         {
-            CLog::Write(kCategory, kLogError,
+            CLog::Write(kCategory, kLogError, KYV_LOG_HERE,
                         "[PlaylistController::PasteCopiedElements] Failed to copy file : ", entry.filePath, " to ",
                         destination->generic_string(), " : ", error.message());
             std::error_code ignored;
@@ -597,7 +611,8 @@ bool PlaylistController::PasteCopiedElements(const std::string& inPlaylist, int 
     }
     catch (const std::exception& failure)
     {
-        CLog::Write(kCategory, kLogError, "[PlaylistController::PasteCopiedElements] ", target, " : ", failure.what());
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, "[PlaylistController::PasteCopiedElements] ", target, " : ",
+                    failure.what());
         return undo(file ? &*file : nullptr);
     }
     if (!file->WasWritten())

@@ -362,9 +362,9 @@ void TagsListComponent::OpenRenamePopup(int inRow)
             self->mSelectTag(inText);
             return true;
         }
-        // The popup stays open with what was typed, for another try.
+        // Refused or not, the rename popup closes: the error popup says why.
         self->ShowTextInPopup("Error", error);
-        return false;
+        return true;
     };
     popup->OpenComponent();
 }

@@ -48,7 +48,6 @@ std::unique_ptr<CopySelector> CopySelector::Create(UIBuilder& ioBuilder, const X
         settings.mCopyText = copy;
         settings.mCopiedText = copied;
         settings.mPasteText = paste;
-        settings.mHasTexts = true;
     }
     if (const XmlAttribute* reset = inNode.first_attribute("reset-to-first-index"))
         settings.mResetToFirstIndex = XMLUtils::ParseBoolAttributeWithConstants(
@@ -100,8 +99,8 @@ void CopySelector::AddIcon(CopyIcon* inIcon)
 {
     mIcons.push_back(inIcon);
     inIcon->AddListener(this);
-    if (mSettings.mHasTexts)
-        inIcon->SetText(mSettings.mCopyText);
+    // The selector's texts are the icons' (empty unless all three are given).
+    inIcon->SetText(mSettings.mCopyText);
 }
 
 bool CopySelector::Flag(int inSlot) const
@@ -132,10 +131,9 @@ void CopySelector::RefreshIcons()
     {
         icon->SetCopyState(mState == 0 ? 0 : 1);
         // In paste state the source says it was copied, the others offer the paste.
-        if (mSettings.mHasTexts)
-            icon->SetText(mState == 0                     ? mSettings.mCopyText
-                          : icon->GetIndex() == mSelected ? mSettings.mCopiedText
-                                                          : mSettings.mPasteText);
+        icon->SetText(mState == 0                     ? mSettings.mCopyText
+                      : icon->GetIndex() == mSelected ? mSettings.mCopiedText
+                                                      : mSettings.mPasteText);
         icon->repaint();
     }
 }

@@ -39,8 +39,6 @@ public:
         std::string mCopyText;
         std::string mCopiedText;
         std::string mPasteText;
-        // The three texts were given: the icons show them.
-        bool mHasTexts = false;
     };
 
     static std::unique_ptr<CopySelector> Create(DeclarativeUI::UIBuilder& ioBuilder, const XmlNode& inNode,

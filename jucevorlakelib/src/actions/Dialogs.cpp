@@ -248,7 +248,8 @@ std::string VorlakeDialog::GetAttributeValue(const std::string& inName) const
 {
     if (const auto it = mValues.find(inName); it != mValues.end())
         return it->second;
-    CLog::Write("gui", kLogError, "Attribute ", inName, " not found for dialog ", getName().toStdString());
+    CLog::Write("gui", kLogError, KYV_LOG_HERE, "Attribute ", inName, " not found for dialog ",
+                getName().toStdString());
     return {};
 }
 
@@ -376,6 +377,9 @@ int VorlakeDialog::ShowTemporaryDialog()
 void VorlakeDialog::ShowNonModalDialog()
 {
     OpenWindow(AColour::GetInstance()->GetColour("window-bg"));
+    // Modal to the rest of the editor, without a loop of its own: clicks and
+    // drops outside the window are held back until it goes.
+    mWindow->enterModalState(false);
     mWindow->setVisible(true);
     mWindow->toFront(false);
     mWindow->setAlwaysOnTop(true);
@@ -426,6 +430,10 @@ void VorlakeDialog::componentVisibilityChanged(juce::Component& ioComponent)
 {
     if (&ioComponent != mWindow.get() || mModal || ioComponent.isVisible())
         return;
+    // The editor takes input again as soon as the window is hidden, not
+    // only once it is torn down on the next message.
+    if (mWindow->isCurrentlyModal())
+        mWindow->exitModalState(-1);
     CollectValues();
     postMessage(new CloseNonModalMessage());
 }

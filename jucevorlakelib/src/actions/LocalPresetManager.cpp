@@ -298,15 +298,15 @@ void LocalPresetManager::ScanList(const fs::path& inFolder, std::vector<std::str
             std::rotate(ioList.begin(), it, std::next(it));
     if (!mShowSubfolders)
         return;
+    // The sub-folders' entries are sorted among themselves, all together: the
+    // order of the listing (and the indices that step through it) must not
+    // follow the order the file system hands the folders out in.
+    const std::size_t first = ioList.size();
     std::error_code error;
     for (fs::directory_iterator it(inFolder, error), end; !error && it != end; it.increment(error))
-    {
-        if (!it->is_directory(error))
-            continue;
-        const std::size_t first = ioList.size();
-        ScanFolder(it->path(), ioList, it->path().filename().string());
-        std::sort(ioList.begin() + static_cast<std::ptrdiff_t>(first), ioList.end());
-    }
+        if (it->is_directory(error))
+            ScanFolder(it->path(), ioList, it->path().filename().string());
+    std::sort(ioList.begin() + static_cast<std::ptrdiff_t>(first), ioList.end());
 }
 
 void LocalPresetManager::ScanPresets()
@@ -325,7 +325,7 @@ std::string LocalPresetManager::GetPresetNameFromIdx(std::uint64_t inIndex)
 {
     if (inIndex >= mFactoryPresets.size() + mUserPresets.size())
     {
-        CLog::Write(kLogCategory, kLogError, " Preset idx out of bounds.");
+        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, " Preset idx out of bounds.");
         mLastError = kFileNotFound;
         return {};
     }
@@ -339,7 +339,7 @@ std::string LocalPresetManager::GetPresetPathFromIdx(std::uint64_t inIndex)
 {
     if (inIndex >= mFactoryPresets.size() + mUserPresets.size())
     {
-        CLog::Write(kLogCategory, kLogError, " Preset idx out of bounds.");
+        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, " Preset idx out of bounds.");
         mLastError = kFileNotFound;
         return {};
     }
@@ -391,7 +391,7 @@ XmlNode* LocalPresetManager::OpenPreset(const std::string& inPath, XmlRapidDocum
 {
     if (inPath.empty())
     {
-        CLog::Write(kLogCategory, kLogError, " OpenPreset : specified path is empty.");
+        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, " OpenPreset : specified path is empty.");
         return nullptr;
     }
     XmlNode* root = nullptr;
@@ -405,7 +405,7 @@ XmlNode* LocalPresetManager::OpenPreset(const std::string& inPath, XmlRapidDocum
     }
     if (root == nullptr)
     {
-        CLog::Write(kLogCategory, kLogError, " Error on opening XML file (", inPath, ")");
+        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, " Error on opening XML file (", inPath, ")");
         mLastError = kCouldNotOpen;
     }
     return root;
@@ -427,7 +427,7 @@ bool LocalPresetManager::IsPresetValid(const XmlNode* inRoot, int& outCount)
         failure = " Invalid preset : inconsistent nb of param between size node and param nodes.";
     if (failure != nullptr)
     {
-        CLog::Write(kLogCategory, kLogError, failure);
+        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, failure);
         mLastError = kCorrupted;
         return false;
     }
@@ -445,7 +445,7 @@ bool LocalPresetManager::IsFactory(const XmlNode* inRoot)
     if (value == "Factory")
         return true;
     if (value != "User")
-        CLog::Write(kLogCategory, kLogError, " Unkonwn protection flag. Set to User by default");
+        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, " Unkonwn protection flag. Set to User by default");
     return false;
 }
 
@@ -480,7 +480,7 @@ bool LocalPresetManager::InitParamIdsFromTarget(std::uint64_t inTarget)
 {
     if (inTarget >= mBlocks.size())
     {
-        CLog::Write(kLogCategory, kLogError, " Trying to set param ids from an out of bounds target");
+        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, " Trying to set param ids from an out of bounds target");
         mLastError = kLoadSaveParameters;
         return false;
     }
@@ -543,8 +543,8 @@ void LocalPresetManager::ApplyValue(std::size_t inIndex, std::int32_t inParamId,
     }
     juce::MemoryOutputStream decoded;
     if (!juce::Base64::convertFromBase64(decoded, juce::String::fromUTF8(inValue.c_str())))
-        CLog::Write(kLogCategory, kLogError, " Error while reading preset (bad data for param index ", inIndex,
-                    " - name ", controller.GetName(), ")");
+        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, " Error while reading preset (bad data for param index ",
+                    inIndex, " - name ", controller.GetName(), ")");
     std::vector<std::uint8_t> bytes(data->GetDataSize(), 0);
     std::memcpy(bytes.data(), decoded.getData(), std::min(bytes.size(), decoded.getDataSize()));
     data->SetData(bytes.data(), bytes.size(), true);
@@ -604,9 +604,7 @@ bool LocalPresetManager::LoadValues(std::uint64_t inPresetIndex, std::uint64_t i
         auto* data = dynamic_cast<IDataParameterController*>(&controller);
         if (data != nullptr && data->GetDataSize() != 0)
             continue;
-        const auto* flags = dynamic_cast<const IParameterDescriptionFlags*>(&controller);
-        const std::optional<float> reset = flags != nullptr ? flags->GetResetValue() : std::nullopt;
-        SetParamNormalizedValue(mParamList[k].mParamId, reset.value_or(controller.GetDefaultNormalizedValue()), true);
+        SetParamNormalizedValue(mParamList[k].mParamId, ResetNormalizedValue(controller), true);
     }
     mParamList.clear();
     SetTargetPresetName(inTarget, presetName);
@@ -635,16 +633,22 @@ bool LocalPresetManager::LoadPreset(std::uint64_t inPresetIndex, std::uint64_t i
         ~LoadScope()
         {
             mOwner.mParamList.clear();
-            mOwner.mIsLoading = false;
+            // A load that succeeded still refuses another one while its end
+            // is announced; a failed one is over before that.
+            if (!mSucceeded)
+                mOwner.mIsLoading = false;
             mOwner.SetLoading(0);
+            mOwner.mIsLoading = false;
             if (mOwner.mPresetManager != nullptr)
                 mOwner.mPresetManager->SetLocalPresetLoading(false);
         }
         LoadScope(const LoadScope&) = delete;
         LoadScope& operator=(const LoadScope&) = delete;
+        bool mSucceeded = false;
     } scope(*this);
     mLastError = kNoError;
-    return LoadValues(inPresetIndex, inTarget);
+    scope.mSucceeded = LoadValues(inPresetIndex, inTarget);
+    return scope.mSucceeded;
 }
 
 bool LocalPresetManager::IsValidPresetName(const std::string& inName)
@@ -680,7 +684,7 @@ bool LocalPresetManager::SavePreset(const std::string& inName, std::uint64_t inT
     XmlNode* root = NewXmlDocument(&document);
     if (root == nullptr)
     {
-        CLog::Write(kLogCategory, kLogError, " Error on creating XML document.");
+        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, " Error on creating XML document.");
         mLastError = kCouldNotCreate;
         mParamList.clear();
         return false;
@@ -698,7 +702,7 @@ bool LocalPresetManager::SavePreset(const std::string& inName, std::uint64_t inT
     if (!WriteFileAtomically(file, text))
     {
         // A full disk or a lost device: the file is not the preset.
-        CLog::Write(kLogCategory, kLogError, " Failed to write preset ", file.string());
+        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, " Failed to write preset ", file.string());
         mLastError = kCouldNotWrite;
         ScanPresets();
         return false;
@@ -763,7 +767,7 @@ bool LocalPresetManager::RemovePreset(std::uint64_t inPresetIndex)
         return false;
     if (std::remove(path.c_str()) != 0)
     {
-        CLog::Write(kLogCategory, kLogError, " Failed to remove preset ", path);
+        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, " Failed to remove preset ", path);
         return false;
     }
     ScanPresets();

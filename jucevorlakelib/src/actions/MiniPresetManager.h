@@ -42,6 +42,15 @@ public:
     virtual std::optional<float> GetResetValue() const { return std::nullopt; }
 };
 
+// The value a reset gives a parameter: its reset value when its description
+// gives one, else its default.
+inline float ResetNormalizedValue(const DeclarativeUI::IBoundParameterController& inController)
+{
+    const auto* flags = dynamic_cast<const IParameterDescriptionFlags*>(&inController);
+    const std::optional<float> reset = flags != nullptr ? flags->GetResetValue() : std::nullopt;
+    return reset.value_or(inController.GetDefaultNormalizedValue());
+}
+
 // Offered by a builder whose plug-in has a samples manager: the folder that
 // path values in mini presets are relative to.
 class ISamplesFolderSource

@@ -584,6 +584,19 @@ void Button::ApplyBorderStateColours(bool inOn)
     SetHoverColour(kBorderColour, c);
 }
 
+juce::Colour Button::GetStateTextColour(bool inOn) const
+{
+    const std::uint32_t own = inOn ? mActiveTextColour : mInactiveTextColour;
+    return mTextColoursSet && IsSet(own) ? juce::Colour(own) : GetLookColour(kTextColour, kNormalLook);
+}
+
+juce::Colour Button::GetStateBackgroundColour(bool inOn) const
+{
+    if (!mBackgroundColoursSet)
+        return GetLookColour(kBackgroundColour, kNormalLook);
+    return juce::Colour(inOn ? mActiveBackgroundColour : mInactiveBackgroundColour);
+}
+
 void Button::SetInactiveBackgroundColour(std::uint32_t inColour)
 {
     mBackgroundColoursSet = true;

@@ -165,6 +165,10 @@ public:
         mActiveTextColour = inOn;
     }
     void ApplyBorderStateColours(bool inOn);
+    // The text and background colours of a state, whichever state the button
+    // is in now (the normal look's colour where the states share one).
+    juce::Colour GetStateTextColour(bool inOn) const;
+    juce::Colour GetStateBackgroundColour(bool inOn) const;
     void SetOverrideColour(std::uint32_t inColour);
     // The background of the off state (switches the state colours on); shown
     // at once when the button is off.

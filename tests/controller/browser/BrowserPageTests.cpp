@@ -1036,6 +1036,62 @@ TEST_F(BrowserPageTest, AClickInTypesOrBanksClosesItsPanel)
     }
 }
 
+// The entries of a filter list in reading order, found on a picture: runs of
+// element colour (anything but the page's background) along the middle of
+// each row; for each, whether it wears the focus colour.
+std::vector<bool> FocusedEntries(const Picture& inPicture, const Rect& inList)
+{
+    constexpr unsigned kPageBackground = 0x0A141E;
+    constexpr unsigned kFocus = 0x6C7278;
+    constexpr int kRowPitch = kRowH + 2;
+    std::vector<bool> entries;
+    for (int y = inList.mY + kRowH / 2 + 1; y < inList.mY + 8 * kRowPitch; y += kRowPitch)
+        for (int x = inList.mX; x < inList.mX + inList.mW;)
+        {
+            if (inPicture.Count(x, y, 1, 1, kPageBackground, 6) > 0)
+            {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < inList.mX + inList.mW && inPicture.Count(x, y, 1, 1, kPageBackground, 6) == 0)
+                ++x;
+            if (x - from >= 20)
+                entries.push_back(inPicture.Count(from, y - 6, x - from, 12, kFocus, 12) > 6 * (x - from));
+        }
+    return entries;
+}
+
+// A hardware walk over the Types filter (the category button, then the
+// filter encoder step by step) shows on the page's open Types list: the entry
+// the hardware stands on, and only that one, wears the focus colour, also
+// after the lists were refreshed behind the walk. (The page's Types list
+// holds every type without scrolling.)
+TEST_F(BrowserPageTest, AHardwareWalkOverTypesHighlightsItsEntryOnThePage)
+{
+    const Rect types = Layout().Get("List Types Filter").mRect;
+    // The reserved browse parameters: the category button, and the filter
+    // encoder one step up from its rest at 64 of 127, and back to rest.
+    const auto walk = [&](int inSteps) {
+        std::string script = Click("Toolbar_Preset_Lib") + "; sync; " + Click("Types Filter Button") +
+                             "; sync; wait 200; param 1924=1; param 1924=0; wait 200";
+        for (int i = 0; i < inSteps; ++i)
+            script += "; param 1919=0.5118; wait 60; param 1919=0.5039; wait 60";
+        return script + "; sync; wait 300; move 2,590; sync";
+    };
+    // Bass, Keys, Lead, Pad, Electric Piano, Organ, ..., Sound Effects.
+    for (int steps : {1, 5, 9})
+    {
+        const std::string png = "browser-hardware-types-" + std::to_string(steps) + ".png";
+        SCOPED_TRACE(png);
+        const std::vector<bool> focused = FocusedEntries(Shoot(png, walk(steps)), types);
+        ASSERT_GT(focused.size(), 10u) << "the types on the page";
+        std::vector<bool> expected(focused.size(), false);
+        expected[std::size_t(steps)] = true;
+        EXPECT_EQ(focused, expected);
+    }
+}
+
 // The tag list shows the three tags of its start; its Edit button lists all
 // seven, each with its switch, and Done goes back to the shown ones.
 TEST_F(BrowserPageTest, TheTagsEditButtonReachesAllSevenTags)

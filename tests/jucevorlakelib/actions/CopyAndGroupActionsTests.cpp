@@ -69,7 +69,7 @@ class CopySelectorTest : public ActionsTest
 {
 protected:
     CopySelectorTest() : mHistory(mEvents) { Vorlake::JuceVorlakeLib::RegisterCopyIconWidget(); }
-    bool BuildSelector(const std::string& inAttributes)
+    bool BuildSelector(const std::string& inAttributes, const std::string& inIconAttributes = {})
     {
         NewRoot();
         std::string icons;
@@ -77,7 +77,7 @@ protected:
         for (int i = 1; i <= 4; ++i)
         {
             icons += "<copyicon title=\"I" + std::to_string(i) + "\" x=\"" + std::to_string(30 * i) +
-                     "\" y=\"0\" w=\"20\" h=\"20\" index=\"" + std::to_string(i) + "\"/>";
+                     "\" y=\"0\" w=\"20\" h=\"20\" index=\"" + std::to_string(i) + "\" " + inIconAttributes + "/>";
             names += "<component name=\"I" + std::to_string(i) + "\"/>";
         }
         std::string params = "<multiple_params param=\"Mode\"/>";
@@ -141,6 +141,13 @@ TEST_F(CopySelectorTest, IconsShowTheCopyCopiedAndPasteTexts)
     selector.Click(3);
     CallSlot<void()>(selector, "PasteDone");
     EXPECT_EQ(texts(), (std::vector<std::string>{"Copy", "Copy", "Copy", "Copy"}));
+
+    // Without all three texts the selector's are empty, and so are the
+    // icons', whatever their own nodes say.
+    ASSERT_TRUE(BuildSelector(R"(nb-components="4" copy-text="Copy")", R"(text="Own")")) << Error();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"", "", "", ""}));
+    Action<CopySelector>().Click(2);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"", "", "", ""}));
 }
 
 TEST_F(CopySelectorTest, TransactionsFollowTheHistoryAndTheSettings)

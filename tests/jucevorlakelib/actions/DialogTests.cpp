@@ -2,6 +2,7 @@
 // of the Ok / Cancel dialog, non-modal tear-down and the XML entries.
 #include "../DeclarativeUI/UIBuilderFixture.h"
 
+#include "../DeclarativeUI/UiLogCapture.h"
 #include "actions/Dialogs.h"
 #include "graphics/AColour.h"
 #include "widgets/Button.h"
@@ -136,7 +137,15 @@ TEST(OkCancelDialogModal, ResultIsTheIndexOfTheClosingButton)
         EXPECT_EQ(dialog.getParentComponent(), &host.mParent);
     }
     EXPECT_EQ(dialog.GetAttributeValue("Name"), "a/b");
+    // An unknown name reads empty, and the log says where it was asked.
+    uitest::LogCapture log;
     EXPECT_EQ(dialog.GetAttributeValue("Nope"), "");
+    const std::vector<uitest::LogLine> lines = log.TakeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].mCategory, "gui");
+    EXPECT_EQ(lines[0].mText.rfind("Dialogs.cpp:", 0), 0u) << lines[0].mText;
+    EXPECT_NE(lines[0].mText.find(" [GetAttributeValue] Attribute Nope not found for dialog "), std::string::npos)
+        << lines[0].mText;
 }
 
 TEST(OkCancelDialogValidation, InvalidTextShowsWhyAndKeepsOkDisabled)
@@ -270,8 +279,12 @@ TEST(VorlakeDialogNonModal, CloseButtonEmitsCollectsAndTearsDownOnTheNextMessage
     EXPECT_EQ(lastShown, 1);
     EXPECT_TRUE(dialog.GetWindow()->isVisible());
     EXPECT_TRUE(dialog.GetTransparentPanel().isVisible());
+    // The rest of the editor is held back while the window is open.
+    EXPECT_TRUE(dialog.GetWindow()->isCurrentlyModal());
+    EXPECT_TRUE(host.mParent.isCurrentlyBlockedByAnotherModalComponent());
     dialog.GetWindow()->closeButtonPressed();
     EXPECT_EQ(closeSignals, 1);
+    EXPECT_FALSE(host.mParent.isCurrentlyBlockedByAnotherModalComponent()) << "released once hidden";
     EXPECT_EQ(dialog.GetAttributeValue("Note"), "hello");
     // Torn down only once the message loop turns.
     EXPECT_TRUE(dialog.IsOpen());

@@ -255,11 +255,17 @@ void JucedGuiParamController::OnMidiAssignmentRecord(const ParamValue& inValue)
     if (bytes == nullptr)
         return;
     const std::int32_t id = ReadInt(bytes, 0);
-    if (id != -1 && id != static_cast<std::int32_t>(mParamId))
-        return;
     const std::int32_t controller = ReadInt(bytes, 4);
     const std::int32_t channel = ReadInt(bytes, 8);
-    RunOnMessageThread([this, controller, channel] {
+    RunOnMessageThread([this, id, controller, channel] {
+        // The widget shows the assignment of what it stands for too: the
+        // view's sub-parameter, or the macro its parameter is mapped to.
+        const auto* macro =
+            mView != nullptr ? dynamic_cast<const JucedGuiParamController*>(mView->GetMacroController()) : nullptr;
+        const std::optional<std::int32_t> mapped = MappedMacro();
+        if (id != -1 && id != static_cast<std::int32_t>(mParamId) &&
+            (macro == nullptr || id != static_cast<std::int32_t>(macro->GetParamId())) && (!mapped || id != *mapped))
+            return;
         mAssignment.mController = controller;
         mAssignment.mChannel = channel;
         if (MidiAssignable* assignable = OwnMidiAssignable())
@@ -412,10 +418,19 @@ bool JucedGuiParamController::IsBusy() const
 bool JucedGuiParamController::OnMouseDown(bool inRightButton, bool inSwitchLearn)
 {
     const bool macroMode = mController.GetParamMappingMgr().IsMappingModeOn();
+    // A widget standing for a macro stays inert while macros are assigned:
+    // a macro is never assigned into the macro being edited.
+    if (macroMode && mView != nullptr && mView->GetMacroController() == this)
+        return false;
     mController.SetLastSelectedParameterId(mParamId, inRightButton, inSwitchLearn);
+    return TakesAssignmentPress(macroMode);
+}
+
+bool JucedGuiParamController::TakesAssignmentPress(bool inMacroMode) const
+{
     if (mController.IsMidiLearnActive())
         return static_cast<std::int32_t>(mParamId) != mController.GetMidiLearnParamId();
-    return macroMode && IsMacroAssignable();
+    return inMacroMode && IsMacroAssignable();
 }
 
 bool JucedGuiParamController::IsPathData() const
@@ -442,7 +457,7 @@ std::optional<float> JucedGuiParamController::GetResetValue() const
 void JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
 {
     const float value = std::clamp(inValue, 0.0f, 1.0f);
-    CLog::Write("gui", kLogDebug, "Gui change to ", value, " - update value for parameter ", GetName(),
+    CLog::Write("gui", kLogInfo, "Gui change to ", value, " - update value for parameter ", GetName(),
                 " id:", mParamId);
     // Inside an open gesture the write is a plain editor edit; alone it is a
     // complete gesture, reported with its own begin and end edit.
@@ -500,11 +515,12 @@ bool JucedGuiParamController::SelectForMidiAssignment(bool inUnselect, bool inSw
 {
     const auto* macro =
         mView != nullptr ? dynamic_cast<const JucedGuiParamController*>(mView->GetMacroController()) : nullptr;
-    if (macro != nullptr && mController.GetParamMappingMgr().IsMappingModeOn())
+    const bool macroMode = mController.GetParamMappingMgr().IsMappingModeOn();
+    if (macro != nullptr && macroMode)
         return false;
     mController.SetLastSelectedParameterId(macro != nullptr ? macro->GetParamId() : mParamId, inUnselect,
                                            inSwitchLearn);
-    return true;
+    return TakesAssignmentPress(macroMode);
 }
 
 void JucedGuiParamController::BeginEdit()

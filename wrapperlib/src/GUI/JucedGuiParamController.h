@@ -129,6 +129,10 @@ private:
     void OnAssignModeChanged(std::uint32_t inParamId, float inValue);
     // The macro this parameter drives through its knobs, when it drives one.
     std::optional<std::int32_t> MappedMacro() const;
+    // What a press or a selection for assignment answers once the parameter
+    // is selected: taken while MIDI learn picks a target or while macros are
+    // assigned to a parameter that takes one.
+    bool TakesAssignmentPress(bool inMacroMode) const;
     // Sets an overlay flag of the widget and repaints when it changed.
     void SetOverlayFlag(bool JuceVorlakeLib::DeclarativeUI::MidiAssignable::*inFlag, bool inValue);
     // The learn state of this binding's entry in its widget; null without widget.

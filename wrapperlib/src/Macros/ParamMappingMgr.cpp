@@ -373,6 +373,7 @@ void ParamMappingMgr::InitMappableParameters(SlotMappings& ioTables, std::int32_
 
 bool ParamMappingMgr::InitializeSlot(std::int32_t inSlot, std::uint32_t inInstrumentId)
 {
+    CTiming timing("ParamMappingMgr::InitializeSlot", kLogInfo, "timing");
     if (inSlot < 0 || inSlot > 2)
         return false;
     if (inSlot == 0 && inInstrumentId == 0)
@@ -1187,6 +1188,9 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                                       bool inPartialHardwareDefaults, std::int32_t inSlot,
                                       std::optional<std::int32_t> inMacroIndex)
 {
+    CTiming timing("LoadCurrentSlot " + std::to_string(inSlot) + " Mappings (" + (inLoadHardwareDefaults ? "1" : "0") +
+                       ") and macros (" + (inLoadMacroDefaults ? "1" : "0") + ")",
+                   kLogInfo, "timing");
     Batch batch(*this);
     struct Loading
     {
@@ -1497,11 +1501,11 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
     else
     {
         WriteStorageParam(storage, kAnySlot, kNone, &ioFamily, inIndex);
-        // A declared default macro without a first destination starts at
-        // rest (a macro the file declares nothing for keeps its value).
+        // A macro without a first destination starts at rest, also one the
+        // mapping file declares no default for: no old position survives a
+        // load that leaves it unmapped.
         const auto& macroIds = mSlots[mLoadingSlot].mMacroParamIds;
         if (inIndex == 0 && inConfig.mMacroIndex >= 0 &&
-            static_cast<std::size_t>(inConfig.mMacroIndex) < macros.size() &&
             static_cast<std::size_t>(inConfig.mMacroIndex) < macroIds.size())
             Write(kOriginComputed, macroIds[static_cast<std::size_t>(inConfig.mMacroIndex)], 0.0f);
     }
@@ -3232,6 +3236,23 @@ void ParamMappingMgr::OnOwnerEdited(std::uint32_t inOrigin, std::int32_t inOwner
         ApplyOwnerEdit(inOrigin, inOwnerId, inValue);
 }
 
+namespace
+{
+// A macro name parameter's text, up to its zero padding.
+std::string MacroNameText(const std::string& inBytes)
+{
+    return inBytes.substr(0, inBytes.find('\0'));
+}
+} // namespace
+
+void ParamMappingMgr::RefreshMacroNames()
+{
+    for (SlotMappings& tables : mSlots)
+        for (std::size_t i = 0; i < tables.mMacroNameParamIds.size() && i < tables.mMacroNames.size(); ++i)
+            if (tables.mMacroNameParamIds[i] != kNone)
+                tables.mMacroNames[i] = MacroNameText(mHost.GetDataBytes(tables.mMacroNameParamIds[i]));
+}
+
 void ParamMappingMgr::OnMacroNameParamChanged(std::int32_t inParamId)
 {
     const ParamDescriptor* descriptor = Descriptor(inParamId);
@@ -3242,11 +3263,9 @@ void ParamMappingMgr::OnMacroNameParamChanged(std::int32_t inParamId)
     if (it == tables.mMacroNameParamIds.end())
         return;
     mUserChangedMacros = true;
-    // The name is the parameter's text, up to its zero padding.
     const auto position = static_cast<std::size_t>(it - tables.mMacroNameParamIds.begin());
-    const std::string bytes = mHost.GetDataBytes(inParamId);
     if (position < tables.mMacroNames.size())
-        tables.mMacroNames[position] = bytes.substr(0, bytes.find('\0'));
+        tables.mMacroNames[position] = MacroNameText(mHost.GetDataBytes(inParamId));
     if (position >= tables.mMacroParamIds.size())
         return;
     const std::int32_t macro = tables.mMacroParamIds[position];

@@ -327,6 +327,9 @@ public:
     void NotifyMappingChain(std::int32_t inParamId);
     // Every selector shows the target its storage slot maps (a newly built editor's).
     void RefreshMappedLabels();
+    // Every slot's macro names read again from their name parameters: the
+    // changes dropped while an editor was being built are taken.
+    void RefreshMacroNames();
     // The macros of the current slot (ids), and whether the id is a target of some mapping.
     const std::vector<std::int32_t>& GetMacroParamIds() const { return mSlots[mCurrentSlot].mMacroParamIds; }
     bool IsParamMacroMapped(std::int32_t inParamId) const;

@@ -111,6 +111,8 @@ BaseController::EditorBuildScope::~EditorBuildScope()
     mController.mParamMappingMgr.SetGuiLoading(false);
     try
     {
+        // The name changes dropped during the build, then every mapped control.
+        mController.mParamMappingMgr.RefreshMacroNames();
         mController.mParamMappingMgr.RefreshMappedLabels();
     }
     catch (const std::exception& error)

@@ -23,13 +23,17 @@ std::unique_ptr<DiscreteParamSwapper> DiscreteParamSwapper::Create(const XmlNode
     if (target < 0)
         KYV_THROW("[DISCRETE PARAM SWAPPER] Target: Unknown Param ID: ");
     std::vector<std::uint32_t> proxies;
-    // Proxies a template or a <for> generates count as written ones.
-    ioContext.ForEachExpandedChild(inElement, "proxy_param", [&](const XmlNode& inProxy) {
-        const std::int64_t id = ioContext.ResolveParam(GetRequiredAttribute(&inProxy, "title"));
-        if (id < 0)
-            KYV_THROW("[DISCRETE PARAM SWAPPER]  One of the Proxy Params ID undefined");
-        proxies.push_back(static_cast<std::uint32_t>(id));
-    });
+    // Proxies a template, a <for>, an <array> or a <replace> generates count
+    // as written ones (no loop value becomes a constant).
+    ioContext.ForEachExpandedChild(
+        inElement, "proxy_param",
+        [&](const XmlNode& inProxy) {
+            const std::int64_t id = ioContext.ResolveParam(GetRequiredAttribute(&inProxy, "title"));
+            if (id < 0)
+                KYV_THROW("[DISCRETE PARAM SWAPPER]  One of the Proxy Params ID undefined");
+            proxies.push_back(static_cast<std::uint32_t>(id));
+        },
+        0);
     const std::size_t items =
         controller.GetDescriptorOfId(static_cast<std::uint32_t>(selector)).GetItemList().mNames.size();
     if (items != proxies.size())

@@ -35,16 +35,20 @@ std::unique_ptr<LocalPresetReseter> LocalPresetReseter::Create(const XmlNode* in
 {
     BaseController& controller = *ioContext.mController;
     std::vector<std::uint32_t> ids;
-    // A list a template or a <for> generates counts as a written one.
-    ioContext.ForEachExpandedChild(inElement, "param", [&](const XmlNode& inParam) {
-        const std::string name = GetRequiredAttribute(&inParam, "name");
-        const std::int64_t id = ioContext.ResolveParam(name);
-        if (id < 0)
-            KYV_THROW("[LocalPresetReseter] preset parameter not found: ", name);
-        if (!controller.GetDescriptorOfId(static_cast<std::uint32_t>(id)).mDefaultValue.IsFloat())
-            KYV_THROW("[LocalPresetReseter] preset parameters must be floats: ", name);
-        ids.push_back(static_cast<std::uint32_t>(id));
-    });
+    // A list a template, a <for>, an <array> or a <replace> generates counts
+    // as a written one.
+    ioContext.ForEachExpandedChild(
+        inElement, "param",
+        [&](const XmlNode& inParam) {
+            const std::string name = GetRequiredAttribute(&inParam, "name");
+            const std::int64_t id = ioContext.ResolveParam(name);
+            if (id < 0)
+                KYV_THROW("[LocalPresetReseter] preset parameter not found: ", name);
+            if (!controller.GetDescriptorOfId(static_cast<std::uint32_t>(id)).mDefaultValue.IsFloat())
+                KYV_THROW("[LocalPresetReseter] preset parameters must be floats: ", name);
+            ids.push_back(static_cast<std::uint32_t>(id));
+        },
+        JuceVorlakeLib::DeclarativeUI::ExpansionFlags::DefineNumericConstants);
     bool shared = false;
     if (const XmlAttribute* attribute = FindXmlAttribute(inElement, "path-shared"))
         shared = GetBoolAttributeWithConstants(attribute, XmlName(inElement), ioContext.mNumberConstants);

@@ -1,5 +1,6 @@
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
+#include "actions/MiniPresetManager.h"
 
 #include "basictools/Exception.h"
 #include "basictools/XmlTools.h"
@@ -204,7 +205,9 @@ void ReadParameters(const XmlNode* inNode, ParameterModel& ioModel, const Descri
     }
 }
 
-class ModelController : public IBoundParameterController, public IDataParameterController
+class ModelController : public IBoundParameterController,
+                        public IDataParameterController,
+                        public IParameterDescriptionFlags
 {
 public:
     ModelController(ParameterModel& ioModel, int inId, IViewControlled* inView)
@@ -236,6 +239,9 @@ public:
     float GetNormalizedValue() const override { return Parameter().mValue; }
     float GetDefaultNormalizedValue() const override { return Parameter().mDefault; }
     bool AcceptsReset() const override { return Parameter().mAcceptsReset; }
+    bool IsPathData() const override { return false; }
+    bool IsResetBeforeLoad() const override { return false; }
+    std::optional<float> GetResetValue() const override { return Parameter().mReset; }
     bool IsBusy() const override { return mModel.IsBusy(); }
     void SetNormalizedValue(float inValue, bool inNotify) override { mModel.SetValue(mId, inValue, inNotify); }
     bool SelectForMidiAssignment(bool inUnselect, bool /*inSwitchLearn*/) override

@@ -6,10 +6,12 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "IUndoSystem.h"
+#include "actions/VoiceConstraints.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ public:
         float mValue = 0.0f;
         // False: resets to a default (double clicks) leave the value alone.
         bool mAcceptsReset = true;
+        // The value a reset gives, when the description sets one apart from
+        // the default.
+        std::optional<float> mReset;
     };
     // Called with (id, normalised value) after every change that notifies.
     using ChangeListener = std::function<void(int, float)>;
@@ -89,6 +94,10 @@ public:
     // every controller of the model reports busy meanwhile.
     void SetBusy(bool inBusy) { mBusy = inBusy; }
     bool IsBusy() const { return mBusy; }
+    // Stands for the preset manager loading a preset: the builders of the
+    // model answer that a preset is loading, the controllers are not busy.
+    void SetPresetLoading(bool inLoading) { mPresetLoading = inLoading; }
+    bool IsPresetLoading() const { return mPresetLoading; }
     // The undo history that the builders of this model hand out to their
     // widgets (none: no transaction is opened).
     void SetUndoSystemGetter(IUndoSystemGetter* inGetter) { mUndoGetter = inGetter; }
@@ -125,14 +134,16 @@ private:
     std::vector<GestureListener> mGestureListeners;
     std::multimap<int, IViewControlled*> mViews;
     bool mBusy = false;
+    bool mPresetLoading = false;
     int mLearnSelection = -1;
 };
 
 // Widgets that open undo transactions (the envelope editors' point additions)
 // find the history through their builder: this one hands out the model's.
-class ModelUIBuilder : public UIBuilder, public IUndoSystemGetter
+class ModelUIBuilder : public UIBuilder, public IUndoSystemGetter, public IPresetLoadingQuery
 {
 public:
+    bool IsPresetLoading() const override { return mModel.IsPresetLoading(); }
     ModelUIBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlotIndex = 0);
 
     ParameterModel& GetModel() const { return mModel; }

@@ -3,6 +3,8 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "IUndoSystem.h"
+#include "actions/MiniPresetManager.h"
+#include "actions/VoiceConstraints.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -104,6 +106,7 @@ std::unique_ptr<ViewLinked> ViewLinked::CreateVL(const XmlNode* inNode, const st
     const bool startUnlinked = unlinked != nullptr && GetBoolAttribute(unlinked, XmlName(inNode));
     auto view = std::make_unique<ViewLinked>(inTitle, &ioBuilder, dynamic_cast<IUndoSystemGetter*>(&ioBuilder),
                                              record.mParamIds, mode);
+    view->mPresetLoading = dynamic_cast<const IPresetLoadingQuery*>(&ioBuilder);
     view->SetActive(startUnlinked ? 0 : 1);
     ReadOptions(*view, *inNode, inTitle, record.mParamIds.size());
     return view;
@@ -191,7 +194,11 @@ IBoundParameterController* ViewLinked::LinkedController(std::size_t inIndex) con
 
 bool ViewLinked::IsPresetLoading() const
 {
-    // The parameter system reports a preset being applied through every
+    // A pass in the middle of a preset load would write one member's loaded
+    // value over the others that the preset stores.
+    if (mPresetLoading != nullptr && mPresetLoading->IsPresetLoading())
+        return true;
+    // The parameter system reports a state being applied through every
     // controller it hands out.
     for (const ParamControllerEntry& entry : GetEntries())
         if (entry.mController)
@@ -259,7 +266,7 @@ void ViewLinked::SetActive(int inValue)
         for (std::size_t i = 0; i < mResettable.size(); ++i)
             if (mResettable[i] != 0)
                 if (IBoundParameterController* controller = LinkedController(i))
-                    controller->SetNormalizedValue(controller->GetDefaultNormalizedValue(), false);
+                    controller->SetNormalizedValue(ResetNormalizedValue(*controller), false);
     }
     else if (inValue == 0)
         return;
@@ -290,7 +297,7 @@ void ViewLinked::AlignAfterSwitch()
         case LinkAffinity::Reset:
             for (std::size_t i = 0; i < mParamIds.size(); ++i)
                 if (IBoundParameterController* controller = LinkedController(i))
-                    controller->SetNormalizedValue(controller->GetDefaultNormalizedValue(), true);
+                    controller->SetNormalizedValue(ResetNormalizedValue(*controller), true);
             break;
         case LinkAffinity::None:
             for (const int id : mParamIds)
@@ -318,6 +325,7 @@ ViewLinkedControlled::CreateFromXml(const XmlNode* inNode, const std::string& in
     const bool startUnlinked = unlinked != nullptr && GetBoolAttribute(unlinked, XmlName(inNode));
     auto view = std::make_unique<ViewLinkedControlled>(inTitle, &ioBuilder,
                                                        dynamic_cast<IUndoSystemGetter*>(&ioBuilder), list, mode);
+    view->mPresetLoading = dynamic_cast<const IPresetLoadingQuery*>(&ioBuilder);
     view->SetActive(startUnlinked ? 0 : 1);
     ReadOptions(*view, *inNode, inTitle, linked);
     view->mControlParamId = control;

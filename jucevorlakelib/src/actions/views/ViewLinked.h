@@ -18,6 +18,8 @@
 
 namespace Vorlake::JuceVorlakeLib
 {
+
+class IPresetLoadingQuery;
 class IUndoSystemGetter;
 
 namespace DeclarativeUI
@@ -63,6 +65,8 @@ public:
     const std::vector<int>& GetLinkedIds() const { return mParamIds; }
 
 protected:
+    // The builder's answer to whether a preset is being loaded (null: never).
+    const IPresetLoadingQuery* mPresetLoading = nullptr;
     // What the creators share once the object exists: affinity, the discrete
     // check, resettable entries and the outside condition. inValidCount is
     // the number of list entries a resettable index may name.

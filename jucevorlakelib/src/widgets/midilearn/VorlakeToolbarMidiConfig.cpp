@@ -1,4 +1,5 @@
 #include "widgets/midilearn/VorlakeToolbarMidiConfig.h"
+#include "Preset/InstrumentCatalog.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/BuilderServices.h"
@@ -211,8 +212,11 @@ void VorlakeToolbarMidiConfig::InitAfterAllGUILoaded(SShared& ioShared)
     if (mControllerCombo != nullptr)
     {
         mControllerCombo->AddListener(this);
+        // An instrument's controllers are shown in the order of its table of
+        // names; an effect's list is left as its description gives it.
         const IBoundParameterController* items = mControllerCombo->GetShownController();
-        if (items != nullptr && items->GetDiscreteValueNames().size() >= 2)
+        if (!InstrumentCatalog::IsEffect(kKyvInstrumentId) && items != nullptr &&
+            items->GetDiscreteValueNames().size() >= 2)
             mControllerCombo->SetDisplayOrder(ControllerDisplayOrder(items->GetDiscreteValueNames()));
     }
     mMessagePopup = &ioShared.GetRequiredComponentAs<IMessagePopup>("MessagePopup", "toolbar_midiconfig", "");

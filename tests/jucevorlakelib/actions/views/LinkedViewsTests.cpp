@@ -163,11 +163,35 @@ TEST_F(LinkedViewsTest, DiscreteIncreasingWritesFromTheSourceIndex)
 
 TEST_F(LinkedViewsTest, NoPassWhileAPresetLoadsOrWhileUnlinked)
 {
+    // A state being applied (the controllers busy) and a preset loaded by the
+    // preset manager, whose values reach the link one by one while the
+    // controllers are not busy: the other members keep the loaded values.
+    for (const bool presetManager : {false, true})
+    {
+        SCOPED_TRACE(presetManager ? "preset manager" : "state");
+        for (const char* tag : {"view_linked", "view_linked_controlled"})
+        {
+            SCOPED_TRACE(tag);
+            const bool controlled = std::string(tag) == "view_linked_controlled";
+            ASSERT_TRUE(BuildAction(tag, controlled ? "param=\"Sel\"" : "", kThree)) << Error();
+            if (controlled)
+                Move("Sel", 1.0f);
+            Preset({{"P0", 0.0f}, {"P1", 0.0f}, {"P2", 0.0f}});
+            const auto loading = [&](bool inOn) {
+                if (presetManager)
+                    mModel.SetPresetLoading(inOn);
+                else
+                    mModel.SetBusy(inOn);
+            };
+            loading(true);
+            Move("P0", 0.5f);
+            Move("P1", 0.2f);
+            loading(false);
+            ExpectValues(kThree, {0.5f, 0.2f, 0.0f});
+        }
+    }
     ASSERT_TRUE(BuildAction("view_linked", "", kThree)) << Error();
-    mModel.SetBusy(true);
-    Move("P0", 0.5f);
-    mModel.SetBusy(false);
-    ExpectValues(kThree, {0.5f, 0.0f, 0.0f});
+    Preset({{"P0", 0.5f}, {"P1", 0.0f}, {"P2", 0.0f}});
 
     CallSlot<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 0);
     EXPECT_FALSE(Action<ViewLinked>().IsActive());
@@ -185,8 +209,10 @@ TEST_F(LinkedViewsTest, NoPassWhileAPresetLoadsOrWhileUnlinked)
 
 TEST_F(LinkedViewsTest, SwitchingOffResetsTheResettableMembers)
 {
+    // The reset value where the description gives one, else the default.
     for (const char* name : {"P0", "P1", "P2"})
         mModel.Find(Id(name))->mDefault = 0.25f;
+    mModel.Find(Id("P2"))->mReset = 0.75f;
     ASSERT_TRUE(BuildAction("view_linked", "rst-on-unlink=\"0;2\"", kThree)) << Error();
     Preset({{"P0", 0.9f}, {"P1", 0.9f}, {"P2", 0.9f}});
     // Switching on an active link does nothing.
@@ -194,7 +220,7 @@ TEST_F(LinkedViewsTest, SwitchingOffResetsTheResettableMembers)
     ExpectValues(kThree, {0.9f, 0.9f, 0.9f});
     mNotified.clear();
     CallSlot<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 0);
-    ExpectValues(kThree, {0.25f, 0.9f, 0.25f});
+    ExpectValues(kThree, {0.25f, 0.9f, 0.75f});
     EXPECT_TRUE(mNotified.empty());
 
     // Affinity "reset": every member is reset, with notification, on both switches.
@@ -202,7 +228,7 @@ TEST_F(LinkedViewsTest, SwitchingOffResetsTheResettableMembers)
     EXPECT_EQ(Action<ViewLinked>().GetAffinity(), ViewLinked::LinkAffinity::Reset);
     Preset({{"P0", 0.9f}, {"P1", 0.8f}, {"P2", 0.7f}});
     CallSlot<void(int)>(Action<ViewLinked>(), "ToggleLinkedViewActive", 0);
-    ExpectValues(kThree, {0.25f, 0.25f, 0.25f});
+    ExpectValues(kThree, {0.25f, 0.25f, 0.75f});
     EXPECT_EQ(Notifications("P0"), 1);
     EXPECT_EQ(Notifications("P2"), 1);
 }
