@@ -192,6 +192,16 @@ TEST_F(OutputHWManagerTest, ATooltipFromAnotherThreadIsShownOnTheMessageThread)
     EXPECT_TRUE(mOwner.TakeDisplays().empty());
 }
 
+TEST_F(OutputHWManagerTest, ALongSessionOfKnobMovesKeepsABoundedHistory)
+{
+    mOwner.mControllerName = "Generic Keyboard";
+    for (int i = 0; i < 5000; ++i)
+        mManager.SendParameterTooltip(7, static_cast<float>(i % 128) / 127.0f, 20, false, true);
+    ASSERT_LE(mManager.mTooltips.size(), OutputHWManager::kTooltipHistory);
+    // The newest call is the one kept last.
+    EXPECT_FLOAT_EQ(mManager.mTooltips.back().mValue, static_cast<float>(4999 % 128) / 127.0f);
+}
+
 TEST_F(OutputHWManagerTest, CompactTooltipCutsLongNames)
 {
     mOwner.mTooltipNames[5] = "Operator Six Envelope";

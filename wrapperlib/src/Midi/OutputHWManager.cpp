@@ -346,6 +346,8 @@ void OutputHWManager::SendParameterTooltip(std::uint32_t inParamId, float inValu
         });
         return;
     }
+    if (mTooltips.size() >= kTooltipHistory)
+        mTooltips.erase(mTooltips.begin());
     mTooltips.push_back({inParamId, inValue, inControl, inKindFlag, inCaught});
     if (!isTimerRunning(kTimerTooltipLock))
         startTimer(kTimerTooltipLock, mTooltipLockMs);

@@ -217,6 +217,9 @@ public:
         bool mKnobMode;
         bool mApplied;
     };
+    // The last tooltip calls, oldest first. Knob moves arrive by the hundred
+    // a second for as long as the plug-in runs: only the last few are kept.
+    static constexpr std::size_t kTooltipHistory = 32;
     std::vector<Tooltip> mTooltips;
     bool mShowsTooltips = false;
     // The encoder and its push: the hardware UI tree would take them first;

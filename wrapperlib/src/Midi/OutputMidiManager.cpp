@@ -298,7 +298,8 @@ bool OutputMidiManager::LoadMIDIControllers(const XmlNode* inRoot, const std::st
                                             const ParamNameResolver& inResolver)
 {
     mControllers.clear();
-    mOutputPort.reset();
+    // Under the send lock: the sender thread may be forwarding a note on it.
+    SetOutputPort(nullptr);
     mCurrentControllerName.clear();
     if (inRoot == nullptr)
     {
