@@ -371,8 +371,10 @@ TEST(ConsoleCommands, ImportAndExportBanks)
     const auto rows = hosttest::runProgram(
         "sqlite3", {(root / "db.db3").string(),
                     "SELECT p.name, COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name IN "
-                    "('Factory_1', 'voices_Sysex') GROUP BY p.name ORDER BY p.name"});
-    EXPECT_EQ(rows.out, "Factory_1|18\nvoices_Sysex|1\n");
+                    "('User', 'voices_Sysex') GROUP BY p.name ORDER BY p.name"});
+    // A factory bank imported outside sound design lands in the bank "User",
+    // never in one named like a factory bank.
+    EXPECT_EQ(rows.out, "User|18\nvoices_Sysex|1\n");
     std::filesystem::remove_all(data);
 }
 
@@ -495,7 +497,7 @@ TEST(ConsoleCommands, ImportKeepsWhatItExtractsInsideThePresetsRoot)
             {"import " + path, "Error: An error occured while importing " + path + "\n"},
             {"import " + good, "\n"},
             // The bank named in the preset (Factory) beside the factory one.
-            {"list_presets user", "\"Silk Harp\" \"Factory_1\" \"KYV V\"\n"},
+            {"list_presets user", "\"Silk Harp\" \"User\" \"KYV V\"\n"},
         },
         {"KYV_PROGRAMDATA_DIR=" + data.string()});
     EXPECT_FALSE(std::filesystem::exists(data / "escaped"));

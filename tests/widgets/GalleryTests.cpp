@@ -674,7 +674,7 @@ TEST_F(GalleryTest, MidiLearnPanelListsAssignmentsAndTintsLearningWidgets)
     ASSERT_EQ(list->GetRowCount(), 2u);
     EXPECT_EQ(list->GetCellText(0, 0), "1");
     EXPECT_EQ(list->GetCellText(1, 0), "2");
-    EXPECT_EQ(list->GetCellText(0, 2), "ML Assigned");
+    EXPECT_EQ(list->GetCellText(0, 2).rfind("ML Assigned \u00B7 take-over ", 0), 0u) << list->GetCellText(0, 2);
     EXPECT_EQ(mBuilder->FindComponent("Toolbar_MidiConfig_ConfigName")->GetText(), "Empty");
 }
 } // namespace

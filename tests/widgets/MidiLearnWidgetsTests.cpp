@@ -465,12 +465,29 @@ protected:
         mManager.NotifyMidiConfigChanged();
         return list;
     }
+    // The texts of a column; the control column without the take-over mode
+    // that follows the parameter's name (" · take-over ...").
     static std::vector<std::string> Column(const MidiAssignmentResultList& inList, int inColumn)
     {
         std::vector<std::string> texts;
         for (std::size_t i = 0; i < inList.GetRowCount(); ++i)
-            texts.push_back(inList.GetCellText(static_cast<int>(i), inColumn));
+        {
+            std::string text = inList.GetCellText(static_cast<int>(i), inColumn);
+            if (const auto mode = text.find(" \u00B7 take-over "); inColumn == 2 && mode != std::string::npos)
+                text.erase(mode);
+            texts.push_back(text);
+        }
         return texts;
+    }
+    // A row menu's items followed by the take-over choices (the global mode
+    // ticked, as for a row that follows it).
+    static std::vector<std::string> WithTakeoverItems(std::vector<std::string> inItems)
+    {
+        for (const char* item :
+             {"Take-over: jump to each value", "Take-over: hook (wait until it passes the value)",
+              "Take-over: scale (meet the value gradually)", "Take-over: as the Fader Pick-Up Mode: jump (global)[x]"})
+            inItems.emplace_back(item);
+        return inItems;
     }
     static void Key(MidiAssignmentResultList& ioList, int inCode, juce::ModifierKeys inMods = {})
     {
@@ -487,6 +504,7 @@ TEST_F(AssignmentListTest, RowsComeByChannelThenControllerWithTheirCells)
     ASSERT_EQ(list.GetRowCount(), 3u);
     EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"1", "2", "16"}));
     EXPECT_EQ(Column(list, 1), (std::vector<std::string>{"", "", ""})) << "the controller cell shows the number";
+    EXPECT_EQ(list.GetCellText(0, 2), "Cutoff \u00B7 take-over jump (global)") << "the row says how it takes over";
     EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Cutoff", "Reso", "Drive"}));
     const MidiAssignmentRow& first = list.GetRows()[0];
     EXPECT_EQ(first.mControllerCell->GetText(), "7");
@@ -525,7 +543,7 @@ TEST_F(AssignmentListTest, LearnTargetWithoutControllerGetsATemporaryRow)
     // Learnt elsewhere: a new row, selected.
     mManager.SetMIDICCAssigned(Id("Mix"), 20, 2, false, true);
     ASSERT_EQ(list.GetRowCount(), 2u);
-    EXPECT_EQ(list.GetCellText(1, 2), "Mix");
+    EXPECT_EQ(Column(list, 2)[1], "Mix");
     EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{1});
     // Its controller taken by another parameter: the old row stays without
     // controller, the taker's row is replaced by the timer.
@@ -573,7 +591,7 @@ TEST_F(AssignmentListTest, SelectAllTogglesAndDeleteRemovesExactlyTheSelectedRow
     const int y = list.GetRowHeight() / 2;
     list.mouseUp(MouseAt(list, 100, static_cast<float>(y), juce::ModifierKeys::rightButtonModifier));
     ASSERT_EQ(mMenus.size(), 1u);
-    EXPECT_EQ(mMenus[0], (std::vector<std::string>{"Absolute[x]", "Relative", "Delete"}))
+    EXPECT_EQ(mMenus[0], WithTakeoverItems({"Absolute[x]", "Relative", "Delete"}))
         << "no Change Parameter with two rows selected";
     EXPECT_TRUE(mManager.Find(10, 0, false)->mRelative);
     EXPECT_TRUE(mManager.Find(11, 0, false)->mRelative);
@@ -599,7 +617,7 @@ TEST_F(AssignmentListTest, ControllerEditModeShowsEditableFallbackEntriesReadOnl
     AnswerMenus({0});
     list.HandleItemMouseEvent(ResultList::kRightClick, 0, 10, juce::ModifierKeys::rightButtonModifier);
     ASSERT_EQ(mMenus.size(), 1u);
-    EXPECT_EQ(mMenus[0], (std::vector<std::string>{"Absolute[x]", "Relative", "Delete(off)", "Change Parameter"}));
+    EXPECT_EQ(mMenus[0], WithTakeoverItems({"Absolute[x]", "Relative", "Delete(off)", "Change Parameter"}));
 }
 
 TEST_F(AssignmentListTest, RangeFromElsewhereMovesASliderOnlyBeyondOneHundredth)

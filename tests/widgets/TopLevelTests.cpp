@@ -477,7 +477,10 @@ TEST_F(HoverHelpTest, DisplaysOfOneParameterTakeNoParameterTooltip)
                                <multiple_params param="Cutoff"/><multiple_params param="Wave"/></distortion-screen>
                              <cpumeter title="M" x="150" y="10" w="60" h="20" param="Cutoff" param-tooltip-popup="1"/>
                              <cursor title="K" x="220" y="10" w="60" h="20" param="Cutoff"/>
-                             <keyboardselector title="Keys" x="10" y="80" w="200" h="40" param-tooltip-popup="1">
+                             <keyboardselector title="Keys" x="10" y="80" w="200" h="40" nb-keys="25" first-key="48"
+                                 white-inactive="FF808080" white-active="FFFFFFFF" black-inactive="FF000000"
+                                 black-active="FF4040C0"
+                                 param-tooltip-popup="1">
                                <multiple_params param="Cutoff" title="FirstNote"/>
                                <multiple_params param="Wave" title="LastNote"/></keyboardselector>)"))
         << Error();

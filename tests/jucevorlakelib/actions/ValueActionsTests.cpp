@@ -120,7 +120,9 @@ TEST_F(UnisonTest, FourVoicesOfThirtyTwoDisableSixteenAndThirtyTwoAndRestoreLate
 }
 
 // A builder whose plug-in is loading a preset while mLoading is set.
-class LoadingBuilder : public TestBuilder, public Vorlake::JuceVorlakeLib::IPresetLoadingQuery
+// The model builder already answers whether a preset loads; this one answers
+// what the test says.
+class LoadingBuilder : public TestBuilder
 {
 public:
     using TestBuilder::TestBuilder;
