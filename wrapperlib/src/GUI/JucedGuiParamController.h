@@ -58,6 +58,7 @@ public:
     bool IsMidiAssignable() const override;
     bool IsMacroFlagA() const override;
     bool IsMacroAssignable() const override;
+    std::pair<bool, bool> GetMacroModeFlags() const override;
     bool IsThirdModeCapable() const override;
     // The controller's last selected parameter: the view's macro parameter
     // when it has one (nothing while macro mapping mode is on), else this one.
@@ -128,6 +129,8 @@ private:
     void OnAssignModeChanged(std::uint32_t inParamId, float inValue);
     // The macro this parameter drives through its knobs, when it drives one.
     std::optional<std::int32_t> MappedMacro() const;
+    // The overlay's two macro-mode flags with the assign mode on or off.
+    std::pair<bool, bool> MacroModeFlags(bool inModeOn) const;
     // Sets an overlay flag of the widget and repaints when it changed.
     void SetOverlayFlag(bool JuceVorlakeLib::DeclarativeUI::MidiAssignable::*inFlag, bool inValue);
     // The learn state of this binding's entry in its widget; null without widget.
@@ -151,6 +154,9 @@ private:
     std::optional<std::uint32_t> mMapAssignModeId;
     std::optional<std::uint32_t> mMapAssignTargetId;
     std::optional<std::uint32_t> mTransferModeId;
+    // The name parameters of the macros the parameter's items name: a
+    // rename is shown at once.
+    std::vector<std::uint32_t> mMacroNameIds;
     AssignmentDisplay mAssignment;
 };
 
