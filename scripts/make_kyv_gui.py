@@ -1508,8 +1508,6 @@ def macro_panel_sections(macros, rows=8):
             emit(depth + 2, "</multisegment>")
         emit(depth + 1, "</macro-content-panel>")
         emit(depth, "</smartcomponent>")
-        # Esc ends the assign mode from any page.
-        CONNECTIONS.append(("KeyPressedEchap", "View Component", "QuitAssignMode", key + " Rows"))
 
     return [Panel("Macro Editor", PAGE_W, PAGE_H, body)]
 
