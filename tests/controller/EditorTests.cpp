@@ -1337,7 +1337,8 @@ TEST_F(EditorTest, RootSlotsActOnlyInTheViewThatHostsTheRoot)
     // "Automap" puts the default macro mappings back: watch the first slot of macro 1.
     const auto [storage, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Macro1_Mapped0");
     ASSERT_TRUE(found);
-    const auto [level, levelFound] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Op 1 Output Level");
+    // Macro 1's default first destination: the modulator's level.
+    const auto [level, levelFound] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Op 2 Output Level");
     ASSERT_TRUE(levelFound);
     const auto stored = [&, storage = storage] {
         std::size_t size = 0;
