@@ -744,9 +744,19 @@ def cell(depth, p, x, y, text=None):
     if p.items == 2:
         control(depth, p, x, y + 2, CELL_W, CELL_H - 4, text=text)
         return
-    emit(depth, "<label %s/>" % a(title=p.name + " Label", x=x, y=y, w=CELL_W, h=LABEL_H,
-                                   text=text or short(p.title), text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE,
-                                   tooltip=help_text(p)))
+    macro = re.fullmatch(r"Macro(\d)", p.name)
+    if macro:
+        # A macro's label is the macro's own name ("Macro N" while it has
+        # none), read by the label itself and followed when renamed.
+        emit(depth, "<macro-name-label %s/>" % a(title=p.name + " Label", x=x, y=y, w=CELL_W, h=LABEL_H,
+                                                  macro=macro.group(1), text_color=LABEL_TEXT,
+                                                  text_fontsize=LABEL_SIZE,
+                                                  tooltip="The macro's name (set on the Macros page); its value "
+                                                  "in percent"))
+    else:
+        emit(depth, "<label %s/>" % a(title=p.name + " Label", x=x, y=y, w=CELL_W, h=LABEL_H,
+                                       text=text or short(p.title), text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE,
+                                       tooltip=help_text(p)))
     if is_list(p, LONGEST_COMBO):
         control(depth, p, x, y + LABEL_H, CELL_W, BOX_H, shown=text or short(p.title))
     else:
@@ -1454,7 +1464,8 @@ def macro_panel_sections(macros, rows=8):
         emit(depth + 1, "<button %s/>" % a(title="Panel Macro Add Destination", x=inner_w - 124, y=2, w=124, h=20,
                                             text="Add destination", text_color=VALUE_TEXT, bg_color=TAB_BG,
                                             bg_active_color=TAB_ACTIVE, text_color_active=TEXT_ON_LIGHT, text_fontsize=LABEL_SIZE,
-                                            tooltip="Assigns the edited macro to the next control moved"))
+                                            tooltip="Assigns the edited macro to the next control moved, on any "
+                                            "page; the mode stays on until then, a second click or Esc"))
         # Which macro the rows below edit, and the choice of another.
         emit(depth + 1, "<label %s/>" % a(title="Edited Macro Label", x=0, y=30, w=110, h=BOX_H,
                                            text="Editing macro", text_color=LABEL_TEXT, text_fontsize=LABEL_SIZE,
@@ -1486,9 +1497,12 @@ def macro_panel_sections(macros, rows=8):
                                                       bg_color=KNOB_TRACK, fg_color=KNOB_ARC, ring_thickness=0.45,
                                                       center_color=KNOB_CENTER, center_size=0.45, **DRAG))
             emit(depth + 2, "</button>")
-            emit(depth + 2, "<softbar %s/>" % a(title="Macro Envelope %d Macro View" % n, x=button_w + 4, y=y + 4,
-                                                 w=60, h=row_h - 12, param=knobs[0].name, fg_color=CURVE,
-                                                 tooltip="The edited macro's value for %s" % slot))
+            # The macro's value as a number, draggable like the knob.
+            emit(depth + 2, "<textslider %s/>" % a(title="Macro Envelope %d Macro View" % n, x=button_w + 4,
+                                                    y=y + (row_h - 4 - BOX_H) // 2, w=60, h=BOX_H, param=knobs[0].name,
+                                                    text_color=VALUE_TEXT, bg_color=VALUE_BG, text_fontsize=VALUE_SIZE,
+                                                    text_justify="c", display_param_text="1",
+                                                    tooltip="The edited macro's value for %s" % slot, **DRAG))
             emit(depth + 2, "<multisegment %s>" % a(title="Macro Envelope %d Editor" % n, x=button_w + 68, y=y,
                                                      w=inner_w - button_w - 68, h=row_h - 4, segment_color="FF40C0FF",
                                                      max_points=2, widgets_scale=0.3, bg_color=VALUE_BG,
@@ -1843,6 +1857,12 @@ def header(depth):
     emit(depth + 2, "<multiple_params %s/>" % a(param="OscopeStream"))
     emit(depth + 2, "<multiple_params %s/>" % a(param="OscopeFreq"))
     emit(depth + 1, "</oscilloscope>")
+    # Shown over the scope while "Add destination" waits for a control, on
+    # every page; the macro panel writes which macro it assigns.
+    emit(depth + 1, "<label %s/>" % a(title="Macro Assign Banner", x=2, y=2, w=236, h=TABS_H - 4, hide="1",
+                                       text="Assigning a macro", text_color=TEXT_ON_LIGHT, bg_color=TAB_ACTIVE,
+                                       text_fontsize=LABEL_SIZE, text_multiline="1", tooltip="Click or move a control to give it to the "
+                                       "macro; Esc stops"))
     emit(depth, "</smartcomponent>")
     emit(depth, "<buttoncontrolled %s/>" % a(title="Seq Sync Button", x=256, y=TABS_Y + 4, w=80, h=22, param="Seq Sync",
                                              bg_color=SWITCH_OFF, bg_active_color=SWITCH_ON, text_color_active=TEXT_ON_LIGHT, text="Seq Sync",

@@ -61,6 +61,7 @@
 #include <iostream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -338,6 +339,38 @@ TEST_F(EditorTest, TheMacroNameBoxesAreBoundToTheMacrosNames)
     EXPECT_EQ(tables.mMacroNames[0], "Shine");
     EXPECT_EQ(tables.mMacroNames[1], second);
     EXPECT_EQ(box(1)->GetTextDrawable().GetText(), "Shine");
+}
+
+// One name for a macro wherever the editor shows it: the Voice page's label
+// and the "Editing macro" box read the macro's own name, follow a rename at
+// once, and read "Macro 1" while the macro has no name.
+TEST_F(EditorTest, AMacroReadsByItsOwnNameOnEveryPage)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    auto* builder = mController->GetUIBuilder();
+    builder->BuildAllDeferredPages();
+    ASSERT_EQ(builder->GetLastError(), "");
+    const auto text = [&](const char* inTitle) {
+        const auto* component = builder->FindComponent(inTitle);
+        return component != nullptr ? component->GetTextDrawable().GetText() : std::string("(none)");
+    };
+    auto* box = dynamic_cast<Vorlake::JuceVorlakeLib::TextBoxControlled*>(builder->FindComponent("Macro 1 Name"));
+    ASSERT_NE(box, nullptr);
+    struct Case
+    {
+        std::optional<std::string> mTyped; // nothing: the default macro's own name
+        std::string mShown;
+    };
+    for (const Case& c : {Case{std::nullopt, "Brightness"}, Case{"Shine", "Shine"}, Case{"", "Macro 1"}})
+    {
+        SCOPED_TRACE(c.mShown);
+        if (c.mTyped)
+            box->OnTextValidated(*c.mTyped);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        EXPECT_EQ(text("Macro1 Label"), c.mShown);
+        EXPECT_EQ(text("Edited Macro Control"), c.mShown);
+    }
 }
 
 // A drag is one gesture: one begin and one end edit around all its writes.
@@ -1378,7 +1411,8 @@ TEST_F(EditorTest, RootSlotsActOnlyInTheViewThatHostsTheRoot)
     // "Automap" puts the default macro mappings back: watch the first slot of macro 1.
     const auto [storage, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Macro1_Mapped0");
     ASSERT_TRUE(found);
-    const auto [level, levelFound] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Op 1 Output Level");
+    // Macro 1's default first destination: the modulator's level.
+    const auto [level, levelFound] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Op 2 Output Level");
     ASSERT_TRUE(levelFound);
     const auto stored = [&, storage = storage] {
         std::size_t size = 0;
@@ -1953,22 +1987,21 @@ TEST_F(EditorTest, ANewEditorsSelectorsShowWhatTheirMacroDrives)
         auto* selector = dynamic_cast<Vorlake::JuceVorlakeLib::ParamSelector*>(root.FindChild(inTitle, true));
         return selector != nullptr ? selector->GetTextDrawable().GetText() : std::string("(none)");
     };
-    EXPECT_EQ(text("First"), "Op 1 Output Level");
-    EXPECT_EQ(text("Second"), "Op 2 Output Level");
+    EXPECT_EQ(text("First"), "Op 2 Output Level");
+    EXPECT_EQ(text("Second"), "-");
     EXPECT_EQ(text("Empty"), "-");
     EXPECT_EQ(text("Whole"), "Brightness");
 
-    // A reload after the second slot was emptied (as a preset without it
+    // A reload after the first slot was emptied (as a preset without it
     // would leave it) shows no stale target there.
-    const auto [storage, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Macro1_Mapped1");
+    const auto [storage, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Macro1_Mapped0");
     ASSERT_TRUE(found);
     const std::int32_t none = -1;
     ParamValue empty;
     empty.SetData(&none, sizeof none);
     mController->SetParamValue(BaseController::kSourceEditor, storage, empty);
     mController->GetParamMappingMgr().LoadCurrentSlot(2, false, false, false, 0);
-    EXPECT_EQ(text("First"), "Op 1 Output Level");
-    EXPECT_EQ(text("Second"), "");
+    EXPECT_EQ(text("First"), "");
     std::filesystem::remove_all(folder);
 }
 

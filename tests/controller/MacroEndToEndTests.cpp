@@ -19,15 +19,13 @@
 namespace
 {
 
-TEST(MacroEndToEnd, AnAutomatedMacroDrivesTheOperatorLevel)
+TEST(MacroEndToEnd, AnAutomatedMacroDrivesTheModulatorLevel)
 {
     controllertest::IsolatedHome();
     const std::string wavPath = hosttest::tempDir() + "/macro-level.wav";
     // A held note; macro 1, which the host knows by the macro's name
-    // "Brightness" (the output levels of operators 1 and 2 by default;
-    // operator 2's curve starts flat on its default 0, so operator 1, the
-    // carrier heard by default, carries the steps) silent first, then stepped
-    // up every 0.2 s.
+    // "Brightness" (the output level of operator 2, the modulator of carrier
+    // 1, by default), at 0 first, then stepped up every 0.3 s.
     std::vector<std::string> args = {"render", KYV_BUNDLE, "--out",        wavPath, "--seconds",
                                      "2.6",    "--note",   "69:0:2.6:100", "--set", "Brightness=0.0@0.1"};
     const std::vector<double> steps = {0.3, 0.45, 0.6, 0.75, 0.9, 1.0};
@@ -39,17 +37,21 @@ TEST(MacroEndToEnd, AnAutomatedMacroDrivesTheOperatorLevel)
     EXPECT_EQ(result.out.find("refused"), std::string::npos) << result.out;
 
     const kyvhost::WavData wav = kyvhost::readWav(wavPath);
-    // The macro at 0 mutes the operators; every step up is louder than the last
-    // (output levels are logarithmic: the low steps are quiet).
-    const double muted = soundtest::Rms(wav, 0.3, 0.55);
-    std::vector<double> levels;
+    // The macro at 0 leaves the carrier's sine; every step up from the middle
+    // modulates it more (output levels are logarithmic: the low steps add
+    // next to nothing), while the carrier plays on at its level.
+    const double sine = soundtest::Edge(wav, 0.3, 0.55);
+    const double level = soundtest::Rms(wav, 0.3, 0.55);
+    EXPECT_GT(level, 1e-2);
+    std::vector<double> edges;
     for (std::size_t k = 0; k < steps.size(); ++k)
-        levels.push_back(soundtest::Rms(wav, 0.7 + 0.3 * k, 0.85 + 0.3 * k));
-    EXPECT_LT(muted, 1e-4);
-    EXPECT_GT(levels.front(), muted);
-    EXPECT_GT(levels.back(), 1e-2);
-    for (std::size_t k = 1; k < levels.size(); ++k)
-        EXPECT_GT(levels[k], levels[k - 1] * 1.05) << "step " << k;
+        edges.push_back(soundtest::Edge(wav, 0.7 + 0.3 * k, 0.85 + 0.3 * k));
+    for (std::size_t k = 0; k < 2; ++k)
+        EXPECT_GE(edges[k], sine * 0.98) << "step " << k;
+    for (std::size_t k = 2; k < edges.size(); ++k)
+        EXPECT_GT(edges[k], edges[k - 1] * 1.05) << "step " << k;
+    EXPECT_GT(edges.back(), sine * 4.0);
+    EXPECT_GT(soundtest::Rms(wav, 2.2, 2.35), level * 0.5) << "the carrier plays on";
 }
 
 // The plug-in cannot start without its macro mappings; what the host shows

@@ -12,6 +12,7 @@
 #include "Preset/PresetData.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "PresetManager/PresetManager.h"
+#include "SoundMeasures.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/EngineHost.h"
@@ -56,6 +57,8 @@ struct Sound
 {
     double mPitch = 0.0;
     double mRms = 0.0;
+    // How bright it is (soundtest::Edge).
+    double mEdge = 0.0;
 };
 
 Sound Measure(const std::vector<float>& inSamples, double inRate, double inFrom, double inTo)
@@ -67,6 +70,7 @@ Sound Measure(const std::vector<float>& inSamples, double inRate, double inFrom,
         energy += static_cast<double>(inSamples[i]) * inSamples[i];
     Sound sound;
     sound.mRms = to > from ? std::sqrt(energy / static_cast<double>(to - from)) : 0.0;
+    sound.mEdge = soundtest::Edge(inSamples, from, to);
     sound.mPitch = hosttest::measureFrequency(inSamples, inRate, from, to);
     return sound;
 }
@@ -1030,11 +1034,12 @@ TEST_F(RestoreInProcessTest, AQueuedLoadLeavesEveryValueAsALoadOnTheMessageThrea
     controller->terminate();
 }
 
-// The default "Brightness" macro drives the output levels of operators 1 and
-// 2. Mapping it at start leaves operator 2 at its default on the controller
-// and in the engine (in the default routing operator 2 modulates carrier 1,
-// so any other value would be heard and saved), and a host move of the macro
-// leaves both sides agreeing on both levels.
+// The default "Brightness" macro drives the output level of operator 2, the
+// modulator of carrier 1 in the default routing. Mapping it at start leaves
+// both levels where the patch holds them on the controller and in the engine
+// (any other value would be heard and saved), the macro at the modulator's
+// place on its curve (0); a host move of the macro moves the modulator on
+// both sides, and the sound brightens while the carrier stays.
 TEST_F(RestoreInProcessTest, TheDefaultMacroLeavesItsTargetsWhereThePatchHoldsThem)
 {
     auto controller = Make();
@@ -1048,19 +1053,25 @@ TEST_F(RestoreInProcessTest, TheDefaultMacroLeavesItsTargetsWhereThePatchHoldsTh
     EXPECT_FLOAT_EQ(EngineValue(*controller, op2), op2Default);
     EXPECT_FLOAT_EQ(static_cast<float>(controller->getParamNormalized(op1)), 1.0f);
     EXPECT_FLOAT_EQ(EngineValue(*controller, op1), 1.0f);
-    EXPECT_FLOAT_EQ(static_cast<float>(controller->getParamNormalized(macro)), 1.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(controller->getParamNormalized(macro)), op2Default);
 
-    // The macro halfway down, as a host sends it to both sides: operator 1
-    // follows it on both (the engine's level has 99 steps).
-    controller->setParamNormalized(macro, 0.5);
-    const Sound moved = Play(*controller, {{macro, 0.5f}});
-    JuceMessagePump::DispatchPending();
-    const double level1 = controller->getParamNormalized(op1);
-    EXPECT_NEAR(level1, 0.5, 1e-3);
-    EXPECT_NEAR(EngineValue(*controller, op1), level1, 1.0 / 99.0);
-    EXPECT_FLOAT_EQ(static_cast<float>(controller->getParamNormalized(op2)), op2Default);
-    EXPECT_FLOAT_EQ(EngineValue(*controller, op2), op2Default);
-    EXPECT_LT(moved.mRms, initial.mRms * 0.9) << "operator 1 quieter";
+    // The macro halfway up, then all the way, as a host sends it to both
+    // sides: operator 2 follows it on both (the engine's level has 99 steps).
+    const Sound plain = Play(*controller);
+    for (const float position : {0.5f, 1.0f})
+    {
+        SCOPED_TRACE(position);
+        controller->setParamNormalized(macro, position);
+        const Sound moved = Play(*controller, {{macro, position}});
+        JuceMessagePump::DispatchPending();
+        const double level2 = controller->getParamNormalized(op2);
+        EXPECT_NEAR(level2, position, 1e-3);
+        EXPECT_NEAR(EngineValue(*controller, op2), level2, 1.0 / 99.0);
+        EXPECT_FLOAT_EQ(static_cast<float>(controller->getParamNormalized(op1)), 1.0f);
+        EXPECT_FLOAT_EQ(EngineValue(*controller, op1), 1.0f);
+        if (position == 1.0f)
+            EXPECT_GT(moved.mEdge, plain.mEdge * 1.5) << "the modulated carrier is brighter";
+    }
     controller->setActive(false);
     controller->terminate();
 }

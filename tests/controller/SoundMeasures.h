@@ -35,6 +35,29 @@ inline double Rms(const kyvhost::WavData& inWav, double inFrom, double inTo)
     return count == 0 ? 0.0 : std::sqrt(energy / static_cast<double>(count));
 }
 
+// The RMS of the sample-to-sample steps over the RMS of the samples between
+// two indices: grows with the energy of the upper partials, so a brighter
+// sound at the same level reads higher (a sine of frequency f reads about
+// 2 pi f / rate).
+inline double Edge(const std::vector<float>& inSamples, std::size_t inBegin, std::size_t inEnd)
+{
+    inEnd = std::min(inEnd, inSamples.size());
+    double energy = 0.0;
+    double steps = 0.0;
+    for (std::size_t i = inBegin; i < inEnd; ++i)
+    {
+        energy += static_cast<double>(inSamples[i]) * inSamples[i];
+        if (i > inBegin)
+            steps += std::pow(static_cast<double>(inSamples[i]) - inSamples[i - 1], 2.0);
+    }
+    return energy > 0.0 ? std::sqrt(steps / energy) : 0.0;
+}
+
+inline double Edge(const kyvhost::WavData& inWav, double inFrom, double inTo)
+{
+    return Edge(inWav.samples[0], At(inWav, inFrom), At(inWav, inTo));
+}
+
 inline double Db(double inLevel)
 {
     return 20.0 * std::log10(std::max(inLevel, 1e-12));

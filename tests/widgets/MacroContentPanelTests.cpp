@@ -186,7 +186,9 @@ TEST_F(MacroContentPanelTest, TargetsInAPartOfATwoPartPresetReadWithThePartPrefi
     EXPECT_EQ(panel.GetRows()[2].mButton->GetText(), "Param 12");
 }
 
-TEST_F(MacroContentPanelTest, HidingLeavesTheAssignModeAndAddDestinationTogglesIt)
+// The controls to assign lie on other pages: hiding the panel keeps the
+// assign mode, a second click on "Add destination" ends it.
+TEST_F(MacroContentPanelTest, HidingKeepsTheAssignModeAndAddDestinationTogglesIt)
 {
     MacroContentPanel& panel = BuildPanel(6);
     auto& add = Get<Button>("Panel Macro Add Destination");
@@ -195,6 +197,9 @@ TEST_F(MacroContentPanelTest, HidingLeavesTheAssignModeAndAddDestinationTogglesI
     EXPECT_EQ(mMacros.mPartEdit, 0);
     mMacros.mPending = 12;
     panel.NotifyShownChanged(false);
+    EXPECT_TRUE(mMacros.mMappingMode);
+    EXPECT_EQ(mMacros.mPending, 12);
+    panel.onSmartComponentClicked(&add, MouseAt(add, 2, 2));
     EXPECT_FALSE(mMacros.mMappingMode);
     EXPECT_EQ(mMacros.mPending, -1);
 

@@ -113,7 +113,7 @@ TEST_F(EditorEditsTest, AMacroDragIsOneGestureThatUndoesAndThatTheProjectKeeps)
     const editorshots::Rect knob = Layout().Get("Macro 1 Knob").mRect;
     const std::string drag = "click " + Centre("MacrosTab") + "; sync; drag " + std::to_string(knob.CentreX()) + "," +
                              std::to_string(knob.CentreY()) + " " + std::to_string(knob.CentreX()) + "," +
-                             std::to_string(knob.CentreY() + 30) + "; sync";
+                             std::to_string(knob.CentreY() - 30) + "; sync";
     const std::string edits = mDir + "/macro-edits.txt";
     const std::string params = mDir + "/macro-params.txt";
     const std::string state = mDir + "/macro-state.bin";
@@ -122,12 +122,12 @@ TEST_F(EditorEditsTest, AMacroDragIsOneGestureThatUndoesAndThatTheProjectKeeps)
     auto values = ReadParamsAfter(params);
     // The host knows macro 1 by the macro's name.
     ASSERT_EQ(values.count("Brightness"), 1u);
-    ASSERT_EQ(values.count("Op 1 Output Level"), 1u);
+    ASSERT_EQ(values.count("Op 2 Output Level"), 1u);
     const ParamValues macro = values.at("Brightness");
-    const ParamValues level = values.at("Op 1 Output Level");
-    EXPECT_LT(macro.mController, 0.95);
+    const ParamValues level = values.at("Op 2 Output Level");
+    EXPECT_GT(macro.mController, 0.05);
     EXPECT_DOUBLE_EQ(macro.mProcessor, macro.mController);
-    EXPECT_LT(level.mController, 0.95) << "the macro's default destination follows it";
+    EXPECT_GT(level.mController, 0.05) << "the macro's default destination, the modulator, follows it";
     EXPECT_NEAR(level.mProcessor, level.mController, 1e-6);
 
     const std::string id = " " + std::to_string(macro.mId);
@@ -145,15 +145,15 @@ TEST_F(EditorEditsTest, AMacroDragIsOneGestureThatUndoesAndThatTheProjectKeeps)
     run = Snapshot(drag + "; key ctrl+z; sync; wait 200", {"--params-after", params});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     values = ReadParamsAfter(params);
-    EXPECT_DOUBLE_EQ(values.at("Brightness").mController, 1.0) << "Ctrl+Z takes the drag back";
-    EXPECT_DOUBLE_EQ(values.at("Op 1 Output Level").mController, 1.0);
+    EXPECT_DOUBLE_EQ(values.at("Brightness").mController, 0.0) << "Ctrl+Z takes the drag back";
+    EXPECT_DOUBLE_EQ(values.at("Op 2 Output Level").mController, 0.0);
 
     run = Snapshot("wait 100", {"--state-in", state, "--params-after", params});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     values = ReadParamsAfter(params);
     EXPECT_NEAR(values.at("Brightness").mController, macro.mController, 1e-6) << "the project reopens as saved";
-    EXPECT_NEAR(values.at("Op 1 Output Level").mController, level.mController, 1e-6);
-    EXPECT_NEAR(values.at("Op 1 Output Level").mProcessor, level.mController, 1e-6);
+    EXPECT_NEAR(values.at("Op 2 Output Level").mController, level.mController, 1e-6);
+    EXPECT_NEAR(values.at("Op 2 Output Level").mProcessor, level.mController, 1e-6);
 }
 
 // Opening the editor builds every widget and action: none of their writes is
@@ -167,25 +167,35 @@ TEST_F(EditorEditsTest, OpeningTheEditorSendsTheHostNoEdit)
         EXPECT_EQ(line.rfind("beginEdit", 0), std::string::npos) << line;
 }
 
+// The pixels of the rectangle that show the assignment tint of a control no
+// macro drives yet: red.
+int Redness(const std::string& inPng, const editorshots::Rect& inRect)
+{
+    const editorshots::Picture picture = editorshots::ReadPng(inPng);
+    int red = 0;
+    for (int y = inRect.mY; y < inRect.mY + inRect.mH; ++y)
+        for (int x = inRect.mX; x < inRect.mX + inRect.mW; ++x)
+        {
+            const unsigned p = picture.Pixel(x, y);
+            const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            red += r > 100 && r > 3 * g && r > 2 * b ? 1 : 0;
+        }
+    return red;
+}
+
+std::string PngFolder(const std::string& inFallback)
+{
+    const char* keep = std::getenv("KYV_PNG_DIR");
+    return keep != nullptr ? keep : inFallback;
+}
+
 // With the macro assign mode on ("Add destination"), a control a macro can
 // take shows the assignment tint: red while no macro drives it.
 TEST_F(EditorEditsTest, TheAssignModeTintsTheControlsAMacroCanTake)
 {
-    const char* keep = std::getenv("KYV_PNG_DIR");
-    const std::string folder = keep != nullptr ? keep : mDir;
+    const std::string folder = PngFolder(mDir);
     const editorshots::Rect knob = Layout().Get("Header MasterVol Knob").mRect;
-    const auto redness = [&](const std::string& inPng) {
-        const editorshots::Picture picture = editorshots::ReadPng(inPng);
-        int red = 0;
-        for (int y = knob.mY; y < knob.mY + knob.mH; ++y)
-            for (int x = knob.mX; x < knob.mX + knob.mW; ++x)
-            {
-                const unsigned p = picture.Pixel(x, y);
-                const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
-                red += r > 100 && r > 3 * g && r > 2 * b ? 1 : 0;
-            }
-        return red;
-    };
+    const auto redness = [&](const std::string& inPng) { return Redness(inPng, knob); };
     const std::string page = "click " + Centre("MacrosTab") + "; sync";
     const std::string plain = folder + "/assign-mode-off.png";
     const std::string assigning = folder + "/assign-mode-on.png";
@@ -212,6 +222,135 @@ TEST_F(EditorEditsTest, TheAssignModeTintsTheControlsAMacroCanTake)
         for (int x = macro.mX; x < macro.mX + macro.mW; ++x)
             tinted += int(after.Pixel(x, y) & 0xFF) > int(before.Pixel(x, y) & 0xFF) + 40 ? 1 : 0;
     EXPECT_GT(tinted, macro.mW * macro.mH / 2);
+}
+
+// "Add destination" waits for a control on any page: leaving the Macros page
+// keeps the mode, a banner over the scope says so on every page and the
+// other pages' controls show the tint; a click on a control of the Op 2 page
+// gives it to the edited macro, which then moves it on both sides. Esc ends
+// the mode without assigning anything.
+TEST_F(EditorEditsTest, AddDestinationReachesAControlOnAnotherPage)
+{
+    const std::string folder = PngFolder(mDir);
+    const editorshots::Rect banner = Layout().Get("Macro Assign Banner").mRect;
+    const editorshots::Rect knob = Layout().Get("Op 2 Feedback Control").mRect;
+    const std::string assigning = "click " + Centre("MacrosTab") + "; sync; click " +
+                                  Centre("Panel Macro Add Destination") + "; sync; click " + Centre("Op2Tab") +
+                                  "; sync; move 5,300; sync";
+    const std::string clickKnob = "; click " + Centre("Op 2 Feedback Control") + "; sync; param Brightness=0.6; sync";
+    struct Case
+    {
+        std::string mName;
+        std::string mScript;
+        bool mWaiting;
+        bool mAssigned;
+    };
+    for (const Case& c :
+         {Case{"waiting", assigning, true, false},
+          Case{"assigned", assigning + clickKnob + "; click " + Centre("MacrosTab") + "; sync; move 5,300; sync", false,
+               true},
+          Case{"escaped", assigning + "; key escape; sync" + clickKnob + "; move 5,300; sync", false, false}})
+    {
+        SCOPED_TRACE(c.mName);
+        const std::string png = folder + "/assign-across-pages-" + c.mName + ".png";
+        const std::string params = mDir + "/assign-" + c.mName + ".txt";
+        const hosttest::RunResult run =
+            hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", png, "--script", c.mScript, "--params-after", params},
+                              controllertest::HostEnvironment());
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const editorshots::Picture picture = editorshots::ReadPng(png);
+        const int orange = picture.Count(banner.mX, banner.mY, banner.mW, banner.mH, 0xFF9900);
+        if (c.mWaiting)
+        {
+            EXPECT_GT(orange, banner.Area() / 2) << "the banner tells the mode is on";
+            EXPECT_GT(Redness(png, knob), knob.Area() / 4) << "the Op 2 page's knob can be taken";
+        }
+        else
+            EXPECT_LT(orange, banner.Area() / 20) << "no banner once the mode is over";
+        const auto values = ReadParamsAfter(params);
+        ASSERT_EQ(values.count("Op 2 Self Feedback"), 1u);
+        const ParamValues feedback = values.at("Op 2 Self Feedback");
+        if (c.mAssigned)
+            EXPECT_NEAR(feedback.mController, 0.6, 0.02) << "macro 1 moves its new destination";
+        else
+            EXPECT_LT(feedback.mController, 0.01);
+        EXPECT_NEAR(feedback.mProcessor, feedback.mController, 1e-6);
+    }
+}
+
+// Default's macro 1 lists what it moves, and moves what it lists: its one
+// destination, the modulator's level (operator 2 into carrier 1), follows it
+// on both sides while the carrier stays, and the value box of the row shows
+// the macro's value as a number.
+TEST_F(EditorEditsTest, DefaultsMacroOneMovesWhatTheMacrosPageLists)
+{
+    const std::string png = PngFolder(mDir) + "/default-macro-1.png";
+    const std::string params = mDir + "/default-macro.txt";
+    const hosttest::RunResult run =
+        hosttest::runHost({"snapshot", KYV_BUNDLE, "--out", png, "--script",
+                           "param Brightness=0.5; sync; click " + Centre("MacrosTab") + "; sync; move 5,300; sync",
+                           "--params-after", params},
+                          controllertest::HostEnvironment());
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const auto values = ReadParamsAfter(params);
+    for (const auto& [title, value] :
+         {std::pair<std::string, double>{"Op 2 Output Level", 0.5}, {"Op 1 Output Level", 1.0}})
+    {
+        SCOPED_TRACE(title);
+        ASSERT_EQ(values.count(title), 1u);
+        EXPECT_NEAR(values.at(title).mController, value, 1e-3);
+        EXPECT_NEAR(values.at(title).mProcessor, value, 1e-3);
+    }
+    const editorshots::Picture picture = editorshots::ReadPng(png);
+    const auto text = [&](const std::string& inTitle) {
+        return editorshots::TextColumns(picture, Layout().Get(inTitle).mRect).first >= 0;
+    };
+    EXPECT_TRUE(text("Macro Container 1")) << "the row of its destination";
+    EXPECT_FALSE(text("Macro Container 2")) << "no row for a destination it does not move";
+    EXPECT_TRUE(text("Macro Envelope 1 Macro View")) << "the macro's value as a number";
+}
+
+// Macro 1 has one name wherever the editor shows it: the Voice page's label,
+// the Macros page's "Editing macro" box and a matrix source set to the macro
+// read the macro's own name and follow a rename typed on the Macros page.
+TEST_F(EditorEditsTest, AMacroHasOneNameOnEveryPage)
+{
+    const std::string folder = PngFolder(mDir);
+    const std::string rename = "click " + Centre("MacrosTab") + "; sync; click " + Centre("Macro 1 Name") +
+                               "; sync; key ctrl+a; type Pad; key return; sync";
+    // "Macro 1" is the 27th of the 30 matrix sources.
+    const std::string source = "param Mod Source 1=" + std::to_string(26.0 / 29.0) + "; sync";
+    struct Shown
+    {
+        std::string mPage;
+        std::string mWidget;
+        unsigned mColour;
+    };
+    for (const Shown& shown :
+         {Shown{"VoiceTab", "Macro1 Label", 0x9FB3C8}, Shown{"MacrosTab", "Edited Macro Control", 0xE8EEF4},
+          Shown{"MatrixTab", "ModSource1 Control", 0xE8EEF4}})
+    {
+        SCOPED_TRACE(shown.mWidget);
+        std::map<std::string, int> widths;
+        for (const std::string& named : {std::string("default"), std::string("renamed")})
+        {
+            const std::string png = folder + "/macro-name-" + shown.mPage + "-" + named + ".png";
+            // The page is built before the rename: what it shows follows it.
+            const std::string page = "; click " + Centre(shown.mPage) + "; sync";
+            const std::string script =
+                source + page + (named == "renamed" ? "; " + rename + page : std::string()) + "; move 5,300; sync";
+            const hosttest::RunResult run = hosttest::runHost(
+                {"snapshot", KYV_BUNDLE, "--out", png, "--script", script}, controllertest::HostEnvironment());
+            ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+            const auto [left, right] =
+                editorshots::TextColumns(editorshots::ReadPng(png), Layout().Get(shown.mWidget).mRect, shown.mColour);
+            ASSERT_GE(left, 0) << "no text in " << png;
+            widths[named] = right - left;
+        }
+        // "Brightness", the default macro's name, is wider than "Macro 1",
+        // which is wider than "Pad".
+        EXPECT_GT(widths["default"], widths["renamed"] + 20) << "the shown name follows the rename";
+    }
 }
 
 TEST_F(EditorEditsTest, ThePhraseAfterTheScriptPlaysWhatTheScriptLeft)

@@ -360,4 +360,18 @@ private:
 };
 #endif
 
+// The first and last columns of the rectangle that hold a pixel of the text
+// colour: where a text is drawn and how wide it is (-1, -1 when none).
+inline std::pair<int, int> TextColumns(const Picture& inPicture, const Rect& inField, unsigned inTextColour = 0xE8EEF4)
+{
+    int left = -1, right = -1;
+    for (int x = inField.mX; x < inField.mX + inField.mW; ++x)
+        if (inPicture.Count(x, inField.mY, 1, inField.mH, inTextColour, 60) > 0)
+        {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    return {left, right};
+}
+
 } // namespace editorshots

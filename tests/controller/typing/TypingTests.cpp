@@ -33,18 +33,7 @@ std::string ClickOn(const std::string& inTitle)
 }
 
 // The columns of the field that hold text pixels: the leftmost and rightmost.
-std::pair<int, int> TextColumns(const editorshots::Picture& inPicture, const editorshots::Rect& inField)
-{
-    constexpr unsigned kTextColour = 0xE8EEF4;
-    int left = -1, right = -1;
-    for (int x = inField.mX; x < inField.mX + inField.mW; ++x)
-        if (inPicture.Count(x, inField.mY, 1, inField.mH, kTextColour, 60) > 0)
-        {
-            left = left < 0 ? x : left;
-            right = x;
-        }
-    return {left, right};
-}
+using editorshots::TextColumns;
 
 class TypingTest : public ::testing::Test
 {

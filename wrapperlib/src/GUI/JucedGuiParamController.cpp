@@ -112,6 +112,23 @@ JucedGuiParamController::JucedGuiParamController(BaseController& ioController, s
         else
             id->reset();
     }
+    // A list that names macros among its items shows their own names.
+    if (mView != nullptr)
+        if (const ItemList* items = mController.GetDescriptorOfId(mParamId).mItemList; items != nullptr)
+        {
+            const ParamMappingMgr& mapping = mController.GetParamMappingMgr();
+            for (const std::string& item : items->mNames)
+                if (const std::optional<std::size_t> macro = mapping.MacroOfItem(item))
+                {
+                    const auto id = static_cast<std::uint32_t>(mapping.GetMacroNameParamIds()[*macro]);
+                    if (std::find(mMacroNameIds.begin(), mMacroNameIds.end(), id) == mMacroNameIds.end() &&
+                        ioController.FindParamInSlot(id) != nullptr)
+                    {
+                        ioController.RegisterParamListener(id, this);
+                        mMacroNameIds.push_back(id);
+                    }
+                }
+        }
     // A macro or a knob shows, in the mapping assign mode, that it drives something.
     if (mView != nullptr && (mController.GetDescriptorOfId(mParamId).mMappingFlags & kMappable) != 0)
     {
@@ -132,6 +149,8 @@ JucedGuiParamController::~JucedGuiParamController()
                                                    mMapAssignModeId, mMapAssignTargetId, mTransferModeId})
         if (id)
             mController.UnregisterParamListener(*id, this);
+    for (const std::uint32_t id : mMacroNameIds)
+        mController.UnregisterParamListener(id, this);
 }
 
 template <class Change>
@@ -153,6 +172,13 @@ void JucedGuiParamController::RunOnMessageThread(Change&& inChange)
 void JucedGuiParamController::ParamChangedNotification(std::uint32_t inParamId, const ParamValue* inValue,
                                                        std::uint32_t inOrigin)
 {
+    if (inParamId != mParamId &&
+        std::find(mMacroNameIds.begin(), mMacroNameIds.end(), inParamId) != mMacroNameIds.end())
+    {
+        // A macro was renamed: the shown item reads its new name.
+        OnParamChanged(inValue, inOrigin);
+        return;
+    }
     if (inValue != nullptr && inOrigin != kSourceTakeoverPreview)
     {
         if (mMidiAssignmentId && inParamId == *mMidiAssignmentId)
@@ -227,11 +253,9 @@ void JucedGuiParamController::OnAssignModeChanged(std::uint32_t inParamId, float
         {
             if (!assignable->mMacroAssignable && !assignable->mMacroFlagA)
                 return;
-            // A knob that drives a stepped parameter takes no macro.
-            const bool stepped = MappedMacro().has_value() && mController.GetParamMappingMgr().IsMappedParamStepped(
-                                                                  static_cast<std::int32_t>(mParamId));
-            SetOverlayFlag(&MidiAssignable::mMacroModeA, inValue > 0.0f && !stepped);
-            SetOverlayFlag(&MidiAssignable::mMacroModeB, inValue > 0.0f);
+            const auto [modeA, modeB] = MacroModeFlags(inValue > 0.0f);
+            SetOverlayFlag(&MidiAssignable::mMacroModeA, modeA);
+            SetOverlayFlag(&MidiAssignable::mMacroModeB, modeB);
         }
         else if (mMapAssignTargetId && inParamId == *mMapAssignTargetId)
         {
@@ -367,7 +391,16 @@ int JucedGuiParamController::GetDiscreteIndex() const
 std::vector<std::string> JucedGuiParamController::GetDiscreteValueNames() const
 {
     const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
-    return descriptor.mItemList != nullptr ? descriptor.mItemList->mNames : std::vector<std::string>();
+    if (descriptor.mItemList == nullptr)
+        return {};
+    std::vector<std::string> names = descriptor.mItemList->mNames;
+    if (!mMacroNameIds.empty())
+    {
+        const ParamMappingMgr& mapping = mController.GetParamMappingMgr();
+        for (std::string& name : names)
+            name = mapping.MacroItemText(name);
+    }
+    return names;
 }
 
 float JucedGuiParamController::GetNormalizedValue() const
@@ -389,6 +422,19 @@ bool JucedGuiParamController::IsMidiAssignable() const
 bool JucedGuiParamController::IsMacroFlagA() const
 {
     return (mController.GetDescriptorOfId(mParamId).mMappingFlags & kMappable) != 0;
+}
+
+std::pair<bool, bool> JucedGuiParamController::MacroModeFlags(bool inModeOn) const
+{
+    // A knob that drives a stepped parameter takes no macro.
+    const bool stepped = inModeOn && MappedMacro().has_value() &&
+                         mController.GetParamMappingMgr().IsMappedParamStepped(static_cast<std::int32_t>(mParamId));
+    return {inModeOn && !stepped, inModeOn};
+}
+
+std::pair<bool, bool> JucedGuiParamController::GetMacroModeFlags() const
+{
+    return MacroModeFlags(mController.GetParamMappingMgr().IsMappingModeOn());
 }
 
 bool JucedGuiParamController::IsMacroAssignable() const

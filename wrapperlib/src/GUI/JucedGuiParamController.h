@@ -59,6 +59,7 @@ public:
     bool IsMidiAssignable() const override;
     bool IsMacroFlagA() const override;
     bool IsMacroAssignable() const override;
+    std::pair<bool, bool> GetMacroModeFlags() const override;
     bool IsThirdModeCapable() const override;
     // The controller's last selected parameter: the view's macro parameter
     // when it has one (nothing while macro mapping mode is on), else this one.
@@ -133,6 +134,8 @@ private:
     // is selected: taken while MIDI learn picks a target or while macros are
     // assigned to a parameter that takes one.
     bool TakesAssignmentPress(bool inMacroMode) const;
+    // The overlay's two macro-mode flags with the assign mode on or off.
+    std::pair<bool, bool> MacroModeFlags(bool inModeOn) const;
     // Sets an overlay flag of the widget and repaints when it changed.
     void SetOverlayFlag(bool JuceVorlakeLib::DeclarativeUI::MidiAssignable::*inFlag, bool inValue);
     // The learn state of this binding's entry in its widget; null without widget.
@@ -156,6 +159,9 @@ private:
     std::optional<std::uint32_t> mMapAssignModeId;
     std::optional<std::uint32_t> mMapAssignTargetId;
     std::optional<std::uint32_t> mTransferModeId;
+    // The name parameters of the macros the parameter's items name: a
+    // rename is shown at once.
+    std::vector<std::uint32_t> mMacroNameIds;
     AssignmentDisplay mAssignment;
 };
 

@@ -2,8 +2,10 @@
 
 #include "Performance/IPerformanceManager.h"
 
+#include "DeclarativeUI/XMLUtils.h"
 #include "GUI/DebugToolEntry.h"
 #include "GUI/JucedGuiParamController.h"
+#include "GUI/MacroNameLabel.h"
 #include "GUI/ProductLinks.h"
 #include "Params/ParamId.h"
 #include "Params/ParameterDescriptors.h"
@@ -80,6 +82,21 @@ void RegisterMacroWidgets()
                 return std::make_unique<JuceVorlakeLib::MacroContentPanel>(inTitle, *bridge);
             PlaceholderComponent::LogOnce("widget", "macro-content-panel", "MacroContentPanel");
             return std::make_unique<PlaceholderComponent>(inTitle, "macro-content-panel");
+        });
+    // macro="N" (from 1): the label of macro N, read from its name.
+    UIBuilder::RegisterWidgetCreator(
+        "macro-name-label",
+        [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+           bool&) -> std::unique_ptr<SmartComponent> {
+            auto* builder = dynamic_cast<JucedUIBuilder*>(&ioBuilder);
+            const int macro = XMLUtils::GetRequiredAttributeWithMax<int>(
+                "macro", &inNode, nullptr, ioBuilder.GetShared().mDoubleConstants, inTitle);
+            if (macro < 1)
+                KYV_THROW(inTitle, ": attribute macro is a macro number from 1, not ", macro);
+            if (builder == nullptr)
+                return std::make_unique<SmartComponent>(inTitle);
+            return std::make_unique<MacroNameLabel>(inTitle, builder->GetController(),
+                                                    static_cast<std::size_t>(macro - 1));
         });
     UIBuilder::RegisterWidgetCreator("param-selector",
                                      [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,

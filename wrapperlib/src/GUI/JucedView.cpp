@@ -964,6 +964,18 @@ bool JucedBaseView::ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode,
     {
         if (mRoot != nullptr)
             mRoot->EmitKeyPressedEchap();
+        // Esc also ends the macro assign mode, which lasts across pages.
+        if (auto* juced = dynamic_cast<JucedUIBuilder*>(builder))
+        {
+            ParamMappingMgr& mapping = juced->GetController().GetParamMappingMgr();
+            if (mapping.IsMappingModeOn())
+            {
+                if (JuceVorlakeLib::IMacroPanel* panel = mapping.GetMacroPanel())
+                    panel->QuitAssignMode();
+                else
+                    mapping.SetMappingModeParam(false);
+            }
+        }
         return true;
     }
     if (letter == 'Z' && ctrl && !shift && UndoOrRedo(false))

@@ -801,6 +801,8 @@ void ParamMappingMgr::ParamChangedNotification(std::uint32_t inParamId, const Pa
         }
         mMappingModeOn = value > 0.0f;
         ShowMappingOverlays();
+        if (mMacroPanel != nullptr)
+            mMacroPanel->RepaintAddDestination();
         return;
     }
     if (is("Macro Edited") && inOrigin > 10)
@@ -2566,6 +2568,44 @@ std::string ParamMappingMgr::DefaultMacroName(std::size_t inMacroIndex)
     return inMacroIndex < std::size(kNames) ? kNames[inMacroIndex] : "Macro " + std::to_string(inMacroIndex + 1);
 }
 
+void ParamMappingMgr::AddMacroNameObserver(const void* inKey, std::function<void()> inObserver)
+{
+    mMacroNameObservers.emplace_back(inKey, std::move(inObserver));
+}
+
+void ParamMappingMgr::RemoveMacroNameObserver(const void* inKey)
+{
+    std::erase_if(mMacroNameObservers, [inKey](const auto& inEntry) { return inEntry.first == inKey; });
+}
+
+std::optional<std::size_t> ParamMappingMgr::MacroOfItem(const std::string& inItem) const
+{
+    static constexpr std::string_view kPrefix = "Macro ";
+    if (inItem.size() <= kPrefix.size() || inItem.compare(0, kPrefix.size(), kPrefix) != 0 ||
+        !std::all_of(inItem.begin() + static_cast<std::ptrdiff_t>(kPrefix.size()), inItem.end(),
+                     [](char inC) { return inC >= '0' && inC <= '9'; }) ||
+        inItem.size() > kPrefix.size() + 3)
+        return std::nullopt;
+    const auto number = static_cast<std::size_t>(std::stoi(inItem.substr(kPrefix.size())));
+    if (number == 0 || number > mSlots[0].mMacroNameParamIds.size())
+        return std::nullopt;
+    return number - 1;
+}
+
+std::string ParamMappingMgr::MacroItemText(const std::string& inItem) const
+{
+    const std::optional<std::size_t> macro = MacroOfItem(inItem);
+    if (!macro)
+        return inItem;
+    const std::int32_t nameParam = mSlots[0].mMacroNameParamIds[*macro];
+    if (nameParam == kNone)
+        return inItem;
+    // The name is the parameter's text, up to its zero padding.
+    const std::string bytes = mHost.GetDataBytes(nameParam);
+    const std::string name = bytes.substr(0, bytes.find('\0'));
+    return name.empty() ? inItem : name;
+}
+
 bool ParamMappingMgr::GenerateDefaultMacros(std::int32_t inPartSelector, std::optional<std::int32_t> inMacroIndex)
 {
     const std::size_t count = mSlots[0].mMacroParamIds.size();
@@ -3266,6 +3306,11 @@ void ParamMappingMgr::OnMacroNameParamChanged(std::int32_t inParamId)
     const auto position = static_cast<std::size_t>(it - tables.mMacroNameParamIds.begin());
     if (position < tables.mMacroNames.size())
         tables.mMacroNames[position] = MacroNameText(mHost.GetDataBytes(inParamId));
+    if (mMacroPanel != nullptr)
+        mMacroPanel->ShowMacroNames();
+    // A copy: an observer may come or go while they are told.
+    for (const auto& [key, observer] : std::vector(mMacroNameObservers))
+        observer();
     if (position >= tables.mMacroParamIds.size())
         return;
     const std::int32_t macro = tables.mMacroParamIds[position];

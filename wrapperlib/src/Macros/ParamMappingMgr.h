@@ -387,6 +387,17 @@ public:
     // something was repaired.
     bool RepairMacros();
     static std::string DefaultMacroName(std::size_t inMacroIndex);
+    // The index of the macro an item of a list names ("Macro 2": 1), when the
+    // main slot has such a macro.
+    std::optional<std::size_t> MacroOfItem(const std::string& inItem) const;
+    // What a list shows for an item: a macro's own name for the item that
+    // names the macro ("Macro N" while it has none), else the item.
+    std::string MacroItemText(const std::string& inItem) const;
+    const std::vector<std::int32_t>& GetMacroNameParamIds() const { return mSlots[0].mMacroNameParamIds; }
+    // Told after every naming or renaming of a macro (on the thread of the
+    // edit); the key removes it again.
+    void AddMacroNameObserver(const void* inKey, std::function<void()> inObserver);
+    void RemoveMacroNameObserver(const void* inKey);
 
     // -- Values --------------------------------------------------------------------------------
     float MappingContribution(const MappingEntry& inEntry, std::int32_t inTargetId) const;
@@ -534,6 +545,7 @@ private:
     IParamMappingHost& mHost;
     void* mPresetManager = nullptr;
     JuceVorlakeLib::IMacroPanel* mMacroPanel = nullptr;
+    std::vector<std::pair<const void*, std::function<void()>>> mMacroNameObservers;
     std::unordered_map<std::int32_t, std::vector<JuceVorlakeLib::ParamSelector*>> mParamControls;
     std::unordered_map<std::int32_t, std::vector<IMappedControl*>> mMappedControls;
     std::vector<std::string> mControllerNames;

@@ -279,6 +279,7 @@ inline constexpr std::array kWidgetTags = std::to_array<FactoryTag>({
     {"tuto_zones_selection", "TutoZoneSelection", false},
     {"macro-content-panel", "MacroContentPanel", true},
     {"param-selector", "ParamSelector", true},
+    {"macro-name-label", "MacroNameLabel", false},
 });
 
 inline constexpr std::array kActionTags = std::to_array<FactoryTag>({
@@ -385,6 +386,6 @@ constexpr const FactoryTag* FindActionTag(std::string_view inTag)
 // Checked through the entry's text: comparing an entry's address with null is
 // not a constant expression under the sanitizers.
 static_assert(FindWidgetTag("lfoscreen")->mText == "lfoscreen");
-static_assert(FactoryTagTables::kWidgetTags.size() == 237 && FactoryTagTables::kActionTags.size() == 46);
+static_assert(FactoryTagTables::kWidgetTags.size() == 238 && FactoryTagTables::kActionTags.size() == 46);
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

@@ -7,6 +7,7 @@
 #include "widgets/midilearn/MidiLearnManager.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
@@ -44,6 +45,9 @@ void MidiAssignable::UpdateFromParameter(IBoundParameterController* inController
     mMacroAssignable = inController != nullptr && inController->IsMacroAssignable();
     mThirdModeCapable = inController != nullptr && inController->IsThirdModeCapable();
     mIsMacroTarget = false;
+    // Likewise in the macro assign mode, which lasts across pages.
+    if (inController != nullptr && (mMacroAssignable || mMacroFlagA))
+        std::tie(mMacroModeA, mMacroModeB) = inController->GetMacroModeFlags();
     // A widget built while learning (an editor opened, a page switched in
     // learn mode) shows the learn state at once: its notifications are past.
     mMidiAssignModeOn = manager != nullptr && manager->IsMidiAssignModeOn();

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
@@ -65,6 +66,10 @@ public:
     virtual bool IsMacroFlagA() const { return false; }
     virtual bool IsMacroAssignable() const { return false; }
     virtual bool IsThirdModeCapable() const { return false; }
+    // The two macro-mode flags of the overlay as the macro assign mode sets
+    // them now (first: the mode as this parameter takes it, second: the mode
+    // is on), so that a widget built while it is on shows it at once.
+    virtual std::pair<bool, bool> GetMacroModeFlags() const { return {false, false}; }
     // The learn state of the binding that shows this parameter, so the
     // parameter side can update its flags.
     virtual void SetMidiAssignable(MidiAssignable* /*inAssignable*/) {}

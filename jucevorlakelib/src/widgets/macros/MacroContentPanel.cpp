@@ -76,6 +76,8 @@ MacroContentPanel::~MacroContentPanel()
             row.mButton->RemoveListener(this);
     if (mAddDestination != nullptr)
         mAddDestination->RemoveListener(this);
+    if (mAssignBanner != nullptr)
+        mAssignBanner->RemoveListener(this);
     ForgetWidgets();
 }
 
@@ -154,6 +156,10 @@ void MacroContentPanel::InitAfterAllGUILoaded(SShared& ioShared)
     if (mAddDestination == nullptr)
         KYV_THROW("Error in MacroContentPanel mAddDestination");
     mAddDestination->AddListener(this);
+    mAssignBanner = optional("Macro Assign Banner");
+    if (mAssignBanner != nullptr)
+        mAssignBanner->AddListener(this);
+    ShowAssignMode();
     RefreshPanel();
     mInitialised = true;
 }
@@ -296,8 +302,40 @@ void MacroContentPanel::OnSlotCleared(std::int32_t inSlot)
 
 void MacroContentPanel::RepaintAddDestination()
 {
+    ShowAssignMode();
     if (mAddDestination != nullptr)
         mAddDestination->repaint();
+}
+
+std::string MacroContentPanel::MacroName(std::size_t inMacroIndex) const
+{
+    const std::vector<std::int32_t> macros = mModel.GetMacroParamIds(std::max(mModel.GetCurrentSlot(), 0));
+    std::string name;
+    if (inMacroIndex < macros.size())
+        name = mModel.GetPartMacroName(macros[inMacroIndex]);
+    return name.empty() ? "Macro " + std::to_string(inMacroIndex + 1) : name;
+}
+
+void MacroContentPanel::ShowMacroNames()
+{
+    // The banner names the macro it assigns.
+    ShowAssignMode();
+}
+
+void MacroContentPanel::ShowAssignMode()
+{
+    const bool on = mModel.IsMappingModeOn();
+    if (mAddDestination != nullptr && mAddDestination->GetToggleState() != on)
+        mAddDestination->SetToggleState(on);
+    if (mAssignBanner == nullptr)
+        return;
+    if (on)
+    {
+        const std::string name = MacroName(static_cast<std::size_t>(std::max(mModel.GetEditedMacroIndex(), 0)));
+        mAssignBanner->SetText("Assigning \"" + name + "\":\nclick or move a control\non any page (Esc stops)");
+    }
+    if (mAssignBanner->isVisible() != on)
+        mAssignBanner->setVisible(on);
 }
 
 void MacroContentPanel::QuitAssignMode()
@@ -312,10 +350,11 @@ void MacroContentPanel::QuitAssignMode()
 void MacroContentPanel::NotifyShownChanged(bool inShown)
 {
     SmartComponent::NotifyShownChanged(inShown);
+    // The controls to assign lie on the other pages: leaving this one keeps
+    // the assign mode (the banner shows it there), until a control is
+    // assigned, the button is clicked again or Esc is pressed.
     if (inShown)
         UpdateMacroViews();
-    else
-        QuitAssignMode();
 }
 
 void MacroContentPanel::DeleteMapping(std::size_t inRow, const std::vector<MacroRowParams>& inParams)
@@ -496,6 +535,8 @@ void MacroContentPanel::OnSmartComponentDeleted(SmartComponent* inComponent)
             return;
     if (inComponent == mAddDestination)
         mAddDestination = nullptr;
+    if (inComponent == mAssignBanner)
+        mAssignBanner = nullptr;
     ForgetWidgets();
 }
 

@@ -50,6 +50,7 @@ public:
     void OnSlotCleared(std::int32_t inSlot) override;
     void QuitAssignMode() override;
     void RepaintAddDestination() override;
+    void ShowMacroNames() override;
 
     void NotifyShownChanged(bool inShown) override;
     bool keyPressed(const juce::KeyPress& inKey) override;
@@ -79,6 +80,10 @@ private:
     void DeleteMapping(std::size_t inRow, const std::vector<MacroRowParams>& inParams);
     void DeleteSelectedRows(const std::vector<MacroRowParams>& inParams);
     void ForgetWidgets();
+    // The banner and the button tell, on every page, whether the assign mode is on and for which macro.
+    void ShowAssignMode();
+    // The macro's own name, "Macro N" while it has none.
+    std::string MacroName(std::size_t inMacroIndex) const;
     // The envelope editor and every point and segment it holds now: a drag
     // on any of them is an edit of the row's curve.
     void ListenToEnvelope(DeclarativeUI::SmartComponent& ioEnvelope);
@@ -102,6 +107,8 @@ private:
     bool mInitialised = false;
     bool mDeleting = false;
     Button* mAddDestination = nullptr;
+    // Shown outside the page while the assign mode waits for a control (optional).
+    DeclarativeUI::SmartComponent* mAssignBanner = nullptr;
     int mSelectionAnchor = -1;
     std::vector<Row> mRows;
     std::vector<MacroWidgets> mMacroWidgets;

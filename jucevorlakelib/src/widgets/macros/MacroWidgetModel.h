@@ -50,6 +50,8 @@ public:
     virtual void QuitAssignMode() = 0;
     // The add-destination button shows the mapping-assign mode: redrawn when it changes.
     virtual void RepaintAddDestination() = 0;
+    // A macro was named or renamed: every widget that shows macro names reads the new one.
+    virtual void ShowMacroNames() = 0;
 
 protected:
     ~IMacroPanel() = default;
