@@ -177,9 +177,10 @@ TEST(ConsoleDiagnostics, PerformanceRecordingOfTheBundle)
     EXPECT_FALSE(fs::exists(desktop.parent_path() / "x.json"));
     EXPECT_FALSE(fs::exists(outside / "y.json"));
 
-    // The product's first macro drives two operator levels by default.
+    // The product's first macro drives the modulator's level by default, and
+    // only that.
     EXPECT_NE(result.out.find("Error: unknown perf command 'what'\nMacro1 ("), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("n)\n  |-> Op 1 Output Level ("), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("  |-> Op 1 Output Level ("), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("n)\n  |-> Op 2 Output Level ("), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("n)\nNothing [param not found]\n\n"
                               "Error: bad 'depth' argument in command 'show_macro'. Integer expected.\n"),
