@@ -125,10 +125,9 @@ protected:
 };
 
 // The toolbar's menu, where the editor opens it under the settings button
-// (100 %): its items and the Export submenu's first item. The menu is moved
-// left so that its own submenus open inside the window (it ends at x 626,
-// whatever the deeper Export Bank list holds): the button's centre lies on
-// its items.
+// (100 %): its items and the Export submenu's first item. The menu ends about
+// at the button's right edge, moved left so that its submenus open inside the
+// window: the button's centre lies on its items.
 struct MenuItems
 {
     Rect mButton = Layout().Get("Toolbar_Settings_Button").mRect;
@@ -139,7 +138,14 @@ struct MenuItems
     std::string Import() const { return Choose(111); }
     std::string ExportPreset() const
     {
-        // The submenu opens right of the menu.
+        // The submenu opens right of the menu, at about the button's right edge.
+        return "choose " + Centre(mButton) + " " + At(mX, mBottom + 133) + " " +
+               At(mButton.mX + mButton.mW + 40, mBottom + 133);
+    }
+    // Without any user bank the menu keeps less room for its submenus: it
+    // ends at x 626, and its Export submenu opens right of that.
+    std::string ExportPresetWithoutUserBank() const
+    {
         return "choose " + Centre(mButton) + " " + At(mX, mBottom + 133) + " " + At(626 + 40, mBottom + 133);
     }
 };
@@ -623,8 +629,8 @@ TEST_F(BrowserPageTest, TheDefaultExportNameIsWrittenAndImportsIntoAUserBank)
 {
     const fs::path home = fs::path(mDir) / "home";
     ASSERT_FALSE(fs::exists(home / "Documents"));
-    Shoot("browser-export-default-name.png",
-          MenuItems().ExportPreset() + "; click 650,699; key return; key return; wait 800; move 2,590; sync");
+    Shoot("browser-export-default-name.png", MenuItems().ExportPresetWithoutUserBank() +
+                                                 "; click 650,699; key return; key return; wait 800; move 2,590; sync");
     const std::vector<fs::path> written = FilesStartingWith(home, "KYV_Preset_Default_");
     ASSERT_EQ(written.size(), 1u) << "no archive named after the preset in the home";
     EXPECT_EQ(written.front().extension(), ".kyvbank") << written.front();
@@ -1238,7 +1244,8 @@ TEST_F(BrowserPageTest, UndoBackToTheSavedStateTakesTheModifiedMarkAway)
     }
 }
 
-// A macro destination whose target was set to 80 (of 99) and whose curve end
+// Default's first macro destination (Op 2 Output Level) whose target was set
+// to 80 (of 99) and whose curve end
 // was then raised drives the target from 80 up past the top: its saved
 // minimum is 0.808 and its maximum 1.808. Saved with Save As and opened in a
 // new process, it gives the same target values at the macro's 0, 0.5 and 1
@@ -1251,7 +1258,7 @@ TEST_F(BrowserPageTest, UndoBackToTheSavedStateTakesTheModifiedMarkAway)
 TEST_F(BrowserPageTest, ASavedMacroRangeComesBackTheSameInANewProcess)
 {
     const std::string macros = Click("MacrosTab") + "; sync; wait 300";
-    const Rect curve = Layout().Get("Macro Envelope 2 Editor").mRect;
+    const Rect curve = Layout().Get("Macro Envelope 1 Editor").mRect;
     const std::string raise = "drag " + At(curve.mX + curve.mW - 2, curve.mY + curve.mH - 11) + " " +
                               At(curve.mX + curve.mW - 2, curve.mY - 2) + "; sync; wait 200";
     std::string reads;
@@ -1274,9 +1281,9 @@ TEST_F(BrowserPageTest, ASavedMacroRangeComesBackTheSameInANewProcess)
     const fs::path file = UserPreset("Mine", "My Macro");
     ASSERT_TRUE(fs::is_regular_file(file)) << file;
     const std::string archive = ReadText(file);
-    ASSERT_TRUE(StoredValue(archive, "Macro1_Min1").has_value());
-    EXPECT_NEAR(*StoredValue(archive, "Macro1_Min1"), 0.808, 0.002);
-    EXPECT_NEAR(StoredValue(archive, "Macro1_EnvY1_1").value_or(0.0), 1.0, 0.02) << "the curve was not raised";
+    ASSERT_TRUE(StoredValue(archive, "Macro1_Min0").has_value());
+    EXPECT_NEAR(*StoredValue(archive, "Macro1_Min0"), 0.808, 0.002);
+    EXPECT_NEAR(StoredValue(archive, "Macro1_EnvY1_0").value_or(0.0), 1.0, 0.02) << "the curve was not raised";
 
     const std::vector<double> before = targets(made);
     ASSERT_EQ(before.size(), 3u) << made.out;
@@ -1291,8 +1298,8 @@ TEST_F(BrowserPageTest, ASavedMacroRangeComesBackTheSameInANewProcess)
                 return y;
         return -1;
     };
-    const Rect row = Layout().Get("Macro Container 2").mRect;
-    const Rect minimum = Layout().Get("Macro Min 2 Knob").mRect;
+    const Rect row = Layout().Get("Macro Container 1").mRect;
+    const Rect minimum = Layout().Get("Macro Min 1 Knob").mRect;
 
     // A new process opens the file as a host's project does, or starts on
     // Default and loads it from the library.

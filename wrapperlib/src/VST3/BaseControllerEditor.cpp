@@ -185,9 +185,9 @@ bool BaseController::LoadGui(bool inReload)
     SetGuiReloadMode(false);
     if (mViewComp->getWidth() <= 0 || mViewComp->getHeight() <= 0)
         mViewComp->setSize(kFallbackWidth, kFallbackHeight);
-    // The new root takes the keyboard focus as soon as it can.
-    if (mMessageListener)
-        mMessageListener->startTimer(kFocusRootTimer, 50);
+    // The new root does not take the keyboard focus by a timer: a grab made
+    // while the host's own windows hold the focus pulls it away from them
+    // (the focus comes with the user's first click in the editor).
     if (mGuiLoaded)
         for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
             BuildLightSlotGui(slot);
@@ -224,13 +224,16 @@ void BaseController::SetGuiReloadMode(bool inOn)
 
 bool BaseController::FocusEditorRoot()
 {
-    // Done once the root holds the focus, is a window of its own, or is gone.
+    // Done once the root holds the focus, is a window of its own, or is gone;
+    // a root on screen asks once. Asking again until the focus arrives would
+    // pull it back from the host's other windows while the user works there.
     JucedViewComp* root = mViewComp.get();
     if (root == nullptr || root->isOnDesktop() || root->hasKeyboardFocus(true))
         return true;
-    if (root->isShowing())
-        root->grabKeyboardFocus();
-    return root->hasKeyboardFocus(true);
+    if (!root->isShowing())
+        return false;
+    root->grabKeyboardFocus();
+    return true;
 }
 
 const juce::var& BaseController::GetProductInformation()
