@@ -95,7 +95,7 @@ TutoListComponent::TutoListComponent(const std::string& inTitle)
 
 TutoListComponent::~TutoListComponent()
 {
-    for (SmartComponent* button : {mCloseButton, mNextButton, mPrevButton})
+    for (SmartComponent* button : {mCloseButton.getComponent(), mNextButton.getComponent(), mPrevButton.getComponent()})
         if (button != nullptr)
             button->RemoveListener(this);
     for (Row& row : mTutorialRows)
@@ -279,8 +279,8 @@ void TutoListComponent::onSmartComponentClicked(SmartComponent* inComponent, con
 
 void TutoListComponent::OnSmartComponentDeleted(SmartComponent* inComponent)
 {
-    for (SmartComponent** button : {&mCloseButton, &mNextButton, &mPrevButton})
-        if (*button == inComponent)
+    for (juce::Component::SafePointer<SmartComponent>* button : {&mCloseButton, &mNextButton, &mPrevButton})
+        if (button->getComponent() == inComponent)
             *button = nullptr;
 }
 

@@ -81,9 +81,11 @@ public:
     TutoTextStyles& GetStyles() { return mStyles; }
 
     DeclarativeUI::SmartComponent* mTextBox = nullptr;
-    DeclarativeUI::SmartComponent* mNextButton = nullptr;
-    DeclarativeUI::SmartComponent* mPrevButton = nullptr;
-    DeclarativeUI::SmartComponent* mCloseButton = nullptr;
+    // Children of the list's tree: one destroyed before the list (a build that
+    // stopped half-way) is not told to forget the list.
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mNextButton;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mPrevButton;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mCloseButton;
     DeclarativeUI::SmartComponent* mStepsLabel = nullptr;
     std::string mNextLabel;
 
