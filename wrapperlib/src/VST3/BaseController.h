@@ -639,10 +639,6 @@ public:
     // (the root then shows the error).
     // Builds slot 0's editor; inReload reads the images and fonts again.
     bool LoadGui(bool inReload = false);
-    // The editor's root asks for the keyboard focus; true once nothing is left to do.
-    bool FocusEditorRoot();
-    // The message listener's timer that gives the editor's root the keyboard focus.
-    static constexpr int kFocusRootTimer = 2;
     // Destroys the GUI (root, widgets, their parameter bindings).
     void ReleaseGui();
     // "1.13.4.6366": stamped into saved presets and compared with the resources version.

@@ -222,20 +222,6 @@ void BaseController::SetGuiReloadMode(bool inOn)
     JuceVorlakeLib::AFont::GetInstance()->SetReloadMode(inOn);
 }
 
-bool BaseController::FocusEditorRoot()
-{
-    // Done once the root holds the focus, is a window of its own, or is gone;
-    // a root on screen asks once. Asking again until the focus arrives would
-    // pull it back from the host's other windows while the user works there.
-    JucedViewComp* root = mViewComp.get();
-    if (root == nullptr || root->isOnDesktop() || root->hasKeyboardFocus(true))
-        return true;
-    if (!root->isShowing())
-        return false;
-    root->grabKeyboardFocus();
-    return true;
-}
-
 const juce::var& BaseController::GetProductInformation()
 {
     if (!mProductInformation)

@@ -81,18 +81,6 @@ void BaseControllerMessageListener::timerCallback(int inTimerId)
                 CLog::Write("message", kLogError, "Hardware browsing timer: ", error.what());
             }
         }
-    // Timer 2: the editor's root asks for the keyboard focus until it has it
-    // (a root not yet on screen asks again at the next tick, for a while).
-    if (inTimerId == BaseController::kFocusRootTimer)
-        if (BaseController* controller = mController.load())
-        {
-            if (controller->FocusEditorRoot())
-                mFocusTries = 0;
-            else if (++mFocusTries < kMaxFocusTries)
-                startTimer(inTimerId, 50);
-            else
-                mFocusTries = 0;
-        }
     // Timer 3: the parts tab of a hardware controller is held long.
     if (inTimerId == 3)
         if (BaseController* controller = mController.load())

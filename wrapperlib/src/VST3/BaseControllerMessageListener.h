@@ -57,10 +57,7 @@ public:
     void timerCallback(int inTimerId) override;
 
 private:
-    // Ticks of the focus timer before it gives up (an editor that never shows).
-    static constexpr int kMaxFocusTries = 100;
     std::atomic<BaseController*> mController;
-    int mFocusTries = 0;
 };
 
 // A timer on the host's run loop that dispatches the toolkit's pending
