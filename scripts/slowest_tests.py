@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Prints the slowest tests of ctest JUnit reports:
-slowest_tests.py [--top N] REPORT.xml...  (the reports of one test tree)."""
+"""Prints the slowest tests of ctest JUnit reports, then the output of each
+failed test from its first failure (a run's log is often read from its end):
+slowest_tests.py [--top N] [--failed-lines N] REPORT.xml...  (one test tree)."""
 import argparse
 import os
 import sys
@@ -10,9 +11,11 @@ import xml.etree.ElementTree as ET
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--top", type=int, default=15)
+    parser.add_argument("--failed-lines", type=int, default=40)
     parser.add_argument("reports", nargs="+")
     args = parser.parse_args()
     cases = []
+    failures = []
     for path in args.reports:
         try:
             root = ET.parse(path).getroot()
@@ -26,6 +29,13 @@ def main():
                 continue
             failed = case.find("failure") is not None or case.get("status") == "fail"
             cases.append((seconds, case.get("name", "?"), failed))
+            if failed and args.failed_lines > 0:
+                output = (case.findtext("system-out") or "").rstrip().splitlines()
+                # A test program's first failure message, with what follows it,
+                # or else the end of the output.
+                first = next((i for i, line in enumerate(output) if "Failure" in line or "error:" in line), None)
+                shown = output[first:first + args.failed_lines] if first is not None else output[-args.failed_lines:]
+                failures.append((case.get("name", "?"), shown))
     cases.sort(reverse=True)
     total = sum(c[0] for c in cases)
     count = args.top
@@ -33,6 +43,10 @@ def main():
     print("Slowest %d of %d tests in %s (%.0f s of test time in all):" % (min(count, len(cases)), len(cases), tree, total))
     for seconds, name, failed in cases[:count]:
         print("  %8.1f s  %s%s" % (seconds, name, "  (failed)" if failed else ""))
+    for name, shown in failures:
+        print("Output of the failed test %s (%d lines):" % (name, len(shown)))
+        for line in shown:
+            print("  | " + line)
     return 0
 
 
