@@ -43,6 +43,12 @@ kyv_timed "setup" bash "$KYV_ROOT/scripts/setup.sh"
 kyv_timed "format check" bash "$KYV_ROOT/scripts/check-format.sh"
 
 kyv_timed "build" kyv_build "$KYV_ROOT/build"
+# The fuzzers' instrumented tree is a second build of our code. Built here,
+# before any test runs, its compile jobs never take the memory and cores of the
+# tests beside them (the tree's setup test then finds nothing left to build).
+if ninja -C "$KYV_ROOT/build" -t targets all 2>/dev/null | grep '^kyv_fuzz_tree:' >/dev/null; then
+  kyv_timed "build (fuzz tree)" cmake --build "$KYV_ROOT/build" --target kyv_fuzz_tree
+fi
 run_tests "ctest" "$KYV_ROOT/build"
 
 if [ "${KYV_SKIP_SANITIZERS:-0}" != "1" ]; then
