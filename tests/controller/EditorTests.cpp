@@ -1408,6 +1408,12 @@ TEST_F(EditorTest, RootSlotsActOnlyInTheViewThatHostsTheRoot)
     CallSlot(root, "OptimizeSize");
     CallSlot(root, "Automap");
     EXPECT_EQ(root.getHeight(), 300);
+    const std::string resolution = mController->GetUIBuilder()->GetShared().mCurrentResolution;
+    for (const char* zoom : {"ZoomIn", "ZoomOut"})
+    {
+        CallSlot(root, zoom);
+        EXPECT_EQ(mController->GetUIBuilder()->GetShared().mCurrentResolution, resolution) << zoom;
+    }
     // "Automap" puts the default macro mappings back: watch the first slot of macro 1.
     const auto [storage, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Macro1_Mapped0");
     ASSERT_TRUE(found);
@@ -1441,6 +1447,11 @@ TEST_F(EditorTest, RootSlotsActOnlyInTheViewThatHostsTheRoot)
     EXPECT_GE(root.GetMaxHeight(), 1150);
     CallSlot(root, "Automap");
     EXPECT_EQ(automaps(), 1);
+    // Hosted, the zoom slots step through the resolutions.
+    CallSlot(root, "ZoomIn");
+    EXPECT_NE(mController->GetUIBuilder()->GetShared().mCurrentResolution, resolution);
+    CallSlot(root, "ZoomOut");
+    EXPECT_EQ(mController->GetUIBuilder()->GetShared().mCurrentResolution, resolution);
     // A size asked for beyond the screen (a resolution chosen) keeps the same
     // 1150-pixel floor as the height fit.
     root.SetSize(800, 1400);
