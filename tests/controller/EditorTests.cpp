@@ -275,6 +275,27 @@ TEST_F(EditorTest, TheGuiIsBuiltOnceAndKeptAcrossTenViews)
     EXPECT_EQ(mController->GetGuiLoadCount(), 1);
 }
 
+// The browser toolbar's editor reload marks the preset manager until a build
+// has run: when the editor closes before the rebuild timer fires, the next
+// open builds the editor anew (once), instead of showing the old GUI.
+TEST_F(EditorTest, ARebuildAskedForBeforeTheEditorClosedIsDoneAtTheNextOpen)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    const int loads = mController->GetGuiLoadCount();
+    mController->GetPresetManager()->SetBuildPending(true);
+    dynamic_cast<JucedBaseView*>(view.get())->RequestRebuild();
+    view = nullptr;
+    EXPECT_EQ(mController->GetGuiLoadCount(), loads);
+    view = Open();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(mController->GetGuiLoadCount(), loads + 1);
+    EXPECT_FALSE(mController->GetPresetManager()->IsBuildPending());
+    view = nullptr;
+    view = Open();
+    EXPECT_EQ(mController->GetGuiLoadCount(), loads + 1);
+}
+
 TEST_F(EditorTest, AnOlderViewGoingLeavesTheLiveViewAlone)
 {
     IPtr<IPlugView> older = Open();
