@@ -1768,6 +1768,9 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         EXPECT_EQ(container->getWidth(), 500);
         EXPECT_EQ(container->getHeight(), 300);
         ASSERT_NE(container->FindChild("Slot 1 View Comp", false), nullptr);
+        // The slot's widgets draw through the container's render context.
+        ASSERT_NE(container->GetRenderContext(), nullptr);
+        EXPECT_EQ(container->FindChild("Slot 1 View Comp", false)->GetRenderContext(), container->GetRenderContext());
 
         auto* top = root->FindComponent("Slot 1 Toolbar_Specific")->FindChild("Toolbar_Specific", false);
         ASSERT_NE(top, nullptr);
@@ -1824,6 +1827,12 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         EXPECT_FALSE(controller->CloseSlotViews(1, true));
         // A missing GUI file builds nothing.
         EXPECT_FALSE(controller->BuildInstrumentViews(1, "No Such Instrument", false, false));
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+        // A superseded instrument has no side-panel views: its light build
+        // succeeds without building (its full views are still asked for).
+        const std::string superseded = Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(1, true);
+        EXPECT_TRUE(controller->BuildInstrumentViews(1, superseded, true, false));
+        EXPECT_FALSE(controller->BuildInstrumentViews(1, superseded, false, false));
         EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
 
         // After a preset load: the slot's instrument is built once and announced each time.
