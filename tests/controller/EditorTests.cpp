@@ -275,6 +275,27 @@ TEST_F(EditorTest, TheGuiIsBuiltOnceAndKeptAcrossTenViews)
     EXPECT_EQ(mController->GetGuiLoadCount(), 1);
 }
 
+// The browser toolbar's editor reload marks the preset manager until a build
+// has run: when the editor closes before the rebuild timer fires, the next
+// open builds the editor anew (once), instead of showing the old GUI.
+TEST_F(EditorTest, ARebuildAskedForBeforeTheEditorClosedIsDoneAtTheNextOpen)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    const int loads = mController->GetGuiLoadCount();
+    mController->GetPresetManager()->SetBuildPending(true);
+    dynamic_cast<JucedBaseView*>(view.get())->RequestRebuild();
+    view = nullptr;
+    EXPECT_EQ(mController->GetGuiLoadCount(), loads);
+    view = Open();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(mController->GetGuiLoadCount(), loads + 1);
+    EXPECT_FALSE(mController->GetPresetManager()->IsBuildPending());
+    view = nullptr;
+    view = Open();
+    EXPECT_EQ(mController->GetGuiLoadCount(), loads + 1);
+}
+
 TEST_F(EditorTest, AnOlderViewGoingLeavesTheLiveViewAlone)
 {
     IPtr<IPlugView> older = Open();
@@ -1408,6 +1429,12 @@ TEST_F(EditorTest, RootSlotsActOnlyInTheViewThatHostsTheRoot)
     CallSlot(root, "OptimizeSize");
     CallSlot(root, "Automap");
     EXPECT_EQ(root.getHeight(), 300);
+    const std::string resolution = mController->GetUIBuilder()->GetShared().mCurrentResolution;
+    for (const char* zoom : {"ZoomIn", "ZoomOut"})
+    {
+        CallSlot(root, zoom);
+        EXPECT_EQ(mController->GetUIBuilder()->GetShared().mCurrentResolution, resolution) << zoom;
+    }
     // "Automap" puts the default macro mappings back: watch the first slot of macro 1.
     const auto [storage, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "Macro1_Mapped0");
     ASSERT_TRUE(found);
@@ -1441,6 +1468,11 @@ TEST_F(EditorTest, RootSlotsActOnlyInTheViewThatHostsTheRoot)
     EXPECT_GE(root.GetMaxHeight(), 1150);
     CallSlot(root, "Automap");
     EXPECT_EQ(automaps(), 1);
+    // Hosted, the zoom slots step through the resolutions.
+    CallSlot(root, "ZoomIn");
+    EXPECT_NE(mController->GetUIBuilder()->GetShared().mCurrentResolution, resolution);
+    CallSlot(root, "ZoomOut");
+    EXPECT_EQ(mController->GetUIBuilder()->GetShared().mCurrentResolution, resolution);
     // A size asked for beyond the screen (a resolution chosen) keeps the same
     // 1150-pixel floor as the height fit.
     root.SetSize(800, 1400);
@@ -1736,6 +1768,9 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         EXPECT_EQ(container->getWidth(), 500);
         EXPECT_EQ(container->getHeight(), 300);
         ASSERT_NE(container->FindChild("Slot 1 View Comp", false), nullptr);
+        // The slot's widgets draw through the container's render context.
+        ASSERT_NE(container->GetRenderContext(), nullptr);
+        EXPECT_EQ(container->FindChild("Slot 1 View Comp", false)->GetRenderContext(), container->GetRenderContext());
 
         auto* top = root->FindComponent("Slot 1 Toolbar_Specific")->FindChild("Toolbar_Specific", false);
         ASSERT_NE(top, nullptr);
@@ -1792,6 +1827,12 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         EXPECT_FALSE(controller->CloseSlotViews(1, true));
         // A missing GUI file builds nothing.
         EXPECT_FALSE(controller->BuildInstrumentViews(1, "No Such Instrument", false, false));
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+        // A superseded instrument has no side-panel views: its light build
+        // succeeds without building (its full views are still asked for).
+        const std::string superseded = Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(1, true);
+        EXPECT_TRUE(controller->BuildInstrumentViews(1, superseded, true, false));
+        EXPECT_FALSE(controller->BuildInstrumentViews(1, superseded, false, false));
         EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
 
         // After a preset load: the slot's instrument is built once and announced each time.

@@ -766,6 +766,42 @@ TEST_F(EditsTest, TheProductsControllerFileJoinsTheFallbackConfigurations)
     EXPECT_EQ(mController->GetAssignment(41, 0, true).mParamId, 24);
 }
 
+// Under the host that cannot automate them, the host's changes of the first
+// seventeen reserved parameters of slot 0 (host-visible and internal) reach the
+// engine; other hosts and later reserved parameters keep them in the controller.
+TEST_F(EditsTest, FruityLoopsForwardsHostChangesOfTheFirstReservedParameters)
+{
+    // Two reserved internal parameters the host cannot automate: "MIDI
+    // Controller" (index 7) and "HardwareSendSoftConnect" (index 22).
+    const auto controller = mController->GetReservedInternalParamId(kReservedInternalMidiController, 0);
+    const auto softConnect = mController->GetReservedInternalParamId(22, 0);
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(softConnect);
+    struct Case
+    {
+        int mHostCode;
+        std::uint32_t mId;
+        bool mForwarded;
+    } cases[] = {
+        {BaseController::kHostFruityLoops, *controller, true},
+        {0, *controller, false},
+        {BaseController::kHostFruityLoops, *softConnect, false},
+    };
+    float value = 0.f;
+    for (const Case& c : cases)
+    {
+        controllertest::LogCapture log;
+        CLog::GetInstance()->SetCategoryLevel("parameters", kLogError);
+        mController->mHostCode = c.mHostCode;
+        value = value > 0.5f ? 0.f : 1.f;
+        mController->SetParamValue(BaseController::kSourceHost, c.mId, ParamValue(value));
+        EXPECT_EQ(log.Contains("Processor: could not process internal paramdata (id:" + std::to_string(c.mId)),
+                  c.mForwarded)
+            << "host " << c.mHostCode << " id " << c.mId;
+    }
+    mController->mHostCode = 0;
+}
+
 TEST_F(EditsTest, EncoderHelpersStepAndToggle)
 {
     const std::uint32_t fine = Id("Op 1 Freq Fine");

@@ -381,4 +381,45 @@ TEST_F(SampleTransferTest, PresetSentToHardwareCarriesItsSamplesOrIsNotSent)
     EXPECT_EQ(RecordPath(second, "Sample 1"), outside.generic_string());
 }
 
+// A preset of an older parameter version is converted before it is sent when
+// the caller asks for it: the hardware step then lists the sample the
+// converted preset names. Without the flag it goes as it is.
+TEST_F(SampleTransferTest, APresetSentToHardwareIsConvertedFirstWhenAsked)
+{
+    // Moves an old record to the factory sample its new version names.
+    class RenamingConverter : public Vorlake::WrapperLib::VersionnedPresetConverter
+    {
+    public:
+        bool ConvertPreset(PresetData& ioPreset, std::uint32_t, std::uint32_t) override
+        {
+            ioPreset.mData["Sample 1"] = Serialized("Factory/Pads/a.wav");
+            return true;
+        }
+    };
+    class ConvertingController : public editstest::ActionsController
+    {
+    public:
+        Vorlake::WrapperLib::VersionnedPresetConverter& GetPresetConverter() override { return mConverter; }
+        RenamingConverter mConverter;
+    };
+    Write("Istrel_actions.xml", R"(<rootnode><samplesmanager>
+  <sample param="Sample 1" processor_param="Path 1"/>
+</samplesmanager></rootnode>)");
+    WriteSine(Root() / "Factory/Pads/a.wav", 330.f);
+    Steinberg::IPtr<ConvertingController> controller = Steinberg::owned(new ConvertingController());
+    ASSERT_EQ(controller->initialize(mHost->unknownCast()), Steinberg::kResultOk);
+    for (const bool convert : {false, true})
+    {
+        SCOPED_TRACE(convert);
+        controllertest::LogCapture log;
+        CLog::GetInstance()->SetCategoryLevel("pc_comm", kLogDebug);
+        PresetData preset = SamplerPreset("B", "Old");
+        std::vector<SampleFileTransfer> files;
+        ASSERT_TRUE(controller->PrepareToSendToHardware(preset, files, convert));
+        EXPECT_EQ(files.size(), convert ? 1u : 0u);
+        EXPECT_EQ(log.Contains("[PrepareToSendToHardware] Need to convert preset before sending -> Old"), convert);
+    }
+    controller->terminate();
+}
+
 } // namespace

@@ -44,7 +44,9 @@ public:
         return it == mMacroOf.end() ? std::nullopt : std::optional<std::uint32_t>(it->second);
     }
     void OnParameterChangeRecorded() override { ++mRecorded; }
+    std::uint32_t GetRecordedInstrumentId(std::uint32_t) override { return mInstrument; }
 
+    std::uint32_t mInstrument = 25;
     bool mReady = true;
     bool mInitialised = true;
     std::map<std::uint32_t, ParamDescriptor> mDescriptors;
@@ -131,6 +133,45 @@ TEST(UndoRecorder, EditsBecomeNamedChangesOnlyWhenTheyChangeSomething)
     fixture.mUndo.Undo();
     EXPECT_FLOAT_EQ(fixture.mParams.Value(kCutoff), 0.5f);
     EXPECT_EQ(fixture.mParams.mLog.back(), "end 2 1");
+}
+
+// The step sequencer instrument: a generation action names the undo step that
+// the engine's new step values join; step values the engine sends later on its
+// own are not history. Other instruments record the same engine values.
+TEST(UndoRecorder, AStepSequencerGenerationIsOneNamedStepAndItsPlaybackIsNotRecorded)
+{
+    RecorderFixture fixture;
+    constexpr std::uint32_t kGenerate = kMode;
+    constexpr std::uint32_t kStep = kCutoff;
+    fixture.mHost.mDescriptors[kGenerate].mName = "ArpSeq_GeneratePitch";
+    fixture.mHost.mDescriptors[kStep].mName = "ArpSeq_Pitch1";
+    fixture.mHost.mInstrument = 22;
+
+    fixture.Edit(3, kStep, 0.2f); // the engine on its own: no step
+    EXPECT_EQ(fixture.mUndo.GetNumTransactions(), 0);
+    fixture.Edit(kSourceWidget, kGenerate, 1.f / 3.f);
+    fixture.mClock.AdvanceMs(50);
+    fixture.Edit(3, kStep, 0.5f); // the generated value joins the named step
+    fixture.mClock.AdvanceMs(500);
+    fixture.Edit(3, kStep, 0.6f);
+    EXPECT_EQ(EntryNames(fixture.mUndo), (std::vector<std::string>{"Initial State", "Pitch Random Generation"}));
+    ASSERT_EQ(fixture.mUndo.GetTransactions().size(), 1u);
+    EXPECT_EQ(fixture.mUndo.GetTransactions()[0]->mChanges.size(), 2u);
+
+    // "ArpSeq_Randomize" names its step only when pressed.
+    fixture.mHost.mDescriptors[kGenerate].mName = "ArpSeq_Randomize";
+    fixture.mClock.AdvanceMs(500);
+    fixture.Edit(kSourceWidget, kGenerate, 0.f);
+    fixture.mClock.AdvanceMs(500);
+    fixture.Edit(kSourceWidget, kGenerate, 1.f);
+    EXPECT_EQ(fixture.mUndo.GetEntryName(2), "Mode : Square > Saw");
+    EXPECT_EQ(fixture.mUndo.GetEntryName(3), "Sequencer Regen");
+
+    // The product's own instrument has no group rules.
+    RecorderFixture own;
+    own.mHost.mDescriptors[kStep].mName = "ArpSeq_Pitch1";
+    own.Edit(3, kStep, 0.2f);
+    EXPECT_EQ(own.mUndo.GetNumTransactions(), 1);
 }
 
 TEST(UndoRecorder, TheMacroMoveCausedByAHostAutomationIsSkippedOnce)

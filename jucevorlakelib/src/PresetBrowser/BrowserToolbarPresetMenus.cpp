@@ -460,7 +460,13 @@ void BrowserToolbarPreset::ReloadEditor()
     if (mUIBuilder == nullptr)
         return;
     if (BaseView* view = mUIBuilder->GetBaseView())
+    {
+        // Marked until a build has run: an editor closed before its rebuild
+        // timer fired is built anew when it opens again.
+        if (mPresetManager != nullptr)
+            mPresetManager->SetBuildPending(true);
         view->RequestRebuild();
+    }
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -62,12 +62,14 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
     RegisterSignal<void()>("BaseViewLoaded", &mBaseViewLoaded);
     RegisterSignal<void(int)>("UpOrDownArrowKeyPressed", &mUpOrDownArrow);
     RegisterSignal<void(int)>("LeftOrRightArrowKeyPressed", &mLeftOrRightArrow);
+    // A root no editor view shows (the editor closed, a tool showing it) has
+    // no window to resize: the zoom slots wait for a view like the others.
     RegisterSlot<void()>("ZoomIn", [this] {
-        if (mBuilder != nullptr)
+        if (HostingView() != nullptr && mBuilder != nullptr)
             mBuilder->SelectNextResolution();
     });
     RegisterSlot<void()>("ZoomOut", [this] {
-        if (mBuilder != nullptr)
+        if (HostingView() != nullptr && mBuilder != nullptr)
             mBuilder->SelectPreviousResolution();
     });
     RegisterSlot<void()>("OpenAbout", [this] {

@@ -4,6 +4,8 @@
 #include "basictools/Log.h"
 
 #include <exception>
+#include <string_view>
+#include <utility>
 
 namespace Vorlake::WrapperLib
 {
@@ -107,10 +109,12 @@ void UndoRecorder::AddParameterUndoableChange(std::uint32_t inSource, std::uint3
     else if (mSkipIds.erase(inParamId) != 0)
         return;
 
+    const bool grouped = ApplyInstrumentUndoGroups(inSource, inParamId, descriptor.mName, inNew);
+
     ParamValue old = inOld;
     if ((descriptor.mFlags & kFlagSavedInPreset) != 0)
         KeepGestureStartValue(inParamId, old, inNew);
-    if (!(inForce || ShouldRecordUndo(inSource, inParamId)) || old == inNew)
+    if (!grouped || !(inForce || ShouldRecordUndo(inSource, inParamId)) || old == inNew)
         return;
     // A complete gesture (begin, value and end in one call: a typed value, a
     // double-click reset) is the user's edit as much as a drag is, so the quiet
@@ -135,6 +139,56 @@ void UndoRecorder::AddParameterUndoableChange(std::uint32_t inSource, std::uint3
     if (!recorded)
         return;
     mHost.OnParameterChangeRecorded();
+}
+
+bool UndoRecorder::ApplyInstrumentUndoGroups(std::uint32_t inSource, std::uint32_t inParamId, const std::string& inName,
+                                             const ParamValue& inNew)
+{
+    // The wavetable instrument (26) also groups: a voice's analysis switch
+    // opens a "Track n Convert To Synthesis" transaction that the voice's
+    // wavetable path closes. Its voice parameter names come from its own
+    // description, which this product does not ship, so that rule is not
+    // built: there is nothing to match it against.
+    // The step sequencer instrument: a generation or reset action makes the
+    // step values that follow within the merge window one named step, and
+    // step values the engine sends on its own (playback, not an edit) stay out
+    // of the history rather than making a step each.
+    constexpr std::uint32_t kStepSequencerInstrument = 22;
+    constexpr std::string_view kPrefix = "ArpSeq_";
+    if (inName.rfind(kPrefix, 0) != 0 || mHost.GetRecordedInstrumentId(inParamId) != kStepSequencerInstrument)
+        return true;
+    static constexpr std::pair<std::string_view, std::string_view> kGroupActions[] = {
+        {"ArpSeq_GeneratePitch", "Pitch Random Generation"},
+        {"ArpSeq_GenerateOnOff", "OnOff Random Generation"},
+        {"ArpSeq_GenerateOctave", "Octave Random Generation"},
+        {"ArpSeq_GenerateVelocity", "Velocity Random Generation"},
+        {"ArpSeq_GenerateGateLength", "Gate Length Random Generation"},
+        {"ArpSeq_GenerateSlide", "Slide Random Generation"},
+        {"ArpSeq_ClearPitch", "Sequencer Reset Pitch"},
+    };
+    for (const auto& [action, group] : kGroupActions)
+        if (inName == action)
+        {
+            mUndo.ProposeTransactionName(std::string(group));
+            return true;
+        }
+    const bool on = inNew.IsFloat() && inNew.GetFloat() > 0.5f;
+    if (inName == "ArpSeq_Randomize" || inName == "ArpSeq_Apply")
+    {
+        if (on)
+            mUndo.ProposeTransactionName(inName == "ArpSeq_Randomize" ? "Sequencer Regen"
+                                                                      : "Sequencer Apply Random Values");
+        return true;
+    }
+    static constexpr std::string_view kStepPrefixes[] = {"ArpSeq_Pitch",     "ArpSeq_Octave", "ArpSeq_Velocity",
+                                                         "ArpSeq_TrigProba", "ArpSeq_OnOff",  "ArpSeq_GateLength",
+                                                         "ArpSeq_Slide"};
+    bool step = false;
+    for (const std::string_view prefix : kStepPrefixes)
+        step = step || inName.rfind(prefix, 0) == 0;
+    if (step && inSource == kSourceEngine)
+        return mUndo.HasProposedTransactionName() || !mUndo.WillStartNewTransaction();
+    return true;
 }
 
 void UndoRecorder::BeginPresetChangeUndo(std::int32_t inLoadArgument)

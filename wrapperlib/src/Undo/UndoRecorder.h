@@ -37,6 +37,8 @@ public:
     virtual std::optional<std::uint32_t> GetMacroMappingOfParam(std::uint32_t /*inParamId*/) { return std::nullopt; }
     // Called after every recorded parameter change.
     virtual void OnParameterChangeRecorded() {}
+    // The instrument of the slot the id belongs to (0 when the slot is unknown).
+    virtual std::uint32_t GetRecordedInstrumentId(std::uint32_t /*inParamId*/) { return 0; }
 };
 
 // The preset manager as the recording of a preset load sees it.
@@ -114,6 +116,10 @@ private:
         std::string mPlaylistNameBefore;
     };
     void EndCapture();
+    // The undo steps other instruments group their changes into: whether the
+    // change is recorded at all (g), after it has started or ended a group.
+    bool ApplyInstrumentUndoGroups(std::uint32_t inSource, std::uint32_t inParamId, const std::string& inName,
+                                   const ParamValue& inNew);
 
     UndoSystem& mUndo;
     IUndoRecordingHost& mHost;

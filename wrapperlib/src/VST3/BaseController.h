@@ -1023,7 +1023,10 @@ public:
     bool RunSampleExportStep(JuceVorlakeLib::PresetData& ioPreset, std::vector<JuceVorlakeLib::FileToImport>& ioFiles);
     // Runs the hardware step, then hands the preset with its sample files to
     // the hardware output. False, with nothing sent, when the step failed.
-    bool PrepareToSendToHardware(JuceVorlakeLib::PresetData& ioPreset, std::vector<SampleFileTransfer>& outFiles);
+    // With inConvert the preset is first converted for its own instrument (a
+    // preset of an older parameter version is sent as the hardware reads it).
+    bool PrepareToSendToHardware(JuceVorlakeLib::PresetData& ioPreset, std::vector<SampleFileTransfer>& outFiles,
+                                 bool inConvert = false);
 
     // NKS metadata and key lights.
     nks::metadata::v1::Section GetNksPerformanceSection();

@@ -205,6 +205,10 @@ bool BaseController::LoadGui(bool inReload)
             CLog::Write("init", kLogError, message);
             mUIBuilder->SetLastError(message);
         }
+    // The rebuild the mark asked for is done. (The builder clears the mark
+    // after any build of its own, a failed one included.)
+    if (mGuiLoaded && mPresetManager)
+        mPresetManager->SetBuildPending(false);
     return mGuiLoaded;
 }
 
@@ -293,8 +297,12 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         // Hosts ask with various names (or none); every request gets the editor.
         CLog::Write("init", kLogDebug, "In : createView ", inName != nullptr ? inName : "(null)");
         const EditorBuildScope building(*this);
-        if (!mViewComp || !mUIBuilder)
-            LoadGui();
+        // A rebuild asked for (the preset manager's mark) that never ran, its
+        // view closed before the rebuild timer fired, is done now. A view
+        // still open keeps its own timer and root.
+        const bool rebuildPending = mPresetManager && mPresetManager->IsBuildPending() && GetPlugView() == nullptr;
+        if (!mViewComp || !mUIBuilder || rebuildPending)
+            LoadGui(rebuildPending);
         const Steinberg::ViewRect rect(0, 0, mViewComp->getWidth(), mViewComp->getHeight());
         // Inside the AAX shell the view also reports its parameter gestures to it.
         view = IsAAXShellHost() ? new AAXJucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), mGuiLoaded)

@@ -199,12 +199,16 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     bool eligible = IsForwardedSource(inSource);
     if (mHostCode == kHostFruityLoops && inSource == kSourceMidiController)
         eligible = true;
-    if (mHostCode == kHostFruityLoops && inSource == kSourceHost && !isInternal &&
-        (descriptor.mVstFlags & kVstCanAutomate) == 0)
+    // This host hands its changes of parameters it cannot automate only to
+    // the first seventeen reserved parameters of slot 0 of each of the two
+    // groups (host-visible, then internal: entries 0-16 and 102-118 of the
+    // table, whose host-visible group holds 3 x 34 entries).
+    if (mHostCode == kHostFruityLoops && inSource == kSourceHost && (descriptor.mVstFlags & kVstCanAutomate) == 0)
     {
         const ReservedParamIdTable& table = CurrentReservedTable();
+        const ReservedGroup group = isInternal ? ReservedGroup::kInternal : ReservedGroup::kVst;
         for (std::uint32_t index = 0; index <= 16 && !eligible; ++index)
-            eligible = table.Get(ReservedGroup::kVst, index, 0) == inParamId;
+            eligible = table.Get(group, index, 0) == inParamId;
     }
     const bool forward =
         !preview && ((descriptor.mFlags & kParamAudioSamplePath) != 0 || (eligible && mInitialised && !IsNotReady()));

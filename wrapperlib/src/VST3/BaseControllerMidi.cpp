@@ -9,6 +9,7 @@
 #include "widgets/midilearn/MidiLearnManager.h"
 
 #include "Preset/InstrumentCatalog.h"
+#include "PresetManager/PresetManager.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 
@@ -462,7 +463,10 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
     CLog::Write("midi", kLogDebug, KYV_LOG_HERE, "get midi assignment : cc ", inController, ", chan ", inChannel,
                 ", tag ", outId);
 
-    if (instrument == 1 || instrument == 50 || instrument == 60)
+    // Those instruments keep the values their single presets save away from
+    // learned controllers; a multi preset's parts are not bound that way.
+    if ((instrument == 1 || instrument == 50 || instrument == 60) && mPresetManager &&
+        mPresetManager->GetCurrentPreset().mId.mMode == JuceVorlakeLib::PresetDataId::eMode_Single)
     {
         const AssignmentInfo assignment = GetAssignment(inController, inChannel, true);
         if (assignment.mFound && assignment.mParamId >= 0)

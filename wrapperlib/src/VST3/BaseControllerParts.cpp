@@ -180,6 +180,8 @@ void BaseController::SetAccessibilityState(bool inOn)
     std::error_code error;
     std::filesystem::create_directories(GetParentDirectory(mAccessibilityStatePath), error);
     WriteFileAtomically(mAccessibilityStatePath, inOn ? "1" : "0");
+    // The flag follows the switch both ways: turning accessibility off must
+    // also stop the screen-reader announcements, not leave them on.
     SetAccessibilityMode(inOn);
 }
 

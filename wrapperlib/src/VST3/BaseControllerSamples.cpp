@@ -121,8 +121,17 @@ bool BaseController::RunSampleExportStep(JuceVorlakeLib::PresetData& ioPreset,
 }
 
 bool BaseController::PrepareToSendToHardware(JuceVorlakeLib::PresetData& ioPreset,
-                                             std::vector<SampleFileTransfer>& outFiles)
+                                             std::vector<SampleFileTransfer>& outFiles, bool inConvert)
 {
+    if (inConvert)
+    {
+        CLog::Write("pc_comm", kLogDebug, "[PrepareToSendToHardware] Need to convert preset before sending -> ",
+                    ioPreset.mId.mName);
+        ConvertPresetForInstrument(ioPreset, 0, static_cast<std::uint32_t>(ioPreset.mId.mInstrumentId));
+    }
+    // The sample step below is the description of the preset's files: for
+    // another instrument its action rules come from the slot that holds it,
+    // or from its own actions file (GetSamplesExportInfo).
     std::vector<SampleFileTransfer> files;
     if (!RunSampleExportStep(ioPreset, files, SampleTransferStep::Hardware))
     {

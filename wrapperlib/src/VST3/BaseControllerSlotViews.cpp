@@ -69,7 +69,10 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
 {
     if (inSlot == 0 || inSlot >= kSlotCount)
         return false;
-    (void)inReload; // images and fonts are read once per process here: nothing to reload
+    // A superseded instrument has no side-panel views of its own: nothing to build.
+    if (inLight && JuceVorlakeLib::InstrumentCatalog::IsSuperseded(
+                       JuceVorlakeLib::InstrumentCatalog::GetIndexFromFullName(inName)))
+        return true;
     mSlotViewsBusy[inSlot].store(true);
     struct Busy
     {
@@ -110,11 +113,22 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     auto adapter = std::make_unique<SmartComponent>(SlotName("Slot ", inSlot, " View Comp"));
     const std::string resolution = mUIBuilder->GetShared().mCurrentResolution;
 
+    // The slot's widgets draw through the container's render context from
+    // their construction on (the OpenGL ones register with it).
+    adapter->SetRenderContext(container->GetRenderContext());
+
     // The product's builder: a slot's GUI file uses the product's widgets too.
     std::unique_ptr<JucedUIBuilder> builder = CreateUIBuilder(inSlot, *adapter);
     builder->GetShared().mComponents["View Component"] = mViewComp.get();
     builder->GetShared().mHosted = true;
+    // The organ's GUI leaves room under its drawbars for the part toolbar.
+    constexpr std::uint32_t kBottomPaddedOrgan = 53;
+    if (JuceVorlakeLib::InstrumentCatalog::GetIndexFromFullName(inName) == kBottomPaddedOrgan)
+        builder->GetShared().AddDoubleConstant("MERIDOX_BOTTOM_PADDING", 30.0, true);
     builder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters);
+    // A reload reads the slot's images and fonts anew, as a rebuild of the
+    // main GUI does.
+    SetGuiReloadMode(inReload);
     bool result = false;
     try
     {
@@ -124,6 +138,7 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     {
         CLog::Write("gui", kLogError, "Building the views of ", inName, " threw: ", error.what());
     }
+    SetGuiReloadMode(false);
 
     if (result)
     {
@@ -217,6 +232,10 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
                 settings->resized();
             }
     }
+    // The slot builder's build context stays its own (the UI core has no
+    // link between two builders' contexts), and the views it adds are drawn
+    // by the root's frames like any other child: no continuous repaint is
+    // switched on for them.
     adapter->setVisible(true);
     SmartComponent* shown = adapter.release();
     container->addAndMakeVisible(shown);
@@ -277,6 +296,12 @@ bool BaseController::CloseSlotViews(std::uint32_t inSlot, bool inResetVisible)
                        builder->FindComponent("Settings_Content_Fixed"));
         DisconnectRootFrom(*builder);
     }
+    // The slot UI's OpenGL objects are not released here with the root's
+    // context made current: that context belongs to its render thread, and
+    // making it current on this thread while a frame is drawn, or waiting
+    // here for a job on the render thread that itself waits for the message
+    // thread's lock, is not safe. They go with the context when the editor
+    // closes.
     if (mUIBuilder)
         if (SmartComponent* container = mUIBuilder->FindComponent(SlotName("Slot ", inSlot, " View")))
         {

@@ -69,6 +69,12 @@ const ParamDescriptor& ControllerUndo::GetRecordedDescriptor(std::uint32_t inPar
     return mController.GetDescriptorOfId(inParamId);
 }
 
+std::uint32_t ControllerUndo::GetRecordedInstrumentId(std::uint32_t inParamId)
+{
+    const std::uint32_t slot = GetSlotOfParamId(inParamId);
+    return slot < BaseController::kSlotCount ? mController.GetSlotInstrumentId(slot) : 0;
+}
+
 std::string ControllerUndo::GetUndoParamName(std::uint32_t inParamId)
 {
     return mController.GetParamInterface(inParamId)->GetName();

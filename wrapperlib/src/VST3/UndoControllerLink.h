@@ -63,6 +63,7 @@ public:
     bool IsUndoHostReady() const override;
     bool IsUndoHostInitialised() const override;
     const ParamDescriptor& GetRecordedDescriptor(std::uint32_t inParamId) override;
+    std::uint32_t GetRecordedInstrumentId(std::uint32_t inParamId) override;
 
     // -- IUndoParamTarget ------------------------------------------------------------------------
     std::string GetUndoParamName(std::uint32_t inParamId) override;
