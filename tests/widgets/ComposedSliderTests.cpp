@@ -196,6 +196,35 @@ TEST_F(ComposedSliderTest, UsageRecordingNamesTypeAndView)
     EXPECT_EQ(used.count("softbar"), 1u);
 }
 
+TEST_F(ComposedSliderTest, TablesHoldTheViewsRowsTypeAndTheFeaturesOwnRows)
+{
+    ASSERT_TRUE(Build(R"(<softknob title="P" x="0" y="0" w="40" h="40" param="Cont"/>
+                         <softknob title="R" x="0" y="0" w="40" h="40" param="Cont" type="randomfader" fader-size="4"/>
+                         <softknob title="T" x="0" y="0" w="40" h="40" param="Cont" type="radomfaderandtooltip"
+                                   fader-size="4"/>
+                         <softknob title="M" x="0" y="0" w="40" h="40" param="Cont" type="magneticrandomfader"
+                                   fader-size="4"><magnet-values norm-values="0.5"/></softknob>
+                         <softknob title="F" x="0" y="0" w="40" h="40" param="Cont" type="autofold" fader-size="4"/>
+                         <softknob title="D" x="0" y="0" w="40" h="40" param="Cont" type="modulation">
+                           <multiple_params param="f2" title="mod-amount"/></softknob>)"))
+        << Error();
+    const std::size_t plain = Slider("P").GetAttributes().GetMap().size();
+    // The random faders build on the fader but add no rows: the view's rows and
+    // "type" only, so no fader row can be written by name on them.
+    for (const char* title : {"R", "T", "M"})
+    {
+        const AttributesTable& table = Slider(title).GetAttributes();
+        EXPECT_EQ(table.GetMap().size(), plain) << title;
+        EXPECT_EQ(table.Find("fader-color"), nullptr) << title;
+    }
+    EXPECT_NE(Slider("F").GetAttributes().Find("fader-color"), nullptr);
+    EXPECT_NE(Slider("F").GetAttributes().Find("fold-animation-duration-ms"), nullptr);
+    EXPECT_NE(Slider("D").GetAttributes().Find("feedback-color"), nullptr) << "modulation brings the feedback rows";
+    EXPECT_NE(&Slider("R").GetAttributes(), &Slider("P").GetAttributes());
+    // The fader's attributes are still read from the node.
+    EXPECT_FLOAT_EQ(dynamic_cast<WithFader&>(Slider("R")).mFaderSize, 4.0f);
+}
+
 // -- Drag, reset and snapping --------------------------------------------------------------------
 
 TEST_F(ComposedSliderTest, DragsMoveByTheCoarseAndFineRates)
