@@ -358,6 +358,10 @@ bool SoftKnob::RegisterSlotImpl(const std::string& inName)
         colourSlot("SetCenterValueColor",
                    [](SoftKnob& k, juce::Colour c) {
                        k.mCenterValueColour = k.mCenterValueMinColour = k.mCenterValueMaxColour = c;
+                       // The hover handling reads this flag: left as it was, a
+                       // centre coloured by the slot would stay deaf to the
+                       // mouse (or a cleared one keep reacting) until some
+                       // attribute write recomputed it.
                        k.UpdateCenterInteractive();
                    }) ||
         colourSlot("SetCenterOuterOutlineColor",
