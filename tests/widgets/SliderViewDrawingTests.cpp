@@ -339,8 +339,7 @@ TEST_F(SliderViewDrawingTest, SoftBarShadowsAndForegroundGradientSlot)
         EXPECT_NO_THROW(sctest::CallSlot<void(const std::string&)>(graded, "SetCenterColor", std::string(text)))
             << text;
         EXPECT_EQ(graded.mCenterColour.getARGB(), argb) << text;
-        EXPECT_NO_THROW(
-            sctest::CallSlot<void(const std::string&)>(graded, "SetBorderHoverColor", std::string(text)))
+        EXPECT_NO_THROW(sctest::CallSlot<void(const std::string&)>(graded, "SetBorderHoverColor", std::string(text)))
             << text;
         EXPECT_EQ(graded.mBorderHoverColour.getARGB(), argb) << text;
     }
