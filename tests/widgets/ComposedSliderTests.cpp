@@ -6,6 +6,7 @@
 #include "widgets/sliders/SliderComposerImpl.h"
 #include "widgets/sliders/Sliders.h"
 #include "widgets/sliders/views/ImageSlider.h"
+#include "widgets/sliders/views/SoftKnob.h"
 #include "widgets/sliders/views/TextSlider.h"
 
 #include <cmath>
@@ -440,6 +441,31 @@ TEST_F(ComposedSliderTest, ShadowOffsetNeedsTwoItems)
     EXPECT_EQ(static_cast<const std::string&>(row->mGetter(bar)), "6,-1") << "a refused text changes nothing";
     row->mSetter(bar, AttributeValue(std::string()));
     EXPECT_EQ(static_cast<const std::string&>(row->mGetter(bar)), "0,0");
+}
+
+TEST_F(ComposedSliderTest, KnobLayerRowsReadTheLayerWords)
+{
+    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"/>)")) << Error();
+    const AttributesTable& table = Get<SoftKnob>("K").GetAttributes();
+    // The layer rows read the words the node takes.
+    for (const char* name : {"center-position", "center-shadow-position"})
+    {
+        SCOPED_TRACE(name);
+        const AttributeAccessor* row = table.Find(name);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->mParser);
+        EXPECT_EQ(static_cast<int>(row->mParser("over-outlines", "K")), 1);
+        try
+        {
+            row->mParser("Over", "K");
+            ADD_FAILURE() << "an unknown word is refused";
+        }
+        catch (const std::exception& inError)
+        {
+            EXPECT_NE(std::string(inError.what()).find("K: unknown center-shadow-position : 'Over'"), std::string::npos)
+                << inError.what();
+        }
+    }
 }
 
 // -- Text views ------------------------------------------------------------------------------------

@@ -442,8 +442,14 @@ const AttributesTable& SoftKnob::GetAttributes() const
         KYV_SLIDER_ROW(SoftKnob, t, "rounded-center-value", K::Bool, bool, false, mRoundedCenterValue);
         KYV_SLIDER_ROW(SoftKnob, t, "center-shadow", K::Bool, bool, false, mCenterShadow);
         KYV_SLIDER_ROW(SoftKnob, t, "center-hover-shadow", K::Bool, bool, false, mCenterHoverShadow);
-        KYV_SLIDER_ROW(SoftKnob, t, "center-shadow-position", K::Int, int, 0, mCenterShadowPosition);
-        KYV_SLIDER_ROW(SoftKnob, t, "center-position", K::Int, int, 2, mCenterPosition);
+        // Both rows read their layer words, as the node does; an unknown word
+        // is named as a centre shadow position in either.
+        const auto layerParser = [](const std::string& inText, const std::string& inOwner) {
+            return AttributeValue(ParseLayer(inText, inOwner, "center-shadow-position"));
+        };
+        KYV_SLIDER_ROW(SoftKnob, t, "center-shadow-position", K::Int, int, 0, mCenterShadowPosition).mParser =
+            layerParser;
+        KYV_SLIDER_ROW(SoftKnob, t, "center-position", K::Int, int, 2, mCenterPosition).mParser = layerParser;
         for (int family = 0; family < 3; ++family)
         {
             const std::string x = kOutlineNames[family];
