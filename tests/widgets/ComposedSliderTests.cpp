@@ -6,6 +6,7 @@
 #include "widgets/sliders/SliderComposerImpl.h"
 #include "widgets/sliders/Sliders.h"
 #include "widgets/sliders/views/ImageSlider.h"
+#include "widgets/sliders/views/SoftKnob.h"
 #include "widgets/sliders/views/TextSlider.h"
 
 #include <cmath>
@@ -194,6 +195,35 @@ TEST_F(ComposedSliderTest, UsageRecordingNamesTypeAndView)
     EXPECT_EQ(used.count("ISlider"), 1u);
     EXPECT_EQ(used.count("fader_softknob"), 1u);
     EXPECT_EQ(used.count("softbar"), 1u);
+}
+
+TEST_F(ComposedSliderTest, TablesHoldTheViewsRowsTypeAndTheFeaturesOwnRows)
+{
+    ASSERT_TRUE(Build(R"(<softknob title="P" x="0" y="0" w="40" h="40" param="Cont"/>
+                         <softknob title="R" x="0" y="0" w="40" h="40" param="Cont" type="randomfader" fader-size="4"/>
+                         <softknob title="T" x="0" y="0" w="40" h="40" param="Cont" type="radomfaderandtooltip"
+                                   fader-size="4"/>
+                         <softknob title="M" x="0" y="0" w="40" h="40" param="Cont" type="magneticrandomfader"
+                                   fader-size="4"><magnet-values norm-values="0.5"/></softknob>
+                         <softknob title="F" x="0" y="0" w="40" h="40" param="Cont" type="autofold" fader-size="4"/>
+                         <softknob title="D" x="0" y="0" w="40" h="40" param="Cont" type="modulation">
+                           <multiple_params param="f2" title="mod-amount"/></softknob>)"))
+        << Error();
+    const std::size_t plain = Slider("P").GetAttributes().GetMap().size();
+    // The random faders build on the fader but add no rows: the view's rows and
+    // "type" only, so no fader row can be written by name on them.
+    for (const char* title : {"R", "T", "M"})
+    {
+        const AttributesTable& table = Slider(title).GetAttributes();
+        EXPECT_EQ(table.GetMap().size(), plain) << title;
+        EXPECT_EQ(table.Find("fader-color"), nullptr) << title;
+    }
+    EXPECT_NE(Slider("F").GetAttributes().Find("fader-color"), nullptr);
+    EXPECT_NE(Slider("F").GetAttributes().Find("fold-animation-duration-ms"), nullptr);
+    EXPECT_NE(Slider("D").GetAttributes().Find("feedback-color"), nullptr) << "modulation brings the feedback rows";
+    EXPECT_NE(&Slider("R").GetAttributes(), &Slider("P").GetAttributes());
+    // The fader's attributes are still read from the node.
+    EXPECT_FLOAT_EQ(dynamic_cast<WithFader&>(Slider("R")).mFaderSize, 4.0f);
 }
 
 // -- Drag, reset and snapping --------------------------------------------------------------------
@@ -411,6 +441,31 @@ TEST_F(ComposedSliderTest, ShadowOffsetNeedsTwoItems)
     EXPECT_EQ(static_cast<const std::string&>(row->mGetter(bar)), "6,-1") << "a refused text changes nothing";
     row->mSetter(bar, AttributeValue(std::string()));
     EXPECT_EQ(static_cast<const std::string&>(row->mGetter(bar)), "0,0");
+}
+
+TEST_F(ComposedSliderTest, KnobLayerRowsReadTheLayerWords)
+{
+    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="40" h="40" param="Cont"/>)")) << Error();
+    const AttributesTable& table = Get<SoftKnob>("K").GetAttributes();
+    // The layer rows read the words the node takes.
+    for (const char* name : {"center-position", "center-shadow-position"})
+    {
+        SCOPED_TRACE(name);
+        const AttributeAccessor* row = table.Find(name);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->mParser);
+        EXPECT_EQ(static_cast<int>(row->mParser("over-outlines", "K")), 1);
+        try
+        {
+            row->mParser("Over", "K");
+            ADD_FAILURE() << "an unknown word is refused";
+        }
+        catch (const std::exception& inError)
+        {
+            EXPECT_NE(std::string(inError.what()).find("K: unknown center-shadow-position : 'Over'"), std::string::npos)
+                << inError.what();
+        }
+    }
 }
 
 // -- Text views ------------------------------------------------------------------------------------

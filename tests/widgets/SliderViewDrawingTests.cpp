@@ -329,6 +329,20 @@ TEST_F(SliderViewDrawingTest, SoftBarShadowsAndForegroundGradientSlot)
                            }),
               lines.end());
     EXPECT_EQ(graded.GetLook(SmartComponent::kNormalLook).GetForeground().GetGradient().mStops.size(), 2u);
+
+    // The colour slots read hexadecimal ARGB; a text that does not read gives
+    // transparent white instead of throwing back into the connection.
+    const std::pair<const char*, juce::uint32> colours[] = {
+        {"ff00ff00", 0xFF00FF00u}, {"12xy", 0x00000012u}, {"zz", 0x00FFFFFFu}, {"", 0x00FFFFFFu}};
+    for (const auto& [text, argb] : colours)
+    {
+        EXPECT_NO_THROW(sctest::CallSlot<void(const std::string&)>(graded, "SetCenterColor", std::string(text)))
+            << text;
+        EXPECT_EQ(graded.mCenterColour.getARGB(), argb) << text;
+        EXPECT_NO_THROW(sctest::CallSlot<void(const std::string&)>(graded, "SetBorderHoverColor", std::string(text)))
+            << text;
+        EXPECT_EQ(graded.mBorderHoverColour.getARGB(), argb) << text;
+    }
 }
 
 // Both background passes run: a translucent colour is laid twice (alpha

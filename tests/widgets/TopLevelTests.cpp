@@ -482,10 +482,18 @@ TEST_F(HoverHelpTest, DisplaysOfOneParameterTakeNoParameterTooltip)
                                  black-active="FF4040C0"
                                  param-tooltip-popup="1">
                                <multiple_params param="Cutoff" title="FirstNote"/>
-                               <multiple_params param="Wave" title="LastNote"/></keyboardselector>)"))
+                               <multiple_params param="Wave" title="LastNote"/></keyboardselector>
+                             <curve-editor title="Editor" x="10" y="130" w="60" h="40" param-tooltip-popup="1">
+                               <multiple_params param="Cutoff" title="Curve"/></curve-editor>
+                             <curve-small-view title="Small" x="80" y="130" w="60" h="40" param-tooltip-popup="1">
+                               <multiple_params param="Cutoff" title="Curve"/></curve-small-view>
+                             <samplewaveformviewer title="Wave" x="150" y="130" w="60" h="40" param="Wave"
+                                 param-tooltip-popup="1"/>)"))
         << Error();
-    // The keyboard selector shows its notes the same way.
-    EXPECT_EQ(Params().FindView(&Get<SmartComponent>("Keys")), nullptr);
+    // The keyboard selector shows its notes the same way, the curve editor and
+    // its small view their curves, the waveform viewer its sample.
+    for (const char* title : {"Keys", "Editor", "Small", "Wave"})
+        EXPECT_EQ(Params().FindView(&Get<SmartComponent>(title)), nullptr) << title;
     const struct
     {
         const char* mTitle;

@@ -45,9 +45,9 @@ std::unique_ptr<SmartComponent> CurveEditor::Create(UIBuilder& ioBuilder, const 
     std::vector<int> ids = record.mParamIds;
     if (ids.empty())
         ids.push_back(-1);
-    auto editor = std::make_unique<CurveEditor>(inName, ids, record.mTitles, attribute, &ioBuilder);
-    ApplyParamDisplayOptions(editor.get(), *editor, ioBuilder.GetShared().mParamTooltipManager, record);
-    return editor;
+    // Its curve is drawn and edited, not shown as a value: it takes no
+    // parameter tooltip.
+    return std::make_unique<CurveEditor>(inName, ids, record.mTitles, attribute, &ioBuilder);
 }
 
 CurveEditor::CurveEditor(const std::string& inName, const std::vector<int>& inParamIds,

@@ -60,9 +60,8 @@ std::unique_ptr<SmartComponent> CurveSmallView::Create(UIBuilder& ioBuilder, con
     std::vector<int> ids = record.mParamIds;
     if (ids.empty())
         ids.push_back(-1);
-    auto view = std::make_unique<CurveSmallView>(inName, ids, record.mTitles, colour, &ioBuilder);
-    ApplyParamDisplayOptions(view.get(), *view, ioBuilder.GetShared().mParamTooltipManager, record);
-    return view;
+    // A picture of its curve: it takes no parameter tooltip.
+    return std::make_unique<CurveSmallView>(inName, ids, record.mTitles, colour, &ioBuilder);
 }
 
 CurveSmallView::CurveSmallView(const std::string& inName, const std::vector<int>& inParamIds,

@@ -70,7 +70,10 @@ std::unique_ptr<SmartComponent> SampleWaveformViewer::Create(UIBuilder& ioBuilde
     const Envelopes::AttributeReader reader(inNode, shared);
     viewer->mCurveColour = reader.Colour("curve-color", juce::Colour(0x00000000u));
     viewer->mGlowColour = reader.Colour("glow-color", juce::Colour(0x00000000u));
-    FinishParameterWidget(inNode, inName, shared, record, *viewer, *viewer, false);
+    // It shows the sample its parameter names: no MIDI learn, parameter tooltip
+    // or macro of its own; the first refresh starts loading that sample.
+    if (viewer->HasController())
+        viewer->UpdateViewFromModel(record.mParamId);
     return viewer;
 }
 

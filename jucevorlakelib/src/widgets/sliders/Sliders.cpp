@@ -11,10 +11,14 @@ namespace Vorlake::JuceVorlakeLib
 {
 using namespace DeclarativeUI;
 
+// The view names the builder's own slider hook does not take already ("slider"
+// and "softbar"), from the same constants the dispatch compares with.
 bool IsSliderNodeName(std::string_view inName)
 {
-    return inName == "softknob" || inName == "softimageknob" || inName == "slidingknob" || inName == "imageslider" ||
-           inName == "textslider" || inName == "imagetextslider" || inName == "curveslopeslider";
+    return inName == SliderViewName<SoftKnob>::kName || inName == SliderViewName<SoftImageKnob>::kName ||
+           inName == SliderViewName<SlidingKnob>::kName || inName == SliderViewName<ImageSlider>::kName ||
+           inName == SliderViewName<TextSlider>::kName || inName == SliderViewName<ImageTextSlider>::kName ||
+           inName == SliderViewName<CurveSlopeSlider>::kName;
 }
 
 void PutMainParamFirst(ParametersAttributes& ioRecord, std::vector<int>& outIds)

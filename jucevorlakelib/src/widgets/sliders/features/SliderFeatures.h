@@ -100,6 +100,10 @@ protected:
 class WithFaderRandom : public WithFader
 {
 public:
+    // A random fader reads the fader's attributes from its node but names none
+    // of them in its table (nor does the tooltip variant): by-name writers of
+    // fader rows find no row on it. This hides WithFader's rows.
+    static void AddAttributes(DeclarativeUI::AttributesTable& /*ioTable*/) {}
     KYV_FEATURE_SET_ATTRIBUTES;
     void UpdateViewFromModel(int inParamId);
     void Paint(juce::Graphics& ioGraphics);

@@ -437,9 +437,11 @@ bool SoftBar::RegisterSlotImpl(const std::string& inName)
     if (inName == "SetBorderHoverColor" || inName == "SetCenterColor")
     {
         juce::Colour* target = inName == "SetCenterColor" ? &mCenterColour : &mBorderHoverColour;
+        // A slot's colour is hexadecimal ARGB, as on the knob: a text that does
+        // not read gives transparent white and nothing is thrown back into the
+        // connection that called it.
         RegisterSlot<void(const std::string&)>(inName, [this, target](const std::string& inText) {
-            *target =
-                mBuildContext ? AColour::ParseColourExpression(*mBuildContext, inText) : ColourFromHexText(inText);
+            *target = ColourFromHexText(inText);
             repaint();
         });
         return true;
@@ -447,24 +449,26 @@ bool SoftBar::RegisterSlotImpl(const std::string& inName)
     if (inName == "SetForegroundGradientColor")
     {
         RegisterSlot<void(const std::string&)>(inName, [this](const std::string& inText) {
-            SetForegroundGradientStops(inText);
-            repaint();
+            if (SetForegroundGradientStops(inText))
+                repaint();
         });
         return true;
     }
     return ISlider::RegisterSlotImpl(inName);
 }
 
-void SoftBar::SetForegroundGradientStops(const std::string& inText)
+bool SoftBar::SetForegroundGradientStops(const std::string& inText)
 {
     try
     {
         std::vector<Gradient::Stop> stops = Gradient::ReadColourStops(inText, mBuildContext);
         GetLook(kNormalLook).GetForeground().GetOwnGradient().mStops = std::move(stops);
+        return true;
     }
     catch (const std::exception& inError)
     {
         CLog::Write("gui", kLogError, "Error on parsing gradient color ", inText, " : ", inError.what());
+        return false;
     }
 }
 

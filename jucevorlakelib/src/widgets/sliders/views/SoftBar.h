@@ -37,8 +37,8 @@ public:
     juce::Rectangle<float> GetInnerRectangle() const;
     // The colour stops of a gradient text (named colours and constants read
     // with the build context) replace those of the foreground's gradient; a
-    // text that does not parse is logged and changes nothing.
-    void SetForegroundGradientStops(const std::string& inText);
+    // text that does not parse is logged and changes nothing (false).
+    bool SetForegroundGradientStops(const std::string& inText);
 
     int mHoverState = 0;
     float mInnerWidth = 1.0f;

@@ -358,6 +358,10 @@ bool SoftKnob::RegisterSlotImpl(const std::string& inName)
         colourSlot("SetCenterValueColor",
                    [](SoftKnob& k, juce::Colour c) {
                        k.mCenterValueColour = k.mCenterValueMinColour = k.mCenterValueMaxColour = c;
+                       // The hover handling reads this flag: left as it was, a
+                       // centre coloured by the slot would stay deaf to the
+                       // mouse (or a cleared one keep reacting) until some
+                       // attribute write recomputed it.
                        k.UpdateCenterInteractive();
                    }) ||
         colourSlot("SetCenterOuterOutlineColor",
@@ -438,8 +442,14 @@ const AttributesTable& SoftKnob::GetAttributes() const
         KYV_SLIDER_ROW(SoftKnob, t, "rounded-center-value", K::Bool, bool, false, mRoundedCenterValue);
         KYV_SLIDER_ROW(SoftKnob, t, "center-shadow", K::Bool, bool, false, mCenterShadow);
         KYV_SLIDER_ROW(SoftKnob, t, "center-hover-shadow", K::Bool, bool, false, mCenterHoverShadow);
-        KYV_SLIDER_ROW(SoftKnob, t, "center-shadow-position", K::Int, int, 0, mCenterShadowPosition);
-        KYV_SLIDER_ROW(SoftKnob, t, "center-position", K::Int, int, 2, mCenterPosition);
+        // Both rows read their layer words, as the node does; an unknown word
+        // is named as a centre shadow position in either.
+        const auto layerParser = [](const std::string& inText, const std::string& inOwner) {
+            return AttributeValue(ParseLayer(inText, inOwner, "center-shadow-position"));
+        };
+        KYV_SLIDER_ROW(SoftKnob, t, "center-shadow-position", K::Int, int, 0, mCenterShadowPosition).mParser =
+            layerParser;
+        KYV_SLIDER_ROW(SoftKnob, t, "center-position", K::Int, int, 2, mCenterPosition).mParser = layerParser;
         for (int family = 0; family < 3; ++family)
         {
             const std::string x = kOutlineNames[family];
