@@ -391,6 +391,9 @@ void CVST3Loader::process(int32 inBlockLength)
     if (mStateRestored.exchange(false, std::memory_order_acq_rel))
         mInputChanges->clearQueue();
 
+    // The plug-in was promised blocks of at most kMaxSamplesPerBlock samples:
+    // a longer host block is processed in slices of that size, each with its
+    // own position, so that no call exceeds what the plug-in prepared for.
     const TSamples startSamples = mProcessContext.projectTimeSamples;
     const TQuarterNotes startMusic = mProcessContext.projectTimeMusic;
     for (int32 offset = 0; offset < inBlockLength; offset += kMaxSamplesPerBlock)
