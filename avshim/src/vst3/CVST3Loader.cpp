@@ -438,7 +438,10 @@ void CVST3Loader::processSlice(int32 inOffset, int32 inSamples, int32 inBlockLen
         }
         return mBlockOutputs[nextOutput++] + inOffset;
     };
-    // Never more channel pointers than a bus was prepared with.
+    // Never more channel pointers than a bus was prepared with. A channel the
+    // shell has no AAX buffer for (a side chain, a channel the host left out)
+    // reads silence and writes to a scratch buffer: a null channel pointer
+    // would be dereferenced by a plug-in that trusts its bus layout.
     for (int32 bus = 0; bus < mProcessData.numInputs; ++bus)
     {
         AudioBusBuffers& buffers = mProcessData.inputs[bus];
