@@ -2,7 +2,8 @@
 // musical time it gives each block (the tick of the block's own sample while
 // the transport plays), a parameter whose id is not its index (a failed check
 // logged in "fakehost" that throws when the log asks for it), the debug lines
-// of a state saved and restored, and the lines of a module that does not load.
+// of a state saved and restored, the lines of a module that does not load,
+// and the line of a controller point.
 #include "LogLevelScope.h"
 #include "RecordingSession.h"
 #include "platform/aax/probe/ProbeRender.h"
@@ -159,4 +160,18 @@ TEST(AvshimVst3FakeHost, AModuleThatDoesNotLoadIsNamedWithTheLoadersOwnReason)
     const std::string after = level.mLog.All().substr(before);
     EXPECT_NE(after.find("Library not found - Path = "), std::string::npos) << after;
     EXPECT_EQ(after.find("Library not loaded"), std::string::npos) << after;
+}
+
+// A control change that reaches a mapped parameter is logged with the queue
+// it went into, its value and its time in the block; one the plug-in does
+// not map is a warning only.
+TEST(AvshimVst3FakeHost, AMappedControllerPointIsLoggedWithItsQueueValueAndTime)
+{
+    RecordingSession session;
+    LogLevelScope level("midi", kLogDebug);
+    session.Render(64);
+    EXPECT_TRUE(level.mLog.Contains(
+        "CHandleMidi::PushInputMidiEvents kController AddPoint index 0 - value 0.503937 timestamp 100"))
+        << level.mLog.All();
+    EXPECT_FALSE(level.mLog.Contains("Param not define")) << level.mLog.All();
 }

@@ -11,11 +11,13 @@
 #include "PopulationSupport.h"
 
 #include "HostTestSupport.h"
+#include "Macros/ParamMappingMgr.h"
 #include "Midi/Controllers/MidiControllerBrowser.h"
 #include "Midi/Controllers/Orvex/OrvexBrowser.h"
 #include "Midi/Controllers/Orvex/OrvexFormat.h"
 #include "Midi/Controllers/SysexComponent.h"
 #include "Midi/HardwarePayload.h"
+#include "Midi/IOutputHWOwner.h"
 #include "Params/EditSource.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetLocations.h"
@@ -43,6 +45,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Steinberg;
@@ -345,6 +348,15 @@ protected:
                 return *screen;
         return {};
     }
+    // Follows what a named signal of the screen tree emits.
+    template <typename Signature, typename Callback>
+    boost::signals2::connection Follow(const char* inName, Callback&& inCallback)
+    {
+        JVL::DeclarativeUI::RegistryEntry entry;
+        EXPECT_TRUE(mTree->GetSignal(inName, entry)) << inName;
+        return boost::any_cast<JVL::DeclarativeUI::SignalOf<Signature>*>(entry.mValue)
+            ->connect(std::forward<Callback>(inCallback));
+    }
     void Press(int inButton)
     {
         Hardware().OnScreenButton(inButton, true);
@@ -589,6 +601,33 @@ TEST_F(HardwareOwnerTest, TheLikeTheMatchingNamesAndAForcedRefreshReachTheScreen
     }
 }
 
+// A macro moved by a hardware knob shows its own name and the value of what
+// it drives; once it drives nothing it shows "Unassigned" and its own value.
+TEST_F(HardwareOwnerTest, AMacroTooltipShowsItsNameAndTheValueOfItsTarget)
+{
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    const std::optional<std::int32_t> macro = mappings.FindParamIdByName(0, "Macro1");
+    ASSERT_TRUE(macro.has_value());
+    std::int32_t target = -1;
+    ASSERT_TRUE(mappings.GetMappingTarget(*macro, target, 0)) << "macro 1 drives a level by default";
+    const auto macroId = static_cast<std::uint32_t>(*macro);
+    const auto targetId = static_cast<std::uint32_t>(target);
+    IOutputHWOwner& owner = Hardware().GetOwner();
+
+    const HardwareTooltipParam shown = owner.DescribeTooltipParam(macroId, 0.5f);
+    const HardwareTooltipParam driven = owner.DescribeTooltipParam(targetId, mController->GetParamValueById(targetId));
+    EXPECT_FALSE(shown.mHidden);
+    EXPECT_EQ(shown.mName, mappings.GetMappedParamDisplayName(*macro, false));
+    EXPECT_NE(shown.mName, "Unassigned");
+    ASSERT_FALSE(driven.mValueText.empty());
+    EXPECT_EQ(shown.mValueText, driven.mValueText);
+
+    ASSERT_TRUE(mappings.SetMapping(*macro, -1, 0));
+    const HardwareTooltipParam unmapped = owner.DescribeTooltipParam(macroId, 0.5f);
+    EXPECT_EQ(unmapped.mName, "Unassigned");
+    EXPECT_EQ(unmapped.mValueText, "63");
+}
+
 // Whether this process holds the device file open (the MIDI layer's handle on the device).
 bool HoldsOpen(const fs::path& inFile)
 {
@@ -812,22 +851,44 @@ TEST_F(OrvexOwnerTest, TheLikeOfABrowsedPresetIsThatPresetsAndLeavesTheLoadedOne
     }
 }
 
+// Either part of the loaded two-part preset, shown on the keyboard, is the
+// loaded preset: the tree is given the two-part preset with its part controls.
+TEST_F(OrvexOwnerTest, APartOfTheLoadedTwoPartPresetIsShownAsTheLoadedPreset)
+{
+    MakeTwoPartPreset();
+    const JVL::PresetData loaded = mController->GetPresetManager()->GetCurrentPreset();
+    std::vector<int> multi;
+    std::vector<int> controls;
+    boost::signals2::scoped_connection a =
+        Follow<void(int)>("PresetMultiChanged", [&](int inOn) { multi.push_back(inOn); });
+    boost::signals2::scoped_connection b =
+        Follow<void(int)>("ShowSlotControls", [&](int inOn) { controls.push_back(inOn); });
+    for (std::size_t part = 0; part < 2; ++part)
+    {
+        SCOPED_TRACE(part + 1);
+        multi.clear();
+        controls.clear();
+        Hardware().ShowPreset(JVL::PresetData(loaded.mSlotIds[part]), false, false);
+        EXPECT_FALSE(Hardware().IsShownPresetBrowsed());
+        EXPECT_EQ(multi, std::vector<int>{1});
+        EXPECT_EQ(controls, std::vector<int>{1});
+    }
+    // Another preset is browsed: the tree shows that one, a single preset.
+    multi.clear();
+    Hardware().ShowPreset(JVL::PresetData(JVL::PresetDataId("Hw Owner Bank", "Elsewhere", "Keys", "Ann")), false,
+                          false);
+    EXPECT_TRUE(Hardware().IsShownPresetBrowsed());
+    EXPECT_EQ(multi, std::vector<int>{0});
+}
+
 TEST_F(OrvexOwnerTest, AddingOrReplacingAPartShowsThePartPageAndTellsTheTree)
 {
-    using JVL::DeclarativeUI::RegistryEntry;
-    using JVL::DeclarativeUI::SignalOf;
-    RegistryEntry slot;
-    RegistryEntry text;
-    ASSERT_TRUE(mTree->GetSignal("HotswappedSlotChanged", slot));
-    ASSERT_TRUE(mTree->GetSignal("SetTextForAddOrReplaceSlot", text));
     std::vector<int> slots;
     std::vector<std::string> texts;
     boost::signals2::scoped_connection a =
-        boost::any_cast<SignalOf<void(int)>*>(slot.mValue)->connect([&](int inSlot) { slots.push_back(inSlot); });
-    boost::signals2::scoped_connection b =
-        boost::any_cast<SignalOf<void(const std::string&)>*>(text.mValue)->connect([&](const std::string& inText) {
-            texts.push_back(inText);
-        });
+        Follow<void(int)>("HotswappedSlotChanged", [&](int inSlot) { slots.push_back(inSlot); });
+    boost::signals2::scoped_connection b = Follow<void(const std::string&)>(
+        "SetTextForAddOrReplaceSlot", [&](const std::string& inText) { texts.push_back(inText); });
     TakeScreens();
 
     // The plug-in loads whole presets (no target part): the part is added as part 0.

@@ -283,6 +283,8 @@ void CFakeHostVST3::CreateGUI(AAX_IViewContainer* inContainer)
 {
     mViewContainer = inContainer;
     IEditController* controller = mVst3Loader ? mVst3Loader->controller() : nullptr;
+    // The editor embeds in an X11 window only: the other container types
+    // (HWND, NSView, HIView) belong to platforms this build does not run on.
     if (inContainer == nullptr || inContainer->GetType() != AAX_IViewContainer::kType_X11Window)
     {
         CLog::Write("gui", kLogError, KYV_LOG_HERE, "no X11 window to open the editor in");

@@ -12,11 +12,19 @@ namespace
 constexpr const char* kCategory = "midi";
 constexpr float kByteScale = 1.0f / 127.0f;
 
-void AddPoint(ParameterChanges& ioChanges, int32 inID, int32 inOffset, double inValue)
+// The point at its offset in the parameter's queue; false when the changes
+// have no room for the parameter. outIndex is the queue's index.
+bool AddPoint(ParameterChanges& ioChanges, int32 inID, int32 inOffset, double inValue, int32* outIndex = nullptr)
 {
     int32 index = 0;
-    if (IParamValueQueue* queue = ioChanges.addParameterData(static_cast<ParamID>(inID), index))
-        queue->addPoint(inOffset, inValue, index);
+    IParamValueQueue* queue = ioChanges.addParameterData(static_cast<ParamID>(inID), index);
+    if (queue == nullptr)
+        return false;
+    if (outIndex != nullptr)
+        *outIndex = index;
+    int32 point = 0;
+    queue->addPoint(inOffset, inValue, point);
+    return true;
 }
 } // namespace
 
@@ -91,7 +99,9 @@ void CHandleMidi::PushInputMidiEvents(AAX_IMIDINode* inNode, EventList* ioEvents
                     break;
                 }
                 const double value = data2 * (1.0 / 127.0);
-                AddPoint(ioChanges, id, offset, value);
+                if (int32 index = 0; AddPoint(ioChanges, id, offset, value, &index))
+                    CLog::Write(kCategory, kLogDebug, "CHandleMidi::PushInputMidiEvents kController AddPoint index ",
+                                index, " - value ", value, " timestamp ", packet.mTimestamp);
                 ioFakeHost.PushControllerValue(static_cast<ParamID>(id), value);
                 break;
             }

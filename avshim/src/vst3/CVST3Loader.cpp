@@ -391,6 +391,9 @@ void CVST3Loader::process(int32 inBlockLength)
     if (mStateRestored.exchange(false, std::memory_order_acq_rel))
         mInputChanges->clearQueue();
 
+    // The plug-in was promised blocks of at most kMaxSamplesPerBlock samples:
+    // a longer host block is processed in slices of that size, each with its
+    // own position, so that no call exceeds what the plug-in prepared for.
     const TSamples startSamples = mProcessContext.projectTimeSamples;
     const TQuarterNotes startMusic = mProcessContext.projectTimeMusic;
     for (int32 offset = 0; offset < inBlockLength; offset += kMaxSamplesPerBlock)
@@ -435,7 +438,10 @@ void CVST3Loader::processSlice(int32 inOffset, int32 inSamples, int32 inBlockLen
         }
         return mBlockOutputs[nextOutput++] + inOffset;
     };
-    // Never more channel pointers than a bus was prepared with.
+    // Never more channel pointers than a bus was prepared with. A channel the
+    // shell has no AAX buffer for (a side chain, a channel the host left out)
+    // reads silence and writes to a scratch buffer: a null channel pointer
+    // would be dereferenced by a plug-in that trusts its bus layout.
     for (int32 bus = 0; bus < mProcessData.numInputs; ++bus)
     {
         AudioBusBuffers& buffers = mProcessData.inputs[bus];

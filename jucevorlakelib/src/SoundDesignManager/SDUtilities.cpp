@@ -141,6 +141,8 @@ std::string ExportField(const std::string& inText)
     return field;
 }
 
+// A path with a comma, a quote or a line break is quoted: unquoted it would
+// shift the value into another column. Any other path is written as it is.
 std::string QuotedCsvField(const std::string& inText)
 {
     if (inText.find_first_of(",\"\r\n") == std::string::npos)

@@ -459,6 +459,8 @@ bool TutorialAction::LoadTuto(int inIndex)
     mSteps = mCurrentTutorial->mSteps;
     mCurrentStep = nullptr;
     mCurrentStepIndex = 0;
+    // No host chosen yet: there is no help tutorial to match, and looking the
+    // empty name up would log a missing tutorial at every launch.
     if (!mHostName.empty() && GetTutoIdFromName(mHostName) == inIndex)
         mTutoHelpLaunched();
     if (!mCurrentTutorial->mPreset.empty() && !LoadPreset(mCurrentTutorial->mPreset))

@@ -108,7 +108,9 @@ std::string BasicParameterController::GetValueText() const
     if (descriptor.mTextArray.empty())
     {
         // The stand-alone model has no text of its own for a continuous
-        // value: a bound view shows the plain value.
+        // value: a bound view shows the plain value. The view is not asked
+        // for one: its value texts are this controller's, and asking would
+        // recurse without end.
         if (mView == nullptr)
             return {};
         char buffer[32];

@@ -555,6 +555,8 @@ void WidgetEditorCatalogPanel::onSmartComponentClicked(SmartComponent* inCompone
     }
     else if (inComponent == mNext)
     {
+        // Never past the last page: one more would show an empty container
+        // (the next button is hidden there anyway).
         if (mPage + 1 < mPageCount)
             ++mPage;
     }

@@ -293,13 +293,13 @@ void OutputHWManager::ShowTooltipEvent()
     SendEventToBrowser(event);
 }
 
-bool OutputHWManager::ShowPresetOnSysexTree()
+bool OutputHWManager::ShowPresetOnSysexTree(const JuceVorlakeLib::PresetData& inPreset)
 {
     if (mBrowser == nullptr)
         return false;
     try
     {
-        mBrowser->OnPresetChanged(mShownPreset);
+        mBrowser->OnPresetChanged(inPreset);
     }
     catch (const std::exception& e)
     {

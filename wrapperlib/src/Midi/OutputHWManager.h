@@ -263,7 +263,7 @@ private:
     // Ends the tree: the context's actions, then the nodes.
     void DropSysexTree();
     // With a tree: the preset goes to the browser instead of the screens (true).
-    bool ShowPresetOnSysexTree();
+    bool ShowPresetOnSysexTree(const JuceVorlakeLib::PresetData& inPreset);
     // Sends the pending tooltip to the tree as a ParameterDisplay event.
     void ShowTooltipEvent();
     bool mTooltipEventPending = false;

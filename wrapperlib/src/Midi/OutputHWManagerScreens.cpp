@@ -52,11 +52,12 @@ bool SameIdentity(const PresetDataId& inA, const PresetDataId& inB)
     return inA.mName == inB.mName && inA.mPack == inB.mPack && inA.mInstrumentId == inB.mInstrumentId;
 }
 
+// Part n (1 or 2) of a multi preset: entry n - 1 of its slot identities.
 const PresetDataId* PartId(const PresetData& inPreset, int inPart)
 {
-    if (inPart < 1 || static_cast<std::size_t>(inPart) >= inPreset.mSlotIds.size())
+    if (inPart < 1 || static_cast<std::size_t>(inPart) > inPreset.mSlotIds.size())
         return nullptr;
-    return &inPreset.mSlotIds[static_cast<std::size_t>(inPart)];
+    return &inPreset.mSlotIds[static_cast<std::size_t>(inPart - 1)];
 }
 
 std::string SubtypeOrType(const PresetDataId& inId)
@@ -149,6 +150,11 @@ void OutputHWManager::ShowPreset(const PresetData& inPreset, bool inEnterBrowsin
     if (&inPreset != &mShownPreset)
         mShownPreset = inPreset;
     const PresetData* loaded = mOwner.GetLoadedPreset();
+    // Set when the shown preset is a part of the loaded one: the tree then
+    // shows the loaded preset (its parts, its slot controls). The loaded
+    // preset itself goes to the tree as the caller gave it, with the like
+    // flag the caller shows.
+    bool loadedPart = false;
     if (inIsLoaded || loaded == nullptr)
         mShownPresetIsBrowsed = !inIsLoaded;
     else
@@ -169,8 +175,9 @@ void OutputHWManager::ShowPreset(const PresetData& inPreset, bool inEnterBrowsin
                         same = SameIdentity(mShownPreset.mId, *id);
         }
         mShownPresetIsBrowsed = !same;
+        loadedPart = same && !SameIdentity(mShownPreset.mId, loaded->mId);
     }
-    if (ShowPresetOnSysexTree())
+    if (ShowPresetOnSysexTree(loadedPart ? *loaded : mShownPreset))
     {
         if (inEnterBrowsing && mBrowser != nullptr)
             mBrowser->ShowPresetBrowsing();

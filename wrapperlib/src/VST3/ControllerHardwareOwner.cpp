@@ -1,5 +1,6 @@
 #include "VST3/ControllerHardwareOwner.h"
 
+#include "Macros/ParamMappingMgr.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
@@ -279,31 +280,45 @@ bool ControllerHardwareOwner::SelectHardwareSlot(int inPart)
 HardwareTooltipParam ControllerHardwareOwner::DescribeTooltipParam(std::uint32_t inParamId, float inValue)
 {
     HardwareTooltipParam out;
-    const ParamDescriptor& descriptor = mController.GetDescriptorOfId(inParamId);
-    if (descriptor.IsMappingDescriptor())
+    std::uint32_t paramId = inParamId;
+    float value = inValue;
+    std::string mappedName;
+    if (mController.GetDescriptorOfId(inParamId).IsMappingDescriptor())
     {
-        // A macro mapping without a target parameter.
-        out.mName = "Unassigned";
-        out.mValueText = std::to_string(static_cast<int>(inValue * 127.0f));
-        return out;
+        // A macro or a knob shows the name its mapping gives it (a macro's
+        // user name) and the value of the parameter it drives.
+        const ParamMappingMgr& mappings = mController.GetParamMappingMgr();
+        std::int32_t target = -1;
+        if (!mappings.GetMappingTarget(static_cast<std::int32_t>(inParamId), target, 0) || target < 0)
+        {
+            out.mName = "Unassigned";
+            out.mValueText = std::to_string(static_cast<int>(inValue * 127.0f));
+            return out;
+        }
+        mappedName = mappings.GetMappedParamDisplayName(static_cast<std::int32_t>(inParamId), false);
+        paramId = static_cast<std::uint32_t>(target);
+        value = GetParamNormalized(paramId);
     }
-    if (ParamId(inParamId).Slot() == 0 && (descriptor.mFlags & kParamSavedInState) == 0)
+    const ParamDescriptor& descriptor = mController.GetDescriptorOfId(paramId);
+    if (ParamId(paramId).Slot() == 0 && (descriptor.mFlags & kParamSavedInState) == 0)
     {
         out.mHidden = true;
         return out;
     }
-    out.mName = descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
-    const BaseParameter* param = mController.FindParamInSlot(inParamId);
+    out.mName = !mappedName.empty()               ? mappedName
+                : descriptor.mDisplayName.empty() ? descriptor.mName
+                                                  : descriptor.mDisplayName;
+    const BaseParameter* param = mController.FindParamInSlot(paramId);
     const std::size_t items = param != nullptr ? param->GetNbItems() : 0;
     if (items > 0)
     {
-        const int index = std::clamp(static_cast<int>(std::trunc(static_cast<float>(items) * inValue)), 0,
-                                     static_cast<int>(items) - 1);
+        const int index =
+            std::clamp(static_cast<int>(std::trunc(static_cast<float>(items) * value)), 0, static_cast<int>(items) - 1);
         out.mValueText = param->GetItemList().mNames[static_cast<std::size_t>(index)];
         return out;
     }
     Steinberg::Vst::String128 text{};
-    if (mController.getParamStringByValue(inParamId, inValue, text) == Steinberg::kResultOk)
+    if (mController.getParamStringByValue(paramId, value, text) == Steinberg::kResultOk)
         out.mValueText = VST3::StringConvert::convert(text, 128);
     if (!descriptor.mUnit.empty() && !out.mValueText.empty())
         out.mValueText += " " + UnitSuffix(descriptor.mUnit);

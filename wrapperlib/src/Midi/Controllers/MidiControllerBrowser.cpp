@@ -83,6 +83,8 @@ void MidiControllerBrowser::WriteMessage(const Bytes& inMessage)
     if (display == nullptr)
         return;
     const std::size_t maximum = owner.GetHardwareParamDataSize(display->GetId());
+    // A message longer than the parameter holds is dropped (and logged), not
+    // cut: a cut one would reach the device with its last fields broken.
     if (inMessage.size() > maximum)
     {
         CLog::Write("controllers", kLogError, "Hardware message ", inMessage.empty() ? 0 : inMessage.front(),

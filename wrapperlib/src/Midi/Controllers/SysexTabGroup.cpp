@@ -167,7 +167,8 @@ void SysexTabGroup::SetState(std::uint64_t inIndex, bool inResetAll, bool inNoti
                 continue;
             mButtons[i]->SetToggleState(false, true);
             TabEntry& tab = mTabs.at(mButtons[i]);
-            // A component the new tab shares stays shown.
+            // A component the new tab shares stays shown: hidden here, the
+            // first tab would start without the components it shares.
             for (SysexComponent* component : tab.mComponents)
                 if (newTab.mComponents.count(component) == 0)
                     Show(*component, false);

@@ -321,6 +321,8 @@ bool BuildSysexBrowserFromFile(SysexShared& ioShared, const std::filesystem::pat
             KYV_THROW("cannot read the file, or it is empty");
         return BuildSysexBrowserFromXML(ioShared, std::move(text), inPath.string());
     }
+    // The description's path goes in front of the message: the log then names
+    // which file to mend.
     catch (const std::exception& e)
     {
         CLog::Write("controllers", kLogError, inPath.string(), ": [SYXML] File error: ", e.what());

@@ -78,7 +78,7 @@ void OrvexBrowser::SetState(int inState, bool inBack)
                     static_cast<std::uint64_t>(static_cast<std::int64_t>(inState)));
         return;
     }
-    CLog::Write("controllers", kLogDebug, "Set state ", inState);
+    CLog::Write("controllers", kLogDebug, KYV_LOG_HERE, "Set state ", inState);
     if (inState == mState)
         return;
     const int old = mState;
@@ -142,7 +142,7 @@ void OrvexBrowser::UpdateGlobalColor()
     if (colour == mLastGlobalColour)
         return;
     mLastGlobalColour = colour;
-    CLog::Write("controllers", kLogDebug, "Set global color: ", LowerHex(colour));
+    CLog::Write("controllers", kLogDebug, KYV_LOG_HERE, "Set global color: ", LowerHex(colour));
     OrvexFormat::Message message(0);
     message.AddField(0, OrvexFormat::FieldValue::OfColour(colour));
     SendToHardware(message.Serialize());

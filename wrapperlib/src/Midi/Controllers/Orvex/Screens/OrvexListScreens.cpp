@@ -383,6 +383,8 @@ bool OrvexMoreMenu::SelectElement(std::uint64_t inIndex)
     if (inIndex >= items.size())
         return false;
     CLog::Write("controllers", kLogDebug, "Selected element ", inIndex, " => ", items[inIndex].mText);
+    // A line without an action is logged and refused rather than thrown: the
+    // click arrives inside the host's parameter call.
     if (!items[inIndex].mValue)
     {
         CLog::Write("controllers", kLogError, "OrvexMoreMenu ", mName, ": no action for ", items[inIndex].mText);
