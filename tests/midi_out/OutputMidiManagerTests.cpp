@@ -192,6 +192,38 @@ TEST(OutputMidiManagerSysex, DispatchThroughThePortUnderTheSendLock)
     EXPECT_EQ(fixture.mRecord->mMessages.size(), 1u);
 }
 
+// A byte value where a handler needs a number sends 0 and says so; a display
+// text takes its bytes without that error.
+TEST(OutputMidiManagerSysex, AByteValueReadsAsZeroWithItsErrorWhereANumberIsNeeded)
+{
+    MidiLog log({"midi", "internal"});
+    Fixture fixture;
+    fixture.mRecord->mDeviceNames = {"Orvex 49 MIDI"};
+    fixture.mManager->SetOutputPort(fixture.mManager->GetPortFactory()->OpenPortByIndex(0));
+    ASSERT_NE(fixture.mManager->GetOutputPort(), nullptr);
+    ParamValue bytes;
+    const char text[] = "Hi";
+    bytes.SetData(text, 2);
+    const std::string error = "GetFloat called on a ParamValue containing data.";
+
+    ControllerAction setValue;
+    setValue.mType = kActionSetValue;
+    setValue.mVersion = 1;
+    setValue.mParamId = 12;
+    setValue.mItemId = 5;
+    fixture.mManager->SendSysexAction(setValue, bytes);
+    ASSERT_EQ(fixture.mRecord->mMessages.size(), 1u);
+    EXPECT_EQ(FormatSysexBytes(fixture.mRecord->mMessages[0]), "f0 00 20 6b 02 02 03 05 00 f7 ");
+    EXPECT_EQ(log.Count(error), 1);
+
+    ControllerAction lcd;
+    lcd.mType = kActionLcd;
+    lcd.mVersion = 2;
+    lcd.mParamId = 13;
+    fixture.mManager->SendSysexAction(lcd, bytes);
+    EXPECT_EQ(log.Count(error), 1) << "a display text takes bytes";
+}
+
 TEST(MidiOutputPorts, BuffersAndLoggedSends)
 {
     MidiLog log;

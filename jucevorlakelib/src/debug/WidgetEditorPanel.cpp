@@ -419,17 +419,21 @@ void WidgetTemplateComponent::RenderPreview()
 
 void WidgetTemplateComponent::paint(juce::Graphics& ioGraphics)
 {
-    const juce::Rectangle<float> area = getLocalBounds().toFloat().reduced(0.75f);
+    // Border and corners are in screen pixels: the same on a scaled editor.
+    const float scale = std::max(0.01f, GetRenderScale());
+    const float corner = 2.0f / scale;
+    const float thickness = 1.5f / scale;
+    const juce::Rectangle<float> area = getLocalBounds().toFloat().reduced(thickness / 2.0f);
     const juce::Colour background = mHighlighted ? Lighten(juce::Colour(kBackground)) : juce::Colour(kBackground);
     const juce::Colour stop = mHighlighted ? Lighten(juce::Colour(kGradientStop)) : juce::Colour(kGradientStop);
     const juce::Colour border = mHighlighted ? Lighten(juce::Colour(kBorder)) : juce::Colour(kBorder);
     ioGraphics.setColour(background);
-    ioGraphics.fillRoundedRectangle(area, 2.0f);
+    ioGraphics.fillRoundedRectangle(area, corner);
     ioGraphics.setGradientFill(
         juce::ColourGradient(background, area.getX(), area.getY(), stop, area.getX(), area.getBottom(), false));
-    ioGraphics.fillRoundedRectangle(area, 2.0f);
+    ioGraphics.fillRoundedRectangle(area, corner);
     ioGraphics.setColour(border);
-    ioGraphics.drawRoundedRectangle(area, 2.0f, 1.5f);
+    ioGraphics.drawRoundedRectangle(area, corner, thickness);
     SmartComponent::paint(ioGraphics);
 }
 

@@ -449,10 +449,12 @@ void OutputMidiManager::SendSysexAction(const ControllerAction& inAction, const 
     {
         SysexLog output(*this);
         SysexContext context{mPatchIdSetValues, mPatchIdGlobal, mCurrentControllerName, mRpnOutputMuted, &output};
-        const float number = inValue.IsFloat() ? inValue.GetFloat() : 0.0f;
+        // A byte value reads as the number 0 where a handler needs one, with
+        // the value's own error; only a display text takes bytes as they are.
+        const bool takesBytes = inAction.mType == kActionLcd;
+        const float number = inValue.IsFloat() || !takesBytes ? inValue.GetFloat() : 0.0f;
         std::size_t size = 0;
         const std::uint8_t* bytes = inValue.GetData(size);
-        // A byte value reads as the number 0 where a handler needs one.
         const SysexValue value{inValue.IsFloat(), number, bytes, size};
         SendLock lock(mSendLock);
         handler(context, inAction, value);

@@ -125,6 +125,11 @@ void ContentWindow::buttonClicked(juce::Button* inButton)
         MoveCurrentStep(true);
 }
 
+// The two steps' screen elements change places, not a screen and whatever
+// element follows it in the document: with a `set` between two screens the
+// latter would swap the screen with the `set`, so the file would keep the old
+// step order while the list shows the new one, and the tutorial would reopen
+// in an order the author never saw.
 void ContentWindow::MoveCurrentStep(bool inDown)
 {
     if (!mController->HasCurrentStep())
