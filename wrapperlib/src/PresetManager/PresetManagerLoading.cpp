@@ -121,6 +121,9 @@ public:
              ++linkedSlot)
             controller.RefreshLinkedParams(linkedSlot);
         mManager.SetCurrentPreset(inRecord.mPreset, JuceVorlakeLib::PresetPathFromWide(inRecord.mRequest.mPath), slot);
+        // The mapping manager keeps no list of pending mapped values or cache
+        // of them that a load would have to forget; SelectSlot makes the
+        // slot's mapping sets current again.
         controller.GetParamMappingMgr().SelectSlot(slot);
         // Presets from files may carry macro ranges outside 0..1; a host state
         // comes back as it was saved. The start-up preset of initialize is
