@@ -118,6 +118,42 @@ TEST(Binding, EngineValuesAreReadBackForTheUserInterface)
     WL::ProcessorDescriptors::DestroyInstance();
 }
 
+#ifdef KYV_PROCESSOR_DIR
+// With the plug-in's own binary folders given, the engine module is looked for
+// there, never in the resource folders: those hold user-reachable folders, and
+// a module is code that runs. (The description is read once per process, so
+// this runs inside the test above.)
+void ExpectEnginesLoadFromTheOwnFoldersOnly(WL::IParametersModifier& ioController)
+{
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/kyv-engine-folders-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path empty = pattern;
+    LogLines log;
+    {
+        WL::PlugInsManager manager;
+        ASSERT_TRUE(manager.Init(&ioController, nullptr));
+        manager.SetEngineFolders({empty.string(), KYV_PROCESSOR_DIR});
+        EXPECT_TRUE(manager.LoadPlugInsFactories()) << log.All();
+        EXPECT_TRUE(manager.AreFactoriesLoaded());
+        EXPECT_TRUE(manager.GetCurrentSlot(0).HasHandler());
+    }
+    {
+        // The module sits in a resource folder only (the test above added it).
+        WL::PlugInsManager manager;
+        ASSERT_TRUE(manager.Init(&ioController, nullptr));
+        manager.SetEngineFolders({empty.string()});
+        EXPECT_FALSE(manager.LoadPlugInsFactories());
+        EXPECT_TRUE(manager.AreFactoriesLoaded());
+        EXPECT_FALSE(manager.GetCurrentSlot(0).HasHandler());
+        EXPECT_EQ(log.Count("unable to find lib: "), 1u) << log.All();
+        EXPECT_EQ(log.Count("(" + empty.string() + "/"), 1u) << log.All();
+        EXPECT_EQ(log.Count("could not load the engine \n[LOG] ## processor_name.c_str() = "), 1u) << log.All();
+    }
+    fs::remove_all(empty);
+}
+#endif
+
 TEST(Binding, ProductDescriptionBindsToTheEngineModule)
 {
     WL::ProcessorDescriptors::DestroyInstance();
@@ -146,6 +182,9 @@ TEST(Binding, ProductDescriptionBindsToTheEngineModule)
         if (descriptor.IsTransmitted() && descriptor.mEngineParamIdx != WL::kUnboundEngineParam)
             ++bound;
     EXPECT_GT(bound, 1000u);
+#ifdef KYV_PROCESSOR_DIR
+    ExpectEnginesLoadFromTheOwnFoldersOnly(controller);
+#endif
     WL::ProcessorDescriptors::DestroyInstance();
 }
 

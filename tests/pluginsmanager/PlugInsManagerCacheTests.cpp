@@ -122,6 +122,36 @@ TEST_F(Cache, MainProcessorIsAlwaysKeptAndOthersOnlyUpToTheirMaxCount)
     EXPECT_EQ(mManager->GetCache().CachedCountOf(1), 1u);
 }
 
+// The main processor's instance is always kept, but a full cache still makes
+// room for it: released after transitions, it must not push the cache above
+// the capacity the configuration allows.
+TEST_F(Cache, AMainInstanceReleasedIntoAFullCacheEvictsTheOldest)
+{
+    // Two cached instances the limits keep, then a main engine made beside them.
+    mManager->SetCapacity(2);
+    mManager->SetInstanceLimits(1, {2, 4});
+    mManager->InitEngineCache();
+    ASSERT_EQ(mManager->GetCache().CachedCountOf(1), 2u);
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(mManager->GetSpareSlot(2), 0, 25));
+    ASSERT_EQ(mManager->GetCache().CachedCountOf(1), 2u);
+    // The limits are eased; the main engine is then released into the full cache.
+    mManager->SetInstanceLimits(1, {0, 4});
+    mManager->InitEngineCache();
+    mManager->ReleaseSlot(2);
+    EXPECT_EQ(mManager->GetCache().CachedCountOf(0), 1u);
+    EXPECT_EQ(mManager->GetCache().CachedCountOf(1), 1u);
+    EXPECT_LE(mManager->CountAllInstances(), 2u);
+    for (const std::string& thread : WaitForDestroyed(1))
+        EXPECT_EQ(thread, "PluginGC");
+    // The evicted instance left the index too: the next two requests get the
+    // one cached instance, then a new one.
+    ASSERT_EQ(mJournal.Created(), 3);
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(mManager->GetSpareSlot(0), 1, 0));
+    ASSERT_TRUE(mManager->PutProcessorInstanceInSlot(mManager->GetSpareSlot(1), 1, 0));
+    EXPECT_EQ(mJournal.Created(), 4);
+    EXPECT_EQ(mManager->GetCache().CachedCountOf(1), 0u);
+}
+
 TEST_F(Cache, InitEngineCacheCreatesUpToMinCountWithinCapacity)
 {
     mManager->SetCapacity(3);
@@ -223,6 +253,16 @@ TEST(CacheOfLaterGenerations, EnginesOfGenerationSixAreToldWhenTheyEnterAndLeave
         ASSERT_TRUE(manager.PutProcessorInstanceInSlot(spare, 1, 0));
         EXPECT_EQ(count("Sixth:LeaveCache"), 1);
         EXPECT_EQ(journal.Created(), 1) << "the cached instance came back";
+        // A cache that grows puts its instances back, telling them again.
+        manager.ReleaseSlot(0);
+        ASSERT_EQ(count("Sixth:EnterCache"), 2);
+        manager.SetCapacity(100);
+        manager.InitEngineCache();
+        EXPECT_EQ(count("Sixth:EnterCache"), 3);
+        EXPECT_EQ(manager.GetCache().CachedCountOf(1), 1u);
+        ASSERT_TRUE(manager.PutProcessorInstanceInSlot(spare, 1, 0));
+        EXPECT_EQ(count("Sixth:LeaveCache"), 2);
+        EXPECT_EQ(journal.Created(), 1);
         // A first-generation engine goes through the cache without those calls.
         ASSERT_TRUE(manager.PutProcessorInstanceInSlot(spare, 0, 0));
         manager.ReleaseSlot(0);

@@ -90,6 +90,10 @@ void IPresetManager::SetCurrentPreset(const PresetData& inPreset, const std::fil
         mCurrentPreset.RemoveSlot(inPart);
         if (IsValidIndex(slot, inPreset.mSlotIds.size()) && IsValidIndex(slot, mCurrentPreset.mSlotIds.size()))
             mCurrentPreset.mSlotIds[slot] = inPreset.mSlotIds[slot];
+        // A group list the current preset has no room for is not copied. An
+        // out-of-range exception here would leave the load that calls this
+        // half committed (the values of the part are already in the engine,
+        // the current preset's record not), so the record keeps what fits.
         if (IsValidIndex(slot, inPreset.mSlotPartIds.size()) && IsValidIndex(slot, mCurrentPreset.mSlotPartIds.size()))
             mCurrentPreset.mSlotPartIds[slot] = inPreset.mSlotPartIds[slot];
         PresetDataId& id = mCurrentPreset.mId;

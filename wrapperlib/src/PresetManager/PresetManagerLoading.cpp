@@ -25,6 +25,13 @@ public:
 
     bool HasController() override { return mManager.GetController() != nullptr; }
 
+    // Nothing is prepared before step 1 here. Engines for a swap are prepared
+    // in step 2 on the message thread and the spare ones are given back there
+    // right after the swap, so step 1 finds none to release; finished swaps
+    // are retired by the controller's timer. Retiring them here, on the
+    // loader thread, would use the engine cache from a second thread while
+    // the message thread uses it, and the cache has no lock.
+
     void SetControllerFlag(bool inFlag) override { mManager.SetControllerFlag(inFlag); }
 
     bool UsedLoadingSet(std::uint32_t inSlot) override
@@ -114,6 +121,9 @@ public:
              ++linkedSlot)
             controller.RefreshLinkedParams(linkedSlot);
         mManager.SetCurrentPreset(inRecord.mPreset, JuceVorlakeLib::PresetPathFromWide(inRecord.mRequest.mPath), slot);
+        // The mapping manager keeps no list of pending mapped values or cache
+        // of them that a load would have to forget; SelectSlot makes the
+        // slot's mapping sets current again.
         controller.GetParamMappingMgr().SelectSlot(slot);
         // Presets from files may carry macro ranges outside 0..1; a host state
         // comes back as it was saved. The start-up preset of initialize is

@@ -228,6 +228,9 @@ bool EngineHost::Init(BaseController& ioController)
     mManager = std::make_unique<PlugInsManager>();
     mSlotsLink = std::make_unique<SlotsLink>(*mManager, ioController.GetMainInstrumentId());
     mDataManager = std::make_unique<ProcessDataManager>();
+    // A processor list the manager refuses (an unnamed processor, ids out of
+    // order) stops the set-up: going on would bind engines to the wrong
+    // descriptors and report a working plug-in that plays the wrong engine.
     if (!mManager->Init(mControllerLink.get(), &ioController.GetPerformanceManager()))
         return false;
     if (!LoadEngines(ioController))
@@ -248,9 +251,9 @@ bool EngineHost::Init(BaseController& ioController)
 
 bool EngineHost::LoadEngines(BaseController& ioController)
 {
-    // The description names each engine module by its Windows file name
-    // (its ".dll"); the module is the .so of that name in the plug-in's own
-    // binary folder, and never anywhere else.
+    // The description names each engine module by its Windows file name (its
+    // ".dll"); the module is the .so of that name in the plug-in's own binary
+    // folder, else in the bundle's, and never anywhere else.
     std::vector<std::string> folders;
     const std::string ownFolder = GetParentDirectory(GetCurrentModulePath());
     if (!ownFolder.empty())
@@ -258,56 +261,8 @@ bool EngineHost::LoadEngines(BaseController& ioController)
     const std::string bundleFolder = BundleBinaryFolder(ioController.GetParamXmlPath());
     if (!bundleFolder.empty())
         folders.push_back(bundleFolder);
-
-    const auto& entries = ProcessorDescriptors::GetInstance()->GetEntries();
-    bool result = !entries.empty();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-    {
-        std::string fileName = Win32Layer::ToLibraryFileName(entries[i].mProcessorType);
-        if (fileName.compare(0, 2, "./") == 0)
-            fileName.erase(0, 2);
-        std::string path;
-        if (!fileName.empty() && fileName.find('/') == std::string::npos)
-            for (const std::string& folder : folders)
-            {
-                std::error_code error;
-                const std::filesystem::path candidate = std::filesystem::path(folder) / fileName;
-                // Anything there is the engine: one that is no regular file
-                // (a FIFO, a folder) is refused by the loader, naming it.
-                if (std::filesystem::symlink_status(candidate, error).type() != std::filesystem::file_type::not_found &&
-                    !error)
-                {
-                    path = candidate.string();
-                    break;
-                }
-            }
-        if (path.empty())
-        {
-            // Named where it belongs: in the plug-in's own binary folder.
-            ReportMissingEngine(entries[i].mProcessorType, folders.empty() || fileName.empty()
-                                                               ? fileName
-                                                               : Win32Layer::JoinPath(folders.front(), fileName));
-            result = false;
-            continue;
-        }
-        auto library = std::make_unique<SharedLibrary>();
-        ProcessorFactoryPair factories = LoadProcessorFactories(*library, path);
-        mLibraries.push_back(std::move(library));
-        if (factories.mProcessorFactory == nullptr)
-        {
-            CLog::Write("internal", kLogError, "could not load the engine ", entries[i].mProcessorInstanceName);
-            result = false;
-            continue;
-        }
-        const auto processorId = static_cast<std::int32_t>(i);
-        mManager->AddPlugInFactory(processorId, std::move(factories));
-        if (entries[i].mIsMain != 0 && !mManager->PutProcessorInstanceInSlot(mManager->GetCurrentSlot(0), processorId,
-                                                                             PlugInsManager::kOwnInstrumentId))
-            result = false;
-    }
-    if (result)
-        mManager->InitEngineCache();
-    return result;
+    mManager->SetEngineFolders(std::move(folders));
+    return mManager->LoadPlugInsFactories();
 }
 
 bool EngineHost::BindSlot(BaseController& ioController, std::uint32_t inSlot)
@@ -379,7 +334,6 @@ void EngineHost::Release()
     mManager.reset();
     mSlotsLink.reset();
     mControllerLink.reset();
-    mLibraries.clear();
 }
 
 // -- ISwapSlots ----------------------------------------------------------------------------------

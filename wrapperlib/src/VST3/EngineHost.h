@@ -76,8 +76,6 @@ private:
     bool LoadEngines(BaseController& ioController);
     bool BindSlot(BaseController& ioController, std::uint32_t inSlot);
 
-    // Declared first so that the modules go after every engine made from them.
-    std::vector<std::unique_ptr<SharedLibrary>> mLibraries;
     std::unique_ptr<ControllerLink> mControllerLink;
     std::unique_ptr<SlotsLink> mSlotsLink;
     std::unique_ptr<PlugInsManager> mManager;

@@ -124,8 +124,10 @@ void PluginGC::DoWork()
     doomed.clear();
 }
 
-void PluginGC::Remove(Order::iterator inPosition)
+SlotEntry PluginGC::Remove(Order::iterator inPosition)
 {
+    // The index is looked up by the entry's processor id: it goes before the
+    // entry is moved out, or a dangling position would stay in the index.
     auto [first, last] = mIndex.equal_range(inPosition->mProcessorId);
     for (auto it = first; it != last; ++it)
         if (it->second == inPosition)
@@ -133,7 +135,9 @@ void PluginGC::Remove(Order::iterator inPosition)
             mIndex.erase(it);
             break;
         }
+    SlotEntry entry = std::move(*inPosition);
     mOrder.erase(inPosition);
+    return entry;
 }
 
 // The engine of an entry that is told when it enters or leaves the cache
@@ -161,7 +165,21 @@ bool PluginGC::TakeFromCache(std::int32_t inProcessorId, SlotEntry& outEntry)
 
 void PluginGC::Reserve(std::uint32_t inCapacity)
 {
+    if (static_cast<float>(mIndex.bucket_count()) * mIndex.max_load_factor() >= static_cast<float>(inCapacity))
+        return;
+    if (mIndex.empty())
+    {
+        mIndex.reserve(inCapacity);
+        return;
+    }
+    // The entries are put back in their age order, and a later-generation
+    // engine is told again that it is cached.
+    Order entries = std::move(mOrder);
+    mOrder.clear();
+    mIndex.clear();
     mIndex.reserve(inCapacity);
+    for (SlotEntry& entry : entries)
+        Insert(std::move(entry));
 }
 
 void PluginGC::Insert(SlotEntry&& ioEntry)
@@ -296,10 +314,14 @@ bool PlugInsManager::LoadPlugInFactory(std::uint32_t inProcessorIndex)
 
     // The description names the module by its Windows file name.
     std::string fileName = Win32Layer::ToLibraryFileName(libraryName);
-    Resources& resources = *Resources::GetInstance();
+    // With the plug-in's own binary folders known, the module is looked for
+    // there only: the resource folders include the program-data folder and
+    // the folders a GUI file was opened from, and a module is code that runs.
+    std::string path = FindInEngineFolders(fileName);
     std::string folder;
-    bool found = resources.FindFile(fileName, folder, true);
-    if (!found && fileName.size() >= 3 && fileName.compare(0, 2, "./") == 0)
+    Resources& resources = *Resources::GetInstance();
+    bool found = !path.empty() || (mEngineFolders.empty() && resources.FindFile(fileName, folder, true));
+    if (!found && mEngineFolders.empty() && fileName.size() >= 3 && fileName.compare(0, 2, "./") == 0)
     {
         fileName.erase(0, 2);
         found = resources.FindFile(fileName, folder, true);
@@ -309,14 +331,20 @@ bool PlugInsManager::LoadPlugInFactory(std::uint32_t inProcessorIndex)
         // Named where it belongs, beside the plug-in module: the
         // description's Windows name alone tells a user nothing.
         const std::string module = GetCurrentModulePath();
-        ReportMissingEngine(libraryName, Win32Layer::IsAbsolutePath(module)
-                                             ? Win32Layer::JoinPath(GetParentDirectory(module), fileName)
-                                             : fileName);
+        if (fileName.size() >= 3 && fileName.compare(0, 2, "./") == 0)
+            fileName.erase(0, 2);
+        std::string expected = fileName;
+        if (!mEngineFolders.empty())
+            expected = Win32Layer::JoinPath(mEngineFolders.front(), fileName);
+        else if (Win32Layer::IsAbsolutePath(module))
+            expected = Win32Layer::JoinPath(GetParentDirectory(module), fileName);
+        ReportMissingEngine(libraryName, expected);
         return false;
     }
+    if (path.empty())
+        path = folder + fileName;
     try
     {
-        const std::string path = folder + fileName;
         if (mLibraries.size() <= inProcessorIndex)
             mLibraries.resize(inProcessorIndex + 1);
         mLibraries[inProcessorIndex] = std::make_unique<SharedLibrary>();
@@ -329,6 +357,32 @@ bool PlugInsManager::LoadPlugInFactory(std::uint32_t inProcessorIndex)
         CLog::Write("process", kLogError, "ERROR : exception caught");
         return false;
     }
+}
+
+void PlugInsManager::SetEngineFolders(std::vector<std::string> inFolders)
+{
+    mEngineFolders = std::move(inFolders);
+}
+
+std::string PlugInsManager::FindInEngineFolders(const std::string& inFileName) const
+{
+    // Only a plain file name is looked for there: a name with a folder in it
+    // would reach out of the plug-in's own binaries.
+    std::string name = inFileName;
+    if (name.compare(0, 2, "./") == 0)
+        name.erase(0, 2);
+    if (name.empty() || name.find('/') != std::string::npos)
+        return {};
+    for (const std::string& folder : mEngineFolders)
+    {
+        std::error_code error;
+        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        // Anything there is the engine: one that is no regular file (a FIFO,
+        // a folder) is refused by the loader, naming it.
+        if (std::filesystem::symlink_status(candidate, error).type() != std::filesystem::file_type::not_found && !error)
+            return candidate.string();
+    }
+    return {};
 }
 
 void PlugInsManager::AddPlugInFactory(std::int32_t inProcessorId, ProcessorFactoryPair&& inFactories)
@@ -457,7 +511,9 @@ bool PlugInsManager::AddToCacheOrDestroy(SlotEntry&& ioEntry)
     const std::uint32_t all = CountAllInstances();
     const bool isMain = ioEntry.mProcessorId == MainProcessorDescriptor().mProcessorId;
     const bool wanted = isMain || (mCapacity != 0 && ofProcessor < GetInstanceLimits(ioEntry.mProcessorId).mMaxCount);
-    if (wanted && (all < mCapacity || isMain || EvictOldestCachedInstance()))
+    // A full cache makes room first, even for the main processor's instance,
+    // which is kept in any case: the cache must not stay above its capacity.
+    if (wanted && (all < mCapacity || EvictOldestCachedInstance() || isMain))
     {
         mCache.Insert(std::move(ioEntry));
         return true;

@@ -177,7 +177,8 @@ public:
 
 private:
     using Order = std::list<SlotEntry>;
-    void Remove(Order::iterator inPosition);
+    // Takes a cached entry out of the index and the order.
+    SlotEntry Remove(Order::iterator inPosition);
     static VP::IProcessor_V6* LaterGeneration(const SlotEntry& inEntry);
 
     std::mutex mPendingMutex;
@@ -193,9 +194,7 @@ bool PluginGC::DisposeOldestWhere(Predicate inAccept)
     for (auto it = mOrder.begin(); it != mOrder.end(); ++it)
         if (inAccept(it->mProcessorId))
         {
-            SlotEntry entry = std::move(*it);
-            Remove(it);
-            Dispose(std::move(entry));
+            Dispose(Remove(it));
             return true;
         }
     return false;
@@ -223,6 +222,9 @@ public:
     // Loads every processor's module and creates the main processor in slot 0.
     bool LoadPlugInsFactories();
     bool LoadPlugInFactory(std::uint32_t inProcessorIndex);
+    // The plug-in's own binary folders: once set, engine modules are looked
+    // for there in place of the resource folders.
+    void SetEngineFolders(std::vector<std::string> inFolders);
     // Makes factories known under a processor id without loading a module
     // (engines linked into the host, tests).
     void AddPlugInFactory(std::int32_t inProcessorId, ProcessorFactoryPair&& inFactories);
@@ -313,6 +315,8 @@ private:
     std::int32_t InstrumentIdForCache(std::int32_t inProcessorId) const;
     // Priming call of a freshly bound engine: one offline block of silence.
     void PrimeEngine(PlugInHandler& ioHandler);
+    // The path of a module in the engine folders; empty when none has it.
+    std::string FindInEngineFolders(const std::string& inFileName) const;
     // Takes every read-back lock from 0 to inHeld (yielding) and releases them.
     void LockAllReadBack(std::uint32_t inHeld);
     void UnlockAllReadBack();
@@ -325,6 +329,7 @@ private:
     std::int32_t mTransitionKind = kPresetTransitionNone;
     bool mWaitForAsyncLoad = false;
     bool mPreloading = false;
+    std::vector<std::string> mEngineFolders;
     std::vector<std::unique_ptr<SharedLibrary>> mLibraries;
     std::map<std::int32_t, ProcessorFactoryPair> mPlugInFactories;
     std::unique_ptr<PrePlugInHandler> mPreProcessorHandler;

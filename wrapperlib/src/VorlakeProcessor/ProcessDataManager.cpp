@@ -246,6 +246,8 @@ bool ProcessDataManager::SetUpVorlakeProcessData(Steinberg::Vst::ProcessData& in
         CLog::Write("message", kLogError, "you need to call setup first");
     if (inSlot >= kSlotCount)
     {
+        // Logged and refused: going on would index the per-slot queues and
+        // lists past their end.
         CLog::Write("process", kLogError,
                     "This function be called from the audio thread, OR the audio thread ID is wrong which means "
                     "another functions has been called from the wrong thread");
