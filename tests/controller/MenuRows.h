@@ -11,7 +11,7 @@
 
 namespace menurows
 {
-constexpr double kItemHeight = 32.0;     // "popupmenu-item-height", the look's default
+constexpr double kItemHeight = 32.0;      // "popupmenu-item-height", the look's default
 constexpr double kLastResolution = 200.0; // the product's largest size, in percent
 constexpr int kFont = static_cast<int>(kItemHeight * 100.0 / kLastResolution);
 constexpr int kRow = static_cast<int>(kFont * 1.3 + 0.5);
