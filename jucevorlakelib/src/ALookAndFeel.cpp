@@ -16,6 +16,10 @@ namespace Vorlake::JuceVorlakeLib
 {
 namespace
 {
+// Where an unknown setting is reported: a GUI file's author reads the name of
+// the reader that refused it rather than a path of this source tree.
+constexpr const char* kReaderName = "Vorlake::JuceVorlakeLib::BaseLookAndFeel::InitFromXML";
+
 std::string AttributeText(const XmlNode* inNode, const char* inName)
 {
     const auto* attribute = inNode->first_attribute(inName);
@@ -198,7 +202,8 @@ bool BaseLookAndFeel::InitFromXML(const XmlNode* inNode, const DeclarativeUI::Ba
             const std::string value = AttributeText(child, "value");
             const auto it = mConstants.find(name);
             if (it == mConstants.end())
-                KYV_THROW("Attribute ", name, " not initialized on lookandfeel CTOR");
+                throw CException(MakeMessage("Attribute ", name, " not initialized on lookandfeel CTOR"), kReaderName,
+                                 __LINE__);
             // The longest leading number ("1e" gives 1, "0x10" gives 16), with
             // '.' as the decimal point whatever the process locale; text that
             // does not start with a number, or one out of range, gives 0.
@@ -219,7 +224,8 @@ bool BaseLookAndFeel::InitFromXML(const XmlNode* inNode, const DeclarativeUI::Ba
             const std::string value = AttributeText(child, "value");
             const auto it = mStrings.find(name);
             if (it == mStrings.end())
-                KYV_THROW("Attribute ", name, " not initialized on lookandfeel <string>");
+                throw CException(MakeMessage("Attribute ", name, " not initialized on lookandfeel <string>"),
+                                 kReaderName, __LINE__);
             it->second = value;
         }
         else

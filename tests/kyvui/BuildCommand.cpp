@@ -444,10 +444,28 @@ int KyvuiBuild(KyvuiArguments& ioArguments)
                     if (item.isSeparator)
                         continue;
                     std::cout << " | " << item.text << (item.isTicked ? "[x]" : "") << (item.isEnabled ? "" : "(off)");
-                    // A submenu's items with their ids, for the answers.
+                    // A submenu's items with their ids, for the answers, and
+                    // the items of its own submenus in brackets.
+                    const auto listItem = [](const juce::PopupMenu::Item& inItem) {
+                        std::cout << inItem.itemID << ":" << inItem.text << (inItem.isEnabled ? "" : "(off)");
+                    };
                     if (item.subMenu != nullptr)
                         for (juce::PopupMenu::MenuItemIterator sub(*item.subMenu); sub.next();)
-                            std::cout << " > " << sub.getItem().itemID << ":" << sub.getItem().text;
+                        {
+                            std::cout << " > ";
+                            listItem(sub.getItem());
+                            if (sub.getItem().subMenu == nullptr)
+                                continue;
+                            std::cout << " [";
+                            bool first = true;
+                            for (juce::PopupMenu::MenuItemIterator deeper(*sub.getItem().subMenu); deeper.next();)
+                            {
+                                std::cout << (first ? "" : ", ");
+                                listItem(deeper.getItem());
+                                first = false;
+                            }
+                            std::cout << "]";
+                        }
                 }
                 std::cout << "\n";
                 const int answer = menuAnswers.front();

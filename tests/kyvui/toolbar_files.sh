@@ -65,7 +65,7 @@ PY
 # -- The settings menu of a user preset, and the export of it with an unsaved edit.
 run export browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;presetedit Toolbar EditProbe 0.625;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" \
   --menu-answer 6 --file-answer "$out/docs/preset.zip"
-has export "menu | New Preset | Save Preset | Save Preset As... | Save as Opening Preset | Import... | Export > 6:Export Preset... > 0:Export Bank | Resize Window > 8:Zoom Out (Ctrl -) > 9:Zoom In (Ctrl +) > 10:100% | Tutorials | Help > 12:User Manual > 13:FAQ | About"
+has export "menu | New Preset | Save Preset | Save Preset As... | Save as Opening Preset | Import... | Export > 6:Export Preset... > 0:Export Bank [7:My Bank] | Resize Window > 8:Zoom Out (Ctrl -) > 9:Zoom In (Ctrl +) > 10:100% | Tutorials | Help > 12:User Manual > 13:FAQ | About"
 grep -Eq '^filedialog save "Export Preset "Brass 1" from the user bank "My Bank"" start=KYV_Preset_Brass 1_[0-9]{8}_[0-9]{2}h[0-9]{2}\.kyvbank patterns=\*$' "$out/export.out" ||
   fail "export: dialog title or default name: $(grep filedialog "$out/export.out")"
 has export "popup shown=0"
@@ -233,4 +233,15 @@ run simple_factory simple_browser_toolbar_preset "call Toolbar.OpenSettingsMenu(
   --menu-answer 1 --menu-answer -1
 has simple_factory "popup shown=1 title=Delete message=You are not allowed to delete the selected preset button0=Ok"
 [ -e "$out/KYV V/Factory/Factory/Default" ] || fail "simple_factory: the factory preset was deleted"
+
+# -- Without any user bank, Export Bank says why it holds none (a greyed
+# submenu alone tells nothing).
+factorydb="$out/factory-only.db3"
+for name in "Crystal Bells" "Default"; do
+  "$presetdb" add-preset "$factorydb" "$out/KYV V/Factory/Factory/$name" >/dev/null 2>&1
+done
+userdb="$db"; db="$factorydb"
+run nobank browser_toolbar_preset "call Toolbar.OpenSettingsMenu();run 40" --menu-answer -1
+db="$userdb"
+has nobank "Export > 6:Export Preset... > 0:Export Bank [7:No user bank yet(off)] | Resize Window"
 exit $status

@@ -6,6 +6,7 @@
 // and the item chosen again keeps that one window.
 // The PNGs stay beside the test program for a look.
 #include "EditorHomeTest.h"
+#include "MenuRows.h"
 #include "PageScripts.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +33,13 @@ std::string At(int inX, int inY)
 constexpr int kWindowX = 240, kWindowY = 68, kWindowW = 1440, kWindowH = 864;
 
 // The settings menu's last item: "Open Tuto Editor Window " (the only
-// developer item with this marker), 22 pixels above where the sound design
-// window's item lies with its own two.
+// developer item with this marker), after ten items and four separators; the
+// sound design window's item lies a row lower with its own two.
 std::string OpenTutorialEditor()
 {
     const Rect button = Layout().Get("Toolbar_Settings_Button").mRect;
     return "choose " + At(button.CentreX(), button.CentreY()) + " " +
-           At(button.CentreX(), button.mY + button.mH + 273) + "; sync; wait 300";
+           At(button.CentreX(), button.mY + button.mH + menurows::Centre(10, 4)) + "; sync; wait 300";
 }
 
 // The editor's "Menu" (top left of the window), its "Load" (third item) and
@@ -48,7 +49,8 @@ constexpr int kSubMenuX = 280;
 std::string LoadFirstTutorial()
 {
     const int menuX = kWindowX + 48, menuY = kWindowY + 15;
-    const int loadY = kWindowY + 30 + 4 + 22 * 2 + 11;
+    // The menu opens under the 32 px high menu bar.
+    const int loadY = kWindowY + 32 + menurows::Centre(2);
     return "choose " + At(menuX, menuY) + " " + At(menuX, loadY) + " " + At(kWindowX + kSubMenuX, loadY) +
            "; sync; wait 300";
 }

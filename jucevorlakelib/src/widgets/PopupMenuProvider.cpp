@@ -17,7 +17,7 @@ PopupMenuProvider& Provider()
 // its column (the columns its breaks make, one without), the border around
 // them; and how far below its top the lowest submenu reaches when it opens
 // beside its item, and how far right of the menu's right edge its widest
-// chain of submenus reaches.
+// submenu reaches.
 struct MenuExtent
 {
     int mWidth = 0;
@@ -81,7 +81,10 @@ MenuExtent Measure(const juce::PopupMenu& inMenu, const juce::PopupMenu::Options
         {
             const MenuExtent sub = Measure(*item.subMenu, inOptions, ioLook);
             extent.mReach = std::max(extent.mReach, y + sub.mHeight);
-            extent.mSide = std::max(extent.mSide, sub.mWidth + sub.mSide);
+            // Only the first level: room kept for deeper submenus would move
+            // the menu each time one of them gains or loses entries (a bank
+            // list filling up); they open where the toolkit finds room.
+            extent.mSide = std::max(extent.mSide, sub.mWidth);
         }
         y += items[i].mHeight;
         widest = std::max(widest, items[i].mWidth);

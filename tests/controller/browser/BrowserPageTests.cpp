@@ -6,6 +6,7 @@
 // it was. Each test runs on data folders of its own; the PNGs stay beside the
 // test program for a look.
 #include "EditorHomeTest.h"
+#include "MenuRows.h"
 #include "PageScripts.h"
 #include "PresetArchiveText.h"
 #include "platform/host/WavFile.h"
@@ -125,28 +126,28 @@ protected:
 };
 
 // The toolbar's menu, where the editor opens it under the settings button
-// (100 %): its items and the Export submenu's first item. The menu ends about
-// at the button's right edge, moved left so that its submenus open inside the
-// window: the button's centre lies on its items.
+// (100 %): its items and the Export submenu's first item. The menu is moved
+// left so that its own submenus open inside the window, whatever the deeper
+// Export Bank list holds: the Export submenu ends at the window's right edge,
+// and the button's centre lies on the menu's items.
 struct MenuItems
 {
     Rect mButton = Layout().Get("Toolbar_Settings_Button").mRect;
     int mX = mButton.CentreX();
     int mBottom = mButton.mY + mButton.mH;
-    std::string Choose(int inBelow) const { return "choose " + Centre(mButton) + " " + At(mX, mBottom + inBelow); }
-    std::string SaveAs() const { return Choose(67); }
-    std::string Import() const { return Choose(111); }
+    int mWindowRight = Layout().Resolution("100%")->mW;
+    // The item after inRows rows and inSeparators separators ("New Preset"
+    // and its separator come first).
+    std::string Choose(int inRows, int inSeparators) const
+    {
+        return "choose " + Centre(mButton) + " " + At(mX, mBottom + menurows::Centre(inRows, inSeparators));
+    }
+    std::string SaveAs() const { return Choose(2, 1); }
+    std::string Import() const { return Choose(4, 1); }
     std::string ExportPreset() const
     {
-        // The submenu opens right of the menu, at about the button's right edge.
-        return "choose " + Centre(mButton) + " " + At(mX, mBottom + 133) + " " +
-               At(mButton.mX + mButton.mW + 40, mBottom + 133);
-    }
-    // Without any user bank the menu keeps less room for its submenus: it
-    // ends at x 626, and its Export submenu opens right of that.
-    std::string ExportPresetWithoutUserBank() const
-    {
-        return "choose " + Centre(mButton) + " " + At(mX, mBottom + 133) + " " + At(626 + 40, mBottom + 133);
+        const int y = mBottom + menurows::Centre(5, 1);
+        return "choose " + Centre(mButton) + " " + At(mX, y) + " " + At(mWindowRight - 40, y);
     }
 };
 
@@ -228,6 +229,105 @@ TEST_F(BrowserPageTest, TheLibraryButtonShowsTheFactoryPresetsWithTheirHearts)
     }
 }
 
+// The settings menu at 100 % and 200 %: its rows are as high as the GUI
+// file's menu item height gives at that size (the item height is the font's
+// height at the last size, a row 1.3 times the font, zoomed with the editor).
+// The rows are read from the editor's window with the menu open: the lines
+// of text of neighbouring items lie one row apart.
+TEST_F(BrowserPageTest, TheSettingsMenuRowsTakeTheGuiFilesItemHeightAtEverySize)
+{
+    const editorshots::LargeScreen large;
+    for (const int scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        mDisplay = scale == 1 ? std::string() : large.Display();
+        const std::string size = scale == 1 ? "100" : "200";
+        const std::string open = PngPath("browser-settings-menu-" + size + ".png");
+        std::vector<std::string> options = {"--menu-out", open};
+        if (scale != 1)
+            options.insert(options.end(), {"--resolution", "200%"});
+        const Picture closed = Shoot("browser-settings-menu-" + size + "-closed.png",
+                                     Click("Toolbar_Settings_Button", scale) + "; move 2,2; sync", options);
+        const Picture shown = editorshots::ReadPng(open);
+        ASSERT_EQ(shown.mWidth, 800 * scale);
+        ASSERT_EQ(closed.mWidth, shown.mWidth);
+        // The menu: what differs below the button, which is lit while it is open.
+        const Rect button = Layout().Get("Toolbar_Settings_Button").mRect.Scaled(scale);
+        const Rect menu = editorshots::Differences(shown, closed, button.mY + button.mH);
+        ASSERT_GT(menu.mW, 0) << "no menu in " << open;
+        const int left = menu.mX, right = menu.mX + menu.mW - 1, top = menu.mY, bottom = menu.mY + menu.mH - 1;
+        // Lines of text: light pixels on the menu's dark ground, in the left
+        // half (the submenu arrows stay out), at least 4 px high (the
+        // separators' lines are thinner; the greyed "Save Preset" is too dim).
+        std::vector<std::pair<int, int>> lines;
+        int first = -1;
+        for (int y = top + 2 * scale; y <= bottom - 2 * scale; ++y)
+        {
+            bool ink = false;
+            for (int x = left + 2 * scale; x < (left + right) / 2 && !ink; ++x)
+            {
+                const unsigned p = shown.Pixel(x, y);
+                ink = ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) > 3 * 150;
+            }
+            if (ink && first < 0)
+                first = y;
+            if (!ink && first >= 0)
+            {
+                if (y - first >= 4 * scale)
+                    lines.emplace_back(first, y);
+                first = -1;
+            }
+        }
+        std::string seen;
+        for (const auto& [from, to] : lines)
+            seen += " " + std::to_string(from) + "-" + std::to_string(to);
+        ASSERT_EQ(lines.size(), 9u) << open << ":" << seen;
+        // "Save as Opening Preset", "Import..." and "Export", whose "p"s end
+        // their lines alike; "Tutorials", "Help" and "About", whose capitals
+        // start them alike. (The other texts start or end a pixel apart.)
+        for (std::size_t i : {3u, 4u})
+            EXPECT_EQ(lines[i].second - lines[i - 1].second, menurows::kRow * scale)
+                << "line " << i << " in " << open << ":" << seen;
+        for (std::size_t i : {7u, 8u})
+            EXPECT_EQ(lines[i].first - lines[i - 1].first, menurows::kRow * scale)
+                << "line " << i << " in " << open << ":" << seen;
+    }
+}
+
+// The columns of the settings menu in a shot taken with it open: where it
+// differs from the shot taken after it closed, below the settings button
+// (which is lit while the menu is open). (-1, -1) when nothing differs.
+std::pair<int, int> SettingsMenuColumns(const Picture& inOpen, const Picture& inClosed)
+{
+    const Rect button = Layout().Get("Toolbar_Settings_Button").mRect;
+    const Rect menu = editorshots::Differences(inOpen, inClosed, button.mY + button.mH);
+    return menu.mW > 0 ? std::pair<int, int>(menu.mX, menu.mX + menu.mW - 1) : std::pair<int, int>(-1, -1);
+}
+
+// The settings menu opens at the same place before and after the first user
+// bank exists: it keeps room for its own submenus (Export, Resize Window,
+// Help), not for the bank list inside Export Bank, so a user who learnt
+// where its items lie finds them there again.
+TEST_F(BrowserPageTest, TheSettingsMenuStaysInPlaceWhenTheFirstUserBankComes)
+{
+    const std::string openSettings = Click("Toolbar_Settings_Button") + "; move 2,2; sync";
+    const std::string before = PngPath("browser-settings-menu-no-bank.png");
+    const Picture closedBefore =
+        Shoot("browser-settings-menu-no-bank-closed.png", openSettings, {"--menu-out", before});
+    const std::string after = PngPath("browser-settings-menu-user-bank.png");
+    const Picture closedAfter = Shoot("browser-settings-menu-user-bank-closed.png",
+                                      SaveAsScript("My Piano", "My Bank") + "; " + openSettings, {"--menu-out", after});
+    ASSERT_TRUE(fs::is_regular_file(UserPreset("My Bank", "My Piano"))) << "no user bank made";
+    const std::pair<int, int> without = SettingsMenuColumns(editorshots::ReadPng(before), closedBefore);
+    const std::pair<int, int> with = SettingsMenuColumns(editorshots::ReadPng(after), closedAfter);
+    ASSERT_GE(without.first, 0) << "no menu in " << before;
+    EXPECT_EQ(with, without) << after << " against " << before;
+    // The menu opens under the button, its submenus beside it in the window.
+    const Rect button = Layout().Get("Toolbar_Settings_Button").mRect;
+    EXPECT_LE(without.first, button.CentreX());
+    EXPECT_GE(without.second, button.CentreX());
+}
+
 // A right-button choose answers a row's context menu: its first tag item
 // ("Red", under the menu's title) tags the row's preset, and the tag's file
 // lists it; the other tags stay empty.
@@ -237,7 +337,7 @@ TEST_F(BrowserPageTest, ARightButtonChooseTagsARowFromItsMenu)
     const int x = body.mX + 90, y = body.mY + kRowH / 2;
     const Picture picture =
         Shoot("browser-row-menu-tag.png", Click("Toolbar_Preset_Lib") + "; sync; wait 300; " + "rightchoose " +
-                                              At(x, y) + " " + At(x + 40, y + 33) + "; sync");
+                                              At(x, y) + " " + At(x + 40, y + menurows::Centre(1)) + "; sync");
     ASSERT_GT(picture.mWidth, 0);
     const fs::path tags = PresetsRoot() / "Shared" / "Tags";
     const std::string red = ReadText(tags / "Red.json");
@@ -253,7 +353,7 @@ TEST_F(BrowserPageTest, ALowRowsMenuStaysInsideTheWindow)
 {
     const Rect body = Layout().Get("PRL Body").mRect;
     const int x = body.mX + 90, y = body.mY + 14 * kRowH + kRowH / 2;
-    const int gray = 600 - 2 - 22 - 10 - 22 - 11;
+    const int gray = 600 - menurows::kBorder - 2 * menurows::kRow - menurows::kSeparator - menurows::kRow / 2;
     const Picture picture =
         Shoot("browser-row-menu-low.png", Click("Toolbar_Preset_Lib") + "; sync; wait 300; rightchoose " + At(x, y) +
                                               " " + At(x + 40, gray) + "; sync");
@@ -273,10 +373,12 @@ TEST_F(BrowserPageTest, ARowsNewPlaylistHoldsThatRowAndItsSubmenuStaysInside)
 {
     const Rect body = Layout().Get("PRL Body").mRect;
     const int x = body.mX + body.mW - 30, y = body.mY + 3 * kRowH + kRowH / 2;
-    const int addTo = y + 33 + 7 * kRowH;
+    // "Add To Playlist" follows "Tags..." and the seven tags; the menu moves
+    // left of the pointer, so the pointer's column lies on its items.
+    const int addTo = y + menurows::Centre(8);
     const hosttest::RunResult run =
         Snapshot("browser-row-new-playlist.png", Click("Toolbar_Preset_Lib") + "; sync; move " + At(x, y) +
-                                                     "; wait 800; rightchoose " + At(x, y) + " " + At(x - 20, addTo) +
+                                                     "; wait 800; rightchoose " + At(x, y) + " " + At(x + 5, addTo) +
                                                      " " + At(790, addTo) + "; sync; wait 300; key return; sync");
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     const fs::path playlist = PresetsRoot() / "KYV V" / "Playlists" / "Playlist 1" / "Playlist 1.json";
@@ -629,8 +731,8 @@ TEST_F(BrowserPageTest, TheDefaultExportNameIsWrittenAndImportsIntoAUserBank)
 {
     const fs::path home = fs::path(mDir) / "home";
     ASSERT_FALSE(fs::exists(home / "Documents"));
-    Shoot("browser-export-default-name.png", MenuItems().ExportPresetWithoutUserBank() +
-                                                 "; click 650,699; key return; key return; wait 800; move 2,590; sync");
+    Shoot("browser-export-default-name.png",
+          MenuItems().ExportPreset() + "; click 650,699; key return; key return; wait 800; move 2,590; sync");
     const std::vector<fs::path> written = FilesStartingWith(home, "KYV_Preset_Default_");
     ASSERT_EQ(written.size(), 1u) << "no archive named after the preset in the home";
     EXPECT_EQ(written.front().extension(), ".kyvbank") << written.front();
@@ -908,7 +1010,7 @@ TEST_F(BrowserPageTest, ATagChosenInTheTagListShowsItsChipAndClearsLikeAFilter)
     // The first row's menu tags its preset "Red" (the menu's first tag).
     const int x = body.mX + 90, y = body.mY + kRowH / 2;
     const std::string tagged = Click("Toolbar_Preset_Lib") + "; sync; wait 300; rightchoose " + At(x, y) + " " +
-                               At(x + 40, y + 33) + "; sync; wait 300";
+                               At(x + 40, y + menurows::Centre(1)) + "; sync; wait 300";
     const Picture all = Shoot("browser-tag-mark.png", tagged + "; move 2,590; sync");
     const std::string colour = Sql("SELECT color FROM Tags_V2 WHERE name = 'Red'");
     ASSERT_FALSE(colour.empty());

@@ -9,6 +9,7 @@
 // table written onto the desktop. The PNGs stay beside the
 // test program for a look.
 #include "EditorHomeTest.h"
+#include "MenuRows.h"
 #include "PageScripts.h"
 #include "PresetArchiveText.h"
 #include "platform/host/WavFile.h"
@@ -63,8 +64,10 @@ std::string ChooseRoundSubBass()
     const int x = name.CentreX();
     const int bottom = name.mY + name.mH;
     const int right = name.mX + name.mW + 50;
-    return "choose " + At(x, name.CentreY()) + " " + At(x, bottom + 77) + " " + At(right + 88, bottom + 77) + " " +
-           At(right + 123, bottom + 99) + "; sync; wait 500";
+    // "Bass" is the fourth type; its submenu opens level with it.
+    const int bass = bottom + menurows::Centre(3);
+    return "choose " + At(x, name.CentreY()) + " " + At(x, bass) + " " + At(right + 88, bass) + " " +
+           At(right + 123, bottom + menurows::Centre(4)) + "; sync; wait 500";
 }
 
 double Energy(const std::string& inWav)
@@ -146,7 +149,7 @@ std::string OpenSoundDesignWindow()
 {
     const Rect button = Layout().Get("Toolbar_Settings_Button").mRect;
     return "choose " + At(button.CentreX(), button.CentreY()) + " " +
-           At(button.CentreX(), button.mY + button.mH + 295) + "; sync; wait 300";
+           At(button.CentreX(), button.mY + button.mH + menurows::Centre(11, 4)) + "; sync; wait 300";
 }
 
 // The bank selector's "Factory".

@@ -128,4 +128,70 @@ TEST(EditorLookTest, APopupMenuOpenedInTheEditorHasTheGuiFilesLook)
         << "the last instance gives the toolkit its own look back";
 }
 
+// The shared look's menus at every editor size: the GUI file's
+// "popupmenu-item-height" is the menu font's height at the last resolution,
+// scaled with the editor (a menu opened for a widget is zoomed with it). The
+// toolkit's rows are 1.3 times the font's height.
+TEST(EditorLookTest, MenuItemsTakeTheGuiFilesItemHeightAtEveryEditorSize)
+{
+    const fs::path folder = TestFolder("menuheight");
+    IPtr<LookController> controller = owned(new LookController(WriteGui(folder,
+                                                                        R"(
+  <resolution name="100%" path="100%" w="400" h="300"/>
+  <resolution name="200%" path="200%" w="800" h="600"/>)",
+                                                                        R"(
+  <constants name="popupmenu-item-height" value="40"/>)")
+                                                                   .string()));
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    {
+        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        // On a display of its own, as in a host's window: a menu opens only
+        // for a component that shows.
+        JucedViewComp& root = *controller->GetViewComp();
+        root.addToDesktop(0);
+        root.setVisible(true);
+        auto* builder = controller->GetUIBuilder();
+        auto* anchor = builder->FindComponent("Menu Anchor");
+        ASSERT_NE(anchor, nullptr);
+        struct Size
+        {
+            const char* mResolution;
+            int mRowPixels; // round(40 x zoom / 200 x 1.3)
+        };
+        for (const Size size : {Size{"100%", 26}, Size{"200%", 52}})
+        {
+            SCOPED_TRACE(size.mResolution);
+            builder->SetResolution(size.mResolution);
+            auto& desktop = juce::Desktop::getInstance();
+            const int before = desktop.getNumComponents();
+            juce::PopupMenu menu;
+            menu.addItem(1, "Assign To Macro 1");
+            menu.addItem(2, "Assign To Macro 2");
+            menu.addItem(3, "Remove All Assignments");
+            // Measured as it opens: the toolkit closes a menu soon after when
+            // no window of the process has the keyboard focus.
+            menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(anchor));
+            ASSERT_EQ(desktop.getNumComponents(), before + 1) << "the menu opens in a window of its own";
+            juce::Component* window = desktop.getComponent(desktop.getNumComponents() - 1);
+            ASSERT_EQ(window->getNumChildComponents(), 3);
+            const float zoom = window->getDesktopScaleFactor() / desktop.getGlobalScaleFactor();
+            const juce::Image picture = window->createComponentSnapshot(window->getLocalBounds(), false, zoom);
+            WritePng(picture, folder,
+                     std::string("editor-popup-menu-") + (size.mResolution[0] == '1' ? "100" : "200") + ".png");
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(juce::roundToInt(static_cast<float>(window->getChildComponent(i)->getHeight()) * zoom),
+                          size.mRowPixels)
+                    << "row " << i;
+            // The rows fill the picture: three of them and the window's border.
+            EXPECT_GE(picture.getHeight(), 3 * size.mRowPixels);
+            EXPECT_LT(picture.getHeight(), 3 * size.mRowPixels + size.mRowPixels);
+            juce::PopupMenu::dismissAllActiveMenus();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        }
+        root.removeFromDesktop();
+    }
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
 } // namespace

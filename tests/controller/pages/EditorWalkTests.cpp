@@ -404,17 +404,9 @@ TEST_F(EditorWalkTest, AComboListOpensInsideTheWindowUnderThePagesName)
         ASSERT_EQ(shown.mWidth, 800);
         ASSERT_EQ(shown.mHeight, 600);
         ASSERT_EQ(closed.mWidth, 800);
-        int left = shown.mWidth, top = shown.mHeight, right = -1, bottom = -1;
-        for (int y = 0; y < shown.mHeight; ++y)
-            for (int x = 0; x < shown.mWidth; ++x)
-                if (!Picture::Near(shown.Pixel(x, y), closed.Pixel(x, y), 8))
-                {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        ASSERT_GE(right, 0) << "no list in " << open;
+        const Rect list = editorshots::Differences(shown, closed);
+        ASSERT_GT(list.mW, 0) << "no list in " << open;
+        const int left = list.mX, top = list.mY, right = list.mX + list.mW - 1, bottom = list.mY + list.mH - 1;
         EXPECT_GT(right - left, box.mW / 2) << open;
         EXPECT_LT(bottom, shown.mHeight - 1) << "the list runs past the window's bottom in " << open;
         EXPECT_GT(top, 0) << open;

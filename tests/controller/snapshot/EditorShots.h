@@ -9,6 +9,7 @@
 #include <png.h>
 #include <rapidxml/rapidxml.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -359,6 +360,26 @@ private:
     std::string mDisplay;
 };
 #endif
+
+// The smallest rectangle holding every pixel at or below row inFromY that
+// differs between two shots of one size (beyond inTolerance): what a menu or
+// popup open in one of them covers. Width and height 0 when none differs.
+inline Rect Differences(const Picture& inA, const Picture& inB, int inFromY = 0, int inTolerance = 8)
+{
+    int left = inA.mWidth, top = inA.mHeight, right = -1, bottom = -1;
+    for (int y = std::max(inFromY, 0); y < std::min(inA.mHeight, inB.mHeight); ++y)
+        for (int x = 0; x < std::min(inA.mWidth, inB.mWidth); ++x)
+            if (!Picture::Near(inA.Pixel(x, y), inB.Pixel(x, y), inTolerance))
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
 
 // The first and last columns of the rectangle that hold a pixel of the text
 // colour: where a text is drawn and how wide it is (-1, -1 when none).

@@ -100,6 +100,24 @@ TEST_F(LookAndFeelTest, Errors)
         BaseLookAndFeel look("x");
         EXPECT_EQ(Read(look, c.xml), c.message) << c.xml;
     }
+    // An unknown setting names the reader that refused it.
+    for (const char* xml : {R"(<lookandfeel><constants name="Foo" value="1"/></lookandfeel>)",
+                            R"(<lookandfeel><string name="Foo" value="1"/></lookandfeel>)"})
+    {
+        BaseLookAndFeel look("x");
+        Xml node(xml);
+        try
+        {
+            look.InitFromXML(node.Root(), mShared);
+            ADD_FAILURE() << "no error for " << xml;
+        }
+        catch (const std::exception& error)
+        {
+            EXPECT_NE(std::string(error.what()).find("(Vorlake::JuceVorlakeLib::BaseLookAndFeel::InitFromXML:"),
+                      std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 TEST_F(LookAndFeelTest, IncludedFiles)

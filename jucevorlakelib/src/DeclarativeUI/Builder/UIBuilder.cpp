@@ -1166,13 +1166,22 @@ void UIBuilder::UpdateRootCompSize()
     // Names are checked when the file is read, so the last one has a number.
     mShared.mUIScale =
         static_cast<float>(*zoom) / static_cast<float>(ResolutionNumber(list.back().mName).value_or(*zoom));
-    if (mRootComponent == nullptr)
-        return;
-    // Component coordinates in the GUI file are those of the 100 % size: the
-    // content is zoomed as a whole rather than laid out again, so the render
-    // scale that widgets apply to their own measures stays 1.
-    mRootComponent->SetContentScale(static_cast<float>(*zoom) / 100.0f);
-    mRootComponent->SetComponentSize(it->mWidth, it->mHeight);
+    const float contentZoom = static_cast<float>(*zoom) / 100.0f;
+    if (mRootComponent != nullptr)
+    {
+        // Component coordinates in the GUI file are those of the 100 % size:
+        // the content is zoomed as a whole rather than laid out again, so the
+        // render scale that widgets apply to their own measures stays 1.
+        mRootComponent->SetContentScale(contentZoom);
+        mRootComponent->SetComponentSize(it->mWidth, it->mHeight);
+    }
+    // The shared look's menu font: "popupmenu-item-height" is a height at the
+    // last resolution, so the menus get it times the UI scale. A menu opened
+    // for a component of the editor is zoomed with that component by the
+    // toolkit, so the font carries only the part of the scale the zoom does
+    // not give (at 200 % of a last 200 %, the file's height itself).
+    if (contentZoom > 0.0f)
+        ALookAndFeel::GetInstance()->SetFontScale(mShared.mUIScale / contentZoom);
 }
 
 float UIBuilder::GetDisplayScale() const
