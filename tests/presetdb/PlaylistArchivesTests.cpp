@@ -376,6 +376,23 @@ TEST_F(PlaylistArchivesTest, ImportUnderAnotherFileNameKeepsTheFolderName)
     EXPECT_FALSE(fs::exists(Playlists() / "Other"));
 }
 
+// An archive named after none of its folders, with two top-level folders:
+// the first name in byte order decides, not the order the archive stores.
+TEST_F(PlaylistArchivesTest, ImportTakesTheTopFolderOfTheFirstNameInByteOrder)
+{
+    MakeLive();
+    const auto json = [](const std::string& inName) {
+        return R"({"version":2,"name":")" + inName + R"(","instrument":"KYV V","idx":0,"songs":[]})";
+    };
+    const fs::path zip = mFolder / "Mixed.aplst";
+    xmltest::WriteBytes(zip, RawZip({{"Zed/Zed.json", json("Zed")}, {"Alpha/Alpha.json", json("Alpha")}}));
+    PlaylistLog log;
+    ASSERT_TRUE(Import(zip));
+    EXPECT_TRUE(log.Has("[PlaylistController::Import] Playlist filename has been changed from Alpha to Mixed"));
+    EXPECT_TRUE(fs::exists(Playlists() / "Alpha" / "Alpha.json"));
+    EXPECT_FALSE(fs::exists(Playlists() / "Zed"));
+}
+
 TEST_F(PlaylistArchivesTest, ArchivesLeadingOutsideAreRefusedWhole)
 {
     MakeLive();

@@ -131,7 +131,7 @@ std::string Gui()
     for (const char* set : {"Styles", "Genres", "Characteristics"})
         xml += std::string("<simplefilledcomponent title=\"Characteristics Set ") + set +
                "\" x=\"0\" y=\"0\" w=\"300\" item-h=\"20\" text-color=\"FFFFFFFF\"/>";
-    xml += R"(<tagslistcomponent title="Tags" x="300" y="0" w="200" h="200" item-h="30" tag-icon-x="8" )"
+    xml += R"(<tagslistcomponent title="Tags" x="300" y="0" w="200" h="200" item-h="30" tag-icon-x="8" text-x="30" )"
            R"(switch-color="FF20C040" text-color="FFE0E0E0" bg-color="FF101010" item-active-color="FF304060"/>)";
     xml += R"(<playlistsmenu title="Playlists" x="300" y="200" w="200" h="100" item-h="20" text-color="FFE0E0E0"/>)";
     xml += R"(<newplaylistbutton title="New Playlist" x="300" y="380" w="100" h="20" text="New"/>)";
@@ -706,6 +706,11 @@ TEST_F(UserPresetsViewsTest, ARowThatClearsTheListFromItsClickStaysAliveUntilThe
 TEST_F(UserPresetsViewsTest, LikedRowSelectsLikedAndARefusedTagRenameClosesItsPopup)
 {
     auto& tags = Get<TagsListComponent>("Tags");
+    // A group to a screen reader, which can press it as any component.
+    const std::unique_ptr<juce::AccessibilityHandler> access = tags.createAccessibilityHandler();
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->getRole(), juce::AccessibilityRole::group);
+    EXPECT_TRUE(access->getActions().contains(juce::AccessibilityActionType::press));
     // Two result rows of the whole list, dragged at the end.
     const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({0, 1});
     std::vector<std::string> favorites, selected, tagViews;
@@ -790,6 +795,8 @@ TEST_F(UserPresetsViewsTest, EditModeListsHiddenTagsWithAGreySwitchKnobLeft)
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(row->show_in_menu);
     EXPECT_TRUE(row->editMode);
+    // The rows' names start at the view's text position, clear of the tag dot.
+    EXPECT_NEAR(row->GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetDrawBounds().getX(), 30.f, 0.01f);
     const juce::Image image = tags.createComponentSnapshot(tags.getLocalBounds(), true, 1.0f);
     if (const char* dir = std::getenv("KYV_PNG_DIR"))
     {

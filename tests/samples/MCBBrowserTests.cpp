@@ -11,6 +11,7 @@
 #include "MultiColumnBrowser/MCBBrowserItem.h"
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -471,6 +472,99 @@ TEST_F(MCBBrowserTest, EntryIconColoursFollowTheRowState)
     EXPECT_EQ(colours(0), (Pair{dim, hover}));
     EXPECT_EQ(colours(1), (Pair{dim, hover}));
     EXPECT_EQ(colours(2), (Pair{lit, lit}));
+}
+
+// A pre-selected row shows its plain icon glyphs and the pre-selected
+// background; once selected, the active glyphs and the template's colours
+// (unset ones too) come back. Painted: KYV_PNG_DIR gets the three states.
+TEST_F(MCBBrowserTest, PreSelectedLooksGoBackWhenTheRowIsSelected)
+{
+    // The icon glyphs are drawn with a font of the resources.
+    fs::create_directories(mFolder / "fonts");
+    fs::copy_file(fs::path(KYV_RESOURCE_DIR) / "fonts" / "Vorlake.ttf", mFolder / "fonts" / "Vorlake.ttf",
+                  fs::copy_options::overwrite_existing);
+    auto& browser = MakeColumn("Strings\nBrass\nKeys\n",
+                               R"(<MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col"
+          is-icon="1" icon-font="Vorlake.ttf" icon-text="A" icon-text-active="B" bg-color="#000000"
+          bg-color-pre-selected="#FF0000"/>)");
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
+    using Item = Vorlake::JuceVorlakeLib::Button;
+    const auto row = [&column](std::int64_t inRow) -> Item& {
+        auto* item = dynamic_cast<Item*>(column.GetItem(inRow));
+        if (item == nullptr)
+            throw std::runtime_error("no row " + std::to_string(inRow));
+        return *item;
+    };
+    // The pixel right of the row's middle, clear of icon and caption.
+    const auto pixel = [&column](const std::string& inPng, std::int64_t inRow) {
+        const juce::Image image = sctest::Paint(column, inPng);
+        return image.getPixelAt(190, static_cast<int>(inRow) * 30 + 15).getARGB();
+    };
+    constexpr std::uint32_t red = 0xFFFF0000;
+    ASSERT_TRUE(row(0).GetToggleState());
+    EXPECT_EQ(row(0).GetIcon().mText, "B");
+    EXPECT_EQ(row(1).GetIcon().mText, "A");
+
+    column.PreSelect(1);
+    EXPECT_TRUE(row(1).GetToggleState());
+    EXPECT_EQ(row(1).GetIcon().mText, "A");
+    EXPECT_TRUE(row(1).GetIcon().mIsIcon);
+    EXPECT_EQ(pixel("mcb_preselected_row1", 1), red);
+
+    column.Select(1, true);
+    EXPECT_EQ(row(1).GetIcon().mText, "B");
+    EXPECT_NE(pixel("mcb_selected_row1", 1), red);
+    // The template's own active background, as on a row never pre-selected.
+    const auto activeBackground = [&row](std::int64_t inRow) {
+        return static_cast<juce::Colour>(row(inRow).GetAttributeValue("bg-active-color")).getARGB();
+    };
+    EXPECT_EQ(activeBackground(1), activeBackground(2));
+    EXPECT_NE(activeBackground(1), red);
+
+    column.Select(2, true);
+    EXPECT_EQ(row(1).GetIcon().mText, "A");
+    EXPECT_EQ(row(2).GetIcon().mText, "B");
+    pixel("mcb_selected_row2", 2);
+}
+
+// Painted column: the selected row its on image, a plain row its off
+// image, and a pre-selected row no state image without an "img-pre-selected"
+// one: the column's content shows through it in opaque green.
+TEST_F(MCBBrowserTest, ColumnPaintsStateImagesAndGreenWhereNoRowCovers)
+{
+    const std::string on = sctest::MakePng("mcb_on.png", 200, 30, juce::Colour(0xFFFF0000));
+    const std::string off = sctest::MakePng("mcb_off.png", 200, 30, juce::Colour(0xFF0000FF));
+    auto& browser = MakeColumn("Strings\nBrass\nKeys\n",
+                               R"(<MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col"
+          img-on=")" + on + R"(" img-off=")" +
+                                   off + R"(" text-color-pre-selected="#FFFFFF"/>)");
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
+    column.PreSelect(1);
+    const juce::Image image = sctest::Paint(column, "mcb_state_images");
+    const auto at = [&image](int inRow) { return image.getPixelAt(150, inRow * 30 + 15).getARGB(); };
+    EXPECT_EQ(at(0), 0xFFFF0000u);
+    EXPECT_EQ(at(1), 0xFF008000u);
+    EXPECT_EQ(at(2), 0xFF0000FFu);
+}
+
+// A click on a row reaches the browser, not the row's own observers.
+TEST_F(MCBBrowserTest, ARowClickGoesToTheBrowserOnly)
+{
+    auto& browser = MakeColumn("Strings\nBrass\nKeys\n",
+                               R"(<MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30" list-names="Col"/>)");
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& column = *browser.GetLists()[0];
+    std::vector<std::string> journal;
+    sctest::JournalListener observer("observer", journal);
+    auto* item = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent*>(column.GetItem(2));
+    ASSERT_NE(item, nullptr);
+    item->AddListener(&observer);
+    item->mouseDown(sctest::MouseAt(*item, 20, 10));
+    item->mouseUp(sctest::MouseAt(*item, 20, 10));
+    EXPECT_EQ(column.GetSelectedIndex(), 2);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "observer: clicked"), 0) << ::testing::PrintToString(journal);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "observer: up"), 1);
+    if (column.GetItem(2) == item)
+        item->RemoveListener(&observer);
 }
 
 TEST_F(MCBBrowserTest, PreSelectedRowIsScrolledIntoView)

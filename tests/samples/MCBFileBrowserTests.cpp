@@ -7,6 +7,8 @@
 
 #include "MultiColumnBrowser/MCBFileBrowser.h"
 
+#include "tests/support/ProbeSamplesManager.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -30,6 +32,12 @@ protected:
         Touch("lib/User/Loops/take 2.wav");
     }
     ~MCBFileBrowserTest() override { ::unsetenv("KYV_USERDATA_DIR"); }
+    std::unique_ptr<ModelUIBuilder> MakeBuilder() override
+    {
+        auto builder = WidgetBuildTest::MakeBuilder();
+        builder->GetShared().mSamplesManager = mSamples;
+        return builder;
+    }
     void Touch(const fs::path& inRelative)
     {
         fs::create_directories((mFolder / inRelative).parent_path());
@@ -81,7 +89,45 @@ protected:
     }
 
     fs::path mUserData;
+    Vorlake::JuceVorlakeLib::ISamplesManager* mSamples = nullptr;
 };
+
+// The samples folder gone (a drive unplugged) and no user folder: the next
+// rebuild logs it and keeps the listing and the selection shown so far.
+TEST_F(MCBFileBrowserTest, AMissingRootFolderKeepsTheLastListing)
+{
+    kyvtest::ProbeSamplesManager samples;
+    samples.mSamplesFolder = (mFolder / "samples").string();
+    mSamples = &samples;
+    Touch("samples/Factory/lib/Drums/kick.wav");
+    auto& browser = Make(R"(extensions=".wav" uses-sample-folder="1")");
+    ASSERT_NE(browser.GetRoot(), nullptr);
+    ASSERT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"Drums"}));
+    ASSERT_NE(browser.GetSelectedNode(), nullptr);
+    const std::string kick = browser.GetSelectedNode()->GetPath(false);
+    EXPECT_EQ(fs::path(kick).filename(), "kick.wav");
+
+    fs::rename(mFolder / "samples", mFolder / "unplugged");
+    sctest::GuiLog log;
+    CLog::GetInstance()->SetCategoryLevel("filesystem", kLogDebug);
+    browser.RebuildColumns();
+    bool logged = false;
+    for (const std::string& text : log.TextsOf("filesystem"))
+        logged = logged || text.find("not found on disk. Cannot create data tree") != std::string::npos;
+    EXPECT_TRUE(logged);
+    ASSERT_NE(browser.GetRoot(), nullptr);
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"Drums"}));
+    ASSERT_NE(browser.GetSelectedNode(), nullptr);
+    EXPECT_EQ(browser.GetSelectedNode()->GetPath(false), kick);
+
+    // Back again: the next rebuild reads the disk as before.
+    fs::rename(mFolder / "unplugged", mFolder / "samples");
+    Touch("samples/Factory/lib/Drums/snare.wav");
+    browser.RebuildColumns();
+    EXPECT_EQ(browser.GetRoot()->FindChildByPath("Drums")->mChildren.size(), 2u);
+    mBuilder.reset();
+    mRoot.reset();
+}
 
 TEST_F(MCBFileBrowserTest, SaveAsTakesOneEntryOfTheSaveFolder)
 {

@@ -367,6 +367,10 @@ public:
     bool GetRepaintOnMouseActivity() const { return mRepaintOnMouseActivity; }
     void SetClickOnMouseDown(bool inOnDown) { mClickOnMouseDown = inOnDown; }
     bool GetClickOnMouseDown() const { return mClickOnMouseDown; }
+    // Off: a click is no longer reported to the listeners' onSmartComponentClicked
+    // (a component that handles its own clicks and must not report them twice).
+    void SetClickNotification(bool inOn) { mNotifyClicks = inOn; }
+    bool GetClickNotification() const { return mNotifyClicks; }
     void SetReactToMouseWhenDisabled(bool inReact) { mReactToMouseWhenDisabled = inReact; }
     bool GetReactToMouseWhenDisabled() const { return mReactToMouseWhenDisabled; }
     const std::string& GetURL() const { return mUrl; }
@@ -533,6 +537,7 @@ private:
     std::unique_ptr<BaseLookAndFeel> mOwnLookAndFeel;
     bool mClickOnReturnKey = true;
     bool mClickOnMouseDown = false;
+    bool mNotifyClicks = true;
     std::set<ISmartComponentListener*> mComponentListeners;
     // Listeners removed while a notification walks its snapshot.
     std::set<ISmartComponentListener*>* mRemovedDuringNotification = nullptr;

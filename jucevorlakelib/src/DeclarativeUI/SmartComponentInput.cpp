@@ -205,7 +205,7 @@ void SmartComponent::mouseDown(const juce::MouseEvent& inEvent)
         if (!IsEnabledForMouse())
             return;
         OpenUrlIfAny();
-        if (mClickOnMouseDown)
+        if (mNotifyClicks && mClickOnMouseDown)
             NotifyListeners(
                 [&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentClicked(this, inEvent); });
         NotifyListeners([&](ISmartComponentListener& ioListener) { ioListener.OnMouseDown(this, inEvent); });
@@ -220,7 +220,7 @@ void SmartComponent::mouseUp(const juce::MouseEvent& inEvent)
         LogGuiEvent("Up", inEvent);
         if (!IsEnabledForMouse())
             return;
-        if (!mClickOnMouseDown)
+        if (mNotifyClicks && !mClickOnMouseDown)
             NotifyListeners(
                 [&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentClicked(this, inEvent); });
         NotifyListeners([&](ISmartComponentListener& ioListener) { ioListener.OnMouseUp(this, inEvent); });

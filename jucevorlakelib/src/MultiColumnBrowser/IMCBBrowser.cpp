@@ -331,8 +331,10 @@ void IMCBBrowser::InitAfterAllGUILoaded(SShared& ioShared)
 void IMCBBrowser::BuildDataTree()
 {
     // The new tree first: a browser that cannot build one (its data source
-    // gone) throws here and keeps the tree and the selection it had.
+    // gone) throws or gives none, and keeps the tree and the selection it had.
     std::unique_ptr<MCBTreeNode> root = CreateDataTree();
+    if (root == nullptr && mRoot != nullptr)
+        return;
     DestroyTree();
     mRoot = std::move(root);
     if (mRoot == nullptr)

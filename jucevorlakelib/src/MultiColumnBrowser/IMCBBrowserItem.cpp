@@ -47,6 +47,9 @@ void SetColourValue(SmartComponent& ioComponent, std::string_view inName, std::u
 IMCBBrowserItem::IMCBBrowserItem(const std::string& inName, SShared* inShared)
     : Button(inName, true), ISmartComponentListener(inName + "_Listener"), mNameCopy(inName), mShared(inShared)
 {
+    // A click goes to the browser through OnItemClicked only (templates and
+    // their clones alike), never to the item's own observers as well.
+    SetClickNotification(false);
 }
 
 IMCBBrowserItem::~IMCBBrowserItem()
@@ -229,6 +232,7 @@ void IMCBBrowserItem::ApplyState(const IMCBBrowserItem* inTemplate, int inState)
     {
         case kPlain:
             SetSelected(false, false);
+            mShowsInactiveIcon = false;
             break;
         case kPreSelected:
         {
@@ -243,11 +247,12 @@ void IMCBBrowserItem::ApplyState(const IMCBBrowserItem* inTemplate, int inState)
                 SetColourValue(*this, "border-active-color", inTemplate->mPreSelectedBorderColour);
             if (mSubMenuIcon != nullptr)
                 mSubMenuIcon->setVisible(true);
-            if (!mSelected)
+            // Going on swapped the active glyphs in: a row only pre-selected
+            // shows its plain icon (none when it has no glyphs of its own).
+            if (!mSelected && mHasIcon)
             {
-                const std::string inactive = GetIcon().mText;
-                if (!inactive.empty())
-                    UpdateIcon();
+                ShowIconText(mIconAttributes.mText);
+                mShowsInactiveIcon = true;
             }
             break;
         }
@@ -256,13 +261,20 @@ void IMCBBrowserItem::ApplyState(const IMCBBrowserItem* inTemplate, int inState)
             if (inTemplate != nullptr)
             {
                 SetColourValue(*this, "text-color-active", ActiveTextColour(*inTemplate));
+                // The template's colours come back, unset ones included: a
+                // pre-selected colour must not stay on the selected row.
                 for (const char* name : {"bg-active-color", "border-active-color"})
-                    if (const std::uint32_t colour = ColourValue(*inTemplate, name); IsSetColour(colour))
+                    if (const std::uint32_t colour = ColourValue(*inTemplate, name); colour != ColourValue(*this, name))
                         SetColourValue(*this, name, colour);
             }
             if (mSubMenuIcon != nullptr)
                 mSubMenuIcon->setVisible(inState == kSelectedAndPreSelected);
             SetSelected(true, false);
+            // A row selected while it was pre-selected was already on: the
+            // active glyphs the pre-selection put away come back.
+            if (mShowsInactiveIcon && !GetActiveIconText().empty())
+                ShowIconText(GetActiveIconText());
+            mShowsInactiveIcon = false;
             break;
         default:
             break;

@@ -120,6 +120,8 @@ protected:
     std::string mNameCopy;
     DeclarativeUI::SShared* mShared;
     bool mSelected = false;
+    // State 1 put the plain icon glyphs in place of the active ones.
+    bool mShowsInactiveIcon = false;
     DeclarativeUI::SmartComponent* mDeleteIcon = nullptr;
     DeclarativeUI::SmartComponent* mSubMenuIcon = nullptr;
     // Children of the declared item (or of the template it was copied from).

@@ -165,7 +165,8 @@ void MCBBrowserItem::UpdateAfterChildrenLoading()
 
 juce::Image MCBBrowserItem::GetStateImage(bool inOn) const
 {
-    if (inOn && !mSelected && HasNamedImage("img-pre-selected"))
+    // A pre-selected row shows its own image only (none when it has none).
+    if (inOn && !mSelected)
         return FindNamedImage("img-pre-selected");
     return IMCBBrowserItem::GetStateImage(inOn);
 }

@@ -73,6 +73,9 @@ void MCBBrowserListContainer::UpdateAfterChildrenLoading()
 {
     ZoomableComponent::UpdateAfterChildrenLoading();
     mCheckBounds = false;
+    // Opaque green where no item covers the column: a GUI file whose items
+    // leave gaps shows them at once.
+    mContent->SetLookColour(kBackgroundColour, kNormalLook, juce::Colour(0xFF008000u));
     GetViewport().setScrollBarsShown(true, false, true, false);
     DestroyItems();
     mSelectedIndex = -1;
@@ -172,6 +175,9 @@ void MCBBrowserListContainer::SetItemCount(std::int64_t inCount)
         // The content fills the column's width at least, so its background covers the view.
         const int w = static_cast<int>(std::max<std::int64_t>(width, getWidth()));
         mContent->setBounds(0, 0, w, static_cast<int>(height));
+        // The content is laid out by the column, never by its own flex pass:
+        // its background follows the new size here.
+        mContent->UpdateReferenceBounds();
         UpdateLayoutRecord(mContent, 0, 0, w, static_cast<int>(height));
     }
     mSlots.assign(static_cast<std::size_t>(count), nullptr);
@@ -206,6 +212,9 @@ void MCBBrowserListContainer::CreateItem(std::int64_t inIndex)
     item->SetColumn(this);
     item->SetIndex(inIndex);
     item->SetReadOnly(info.mReadOnly);
+    // The items of a grid row are spaced by the column separator's width (the
+    // row separator's spans the whole row): that is the width SetItemCount
+    // gives the content and where CreateSeparatorAfter puts the separators.
     const auto horizontalGap = static_cast<std::uint32_t>(
         mColumnSeparatorTemplate != nullptr ? std::floor(mColumnSeparatorTemplate->getWidth() * GetRenderScale()) : 0);
     const auto verticalGap = static_cast<std::uint32_t>(std::max(0, GetSeparatorHeight()));

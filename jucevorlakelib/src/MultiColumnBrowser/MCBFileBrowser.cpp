@@ -187,6 +187,8 @@ std::unique_ptr<MCBTreeNode> MCBFileBrowser::CreateDataTree()
     {
         CLog::Write("filesystem", kLogError, KYV_LOG_HERE, "Root folder ", Text(mRootFolder),
                     "not found on disk. Cannot create data tree");
+        // No tree: the listing shown so far stays (a drive unplugged for a
+        // while must not empty the browser).
         return nullptr;
     }
     auto root = std::make_unique<MCBFileBrowserTreeNode>(Text(mRootFolder), Text(mRootFolder), false);
@@ -216,6 +218,9 @@ std::unique_ptr<MCBTreeNode> MCBFileBrowser::CreateDataTree()
         auto node = std::make_unique<MCBFileBrowserTreeNode>(Text(userFolder), Text(userFolder), false);
         node->mHasAbsolutePath = true;
         node->mIsUserFolder = true;
+        // A folder the user added is user content wherever it lies (a path
+        // through a "Factory" folder included): it keeps the delete icon that
+        // takes it off the list, and its files get no factory icon.
         node->mIsFactory = false;
         folders.push_back(node.get());
         root->AddChild(std::move(node));
@@ -418,6 +423,8 @@ void MCBFileBrowser::EmitParameterSelectionSignals()
         EmitStringSignal("FirstColumnItemNameChanged", {});
         return;
     }
+    // The full path, as a click on the node announces it: a listener of
+    // "ItemPathChanged" gets one kind of text whatever moved the selection.
     EmitStringSignal("ItemPathChanged", node->GetPath(false));
     EmitStringSignal("ItemNameChanged", node->GetDisplayName());
     if (node->mParent != nullptr)
@@ -624,6 +631,10 @@ bool MCBFileBrowser::SaveWithOverwriteCheck(const std::string& inName)
 
 // -- User folders ----------------------------------------------------------------------------
 
+// The list is the user's: it lives in the user data folder, which an update
+// or a reinstall of the resources never replaces and which the user can
+// always write (the resources folder may be read-only). The resources' copy
+// only seeds it.
 fs::path MCBFileBrowser::GetUserFoldersFile() const
 {
     if (mUserFoldersFile.empty())

@@ -166,8 +166,11 @@ void MCBTreeNode::RemoveChildAt(std::uint64_t inIndex)
     });
     if (found == mChildren.end())
         return;
-    Ptr doomed = Release(static_cast<std::size_t>(found - mChildren.begin()));
-    std::erase_if(mChildren, [](const Ptr& inChild) { return !inChild; });
+    // Only the removed child's entry goes: entries emptied by an earlier move
+    // wait for the pruning, and the other children's indices still count them.
+    const auto position = found - mChildren.begin();
+    Ptr doomed = Release(static_cast<std::size_t>(position));
+    mChildren.erase(mChildren.begin() + position);
     for (const Ptr& child : mChildren)
         if (child && child->mIndexInParent && *child->mIndexInParent >= inIndex)
             --*child->mIndexInParent;
@@ -248,7 +251,12 @@ MCBTreeNode* MCBTreeNode::MoveChild(MCBTreeNode* inRoot, MCBTreeNode* inSource, 
         return nullptr;
     }
     if (named == nullptr)
+    {
+        // The destination folders exist after the entry even when it names
+        // nothing to move.
+        inRoot->FindOrCreateChildByPath(inDestination);
         return nullptr;
+    }
     inSource->mChildrenByName.erase(named->GetName());
     const auto first = std::find_if(inSource->mChildren.begin(), inSource->mChildren.end(),
                                     [&inName](const Ptr& inChild) { return inChild && inChild->GetName() == inName; });

@@ -169,6 +169,7 @@ std::unique_ptr<SmartComponent> BrowserToolbarPreset::Create(UIBuilder& ioBuilde
         controller->UpdatePresetFileWildcard();
     }
     toolbar->mInlineDelete = reader.Bool("inline-delete", false);
+    toolbar->SetInstrumentsImagePath(reader.Text("instruments-img-path", ""));
     toolbar->mEnableSave = reader.Bool("enable-save", true);
     toolbar->mUpdateFiltersAfterImport = reader.Bool("update-filters-after-import", true);
     toolbar->mPopupShowSubtype = reader.Bool("popup-show-subtype", false);

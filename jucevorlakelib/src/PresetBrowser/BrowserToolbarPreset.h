@@ -178,6 +178,9 @@ public:
     virtual void AddTagsMenu(ToolbarMenu& ioMenu, const PresetDataId& inPreset);
     virtual void AddPlaylistsMenu(ToolbarMenu& ioMenu, const PresetDataId& inPreset);
     virtual void OnNewPreset() {}
+    // Receives the "instruments-img-path" attribute (a toolbar that shows
+    // instrument pictures takes its folder from it).
+    virtual void SetInstrumentsImagePath(const std::string& /*inPath*/) {}
     // The tag and playlist targets: the selected rows' files when two or
     // more rows are selected, else the file of inPreset.
     std::vector<std::string> GetTargetPresetPaths(const PresetDataId& inPreset);

@@ -24,6 +24,9 @@ void PresetBrowserController::ShowDamagedFiles()
 void PresetBrowserController::SetToolbar(BrowserToolbarPreset* inToolbar)
 {
     mToolbar = inToolbar;
+    // A null toolbar detaches instead of being refused: the toolbar's
+    // destructor calls this so that no pointer to it stays behind, and a
+    // throw there would end the program.
     if (inToolbar == nullptr)
     {
         mPresetToolbarRefreshHook = nullptr;

@@ -3,6 +3,7 @@
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetTaxonomy.h"
 #include "PresetBrowser/Database.h"
+#include "PresetBrowser/JoinEscapedSqlStrings.h"
 #include "PresetBrowser/SmartFilledController.h"
 
 #include <algorithm>
@@ -404,10 +405,7 @@ void FilterCharacteristicsController::BuildCondition(const std::string& /*inSepa
         return;
     ioJoins += " JOIN Preset_Characteristics pc0 ON pi.key_id = pc0.preset_key JOIN Characteristics c0 ON "
                "pc0.characteristic_key = c0.key_id JOIN Characteristics_Types ct0 ON c0.type_key = ct0.key_id ";
-    std::string list;
-    for (const std::string& name : mSelected)
-        list += (list.empty() ? "" : "' , '") + EscapeSqlQuotes(name);
-    outCondition = "c0.name IN ( '" + list + "' )";
+    outCondition = "c0.name IN ( '" + JoinEscapedSqlStrings(mSelected.begin(), mSelected.end(), "' , '") + "' )";
 }
 
 // -- Banks ----------------------------------------------------------------------------------------

@@ -172,6 +172,8 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
         RemoveFolder(tmp);
         return false;
     }
+    // The reader hands the names over in byte order: the first is the first
+    // in that order, whatever order the archive stores them in.
     std::string top;
     if (!entries.empty())
         top = entries.front().substr(0, entries.front().find_first_of("/\\"));

@@ -197,6 +197,9 @@ void TagsListComponent::LayoutChildren()
     UserPresetsViewBase::LayoutChildren();
     const float scale = GetDisplayScale();
     const int h = static_cast<int>(scale * static_cast<float>(mItemHeight));
+    // The view's own text position ("text-x") is the rows': names start clear
+    // of the tag dot the GUI file makes room for.
+    const float textX = GetLook(kNormalLook).GetTextDrawable().GetDrawBounds().getX();
     int y = 0;
     int shown = 0;
     for (const auto& item : mItems)
@@ -209,6 +212,11 @@ void TagsListComponent::LayoutChildren()
         if (row == nullptr || !row->isVisible())
             continue;
         row->setBounds(0, y, getWidth(), h);
+        if (textX > 0.f)
+        {
+            auto& text = row->GetLook(kNormalLook).GetTextDrawable();
+            text.SetBounds(text.GetDrawBounds().withX(textX));
+        }
         row->selected = row->name == mModel->mSelectedTag;
         row->iconX = static_cast<int>(scale * static_cast<float>(mTagIconX));
         row->switchColour = mSwitchColour;
@@ -428,7 +436,12 @@ void TagsListComponent::OnFocusGained(SmartComponent* inComponent)
 
 std::unique_ptr<juce::AccessibilityHandler> TagsListComponent::createAccessibilityHandler()
 {
-    return std::make_unique<juce::AccessibilityHandler>(*this, juce::AccessibilityRole::group);
+    // A group that a screen reader can press, as it presses every component
+    // (SmartComponent's own handler has the press action, with no role).
+    auto press = [this] { Press(); };
+    return std::make_unique<juce::AccessibilityHandler>(
+        *this, juce::AccessibilityRole::group,
+        juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press, std::move(press)));
 }
 
 // -- Drops ------------------------------------------------------------------------------------------

@@ -624,6 +624,12 @@ void Button::SwapIconText(bool inOn, const std::string& inActive, std::string& i
     }
     else
         mIcon.mText = ioSaved;
+    ShowIconText(mIcon.mText);
+}
+
+void Button::ShowIconText(const std::string& inText)
+{
+    mIcon.mText = inText;
     mIcon.mIsIcon = !mIcon.mText.empty();
     UpdateIcon();
 }

@@ -146,6 +146,10 @@ public:
     void UpdateIcon();
     // Replaces the icon's glyphs only (call UpdateIcon after).
     void SetIconText(const std::string& inText) { mIcon.mText = inText; }
+    // Shows the given glyphs as the icon (none when empty) and lays it out.
+    void ShowIconText(const std::string& inText);
+    // The glyphs the icon takes when the button goes on (empty: it keeps its own).
+    const std::string& GetActiveIconText() const { return !mIconTextActive.empty() ? mIconTextActive : mActiveText; }
     void DrawIconText(juce::Graphics& ioGraphics);
     const IconAttribute& GetIcon() const { return mIcon; }
     // Where the icon text is drawn, in component pixels.

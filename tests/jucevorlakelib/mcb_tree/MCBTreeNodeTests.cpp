@@ -287,6 +287,12 @@ TEST(MCBTreeNode, RegroupRules)
         {"missing rule node skipped", "a", {{"Nowhere", {{"X", "a"}}}}, "a"},
         // A prefix equal to the whole name leaves nothing to name it by: it keeps its name.
         {"prefix is the whole name", "Piano;Piano_Grand", {{"", {{"Keys", "Piano"}}}}, "Keys/Piano;Keys/Grand"},
+        // Removals after a move in the same rule: the moved entry's empty slot
+        // must not shift the indices the removals look for.
+        {"legacy after a move",
+         "X/Piano_Grand;X/Foo;X/Old_A;X/Old_B",
+         {{"X", {{"Keys/Piano", "Piano"}, {"##LEGACY", "Old"}}}},
+         "X/Foo;Keys/Piano/Grand"},
     };
     ExpectRules(cases, &Node::ApplyRegroupRules);
     auto root = Tree("Piano_Grand");
@@ -311,6 +317,12 @@ TEST(MCBTreeNode, ReorderRules)
         {"legacy removes", "a;b", {{"##ROOT", {{"b", "##LEGACY"}}}}, "a"},
         {"missing source", "a", {{"##ROOT", {{"q", "Z"}}}}, "a"},
         {"rule node is a folder", "F/a;F/b", {{"F", {{"a", "G"}}}}, "F/b;G/a"},
+        {"legacy after a move",
+         "F/a;F/b;F/c;F/d",
+         {{"F", {{"a", "G"}, {"c", "##LEGACY"}, {"d", "##LEGACY"}}}},
+         "F/b;G/a"},
+        // The destination is made before the child is looked for.
+        {"missing source, deep destination", "a", {{"##ROOT", {{"q", "Z/Y"}}}}, "a;Z/Y/"},
     };
     ExpectRules(cases, &Node::ApplyReorderRules);
 

@@ -102,6 +102,9 @@ void ComputerKeyboard::ReleaseUpKeys(const juce::ModifierKeys& inHeldModifiers)
 
 void ComputerKeyboard::AllNotesOff()
 {
+    // No modifier test here, unlike the keys: focus lost while Shift, Ctrl or
+    // Alt is held would otherwise leave the held notes sounding with no key-up
+    // left to release them.
     if (!mEnabled)
         return;
     for (Key& key : mKeys)
