@@ -75,6 +75,9 @@ void Destroy::Update()
     const double f = std::pow(10.0, 2.0 * mToneValue + 2.30104);
     const double c = std::cos(0.647 * f / fs);
     const double q = 2.0 - 1.9960021 * c;
+    // Where the tone frequency is far below the rate the formula reaches a
+    // pole of 1 or more, and eight such stages in series would grow without
+    // bound: the pole is kept just inside the unit circle.
     mPole = std::min(250.12994 * (q - std::sqrt(std::max(q * q - 1.598338e-5, 0.0))), 0.99999);
     const double k = 1.0 - mPole;
     mCorrection = k * k * k * k;
