@@ -598,6 +598,9 @@ void PerfMeasure::ConfigureHistogram(std::size_t inColumn, const PerfLoggerConf&
     mHistoSettings = settings;
     mHistoColumn = inColumn;
     mHistoOn = true;
+    // The block and shade glyphs are written as UTF-8 bytes. A console that
+    // needs its output code page switched to UTF-8 first has no counterpart
+    // here: terminals and log files take the bytes as they are.
     for (std::atomic<int>& bin : mHistogram[mBufferIndex->load() & 1])
         bin.store(0, std::memory_order_relaxed);
 }

@@ -152,6 +152,9 @@ bool Resources::InitPaths()
         CLog::Write(kCategory, kLogNotice, "[CONF] Get Working copy resources folder:", workingCopy);
         mSearchFolders.push_back(workingCopy);
     }
+    // Without a program-data folder these two would be relative paths, that
+    // is folders of the current directory: they are left out for the same
+    // reason as the current directory itself.
     if (!mProgramDataFolder.empty())
     {
         const std::string product = mProgramDataFolder + kSep + kMakerFolderName + kSep + mProductName + kSep;

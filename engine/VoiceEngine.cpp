@@ -448,6 +448,9 @@ void VoiceEngine::TransportStarted()
     const int n = SlotsInUse();
     for (int s = 0; s < 9; ++s)
     {
+        // Only the loops that run in step with the tempo are put back to
+        // their start: a free-running loop keeps its own time, so that
+        // starting the transport does not jump a pad's movement.
         const EnvParams& p = SlotParams(s);
         if (p.kind != kEnvMseg || !p.msegSync)
             continue;

@@ -97,6 +97,7 @@ bool kyvProcessor::GetParameterInfo(unsigned inIndex, VP::ParameterInfo* outInfo
 
 bool kyvProcessor::GetParameterValue(unsigned inIndex, float* outValue)
 {
+    // A null place to write to is refused rather than written through.
     if (inIndex >= kValueCount || outValue == nullptr)
         return false;
     if (inIndex == kMtsHasMaster)
@@ -212,6 +213,8 @@ bool kyvProcessor::GetOutputData(void** outData, int* outCount)
 
 bool kyvProcessor::GetOutputParameterChanges(const VP::OutputDataBlock** outEntries, int* outCount)
 {
+    // Without both places to write to nothing is handed out, and the entries
+    // stay pending for a call that can take them.
     if (outEntries == nullptr || outCount == nullptr)
         return false;
     *outEntries = mOutputBlockCount > 0 ? mOutputBlocks : nullptr;
@@ -222,6 +225,7 @@ bool kyvProcessor::GetOutputParameterChanges(const VP::OutputDataBlock** outEntr
 
 bool kyvProcessor::GetOutputMidiEvents(const VP::VorlakeMIDIPacket** outEvents, int* outCount)
 {
+    // As above: the events stay pending for a call that can take them.
     if (outEvents == nullptr || outCount == nullptr)
         return false;
     *outEvents = mMidiOutCount > 0 ? mMidiOut : nullptr;

@@ -75,6 +75,10 @@ void Destroy::Update()
     const double f = std::pow(10.0, 2.0 * mToneValue + 2.30104);
     const double c = std::cos(0.647 * f / fs);
     const double q = 2.0 - 1.9960021 * c;
+    // Where the tone frequency is far below the rate the root's argument dips
+    // below 0 (a NaN pole) and the pole comes within 2e-5 of 1: the root is
+    // taken of at least 0 and the pole kept inside the unit circle, so that
+    // eight such stages in series can never grow without bound.
     mPole = std::min(250.12994 * (q - std::sqrt(std::max(q * q - 1.598338e-5, 0.0))), 0.99999);
     const double k = 1.0 - mPole;
     mCorrection = k * k * k * k;

@@ -342,6 +342,8 @@ bool ZipFile::AddEntry(const std::string& inName, std::string inBytes)
     }
 
     ZipDirectoryEntry entry;
+    // The bytes join the object only with their directory entry: kept alone they
+    // would never be written, yet block a second AddFile of the same name.
     if (!LocalDateTime(entry.mModificationTime, entry.mModificationDate))
     {
         CLog::Write("internal", kLogError, "error retrieving localtime ", KYV_LOG_HERE);
@@ -546,11 +548,17 @@ void ZipFile::ReadArchiveEntries(const std::filesystem::path& inPath, const Entr
 std::vector<ZipDirectoryEntry> ZipFile::ReadDirectory(std::string_view inArchive) const
 {
     const std::uint64_t size = inArchive.size();
+    // Bytes that are not an archive (an empty or foreign file chosen for an
+    // import) are an error, not an empty archive: otherwise the import would
+    // report success having read nothing. An archive without entries (only its
+    // end record, as an empty ZipFile writes it) is read as empty.
     if (size < 4)
         ZIP_FAIL("there is no data in this zip, or it is corrupted (", size, " bytes)");
 
     // Walk the local headers to the central directory, as long as every local
-    // header carries its sizes.
+    // header carries its sizes. The local extra field is skipped by its own
+    // length: archives made by other tools carry one, and taking it for data
+    // would land the walk in the middle of an entry.
     std::uint64_t directoryPosition = 0;
     bool walked = true;
     const std::uint32_t first = Get32(inArchive, 0);
@@ -708,9 +716,14 @@ std::uint64_t ZipFile::ReadDirectoryEntry(std::string_view inArchive, std::uint6
 
 void ZipFile::StreamEntryData(std::string_view inArchive, const ZipDirectoryEntry& inEntry, const Sink& inSink) const
 {
+    // Entries are written out under their names by the imports: a name that
+    // leaves the destination folder (absolute, drive letter, "..") is refused
+    // rather than followed.
     if (!IsSafeEntryName(inEntry.mName))
         ZIP_FAIL("the zip archive holds an entry with an unsafe name \"", inEntry.mName,
                  "\" (absolute, with a drive letter, a backslash or a \"..\" component)");
+    // Encrypted or otherwise compressed bytes would be handed over as if they
+    // were the contents: refused with a clear error instead.
     if ((inEntry.mFlags & kFlagEncrypted) != 0)
         ZIP_FAIL("the entry ", inEntry.mName, " of the zip archive is encrypted, which is not supported");
     if (inEntry.mCompressionMethod != kMethodStored && inEntry.mCompressionMethod != kMethodDeflated)
@@ -755,11 +768,16 @@ void ZipFile::StreamEntryData(std::string_view inArchive, const ZipDirectoryEntr
     Need(inArchive, dataOffset, inEntry.mCompressedSize, "contents of " + inEntry.mName);
     const std::string_view data = inArchive.substr(dataOffset, inEntry.mCompressedSize);
 
+    // The CRC-32 is computed again over the contents: comparing the two
+    // headers alone lets damaged bytes through as a good preset.
     uLong crc = crc32(0L, Z_NULL, 0);
     const auto checked = [&](std::string_view inPiece) {
         crc = UpdateCrc32(crc, inPiece);
         inSink(inPiece);
     };
+    // Deflated entries are inflated: a bank re-packed by a common zip tool
+    // deflates its files, and their compressed bytes taken as contents would
+    // import as broken presets.
     if (inEntry.mCompressionMethod == kMethodStored)
     {
         if (inEntry.mCompressedSize != inEntry.mUncompressedSize)
