@@ -300,7 +300,7 @@ TEST_F(WidgetTest, EffectsAndGlowFollowTheState)
     const auto glows = [](SmartComponent& inComponent) {
         return inComponent.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetGlow();
     };
-    button.SetToggleState(false);
+    // Off from the start: the effect of the off state is already gone.
     EXPECT_FALSE(effectOn(button));
     EXPECT_FALSE(glows(button));
     Click(button);
@@ -432,6 +432,18 @@ TEST_F(WidgetTest, IconButtonLaysOutItsIconAndCaption)
     EXPECT_EQ(rotated.GetIcon().mText, "On");
     Click(rotated);
     EXPECT_EQ(rotated.GetIcon().mText, "#");
+
+    // Another icon font: the icon's box takes the glyphs' width in it and the
+    // caption follows at once.
+    ASSERT_TRUE(Build(R"(<icon-button title="F" x="0" y="0" w="160" h="30" icon-font="DejaVu Sans" text="Save"
+                                      icon-text="WWW"/>)"))
+        << Error();
+    auto& refont = Get<Button>("F");
+    const float wide = refont.GetIconBounds().getWidth();
+    refont.GetAttributes().Find("icon-font")->mSetter(refont, AttributeValue(std::string("DejaVu Sans Mono")));
+    EXPECT_LT(refont.GetIconBounds().getWidth(), wide - 4.0f);
+    EXPECT_NEAR(refont.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetDrawBounds().getX(),
+                refont.GetIconBounds().getRight() + 8.0f, 0.01f);
 
     for (const auto& [attributes, message] : std::vector<std::pair<std::string, std::string>>{
              {R"(icon-margin="2" icon-margin-before="1")",

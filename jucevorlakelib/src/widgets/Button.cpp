@@ -303,13 +303,14 @@ void Button::SetIconFontName(const std::string& inName)
                                                         : GetLook(kNormalLook).GetTextDrawable().GetFont().getHeight();
     font.setHeight(std::max(height, 0.1f));
     mIcon.mFont = font;
+    // The icon's box is as wide as its glyphs in this font.
+    UpdateIcon();
 }
 
 void Button::SetIconAttributes(const IconAttribute& inIcon)
 {
     mIcon = inIcon;
     SetIconFontName(mIcon.mFontName);
-    UpdateIcon();
     ADrawable& look = GetLook(kNormalLook);
     if (look.GetRoundedCorners() != 15)
         look.SetRoundedCorners(15);
@@ -632,6 +633,7 @@ void Button::SetToggleState(bool inOn)
 {
     if (inOn != mToggleState)
     {
+        ApplyFxStates(inOn);
         // The caption shown while off comes back when the button goes off.
         const auto swapCaption = [&] {
             ADrawable& look = GetLook(kNormalLook);
@@ -675,7 +677,6 @@ void Button::SetToggleState(bool inOn)
     }
     if (mTextGlowActive)
         GetLook(kNormalLook).GetTextDrawable().SetGlow(inOn);
-    ApplyFxStates(inOn);
     if (inOn != mToggleState)
     {
         mToggleState = inOn;
@@ -973,6 +974,8 @@ void Button::UpdateAfterChildrenLoading()
 void Button::InitAfterAllGUILoaded(SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
+    // The effects start as the initial state asks: an effect off in that
+    // state would otherwise show until the first change of state.
     ApplyFxStates(mToggleState);
     if (mToggleStatus)
         (*mToggleStatus)(mToggleState ? 1 : 0);
