@@ -488,6 +488,17 @@ TEST_F(WidgetTest, ToggleAttributeImagesAndRefusals)
         EXPECT_FALSE(Build(R"(<button title="E" w="10" h="10" )" + attributes + "/>"));
         EXPECT_NE(Error().find(message), std::string::npos) << Error();
     }
+
+    // "monostable" may name a string constant; the icon text of the on state
+    // is kept as written, even when it spells a constant's name.
+    ASSERT_TRUE(Build(R"(<icon-button title="M" x="0" y="0" w="40" h="20" icon-font="DejaVu Sans" icon-text="a"
+                                      monostable="MOMENTARY" icon-text-active="GLYPH"/>)",
+                      {}, R"(<string name="MOMENTARY" value="true"/><string name="GLYPH" value="b"/>)"))
+        << Error();
+    auto& momentary = Get<Button>("M");
+    EXPECT_FALSE(momentary.IsToggle());
+    momentary.SetToggleState(true);
+    EXPECT_EQ(momentary.GetIcon().mText, "GLYPH");
 }
 
 // A button drawn without pictures is covered with the disabled colour while

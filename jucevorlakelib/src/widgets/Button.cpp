@@ -110,7 +110,9 @@ ToggleAttribute Button::GetToggleAttribute(const XmlNode& inNode, SShared& ioSha
         t.mImgHoverOff = text("img-hover-off");
     if (has("img-hover-on"))
         t.mImgHoverOn = text("img-hover-on");
-    t.mIsToggle = !XMLUtils::GetBoolAttribute("monostable", &inNode, style, false);
+    // "monostable" may name a string constant ("$MOMENTARY"): expanded first.
+    if (has("monostable"))
+        t.mIsToggle = !ParseBoolAttribute(text("monostable"), XmlName(&inNode), "monostable");
     t.mTrigOnMouseDown = XMLUtils::GetBoolAttribute("istrigonmousedown", &inNode, style, !t.mIsToggle);
     t.mRightClickOnly = XMLUtils::GetBoolAttribute("right-click-only", &inNode, style, false);
     t.mLeftClickOnly = XMLUtils::GetBoolAttribute("left-click-only", &inNode, style, false);
@@ -125,7 +127,8 @@ ToggleAttribute Button::GetToggleAttribute(const XmlNode& inNode, SShared& ioSha
     t.mBorderHoverActiveColor = ReadArgb(ioShared, "border-hover-active-color", inNode, style);
     t.mHoverActiveColor = ReadArgb(ioShared, "hover-active-color", inNode, style);
     t.mTextActive = text("text-active");
-    t.mIconTextActive = text("icon-text-active");
+    // Glyphs as written: an icon text is not run through the constants.
+    t.mIconTextActive = XMLUtils::GetStringAttribute("icon-text-active", &inNode, style, "");
     t.mHoverText = text("hover-text");
     t.mTextGlowActive = XMLUtils::GetBoolAttribute("text-glow-active", &inNode, style, false);
     // Per effect: on in both states unless a state says otherwise.
