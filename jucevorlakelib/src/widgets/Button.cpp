@@ -471,7 +471,10 @@ void Button::DrawIconText(juce::Graphics& ioGraphics)
     }
     ioGraphics.setColour(c);
     ioGraphics.setFont(mIcon.mFont);
-    ioGraphics.drawText(mIcon.mText, area.toNearestIntEdges(), justification, false);
+    // The box's edges are truncated, as the caption's are.
+    const juce::Rectangle<int> box(static_cast<int>(area.getX()), static_cast<int>(area.getY()),
+                                   static_cast<int>(area.getWidth()), static_cast<int>(area.getHeight()));
+    ioGraphics.drawText(mIcon.mText, box, justification, false);
 }
 
 void Button::LayoutChildren()
@@ -956,9 +959,11 @@ void Button::UpdateAfterChildrenLoading()
         mEnabledForegroundColour = GetLookColour(kForegroundColour, kNormalLook).getARGB();
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
+    // Pixels as read become fractions of the laid-out button; a button
+    // without a size yet keeps them (a division by 0 would leave infinities
+    // that no later layout undoes).
     if (mIcon.mIsIcon && w > 0.0f && h > 0.0f)
     {
-        // Pixels as read become fractions of the laid-out button.
         mIcon.mRelativeFontSize =
             (mIcon.mRelativeFontSize > 0.0f ? mIcon.mRelativeFontSize
                                             : GetLook(kNormalLook).GetTextDrawable().GetFont().getHeight()) /
@@ -1112,6 +1117,8 @@ void Button::DrawSwitch(juce::Graphics& ioGraphics)
     }
     else
         shape.addRectangle(knob);
+    // A square knob whose corners reach half its side is a circle: its path
+    // shadow is the circle's shadow.
     if (mSwitch.mShadowRadius > 0.0f)
     {
         const juce::DropShadow shadow(
