@@ -489,16 +489,23 @@ TEST_F(WidgetTest, ToggleAttributeImagesAndRefusals)
         EXPECT_NE(Error().find(message), std::string::npos) << Error();
     }
 
-    // "monostable" may name a string constant; the icon text of the on state
-    // is kept as written, even when it spells a constant's name.
+    // "monostable" and "is-icon" may name a string constant; the icon text of
+    // the on state is kept as written, even when it spells a constant's name.
     ASSERT_TRUE(Build(R"(<icon-button title="M" x="0" y="0" w="40" h="20" icon-font="DejaVu Sans" icon-text="a"
-                                      monostable="MOMENTARY" icon-text-active="GLYPH"/>)",
-                      {}, R"(<string name="MOMENTARY" value="true"/><string name="GLYPH" value="b"/>)"))
+                                      monostable="MOMENTARY" icon-text-active="GLYPH"/>
+                         <button title="I" x="0" y="30" w="40" h="20" icon-font="DejaVu Sans" is-icon="ICONIC"/>
+                         <buttoncontrolled title="C" x="0" y="60" w="40" h="20" param="Cont"
+                                           icon-font="DejaVu Sans" is-icon="ICONIC"/>)",
+                      {},
+                      R"(<string name="MOMENTARY" value="true"/><string name="GLYPH" value="b"/>
+                         <string name="ICONIC" value="1"/>)"))
         << Error();
     auto& momentary = Get<Button>("M");
     EXPECT_FALSE(momentary.IsToggle());
     momentary.SetToggleState(true);
     EXPECT_EQ(momentary.GetIcon().mText, "GLYPH");
+    EXPECT_TRUE(Get<Button>("I").GetIcon().mIsIcon);
+    EXPECT_TRUE(Get<ButtonControlled>("C").GetIcon().mIsIcon);
 }
 
 // A button drawn without pictures is covered with the disabled colour while

@@ -298,6 +298,16 @@ IconAttribute Button::GetIconAttribute(const XmlNode& inNode, SShared& ioShared)
     return r;
 }
 
+bool Button::IsIconNode(const XmlNode& inNode, SShared& ioShared, std::string_view inIconTag)
+{
+    if (XmlName(&inNode) == inIconTag)
+        return true;
+    const XmlAttribute* attribute = XMLUtils::GetAttribute("is-icon", &inNode, ioShared.GetStyleNode(inNode));
+    return attribute != nullptr &&
+           XMLUtils::ParseBoolAttributeWithConstants(attribute, "is-icon", ioShared.mDoubleConstants,
+                                                     ioShared.mStringConstants, ioShared.GetSyntaxVersion() >= 2);
+}
+
 void Button::SetIconFontName(const std::string& inName)
 {
     mIcon.mFontName = inName;
@@ -505,8 +515,7 @@ std::unique_ptr<SmartComponent> Button::Create(UIBuilder& ioBuilder, const XmlNo
     const ToggleAttribute t = GetToggleAttribute(inNode, shared);
     auto button = std::make_unique<Button>(inName, t.mIsToggle);
     button->SetToggleAttributes(t);
-    const XmlNode* style = shared.GetStyleNode(inNode);
-    if (XmlName(&inNode) == "icon-button" || XMLUtils::GetBoolAttribute("is-icon", &inNode, style, false))
+    if (IsIconNode(inNode, shared, "icon-button"))
         button->SetIconAttributes(GetIconAttribute(inNode, shared));
     button->SetSwitch(GetSwitchAttribute(inNode, shared));
     return button;
