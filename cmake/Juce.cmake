@@ -103,8 +103,9 @@ if(EXISTS ${KYV_JUCE_MODULES_DIR}/juce_core/juce_core.cpp AND NOT TARGET juce)
   target_compile_options(juce PRIVATE -w -g1)
   # ThreadSanitizer sees an order only where both sides are instrumented: the
   # toolkit's threads hand over through atomics of its own (a timer thread's
-  # end before its object is deleted), so the TSan tree instruments it too.
-  if(ENABLE_TSAN)
+  # end before its object is deleted), so the TSan tree instruments it too, and
+  # so does a tree that instruments only a few files of ours.
+  if(ENABLE_TSAN OR KYV_TSAN_SOURCES)
     target_compile_options(juce PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
   endif()
   target_link_libraries(juce PUBLIC PkgConfig::KYV_JUCE_DEPS OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS} rt)

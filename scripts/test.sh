@@ -68,5 +68,8 @@ if [ "${KYV_SKIP_SANITIZERS:-0}" != "1" ]; then
       -DKYV_BUILD_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_tests "ctest (sanitizers)" "$KYV_ROOT/build-asan"
+  # The quick ThreadSanitizer checks: a few files instrumented in a tree of
+  # their own (the whole-tree run, scripts/tsan.sh, takes an hour).
+  kyv_timed "ThreadSanitizer (quick)" bash "$KYV_ROOT/scripts/tsan.sh" quick
 fi
 echo "All tests passed."

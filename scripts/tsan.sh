@@ -11,10 +11,39 @@
 # tests of a tree already built. Compiles with -j 6 at most unless
 # KYV_BUILD_JOBS is given (a ThreadSanitizer unit takes more memory than a
 # plain one).
+#
+# A quick check of a few files instead of the whole tree (a minute, not an
+# hour): KYV_TSAN_SOURCES lists them (;-separated, from the source folder),
+# the rest of the tree builds plain from the shared compiler cache (the
+# toolkit instrumented), in build-tsan-files unless KYV_TSAN_DIR is given.
+# KYV_TSAN_TARGETS names the programs to build (default: all).
+#   scripts/tsan.sh quick
+# runs the quick checks kept here (scripts/test.sh runs them too): the sample
+# markers drawn on the render thread while the message thread changes their
+# colour.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
+if [ "${1:-}" = quick ]; then
+  # Every test file of the program is named: their inline helpers are one
+  # copy per program, taken from any of them.
+  KYV_TSAN_SOURCES="jucevorlakelib/src/widgets/samples/SampleMarker.cpp;jucevorlakelib/src/DeclarativeUI/SmartComponent.cpp"
+  KYV_TSAN_SOURCES+=";jucevorlakelib/src/graphics/RenderContext.cpp;jucevorlakelib/src/graphics/GLDraw.cpp"
+  KYV_TSAN_SOURCES+=";tests/widgets/SamplePanelTests.cpp;tests/widgets/SampleViewerTests.cpp;tests/smartcomponent/Main.cpp"
+  KYV_TSAN_TARGETS=sample_viewer_tests
+  set -- "^sample_viewer_tests$"
+fi
+build_options=(-DENABLE_TSAN=ON)
+build_targets=()
 dir="${KYV_TSAN_DIR:-$KYV_ROOT/build-tsan}"
+if [ -n "${KYV_TSAN_SOURCES:-}" ]; then
+  build_options=(-DENABLE_TSAN=OFF "-DKYV_TSAN_SOURCES=$KYV_TSAN_SOURCES")
+  dir="${KYV_TSAN_DIR:-$KYV_ROOT/build-tsan-files}"
+fi
+if [ -n "${KYV_TSAN_TARGETS:-}" ]; then
+  read -r -a build_targets <<<"$KYV_TSAN_TARGETS"
+  build_targets=(-- "${build_targets[@]}")
+fi
 regex="${1:-Populate|BrowserLifecycle|Console|Loader|ModuleExit|Standalone|Lifecycle|Teardown|Release|Concurren|Thread}"
 if [ -z "${KYV_JOBS_GIVEN:-}" ]; then
   jobs=$(kyv_jobs_for 1048576 6)
@@ -24,7 +53,8 @@ fi
 
 trap 'kyv_print_timings' EXIT
 if [ "${KYV_TSAN_SKIP_BUILD:-0}" != 1 ]; then
-  kyv_timed "build (ThreadSanitizer)" kyv_build "$dir" -DENABLE_TSAN=ON -DKYV_BUILD_BENCH=OFF
+  kyv_timed "build (ThreadSanitizer)" kyv_build "$dir" "${build_options[@]}" -DKYV_BUILD_BENCH=OFF \
+    "${build_targets[@]}"
 fi
 
 # Reports name both stacks and the mutexes held; the suppressions cover only

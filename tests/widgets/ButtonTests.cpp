@@ -300,7 +300,7 @@ TEST_F(WidgetTest, EffectsAndGlowFollowTheState)
     const auto glows = [](SmartComponent& inComponent) {
         return inComponent.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetGlow();
     };
-    button.SetToggleState(false);
+    // Off from the start: the effect of the off state is already gone.
     EXPECT_FALSE(effectOn(button));
     EXPECT_FALSE(glows(button));
     Click(button);
@@ -433,6 +433,18 @@ TEST_F(WidgetTest, IconButtonLaysOutItsIconAndCaption)
     Click(rotated);
     EXPECT_EQ(rotated.GetIcon().mText, "#");
 
+    // Another icon font: the icon's box takes the glyphs' width in it and the
+    // caption follows at once.
+    ASSERT_TRUE(Build(R"(<icon-button title="F" x="0" y="0" w="160" h="30" icon-font="DejaVu Sans" text="Save"
+                                      icon-text="WWW"/>)"))
+        << Error();
+    auto& refont = Get<Button>("F");
+    const float wide = refont.GetIconBounds().getWidth();
+    refont.GetAttributes().Find("icon-font")->mSetter(refont, AttributeValue(std::string("DejaVu Sans Mono")));
+    EXPECT_LT(refont.GetIconBounds().getWidth(), wide - 4.0f);
+    EXPECT_NEAR(refont.GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetDrawBounds().getX(),
+                refont.GetIconBounds().getRight() + 8.0f, 0.01f);
+
     for (const auto& [attributes, message] : std::vector<std::pair<std::string, std::string>>{
              {R"(icon-margin="2" icon-margin-before="1")",
               "icon-button: Can't set icon-margin if icon-margin-before or icon-margin-after is set."},
@@ -476,6 +488,24 @@ TEST_F(WidgetTest, ToggleAttributeImagesAndRefusals)
         EXPECT_FALSE(Build(R"(<button title="E" w="10" h="10" )" + attributes + "/>"));
         EXPECT_NE(Error().find(message), std::string::npos) << Error();
     }
+
+    // "monostable" and "is-icon" may name a string constant; the icon text of
+    // the on state is kept as written, even when it spells a constant's name.
+    ASSERT_TRUE(Build(R"(<icon-button title="M" x="0" y="0" w="40" h="20" icon-font="DejaVu Sans" icon-text="a"
+                                      monostable="MOMENTARY" icon-text-active="GLYPH"/>
+                         <button title="I" x="0" y="30" w="40" h="20" icon-font="DejaVu Sans" is-icon="ICONIC"/>
+                         <buttoncontrolled title="C" x="0" y="60" w="40" h="20" param="Cont"
+                                           icon-font="DejaVu Sans" is-icon="ICONIC"/>)",
+                      {},
+                      R"(<string name="MOMENTARY" value="true"/><string name="GLYPH" value="b"/>
+                         <string name="ICONIC" value="1"/>)"))
+        << Error();
+    auto& momentary = Get<Button>("M");
+    EXPECT_FALSE(momentary.IsToggle());
+    momentary.SetToggleState(true);
+    EXPECT_EQ(momentary.GetIcon().mText, "GLYPH");
+    EXPECT_TRUE(Get<Button>("I").GetIcon().mIsIcon);
+    EXPECT_TRUE(Get<ButtonControlled>("C").GetIcon().mIsIcon);
 }
 
 // A button drawn without pictures is covered with the disabled colour while

@@ -7,6 +7,7 @@
 #include "widgets/Combobox.h"
 #include "widgets/PopupMenuProvider.h"
 
+#include <array>
 #include <cstdio>
 #include <functional>
 
@@ -574,6 +575,40 @@ TEST_F(ComboboxTest, PaintShowsTheItemTextAndTheDropDownGlyph)
                           [](juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 140 && c.getBlue() < 60; }),
               0);
     EXPECT_EQ(image.getPixelAt(60, 1), juce::Colour(0xFF202040u));
+}
+
+// Without a colour of its own the icon takes the box's text colour, not the
+// hover look's; "drop-down-hover-color" is what tints it while hovered.
+TEST_F(ComboboxTest, TheIconKeepsTheTextColourUnlessItHasAHoverColour)
+{
+    const std::string common = R"(w="60" h="24" param="Wave" bg-color="FF000000" text-color="FF00FF00"
+        text-color-hover="FFFF0000" display-drop-down="1" custom-dropdown-icon="W" drop-down-font="DejaVu Sans")";
+    ASSERT_TRUE(Build(R"(<combobox title="C" x="0" y="0" )" + common + R"(/>
+                         <combobox title="H" x="0" y="30" )" +
+                      common + R"( drop-down-hover-color="FF0000FF"/>)"))
+        << Error();
+    // Counts the icon's pixels mostly of each primary colour.
+    const auto iconColours = [](Combobox& ioBox, const char* inName) {
+        ioBox.SetForcedHover(true);
+        const juce::Image image = sctest::Paint(ioBox, inName);
+        std::array<int, 3> counts{};
+        const juce::Rectangle<int> glyph = ioBox.GetDropDownBounds();
+        for (int y = glyph.getY(); y < glyph.getBottom(); ++y)
+            for (int x = glyph.getX(); x < glyph.getRight(); ++x)
+            {
+                const juce::Colour c = image.getPixelAt(x, y);
+                counts[0] += c.getRed() > 150 && c.getGreen() < 80 ? 1 : 0;
+                counts[1] += c.getGreen() > 150 && c.getRed() < 80 ? 1 : 0;
+                counts[2] += c.getBlue() > 150 && c.getRed() < 80 ? 1 : 0;
+            }
+        return counts;
+    };
+    const std::array<int, 3> plain = iconColours(Get<Combobox>("C"), "combobox_icon_text_colour");
+    EXPECT_EQ(plain[0], 0) << "not the hover text colour";
+    EXPECT_GT(plain[1], 5);
+    const std::array<int, 3> tinted = iconColours(Get<Combobox>("H"), "combobox_icon_hover_colour");
+    EXPECT_GT(tinted[2], 5);
+    EXPECT_EQ(tinted[0], 0);
 }
 
 // Without a custom icon the box draws the drop-down mark of the library's

@@ -10,8 +10,13 @@
 #include "widgets/samples/SampleMarker.h"
 #include "widgets/samples/ZoomRuler.h"
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 namespace
 {
@@ -52,6 +57,19 @@ protected:
         Set("Sample Start", inStart);
     }
     int Id(const char* inName) const { return mModel.FindId(inName); }
+    // A marker 64 pixels wide at the four points, the feedback bar half-way,
+    // drawing through the harness's context.
+    SampleMarker& BuildDrawn(envtest::GLHarness& ioGL, const std::string& inAttributes,
+                             const std::array<float, 4>& inPoints, bool inLoopActive)
+    {
+        SampleMarker& marker = BuildMarker(inAttributes, 64);
+        Values(inPoints[0], inPoints[1], inPoints[2], inPoints[3]);
+        if (inLoopActive)
+            Set("Loop Active", 1.0f);
+        Set("Feedback", 0.5f);
+        marker.SetRenderContext(&ioGL.Context());
+        return marker;
+    }
 };
 
 TEST_F(SampleMarkerTest, MinLoopWidthGivesTheGapAndDraggingStartPushesTheLoop)
@@ -216,14 +234,10 @@ TEST_F(SampleMarkerTest, ColourAttributesWriteThroughToTheMarkers)
 
 TEST_F(SampleMarkerTest, RenderedMarkersShadeOutsideTheTrimmedRegion)
 {
-    SampleMarker& marker = BuildMarker(R"(sample-marker-color="FFFF0000" loop-marker-color="FF00FF00"
-        loop-fill-color="FF0000FF")",
-                                       64);
-    Values(0.25f, 0.75f, 0.5f, 0.625f);
-    Set("Loop Active", 1.0f);
-    Set("Feedback", 0.5f);
     envtest::GLHarness gl;
-    marker.SetRenderContext(&gl.Context());
+    SampleMarker& marker = BuildDrawn(gl, R"(sample-marker-color="FFFF0000" loop-marker-color="FF00FF00"
+        loop-fill-color="FF0000FF")",
+                                      {0.25f, 0.75f, 0.5f, 0.625f}, true);
     const juce::Image image = gl.Render(marker, juce::Colours::black, "sample_marker");
     // Outside: light grey at alpha 0.2 over black.
     const juce::Colour outside = image.getPixelAt(5, 50);
@@ -250,6 +264,73 @@ TEST_F(SampleMarkerTest, TheFrameCarriesTheStartColourAndTheCurrentBackground)
     juce::Graphics g(canvas);
     marker.paintEntireComponent(g, false);
     EXPECT_EQ(marker.PrepareFrame().mOutsideColour, juce::Colour(0xFF123456u));
+}
+
+// The render thread draws frame after frame while the message thread changes
+// the start colour through its attribute: the frames read only the copy taken
+// under the lock (run under ThreadSanitizer, scripts/tsan.sh, a read beside
+// the lock is reported), and the next frame shows the last colour.
+TEST_F(SampleMarkerTest, RenderingWhileTheStartColourChangesReadsOnlyTheLockedCopy)
+{
+    envtest::GLHarness gl;
+    SampleMarker& marker =
+        BuildDrawn(gl, R"(sample-marker-color="FFFF0000" with-bottom-line="true" fill-outside-markers="false")",
+                   {0.25f, 0.75f, 0.3f, 0.7f}, false);
+    const auto* colourAttribute = marker.GetAttributes().Find("sample-marker-color");
+    ASSERT_NE(colourAttribute, nullptr);
+
+    // A job queued without waiting: it draws into a frame buffer of its own
+    // until told to stop, so both threads run at once.
+    struct Shared
+    {
+        std::atomic<bool> mStop{false};
+        std::atomic<int> mFrames{0};
+    };
+    auto shared = std::make_shared<Shared>();
+    // Whatever ends the test, the job stops before the context goes.
+    const std::unique_ptr<Shared, void (*)(Shared*)> stopper(shared.get(),
+                                                             [](Shared* ioShared) { ioShared->mStop = true; });
+    gl.GL().executeOnGLThread(
+        [shared, &marker](juce::OpenGLContext& ioContext) {
+            juce::OpenGLFrameBuffer target;
+            if (target.initialise(ioContext, marker.getWidth(), marker.getHeight()))
+                target.makeCurrentRenderingTarget();
+            while (!shared->mStop || shared->mFrames < 50)
+            {
+                marker.RenderOpenGLContent();
+                juce::gl::glFlush();
+                ++shared->mFrames;
+            }
+            target.releaseAsRenderingTarget();
+        },
+        false);
+    // The first frame compiles the renderer's programs: the changes start after it.
+    for (int wait = 0; wait < 6000 && shared->mFrames == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(shared->mFrames, 0) << "the render thread did not start drawing";
+    const int before = shared->mFrames;
+    for (int change = 0; change < 400 || (shared->mFrames - before < 100 && change < 400000); ++change)
+    {
+        const juce::uint8 level = static_cast<juce::uint8>(change % 256);
+        colourAttribute->mSetter(
+            marker, AttributeValue(juce::Colour::fromRGB(0xFF, level, static_cast<juce::uint8>(0xFF - level))));
+        if (change % 16 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int during = shared->mFrames - before;
+    shared->mStop = true;
+    // Queued after the drawing job, so it runs once that one has ended.
+    ASSERT_TRUE(gl.OnGLThread([] {}));
+    EXPECT_GT(during, 0) << "no frame was drawn while the colour changed";
+
+    colourAttribute->mSetter(marker, AttributeValue(juce::Colour(0xFF00FF00u)));
+    const juce::Image image = gl.Render(marker, juce::Colours::black, "sample_marker_recoloured");
+    // The bottom line between start and end, and the feedback bar (the start
+    // colour at alpha 0.8) half-way.
+    EXPECT_EQ(image.getPixelAt(24, marker.getHeight() - 1), juce::Colour(0xFF00FF00u));
+    const juce::Colour bar = image.getPixelAt(32, 50);
+    EXPECT_EQ(bar.getRed(), 0);
+    EXPECT_GT(bar.getGreen(), 150);
 }
 
 // An entry of the parameter list named after none of the seven roles is left

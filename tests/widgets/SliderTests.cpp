@@ -15,6 +15,16 @@ juce::MouseEvent DragAt(juce::Component& inComponent, float inDownX, float inDow
     return MouseEventAt(inComponent, inX, inY, inMods, inDownX, inDownY);
 }
 
+// The "<inWidget>::MouseDrag" lines logged on gui_event.
+std::vector<std::string> DragLines(sctest::GuiLog& ioLog, const std::string& inWidget)
+{
+    std::vector<std::string> drags;
+    for (const std::string& line : ioLog.TextsOf("gui_event"))
+        if (line.find(inWidget + "::MouseDrag") != std::string::npos)
+            drags.push_back(line);
+    return drags;
+}
+
 class SliderTest : public WidgetBuildTest
 {
 protected:
@@ -135,6 +145,36 @@ TEST_F(SliderTest, DragsMoveTheValueAlongTheStyleAxis)
     EXPECT_FLOAT_EQ(mModel.Find(mModel.FindId("Wave"))->mValue, 0.0f);
     discrete.mouseDrag(MouseAt(discrete, 10, 10, {}));
     EXPECT_FLOAT_EQ(mModel.Find(mModel.FindId("Wave"))->mValue, 0.5f);
+}
+
+// Each drag step is logged with its sensitivity, value difference and pixel
+// offset; a selected slider dragged with Shift is the widget editor's move,
+// not a change of value.
+TEST_F(SliderTest, DragsAreLoggedAndAShiftDragOfASelectedSliderMovesNoValue)
+{
+    ASSERT_TRUE(Build(R"(<knob title="K" x="0" y="0" w="32" h="32" param="Cont"/>)")) << Error();
+    const int id = mModel.FindId("Cont");
+    Slider& knob = Get("K");
+    sctest::GuiLog log;
+    CLog::GetInstance()->SetCategoryLevel("gui_event", kLogNotice);
+    knob.mouseDown(MouseAt(knob, 10, 100, {}));
+    knob.mouseDrag(MouseAt(knob, 10, 75, {})); // 25 px up over 250 px
+    knob.mouseUp(MouseAt(knob, 10, 75, {}));
+    const std::vector<std::string> drags = DragLines(log, "Slider");
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_NE(drags[0].find("Slider::MouseDrag mGuiOldValueNormalized=0.1 - mParamFloatValue=0.1\n[LOG] ## "
+                            "sensitivity = 250\n[LOG] ## mouseDiff = 0.1\n[LOG] ## offset = 25"),
+              std::string::npos)
+        << drags[0];
+
+    knob.SetSelected(true);
+    knob.mouseDown(MouseAt(knob, 10, 100, juce::ModifierKeys::shiftModifier));
+    knob.mouseDrag(MouseAt(knob, 10, 50, juce::ModifierKeys::shiftModifier));
+    knob.mouseUp(MouseAt(knob, 10, 50, juce::ModifierKeys::shiftModifier));
+    EXPECT_NEAR(mModel.Find(id)->mValue, 0.1f, 1e-5f);
+    knob.mouseDown(MouseAt(knob, 10, 100, {}));
+    knob.mouseDrag(MouseAt(knob, 10, 50, {}));
+    EXPECT_NEAR(mModel.Find(id)->mValue, 0.3f, 1e-5f) << "without Shift a selected slider still drags";
 }
 
 // After an unbounded drag the pointer comes back on the value: on the middle
@@ -340,10 +380,7 @@ TEST_F(SliderTest, JoystickTableAndDragLog)
     joystick.mouseDown(DragAt(joystick, 0, 0, 0, 0, {}));
     joystick.mouseDrag(DragAt(joystick, 0, 0, 25, 0, {}));
     joystick.mouseUp(DragAt(joystick, 0, 0, 25, 0, {}));
-    std::vector<std::string> drags;
-    for (const std::string& line : log.TextsOf("gui_event"))
-        if (line.find("Joystick::MouseDrag") != std::string::npos)
-            drags.push_back(line);
+    const std::vector<std::string> drags = DragLines(log, "Joystick");
     ASSERT_EQ(drags.size(), 2u);
     EXPECT_NE(drags[0].find("Joystick::MouseDrag mGuiOldValueNormalizedX=0 - mParamFloatValue=0.1\n[LOG] ## "
                             "sensitivity = 250\n[LOG] ## mouseDiffX = 0.1\n[LOG] ## offsetX = 25"),

@@ -74,8 +74,9 @@ protected:
         fs::remove_all(mFolder, ignored);
     }
 
-    // Builds the widgets given as the components of a GUI file.
-    bool Build(const std::string& inComponents, const std::string& inStyles = {})
+    // Builds the widgets given as the components of a GUI file (after its
+    // styles and constants, when given).
+    bool Build(const std::string& inComponents, const std::string& inStyles = {}, const std::string& inConstants = {})
     {
         // Every build gets a fresh root, so no widget of a previous build answers.
         mBuilder.reset();
@@ -83,7 +84,7 @@ protected:
         mRoot->setSize(400, 300);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode>"
+        std::ofstream(path) << "<rootnode>" << (inConstants.empty() ? "" : "<constants>" + inConstants + "</constants>")
                             << (inStyles.empty() ? "" : "<predefined-styles>" + inStyles + "</predefined-styles>")
                             << "<components>" << inComponents << "</components></rootnode>";
         mBuilder = MakeBuilder();

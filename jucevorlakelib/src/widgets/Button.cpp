@@ -110,7 +110,9 @@ ToggleAttribute Button::GetToggleAttribute(const XmlNode& inNode, SShared& ioSha
         t.mImgHoverOff = text("img-hover-off");
     if (has("img-hover-on"))
         t.mImgHoverOn = text("img-hover-on");
-    t.mIsToggle = !XMLUtils::GetBoolAttribute("monostable", &inNode, style, false);
+    // "monostable" may name a string constant ("$MOMENTARY"): expanded first.
+    if (has("monostable"))
+        t.mIsToggle = !ParseBoolAttribute(text("monostable"), XmlName(&inNode), "monostable");
     t.mTrigOnMouseDown = XMLUtils::GetBoolAttribute("istrigonmousedown", &inNode, style, !t.mIsToggle);
     t.mRightClickOnly = XMLUtils::GetBoolAttribute("right-click-only", &inNode, style, false);
     t.mLeftClickOnly = XMLUtils::GetBoolAttribute("left-click-only", &inNode, style, false);
@@ -125,7 +127,8 @@ ToggleAttribute Button::GetToggleAttribute(const XmlNode& inNode, SShared& ioSha
     t.mBorderHoverActiveColor = ReadArgb(ioShared, "border-hover-active-color", inNode, style);
     t.mHoverActiveColor = ReadArgb(ioShared, "hover-active-color", inNode, style);
     t.mTextActive = text("text-active");
-    t.mIconTextActive = text("icon-text-active");
+    // Glyphs as written: an icon text is not run through the constants.
+    t.mIconTextActive = XMLUtils::GetStringAttribute("icon-text-active", &inNode, style, "");
     t.mHoverText = text("hover-text");
     t.mTextGlowActive = XMLUtils::GetBoolAttribute("text-glow-active", &inNode, style, false);
     // Per effect: on in both states unless a state says otherwise.
@@ -295,6 +298,16 @@ IconAttribute Button::GetIconAttribute(const XmlNode& inNode, SShared& ioShared)
     return r;
 }
 
+bool Button::IsIconNode(const XmlNode& inNode, SShared& ioShared, std::string_view inIconTag)
+{
+    if (XmlName(&inNode) == inIconTag)
+        return true;
+    const XmlAttribute* attribute = XMLUtils::GetAttribute("is-icon", &inNode, ioShared.GetStyleNode(inNode));
+    return attribute != nullptr &&
+           XMLUtils::ParseBoolAttributeWithConstants(attribute, "is-icon", ioShared.mDoubleConstants,
+                                                     ioShared.mStringConstants, ioShared.GetSyntaxVersion() >= 2);
+}
+
 void Button::SetIconFontName(const std::string& inName)
 {
     mIcon.mFontName = inName;
@@ -303,13 +316,14 @@ void Button::SetIconFontName(const std::string& inName)
                                                         : GetLook(kNormalLook).GetTextDrawable().GetFont().getHeight();
     font.setHeight(std::max(height, 0.1f));
     mIcon.mFont = font;
+    // The icon's box is as wide as its glyphs in this font.
+    UpdateIcon();
 }
 
 void Button::SetIconAttributes(const IconAttribute& inIcon)
 {
     mIcon = inIcon;
     SetIconFontName(mIcon.mFontName);
-    UpdateIcon();
     ADrawable& look = GetLook(kNormalLook);
     if (look.GetRoundedCorners() != 15)
         look.SetRoundedCorners(15);
@@ -467,7 +481,10 @@ void Button::DrawIconText(juce::Graphics& ioGraphics)
     }
     ioGraphics.setColour(c);
     ioGraphics.setFont(mIcon.mFont);
-    ioGraphics.drawText(mIcon.mText, area.toNearestIntEdges(), justification, false);
+    // The box's edges are truncated, as the caption's are.
+    const juce::Rectangle<int> box(static_cast<int>(area.getX()), static_cast<int>(area.getY()),
+                                   static_cast<int>(area.getWidth()), static_cast<int>(area.getHeight()));
+    ioGraphics.drawText(mIcon.mText, box, justification, false);
 }
 
 void Button::LayoutChildren()
@@ -498,8 +515,7 @@ std::unique_ptr<SmartComponent> Button::Create(UIBuilder& ioBuilder, const XmlNo
     const ToggleAttribute t = GetToggleAttribute(inNode, shared);
     auto button = std::make_unique<Button>(inName, t.mIsToggle);
     button->SetToggleAttributes(t);
-    const XmlNode* style = shared.GetStyleNode(inNode);
-    if (XmlName(&inNode) == "icon-button" || XMLUtils::GetBoolAttribute("is-icon", &inNode, style, false))
+    if (IsIconNode(inNode, shared, "icon-button"))
         button->SetIconAttributes(GetIconAttribute(inNode, shared));
     button->SetSwitch(GetSwitchAttribute(inNode, shared));
     return button;
@@ -638,6 +654,7 @@ void Button::SetToggleState(bool inOn)
 {
     if (inOn != mToggleState)
     {
+        ApplyFxStates(inOn);
         // The caption shown while off comes back when the button goes off.
         const auto swapCaption = [&] {
             ADrawable& look = GetLook(kNormalLook);
@@ -681,7 +698,6 @@ void Button::SetToggleState(bool inOn)
     }
     if (mTextGlowActive)
         GetLook(kNormalLook).GetTextDrawable().SetGlow(inOn);
-    ApplyFxStates(inOn);
     if (inOn != mToggleState)
     {
         mToggleState = inOn;
@@ -958,9 +974,11 @@ void Button::UpdateAfterChildrenLoading()
         mEnabledForegroundColour = GetLookColour(kForegroundColour, kNormalLook).getARGB();
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
+    // Pixels as read become fractions of the laid-out button; a button
+    // without a size yet keeps them (a division by 0 would leave infinities
+    // that no later layout undoes).
     if (mIcon.mIsIcon && w > 0.0f && h > 0.0f)
     {
-        // Pixels as read become fractions of the laid-out button.
         mIcon.mRelativeFontSize =
             (mIcon.mRelativeFontSize > 0.0f ? mIcon.mRelativeFontSize
                                             : GetLook(kNormalLook).GetTextDrawable().GetFont().getHeight()) /
@@ -979,6 +997,8 @@ void Button::UpdateAfterChildrenLoading()
 void Button::InitAfterAllGUILoaded(SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
+    // The effects start as the initial state asks: an effect off in that
+    // state would otherwise show until the first change of state.
     ApplyFxStates(mToggleState);
     if (mToggleStatus)
         (*mToggleStatus)(mToggleState ? 1 : 0);
@@ -1112,6 +1132,8 @@ void Button::DrawSwitch(juce::Graphics& ioGraphics)
     }
     else
         shape.addRectangle(knob);
+    // A square knob whose corners reach half its side is a circle: its path
+    // shadow is the circle's shadow.
     if (mSwitch.mShadowRadius > 0.0f)
     {
         const juce::DropShadow shadow(

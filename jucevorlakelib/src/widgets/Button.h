@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib
@@ -130,6 +131,9 @@ public:
     static ToggleAttribute GetToggleAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
     static SwitchAttribute GetSwitchAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
     static IconAttribute GetIconAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    // The node asks for an icon: its tag is the icon kind's, or "is-icon"
+    // (on it or its style, a boolean that may name a constant) is true.
+    static bool IsIconNode(const XmlNode& inNode, DeclarativeUI::SShared& ioShared, std::string_view inIconTag);
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 

@@ -228,8 +228,7 @@ void ButtonControlled::InitFromXml(const XmlNode& inNode, const std::string& inN
                                    const ToggleAttribute& inToggle, const ParametersAttributes& inRecord)
 {
     SetToggleAttributes(inToggle);
-    if (XmlName(&inNode) == "icon-buttoncontrolled" ||
-        XMLUtils::GetBoolAttribute("is-icon", &inNode, ioShared.GetStyleNode(inNode), false))
+    if (IsIconNode(inNode, ioShared, "icon-buttoncontrolled"))
         SetIconAttributes(GetIconAttribute(inNode, ioShared));
     SetSwitch(GetSwitchAttribute(inNode, ioShared));
     SetButtonControlledAttributes(inNode, ioShared);

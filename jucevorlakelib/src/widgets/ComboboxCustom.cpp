@@ -88,6 +88,8 @@ void ComboboxCustom::BindCustomComponent()
     if (mWindow == nullptr)
         KYV_THROW("The window associated to ComboboxCustom ", name,
                   " has not been found. It needs to be defined in the root XML");
+    // Checked before listening: a box that fails here is destroyed, and a
+    // window still holding it as a listener would call into freed memory.
     mWindowHandler = dynamic_cast<ReferencePositionHandler*>(mWindow);
     if (mWindowHandler == nullptr)
         KYV_THROW("The window associated to ComboboxCustom ", name, " needs to be a ReferencePositionHandler.");

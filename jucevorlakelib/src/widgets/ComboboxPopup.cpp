@@ -104,6 +104,9 @@ int Combobox::BuildPopupMenu()
 
     if (additional != nullptr && result == additionalId)
     {
+        // Not announced to the box (no click signals), but a write the host
+        // sees: inside an edit of its own, as every widget write is, so the
+        // host records it as one change of that parameter.
         additional->BeginEdit();
         additional->SetNormalizedValue(additional->GetNormalizedValue() > 0.5f ? 0.0f : 1.0f, false);
         additional->EndEdit();

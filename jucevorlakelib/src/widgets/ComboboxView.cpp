@@ -180,7 +180,9 @@ void ComboboxView::PaintContent(juce::Graphics& ioGraphics)
         float height = 0.0f;
         float iconWidth = 0.0f;
         const juce::Font font = GlyphFont(height, iconWidth);
-        juce::Colour colour = GetCurrentDrawable().GetTextDrawable().GetTextColour();
+        // The box's own text colour: a hover or disabled look's text colour
+        // is not the icon's (it has "drop-down-hover-color" for the hover).
+        juce::Colour colour = GetTextDrawable().GetTextColour();
         if (IsHovered() && IsSet(mDropDownHoverColour))
             colour = mDropDownHoverColour;
         else if (IsSet(mDropDownColour))

@@ -53,6 +53,9 @@ float DoubleSlider::GetDragRange(const juce::MouseEvent& inEvent)
 
 void DoubleSlider::mouseDown(const juce::MouseEvent& inEvent)
 {
+    // The press is offered once, to the parameter it edits (Slider::mouseDown
+    // does it): offering it to the first parameter too would let MIDI learn
+    // pick that one, or open its menu, before the second one's.
     if (inEvent.mods.isRightButtonDown() || inEvent.mods.isShiftDown())
         SelectParameter(1);
     Slider::mouseDown(inEvent);

@@ -258,10 +258,7 @@ void Joystick::mouseDrag(const juce::MouseEvent& inEvent)
 
 void Joystick::LogDrag(const char* inAxis, float inOld, float inNew, float inSensitivity, float inOffset) const
 {
-    CLog::Write("gui_event", kLogNotice, "Joystick::MouseDrag mGuiOldValueNormalized", inAxis, "=", inOld,
-                " - mParamFloatValue=", inNew, "\n", "[LOG] ## ", "sensitivity", " = ", inSensitivity, "\n",
-                "[LOG] ## ", "mouseDiff", inAxis, " = ", inOffset / inSensitivity, "\n", "[LOG] ## ", "offset", inAxis,
-                " = ", inOffset);
+    LogValueDrag("Joystick", inAxis, inOld, inNew, inSensitivity, inOffset / inSensitivity, inOffset);
 }
 
 void Joystick::mouseUp(const juce::MouseEvent& inEvent)

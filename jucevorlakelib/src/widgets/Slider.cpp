@@ -543,11 +543,22 @@ void Slider::mouseDown(const juce::MouseEvent& inEvent)
     SmartComponent::mouseDown(inEvent);
 }
 
+void LogValueDrag(const char* inWidget, const char* inAxis, float inOld, float inNew, float inSensitivity,
+                  float inDifference, float inOffset)
+{
+    CLog::Write("gui_event", kLogNotice, inWidget, "::MouseDrag mGuiOldValueNormalized", inAxis, "=", inOld,
+                " - mParamFloatValue=", inNew, "\n", "[LOG] ## ", "sensitivity", " = ", inSensitivity, "\n",
+                "[LOG] ## ", "mouseDiff", inAxis, " = ", inDifference, "\n", "[LOG] ## ", "offset", inAxis, " = ",
+                inOffset);
+}
+
 void Slider::mouseDrag(const juce::MouseEvent& inEvent)
 {
     if (!PassesDisabledGate())
         return;
-    if (mDragDisabled || IsAssigning())
+    // The widget editor moves a selected component with Shift held: the drag
+    // is its, not the value's.
+    if (mDragDisabled || IsAssigning() || (IsSelected() && inEvent.mods.isShiftDown()))
     {
         SmartComponent::mouseDrag(inEvent);
         return;
@@ -563,6 +574,7 @@ void Slider::mouseDrag(const juce::MouseEvent& inEvent)
         // Small movements add up until they make one step.
         if (std::fabs(d) < 0.1f)
         {
+            LogValueDrag("Slider", "", mGuiOldValueNormalized, GetViewValue(), range, d, delta);
             SmartComponent::mouseDrag(inEvent);
             return;
         }
@@ -585,6 +597,7 @@ void Slider::mouseDrag(const juce::MouseEvent& inEvent)
     mLastMouseY = screen.y;
     float snapped = std::clamp(h, 0.0f, 1.0f);
     SnapToPrecision(snapped);
+    LogValueDrag("Slider", "", mGuiOldValueNormalized, GetViewValue(), range, d, delta);
     SmartComponent::mouseDrag(inEvent);
 }
 
@@ -592,6 +605,8 @@ void Slider::mouseUp(const juce::MouseEvent& inEvent)
 {
     if (!PassesDisabledGate())
         return;
+    // The toggle of a two-step slider is written before the edit closes, so
+    // the host sees it inside the gesture the press opened.
     if (mNbDiscretizationSteps == 2 && !mMoved && !IsAssigning())
     {
         float toggled = GetViewValue() > 0.0f ? 0.0f : 1.0f;

@@ -281,4 +281,10 @@ std::vector<int> BoundIds(const DeclarativeUI::ParametersAttributes& inRecord);
 
 void RegisterSliderWidgets();
 
+// The drag line of the value widgets on "gui_event": "<inWidget>::MouseDrag
+// mGuiOldValueNormalized<inAxis>=..." then the sensitivity, the value
+// difference and the pixel offset of the move, one "[LOG] ## " line each.
+void LogValueDrag(const char* inWidget, const char* inAxis, float inOld, float inNew, float inSensitivity,
+                  float inDifference, float inOffset);
+
 } // namespace Vorlake::JuceVorlakeLib

@@ -291,7 +291,10 @@ void DraggablePoint::PaintSquare(juce::Graphics& g, const juce::Image& inImage, 
 {
     if (inImage.isValid())
     {
-        g.drawImage(inImage, juce::Rectangle<float>(o, o, d, d).toNearestIntEdges().toFloat());
+        // Whole pixels, truncated, as the point's other boxes are.
+        const auto edge = static_cast<float>(static_cast<int>(o));
+        const auto side = static_cast<float>(static_cast<int>(d));
+        g.drawImage(inImage, juce::Rectangle<float>(edge, edge, side, side));
         return;
     }
     g.drawRect(juce::Rectangle<float>(o, o, d, d), t);
