@@ -205,7 +205,8 @@ bool PresetManager::IsLoadBusy()
 
 bool PresetManager::IsEngineFlagSet()
 {
-    return mController != nullptr && mController->GetEngineStateFlag();
+    // The audio path's slot-activity byte (written by every block that runs the mixer).
+    return mController != nullptr && mController->IsEngineFlagSet();
 }
 
 bool PresetManager::IsLoadPending() const
