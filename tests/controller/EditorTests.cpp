@@ -1870,8 +1870,17 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
         EXPECT_FALSE(controller->IsSlotGuiOpen(1));
         EXPECT_EQ(lines.Count("Building gui failed for "), 1);
-        EXPECT_EQ(signals, (std::vector<std::string>{"edited 1", "SlotLoaded", "edited 1", "SlotLoaded", "edited 1",
-                                                     "SlotLoaded", "CurrentGuiBuildInvalid"}));
+        // Choosing the part to edit shows its instrument's views; the whole preset builds none.
+        controller->SetSlotInstrument(1, 2);
+        ASSERT_NE(controller->GetPresetManager(), nullptr);
+        controller->GetPresetManager()->SetEditedPart(0);
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+        controller->GetPresetManager()->SetEditedPart(1);
+        EXPECT_NE(controller->GetSlotUIBuilder(1), nullptr);
+        EXPECT_EQ(controller->GetSlotViewName(1), instrument);
+        EXPECT_EQ(signals,
+                  (std::vector<std::string>{"edited 1", "SlotLoaded", "edited 1", "SlotLoaded", "edited 1",
+                                            "SlotLoaded", "CurrentGuiBuildInvalid", "edited 1", "SlotLoaded"}));
     }
     EXPECT_EQ(controller->terminate(), kResultOk);
 }

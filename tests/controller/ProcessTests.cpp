@@ -484,12 +484,17 @@ TEST_F(ProcessTest, ProcessHasRunIsFetchedAndNotesPulseMidiEvent)
 {
     Start();
     EXPECT_FALSE(mController->FetchAndClearProcessHasRun());
+    // The preset manager sees the audio path's slot-activity byte: clear
+    // before a block, set once a block has run the engine of slot 0.
+    ASSERT_NE(mController->GetPresetManager(), nullptr);
+    EXPECT_FALSE(mController->GetPresetManager()->IsEngineFlagSet());
     // The "MidiEvent" parameter, where the description has one, is written by
     // the message thread's periodic work, never by the audio thread.
     const auto midiEvent = mController->GetReservedGlobalParamId(68, 0);
     if (midiEvent)
         mController->SetParamValue(2, *midiEvent, ParamValue(0.0f));
     PlayNote(512);
+    EXPECT_TRUE(mController->GetPresetManager()->IsEngineFlagSet());
     EXPECT_TRUE(mController->FetchAndClearProcessHasRun());
     EXPECT_FALSE(mController->FetchAndClearProcessHasRun());
     if (midiEvent)

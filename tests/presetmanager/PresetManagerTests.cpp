@@ -404,8 +404,9 @@ TEST_F(PresetManagerTest, ControllerBytesAndSlotRemoval)
     mManager->SetControllerFlag(false);
     EXPECT_FALSE(mManager->GetControllerFlag());
     EXPECT_FALSE(mManager->IsEngineFlagSet());
-    mController->SetEngineStateFlag(true);
+    mController->GetAudio().mSlotActivity.store(true);
     EXPECT_TRUE(mManager->IsEngineFlagSet());
+    mController->GetAudio().mSlotActivity.store(false);
     EXPECT_EQ(mManager->GetUndoSystem(), &mController->GetUndoSystem());
     EXPECT_EQ(mManager->GetUndoSystemGetter(), &mController->GetUndoSystemGetter());
 

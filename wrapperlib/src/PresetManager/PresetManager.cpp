@@ -205,7 +205,8 @@ bool PresetManager::IsLoadBusy()
 
 bool PresetManager::IsEngineFlagSet()
 {
-    return mController != nullptr && mController->GetEngineStateFlag();
+    // The audio path's slot-activity byte (written by every block that runs the mixer).
+    return mController != nullptr && mController->IsEngineFlagSet();
 }
 
 bool PresetManager::IsLoadPending() const
@@ -240,7 +241,11 @@ void PresetManager::MarkPresetModified(std::uint32_t inParamId, std::uint32_t in
         return;
     const ParamDescriptor& descriptor =
         InstrumentParamDescProxy(kMaxSlotCount).GetDescriptorFromParamId(inParamId, kMultiPartHostInstrument);
-    // A part-level parameter of a single container edited: the preset now uses its parts.
+    // A part-level parameter of a single container edited: the preset now uses
+    // its parts. A second test, on a descriptor kind 4, is left out: no host
+    // flag value the description reader gives (0, 1, 2, 0x400, 0x802, 0x8000,
+    // 0x10001) is such a kind, and guessing one would convert presets the
+    // user only tweaked.
     if ((descriptor.mFlags & kParamSavedInState) == 0)
         ConvertToMulti();
 }
@@ -288,6 +293,10 @@ void PresetManager::SetEditedPart(int inPart)
     IPresetManager::SetEditedPart(inPart);
     if (mController == nullptr || inPart < 0)
         return;
+    // A part edited shows its instrument's views (built only when the slot's
+    // instrument changed since they were last built, and only with an editor open).
+    if (inPart != 0)
+        mController->BuildSlotGui(static_cast<std::uint32_t>(inPart));
     ParamMappingMgr& mappings = mController->GetParamMappingMgr();
     mappings.SelectSlot(inPart);
     // Macro mapping is edited on a part; back on the whole preset it ends.

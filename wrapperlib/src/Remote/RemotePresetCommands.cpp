@@ -348,7 +348,9 @@ void RemoteController::AddPresetCommands()
         PresetManager* manager = mController->GetPresetManager();
         if (manager == nullptr)
             return std::string("Error: no access to preset manager.");
-        // A load queued or running on the loader's thread counts too.
+        // A load queued or running on the loader's thread counts too. The audio
+        // path's slot-activity byte (IsEngineFlagSet) is not asked: it stays set
+        // while the engines are ready, so every playing block would read as a load.
         const JuceVorlakeLib::PresetLoader* loader = manager->GetAsyncPresetLoader();
         const bool loading =
             (loader != nullptr && loader->IsBusy()) || manager->IsLoadBusy() || manager->IsPresetLoading();

@@ -754,11 +754,7 @@ public:
     // Load step 1 is applying a preset's values.
     bool GetLoadStep1Flag() const { return mLoadStep1Flag.load(); }
     void SetLoadStep1Flag(bool inFlag) { mLoadStep1Flag.store(inFlag); }
-    // A byte of the audio state: false at construction, cleared by the audio path.
-    bool GetEngineStateFlag() const { return mEngineStateFlag.load(); }
-    void SetEngineStateFlag(bool inFlag) { mEngineStateFlag.store(inFlag); }
     std::atomic<bool> mLoadStep1Flag{false};
-    std::atomic<bool> mEngineStateFlag{false};
     // The preset loader whose thread may prepare loads in the loading set
     // (set and cleared by the loader itself).
     void AttachPresetLoader(AsyncPresetLoader* inLoader) { mPresetLoader.store(inLoader); }
