@@ -407,9 +407,16 @@ public:
     std::uint32_t GetSlotInstrumentId(std::uint32_t inSlot) const;
     // The preset loader's state on the loader's thread, else 0.
     int GetLoaderState() const;
+    // No general forward to the preset manager is offered: every caller
+    // reaches the manager's own operations through GetPresetManager, which
+    // says by its null result that there is none.
     bool IsBusy() const;
     void SetSlotsBusy(bool inBusy);
     const ParamDescriptor& GetDescriptorOfId(std::uint32_t inParamId) const;
+    // The title, default, unit (the parameter's second text, shown after its
+    // value) and mapping setters change the parameter object only: the
+    // descriptors are read once per process and shared by every instance, so
+    // writing into them would change the parameters of the other instances.
     bool SetParamTitle(std::uint32_t inParamId, const std::string& inTitle);
     bool SetParamDefaultValue(std::uint32_t inParamId, float inValue);
     bool SetParamUnit(std::uint32_t inParamId, const std::string& inUnit);

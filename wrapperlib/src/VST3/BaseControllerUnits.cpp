@@ -394,6 +394,9 @@ void BaseController::SaveSlotPreferences(std::uint32_t inSlot, std::optional<std
         store(*inParamId, GetDescriptorOfId(*inParamId), false);
         return;
     }
+    // Only the parameters kept in the preferences file are written: the
+    // others would be ignored when the file is applied, and would only grow
+    // the user's file with values that never come back.
     for (const IdAndDescriptor& entry : descriptors->mPrefFileParams)
     {
         const std::uint32_t id = ParamId::FromFlaggedIndex(inSlot, entry.first).Raw();
