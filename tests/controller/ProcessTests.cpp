@@ -513,6 +513,19 @@ TEST_F(ProcessTest, ProcessHasRunIsFetchedAndNotesPulseMidiEvent)
 // the parameter holds the address of the slot's stream buffer at the host's
 // rate, and keeps it while the engine's values are read back for the open view
 // (the engine's own entry for it is zeros).
+TEST_F(ProcessTest, TheFourthGuiFlagIsTheMultiCoreSwitch)
+{
+    // Engines ask flags 0 to 2 for the slots' views and flag 3 for multi-core.
+    for (const bool on : {true, false})
+    {
+        mController->GetAudio().mMultiCore.store(on);
+        mController->ShowSlotView(1, !on);
+        EXPECT_EQ(mController->GetGuiOpenFlag(3), on);
+        EXPECT_EQ(mController->GetGuiOpenFlag(1), !on);
+        EXPECT_FALSE(mController->GetGuiOpenFlag(4));
+    }
+}
+
 TEST_F(ProcessTest, StreamParameterCarriesItsBufferAtTheHostRate)
 {
     const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "OscopeStream");

@@ -402,6 +402,7 @@ public:
     // The value bytes (4 for a float), or size 0 and null for an unknown id.
     const std::uint8_t* GetParamData(std::uint32_t inParamId, std::size_t& outSize, bool& outChanged);
     const std::uint8_t* GetParamDataView(std::uint32_t inParamId, std::size_t& outSize);
+    // Index 0 to 2: whether the slot's view is open; 3: the multi-core switch.
     bool GetGuiOpenFlag(std::uint32_t inIndex) const;
     bool IsSlotActive(std::uint32_t inSlot) const;
     std::uint32_t GetSlotInstrumentId(std::uint32_t inSlot) const;

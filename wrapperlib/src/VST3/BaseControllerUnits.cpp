@@ -149,7 +149,10 @@ const std::uint8_t* BaseController::GetParamDataView(std::uint32_t inParamId, st
 
 bool BaseController::GetGuiOpenFlag(std::uint32_t inIndex) const
 {
-    return inIndex < 4 && mGuiOpenFlags[inIndex].load();
+    // The fourth flag after the three slots' views is the multi-core switch.
+    if (inIndex == kSlotCount)
+        return mAudio.mMultiCore.load();
+    return inIndex < kSlotCount && mGuiOpenFlags[inIndex].load();
 }
 
 bool BaseController::IsSlotActive(std::uint32_t inSlot) const
