@@ -83,6 +83,33 @@ TEST_F(ActionsTest, ForcerHoldsItsParametersAndProxyKeepsThemEqual)
     EXPECT_FLOAT_EQ(Value(rate), 0.6f);
 }
 
+TEST_F(ActionsTest, ForcerAndProxyParametersComeFromTemplateElements)
+{
+    // A <for> lists the forced parameters and the proxied ones like any
+    // element of the file; a generated name that names no parameter fails.
+    mController->Load(Write("KYV V_actions.xml", R"(<rootnode syntax_version="2">
+  <param_forcer val="0.75">
+    <for src="I" from="1" to="2"><multiple_params param="Op${I}KyvPos"/></for>
+  </param_forcer>
+  <proxy_param>
+    <for src="I" in="3,4"><multiple_params param="Op${I}KyvPos"/></for>
+  </proxy_param>
+</rootnode>)"));
+    SlotActions& actions = mController->GetSlotActions(0);
+    ASSERT_EQ(actions.mActions.size(), 2u);
+    for (const char* name : {"Op1KyvPos", "Op2KyvPos"})
+    {
+        mController->SetParamValue(2, Id(name), ParamValue(0.1f));
+        EXPECT_FLOAT_EQ(Value(Id(name)), 0.75f) << name;
+    }
+    mController->SetParamValue(2, Id("Op3KyvPos"), ParamValue(0.3f));
+    EXPECT_FLOAT_EQ(Value(Id("Op4KyvPos")), 0.3f);
+
+    const std::string error = LoadError(R"(<rootnode syntax_version="2"><param_forcer val="0.5">
+  <for src="I" from="8" to="8"><multiple_params param="Op${I}KyvPos"/></for></param_forcer></rootnode>)");
+    EXPECT_EQ(error.rfind("ParamForcer: unknown param Op8KyvPos", 0), 0u) << error;
+}
+
 TEST_F(ActionsTest, IncludedFilesAreReadBesideTheActionsFile)
 {
     Write("included.xml", R"(<rootnode><param_forcer val="1"><multiple_params param="Feedback"/></param_forcer>

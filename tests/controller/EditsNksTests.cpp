@@ -249,6 +249,18 @@ TEST_F(NksTest, MetadataIsWrittenToTheHostsStreamInOneWrite)
     EXPECT_GT(listed, 100u);
     // The 2080 MIDI controller helpers are never listed.
     EXPECT_LT(listed, GetNbVstParams(BaseController::kMainInstrumentId) - 2080);
+
+    // A host stream that takes only part of the document is a failure.
+    struct ShortStream : MemoryStream
+    {
+        tresult PLUGIN_API write(void* inBuffer, int32 inBytes, int32* outWritten) override
+        {
+            return MemoryStream::write(inBuffer, std::min<int32>(inBytes, 16), outWritten);
+        }
+    };
+    auto* cut = new ShortStream;
+    EXPECT_EQ(mController->getMetadata(cut), 1);
+    cut->release();
 }
 
 TEST_F(NksTest, KeyColoursGoToTheNksHost)

@@ -283,11 +283,21 @@ TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnly
     midi.mPortName = "Fixture Out";
     // (The missing shared-port library's notice, queued at start, is another test's.)
     mController->mDeferredTasks.clear();
-    // Without the definition's popup flag nothing is shown.
-    mController->ReportMidiOutputFailure("port");
-    EXPECT_TRUE(mController->mDeferredTasks.empty());
-    midi.mCapabilities = 1u << 9;
-    mController->ReportMidiOutputFailure("port");
+    // The current definition's own flag decides: "Quiet" has none, "Spare"
+    // has it (neither is plugged in, so the retry opens nothing).
+    const std::string definitions = hosttest::tempDir() + "/popup_controllers.prefmidi.xml";
+    std::ofstream(definitions) << R"(<rootnode><defaultcontroller name="None"/>
+  <controller name="Quiet" midiname="Quiet Out"/>
+  <controller name="Spare" midiname="Spare Out"><flags singleinstance_link="1"/></controller>
+</rootnode>)";
+    ASSERT_TRUE(midi.LoadControllersFile(definitions, [](const std::string&) { return UINT32_MAX; }));
+    for (const char* name : {"Quiet", "Spare"})
+    {
+        ASSERT_TRUE(midi.SelectControllerNamed(name));
+        mController->ReportMidiOutputFailure("port");
+        EXPECT_EQ(mController->mDeferredTasks.size(), std::string(name) == "Spare" ? 1u : 0u) << name;
+    }
+    midi.mPortName = "Fixture Out";
     ASSERT_EQ(mController->mDeferredTasks.size(), 1u);
 
     IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));

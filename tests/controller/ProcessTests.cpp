@@ -11,6 +11,7 @@
 #include "PresetManager/PresetManager.h"
 #include "Remote/RemoteController.h"
 #include "VST3/BaseController.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/EngineHost.h"
 #include "VorlakeProcessor/EngineCacheSettings.h"
 #include "VorlakeProcessor/PlugInHandler.h"
@@ -222,6 +223,12 @@ public:
     void ShowSlotView(std::uint32_t inSlot, bool inShown) { mGuiOpenFlags[inSlot].store(inShown); }
     EngineHost& Engines() { return *dynamic_cast<EngineHost*>(GetEngineHost()); }
     using BaseController::SetParamValue;
+    bool IsEngineSwapTimerRunning() const
+    {
+        return mMessageListener->isTimerRunning(BaseControllerMessageListener::kEngineSwapTimer);
+    }
+    // One tick of the message listener's timer 0.
+    void TickEngineSwapTimer() { mMessageListener->timerCallback(BaseControllerMessageListener::kEngineSwapTimer); }
 };
 
 // A copy of the shipped resources whose description is edited: inEdit gets
@@ -511,6 +518,19 @@ TEST_F(ProcessTest, ProcessHasRunIsFetchedAndNotesPulseMidiEvent)
 // the parameter holds the address of the slot's stream buffer at the host's
 // rate, and keeps it while the engine's values are read back for the open view
 // (the engine's own entry for it is zeros).
+TEST_F(ProcessTest, TheFourthGuiFlagIsTheMultiCoreSwitch)
+{
+    // Engines ask flags 0 to 2 for the slots' views and flag 3 for multi-core.
+    for (const bool on : {true, false})
+    {
+        mController->GetAudio().mMultiCore.store(on);
+        mController->ShowSlotView(1, !on);
+        EXPECT_EQ(mController->GetGuiOpenFlag(3), on);
+        EXPECT_EQ(mController->GetGuiOpenFlag(1), !on);
+        EXPECT_FALSE(mController->GetGuiOpenFlag(4));
+    }
+}
+
 TEST_F(ProcessTest, StreamParameterCarriesItsBufferAtTheHostRate)
 {
     const auto [id, found] = FindSlotParamIdByName(BaseController::kMainInstrumentId, 0, "OscopeStream");
@@ -816,6 +836,7 @@ TEST_F(ProcessTest, EngineSwapThroughTheAudioThread)
     EXPECT_TRUE(mController->SwapEngine(0, 7, 0));
     EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), second);
     EXPECT_FALSE(manager.GetTransitionSlot(0).HasHandler());
+    EXPECT_FALSE(mController->IsEngineSwapTimerRunning());
 
     // Processing has run, then stops: the hand-over times out.
     Start();
@@ -827,17 +848,23 @@ TEST_F(ProcessTest, EngineSwapThroughTheAudioThread)
     EXPECT_GE(std::chrono::steady_clock::now() - start, 500ms);
     EXPECT_EQ(log.Count("Timeout before end of engine swap"), 1u);
     EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), second);
+    // The swap stays pending: timer 0 of the message listener keeps retiring.
+    EXPECT_TRUE(mController->IsEngineSwapTimerRunning());
+    mController->TickEngineSwapTimer();
+    EXPECT_TRUE(mController->IsEngineSwapTimerRunning());
 
-    // Blocks again: a 5 ms fade, the exchange, and the message thread retires the old engine.
+    // Blocks again: a 5 ms fade, the exchange, and timer 0 retires the old engine and stops.
     for (int i = 0; i < 20; ++i)
     {
         HostBlock block(64);
         mController->process(block.mData);
     }
     EXPECT_EQ(manager.GetCurrentSlot(0).mHandler.get(), third);
-    mController->RunAudioTimer(false);
+    EXPECT_TRUE(manager.GetTransitionSlot(0).HasHandler());
+    mController->TickEngineSwapTimer();
     EXPECT_FALSE(manager.GetTransitionSlot(0).HasHandler());
     EXPECT_FALSE(mController->GetAudio().mSwapper.IsSwapPending());
+    EXPECT_FALSE(mController->IsEngineSwapTimerRunning());
     EXPECT_EQ(mController->GetAudio().mSwapper.GetSlot(0).mCurrentId.load(), 8);
     // The new engine plays the next note (it was bound as its instance was prepared).
     auto block = PlayNote(512);

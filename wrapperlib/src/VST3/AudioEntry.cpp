@@ -673,6 +673,17 @@ void BaseController::InitAudioEntry()
     {
         mAudio.mSwapper.SetSlots(mEngineHost->FindSwapSlots());
         mAudio.mSwapper.SetTransitionMode(manager->GetTransitionKind());
+        // A hand-over starts timer 0 of the message listener (from the asking
+        // thread); the retirement that leaves nothing pending stops it.
+        mAudio.mSwapper.SetSwapTimerHook([this](bool inStart) {
+            if (!mMessageListener)
+                return;
+            if (inStart)
+                mMessageListener->startTimer(BaseControllerMessageListener::kEngineSwapTimer,
+                                             BaseControllerMessageListener::kEngineSwapTimerPeriodMs);
+            else
+                mMessageListener->stopTimer(BaseControllerMessageListener::kEngineSwapTimer);
+        });
         if (manager->GetSlotCount() > 0)
             if (PlugInHandler* handler = manager->GetCurrentSlot(0).mHandler.get())
             {
@@ -740,6 +751,9 @@ void BaseController::CloseAudioEntry()
         mAudio.mSwapper.Deactivate(mAudio.mRecord);
     }
     mAudio.mSwapper.SetSlots(nullptr);
+    mAudio.mSwapper.SetSwapTimerHook({});
+    if (mMessageListener)
+        mMessageListener->stopTimer(BaseControllerMessageListener::kEngineSwapTimer);
     mAudio.mTimer.reset();
 }
 
@@ -898,6 +912,8 @@ void BaseController::RunAudioTimer(bool inFullPeriod)
 void AudioEntry::RunTimer(bool inFullPeriod)
 {
     AudioEntry& audio = *this;
+    // Timer 0 of the message listener retires swapped engines; this tick
+    // covers a hand-over asked while the controller had no listener.
     if (audio.mSwapper.IsSwapPending())
         audio.mSwapper.FinishEngineSwap();
     if (audio.mExceptionCaught.exchange(false))

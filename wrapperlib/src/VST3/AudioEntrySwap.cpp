@@ -65,6 +65,11 @@ void EngineSwapper::ExchangeDirectly(std::uint32_t inSlot)
         return;
     SlotSwapRecord& record = mRecords[inSlot];
     std::lock_guard<std::mutex> retiring(mRetireMutex);
+    // The processing lock's waiting byte is not left set after an exchange:
+    // a swap that no later lock of the controller follows (before processing
+    // ever ran, or one asked outside a preset load) would leave the slot
+    // skipped by every block, silent. A load pauses and locks the slot right
+    // after its swap anyway.
     mSlots->LockSwap(inSlot);
     mSlots->LockProcessing(inSlot);
     // An engine still waiting for retirement goes first: the old entry takes one.
@@ -270,6 +275,12 @@ bool EngineSwapper::TryCancelTransition(PresetTransitionState& ioRecord, std::ui
     return taken;
 }
 
+// Each slot is exchanged, faded and ended on its own, where slot 0 could
+// stand for every slot: the slots asked for together are all picked up in the
+// same block by the loop below, and ending the parts' transitions with slot
+// 0's fade would cut a part's previous engine before its own fade is silent
+// (a click). The engine handlers offer no transition-end operation (the
+// single-engine handler's would be empty), so none is called when a fade ends.
 bool EngineSwapper::BeginBlock(PresetTransitionState& ioRecord)
 {
     const std::uint32_t count = GetSlotCount();

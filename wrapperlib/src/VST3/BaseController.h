@@ -402,14 +402,22 @@ public:
     // The value bytes (4 for a float), or size 0 and null for an unknown id.
     const std::uint8_t* GetParamData(std::uint32_t inParamId, std::size_t& outSize, bool& outChanged);
     const std::uint8_t* GetParamDataView(std::uint32_t inParamId, std::size_t& outSize);
+    // Index 0 to 2: whether the slot's view is open; 3: the multi-core switch.
     bool GetGuiOpenFlag(std::uint32_t inIndex) const;
     bool IsSlotActive(std::uint32_t inSlot) const;
     std::uint32_t GetSlotInstrumentId(std::uint32_t inSlot) const;
     // The preset loader's state on the loader's thread, else 0.
     int GetLoaderState() const;
+    // No general forward to the preset manager is offered: every caller
+    // reaches the manager's own operations through GetPresetManager, which
+    // says by its null result that there is none.
     bool IsBusy() const;
     void SetSlotsBusy(bool inBusy);
     const ParamDescriptor& GetDescriptorOfId(std::uint32_t inParamId) const;
+    // The title, default, unit (the parameter's second text, shown after its
+    // value) and mapping setters change the parameter object only: the
+    // descriptors are read once per process and shared by every instance, so
+    // writing into them would change the parameters of the other instances.
     bool SetParamTitle(std::uint32_t inParamId, const std::string& inTitle);
     bool SetParamDefaultValue(std::uint32_t inParamId, float inValue);
     bool SetParamUnit(std::uint32_t inParamId, const std::string& inUnit);

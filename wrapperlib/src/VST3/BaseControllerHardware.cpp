@@ -33,7 +33,8 @@ constexpr int kHardwareSyncTimer = 1;
 constexpr int kBackgroundBrowsable = 5;
 // A browsing button held this long is a long press.
 constexpr int kLongPressMs = 1000;
-// Capability bit of a controller definition: tell the user about a port that fails.
+// Flag bit of a controller definition ("singleinstance_link"): tell the user
+// about a port that fails.
 constexpr int kCapabilityPortPopup = 9;
 
 PresetBrowserController& BrowserOf(PresetBrowserController* inBrowser)
@@ -316,7 +317,9 @@ void BaseController::ReportMidiOutputFailure(const std::string& inText)
 {
     if (!mOutputMidiManager || mOutputMidiManager->RetryOpenPort())
         return;
-    if (!mOutputMidiManager->HasCapability(kCapabilityPortPopup) || GetHostCode() == kHostProTools ||
+    // The current definition's own flags say whether the user is told.
+    const std::uint32_t flags = mOutputMidiManager->GetCurrentController().mFlags;
+    if ((flags & (1u << kCapabilityPortPopup)) == 0 || GetHostCode() == kHostProTools ||
         GetHostCode() == kHostDigitalPerformer)
         return;
     if (mUIBuilder)

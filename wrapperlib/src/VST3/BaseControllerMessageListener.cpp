@@ -64,9 +64,18 @@ void BaseControllerMessageListener::handleMessage(const juce::Message& inMessage
 
 void BaseControllerMessageListener::timerCallback(int inTimerId)
 {
-    // The deferred work of these timers (engine swap retirement, hardware
-    // browsing, focus, hardware parts, preview shutdown) belongs to services
-    // that start them; without such a service there is nothing to do.
+    // Timer 0 runs until nothing is pending: the retirement stops it then.
+    if (inTimerId == kEngineSwapTimer)
+    {
+        if (BaseController* controller = mController.load())
+            controller->FinishEngineSwap();
+        else
+            stopTimer(inTimerId);
+        return;
+    }
+    // The deferred work of the other timers (hardware browsing, hardware
+    // parts) belongs to services that start them; without such a service
+    // there is nothing to do.
     stopTimer(inTimerId);
     // Timer 1: a browsing button held long brings the hardware in step with the browser.
     if (inTimerId == 1)

@@ -31,6 +31,11 @@ enum ControllerMessageKind : int
 class BaseControllerMessageListener : public juce::MessageListener, public juce::MultiTimer
 {
 public:
+    // Timer 0 retires the engines a hand-over took out of service, every
+    // 10 ms while a swap is pending; the swap's last retirement stops it.
+    static constexpr int kEngineSwapTimer = 0;
+    static constexpr int kEngineSwapTimerPeriodMs = 10;
+
     struct ControllerMessage : public juce::Message
     {
         ControllerMessage(int inKind, int inFirst, int inSecond, const ParamValue& inValue)

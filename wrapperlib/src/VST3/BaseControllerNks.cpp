@@ -61,10 +61,16 @@ Steinberg::int32 PLUGIN_API BaseController::getMetadata(Steinberg::IBStream* inS
             CLog::Write("parameters", kLogError, "[NKS] Failed to write");
             return 1;
         }
+        // A stream that refuses the bytes (or takes only part of them) is a
+        // failure too: the host must not read a cut document as the metadata.
         Steinberg::int32 written = 0;
         if (inStream->write(bytes.data(), static_cast<Steinberg::int32>(bytes.size()), &written) !=
-            Steinberg::kResultOk)
+                Steinberg::kResultOk ||
+            written != static_cast<Steinberg::int32>(bytes.size()))
+        {
+            CLog::Write("parameters", kLogError, "[NKS] Failed to write");
             return 1;
+        }
         return 0;
     }
     catch (const std::exception& error)

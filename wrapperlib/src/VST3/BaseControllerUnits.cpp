@@ -149,7 +149,10 @@ const std::uint8_t* BaseController::GetParamDataView(std::uint32_t inParamId, st
 
 bool BaseController::GetGuiOpenFlag(std::uint32_t inIndex) const
 {
-    return inIndex < 4 && mGuiOpenFlags[inIndex].load();
+    // The fourth flag after the three slots' views is the multi-core switch.
+    if (inIndex == kSlotCount)
+        return mAudio.mMultiCore.load();
+    return inIndex < kSlotCount && mGuiOpenFlags[inIndex].load();
 }
 
 bool BaseController::IsSlotActive(std::uint32_t inSlot) const
@@ -394,6 +397,9 @@ void BaseController::SaveSlotPreferences(std::uint32_t inSlot, std::optional<std
         store(*inParamId, GetDescriptorOfId(*inParamId), false);
         return;
     }
+    // Only the parameters kept in the preferences file are written: the
+    // others would be ignored when the file is applied, and would only grow
+    // the user's file with values that never come back.
     for (const IdAndDescriptor& entry : descriptors->mPrefFileParams)
     {
         const std::uint32_t id = ParamId::FromFlaggedIndex(inSlot, entry.first).Raw();

@@ -10,19 +10,19 @@
 namespace Vorlake::WrapperLib
 {
 
-std::vector<std::uint32_t> CollectActionParamIds(const XmlNode* inElement, const ActionBuildContext& inContext)
+std::vector<std::uint32_t> CollectActionParamIds(const XmlNode* inElement, ActionBuildContext& ioContext)
 {
+    // The children come through template expansion like every element of the
+    // file, so a <for> can list the parameters.
     std::vector<std::uint32_t> ids;
-    for (const XmlNode* child = inElement->first_node("multiple_params"); child != nullptr;
-         child = child->next_sibling("multiple_params"))
-    {
-        const XmlAttribute* name = FindXmlAttribute(child, "param");
-        const std::string text = name != nullptr ? std::string(XmlValue(name)) : std::string();
-        const std::int64_t id = inContext.mResolveParamId ? inContext.mResolveParamId(text) : -1;
+    ioContext.ForEachExpandedChild(inElement, "multiple_params", [&](const XmlNode& inChild) {
+        const XmlAttribute* name = FindXmlAttribute(&inChild, "param");
+        const std::string text = name != nullptr ? ioContext.ExpandText(std::string(XmlValue(name))) : std::string();
+        const std::int64_t id = ioContext.mResolveParamId ? ioContext.mResolveParamId(text) : -1;
         if (id < 0)
             KYV_THROW("ParamForcer: unknown param ", text);
         ids.push_back(static_cast<std::uint32_t>(id));
-    }
+    });
     return ids;
 }
 

@@ -19,8 +19,9 @@ class BaseController;
 struct ActionBuildContext;
 
 // The ids named by the "multiple_params" children ("param" attribute) of an
-// element; an unknown name throws "ParamForcer: unknown param " + name.
-std::vector<std::uint32_t> CollectActionParamIds(const XmlNode* inElement, const ActionBuildContext& inContext);
+// element, after template expansion; an unknown name throws
+// "ParamForcer: unknown param " + name.
+std::vector<std::uint32_t> CollectActionParamIds(const XmlNode* inElement, ActionBuildContext& ioContext);
 
 class ParamForcer final : public ISlotAction, public IParamListener
 {
