@@ -545,6 +545,30 @@ TEST_F(ComposedSliderTest, ImageSliderShowsTheFrameOfItsValue)
     }
 }
 
+TEST_F(ComposedSliderTest, ImageMappingTableBendsTheFrameCurve)
+{
+    const std::string strip = MakeStrip("bent_64", 64);
+    ASSERT_TRUE(Build(R"(<imageslider title="I" x="0" y="0" w="32" h="32" param="Cont" image=")" + strip +
+                      R"(" image-mapping-table="0, 0.9,,1"/>)"))
+        << Error();
+    auto& slider = Get<ImageSlider>("I");
+    for (const auto& [value, frame] : std::vector<std::pair<float, int>>{{0.0f, 1}, {0.5f, 58}, {1.0f, 64}})
+    {
+        mModel.SetValue(Id("Cont"), value, true);
+        EXPECT_EQ(slider.mCurrentFrame, frame) << value;
+    }
+    for (const auto& [table, message] : std::vector<std::pair<std::string, std::string>>{
+             {"0.1, 1.2", "Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider J"},
+             {"0.5, 0.2", "J: TablePotardMapping: table is not striclty increasing."},
+             {",,", "J: TablePotardMapping: empty table."}})
+    {
+        EXPECT_FALSE(Build(R"(<imageslider title="J" x="0" y="0" w="32" h="32" param="Cont" image=")" + strip +
+                           R"(" image-mapping-table=")" + table + R"("/>)"))
+            << table;
+        EXPECT_NE(Error().find(message), std::string::npos) << Error();
+    }
+}
+
 // -- Sliders on parameters with a mapping of their own ---------------------------------------------
 
 // Parameters whose plain values are not 0..1: a curve (x squared over 0..100),

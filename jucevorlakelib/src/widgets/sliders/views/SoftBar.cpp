@@ -234,7 +234,8 @@ void SoftBar::PaintContent(juce::Graphics& ioGraphics)
         if (thickness > 0.0f)
             look.PaintBorderWithColour(ioGraphics, colour, thickness, inner);
     }
-    if (PaintLearnOverlay(ioGraphics))
+    // A disabled bar that ignores the mouse cannot be learnt: no overlay.
+    if (IsEnabledForMouse() && PaintLearnOverlay(ioGraphics))
         ioGraphics.fillRect(inner);
     if (!isEnabled() && !IsUnset(mDisableColour))
     {

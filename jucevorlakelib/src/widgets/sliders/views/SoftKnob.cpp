@@ -318,7 +318,9 @@ void SoftKnob::mouseMove(const juce::MouseEvent& inEvent)
     if (zone != mHoverZone)
     {
         mHoverZone = zone;
-        setMouseCursor(zone == 1 ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
+        // A disabled knob that ignores the mouse offers no drag cursor.
+        setMouseCursor(zone == 1 && IsEnabledForMouse() ? juce::MouseCursor::UpDownResizeCursor
+                                                        : juce::MouseCursor::NormalCursor);
         repaint();
     }
 }
@@ -502,6 +504,9 @@ const AttributesTable& SoftKnob::GetAttributes() const
         // The three centre colours decide whether the centre is interactive.
         SliderReading::CallAfterSet<SoftKnob>(t, {"center-color", "center-hover-color", "center-value-color"},
                                               [](SoftKnob& ioKnob) { ioKnob.UpdateCenterInteractive(); });
+        // A new dot count shows at once.
+        SliderReading::CallAfterSet<SoftKnob>(t, {"ring-discrete-nb-values"},
+                                              [](SoftKnob& ioKnob) { ioKnob.repaint(); });
         return t;
     }();
     return table;
