@@ -545,6 +545,36 @@ TEST_F(ComposedSliderTest, ImageSliderShowsTheFrameOfItsValue)
     }
 }
 
+TEST_F(ComposedSliderTest, KnobRingCursorOnlyWhileTheKnobTakesTheMouse)
+{
+    // The centre is interactive and the amount takes the ring.
+    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="100" h="100" param="Cont" type="modulation"
+                                   center-color="FF808080" mod-assign-always-on="1">
+                           <multiple_params param="f2" title="mod-amount"/></softknob>)"))
+        << Error();
+    ISlider& knob = Slider("K");
+    knob.mouseMove(MouseAt(knob, 50, 5));
+    EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::UpDownResizeCursor) << "over the ring";
+    knob.mouseMove(MouseAt(knob, 50, 50));
+    EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::NormalCursor) << "over the centre";
+    knob.setEnabled(false);
+    knob.mouseMove(MouseAt(knob, 50, 5));
+    EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::NormalCursor) << "disabled: no drag to offer";
+}
+
+TEST_F(ComposedSliderTest, FaderHandleTakesItsHoverLookFromAForcedHover)
+{
+    // Keyboard navigation and hover slots force the hover without a pointer.
+    ASSERT_TRUE(Build(R"(<slider title="F" x="0" y="0" w="20" h="100" param="Cont" type="fader" fader-size="10"
+                                 fader-color="FF20C020" fader-hover-color="FFC02020"/>)"))
+        << Error();
+    ISlider& fader = Slider("F");
+    mModel.SetValue(Id("Cont"), 0.5f, true);
+    EXPECT_EQ(sctest::Paint(fader, "fader_plain").getPixelAt(10, 50).getARGB(), 0xFF20C020u);
+    fader.SetForcedHover(true);
+    EXPECT_EQ(sctest::Paint(fader, "fader_forced_hover").getPixelAt(10, 50).getARGB(), 0xFFC02020u);
+}
+
 TEST_F(ComposedSliderTest, ImageMappingTableBendsTheFrameCurve)
 {
     const std::string strip = MakeStrip("bent_64", 64);

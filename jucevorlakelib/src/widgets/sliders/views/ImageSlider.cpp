@@ -230,10 +230,10 @@ void ImageSlider::PaintContent(juce::Graphics& ioGraphics)
         FrameOf(mHasHoverImage && mMouseOver ? "hover-image" : "image", std::max(mCurrentFrame, 1));
     if (!frame.isValid())
         return;
-    // A disabled slider that ignores the mouse cannot be learnt: no overlay.
+    // The learn colour is the unset one while the slider is disabled and
+    // ignores the mouse.
     DrawTinted(ioGraphics, frame, getLocalBounds(),
-               HasController() && IsEnabledForMouse() ? GetAssignOverlayColour(GetShownParamId())
-                                                      : juce::Colour(kUnsetColour));
+               HasController() ? GetAssignOverlayColour(GetShownParamId()) : juce::Colour(kUnsetColour));
 }
 
 void ImageSlider::DrawValueMarker(juce::Graphics& ioGraphics, float inValue, juce::Colour inBase,

@@ -234,8 +234,9 @@ void SoftBar::PaintContent(juce::Graphics& ioGraphics)
         if (thickness > 0.0f)
             look.PaintBorderWithColour(ioGraphics, colour, thickness, inner);
     }
-    // A disabled bar that ignores the mouse cannot be learnt: no overlay.
-    if (IsEnabledForMouse() && PaintLearnOverlay(ioGraphics))
+    // The learn record paints nothing while the bar is disabled and ignores
+    // the mouse.
+    if (PaintLearnOverlay(ioGraphics))
         ioGraphics.fillRect(inner);
     if (!isEnabled() && !IsUnset(mDisableColour))
     {
