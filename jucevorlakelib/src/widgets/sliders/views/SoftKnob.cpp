@@ -603,6 +603,7 @@ void SoftImageKnob::DrawBackgroundImage(juce::Graphics& ioGraphics)
 
 void SoftImageKnob::DrawCenter(juce::Graphics& ioGraphics, bool inHovered, bool /*inEnabled*/)
 {
+    const juce::Colour overlay = GetOverlayColour();
     const juce::Image image = FindNamedImage(inHovered ? "center-hover-image" : "center-image");
     if (image.isValid())
     {
@@ -610,9 +611,15 @@ void SoftImageKnob::DrawCenter(juce::Graphics& ioGraphics, bool inHovered, bool 
         const juce::Rectangle<float> destination = mCenterImage * scale;
         ioGraphics.setColour(juce::Colours::white);
         ioGraphics.drawImage(image, destination, juce::RectanglePlacement::stretchToFit);
+        // The MIDI-learn tint, through the image's alpha.
+        if (overlay.getAlpha() > 0)
+        {
+            ioGraphics.setColour(overlay);
+            ioGraphics.drawImage(image, destination, juce::RectanglePlacement::stretchToFit, true);
+        }
     }
     DrawCenterText(ioGraphics);
-    DrawCenterValue(ioGraphics, GetOverlayColour());
+    DrawCenterValue(ioGraphics, overlay);
 }
 
 const AttributesTable& SoftImageKnob::GetAttributes() const
@@ -698,6 +705,9 @@ void SlidingKnob::PaintContent(juce::Graphics& ioGraphics)
     else if (mThumbPosition == 3)
         start = v;
     DrawArc(ioGraphics, start, length, normal.GetForeground().GetColour(), 1.0f, mRingThickness);
+    // The MIDI-learn overlay over the whole track.
+    if (const juce::Colour overlay = GetOverlayColour(); overlay.getAlpha() > 0)
+        DrawArc(ioGraphics, 0.0f, 1.0f, overlay, 1.0f, mRingThickness);
 }
 
 const AttributesTable& SlidingKnob::GetAttributes() const
