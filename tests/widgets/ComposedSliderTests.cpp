@@ -575,6 +575,25 @@ TEST_F(ComposedSliderTest, FaderHandleTakesItsHoverLookFromAForcedHover)
     EXPECT_EQ(sctest::Paint(fader, "fader_forced_hover").getPixelAt(10, 50).getARGB(), 0xFFC02020u);
 }
 
+TEST_F(ComposedSliderTest, ImageSliderHoverTintIsTheHoverLooksOwnColour)
+{
+    const std::string strip = MakeStrip("tint", 1);
+    // The hover colour equals the background one: it is still the hover look's own.
+    ASSERT_TRUE(Build(R"(<imageslider title="Own" x="0" y="0" w="32" h="32" param="Cont" image-nb="1" image=")" +
+                      strip + R"(" bg-color="FF2040C0" hover-bg-color="FF2040C0"/>
+                         <imageslider title="Inherited" x="0" y="40" w="32" h="32" param="Cont" image-nb="1"
+                                      image=")" +
+                      strip + R"(" bg-color="FF2040C0"/>)"))
+        << Error();
+    for (const auto& [title, tinted] : std::vector<std::pair<std::string, bool>>{{"Own", true}, {"Inherited", false}})
+    {
+        auto& slider = Get<ImageSlider>(title);
+        slider.mouseEnter(MouseAt(slider, 5, 5));
+        const juce::Colour pixel = sctest::Paint(slider, "imageslider_hover_" + title).getPixelAt(16, 16);
+        EXPECT_EQ(pixel.getARGB(), tinted ? 0xFF2040C0u : juce::Colour(1, 0, 0).getARGB()) << title;
+    }
+}
+
 TEST_F(ComposedSliderTest, ImageMappingTableBendsTheFrameCurve)
 {
     const std::string strip = MakeStrip("bent_64", 64);

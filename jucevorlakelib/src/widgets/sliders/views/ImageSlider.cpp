@@ -204,10 +204,12 @@ void ImageSlider::DrawTinted(juce::Graphics& ioGraphics, const juce::Image& inIm
         ioGraphics.setColour(inOverlay);
         draw(true);
     }
-    const juce::Colour hover = GetLookColour(kBackgroundColour, kHoverLook);
-    if (isEnabled() && mMouseOver && hover.getAlpha() > 0 && hover != GetLook(kNormalLook).GetBackground().GetColour())
+    // Only a hover colour of the hover look's own tints: one inherited from
+    // the normal look is no hover colour.
+    const auto& hoverBackground = GetLook(kHoverLook).GetBackground();
+    if (isEnabled() && mMouseOver && hoverBackground.HasOwnColour() && hoverBackground.GetColour().getAlpha() > 0)
     {
-        ioGraphics.setColour(hover);
+        ioGraphics.setColour(hoverBackground.GetColour());
         draw(true);
     }
     if (const juce::Colour fg = GetLook(kNormalLook).GetForeground().GetColour(); fg.getAlpha() > 0)
