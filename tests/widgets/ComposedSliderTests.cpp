@@ -545,6 +545,79 @@ TEST_F(ComposedSliderTest, ImageSliderShowsTheFrameOfItsValue)
     }
 }
 
+TEST_F(ComposedSliderTest, KnobRingCursorOnlyWhileTheKnobTakesTheMouse)
+{
+    // The centre is interactive and the amount takes the ring.
+    ASSERT_TRUE(Build(R"(<softknob title="K" x="0" y="0" w="100" h="100" param="Cont" type="modulation"
+                                   center-color="FF808080" mod-assign-always-on="1">
+                           <multiple_params param="f2" title="mod-amount"/></softknob>)"))
+        << Error();
+    ISlider& knob = Slider("K");
+    knob.mouseMove(MouseAt(knob, 50, 5));
+    EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::UpDownResizeCursor) << "over the ring";
+    knob.mouseMove(MouseAt(knob, 50, 50));
+    EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::NormalCursor) << "over the centre";
+    knob.setEnabled(false);
+    knob.mouseMove(MouseAt(knob, 50, 5));
+    EXPECT_TRUE(knob.getMouseCursor() == juce::MouseCursor::NormalCursor) << "disabled: no drag to offer";
+}
+
+TEST_F(ComposedSliderTest, FaderHandleTakesItsHoverLookFromAForcedHover)
+{
+    // Keyboard navigation and hover slots force the hover without a pointer.
+    ASSERT_TRUE(Build(R"(<slider title="F" x="0" y="0" w="20" h="100" param="Cont" type="fader" fader-size="10"
+                                 fader-color="FF20C020" fader-hover-color="FFC02020"/>)"))
+        << Error();
+    ISlider& fader = Slider("F");
+    mModel.SetValue(Id("Cont"), 0.5f, true);
+    EXPECT_EQ(sctest::Paint(fader, "fader_plain").getPixelAt(10, 50).getARGB(), 0xFF20C020u);
+    fader.SetForcedHover(true);
+    EXPECT_EQ(sctest::Paint(fader, "fader_forced_hover").getPixelAt(10, 50).getARGB(), 0xFFC02020u);
+}
+
+TEST_F(ComposedSliderTest, ImageSliderHoverTintIsTheHoverLooksOwnColour)
+{
+    const std::string strip = MakeStrip("tint", 1);
+    // The hover colour equals the background one: it is still the hover look's own.
+    ASSERT_TRUE(Build(R"(<imageslider title="Own" x="0" y="0" w="32" h="32" param="Cont" image-nb="1" image=")" +
+                      strip + R"(" bg-color="FF2040C0" hover-bg-color="FF2040C0"/>
+                         <imageslider title="Inherited" x="0" y="40" w="32" h="32" param="Cont" image-nb="1"
+                                      image=")" +
+                      strip + R"(" bg-color="FF2040C0"/>)"))
+        << Error();
+    for (const auto& [title, tinted] : std::vector<std::pair<std::string, bool>>{{"Own", true}, {"Inherited", false}})
+    {
+        auto& slider = Get<ImageSlider>(title);
+        slider.mouseEnter(MouseAt(slider, 5, 5));
+        const juce::Colour pixel = sctest::Paint(slider, "imageslider_hover_" + title).getPixelAt(16, 16);
+        EXPECT_EQ(pixel.getARGB(), tinted ? 0xFF2040C0u : juce::Colour(1, 0, 0).getARGB()) << title;
+    }
+}
+
+TEST_F(ComposedSliderTest, ImageMappingTableBendsTheFrameCurve)
+{
+    const std::string strip = MakeStrip("bent_64", 64);
+    ASSERT_TRUE(Build(R"(<imageslider title="I" x="0" y="0" w="32" h="32" param="Cont" image=")" + strip +
+                      R"(" image-mapping-table="0, 0.9,,1"/>)"))
+        << Error();
+    auto& slider = Get<ImageSlider>("I");
+    for (const auto& [value, frame] : std::vector<std::pair<float, int>>{{0.0f, 1}, {0.5f, 58}, {1.0f, 64}})
+    {
+        mModel.SetValue(Id("Cont"), value, true);
+        EXPECT_EQ(slider.mCurrentFrame, frame) << value;
+    }
+    for (const auto& [table, message] : std::vector<std::pair<std::string, std::string>>{
+             {"0.1, 1.2", "Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider J"},
+             {"0.5, 0.2", "J: TablePotardMapping: table is not striclty increasing."},
+             {",,", "J: TablePotardMapping: empty table."}})
+    {
+        EXPECT_FALSE(Build(R"(<imageslider title="J" x="0" y="0" w="32" h="32" param="Cont" image=")" + strip +
+                           R"(" image-mapping-table=")" + table + R"("/>)"))
+            << table;
+        EXPECT_NE(Error().find(message), std::string::npos) << Error();
+    }
+}
+
 // -- Sliders on parameters with a mapping of their own ---------------------------------------------
 
 // Parameters whose plain values are not 0..1: a curve (x squared over 0..100),

@@ -198,7 +198,12 @@ std::optional<juce::Point<int>> FindColour(const juce::Image& inImage, juce::uin
 TEST_F(MidiLearnTest, ComposedSlidersTintWhatTheyDrawOfTheLearningParameter)
 {
     MakeImage("learn_handle.png", juce::Colour(0xFFC02020u));
-    ASSERT_TRUE(Build(R"(<slider title="Shape" x="0" y="0" w="20" h="100" param="Cont" type="fader" fader-size="10"
+    MakeImage("learn_centre.png", juce::Colour(0xFF2080A0u));
+    ASSERT_TRUE(Build(R"(<slidingknob title="Sliding" x="150" y="60" w="80" h="80" param="Cont" fg-color="FFC0C000"
+                                      bg-color="FF303030"/>
+                         <softimageknob title="ImageKnob" x="240" y="30" w="80" h="80" param="Cont"
+                                        center-image="learn_centre.png"/>
+                         <slider title="Shape" x="0" y="0" w="20" h="100" param="Cont" type="fader" fader-size="10"
                                  fader-color="FF20C020"/>
                          <slider title="Image" x="30" y="0" w="20" h="100" param="Cont" type="fader"
                                  fader-image="learn_handle.png"/>
@@ -225,14 +230,16 @@ TEST_F(MidiLearnTest, ComposedSlidersTintWhatTheyDrawOfTheLearningParameter)
         juce::uint32 mColour;
     };
     for (const Case& c : std::vector<Case>{
-             {"Shape", -1, 0xFF20C020u}, // the handle's fill
-             {"Image", -1, 0xFFC02020u}, // the handle's picture, through its alpha
-             {"Bar", -1, 0xFF2060C0u},   // the value span
-             {"Knob", -1, 0xFF2060C0u},  // the value arc under the overlay ring
-             {"Text", -1, 0xFF404040u},  // the text area
-             {"Ghost", -1, 0xFF00FF00u}, // the ghost span
-             {"Double", 1, 0xFFFFFFFFu}, // the secondary marker, learning the secondary only
-             {"Mod", 1, 0xFFFF00FFu},    // the amount span, learning the amount only
+             {"Shape", -1, 0xFF20C020u},     // the handle's fill
+             {"Image", -1, 0xFFC02020u},     // the handle's picture, through its alpha
+             {"Bar", -1, 0xFF2060C0u},       // the value span
+             {"Knob", -1, 0xFF2060C0u},      // the value arc under the overlay ring
+             {"Text", -1, 0xFF404040u},      // the text area
+             {"Ghost", -1, 0xFF00FF00u},     // the ghost span
+             {"Double", 1, 0xFFFFFFFFu},     // the secondary marker, learning the secondary only
+             {"Mod", 1, 0xFFFF00FFu},        // the amount span, learning the amount only
+             {"Sliding", -1, 0xFFC0C000u},   // the sliding knob's thumb
+             {"ImageKnob", -1, 0xFF2080A0u}, // the image knob's centre picture
          })
     {
         auto& slider = Get<ISlider>(c.mTitle);

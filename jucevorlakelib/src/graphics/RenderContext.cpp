@@ -206,6 +206,9 @@ bool RenderContext::LoadShaderProgram(const std::string& inName)
         found = mShaderPrograms.find(inName);
     }
     mCurrentProgramName = inName;
+    // A program that failed to link cannot be made current (GL refuses it
+    // with an error and keeps whatever was bound): the fixed pipeline is
+    // selected instead, so nothing draws with a stale program.
     if (!found->second.linked)
     {
         glUseProgram(0);

@@ -563,8 +563,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& inPath, const XmlNode* inCompo
     catch (const std::exception& error)
     {
         if (std::string_view(error.what()) == "expected element name")
-            CLog::Write("gui", kLogError, " Error parsing the XML document, you might have too many closing brackets ",
-                        mGuiXmlPath);
+            CLog::Write("gui", kLogError, KYV_LOG_HERE,
+                        " Error parsing the XML document, you might have too many closing brackets ", mGuiXmlPath);
         mLastError = "[XML] Error on parse file " + RelativeToResources(mCurrentFile) + " : " + error.what();
         CLog::Write("gui", kLogError, mLastError);
         result = false;
@@ -1157,7 +1157,7 @@ void UIBuilder::UpdateRootCompSize()
     const std::optional<int> zoom = ResolutionNumber(mShared.mCurrentResolution);
     if (!zoom || it == list.end())
     {
-        CLog::Write("gui", kLogError, "Resolution ", mShared.mCurrentResolution,
+        CLog::Write("gui", kLogError, KYV_LOG_HERE, "Resolution ", mShared.mCurrentResolution,
                     " Invalid name, should be of type 90% ");
         return;
     }
@@ -1984,6 +1984,7 @@ void UIBuilder::BuildActionChild(const XmlNode& inNode, bool& ioOk)
     {
         const std::string title = XMLUtils::GetRequiredAttribute(mShared, "title", &inNode, nullptr);
         CLog::Write("gui", kLogNotice, "[XML] Add actions ", tag, " (", title, ")");
+        // The text is compared too: another tag of the same hash is no layer.
         if (TagHash(tag) == TagHash("accessibilitylayer") && tag == "accessibilitylayer")
         {
             mAccessibilityLayers->DeclareLayer(&inNode, title, mShared, {}, 0);
@@ -2095,7 +2096,8 @@ void UIBuilder::BuildMultiConnectNode(const XmlNode& inNode)
     for (const std::string& source : sources)
     {
         // A source that only the main UI has is left out of a slot UI; the
-        // other sources keep their connections.
+        // other sources keep their connections. Ending the node there would
+        // silently leave every source listed after it unconnected.
         if (mShared.mSlotIndex != 0 && IsMainSlotOnlyComponent(source))
             continue;
         for (const std::string& target : targets)

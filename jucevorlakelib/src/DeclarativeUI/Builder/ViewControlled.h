@@ -287,6 +287,11 @@ public:
     // The MIDI-learn state of the entry a single-value widget shows and edits
     // (as GetShownController picks it), else of entry inIndex; null when
     // nothing is bound.
+    // Keyed by the entry's place in the list, not by parameter id, and null
+    // (never an exception) when the list is empty or the index is out of it:
+    // every caller is paint or mouse code that draws or skips an overlay, and
+    // a throw there would escape a paint call. Keying by id instead would
+    // change which entry's learn overlay a multi-parameter widget paints.
     MidiAssignable* GetMidiAssignable(int inIndex = -1);
     bool HasController() const { return mHasController; }
     // Offers a press to the controller of the shown entry (inIndex -1) or of

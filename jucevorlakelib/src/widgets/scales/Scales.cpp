@@ -194,7 +194,7 @@ void Scales::UpdateViewFromModel(int inParamId)
         {
             // While the plug-in loads a state or preset the weight parameters
             // arrive with it: the remembered custom weights must not overwrite them.
-            const bool busy = GetParameterController(selector).IsBusy();
+            const bool busy = GetParameterController(DataId()).IsBusy();
             for (std::size_t j = 0; j < 12; ++j)
             {
                 if (mNoteButtons[j] != nullptr)

@@ -30,7 +30,10 @@ const std::vector<std::string>& RoleNames()
 
 // A colour slot's text: an unsigned hexadecimal number read as far as it
 // goes (leading blanks and 0x allowed); no digit at all, or a number beyond
-// 32 bits, gives transparent white.
+// 32 bits, gives transparent white. Slot texts arrive from signals at run
+// time, so they are read like the colour slots of the knobs rather than as
+// colour expressions of the GUI file: a bad text must not throw back into
+// the signal that emitted it.
 juce::Colour ParseSlotColour(const std::string& inText)
 {
     const char* text = inText.c_str();

@@ -87,6 +87,8 @@ void WithVaryingColor::UpdateViewFromModel(int inParamId)
     }
     else
     {
+        // Limits that leave no distance (origin, minimum and maximum alpha
+        // all equal) would divide by zero: the value then counts as far.
         const float t =
             mMaxAlphaDistance > 0.0f ? std::clamp(std::fabs(v - mAlphaOrigin) / mMaxAlphaDistance, 0.0f, 1.0f) : 1.0f;
         const float a = t * (mMaxAlpha - mMinAlpha) + mMinAlpha;

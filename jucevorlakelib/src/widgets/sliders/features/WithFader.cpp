@@ -33,6 +33,13 @@ bool IsSet(juce::Colour inColour)
     return inColour.getAlpha() != 0;
 }
 
+// The handle shows its hover look while the pointer is over the slider, and
+// also while keyboard navigation or a hover slot marks the slider hovered.
+bool HoverShown(const ISlider& inSlider)
+{
+    return inSlider.isMouseOver(true) || inSlider.IsForcedHover();
+}
+
 bool ContainsHalfOpen(juce::Rectangle<float> inArea, float inX, float inY)
 {
     return inX >= inArea.getX() && inY >= inArea.getY() && inX < inArea.getRight() && inY < inArea.getBottom();
@@ -195,7 +202,7 @@ float WithFader::HeightRatio() const
 float WithFader::DrawnSize() const
 {
     const ISlider& slider = GetSlider();
-    const bool hover = slider.isMouseOver(true);
+    const bool hover = HoverShown(slider);
     return hover || slider.mDragged ? mFaderSize * mHoverSizeRatio : mFaderSize;
 }
 
@@ -204,7 +211,7 @@ void WithFader::Paint(juce::Graphics& ioGraphics)
     ISlider& slider = GetSlider();
     if (!slider.HasController())
         return;
-    const bool hover = slider.isMouseOver(true);
+    const bool hover = HoverShown(slider);
     const float s = slider.GetRenderScale();
     const juce::Rectangle<float> marker = slider.GetMarkerBounds(slider.GetShownValue(), s * DrawnSize());
     const juce::Colour fill = hover && !slider.IsHovered() && IsSet(mHoverColour) ? mHoverColour : mColour;
@@ -248,7 +255,7 @@ void WithFader::DrawShape(juce::Graphics& ioGraphics, juce::Rectangle<float> inM
     ISlider& slider = GetSlider();
     const float s = slider.GetRenderScale();
     const float k = HeightRatio();
-    const bool hover = slider.isMouseOver(true) && !slider.IsHovered();
+    const bool hover = HoverShown(slider) && !slider.IsHovered();
     const float padW = s * static_cast<float>(mPaddingWidth);
     const float padH = s * static_cast<float>(mPaddingHeight);
     juce::Rectangle<float> area(inMarker.getX() + padW, inMarker.getY() + padH,

@@ -547,6 +547,8 @@ void WithModulationDisplay::GetTooltipEntries(std::vector<ControlledParamInfo>& 
     ioEntries.erase(std::remove_if(ioEntries.begin(), ioEntries.end(),
                                    [id](const ControlledParamInfo& inEntry) { return inEntry.mParamId == id; }),
                     ioEntries.end());
+    // The tooltip is plain text (one "name: value" line per entry), so the
+    // entry carries no colour, number or unit: nothing would draw them.
     ioEntries.push_back({id, slider.GetParameterController(id).GetTitle(), text, false});
 }
 

@@ -3,6 +3,7 @@
 #include "widgets/sliders/SliderReading.h"
 
 #include "basictools/Exception.h"
+#include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include <algorithm>
@@ -84,27 +85,28 @@ void ImageSlider::SetViewAttributes(const XmlNode& inNode, SShared& ioShared)
     }
     if (const std::string table = r.Text("image-mapping-table", {}); !table.empty())
     {
+        std::vector<std::string> pieces;
+        SplitString(table, pieces, ",");
         std::vector<float> values;
-        std::size_t start = 0;
-        while (start <= table.size())
-        {
-            std::size_t end = table.find(',', start);
-            if (end == std::string::npos)
-                end = table.size();
-            const std::string piece = table.substr(start, end - start);
+        for (const std::string& piece : pieces)
             if (!piece.empty())
                 values.push_back(static_cast<float>(ArithmeticExpression::Evaluate(piece, ioShared.mDoubleConstants)));
-            start = end + 1;
+        // The table refuses an empty or not strictly increasing list; its
+        // message is prefixed with the slider's name so a GUI file's author
+        // finds the node.
+        try
+        {
+            mMappingTable.emplace(std::move(values));
         }
-        if (values.empty())
-            KYV_THROW("Empty image-mapping-table for slider ", name);
-        for (std::size_t i = 1; i < values.size(); ++i)
-            if (!(values[i] > values[i - 1]))
-                KYV_THROW("image-mapping-table must be strictly increasing for slider ", name);
-        if (values.front() < 0.0f || values.back() > 1.0f)
+        catch (const std::invalid_argument& inError)
+        {
+            KYV_THROW(name, ": ", inError.what());
+        }
+        if (mMappingTable->GetMinValue() < 0.0f || mMappingTable->GetMaxValue() > 1.0f)
+        {
+            mMappingTable.reset();
             KYV_THROW("Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider ", name);
-        values.push_back(values.back());
-        mMappingTable = std::move(values);
+        }
     }
 }
 
@@ -125,14 +127,8 @@ int ImageSlider::ComputeFrame()
     if (n < 1)
         return 1;
     int f = 0;
-    if (mMappingTable.size() >= 2)
-    {
-        const std::size_t k = mMappingTable.size() - 1;
-        const float p = static_cast<float>(k - 1) * v;
-        const auto i = std::min(static_cast<std::size_t>(p), k - 1);
-        const float m = mMappingTable[i] + (p - static_cast<float>(i)) * (mMappingTable[i + 1] - mMappingTable[i]);
-        f = static_cast<int>(m * static_cast<float>(n));
-    }
+    if (mMappingTable)
+        f = static_cast<int>(mMappingTable->Map(v) * static_cast<float>(n));
     else
         f = static_cast<int>(static_cast<float>(n) * v);
     return std::max(std::min(f, n - 1), 0) + 1;
@@ -208,10 +204,12 @@ void ImageSlider::DrawTinted(juce::Graphics& ioGraphics, const juce::Image& inIm
         ioGraphics.setColour(inOverlay);
         draw(true);
     }
-    const juce::Colour hover = GetLookColour(kBackgroundColour, kHoverLook);
-    if (isEnabled() && mMouseOver && hover.getAlpha() > 0 && hover != GetLook(kNormalLook).GetBackground().GetColour())
+    // Only a hover colour of the hover look's own tints: one inherited from
+    // the normal look is no hover colour.
+    const auto& hoverBackground = GetLook(kHoverLook).GetBackground();
+    if (isEnabled() && mMouseOver && hoverBackground.HasOwnColour() && hoverBackground.GetColour().getAlpha() > 0)
     {
-        ioGraphics.setColour(hover);
+        ioGraphics.setColour(hoverBackground.GetColour());
         draw(true);
     }
     if (const juce::Colour fg = GetLook(kNormalLook).GetForeground().GetColour(); fg.getAlpha() > 0)
@@ -234,6 +232,8 @@ void ImageSlider::PaintContent(juce::Graphics& ioGraphics)
         FrameOf(mHasHoverImage && mMouseOver ? "hover-image" : "image", std::max(mCurrentFrame, 1));
     if (!frame.isValid())
         return;
+    // The learn colour is the unset one while the slider is disabled and
+    // ignores the mouse.
     DrawTinted(ioGraphics, frame, getLocalBounds(),
                HasController() ? GetAssignOverlayColour(GetShownParamId()) : juce::Colour(kUnsetColour));
 }

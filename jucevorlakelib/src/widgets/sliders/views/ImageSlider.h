@@ -5,6 +5,8 @@
 
 #include "widgets/sliders/ISlider.h"
 
+#include "basictools/math/mapping/PotardMapping.h"
+
 #include <optional>
 #include <vector>
 
@@ -44,8 +46,8 @@ public:
     int mMarkerY = 0;
     int mMarkerW = 0;
     int mMarkerH = 0;
-    // The value-to-frame curve, with its last value repeated once.
-    std::vector<float> mMappingTable;
+    // The value-to-frame curve; none draws the value straight.
+    std::optional<MappingTools::TablePotardMapping> mMappingTable;
 
 protected:
     // Frame inFrame (counted from 1) of a named strip.

@@ -234,6 +234,8 @@ void SoftBar::PaintContent(juce::Graphics& ioGraphics)
         if (thickness > 0.0f)
             look.PaintBorderWithColour(ioGraphics, colour, thickness, inner);
     }
+    // The learn record paints nothing while the bar is disabled and ignores
+    // the mouse.
     if (PaintLearnOverlay(ioGraphics))
         ioGraphics.fillRect(inner);
     if (!isEnabled() && !IsUnset(mDisableColour))

@@ -318,7 +318,9 @@ void SoftKnob::mouseMove(const juce::MouseEvent& inEvent)
     if (zone != mHoverZone)
     {
         mHoverZone = zone;
-        setMouseCursor(zone == 1 ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
+        // A disabled knob that ignores the mouse offers no drag cursor.
+        setMouseCursor(zone == 1 && IsEnabledForMouse() ? juce::MouseCursor::UpDownResizeCursor
+                                                        : juce::MouseCursor::NormalCursor);
         repaint();
     }
 }
@@ -502,6 +504,9 @@ const AttributesTable& SoftKnob::GetAttributes() const
         // The three centre colours decide whether the centre is interactive.
         SliderReading::CallAfterSet<SoftKnob>(t, {"center-color", "center-hover-color", "center-value-color"},
                                               [](SoftKnob& ioKnob) { ioKnob.UpdateCenterInteractive(); });
+        // A new dot count shows at once.
+        SliderReading::CallAfterSet<SoftKnob>(t, {"ring-discrete-nb-values"},
+                                              [](SoftKnob& ioKnob) { ioKnob.repaint(); });
         return t;
     }();
     return table;
@@ -598,6 +603,7 @@ void SoftImageKnob::DrawBackgroundImage(juce::Graphics& ioGraphics)
 
 void SoftImageKnob::DrawCenter(juce::Graphics& ioGraphics, bool inHovered, bool /*inEnabled*/)
 {
+    const juce::Colour overlay = GetOverlayColour();
     const juce::Image image = FindNamedImage(inHovered ? "center-hover-image" : "center-image");
     if (image.isValid())
     {
@@ -605,9 +611,15 @@ void SoftImageKnob::DrawCenter(juce::Graphics& ioGraphics, bool inHovered, bool 
         const juce::Rectangle<float> destination = mCenterImage * scale;
         ioGraphics.setColour(juce::Colours::white);
         ioGraphics.drawImage(image, destination, juce::RectanglePlacement::stretchToFit);
+        // The MIDI-learn tint, through the image's alpha.
+        if (overlay.getAlpha() > 0)
+        {
+            ioGraphics.setColour(overlay);
+            ioGraphics.drawImage(image, destination, juce::RectanglePlacement::stretchToFit, true);
+        }
     }
     DrawCenterText(ioGraphics);
-    DrawCenterValue(ioGraphics, GetOverlayColour());
+    DrawCenterValue(ioGraphics, overlay);
 }
 
 const AttributesTable& SoftImageKnob::GetAttributes() const
@@ -693,6 +705,9 @@ void SlidingKnob::PaintContent(juce::Graphics& ioGraphics)
     else if (mThumbPosition == 3)
         start = v;
     DrawArc(ioGraphics, start, length, normal.GetForeground().GetColour(), 1.0f, mRingThickness);
+    // The MIDI-learn overlay over the whole track.
+    if (const juce::Colour overlay = GetOverlayColour(); overlay.getAlpha() > 0)
+        DrawArc(ioGraphics, 0.0f, 1.0f, overlay, 1.0f, mRingThickness);
 }
 
 const AttributesTable& SlidingKnob::GetAttributes() const
