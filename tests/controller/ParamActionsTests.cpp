@@ -198,6 +198,12 @@ TEST_F(ParamActionsTest, FilesThatIncludeEachOtherFailNamingTheChain)
             EXPECT_NE(error.find("b.xml"), std::string::npos) << error;
         }
     }
+    // A missing include is no error: the line names it as the file wrote it.
+    {
+        controllertest::LogCapture capture;
+        EXPECT_EQ(BodyError(R"(<rootnode><xmlfile_actions filename="absent.xml"/></rootnode>)"), "");
+        EXPECT_TRUE(capture.Contains("[XML] Could not get file: absent.xml")) << capture.Dump();
+    }
     // A file included twice, one after the other, is no loop.
     Write("leaf.xml", "<rootnode/>");
     EXPECT_EQ(BodyError(R"(<rootnode><xmlfile_actions filename="leaf.xml"/><xmlfile_actions filename="leaf.xml"/>
@@ -426,6 +432,27 @@ TEST_F(ParamActionsTest, ModMatrixSelectorSteps)
             EXPECT_EQ(selection.mIndex, c.mIndex) << c.mValue;
         }
     }
+}
+
+TEST_F(ParamActionsTest, AModMatrixAmountPlacedPastTheLastRowRoutesNothing)
+{
+    // The second amount of the run lands on row 1 of a one-row matrix.
+    mController->Load(Write("modmatrix_past_actions.xml", R"(<rootnode>
+  <modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1">
+    <first_amount param="Op5KyvPos"/><first_gui_src param="Op1KyvState"/><first_gui_dest param="Op2KyvState"/>
+    <gui_amounts nb_amounts="2" param="Op3KyvPos"/>
+  </modmatrixmanager>
+</rootnode>)"));
+    const std::uint32_t engine = Id("Op5KyvPos");
+    mController->SetParamValue(kSourceEditor, Id("Op1KyvState"), ParamValue(1.f));
+    mController->SetParamValue(kSourceEditor, Id("Op2KyvState"), ParamValue(1.f));
+    const float routed = Value(engine);
+    mController->SetParamValue(kSourceEditor, Id("Op3KyvPos") + 1, ParamValue(0.9f));
+    EXPECT_FLOAT_EQ(Value(engine), routed);
+    auto* manager = dynamic_cast<ModMatrixManager*>(mController->GetSlotActions(0).mActions.back().get());
+    ASSERT_NE(manager, nullptr);
+    manager->OnCurrentPresetChanged();
+    EXPECT_FLOAT_EQ(Value(engine), routed);
 }
 
 TEST_F(ParamActionsTest, BrokenModMatricesFailWithTheirMessage)
@@ -822,6 +849,24 @@ TEST_F(ParamActionsTest, CustomablePresetChildrenComeFromTemplateElements)
 <param name="Op1KyvPos"/><preset><for src="V" from="1" to="2"><value value="V"/></for></preset>
 </customablepresetparam></rootnode>)");
     EXPECT_EQ(error.rfind("[CustomablePresetParam] not enough or too many values given", 0), 0u) << error;
+}
+
+TEST_F(ParamActionsTest, ReseterChildrenAndResetsComeFromTemplateElements)
+{
+    // A loop gives the items, another the resets of every item: none of them may be left out.
+    mController->Load(Write("reseter_for_actions.xml", R"(<rootnode syntax_version="2">
+  <param_reseter src="Op 1 Amp Mod Sens">
+    <for src="N" in="0,1,2"><child name="${N}"/></for>
+    <child name="3"><for src="J" in="1,2"><param name="Op${J}KyvPos" defaultvalnorm="0.3"/></for></child>
+    <all><for src="J" in="5,6"><param name="Op${J}KyvPos" defaultvalnorm="0.6"/></for></all>
+  </param_reseter>
+</rootnode>)"));
+    ASSERT_EQ(mController->GetSlotActions(0).mActions.size(), 1u);
+    mController->SetParamValue(kSourceEditor, Id("Op 1 Amp Mod Sens"), ParamValue(1.f));
+    for (const char* name : {"Op1KyvPos", "Op2KyvPos"})
+        EXPECT_FLOAT_EQ(Value(Id(name)), 0.3f) << name;
+    for (const char* name : {"Op5KyvPos", "Op6KyvPos"})
+        EXPECT_FLOAT_EQ(Value(Id(name)), 0.6f) << name;
 }
 
 TEST_F(ParamActionsTest, InfoModifierMappingReachesTheDisplayedValue)

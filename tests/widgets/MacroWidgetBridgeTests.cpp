@@ -83,6 +83,8 @@ TEST_F(ParamSelectorOverManagerTest, ListsThePageByPartAndItsChoicesWriteTheStor
               (std::vector<std::string>{"Main: Level(1) Cutoff(2)", "Part 1:", "Part 2:", "-(-1)", "Assign(-2)"}));
     EXPECT_EQ(selector.GetText(), "Level");
     EXPECT_EQ(Stored("__HW_Mapped__0"), Id("Level"));
+    // A new destination is an edit of the preset: it may not be left unsaved unmarked.
+    EXPECT_EQ(mEdited, 1);
 
     Choose(selector, 2);
     EXPECT_EQ(Stored("__HW_Mapped__0"), Id("Cutoff"));
@@ -91,6 +93,7 @@ TEST_F(ParamSelectorOverManagerTest, ListsThePageByPartAndItsChoicesWriteTheStor
     Choose(selector, -1);
     EXPECT_EQ(selector.GetText(), "-");
     EXPECT_EQ(Stored("__HW_Mapped__0"), -1);
+    EXPECT_EQ(mEdited, 3);
     Choose(selector, 0);
     EXPECT_EQ(mShown[3], "-*(-1)");
 

@@ -100,6 +100,9 @@ TEST(MacroConfigFile, BadFilesFailTheReadWithTheirMessage)
         Manager m({}, c.mXml);
         EXPECT_FALSE(m.mReadOk) << c.mXml;
         EXPECT_GE(log.Count(c.mLogged), 1u) << c.mXml << "\n" << log.All();
+        // The log line names the file and gives the reader's own text after it.
+        EXPECT_EQ(log.Count("[XML] Error on parse mapping file " + m.mHost.mMappingFile + " : "), 1u) << log.All();
+        EXPECT_EQ(log.Count("is damaged"), 0u) << log.All();
     }
 }
 

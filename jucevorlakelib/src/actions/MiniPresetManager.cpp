@@ -193,6 +193,8 @@ void MiniPresetManager::Load(const std::string& inText, Folder inFolder)
 {
     if (inText.empty())
         return;
+    // The resources folder is joined with "/": a backslash is no separator
+    // on every system, and LoadFile turns backslashes into slashes anyway.
     const std::string path = inFolder == SampleFolder      ? mSampleFolder + inText
                              : inFolder == ResourcesFolder ? mResourcesFolder + "/" + inText
                                                            : inText;

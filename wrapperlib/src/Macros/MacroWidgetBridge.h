@@ -52,7 +52,12 @@ public:
     bool SetSelectorDestination(const std::string& inParamName, const std::string& inDestination,
                                 std::int32_t inMappingIndex, std::int32_t inIndirection) override
     {
-        return mManager.SetSelectorDestination(inParamName, inDestination, inMappingIndex, inIndirection);
+        // A choice in a selector changes what the preset maps: the preset is
+        // edited whether or not the destination was found (an unknown one
+        // empties the storage slot).
+        const bool found = mManager.SetSelectorDestination(inParamName, inDestination, inMappingIndex, inIndirection);
+        SetCurrentPresetEdited();
+        return found;
     }
     void BeginParamAssignment(const std::string& inParamName) override { mManager.BeginParamAssignment(inParamName); }
     std::int32_t GetMacroNumberOfParam(const std::string& inParamName) const override;

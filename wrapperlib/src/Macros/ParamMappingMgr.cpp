@@ -3530,13 +3530,14 @@ bool ParamMappingMgr::LoadConfig()
     }
     catch (const std::exception& e)
     {
+        CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path, " : ", e.what());
         mConfigProblem = "the mapping file " + path + " is damaged: " + e.what();
     }
     catch (...)
     {
+        CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path);
         mConfigProblem = "the mapping file " + path + " is damaged";
     }
-    CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path, " : ", mConfigProblem);
     return false;
 }
 

@@ -175,10 +175,11 @@ void BaseController::ParseActionNode(const SlotData& inSlotData, const XmlNode* 
         const XmlAttribute* attribute = FindXmlAttribute(child, "filename");
         if (attribute == nullptr)
             KYV_THROW(Prefixed(ioContext, "Attribute (filename) required not defined"));
-        const std::string file = (std::filesystem::path(inBaseFolder) / std::string(XmlValue(attribute))).string();
+        const std::string name(XmlValue(attribute));
+        const std::string file = (std::filesystem::path(inBaseFolder) / name).string();
         if (!std::filesystem::exists(file))
         {
-            CLog::Write("description", kLogError, "[XML] Could not get file: ", file);
+            CLog::Write("description", kLogError, "[XML] Could not get file: ", name);
             return;
         }
         ActionFileParsingHelper::FileChainGuard guard(ioContext, file);

@@ -181,6 +181,10 @@ void ModMatrixManager::OnSelectorChanged(bool inRow, std::uint32_t inIndex, floa
 
 void ModMatrixManager::UpdateEngineAmount(std::uint32_t inRow, std::uint32_t inColumn)
 {
+    // A run of amounts may go on past the last row (or start beyond it): such
+    // a cell routes nothing, and has no selection to read.
+    if (inRow >= mRowSelections.size() || inColumn >= mColumnSelections.size())
+        return;
     const Selection row = mRowSelections[inRow];
     const Selection column = mColumnSelections[inColumn];
     if (!row.mSet || !column.mSet)

@@ -100,37 +100,43 @@ std::vector<std::uint8_t> DataResetValue(const XmlNode* inParam, std::size_t inS
 }
 
 // The "param" children of a "child" or "all" element into its reset lists.
-void ReadResets(const XmlNode* inElement, ParamReseter::ItemReset& ioResets, const ActionBuildContext& inContext)
+void ReadResets(const XmlNode* inElement, ParamReseter::ItemReset& ioResets, ActionBuildContext& ioContext)
 {
+    const ActionBuildContext& inContext = ioContext;
     const BaseController& controller = *inContext.mController;
-    for (const XmlNode* param = inElement->first_node("param"); param != nullptr; param = param->next_sibling("param"))
-    {
-        const bool hasName = FindXmlAttribute(param, "name") != nullptr;
-        const bool hasFirst = FindXmlAttribute(param, "first") != nullptr;
-        const bool hasCount = FindXmlAttribute(param, "nb") != nullptr;
-        std::vector<std::uint32_t> targets;
-        if (hasName && !hasFirst && !hasCount)
-            targets.push_back(inContext.ResolveRequiredParam("[ParamReseter]", "name", Attribute(param, "name")));
-        else if (!hasName && hasFirst && hasCount)
-        {
-            const std::uint32_t first =
-                inContext.ResolveRequiredParam("[ParamReseter]", "first", Attribute(param, "first"));
-            const auto count = static_cast<long long>(inContext.EvaluateNumber(Attribute(param, "nb")));
-            for (long long i = 0; i < count; ++i)
-                targets.push_back(first + static_cast<std::uint32_t>(i));
-        }
-        else
-            KYV_THROW("[ParamReseter] param must either have a \"name\" attribute, or have the \"first\" and \"nb\" "
-                      "attributes.");
-        for (std::uint32_t id : targets)
-        {
-            const ParamDescriptor& descriptor = controller.GetDescriptorOfId(id);
-            if (descriptor.mDefaultValue.IsFloat())
-                ioResets.mFloats.push_back({id, FloatResetValue(param, descriptor, inContext)});
+    // Template elements ("for", ...) inside "child" and "all" give "param" elements too.
+    ioContext.ForEachExpandedChild(
+        inElement, "param",
+        [&](const XmlNode& inParam) {
+            const XmlNode* param = &inParam;
+            const bool hasName = FindXmlAttribute(param, "name") != nullptr;
+            const bool hasFirst = FindXmlAttribute(param, "first") != nullptr;
+            const bool hasCount = FindXmlAttribute(param, "nb") != nullptr;
+            std::vector<std::uint32_t> targets;
+            if (hasName && !hasFirst && !hasCount)
+                targets.push_back(inContext.ResolveRequiredParam("[ParamReseter]", "name", Attribute(param, "name")));
+            else if (!hasName && hasFirst && hasCount)
+            {
+                const std::uint32_t first =
+                    inContext.ResolveRequiredParam("[ParamReseter]", "first", Attribute(param, "first"));
+                const auto count = static_cast<long long>(inContext.EvaluateNumber(Attribute(param, "nb")));
+                for (long long i = 0; i < count; ++i)
+                    targets.push_back(first + static_cast<std::uint32_t>(i));
+            }
             else
-                ioResets.mData.push_back({id, DataResetValue(param, descriptor.mDefaultValue.GetSize())});
-        }
-    }
+                KYV_THROW(
+                    "[ParamReseter] param must either have a \"name\" attribute, or have the \"first\" and \"nb\" "
+                    "attributes.");
+            for (std::uint32_t id : targets)
+            {
+                const ParamDescriptor& descriptor = controller.GetDescriptorOfId(id);
+                if (descriptor.mDefaultValue.IsFloat())
+                    ioResets.mFloats.push_back({id, FloatResetValue(param, descriptor, inContext)});
+                else
+                    ioResets.mData.push_back({id, DataResetValue(param, descriptor.mDefaultValue.GetSize())});
+            }
+        },
+        JuceVorlakeLib::DeclarativeUI::DefineNumericConstants);
 }
 
 } // namespace
@@ -152,24 +158,25 @@ std::unique_ptr<ParamReseter> ParamReseter::Create(const XmlNode* inElement, con
     if (items.empty())
         KYV_THROW("[ParamReseter] SrcParam must be discrete: ", descriptor.mName, " [", inTag, "]");
 
-    for (const XmlNode* child = inElement->first_node(); child != nullptr; child = child->next_sibling())
-    {
-        if (child->type() != rapidxml::node_element)
-            continue;
-        const std::string_view kind = XmlName(child);
-        if (kind == "child")
-        {
-            const std::string name = ioContext.ExpandText(GetRequiredAttribute(child, "name"));
-            if (std::find(items.begin(), items.end(), name) == items.end())
-                KYV_THROW("[ParamReseter] Child name:  ", name, " not in params names.");
-            reseter->mItems.push_back({name, {}, {}});
-            ReadResets(child, reseter->mItems.back(), ioContext);
-        }
-        else if (kind == "all")
-            ReadResets(child, reseter->mAll, ioContext);
-        else
-            KYV_THROW("[ParamReseter] Unknown node ", kind);
-    }
+    ioContext.ForEachExpandedChild(
+        inElement, {},
+        [&](const XmlNode& inChild) {
+            const XmlNode* child = &inChild;
+            const std::string_view kind = XmlName(child);
+            if (kind == "child")
+            {
+                const std::string name = ioContext.ExpandText(GetRequiredAttribute(child, "name"));
+                if (std::find(items.begin(), items.end(), name) == items.end())
+                    KYV_THROW("[ParamReseter] Child name:  ", name, " not in params names.");
+                reseter->mItems.push_back({name, {}, {}});
+                ReadResets(child, reseter->mItems.back(), ioContext);
+            }
+            else if (kind == "all")
+                ReadResets(child, reseter->mAll, ioContext);
+            else
+                KYV_THROW("[ParamReseter] Unknown node ", kind);
+        },
+        JuceVorlakeLib::DeclarativeUI::DefineNumericConstants);
     if (reseter->mItems.size() != items.size())
         KYV_THROW("[ParamReseter] Number of child:  ", reseter->mItems.size(),
                   " != Numbers of param values: ", items.size());

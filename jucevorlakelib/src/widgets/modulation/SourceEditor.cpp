@@ -109,6 +109,9 @@ void SidechainDropZone::setVisible(bool inVisible)
     if (mZone->GetBackground().GetColour() != mBackgroundColour)
         mZone->SetBackgroundColour(mBackgroundColour);
     mZone->SetRoundedCorners(15);
+    // The corners and the border are in the zone's own units, the units of
+    // its bounds (already scaled): dividing them by the render scale again
+    // would leave a rounded square instead of a circle when zoomed.
     mZone->SetRoundedCornersSize(d * 0.5f);
     mZone->GetBorder().SetThickness(d * 0.05f);
     if (mZone->GetBorder().GetColour() != mBackgroundColour)
