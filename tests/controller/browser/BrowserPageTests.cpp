@@ -1344,3 +1344,57 @@ TEST_F(BrowserPageTest, ASavedMacroRangeComesBackTheSameInANewProcess)
 }
 
 } // namespace
+
+// The tag panel follows what the list shows: its title goes back to "Tags"
+// once a tag's chip is removed; Ctrl+Alt+4 names no tag while the panel shows
+// three (the empty ones are hidden), so the list of every preset stays; and
+// Ctrl+Alt+L shows no help bubble of the Liked tab in the header, over the
+// bubble of the logo the pointer rests on: the pointer never pressed that tab.
+TEST_F(BrowserPageTest, TheTagPanelFollowsTheListAndItsShortcutsShowNoStrayBubble)
+{
+    const Rect tags = Layout().Get("Tags List").mRect;
+    const Rect title = Layout().Get("Browse Panel Title Current Tag").mRect;
+    const int chipY = Layout().Get("Active Filters").mRect.mY + kRowH / 2;
+    const std::string open = Click("Toolbar_Preset_Lib") + "; sync; wait 400";
+    const Picture start = Shoot("browser-tag-title-start.png", open + "; move 2,590; sync");
+    const std::string red = "; click " + At(tags.mX + 60, tags.mY + kRowH / 2) + "; sync; wait 400";
+    const Picture chosen = Shoot("browser-tag-title-red.png", open + red + "; move 2,590; sync");
+    EXPECT_GT(editorshots::Differences(start, chosen, title), 20) << "the panel's title does not name the tag";
+    const std::vector<std::pair<int, int>> spans = ChipSpans(chosen);
+    ASSERT_EQ(spans.size(), 2u) << "the tag's chip and \"Clear all\"";
+    const Picture cleared =
+        Shoot("browser-tag-title-cleared.png",
+              open + red + "; click " + At(spans[0].first + 12, chipY) + "; sync; wait 400; move 2,590; sync");
+    EXPECT_EQ(ChipSpans(cleared).size(), 0u) << "the tag's chip is still there";
+    EXPECT_EQ(editorshots::Differences(start, cleared, title), 0) << "the panel keeps the cleared tag's title";
+
+    const Picture fourth =
+        Shoot("browser-tag-shortcut-hidden.png", open + "; key ctrl+alt+4; sync; wait 400; move 2,590; sync");
+    EXPECT_EQ(ReadRows(fourth, 1.0).mNamed.size(), 18u) << "rows after Ctrl+Alt+4";
+    EXPECT_GT(AllTabLit(fourth), 200) << "\"All\" is no longer lit";
+    EXPECT_EQ(editorshots::Differences(start, fourth, title), 0)
+        << "the title changed for a tag the panel does not show";
+
+    const Rect lib = Layout().Get("Toolbar_Preset_Lib").mRect;
+    const std::string rest = open + "; move 60,23; sync; wait 1200";
+    const Picture resting = Shoot("browser-liked-shortcut-before.png", rest);
+    const Picture liked = Shoot("browser-liked-shortcut.png", rest + "; key ctrl+alt+l; sync; wait 1200");
+    EXPECT_EQ(ReadRows(liked, 1.0).mNamed.size(), 0u) << "the liked presets (none yet)";
+    const Rect header = {0, 0, 800, lib.mY + lib.mH + 12};
+    EXPECT_EQ(editorshots::Differences(resting, liked, header), 0) << "a bubble came up in the header";
+}
+
+// A liked factory preset is liked in a new instance too: the header's heart
+// is lit over the opening preset, as it was when the user liked it.
+TEST_F(BrowserPageTest, TheHeartOfALikedOpeningPresetIsLitInANewInstance)
+{
+    const Rect heart = Layout().Get("Toolbar_Preset_Favorite").mRect;
+    const auto lit = [&heart](const Picture& inPicture) {
+        return inPicture.Count(heart.mX, heart.mY, heart.mW, heart.mH, 0xE0406A, 30);
+    };
+    const Picture liked =
+        Shoot("header-heart-liked.png", Click("Toolbar_Preset_Favorite") + "; sync; wait 300; move 2,590; sync");
+    EXPECT_GT(lit(liked), heart.mW * heart.mH / 2) << "the click did not like the preset";
+    const Picture reopened = Shoot("header-heart-reopened.png", "wait 300; move 2,590; sync");
+    EXPECT_GT(lit(reopened), heart.mW * heart.mH / 2) << "the heart is dark in the new instance";
+}

@@ -27,15 +27,7 @@ constexpr unsigned kCurve = 0x40C0FF;
 constexpr unsigned kKnobArc = 0xFF9900;
 constexpr unsigned kMainBg = 0x0F1D2A;
 
-// Pixels of the rectangle that differ between two pictures of one size.
-int Differences(const Picture& inA, const Picture& inB, const Rect& inRect)
-{
-    int count = 0;
-    for (int y = inRect.mY; y < inRect.mY + inRect.mH; ++y)
-        for (int x = inRect.mX; x < inRect.mX + inRect.mW; ++x)
-            count += inA.Pixel(x, y) != inB.Pixel(x, y) ? 1 : 0;
-    return count;
-}
+using editorshots::Differences;
 
 double Luminance(unsigned inColour)
 {
