@@ -1398,3 +1398,29 @@ TEST_F(BrowserPageTest, TheHeartOfALikedOpeningPresetIsLitInANewInstance)
     const Picture reopened = Shoot("header-heart-reopened.png", "wait 300; move 2,590; sync");
     EXPECT_GT(lit(reopened), heart.mW * heart.mH / 2) << "the heart is dark in the new instance";
 }
+
+// A project the host restores opens marked as it was saved: a preset saved
+// under its own name shows that name without the edited mark, and the MIDI
+// controller whose mapping a learn changed (a mapping no saved controller
+// configuration holds) shows its mark from the learn on, in the session as
+// after the restore.
+TEST_F(BrowserPageTest, ARestoredProjectOpensMarkedAsItWasSaved)
+{
+    const std::string state = (fs::path(mDir) / "out" / "project.state").string();
+    const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
+    const Rect controller = Layout().Get("Toolbar_MidiConfig_ConfigName").mRect;
+    // CC 74 learnt onto Op 1's filter, a level changed, the preset saved.
+    const std::string learn = Click("MIDI Learn Button") + "; sync; " +
+                              pagescripts::ShowPage(pagescripts::PageTabbed("Op1Tab")) + "; " +
+                              Click("Op1FilterFreq Control") + "; sync; cc 74:64; wait 200; " +
+                              Click("MIDI Learn Button") + "; sync; wait 300; ";
+    const Picture saved = Shoot("restore-saved.png",
+                                learn + "param Op 2 Output Level=0.5; param Brightness=0.7; sync; wait 200; " +
+                                    SaveAsScript("My Bass", "Mine") + "; move 2,590; sync; wait 300",
+                                {"--state-out", state});
+    const Picture reopened =
+        Shoot("restore-reopened.png", "wait 300; move 2,590; sync; wait 300", {"--state-in", state});
+    EXPECT_EQ(editorshots::Differences(saved, reopened, name), 0) << "the preset's name differs once restored";
+    EXPECT_EQ(editorshots::Differences(saved, reopened, controller), 0)
+        << "the controller's name differs once restored";
+}

@@ -889,6 +889,34 @@ TEST_F(MusicianEditorTest, ALearntControllerMovesItsParameterFromTheFirstValue)
     EXPECT_NEAR(params.at("Op 1 Filter Frequency").mProcessor, 20.0 / 127.0, 1e-4);
 }
 
+// A controller learnt onto a level that a macro drives moves that level: the
+// value the controller sends is the level the knob shows and the engine
+// plays, the macro's share staying on top of the base value derived from it
+// (Default's Brightness drives Op 2 Output Level from its patch level up).
+TEST_F(MusicianEditorTest, AControllerLearntOntoAMacroDrivenLevelMovesIt)
+{
+    const Rect learn = Layout().Get("MIDI Learn Button").mRect;
+    const Rect level = Layout().Get("Home Op 2 Level Knob").mRect;
+    const std::string learnt = "param Brightness=1; sync; wait 200; " + Click(learn) + "; sync; " + Click(level) +
+                               "; sync; cc 20:64; wait 200; " + Click(learn) + "; sync; wait 200; ";
+    struct Case
+    {
+        int mValue;
+        const char* mPng;
+    };
+    for (const Case& sent :
+         {Case{100, "musician-midi-learn-macro-100.png"}, Case{30, "musician-midi-learn-macro-30.png"}})
+    {
+        SCOPED_TRACE(sent.mValue);
+        const auto params = RunForParams(
+            learnt + "cc 20:" + std::to_string(sent.mValue) + "; wait 300; sync; move 2,590; sync", sent.mPng);
+        ASSERT_FALSE(params.empty());
+        EXPECT_NEAR(params.at("Op 2 Output Level").mController, sent.mValue / 127.0, 0.01) << "the level did not move";
+        EXPECT_NEAR(params.at("Op 2 Output Level").mProcessor, sent.mValue / 127.0, 0.01);
+        EXPECT_NEAR(params.at("Brightness").mController, 1.0, 1e-4) << "the macro moved instead";
+    }
+}
+
 // A key of the home page's keyboard plays: a click on it is heard in the
 // sound rendered after the script (with a release long enough to hear the
 // click's short note), and without the click the plug-in stays silent.
