@@ -230,7 +230,8 @@ TEST_F(TourTest, TheWelcomePromptsLinesStartAtTheSameLeftEdge)
 // "Yes" to the first start's question opens the list of tutorials in a window
 // titled "Tutorials" with its close button; Escape, a click beside it and the
 // close button each close it, so a user who does not want a tutorial now is
-// never left with the list over the editor.
+// never left with the list over the editor. A click on a page tab beside it
+// closes it and shows that page, as the click means.
 TEST_F(TourTest, TheTutorialListIsATitledWindowThatEscapeAClickBesideAndItsButtonClose)
 {
     const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
@@ -249,10 +250,12 @@ TEST_F(TourTest, TheTutorialListIsATitledWindowThatEscapeAClickBesideAndItsButto
         const char* mPng;
         std::string mScript;
     };
+    const Rect tab = Layout().Get("Op1Tab").mRect;
     const std::vector<Way> ways = {
         {"tour-list-closed-escape.png", "key escape; wait 200"},
         {"tour-list-closed-beside.png", "click 60,560; wait 200"},
-        {"tour-list-closed-button.png", "click " + At(list.mX + list.mW - 14, list.mY + 13, 1.0) + "; wait 200"}};
+        {"tour-list-closed-button.png", "click " + At(list.mX + list.mW - 14, list.mY + 13, 1.0) + "; wait 200"},
+        {"tour-list-closed-tab.png", "click " + At(tab.CentreX(), tab.CentreY(), 1.0) + "; wait 300"}};
     for (const Way& way : ways)
     {
         SCOPED_TRACE(way.mPng);
@@ -262,6 +265,9 @@ TEST_F(TourTest, TheTutorialListIsATitledWindowThatEscapeAClickBesideAndItsButto
         // tells whether the window is still there.
         EXPECT_LT(closed.Count(bar.mX, bar.mY, bar.mW, bar.mH, 0x0A141E, 6), bar.mW * bar.mH / 4)
             << "the list is still open";
+        // The click on a page tab also shows that page: its tab is lit.
+        const bool lit = closed.Count(tab.mX, tab.mY, tab.mW, tab.mH, 0xFF9900, 30) > tab.mW * tab.mH / 2;
+        EXPECT_EQ(lit, std::string(way.mPng) == "tour-list-closed-tab.png") << "the Op 1 tab";
     }
 }
 

@@ -887,6 +887,44 @@ TEST_F(MusicianEditorTest, ALearntControllerMovesItsParameterFromTheFirstValue)
     ASSERT_FALSE(params.empty());
     EXPECT_NEAR(params.at("Op 1 Filter Frequency").mController, 20.0 / 127.0, 1e-4) << "the first value was dropped";
     EXPECT_NEAR(params.at("Op 1 Filter Frequency").mProcessor, 20.0 / 127.0, 1e-4);
+
+    // The MIDI page: each row's controller number sits on the row's line, as
+    // its channel does, and centred in its column under the centred "CC".
+    const Picture page = editorshots::ReadPng(PngPath("musician-midi-learn-first-value.png"));
+    const Rect list = Layout().Get("MIDI MIDI Assignments List").mRect;
+    const Rect header = Layout().Get("MIDI MIDI Assignments Header").mRect;
+    const int ccX = list.mX + int(list.mW * 0.10), ccW = int(list.mW * 0.15);
+    // The rows and the columns with text ink in a box.
+    const auto ink = [&page](const Rect& inBox, bool inRows, unsigned inColour = kValueText) {
+        std::pair<int, int> span{-1, -1};
+        const int n = inRows ? inBox.mH : inBox.mW;
+        for (int i = 0; i < n; ++i)
+        {
+            const bool any = inRows ? page.Count(inBox.mX, inBox.mY + i, inBox.mW, 1, inColour, 60) > 0
+                                    : page.Count(inBox.mX + i, inBox.mY, 1, inBox.mH, inColour, 60) > 0;
+            if (any)
+                span = {span.first < 0 ? i : span.first, i};
+        }
+        return span;
+    };
+    const auto centre = [](std::pair<int, int> inSpan) { return (inSpan.first + inSpan.second) / 2.0; };
+    int rows = 0;
+    for (int y = list.mY; y + 20 <= list.mY + list.mH && rows < 3; y += 20)
+    {
+        const auto channel = ink({list.mX + 2, y, int(list.mW * 0.10) - 4, 20}, true);
+        const auto cc = ink({ccX + 2, y, ccW - 4, 20}, true, kKnobArc);
+        if (channel.first < 0 || cc.first < 0)
+            continue;
+        ++rows;
+        SCOPED_TRACE(y);
+        EXPECT_NEAR(centre(cc), centre(channel), 1.0) << "the number is off its row's line";
+        EXPECT_NEAR(ccX + 2 + centre(ink({ccX + 2, y, ccW - 4, 20}, false, kKnobArc)), ccX + ccW / 2.0, 3.0)
+            << "the number is not centred in its column";
+    }
+    EXPECT_GE(rows, 1) << "no row with a controller number";
+    const auto title = ink({ccX + 2, header.mY, ccW - 4, header.mH}, false, 0x9FB3C8);
+    ASSERT_GE(title.first, 0) << "no \"CC\" over the column";
+    EXPECT_NEAR(ccX + 2 + centre(title), ccX + ccW / 2.0, 3.0) << "\"CC\" is not centred over its column";
 }
 
 // A controller learnt onto a level that a macro drives moves that level: the
