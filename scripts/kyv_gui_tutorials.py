@@ -44,12 +44,15 @@ def components(emit, a, depth, width, height, panel_bg, value_bg, value_text, ta
                                                 text_color=value_text, text_fontsize=size))
     # The hover help says what a click does, in a sentence: a tip that
     # repeated the button's name ("Next (tutorial)") read as one more button
-    # over the row of buttons.
+    # over the row of buttons. It shows above the row from the row's left
+    # edge: beside a button it covered the step count ("2/4") and the
+    # buttons left of it.
     for title, text, x, w, tip in (("tuto_TextBox_Prev", "Previous", 96, 64, "Goes back to the step before"),
                                    ("tuto_TextBox_Next", "Next", 164, 54, "Goes on to the next step"),
                                    ("tuto_TextBox_Close", "Exit", 222, 58, "Ends the tutorial")):
         emit(depth + 2, "<button %s/>" % a(title=title, x=x, y=5, w=w, h=22, text=text, text_color=value_text,
-                                            bg_color=tab_bg, text_fontsize=size, tooltip=tip))
+                                            bg_color=tab_bg, text_fontsize=size, tooltip=tip,
+                                            popup_position="%d,-26" % -x))
     emit(depth + 1, "</smartcomponent>")
     emit(depth, "</smartcomponent>")
     # The list of tutorials, opened from the preset toolbar and by the first

@@ -272,3 +272,35 @@ TEST_F(TourTest, TheTutorialListIsATitledWindowThatEscapeAClickBesideAndItsButto
 }
 
 } // namespace
+
+namespace
+{
+
+// The hover help of the tour's Next button shows above the row of buttons:
+// the step count ("2/4") and Previous beside it stay in view as they were.
+TEST_F(TourTest, TheHelpOfNextLeavesTheStepCountInView)
+{
+    const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
+    const Rect inner = Layout().Get("Tuto_List").mRect;
+    const Rect row = Layout().Get("tuto_TextBox").mRect;
+    const Rect next = Layout().Get("tuto_TextBox_Next").mRect;
+    const std::string yes = "sync; click " + At(prompt.mX + 244, prompt.mY + 172, 1.0) + "; wait 300";
+    FirstStart();
+    const std::vector<int> rows = InkRows(Shoot("tour-help-list.png", yes + "; move 2,2; sync"), inner);
+    ASSERT_GE(rows.size(), 3u) << "the list's title, a header and the tour";
+    const std::string step = yes + "; click " + At(inner.mX + 40, rows[2], 1.0) + "; wait 300; click " +
+                             At(next.CentreX(), next.CentreY(), 1.0) + "; wait 400";
+    FirstStart();
+    const Picture resting = Shoot("tour-help-next-away.png", step + "; move 2,2; sync; wait 1200");
+    FirstStart();
+    const Picture hovered =
+        Shoot("tour-help-next.png", step + "; move " + At(next.CentreX(), next.CentreY(), 1.0) + "; sync; wait 1200");
+    // The line of buttons left of Next: the step count and Previous.
+    const Rect left = {row.mX, next.mY, next.mX - row.mX - 2, next.mH};
+    EXPECT_GT(resting.Count(left.mX, left.mY, left.mW, left.mH, 0xE8EEF4, 60), 20) << "no step count";
+    EXPECT_EQ(editorshots::Differences(resting, hovered, left), 0) << "the help covers the row left of Next";
+    EXPECT_GT(editorshots::Differences(resting, hovered, {row.mX, row.mY - 30, row.mW, 30}), 100)
+        << "no help above the row";
+}
+
+} // namespace
