@@ -955,6 +955,29 @@ TEST_F(MusicianEditorTest, AControllerLearntOntoAMacroDrivenLevelMovesIt)
     }
 }
 
+// Multi-Segment chosen in an operator's Env Mode box leaves no focus frame on
+// the Rate Mult field beside it, which the user never went to: the field
+// looks as when the host sets the mode.
+TEST_F(MusicianEditorTest, ChoosingAnEnvelopeModeLeavesNoFocusFrameBehind)
+{
+    const Rect mode = Layout().Get("Op 1 EG Mode Control").mRect;
+    const Rect rate = Layout().Get("Op 1 Rate Multiply Value").mRect;
+    const std::string page = ShowPage(PageTabbed("Op1Tab")) + "; ";
+    // The menu's third item, under its title and the first two.
+    const std::string chosen = "choose " + std::to_string(mode.CentreX()) + "," + std::to_string(mode.CentreY()) + " " +
+                               std::to_string(mode.mX + 50) + "," + std::to_string(mode.mY + mode.mH + 91);
+    const std::string chosenPng = PngPath("musician-env-mode-chosen.png");
+    const std::string setPng = PngPath("musician-env-mode-set.png");
+    ASSERT_EQ(Shoot(chosenPng, page + chosen + "; sync; wait 400; move 2,590; sync").exitCode, 0);
+    ASSERT_EQ(Shoot(setPng, page + "param Op 1 Env Mode=1; sync; wait 400; move 2,590; sync").exitCode, 0);
+    const Picture byMenu = editorshots::ReadPng(chosenPng);
+    const Picture byHost = editorshots::ReadPng(setPng);
+    const Rect points = Layout().Get("Op 1 MS Last Active Pt Control").mRect;
+    EXPECT_EQ(Differences(byMenu, byHost, points), 0) << "the menu did not choose Multi-Segment";
+    EXPECT_EQ(Differences(byMenu, byHost, {rate.mX - 2, rate.mY - 2, rate.mW + 4, rate.mH + 4}), 0)
+        << "a focus frame is left on Rate Mult";
+}
+
 // A key of the home page's keyboard plays: a click on it is heard in the
 // sound rendered after the script (with a release long enough to hear the
 // click's short note), and without the click the plug-in stays silent.
