@@ -205,6 +205,10 @@ TEST_F(BrowserPageTest, TheLibraryButtonShowsTheFactoryPresetsWithTheirHearts)
     for (const double scale : {1.0, 2.0})
     {
         SCOPED_TRACE(scale);
+        // A home of its own per size: a like stays with the preset, and the
+        // click below would take the first run's like away again.
+        if (scale != 1.0)
+            SetUp();
         mDisplay = scale == 1.0 ? std::string() : large.Display();
         const std::string png = scale == 1.0 ? "browser-page-100.png" : "browser-page-200.png";
         std::vector<std::string> options;
