@@ -44,21 +44,25 @@ def components(emit, a, depth, width, height, panel_bg, value_bg, value_text, ta
                                                 text_color=value_text, text_fontsize=size))
     # The hover help says what a click does, in a sentence: a tip that
     # repeated the button's name ("Next (tutorial)") read as one more button
-    # over the row of buttons.
+    # over the row of buttons. It shows above the row from the row's left
+    # edge: beside a button it covered the step count ("2/4") and the
+    # buttons left of it.
     for title, text, x, w, tip in (("tuto_TextBox_Prev", "Previous", 96, 64, "Goes back to the step before"),
                                    ("tuto_TextBox_Next", "Next", 164, 54, "Goes on to the next step"),
                                    ("tuto_TextBox_Close", "Exit", 222, 58, "Ends the tutorial")):
         emit(depth + 2, "<button %s/>" % a(title=title, x=x, y=5, w=w, h=22, text=text, text_color=value_text,
-                                            bg_color=tab_bg, text_fontsize=size, tooltip=tip))
+                                            bg_color=tab_bg, text_fontsize=size, tooltip=tip,
+                                            popup_position="%d,-26" % -x))
     emit(depth + 1, "</smartcomponent>")
     emit(depth, "</smartcomponent>")
     # The list of tutorials, opened from the preset toolbar and by the first
     # start's "Yes": a window with its title and close button, which Escape
-    # and a click beside it close too.
+    # and a click beside it close too; that click also reaches what it was
+    # on (a page tab switches the page as the list goes).
     emit(depth, "<window %s>" % a(title="Tutorial List", x=250, y=150, w=300, h=300, bg_color=panel_bg,
                                    window_title="Tutorials", title_height=LIST_TITLE_H, title_bg_color=value_bg,
                                    title_text_color="#FF9900", close_button_size=LIST_TITLE_H - 4,
-                                   close_on_escape=1, close_on_click=1, hide=1))
+                                   close_on_escape=1, close_on_click=1, pass_closing_click=1, hide=1))
     emit(depth + 1, "<tuto-list %s>" % a(title="Tuto_List", x=12, y=LIST_TITLE_H + 8, w=276,
                                           h=300 - LIST_TITLE_H - 20, bg_color=panel_bg))
     styles(emit, a, depth + 2, True)

@@ -362,9 +362,10 @@ TEST_F(EditorTest, TheMacroNameBoxesAreBoundToTheMacrosNames)
     EXPECT_EQ(box(1)->GetTextDrawable().GetText(), "Shine");
 }
 
-// One name for a macro wherever the editor shows it: the Voice page's label
-// and the "Editing macro" box read the macro's own name, follow a rename at
-// once, and read "Macro 1" while the macro has no name.
+// One name for a macro wherever the editor shows it: the Voice page's label,
+// the "Editing macro" box, the help bubble of the macro's knob and the host's
+// text of a matrix source set to the macro read the macro's own name, follow
+// a rename at once, and read "Macro 1" while the macro has no name.
 TEST_F(EditorTest, AMacroReadsByItsOwnNameOnEveryPage)
 {
     IPtr<IPlugView> view = Open();
@@ -378,6 +379,26 @@ TEST_F(EditorTest, AMacroReadsByItsOwnNameOnEveryPage)
     };
     auto* box = dynamic_cast<Vorlake::JuceVorlakeLib::TextBoxControlled*>(builder->FindComponent("Macro 1 Name"));
     ASSERT_NE(box, nullptr);
+    auto* knob = dynamic_cast<IViewControlled*>(builder->FindComponent("Macro 1 Knob"));
+    ASSERT_NE(knob, nullptr);
+    const auto bubble = [&] {
+        std::vector<Vorlake::JuceVorlakeLib::DeclarativeUI::ParamTooltipInfo> entries;
+        knob->GetParamsInfo(entries);
+        return entries.empty() ? std::string("(none)") : entries.front().mName;
+    };
+    // The first matrix source set to its "Macro 1" item.
+    const Vst::ParamID source = Id("Mod Source 1");
+    const auto* items = mController->GetDescriptorOfId(source).mItemList;
+    ASSERT_NE(items, nullptr);
+    const auto macroItem = std::find(items->mNames.begin(), items->mNames.end(), "Macro 1");
+    ASSERT_NE(macroItem, items->mNames.end());
+    const double sourceValue =
+        double(macroItem - items->mNames.begin()) / double(std::max<std::size_t>(1, items->mNames.size() - 1));
+    const auto hostText = [&] {
+        Vst::String128 text{};
+        EXPECT_EQ(mController->getParamStringByValue(source, sourceValue, text), kResultOk);
+        return VST3::StringConvert::convert(text, 128);
+    };
     struct Case
     {
         std::optional<std::string> mTyped; // nothing: the default macro's own name
@@ -391,6 +412,8 @@ TEST_F(EditorTest, AMacroReadsByItsOwnNameOnEveryPage)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
         EXPECT_EQ(text("Macro1 Label"), c.mShown);
         EXPECT_EQ(text("Edited Macro Control"), c.mShown);
+        EXPECT_EQ(bubble(), c.mShown + " (Macro1)");
+        EXPECT_EQ(hostText(), c.mShown);
     }
 }
 

@@ -239,11 +239,13 @@ TEST_F(BrowserShortcutsTest, CtrlAltLAndDigitsChooseLikedAndTagN)
     EXPECT_TRUE(tags.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
     EXPECT_EQ(tags.GetFocusedIndex(), 0);
 
-    // A tag the list does not have leaves the selection as it is.
+    // A tag the list does not have leaves the list and its selection as they
+    // are: no tag scope without a tag.
+    const int mode = mController->GetListMode();
     Press(juce::KeyPress(juce::KeyPress::numberPad9, kCtrlAlt, 0));
-    EXPECT_EQ(mController->GetListMode(), 2);
     if (tags.GetModel().mTags.size() < 9)
     {
+        EXPECT_EQ(mController->GetListMode(), mode);
         EXPECT_EQ(tags.GetModel().mSelectedTag, TagsListModel::kLiked);
     }
 }

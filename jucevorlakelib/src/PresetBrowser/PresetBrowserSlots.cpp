@@ -172,6 +172,8 @@ void PresetBrowser::BindOptionalChildren()
     mHomePanel = FindChild("Home Panel", true);
     mUserFilterButton = button("User Filter Button");
     mTagTitle = FindChild("Browse Panel Title Current Tag", true);
+    if (mTagTitle != nullptr && mTagTitleWithoutTag.empty())
+        mTagTitleWithoutTag = mTagTitle->GetText();
     mStatusLabel = FindChild("Browser Status", true);
     mGridFilterPanel = listened(FindChild("Grid Filter Panel", true));
     mAnimatedFilterPanel = listened(FindChild("Animated Filter Panel", true));
@@ -388,7 +390,10 @@ void PresetBrowser::SetCurrentTag(const std::string& inTag)
 {
     if (mTagTitle == nullptr)
         return;
-    mTagTitle->SetText(inTag == TagsListModel::kLiked ? inTag + " Presets" : inTag);
+    // No tag chosen any more (its filter cleared): the panel's own title again.
+    mTagTitle->SetText(inTag.empty()                    ? mTagTitleWithoutTag
+                       : inTag == TagsListModel::kLiked ? inTag + " Presets"
+                                                        : inTag);
     mTagTitle->repaint();
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)

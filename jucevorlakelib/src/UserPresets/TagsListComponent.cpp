@@ -180,6 +180,13 @@ void TagsListComponent::Refresh(bool inRebuild)
         else
             mOpenTagsView();
         mSelectTag(shown);
+        mTitledTag = shown;
+    }
+    else if (!mTitledTag.empty() && mModel->mSelectedTag.empty())
+    {
+        // The tag's filter was cleared: the panel's title names no tag now.
+        mTitledTag.clear();
+        mSelectTag({});
     }
     else if (!mModel->mSelectedTag.empty())
     {

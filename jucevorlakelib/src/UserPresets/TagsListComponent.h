@@ -103,6 +103,8 @@ private:
     DeclarativeUI::SignalOf<void()> mOpenTagsView;
     DeclarativeUI::SignalOf<void()> mOpenFavoritesView;
     DeclarativeUI::SignalOf<void()> mOpenAllSoundsView;
+    // The tag the panel's title was last given (empty: its own title).
+    std::string mTitledTag;
     DeclarativeUI::SignalOf<void(const std::string&)> mSetEditButtonText;
     DeclarativeUI::SignalOf<void()> mHideEditButton;
 };

@@ -43,7 +43,8 @@ int ReadTopLevelOptions(const XmlNode& inNode, const XmlNode* inStyleNode, int i
                                                  {"close-on-escape", ATopLevelComponent::kCloseOnEscape},
                                                  {"darkening-parent", ATopLevelComponent::kDarkeningParent},
                                                  {"center-on-opening", ATopLevelComponent::kCenterOnOpening},
-                                                 {"capture-all-keys", ATopLevelComponent::kCaptureAllKeys}};
+                                                 {"capture-all-keys", ATopLevelComponent::kCaptureAllKeys},
+                                                 {"pass-closing-click", ATopLevelComponent::kPassClosingClick}};
     for (const auto& [name, bit] : flags)
     {
         if (inNode.first_attribute(name) == nullptr &&

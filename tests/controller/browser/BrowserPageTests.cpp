@@ -206,6 +206,10 @@ TEST_F(BrowserPageTest, TheLibraryButtonShowsTheFactoryPresetsWithTheirHearts)
     for (const double scale : {1.0, 2.0})
     {
         SCOPED_TRACE(scale);
+        // A home of its own per size: a like stays with the preset, and the
+        // click below would take the first run's like away again.
+        if (scale != 1.0)
+            SetUp();
         mDisplay = scale == 1.0 ? std::string() : large.Display();
         const std::string png = scale == 1.0 ? "browser-page-100.png" : "browser-page-200.png";
         std::vector<std::string> options;
@@ -1446,3 +1450,83 @@ TEST_F(BrowserPageTest, ASavedMacroRangeComesBackTheSameInANewProcess)
 }
 
 } // namespace
+
+// The tag panel follows what the list shows: its title goes back to "Tags"
+// once a tag's chip is removed; Ctrl+Alt+4 names no tag while the panel shows
+// three (the empty ones are hidden), so the list of every preset stays; and
+// Ctrl+Alt+L shows no help bubble of the Liked tab in the header, over the
+// bubble of the logo the pointer rests on: the pointer never pressed that tab.
+TEST_F(BrowserPageTest, TheTagPanelFollowsTheListAndItsShortcutsShowNoStrayBubble)
+{
+    const Rect tags = Layout().Get("Tags List").mRect;
+    const Rect title = Layout().Get("Browse Panel Title Current Tag").mRect;
+    const int chipY = Layout().Get("Active Filters").mRect.mY + kRowH / 2;
+    const std::string open = Click("Toolbar_Preset_Lib") + "; sync; wait 400";
+    const Picture start = Shoot("browser-tag-title-start.png", open + "; move 2,590; sync");
+    const std::string red = "; click " + At(tags.mX + 60, tags.mY + kRowH / 2) + "; sync; wait 400";
+    const Picture chosen = Shoot("browser-tag-title-red.png", open + red + "; move 2,590; sync");
+    EXPECT_GT(editorshots::Differences(start, chosen, title), 20) << "the panel's title does not name the tag";
+    const std::vector<std::pair<int, int>> spans = ChipSpans(chosen);
+    ASSERT_EQ(spans.size(), 2u) << "the tag's chip and \"Clear all\"";
+    const Picture cleared =
+        Shoot("browser-tag-title-cleared.png",
+              open + red + "; click " + At(spans[0].first + 12, chipY) + "; sync; wait 400; move 2,590; sync");
+    EXPECT_EQ(ChipSpans(cleared).size(), 0u) << "the tag's chip is still there";
+    EXPECT_EQ(editorshots::Differences(start, cleared, title), 0) << "the panel keeps the cleared tag's title";
+
+    const Picture fourth =
+        Shoot("browser-tag-shortcut-hidden.png", open + "; key ctrl+alt+4; sync; wait 400; move 2,590; sync");
+    EXPECT_EQ(ReadRows(fourth, 1.0).mNamed.size(), 18u) << "rows after Ctrl+Alt+4";
+    EXPECT_GT(AllTabLit(fourth), 200) << "\"All\" is no longer lit";
+    EXPECT_EQ(editorshots::Differences(start, fourth, title), 0)
+        << "the title changed for a tag the panel does not show";
+
+    const Rect lib = Layout().Get("Toolbar_Preset_Lib").mRect;
+    const std::string rest = open + "; move 60,23; sync; wait 1200";
+    const Picture resting = Shoot("browser-liked-shortcut-before.png", rest);
+    const Picture liked = Shoot("browser-liked-shortcut.png", rest + "; key ctrl+alt+l; sync; wait 1200");
+    EXPECT_EQ(ReadRows(liked, 1.0).mNamed.size(), 0u) << "the liked presets (none yet)";
+    const Rect header = {0, 0, 800, lib.mY + lib.mH + 12};
+    EXPECT_EQ(editorshots::Differences(resting, liked, header), 0) << "a bubble came up in the header";
+}
+
+// A liked factory preset is liked in a new instance too: the header's heart
+// is lit over the opening preset, as it was when the user liked it.
+TEST_F(BrowserPageTest, TheHeartOfALikedOpeningPresetIsLitInANewInstance)
+{
+    const Rect heart = Layout().Get("Toolbar_Preset_Favorite").mRect;
+    const auto lit = [&heart](const Picture& inPicture) {
+        return inPicture.Count(heart.mX, heart.mY, heart.mW, heart.mH, 0xE0406A, 30);
+    };
+    const Picture liked =
+        Shoot("header-heart-liked.png", Click("Toolbar_Preset_Favorite") + "; sync; wait 300; move 2,590; sync");
+    EXPECT_GT(lit(liked), heart.mW * heart.mH / 2) << "the click did not like the preset";
+    const Picture reopened = Shoot("header-heart-reopened.png", "wait 300; move 2,590; sync");
+    EXPECT_GT(lit(reopened), heart.mW * heart.mH / 2) << "the heart is dark in the new instance";
+}
+
+// A project the host restores opens marked as it was saved: a preset saved
+// under its own name shows that name without the edited mark, and the MIDI
+// controller whose mapping a learn changed (a mapping no saved controller
+// configuration holds) shows its mark from the learn on, in the session as
+// after the restore.
+TEST_F(BrowserPageTest, ARestoredProjectOpensMarkedAsItWasSaved)
+{
+    const std::string state = (fs::path(mDir) / "out" / "project.state").string();
+    const Rect name = Layout().Get("Toolbar_Preset_Preset").mRect;
+    const Rect controller = Layout().Get("Toolbar_MidiConfig_ConfigName").mRect;
+    // CC 74 learnt onto Op 1's filter, a level changed, the preset saved.
+    const std::string learn = Click("MIDI Learn Button") + "; sync; " +
+                              pagescripts::ShowPage(pagescripts::PageTabbed("Op1Tab")) + "; " +
+                              Click("Op1FilterFreq Control") + "; sync; cc 74:64; wait 200; " +
+                              Click("MIDI Learn Button") + "; sync; wait 300; ";
+    const Picture saved = Shoot("restore-saved.png",
+                                learn + "param Op 2 Output Level=0.5; param Brightness=0.7; sync; wait 200; " +
+                                    SaveAsScript("My Bass", "Mine") + "; move 2,590; sync; wait 300",
+                                {"--state-out", state});
+    const Picture reopened =
+        Shoot("restore-reopened.png", "wait 300; move 2,590; sync; wait 300", {"--state-in", state});
+    EXPECT_EQ(editorshots::Differences(saved, reopened, name), 0) << "the preset's name differs once restored";
+    EXPECT_EQ(editorshots::Differences(saved, reopened, controller), 0)
+        << "the controller's name differs once restored";
+}

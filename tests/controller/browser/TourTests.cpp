@@ -230,7 +230,8 @@ TEST_F(TourTest, TheWelcomePromptsLinesStartAtTheSameLeftEdge)
 // "Yes" to the first start's question opens the list of tutorials in a window
 // titled "Tutorials" with its close button; Escape, a click beside it and the
 // close button each close it, so a user who does not want a tutorial now is
-// never left with the list over the editor.
+// never left with the list over the editor. A click on a page tab beside it
+// closes it and shows that page, as the click means.
 TEST_F(TourTest, TheTutorialListIsATitledWindowThatEscapeAClickBesideAndItsButtonClose)
 {
     const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
@@ -249,10 +250,12 @@ TEST_F(TourTest, TheTutorialListIsATitledWindowThatEscapeAClickBesideAndItsButto
         const char* mPng;
         std::string mScript;
     };
+    const Rect tab = Layout().Get("Op1Tab").mRect;
     const std::vector<Way> ways = {
         {"tour-list-closed-escape.png", "key escape; wait 200"},
         {"tour-list-closed-beside.png", "click 60,560; wait 200"},
-        {"tour-list-closed-button.png", "click " + At(list.mX + list.mW - 14, list.mY + 13, 1.0) + "; wait 200"}};
+        {"tour-list-closed-button.png", "click " + At(list.mX + list.mW - 14, list.mY + 13, 1.0) + "; wait 200"},
+        {"tour-list-closed-tab.png", "click " + At(tab.CentreX(), tab.CentreY(), 1.0) + "; wait 300"}};
     for (const Way& way : ways)
     {
         SCOPED_TRACE(way.mPng);
@@ -262,7 +265,42 @@ TEST_F(TourTest, TheTutorialListIsATitledWindowThatEscapeAClickBesideAndItsButto
         // tells whether the window is still there.
         EXPECT_LT(closed.Count(bar.mX, bar.mY, bar.mW, bar.mH, 0x0A141E, 6), bar.mW * bar.mH / 4)
             << "the list is still open";
+        // The click on a page tab also shows that page: its tab is lit.
+        const bool lit = closed.Count(tab.mX, tab.mY, tab.mW, tab.mH, 0xFF9900, 30) > tab.mW * tab.mH / 2;
+        EXPECT_EQ(lit, std::string(way.mPng) == "tour-list-closed-tab.png") << "the Op 1 tab";
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The hover help of the tour's Next button shows above the row of buttons:
+// the step count ("2/4") and Previous beside it stay in view as they were.
+TEST_F(TourTest, TheHelpOfNextLeavesTheStepCountInView)
+{
+    const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
+    const Rect inner = Layout().Get("Tuto_List").mRect;
+    const Rect row = Layout().Get("tuto_TextBox").mRect;
+    const Rect next = Layout().Get("tuto_TextBox_Next").mRect;
+    const std::string yes = "sync; click " + At(prompt.mX + 244, prompt.mY + 172, 1.0) + "; wait 300";
+    FirstStart();
+    const std::vector<int> rows = InkRows(Shoot("tour-help-list.png", yes + "; move 2,2; sync"), inner);
+    ASSERT_GE(rows.size(), 3u) << "the list's title, a header and the tour";
+    const std::string step = yes + "; click " + At(inner.mX + 40, rows[2], 1.0) + "; wait 300; click " +
+                             At(next.CentreX(), next.CentreY(), 1.0) + "; wait 400";
+    FirstStart();
+    const Picture resting = Shoot("tour-help-next-away.png", step + "; move 2,2; sync; wait 1200");
+    FirstStart();
+    const Picture hovered =
+        Shoot("tour-help-next.png", step + "; move " + At(next.CentreX(), next.CentreY(), 1.0) + "; sync; wait 1200");
+    // The line of buttons left of Next: the step count and Previous.
+    const Rect left = {row.mX, next.mY, next.mX - row.mX - 2, next.mH};
+    EXPECT_GT(resting.Count(left.mX, left.mY, left.mW, left.mH, 0xE8EEF4, 60), 20) << "no step count";
+    EXPECT_EQ(editorshots::Differences(resting, hovered, left), 0) << "the help covers the row left of Next";
+    EXPECT_GT(editorshots::Differences(resting, hovered, {row.mX, row.mY - 30, row.mW, 30}), 100)
+        << "no help above the row";
 }
 
 } // namespace

@@ -27,15 +27,7 @@ constexpr unsigned kCurve = 0x40C0FF;
 constexpr unsigned kKnobArc = 0xFF9900;
 constexpr unsigned kMainBg = 0x0F1D2A;
 
-// Pixels of the rectangle that differ between two pictures of one size.
-int Differences(const Picture& inA, const Picture& inB, const Rect& inRect)
-{
-    int count = 0;
-    for (int y = inRect.mY; y < inRect.mY + inRect.mH; ++y)
-        for (int x = inRect.mX; x < inRect.mX + inRect.mW; ++x)
-            count += inA.Pixel(x, y) != inB.Pixel(x, y) ? 1 : 0;
-    return count;
-}
+using editorshots::Differences;
 
 double Luminance(unsigned inColour)
 {
@@ -895,6 +887,95 @@ TEST_F(MusicianEditorTest, ALearntControllerMovesItsParameterFromTheFirstValue)
     ASSERT_FALSE(params.empty());
     EXPECT_NEAR(params.at("Op 1 Filter Frequency").mController, 20.0 / 127.0, 1e-4) << "the first value was dropped";
     EXPECT_NEAR(params.at("Op 1 Filter Frequency").mProcessor, 20.0 / 127.0, 1e-4);
+
+    // The MIDI page: each row's controller number sits on the row's line, as
+    // its channel does, and centred in its column under the centred "CC".
+    const Picture page = editorshots::ReadPng(PngPath("musician-midi-learn-first-value.png"));
+    const Rect list = Layout().Get("MIDI MIDI Assignments List").mRect;
+    const Rect header = Layout().Get("MIDI MIDI Assignments Header").mRect;
+    const int ccX = list.mX + int(list.mW * 0.10), ccW = int(list.mW * 0.15);
+    // The rows and the columns with text ink in a box.
+    const auto ink = [&page](const Rect& inBox, bool inRows, unsigned inColour = kValueText) {
+        std::pair<int, int> span{-1, -1};
+        const int n = inRows ? inBox.mH : inBox.mW;
+        for (int i = 0; i < n; ++i)
+        {
+            const bool any = inRows ? page.Count(inBox.mX, inBox.mY + i, inBox.mW, 1, inColour, 60) > 0
+                                    : page.Count(inBox.mX + i, inBox.mY, 1, inBox.mH, inColour, 60) > 0;
+            if (any)
+                span = {span.first < 0 ? i : span.first, i};
+        }
+        return span;
+    };
+    const auto centre = [](std::pair<int, int> inSpan) { return (inSpan.first + inSpan.second) / 2.0; };
+    int rows = 0;
+    for (int y = list.mY; y + 20 <= list.mY + list.mH && rows < 3; y += 20)
+    {
+        const auto channel = ink({list.mX + 2, y, int(list.mW * 0.10) - 4, 20}, true);
+        const auto cc = ink({ccX + 2, y, ccW - 4, 20}, true, kKnobArc);
+        if (channel.first < 0 || cc.first < 0)
+            continue;
+        ++rows;
+        SCOPED_TRACE(y);
+        EXPECT_NEAR(centre(cc), centre(channel), 1.0) << "the number is off its row's line";
+        EXPECT_NEAR(ccX + 2 + centre(ink({ccX + 2, y, ccW - 4, 20}, false, kKnobArc)), ccX + ccW / 2.0, 3.0)
+            << "the number is not centred in its column";
+    }
+    EXPECT_GE(rows, 1) << "no row with a controller number";
+    const auto title = ink({ccX + 2, header.mY, ccW - 4, header.mH}, false, 0x9FB3C8);
+    ASSERT_GE(title.first, 0) << "no \"CC\" over the column";
+    EXPECT_NEAR(ccX + 2 + centre(title), ccX + ccW / 2.0, 3.0) << "\"CC\" is not centred over its column";
+}
+
+// A controller learnt onto a level that a macro drives moves that level: the
+// value the controller sends is the level the knob shows and the engine
+// plays, the macro's share staying on top of the base value derived from it
+// (Default's Brightness drives Op 2 Output Level from its patch level up).
+TEST_F(MusicianEditorTest, AControllerLearntOntoAMacroDrivenLevelMovesIt)
+{
+    const Rect learn = Layout().Get("MIDI Learn Button").mRect;
+    const Rect level = Layout().Get("Home Op 2 Level Knob").mRect;
+    const std::string learnt = "param Brightness=1; sync; wait 200; " + Click(learn) + "; sync; " + Click(level) +
+                               "; sync; cc 20:64; wait 200; " + Click(learn) + "; sync; wait 200; ";
+    struct Case
+    {
+        int mValue;
+        const char* mPng;
+    };
+    for (const Case& sent :
+         {Case{100, "musician-midi-learn-macro-100.png"}, Case{30, "musician-midi-learn-macro-30.png"}})
+    {
+        SCOPED_TRACE(sent.mValue);
+        const auto params = RunForParams(
+            learnt + "cc 20:" + std::to_string(sent.mValue) + "; wait 300; sync; move 2,590; sync", sent.mPng);
+        ASSERT_FALSE(params.empty());
+        EXPECT_NEAR(params.at("Op 2 Output Level").mController, sent.mValue / 127.0, 0.01) << "the level did not move";
+        EXPECT_NEAR(params.at("Op 2 Output Level").mProcessor, sent.mValue / 127.0, 0.01);
+        EXPECT_NEAR(params.at("Brightness").mController, 1.0, 1e-4) << "the macro moved instead";
+    }
+}
+
+// Multi-Segment chosen in an operator's Env Mode box leaves no focus frame on
+// the Rate Mult field beside it, which the user never went to: the field
+// looks as when the host sets the mode.
+TEST_F(MusicianEditorTest, ChoosingAnEnvelopeModeLeavesNoFocusFrameBehind)
+{
+    const Rect mode = Layout().Get("Op 1 EG Mode Control").mRect;
+    const Rect rate = Layout().Get("Op 1 Rate Multiply Value").mRect;
+    const std::string page = ShowPage(PageTabbed("Op1Tab")) + "; ";
+    // The menu's third item, under its title and the first two.
+    const std::string chosen = "choose " + std::to_string(mode.CentreX()) + "," + std::to_string(mode.CentreY()) + " " +
+                               std::to_string(mode.mX + 50) + "," + std::to_string(mode.mY + mode.mH + 91);
+    const std::string chosenPng = PngPath("musician-env-mode-chosen.png");
+    const std::string setPng = PngPath("musician-env-mode-set.png");
+    ASSERT_EQ(Shoot(chosenPng, page + chosen + "; sync; wait 400; move 2,590; sync").exitCode, 0);
+    ASSERT_EQ(Shoot(setPng, page + "param Op 1 Env Mode=1; sync; wait 400; move 2,590; sync").exitCode, 0);
+    const Picture byMenu = editorshots::ReadPng(chosenPng);
+    const Picture byHost = editorshots::ReadPng(setPng);
+    const Rect points = Layout().Get("Op 1 MS Last Active Pt Control").mRect;
+    EXPECT_EQ(Differences(byMenu, byHost, points), 0) << "the menu did not choose Multi-Segment";
+    EXPECT_EQ(Differences(byMenu, byHost, {rate.mX - 2, rate.mY - 2, rate.mW + 4, rate.mH + 4}), 0)
+        << "a focus frame is left on Rate Mult";
 }
 
 // A key of the home page's keyboard plays: a click on it is heard in the

@@ -125,6 +125,16 @@ struct Rect
     }
 };
 
+// Pixels of the rectangle that differ between two pictures of one size.
+inline int Differences(const Picture& inA, const Picture& inB, const Rect& inRect)
+{
+    int count = 0;
+    for (int y = inRect.mY; y < inRect.mY + inRect.mH; ++y)
+        for (int x = inRect.mX; x < inRect.mX + inRect.mW; ++x)
+            count += inA.Pixel(x, y) != inB.Pixel(x, y) ? 1 : 0;
+    return count;
+}
+
 // One element of the GUI file placed in window pixels at 100 %.
 struct GuiElement
 {

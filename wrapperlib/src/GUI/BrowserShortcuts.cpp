@@ -139,12 +139,20 @@ void RunBrowserShortcut(const BrowserShortcut& inShortcut, UIBuilder& ioBuilder,
             return;
         }
         case BrowserShortcut::kTag:
+        {
             OpenBrowser(ioBuilder, false);
+            auto* tags = FindTarget<TagsListComponent>(ioBuilder, kBrowserTagList);
+            // A number past the tags the panel shows (an empty tag is hidden
+            // there) names no tag: the list stays as it was rather than
+            // showing a tag scope without a tag, chip or title.
+            if (tags != nullptr && inShortcut.mTag > tags->GetItemCount())
+                return;
             ioBrowser.SetBrowsingMode(2, false);
-            if (auto* tags = FindTarget<TagsListComponent>(ioBuilder, kBrowserTagList))
+            if (tags != nullptr)
                 tags->SelectItem(inShortcut.mTag - 1);
             ioBrowser.RefreshPresetList(true, true);
             return;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace Vorlake::WrapperLib
@@ -365,6 +366,21 @@ std::string JucedGuiParamController::GetTitle() const
 {
     const ParamDescriptor& descriptor = mController.GetDescriptorOfId(mParamId);
     return descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
+}
+
+std::string JucedGuiParamController::WithMacroNames(const std::string& inText) const
+{
+    // "Macro N" at the start of the text, followed by its end or a space
+    // ("Macro 1 (Macro1)"): the macro's name in its place.
+    static constexpr std::string_view kPrefix = "Macro ";
+    if (inText.compare(0, kPrefix.size(), kPrefix) != 0)
+        return inText;
+    std::size_t end = kPrefix.size();
+    while (end < inText.size() && inText[end] >= '0' && inText[end] <= '9')
+        ++end;
+    if (end == kPrefix.size() || (end < inText.size() && inText[end] != ' '))
+        return inText;
+    return mController.GetParamMappingMgr().MacroItemText(inText.substr(0, end)) + inText.substr(end);
 }
 
 std::string JucedGuiParamController::GetFullTitle() const

@@ -36,6 +36,7 @@ public:
     // -- Widget side ---------------------------------------------------------------------
     std::string GetName() const override;
     std::string GetTitle() const override;
+    std::string WithMacroNames(const std::string& inText) const override;
     std::string GetFullTitle() const override;
     int GetDiscreteValueCount() const override;
     int GetDiscreteIndex() const override;

@@ -838,6 +838,10 @@ public:
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID inId,
                                                      Steinberg::Vst::ParamValue inValue) override;
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID inId) override;
+    // The parameter's value text; an item naming a macro gives the macro's own name.
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID inId,
+                                                        Steinberg::Vst::ParamValue inValue,
+                                                        Steinberg::Vst::String128 outText) override;
     // A value the host sent only in the processor's parameter queue, taken as
     // the host's value change (MIDI controller and program change parameters
     // aside: they are events, not settings).

@@ -12,6 +12,7 @@
 #include "PresetManager/PresetManager.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "platform/vst3/stringconvert.h"
 
 #include <filesystem>
 
@@ -115,6 +116,25 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID inId)
     if (param == nullptr || !param->GetValue()->IsFloat())
         return 0.0;
     return static_cast<double>(ToHostNormalized(param->GetValue()->GetFloat()));
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID inId, Vst::ParamValue inValue,
+                                                                    Vst::String128 outText)
+{
+    const Steinberg::tresult result = SingleComponentEffect::getParamStringByValue(inId, inValue, outText);
+    if (result != Steinberg::kResultOk || outText == nullptr)
+        return result;
+    // A list item that stands for a macro (a matrix source) reads as the
+    // macro's own name, as in the editor.
+    constexpr Steinberg::int32 kTextChars = 128;
+    const std::string item = VST3::StringConvert::convert(outText, kTextChars - 1);
+    if (const std::string named = GetParamMappingMgr().MacroItemText(item); named != item)
+    {
+        std::memset(outText, 0, sizeof(Vst::String128));
+        VST3::StringConvert::convert(named, outText, kTextChars);
+        outText[kTextChars - 1] = 0;
+    }
+    return result;
 }
 
 Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::ParamValue inValue)

@@ -150,6 +150,10 @@ bool LoadDefaultPresetFile(const std::string& inInitPresetPath, const std::strin
             throw JuceVorlakeLib::PresetArchiveError("input stream error", "the file cannot be opened");
         PresetData preset;
         JuceVorlakeLib::ReadPresetDataFromStream(preset, stream);
+        // A factory preset keeps the user's like beside it, not in its file:
+        // the header's heart shows it from the first preset on.
+        if (preset.mId.mFactory)
+            JuceVorlakeLib::ReadPresetInfoFile(file, preset.mId);
         preset.UpgradeToCurrentVersion();
         outPreset = std::move(preset);
         return true;

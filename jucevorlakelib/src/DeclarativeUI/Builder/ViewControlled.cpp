@@ -205,7 +205,8 @@ void IViewControlled::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
             }
     ParamTooltipInfo info;
     info.mParamId = entry->mParamId;
-    info.mName = mTooltipName.empty() ? entry->mController->GetName() : mTooltipName;
+    info.mName =
+        entry->mController->WithMacroNames(mTooltipName.empty() ? entry->mController->GetName() : mTooltipName);
     info.mValueText = valueEntry->mController->GetValueText();
     info.mColour = mTooltipColour;
     info.mNumericText = juce::String(entry->mController->GetNormalizedValue(), 6).toStdString();
@@ -228,7 +229,8 @@ void IViewControlled::GetShortParamsInfo(std::vector<ParamTooltipInfo>& ioList)
         return;
     ParamTooltipInfo info;
     info.mParamId = GetTooltipParamId() != -1 ? GetTooltipParamId() : entry->mParamId;
-    info.mName = mTooltipName.empty() ? entry->mController->GetName() : mTooltipName;
+    info.mName =
+        entry->mController->WithMacroNames(mTooltipName.empty() ? entry->mController->GetName() : mTooltipName);
     info.mValueText = entry->mController->GetAuxText();
     ioList.push_back(std::move(info));
 }

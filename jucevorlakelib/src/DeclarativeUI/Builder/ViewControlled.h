@@ -31,6 +31,9 @@ class IBoundParameterController : public IParameterController
 {
 public:
     virtual std::string GetTitle() const = 0;
+    // A name shown for the parameter (a tooltip's) with each macro it names
+    // ("Macro 1") read by the macro's own name; as given by default.
+    virtual std::string WithMacroNames(const std::string& inText) const { return inText; }
     // The name a list of parameters from all over the editor shows: the one
     // the host shows, with the parameter's group ("Op 1 Filter Frequency").
     virtual std::string GetFullTitle() const { return GetName(); }

@@ -299,6 +299,9 @@ void MidiAssignmentResultList::PlaceCells(MidiAssignementChannel& ioChannel, Mid
     juce::Colour text, second, background;
     GetRowColours(-1, text, second, background);
     editor.applyColourToAllText(text);
+    // Centred both ways, as the channel beside it and the column's title: a
+    // top-left number sat above the row's other texts.
+    editor.setJustification(juce::Justification::centred);
     ioController.SetInputFilter(3, "0123456789");
     // The cell paints the shade; the editor over it stays clear, or the shade
     // doubles and the controller's number fades on it.

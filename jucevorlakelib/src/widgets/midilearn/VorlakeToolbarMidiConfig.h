@@ -95,6 +95,12 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
     void OnSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override;
     void OnFallbackMidiConfigChanged() override;
+    // A learn, a range or a take-over mode changes the mapping: the name shows
+    // its edited mark at once, as a project restored with that mapping does.
+    void OnMidiConfigChanged() override { UpdateConfigNameLabel(); }
+    void OnMidiAssignmentChanged(int, int, int, float, float, bool) override { UpdateConfigNameLabel(); }
+    void OnMidiAssignmentRangeChanged(int, int, float, float, bool) override { UpdateConfigNameLabel(); }
+    void OnMidiAssignmentRelativeChanged(int, bool) override { UpdateConfigNameLabel(); }
     void OnMidiLearnManagerDeleted() override { mManager = nullptr; }
     void textEditorReturnKeyPressed(juce::TextEditor& ioEditor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& ioEditor) override;

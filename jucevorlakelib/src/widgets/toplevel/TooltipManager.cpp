@@ -279,6 +279,10 @@ void TooltipManager<Binding>::onSmartComponentClicked(SmartComponent* inComponen
         mCurrent = nullptr;
         return;
     }
+    // A press a key shortcut simulates comes with no pointer on the component:
+    // its bubble would show at the pointer, over whatever lies there.
+    if (!inComponent->isMouseOver(true))
+        return;
     ShowCurrentNow(inComponent);
 }
 

@@ -440,7 +440,11 @@ bool TextSlider::keyPressed(const juce::KeyPress& inKey)
 
 void TextSlider::focusGained(FocusChangeType inCause)
 {
-    mFocused = true;
+    // The frame shows a focus the user moved here (Tab, a click: the click
+    // sets it itself). A focus handed on by the toolkit, as when the focused
+    // control of a section the user just switched away is hidden, draws none.
+    if (inCause != focusChangedDirectly)
+        mFocused = true;
     SmartComponent::focusGained(inCause);
 }
 
