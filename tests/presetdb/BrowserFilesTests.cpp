@@ -544,6 +544,16 @@ TEST_F(PresetTreeTest, CopyToBankListsUserBanksAndChecksNewNames)
     EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "User" / "Fresh" / "Glass"));
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Fresh'"),
               "1");
+
+    // A file of the bank that the database does not list yet (put there since
+    // the last scan) is the user's: a copy of the same name leaves it whole.
+    const fs::path theirs = Write(false, "Mine", "Lone", "Keys");
+    const std::string before = Slurp(theirs);
+    const fs::path other = Write(true, "Pads", "Lone", "Bass");
+    run = Tool({"copy-to-bank", "Mine", other.string()});
+    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(Slurp(theirs), before);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Lone'"), "0");
 }
 
 TEST_F(PresetTreeTest, FilePatternsFollowTheExtensions)

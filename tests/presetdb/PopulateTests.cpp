@@ -577,6 +577,46 @@ TEST_F(PopulateTest, OnlyRowsOfFilesKnownToBeGoneAreDropped)
     EXPECT_EQ(Query("SELECT name FROM Preset_Id ORDER BY name"), (std::vector<std::string>{"Here", "xxxxxxxx"}));
 }
 
+// Rows left untyped by older versions are read again from their files after
+// the scans; a file that no longer reads as a preset keeps its row as it was
+// instead of taking an empty identity. Opening a preset stamps its row only.
+TEST_F(PopulateTest, UntypedRowsAreReadAgainAndOpeningAPresetStampsItsRow)
+{
+    const fs::path readable = WritePreset("KYV V", "Mine", "Readable", "Keys", "Ann");
+    const fs::path damaged = WritePreset("KYV V", "Mine", "Damaged", "Pad", "Bea");
+    Pass();
+    const std::string typeOfKeys = Value("SELECT key_id FROM Types_V2 WHERE name = 'Keys'");
+    ASSERT_FALSE(typeOfKeys.empty());
+    {
+        Database database(File().string());
+        ASSERT_EQ(database.execute("UPDATE Preset_Id SET type_v2 = 0"), 0);
+        ASSERT_EQ(database.execute("UPDATE Preset_Id SET favorite = 1 WHERE name = 'Damaged'"), 0);
+    }
+    const std::string kRow = "SELECT name || '|' || pack || '|' || sound_designer || '|' || instrument_key || '|' || "
+                             "favorite FROM Preset_Id WHERE name = 'Damaged'";
+    const std::string before = Value(kRow);
+    // The same stamp as stored: the scan does not open it, only the repair does.
+    const auto stamp = fs::last_write_time(damaged);
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << "no preset";
+    fs::last_write_time(damaged, stamp);
+    Pass();
+    EXPECT_EQ(Value("SELECT type_v2 FROM Preset_Id WHERE name = 'Readable'"), typeOfKeys);
+    EXPECT_EQ(Value("SELECT type_v2 FROM Preset_Id WHERE name = 'Damaged'"), "0");
+    EXPECT_EQ(Value(kRow), before) << "the like and the instrument of an unreadable file's row stay";
+
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    controller.Initialize(true, false, false);
+    const std::uint64_t start = static_cast<std::uint64_t>(std::time(nullptr));
+    controller.UpdateTimeLastOpen(readable.string());
+    const std::string opened = Value("SELECT time_last_open FROM Preset_Id WHERE name = 'Readable'");
+    ASSERT_FALSE(opened.empty());
+    EXPECT_GE(std::stoull(opened), start);
+    EXPECT_EQ(Value("SELECT time_last_open FROM Preset_Id WHERE name = 'Damaged'"), "0");
+    // A path without a row changes nothing.
+    controller.UpdateTimeLastOpen((mFolder / "KYV V" / "User" / "Mine" / "Nowhere").string());
+    EXPECT_EQ(Value("SELECT count(*) FROM Preset_Id WHERE time_last_open <> '0'"), "1");
+}
+
 // A tag file's index must be a number that fits 32 bits: a huge one is
 // refused (converting it was undefined), a fraction is dropped, true and
 // false count as 1 and 0, a text is refused.

@@ -287,6 +287,40 @@ TEST_F(SavingTest, ImportingTwiceGivesTheSecondBankAUniqueName)
     EXPECT_FALSE(mManager.IsSkipRefresh());
 }
 
+// Files of the user's that the database does not list (put into the bank
+// since the last scan, or unreadable) are never replaced by an import: the
+// imported preset takes the next free name.
+TEST_F(SavingTest, AnImportNeverReplacesAFileTheDatabaseDoesNotList)
+{
+    const auto writeRaw = [](const std::filesystem::path& inPath, const std::string& inText) {
+        std::filesystem::create_directories(inPath.parent_path());
+        std::ofstream(inPath, std::ios::binary) << inText;
+    };
+    const std::filesystem::path mine = UserFile("Pads", "Warm");
+    const std::filesystem::path alsoMine = UserFile("Pads_1", "Warm");
+    writeRaw(mine, "the user's own Warm");
+    writeRaw(alsoMine, "another Warm of the user's");
+    ASSERT_EQ(PresetRowCount(), 0u);
+
+    std::vector<PresetData> bank = {MakePreset("Pads", "Warm"), MakePreset("Pads", "Airy")};
+    mManager.AddPresetsToDataBase(bank, false);
+    EXPECT_EQ(ReadAll(mine), "the user's own Warm");
+    EXPECT_EQ(ReadAll(alsoMine), "another Warm of the user's");
+    EXPECT_EQ(bank[0].mId.mPack, "Pads");
+    EXPECT_EQ(bank[0].mId.mName, "Warm_1");
+    EXPECT_EQ(bank[1].mId.mName, "Airy");
+    EXPECT_EQ(FilesUnder(mScratch.Path() / "KYV V"),
+              (std::vector<std::string>{"User/Pads/Airy", "User/Pads/Warm", "User/Pads/Warm_1", "User/Pads_1/Warm"}));
+    EXPECT_EQ(PresetRowCount(), 2u);
+
+    // Imported again: the free name is free of files and of listed presets.
+    std::vector<PresetData> again = {MakePreset("Pads", "Warm")};
+    mManager.AddPresetsToDataBase(again, false);
+    EXPECT_EQ(again[0].mId.mPack, "Pads");
+    EXPECT_EQ(again[0].mId.mName, "Warm_2");
+    EXPECT_EQ(ReadAll(mine), "the user's own Warm");
+}
+
 TEST_F(SavingTest, ImportedPresetsWhoseNameIsTakenInTheBankGetTheFirstFreeName)
 {
     // "Lead_1" exists elsewhere, so the second "Lead_3" of the bank becomes "Lead_2".

@@ -247,6 +247,8 @@ public:
                                                         std::vector<PresetData>& ioPresets);
     ReadForExportResult ReadPresetForExport(const PresetDataId& inId);
     bool PresetFileExists(const PresetDataId& inId);
+    // The instrument folder a save of a preset of that instrument writes into.
+    std::filesystem::path GetSaveFolder(std::int32_t inInstrumentId) const;
 
     // -- Virtual operations, in their fixed order -----------------------------------------
     virtual ~IPresetManager();

@@ -133,6 +133,16 @@ bool IPresetManager::PresetFileExists(const PresetDataId& inId)
     return std::filesystem::exists(inId.GetFilePath(folder, inId.mFactory), error);
 }
 
+std::filesystem::path IPresetManager::GetSaveFolder(std::int32_t inInstrumentId) const
+{
+    // The instrument folder base is relative to the folder of the preset files.
+    std::filesystem::path base = mInstrumentFolderBase;
+    if (base.is_relative())
+        base = GetPresetFilesFolder() / base;
+    return (base / PresetPathFromUtf8(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(inInstrumentId), true)))
+        .lexically_normal();
+}
+
 // -- Saving ------------------------------------------------------------------------------------
 
 bool IPresetManager::SavePreset(const PresetData& inPreset, std::uint32_t inPart, bool inMakeCurrent)
@@ -187,13 +197,7 @@ IPresetManager::SaveFileResult IPresetManager::SavePresetFileAndUpdatePresetList
     }
     else
     {
-        // The instrument folder base is relative to the folder of the preset files.
-        std::filesystem::path base = mInstrumentFolderBase;
-        if (base.is_relative())
-            base = GetPresetFilesFolder() / base;
-        const std::filesystem::path folder = (base / PresetPathFromUtf8(InstrumentCatalog::GetFullName(
-                                                         static_cast<std::uint32_t>(copy.mId.mInstrumentId), true)))
-                                                 .lexically_normal();
+        const std::filesystem::path folder = GetSaveFolder(copy.mId.mInstrumentId);
         written = copy.SaveToFile(PresetPathToUtf8(folder));
         path = copy.mId.GetFilePath(folder, copy.mId.mFactory);
     }
@@ -261,6 +265,18 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bo
             }
         }
     }
+    // A file already at the path an imported preset's save writes, listed or not
+    // (put there since the last scan, unreadable, a link), is the user's: the
+    // preset takes the next free name rather than replace it. (A folder there
+    // makes the save fail on its own.)
+    const auto fileTaken = [this](const PresetDataId& inId) {
+        std::error_code error;
+        const std::filesystem::file_type type =
+            std::filesystem::symlink_status(inId.GetFilePath(GetSaveFolder(inId.mInstrumentId), IsSoundDesignMode()),
+                                            error)
+                .type();
+        return type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::directory;
+    };
 
     // The image of the imported bank waits under a fixed name until the bank's name is known.
     try
@@ -294,6 +310,16 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bo
         if (mPresetDatabase != nullptr && mPresetDatabase->PresetExistsInBank(preset.mId, true))
             MakeUniquePresetName(preset.mId.mName);
         preset.mId.mFactory = false;
+        if (fileTaken(preset.mId))
+            MakeUniqueName(
+                preset.mId.mName,
+                [this, &preset, &fileTaken](const std::string& inName) {
+                    PresetDataId probe = preset.mId;
+                    probe.mName = inName;
+                    return (mPresetDatabase != nullptr && mPresetDatabase->PresetNameExists(inName)) ||
+                           fileTaken(probe);
+                },
+                std::string::npos);
         mSkipRefresh = true;
         if (!SavePresetFileAndUpdatePresetList(preset, 0, inKeepVersions, false).mOk)
             CLog::Write(kCategory, kLogError, "Import : could not save to file ", preset.mId.GetDebugDescription());

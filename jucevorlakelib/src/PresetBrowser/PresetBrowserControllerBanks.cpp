@@ -86,6 +86,16 @@ bool PresetBrowserController::SavePresetToPack(PresetData inPreset, const std::s
         PresetPathFromUtf8(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(id.mInstrumentId), true));
     const std::filesystem::path path = id.GetFilePath(instrumentFolder, id.mFactory);
     std::error_code error;
+    // The database lists no such preset, yet something may stand at its path
+    // (a file added since the last scan, one that does not read as a preset,
+    // a link): it is the user's and is never replaced by a copy.
+    const std::filesystem::file_status present = std::filesystem::symlink_status(path, error);
+    if (present.type() != std::filesystem::file_type::not_found)
+    {
+        CLog::Write(kCategory, kLogError, "[SavePresetToPack] refused the preset \"", id.mName, "\" of bank \"",
+                    id.mPack, "\": ", PresetPathToUtf8(path), " already exists");
+        return false;
+    }
     std::filesystem::create_directories(path.parent_path(), error);
     if (!PresetData::WritePresetFile(path, inPreset))
         return false;
