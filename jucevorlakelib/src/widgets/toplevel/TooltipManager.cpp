@@ -265,7 +265,7 @@ void TooltipManager<Binding>::ShowCurrentNow(SmartComponent* inComponent)
 }
 
 template <class Binding>
-void TooltipManager<Binding>::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
+void TooltipManager<Binding>::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
 {
     // The drop-down list of a combo box must not be covered.
     if (dynamic_cast<Combobox*>(inComponent) != nullptr)
@@ -279,9 +279,11 @@ void TooltipManager<Binding>::onSmartComponentClicked(SmartComponent* inComponen
         mCurrent = nullptr;
         return;
     }
-    // A press a key shortcut simulates comes with no pointer on the component:
-    // its bubble would show at the pointer, over whatever lies there.
-    if (!inComponent->isMouseOver(true))
+    // A press a key shortcut simulates (a synthetic event, at the component's
+    // origin) comes with no pointer on the component: its bubble would show
+    // at the pointer, over whatever lies there.
+    const bool synthetic = inEvent.getPosition().isOrigin() && inEvent.getMouseDownPosition().isOrigin();
+    if (synthetic && !inComponent->isMouseOver(true))
         return;
     ShowCurrentNow(inComponent);
 }
