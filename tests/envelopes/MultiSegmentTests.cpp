@@ -182,6 +182,29 @@ TEST_F(MultiSegmentTest, NamedParametersAndDisplayModes)
     EXPECT_EQ(editor.GetNumPoints(), 5);
 }
 
+TEST_F(MultiSegmentTest, HalfLoadedPresetIsNotCorrected)
+{
+    Add("Edited Point", kMaxPoints);
+    ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\"", {"Edited Point"}))) << Error();
+    auto& editor = Get<BasicMultiPointEnvelopEditor>("Env");
+    ASSERT_EQ(editor.GetNumPoints(), 4);
+
+    // A preset whose point 3 lies left of the old point 2 arrives point 3
+    // first, and names an edited point beyond the four points shown now.
+    mModel.SetBusy(true);
+    Set("X3", 0.1f);
+    Set("Edited Point", 1.0f);
+    Set("X2", 0.05f);
+    mModel.SetBusy(false);
+    EXPECT_FLOAT_EQ(Value("X3"), 0.1f) << "a loaded x is not raised to the old neighbour";
+    EXPECT_FLOAT_EQ(Value("X2"), 0.05f);
+    EXPECT_FLOAT_EQ(Value("Edited Point"), 1.0f) << "a loaded edited point is not written back";
+
+    // Outside a load the same disorder is corrected.
+    Set("X3", 0.0f);
+    EXPECT_FLOAT_EQ(Value("X3"), 0.05f);
+}
+
 TEST_F(MultiSegmentTest, PointHoverAnimationAndPaintedEnvelope)
 {
     ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\" draw-glow=\"0\""))) << Error();

@@ -481,7 +481,7 @@ void BasicMultiPointEnvelopEditor::SendEditedPointToParam()
     const float value = count <= 1 ? 0.0f : static_cast<float>(mEditedPoint) / static_cast<float>(count - 1);
     if (value != controller->GetNormalizedValue())
         SetParamNormalizedValue(mEditedPointParam, value, false);
-    EmitValueSignals(mEditedPointParam, value);
+    EmitDiscreteValueChanged(mEditedPoint);
 }
 
 IMultiPointEnvelopeEditor::BendableSegment* BasicMultiPointEnvelopEditor::CreateSegment(const std::string& inName,
@@ -635,6 +635,12 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(int inParamId)
     if (inParamId < 0)
         return;
     const int a = inParamId;
+    // While the plug-in applies a preset or state of its own, the parameters
+    // arrive one by one in no particular order: a half-loaded envelope must
+    // not be corrected, nor its edited point written back, or the loaded
+    // values would be overwritten with ones made from the old ones.
+    IBoundParameterController* first = mParamIds.empty() ? nullptr : FindController(*this, mParamIds.front());
+    const bool busy = first != nullptr && first->IsBusy();
     if (a == mPointCountParam)
     {
         SetNbPoints(GetNbPoints());
@@ -643,6 +649,8 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(int inParamId)
     }
     if (a == mEditedPointParam)
     {
+        if (busy)
+            return;
         const int v = FindController(*this, a)->GetDiscreteIndex();
         if (v >= 0 && v < mNbPoints)
         {
@@ -660,7 +668,7 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(int inParamId)
     }
     if (a == mEditedXParam)
     {
-        if (!isShowing())
+        if (busy || !isShowing())
             return;
         const int i = mEditedPoint;
         float g = GetXFromParam(a);
@@ -686,7 +694,7 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(int inParamId)
     }
     if (a == mEditedYParam)
     {
-        if (!isShowing())
+        if (busy || !isShowing())
             return;
         const int i = mEditedPoint;
         float level = GetYFromParam(a);
@@ -767,13 +775,13 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(int inParamId)
                 return;
             mX[At(d)] = GetXFromParam(GetPointParam(d, false));
             mLevel[At(d)] = GetPointY(d);
-            if (!mXRelative && !mUsingRates && mConstrainedLastPoint && d > 0 && d < mNbPoints - 1 &&
+            if (!busy && !mXRelative && !mUsingRates && mConstrainedLastPoint && d > 0 && d < mNbPoints - 1 &&
                 mX[At(d)] < mX[At(d - 1)])
             {
                 mX[At(d)] = mX[At(d - 1)];
                 WriteValue(GetPointParam(d, false), mX[At(d)]);
             }
-            if (mWithLevel && mZeroLastLevel && d == mNbPoints - 1 && mLevel[At(d)] != 0.0f)
+            if (!busy && mWithLevel && mZeroLastLevel && d == mNbPoints - 1 && mLevel[At(d)] != 0.0f)
             {
                 mLevel[At(d)] = 0.0f;
                 WriteValue(GetPointParam(d, true), 0.0f);
@@ -784,7 +792,7 @@ void BasicMultiPointEnvelopEditor::UpdateViewFromModel(int inParamId)
             EmitPointMoved(d);
             if (mUsingRates || mXRelative)
                 PlacePointsFrom(d);
-            if (!mUpdatingParamBlock && d == mEditedPoint)
+            if (!busy && !mUpdatingParamBlock && d == mEditedPoint)
             {
                 if (!isLevel && ReadValue(mEditedXParam) != mX[At(d)])
                     WriteValue(mEditedXParam, mX[At(d)]);

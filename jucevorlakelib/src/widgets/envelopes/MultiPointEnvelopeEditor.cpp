@@ -115,6 +115,8 @@ void IMultiPointEnvelopeEditor::InitFromXml(const ParametersAttributes& /*inPara
     mAlphaMultiplier = read.Float("alpha-multiplier", 1.0f);
     mFillAlpha = 0.3f * mAlphaMultiplier;
     mMaxPoints = read.RequiredInt("max-points");
+    // The model arrays are sized from it: an editor of no points is refused
+    // at build time instead of reading an empty array.
     if (mMaxPoints < 1)
         KYV_THROW(getName().toStdString(), ": max-points must be at least 1, not ", mMaxPoints);
     mMinPoints = read.Int("min-points", 2);
@@ -174,10 +176,8 @@ juce::Component* IMultiPointEnvelopeEditor::GetDraggedComponent(int inIndex)
 void IMultiPointEnvelopeEditor::SizePoint(DraggablePoint& ioPoint) const
 {
     const int size = GetPointSize();
-    const juce::Point<int> centre = ioPoint.getBounds().getCentre();
     ioPoint.setSize(size, size);
     ioPoint.LayoutChildren();
-    juce::ignoreUnused(centre);
 }
 
 void IMultiPointEnvelopeEditor::SizeMarker(RandomnessMarker& ioMarker, int inIndex) const
@@ -215,6 +215,8 @@ void IMultiPointEnvelopeEditor::ReadEntry(int inIndex)
 
 void IMultiPointEnvelopeEditor::RebuildPoints(bool inSendLastPoint)
 {
+    // A stored count above max-points (a preset of a larger editor) is shown
+    // cut to what the model arrays hold instead of indexing past them.
     mNbPoints = std::clamp(std::max(GetNbPoints(), mMinPoints), 0, mMaxPoints);
     for (auto& point : mPoints)
         removeChildComponent(point.get());
@@ -526,6 +528,7 @@ void IMultiPointEnvelopeEditor::MovePoint(int inX, int inY, int inIndex, bool in
 
 void IMultiPointEnvelopeEditor::SetNbPoints(int inCount)
 {
+    // Same bound as RebuildPoints: the count never outgrows the model arrays.
     inCount = std::clamp(inCount, 0, mMaxPoints);
     if (inCount == mNbPoints)
         return;
