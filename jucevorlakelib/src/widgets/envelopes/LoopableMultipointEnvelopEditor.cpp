@@ -312,6 +312,7 @@ void LoopableMultipointEnvelopEditor::RemovePoint(int inIndex, bool inSend)
     if (mLoopShown)
     {
         mSustain = mLoopStart;
+        // A loop start of 0 stays 0 instead of naming the point before the first.
         mLoopStart = std::max(0, mLoopStart - 1);
         PlaceStartPin();
         PlaceEndPin();
@@ -401,6 +402,8 @@ void LoopableMultipointEnvelopEditor::UpdateAfterChildrenLoading()
     for (int id : {mDisplayParam, mSustainParam, mLoopStartParam})
         if (id >= 0)
             UpdateViewFromModel(id);
+    // Without a display parameter nothing would ever hide the pins: they
+    // would stand visible, and take clicks, over a loop that is not drawn.
     if (mDisplayParam < 0)
         SetLoopDisplay(false);
 }
@@ -449,6 +452,7 @@ void LoopableMultipointEnvelopEditor::PinDragged(int inPin, juce::Point<int> inC
     }
     else
     {
+        // Held on the first point when the sustain itself sits on it.
         mLoopStart = std::max(0, std::min(nearest, mSustain - Empty()));
         WriteLoopStart(mLoopStart);
         PlaceStartPin();

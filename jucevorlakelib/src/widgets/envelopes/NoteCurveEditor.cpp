@@ -179,6 +179,9 @@ std::array<float, 128> NoteCurveEditor::ComputeNoteTable() const
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(std::max(getHeight(), 1));
     const int count = static_cast<int>(mPoints.size());
+    // Points are measured at their true centre: a fixed 16-pixel half size
+    // would shift the whole table whenever "widgets-scale" or the render
+    // scale makes the points any other size than 32 pixels.
     int previous = -1;
     float bend = 0.0f;
     for (int note = 0; note < 128; ++note)
@@ -258,7 +261,7 @@ void NoteCurveEditor::GlowStep()
 
 void NoteCurveEditor::PaintContent(juce::Graphics& g)
 {
-    // The widget's own background (colour or image) goes under the grid.
+    // The widget's own background (colour or image) goes under the ruler.
     SmartComponent::PaintContent(g);
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
