@@ -443,6 +443,38 @@ TEST_F(FreePianoRollTest, PaintsNotesInTheirRows)
     EXPECT_EQ(scaled.getPixelAt(1 * 20 + 10, (71 - 63) * 10 + 5).getRed(), 0x1B) << "out of the scale, black key";
 }
 
+TEST_F(FreePianoRollTest, PlaybackLineFollowsThePosition)
+{
+    Roll& roll = BuildRoll(R"(rows-count="24" min-midi-note="48" track-max-length="16" playback-line-color="FFFF4040"
+                             lines-color="FF000000")");
+    const auto red = [](const juce::Image& inImage, int inX) {
+        return inImage.getPixelAt(inX, 120) == juce::Colour(0xFFFF4040);
+    };
+    mModel.SetValue(mModel.FindId("Position"), 0.5f, true); // step 8, x 160
+    EXPECT_FALSE(red(sctest::Paint(roll, "free_piano_roll_stopped"), 160)) << "no line while stopped";
+    mModel.SetValue(mModel.FindId("Running"), 1.0f, true);
+    EXPECT_TRUE(red(sctest::Paint(roll, "free_piano_roll_running"), 160));
+    mModel.SetValue(mModel.FindId("Position"), 0.25f, true); // step 4, x 80
+    const juce::Image moved = sctest::Paint(roll, "free_piano_roll_moved");
+    EXPECT_TRUE(red(moved, 80));
+    EXPECT_FALSE(red(moved, 160));
+}
+
+TEST_F(FreePianoRollTest, ScaleSnapsDownWithoutAModeParameter)
+{
+    mModel.SetValue(mModel.FindId("Scale"), 10.0f / 17.0f, false); // major pentatonic: 0 2 4 7 9
+    ASSERT_TRUE(Build(R"(<freepianoroll title="P" x="0" y="0" w="320" h="240" rows-count="24" min-midi-note="48"
+                         track-max-length="16"><multiple_params param="Running" title="IsRunning"/>
+                         <multiple_params param="Position" title="CurentPosition"/>
+                         <multiple_params param="Notes" title="Data"/>
+                         <multiple_params param="Length" title="TrackLength"/>
+                         <multiple_params param="Scale" title="Scale"/></freepianoroll>)"))
+        << Error();
+    Roll& roll = Get<Roll>("P");
+    roll.SetNotes(MakeNotes({MakeNote(0, 1, 66)})); // F#: E below, G nearer above
+    EXPECT_EQ(roll.GetNotes().mNotes[0].mPitch, 64);
+}
+
 TEST_F(FreePianoRollTest, DoubleClicksAddAndDeleteNotes)
 {
     Roll& roll = BuildRoll(); // 320 x 240: 16 steps of 20 px, 24 rows of 10 px from 48

@@ -260,7 +260,7 @@ FreePianoRoll<N>::FreePianoRoll(const std::string& inTitle, IViewControllerGener
     if (size != kBlockSize)
         KYV_THROW("data param must be size of ", kBlockSize, " because you have specified ", N,
                   " notes, you can change it with the attribute 'nb-notes'.");
-    for (int slot = kData; slot <= kScaleMode; ++slot)
+    for (int slot = kIsRunning; slot <= kScaleMode; ++slot)
         if (GetParamIdFromIdx(slot) != -1)
             UpdateViewFromModel(GetParamIdFromIdx(slot));
 }
@@ -960,10 +960,34 @@ void FreePianoRoll<N>::UpdateViewFromModel(int inParamId)
         return;
     if (inParamId == GetParamIdFromIdx(kData))
         ReadNotesFromParameter();
+    else if (inParamId == GetParamIdFromIdx(kIsRunning))
+    {
+        const bool running = GetParameterController(inParamId).GetNormalizedValue() >= 0.5f;
+        if (running != mRunning)
+        {
+            mRunning = running;
+            RepaintStrip(mPosition);
+        }
+    }
+    else if (inParamId == GetParamIdFromIdx(kCurentPosition))
+    {
+        const float position = PositionInSteps();
+        if (position != mPosition)
+        {
+            RepaintStrip(mPosition);
+            mPosition = position;
+            RepaintStrip(mPosition);
+        }
+    }
     else if (inParamId == GetParamIdFromIdx(kTrackLength))
     {
-        mTrackLength = TrackLengthOf(GetParameterController(inParamId), mMaxTrackLength);
-        repaint();
+        const int length = TrackLengthOf(GetParameterController(inParamId), mMaxTrackLength);
+        if (length != mTrackLength)
+        {
+            const int old = mTrackLength;
+            mTrackLength = length;
+            RepaintStrip(static_cast<float>(std::min(old, length)), static_cast<float>(std::abs(length - old)));
+        }
     }
     else if (inParamId == GetParamIdFromIdx(kScale) || inParamId == GetParamIdFromIdx(kScaleMode))
     {
@@ -976,6 +1000,14 @@ void FreePianoRoll<N>::UpdateViewFromModel(int inParamId)
     }
     else
         repaint();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::RepaintStrip(float inSteps, float inExtraSteps)
+{
+    const float s = GetRenderScale();
+    const float sw = StepWidth();
+    repaint(static_cast<int>(sw * inSteps - 2.0f * s), 0, static_cast<int>(10.0f * s + sw * inExtraSteps), getHeight());
 }
 
 template <std::size_t N>
@@ -1035,12 +1067,10 @@ void FreePianoRoll<N>::PaintContent(juce::Graphics& ioGraphics)
         ioGraphics.drawRect(box, 1.0f);
     }
     PaintTrackEnd(ioGraphics, {width, getHeight(), sw, scale, mTrackLength, mTrackLengthColour, mInactiveColour});
-    const int runningId = GetParamIdFromIdx(kIsRunning);
-    const bool running = runningId != -1 && GetParameterController(runningId).GetNormalizedValue() >= 0.5f;
-    if (running)
+    if (mRunning)
     {
         ioGraphics.setColour(mPlaybackColour);
-        ioGraphics.fillRect(static_cast<int>(sw * PositionInSteps()), 0, 1, getHeight());
+        ioGraphics.fillRect(static_cast<int>(sw * mPosition), 0, 1, getHeight());
     }
 }
 

@@ -277,7 +277,13 @@ private:
     int mMaxTrackLength;
     int mTrackLength;
     int mScaleIndex = 0;
-    int mSnapMode = 1;
+    // Snap down until a ScaleMode parameter says otherwise.
+    int mSnapMode = 0;
+    // The playback line as last drawn, so that a move repaints the two thin
+    // strips it leaves and enters instead of the whole roll.
+    bool mRunning = false;
+    float mPosition = 0.0f;
+    void RepaintStrip(float inSteps, float inExtraSteps = 0.0f);
     // [0] committed, [1] working copy of a drag.
     std::array<Notes, 2> mTables{};
     // Selection range (start, end) in steps, per table.
