@@ -463,12 +463,11 @@ TEST_F(FreePianoRollTest, PlaybackLineFollowsThePosition)
 TEST_F(FreePianoRollTest, ScaleSnapsDownWithoutAModeParameter)
 {
     mModel.SetValue(mModel.FindId("Scale"), 10.0f / 17.0f, false); // major pentatonic: 0 2 4 7 9
+    std::string params = Params();
+    params.erase(params.find("<multiple_params param=\"Mode\""));
     ASSERT_TRUE(Build(R"(<freepianoroll title="P" x="0" y="0" w="320" h="240" rows-count="24" min-midi-note="48"
-                         track-max-length="16"><multiple_params param="Running" title="IsRunning"/>
-                         <multiple_params param="Position" title="CurentPosition"/>
-                         <multiple_params param="Notes" title="Data"/>
-                         <multiple_params param="Length" title="TrackLength"/>
-                         <multiple_params param="Scale" title="Scale"/></freepianoroll>)"))
+                         track-max-length="16">)" +
+                      params + "</freepianoroll>"))
         << Error();
     Roll& roll = Get<Roll>("P");
     roll.SetNotes(MakeNotes({MakeNote(0, 1, 66)})); // F#: E below, G nearer above
