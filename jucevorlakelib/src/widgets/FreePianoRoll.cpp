@@ -162,6 +162,58 @@ int TrackLengthOf(IBoundParameterController& inController, int inMaximum)
                           : 1 + static_cast<int>(
                                     std::lround(inController.GetNormalizedValue() * static_cast<float>(inMaximum - 1)));
 }
+// A change of the playback line or of the track end repaints only the thin
+// strips the line leaves and enters (and the span the track end crosses),
+// not the whole widget on every position tick of a running transport.
+void RepaintStrip(SmartComponent& ioView, int inMaxTrackLength, float inSteps, float inExtraSteps = 0.0f)
+{
+    const float s = ioView.GetRenderScale();
+    const float sw =
+        inMaxTrackLength > 0 ? static_cast<float>(ioView.getWidth()) / static_cast<float>(inMaxTrackLength) : 0.0f;
+    ioView.repaint(static_cast<int>(sw * inSteps - 2.0f * s), 0, static_cast<int>(10.0f * s + sw * inExtraSteps),
+                   ioView.getHeight());
+}
+
+enum class PlaybackParam
+{
+    kRunning,
+    kPosition,
+    kTrackLength
+};
+
+void UpdatePlayback(SmartComponent& ioView, FreePianoRollPlayback& ioState, int& ioTrackLength, PlaybackParam inParam,
+                    IBoundParameterController& inController, int inMaxTrackLength)
+{
+    switch (inParam)
+    {
+        case PlaybackParam::kRunning:
+            if (const bool running = inController.GetNormalizedValue() >= 0.5f; running != ioState.mRunning)
+            {
+                ioState.mRunning = running;
+                RepaintStrip(ioView, inMaxTrackLength, ioState.mPosition);
+            }
+            break;
+        case PlaybackParam::kPosition:
+            if (const float position = inController.GetNormalizedValue() * static_cast<float>(inMaxTrackLength);
+                position != ioState.mPosition)
+            {
+                RepaintStrip(ioView, inMaxTrackLength, ioState.mPosition);
+                ioState.mPosition = position;
+                RepaintStrip(ioView, inMaxTrackLength, ioState.mPosition);
+            }
+            break;
+        case PlaybackParam::kTrackLength:
+            if (const int length = TrackLengthOf(inController, inMaxTrackLength); length != ioTrackLength)
+            {
+                const int old = ioTrackLength;
+                ioTrackLength = length;
+                RepaintStrip(ioView, inMaxTrackLength, static_cast<float>(std::min(old, length)),
+                             static_cast<float>(std::abs(length - old)));
+            }
+            break;
+    }
+}
+
 // The line at the track's length and the inactive area after it, and the
 // step lines, as the roll and its velocity roll draw them.
 struct TrackEnd
@@ -961,34 +1013,14 @@ void FreePianoRoll<N>::UpdateViewFromModel(int inParamId)
     if (inParamId == GetParamIdFromIdx(kData))
         ReadNotesFromParameter();
     else if (inParamId == GetParamIdFromIdx(kIsRunning))
-    {
-        const bool running = GetParameterController(inParamId).GetNormalizedValue() >= 0.5f;
-        if (running != mRunning)
-        {
-            mRunning = running;
-            RepaintStrip(mPosition);
-        }
-    }
+        UpdatePlayback(*this, mPlayback, mTrackLength, PlaybackParam::kRunning, GetParameterController(inParamId),
+                       mMaxTrackLength);
     else if (inParamId == GetParamIdFromIdx(kCurentPosition))
-    {
-        const float position = PositionInSteps();
-        if (position != mPosition)
-        {
-            RepaintStrip(mPosition);
-            mPosition = position;
-            RepaintStrip(mPosition);
-        }
-    }
+        UpdatePlayback(*this, mPlayback, mTrackLength, PlaybackParam::kPosition, GetParameterController(inParamId),
+                       mMaxTrackLength);
     else if (inParamId == GetParamIdFromIdx(kTrackLength))
-    {
-        const int length = TrackLengthOf(GetParameterController(inParamId), mMaxTrackLength);
-        if (length != mTrackLength)
-        {
-            const int old = mTrackLength;
-            mTrackLength = length;
-            RepaintStrip(static_cast<float>(std::min(old, length)), static_cast<float>(std::abs(length - old)));
-        }
-    }
+        UpdatePlayback(*this, mPlayback, mTrackLength, PlaybackParam::kTrackLength, GetParameterController(inParamId),
+                       mMaxTrackLength);
     else if (inParamId == GetParamIdFromIdx(kScale) || inParamId == GetParamIdFromIdx(kScaleMode))
     {
         const int scaleId = GetParamIdFromIdx(kScale);
@@ -1000,14 +1032,6 @@ void FreePianoRoll<N>::UpdateViewFromModel(int inParamId)
     }
     else
         repaint();
-}
-
-template <std::size_t N>
-void FreePianoRoll<N>::RepaintStrip(float inSteps, float inExtraSteps)
-{
-    const float s = GetRenderScale();
-    const float sw = StepWidth();
-    repaint(static_cast<int>(sw * inSteps - 2.0f * s), 0, static_cast<int>(10.0f * s + sw * inExtraSteps), getHeight());
 }
 
 template <std::size_t N>
@@ -1067,10 +1091,10 @@ void FreePianoRoll<N>::PaintContent(juce::Graphics& ioGraphics)
         ioGraphics.drawRect(box, 1.0f);
     }
     PaintTrackEnd(ioGraphics, {width, getHeight(), sw, scale, mTrackLength, mTrackLengthColour, mInactiveColour});
-    if (mRunning)
+    if (mPlayback.mRunning)
     {
         ioGraphics.setColour(mPlaybackColour);
-        ioGraphics.fillRect(static_cast<int>(sw * mPosition), 0, 1, getHeight());
+        ioGraphics.fillRect(static_cast<int>(sw * mPlayback.mPosition), 0, 1, getHeight());
     }
 }
 
@@ -1809,13 +1833,11 @@ void FreeVelocityRoll<N>::UpdateViewFromModel(int inParamId)
 {
     if (inParamId == -1)
         return;
-    if (inParamId == GetParamIdFromIdx(0))
-        mRunning = GetParameterController(inParamId).GetNormalizedValue() >= 0.5f;
-    else if (inParamId == GetParamIdFromIdx(1))
-        mPosition = GetParameterController(inParamId).GetNormalizedValue() * static_cast<float>(mMaxTrackLength);
-    else if (inParamId == GetParamIdFromIdx(2))
-        mTrackLength = TrackLengthOf(GetParameterController(inParamId), mMaxTrackLength);
-    repaint();
+    const PlaybackParam params[] = {PlaybackParam::kRunning, PlaybackParam::kPosition, PlaybackParam::kTrackLength};
+    for (int slot = 0; slot < 3; ++slot)
+        if (inParamId == GetParamIdFromIdx(slot))
+            UpdatePlayback(*this, mPlayback, mTrackLength, params[slot], GetParameterController(inParamId),
+                           mMaxTrackLength);
 }
 
 template <std::size_t N>
@@ -1890,10 +1912,10 @@ void FreeVelocityRoll<N>::PaintContent(juce::Graphics& ioGraphics)
         }
     PaintTrackEnd(ioGraphics,
                   {getWidth(), getHeight(), c, GetRenderScale(), mTrackLength, mTrackLengthColour, mInactiveColour});
-    if (mRunning)
+    if (mPlayback.mRunning)
     {
         ioGraphics.setColour(mPlaybackColour);
-        ioGraphics.fillRect(static_cast<int>(c * mPosition), 0, 1, getHeight());
+        ioGraphics.fillRect(static_cast<int>(c * mPlayback.mPosition), 0, 1, getHeight());
     }
     if (mRubberBand)
     {

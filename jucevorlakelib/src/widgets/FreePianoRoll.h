@@ -52,6 +52,14 @@ struct FreePianoRollNote
     float End() const { return mStart + mLength; }
 };
 
+// The playback line of a roll or its velocity roll as last drawn, so that a
+// move repaints the strips it leaves and enters instead of the whole widget.
+struct FreePianoRollPlayback
+{
+    bool mRunning = false;
+    float mPosition = 0.0f;
+};
+
 template <std::size_t N>
 struct FreePianoRollNotes
 {
@@ -279,11 +287,7 @@ private:
     int mScaleIndex = 0;
     // Snap down until a ScaleMode parameter says otherwise.
     int mSnapMode = 0;
-    // The playback line as last drawn, so that a move repaints the two thin
-    // strips it leaves and enters instead of the whole roll.
-    bool mRunning = false;
-    float mPosition = 0.0f;
-    void RepaintStrip(float inSteps, float inExtraSteps = 0.0f);
+    FreePianoRollPlayback mPlayback;
     // [0] committed, [1] working copy of a drag.
     std::array<Notes, 2> mTables{};
     // Selection range (start, end) in steps, per table.
@@ -381,8 +385,7 @@ private:
     std::string mPianoRollTitle;
     int mMaxTrackLength;
     int mTrackLength;
-    bool mRunning = false;
-    float mPosition = 0.0f;
+    FreePianoRollPlayback mPlayback;
     bool mGesture = false;
     // [0] committed copy, [1] working copy.
     std::array<Notes, 2> mTables{};
