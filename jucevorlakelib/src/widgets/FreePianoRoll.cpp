@@ -728,6 +728,9 @@ bool FreePianoRoll<N>::ImportMidiFile(const std::string& inPath)
     }
     juce::MemoryInputStream stream(bytes->data(), bytes->size(), false);
     juce::MidiFile file;
+    // A division of 0 would divide every tick by zero, and a negative one is
+    // SMPTE timing, which has no quarter note to make a step of: both are
+    // refused as not a MIDI file the roll can read.
     if (!file.readFrom(stream) || file.getTimeFormat() <= 0)
     {
         ShowError(prefix + " The file is not a valid MIDI file.");

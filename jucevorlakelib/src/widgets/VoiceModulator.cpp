@@ -95,6 +95,8 @@ void VoiceModulator::Unhighlight(int inIndex)
 
 void VoiceModulator::UpdateViewFromModel(int inParamId)
 {
+    // Without children there is nothing to flash, and no count to take the
+    // index modulo.
     if (!IsOnScreen() || GetNumNamedChildren() == 0)
         return;
     if (mListMode)
