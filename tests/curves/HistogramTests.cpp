@@ -215,4 +215,17 @@ TEST_F(HistogramTest, DiscreteBarsStepFromTheMiddleValueAndNameItInTheTooltip)
     }
 }
 
+TEST_F(HistogramTest, OddDiscreteCountStaysWithinTheRange)
+{
+    mModel.Add({"Wave", "Wave", {"A", "B", "C"}, 0.0f, 0.0f});
+    ASSERT_TRUE(Build("<histogram title=\"Histo\" x=\"0\" y=\"0\" w=\"160\" h=\"100\" bars-count=\"1\">" +
+                      ParamNodes({"Wave"}, false) + "</histogram>"))
+        << Error();
+    Histogram& histogram = Get<Histogram>("Histo");
+    // Step 1 of three counted from the middle one lands past the last value.
+    histogram.SetBar(0, 0.4f);
+    EXPECT_FLOAT_EQ(Value("Wave"), 1.0f);
+    EXPECT_FLOAT_EQ(histogram.GetValue(0), 1.0f) << "the bar shows the value the parameter holds";
+}
+
 } // namespace

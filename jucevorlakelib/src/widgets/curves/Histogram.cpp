@@ -223,7 +223,10 @@ void Histogram::SetBar(int inBar, float inLevel)
         const int n = controller.GetDiscreteValueCount();
         const int v = n <= 0 ? 0 : std::clamp(static_cast<int>(static_cast<float>(n) * inLevel), 0, n - 1);
         const int j = n <= 0 ? 0 : (n / 2 + v) % n;
-        const float value = n - 1 == 0 ? 0.0f : static_cast<float>(n % 2 == 1 ? j + 1 : j) / static_cast<float>(n - 1);
+        // With an odd count the centred step can come out past the top (3
+        // values give 1.5 for one step): a normalised value stays within 0..1.
+        const float value =
+            n - 1 == 0 ? 0.0f : std::min(1.0f, static_cast<float>(n % 2 == 1 ? j + 1 : j) / static_cast<float>(n - 1));
         SetParamNormalizedValue(id, value, true);
         shown = Shifted(value, inBar);
     }
