@@ -262,6 +262,8 @@ void BasicCurveEditor::PaintContent(juce::Graphics& g)
 void BasicCurveEditor::LayoutChildren()
 {
     const juce::Rectangle<int> previous = mSizes.GetPreviousBounds();
+    // An editor laid out before it had a size has no proportions to keep:
+    // dividing by its empty bounds would put every point at NaN.
     if (mPoints.empty() || previous.getWidth() <= 0 || previous.getHeight() <= 0)
         return;
     const int side = mSizes.LayoutSide(getHeight());
