@@ -4,6 +4,8 @@
 #include "browser_support.h"
 
 #include "Preset/IOutputHWManager.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetData.h"
 #include "UserPresets/PlaylistController.h"
 #include "Json/PlaylistFile.h"
 
@@ -128,7 +130,7 @@ struct ShownEntries : Vorlake::JuceVorlakeLib::IOutputHWManager
 {
     using Entry = Vorlake::JuceVorlakeLib::HardwareBrowserEntry;
     void ShowPreset(const Vorlake::JuceVorlakeLib::PresetData&, bool, bool) override {}
-    void RefreshPreset(bool) override {}
+    void RefreshPreset(bool inEnterBrowsing) override { mRefreshes.push_back(inEnterBrowsing); }
     void ShowBrowserItem(const Entry& inEntry) override { mEntries.push_back(inEntry); }
     void ShowSplitPoint(int, bool) override {}
     bool ShowLiked(bool, const std::string&) override { return false; }
@@ -154,6 +156,8 @@ struct ShownEntries : Vorlake::JuceVorlakeLib::IOutputHWManager
     void RefreshHardware(bool) override {}
     void RefreshFilters() override {}
     std::vector<Entry> mEntries;
+    // The flag of every resend of the loaded preset: true also enters preset browsing.
+    std::vector<bool> mRefreshes;
 };
 
 class HardwareBrowserController : public PresetBrowserController
@@ -225,6 +229,27 @@ protected:
     OpenedMenu mMenu;
 };
 } // namespace
+
+TEST_F(HardwarePlaylistTest, LikingTheCurrentPresetShowsItAgainWithoutEnteringBrowsing)
+{
+    Vorlake::JuceVorlakeLib::BasicPresetManager& manager = *Vorlake::JuceVorlakeLib::BasicPresetManager::GetInstance();
+    mController->AttachPresetManager(&manager);
+    const fs::path file = mFolder / "KYV V" / "User" / "Keys" / "A";
+    const std::string key = mController->GetUsableModel()->GetPresetKeyFromFilePath(file.string());
+    ASSERT_FALSE(key.empty());
+    // Liked and unliked again: each time the hardware shows the preset once
+    // more with its mark, and stays on the page it is on.
+    for (const bool liked : {true, false})
+    {
+        mHardware->mRefreshes.clear();
+        ASSERT_TRUE(mController->SetFavorite(key, liked, true, -1, true));
+        EXPECT_EQ(mHardware->mRefreshes, std::vector<bool>{false}) << "liked " << liked;
+        Vorlake::JuceVorlakeLib::PresetData read;
+        ASSERT_TRUE(Vorlake::JuceVorlakeLib::PresetData::ReadPresetFile(file, read, 0));
+        EXPECT_EQ(read.mId.mFavorite, liked);
+    }
+    mController->AttachPresetManager(nullptr);
+}
 
 TEST_F(HardwarePlaylistTest, TheEncoderWalksSongsAndTheDisplayShowsTheEntry)
 {

@@ -168,6 +168,10 @@ bool ActiveFiltersComponent::keyPressed(const juce::KeyPress& inKey)
 
 void ActiveFiltersComponent::FocusSearchBar(bool inSelectAll)
 {
+    // Leaving the chips ends no filter walk of the page: the page keeps none
+    // apart from its open panel, which Escape closes, and closing it here
+    // would take away the panel the user is choosing filters in while only
+    // the keyboard focus moves on to the search field.
     // The browser's search field: the first one of the view the row is in.
     std::function<SmartSearchBar*(juce::Component&)> find = [&find](juce::Component& inParent) -> SmartSearchBar* {
         for (juce::Component* child : inParent.getChildren())

@@ -53,10 +53,12 @@ void PresetBrowserController::ReportLoadResult(int inCode)
         mToolbar->OnPresetLoadResult(inCode);
 }
 
-void PresetBrowserController::NotifyToolbarFavorite(bool inLiked)
+bool PresetBrowserController::NotifyToolbarFavorite(bool inLiked)
 {
-    if (mToolbar != nullptr)
-        mToolbar->SetFavoriteState(inLiked);
+    if (mToolbar == nullptr)
+        return false;
+    mToolbar->SetFavoriteState(inLiked);
+    return true;
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -180,9 +180,11 @@ void BrowserToolbarPreset::UpdateFavoriteButton()
 
 void BrowserToolbarPreset::SetFavoriteState(bool inLiked)
 {
-    Controller();
+    PresetBrowserController& controller = Controller();
     if (mFavoriteButton != nullptr)
         mFavoriteButton->SetToggleState(inLiked);
+    // The connected hardware shows the liked mark too, on the page it is on.
+    controller.NotifyHardwareSelection(false);
 }
 
 void BrowserToolbarPreset::OnPresetLoadResult(int inCode)

@@ -107,6 +107,8 @@ void BrowserToolbarPreset::ShowPresetInfoMenu()
     ToolbarMenu menu;
     AddSaveItems(menu);
     AddDeleteItem(menu);
+    // "Discover Similar Presets" is offered only where a similarity search
+    // answers the selection hook; this product has none, so it never shows.
     const PresetDataId preset = GetCurrentMemberId();
     AddTagsMenu(menu, preset);
     AddPlaylistsMenu(menu, preset);

@@ -129,6 +129,10 @@ void PresetBrowser::InitAfterAllGUILoaded(SShared& ioShared)
         if (!shot->second->LoadNamedImage("bg-image", path))
             CLog::Write("gui", kLogWarning, "[PresetBrowser] no instrument picture at ", path);
     }
+    // No internal parameter is written when the page opens: this instrument's
+    // internal parameter 11 is the second operator's classic envelope stage,
+    // which the engine reports, and a 1 written there would show a stage the
+    // envelope is not in.
     if (PresetBrowserController* controller = Controller())
     {
         controller->RestoreFilterPanels();

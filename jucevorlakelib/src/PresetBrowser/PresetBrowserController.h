@@ -831,8 +831,10 @@ public:
     // False without a toolbar.
     bool SavePresetFromToolbar(bool inSaveAs);
     void ReportLoadResult(int inCode);
-    // The current preset's liked flag as the toolbar's favourite button shows it.
-    void NotifyToolbarFavorite(bool inLiked);
+    // The current preset's liked flag as the toolbar's favourite button shows
+    // it (the toolbar also sends the preset to the hardware again); false
+    // without a toolbar.
+    bool NotifyToolbarFavorite(bool inLiked);
     BrowserToolbarPreset* mToolbar = nullptr;
     // What the toolbar's menus ask (PresetBrowserControllerToolbarQueries.cpp).
     // False for a factory preset that is not a playlist preset, unless in the

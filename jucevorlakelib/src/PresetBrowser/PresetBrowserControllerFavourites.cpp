@@ -92,8 +92,11 @@ bool PresetBrowserController::SetFavorite(const std::string& inKey, bool inLiked
     if (inNotifyCurrent && mPresetManager != nullptr)
     {
         mPresetManager->SetCurrentPresetFavorite(inLiked);
-        NotifyToolbarFavorite(inLiked);
-        NotifyHardwareSelection(true);
+        // The hardware shows the preset again with its new mark and stays on
+        // the page it is on: a like is no request to browse presets. The
+        // toolbar does this as it shows the flag, so it is done once.
+        if (!NotifyToolbarFavorite(inLiked))
+            NotifyHardwareSelection(false);
     }
     CLog::Write(kPresetCategory, kLogDebug, preset.mId.mName, " : ", inLiked ? "Liked" : "Unliked");
     const ResultQuerySettings& settings = model->GetQuerySettings();

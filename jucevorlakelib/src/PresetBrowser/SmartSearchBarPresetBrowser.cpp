@@ -706,7 +706,9 @@ void SmartSearchBarPresetBrowser::OnReturnTimer()
     mFilterValidatedVoid();
     if (mController != nullptr)
     {
-        mController->LoadResultAtIndex(0);
+        // A load that fails is caught and logged there: nothing escapes
+        // this timer's callback.
+        mController->LoadFirstResult();
         if (PresetBrowser* browser = mController->GetBrowser())
             if (PresetBrowserResultList* list = browser->GetResultList())
                 list->SelectFirstRow();

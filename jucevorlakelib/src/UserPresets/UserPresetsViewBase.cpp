@@ -117,6 +117,9 @@ void UserPresetsViewBase::ApplyItemStyle(Button& ioRow)
         ioRow.SetRepaintOnMouseActivity(false);
     const juce::Colour text = GetLookColour(kTextColour, kNormalLook);
     ioRow.SetLookColour(kTextColour, kNormalLook, text);
+    // A hover or active text colour the GUI file does not give stays the
+    // row's own: taken as given, the unset value (transparent black) would
+    // make the name vanish under the pointer or when selected.
     if (mTextColourHover != 0)
         ioRow.SetLookColour(kTextColour, kHoverLook, juce::Colour(mTextColourHover));
     ioRow.SetStateTextColours(text.getARGB(), mTextColourActive != 0 ? mTextColourActive : text.getARGB());
