@@ -27,10 +27,11 @@ done
 # Their input and paints race the X servers beside them now and then: one
 # that fails runs up to twice more, and every result stays in the log.
 gui_jobs="${KYV_GUI_TEST_JOBS:-6}"
-# run_tests LABEL DIR: both runs of the test tree DIR, timed under LABEL.
+# run_tests LABEL DIR [JOBS]: both runs of the test tree DIR, timed under
+# LABEL, the first with JOBS tests at once (default KYV_JOBS).
 run_tests() {
-  local label="$1" dir="$2"
-  kyv_timed "$label" ctest --test-dir "$dir" --output-on-failure -j "$KYV_JOBS" --timeout 900 -LE host-gui \
+  local label="$1" dir="$2" jobs="${3:-$KYV_JOBS}"
+  kyv_timed "$label" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -LE host-gui \
     --output-junit "$dir/ctest-junit.xml"
   kyv_timed "$label, editor by X input" ctest --test-dir "$dir" --output-on-failure -j "$gui_jobs" --timeout 900 \
     -L host-gui --repeat until-pass:3 --output-junit "$dir/ctest-gui-junit.xml"
@@ -66,8 +67,12 @@ if [ "${KYV_SKIP_SANITIZERS:-0}" != "1" ]; then
   KYV_BUILD_JOBS="$asan_jobs" KYV_LINK_JOBS="$asan_links" \
     kyv_timed "build (sanitizers)" kyv_build "$KYV_ROOT/build-asan" -DENABLE_SANITIZERS=ON \
       -DKYV_BUILD_BENCH=OFF
+  # A sanitized test program can take well over a gigabyte (shadow memory, the
+  # quarantine): as many run at once as memory holds, so none is killed.
+  asan_test_jobs="$KYV_JOBS"
+  [ -z "${KYV_JOBS_GIVEN:-}" ] && asan_test_jobs=$(kyv_jobs_for 1258291 "$KYV_JOBS")
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_tests "ctest (sanitizers)" "$KYV_ROOT/build-asan"
+    run_tests "ctest (sanitizers)" "$KYV_ROOT/build-asan" "$asan_test_jobs"
   # The quick ThreadSanitizer checks: a few files instrumented in a tree of
   # their own (the whole-tree run, scripts/tsan.sh, takes an hour).
   kyv_timed "ThreadSanitizer (quick)" bash "$KYV_ROOT/scripts/tsan.sh" quick
