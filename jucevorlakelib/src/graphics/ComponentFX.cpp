@@ -280,7 +280,8 @@ juce::Point<int> ReadOffset(const std::string& inName, const std::string& inText
     if (pieces.size() != 2)
         KYV_THROW("[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"", inText, "\".");
     const auto read = [&](std::string_view inPiece) {
-        return DeclarativeUI::TruncateToInt(inName, ArithmeticExpression::Evaluate(inPiece, inContext.mDoubleConstants));
+        return DeclarativeUI::TruncateToInt(inName,
+                                            ArithmeticExpression::Evaluate(inPiece, inContext.mDoubleConstants));
     };
     return {read(pieces[0]), read(pieces[1])};
 }
