@@ -10,6 +10,12 @@
 
 namespace Vorlake::JuceVorlakeLib
 {
+namespace
+{
+// Where a case error says it comes from: the checker, not a build's file path.
+constexpr const char* kCheckerPlace = "jucevorlakelib/src/CaseChecker";
+} // namespace
+
 void CaseChecker::CheckPathCase(const std::string& inPath)
 {
     if (!mEnabled || mCheckedPaths.count(inPath) != 0)
@@ -22,6 +28,9 @@ void CaseChecker::CheckPathCase(const std::string& inPath)
     {
         if (element.empty() || element == ".")
             continue;
+        // A folder listing holds no "." or "..": a path through the shared
+        // folder (resources + "../Shared") would otherwise be reported as
+        // missing although it exists.
         if (element == "..")
         {
             reached = reached.parent_path();
@@ -45,12 +54,12 @@ void CaseChecker::CheckPathCase(const std::string& inPath)
         }
         reached /= element;
         if (!found)
-            KYV_THROW("Internal error: path doesn't exist: ", reached.string());
+            throw CException("Internal error: path doesn't exist: " + reached.string(), kCheckerPlace, __LINE__);
         if (actual != element.string())
         {
             const std::string message = "Path " + reached.string() + " doesn't have the right case: expected " + actual;
             CLog::Write("gui", kLogError, message);
-            KYV_THROW(message);
+            throw CException(message, kCheckerPlace, __LINE__);
         }
     }
     mCheckedPaths.insert(inPath);

@@ -18,6 +18,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
+// A leading backslash or a drive colon, and here also a leading slash: the
+// resource folders of this platform are absolute paths from "/", which would
+// otherwise be searched again under the resource folders.
 bool IsAbsoluteText(const std::string& inText)
 {
     return (!inText.empty() && (inText[0] == '\\' || inText[0] == '/')) || (inText.size() > 1 && inText[1] == ':');
@@ -74,25 +77,6 @@ juce::Image CachedImageFile(const std::string& inPath)
     return image;
 }
 
-bool ReadU32(juce::InputStream& inStream, uint32_t& outValue)
-{
-    unsigned char bytes[4];
-    if (inStream.read(bytes, 4) != 4)
-        return false;
-    outValue = uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
-    return true;
-}
-
-uint32_t LittleU32(const unsigned char* inBytes)
-{
-    return uint32_t(inBytes[0]) | (uint32_t(inBytes[1]) << 8) | (uint32_t(inBytes[2]) << 16) |
-           (uint32_t(inBytes[3]) << 24);
-}
-uint32_t BigU32(const unsigned char* inBytes)
-{
-    return (uint32_t(inBytes[0]) << 24) | (uint32_t(inBytes[1]) << 16) | (uint32_t(inBytes[2]) << 8) |
-           uint32_t(inBytes[3]);
-}
 } // namespace
 
 void VorlakeImageManager::Clear()
@@ -399,37 +383,33 @@ juce::Image VorlakeImageManager::LoadImageFromStrip(const std::string& inPath, u
 
 juce::Image VorlakeImageManager::ReadImageStrip(const std::string& inPath, uint32_t inIndex)
 {
-    const std::optional<std::string> bytes = ReadImageBytes(inPath);
+    std::string why;
+    const std::optional<std::string> bytes = ReadRegularFile(fs::u8path(inPath), kMaxDataFileBytes, why);
     if (!bytes)
     {
-        CLog::Write("gui", kLogError, "Failed to read image strip file '", inPath, "'");
+        CLog::Write("gui", kLogError, "Failed to read image strip file '", inPath, "': ", why);
         return {};
     }
-    juce::MemoryInputStream stream(bytes->data(), bytes->size(), false);
-    const auto truncated = [&inPath] {
-        CLog::Write("gui", kLogError, "Failed to read image strip file '", inPath, "': truncated header");
-        return juce::Image();
-    };
-    char magic[4];
-    if (stream.read(magic, 4) != 4)
-        return truncated();
-    if (std::string_view(magic, 4) != "QSTR")
-        return {};
-    uint32_t ignored = 0;
-    uint32_t count = 0;
-    if (!ReadU32(stream, ignored) || !ReadU32(stream, count))
-        return truncated();
-    if (inIndex >= count)
+    const StripFrameLookup lookup = FindStripFrame(*bytes, inIndex);
+    switch (lookup.mResult)
     {
-        CLog::Write("gui", kLogError, "Trying to read bad strip index ", inIndex, " in file '", inPath, "' containing ",
-                    count, " images.");
-        return {};
+        case StripFrameLookup::Result::kNotAStrip:
+            return {};
+        case StripFrameLookup::Result::kTruncated:
+            CLog::Write("gui", kLogError, "Failed to read image strip file '", inPath, "': truncated header");
+            return {};
+        case StripFrameLookup::Result::kBadIndex:
+            CLog::Write("gui", kLogError, "Trying to read bad strip index ", inIndex, " in file '", inPath,
+                        "' containing ", lookup.mCount, " images.");
+            return {};
+        case StripFrameLookup::Result::kFound:
+            break;
     }
-    uint32_t offset = 0;
-    if (!stream.setPosition(20 + 4 * static_cast<int64_t>(inIndex)) || !ReadU32(stream, offset))
-        return truncated();
-    if (!stream.setPosition(offset))
+    // The decoder finds the frame's format from its first bytes and stops by
+    // itself: frames carry no end offset.
+    if (lookup.mOffset >= bytes->size())
         return {};
+    juce::MemoryInputStream stream(bytes->data() + lookup.mOffset, bytes->size() - lookup.mOffset, false);
     juce::ImageFileFormat* format = juce::ImageFileFormat::findImageFormatForStream(stream);
     if (format == nullptr)
         return {};
@@ -438,45 +418,10 @@ juce::Image VorlakeImageManager::ReadImageStrip(const std::string& inPath, uint3
 
 ImageHeaderSize VorlakeImageManager::ReadImageHeaderSize(const std::string& inPath)
 {
-    ImageHeaderSize result;
     if (inPath.size() >= 4 && inPath.compare(inPath.size() - 4, 4, ".svg") == 0)
-        return result;
-    DataFileStream file(fs::u8path(inPath), "gui");
-    if (!file.is_open())
-        return result;
-    unsigned char head[24];
-    if (!file.read(reinterpret_cast<char*>(head), 24))
-        return result;
-    if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
-    {
-        std::streamoff pos = 2;
-        unsigned char seg[12];
-        for (;;)
-        {
-            file.clear();
-            file.seekg(pos);
-            if (!file.read(reinterpret_cast<char*>(seg), 12) || seg[0] != 0xFF)
-                return result;
-            const unsigned char marker = seg[1];
-            if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC3 || marker == 0xC9 ||
-                marker == 0xCA || marker == 0xCB)
-            {
-                result.height = (seg[5] << 8) | seg[6];
-                result.width = (seg[7] << 8) | seg[8];
-                result.valid = true;
-                return result;
-            }
-            pos += ((seg[2] << 8) | seg[3]) + 2;
-        }
-    }
-    if (head[0] == 'G' && head[1] == 'I' && head[2] == 'F')
-        return {int32_t(head[6] | (head[7] << 8)), int32_t(head[8] | (head[9] << 8)), true};
-    static const unsigned char png[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-    if (std::equal(png, png + 8, head) && std::string_view(reinterpret_cast<char*>(head + 12), 4) == "IHDR")
-        return {int32_t(BigU32(head + 16)), int32_t(BigU32(head + 20)), true};
-    if (std::string_view(reinterpret_cast<char*>(head), 4) == "QSTR")
-        return {int32_t(LittleU32(head + 12)), int32_t(LittleU32(head + 16)), true};
-    return result;
+        return {};
+    const std::optional<std::string> bytes = ReadImageBytes(inPath);
+    return bytes ? ReadImageHeaderSizeFrom(*bytes) : ImageHeaderSize();
 }
 
 void VorlakeImageManager::ReloadImage(const std::string& inName)

@@ -5,6 +5,7 @@
 
 #include "CaseChecker.h"
 #include "basictools/Singleton.h"
+#include "graphics/ImageStripFormat.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,13 +17,6 @@
 
 namespace Vorlake::JuceVorlakeLib
 {
-struct ImageHeaderSize
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    bool valid = false;
-};
-
 class VorlakeImageManager : public CSingleton<VorlakeImageManager>, public CaseChecker
 {
 public:

@@ -131,6 +131,23 @@ TEST_F(GLDrawRenderTest, StencilFillCoversOnlyThePolygon)
     EXPECT_EQ(mStencilTest, GL_FALSE);
 }
 
+// A stencil fill without a cover (a shape whose fill is not set yet) draws
+// nothing and leaves the stencil test off for what is drawn next.
+TEST_F(GLDrawRenderTest, StencilFillWithoutCoverDrawsNothing)
+{
+    const juce::Colour clear(0xFF000000), after(0xFF3060E0);
+    const std::vector<float> polygon = {8, 8, 56, 32, 8, 56};
+    GLboolean stencilAfterFill = GL_TRUE;
+    const auto image = Render(clear, [&] {
+        GLDraw::FillPolygon(polygon, {});
+        stencilAfterFill = glIsEnabled(GL_STENCIL_TEST);
+        GLDraw::FillRect(0, 0, 4, 4, after);
+    });
+    EXPECT_EQ(stencilAfterFill, GL_FALSE);
+    EXPECT_PRED2(Near, image.getPixelAt(24, 32), clear);
+    EXPECT_PRED2(Near, image.getPixelAt(1, 1), after);
+}
+
 TEST_F(GLDrawRenderTest, EllipseAndEdgeGlow)
 {
     const juce::Colour disc(0xFFFFFF00), glow(0xFF00FFFF), clear(0xFF000000);

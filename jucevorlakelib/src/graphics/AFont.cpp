@@ -65,17 +65,20 @@ std::string AFont::GetFontName(const juce::Font& inFont) const
 
 juce::Typeface::Ptr AFont::LoadFont(const std::string& inName)
 {
+    // A font error names the operation, not the source file, so that a GUI
+    // author reading the log knows which request failed.
+    static constexpr const char* kLoadFont = "AFont::LoadFont";
     const std::string relative = "fonts/" + inName;
     Resources* resources = Resources::GetInstance();
     resources->EnsureInitialized();
     std::string folder;
     if (!resources->FindFile(relative, folder, false))
-        KYV_THROW("Font ", inName, " not existing on folder fonts/");
+        throw CException(MakeMessage("Font ", inName, " not existing on folder fonts/"), kLoadFont, __LINE__);
     const std::string path = folder + relative;
     CheckPathCase(path);
     const std::optional<std::string> bytes = ReadDataFile(std::filesystem::u8path(path), kMaxDataFileBytes, "gui");
     if (!bytes)
-        KYV_THROW("Failed to open file ", path);
+        throw CException("Failed to open file " + path, kLoadFont, __LINE__);
     return juce::Typeface::createSystemTypefaceFor(bytes->data(), bytes->size());
 }
 

@@ -43,10 +43,11 @@ void CableStyle::BuildColourTable(juce::Colour inBase)
 
 void CableStyle::RebuildPath(const std::vector<CableNode>& inNodes)
 {
-    const juce::Point<int> origin = getPosition();
     juce::RectangleList<int> dirty;
+    // Segment areas in the component's coordinates where it stands when they
+    // are added: the old ones before the box moves, the new ones after.
     const auto addSegment = [&](juce::Point<int> a, juce::Point<int> b) {
-        const auto r = juce::Rectangle<int>(a, b).expanded(mThickness) - origin;
+        const auto r = juce::Rectangle<int>(a, b).expanded(mThickness) - getPosition();
         if (!r.isEmpty())
             dirty.add(r);
     };

@@ -58,14 +58,14 @@ public:
 
     void BuildColourTable(juce::Colour inBase);
     void RebuildPath(const std::vector<CableNode>& inNodes);
-    // The cable manager's width setting is the tube's thickness.
-    void SetWidth(int inWidth) { mThickness = inWidth; }
+    // The width a layout gives a cable is the tube's thickness: the
+    // component's own bounds follow the points (RebuildPath).
+    void SetComponentWidth(int inWidth) override { mThickness = inWidth; }
     int GetThickness() const { return mThickness; }
     const std::array<juce::Colour, 257>& GetGradient() const { return mGradient; }
     const std::array<juce::Point<int>, kPointCount>& GetDrawnPoints() const { return mPoints; }
 
-    virtual void PaintContent(juce::Graphics& g);
-    void paint(juce::Graphics& g) override { PaintContent(g); }
+    void PaintContent(juce::Graphics& g) override;
 
 private:
     std::array<juce::Colour, 257> mGradient{};

@@ -239,6 +239,9 @@ void RenderEllipseShadow(juce::Graphics& ioGraphics, juce::Rectangle<float> inRe
             .translated(static_cast<float>(inShadow.mOffset.x), static_cast<float>(inShadow.mOffset.y));
     const juce::Rectangle<float> big = Grown(area, 1.5f * s);
     const juce::Rectangle<float> g = inInner ? area : big;
+    // The gradient's stops divide by g's width: an empty g (never reached by
+    // a positive rectangle and a radius of a pixel or more) draws nothing
+    // rather than stops at NaN.
     if (g.getWidth() <= 0.0f || g.getHeight() <= 0.0f)
         return;
     const juce::Colour full = inShadow.mColour;
@@ -267,14 +270,18 @@ void RenderEllipseShadow(juce::Graphics& ioGraphics, juce::Rectangle<float> inRe
     ioGraphics.fillRect(inInner ? inRect : big);
 }
 
-juce::Point<int> ReadOffset(const std::string& inText, const BasicShared& inContext)
+// An offset is "x,y", each an expression truncated toward zero; a value no
+// int holds (NaN, out of range) is refused by its attribute's name rather
+// than converted to whatever the processor makes of it.
+juce::Point<int> ReadOffset(const std::string& inName, const std::string& inText, const BasicShared& inContext)
 {
     std::vector<std::string_view> pieces;
     SplitStringViews(inText, pieces, ",");
     if (pieces.size() != 2)
         KYV_THROW("[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"", inText, "\".");
     const auto read = [&](std::string_view inPiece) {
-        return static_cast<int>(ArithmeticExpression::Evaluate(inPiece, inContext.mDoubleConstants));
+        return DeclarativeUI::TruncateToInt(inName,
+                                            ArithmeticExpression::Evaluate(inPiece, inContext.mDoubleConstants));
     };
     return {read(pieces[0]), read(pieces[1])};
 }
@@ -302,7 +309,7 @@ void ShadowEffect::ReadFromXml(ShadowEffect& ioEffect, const XmlNode* inNode, co
     {
         const std::string text = inContext.ExpandBase(std::string(XmlValue(offset)));
         if (!text.empty())
-            ioEffect.mOffset = ReadOffset(text, inContext);
+            ioEffect.mOffset = ReadOffset(prefix + "-offset", text, inContext);
     }
 }
 
@@ -376,6 +383,8 @@ void IComponentFX::Paint(juce::Graphics& ioGraphics, juce::Rectangle<int> inArea
         Render(ioGraphics, inArea);
         return;
     }
+    // An empty painted area has no pixels to cache: the toolkit makes no
+    // image of zero size, and nothing would show.
     if (!mCachedImage.isValid() && !inArea.isEmpty())
     {
         mCachedImage = juce::Image(juce::Image::ARGB, inArea.getWidth(), inArea.getHeight(), true);

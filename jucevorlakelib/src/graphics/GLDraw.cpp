@@ -61,6 +61,8 @@ void FlattenPath(const juce::Path& inPath, std::vector<Polyline>& outPolylines)
 
 void AppendArcPoints(Polyline& ioPoints, Point inCentre, float inRadius, int inSegments, float inStart, float inEnd)
 {
+    // No segment at all gives no point: a count of 0 would divide the angle
+    // by zero (points at NaN), a negative one would reserve a wrapped size.
     ioPoints.reserve(ioPoints.size() + size_t(std::max(0, inSegments + 1)));
     if (!(inStart < inEnd) || inSegments <= 0)
         return;
@@ -123,6 +125,8 @@ void BuildThickPolyline(const Polyline& inPoints, std::vector<float>& outVertice
         if (d1.getDotProduct(d2) >= -0.75f)
         {
             nB = UnitOf(Normal(d1 + d2));
+            // Repeated points give zero directions: the plain half width then,
+            // not a vertex at infinity.
             const float dot = nB.getDotProduct(Normal(d2));
             lB = std::abs(dot) > 1e-6f ? half / dot : half;
         }
@@ -337,7 +341,10 @@ void DrawThroughStencil(const float* inVertices, int inCount, int inStride, Draw
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilFunc(GL_EQUAL, 1, 1);
     glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
-    callback();
+    // An empty cover draws nothing: calling it would throw on the rendering
+    // thread (ending the process) with the stencil test left on.
+    if (callback)
+        callback();
     glDisable(GL_STENCIL_TEST);
     glClear(GL_STENCIL_BUFFER_BIT);
 }
@@ -346,6 +353,7 @@ void DrawPolyline(const Polyline& inPoints, int inCount, float inOverlap, juce::
                   const std::function<void(juce::OpenGLShaderProgram&)>& inCallback,
                   juce::OpenGLShaderProgram& inProgram)
 {
+    // Never more points than the list holds: a count beyond it would read past its end.
     const int count = std::min<int>(inCount, int(inPoints.size()));
     if (count <= 0)
         return;
@@ -379,6 +387,8 @@ void DrawPolyline(const Polyline& inPoints, int inCount, float inOverlap, juce::
         inProgram.setUniform("offset_x", left);
         inProgram.setUniform("height", inSize.y);
         inProgram.setUniform("iter", j);
+        // Without a callback the chunk keeps the colours already set: calling
+        // an empty one would throw on the rendering thread.
         if (inCallback)
             inCallback(inProgram);
         glBegin(GL_QUADS);
@@ -423,6 +433,8 @@ void RenderToFrameBuffer(FrameTarget* inTarget, DrawCallback inCallback, juce::C
                      inClearColour.getFloatAlpha());
         glClear(GL_COLOR_BUFFER_BIT);
     }
+    // An empty callback renders only the clear: calling it would throw with
+    // the matrix and attributes pushed and the frame buffer still bound.
     if (callback)
         callback();
     inTarget->frameBuffer->releaseAsRenderingTarget();

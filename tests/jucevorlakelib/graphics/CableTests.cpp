@@ -92,12 +92,15 @@ TEST(Cable, TubeIsShadedFromRimToHighlight)
     EXPECT_LT(table[0].getBrightness(), table[255].getBrightness());
     EXPECT_EQ(table[256].getRed(), juce::uint8(0x30 - (0x30 - 255) * 128 / 255));
 
-    style.SetWidth(9);
+    // A layout's width (through the component's own setter) is the tube's
+    // thickness; the box still follows the points.
+    static_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent&>(style).SetComponentWidth(9);
+    EXPECT_EQ(style.GetThickness(), 9);
     style.RebuildPath(cable.GetNodes());
     EXPECT_EQ(style.getBounds(), juce::Rectangle<int>(0, 10, 100, 20));
     juce::Image image(juce::Image::ARGB, 100, 20, true);
     juce::Graphics g(image);
-    style.PaintContent(g);
+    style.paintEntireComponent(g, false);
     // Centre line: the narrowest stroke, near the highlight; the rim: the shadow at half alpha.
     const juce::Colour centre = image.getPixelAt(50, 10);
     const juce::Colour rim = image.getPixelAt(50, 7);

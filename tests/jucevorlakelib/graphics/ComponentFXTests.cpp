@@ -89,6 +89,9 @@ TEST(ComponentFX, StackErrors)
          "[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"3\"."},
         {R"(fx1="inner-shadow" fx1-inner-shadow-offset="1,2,3")",
          "[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"1,2,3\"."},
+        // A number no pixel offset can be is refused, not wrapped.
+        {R"(fx1="drop-shadow" fx1-drop-shadow-offset="0,4000000000")",
+         "attribute fx1-drop-shadow-offset too big: 4000000000 (max 2147483647)"},
     };
     for (const auto& [attributes, message] : cases)
     {

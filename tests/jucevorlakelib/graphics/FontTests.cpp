@@ -54,4 +54,47 @@ TEST(AFont, InstalledTypefacesFilesAndUnknownNames)
     AFont::DestroyInstance();
     std::filesystem::remove_all(folder);
 }
+
+// Both font errors name the failing operation in their location, so a GUI
+// author sees which request failed: a name found nowhere, and a "file" that
+// exists but cannot be read as one (here a folder named like a font).
+TEST(AFont, LoadErrorsNameTheOperation)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    AFont* fonts = AFont::GetInstance();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyv_afont_errors";
+    std::filesystem::create_directories(folder / "fonts" / "Folder.ttf");
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(folder.string() + "/");
+    const auto whatOf = [&](const std::string& inName) {
+        try
+        {
+            fonts->GetFont(inName);
+        }
+        catch (const std::exception& error)
+        {
+            return std::string(error.what());
+        }
+        return std::string();
+    };
+    const struct
+    {
+        std::string mName;
+        std::string mMessage;
+    } cases[] = {
+        {"Nowhere.ttf", "Font Nowhere.ttf not existing on folder fonts/"},
+        {"Folder.ttf", "Failed to open file "},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = whatOf(c.mName);
+        EXPECT_EQ(text.rfind(c.mMessage, 0), 0u) << text;
+        EXPECT_NE(text.find("(AFont::LoadFont:"), std::string::npos) << text;
+        EXPECT_EQ(text.find(".cpp"), std::string::npos) << text;
+    }
+    // Nothing failed is kept: the same request fails again rather than
+    // handing out a default font.
+    EXPECT_FALSE(whatOf("Nowhere.ttf").empty());
+    AFont::DestroyInstance();
+    std::filesystem::remove_all(folder);
+}
 } // namespace

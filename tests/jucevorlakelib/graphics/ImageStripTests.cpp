@@ -114,6 +114,44 @@ TEST_F(ImageStripTest, BadFilesLogAndGiveTheNullImage)
     mLog.Clear();
     EXPECT_FALSE(VorlakeImageManager::ReadImageStrip(notStrip, 0).isValid());
     EXPECT_TRUE(mLog.Take().empty());
+
+    // A strip that cannot be opened says why, after the file's name.
+    const std::string missing = (mDir / "gone.qstr").string();
+    EXPECT_FALSE(VorlakeImageManager::ReadImageStrip(missing, 0).isValid());
+    const std::string line = mLog.Find("Failed to read image strip file '" + missing + "': ");
+    EXPECT_NE(line.find("No such file"), std::string::npos) << line;
+}
+
+// The size fields of image headers, JPEG segments followed to their
+// start-of-frame; a walk that leaves the file or meets no segment marker
+// gives no size.
+TEST_F(ImageStripTest, HeaderSizesFromBytes)
+{
+    using Vorlake::JuceVorlakeLib::ReadImageHeaderSizeFrom;
+    const std::string jpegStart("\xFF\xD8", 2);
+    const std::string app0 = std::string("\xFF\xE0\x00\x10", 4) + std::string(14, '\0');
+    const std::string sof = std::string("\xFF\xC2\x00\x11\x08\x01\x2C\x00\xC8", 9) + std::string(10, '\0');
+    const struct
+    {
+        const char* mWhat;
+        std::string mBytes;
+        bool mValid;
+        int32_t mWidth;
+        int32_t mHeight;
+    } cases[] = {
+        {"jpeg after an app segment", jpegStart + app0 + sof, true, 200, 300},
+        {"jpeg ending before its frame", jpegStart + app0 + std::string(8, '\xFF'), false, 0, 0},
+        {"jpeg segment without marker", jpegStart + app0 + std::string(20, 'x'), false, 0, 0},
+        {"gif", std::string("GIF89a\x40\x01\xF0\x00", 10) + std::string(14, '\0'), true, 320, 240},
+        {"strip", std::string("QSTR\1\0\0\0\3\0\0\0\x06\0\0\0\x04\0\0\0", 20) + std::string(4, '\0'), true, 6, 4},
+        {"strip of 23 bytes", std::string("QSTR\1\0\0\0\3\0\0\0\x06\0\0\0\x04\0\0\0", 20) + "abc", false, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const auto size = ReadImageHeaderSizeFrom(c.mBytes);
+        EXPECT_EQ(size.valid, c.mValid) << c.mWhat;
+        EXPECT_EQ(juce::Point<int>(size.width, size.height), juce::Point<int>(c.mWidth, c.mHeight)) << c.mWhat;
+    }
 }
 
 TEST_F(ImageStripTest, SequenceFramePrefersTheStripFile)
@@ -166,7 +204,23 @@ TEST_F(ImageStripTest, CaseCheckNamesTheExpectedElement)
                   std::string::npos)
             << e.what();
     }
-    EXPECT_THROW(manager->CheckPathCase((mDir / "nothing/knob.png").string()), Vorlake::CException);
+    // A missing element names the path reached and the checker, not a file
+    // of the build.
+    try
+    {
+        manager->CheckPathCase((mDir / "nothing/knob.png").string());
+        ADD_FAILURE() << "missing path accepted";
+    }
+    catch (const Vorlake::CException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("Internal error: path doesn't exist: " + (mDir / "nothing").string() +
+                                                  "(jucevorlakelib/src/CaseChecker:",
+                                              0),
+                  0u)
+            << e.what();
+    }
+    // A path through ".." (the shared folder beside the resources) exists.
+    EXPECT_NO_THROW(manager->CheckPathCase((mDir / "images/../images/knob.png").string()));
     manager->SetEnabled(false);
     EXPECT_NO_THROW(manager->CheckPathCase((mDir / "Images/knob.png").string()));
 }

@@ -273,8 +273,8 @@ void CableManager::LayoutChildren()
     const int width = mInputs.front()->getWidth();
     for (auto& cable : mCables)
         if (cable != nullptr)
-            cable->GetStyle().SetWidth(width);
-    mCurrentCable->GetStyle().SetWidth(width);
+            cable->GetStyle().SetComponentWidth(width);
+    mCurrentCable->GetStyle().SetComponentWidth(width);
     for (int i = 0; i < static_cast<int>(mCables.size()); ++i)
         UpdateCable(i);
 }
