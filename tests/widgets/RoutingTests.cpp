@@ -534,6 +534,33 @@ TEST_F(ModulesTest, ASingleModuleAndTooFewPositions)
     EXPECT_NE(Error().find("Module Manager - This component must contain at least two modules"), std::string::npos);
 }
 
+TEST_F(ModulesTest, EmptyIndexReadsOnlyLeadingDigits)
+{
+    // With one module, the second column shows the empty index at load: its
+    // value tells which index the attribute gave.
+    const auto shownAtLoad = [&](const std::string& inAttribute) {
+        std::string node = Node(1);
+        node.insert(node.find(" x="), inAttribute);
+        // The previous build's widgets go first, so that they do not answer the reset.
+        mBuilder.reset();
+        mRoot.reset();
+        SetIndex("Pos 1", 0);
+        SetIndex("Pos 2", 0);
+        EXPECT_TRUE(Build(node)) << Error();
+        return Value("Pos 2");
+    };
+    const float none = shownAtLoad("");
+    ASSERT_NE(none, 0.6f);
+    const struct
+    {
+        const char* mText;
+        bool mReadsThree;
+    } cases[] = {{"3", true}, {"3rd", true}, {"+3", false}, {"-3", false}, {" 3", false}, {"x3", false}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(shownAtLoad(std::string(R"( empty-index=")") + c.mText + "\""), c.mReadsThree ? 0.6f : none)
+            << c.mText;
+}
+
 // -- Effect pedals -------------------------------------------------------------------
 
 class PedalsTest : public WidgetBuildTest

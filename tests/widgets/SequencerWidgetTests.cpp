@@ -150,6 +150,17 @@ TEST_F(StepSequencerTest, SetToolPaintsCrossedStepsAndLineToolFillsSkippedOnes)
     EXPECT_NEAR(Value("S3"), 0.5f, 0.02f) << "reset value";
 }
 
+TEST_F(StepSequencerTest, TheLengthAtLoadIsTheOneTheParameterHolds)
+{
+    // Nothing changes after the build: the shading must already follow "Len".
+    Set("Len", 2.0f / 3.0f); // 1 + 2/3 * 3 = 3 steps
+    StepSequencer& seq = Plain(R"(min-step="1" draw-gradient="0" axis-color="00000000")");
+    EXPECT_EQ(seq.GetActiveLength(), 3u);
+    const juce::Image image = sctest::Paint(seq, "step_sequencer_length_at_load");
+    EXPECT_EQ(image.getPixelAt(60, 50), image.getPixelAt(10, 50)) << "step 2 is active";
+    EXPECT_NE(image.getPixelAt(90, 50), image.getPixelAt(10, 50)) << "step 3 is shaded";
+}
+
 TEST_F(StepSequencerTest, ShiftRotatesOnlyTheActiveSteps)
 {
     StepSequencer& seq = Plain(R"(min-step="1")");

@@ -275,8 +275,17 @@ TEST_F(SliderViewDrawingTest, SoftKnobAttributesReachTheTable)
               juce::Colour(0xFF112233u));
     EXPECT_EQ(static_cast<const std::string&>(table.Find("center-value-icon-text")->mGetter(knob)), "x");
     EXPECT_NE(table.Find("ring-gradient-color"), nullptr);
-    EXPECT_EQ(table.Find("center-outer-outline-gradient"), nullptr) << "only the inner family exposes its flag";
-    EXPECT_NE(table.Find("center-outline-gradient"), nullptr);
+    // Every outline family lists its gradient flag; only the inner one is on by default.
+    for (const auto& [name, on] : {std::pair{"center-outline-gradient", true},
+                                   {"center-outer-outline-gradient", false},
+                                   {"center-extra-outline-gradient", false}})
+    {
+        const AttributeAccessor* flag = table.Find(name);
+        ASSERT_NE(flag, nullptr) << name;
+        EXPECT_EQ(static_cast<bool>(flag->mDefault), on) << name;
+        EXPECT_EQ(static_cast<bool>(flag->mGetter(knob)), on) << name;
+    }
+    EXPECT_EQ(table.Find("ring-hover-color"), nullptr) << "set by the node and its slot only";
     for (const char* name : {"center-text-auto-rotate", "shadow-hover-color", "bipolar-side-opacity",
                              "ring-inner-shadow-position", "center-extra-outline-hover-color"})
         EXPECT_NE(table.Find(name), nullptr) << name;

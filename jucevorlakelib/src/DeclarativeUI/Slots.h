@@ -44,6 +44,10 @@ public:
     // slot does not exist.
     bool GetSlot(const std::string& inName, RegistryEntry& outEntry);
 
+    // Whether a slot of that name is registered already; unlike GetSlot it
+    // never asks RegisterSlotImpl to create one.
+    bool HasSlot(std::string_view inName) const { return mSlots.Find(inName) != nullptr; }
+
     // Ends every connection that the SignalConnector made to these slots and
     // is still connected. Called by the destructor; never throws.
     void DisconnectIncomingConnections() noexcept;

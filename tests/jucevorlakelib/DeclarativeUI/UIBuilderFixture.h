@@ -28,6 +28,7 @@ public:
     explicit Probe(const std::string& inTitle) : SmartComponent(inTitle)
     {
         RegisterSignal<void()>("Ping", &mPing);
+        RegisterSignal<void(int)>("PingInt", &mPingInt);
         RegisterSlot<void()>("Pong", [this] { ++mReceived; });
     }
     void RefreshForDisplay() override
@@ -36,6 +37,7 @@ public:
         SmartComponent::RefreshForDisplay();
     }
     SignalOf<void()> mPing;
+    SignalOf<void(int)> mPingInt;
     int mReceived = 0;
     int mDisplayRefreshes = 0;
 };

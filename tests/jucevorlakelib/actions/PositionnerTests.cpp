@@ -97,6 +97,26 @@ TEST_F(PositionnerTest, LayoutsPlaceByFractionsOfTheParentSize)
     }
 }
 
+TEST_F(PositionnerTest, WildcardConnectReachesOnlyPositionersThatAlreadyServeTheSlot)
+{
+    // Both positioners could serve "UseLayout"; only "Pos2" has been asked for
+    // it, by the direct connection. The wildcard names no component and must
+    // leave "Pos1" alone, so A keeps its place when the probe sends 0.
+    ASSERT_TRUE(Build(R"(<components><smartcomponent title="Panel" x="0" y="0" w="400" h="300">)" +
+                      Box("A", 5, 5, 40, 20) + Box("B", 7, 9, 30, 10) +
+                      R"(</smartcomponent><probe title="Src" x="0" y="0" w="10" h="10"/></components>
+        <actions><positionner title="Pos1" parent="Panel"><layout name="L"><component name="A" x="0" y="0"/>
+        </layout><layouts><item name="L"/></layouts></positionner>
+        <positionner title="Pos2" parent="Panel"><layout name="L"><component name="B" x="100" y="30"/>
+        </layout><layouts><item name="L"/></layouts></positionner>
+        <connect signal="PingInt" src="Src" slot="UseLayout" dest="Pos2"/>
+        <connect signal="PingInt" src="Src" slot="UseLayout" dest="Pos" subname="1"/></actions>)"))
+        << Error();
+    Get<Probe>("Src").mPingInt(0);
+    EXPECT_EQ(Bounds("B").getPosition(), juce::Point<int>(100, 30));
+    EXPECT_EQ(Bounds("A").getPosition(), juce::Point<int>(5, 5));
+}
+
 TEST_F(PositionnerTest, ParameterChoosesTheLayoutAndParentResizesApplyItAgain)
 {
     // "Size" has three values and starts at 0.5: index 1.

@@ -2062,8 +2062,11 @@ void UIBuilder::BuildConnectNode(const XmlNode& inNode)
         if (auto* slots = dynamic_cast<Slots*>(listener);
             slots && (dest == "*" || name.find(dest) != std::string::npos))
         {
-            RegistryEntry entry;
-            if (slots->GetSlot(slot, entry) && SignalConnector(sourceRegistry, slots).Connect(signal, slot))
+            // Only an action that already serves the slot is a target: asking
+            // for it would make every action that could create the slot on
+            // demand (a layout switcher's "UseLayout") join a broadcast that
+            // was written for the components.
+            if (slots->HasSlot(slot) && SignalConnector(sourceRegistry, slots).Connect(signal, slot))
                 NotifyConnection(*sourceRegistry, source, signal, name, slot);
         }
 }

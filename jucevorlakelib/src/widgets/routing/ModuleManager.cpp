@@ -9,11 +9,32 @@
 #include "basictools/XmlTools.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <limits>
+#include <string_view>
 
 namespace Vorlake::JuceVorlakeLib
 {
 using namespace DeclarativeUI;
+
+namespace
+{
+// The decimal digits the text starts with, 0 when it starts with none: no
+// blank or sign is read, and a run too long for an int stops at its maximum.
+int LeadingDigits(std::string_view inText)
+{
+    int value = 0;
+    for (const char c : inText)
+    {
+        if (c < '0' || c > '9')
+            break;
+        const int digit = c - '0';
+        if (value > (std::numeric_limits<int>::max() - digit) / 10)
+            return std::numeric_limits<int>::max();
+        value = value * 10 + digit;
+    }
+    return value;
+}
+} // namespace
 
 ModuleManager::ModuleManager(const std::string& inName, IViewControllerGenerator* inGenerator,
                              const std::vector<int>& inParamIds, int inEmptyIndex)
@@ -31,7 +52,7 @@ std::unique_ptr<SmartComponent> ModuleManager::Create(UIBuilder& ioBuilder, cons
 {
     int empty = 0;
     if (const XmlAttribute* attribute = FindXmlAttribute(&inNode, "empty-index"))
-        empty = std::atoi(std::string(XmlValue(attribute)).c_str());
+        empty = LeadingDigits(XmlValue(attribute));
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     return std::make_unique<ModuleManager>(inName, &ioBuilder, BoundIds(record), empty);

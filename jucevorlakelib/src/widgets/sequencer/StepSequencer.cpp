@@ -169,7 +169,16 @@ std::unique_ptr<SmartComponent> StepSequencer::Create(UIBuilder& ioBuilder, cons
     const std::vector<int> ids =
         record.mParamIds.empty() && record.mParamId != -1 ? std::vector<int>{record.mParamId} : record.mParamIds;
     auto sequencer = std::make_unique<StepSequencer>(inName, attributes, &ioBuilder, ids);
-    FinishParameterWidget(inNode, inName, shared, record, *sequencer, *sequencer, false);
+    // The sequencer's node takes no binding attributes of its own ("macro-param-id",
+    // "param-tooltip-name" belong to its step sliders): MIDI learn and the tooltip
+    // options only.
+    sequencer->InitMidiAssignables(BuildMidiAssignmentManager(shared), sequencer.get());
+    ApplyParamDisplayOptions(sequencer.get(), *sequencer, BuildParamTooltipManager(shared), record);
+    // The constructor takes the length as the length parameter's item index
+    // (0 for a continuous parameter), not the length that value stands for:
+    // without this refresh the editor opens with used steps shaded as unused
+    // until the parameter first changes.
+    sequencer->RefreshFromParameters();
     return sequencer;
 }
 

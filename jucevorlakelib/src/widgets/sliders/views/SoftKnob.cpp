@@ -461,17 +461,29 @@ const AttributesTable& SoftKnob::GetAttributes() const
                     t, x + inSuffix, inKind, inDefault,
                     [ family, inMember ](SoftKnob & k) -> auto& { return k.mOutlines[family].*inMember; });
             };
+            // Every family exposes its gradient flag, as it reads one from the
+            // node: the inner outline's defaults on, the two others off.
+            // (Listing the flag for the inner outline only would leave the two
+            // outer ones out of restyling and cloning although their nodes set it.)
+            const bool inner = family == kCenterOutline;
             row("", K::Double, 0.0f, &CenterOutline::mThickness);
+            if (!inner)
+            {
+                row("-color", K::Colour, unset, &CenterOutline::mColour);
+                row("-hover-color", K::Colour, unset, &CenterOutline::mHoverColour);
+            }
             row("-contrast", K::Double, 0.1f, &CenterOutline::mContrast);
+            row("-gradient", K::Bool, inner, &CenterOutline::mGradient);
             row("-gradient-follow-value", K::Bool, false, &CenterOutline::mFollowValue);
             row("-gradient-size", K::Double, 1.0f, &CenterOutline::mGradientSize);
             row("-gradient-angle", K::Double, 0.0f, &CenterOutline::mGradientAngle);
             row("-gradient-start-color", K::Colour, unset, &CenterOutline::mStartColour);
             row("-gradient-end-color", K::Colour, unset, &CenterOutline::mEndColour);
-            row("-color", K::Colour, unset, &CenterOutline::mColour);
-            row("-hover-color", K::Colour, unset, &CenterOutline::mHoverColour);
-            if (family == kCenterOutline)
-                row("-gradient", K::Bool, true, &CenterOutline::mGradient);
+            if (inner)
+            {
+                row("-color", K::Colour, unset, &CenterOutline::mColour);
+                row("-hover-color", K::Colour, unset, &CenterOutline::mHoverColour);
+            }
         }
         KYV_SLIDER_ROW(SoftKnob, t, "border-hover-color", K::Colour, C, unset, mBorderHoverColour);
         KYV_SLIDER_ROW(SoftKnob, t, "hover-color-on-ring", K::Bool, bool, true, mHoverColorOnRing);
@@ -481,7 +493,8 @@ const AttributesTable& SoftKnob::GetAttributes() const
         KYV_SLIDER_ROW(SoftKnob, t, "shadow-offset-x-factor", K::Double, float, 4.0f, mShadowOffsetX);
         KYV_SLIDER_ROW(SoftKnob, t, "shadow-offset-y-factor", K::Double, float, 4.0f, mShadowOffsetY);
         KYV_SLIDER_ROW(SoftKnob, t, "shadow-hover-color", K::Colour, C, C(0x90000000u), mShadowHoverColour);
-        KYV_SLIDER_ROW(SoftKnob, t, "ring-hover-color", K::Colour, C, unset, mRingHoverColour);
+        // "ring-hover-color" has no row: the node and the "SetRingHoverColor"
+        // slot set it, the table does not list it.
         ViewDrawing::AddShadowPositionRow(t, "ring-inner-shadow-position", &SoftKnob::mRingInnerShadowPosition,
                                           "ring shadow position");
         ViewDrawing::AddShadowPositionRow(t, "ring-drop-shadow-position", &SoftKnob::mRingDropShadowPosition,
