@@ -495,7 +495,10 @@ void RemoteController::AddPresetCommands()
         std::uint32_t instrument = 0;
         if (!inTokens.At(3).empty())
         {
-            // The catalogue name, or the full name users see ("KYV V").
+            // The catalogue name, or the full name users see ("KYV V"): the
+            // reply lists each preset with that full name, and refusing the
+            // name it prints would answer "Could not find instrument" for an
+            // instrument the console has just shown.
             instrument = ResolveInstrument(inTokens.At(3));
             if (instrument == 0)
                 return "Could not find instrument " + inTokens.At(3);
