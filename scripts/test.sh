@@ -55,22 +55,22 @@ run_tests "ctest" "$KYV_ROOT/build"
 if [ "${KYV_SKIP_SANITIZERS:-0}" != "1" ]; then
   # A sanitizer compile takes more memory than a plain one (up to 1.2 GB for a
   # toolkit unit, even at -O1 with line tables only): fewer run at once unless
-  # KYV_JOBS is given. The sanitizer tree has no benchmarks.
+  # KYV_JOBS is given. The sanitizer tree has no benchmarks. A sanitized test
+  # program can take well over a gigabyte too (shadow memory, the quarantine):
+  # as many tests run at once as memory holds, so none is killed.
   asan_jobs="$KYV_BUILD_JOBS"
   asan_links="$KYV_LINK_JOBS"
+  asan_test_jobs="$KYV_JOBS"
   if [ -z "${KYV_JOBS_GIVEN:-}" ]; then
     jobs=$(kyv_jobs_for 1048576 "$KYV_JOBS")
     links=$(kyv_jobs_for 4194304 "$KYV_JOBS")
     [ "$jobs" -lt "$asan_jobs" ] && asan_jobs="$jobs"
     [ "$links" -lt "$asan_links" ] && asan_links="$links"
+    asan_test_jobs=$(kyv_jobs_for 1258291 "$KYV_JOBS")
   fi
   KYV_BUILD_JOBS="$asan_jobs" KYV_LINK_JOBS="$asan_links" \
     kyv_timed "build (sanitizers)" kyv_build "$KYV_ROOT/build-asan" -DENABLE_SANITIZERS=ON \
       -DKYV_BUILD_BENCH=OFF
-  # A sanitized test program can take well over a gigabyte (shadow memory, the
-  # quarantine): as many run at once as memory holds, so none is killed.
-  asan_test_jobs="$KYV_JOBS"
-  [ -z "${KYV_JOBS_GIVEN:-}" ] && asan_test_jobs=$(kyv_jobs_for 1258291 "$KYV_JOBS")
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_tests "ctest (sanitizers)" "$KYV_ROOT/build-asan" "$asan_test_jobs"
   # The quick ThreadSanitizer checks: a few files instrumented in a tree of
