@@ -68,13 +68,14 @@ if [ "${KYV_SKIP_SANITIZERS:-0}" != "1" ]; then
     [ "$links" -lt "$asan_links" ] && asan_links="$links"
     asan_test_jobs=$(kyv_jobs_for 1258291 "$KYV_JOBS")
   fi
+  # The quick ThreadSanitizer checks first: a few files instrumented in a tree
+  # of their own (the whole-tree run, scripts/tsan.sh, takes an hour). The log
+  # then ends with the sanitized pass's own test results.
+  kyv_timed "ThreadSanitizer (quick)" bash "$KYV_ROOT/scripts/tsan.sh" quick
   KYV_BUILD_JOBS="$asan_jobs" KYV_LINK_JOBS="$asan_links" \
     kyv_timed "build (sanitizers)" kyv_build "$KYV_ROOT/build-asan" -DENABLE_SANITIZERS=ON \
       -DKYV_BUILD_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_tests "ctest (sanitizers)" "$KYV_ROOT/build-asan" "$asan_test_jobs"
-  # The quick ThreadSanitizer checks: a few files instrumented in a tree of
-  # their own (the whole-tree run, scripts/tsan.sh, takes an hour).
-  kyv_timed "ThreadSanitizer (quick)" bash "$KYV_ROOT/scripts/tsan.sh" quick
 fi
 echo "All tests passed."

@@ -64,9 +64,14 @@ rm -f "$dir/ctest-tsan-junit.xml" "$dir/ctest-tsan-gui-junit.xml"
 status=0
 kyv_timed "ctest (ThreadSanitizer)" ctest --test-dir "$dir" --output-on-failure -j "$KYV_BUILD_JOBS" --timeout 900 \
   -R "$regex" -LE host-gui --output-junit "$dir/ctest-tsan-junit.xml" || status=$?
-# The editor tests driven by X input, each on an X server of its own, a few at a time.
-kyv_timed "ctest (ThreadSanitizer, editor by X input)" ctest --test-dir "$dir" --output-on-failure -j 3 \
-  --timeout 900 -R "$regex" -L host-gui --output-junit "$dir/ctest-tsan-gui-junit.xml" || status=$?
+# The editor tests driven by X input, each on an X server of its own, a few at a
+# time; skipped when the selection holds none (an empty run would end the log
+# with "No tests were found").
+gui_count=$(ctest --test-dir "$dir" -N -R "$regex" -L host-gui | sed -n 's/^Total Tests: *//p')
+if [ "${gui_count:-0}" -gt 0 ]; then
+  kyv_timed "ctest (ThreadSanitizer, editor by X input)" ctest --test-dir "$dir" --output-on-failure -j 3 \
+    --timeout 900 -R "$regex" -L host-gui --output-junit "$dir/ctest-tsan-gui-junit.xml" || status=$?
+fi
 reports=$(cat "$dir/ctest-tsan-junit.xml" "$dir/ctest-tsan-gui-junit.xml" 2>/dev/null |
   grep -o "WARNING: ThreadSanitizer: [a-z -]*" | sort | uniq -c || true)
 echo "ThreadSanitizer reports: ${reports:-none}"
