@@ -343,6 +343,24 @@ TEST_F(TopLevelTest, WindowTitleBarAndCloseButton)
     EXPECT_EQ(image.getPixelAt(5, 50).getARGB(), 0xFFFF0000u) << "inside the doubled bar";
     EXPECT_EQ(image.getPixelAt(5, 53).getARGB(), 0xFF00FF00u) << "below it";
 
+    // The cross takes "close-button-hover-color" under the mouse, and keeps
+    // the title's text colour without one.
+    for (const bool withHover : {true, false})
+    {
+        SCOPED_TRACE(withHover);
+        ASSERT_TRUE(
+            BuildWithShared({}, std::string(R"(<window title="W" x="0" y="0" w="200" h="100" window-title="Hi" )") +
+                                    R"(title-text-color="FF0000FF" )" +
+                                    (withHover ? R"(close-button-hover-color="FFFF0000")" : "") + "/>"))
+            << Error();
+        auto& hovered = Get<AWindow>("W");
+        Button& close = hovered.GetCloseButton();
+        close.mouseEnter(MouseAt(close, 2.0f, 2.0f, {}));
+        EXPECT_EQ(close.GetLookColour(SmartComponent::kTextColour, SmartComponent::kHoverLook).getARGB(),
+                  withHover ? 0xFFFF0000u : 0xFF0000FFu);
+        EXPECT_EQ(close.GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook).getARGB(), 0xFF0000FFu);
+    }
+
     EXPECT_FALSE(BuildWithShared({}, R"(<window title="W" x="0" y="0" w="200" h="100"/>)"));
     EXPECT_NE(Error().find("window-title"), std::string::npos) << Error();
 }

@@ -172,6 +172,12 @@ public:
         mInactiveTextColour = inOff;
         mActiveTextColour = inOn;
     }
+    // The text colour while hovered (ARGB; transparent white is none).
+    void SetHoverTextColour(std::uint32_t inColour)
+    {
+        mHoverTextColour = inColour;
+        ApplyStateColours(mToggleState);
+    }
     void ApplyBorderStateColours(bool inOn);
     // The text and background colours of a state, whichever state the button
     // is in now (the normal look's colour where the states share one).

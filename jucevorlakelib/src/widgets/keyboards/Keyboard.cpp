@@ -103,6 +103,8 @@ Keyboard::Keyboard(const std::string& inName, IViewControllerGenerator* inGenera
     const std::string sizeName = VorlakeImageManager::GetInstance()->ReplaceTokens("__SIZE__");
     const std::string resolved = ReplaceAll(path, "__SIZE__", sizeName);
     std::string folder;
+    // A folder found nowhere is named in the error: cutting a path out of an
+    // empty lookup result would only report a string position out of range.
     if (!Resources::GetInstance()->FindFile(resolved, folder, true))
         KYV_THROW("Keyboard ", inName, ": image folder not found: ", resolved);
     const std::string prefix = folder + (inAttributes.mOnly200pImages ? resolved : path);

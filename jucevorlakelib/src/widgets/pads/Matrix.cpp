@@ -131,6 +131,8 @@ void MatrixLine::UpdateViewFromModel(int /*inParamId*/)
 
 void MatrixLine::PaintContent(juce::Graphics& ioGraphics)
 {
+    // The look the GUI file gives the row (background, border) stays under
+    // its cells: painting only the cells dropped a background set in XML.
     SmartComponent::PaintContent(ioGraphics);
     const int bits = GetBits();
     for (int i = 0; i < mColumnCount && i < 31; ++i)
@@ -255,6 +257,7 @@ void MatrixHighlight::LayoutChildren()
 
 void MatrixHighlight::PaintContent(juce::Graphics& ioGraphics)
 {
+    // As for the rows: the grid's own look is drawn under its lines.
     SmartComponent::PaintContent(ioGraphics);
     if (mColumnX.empty() || mRowY.empty())
         return;

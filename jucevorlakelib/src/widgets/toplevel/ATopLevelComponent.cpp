@@ -377,7 +377,11 @@ AWindow::AWindow(const std::string& inName, const WindowAttribute& inAttributes)
     mOwnedCloseButton = std::make_unique<Button>(inName + "_Close", false);
     mCloseButton = mOwnedCloseButton.get();
     mCloseButton->setSize(mCloseButtonSide, mCloseButtonSide);
+    mCloseButton->SetStateTextColours(mTitleTextColour.getARGB(), mTitleTextColour.getARGB());
     mCloseButton->SetTextColour(mTitleTextColour);
+    // A cross that is drawn at all may take its own colour under the mouse.
+    if (mTitleTextColour.getAlpha() != 0)
+        mCloseButton->SetHoverTextColour(inAttributes.closeButtonHoverColour.getARGB());
     // The cross is a glyph of the product's own font ("Vorlake.ttf"); the
     // toolkit's stand-in for a missing font would draw an empty box.
     if (auto* lookAndFeel = dynamic_cast<ALookAndFeel*>(&getLookAndFeel()))
