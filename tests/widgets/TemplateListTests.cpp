@@ -237,6 +237,30 @@ TEST_F(TemplateListTest, GridWrapsAtTheContainerWidth)
     EXPECT_EQ(list.getHeight(), 5);
 }
 
+// A copy takes its template's look: what the GUI file gives the row shows on
+// every copy.
+TEST_F(WidgetBuildTest, TemplateCopiesTakeTheTemplatesLook)
+{
+    ASSERT_TRUE(Build(R"(<dynalist title="D" x="0" y="0" w="100" h="200" template-comp="Row" initial-nb-elem="2">)"
+                      R"(<smartcomponent title="Row" x="0" y="0" w="40" h="30" bg-color="FF00FF00" check-bounds="0">)"
+                      R"(<smartcomponent title="Knob" x="5" y="5" w="20" h="20" bg-color="FFFF0000"/></smartcomponent>)"
+                      "</dynalist>"))
+        << Error();
+    DynaList& list = Get<DynaList>("D");
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        SmartComponent* row = list.GetItem(i);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
+                  juce::Colour(0xFF00FF00u));
+        SmartComponent* knob = row->FindChild(std::to_string(i) + "Knob", false);
+        ASSERT_NE(knob, nullptr);
+        EXPECT_EQ(knob->GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
+                  juce::Colour(0xFFFF0000u));
+    }
+}
+
 TEST_F(TemplateListTest, VerticalListsStackTheirCopies)
 {
     DynaList& list = Dyna(R"(padding="2" initial-nb-elem="2")");

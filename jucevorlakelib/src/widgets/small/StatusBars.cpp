@@ -252,6 +252,8 @@ void StatusBarControlled<T>::CheckParamKinds(const std::vector<int>& inParamIds)
     mProgressParamId = inParamIds.empty() ? -1 : inParamIds.front();
     if (inParamIds.size() == 2)
         mStatusParamId = inParamIds[1];
+    // Thrown as the builder's own exception, so the report names where the
+    // check failed; the texts are the ones GUI authors know.
     if (mProgressParamId >= 0 && Envelopes::GetParamDataSize(*this, mProgressParamId) > 0)
         KYV_THROW("StatusBar first param should be a float (Progress)");
     if (mStatusParamId >= 0 && Envelopes::GetParamDataSize(*this, mStatusParamId) == 0)
