@@ -417,6 +417,9 @@ void VoiceEngine::StepLevelsAndEnvelopes(Voice& v)
         if (ov.levelSmoothed != ov.levelTarget)
         {
             ov.levelSmoothed += (ov.levelTarget - ov.levelSmoothed) * kLevelGlide;
+            // Snapped when close: the step falls below the value's rounding a
+            // few units of the last place short of the target, and the level
+            // would glide (and keep the voice off its fast path) for ever.
             if (std::fabs(ov.levelTarget - ov.levelSmoothed) < 1e-3)
                 ov.levelSmoothed = ov.levelTarget;
             env.mOperatorLevel = static_cast<int>(ov.levelSmoothed);

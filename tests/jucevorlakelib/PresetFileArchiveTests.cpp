@@ -390,6 +390,18 @@ TEST(PresetArchiveTest, MetadataNumbersAreDecimalTexts)
     std::istringstream stream(WithPlaylistMetadata("1"));
     ReadPresetDataFromStream(preset, stream);
     EXPECT_TRUE(preset.mId.mCharacteristics.empty());
+
+    // And when the file has groups of its own: the record's earlier groups
+    // must not ride along into the next save of the preset read.
+    PresetData written;
+    written.mId.mName = "N";
+    written.mId.mCharacteristics = {{"Mood", {"Dark"}}};
+    const std::string text = Write(written);
+    PresetData reused;
+    reused.mId.mCharacteristics = {{"Old", {"x"}}, {"Mood", {"Warm"}}};
+    std::istringstream again(text, std::ios::binary);
+    ReadPresetDataFromStream(reused, again);
+    EXPECT_EQ(reused.mId.mCharacteristics, written.mId.mCharacteristics);
 }
 
 class NonSeekableBuffer : public std::streambuf

@@ -198,6 +198,22 @@ TEST(PresetSlotsTest, ExtractFromContainerWithoutPartLists)
     EXPECT_EQ(container.mSlotIds.size(), 2u);
 }
 
+TEST(PresetSlotsTest, ExtractedSlotGetsNoPartIdsOfTheOtherSlot)
+{
+    // Slot 1 held a preset with two slots of its own; slot 2's part list
+    // describes slot 2 only and must not end up on the extracted preset.
+    PresetData container = MakeTwoPartMulti();
+    PresetDataId own1("Mine", "Own 1", "Bass", "Ann"), own2("Mine", "Own 2", "Bass", "Ann");
+    PresetDataId other("Theirs", "Other", "Pad", "Bo");
+    container.mSlotPartIds = {{own1, own2}, {other, other}};
+    ASSERT_TRUE(container.ConvertMeridoxSlotToPluginSingle(1, false));
+    ASSERT_EQ(container.mSlotIds.size(), 2u);
+    EXPECT_EQ(container.mSlotIds[1].mName, "Own 2");
+    ASSERT_EQ(container.mSlotPartIds.size(), 2u);
+    EXPECT_TRUE(container.mSlotPartIds[0].empty());
+    EXPECT_TRUE(container.mSlotPartIds[1].empty());
+}
+
 TEST(PresetSlotsTest, ReplaceSlot)
 {
     PresetData multi = MakeTwoPartMulti();

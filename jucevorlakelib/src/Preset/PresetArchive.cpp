@@ -525,7 +525,10 @@ void UnpackMetadata(PresetDataId& ioId)
     ioId.mArtist = string("Artist");
     ioId.mSubtype = string("Subtype");
     ioId.mType = string("Type");
-    // The file's groups replace whatever the target held.
+    // The file's groups replace whatever the target held, also when the file
+    // has groups of its own: a record read into twice would otherwise keep the
+    // first preset's groups beside the second's, and the next save would write
+    // them into the second preset's file.
     ioId.mCharacteristics.clear();
     if (const std::string* characteristics = text("Characteristics"))
         ParseCharacteristics(*characteristics, ioId.mCharacteristics);

@@ -199,6 +199,9 @@ bool PresetData::ConvertMeridoxSlotToPluginSingle(std::uint32_t inSlot, bool inK
         newSlots = std::move(mSlotPartIds[inSlot - 1]);
     mId = std::move(newMain);
     mSlotIds = std::move(newSlots);
+    // Sized to the new slot list but emptied: the container's part lists describe
+    // its own slots, and keeping them would pin the other slot's part ids on the
+    // extracted preset's slots.
     mSlotPartIds.assign(mSlotIds.size(), {});
     if (!keptName.empty())
         mId.mName = keptName;
@@ -263,6 +266,9 @@ bool PresetData::ReplaceMeridoxSlotWithPluginSingle(const PresetData& inSource, 
     EraseWithPrefix(mData, prefix);
     for (const auto& [key, value] : inSource.mValues)
         mValues[prefix + key] = value;
+    // Hardware mappings get the same slot-2 numbering as a converted single:
+    // copied unchanged, extracting the slot again would take 20 off each and
+    // corrupt them.
     InsertSlotData(mData, inSource.mData, inSlot);
     return true;
 }

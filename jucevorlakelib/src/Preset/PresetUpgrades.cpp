@@ -276,8 +276,11 @@ bool PresetData::ApplyVersionUpgrades(std::uint32_t inSlot)
     const bool mainIsMulti = mId.mMode == PresetDataId::eMode_Multi;
 
     // Algorithms were once stored over 32 positions, now over 31. A value the
-    // rule wrote itself is a multiple of 1/31 and passes through unchanged; a
-    // preset without the value is left as it is.
+    // rule wrote itself is a multiple of 1/31 and passes through unchanged.
+    // A preset without the value is left as it is rather than thrown out with
+    // a bare map-lookup error: the start-up preset and the browser upgrade
+    // presets outside any handler (an exception there escapes a host call),
+    // and the throw would come after earlier rules had already changed it.
     if (instrument == kyv)
     {
         const auto algorithm = mValues.find(prefix + "Algorithm");
