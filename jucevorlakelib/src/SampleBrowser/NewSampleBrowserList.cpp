@@ -580,6 +580,9 @@ std::unique_ptr<SmartComponent> NewSampleList::Create(UIBuilder& ioBuilder, cons
 
 bool NewSampleList::IsAcceptedFile(const fs::path& inPath) const
 {
+    // A file without an extension is never a sample here, even for a
+    // wildcard that ends in ";": the removal, which deletes only files with a
+    // sample extension, could not take back a row it had shown.
     std::string extension = inPath.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
