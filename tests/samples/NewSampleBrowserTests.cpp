@@ -70,6 +70,17 @@ protected:
             fs::remove(GetSoundDesignMarkerPath(), ignored);
     }
 
+    // Writes the sound-design marker, only into the program-data folder ctest
+    // gives this program.
+    static void SoundDesignModeOn()
+    {
+        const fs::path marker = GetSoundDesignMarkerPath();
+        ASSERT_TRUE(MarkerIsOurs()) << "KYV_PROGRAMDATA_DIR must name this test's own program-data folder "
+                                       "(ctest sets it); the marker would be "
+                                    << marker;
+        fs::create_directories(marker.parent_path());
+        std::ofstream(marker) << "1";
+    }
     void Touch(const fs::path& inRelative, const std::string& inBytes = "x")
     {
         const fs::path path = inRelative.is_absolute() ? inRelative : mSamples / inRelative;
@@ -416,16 +427,11 @@ TEST_F(NewSampleBrowserTest, ImportsCopyUnderFreeNames)
     EXPECT_TRUE(fs::is_regular_file(mSamples / "User/Mine/kick.wav"));
     EXPECT_FALSE(fs::exists(mSamples / "Factory/Keys/kick.wav"));
     // In the sound-design mode it goes into the factory bank shown.
-    const fs::path marker = GetSoundDesignMarkerPath();
-    ASSERT_TRUE(MarkerIsOurs()) << "KYV_PROGRAMDATA_DIR must name this test's own program-data folder "
-                                   "(ctest sets it); the marker would be "
-                                << marker;
-    fs::create_directories(marker.parent_path());
-    std::ofstream(marker) << "1";
+    ASSERT_NO_FATAL_FAILURE(SoundDesignModeOn());
     browser.BankChosen("Keys", true);
     Text("AddSample", (source / "Drums/kick.wav").string());
     EXPECT_TRUE(fs::is_regular_file(mSamples / "Factory/Keys/kick.wav"));
-    fs::remove(marker);
+    fs::remove(GetSoundDesignMarkerPath());
 
     // Several at once: two pieces choose neither; the last of a mixed list is chosen.
     SetPath(mPath1, "");
@@ -561,3 +567,46 @@ TEST_F(NewSampleBrowserTest, RemovalsStayInsideTheBrowsersFolders)
 }
 
 } // namespace
+
+TEST_F(NewSampleBrowserTest, FactoryRowsGetARemoveButtonOnlyInTheSoundDesignMode)
+{
+    for (const char* file : {"Factory/Keys/Piano.wav", "User/Mine/a.wav"})
+        Touch(file);
+    ASSERT_TRUE(BuildBrowser()) << Error();
+    NewSampleBrowser& browser = Browser();
+    const auto rowNamed = [](const NewSampleBrowserList& inList, const std::string& inName) {
+        for (const auto& row : inList.GetItems())
+            if (fs::path(row->GetItemName()).filename().string() == inName)
+                return row.get();
+        return static_cast<NewSampleBrowserItem*>(nullptr);
+    };
+    const auto check = [&](bool inSoundDesign) {
+        SCOPED_TRACE(inSoundDesign ? "sound-design mode" : "normal mode");
+        browser.OpenComponent();
+        const NewSampleBankList& banks = *browser.GetCurrentBankList();
+        const NewSampleBrowserItem* keys = rowNamed(banks, "Keys");
+        const NewSampleBrowserItem* mine = rowNamed(banks, "Mine");
+        ASSERT_NE(keys, nullptr);
+        ASSERT_NE(mine, nullptr);
+        EXPECT_EQ(keys->GetRemoveButton() != nullptr, inSoundDesign);
+        EXPECT_NE(mine->GetRemoveButton(), nullptr);
+        // A factory bank has no list to remove it through, whatever the mode.
+        EXPECT_EQ(keys->mContainer, nullptr);
+        browser.BankChosen("Keys", true);
+        NewSampleBrowserItem* piano = rowNamed(*browser.GetSampleList(), "Piano.wav");
+        ASSERT_NE(piano, nullptr);
+        ASSERT_EQ(piano->GetRemoveButton() != nullptr, inSoundDesign);
+        if (!inSoundDesign)
+            return;
+        // The factory sample can then be removed like a user one: its button asks first.
+        piano->onSmartComponentClicked(piano->GetRemoveButton(), sctest::MouseAt(*piano, 2, 2));
+        EXPECT_TRUE(Popup().isVisible());
+        EXPECT_EQ(Popup().GetMessageText().rfind("Are you sure you want to delete sample Piano?", 0), 0u)
+            << Popup().GetMessageText();
+        Popup().ClickButton(1);
+        EXPECT_TRUE(fs::is_regular_file(mSamples / "Factory/Keys/Piano.wav"));
+    };
+    check(false);
+    ASSERT_NO_FATAL_FAILURE(SoundDesignModeOn());
+    check(true);
+}

@@ -4,7 +4,6 @@
 #include "widgets/Button.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 
 namespace Vorlake::JuceVorlakeLib
@@ -13,8 +12,6 @@ using DeclarativeUI::SmartComponent;
 
 namespace
 {
-std::atomic<bool> gSoundDesignerMode{false};
-
 juce::Font IconFont()
 {
     return AFont::GetInstance()->GetFont("Vorlake.ttf");
@@ -36,16 +33,6 @@ void SetGlyphSize(SmartComponent* ioGlyph, float inSize)
 }
 } // namespace
 
-void NewSampleBrowserItem::SetSoundDesignerMode(bool inOn)
-{
-    gSoundDesignerMode = inOn;
-}
-
-bool NewSampleBrowserItem::IsSoundDesignerMode()
-{
-    return gSoundDesignerMode;
-}
-
 NewSampleBrowserItem::NewSampleBrowserItem(const std::string& inName, bool inIsFactory, bool inBankGlyphs,
                                            const NewSampleBrowserItemStyle& inStyle, bool inIsDefault, bool inIsFolder,
                                            bool inExplorerIcons)
@@ -53,7 +40,7 @@ NewSampleBrowserItem::NewSampleBrowserItem(const std::string& inName, bool inIsF
       mIsFactory(inIsFactory), mIsDefault(inIsDefault), mIsFolder(inIsFolder)
 {
     SetText(DisplayText(inName, inStyle.showExtension));
-    if ((!inIsFactory || IsSoundDesignerMode()) && !inExplorerIcons)
+    if ((!inIsFactory || inStyle.soundDesignerMode) && !inExplorerIcons)
     {
         auto button = std::make_unique<Button>(inName + "_Remove", false);
         button->SetText(SampleGlyphs::kRemove);

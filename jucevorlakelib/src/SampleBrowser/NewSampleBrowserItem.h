@@ -52,6 +52,9 @@ struct NewSampleBrowserItemStyle
     float paddingY = -1.0f;
     std::string sampleIcon = SampleGlyphs::kSample;
     std::string folderIcon = SampleGlyphs::kFolder;
+    // Read from the authoring marker file at every refill: in the
+    // sound-designer mode factory rows get a remove button too.
+    bool soundDesignerMode = false;
 };
 
 class NewSampleBrowserItem : public DeclarativeUI::SmartComponent,
@@ -71,10 +74,6 @@ public:
                          const NewSampleBrowserItemStyle& inStyle, bool inIsDefault, bool inIsFolder,
                          bool inExplorerIcons);
     ~NewSampleBrowserItem() override;
-
-    // Factory rows get a remove button only in the sound-designer mode.
-    static void SetSoundDesignerMode(bool inOn);
-    static bool IsSoundDesignerMode();
 
     void ApplyStyle(const NewSampleBrowserItemStyle& inStyle);
     void SetColours(juce::Colour inText, juce::Colour inBorder, juce::Colour inFill, juce::Colour inBackground);

@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "Preset/IPresetManager.h"
 #include "SampleBrowser/SampleBankIndex.h"
 #include "SampleBrowser/SampleFolderExplorer.h"
 #include "SampleBrowser/SampleListLook.h"
@@ -244,6 +245,7 @@ void NewSampleBrowserList::Refill(const std::string& inFolder, bool inForce, boo
     if (!fs::is_directory(fs::path(mFolder), error))
         return;
     mItemStyle.renderScale = GetRenderScale();
+    mItemStyle.soundDesignerMode = LoadModeMarkerFiles().mSoundDesignMode;
     FillItems(inFlagA, inFlagB);
     ResizeToContent();
 }
@@ -401,10 +403,12 @@ int NewSampleBankList::LayoutItems()
     return PlaceRows({h, g, m}, 0.0f);
 }
 
-std::vector<std::string> NewSampleBankList::ListBankFolders(const std::string& inFolder) const
+std::vector<std::string> NewSampleBankList::ListBankFolders(const std::string& inFolder,
+                                                            std::error_code& outError) const
 {
     std::vector<std::string> names;
-    std::error_code error;
+    std::error_code& error = outError;
+    error.clear();
     fs::directory_iterator it(fs::path(inFolder), error);
     for (const fs::directory_iterator end; !error && it != end; it.increment(error))
     {
@@ -415,8 +419,6 @@ std::vector<std::string> NewSampleBankList::ListBankFolders(const std::string& i
         if (std::find(mIgnoredBanks.begin(), mIgnoredBanks.end(), name) == mIgnoredBanks.end())
             names.push_back(name);
     }
-    if (error)
-        CLog::Write("sample", kLogError, "Failed to list sample bank folder ", inFolder, ": ", error.message());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -428,8 +430,13 @@ void NewSampleBankList::FillFactoryLayout()
         factory /= fs::path(mBankSubfolder);
     std::error_code error;
     if (fs::is_directory(factory, error))
-        for (const std::string& name : ListBankFolders(factory.string()))
+    {
+        for (const std::string& name : ListBankFolders(factory.string(), error))
             InsertItem(std::make_unique<NewSampleBrowserItem>(name, true, true, mItemStyle, false, true, false));
+        if (error)
+            CLog::Write("sample", kLogError, "Failed to list sample bank folder ", factory.string(), ": ",
+                        error.message());
+    }
     const std::size_t factoryRows = mItems.size();
 
     fs::path user = fs::path(mFolder) / "User";
@@ -438,12 +445,13 @@ void NewSampleBankList::FillFactoryLayout()
     fs::create_directories(user, error);
     if (!error && !mDefaultUserBank.empty())
         fs::create_directories(user / fs::path(mDefaultUserBank), error);
+    // A listing that fails half-way still shows the banks it found.
+    std::vector<std::string> names;
+    if (!error)
+        names = ListBankFolders(user.string(), error);
     if (error)
-    {
         CLog::Write("sample", kLogError, "Failed to create sample default user bank directory: ", error.message());
-        return;
-    }
-    for (const std::string& name : ListBankFolders(user.string()))
+    for (const std::string& name : names)
     {
         const bool isDefault = name == mDefaultUserBank;
         NewSampleBrowserItem* item =
@@ -572,6 +580,9 @@ std::unique_ptr<SmartComponent> NewSampleList::Create(UIBuilder& ioBuilder, cons
 
 bool NewSampleList::IsAcceptedFile(const fs::path& inPath) const
 {
+    // A file without an extension is never a sample here, even for a
+    // wildcard that ends in ";": the removal, which deletes only files with a
+    // sample extension, could not take back a row it had shown.
     std::string extension = inPath.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

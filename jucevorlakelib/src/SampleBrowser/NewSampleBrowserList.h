@@ -146,7 +146,9 @@ public:
 private:
     void FillFactoryLayout();
     void FillUserLayout();
-    std::vector<std::string> ListBankFolders(const std::string& inFolder) const;
+    // The bank folders below inFolder, sorted; a listing that fails half-way
+    // keeps what it found and reports the failure in outError.
+    std::vector<std::string> ListBankFolders(const std::string& inFolder, std::error_code& outError) const;
 
     Owner* mOwner = nullptr;
     NewSampleBrowserItem* mCurrentItem = nullptr;

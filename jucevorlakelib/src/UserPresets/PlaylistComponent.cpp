@@ -713,7 +713,9 @@ int PlaylistComponent::GetDropIndex(juce::Point<int> inPosition, bool inOwnDrag)
     const int r = GetRowIndexAt(inPosition, true);
     if (r < -1)
         return -2;
-    // Presets from another source never snap, whatever the selection holds.
+    // Presets from another source never snap, whatever the selection holds:
+    // their insertion line is drawn after GetRowIndexAt's row, and a drop
+    // snapped to a song boundary would land somewhere else than it shows.
     if (!inOwnDrag || mSelectionKind != kSongs || !mEditorFlagA || r + 1 == GetItemCount() || mController == nullptr)
         return r;
     // Songs land on song boundaries: before or after the song under the pointer.
