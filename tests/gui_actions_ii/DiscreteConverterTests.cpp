@@ -250,12 +250,15 @@ TEST_F(DiscreteConverterTest, BadDeclarationsAreRefusedWithTheirCause)
          "this signal is not registered: Nothing"},
         {"<discrete_signal_converter title=\"C\" type=\"int\" dest=\"R\" slot=\"Text\"/>",
          "Cannot connect discrete converter (C) to slot Text for component (R)"},
-        {"<discrete_param_converter title=\"C\" param=\"P0\" type=\"int\"/>", "P0 is not discrete."},
+        {"<discrete_param_converter title=\"C\" param=\"P0\" type=\"int\"/>",
+         "IViewControlled - The parameter P0(attached to None) should be discrete but isn't"},
         {"<discrete_param_converter title=\"C\" param=\"Size\" type=\"color\"><child color=\"ff000000\"/><child "
          "color=\"ff000000\"/><child color=\"ff000000\"/><child color=\"ff000000\"/></discrete_param_converter>",
-         "4 children for the 3 discrete values of parameter Size"},
+         "The parameter Size(attached to None) have 3 discrete values but this not match to the component nb "
+         "values (4)"},
         {"<discrete_param_converter title=\"C\" param=\"Size\" type=\"double\"/>",
-         "0 children for the 3 discrete values of parameter Size"},
+         "The parameter Size(attached to None) have 3 discrete values but this not match to the component nb "
+         "values (0)"},
     };
     for (const auto& c : cases)
     {

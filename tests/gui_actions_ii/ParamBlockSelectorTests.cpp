@@ -6,10 +6,45 @@
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 
+#include <set>
+#include <utility>
+
 namespace
 {
 using namespace paramblocktest;
 using Vorlake::JuceVorlakeLib::ParamBlockSelector;
+
+// The widgets that MIDI learn knows, by parameter id, as the plug-in's
+// assignment manager keeps them.
+class AssignmentRegistry : public Vorlake::JuceVorlakeLib::DeclarativeUI::IMidiAssignmentManager
+{
+public:
+    void AddAssignable(SmartComponent* inComponent, int inParamId) override
+    {
+        mRegistered.insert({inComponent, inParamId});
+    }
+    void RemoveAssignable(SmartComponent* inComponent, int inParamId) override
+    {
+        mRegistered.erase({inComponent, inParamId});
+    }
+    bool CheckAssignmentTableSize(int, int) const override { return true; }
+    std::set<std::pair<SmartComponent*, int>> mRegistered;
+};
+
+AssignmentRegistry& Registry()
+{
+    static AssignmentRegistry registry;
+    return registry;
+}
+
+class LearningBuilder : public TestBuilder
+{
+public:
+    LearningBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlot) : TestBuilder(inRoot, ioModel, inSlot)
+    {
+        SetMidiAssignmentManager(&Registry());
+    }
+};
 
 // Every parameter of copy k holds k / 10; the selectors choose among the
 // four copies, the second after a first item "-".
@@ -82,6 +117,29 @@ TEST_F(ParamBlockSelectorTest, TargetsMoveByWholeCopies)
     events.clear();
     Choose("EnvSel", 1, 4);
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ParamBlockSelectorTest, MidiLearnFollowsTheCopyAWidgetShows)
+{
+    Registry().mRegistered.clear();
+    NewRoot();
+    ASSERT_TRUE(Build<LearningBuilder>(
+        "<components><knob title=\"K\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"><multiple_params param=\"Env 1 "
+        "Attack\"/><multiple_params param=\"Env 1 X5\"/></knob></components><actions><param_block_selector "
+        "title=\"S\" param=\"EnvSel\" " +
+        kBlock + "><smartcomponent title=\"K\"/></param_block_selector></actions>"))
+        << Error();
+    SmartComponent* knob = &Get<ControlledPlaceholder>("K");
+    using Registered = std::set<std::pair<SmartComponent*, int>>;
+    ASSERT_EQ(Registry().mRegistered, (Registered{{knob, 100}, {knob, 105}}));
+
+    Choose("EnvSel", 2, 4);
+    EXPECT_EQ(Ids("K"), (std::vector<int>{124, 129}));
+    // MIDI learn shows and assigns the third copy on the knob, no longer the first.
+    EXPECT_EQ(Registry().mRegistered, (Registered{{knob, 124}, {knob, 129}}));
+    for (const auto& entry : Get<ControlledPlaceholder>("K").GetEntries())
+        EXPECT_EQ(entry.mMidiAssignable.mParamId, entry.mParamId);
+    Registry().mRegistered.clear();
 }
 
 TEST_F(ParamBlockSelectorTest, FirstItemNoneAndMaxBlockLimitTheChoice)

@@ -237,12 +237,16 @@ TEST_F(ParamCopierTest, TargetAndSelectedModesChooseTheBlocks)
     EXPECT_EQ(BlockValues(2), block1);
 }
 
-TEST_F(ParamCopierTest, ResetCopiesTakeTheDefaults)
+TEST_F(ParamCopierTest, ResetCopiesTakeTheResetValues)
 {
+    // The third parameter of block 0 resets to 0.75, apart from its default 0.5.
+    mModel.Find(Id(0, 2))->mReset = 0.75f;
     ASSERT_TRUE(BuildCopier("jump=\"2\"")) << Error();
     Call<void(int)>("CopyAtIndexAsReset", 0);
     Call<void(int)>("PasteAtIndex", 1);
-    EXPECT_EQ(BlockValues(1), std::vector<float>(kBlock, 0.5f));
+    std::vector<float> expected(kBlock, 0.5f);
+    expected[2] = 0.75f;
+    EXPECT_EQ(BlockValues(1), expected);
 }
 
 TEST_F(ParamCopierTest, PasteFirstAndLastMakeOneUndoStep)

@@ -645,7 +645,11 @@ TEST_F(AssignmentListTest, HidingEndsLearnAndTheListNeedsItsAssignButton)
     EXPECT_TRUE(mManager.mAssignMode);
     EXPECT_EQ(mManager.mLearnTarget, Id("Reso"));
     list.NotifyShownChanged(true);
+    // The pointer rests on the temporary row when the list is hidden.
+    list.mouseMove(MouseAt(list, 20.0f, 2.0f));
+    ASSERT_EQ(list.GetHoveredRow(), 0);
     list.NotifyShownChanged(false);
+    EXPECT_EQ(list.GetHoveredRow(), -1);
     EXPECT_FALSE(mManager.mAssignMode);
     EXPECT_EQ(mManager.mLearnTarget, -1);
     EXPECT_EQ(list.GetRowCount(), 0u);

@@ -331,9 +331,7 @@ DiscreteParamConverter::DiscreteParamConverter(const std::string& inTitle, IView
       mParamId(inParamId)
 {
     IBoundParameterController& controller = GetParameterController(mParamId);
-    const int count = controller.GetDiscreteValueCount();
-    if (count <= 0)
-        KYV_THROW("[discrete_param_converter] ", inTitle, ": parameter ", controller.GetName(), " is not discrete.");
+    const int count = CheckDiscreteParameter(mParamId);
     if (mItems.empty() && (mType == ConversionType::Int || mType == ConversionType::String))
     {
         const std::vector<std::string> names = controller.GetDiscreteValueNames();
@@ -346,9 +344,7 @@ DiscreteParamConverter::DiscreteParamConverter(const std::string& inTitle, IView
                 item.stringValue = names[static_cast<std::size_t>(i)];
         }
     }
-    if (static_cast<int>(mItems.size()) != count)
-        KYV_THROW("[discrete_param_converter] ", inTitle, ": ", mItems.size(), " children for the ", count,
-                  " discrete values of parameter ", controller.GetName(), ".");
+    CheckDiscreteValueCount(mParamId, static_cast<int>(mItems.size()));
     RegisterSlot<void(int)>("SetParamValue", [this](int inIndex) { SetParamIndex(inIndex); });
     for (int i = 0; i < count; ++i)
         RegisterSlot<void()>("SetParamValue_" + std::to_string(i), [this, i] { SetParamIndex(i); });

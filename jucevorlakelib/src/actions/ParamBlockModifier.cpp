@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "actions/MiniPresetManager.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -311,7 +312,9 @@ void ParamBlockModifier::Reset(int inId)
     if (auto* data = dynamic_cast<IDataParameterController*>(&controller); data != nullptr && data->GetDataSize() > 0)
         data->SetData(nullptr, 0, true);
     else
-        SetParamNormalizedValue(inId, controller.GetDefaultNormalizedValue(), true);
+        // A description may give a reset value apart from the default: a
+        // reset (and the source of a cut) takes that one.
+        SetParamNormalizedValue(inId, ResetNormalizedValue(controller), true);
 }
 
 void ParamBlockModifier::ResetBlock(int inIndex)

@@ -233,31 +233,27 @@ void ParamBlockSelector::SelectBlock(int inBlock)
     const int shift = inBlock - mCurrentBlock;
     for (SelectorTarget& target : mTargets)
     {
-        // The bindings keep their active and MIDI-learn states: only the id
-        // and the controller made for it change.
-        auto& entries = const_cast<std::vector<ParamControllerEntry>&>(target.mView->GetEntries());
-        int shown = -1;
-        for (std::size_t i = 0; i < entries.size() && i < target.mBlocks.size(); ++i)
+        IViewControlled& view = *target.mView;
+        const std::size_t count = std::min(view.GetEntries().size(), target.mBlocks.size());
+        for (std::size_t i = 0; i < count; ++i)
         {
-            ParamControllerEntry& entry = entries[i];
+            const int id = view.GetEntries()[i].mParamId;
             // Bindings outside every block stay where they are.
-            if (entry.mParamId == -1 || target.mBlocks[i] < 0)
+            if (id == -1 || target.mBlocks[i] < 0)
                 continue;
             const SelectorBlock& block = mSelectorBlocks[static_cast<std::size_t>(target.mBlocks[i])];
-            entry.mParamId += shift * block.size;
-            entry.mController.reset();
-            entry.mController =
-                mBuilder.CreateViewController(entry.mParamId, target.mView->GetViewComponent(), target.mView);
-            if (entry.mMidiAssignable.mOwner != nullptr)
-                entry.mMidiAssignable.mParamId = entry.mParamId;
-            target.mView->OnParameterMappingChanged(static_cast<int>(i), entry.mParamId);
+            // The binding keeps its entry (active and MIDI-learn states); its
+            // controller and its MIDI-learn registration move to the new id,
+            // so the widget's assignment display follows the copy it shows.
+            view.SetParamIdAtIndex(static_cast<int>(i), id + shift * block.size);
         }
-        if (IBoundParameterController* controller = target.mView->GetShownController())
-            for (const ParamControllerEntry& entry : entries)
+        int shown = -1;
+        if (IBoundParameterController* controller = view.GetShownController())
+            for (const ParamControllerEntry& entry : view.GetEntries())
                 if (entry.mController.get() == controller)
                     shown = entry.mParamId;
         if (shown != -1)
-            target.mView->UpdateViewFromModel(shown);
+            view.UpdateViewFromModel(shown);
     }
     mCurrentBlock = inBlock;
     mBlockUpdating(0);

@@ -4,6 +4,7 @@
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "IUndoSystem.h"
+#include "actions/MiniPresetManager.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -147,7 +148,9 @@ bool ParamCopier::CopyAtIndex(int inBlock, bool inAsReset, bool inEmitVoid)
         {
             if (data != nullptr)
                 return false;
-            mCopiedValues[entry] = inAsReset && controller.AcceptsReset() ? controller.GetDefaultNormalizedValue()
+            // A reset copy takes the reset value the description gives, which
+            // may differ from the default.
+            mCopiedValues[entry] = inAsReset && controller.AcceptsReset() ? ResetNormalizedValue(controller)
                                                                           : controller.GetNormalizedValue();
         }
         ++mCopiedCount;

@@ -247,6 +247,8 @@ public:
 
 protected:
     juce::Font RowFont() const;
+    // No row is hovered any more (the rows under the mouse changed or went).
+    void ClearHoveredRow() { mHoveredRow = -1; }
     ISRows& mRows;
     std::vector<ResultListColumn> mColumns;
     std::vector<int> mSelection;

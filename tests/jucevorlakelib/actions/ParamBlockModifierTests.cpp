@@ -175,6 +175,28 @@ TEST_F(ParamBlockModifierTest, ResetCopyAndCutWriteWithNotification)
     EXPECT_NE(std::find(mNotified.begin(), mNotified.end(), Id(2, 3)), mNotified.end());
 }
 
+TEST_F(ParamBlockModifierTest, ResetAndCutTakeTheResetValueApartFromTheDefault)
+{
+    // "Decay" of every copy resets to 0.75 although its default is 0.25.
+    for (int copy = 0; copy < kCopies; ++copy)
+        mModel.Find(Id(copy, 1))->mReset = 0.75f;
+    ASSERT_TRUE(BuildModifier(kTemplate)) << Error();
+    for (int t = 0; t < kSize - 1; ++t)
+    {
+        Set(Id(1, t), 0.5f);
+        Set(Id(2, t), 0.5f);
+    }
+
+    Call<void(int)>("ResetBlock", 2);
+    EXPECT_FLOAT_EQ(Value(Id(2, 1)), 0.75f);
+    EXPECT_FLOAT_EQ(Value(Id(2, 0)), 0.25f);
+
+    Call<void(int, int)>("CutPasteBlock", 1, 3);
+    EXPECT_FLOAT_EQ(Value(Id(3, 1)), 0.5f);
+    EXPECT_FLOAT_EQ(Value(Id(1, 1)), 0.75f);
+    EXPECT_FLOAT_EQ(Value(Id(1, 0)), 0.25f);
+}
+
 TEST_F(ParamBlockModifierTest, SwapExchangesQuietlyAndKeepsIgnoredParameters)
 {
     ASSERT_TRUE(BuildModifier(kTemplate, "<swap_ignore block-start-param=\"Env ${BLOCK_IDX} Attack\">"

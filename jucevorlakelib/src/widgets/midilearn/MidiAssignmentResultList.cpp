@@ -698,6 +698,8 @@ void MidiAssignmentResultList::NotifyShownChanged(bool inShown)
         return;
     mManager->SetMidiAssignMode(false);
     mManager->SetParamIdSelectedForMidiCCAssignment(-1, false);
+    // The rows without controller go below: a hovered one must not stay marked.
+    ClearHoveredRow();
     SetSelectedRows({}, true);
     repaint();
     RemoveRowsWithoutController(false);
