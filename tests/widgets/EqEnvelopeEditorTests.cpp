@@ -557,6 +557,17 @@ TEST_F(EnvelopeEditorTest, GesturesFrameTheDragAndMissesChangeNothing)
     editor.mouseDown(MouseAt(editor, static_cast<float>(one.x), static_cast<float>(one.y), kLeft));
     EXPECT_EQ(editor.GetSelectedPoint(), 1);
     editor.mouseUp(MouseAt(editor, static_cast<float>(one.x), static_cast<float>(one.y), kLeft));
+
+    // Disabled, a press selects nothing unless the editor reacts to the mouse anyway.
+    editor.setEnabled(false);
+    const auto press = MouseAt(editor, static_cast<float>(one.x), static_cast<float>(one.y), kLeft);
+    editor.mouseDown(press);
+    EXPECT_EQ(editor.GetSelectedPoint(), -1);
+    editor.SetReactToMouseWhenDisabled(true);
+    editor.mouseDown(press);
+    EXPECT_EQ(editor.GetSelectedPoint(), 1);
+    editor.mouseUp(press);
+    EXPECT_EQ(editor.GetSelectedPoint(), -1);
 }
 
 TEST_F(EnvelopeEditorTest, BadAttributesAndShortListsAreRefused)
@@ -632,6 +643,18 @@ TEST_F(EnvelopeMixerTest, ThePlaneIsADiamondAndPressesTakeTheNearestPoint)
     EXPECT_NEAR(Value("Y0"), std::clamp(moved.y, 0.0f, 1.0f), 1e-5);
     mixer.mouseUp(MouseAt(mixer, 18.0f, 58.0f, kLeft));
     EXPECT_EQ(mixer.GetSelectedPoint(), -1);
+
+    // Disabled, a press selects nothing unless the mixer reacts to the mouse anyway.
+    mixer.setEnabled(false);
+    const juce::Point<int> first = mixer.ModelToPixel(mixer.GetPoint(1));
+    const auto press = MouseAt(mixer, static_cast<float>(first.x), static_cast<float>(first.y), kLeft);
+    mixer.mouseDown(press);
+    EXPECT_EQ(mixer.GetSelectedPoint(), -1);
+    mixer.SetReactToMouseWhenDisabled(true);
+    mixer.mouseDown(press);
+    EXPECT_EQ(mixer.GetSelectedPoint(), 1);
+    mixer.mouseUp(press);
+    mixer.setEnabled(true);
 
     // Far from every point nothing is selected and a drag writes nothing.
     std::vector<std::string> events;
