@@ -28,6 +28,24 @@ double Db(double inMagnitude)
     return 20.0 * std::log10(inMagnitude);
 }
 
+// Disabled, a press on a point selects nothing unless the widget is told to
+// react to the mouse anyway; then it selects the point and the release ends it.
+template <class Widget>
+void ExpectDisabledPressNeedsTheReactOption(Widget& ioWidget, juce::Point<int> inAt, int inPoint)
+{
+    ioWidget.setEnabled(false);
+    const auto press = MouseAt(ioWidget, static_cast<float>(inAt.x), static_cast<float>(inAt.y), kLeft);
+    ioWidget.mouseDown(press);
+    EXPECT_EQ(ioWidget.GetSelectedPoint(), -1);
+    ioWidget.SetReactToMouseWhenDisabled(true);
+    ioWidget.mouseDown(press);
+    EXPECT_EQ(ioWidget.GetSelectedPoint(), inPoint);
+    ioWidget.mouseUp(press);
+    EXPECT_EQ(ioWidget.GetSelectedPoint(), -1);
+    ioWidget.SetReactToMouseWhenDisabled(false);
+    ioWidget.setEnabled(true);
+}
+
 std::string ParamList(const std::vector<std::string>& inNames)
 {
     std::string text;
@@ -558,16 +576,7 @@ TEST_F(EnvelopeEditorTest, GesturesFrameTheDragAndMissesChangeNothing)
     EXPECT_EQ(editor.GetSelectedPoint(), 1);
     editor.mouseUp(MouseAt(editor, static_cast<float>(one.x), static_cast<float>(one.y), kLeft));
 
-    // Disabled, a press selects nothing unless the editor reacts to the mouse anyway.
-    editor.setEnabled(false);
-    const auto press = MouseAt(editor, static_cast<float>(one.x), static_cast<float>(one.y), kLeft);
-    editor.mouseDown(press);
-    EXPECT_EQ(editor.GetSelectedPoint(), -1);
-    editor.SetReactToMouseWhenDisabled(true);
-    editor.mouseDown(press);
-    EXPECT_EQ(editor.GetSelectedPoint(), 1);
-    editor.mouseUp(press);
-    EXPECT_EQ(editor.GetSelectedPoint(), -1);
+    ExpectDisabledPressNeedsTheReactOption(editor, one, 1);
 }
 
 TEST_F(EnvelopeEditorTest, BadAttributesAndShortListsAreRefused)
@@ -644,17 +653,7 @@ TEST_F(EnvelopeMixerTest, ThePlaneIsADiamondAndPressesTakeTheNearestPoint)
     mixer.mouseUp(MouseAt(mixer, 18.0f, 58.0f, kLeft));
     EXPECT_EQ(mixer.GetSelectedPoint(), -1);
 
-    // Disabled, a press selects nothing unless the mixer reacts to the mouse anyway.
-    mixer.setEnabled(false);
-    const juce::Point<int> first = mixer.ModelToPixel(mixer.GetPoint(1));
-    const auto press = MouseAt(mixer, static_cast<float>(first.x), static_cast<float>(first.y), kLeft);
-    mixer.mouseDown(press);
-    EXPECT_EQ(mixer.GetSelectedPoint(), -1);
-    mixer.SetReactToMouseWhenDisabled(true);
-    mixer.mouseDown(press);
-    EXPECT_EQ(mixer.GetSelectedPoint(), 1);
-    mixer.mouseUp(press);
-    mixer.setEnabled(true);
+    ExpectDisabledPressNeedsTheReactOption(mixer, mixer.ModelToPixel(mixer.GetPoint(1)), 1);
 
     // Far from every point nothing is selected and a drag writes nothing.
     std::vector<std::string> events;
