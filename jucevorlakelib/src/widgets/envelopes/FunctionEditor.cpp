@@ -3,6 +3,7 @@
 
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "Samples/ISamplesManager.h"
 #include "basictools/Resources.h"
 #include "graphics/RenderContext.h"
 #include "widgets/display/CopyBlockComponent.h"
@@ -182,7 +183,10 @@ FunctionEditor::FunctionEditor(const XmlNode& inNode, const std::string& inName,
     }
     mStartPin = std::make_unique<LooperPin>(inName + "StartPin", 0, this);
     mEndPin = std::make_unique<LooperPin>(inName + "EndPin", 1, this);
-    mRootFolder = mIsSamplePath ? std::string() : Resources::GetInstance()->GetResourcesFolder();
+    if (!mIsSamplePath)
+        mRootFolder = Resources::GetInstance()->GetResourcesFolder();
+    else if (ioShared.mSamplesManager != nullptr)
+        mRootFolder = ioShared.mSamplesManager->GetSamplesFolder();
 }
 
 FunctionEditor::~FunctionEditor()
@@ -221,10 +225,7 @@ bool FunctionEditor::CreateSlot(const std::string& inName)
             {
                 const std::string joined =
                     (std::filesystem::path(mRootFolder) / std::filesystem::path(inPath)).string();
-                std::vector<char> text(GetParamDataSize(*this, EntryId(kCurrentPresetPath)), 0);
-                if (!text.empty())
-                    std::memcpy(text.data(), joined.data(), std::min(text.size(), joined.size()));
-                SetParamData(*this, EntryId(kCurrentPresetPath), text.data(), text.size(), false);
+                SetParamString(EntryId(kCurrentPresetPath), joined, false);
             }
         });
     else if (inName == "SetCurveColor" || inName == "SetPointColor" || inName == "SetSpecificPointColor" ||
