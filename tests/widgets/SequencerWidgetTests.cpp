@@ -638,6 +638,21 @@ TEST_F(TextLayoutTest, ParameterTextFollowsItsValue)
         << "text after the span returns to the default";
 }
 
+// A data parameter shows the text its block holds.
+TEST_F(TextLayoutTest, DataParameterShowsItsText)
+{
+    mModel.Add({"Path", "Path", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(mModel.FindId("Path"), 16);
+    BuildOrFail(R"(<text-layout title="T" x="0" y="0" w="200" h="40">
+                     <content>File: <param param="Path"/></content></text-layout>)");
+    auto& layout = Get<Editors::TextLayout>("T");
+    const std::string name = "pad.xml";
+    std::vector<std::uint8_t> block(16, 0);
+    std::copy(name.begin(), name.end(), block.begin());
+    SetBlock("Path", block);
+    EXPECT_EQ(Text(layout), "File: pad.xml");
+}
+
 TEST_F(TextLayoutTest, NormalizeAndRefusedNodes)
 {
     for (const auto& [in, out] :
