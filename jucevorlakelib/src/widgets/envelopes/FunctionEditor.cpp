@@ -136,6 +136,7 @@ FunctionEditor::FunctionEditor(const XmlNode& inNode, const std::string& inName,
     // Points smaller than a pixel or a limit of no point leave nothing to edit.
     if (mPointSize < 1 || mSegmentHandleSize < 1 || mPointsLimit < 1)
         KYV_THROW(inName, ": point-size, segment-handle-size and points-limit must be at least 1");
+    // The stored block holds 72 records: points beyond them could not be kept.
     mPointsLimit = std::min<unsigned>(mPointsLimit, ParamDataFunctionEditor::kMaxRecords);
     ScreenProperty::SetScreen(static_cast<float>(getWidth()), static_cast<float>(getHeight()),
                               static_cast<float>(mPointSize) * 0.5f);
@@ -322,6 +323,8 @@ void FunctionEditor::UpdateAfterChildrenLoading()
     for (LooperPin* pin : {mStartPin.get(), mEndPin.get()})
     {
         pin->setSize(side, side);
+        // Shown only in the loopable mode: a plain function or an envelope
+        // has no loop to mark, and the mode slot may never be called.
         pin->setVisible(mFunctionMode == 2);
         addChildComponent(pin);
         pin->toBack();
