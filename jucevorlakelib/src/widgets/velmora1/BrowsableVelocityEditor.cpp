@@ -348,6 +348,8 @@ bool BrowsableVelocityEditor::LoadProfile(const std::string& inName, bool inUser
 {
     if (mEditor == nullptr)
         return false;
+    // Only files with the curve extension are candidates: another file of the
+    // same name (a "soft.bak" beside "soft.vel") is not read as the curve.
     fs::path file;
     for (const fs::path& candidate : CurveFiles(inUser ? UserFolder() : FactoryFolder()))
         if (candidate.stem().string() == inName)
