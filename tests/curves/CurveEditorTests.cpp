@@ -381,7 +381,8 @@ TEST_F(BrowsableTest, LoadingClampsValuesAndRejectsBadFiles)
              return text + "</rootnode>";
          }(),
          "Velocity curve editor - Trying to load too many points"},
-        {"noroot", "<other/>", "Error on opening velocity curve file"},
+        {"noroot", "<other/>", "Error on opening XML file : filename_plug_prefmidi = "},
+        {"broken", "<rootnode><velocity-curve-point", "[XML] Error on parse midi config file "},
     };
     for (const auto& c : cases)
     {

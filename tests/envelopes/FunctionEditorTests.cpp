@@ -1,6 +1,7 @@
 // The parameter-data function editor: the stored function block, its damaged
 // forms, the envelope mode's requirement, lasso selection and deletion, the
 // end points of a non-periodic function, and the curve drawn through OpenGL.
+#include "../support/ProbeSamplesManager.h"
 #include "EnvelopeTestSupport.h"
 #include "GLHarness.h"
 
@@ -147,6 +148,68 @@ TEST_F(FunctionEditorTest, EmptyAndDamagedBlocks)
     mModel.SetDataSize(mModel.FindId("function-data"), 4 + 2 * sizeof(FunctionRecord));
     Store(Triangle(), 3, 4 + 2 * sizeof(FunctionRecord));
     EXPECT_EQ(editor.GetModel().size(), 2u);
+}
+
+// Records far outside the area are kept as stored, but the curve is sampled
+// only over the columns of the widget: a preset with x = 100000 must neither
+// hang the editor nor fill memory with vertices nobody sees.
+TEST_F(FunctionEditorTest, RecordsFarOutsideTheAreaDrawOnlyTheVisibleColumns)
+{
+    for (const char* continuity : {"0", "1"})
+    {
+        SCOPED_TRACE(continuity);
+        ParamDataFunctionEditor& editor = BuildEditor(std::string("edge-continuity=\"") + continuity + "\"");
+        Store({{0.0f, 0.0f, 0.5f}, {0.5f, 1.0f, 0.75f}, {100000.0f, 0.0f, 0.75f}}, 3);
+        ASSERT_EQ(editor.GetModel().size(), 3u);
+        EXPECT_FLOAT_EQ(editor.GetModel()[2].mX, 100000.0f) << "kept as stored";
+        EXPECT_LT(editor.GetPublishedCurve().size(), 2000u);
+        editor.OnFunctionChanged();
+        float storedX = 0.0f;
+        std::memcpy(&storedX, Data("function-data").data() + 4 + 2 * sizeof(FunctionRecord), 4);
+        EXPECT_FLOAT_EQ(storedX, 100000.0f) << "and stored back unchanged";
+    }
+}
+
+// The preset path slot writes the root folder joined with the relative path:
+// the samples folder with is-sample-path, else the resources folder.
+class FunctionEditorPathTest : public FunctionEditorTest
+{
+protected:
+    FunctionEditorPathTest()
+    {
+        AddData("current-preset-path", 64);
+        mSamples.mSamplesFolder = "/decoy/samples";
+    }
+    std::unique_ptr<UndoModelBuilder> MakeBuilder() override
+    {
+        std::unique_ptr<UndoModelBuilder> builder = FunctionEditorTest::MakeBuilder();
+        builder->GetShared().mSamplesManager = &mSamples;
+        return builder;
+    }
+    kyvtest::ProbeSamplesManager mSamples;
+};
+
+TEST_F(FunctionEditorPathTest, PresetPathSlotJoinsTheRootFolder)
+{
+    const std::string resources = Vorlake::Resources::GetInstance()->GetResourcesFolder();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"is-sample-path=\"1\"", (std::filesystem::path("/decoy/samples") / "Presets/a.xml").string()},
+        {"", (std::filesystem::path(resources) / "Presets/a.xml").string()},
+    };
+    for (const auto& [attributes, expected] : cases)
+    {
+        SCOPED_TRACE(attributes);
+        ParamDataFunctionEditor& editor = BuildEditor(attributes, {"current-preset-path"});
+        sctest::CallSlot<void(const std::string&)>(editor, "SetCurrentPresetRelativeToPresetRootFolder",
+                                                   std::string("Presets/a.xml"));
+        const std::vector<std::uint8_t> data = Data("current-preset-path");
+        ASSERT_EQ(data.size(), 64u);
+        const std::string text(reinterpret_cast<const char*>(data.data()));
+        EXPECT_EQ(text, expected);
+        EXPECT_TRUE(std::all_of(data.begin() + static_cast<std::ptrdiff_t>(text.size()), data.end(),
+                                [](std::uint8_t inByte) { return inByte == 0; }))
+            << "padded with zeros";
+    }
 }
 
 TEST_F(FunctionEditorTest, EnvelopeModeNeedsTheSustainParameter)

@@ -28,6 +28,24 @@ double Db(double inMagnitude)
     return 20.0 * std::log10(inMagnitude);
 }
 
+// Disabled, a press on a point selects nothing unless the widget is told to
+// react to the mouse anyway; then it selects the point and the release ends it.
+template <class Widget>
+void ExpectDisabledPressNeedsTheReactOption(Widget& ioWidget, juce::Point<int> inAt, int inPoint)
+{
+    ioWidget.setEnabled(false);
+    const auto press = MouseAt(ioWidget, static_cast<float>(inAt.x), static_cast<float>(inAt.y), kLeft);
+    ioWidget.mouseDown(press);
+    EXPECT_EQ(ioWidget.GetSelectedPoint(), -1);
+    ioWidget.SetReactToMouseWhenDisabled(true);
+    ioWidget.mouseDown(press);
+    EXPECT_EQ(ioWidget.GetSelectedPoint(), inPoint);
+    ioWidget.mouseUp(press);
+    EXPECT_EQ(ioWidget.GetSelectedPoint(), -1);
+    ioWidget.SetReactToMouseWhenDisabled(false);
+    ioWidget.setEnabled(true);
+}
+
 std::string ParamList(const std::vector<std::string>& inNames)
 {
     std::string text;
@@ -192,6 +210,21 @@ TEST_F(ParamEQTest, LowShelfAloneLiftsTheLeftEnd)
     EXPECT_EQ(image.getPixelAt(3, 27).getRed(), 255);
     EXPECT_GT(image.getPixelAt(3, 27).getAlpha(), 200);
     EXPECT_GT(image.getPixelAt(290, 80).getAlpha(), 200);
+}
+
+TEST_F(ParamEQTest, FrequencyGridLinesSpanThePlot)
+{
+    ParamEQ& widget = Eq(R"(freq-lines="3")");
+    const juce::Image image = sctest::Paint(*mRoot, "param_eq_frequency_grid");
+    // The first inner line, at 12 x 1666^(1/3) Hz, dashed from the top margin down.
+    const double f1 = 12.0 * std::pow(10.0, std::log10(1666.0) / 3.0);
+    const int x = static_cast<int>(widget.GetAxis().FrequencyToX(f1));
+    // Against the same row 20 pixels aside, which shows the background there.
+    int marked = 0;
+    for (int y = 2; y < 60; ++y)
+        marked += image.getPixelAt(x, y) != image.getPixelAt(x + 20, y) ? 1 : 0;
+    EXPECT_GT(marked, 30) << "a dashed grid line over the upper plot at x = " << x;
+    EXPECT_EQ(image.getPixelAt(x + 20, 30), image.getPixelAt(350, 250)) << "nothing beside it";
 }
 
 TEST_F(ParamEQTest, InvertedQReadsTheValueFromTheTop)
@@ -367,6 +400,18 @@ TEST_F(DeprecatedParamEQTest, APressOnAMarkerMovesTheBandAtOnce)
     const juce::Point<float> four = widget.GetMarkerCentre(4);
     EXPECT_EQ(widget.HitTest({static_cast<int>(four.x) + 5, static_cast<int>(four.y)}), 4);
     EXPECT_EQ(widget.HitTest({static_cast<int>(four.x) + 7, static_cast<int>(four.y)}), -1);
+    // A disabled editor ignores presses unless it is told to react to them.
+    widget.setEnabled(false);
+    const juce::Point<float> before = widget.GetMarkerCentre(4);
+    const auto pressFour = MouseAt(widget, four.x + 2.0f, four.y, kLeft);
+    widget.mouseDown(pressFour);
+    EXPECT_EQ(widget.GetSelectedBand(), -1);
+    widget.SetReactToMouseWhenDisabled(true);
+    widget.mouseDown(pressFour);
+    EXPECT_EQ(widget.GetSelectedBand(), 4);
+    widget.mouseUp(pressFour);
+    EXPECT_NE(widget.GetMarkerCentre(4), before);
+    widget.setEnabled(true);
     // A band that is off has no marker and cannot be hit.
     Set("On4", 0.0f);
     EXPECT_EQ(widget.HitTest({static_cast<int>(four.x), static_cast<int>(four.y)}), -1);
@@ -530,6 +575,8 @@ TEST_F(EnvelopeEditorTest, GesturesFrameTheDragAndMissesChangeNothing)
     editor.mouseDown(MouseAt(editor, static_cast<float>(one.x), static_cast<float>(one.y), kLeft));
     EXPECT_EQ(editor.GetSelectedPoint(), 1);
     editor.mouseUp(MouseAt(editor, static_cast<float>(one.x), static_cast<float>(one.y), kLeft));
+
+    ExpectDisabledPressNeedsTheReactOption(editor, one, 1);
 }
 
 TEST_F(EnvelopeEditorTest, BadAttributesAndShortListsAreRefused)
@@ -605,6 +652,8 @@ TEST_F(EnvelopeMixerTest, ThePlaneIsADiamondAndPressesTakeTheNearestPoint)
     EXPECT_NEAR(Value("Y0"), std::clamp(moved.y, 0.0f, 1.0f), 1e-5);
     mixer.mouseUp(MouseAt(mixer, 18.0f, 58.0f, kLeft));
     EXPECT_EQ(mixer.GetSelectedPoint(), -1);
+
+    ExpectDisabledPressNeedsTheReactOption(mixer, mixer.ModelToPixel(mixer.GetPoint(1)), 1);
 
     // Far from every point nothing is selected and a drag writes nothing.
     std::vector<std::string> events;

@@ -343,6 +343,34 @@ TEST_F(SlotTest, DraggingOverAnotherSlotStoresTheNewOrder)
     }
 }
 
+// The container is a flex row: its flex attributes place the slots.
+TEST_F(SlotTest, FlexAttributesPlaceTheSlots)
+{
+    const struct
+    {
+        const char* mAlign;
+        int mFirstX;
+    } cases[] = {{"flex-start", 0}, {"flex-end", 200}, {"center", 100}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mAlign);
+        std::string xml =
+            std::string(R"(<draggable_slot_container title="C" x="0" y="0" w="400" h="40" nb-slots="4" )") +
+            "horizontal-align=\"" + c.mAlign + "\"><multiple_params param=\"Order\"/>";
+        for (int i = 0; i < 4; ++i)
+            xml += "<draggable_slot title=\"Slot" + std::to_string(i) +
+                   "\" x=\"0\" y=\"0\" w=\"50\" h=\"40\" slot-index=\"" + std::to_string(i) + "\"/>";
+        ASSERT_TRUE(Build(xml + "</draggable_slot_container>")) << Error();
+        DraggableSlotContainer& container = Get<DraggableSlotContainer>("C");
+        EXPECT_EQ(container.GetSlots()[0]->getX(), c.mFirstX);
+        EXPECT_EQ(container.GetSlots()[3]->getX(), c.mFirstX + 150);
+        // Hiding a slot, as a drag does, closes its gap.
+        Slot(1)->setVisible(false);
+        EXPECT_EQ(Slot(2)->getX(), Slot(0)->getX() + 50);
+        Slot(1)->setVisible(true);
+    }
+}
+
 TEST_F(SlotTest, InvalidStoredOrderIsRepairedAndWrittenBack)
 {
     DraggableSlotContainer& container = Container(4, R"(<multiple_params param="Order"/>)");
@@ -608,6 +636,21 @@ TEST_F(TextLayoutTest, ParameterTextFollowsItsValue)
     EXPECT_TRUE(red);
     EXPECT_EQ(text.getAttribute(text.getNumAttributes() - 1).colour, juce::Colour(0xFFFFFFFFu))
         << "text after the span returns to the default";
+}
+
+// A data parameter shows the text its block holds.
+TEST_F(TextLayoutTest, DataParameterShowsItsText)
+{
+    mModel.Add({"Path", "Path", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(mModel.FindId("Path"), 16);
+    BuildOrFail(R"(<text-layout title="T" x="0" y="0" w="200" h="40">
+                     <content>File: <param param="Path"/></content></text-layout>)");
+    auto& layout = Get<Editors::TextLayout>("T");
+    const std::string name = "pad.xml";
+    std::vector<std::uint8_t> block(16, 0);
+    std::copy(name.begin(), name.end(), block.begin());
+    SetBlock("Path", block);
+    EXPECT_EQ(Text(layout), "File: pad.xml");
 }
 
 TEST_F(TextLayoutTest, NormalizeAndRefusedNodes)

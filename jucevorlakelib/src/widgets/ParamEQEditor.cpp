@@ -451,7 +451,8 @@ void ParamEQ::UpdateViewFromModel(int inParamId)
     for (int b = 0; b < kBandCount; ++b)
         UpdateBandFromParameters(b);
     RebuildCurve();
-    repaint();
+    // The glow reaches past the widget's own bounds.
+    repaint(GetBoundsWithEffects().translated(-getX(), -getY()));
 }
 
 void ParamEQ::UpdateBandFromParameters(int inBand)
@@ -587,8 +588,9 @@ void ParamEQ::DrawFrequencyGrid(juce::Graphics& g, float s)
         }
         else
         {
-            g.drawDashedLine(juce::Line<float>(static_cast<float>(x), static_cast<float>(top), static_cast<float>(x),
-                                               static_cast<float>(height - mAxis.mBottom)),
+            // The line spans the plot from its top margin to its bottom margin.
+            g.drawDashedLine(juce::Line<float>(static_cast<float>(x), static_cast<float>(mAxis.mTop),
+                                               static_cast<float>(x), static_cast<float>(height - mAxis.mBottom)),
                              dashes, 2, s);
             text = EqResponse::FormatFrequency(static_cast<float>(f));
             width = font.getStringWidth(text);

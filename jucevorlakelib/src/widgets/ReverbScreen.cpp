@@ -75,12 +75,7 @@ void ReverbScreen::PaintContent(juce::Graphics& g)
     for (const auto& [from, to] :
          {std::pair{f.getTopLeft(), b.getTopLeft()}, std::pair{f.getTopRight(), b.getTopRight()},
           std::pair{f.getBottomLeft(), b.getBottomLeft()}, std::pair{f.getBottomRight(), b.getBottomRight()}})
-    {
-        juce::Path edge;
-        edge.startNewSubPath(from);
-        edge.lineTo(to);
-        path.addPath(edge);
-    }
+        path.addLineSegment(juce::Line<float>(from, to), 0.5f);
     g.setColour(mColour.withAlpha(GetFillAlpha()));
     g.fillPath(path);
     g.setColour(mColour);

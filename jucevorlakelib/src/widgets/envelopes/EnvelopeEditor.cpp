@@ -142,7 +142,8 @@ void EnvelopeEditor::UpdateViewFromModel(int /*inParamId*/)
 {
     for (int point = 1; point <= 5; ++point)
         ReadPoint(point);
-    repaint();
+    // The glow and the point images reach past the widget's own bounds.
+    repaint(GetBoundsWithEffects().translated(-getX(), -getY()));
 }
 
 void EnvelopeEditor::LayoutChildren()
@@ -188,7 +189,7 @@ void EnvelopeEditor::FrameEdit(bool inBegin)
 
 void EnvelopeEditor::mouseDown(const juce::MouseEvent& inEvent)
 {
-    if (!isEnabled())
+    if (!IsEnabledForMouse())
         return;
     const juce::Point<float> at = PixelToValue(inEvent.getPosition());
     std::vector<juce::Point<float>> points;
@@ -209,7 +210,7 @@ void EnvelopeEditor::mouseDown(const juce::MouseEvent& inEvent)
 
 void EnvelopeEditor::mouseDrag(const juce::MouseEvent& inEvent)
 {
-    if (!isEnabled())
+    if (!IsEnabledForMouse())
         return;
     if (mSelected != -1 && mDrag.mPress)
     {
@@ -230,7 +231,7 @@ void EnvelopeEditor::mouseDrag(const juce::MouseEvent& inEvent)
 
 void EnvelopeEditor::mouseUp(const juce::MouseEvent& inEvent)
 {
-    if (!isEnabled())
+    if (!IsEnabledForMouse())
         return;
     mDrag.mPress.reset();
     if (mSelected != -1)

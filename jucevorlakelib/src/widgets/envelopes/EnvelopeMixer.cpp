@@ -126,7 +126,8 @@ void EnvelopeMixer::UpdateViewFromModel(int /*inParamId*/)
 {
     for (int point = 1; point <= 5; ++point)
         ReadPoint(point);
-    repaint();
+    // The glow and the point images reach past the widget's own bounds.
+    repaint(GetBoundsWithEffects().translated(-getX(), -getY()));
 }
 
 juce::Point<int> EnvelopeMixer::ModelToPixel(juce::Point<float> inModel) const
@@ -173,7 +174,7 @@ void EnvelopeMixer::WritePoint(int inPoint, float inX, float inY)
 
 void EnvelopeMixer::mouseDown(const juce::MouseEvent& inEvent)
 {
-    if (!isEnabled())
+    if (!IsEnabledForMouse())
         return;
     const juce::Point<float> at = PixelToModel(inEvent.getPosition());
     const int nearest = PrecisionDrag::Nearest({mPoints.begin(), mPoints.end()}, at, kHitLimit);
@@ -190,7 +191,7 @@ void EnvelopeMixer::mouseDown(const juce::MouseEvent& inEvent)
 
 void EnvelopeMixer::mouseDrag(const juce::MouseEvent& inEvent)
 {
-    if (!isEnabled())
+    if (!IsEnabledForMouse())
         return;
     if (mSelected != -1 && mDrag.mPress)
     {
@@ -205,7 +206,7 @@ void EnvelopeMixer::mouseDrag(const juce::MouseEvent& inEvent)
 
 void EnvelopeMixer::mouseUp(const juce::MouseEvent& inEvent)
 {
-    if (!isEnabled())
+    if (!IsEnabledForMouse())
         return;
     mDrag.mPress.reset();
     if (mSelected != -1)

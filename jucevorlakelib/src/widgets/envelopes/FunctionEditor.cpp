@@ -3,6 +3,7 @@
 
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
+#include "Samples/ISamplesManager.h"
 #include "basictools/Resources.h"
 #include "graphics/RenderContext.h"
 #include "widgets/display/CopyBlockComponent.h"
@@ -135,6 +136,7 @@ FunctionEditor::FunctionEditor(const XmlNode& inNode, const std::string& inName,
     // Points smaller than a pixel or a limit of no point leave nothing to edit.
     if (mPointSize < 1 || mSegmentHandleSize < 1 || mPointsLimit < 1)
         KYV_THROW(inName, ": point-size, segment-handle-size and points-limit must be at least 1");
+    // The stored block holds 72 records: points beyond them could not be kept.
     mPointsLimit = std::min<unsigned>(mPointsLimit, ParamDataFunctionEditor::kMaxRecords);
     ScreenProperty::SetScreen(static_cast<float>(getWidth()), static_cast<float>(getHeight()),
                               static_cast<float>(mPointSize) * 0.5f);
@@ -182,7 +184,10 @@ FunctionEditor::FunctionEditor(const XmlNode& inNode, const std::string& inName,
     }
     mStartPin = std::make_unique<LooperPin>(inName + "StartPin", 0, this);
     mEndPin = std::make_unique<LooperPin>(inName + "EndPin", 1, this);
-    mRootFolder = mIsSamplePath ? std::string() : Resources::GetInstance()->GetResourcesFolder();
+    if (!mIsSamplePath)
+        mRootFolder = Resources::GetInstance()->GetResourcesFolder();
+    else if (ioShared.mSamplesManager != nullptr)
+        mRootFolder = ioShared.mSamplesManager->GetSamplesFolder();
 }
 
 FunctionEditor::~FunctionEditor()
@@ -221,10 +226,7 @@ bool FunctionEditor::CreateSlot(const std::string& inName)
             {
                 const std::string joined =
                     (std::filesystem::path(mRootFolder) / std::filesystem::path(inPath)).string();
-                std::vector<char> text(GetParamDataSize(*this, EntryId(kCurrentPresetPath)), 0);
-                if (!text.empty())
-                    std::memcpy(text.data(), joined.data(), std::min(text.size(), joined.size()));
-                SetParamData(*this, EntryId(kCurrentPresetPath), text.data(), text.size(), false);
+                SetParamString(EntryId(kCurrentPresetPath), joined, false);
             }
         });
     else if (inName == "SetCurveColor" || inName == "SetPointColor" || inName == "SetSpecificPointColor" ||
@@ -321,6 +323,8 @@ void FunctionEditor::UpdateAfterChildrenLoading()
     for (LooperPin* pin : {mStartPin.get(), mEndPin.get()})
     {
         pin->setSize(side, side);
+        // Shown only in the loopable mode: a plain function or an envelope
+        // has no loop to mark, and the mode slot may never be called.
         pin->setVisible(mFunctionMode == 2);
         addChildComponent(pin);
         pin->toBack();

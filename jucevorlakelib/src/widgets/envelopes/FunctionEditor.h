@@ -206,6 +206,9 @@ protected:
     std::unique_ptr<DeclarativeUI::SignalOf<void()>> mFunctionReset;
 
 private:
+    // What the render pass draws: built on the message thread whenever the
+    // curve is dirty and copied under the lock by the render thread, which
+    // never reads the model or the components while they are being edited.
     struct GLFrame
     {
         GLDraw::Polyline mPoints;

@@ -305,6 +305,8 @@ float FunctionPoints::CurveValue(float inX0, float inY0, float inX1, float inY1,
         return inY0;
     if (!mCosineTension)
         return MappingTools::CurveInterpolate(inX0, inY0, inX1, inY1, inX, inTension);
+    // Outside the segment u would raise a negative base to a fractional power
+    // (not a number), and a max tension of 0 would divide by zero.
     const float u = std::clamp((inX - inX0) / (inX1 - inX0), 0.0f, 1.0f);
     const float limit = mMaxTension != 0.0f ? mMaxTension : 1.0f;
     const float k = std::exp(1.5f * std::abs(inTension) / limit);
@@ -341,7 +343,7 @@ void FunctionPoints::BuildCurvePolyline(float inWidth, float inHeight, float inM
         const float t0 = std::clamp(back().Bend(), -inMaxTension, inMaxTension);
         const auto v = [&](float inX) { return CurveValue(x0, lastCentre.y, first.x, first.y, inX, t0); };
         outPoints.push_back({m, inHeight - std::clamp(v(m), m, inHeight - m)});
-        for (float x = m + 1.0f; x < first.x; x += 1.0f)
+        for (float x = m + 1.0f; x < std::min(first.x, inWidth); x += 1.0f)
             outPoints.push_back({x, inHeight - v(x)});
     }
     outPoints.push_back({first.x, inHeight - first.y});
@@ -372,7 +374,10 @@ void FunctionPoints::BuildCurvePolyline(float inWidth, float inHeight, float inM
         }
         else
         {
-            for (float x = a.x + 1.0f; x <= b.x; x += 1.0f)
+            // Stored records may lie far outside the area: sampling stops at the
+            // last column drawn, or a point at x = 100000 would ask for millions
+            // of vertices (and past 2^24 the float column would stop advancing).
+            for (float x = a.x + 1.0f; x <= std::min(b.x, inWidth); x += 1.0f)
                 outPoints.push_back({x, inHeight - std::clamp(CurveValue(a.x, a.y, far, b.y, x, t), m, inHeight - m)});
             if (far == b.x)
                 outPoints.push_back({far, inHeight - b.y});

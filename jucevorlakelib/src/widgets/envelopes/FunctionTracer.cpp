@@ -63,6 +63,9 @@ float TracerClock::Advance()
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
+    // The time starts at 0 with the first frame rather than at the clock's own
+    // reading: a float holding days of uptime in seconds keeps only steps of
+    // several milliseconds, and the animation would stutter.
     if (mLastNanoseconds != 0)
         mSeconds += static_cast<float>((now - mLastNanoseconds) / 1000) * 0.000001f;
     mLastNanoseconds = now;

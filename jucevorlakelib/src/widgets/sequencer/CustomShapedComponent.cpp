@@ -182,6 +182,9 @@ DrawableShape CustomShapedComponent::GetShape() const
 
 juce::Path CustomShapedComponent::GetEffectShape(bool /*inInner*/) const
 {
+    // The inner shape follows the drawn outline too: the rectangle's border
+    // path would put inner shadows and clipped children outside the shape,
+    // and an empty one (open shapes) would hide the children altogether.
     return GetShape().mPath;
 }
 

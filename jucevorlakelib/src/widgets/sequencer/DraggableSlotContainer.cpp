@@ -17,7 +17,7 @@ using namespace DeclarativeUI;
 DraggableSlotContainer::DraggableSlotContainer(const std::string& inName, std::uint64_t inSlotCount,
                                                IViewControllerGenerator* inGenerator,
                                                const std::vector<int>& inParamIds)
-    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mSlotCount(inSlotCount)
+    : Flex(inName), IViewControlled(inGenerator, inParamIds, this), mSlotCount(inSlotCount)
 {
     if (inParamIds.empty() || inParamIds.front() == -1)
         KYV_THROW("DraggableSlotContainer: missing mandatory parameter (processing order).");
@@ -61,7 +61,8 @@ std::unique_ptr<SmartComponent> DraggableSlotContainer::Create(UIBuilder& ioBuil
     const std::vector<int> ids =
         record.mParamIds.empty() && record.mParamId != -1 ? std::vector<int>{record.mParamId} : record.mParamIds;
     auto container = std::make_unique<DraggableSlotContainer>(inName, count, &ioBuilder, ids);
-    container->SetHorizontal(SliderReading::Reader(inNode, shared).Bool("horizontal-container", true));
+    container->ReadFlexAttributes(inNode, shared, style,
+                                  SliderReading::Reader(inNode, shared).Bool("horizontal-container", true));
     return container;
 }
 
@@ -79,34 +80,14 @@ void DraggableSlotContainer::UpdateAfterChildrenLoading()
     ApplyOrder();
 }
 
-void DraggableSlotContainer::LayoutChildren()
-{
-    SmartComponent::LayoutChildren();
-    ApplyOrder();
-}
-
 void DraggableSlotContainer::ApplyOrder()
 {
-    // The slots follow each other in list order from the container's edge;
-    // a hidden slot (the one being dragged) leaves no gap.
-    juce::FlexBox flex;
-    flex.flexDirection = mHorizontal ? juce::FlexBox::Direction::row : juce::FlexBox::Direction::column;
-    flex.flexWrap = juce::FlexBox::Wrap::noWrap;
-    flex.justifyContent = juce::FlexBox::JustifyContent::flexStart;
-    flex.alignItems = juce::FlexBox::AlignItems::flexStart;
+    // The slots follow each other in list order; a hidden slot (the one being
+    // dragged) leaves no gap. The move shows at once, not at the next timed relayout.
     for (std::size_t i = 0; i < mSlots.size(); ++i)
-    {
-        DraggableSlot* slot = mSlots[i];
-        slot->mFlexItem.mOrder = static_cast<int>(i);
-        if (!slot->isVisible())
-            continue;
-        juce::FlexItem item(*slot);
-        item.order = static_cast<int>(i);
-        item.width = static_cast<float>(slot->getWidth());
-        item.height = static_cast<float>(slot->getHeight());
-        flex.items.add(item);
-    }
-    flex.performLayout(getLocalBounds());
+        mSlots[i]->mFlexItem.mOrder = static_cast<int>(i);
+    stopTimer();
+    PerformLayout();
 }
 
 void DraggableSlotContainer::WritePositions()

@@ -10,6 +10,7 @@
 #include "DeclarativeUI/MouseEnterGroup.h"
 #include "DeclarativeUI/Signals.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "widgets/Flex.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +25,9 @@ class UIBuilder;
 }
 class DraggableSlot;
 
-class DraggableSlotContainer : public DeclarativeUI::SmartComponent,
+// A flex container: its flex attributes place the slots, and it lays them out
+// again when one is hidden (the dragged slot) or resized.
+class DraggableSlotContainer : public DeclarativeUI::Flex,
                                public DeclarativeUI::IViewControlled,
                                public juce::DragAndDropContainer
 {
@@ -36,7 +39,6 @@ public:
                                                                  const XmlNode& inNode, const std::string& inName);
 
     void UpdateAfterChildrenLoading() override;
-    void LayoutChildren() override;
     void UpdateViewFromModel(int inParamId) override;
     void dragOperationStarted(const juce::DragAndDropTarget::SourceDetails& inDetails) override;
     void dragOperationEnded(const juce::DragAndDropTarget::SourceDetails& inDetails) override;
@@ -47,7 +49,6 @@ public:
 
     const std::vector<std::uint8_t>& GetOrder() const { return mOrder; }
     const std::vector<DraggableSlot*>& GetSlots() const { return mSlots; }
-    void SetHorizontal(bool inHorizontal) { mHorizontal = inHorizontal; }
 
 private:
     void ApplyOrder();
@@ -55,7 +56,6 @@ private:
     void SetSlotsCached(bool inCached);
 
     std::uint64_t mSlotCount;
-    bool mHorizontal = true;
     std::vector<DraggableSlot*> mSlots;
     std::vector<std::uint8_t> mOrder;
     int mDataId = -1;

@@ -1,5 +1,6 @@
 #include "widgets/sequencer/TextLayout.h"
 
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -7,6 +8,8 @@
 #include "widgets/sliders/SliderReading.h"
 
 #include "basictools/Exception.h"
+
+#include <algorithm>
 
 namespace Vorlake::JuceVorlakeLib::Editors
 {
@@ -128,7 +131,16 @@ std::string TextLayout::GetRunText(const TextRun& inRun)
         {
             if (inRun.mParameterIndex >= mIds.size() || mIds[inRun.mParameterIndex] == -1)
                 return {};
-            return GetParameterController(mIds[inRun.mParameterIndex]).GetValueText();
+            IBoundParameterController& controller = GetParameterController(mIds[inRun.mParameterIndex]);
+            // A data parameter holds its text in its block, up to the first zero byte.
+            if (const auto* data = dynamic_cast<const IDataParameterController*>(&controller);
+                data != nullptr && data->GetDataSize() > 0)
+            {
+                const std::vector<std::uint8_t> bytes = data->GetData();
+                const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+                return std::string(bytes.begin(), end);
+            }
+            return controller.GetValueText();
         }
         default:
             return {};

@@ -54,11 +54,11 @@ void Cursor::SetAttributes(const XmlNode& inNode, SShared& ioShared)
     if (mHorizontal && (mMarginTop > 0.0f || mMarginBottom > 0.0f))
         throw CException(name +
                              ": you cannot use margin-top or margin-bottom attr if cursor drag direction is horizontal",
-                         "Cursor::SetAttributes", __LINE__);
+                         "Vorlake::JuceVorlakeLib::Cursor::SetAttributes", __LINE__);
     if (!mHorizontal && (mMarginLeft > 0.0f || mMarginRight > 0.0f))
         throw CException(name +
                              ": you cannot use margin-left or margin-right attr if cursor drag direction is vertical",
-                         "Cursor::SetAttributes", __LINE__);
+                         "Vorlake::JuceVorlakeLib::Cursor::SetAttributes", __LINE__);
     mThickness = r.Float("cursor-thickness", mThickness);
     mCursorColour = r.Colour("cursor-color", mCursorColour);
     mCornerSize = r.Float("cursor-corner-size", mCornerSize);

@@ -180,6 +180,8 @@ void BrowsableVelocityEditor::UpdateAfterChildrenLoading()
     if (mListButton != nullptr)
         mListButton->AddListener(this);
     RefreshCurveList();
+    // Until a curve is loaded the Save As field starts empty rather than with
+    // an unprintable placeholder byte.
     mCurrentCurveName.clear();
     mItemHeightFactor = getHeight() > 0 ? 52.0f / static_cast<float>(getHeight()) : 1.0f;
 }
@@ -322,7 +324,8 @@ bool BrowsableVelocityEditor::SaveCurve(const std::string& inName, std::string& 
     XmlNode* root = NewXmlDocument(&document);
     if (root == nullptr)
     {
-        CLog::Write("gui", kLogError, " Error on creating velocity curve document.");
+        outError = "The velocity curve could not be saved";
+        CLog::Write("midi", kLogError, " Error on opening XML document.");
         return false;
     }
     for (const juce::Point<float>& point : mEditor->GetPoints())
@@ -335,7 +338,7 @@ bool BrowsableVelocityEditor::SaveCurve(const std::string& inName, std::string& 
     if (!SaveXmlDocument(path, &document))
     {
         outError = "The velocity curve could not be saved";
-        CLog::Write("gui", kLogError, " Failed to save velocity curve file ", path.string());
+        CLog::Write("midi", kLogError, " Failed to save midi config pref on file ", path.string());
         return false;
     }
     return true;
@@ -345,6 +348,8 @@ bool BrowsableVelocityEditor::LoadProfile(const std::string& inName, bool inUser
 {
     if (mEditor == nullptr)
         return false;
+    // Only files with the curve extension are candidates: another file of the
+    // same name (a "soft.bak" beside "soft.vel") is not read as the curve.
     fs::path file;
     for (const fs::path& candidate : CurveFiles(inUser ? UserFolder() : FactoryFolder()))
         if (candidate.stem().string() == inName)
@@ -359,7 +364,7 @@ bool BrowsableVelocityEditor::LoadProfile(const std::string& inName, bool inUser
         const XmlNode* root = LoadXmlRootNode(file, document, text);
         if (root == nullptr)
         {
-            CLog::Write("description", kLogError, " Error on opening velocity curve file : ", file.string());
+            CLog::Write("midi", kLogError, " Error on opening XML file : filename_plug_prefmidi = ", file.string());
             return false;
         }
         for (const XmlNode* node = root->first_node(kPointTag); node != nullptr; node = node->next_sibling(kPointTag))
@@ -376,8 +381,13 @@ bool BrowsableVelocityEditor::LoadProfile(const std::string& inName, bool inUser
     }
     catch (const std::exception& inError)
     {
-        CLog::Write("description", kLogError, "[XML] Error on parse velocity curve file ", file.string(), " : ",
+        CLog::Write("description", kLogError, "[XML] Error on parse midi config file ", file.string(), " : ",
                     inError.what());
+        return false;
+    }
+    catch (...)
+    {
+        CLog::Write("description", kLogError, "[XML] Error on parse midi config file ", file.string());
         return false;
     }
     mEditor->RemoveAllPoints();

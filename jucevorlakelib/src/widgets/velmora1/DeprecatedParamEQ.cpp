@@ -137,7 +137,7 @@ void DeprecatedParamEQ::UpdateViewFromModel(int /*inParamId*/)
     for (int b = 0; b < kBandCount; ++b)
         ReadBand(b);
     EqResponse::BuildCurve(mAxis, mBands, mCurve, mFill);
-    repaint();
+    repaint(GetBoundsWithEffects().translated(-getX(), -getY()));
 }
 
 void DeprecatedParamEQ::UpdateAfterChildrenLoading()
@@ -218,7 +218,7 @@ void DeprecatedParamEQ::WriteBand(float inFrequency, float inValue, bool inRight
 
 void DeprecatedParamEQ::mouseDown(const juce::MouseEvent& inEvent)
 {
-    if (!isEnabled())
+    if (!IsEnabledForMouse())
         return;
     const juce::Point<int> at = inEvent.getPosition();
     mSelectedBand = HitTest(at);
@@ -240,7 +240,7 @@ void DeprecatedParamEQ::mouseDown(const juce::MouseEvent& inEvent)
 
 void DeprecatedParamEQ::mouseDrag(const juce::MouseEvent& inEvent)
 {
-    if (!isEnabled())
+    if (!IsEnabledForMouse())
         return;
     if (mSelectedBand != -1)
     {
@@ -262,7 +262,7 @@ void DeprecatedParamEQ::mouseDrag(const juce::MouseEvent& inEvent)
 
 void DeprecatedParamEQ::mouseUp(const juce::MouseEvent& inEvent)
 {
-    if (!isEnabled())
+    if (!IsEnabledForMouse())
         return;
     if (mSelectedBand != -1)
         FrameEdit(false);
