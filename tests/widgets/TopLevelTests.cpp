@@ -488,11 +488,18 @@ TEST_F(HoverHelpTest, DisplaysOfOneParameterTakeNoParameterTooltip)
                              <curve-small-view title="Small" x="80" y="130" w="60" h="40" param-tooltip-popup="1">
                                <multiple_params param="Cutoff" title="Curve"/></curve-small-view>
                              <samplewaveformviewer title="Wave" x="150" y="130" w="60" h="40" param="Wave"
+                                 param-tooltip-popup="1"/>
+                             <softvumeter title="Soft" x="220" y="130" w="10" h="40" param="Cutoff"
+                                 param-tooltip-popup="1"/>
+                             <imagevumeter title="Image" x="235" y="130" w="10" h="40" param="Cutoff"
+                                 param-tooltip-popup="1"/>
+                             <vumeter title="Bar" x="250" y="130" w="10" h="40" param="Cutoff"
                                  param-tooltip-popup="1"/>)"))
         << Error();
     // The keyboard selector shows its notes the same way, the curve editor and
-    // its small view their curves, the waveform viewer its sample.
-    for (const char* title : {"Keys", "Editor", "Small", "Wave"})
+    // its small view their curves, the waveform viewer its sample, the meters
+    // a level.
+    for (const char* title : {"Keys", "Editor", "Small", "Wave", "Soft", "Image", "Bar"})
         EXPECT_EQ(Params().FindView(&Get<SmartComponent>(title)), nullptr) << title;
     const struct
     {
