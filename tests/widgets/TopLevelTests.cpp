@@ -519,6 +519,25 @@ TEST_F(HoverHelpTest, DisplaysOfOneParameterTakeNoParameterTooltip)
     }
 }
 
+// The simple high-pass/low-pass spectrum names its selected edge in a
+// parameter tooltip: the node's display options register it.
+TEST_F(HoverHelpTest, SimpleHpLpSpectrumTakesTheNodesTooltipOptions)
+{
+    const int stream = mModel.Add({"Stream", "Stream", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(stream, 8);
+    mModel.Add({"Lp", "Lp", {}, 0.8f, 0.8f});
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager/>)",
+                          R"(<eq_spectrum title="EQ" x="10" y="10" w="200" h="80" nb-spectrum-streams="1"
+                                 filter-curve-type="simple-hp-lp" param-tooltip-popup="1">
+                               <multiple_params param="Stream" title="Spectrum Stream 1"/>
+                               <multiple_params param="Cutoff" title="High Pass Frequency"/>
+                               <multiple_params param="Lp" title="Low Pass Frequency"/></eq_spectrum>)"))
+        << Error();
+    auto& spectrum = Get<SmartComponent>("EQ");
+    EXPECT_EQ(Params().FindView(&spectrum), dynamic_cast<IViewControlled*>(&spectrum));
+    EXPECT_TRUE(dynamic_cast<IViewControlled&>(spectrum).mTooltipPopup);
+}
+
 TEST_F(HoverHelpTest, ClickingAComboboxHidesTheHelpAtOnce)
 {
     ASSERT_TRUE(BuildHelp(R"(<messagemanager text-popup-active="1"/>)",
