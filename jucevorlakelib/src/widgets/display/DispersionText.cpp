@@ -15,7 +15,8 @@ std::vector<std::string> SplitLines(std::string_view inText)
     while (start < inText.size())
     {
         const std::size_t end = inText.find('\n', start);
-        std::string_view line = inText.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            inText.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         lines.emplace_back(line);
