@@ -149,3 +149,35 @@ TEST_F(PartialSelectorTest, BlinkAlternatesActiveAndDisabledImages)
     EXPECT_FALSE(selector.isTimerRunning());
 }
 } // namespace
+
+namespace
+{
+// Uses-alphas mode: the active item gets its own colour back and a background
+// gradient of that colour at three quarters of its alpha; the others are
+// cleared, and the background colour stays the normal look's.
+TEST_F(PartialSelectorTest, UsesAlphasActiveItemTakesAGradientOfItsColour)
+{
+    std::string items;
+    for (int i = 0; i < kItems; ++i)
+        items += "<smartcomponent title=\"P" + std::to_string(i) + "\" x=\"" + std::to_string(i * 20) +
+                 "\" y=\"0\" w=\"20\" h=\"20\" fg-color=\"FF2040C0\" bg-color=\"FF102030\"/>";
+    ASSERT_TRUE(Build(R"(<partialselector title="Parts" x="0" y="0" w="240" h="20" nb-partial="6" uses-alphas="1")"
+                      R"( partial-default-color="FF000000">)" +
+                      Params() + items + "</partialselector>"))
+        << Error();
+    PartialSelector& selector = Get<PartialSelector>("Parts");
+    Set("Active", 3.0f / 6.0f); // the third item
+    SmartComponent& active = *selector.GetItem(2);
+    EXPECT_EQ(active.GetLookColour(SmartComponent::kForegroundColour, SmartComponent::kNormalLook),
+              juce::Colour(0xFF2040C0u));
+    const auto& stops = active.GetBackground().GetGradient().mStops;
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_FLOAT_EQ(stops[0].mPosition, 1.0f);
+    EXPECT_EQ(stops[0].mColour.getARGB(), 0xBF2040C0u);
+    EXPECT_EQ(active.GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook),
+              juce::Colour(0xFF000000u));
+    SmartComponent& other = *selector.GetItem(1);
+    EXPECT_EQ(other.GetLookColour(SmartComponent::kForegroundColour, SmartComponent::kNormalLook),
+              juce::Colour(0x00FFFFFFu));
+}
+} // namespace

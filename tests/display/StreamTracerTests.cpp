@@ -252,6 +252,22 @@ TEST_F(StreamTracerTest, ShownAgainStartsFromTheDefaultsNotFromStaleSamples)
 
 // The value stream's line (the envelopes fill through the stencil buffer,
 // which the test's frame buffer lacks).
+// The visualizer's threshold line is where the threshold parameter stands as
+// soon as the editor is built, not only after the parameter next changes.
+TEST_F(StreamTracerTest, VisualizerShowsTheThresholdFromTheStart)
+{
+    AddData("In", 8);
+    AddData("Out", 8);
+    Add("Thr", 0, 0.5f); // no mapping: read as 0.5 dB
+    ASSERT_TRUE(Build(R"(<env-follower-visualizer title="E" x="0" y="0" w="50" h="50">)" +
+                          StreamNodes({{"In", "audio-in"}, {"Out", "env-follower-out"}, {"Thr", "threshold"}}) +
+                          "</env-follower-visualizer>",
+                      1300, 300))
+        << Error();
+    auto& visualizer = Get<Vorlake::JuceVorlakeLib::EnvFollowerVisualizer>("E");
+    EXPECT_FLOAT_EQ(visualizer.GetThresholdLevel(), std::pow(10.0f, 0.025f));
+}
+
 TEST_F(StreamTracerTest, OpenGLFrameDrawsTheValueLine)
 {
     QueueStream value(200.0f);

@@ -506,11 +506,18 @@ TEST_F(HoverHelpTest, DisplaysOfOneParameterTakeNoParameterTooltip)
                              <curve-small-view title="Small" x="80" y="130" w="60" h="40" param-tooltip-popup="1">
                                <multiple_params param="Cutoff" title="Curve"/></curve-small-view>
                              <samplewaveformviewer title="Wave" x="150" y="130" w="60" h="40" param="Wave"
+                                 param-tooltip-popup="1"/>
+                             <softvumeter title="Soft" x="220" y="130" w="10" h="40" param="Cutoff"
+                                 param-tooltip-popup="1"/>
+                             <imagevumeter title="Image" x="235" y="130" w="10" h="40" param="Cutoff"
+                                 param-tooltip-popup="1"/>
+                             <vumeter title="Bar" x="250" y="130" w="10" h="40" param="Cutoff"
                                  param-tooltip-popup="1"/>)"))
         << Error();
     // The keyboard selector shows its notes the same way, the curve editor and
-    // its small view their curves, the waveform viewer its sample.
-    for (const char* title : {"Keys", "Editor", "Small", "Wave"})
+    // its small view their curves, the waveform viewer its sample, the meters
+    // a level.
+    for (const char* title : {"Keys", "Editor", "Small", "Wave", "Soft", "Image", "Bar"})
         EXPECT_EQ(Params().FindView(&Get<SmartComponent>(title)), nullptr) << title;
     const struct
     {
@@ -528,6 +535,25 @@ TEST_F(HoverHelpTest, DisplaysOfOneParameterTakeNoParameterTooltip)
         ASSERT_EQ(view->GetEntries().size(), 1u);
         EXPECT_EQ(view->GetEntries()[0].mParamId, mModel.FindId("Cutoff"));
     }
+}
+
+// The simple high-pass/low-pass spectrum names its selected edge in a
+// parameter tooltip: the node's display options register it.
+TEST_F(HoverHelpTest, SimpleHpLpSpectrumTakesTheNodesTooltipOptions)
+{
+    const int stream = mModel.Add({"Stream", "Stream", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(stream, 8);
+    mModel.Add({"Lp", "Lp", {}, 0.8f, 0.8f});
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager/>)",
+                          R"(<eq_spectrum title="EQ" x="10" y="10" w="200" h="80" nb-spectrum-streams="1"
+                                 filter-curve-type="simple-hp-lp" param-tooltip-popup="1">
+                               <multiple_params param="Stream" title="Spectrum Stream 1"/>
+                               <multiple_params param="Cutoff" title="High Pass Frequency"/>
+                               <multiple_params param="Lp" title="Low Pass Frequency"/></eq_spectrum>)"))
+        << Error();
+    auto& spectrum = Get<SmartComponent>("EQ");
+    EXPECT_EQ(Params().FindView(&spectrum), dynamic_cast<IViewControlled*>(&spectrum));
+    EXPECT_TRUE(dynamic_cast<IViewControlled&>(spectrum).mTooltipPopup);
 }
 
 TEST_F(HoverHelpTest, ClickingAComboboxHidesTheHelpAtOnce)

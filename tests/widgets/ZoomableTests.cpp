@@ -159,6 +159,18 @@ TEST_F(ZoomableTest, AdaptAndAutoScroll)
     EXPECT_EQ(a.getTimerInterval(ZoomableComponent::kAutoScrollTimer), 20) << "moved: goes on faster";
 }
 
+// With the children laid out only on a scale change, a resize still moves
+// the zoomable's own look: its background covers the new size.
+TEST_F(ZoomableTest, ResizeOnlyOnScaleChangeStillResizesTheOwnLook)
+{
+    ZoomableComponent& z = Zoomable(R"(resize-comp-only-on-scale-factor-changed="1" bg-color="FF204080")");
+    z.setSize(300, 150);
+    EXPECT_EQ(z.GetReferenceBounds(), juce::Rectangle<float>(0.0f, 0.0f, 300.0f, 150.0f));
+    z.GetViewport().setVisible(false);
+    const juce::Image image = sctest::Paint(z, "zoomable_resized_background");
+    EXPECT_EQ(image.getPixelAt(280, 140).getARGB(), 0xFF204080u) << "the background covers the new corner";
+}
+
 TEST_F(ZoomableTest, HeadersStayOnTheirEdge)
 {
     ZoomableComponent& z =

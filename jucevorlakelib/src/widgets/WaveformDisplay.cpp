@@ -45,6 +45,8 @@ std::unique_ptr<SmartComponent> WaveformDisplay::Create(UIBuilder& ioBuilder, co
 void WaveformDisplay::UpdateViewFromModel(int inParamId)
 {
     const auto role = mRoles.find(inParamId);
+    // A notification for a parameter without a role changes nothing: an
+    // exception here would leave the parameter system's notification loop.
     if (role == mRoles.end())
         return;
     const float value = GetParameterController(inParamId).GetNormalizedValue();

@@ -1,4 +1,5 @@
 #include "widgets/display/DispersionPanel.h"
+#include "widgets/display/DispersionText.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/EditorView.h"
@@ -14,12 +15,10 @@
 #include "basictools/RegularFile.h"
 #include "basictools/XmlTools.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -261,54 +260,31 @@ std::string DispersionPanel::ExportText()
 {
     std::string text;
     for (int i = 1; i <= mTargetCount; ++i)
-    {
-        text += mParamNames[static_cast<std::size_t>(i)] + " : ";
-        const std::vector<float> values = ReadTarget(i);
-        for (std::size_t k = 0; k < values.size(); ++k)
-            text += (k == 0 ? "" : ", ") + SixDecimals(values[k]);
-        text += "\n";
-    }
+        text += DispersionText::FormatLine(mParamNames[static_cast<std::size_t>(i)], ReadTarget(i)) + "\n";
     return text;
 }
 
 bool DispersionPanel::ImportText(const std::string& inText, std::string& outError)
 {
-    std::istringstream lines(inText);
-    std::string line;
     int number = 0;
-    while (std::getline(lines, line))
+    for (const std::string& text : DispersionText::SplitLines(inText))
     {
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::size_t separator = line.find(" : ");
-        const std::string name = separator == std::string::npos ? line : line.substr(0, separator);
-        const std::string values = separator == std::string::npos ? std::string() : line.substr(separator + 3);
-        const auto found = std::find(mParamNames.begin() + 1, mParamNames.begin() + 1 + mTargetCount, name);
-        if (found == mParamNames.begin() + 1 + mTargetCount)
+        // Only the targets take values: the selection and the voice LEDs
+        // are no blocks of floats; lines of other names are skipped.
+        const auto targets = mParamNames.begin() + 1;
+        const auto found = std::find(targets, targets + mTargetCount, DispersionText::NameOf(text));
+        if (found == targets + mTargetCount)
             continue;
-        std::vector<float> floats;
-        std::size_t start = 0;
-        while (start <= values.size() && !values.empty())
+        std::string error;
+        const std::optional<DispersionText::Line> line = DispersionText::ParseLine(text, error);
+        // A piece that is no (finite) number ends the import at this line.
+        if (!line)
         {
-            const std::size_t comma = values.find(", ", start);
-            const std::string piece =
-                values.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            char* end = nullptr;
-            errno = 0;
-            const float value = std::strtof(piece.c_str(), &end);
-            // A piece that is no (finite) number ends the import at this line.
-            if (piece.empty() || end != piece.c_str() + piece.size() || errno == ERANGE || !std::isfinite(value))
-            {
-                outError = "line " + std::to_string(number) + ": '" + piece + "' is not a number";
-                return false;
-            }
-            floats.push_back(value);
-            if (comma == std::string::npos)
-                break;
-            start = comma + 2;
+            outError = "line " + std::to_string(number) + ": " + error;
+            return false;
         }
-        WriteTarget(static_cast<int>(found - mParamNames.begin()), floats);
+        WriteTarget(static_cast<int>(found - mParamNames.begin()), line->mValues);
     }
     outError.clear();
     return true;

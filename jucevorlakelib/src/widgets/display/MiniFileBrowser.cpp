@@ -398,7 +398,10 @@ void MiniFileBrowser::mouseDown(const juce::MouseEvent& inEvent)
 {
     ComboboxView::mouseDown(inEvent);
     std::vector<std::function<void()>> actions;
-    const juce::PopupMenu menu = BuildMenu(actions);
+    juce::PopupMenu menu = BuildMenu(actions);
+    // The menu window has no parent: it takes the look of the nearest
+    // ancestor that has one, not the toolkit's default.
+    menu.setLookAndFeel(&getLookAndFeel());
     juce::PopupMenu::Options options;
     options = options.withTargetComponent(this);
     const int chosen = ShowPopupMenu(menu, options);

@@ -146,6 +146,8 @@ void OpenGLSlider::DrawFace(const Face& inFace, float inWidth, float inHeight, j
     GLDraw::DrawArcBand(2, c, r5, disc, r2, disc, a - v * 0.12566371f, a + (1.0f - v) * 0.12566371f);
     if (inFace.mFrame)
     {
+        // The line width is in device pixels: scaled, the frame stays four
+        // of the editor's pixels wide on a scaled display.
         glLineWidth(4.0f * inPixelScale);
         glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
         glBegin(GL_LINE_LOOP);

@@ -186,7 +186,8 @@ void PartialSelector::UpdateViewFromModel(int inParamId)
         for (int i = 0; i < mItemCount; ++i)
             UpdateItem(i);
     }
-    repaint();
+    // Glows and shadows reach past the bounds: they are redrawn too.
+    repaint(GetBoundsWithEffects() - getPosition());
 }
 
 void PartialSelector::OnMouseEnter(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
@@ -246,8 +247,13 @@ void PartialSelector::UpdateItem(int inItem)
     const auto index = static_cast<std::size_t>(inItem);
     if (active && mUsesAlphas && index < mSavedForeground.size())
     {
+        // The active item shows its own colour again, and its background
+        // gradient becomes that colour at three quarters of its alpha; the
+        // background colour itself stays the normal look's.
         item->SetForegroundColour(mSavedForeground[index]);
-        colour = mSavedForeground[index].withMultipliedAlpha(0.75f);
+        Gradient gradient = item->GetBackground().GetGradient();
+        gradient.mStops = {{1.0f, mSavedForeground[index].withMultipliedAlpha(0.75f)}};
+        item->GetBackground().SetGradient(gradient);
         status = kActive;
     }
     else if (active && !mUsesAlphas)

@@ -288,8 +288,11 @@ void StreamFeedbackTracer::UpdateViewFromModel(int inParamId)
 
 void StreamFeedbackTracer::UpdateAfterChildrenLoading()
 {
-    for (const int id : mStreamParamIds)
-        UpdateViewFromModel(id);
+    // Every parameter of the list, not only the streams: a derived view shows
+    // its other parameters (the visualizer's threshold) from the start too.
+    for (const auto& entry : GetEntries())
+        if (entry.mParamId >= 0)
+            UpdateViewFromModel(entry.mParamId);
     startTimer(kIdleMs);
 }
 

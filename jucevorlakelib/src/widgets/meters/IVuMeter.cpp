@@ -29,7 +29,10 @@ std::unique_ptr<SmartComponent> IVuMeter::CreateMeter(UIBuilder& ioBuilder, cons
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     std::unique_ptr<IVuMeter> meter = inMake(inName, record.mParamId);
     meter->InitFromXml(inNode, shared);
-    FinishParameterWidget(inNode, inName, shared, record, *meter, *meter, false);
+    // A meter shows a level the engine reports: no MIDI learn, parameter
+    // tooltip or macro of its own. It shows the level already there.
+    if (record.mParamId != -1)
+        meter->UpdateViewFromModel(record.mParamId);
     return meter;
 }
 

@@ -28,7 +28,9 @@ bool Changed(float inOld, float inNew)
 }
 
 // The parameter steps shared by the generic and the product meter: the id
-// from "param", the meter made by inMake, the binding finished.
+// from "param", the meter made by inMake, showing the level already there.
+// A meter shows a level the engine reports: no MIDI learn, parameter tooltip
+// or macro of its own.
 template <typename Make>
 std::unique_ptr<SmartComponent> CreateBound(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName,
                                             Make&& inMake)
@@ -36,7 +38,8 @@ std::unique_ptr<SmartComponent> CreateBound(UIBuilder& ioBuilder, const XmlNode&
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     std::unique_ptr<VuMeter> meter = inMake(shared, record.mParamId);
-    FinishParameterWidget(inNode, inName, shared, record, *meter, *meter, false);
+    if (record.mParamId != -1)
+        meter->UpdateViewFromModel(record.mParamId);
     return meter;
 }
 } // namespace

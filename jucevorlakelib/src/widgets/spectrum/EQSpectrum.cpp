@@ -242,6 +242,10 @@ std::unique_ptr<SmartComponent> EQSpectrum::Create(UIBuilder& ioBuilder, const X
     else
         return nullptr;
     spectrum->InitFromXml(inNode, shared, colourCount);
+    // Only this type answers the parameter information lists (the selected
+    // edge's frequency): it takes the node's tooltip options.
+    if (spectrum->mType == kSimpleHpLp)
+        ApplyParamDisplayOptions(spectrum.get(), *spectrum, BuildParamTooltipManager(shared), record);
     if (editedBand)
     {
         spectrum->mEditedBandId = editedId;

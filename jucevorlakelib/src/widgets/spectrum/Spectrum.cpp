@@ -338,6 +338,16 @@ std::vector<float> Spectrum::CurveOf(std::size_t inStream)
     return db;
 }
 
+juce::uint8 Spectrum::ColumnAlpha(juce::uint8 inColourAlpha, float inLevel, bool inExpMapping, float inOrder)
+{
+    // Without the clamp a level below the range gave a negative alpha, which
+    // wrapped to a bright column where the spectrum is quietest.
+    float a = std::isfinite(inLevel) ? std::clamp(inLevel, 0.0f, 1.0f) : 0.0f;
+    if (inExpMapping)
+        a = (std::exp(inOrder * a) - 1.0f) / (std::exp(inOrder) - 1.0f);
+    return static_cast<juce::uint8>(std::clamp(juce::roundToInt(static_cast<float>(inColourAlpha) * a), 0, 255));
+}
+
 void Spectrum::PaintContent(juce::Graphics& ioGraphics)
 {
     const float h = FontHeight();
@@ -446,14 +456,9 @@ void Spectrum::RenderOpenGLContent()
             points.push_back({static_cast<float>(j), curve[j] * height});
         const auto columns = [&] {
             for (std::size_t j = 0; j < curve.size(); ++j)
-            {
-                float a = curve[j];
-                if (mExpAlphaMapping)
-                    a = (std::exp(mAlphaOrder * a) - 1.0f) / (std::exp(mAlphaOrder) - 1.0f);
-                const int alpha = std::min(juce::roundToInt(colours[i].getAlpha() * a), 255);
-                GLDraw::FillRect(static_cast<float>(j), 0.0f, 1.0f, height,
-                                 colours[i].withAlpha(static_cast<juce::uint8>(alpha)));
-            }
+                GLDraw::FillRect(
+                    static_cast<float>(j), 0.0f, 1.0f, height,
+                    colours[i].withAlpha(ColumnAlpha(colours[i].getAlpha(), curve[j], mExpAlphaMapping, mAlphaOrder)));
         };
         std::vector<float> fill;
         GLDraw::PointsToFloats(points, fill);

@@ -56,6 +56,11 @@ public:
     bool PullAndAnalyse();
     // The normalised heights (0 .. 1) of a stream's points, as drawn.
     std::vector<float> CurveOf(std::size_t inStream);
+    // The alpha byte of a gradient column: the colour's alpha times the
+    // column's normalised level, which is clamped to the dB range first (the
+    // curve may leave it when it is not clipped), optionally eased by the
+    // exponential mapping of inOrder.
+    static juce::uint8 ColumnAlpha(juce::uint8 inColourAlpha, float inLevel, bool inExpMapping, float inOrder);
 
     SpectrumAnalysis& GetAnalysis() { return mAnalysis; }
     bool IsBound(std::size_t inStream) const { return mStreamAddresses.at(inStream) != 0; }

@@ -250,6 +250,8 @@ void ZoomableComponent::LayoutChildren()
     if (!(mResizeOnlyOnScaleChange && scale == mLastRenderScale))
         SmartComponent::LayoutChildren();
     mLastRenderScale = scale;
+    // The own look follows every resize, also when the children keep theirs.
+    UpdateReferenceBounds();
     const int w = getWidth();
     const int h = getHeight();
     mViewport->setBounds(0, 0, w, h);
@@ -298,6 +300,9 @@ void ZoomableComponent::LayoutChildren()
         int aw = w;
         if (mShowVerticalBar && mShowHorizontalBar)
             aw -= mViewport->getScrollBarThickness();
+        // Adapting the height without stretching has no ratio (-1): the
+        // attached component then keeps the own height instead of the
+        // negative one the ratio would give it.
         int ah = mAspectRatio > 0.0 ? static_cast<int>(aw / mAspectRatio) : h;
         if (std::abs(ah - h) <= 2)
             ah = h;
