@@ -871,6 +871,13 @@ TEST_F(FreeVelocityRollTest, DraggingALineChangesTheSelectedVelocities)
     EXPECT_TRUE(velocity.IsRubberBanding());
     velocity.mouseUp(MouseAt(velocity, 3.4f * 20.0f, 50.0f));
     EXPECT_FALSE(roll.GetNotes().mNotes[0].IsSelected());
+    // The same after the hover that comes first in use (the roll then holds
+    // the velocity roll's pending gesture).
+    velocity.mouseMove(MouseAt(velocity, 7.2f * 20.0f, 50.0f));
+    velocity.mouseDown(MouseAt(velocity, 7.2f * 20.0f, 50.0f, mods));
+    EXPECT_EQ(Get<FreePianoRollRangeDisplay<1024>>("R").GetRange(), (std::pair{7.0f, 7.0f}));
+    velocity.mouseUp(MouseAt(velocity, 7.2f * 20.0f, 50.0f));
+    EXPECT_EQ(roll.GetRange(), (std::pair{7.0f, 7.0f}));
 
     // A click on an unselected line selects it alone with its whole steps as range.
     roll.SetNotes(MakeNotes({MakeNote(1.5f, 2, 60, true, 64), MakeNote(6.2f, 1.5f, 62, false, 64)}));

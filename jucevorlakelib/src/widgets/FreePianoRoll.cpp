@@ -463,8 +463,13 @@ void FreePianoRoll<N>::NotifyNotes(const Notes& inTable, const Listener* inExcep
 template <std::size_t N>
 void FreePianoRoll<N>::NotifyRange(const Listener* inExcept)
 {
-    const std::pair<float, float> range = GetRange();
-    const float values[2] = {range.first, range.second};
+    NotifyRange(GetRange(), inExcept);
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::NotifyRange(std::pair<float, float> inRange, const Listener* inExcept)
+{
+    const float values[2] = {inRange.first, inRange.second};
     for (Listener* listener : std::vector<Listener*>(mListeners))
         if (listener != inExcept)
             listener->RangeChanged(values);
@@ -474,7 +479,9 @@ template <std::size_t N>
 void FreePianoRoll<N>::SetCommittedRange(float inStart, float inEnd, const Listener* inExcept)
 {
     mSelectionRange[0] = {inStart, inEnd};
-    NotifyRange(inExcept);
+    // The values set, even while a companion's pending gesture makes the
+    // working range the one shown: the other companions follow the click.
+    NotifyRange(mSelectionRange[0], inExcept);
     repaint();
 }
 
@@ -502,6 +509,7 @@ void FreePianoRoll<N>::PushWorkingNotes(const Notes& inNotes, const Listener* in
     mDragging = true;
     mGrabbedNote = -1;
     mHoveredNote = -1;
+    mDown = {};
     NotifyNotes(mTables[1], inExcept);
     repaint();
 }
@@ -517,6 +525,7 @@ void FreePianoRoll<N>::CommitNotesFromListener(const Notes& inNotes, const Liste
         if (auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(id)))
             data->SetData(mLastPublished.data(), mLastPublished.size(), true);
     ResetDragState();
+    mDown = {};
     mHoveredNote = -1;
     NotifyNotes(mTables[0], inExcept);
     repaint();

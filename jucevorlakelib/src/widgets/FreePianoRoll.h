@@ -285,6 +285,7 @@ private:
     float PositionInSteps() const;
     void NotifyNotes(const Notes& inTable, const Listener* inExcept = nullptr);
     void NotifyRange(const Listener* inExcept = nullptr);
+    void NotifyRange(std::pair<float, float> inRange, const Listener* inExcept);
     juce::Point<float> ToGrid(juce::Point<float> inPoint) const;
     void LassoSelect();
     bool ApplyArrowKey(const juce::KeyPress& inKey);
