@@ -445,6 +445,9 @@ template <std::size_t N>
 void FreePianoRoll<N>::PublishNotes(const Notes& inTable)
 {
     Pack(inTable, mLastPublished);
+    // Written with notification: only then do the parameter's change
+    // listeners, the rest of the plug-in among them, learn of the new block.
+    // The echo that reaches this roll is recognised and skipped.
     if (const int id = GetParamIdFromIdx(kData); id != -1)
         if (auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(id)))
             data->SetData(mLastPublished.data(), mLastPublished.size(), true);
