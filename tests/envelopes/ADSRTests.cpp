@@ -177,6 +177,13 @@ TEST_F(ADSRTest, CurvesFollowTheParameterMapping)
     envelope.GetSegment(0)->mouseDoubleClick(MouseAt(*envelope.GetSegment(0), 25.0f, 25.0f));
     EXPECT_FLOAT_EQ(Value("att_curve"), 0.5f);
     EXPECT_FLOAT_EQ(envelope.GetSlotValue(ADSREnvelope::kAttCurve), 0.0f);
+
+    // A curve set from outside (automation, a preset) bends the segment and
+    // moves its handle onto the new curve.
+    const juce::Point<int> straight = envelope.GetSegment(0)->getBounds().getCentre();
+    Set("att_curve", 0.25f);
+    EXPECT_FLOAT_EQ(envelope.GetSegment(0)->GetCurve(), -5.0f);
+    EXPECT_NE(envelope.GetSegment(0)->getBounds().getCentre().y, straight.y);
 }
 
 // Pressing a point writes its number to "edited_point" (a quarter per point
@@ -237,8 +244,16 @@ TEST_F(ADSRTest, ShiftDragTradesAttackForDecay)
         ADSREnvelope& envelope = BuildEnvelope("shift-drag-enable=\"1\"");
         DraggablePoint& point = envelope.GetPoint(2);
         const float half = static_cast<float>(point.getWidth()) / 2.0f;
+        std::vector<std::string> announced;
+        RegistryEntry entry;
+        ASSERT_TRUE(envelope.GetSignal("ParameterValueChangedWithParamId", entry));
+        boost::signals2::scoped_connection connection =
+            boost::any_cast<SignalOf<void(int, float)>*>(entry.mValue)->connect([&](int inId, float) {
+                announced.push_back(mModel.Find(inId)->mName);
+            });
         Drag(point, {half, half}, {half + c.mMove, half},
              juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+        EXPECT_EQ(announced, (std::vector<std::string>{"attack", "decay", "peak"})) << "the dragged stage first";
         EXPECT_NEAR(Value("attack"), c.mAttack, 1e-4f);
         EXPECT_NEAR(Value("decay"), c.mDecay, 1e-4f);
         EXPECT_EQ(envelope.GetPoint(3).GetCentre().x, 100);

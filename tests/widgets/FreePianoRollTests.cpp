@@ -319,6 +319,7 @@ TEST_F(FreePianoRollTest, SlotsEditAndPublishTheNotes)
     Call<void()>(roll, "legato");
     EXPECT_EQ(Published(), (std::vector<N>{{0.0f, 3.0f, 60}, {2.0f, 1.0f, 62}, {3.0f, 13.0f, 64}}));
     roll.SetNotes(MakeNotes({MakeNote(0, 1, 60, true), MakeNote(1, 1, 62, true), MakeNote(5, 1, 64)}));
+    roll.SetCommittedRange(0.0f, 0.0f, nullptr);
     Call<void()>(roll, "duplicate");
     EXPECT_EQ(
         Published(),
@@ -553,6 +554,65 @@ TEST_F(FreePianoRollTest, LoadFileSlotImportsQuartersAndRefusesBadTiming)
         EXPECT_EQ(mModel.GetData(mModel.FindId("Notes")), before) << bad;
         EXPECT_EQ(roll.GetNotes().mCount, 2u) << bad;
     }
+}
+
+// Duplicate goes through the clipboard: the copy spans the whole range (not
+// only the selected notes), and Ctrl+V afterwards pastes the same notes.
+TEST_F(FreePianoRollTest, DuplicateCopiesTheRangeThroughTheClipboard)
+{
+    Roll& roll = BuildRoll();
+    using N = std::tuple<float, float, int>;
+    roll.SetNotes(MakeNotes({MakeNote(0, 1, 60, true), MakeNote(9, 1, 64)}));
+    roll.SetCommittedRange(0.0f, 4.0f, nullptr);
+    Call<void()>(roll, "duplicate");
+    EXPECT_EQ(Published(), (std::vector<N>{{0.0f, 1.0f, 60}, {4.0f, 1.0f, 60}, {9.0f, 1.0f, 64}}));
+    EXPECT_EQ(roll.GetRange(), (std::pair{4.0f, 8.0f})) << "the copy's range follows the original";
+    ASSERT_EQ(roll.GetClipboard().mCount, 1u);
+    EXPECT_EQ(roll.GetClipboard().mNotes[0].mStart, 0.0f);
+
+    // The whole track: range and clipboard hold it, the copies are unselected.
+    roll.SetNotes(MakeNotes({MakeNote(1, 1, 60), MakeNote(3, 1, 62)}));
+    mModel.SetValue(mModel.FindId("Length"), 3.0f / 15.0f, true); // 4 steps
+    roll.keyPressed(juce::KeyPress('d', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ(Published(), (std::vector<N>{{1.0f, 1.0f, 60}, {3.0f, 1.0f, 62}, {5.0f, 1.0f, 60}, {7.0f, 1.0f, 62}}));
+    EXPECT_EQ(roll.GetTrackLength(), 8);
+    EXPECT_EQ(roll.GetRange(), (std::pair{4.0f, 8.0f}));
+    EXPECT_EQ(roll.GetClipboard().mCount, 2u);
+    for (std::uint32_t i = 0; i < roll.GetNotes().mCount; ++i)
+        EXPECT_FALSE(roll.GetNotes().mNotes[i].IsSelected()) << i;
+}
+
+// A rubber band is drawn while it is dragged, and the edge a drag holds is
+// marked with a black bar (wider once the drag snaps).
+TEST_F(FreePianoRollTest, PaintsTheRubberBandAndTheHeldEdge)
+{
+    Roll& roll = BuildRoll(R"(rows-count="24" min-midi-note="48" track-max-length="16" lines-color="FF000000"
+                             bg-dark="FF202020" bg-light="FF202020" cursor-color="FF202020")");
+    roll.SetNotes(MakeNotes({MakeNote(10, 2, 60)}));
+    const auto held = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    // From step 2, row 66 to step 6, row 60 (rows from the top: 5 to 11).
+    roll.mouseDown(MouseAt(roll, 40.0f, 55.0f, held));
+    roll.mouseDrag(MouseEventAt(roll, 120.0f, 115.0f, held, 40.0f, 55.0f));
+    const juce::Image band = sctest::Paint(roll, "free_piano_roll_rubber_band");
+    EXPECT_EQ(band.getPixelAt(80, 56), juce::Colours::white) << "the band's top edge";
+    EXPECT_EQ(band.getPixelAt(41, 80), juce::Colours::white) << "the band's left edge";
+    EXPECT_NE(band.getPixelAt(85, 83), juce::Colours::white) << "inside the band";
+    roll.mouseUp(MouseEventAt(roll, 120.0f, 115.0f, {}, 40.0f, 55.0f));
+    EXPECT_NE(sctest::Paint(roll, "free_piano_roll_band_done").getPixelAt(80, 56), juce::Colours::white)
+        << "gone after the release";
+
+    // A move of the note: the bar at its start, 2 px until it snaps, then 4 px.
+    const float y = (71 - 60) * 10.0f + 5.0f;
+    roll.mouseDown(MouseAt(roll, 220.0f, y, held));
+    roll.mouseDrag(MouseEventAt(roll, 230.0f, y, held, 220.0f, y)); // half a step: free
+    const juce::Image free = sctest::Paint(roll, "free_piano_roll_held_free");
+    EXPECT_EQ(free.getPixelAt(211, 35), juce::Colours::black);
+    EXPECT_NE(free.getPixelAt(213, 35), juce::Colours::black);
+    roll.mouseDrag(MouseEventAt(roll, 270.0f, y, held, 220.0f, y)); // 2.5 steps: snapped to 13
+    const juce::Image snapped = sctest::Paint(roll, "free_piano_roll_held_snapped");
+    EXPECT_EQ(snapped.getPixelAt(263, 35), juce::Colours::black);
+    EXPECT_NE(snapped.getPixelAt(259, 35), juce::Colours::black);
+    roll.mouseUp(MouseEventAt(roll, 270.0f, y, {}, 220.0f, y));
 }
 
 TEST_F(FreePianoRollTest, MouseGesturesByTheModeOfThePress)
@@ -811,6 +871,13 @@ TEST_F(FreeVelocityRollTest, DraggingALineChangesTheSelectedVelocities)
     EXPECT_TRUE(velocity.IsRubberBanding());
     velocity.mouseUp(MouseAt(velocity, 3.4f * 20.0f, 50.0f));
     EXPECT_FALSE(roll.GetNotes().mNotes[0].IsSelected());
+    // The same after the hover that comes first in use (the roll then holds
+    // the velocity roll's pending gesture).
+    velocity.mouseMove(MouseAt(velocity, 7.2f * 20.0f, 50.0f));
+    velocity.mouseDown(MouseAt(velocity, 7.2f * 20.0f, 50.0f, mods));
+    EXPECT_EQ(Get<FreePianoRollRangeDisplay<1024>>("R").GetRange(), (std::pair{7.0f, 7.0f}));
+    velocity.mouseUp(MouseAt(velocity, 7.2f * 20.0f, 50.0f));
+    EXPECT_EQ(roll.GetRange(), (std::pair{7.0f, 7.0f}));
 
     // A click on an unselected line selects it alone with its whole steps as range.
     roll.SetNotes(MakeNotes({MakeNote(1.5f, 2, 60, true, 64), MakeNote(6.2f, 1.5f, 62, false, 64)}));

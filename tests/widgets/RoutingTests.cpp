@@ -129,6 +129,7 @@ protected:
 
 TEST_F(CableTest, BuildRefusalsNameTheComponentAndTheFault)
 {
+    mModel.Add({"Level", "Level", {}, 0.0f, 0.0f});
     const struct
     {
         std::string mGui;
@@ -164,6 +165,10 @@ TEST_F(CableTest, BuildRefusalsNameTheComponentAndTheFault)
         {R"(<cablemanager title="CM" x="0" y="0" w="90" h="90" nb-inputs="1" nb-outputs="0" none-index="0">
             <multiple_params param="Route 1"/></cablemanager>)",
          "Cable Manager - Cable input not found: CM In 1"},
+        {R"(<cablemanager title="CM" x="0" y="0" w="90" h="90" nb-inputs="1" nb-outputs="0" none-index="0">
+            <multiple_params param="Level"/></cablemanager>)",
+         "IViewControlled - The parameter Level(attached to CM) should be discrete but isn't, maybe you forgot to "
+         "assign an item list for this parameter."},
     };
     for (const auto& c : cases)
     {

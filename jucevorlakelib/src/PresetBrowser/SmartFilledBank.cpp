@@ -341,6 +341,7 @@ bool ISmartFilledBank<T>::SetBankImage(const std::string& inBankName, const std:
     }
     VorlakeImageManager::GetInstance()->ForgetImage(path);
     juce::ImageCache::releaseUnusedImages();
+    this->ForgetElementImagePath(inBankName);
     if (inImage)
         OnBankImageChanged(path);
     else if (SmartFilledController* controller = this->GetController())

@@ -109,6 +109,9 @@ public:
     // The image of an entry (or its hover image) under image-path, with the
     // default image when asked; empty when none loads.
     virtual std::string GetElementImagePath(const std::string& inName, bool inHover, bool inUseDefault);
+    // Forgets the image paths found for an entry (and its hover image), so
+    // that the next look-up finds a file that was added or removed since.
+    void ForgetElementImagePath(const std::string& inName);
     virtual void PlaceElementDecorations(std::size_t inIndex);
     virtual void OnElementUpdated(EditableButton& /*ioElement*/, const std::string& /*inName*/, bool /*inSelected*/,
                                   bool /*inMatching*/)

@@ -323,6 +323,12 @@ std::string SimpleFilledComponent::GetElementImagePath(const std::string& inName
     return path;
 }
 
+void SimpleFilledComponent::ForgetElementImagePath(const std::string& inName)
+{
+    mImagePathCache.erase(inName);
+    mImagePathCache.erase(inName + "_hover");
+}
+
 // -- Layout -------------------------------------------------------------------------------------
 
 void SimpleFilledComponent::LayoutChildren()

@@ -134,24 +134,6 @@ void Unpack(const std::vector<std::uint8_t>& inBlock, FreePianoRollNotes<N>& out
     outTable.mCount = count;
 }
 
-template <std::size_t N>
-std::pair<float, float> SelectedRange(const FreePianoRollNotes<N>& inTable)
-{
-    float first = 0.0f;
-    float last = 0.0f;
-    bool any = false;
-    for (std::size_t i = 0; i < inTable.mCount; ++i)
-    {
-        const FreePianoRollNote& note = inTable.mNotes[i];
-        if (!note.IsSelected())
-            continue;
-        first = any ? std::min(first, note.mStart) : note.mStart;
-        last = any ? std::max(last, note.End()) : note.End();
-        any = true;
-    }
-    return {first, last};
-}
-
 // The committed track length from a discrete index, 1..maximum.
 int TrackLengthOf(IBoundParameterController& inController, int inMaximum)
 {
@@ -329,7 +311,8 @@ void FreePianoRoll<N>::timerCallback()
     if (!isShowing())
         return;
     const float s = GetRenderScale();
-    repaint(static_cast<int>(StepWidth() * GetRange().first - 2.0f * s), 0, static_cast<int>(10.0f * s), getHeight());
+    const float start = mSelectionRange[mMouseMovesNotes && mDragging ? 1 : 0].first;
+    repaint(static_cast<int>(StepWidth() * start - 2.0f * s), 0, static_cast<int>(10.0f * s), getHeight());
 }
 
 template <std::size_t N>
@@ -462,6 +445,9 @@ template <std::size_t N>
 void FreePianoRoll<N>::PublishNotes(const Notes& inTable)
 {
     Pack(inTable, mLastPublished);
+    // Written with notification: only then do the parameter's change
+    // listeners, the rest of the plug-in among them, learn of the new block.
+    // The echo that reaches this roll is recognised and skipped.
     if (const int id = GetParamIdFromIdx(kData); id != -1)
         if (auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(id)))
             data->SetData(mLastPublished.data(), mLastPublished.size(), true);
@@ -480,8 +466,13 @@ void FreePianoRoll<N>::NotifyNotes(const Notes& inTable, const Listener* inExcep
 template <std::size_t N>
 void FreePianoRoll<N>::NotifyRange(const Listener* inExcept)
 {
-    const std::pair<float, float> range = GetRange();
-    const float values[2] = {range.first, range.second};
+    NotifyRange(GetRange(), inExcept);
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::NotifyRange(std::pair<float, float> inRange, const Listener* inExcept)
+{
+    const float values[2] = {inRange.first, inRange.second};
     for (Listener* listener : std::vector<Listener*>(mListeners))
         if (listener != inExcept)
             listener->RangeChanged(values);
@@ -491,8 +482,25 @@ template <std::size_t N>
 void FreePianoRoll<N>::SetCommittedRange(float inStart, float inEnd, const Listener* inExcept)
 {
     mSelectionRange[0] = {inStart, inEnd};
-    NotifyRange(inExcept);
+    // The values set, even while a companion's pending gesture makes the
+    // working range the one shown: the other companions follow the click.
+    NotifyRange(mSelectionRange[0], inExcept);
     repaint();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::RangeFromSelection(std::pair<float, float>& ioRange, bool inFromScratch)
+{
+    const Notes& table = Active();
+    std::pair<float, float> range = inFromScratch ? std::pair{static_cast<float>(mMaxTrackLength) + 1.0f, -1.0f}
+                                                  : std::pair{std::max(ioRange.first, 0.0f), ioRange.second};
+    for (std::size_t i = 0; i < table.mCount; ++i)
+        if (table.mNotes[i].IsSelected())
+            range = {std::min(range.first, table.mNotes[i].mStart), std::max(range.second, table.mNotes[i].End())};
+    if (range.first > range.second)
+        range = {0.0f, 0.0f};
+    ioRange = range;
+    NotifyRange();
 }
 
 template <std::size_t N>
@@ -504,6 +512,7 @@ void FreePianoRoll<N>::PushWorkingNotes(const Notes& inNotes, const Listener* in
     mDragging = true;
     mGrabbedNote = -1;
     mHoveredNote = -1;
+    mDown = {};
     NotifyNotes(mTables[1], inExcept);
     repaint();
 }
@@ -519,6 +528,7 @@ void FreePianoRoll<N>::CommitNotesFromListener(const Notes& inNotes, const Liste
         if (auto* data = dynamic_cast<IDataParameterController*>(&GetParameterController(id)))
             data->SetData(mLastPublished.data(), mLastPublished.size(), true);
     ResetDragState();
+    mDown = {};
     mHoveredNote = -1;
     NotifyNotes(mTables[0], inExcept);
     repaint();
@@ -537,6 +547,13 @@ void FreePianoRoll<N>::SnapAllNotesToScale()
 template <std::size_t N>
 void FreePianoRoll<N>::CompactNotes(std::uint32_t inMarkedForDeletion)
 {
+    RemoveMarked(inMarkedForDeletion);
+    SnapAllNotesToScale();
+}
+
+template <std::size_t N>
+void FreePianoRoll<N>::RemoveMarked(std::uint32_t inMarkedForDeletion)
+{
     Notes& table = Active();
     if (inMarkedForDeletion <= mTables[0].mCount)
     {
@@ -552,9 +569,9 @@ void FreePianoRoll<N>::CompactNotes(std::uint32_t inMarkedForDeletion)
         if (!(table.mNotes[i].mStart < limit))
             ++beyond;
     table.mCount -= beyond;
+    mDown = {};
     mHoveredNote = -1;
     mGrabbedNote = -1;
-    SnapAllNotesToScale();
 }
 
 template <std::size_t N>
@@ -605,11 +622,8 @@ void FreePianoRoll<N>::MakeNotesLegato()
     for (std::size_t i = 0; i < table.mCount; ++i)
         anySelected = anySelected || table.mNotes[i].IsSelected();
     if (!anySelected)
-    {
         for (std::size_t i = 0; i < table.mCount; ++i)
             table.mNotes[i].SetSelected(true);
-        WriteTrackLength();
-    }
     for (std::size_t i = 0; i < table.mCount; ++i)
     {
         FreePianoRollNote& note = table.mNotes[i];
@@ -632,10 +646,13 @@ void FreePianoRoll<N>::MakeNotesLegato()
         if (note.mStart < target)
             note.mLength = target - note.mStart;
         ResolveNoteOverlaps(i);
+        // A note the settling cut away goes now, so that no later note takes
+        // its mark as the next start. The list is written once, below: one
+        // legato is one edit of the block.
+        RemoveMarked(0);
     }
-    CompactNotes(0);
-    mSelectionRange[0] = SelectedRange(table);
-    PublishNotes(table);
+    SnapAllNotesToScale();
+    RangeFromSelection(mSelectionRange[0], false);
     repaint();
 }
 
@@ -646,44 +663,25 @@ void FreePianoRoll<N>::DuplicateNotes()
     bool anySelected = false;
     for (std::size_t i = 0; i < table.mCount; ++i)
         anySelected = anySelected || table.mNotes[i].IsSelected();
-    const float limit = static_cast<float>(mMaxTrackLength);
-    std::pair<float, float> range;
+    int trackLength = mTrackLength;
     if (anySelected)
-        range = SelectedRange(table);
+        RangeFromSelection(mSelectionRange[0], false);
     else
     {
+        // The whole track: every note, pasted after the track, which doubles.
         for (std::size_t i = 0; i < table.mCount; ++i)
             table.mNotes[i].SetSelected(true);
-        range = {0.0f, static_cast<float>(mTrackLength)};
+        mSelectionRange[0] = {0.0f, static_cast<float>(mTrackLength)};
+        trackLength = std::min(mMaxTrackLength, 2 * mTrackLength);
     }
-    std::vector<FreePianoRollNote> copies;
-    for (std::size_t i = 0; i < table.mCount; ++i)
-        if (table.mNotes[i].IsSelected())
-        {
-            copies.push_back(table.mNotes[i]);
-            table.mNotes[i].SetSelected(false);
-        }
-    const float shift = range.second - range.first;
-    for (FreePianoRollNote copy : copies)
+    CopySelection();
+    mSelectionRange[0].first = mSelectionRange[0].second;
+    Paste(!anySelected);
+    if (trackLength != 0 && trackLength <= mMaxTrackLength)
     {
-        copy.mStart += shift;
-        if (!(copy.mStart < limit) || table.mCount >= N)
-            break;
-        copy.SetSelected(anySelected);
-        const std::size_t index = table.mCount++;
-        table.mNotes[index] = copy;
-        SnapNoteToScale(index, table);
-        ResolveNoteOverlaps(index);
-    }
-    if (anySelected)
-        mSelectionRange[0] = {range.second, range.second + shift};
-    else
-    {
-        mTrackLength = std::min(mTrackLength * 2, mMaxTrackLength);
+        mTrackLength = trackLength;
         WriteTrackLength();
     }
-    CompactNotes(0);
-    PublishNotes(table);
     repaint();
 }
 
@@ -1080,6 +1078,14 @@ void FreePianoRoll<N>::PaintContent(juce::Graphics& ioGraphics)
         ioGraphics.fillRect(range.first * sw - 1.5f * scale, 0.0f, 3.0f * scale, h);
     }
     const Notes& table = GetActiveNotes();
+    // The edge a gesture holds, wider once it snaps.
+    if (mDragging && mHoveredNote >= 0 && static_cast<std::uint32_t>(mHoveredNote) < table.mCount)
+    {
+        const FreePianoRollNote& held = table.mNotes[static_cast<std::size_t>(mHoveredNote)];
+        const float x = sw * (mMode == kResizeEnd ? held.End() : held.mStart);
+        ioGraphics.setColour(juce::Colours::black);
+        ioGraphics.fillRect(x, 0.0f, (mSnapThreshold && !mNoSnap ? 4.0f : 2.0f) * scale, h);
+    }
     for (std::size_t i = 0; i < table.mCount; ++i)
     {
         const FreePianoRollNote& note = table.mNotes[i];
@@ -1098,6 +1104,12 @@ void FreePianoRoll<N>::PaintContent(juce::Graphics& ioGraphics)
     {
         ioGraphics.setColour(mPlaybackColour);
         ioGraphics.fillRect(static_cast<int>(sw * mPlayback.mPosition), 0, 1, getHeight());
+    }
+    if (mMode == kRubberBand)
+    {
+        ioGraphics.setColour(juce::Colours::white);
+        ioGraphics.drawRect(mLasso.getX() * sw, (static_cast<float>(mRows) - mLasso.getBottom()) * rh,
+                            mLasso.getWidth() * sw, mLasso.getHeight() * rh, 2.0f);
     }
 }
 
@@ -1132,7 +1144,8 @@ template <std::size_t N>
 void FreePianoRoll<N>::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
     CommitDrag();
-    const int hit = NoteAt(inEvent.position);
+    HitTestNote(inEvent.position, inEvent.mods);
+    const int hit = mHoveredNote;
     if (hit < 0)
     {
         const float steps = StepWidth() > 0.0f ? inEvent.position.x / StepWidth() : 0.0f;
@@ -1242,14 +1255,8 @@ void FreePianoRoll<N>::LassoSelect()
     std::pair<float, float> range{std::round(mLasso.getX()), std::round(mLasso.getRight())};
     if (mSelectionRange[0].first != mSelectionRange[0].second)
         range = {std::min(range.first, mSelectionRange[0].first), std::max(range.second, mSelectionRange[0].second)};
-    const auto [first, last] = SelectedRange(table);
-    bool any = false;
-    for (std::size_t i = 0; i < table.mCount && !any; ++i)
-        any = table.mNotes[i].IsSelected();
-    if (any)
-        range = {std::min(std::max(range.first, 0.0f), first), std::max(range.second, last)};
     mSelectionRange[1] = range;
-    NotifyRange();
+    RangeFromSelection(mSelectionRange[1], false);
     repaint();
 }
 
@@ -1324,15 +1331,10 @@ void FreePianoRoll<N>::mouseDown(const juce::MouseEvent& inEvent)
                 (d >= range.first ? range.second : range.first) = d;
             else
                 (std::abs(range.first - d) >= std::abs(range.second - d) ? range.second : range.first) = d;
-            const auto [first, last] = SelectedRange(table);
-            bool any = false;
-            for (std::size_t i = 0; i < table.mCount && !any; ++i)
-                any = table.mNotes[i].IsSelected();
-            range.first = std::max(range.first, 0.0f);
-            if (any)
-                range = {std::min(range.first, first), std::max(range.second, last)};
+            RangeFromSelection(range, false);
         }
-        NotifyRange();
+        if (!shift)
+            NotifyRange();
     }
     else
     {
@@ -1340,8 +1342,7 @@ void FreePianoRoll<N>::mouseDown(const juce::MouseEvent& inEvent)
         if (hit.IsSelected() && shift && mMode == kShiftOnNote)
         {
             hit.SetSelected(false);
-            range = SelectedRange(table);
-            NotifyRange();
+            RangeFromSelection(range, true);
             mHoveredNote = -1;
         }
         else if (!hit.IsSelected())
@@ -1520,8 +1521,7 @@ void FreePianoRoll<N>::SelectAllNotes()
     Notes& table = mTables[0];
     for (std::size_t i = 0; i < table.mCount; ++i)
         table.mNotes[i].SetSelected(true);
-    mSelectionRange[0] = table.mCount > 0 ? SelectedRange(table) : std::pair{0.0f, 0.0f};
-    NotifyRange();
+    RangeFromSelection(mSelectionRange[0], true);
     ResetDragState();
     NotifyNotes(table);
     repaint();

@@ -162,7 +162,16 @@ public:
     // Writes the table to the data parameter and tells the note listeners.
     void PublishNotes(const Notes& inTable);
     void SnapAllNotesToScale();
+    // Removes the inMarkedForDeletion notes marked with a start past the
+    // track (and every note starting at its end or later), then re-snaps
+    // and writes the list.
     void CompactNotes(std::uint32_t inMarkedForDeletion);
+    // The removal alone, on the current list.
+    void RemoveMarked(std::uint32_t inMarkedForDeletion);
+    // Widens a range (from nothing, or from the range with its start raised
+    // to 0) to the selected notes of the current list; a range that ends
+    // before it starts becomes 0..0. The range is notified.
+    void RangeFromSelection(std::pair<float, float>& ioRange, bool inFromScratch);
     void TransposeNotes(int inSemitones);
     void MakeNotesLegato();
     void DuplicateNotes();
@@ -276,6 +285,7 @@ private:
     float PositionInSteps() const;
     void NotifyNotes(const Notes& inTable, const Listener* inExcept = nullptr);
     void NotifyRange(const Listener* inExcept = nullptr);
+    void NotifyRange(std::pair<float, float> inRange, const Listener* inExcept);
     juce::Point<float> ToGrid(juce::Point<float> inPoint) const;
     void LassoSelect();
     bool ApplyArrowKey(const juce::KeyPress& inKey);

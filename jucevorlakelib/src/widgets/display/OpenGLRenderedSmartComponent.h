@@ -82,6 +82,11 @@ public:
     void OpenGLContextCreated();
     void OpenGLContextClosing();
     void LayoutChildren() override;
+    // RegisterOpenGLUse and UsesOpenGL keep their base answers (this
+    // component flags the tree as holding OpenGL content): while the texture
+    // is installed its normal paint draws nothing, and a snapshot taken by a
+    // cached ancestor (a blur, a cached rendering) shows the component only
+    // through the OpenGL composite that those answers switch on.
 
     // Drawing before and after the texture is composited; each starts from an
     // identity projection that is restored afterwards.

@@ -335,7 +335,11 @@ void ADSREnvelope::PlaceForSlot(int inSlot, bool inThisSlotOnly)
             break;
         }
         default:
-            return;
+            // A curve change moves no point, but its segment handle sits on
+            // the curve: it is placed again below.
+            if (inSlot < 0 || inSlot >= kSlotCount)
+                return;
+            break;
     }
     if (mSettings.mCurveEdition && inSlot <= kReleaseLevel)
     {
@@ -721,6 +725,8 @@ bool ADSREnvelope::hitTest(int inX, int inY)
 {
     if (mStatus != 3)
         return false;
+    // A hidden handle (point 0 without a start level, point 1 without a
+    // delay) takes no press: a click there would be swallowed for nothing.
     for (auto& point : mPoints)
         if (point->isVisible() && point->getBounds().contains(inX, inY))
             return true;
@@ -743,12 +749,13 @@ void ADSREnvelope::UpdateViewFromModel(int inParamId)
     repaint();
 }
 
-void ADSREnvelope::WriteSlot(int inSlot, float inValue, bool inNotify)
+void ADSREnvelope::WriteSlot(int inSlot, float inValue, bool inNotify, bool inAnnounce)
 {
     if (!IsBound(inSlot))
         return;
     SetParamNormalizedValue(SlotId(inSlot), inValue, inNotify);
-    EmitValueSignals(SlotId(inSlot), inValue);
+    if (inAnnounce)
+        EmitValueSignals(SlotId(inSlot), inValue);
 }
 
 void ADSREnvelope::PointPressed(DraggablePoint&, int inIndex, juce::Point<int>, const juce::MouseEvent&)
@@ -770,7 +777,9 @@ void ADSREnvelope::PointDragged(DraggablePoint& inPoint, int inIndex, juce::Poin
 {
     if (inIndex == 0 && !mHasStartLevel)
         return;
-    const bool shift = mSettings.mShiftDrag && inEvent.mods.isShiftDown() && inIndex >= 1 && inIndex <= 3;
+    const bool shiftHeld = mSettings.mShiftDrag && inEvent.mods.isShiftDown();
+    // Points 1 to 3 trade their stage for the next one; the release has none.
+    const bool shift = shiftHeld && inIndex >= 1 && inIndex <= 3;
     const int w = getWidth();
     const float m = StageRoom() * Quarter();
     int x = 0;
@@ -786,6 +795,11 @@ void ADSREnvelope::PointDragged(DraggablePoint& inPoint, int inIndex, juce::Poin
             const int low = std::clamp(next - static_cast<int>(m), 0, w);
             const int high = std::clamp(inIndex == 1 ? static_cast<int>(m) : previous + static_cast<int>(m), 0, w);
             x = std::clamp(x, std::min(low, high), std::max(low, high));
+        }
+        else if (shiftHeld && inIndex == 4)
+        {
+            const int previous = mPoints[3]->GetCentre().x;
+            x = std::clamp(x, std::clamp(previous, 0, w), std::clamp(previous + static_cast<int>(m), 0, w));
         }
     }
     const float sigma = inIndex == 4 && mSettings.mSustainStyle == 2 ? mSustainWidth : 0.0f;
@@ -813,25 +827,46 @@ void ADSREnvelope::PointDragged(DraggablePoint& inPoint, int inIndex, juce::Poin
     static constexpr int kStage[] = {-1, kDelay, kAttack, kDecay, kRelease};
     static constexpr int kNext[] = {-1, kAttack, kDecay, kRelease, -1};
     static constexpr int kLevel[] = {kAmplitudeStart, kInitialPeak, kPeak, kSustain, kReleaseLevel};
-    if (inIndex > 0)
+    // The times are written first (the next stage before the dragged one),
+    // then announced: the dragged stage, the next stage, then the level.
+    const int stage = kStage[inIndex];
+    const int next = shift ? kNext[inIndex] : -1;
+    // Point 1 edits times only with a delay stage to edit.
+    const bool times = inIndex > 1 || (inIndex == 1 && mHasDelay);
+    const float stageValue = times ? TimeToNormalised(stage, t) : 0.0f;
+    const float nextValue = times && next != -1 ? TimeToNormalised(next, u) : 0.0f;
+    if (times)
     {
-        if (shift)
+        if (next != -1)
         {
-            WriteSlot(kNext[inIndex], TimeToNormalised(kNext[inIndex], u), false);
-            UpdateSlotValue(kNext[inIndex]);
+            WriteSlot(next, nextValue, false, false);
+            UpdateSlotValue(next);
         }
-        WriteSlot(kStage[inIndex], TimeToNormalised(kStage[inIndex], t), !shift);
+        WriteSlot(stage, stageValue, !shift, false);
         if (shift)
         {
-            UpdateSlotValue(kStage[inIndex]);
-            PlaceForSlot(kStage[inIndex], true);
-            PlaceForSlot(kNext[inIndex], true);
+            UpdateSlotValue(stage);
+            PlaceForSlot(stage, true);
+            PlaceForSlot(next, true);
             // These writes announced nothing: the OpenGL frame follows here.
             PublishFrame();
             TriggerOpenGLRepaint();
         }
     }
-    WriteSlot(kLevel[inIndex], level, true);
+    // The sustain is written before the decay is announced.
+    if (inIndex == 3)
+        WriteSlot(kSustain, level, true, false);
+    if (times)
+    {
+        if (IsBound(stage))
+            EmitValueSignals(SlotId(stage), stageValue);
+        if (next != -1 && IsBound(next))
+            EmitValueSignals(SlotId(next), nextValue);
+    }
+    if (inIndex == 3)
+        EmitValueSignals(SlotId(kSustain), level);
+    else
+        WriteSlot(kLevel[inIndex], level, true);
     NotifyListeners(
         [&](ISmartComponentListener& ioListener) { ioListener.OnMouseDrag(this, inEvent.getEventRelativeTo(this)); });
 }

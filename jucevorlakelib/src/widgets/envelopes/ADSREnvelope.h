@@ -175,7 +175,9 @@ private:
     juce::Point<float> Centre(int inPoint) const;
     float StageRoom() const;
     float Quarter() const { return mHasDelay ? 0.25f : 1.0f / 3.0f; }
-    void WriteSlot(int inSlot, float inValue, bool inNotify);
+    // Writes a bound slot's parameter and, unless told otherwise, announces
+    // it with "ParameterValueChangedWithParamId".
+    void WriteSlot(int inSlot, float inValue, bool inNotify, bool inAnnounce = true);
     void PublishFrame();
     juce::Path BuildPath(float* outFeedbackX) const;
 

@@ -79,8 +79,11 @@ CableManager::CableManager(const std::string& inName, IViewControllerGenerator* 
     if (mInputCount != static_cast<int>(mParamIds.size()))
         KYV_THROW("Cable Manager - The number of cable inputs does not match the number of parameters");
     for (const ParamControllerEntry& entry : GetEntries())
-        if (entry.mController == nullptr || !entry.mController->IsDiscrete())
-            KYV_THROW("Cable Manager - ", inName, ": parameter id ", entry.mParamId, " is not discrete");
+    {
+        if (entry.mController == nullptr)
+            KYV_THROW("Cable Manager - ", inName, ": parameter id ", entry.mParamId, " is not bound");
+        CheckDiscreteParameter(entry.mParamId);
+    }
     addChildComponent(mCurrentCable->GetStyle());
     RegisterSlot<void(int, int)>("SetInputMenuItemEnabled", [this](int inIndex, int inEnabled) {
         SetEntryEnabled(mInputSubMenus, inIndex, inEnabled);
