@@ -156,6 +156,9 @@ EightPositionsKeyboard::EightPositionsKeyboard(const std::string& inName, const 
       mFirstParamIndex(inFirstParamIndex), mFirstMidiNote(inFirstMidiNote), mTransparency(inTransparency),
       mPositionScale(inPositionScale), mContainer(std::make_unique<SmartComponent>(inName + "_Transformed"))
 {
+    // No switch to a render-scaled child layout while the keys are built:
+    // they sit in the transformed container, whose own transform scales them
+    // (LayoutKeys), so a scaled placement would scale them twice.
     const std::string folder = WithSizeFolder(inImageFolder);
     std::string found;
     std::string keyFolder;
