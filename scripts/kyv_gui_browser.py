@@ -212,8 +212,17 @@ def page(emit, a, depth, look, overlays, connections, tab_groups):
             emit(d, "<label %s/>" % a(title=title + " Head", x=cx, y=HEADER_Y, w=column_w, h=ROW_H, text=head,
                                        text_color=look.title, bg_color=look.value_bg, text_fontsize=look.size,
                                        text_justify="l", hide=1))
-            _filled(emit, a, d, look, title, cx, HEADER_Y + ROW_H, column_w, tag=tag, hide=1)
-            for shown in (title + " Head", title):
+            # A list longer than the panel scrolls in a viewport of its own
+            # (many banks or subtypes of one's own): the hardware's walk
+            # brings the entry it stands on into view. The viewport is what
+            # the panel shows and hides; the list inside, built with the
+            # page, is there for the browser to link by name.
+            viewport = title + " Viewport"
+            kyv_gui_playlists.scrolling_viewport(emit, a, d, look, viewport, title, cx, HEADER_Y + ROW_H, column_w,
+                                                 ROWS * ROW_H, hide=1)
+            _filled(emit, a, d + 1, look, title, 0, 0, column_w - kyv_gui_playlists.SCROLLBAR_W, tag=tag)
+            emit(d, "</zoomablecomponent>")
+            for shown in (title + " Head", viewport):
                 connections.append(("ToggleStateChanged", button, "OpenOrClose", shown))
         connections.append(("ToggleStateChanged", button, slot, "Smart_preset_browser"))
         connections.append(("CloseFilterPanels", "Smart_preset_browser", "SwitchOff", button))

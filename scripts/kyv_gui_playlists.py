@@ -30,12 +30,15 @@ def _text_button(emit, a, depth, look, title, x, y, w, h, text, tooltip, size=No
                                     monostable="true", tooltip=tooltip))
 
 
-def scrolling_viewport(emit, a, depth, look, title, attached, x, y, w, h):
+SCROLLBAR_W = 6
+
+
+def scrolling_viewport(emit, a, depth, look, title, attached, x, y, w, h, **extra):
     """A scrolling viewport around one list, its bar on the right only (the
     caller closes it)."""
     emit(depth, '<zoomablecomponent %s attached_comp="%s">' % (
-        a(title=title, x=x, y=y, w=w, h=h, show_scrollbar="vertical", scrollbar_width=6,
-          scrollbar_color=look.label), attached))
+        a(title=title, x=x, y=y, w=w, h=h, show_scrollbar="vertical", scrollbar_width=SCROLLBAR_W,
+          scrollbar_color=look.label, **extra), attached))
 
 
 def browser_tab(emit, a, depth, look, x, y, w, h, connections):

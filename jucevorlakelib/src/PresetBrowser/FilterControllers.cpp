@@ -210,6 +210,18 @@ std::vector<std::string> FilterSubtypesController::GetFocusList(bool& outHasType
     return GetSubtypesOfType(selected.front());
 }
 
+int FilterSubtypesController::ViewIndexOf(int inFocusedIndex) const
+{
+    bool hasType = false;
+    const std::vector<std::string> names = GetFocusList(hasType);
+    if (!hasType)
+        return inFocusedIndex;
+    if (inFocusedIndex < 0 || inFocusedIndex >= static_cast<int>(names.size()))
+        return -1;
+    const auto found = std::find(mEntries.begin(), mEntries.end(), names[static_cast<std::size_t>(inFocusedIndex)]);
+    return found != mEntries.end() ? static_cast<int>(found - mEntries.begin()) : -1;
+}
+
 void FilterSubtypesController::SetFocusedIndex(int inIndex, float inScrollFraction)
 {
     SmartFilledController::SetFocusedIndex(inIndex, inScrollFraction);

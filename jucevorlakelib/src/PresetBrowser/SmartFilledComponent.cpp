@@ -502,6 +502,7 @@ void SmartFilledComponent::SetController(SmartFilledController* inController)
 {
     DetachController();
     mController = inController;
+    mIsView = mController != nullptr;
     if (mController != nullptr)
         mController->AddView(this);
 }
@@ -510,6 +511,7 @@ void SmartFilledComponent::AttachController(SmartFilledController* inController)
 {
     DetachController();
     mController = inController;
+    mIsView = false;
 }
 
 std::vector<std::string> SmartFilledComponent::GetSelectedNames() const
@@ -585,8 +587,17 @@ void SmartFilledComponent::OnEntryToggled(bool inSelected, const std::string& in
 
 juce::uint32 SmartFilledComponent::GetElementBackgroundColour(std::size_t inIndex, bool inSelected) const
 {
-    if (mController != nullptr && mController->GetFocusedIndex() >= 0 &&
-        static_cast<std::size_t>(mController->GetFocusedIndex()) == inIndex)
+    // A view shows every entry of its controller; a list attached to it the
+    // entries the focus counts.
+    int focused = -1;
+    if (mController != nullptr)
+    {
+        const auto& attached = mController->GetWidgets();
+        const bool view =
+            mIsView && (!mEntryList || std::find(attached.begin(), attached.end(), mEntryList.get()) == attached.end());
+        focused = view ? mController->GetFocusedViewIndex() : mController->GetFocusedIndex();
+    }
+    if (focused >= 0 && static_cast<std::size_t>(focused) == inIndex)
         return mSettings.mItemHoverColour != kUnsetArgb ? mSettings.mItemHoverColour : 0x66FFFFFFu;
     return SimpleFilledComponent::GetElementBackgroundColour(inIndex, inSelected);
 }

@@ -297,6 +297,8 @@ private:
     class EntryList;
     void DetachController();
     SmartFilledController* mController = nullptr;
+    // Linked as one of the controller's views (SetController), not attached.
+    bool mIsView = false;
     // Shared: the inherited constructors need no complete type to release it.
     std::shared_ptr<EntryList> mEntryList;
     bool mFocusAfterClick = false;

@@ -387,27 +387,37 @@ void SmartFilledController::SetFocusedIndex(int inIndex, float inScrollFraction)
     // The browser page's lists are this filter's views, not attached lists:
     // an attached list is shown and hidden with the filter's visibility,
     // where the page decides itself which panel is open. The hardware's place
-    // is still theirs to show: each highlights it and scrolls to it.
-    std::vector<IFilterEntryList*> lists = AllLists();
+    // is still theirs to show: each highlights it and scrolls to it, where
+    // they show it (a view holds every entry).
+    const std::vector<IFilterEntryList*> lists = AllLists();
+    std::vector<IFilterEntryList*> views;
+    const int previousInView = ViewIndexOf(previous);
+    const int inView = ViewIndexOf(inIndex);
     std::erase_if(mViews, [](const auto& inEntry) { return inEntry.getComponent() == nullptr; });
     for (const auto& view : std::vector(mViews))
         if (auto* list = dynamic_cast<SmartFilledComponent*>(view.getComponent()))
         {
             IFilterEntryList& entries = list->GetEntryList();
-            if (std::find(lists.begin(), lists.end(), &entries) != lists.end())
+            if (std::find(lists.begin(), lists.end(), &entries) != lists.end() ||
+                std::find(views.begin(), views.end(), &entries) != views.end())
                 continue;
-            entries.HighlightElement(inIndex);
-            entries.ScrollElementIntoView(inIndex, inScrollFraction);
-            lists.push_back(&entries);
+            entries.HighlightElement(inView);
+            entries.ScrollElementIntoView(inView, inScrollFraction);
+            views.push_back(&entries);
         }
     // A list colours the focused entry when it lays an element out: the
     // entry left and the entry reached take their colours again.
-    if (previous == inIndex)
+    if (previous == inIndex && previousInView == inView)
         return;
     for (IFilterEntryList* list : lists)
     {
         list->UpdateElement(previous);
         list->UpdateElement(inIndex);
+    }
+    for (IFilterEntryList* list : views)
+    {
+        list->UpdateElement(previousInView);
+        list->UpdateElement(inView);
     }
 }
 

@@ -219,6 +219,10 @@ public:
     const FilterCategory& GetCategory() const { return mCategory; }
     IFilterOwner* GetOwner() const { return mOwner; }
     int GetFocusedIndex() const { return mFocusedIndex; }
+    // Where a focused index lies in the views, which show every entry in
+    // order (-1: not among them).
+    virtual int ViewIndexOf(int inFocusedIndex) const { return inFocusedIndex; }
+    int GetFocusedViewIndex() const { return ViewIndexOf(mFocusedIndex); }
 
     void SetEntries(std::vector<std::string> inEntries) { mEntries = std::move(inEntries); }
     const std::vector<std::string>& GetEntries() const { return mEntries; }
@@ -307,6 +311,9 @@ public:
     const std::vector<std::pair<std::string, IFilterEntryList*>>& GetTypeWidgets() const { return mTypeWidgets; }
     // The subtypes of the first selected type.
     std::vector<std::string> GetFocusList(bool& outHasType) const;
+    // With a type selected, the focus counts that type's subtypes: the
+    // views place the focused one among every subtype.
+    int ViewIndexOf(int inFocusedIndex) const override;
 
 private:
     std::vector<std::pair<std::string, IFilterEntryList*>> mTypeWidgets;

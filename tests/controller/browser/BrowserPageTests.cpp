@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -549,23 +550,45 @@ TEST_F(BrowserPageTest, ReturnInTheSaveAsNameFieldSavesUnderTheTypedName)
     EXPECT_NEAR(white(saved), white(plain), 10) << "a question came up after the save";
 }
 
-// A user bank of inCount copies of a factory preset, "Bulk 001" on, written
-// before the first start scans the folders. The name is stored with its
-// length before it.
-void WriteBulkBank(const fs::path& inFolder, int inCount)
+// A text of the archive as it is stored, its length before it.
+std::string Stored(const std::string& inText)
 {
-    const std::string source = ReadText(kFactory + "Crystal Bells");
-    const std::string stored = "13 Crystal Bells";
-    ASSERT_NE(source.find(stored), std::string::npos);
+    return std::to_string(inText.size()) + " " + inText;
+}
+
+// "<inPrefix>NNN", numbered with inDigits digits.
+std::string Numbered(const char* inPrefix, int inNumber, int inDigits = 3)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%0*d", inDigits, inNumber);
+    return inPrefix + std::string(number);
+}
+
+// A user bank of inCount copies of a factory preset, written before the
+// first start scans the folders: copy i (from 1) stores, in place of each
+// text of inFields, the text that field gives for i; the first field is the
+// preset's name, also its file's.
+using CopyFields = std::vector<std::pair<std::string, std::function<std::string(int)>>>;
+void WriteCopies(const fs::path& inFolder, const std::string& inSource, int inCount, const CopyFields& inFields)
+{
+    const std::string source = ReadText(kFactory + inSource);
+    for (const auto& [field, value] : inFields)
+        ASSERT_NE(source.find(Stored(field)), std::string::npos) << field;
     fs::create_directories(inFolder);
     for (int i = 1; i <= inCount; ++i)
     {
-        char name[16];
-        std::snprintf(name, sizeof name, "Bulk %03d", i);
         std::string text = source;
-        text.replace(text.find(stored), stored.size(), std::to_string(std::strlen(name)) + " " + name);
-        std::ofstream(inFolder / name, std::ios::binary) << text;
+        for (const auto& [field, value] : inFields)
+            text.replace(text.find(Stored(field)), Stored(field).size(), Stored(value(i)));
+        std::ofstream(inFolder / inFields.front().second(i), std::ios::binary) << text;
     }
+}
+
+// inCount copies of a factory preset, "Bulk 001" on.
+void WriteBulkBank(const fs::path& inFolder, int inCount)
+{
+    WriteCopies(inFolder, "Crystal Bells", inCount,
+                {{"Crystal Bells", [](int inI) { return Numbered("Bulk ", inI); }}});
 }
 
 // With more presets than rows (19 and 200) the count stays under the list,
@@ -1151,13 +1174,15 @@ TEST_F(BrowserPageTest, AClickInTypesOrBanksClosesItsPanel)
 // The entries of a filter list in reading order, found on a picture: runs of
 // element colour (anything but the page's background) along the middle of
 // each row; for each, whether it wears the focus colour.
-std::vector<bool> FocusedEntries(const Picture& inPicture, const Rect& inList)
+// The rows are read at the given heights, in their order.
+constexpr int kRowPitch = kRowH + 2;
+
+std::vector<bool> FocusedEntriesOnRows(const Picture& inPicture, const Rect& inList, const std::vector<int>& inRows)
 {
     constexpr unsigned kPageBackground = 0x0A141E;
     constexpr unsigned kFocus = 0x6C7278;
-    constexpr int kRowPitch = kRowH + 2;
     std::vector<bool> entries;
-    for (int y = inList.mY + kRowH / 2 + 1; y < inList.mY + 8 * kRowPitch; y += kRowPitch)
+    for (const int y : inRows)
         for (int x = inList.mX; x < inList.mX + inList.mW;)
         {
             if (inPicture.Count(x, y, 1, 1, kPageBackground, 6) > 0)
@@ -1174,33 +1199,111 @@ std::vector<bool> FocusedEntries(const Picture& inPicture, const Rect& inList)
     return entries;
 }
 
+// The first eight rows of an unscrolled list.
+std::vector<bool> FocusedEntries(const Picture& inPicture, const Rect& inList)
+{
+    std::vector<int> rows;
+    for (int y = inList.mY + kRowH / 2 + 1; y < inList.mY + 8 * kRowPitch; y += kRowPitch)
+        rows.push_back(y);
+    return FocusedEntriesOnRows(inPicture, inList, rows);
+}
+
+// The reserved browse parameters of the hardware, on the open Types panel:
+// the category button puts the walk on the Types list; the filter encoder
+// moves one entry per turn (a step up or down from its rest at 64 of 127,
+// and back to rest); the filter's validate button, pressed and released,
+// enters the entry.
+std::string HardwareOnTypes()
+{
+    return Click("Toolbar_Preset_Lib") + "; sync; " + Click("Types Filter Button") +
+           "; sync; wait 200; param 1924=1; param 1924=0; wait 200";
+}
+
+std::string HardwareTurns(int inSteps)
+{
+    std::string script;
+    for (int i = 0; i < std::abs(inSteps); ++i)
+        script += std::string("; param 1919=") + (inSteps > 0 ? "0.5118" : "0.4961") +
+                  "; wait 60; param 1919=0.5039; wait 60";
+    return script;
+}
+
+const std::string kHardwareEnter = "; param 1920=1; param 1920=0; wait 200";
+const std::string kSettled = "; sync; wait 300; move 2,590; sync";
+
 // A hardware walk over the Types filter (the category button, then the
 // filter encoder step by step) shows on the page's open Types list: the entry
 // the hardware stands on, and only that one, wears the focus colour, also
-// after the lists were refreshed behind the walk. (The page's Types list
-// holds every type without scrolling.)
+// after the lists were refreshed behind the walk. (The Types list holds at
+// most the fifteen preset types: it never scrolls.)
 TEST_F(BrowserPageTest, AHardwareWalkOverTypesHighlightsItsEntryOnThePage)
 {
     const Rect types = Layout().Get("List Types Filter").mRect;
-    // The reserved browse parameters: the category button, and the filter
-    // encoder one step up from its rest at 64 of 127, and back to rest.
-    const auto walk = [&](int inSteps) {
-        std::string script = Click("Toolbar_Preset_Lib") + "; sync; " + Click("Types Filter Button") +
-                             "; sync; wait 200; param 1924=1; param 1924=0; wait 200";
-        for (int i = 0; i < inSteps; ++i)
-            script += "; param 1919=0.5118; wait 60; param 1919=0.5039; wait 60";
-        return script + "; sync; wait 300; move 2,590; sync";
-    };
     // Bass, Keys, Lead, Pad, Electric Piano, Organ, ..., Sound Effects.
     for (int steps : {1, 5, 9})
     {
         const std::string png = "browser-hardware-types-" + std::to_string(steps) + ".png";
         SCOPED_TRACE(png);
-        const std::vector<bool> focused = FocusedEntries(Shoot(png, walk(steps)), types);
+        const std::vector<bool> focused =
+            FocusedEntries(Shoot(png, HardwareOnTypes() + HardwareTurns(steps) + kSettled), types);
         ASSERT_GT(focused.size(), 10u) << "the types on the page";
         std::vector<bool> expected(focused.size(), false);
         expected[std::size_t(steps)] = true;
         EXPECT_EQ(focused, expected);
+    }
+}
+
+// Entered on a type, the walk goes over that type's subtypes, and the page's
+// Subtypes list, which holds every subtype, shows the one it stands on; a
+// list longer than its panel scrolls to it. Sixty subtypes of one's own
+// under Pad, "Zone 01" on, come last in the list, after the factory's:
+// Pad's subtypes, as the walk counts them, are Evolving Pad, Strings Pad,
+// Zone 01 ... Zone 60.
+TEST_F(BrowserPageTest, AHardwareWalkOverSubtypesScrollsTheListToItsEntry)
+{
+    constexpr int kZones = 60;
+    WriteCopies(UserPreset("Zones", ""), "Evolving Glass Pad", kZones,
+                {{"Evolving Glass Pad", [](int inI) { return Numbered("Zone Pad ", inI, 2); }},
+                 {"Evolving Pad", [](int inI) { return Numbered("Zone ", inI, 2); }}});
+    // The list's part of the panel: from the list's top to the panel's bottom.
+    const Rect list = Layout().Get("List Subtypes Filter").mRect;
+    const Rect panel = Layout().Get("Types Filter Panel").mRect;
+    const Rect view = {list.mX, list.mY, list.mW, panel.mY + panel.mH - list.mY};
+    // Pad, fourth of the types; entered, the walk stands on Evolving Pad.
+    const std::string onPad = HardwareOnTypes() + HardwareTurns(3) + kHardwareEnter;
+    const Picture top = Shoot("browser-hardware-subtypes-first.png", onPad + kSettled);
+    std::vector<int> fromTop;
+    for (int y = view.mY + kRowH / 2 + 1; y < view.mY + view.mH - kRowH; y += kRowPitch)
+        fromTop.push_back(y);
+    // The factory's subtypes before it: Bass Line, Bells, Brass Synth,
+    // Classic EP, Creative SFX.
+    const std::vector<bool> first = FocusedEntriesOnRows(top, view, fromTop);
+    ASSERT_GT(first.size(), 30u) << "the subtypes in view";
+    EXPECT_EQ(std::count(first.begin(), first.end(), true), 1);
+    EXPECT_TRUE(first[5]) << "Evolving Pad is not the entry highlighted";
+
+    // Zone 60, the list's last entry, lies far below the panel's bottom: the
+    // list scrolls until its row is the panel's last; five turns back stay
+    // in view. The rows are read from the panel's bottom up.
+    std::vector<int> fromBottom;
+    for (int y = view.mY + view.mH - kRowH / 2 - 1; y > view.mY + kRowH; y -= kRowPitch)
+        fromBottom.insert(fromBottom.begin(), y);
+    for (const int back : {0, 5})
+    {
+        const std::string png = "browser-hardware-subtypes-back-" + std::to_string(back) + ".png";
+        SCOPED_TRACE(png);
+        const Picture shot = Shoot(png, onPad + HardwareTurns(kZones + 1) + HardwareTurns(-back) + kSettled);
+        const std::vector<bool> focused = FocusedEntriesOnRows(shot, view, fromBottom);
+        ASSERT_GT(focused.size(), std::size_t(back + 1)) << "the subtypes in view";
+        std::vector<bool> expected(focused.size(), false);
+        expected[focused.size() - 1 - std::size_t(back)] = true;
+        EXPECT_EQ(focused, expected) << "the entry in view and highlighted is not Zone " << kZones - back;
+        // Scrolled: the first rows in view are not the list's first rows.
+        int differing = 0;
+        for (int y = view.mY; y < view.mY + 2 * kRowPitch; ++y)
+            for (int x = view.mX; x < view.mX + view.mW; ++x)
+                differing += top.Pixel(x, y) != shot.Pixel(x, y) ? 1 : 0;
+        EXPECT_GT(differing, 200) << "the list did not scroll";
     }
 }
 
