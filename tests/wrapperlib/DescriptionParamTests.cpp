@@ -184,6 +184,10 @@ TEST(DescriptionParam, BadAttributeCombinationsFail)
         {"<param name=\"P\" processor_instance=\"Nobody\"/>", "Processor name not defined Nobody"},
         {"<param name=\"P\" resetable=\"maybe\"/>", "Invalid argument for attribute"},
         {"<param NAME=\"P\"/>", "Attribute (name) required not defined"},
+        // Whole-number attributes fail with the same texts on every standard library.
+        {"<param name=\"P\" singleid=\"x1\"/>", "invalid stoi argument"},
+        {"<param name=\"P\" stream=\"99999999999\"/>", "stoi argument out of range"},
+        {"<param name=\"P\" mappable=\"1\" mapping_param=\"M\" mapped_slot=\"slot\"/>", "invalid stoi argument"},
     };
     ExpectReadingsFail(cases, [&](const auto& param) { return Description(param); });
 }
