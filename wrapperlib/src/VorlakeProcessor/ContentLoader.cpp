@@ -636,12 +636,13 @@ void ContentLoader::DefineMappingTables(const XmlNode* inRoot, ParsingContext& i
                 ++text;
                 continue;
             }
-            char* end = nullptr;
-            const float value = std::strtof(text, &end);
-            if (end == text)
+            // As strtof in the C locale, whatever locale the host set.
+            std::size_t consumed = 0;
+            const float value = ParseFloatLikeStrtof(text, &consumed);
+            if (consumed == 0)
                 KYV_THROW("mapping-table '", name, "': Can't convert value to float: ", text);
             points.push_back(value);
-            text = end;
+            text += consumed;
         }
         if (ioContext.mDescriptors != nullptr)
         {

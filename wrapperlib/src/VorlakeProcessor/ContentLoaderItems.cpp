@@ -128,7 +128,8 @@ struct ListBodyReader
         if (processorValue != nullptr)
         {
             mList.mIsIdentity = false;
-            const double v = std::atof(std::string(XmlValue(processorValue)).c_str());
+            // As atof in the C locale, whatever locale the host set.
+            const double v = ParseDoubleLikeStrtod(XmlValue(processorValue));
             const bool whole = std::isfinite(v) && v >= std::numeric_limits<std::int32_t>::min() &&
                                v <= std::numeric_limits<std::int32_t>::max() && v == std::trunc(v);
             if (!whole)
