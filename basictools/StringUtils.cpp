@@ -376,12 +376,19 @@ std::errc ReadFloating(std::string_view inText, T& outValue, std::size_t& outCon
     const std::size_t start = SkipSpaceAndSign(inText, negative);
     const char* first = inText.data() + start;
     const char* last = inText.data() + inText.size();
+    outConsumed = 0;
+    outValue = 0;
+    // One sign only: from_chars would take a second "-" itself.
+    if (first != last && (*first == '-' || *first == '+'))
+        return std::errc::invalid_argument;
     T value = 0;
     std::from_chars_result result;
     const bool hex = last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X');
     if (hex)
     {
-        result = std::from_chars(first + 2, last, value, std::chars_format::hex);
+        // from_chars takes a minus sign after "0x" too, the C conversions do not.
+        result = first + 2 != last && first[2] == '-' ? std::from_chars_result{first + 2, std::errc::invalid_argument}
+                                                      : std::from_chars(first + 2, last, value, std::chars_format::hex);
         if (result.ec == std::errc::invalid_argument)
         {
             // "0x" without digits reads as the number 0 followed by "x".
@@ -391,8 +398,6 @@ std::errc ReadFloating(std::string_view inText, T& outValue, std::size_t& outCon
     }
     else
         result = std::from_chars(first, last, value, std::chars_format::general);
-    outConsumed = 0;
-    outValue = 0;
     if (result.ec == std::errc::invalid_argument)
         return result.ec;
     if (result.ec == std::errc::result_out_of_range)
