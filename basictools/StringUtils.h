@@ -84,6 +84,13 @@ std::string FormatFixed(double inValue);
 int ParseIntLikeStoi(std::string_view inText, std::size_t* outConsumed = nullptr);
 double ParseDoubleLikeStod(std::string_view inText, std::size_t* outConsumed = nullptr);
 float ParseFloatLikeStof(std::string_view inText, std::size_t* outConsumed = nullptr);
+// As strtod / strtof (and so atof) with '.' as the decimal point whatever the
+// locale: the longest number prefix after white space and one sign, and its
+// length in outConsumed (0, and the value 0, when no number starts the text).
+// A number beyond the type's range gives +-infinity, one too small for it +-0.
+// Never throws.
+double ParseDoubleLikeStrtod(std::string_view inText, std::size_t* outConsumed = nullptr);
+float ParseFloatLikeStrtof(std::string_view inText, std::size_t* outConsumed = nullptr);
 // True (and the value) when the whole text reads as one number in the C
 // library's decimal or hexadecimal floating-point syntax; false for partial
 // reads, no number or an out-of-range one.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <list>
 #include <map>
 #include <regex>
@@ -167,6 +168,34 @@ TEST(StringUtils, SmallConversions)
         UpperCaseDriveLetter(in);
         EXPECT_EQ(in, out);
     }
+}
+
+// The strtod-like readers take what strtod takes in the C locale and never
+// throw; infinity and zero stand for numbers out of range as strtod gives them.
+TEST(StringUtils, StrtodLikeReaders)
+{
+    struct Case
+    {
+        const char* text;
+        double value;
+        std::size_t consumed;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"0.5", 0.5, 3}, {"  -2.5e1x", -25.0, 8}, {"+.25f", 0.25, 4}, {"0x10", 16.0, 4},   {"abc", 0.0, 0},
+        {"", 0.0, 0},    {"-", 0.0, 0},           {"1e400", inf, 5},  {"-1e400", -inf, 6}, {"1e-400", 0.0, 6},
+        {"7,5", 7.0, 1}, {"--1", 0.0, 0},         {"+-1", 0.0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::size_t consumed = 99;
+        EXPECT_EQ(ParseDoubleLikeStrtod(c.text, &consumed), c.value) << c.text;
+        EXPECT_EQ(consumed, c.consumed) << c.text;
+    }
+    std::size_t consumed = 0;
+    EXPECT_EQ(ParseFloatLikeStrtof("1e50", &consumed), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(consumed, 4u);
+    EXPECT_EQ(ParseFloatLikeStrtof("0.1"), 0.1f);
 }
 
 TEST(NaturalLess, HumanOrder)

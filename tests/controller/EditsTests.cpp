@@ -157,6 +157,20 @@ protected:
     IPtr<kyvhost::ComponentHandler> mHandler;
 };
 
+// What the editor, MIDI learn and undo texts show of an internal parameter is
+// its display name; the preset key stays the description's name.
+TEST_F(EditsTest, InternalParametersShowTheirDisplayNameAndKeepTheirKey)
+{
+    const std::uint32_t pickUp = Id("MIDITakeOverMode");
+    const BaseParameter* param = mController->FindParamInSlot(pickUp);
+    ASSERT_NE(param, nullptr);
+    EXPECT_EQ(param->GetName(), "Fader Pick-Up Mode");
+    EXPECT_EQ(mController->GetParamName(static_cast<std::int32_t>(pickUp)), "MIDITakeOverMode");
+    EXPECT_EQ(mController->GetParamName(-1), "");
+    // A parameter without a display name of its own shows its name.
+    EXPECT_EQ(mController->FindParamInSlot(Id("CPU"))->GetName(), "CPU");
+}
+
 TEST_F(EditsTest, HostValuesAreRangeCheckedBeforeAnyTableIsIndexed)
 {
     const std::uint32_t fine = Id("Op 1 Freq Fine");

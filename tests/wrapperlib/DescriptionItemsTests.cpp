@@ -1,6 +1,7 @@
 // Item lists on parameters: step by step, by reference, versioned, defaults,
 // and generated from/to ranges with their cache.
 #include "description_test_support.h"
+#include "tests/jucevorlakelib/DeclarativeUI/DecimalCommaLocale.h"
 
 namespace
 {
@@ -159,6 +160,21 @@ TEST(DescriptionRanges, RangesAreCachedByTheirParameters)
     EXPECT_EQ(Values(reading.Param("E")), (std::vector<std::int32_t>{0, 1, 2, 3}));
     EXPECT_EQ(Values(reading.Param("F")), (std::vector<std::int32_t>{0, 10, 11}));
     EXPECT_TRUE(Names(reading.Param("G")).empty());
+}
+
+// A generated list is named by its range ("%f" numbers in the C locale), so a
+// later parameter can take it by that name, under a host's locale too.
+TEST(DescriptionRanges, GeneratedListsAreNamedTheSameUnderACommaLocale)
+{
+    DecimalCommaNumeric locale;
+    if (!locale.Active())
+        GTEST_SKIP() << "no decimal-comma locale could be made";
+    Reading reading{Description(R"XML(
+        <param name="Ratio"><item from="0" nb="4" step="0.5"/></param>
+        <param name="Same"><item_list name="__From0.000000_Step0.500000_Nb4"/></param>)XML")};
+    ASSERT_TRUE(reading.Ok()) << reading.Log();
+    EXPECT_EQ(reading.Param("Same").mItemList, reading.Param("Ratio").mItemList);
+    EXPECT_EQ(Names(reading.Param("Same")), (std::vector<std::string>{"0", "0.5", "1", "1.5"}));
 }
 
 TEST(DescriptionRanges, BadRangesAreRefused)

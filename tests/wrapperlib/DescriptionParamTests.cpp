@@ -1,6 +1,7 @@
 // The param element: names, processor names, data parameters, host and
 // storage flags, defaults, and value mappings (attributes, tables, versions).
 #include "description_test_support.h"
+#include "tests/jucevorlakelib/DeclarativeUI/DecimalCommaLocale.h"
 
 #include <cstring>
 
@@ -85,6 +86,33 @@ TEST(DescriptionParam, DataParameters)
     EXPECT_NE(object.mFlags & kParamAudioSampleObject, 0u);
     const std::vector<std::uint8_t> sample = BytesOf(object.mDefaultValue);
     EXPECT_NE(std::string(sample.begin(), sample.end()).find("kick.wav"), std::string::npos);
+}
+
+// Some hosts set a decimal-comma LC_NUMERIC: the description's numbers keep
+// their meaning (defaults, data, curve arguments, value tables).
+TEST(DescriptionParam, NumbersReadTheSameUnderACommaLocale)
+{
+    DecimalCommaNumeric locale;
+    if (!locale.Active())
+        GTEST_SKIP() << "no decimal-comma locale could be made";
+    Reading reading{Description(R"XML(
+        <param name="Default" defaultvalnorm="0.25" resetvalnorm="0.75"/>
+        <param name="Curve" mapping="X(2.5)" mapping-min="0" mapping-max="1"/>
+        <param name="Table" mapping-table="Quarters"/>)XML",
+                                R"XML(<param name="F" datasize="4" datainitval="0.5"/>)XML",
+                                "<mapping-table name=\"Quarters\" values=\"0, 0.25f, 0.5f, 1\"/>")};
+    ASSERT_TRUE(reading.Ok()) << reading.Log();
+    EXPECT_FLOAT_EQ(reading.Param("Default").mDefaultValue.GetFloat(), 0.25f);
+    EXPECT_FLOAT_EQ(reading.Param("Default").mResetValueNorm, 0.75f);
+    EXPECT_FLOAT_EQ(reading.Param("Curve").mMapping.GetMapping().GetFirstParam(), 2.5f);
+    EXPECT_FLOAT_EQ(reading.Param("Table").mMapping.ToValue(1.f / 3.f), 0.25f);
+    float data = 0.f;
+    std::memcpy(&data, BytesOf(reading.Param("F").mDefaultValue).data(), 4);
+    EXPECT_FLOAT_EQ(data, 0.5f);
+    // An engine value with decimals is still refused, not read as 2.
+    Reading fractional{Description("<param name=\"L\"><item text=\"a\" processorvalue=\"2.5\"/></param>")};
+    EXPECT_EQ(fractional.Result(), 2);
+    EXPECT_TRUE(fractional.Logged("L uses a non int discrete value")) << fractional.Log();
 }
 
 TEST(DescriptionParam, BadDataParametersFail)
@@ -184,6 +212,10 @@ TEST(DescriptionParam, BadAttributeCombinationsFail)
         {"<param name=\"P\" processor_instance=\"Nobody\"/>", "Processor name not defined Nobody"},
         {"<param name=\"P\" resetable=\"maybe\"/>", "Invalid argument for attribute"},
         {"<param NAME=\"P\"/>", "Attribute (name) required not defined"},
+        // Whole-number attributes fail with the same texts on every standard library.
+        {"<param name=\"P\" singleid=\"x1\"/>", "invalid stoi argument"},
+        {"<param name=\"P\" stream=\"99999999999\"/>", "stoi argument out of range"},
+        {"<param name=\"P\" mappable=\"1\" mapping_param=\"M\" mapped_slot=\"slot\"/>", "invalid stoi argument"},
     };
     ExpectReadingsFail(cases, [&](const auto& param) { return Description(param); });
 }

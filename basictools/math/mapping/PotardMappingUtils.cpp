@@ -1,6 +1,7 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 
 #include "basictools/Exception.h"
+#include "basictools/StringUtils.h"
 
 #include <algorithm>
 #include <charconv>
@@ -182,6 +183,8 @@ constexpr NamedKind kKindsWithArguments[] = {
 };
 
 // Reads the bracketed arguments: none gives (1, 0.5); one gives (a, 0.5).
+// They are read as std::stof reads them in the C locale: under a host's
+// decimal-comma LC_NUMERIC, X(2.5) must stay the power 2.5.
 void ReadMappingArguments(std::string_view inText, std::size_t inOpen, float& outA, float& outB)
 {
     outA = 1.f;
@@ -195,11 +198,11 @@ void ReadMappingArguments(std::string_view inText, std::size_t inOpen, float& ou
     {
         const std::size_t comma = arguments.rfind(',');
         if (comma == std::string_view::npos)
-            outA = std::stof(std::string(arguments));
+            outA = ParseFloatLikeStof(arguments);
         else
         {
-            outA = std::stof(std::string(arguments.substr(0, comma)));
-            outB = std::stof(std::string(arguments.substr(comma + 1)));
+            outA = ParseFloatLikeStof(arguments.substr(0, comma));
+            outB = ParseFloatLikeStof(arguments.substr(comma + 1));
         }
     }
     catch (const std::logic_error&)
@@ -293,8 +296,8 @@ float ParamMapping::GetFinetuneRemainder(float inValue) const
 {
     try
     {
-        const float coarse = std::stof(FormatParamValue(inValue, mPrecision));
-        const float fine = std::stof(FormatParamValue(inValue, mFinetunePrecision));
+        const float coarse = ParseFloatLikeStof(FormatParamValue(inValue, mPrecision));
+        const float fine = ParseFloatLikeStof(FormatParamValue(inValue, mFinetunePrecision));
         return fine - coarse;
     }
     catch (const std::logic_error&)

@@ -188,7 +188,9 @@ int GetChannelControllerParam(std::uint32_t inInstrumentId, std::int32_t inChann
 
 namespace
 {
-// One "<param name=".." display_name=".."/>" line, escaped by the XML printer.
+// One "<param name=".." display_name=".."/>" line, escaped by the XML printer:
+// a name with a quote, "<" or "&" written as it is would make the whole names
+// file unreadable as XML.
 void WriteParamLine(std::ostream& ioStream, const ParamDescriptor& inDescriptor)
 {
     rapidxml::xml_document<char> document;

@@ -79,10 +79,13 @@ public:
     {
         mController.RegisterParamListener(inParamId, inListener);
     }
+    // The descriptor's name: it is the key under which presets store the
+    // sample's record (a parameter object shows its display name instead).
     std::string GetParamName(std::uint32_t inParamId) override
     {
-        const BaseParameter* param = mController.FindParamInSlot(inParamId);
-        return param != nullptr ? param->GetName() : std::string();
+        return mController.FindParamInSlot(inParamId) != nullptr
+                   ? mController.GetParamName(static_cast<std::int32_t>(inParamId))
+                   : std::string();
     }
     std::uint32_t TakeEditSourceId() override { return mController.TakeEditSourceId(); }
 

@@ -601,7 +601,10 @@ std::int32_t BaseController::GetAssignmentChangedParamId() const
 
 std::string BaseController::GetParamName(std::int32_t inParamId)
 {
-    return inParamId < 0 ? std::string() : GetDescriptorOfId(static_cast<std::uint32_t>(inParamId)).mName;
+    // Internal ids have bit 31 set, so they are negative here: they name
+    // parameters too. -1 (no parameter) falls outside every slot and gives the
+    // default descriptor's empty name.
+    return GetDescriptorOfId(static_cast<std::uint32_t>(inParamId)).mName;
 }
 
 void BaseController::SetLastSelectedParameterId(std::uint32_t inParamId, bool inRemove, bool inSwitchLearn)

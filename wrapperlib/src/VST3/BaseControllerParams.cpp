@@ -253,9 +253,9 @@ bool BaseController::CreateParameters(const SlotData& inSlotData, std::uint32_t 
         for (const ParamDescriptor& descriptor : descriptors->mInternalParamDescriptors)
         {
             const std::uint32_t id = ParamId::Compose(slot, index++, true).Raw();
-            auto param =
-                std::make_unique<InternalParam>(id, descriptor.mName, descriptor.mIsList, &descriptor.GetItemList(),
-                                                descriptor.mUnit, descriptor.mDefaultValue, inSlotData.mNotifier);
+            auto param = std::make_unique<InternalParam>(id, descriptor.mDisplayName, descriptor.mIsList,
+                                                         &descriptor.GetItemList(), descriptor.mUnit,
+                                                         descriptor.mDefaultValue, inSlotData.mNotifier);
             param->SetValue(ParamValue(descriptor.mDefaultValue), kSourceHost, kNotifyNever);
             params.mInternalParameters.push_back(std::move(param));
         }

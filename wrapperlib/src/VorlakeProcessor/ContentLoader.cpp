@@ -184,6 +184,10 @@ bool FindNameContaining(std::string_view inName, const StringConstantMap& inCons
     return false;
 }
 
+// The engine modules are loaded and run in the host's process: a description
+// file (a resource a user can edit or replace) must not make the plug-in load
+// a library from anywhere on disk, so the folder stays relative and below the
+// engine folder and the library name is a plain file name.
 std::string MakeProcessorModulePath(std::string_view inLibPath64, std::string_view inLibName)
 {
     const bool absolute = (!inLibPath64.empty() && (inLibPath64.front() == '/' || inLibPath64.front() == '\\')) ||
@@ -632,12 +636,13 @@ void ContentLoader::DefineMappingTables(const XmlNode* inRoot, ParsingContext& i
                 ++text;
                 continue;
             }
-            char* end = nullptr;
-            const float value = std::strtof(text, &end);
-            if (end == text)
+            // As strtof in the C locale, whatever locale the host set.
+            std::size_t consumed = 0;
+            const float value = ParseFloatLikeStrtof(text, &consumed);
+            if (consumed == 0)
                 KYV_THROW("mapping-table '", name, "': Can't convert value to float: ", text);
             points.push_back(value);
-            text = end;
+            text += consumed;
         }
         if (ioContext.mDescriptors != nullptr)
         {

@@ -9,7 +9,6 @@
 #include "basictools/Version.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
@@ -63,13 +62,6 @@ std::string FormatFloat(float inValue)
     std::ostringstream stream;
     stream << inValue;
     return stream.str();
-}
-
-std::string FormatFixed(double inValue)
-{
-    char buffer[512];
-    std::snprintf(buffer, sizeof(buffer), "%f", inValue);
-    return buffer;
 }
 
 } // namespace
@@ -128,7 +120,8 @@ struct ListBodyReader
         if (processorValue != nullptr)
         {
             mList.mIsIdentity = false;
-            const double v = std::atof(std::string(XmlValue(processorValue)).c_str());
+            // As atof in the C locale, whatever locale the host set.
+            const double v = ParseDoubleLikeStrtod(XmlValue(processorValue));
             const bool whole = std::isfinite(v) && v >= std::numeric_limits<std::int32_t>::min() &&
                                v <= std::numeric_limits<std::int32_t>::max() && v == std::trunc(v);
             if (!whole)
@@ -301,6 +294,7 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* ioTarget, const XmlN
                    std::to_string(static_cast<std::int32_t>(step)) + "_Nb" +
                    std::to_string(static_cast<std::int32_t>(count));
         else
+            // "%f" as in the C locale whatever the host's (the key is a list name).
             key += FormatFixed(from) + "_Step" + FormatFixed(step) + "_Nb" + std::to_string(count);
     }
     const std::string prefix = textAttribute != nullptr ? std::string(XmlValue(textAttribute)) : std::string();

@@ -271,10 +271,16 @@ std::string RequiredMissing(std::string_view inAttribute)
     return MakeMessage("Attribute (", inAttribute, ") required not defined");
 }
 
-// The C conversions the description format uses for some attributes.
+// The C conversions the description format uses for some attributes. The
+// C library's atof reads "0.5" as 0 once a host has set a decimal-comma
+// LC_NUMERIC, which would change every default of the instrument: numbers are
+// read as atof reads them in the C locale, whatever the process's locale.
+// Whole numbers (singleid, mapped_slot, stream) are read by ParseIntLikeStoi,
+// whose failures say "invalid stoi argument" / "stoi argument out of range"
+// on every standard library, as the reading's error log reports them.
 float CFloat(std::string_view inText)
 {
-    return static_cast<float>(std::atof(std::string(inText).c_str()));
+    return static_cast<float>(ParseDoubleLikeStrtod(inText));
 }
 int CInt(std::string_view inText)
 {
@@ -559,7 +565,7 @@ void ContentLoader::ReadParamNode(ParamDescriptor& outDescriptor, const XmlNode*
             {
                 if (size % 4 != 0)
                     KYV_THROW(fullName, ": When using datainitval, the datasize should be a multiple of ", "4");
-                const float value = static_cast<float>(std::atof(initValue.c_str()));
+                const float value = CFloat(initValue);
                 for (std::size_t i = 0; i < size; i += 4)
                     std::memcpy(buffer.data() + i, &value, 4);
             }
@@ -597,8 +603,7 @@ void ContentLoader::ReadParamNode(ParamDescriptor& outDescriptor, const XmlNode*
 
     if (slots.Has(kSingleId))
     {
-        const std::string text = indexedOf(kSingleId, -1);
-        d.mSingleId = std::stoi(text);
+        d.mSingleId = ParseIntLikeStoi(indexedOf(kSingleId, -1));
     }
 
     // MIDI assignment.
@@ -629,7 +634,7 @@ void ContentLoader::ReadParamNode(ParamDescriptor& outDescriptor, const XmlNode*
             d.mNbMapping = static_cast<std::uint64_t>(
                 CheckedCount(expressionOf(kNbMapping), "nb_mapping", fullName, ioContext, kMaxGeneratedItems));
         if (slots.Has(kMappedSlot))
-            d.mMappedSlot = std::stoi(indexedOf(kMappedSlot, 0));
+            d.mMappedSlot = ParseIntLikeStoi(indexedOf(kMappedSlot, 0));
         SetBit(d.mMappingFlags, 1, slots.Has(kAttrMapAssignable) ? boolOf(kAttrMapAssignable) : true);
     }
     if (slots.Has(kIsMappingParam))
@@ -829,7 +834,7 @@ void ContentLoader::ReadParamNode(ParamDescriptor& outDescriptor, const XmlNode*
     if (slots.Has(kStream))
     {
         d.mIsStream = true;
-        d.mStreamId = std::stoi(std::string(slots.Text(kStream)));
+        d.mStreamId = ParseIntLikeStoi(slots.Text(kStream));
     }
     if (slots.Has(kHideOnMono))
         SetBit(d.mFlags, 12, boolOf(kHideOnMono));

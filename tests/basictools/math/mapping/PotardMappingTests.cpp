@@ -1,6 +1,7 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 
 #include "basictools/Exception.h"
+#include "tests/jucevorlakelib/DeclarativeUI/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,21 @@ TEST(PotardMapping, ParsingReadsArgumentsAsTheTextGivesThem)
     EXPECT_TRUE(Parsed("Harmonic(2)").mIsAbsolute);
     EXPECT_TRUE(Parsed("StToFreq(20,121)").mIsAbsolute);
     EXPECT_FALSE(Parsed("Exp(2)").mIsAbsolute);
+}
+
+// Under a host's decimal-comma LC_NUMERIC the curve arguments and the
+// fine-tune remainder read the same.
+TEST(PotardMapping, NumbersReadTheSameUnderACommaLocale)
+{
+    DecimalCommaNumeric locale;
+    if (!locale.Active())
+        GTEST_SKIP() << "no decimal-comma locale could be made";
+    EXPECT_EQ(Parsed("X(2.5)").GetMapping().GetFirstParam(), 2.5f);
+    EXPECT_EQ(Parsed("BipolarVariableCenterInvPow(3,0.25)").GetMapping().GetSecondParam(), 0.25f);
+    ParamMapping fine;
+    fine.mPrecision = 1;
+    fine.mFinetunePrecision = 3;
+    EXPECT_NEAR(fine.GetFinetuneRemainder(2.512f), 0.012f, 1e-6f);
 }
 
 TEST(PotardMapping, BadTextsAndTypeIdsThrowAndLeaveTheStorage)
