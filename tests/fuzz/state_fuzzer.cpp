@@ -6,17 +6,22 @@
 // bytes) the controller saves a state that it accepts again.
 #include "FuzzSupport.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/PluginBrowserController.h"
+#include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"
 #include "platform/vst3/memorystream.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 using namespace Steinberg;
 
@@ -39,6 +44,14 @@ public:
     }
 };
 
+// Says which check failed before stopping, so that a crash the fuzzer reports
+// explains itself in the log.
+[[noreturn]] void Fail(const char* inWhat)
+{
+    std::fprintf(stderr, "state fuzzer: %s (last refusal: %s)\n", inWhat, CLog::TakeLastRefusal().c_str());
+    std::abort();
+}
+
 FuzzController& Controller()
 {
     static FuzzController* const controller = [] {
@@ -52,7 +65,18 @@ FuzzController& Controller()
         auto* made = new FuzzController();
         static IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Fuzz Host"));
         if (made->initialize(host->unknownCast()) != kResultOk)
-            std::abort();
+            Fail("the controller did not initialise");
+        // The preset database fills on a worker thread at start. Inputs begin
+        // once it is done, so that an input meets the same controller however
+        // busy the machine is: a crash then depends on the input, not on
+        // timing (races with the population are the ThreadSanitizer runs').
+        if (auto* browser = made->GetPresetBrowserController())
+            for (int i = 0; i < 1200 && browser->IsPopulating(); ++i)
+            {
+                Vorlake::WrapperLib::JuceMessagePump::DispatchPending();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        Vorlake::WrapperLib::JuceMessagePump::DispatchPending();
         return made;
     }();
     return *controller;
@@ -70,7 +94,7 @@ std::string Save(FuzzController& ioController)
 {
     auto stream = owned(new MemoryStream);
     if (ioController.getState(stream) != kResultOk)
-        std::abort();
+        Fail("the controller could not save its state");
     return std::string(stream->getData(), static_cast<std::size_t>(stream->getSize()));
 }
 
@@ -97,7 +121,7 @@ void CheckRestore(FuzzController& ioController, const std::uint8_t* inData, std:
         return;
     const std::string saved = Save(ioController);
     if (Restore(ioController, saved.data(), saved.size()) != kResultOk)
-        std::abort();
+        Fail("the controller refused the state it had just saved");
 }
 } // namespace
 
