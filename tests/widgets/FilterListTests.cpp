@@ -633,6 +633,45 @@ TEST_F(FilterListTest, TheAddEntryOfAnEditableListTakesATypedName)
     EXPECT_EQ(list.GetElement(list.GetShownCount() - 1).GetText(), " + ");
 }
 
+// A list drawn with a border marks selection and hover on the borders of its
+// elements and title buttons; a new selected text colour moves the hover
+// border of the elements with it.
+TEST_F(FilterListTest, BorderedListColoursTitleButtonsAndFollowsTheActiveTextColour)
+{
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="T" x="0" y="0" w="300" item-h="20" border="true"
+                                 border-thickness="2" border-color="FF808080" item-bg-color="FF102030"
+                                 border-color-active="FFFF0000" display-title-out-of-element="1"
+                                 is-title-button="1" title-bounds="0,20,60,10"/>
+                               <simplefilledcomponent title="L" x="0" y="40" w="300" item-h="20" border="true"
+                                 border-thickness="2" border-color="FF808080" text-color-active="FF0000FF"/>)"))
+        << Error();
+    SimpleFilledComponent& titled = List("T");
+    titled.Fill({"Bass", "Lead"});
+    auto* title = dynamic_cast<Button*>(titled.GetTitle(1));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook).getARGB(),
+              0xFF102030u)
+        << "the title button takes the elements' colours";
+    EXPECT_EQ(title->GetLookColour(SmartComponent::kBorderColour, SmartComponent::kHoverLook).getARGB(), 0x99FF0000u)
+        << "hovered: the selected border at alpha 153";
+    EXPECT_GT(title->GetBorder().GetThickness(), 0.0f);
+    title->SetToggleState(true);
+    EXPECT_EQ(title->GetLookColour(SmartComponent::kBorderColour, SmartComponent::kNormalLook).getARGB(), 0xFFFF0000u)
+        << "selected: the selected border";
+
+    SimpleFilledComponent& list = List("L");
+    list.Fill({"Bass", "Lead"});
+    const auto hoverBorder = [&list] {
+        return list.GetElement(0).GetLookColour(SmartComponent::kBorderColour, SmartComponent::kHoverLook).getARGB();
+    };
+    EXPECT_EQ(hoverBorder(), 0x990000FFu) << "the selected text colour at highlight-alpha 0.6";
+    list.SetActiveTextColour("FF00FF00");
+    EXPECT_EQ(hoverBorder(), 0x9900FF00u) << "the new selected text colour";
+    list.GetElement(0).SetToggleState(true);
+    EXPECT_EQ(list.GetElement(0).GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook).getARGB(),
+              0xFF00FF00u);
+}
+
 TEST(FilterListModes, NotMatchingEntriesObscuredOrHidden)
 {
     for (const NotMatchingMode mode : {NotMatchingMode::kObscure, NotMatchingMode::kHide})
