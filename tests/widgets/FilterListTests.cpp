@@ -978,6 +978,41 @@ TEST_F(FilterListTest, TypeEntriesMakeOneSubtypeRowEachAndANewerRowOfATypeReplac
     owner.mSubtypes.RefreshWidgets();
 }
 
+// Tab keeps the keyboard on the types: from a subtype row (or the list) it
+// goes back to the current type rather than on to another; the type the
+// focus reached becomes the current one.
+TEST_F(FilterListTest, TabOnTheTypesReturnsToTheCurrentTypeOrTakesTheOneReached)
+{
+    using Vorlake::JuceVorlakeLib::SmartFilledTypes;
+    ASSERT_TRUE(BuildLists(std::string(R"(<smartfilledtypes title="T" x="0" )") + kTypesAttributes + R"(/>)"))
+        << Error();
+    auto& types = Get<SmartFilledTypes>("T");
+    types.Fill({"Bass", "Keys", "Pad"});
+    ASSERT_TRUE(OnDesktop());
+    const auto focus = [](juce::Component& ioComponent) {
+        ioComponent.setWantsKeyboardFocus(true);
+        ioComponent.grabKeyboardFocus();
+        return ioComponent.hasKeyboardFocus(false);
+    };
+    ASSERT_TRUE(focus(types.GetElement(1)));
+    ASSERT_EQ(types.GetCurrentType(), 1u);
+    const juce::KeyPress tab(juce::KeyPress::tabKey);
+    const juce::KeyPress backTab(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+
+    ASSERT_TRUE(focus(types));
+    EXPECT_TRUE(types.keyPressed(tab));
+    EXPECT_EQ(types.GetCurrentType(), 1u) << "the focus was elsewhere: the current type stays";
+    EXPECT_TRUE(types.GetElement(1).hasKeyboardFocus(false)) << "and takes the focus back";
+
+    // The focus moved on by the element's own Tab makes that type the current one.
+    ASSERT_TRUE(focus(types.GetElement(2)));
+    EXPECT_EQ(types.GetCurrentType(), 2u);
+    ASSERT_TRUE(focus(types));
+    EXPECT_TRUE(types.keyPressed(backTab));
+    EXPECT_EQ(types.GetCurrentType(), 2u);
+    EXPECT_TRUE(types.GetElement(2).hasKeyboardFocus(false));
+}
+
 TEST_F(FilterListTest, ALinkedListAddsTypedNamesToItsControllerAndPicksSeveralNames)
 {
     ASSERT_TRUE(BuildLists(R"(<smartfilledcomponent title="A" x="0" y="0" w="300" item-h="20"/>

@@ -410,6 +410,8 @@ std::int64_t SimpleFilledComponent::FlowLayout(int& outTotalWidth)
             ShowElement(i, false);
             continue;
         }
+        // A hidden element stays hidden: showing it again here would undo the
+        // selected-only view, which hides the unselected entries just before.
         if (!element.isVisible())
             continue;
         int w = cornerWidth + static_cast<int>(std::ceil(element.GetTextFont().getStringWidthFloat(text))) + 10;
