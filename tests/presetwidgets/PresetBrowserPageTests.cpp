@@ -680,6 +680,24 @@ TEST_F(PresetBrowserPageTest, SlotsSwitchModesPanelsTagTitleAndBanks)
     EXPECT_FALSE(mBrowser->mSkipNextSearchFocus);
 }
 
+// The row picked in the list is the model's selection: a step or a load from
+// the hardware starts from it, not from the row the model held before.
+TEST_F(PresetBrowserPageTest, TheRowPickedInTheListIsWhereAHardwareStepStarts)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    ASSERT_GE(mList->GetRows().size(), 6u);
+    mList->SetSelectedRows({4}, true);
+    ASSERT_EQ(mBrowser->GetSelectedRows(), std::vector<int>{4});
+    EXPECT_EQ(mController->GetModel()->GetPendingRow(), 4);
+    EXPECT_EQ(mController->GetSelectedPresetInfo().mName, mList->GetRows()[4].mName);
+    EXPECT_EQ(mController->SelectByStep({1, 0.f}).mName, mList->GetRows()[5].mName);
+    EXPECT_EQ(mBrowser->GetSelectedRows(), std::vector<int>{5});
+    mBrowser->SetSelectedRow(-1, false);
+    EXPECT_EQ(mController->GetModel()->GetPendingRow(), -1) << "no row picked, none pending";
+    EXPECT_FALSE(mBrowser->GetShouldSaveBounds()) << "the page's bounds are never saved";
+}
+
 TEST_F(PresetBrowserPageTest, ActivatingARowLoadsItsPreset)
 {
     BuildPage();

@@ -282,6 +282,11 @@ void PresetBrowser::UpdateHeaderCounts()
 
 void PresetBrowser::OnResultSelectionChanged()
 {
+    // The model's selection follows the list's: a step or a load from the
+    // hardware starts from the row the user picked, not from an older one.
+    if (PresetBrowserController* controller = Controller())
+        if (PresetBrowserModel* model = controller->GetModel())
+            model->SetPendingRow(GetSelectedRows().empty() ? -1 : GetSelectedRows().front());
     UpdateHeaderCounts();
     mNewPresetToDisplay(std::string(), 0);
     mSelectionNotifyGuard = true;
@@ -301,8 +306,6 @@ void PresetBrowser::OnResultListChanged()
     if (controller != nullptr)
         if (IOutputHWManager* hardware = controller->GetHardwareDisplay())
             hardware->OnResultsChanged();
-    if (PresetBrowserModel* model = controller != nullptr ? controller->GetModel() : nullptr)
-        model->SetPendingRow(GetSelectedRows().empty() ? -1 : GetSelectedRows().front());
     OnResultSelectionChanged();
     resized();
 }
