@@ -581,15 +581,6 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
         << "a menu without the deletion opens at the pointer";
 }
 
-// Calls a slot of the page as a connection of the GUI XML would.
-template <class Sig, class... Args>
-void CallSlot(Slots& ioSlots, const std::string& inName, Args&&... inArgs)
-{
-    RegistryEntry entry;
-    ASSERT_TRUE(ioSlots.GetSlot(inName, entry)) << inName;
-    boost::any_cast<SlotFunction<Sig>>(entry.mValue)(std::forward<Args>(inArgs)...);
-}
-
 TEST_F(PresetBrowserPageTest, SlotsSwitchModesPanelsTagTitleAndBanks)
 {
     std::string extra = R"(<smartcomponent title="Browse Panel Title Current Tag" x="0" y="0" w="100" h="20"/>)"
