@@ -364,6 +364,34 @@ TEST_F(PresetBrowserPageTest, DeleteConfirmationDeletesExactlyTheConfirmedPreset
     EXPECT_EQ(mList->GetRows().size(), 9u);
 }
 
+// Delete on a selection that holds a factory preset asks nothing and deletes
+// nothing, as the context menu offers no deletion for it.
+TEST_F(PresetBrowserPageTest, DeleteKeyLeavesFactoryPresetsAlone)
+{
+    mController->GetModel()->GetDatabase().execute("UPDATE Packs SET factory = 1 WHERE name = 'Zeta'");
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    int factory = -1, user = -1;
+    for (int row = 0; row < static_cast<int>(mList->GetRows().size()); ++row)
+        (mController->GetModel()->GetResults()[static_cast<std::size_t>(row)].mId.mFactory ? factory : user) = row;
+    ASSERT_GE(factory, 0);
+    ASSERT_GE(user, 0);
+    const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({factory, user});
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    mList->SetSelectedRows({user, factory}, false);
+    mList->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey));
+    EXPECT_EQ(popup.GetMessageText(), "") << "no question about a factory preset";
+    popup.ClickButton(0);
+    for (const std::string& path : paths)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_EQ(mList->GetRows().size(), 12u);
+    // The user's own preset alone is asked about.
+    mList->SetSelectedRows({user}, false);
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(popup.GetMessageText(), "Are you sure you want to delete 1 preset?");
+    popup.ClickButton(1);
+}
+
 TEST_F(PresetBrowserPageTest, SearchProposalsNameTypesSubtypesStylesAndBanks)
 {
     BuildPage();
