@@ -119,8 +119,13 @@ void PresetBrowser::UpdateAfterChildrenLoading()
 void PresetBrowser::InitAfterAllGUILoaded(SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
-    const auto it = ioShared.mComponents.find("MessagePopup");
-    mMessagePopup = it != ioShared.mComponents.end() ? dynamic_cast<MessagePopup*>(it->second) : nullptr;
+    // A page of a GUI file requires the editor's message popup (its
+    // missing-files warning): a file without one fails like any other
+    // missing required component. A page made in code takes it when there.
+    if (mStrictBinding)
+        mMessagePopup = &ioShared.GetRequiredComponentAs<MessagePopup>("MessagePopup", getName().toStdString(), "");
+    else if (const auto it = ioShared.mComponents.find("MessagePopup"); it != ioShared.mComponents.end())
+        mMessagePopup = dynamic_cast<MessagePopup*>(it->second);
     if (const auto shot = ioShared.mComponents.find("Info Beauty Shot");
         shot != ioShared.mComponents.end() && shot->second != nullptr)
     {
