@@ -70,14 +70,6 @@ juce::MouseEvent Mouse(juce::Component& inComponent, juce::ModifierKeys inMods =
 
 constexpr int kItemH = 40;
 
-// Calls a slot without arguments as a connection of the GUI XML would.
-void CallSlot(Slots& ioSlots, const std::string& inName)
-{
-    RegistryEntry entry;
-    ASSERT_TRUE(ioSlots.GetSlot(inName, entry)) << inName;
-    boost::any_cast<SlotFunction<void()>>(entry.mValue)();
-}
-
 std::string Gui()
 {
     std::string xml;
@@ -304,7 +296,7 @@ TEST_F(PlaylistEditorTest, KeysStepCopyPasteDuplicateAndDeleteTheLoadedEntry)
     ASSERT_EQ(dynamic_cast<PresetsDetailComponent&>(Row(6)).entry.name, "C1");
     EXPECT_FALSE(Playlists().GetCurrentUuid().empty());
     mPanel->onSmartComponentClicked(&Row(0), Mouse(Row(0)));
-    CallSlot(*mPanel, "DeleteSelectedPresets");
+    CallSlot<void()>(*mPanel, "DeleteSelectedPresets");
     EXPECT_EQ(mPopup->GetMessageText(), "Are you sure you want to delete 1 Preset ?\n");
     mPopup->ClickButton(0);
     Pump();
@@ -517,7 +509,7 @@ TEST_F(PlaylistEditorTest, TheStageFollowsTheLoadedEntryAndSteps)
     EXPECT_EQ(mStage->GetPresetList()->GetButtons().size(), 2u);
     EXPECT_EQ(songName.back(), "A");
 
-    CallSlot(*mStage, "next-preset");
+    CallSlot<void()>(*mStage, "next-preset");
     Pump();
     EXPECT_EQ(presetName.back(), "A1");
     EXPECT_EQ(songPreset.back(), "A : A1");
@@ -550,11 +542,11 @@ TEST_F(PlaylistEditorTest, TheStageFollowsTheLoadedEntryAndSteps)
         juce::PNGImageFormat().writeImageToStream(presets, listOut);
     }
     const std::size_t before = songPreset.size();
-    CallSlot(*mStage, "next-song");
+    CallSlot<void()>(*mStage, "next-song");
     Pump();
     EXPECT_EQ(mStage->GetShownSong(), 2);
     EXPECT_EQ(songPreset.size(), before);
-    CallSlot(*mStage, "previous-preset");
+    CallSlot<void()>(*mStage, "previous-preset");
     Pump();
     EXPECT_EQ(presetName.back(), "A2");
 

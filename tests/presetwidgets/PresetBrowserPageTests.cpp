@@ -364,6 +364,34 @@ TEST_F(PresetBrowserPageTest, DeleteConfirmationDeletesExactlyTheConfirmedPreset
     EXPECT_EQ(mList->GetRows().size(), 9u);
 }
 
+// Delete on a selection that holds a factory preset asks nothing and deletes
+// nothing, as the context menu offers no deletion for it.
+TEST_F(PresetBrowserPageTest, DeleteKeyLeavesFactoryPresetsAlone)
+{
+    mController->GetModel()->GetDatabase().execute("UPDATE Packs SET factory = 1 WHERE name = 'Zeta'");
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    int factory = -1, user = -1;
+    for (int row = 0; row < static_cast<int>(mList->GetRows().size()); ++row)
+        (mController->GetModel()->GetResults()[static_cast<std::size_t>(row)].mId.mFactory ? factory : user) = row;
+    ASSERT_GE(factory, 0);
+    ASSERT_GE(user, 0);
+    const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({factory, user});
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    mList->SetSelectedRows({user, factory}, false);
+    mList->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey));
+    EXPECT_EQ(popup.GetMessageText(), "") << "no question about a factory preset";
+    popup.ClickButton(0);
+    for (const std::string& path : paths)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_EQ(mList->GetRows().size(), 12u);
+    // The user's own preset alone is asked about.
+    mList->SetSelectedRows({user}, false);
+    EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(popup.GetMessageText(), "Are you sure you want to delete 1 preset?");
+    popup.ClickButton(1);
+}
+
 TEST_F(PresetBrowserPageTest, SearchProposalsNameTypesSubtypesStylesAndBanks)
 {
     BuildPage();
@@ -581,15 +609,6 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
         << "a menu without the deletion opens at the pointer";
 }
 
-// Calls a slot of the page as a connection of the GUI XML would.
-template <class Sig, class... Args>
-void CallSlot(Slots& ioSlots, const std::string& inName, Args&&... inArgs)
-{
-    RegistryEntry entry;
-    ASSERT_TRUE(ioSlots.GetSlot(inName, entry)) << inName;
-    boost::any_cast<SlotFunction<Sig>>(entry.mValue)(std::forward<Args>(inArgs)...);
-}
-
 TEST_F(PresetBrowserPageTest, SlotsSwitchModesPanelsTagTitleAndBanks)
 {
     std::string extra = R"(<smartcomponent title="Browse Panel Title Current Tag" x="0" y="0" w="100" h="20"/>)"
@@ -678,6 +697,24 @@ TEST_F(PresetBrowserPageTest, SlotsSwitchModesPanelsTagTitleAndBanks)
     mBrowser->mSkipNextSearchFocus = true;
     CallSlot<void(int)>(*mBrowser, "FocusSearchBar", 1);
     EXPECT_FALSE(mBrowser->mSkipNextSearchFocus);
+}
+
+// The row picked in the list is the model's selection: a step or a load from
+// the hardware starts from it, not from the row the model held before.
+TEST_F(PresetBrowserPageTest, TheRowPickedInTheListIsWhereAHardwareStepStarts)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    ASSERT_GE(mList->GetRows().size(), 6u);
+    mList->SetSelectedRows({4}, true);
+    ASSERT_EQ(mBrowser->GetSelectedRows(), std::vector<int>{4});
+    EXPECT_EQ(mController->GetModel()->GetPendingRow(), 4);
+    EXPECT_EQ(mController->GetSelectedPresetInfo().mName, mList->GetRows()[4].mName);
+    EXPECT_EQ(mController->SelectByStep({1, 0.f}).mName, mList->GetRows()[5].mName);
+    EXPECT_EQ(mBrowser->GetSelectedRows(), std::vector<int>{5});
+    mBrowser->SetSelectedRow(-1, false);
+    EXPECT_EQ(mController->GetModel()->GetPendingRow(), -1) << "no row picked, none pending";
+    EXPECT_FALSE(mBrowser->GetShouldSaveBounds()) << "the page's bounds are never saved";
 }
 
 TEST_F(PresetBrowserPageTest, ActivatingARowLoadsItsPreset)

@@ -3,6 +3,8 @@
 // is disabled or when no browser controller exists.
 #include "PresetWidgetsSupport.h"
 
+#include "PresetBrowser/DropPresetComponent.h"
+#include "PresetBrowser/IPresetDragSource.h"
 #include "widgets/TextBox.h"
 
 namespace presetwidgets
@@ -171,6 +173,112 @@ TEST_F(PresetLoaderTest, PaintsTheNameAndTheDisabledColour)
     EXPECT_GT(light, 10);
     EXPECT_EQ(enabled.getPixelAt(150, 2).getARGB(), 0xff202020u);
     EXPECT_NE(disabled.getPixelAt(150, 2).getARGB(), 0xff202020u);
+}
+
+// -- Drop zones -------------------------------------------------------------------------------
+
+// A preset list that drags a given number of presets.
+class DraggingList : public juce::Component, public IPresetDragSource
+{
+public:
+    std::string GetDraggedPresetPath() override { return mCount > 0 ? mPath : std::string(); }
+    DraggedPresets GetDraggedPresets() override { return {}; }
+    int GetDraggedPresetCount() override { return mCount; }
+    int mCount = 1;
+    std::string mPath = "/presets/Deep";
+};
+
+// A zone takes exactly one dragged preset and announces it with its slot; it
+// shows the drag colour while one is over it, fades it in when a list starts
+// a drag, and does nothing while drops are disabled. A drag-only zone reacts
+// to any drag but never takes the drop.
+TEST_F(PresetWidgetTest, DropZonesHighlightFadeAndAnnounceOnePresetWithTheirSlot)
+{
+    ASSERT_TRUE(Build(R"(<droppresetcomponent title="Zone" x="0" y="0" w="100" h="40" slot="2"
+                              fg_drag_color="FF00FF00" fg-color="FF102030"/>
+                         <droppresetcomponent title="Only" x="0" y="50" w="100" h="40" drag_only="0"
+                              fg_drag_color="FF00FF00"/>
+                         <droppresetcomponent title="Plain" x="0" y="100" w="100" h="40"/>)"))
+        << Error();
+    auto& zone = Get<DropPresetComponent>("Zone");
+    auto& only = Get<DropPresetComponent>("Only");
+    EXPECT_EQ(zone.GetSlot(), 2);
+    EXPECT_EQ(Get<DropPresetComponent>("Plain").GetSlot(), 0);
+    EXPECT_TRUE(only.IsDragOnly()) << "drag_only counts whatever its value";
+    EXPECT_EQ(zone.GetNormalColour().getARGB(), 0xFF102030u);
+    EXPECT_EQ(Get<DropPresetComponent>("Plain").GetCurrentColour().getARGB(), DropPresetComponent::kNoHighlight);
+
+    std::vector<std::string> loads, over, enter, exit, onlyOver, onlyLoads;
+    Record<const std::string&, int>(zone, "SlotToLoad", loads);
+    Record<int>(zone, "DragIsOver", over);
+    Record<>(zone, "DragEnter", enter);
+    Record<>(zone, "DragExit", exit);
+    Record<int>(only, "DragEnteredOnDragOnly", onlyOver);
+    Record<const std::string&, int>(only, "SlotToLoad", onlyLoads);
+    DraggingList list;
+    const juce::DragAndDropTarget::SourceDetails drag(juce::var(kRowPresetDrag), &list, {5, 5});
+
+    // Two presets are no drop for a zone of one.
+    list.mCount = 2;
+    EXPECT_FALSE(zone.isInterestedInDragSource(drag));
+    zone.itemDragEnter(drag);
+    zone.itemDropped(drag);
+    EXPECT_TRUE(enter.empty());
+    EXPECT_TRUE(loads.empty());
+    EXPECT_TRUE(only.isInterestedInDragSource(drag)) << "a drag-only zone takes any count";
+
+    list.mCount = 1;
+    zone.itemDragEnter(drag);
+    EXPECT_EQ(enter.size(), 1u);
+    EXPECT_EQ(over, std::vector<std::string>{"1"});
+    EXPECT_EQ(zone.GetCurrentColour().getARGB(), 0xFF00FF00u) << "the drag colour while over";
+    zone.itemDragExit(drag);
+    EXPECT_EQ(exit.size(), 1u);
+    EXPECT_EQ(over.back(), "0");
+    EXPECT_EQ(zone.GetCurrentColour().getARGB(), 0xFF102030u) << "back to its own colour";
+    zone.itemDropped(drag);
+    EXPECT_EQ(loads, std::vector<std::string>{"/presets/Deep,2"});
+    list.mPath.clear();
+    list.mCount = 1;
+    zone.itemDropped(drag);
+    EXPECT_EQ(loads.size(), 1u) << "an empty path is logged, not announced";
+    list.mPath = "/presets/Deep";
+
+    only.itemDragEnter(drag);
+    only.itemDropped(drag);
+    EXPECT_EQ(onlyOver, std::vector<std::string>{"1"});
+    EXPECT_TRUE(onlyLoads.empty()) << "a drag-only zone never takes the drop";
+    EXPECT_EQ(only.GetCurrentColour().getARGB(), DropPresetComponent::kNoHighlight);
+
+    // Disabled: no reaction; 0 or below enables again.
+    CallSlot<void(int)>(zone, "DisableDropPreset", 1);
+    EXPECT_FALSE(zone.IsDropEnabled());
+    zone.itemDragEnter(drag);
+    zone.itemDropped(drag);
+    EXPECT_EQ(enter.size(), 1u);
+    EXPECT_EQ(loads.size(), 1u);
+    CallSlot<void()>(zone, "StartDraggingPreset");
+    EXPECT_FALSE(zone.IsFading()) << "no fade while disabled";
+    CallSlot<void(int)>(zone, "DisableDropPreset", -3);
+    EXPECT_TRUE(zone.IsDropEnabled());
+
+    // The fade: eleven steps from the drag colour's alpha down to 0, then the timer stops.
+    CallSlot<void()>(zone, "StartDraggingPreset");
+    EXPECT_TRUE(zone.IsFading());
+    std::vector<int> alphas;
+    for (int i = 0; i < 11; ++i)
+    {
+        zone.RunFadeStep();
+        alphas.push_back(zone.GetCurrentColour().getAlpha());
+        EXPECT_TRUE(zone.IsFading());
+    }
+    EXPECT_EQ(alphas.front(), 255);
+    EXPECT_EQ(alphas[5], 128);
+    EXPECT_EQ(alphas.back(), 0);
+    zone.RunFadeStep();
+    EXPECT_FALSE(zone.IsFading()) << "the tick after the last step ends the fade";
+    CallSlot<void()>(only, "StartDraggingPreset");
+    EXPECT_FALSE(only.IsFading()) << "a drag-only zone does not fade";
 }
 
 } // namespace

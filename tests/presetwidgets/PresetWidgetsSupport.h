@@ -193,6 +193,15 @@ void Record(Signals& ioSignals, const std::string& inName, std::vector<std::stri
         ioReceived.push_back(text);
     });
 }
+// Calls a named slot as a connection of the GUI XML would.
+template <class Sig, class... Args>
+void CallSlot(Slots& ioSlots, const std::string& inName, Args&&... inArgs)
+{
+    RegistryEntry entry;
+    ASSERT_TRUE(ioSlots.GetSlot(inName, entry)) << inName;
+    boost::any_cast<SlotFunction<Sig>>(entry.mValue)(std::forward<Args>(inArgs)...);
+}
+
 // A database of instrument 25 at inDatabase holding every preset file under inPresets.
 inline void MakeDatabaseOfPresets(const fs::path& inDatabase, const fs::path& inPresets)
 {

@@ -633,6 +633,45 @@ TEST_F(FilterListTest, TheAddEntryOfAnEditableListTakesATypedName)
     EXPECT_EQ(list.GetElement(list.GetShownCount() - 1).GetText(), " + ");
 }
 
+// A list drawn with a border marks selection and hover on the borders of its
+// elements and title buttons; a new selected text colour moves the hover
+// border of the elements with it.
+TEST_F(FilterListTest, BorderedListColoursTitleButtonsAndFollowsTheActiveTextColour)
+{
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="T" x="0" y="0" w="300" item-h="20" border="true"
+                                 border-thickness="2" border-color="FF808080" item-bg-color="FF102030"
+                                 border-color-active="FFFF0000" display-title-out-of-element="1"
+                                 is-title-button="1" title-bounds="0,20,60,10"/>
+                               <simplefilledcomponent title="L" x="0" y="40" w="300" item-h="20" border="true"
+                                 border-thickness="2" border-color="FF808080" text-color-active="FF0000FF"/>)"))
+        << Error();
+    SimpleFilledComponent& titled = List("T");
+    titled.Fill({"Bass", "Lead"});
+    auto* title = dynamic_cast<Button*>(titled.GetTitle(1));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook).getARGB(),
+              0xFF102030u)
+        << "the title button takes the elements' colours";
+    EXPECT_EQ(title->GetLookColour(SmartComponent::kBorderColour, SmartComponent::kHoverLook).getARGB(), 0x99FF0000u)
+        << "hovered: the selected border at alpha 153";
+    EXPECT_GT(title->GetBorder().GetThickness(), 0.0f);
+    title->SetToggleState(true);
+    EXPECT_EQ(title->GetLookColour(SmartComponent::kBorderColour, SmartComponent::kNormalLook).getARGB(), 0xFFFF0000u)
+        << "selected: the selected border";
+
+    SimpleFilledComponent& list = List("L");
+    list.Fill({"Bass", "Lead"});
+    const auto hoverBorder = [&list] {
+        return list.GetElement(0).GetLookColour(SmartComponent::kBorderColour, SmartComponent::kHoverLook).getARGB();
+    };
+    EXPECT_EQ(hoverBorder(), 0x990000FFu) << "the selected text colour at highlight-alpha 0.6";
+    list.SetActiveTextColour("FF00FF00");
+    EXPECT_EQ(hoverBorder(), 0x9900FF00u) << "the new selected text colour";
+    list.GetElement(0).SetToggleState(true);
+    EXPECT_EQ(list.GetElement(0).GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook).getARGB(),
+              0xFF00FF00u);
+}
+
 TEST(FilterListModes, NotMatchingEntriesObscuredOrHidden)
 {
     for (const NotMatchingMode mode : {NotMatchingMode::kObscure, NotMatchingMode::kHide})
@@ -937,6 +976,41 @@ TEST_F(FilterListTest, TypeEntriesMakeOneSubtypeRowEachAndANewerRowOfATypeReplac
     for (const auto& [type, list] : owner.mSubtypes.GetTypeWidgets())
         EXPECT_EQ(list, nullptr) << type;
     owner.mSubtypes.RefreshWidgets();
+}
+
+// Tab keeps the keyboard on the types: from a subtype row (or the list) it
+// goes back to the current type rather than on to another; the type the
+// focus reached becomes the current one.
+TEST_F(FilterListTest, TabOnTheTypesReturnsToTheCurrentTypeOrTakesTheOneReached)
+{
+    using Vorlake::JuceVorlakeLib::SmartFilledTypes;
+    ASSERT_TRUE(BuildLists(std::string(R"(<smartfilledtypes title="T" x="0" )") + kTypesAttributes + R"(/>)"))
+        << Error();
+    auto& types = Get<SmartFilledTypes>("T");
+    types.Fill({"Bass", "Keys", "Pad"});
+    ASSERT_TRUE(OnDesktop());
+    const auto focus = [](juce::Component& ioComponent) {
+        ioComponent.setWantsKeyboardFocus(true);
+        ioComponent.grabKeyboardFocus();
+        return ioComponent.hasKeyboardFocus(false);
+    };
+    ASSERT_TRUE(focus(types.GetElement(1)));
+    ASSERT_EQ(types.GetCurrentType(), 1u);
+    const juce::KeyPress tab(juce::KeyPress::tabKey);
+    const juce::KeyPress backTab(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+
+    ASSERT_TRUE(focus(types));
+    EXPECT_TRUE(types.keyPressed(tab));
+    EXPECT_EQ(types.GetCurrentType(), 1u) << "the focus was elsewhere: the current type stays";
+    EXPECT_TRUE(types.GetElement(1).hasKeyboardFocus(false)) << "and takes the focus back";
+
+    // The focus moved on by the element's own Tab makes that type the current one.
+    ASSERT_TRUE(focus(types.GetElement(2)));
+    EXPECT_EQ(types.GetCurrentType(), 2u);
+    ASSERT_TRUE(focus(types));
+    EXPECT_TRUE(types.keyPressed(backTab));
+    EXPECT_EQ(types.GetCurrentType(), 2u);
+    EXPECT_TRUE(types.GetElement(2).hasKeyboardFocus(false));
 }
 
 TEST_F(FilterListTest, ALinkedListAddsTypedNamesToItsControllerAndPicksSeveralNames)

@@ -335,6 +335,8 @@ void FilterCharacteristicsController::AddTypeWidget(const std::string& inType, I
 
 void FilterCharacteristicsController::ForgetWidget(IFilterEntryList* inList)
 {
+    // A list that goes (its destructor tells) leaves the pairs: the next
+    // refresh would otherwise fill a destroyed list.
     std::erase_if(mTypeWidgets, [inList](const auto& inPair) { return inPair.second == inList; });
 }
 

@@ -119,8 +119,13 @@ void PresetBrowser::UpdateAfterChildrenLoading()
 void PresetBrowser::InitAfterAllGUILoaded(SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
-    const auto it = ioShared.mComponents.find("MessagePopup");
-    mMessagePopup = it != ioShared.mComponents.end() ? dynamic_cast<MessagePopup*>(it->second) : nullptr;
+    // A page of a GUI file requires the editor's message popup (its
+    // missing-files warning): a file without one fails like any other
+    // missing required component. A page made in code takes it when there.
+    if (mStrictBinding)
+        mMessagePopup = &ioShared.GetRequiredComponentAs<MessagePopup>("MessagePopup", getName().toStdString(), "");
+    else if (const auto it = ioShared.mComponents.find("MessagePopup"); it != ioShared.mComponents.end())
+        mMessagePopup = dynamic_cast<MessagePopup*>(it->second);
     if (const auto shot = ioShared.mComponents.find("Info Beauty Shot");
         shot != ioShared.mComponents.end() && shot->second != nullptr)
     {
@@ -282,6 +287,11 @@ void PresetBrowser::UpdateHeaderCounts()
 
 void PresetBrowser::OnResultSelectionChanged()
 {
+    // The model's selection follows the list's: a step or a load from the
+    // hardware starts from the row the user picked, not from an older one.
+    if (PresetBrowserController* controller = Controller())
+        if (PresetBrowserModel* model = controller->GetModel())
+            model->SetPendingRow(GetSelectedRows().empty() ? -1 : GetSelectedRows().front());
     UpdateHeaderCounts();
     mNewPresetToDisplay(std::string(), 0);
     mSelectionNotifyGuard = true;
@@ -301,8 +311,6 @@ void PresetBrowser::OnResultListChanged()
     if (controller != nullptr)
         if (IOutputHWManager* hardware = controller->GetHardwareDisplay())
             hardware->OnResultsChanged();
-    if (PresetBrowserModel* model = controller != nullptr ? controller->GetModel() : nullptr)
-        model->SetPendingRow(GetSelectedRows().empty() ? -1 : GetSelectedRows().front());
     OnResultSelectionChanged();
     resized();
 }

@@ -80,6 +80,8 @@ public:
     void FocusResultList();
     // The home tab is on and its panel is on screen.
     bool IsHomePageActive() const;
+    // The page fills the editor's browser area: its bounds are never saved.
+    bool GetShouldSaveBounds() const override { return false; }
     int GetSelectedRowCount() const { return static_cast<int>(GetSelectedRows().size()); }
     const std::vector<int>& GetSelectedRows() const;
     const std::vector<std::string>& GetResultRows() const { return mResultRows; }

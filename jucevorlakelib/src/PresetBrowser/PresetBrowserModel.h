@@ -317,7 +317,10 @@ public:
     static const std::string& ResultJoins();
 
     // "SELECT [DISTINCT] pi.key_id, <21 columns><search rank> FROM Preset_Id pi ",
-    // the columns AddResultRow reads. ResultJoins meet one row of each table
+    // the columns AddResultRow reads: each value once, without the repeated
+    // key, bank and instrument-name columns no reader takes (every row of a
+    // large library carries them otherwise, and the sort keys name tables,
+    // not column aliases). ResultJoins meet one row of each table
     // (or one featured rank) per preset: only further joins, which may meet
     // several, need the DISTINCT and the temporary index it builds.
     static std::string BuildResultSelect(const std::string& inSearchText, bool inDistinct);

@@ -295,17 +295,13 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
     if (info.mPaths.empty() || model == nullptr)
         return;
     PresetBrowserController* controller = mController->GetController();
-    IPresetManager* manager = controller != nullptr ? controller->GetPresetManager() : nullptr;
-    bool factory = false;
-    for (const int r : rows)
-        factory = factory || GetPresetDataId(r).mFactory;
     juce::PopupMenu menu;
     constexpr int kDeleteId = 1000000;
     constexpr int kNewPlaylistId = 1000001;
     constexpr int kPlaylistBase = 2000000;
     constexpr int kSectionBase = 3000000;
     juce::PopupMenu::Options options;
-    if (!factory || (manager != nullptr && manager->IsSoundDesignMode()))
+    if (MayDeleteRows(rows))
     {
         menu.addItem(kDeleteId, "Delete Preset", true, false);
         menu.addSeparator();
@@ -416,6 +412,15 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
         if (index < again.size())
             ToggleTag(again[index].mName, info);
     }
+}
+
+bool PresetsResultList::MayDeleteRows(const std::vector<int>& inRows)
+{
+    PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
+    IPresetManager* manager = controller != nullptr ? controller->GetPresetManager() : nullptr;
+    if (manager != nullptr && manager->IsSoundDesignMode())
+        return true;
+    return std::none_of(inRows.begin(), inRows.end(), [this](int inRow) { return GetPresetDataId(inRow).mFactory; });
 }
 
 void PresetsResultList::OpenRecommendation()
@@ -593,6 +598,11 @@ bool PresetsResultList::keyPressed(const juce::KeyPress& inKey)
             ToggleTag(tag, CurrentSelectionInfo());
             return true;
         }
+        // The factory library is the menu's to keep: Delete offers to delete
+        // what the menu would offer, and leaves factory presets to the list's
+        // own delete request otherwise.
+        if (!MayDeleteRows(GetSelectedRows()))
+            return ResultList::keyPressed(inKey);
         ConfirmDeletePresets(CurrentSelectionInfo());
         return true;
     }

@@ -140,6 +140,8 @@ private:
     PresetBrowserModel* Model() const;
     void SetColumnsForMode(int inMode);
     PresetSelectionInfo CurrentSelectionInfo() { return GetSelectionInfo(GetSelectedRows()); }
+    // The rows may be deleted: none is a factory preset, or sound design is on.
+    bool MayDeleteRows(const std::vector<int>& inRows);
     // The model's results of the rows that stand for presets (a name and a
     // bank), in row order; rows outside the results are left out.
     std::vector<const ResultEntry*> GetPresetEntries(const std::vector<int>& inRows) const;

@@ -269,6 +269,8 @@ void SimpleFilledComponent::SetElementName(std::size_t inIndex, const std::strin
     element.SetText(inName);
     element.SetAccessibilityTexts(juce::String::fromUTF8((inName + mNavigationHint).c_str()), {}, {}, false);
     element.SetEditable(inName == GetAddEntryName());
+    // Only a chip's text box is ever moved (the flow layout narrows it for
+    // its cross): the other elements' boxes stay as the list's look gave them.
     if (mSettings.mCross)
     {
         TextDrawable& text = element.GetTextDrawable();

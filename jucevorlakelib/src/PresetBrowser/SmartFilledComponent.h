@@ -209,6 +209,12 @@ protected:
 
 private:
     void ConfigureElement(EditableButton& ioElement);
+    // The colours, borders and corners an element takes from the list's
+    // options; a title button takes them too (without the state images).
+    void ApplyElementColours(Button& ioButton, bool inWithImages);
+    // The hover border of a list drawn with a border: from the selected
+    // border colour, else the selected text colour, at highlight-alpha.
+    juce::uint32 HighlightBorderColour() const;
     void ShowElement(std::size_t inIndex, bool inVisible);
     void UpdateTitle(std::size_t inIndex, const std::string& inName, bool inSelected, bool inMatching);
     std::int64_t FlowLayout(int& outTotalWidth);

@@ -42,6 +42,7 @@ juce::uint32 WithAlpha(juce::uint32 inColour, juce::uint8 inAlpha)
 using FilterListLayout::Trunc;
 
 constexpr juce::uint8 kObscuredAlpha = 102;
+constexpr juce::uint8 kTitleHoverAlpha = 153;
 } // namespace
 
 // -- A new element ------------------------------------------------------------------------------
@@ -56,63 +57,10 @@ void SimpleFilledComponent::ConfigureElement(EditableButton& ioElement)
     // Icons cost a font lookup per element: only lists that show one apply them.
     if (s.mEnableIcon || !s.mIcon.mText.empty())
         ioElement.SetIconAttributes(s.mIcon);
-
-    const juce::uint32 text = ListTextColour();
-    const juce::uint32 activeText = OrElse(s.mTextColourActive, text);
-    ToggleAttribute toggle;
-    toggle.mImgOn = s.mBgImageOn;
-    toggle.mImgOff = s.mBgImageOff;
-    toggle.mImgHoverOn = s.mBgImageOnHover.empty() ? s.mBgImageOn : s.mBgImageOnHover;
-    toggle.mImgHoverOff = s.mBgImageOffHover.empty() ? s.mBgImageOff : s.mBgImageOffHover;
-    toggle.mImgDisable = s.mBgImageDisable;
-    toggle.mIsToggle = true;
-    toggle.mTrigOnMouseDown = true;
-    toggle.mLeftClickOnly = true;
-    toggle.mTextColorActive = activeText;
-    toggle.mTextColorHover = s.mTextColourHover;
-    toggle.mTextColorHoverActive = kUnsetArgb;
-    toggle.mBgActiveColor = OrElse(s.mItemActiveColour, s.mItemBgColour);
-    const juce::uint32 border = GetLookColour(kBorderColour, kNormalLook).getARGB();
-    toggle.mBorderActiveColor = OrElse(s.mBorderColourActive, border);
-    toggle.mBorderHoverColor = s.mBorderHoverColour;
-    toggle.mBorderHoverActiveColor = kUnsetArgb;
-    toggle.mHoverActiveColor = s.mHoverActiveColour;
-    const bool listBorder = GetBorder().GetThickness() > 0.0f;
-    if (listBorder)
-    {
-        const juce::uint8 alpha = AlphaByte(s.mHighlightAlpha);
-        toggle.mBorderActiveColor = OrElse(s.mBorderColourActive, s.mTextColourActive);
-        if (s.mBorderColourActive == kUnsetArgb)
-            toggle.mBorderHoverColor = WithAlpha(s.mTextColourActive, alpha);
-        else if (s.mBorderHoverColour == kUnsetArgb)
-            toggle.mBorderHoverColor = WithAlpha(s.mBorderColourActive, alpha);
-    }
-    ioElement.SetToggleAttributes(toggle);
+    ApplyElementColours(ioElement, true);
     ioElement.SetMomentary(s.mPreviewPanel);
-
-    ioElement.SetStateTextColours(text, activeText);
-    ioElement.ApplyStateColours(false);
-    ioElement.SetInactiveBackgroundColour(s.mItemBgColour);
-    ioElement.SetLookColour(kBorderColour, kNormalLook, juce::Colour(border));
-    if (s.mItemHoverColour != kUnsetArgb)
-    {
-        ioElement.SetLookColour(kBackgroundColour, kHoverLook, juce::Colour(s.mItemHoverColour));
-        ioElement.SetRepaintOnMouseActivity(true);
-    }
-    const juce::uint32 disabled = OrElse(s.mItemDisableColour, s.mItemBgDisableColour);
-    if (disabled != kUnsetArgb)
-        ioElement.SetLookColour(kBackgroundColour, kDisabledLook, juce::Colour(disabled));
-    if (s.mItemBorderDisableColour != kUnsetArgb)
-        ioElement.SetLookColour(kBorderColour, kDisabledLook, juce::Colour(s.mItemBorderDisableColour));
-    ioElement.SetLookColour(kTextColour, kDisabledLook, GetLookColour(kTextColour, kDisabledLook));
-    // The off state keeps the colours just given.
-    ioElement.Button::UpdateAfterChildrenLoading();
-    ioElement.GetBorder().SetThickness(GetRenderScale() * static_cast<float>(s.mItemBorderThickness));
-    if (listBorder)
+    if (GetBorder().GetThickness() > 0.0f)
         ioElement.SetBorderEnabled(true);
-    ioElement.SetRoundedCorners(GetRoundedCorners());
-    ioElement.SetRoundedCornersSize(GetRenderScale() * static_cast<float>(s.mItemRoundedCornersSize));
-    ioElement.SetTextDisplay(GetTextDisplay());
     ioElement.SetBorderOffset(GetBorderOffset());
     const int justification = GetTextDrawable().GetJustification();
     ioElement.GetTextDrawable().SetJustification(justification != 0 ? justification : juce::Justification::centred);
@@ -125,6 +73,69 @@ void SimpleFilledComponent::ConfigureElement(EditableButton& ioElement)
         ioElement.AddExtraDrawable(CopyDrawable(drawable.get()));
     if (!mElementDrawables.empty())
         ioElement.LayoutChildren();
+}
+
+juce::uint32 SimpleFilledComponent::HighlightBorderColour() const
+{
+    const SmartFilledSettings& s = mSettings;
+    return WithAlpha(OrElse(s.mBorderColourActive, s.mTextColourActive), AlphaByte(s.mHighlightAlpha));
+}
+
+void SimpleFilledComponent::ApplyElementColours(Button& ioButton, bool inWithImages)
+{
+    const SmartFilledSettings& s = mSettings;
+    const juce::uint32 text = ListTextColour();
+    const juce::uint32 activeText = OrElse(s.mTextColourActive, text);
+    ToggleAttribute toggle;
+    if (inWithImages)
+    {
+        toggle.mImgOn = s.mBgImageOn;
+        toggle.mImgOff = s.mBgImageOff;
+        toggle.mImgHoverOn = s.mBgImageOnHover.empty() ? s.mBgImageOn : s.mBgImageOnHover;
+        toggle.mImgHoverOff = s.mBgImageOffHover.empty() ? s.mBgImageOff : s.mBgImageOffHover;
+        toggle.mImgDisable = s.mBgImageDisable;
+    }
+    toggle.mIsToggle = true;
+    toggle.mTrigOnMouseDown = true;
+    toggle.mLeftClickOnly = true;
+    toggle.mTextColorActive = activeText;
+    toggle.mTextColorHover = s.mTextColourHover;
+    toggle.mTextColorHoverActive = kUnsetArgb;
+    toggle.mBgActiveColor = OrElse(s.mItemActiveColour, s.mItemBgColour);
+    const juce::uint32 border = GetLookColour(kBorderColour, kNormalLook).getARGB();
+    toggle.mBorderActiveColor = OrElse(s.mBorderColourActive, border);
+    toggle.mBorderHoverColor = s.mBorderHoverColour;
+    toggle.mBorderHoverActiveColor = kUnsetArgb;
+    toggle.mHoverActiveColor = s.mHoverActiveColour;
+    if (GetBorder().GetThickness() > 0.0f)
+    {
+        toggle.mBorderActiveColor = OrElse(s.mBorderColourActive, s.mTextColourActive);
+        if (s.mBorderColourActive == kUnsetArgb || s.mBorderHoverColour == kUnsetArgb)
+            toggle.mBorderHoverColor = HighlightBorderColour();
+    }
+    ioButton.SetToggleAttributes(toggle);
+
+    ioButton.SetStateTextColours(text, activeText);
+    ioButton.ApplyStateColours(false);
+    ioButton.SetInactiveBackgroundColour(s.mItemBgColour);
+    ioButton.SetLookColour(kBorderColour, kNormalLook, juce::Colour(border));
+    if (s.mItemHoverColour != kUnsetArgb)
+    {
+        ioButton.SetLookColour(kBackgroundColour, kHoverLook, juce::Colour(s.mItemHoverColour));
+        ioButton.SetRepaintOnMouseActivity(true);
+    }
+    const juce::uint32 disabled = OrElse(s.mItemDisableColour, s.mItemBgDisableColour);
+    if (disabled != kUnsetArgb)
+        ioButton.SetLookColour(kBackgroundColour, kDisabledLook, juce::Colour(disabled));
+    if (s.mItemBorderDisableColour != kUnsetArgb)
+        ioButton.SetLookColour(kBorderColour, kDisabledLook, juce::Colour(s.mItemBorderDisableColour));
+    ioButton.SetLookColour(kTextColour, kDisabledLook, GetLookColour(kTextColour, kDisabledLook));
+    // The off state keeps the colours just given.
+    ioButton.Button::UpdateAfterChildrenLoading();
+    ioButton.GetBorder().SetThickness(GetRenderScale() * static_cast<float>(s.mItemBorderThickness));
+    ioButton.SetRoundedCorners(GetRoundedCorners());
+    ioButton.SetRoundedCornersSize(GetRenderScale() * static_cast<float>(s.mItemRoundedCornersSize));
+    ioButton.SetTextDisplay(GetTextDisplay());
 }
 
 // -- One element in line with its entry -----------------------------------------------------------
@@ -236,8 +247,13 @@ void SimpleFilledComponent::UpdateTitle(std::size_t inIndex, const std::string& 
         if (mSettings.mIsTitleButton)
         {
             auto button = std::make_unique<Button>(titleName, true);
-            button->SetClickOnMouseDown(true);
-            button->SetStateTextColours(ListTextColour(), OrElse(mSettings.mTextColourActive, ListTextColour()));
+            ApplyElementColours(*button, false);
+            // A title button marks its selection with its border alone.
+            const juce::uint32 activeBorder = mSettings.mBorderColourActive;
+            button->SetStateBorderColours(activeBorder, WithAlpha(activeBorder, kTitleHoverAlpha));
+            const float thickness = GetBorder().GetThickness();
+            button->GetBorder().SetThickness(thickness > 0.0f ? std::max(thickness, 0.1f) : 0.0f);
+            button->SetBorderEnabled(thickness > 0.0f);
             button->AddListener(this);
             title = std::move(button);
         }
@@ -400,6 +416,8 @@ std::int64_t SimpleFilledComponent::FlowLayout(int& outTotalWidth)
             ShowElement(i, false);
             continue;
         }
+        // A hidden element stays hidden: showing it again here would undo the
+        // selected-only view, which hides the unselected entries just before.
         if (!element.isVisible())
             continue;
         int w = cornerWidth + static_cast<int>(std::ceil(element.GetTextFont().getStringWidthFloat(text))) + 10;
@@ -560,6 +578,7 @@ void SimpleFilledComponent::SetActiveTextColour(const std::string& inText)
     mSettings.mTextColourActive = colour;
     mSettings.mTitleTextSelectedColour = colour;
     const juce::uint32 text = ListTextColour();
+    const bool listBorder = GetBorder().GetThickness() > 0.0f;
     for (std::size_t i = 0; i < mElements.size(); ++i)
     {
         EditableButton& element = *mElements[i];
@@ -567,6 +586,8 @@ void SimpleFilledComponent::SetActiveTextColour(const std::string& inText)
                               !IsEntryMatching(element.GetText());
         element.SetStateTextColours(obscured ? WithAlpha(text, kObscuredAlpha) : text, OrElse(colour, text));
         element.ApplyStateColours(element.GetToggleState());
+        if (listBorder)
+            element.SetBorderHoverColour(HighlightBorderColour());
     }
     UpdateTitleColour();
     repaint();

@@ -249,9 +249,17 @@ bool SmartFilledTypes::keyPressed(const juce::KeyPress& inKey)
     const std::size_t shown = GetShownCount();
     if (code == juce::KeyPress::tabKey)
     {
-        // Tab walks the types; the subtypes are the arrows'.
-        if (mods.isShiftDown() ? mCurrentType > 0 : mCurrentType + 1 < shown)
-            mCurrentType = mods.isShiftDown() ? mCurrentType - 1 : mCurrentType + 1;
+        // Tab walks the types; the subtypes are the arrows'. The element that
+        // takes a Tab moves the focus on itself (its accessibility layer): the
+        // type it reached becomes the current one, and a Tab from anywhere
+        // else (a subtype row) brings the focus back to the current type.
+        const bool back = mods.isShiftDown();
+        if (back ? mCurrentType > 0 : mCurrentType + 1 < shown)
+        {
+            const std::size_t candidate = back ? mCurrentType - 1 : mCurrentType + 1;
+            if (EditableButton* next = GetEntryComponent(candidate); next != nullptr && next->hasKeyboardFocus(false))
+                mCurrentType = candidate;
+        }
         if (EditableButton* entry = GetEntryComponent(mCurrentType))
         {
             entry->setWantsKeyboardFocus(true);
@@ -264,6 +272,8 @@ bool SmartFilledTypes::keyPressed(const juce::KeyPress& inKey)
                        code == juce::KeyPress::upKey || code == juce::KeyPress::downKey;
     if (arrow && !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown())
     {
+        // This list's own row of the type: the subtypes filter keeps only the
+        // row of the list made last, which may be another page's.
         if (EditableButton* entry = GetEntryComponent(mCurrentType))
             if (SmartFilledComponent* row = FindSubtypeRow(entry->GetText()))
                 row->FocusEdgeElement(code == juce::KeyPress::rightKey || code == juce::KeyPress::downKey);

@@ -582,6 +582,20 @@ void Button::ApplyStateColours(bool inOn)
     SetHoverColour(kTextColour, c);
 }
 
+void Button::SetStateBorderColours(std::uint32_t inOn, std::uint32_t inHover)
+{
+    mBorderColoursSet = true;
+    mActiveBorderColour = inOn;
+    mBorderHoverColour = inHover;
+    ApplyBorderStateColours(mToggleState);
+}
+
+void Button::SetBorderHoverColour(std::uint32_t inHover)
+{
+    mBorderHoverColour = inHover;
+    ApplyBorderStateColours(mToggleState);
+}
+
 void Button::ApplyBorderStateColours(bool inOn)
 {
     if (mBorderColoursSet)

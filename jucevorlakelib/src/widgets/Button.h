@@ -179,6 +179,9 @@ public:
         ApplyStateColours(mToggleState);
     }
     void ApplyBorderStateColours(bool inOn);
+    // The border colours of the on state and of the hovered off state (ARGB), applied at once.
+    void SetStateBorderColours(std::uint32_t inOn, std::uint32_t inHover);
+    void SetBorderHoverColour(std::uint32_t inHover);
     // The text and background colours of a state, whichever state the button
     // is in now (the normal look's colour where the states share one).
     juce::Colour GetStateTextColour(bool inOn) const;
