@@ -44,9 +44,11 @@ endfunction()
 set(KYV_HELPERS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # A GoogleTest executable registered with ctest.
-#   kyv_test(name SOURCES ... LIBS ...)
+#   kyv_test(name SOURCES ... LIBS ... [PRIVATE_DISPLAY])
+# PRIVATE_DISPLAY runs each of its tests on an X server of its own (xvfb.sh
+# private), for tests of the keyboard focus, which is the server's.
 function(kyv_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "PRIVATE_DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
@@ -58,6 +60,9 @@ function(kyv_test name)
   target_compile_definitions(${name} PRIVATE KYV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KYV_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     KYV_OUTPUT_DIR="${KYV_OUTPUT_DIR}")
+  if(ARG_PRIVATE_DISPLAY)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/support/xvfb.sh;private")
+  endif()
   gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KYV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
 endfunction()

@@ -530,6 +530,10 @@ bool JucedBaseView::Rebuild()
         // Asked first: without a browser controller the rebuild stops before
         // the editor loses its root.
         PresetBrowserController& browser = BrowserControllerOrThrow();
+        // No focus request follows the build: when the old root's widgets go,
+        // the toolkit hands the keyboard focus they held to this view, so an
+        // editor that had it keeps it, and a request of its own would take it
+        // from the host's windows.
         ReleaseRootOpenGL();
         mRoot = nullptr;
         const BaseController::EditorBuildScope building(*mBaseController);

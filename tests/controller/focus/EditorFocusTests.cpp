@@ -1,0 +1,80 @@
+// The editor's keyboard focus across a rebuild, on an X server of its own: the
+// focus is the server's, and another program's window on a shared server
+// would take it.
+
+#include "ControllerTestSupport.h"
+#include "GUI/JucedView.h"
+#include "basictools/Resources.h"
+#include "controller/gui/KYVController.h"
+#include "platform/vst3/hostclasses.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+using namespace Steinberg;
+using Vorlake::WrapperLib::JucedBaseView;
+
+namespace
+{
+
+class FocusController : public Vorlake::KYV::KYVController
+{
+public:
+    FocusController()
+    {
+        Vorlake::Resources::GetInstance()->AddNewResourcesPath(KYV_BUNDLE_RESOURCES);
+        InitResourceFiles("KYV V");
+    }
+};
+
+void Pump()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+}
+
+} // namespace
+
+// The keys keep working after a zoom or a reload: an editor that held the
+// keyboard focus still has it once the new root is in, and one that did not
+// leaves it with the host's own window.
+TEST(EditorFocusTest, ARebuildLeavesTheFocusWhereItWas)
+{
+    controllertest::IsolatedHome();
+    IPtr<FocusController> controller = owned(new FocusController());
+    IPtr<Vst::HostApplication> host = owned(new Vst::HostApplication("Test Host"));
+    ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+    {
+        IPtr<IPlugView> view = owned(controller->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        auto* base = dynamic_cast<JucedBaseView*>(view.get());
+        ASSERT_NE(base, nullptr);
+        base->addToDesktop(0);
+        base->setVisible(true);
+        juce::Component hostWindow;
+        hostWindow.setWantsKeyboardFocus(true);
+        hostWindow.setBounds(900, 0, 100, 100);
+        hostWindow.addToDesktop(0);
+        hostWindow.setVisible(true);
+        Pump();
+
+        base->grabKeyboardFocus();
+        Pump();
+        ASSERT_TRUE(base->hasKeyboardFocus(true));
+        ASSERT_TRUE(base->Rebuild());
+        Pump();
+        ASSERT_NE(controller->GetViewComp(), nullptr);
+        EXPECT_EQ(controller->GetViewComp()->getParentComponent(), base);
+        EXPECT_TRUE(base->hasKeyboardFocus(true)) << "the rebuilt editor holds the focus it had";
+
+        hostWindow.grabKeyboardFocus();
+        Pump();
+        ASSERT_TRUE(hostWindow.hasKeyboardFocus(false));
+        ASSERT_TRUE(base->Rebuild());
+        Pump();
+        EXPECT_TRUE(hostWindow.hasKeyboardFocus(false)) << "the host's window keeps its focus";
+        EXPECT_FALSE(base->hasKeyboardFocus(true));
+        hostWindow.removeFromDesktop();
+        base->removeFromDesktop();
+    }
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
