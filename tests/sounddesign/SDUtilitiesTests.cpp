@@ -94,6 +94,16 @@ public:
     bool IsEffectProduct() const override { return true; }
 };
 
+// The messages of one code in a table of findings, in order.
+std::vector<std::string> MessagesOf(const FindingTable& inTable, std::int32_t inCode)
+{
+    std::vector<std::string> messages;
+    if (const auto found = inTable.entries.find(inCode); found != inTable.entries.end())
+        for (const Finding& finding : found->second)
+            messages.push_back(finding.message);
+    return messages;
+}
+
 class WordList : public IPresetSpellingDictionary
 {
 public:
@@ -456,11 +466,33 @@ TEST(SoundDesignValidation, TheFileNameCheckTakesThePresetsOwnName)
     SoundDesignerModeController controller(&library.mManager, 25, fs::path());
     ASSERT_TRUE(controller.SelectPack("Keys"));
     controller.ValidatePack();
-    std::set<std::string> messages;
-    if (const auto found = controller.GetErrors().entries.find(30); found != controller.GetErrors().entries.end())
-        for (const Finding& finding : found->second)
-            messages.insert(finding.message);
-    EXPECT_EQ(messages, (std::set<std::string>{"Cl*ean - [PDATA]", "Cl*ean - [DISK]"}));
+    const std::vector<std::string> messages = MessagesOf(controller.GetErrors(), 30);
+    EXPECT_EQ(std::set<std::string>(messages.begin(), messages.end()),
+              (std::set<std::string>{"Cl*ean - [PDATA]", "Cl*ean - [DISK]"}));
+}
+
+TEST(SoundDesignValidation, ThisProductsMacroRuleWarnsAboutDefaultMacroNames)
+{
+    // A macro still named as in the init preset most likely drives nothing:
+    // validating the pack says so once per such preset, as a warning.
+    Library library("validatemacros");
+    PresetData stale = sounddesigntest::MakePreset("Keys", "Stale", "A preset that kept its default macros.");
+    stale.mData["Macro 3 Name"] = "Carr Env RM";
+    stale.mData["Macro 4 Name"] = "Mods Env RM";
+    library.Save(stale);
+    PresetData named = sounddesigntest::MakePreset("Keys", "Named", "A preset whose macros were renamed.");
+    named.mData["Macro 3 Name"] = "Brightness";
+    named.mData["Macro 4 Name"] = "Mods Env";
+    library.Save(named);
+
+    SoundDesignerModeController controller(&library.mManager, 25, fs::path());
+    ASSERT_TRUE(controller.SelectPack("Keys"));
+    controller.ValidatePack();
+    EXPECT_EQ(MessagesOf(controller.GetWarnings(), 17),
+              (std::vector<std::string>{
+                  "[KYV] Stale - Default Macro. Probably no real effect => please make sure the macros are "
+                  "well connected and update the name to what the macro do."}));
+    EXPECT_EQ(controller.GetErrors().entries.count(17), 0u);
 }
 
 TEST(SoundDesignExportText, SpellFileKeepsItsMessagesAndArtistsNeedABrowser)

@@ -322,6 +322,9 @@ TEST_F(PreferencesFile, TheDeepFileOfTheFuzzCorpusIsSetAsideWithItsReason)
     EXPECT_FALSE(loaded);
     EXPECT_NE(lines.mText.find("[XML] Error on parse preferences file " + mPath), std::string::npos) << lines.mText;
     EXPECT_NE(lines.mText.find("nested too deep (more than 256 levels)"), std::string::npos) << lines.mText;
+    // Located like every other line of the preferences, at the function that
+    // read the file (the set-aside line names its own).
+    EXPECT_NE(lines.mText.find("[Load] "), std::string::npos) << lines.mText;
     EXPECT_EQ(ReadFile(mPath + ".broken"), deep);
 }
 

@@ -102,6 +102,9 @@ void SoundDesignerModeController::ValidatePack()
             mWarnings.CheckCommentSpelling(preset, *mSpeller);
             CheckNameSpelling(mWarnings, preset, *mSpeller);
         }
+        // The instrument's own guideline rules (this product's: macros that
+        // kept their default names) report into the warnings.
+        mErrors.RunInstrumentRules(mWarnings, preset);
         CheckModWheel(mErrors, mWarnings, preset);
         CheckProductRules(mErrors, mWarnings, preset);
         mProgress.store(mProgress.load() + step);

@@ -21,14 +21,14 @@ namespace Vorlake::WrapperLib
 {
 
 void LogPreferenceFileError(std::string_view inCategory, const char* inMessage, const std::string& inPath,
-                            const char* inException)
+                            const char* inException, const CLogLocation& inWhere)
 {
     if (!CLog::GetInstance()->IsEnabled(inCategory, kLogError))
         return;
     std::string line = std::string(inMessage) + inPath;
     if (inException != nullptr)
         line += std::string(" : ") + inException;
-    CLog::Write(inCategory, kLogError, line);
+    CLog::Write(inCategory, kLogError, line, " ", inWhere);
 }
 
 namespace
@@ -353,13 +353,13 @@ bool Preferences::Load()
     {
         // A file that cannot be read would fail the same way at every start:
         // it is set aside for the user to look at and the defaults stay in force.
-        LogPreferenceFileError("gui", "[XML] Error on parse preferences file ", source, exception.what());
+        LogPreferenceFileError("gui", "[XML] Error on parse preferences file ", source, exception.what(), KYV_LOG_HERE);
         SetBrokenFileAside(path);
         return false;
     }
     catch (...)
     {
-        LogPreferenceFileError("gui", "[XML] Error on parse preferences file ", source, nullptr);
+        LogPreferenceFileError("gui", "[XML] Error on parse preferences file ", source, nullptr, KYV_LOG_HERE);
         SetBrokenFileAside(path);
         return false;
     }
@@ -373,6 +373,10 @@ bool Preferences::Load()
     {
         if (node->type() != rapidxml::node_element)
             continue;
+        // An element without its required attributes is logged and skipped
+        // rather than thrown: the exception would leave the controller's
+        // initialisation (or the editor's loading) half done, and every entry
+        // after it would be lost at each start.
         const XmlAttribute* name = FindXmlAttribute(node, "name");
         if (name == nullptr)
         {
@@ -388,7 +392,10 @@ bool Preferences::Load()
             std::vector<std::uint8_t> bytes;
             if (!DecodeBase64(XmlValue(data), bytes))
             {
-                // Never apply half-decoded data: the entry is dropped.
+                // Never apply half-decoded data: a data parameter given only
+                // the bytes before the fault would hold a truncated, corrupt
+                // block, which the next save would then make permanent. The
+                // entry is dropped and the parameter keeps its own value.
                 CLog::Write("Preferences ", kLogError, " Error while reading preference (bad data for data pref ",
                             entryName, ") ", KYV_LOG_HERE);
                 continue;
@@ -432,11 +439,12 @@ bool Preferences::Save() const
     }
     catch (const std::exception& exception)
     {
-        LogPreferenceFileError("gui", "[XML] Error on write preferences file ", mFilePath, exception.what());
+        LogPreferenceFileError("gui", "[XML] Error on write preferences file ", mFilePath, exception.what(),
+                               KYV_LOG_HERE);
     }
     catch (...)
     {
-        LogPreferenceFileError("gui", "[XML] Error on write preferences file ", mFilePath, nullptr);
+        LogPreferenceFileError("gui", "[XML] Error on write preferences file ", mFilePath, nullptr, KYV_LOG_HERE);
     }
     return false;
 }

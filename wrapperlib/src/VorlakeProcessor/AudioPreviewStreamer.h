@@ -69,7 +69,9 @@ public:
     int GetRunningThreadCount() const;
 
     // Whether an address may be opened: an http or https address with a host and
-    // without spaces or control characters.
+    // without spaces or control characters. The address comes from preset and
+    // browser data, not from the user: any other scheme (a file: address, say)
+    // would have the plug-in read local files or devices on that data's word.
     static bool IsAcceptedUrl(const std::string& inUrl);
 
 private:
