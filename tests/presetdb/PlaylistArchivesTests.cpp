@@ -25,6 +25,8 @@
 #include <set>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace presetdbtest;
 using namespace Vorlake::JuceVorlakeLib;
 namespace Legacy = Vorlake::JuceVorlakeLib::UserPresets::PlaylistLegacyImporter;
@@ -848,6 +850,48 @@ TEST_F(LegacyProjectsTest, BundlesTakeTheProjectName)
         ASSERT_TRUE(Legacy::UnzipAndRenameProject("P", mFolder / "P.aplst", folder.string()));
         EXPECT_EQ(log.Has("[ImportLegacyMeridox::UnzipAndRenameProject] Renaming "), item.renamed);
         EXPECT_EQ(fs::exists(folder / "P.aplst" / "Playlist" / "plugin.concert.xml"), item.renamed);
+    }
+}
+
+TEST_F(LegacyProjectsTest, CopiesReplaceWhatIsAtTheTarget)
+{
+    const fs::path source = mFolder / "source";
+    xmltest::WriteBytes(source, "new preset");
+    const fs::path target = mFolder / "out" / "id";
+    fs::create_directories(target);
+    // A file there is overwritten; a link there is replaced, its target kept.
+    xmltest::WriteBytes(target / "Kept", "old preset");
+    xmltest::WriteBytes(mFolder / "decoy", "decoy");
+    fs::create_symlink(mFolder / "decoy", target / "Linked");
+    ASSERT_TRUE(Legacy::CopyPlaylists(
+        {{source.string(), target.string(), (target / "Kept").string()},
+         {source.string(), target.string(), (target / "Linked").string()},
+         {source.string(), (mFolder / "made" / "a").string(), (mFolder / "made" / "a" / "N").string()}}));
+    EXPECT_EQ(xmltest::ReadBytes(target / "Kept"), "new preset");
+    EXPECT_FALSE(fs::is_symlink(target / "Linked"));
+    EXPECT_EQ(xmltest::ReadBytes(target / "Linked"), "new preset");
+    EXPECT_EQ(xmltest::ReadBytes(mFolder / "decoy"), "decoy");
+    EXPECT_EQ(xmltest::ReadBytes(mFolder / "made" / "a" / "N"), "new preset");
+
+    ASSERT_EQ(mkfifo((mFolder / "fifo").c_str(), 0600), 0);
+    xmltest::WriteBytes(mFolder / "blocker", "");
+    const struct
+    {
+        fs::path source;
+        fs::path folder;
+        const char* logged;
+    } failures[] = {
+        {mFolder / "missing", target, "Couldn't copy file : \n"},
+        {mFolder / "fifo", target, "Couldn't copy file : \n"},
+        {source, mFolder / "blocker" / "sub", "Couldn't create directory : "},
+    };
+    for (const auto& item : failures)
+    {
+        SCOPED_TRACE(item.source.string());
+        PlaylistLog log;
+        EXPECT_FALSE(
+            Legacy::CopyPlaylists({{item.source.string(), item.folder.string(), (item.folder / "F").string()}}));
+        EXPECT_TRUE(log.Has(std::string("[ImportLegacyMeridox::CopyPlaylists] ") + item.logged));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "UserPresets/PlaylistArchiveFiles.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
 #include "basictools/XmlTools.h"
@@ -382,12 +383,17 @@ bool CopyPlaylists(const std::vector<PresetMove>& inMoves)
                         ErrorCode(error));
             return false;
         }
-        fs::copy_file(move.source, move.targetFile, fs::copy_options::overwrite_existing, error);
-        if (error)
+        // Read as a regular file only (a FIFO there would hold the thread) and
+        // written whole through a temporary file: an existing file at the
+        // target is replaced, never cut short, and a link there is replaced
+        // rather than written through.
+        std::string why;
+        const std::optional<std::string> bytes = ReadRegularFile(move.source, kMaxDataFileBytes, why);
+        if (!bytes || !WriteFileAtomically(move.targetFile, *bytes))
         {
             CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE,
                         "[ImportLegacyMeridox::CopyPlaylists] Couldn't copy file : \n", move.source, " to \n",
-                        move.targetFile, " ", ErrorCode(error));
+                        move.targetFile, " ", bytes ? std::string("cannot write the copy") : why);
             return false;
         }
     }
