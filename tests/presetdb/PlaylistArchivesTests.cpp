@@ -6,6 +6,7 @@
 
 #include "XmlTestSupport.h"
 
+#include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetData.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/PlaylistArchiveFiles.h"
@@ -23,6 +24,8 @@
 #include <regex>
 #include <set>
 #include <thread>
+
+#include <sys/stat.h>
 
 using namespace presetdbtest;
 using namespace Vorlake::JuceVorlakeLib;
@@ -767,6 +770,129 @@ TEST_F(LegacyProjectsTest, UniqueNamesLookAtEveryInstrument)
     name = "Free";
     Legacy::MakeUniquePlaylistName(name, mData);
     EXPECT_EQ(name, "Free");
+}
+
+TEST_F(LegacyProjectsTest, SuffixesLookAtEveryInstrumentInTurn)
+{
+    // Another instrument holds the first suffixed name: the second suffix
+    // goes behind it, with the counter running on.
+    const std::string other = InstrumentCatalog::GetFullName(1, true);
+    ASSERT_FALSE(other.empty());
+    fs::create_directories(mData / "KYV V" / "Playlists" / "Set");
+    fs::create_directories(mData / other / "Playlists" / "Set (1)");
+    std::string name = "Set";
+    Legacy::MakeUniquePlaylistName(name, mData);
+    EXPECT_EQ(name, "Set (1) (2)");
+    // Catalogue entry 0 has no name: its playlists are the root's own "Playlists".
+    fs::create_directories(mData / "Playlists");
+    xmltest::WriteBytes(mData / "Playlists" / "Loose", "a file counts too");
+    name = "Loose";
+    Legacy::MakeUniquePlaylistName(name, mData);
+    EXPECT_EQ(name, "Loose (1)");
+}
+
+TEST_F(LegacyProjectsTest, ProjectListingAppendsAndCountsTheWholeList)
+{
+    xmltest::WriteBytes(mProjects / "A.aplst", "");
+    xmltest::WriteBytes(mProjects / "b.zip", "");
+    xmltest::WriteBytes(mProjects / "C.APLST", "");
+    fs::create_directories(mProjects / "D.aplst");
+    xmltest::WriteBytes(mFolder / "plain", "");
+    const struct
+    {
+        fs::path folder;
+        std::vector<std::string> before;
+        bool ok;
+        std::set<std::string> after;
+        const char* logged;
+    } cases[] = {
+        {mProjects, {}, true, {"A", "D"}, nullptr},
+        {mFolder / "missing", {}, false, {}, "Project folder does not exist."},
+        {mFolder / "missing", {"Kept"}, true, {"Kept"}, "Project folder does not exist."},
+        {mFolder / "plain", {}, false, {}, "Failed to find/create project directory: "},
+        {mResources, {}, false, {}, "No project detected "},
+    };
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE(item.folder.string() + " with " + std::to_string(item.before.size()));
+        PlaylistLog log;
+        std::vector<std::string> names = item.before;
+        EXPECT_EQ(Legacy::GetAvailableProjectsMeridox(item.folder.generic_string(), names), item.ok);
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), item.after);
+        if (item.logged != nullptr)
+        {
+            EXPECT_TRUE(log.Has(std::string("[ImportLegacyMeridox::GetAvailableProjectsMeridox] ") + item.logged));
+        }
+        EXPECT_EQ(log.Has("No project detected"), !item.ok);
+    }
+}
+
+TEST_F(LegacyProjectsTest, BundlesTakeTheProjectName)
+{
+    const struct
+    {
+        std::string entry;
+        bool renamed;
+    } cases[] = {
+        {"Old.meridoxconcert/Playlist/plugin.concert.xml", true},
+        {"Other.aplst/Playlist/plugin.concert.xml", true},
+        // Already named after the project: moved onto itself.
+        {"P.aplst/Playlist/plugin.concert.xml", true},
+        {"Loose/Playlist/plugin.concert.xml", false},
+    };
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE(item.entry);
+        const fs::path folder = mFolder / "extract";
+        fs::remove_all(folder);
+        xmltest::WriteBytes(mFolder / "P.aplst", RawZip({{item.entry, "<rootnode/>"}}));
+        PlaylistLog log;
+        ASSERT_TRUE(Legacy::UnzipAndRenameProject("P", mFolder / "P.aplst", folder.string()));
+        EXPECT_EQ(log.Has("[ImportLegacyMeridox::UnzipAndRenameProject] Renaming "), item.renamed);
+        EXPECT_EQ(fs::exists(folder / "P.aplst" / "Playlist" / "plugin.concert.xml"), item.renamed);
+    }
+}
+
+TEST_F(LegacyProjectsTest, CopiesReplaceWhatIsAtTheTarget)
+{
+    const fs::path source = mFolder / "source";
+    xmltest::WriteBytes(source, "new preset");
+    const fs::path target = mFolder / "out" / "id";
+    fs::create_directories(target);
+    // A file there is overwritten; a link there is replaced, its target kept.
+    xmltest::WriteBytes(target / "Kept", "old preset");
+    xmltest::WriteBytes(mFolder / "decoy", "decoy");
+    fs::create_symlink(mFolder / "decoy", target / "Linked");
+    ASSERT_TRUE(Legacy::CopyPlaylists(
+        {{source.string(), target.string(), (target / "Kept").string()},
+         {source.string(), target.string(), (target / "Linked").string()},
+         {source.string(), (mFolder / "made" / "a").string(), (mFolder / "made" / "a" / "N").string()}}));
+    EXPECT_EQ(xmltest::ReadBytes(target / "Kept"), "new preset");
+    EXPECT_FALSE(fs::is_symlink(target / "Linked"));
+    EXPECT_EQ(xmltest::ReadBytes(target / "Linked"), "new preset");
+    EXPECT_EQ(xmltest::ReadBytes(mFolder / "decoy"), "decoy");
+    EXPECT_EQ(xmltest::ReadBytes(mFolder / "made" / "a" / "N"), "new preset");
+
+    ASSERT_EQ(mkfifo((mFolder / "fifo").c_str(), 0600), 0);
+    xmltest::WriteBytes(mFolder / "blocker", "");
+    const struct
+    {
+        fs::path source;
+        fs::path folder;
+        const char* logged;
+    } failures[] = {
+        {mFolder / "missing", target, "Couldn't copy file : \n"},
+        {mFolder / "fifo", target, "Couldn't copy file : \n"},
+        {source, mFolder / "blocker" / "sub", "Couldn't create directory : "},
+    };
+    for (const auto& item : failures)
+    {
+        SCOPED_TRACE(item.source.string());
+        PlaylistLog log;
+        EXPECT_FALSE(
+            Legacy::CopyPlaylists({{item.source.string(), item.folder.string(), (item.folder / "F").string()}}));
+        EXPECT_TRUE(log.Has(std::string("[ImportLegacyMeridox::CopyPlaylists] ") + item.logged));
+    }
 }
 
 // -- The join helper --------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "UserPresets/PlaylistArchiveFiles.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
 #include "basictools/XmlTools.h"
@@ -83,6 +84,8 @@ bool ImportLegacyMeridox(LegacyPlaylistMap& ioResult)
 
 bool ImportLegacyMeridox(LegacyPlaylistMap& ioResult, const fs::path& inResourcesFolder, const fs::path& inPresetsRoot)
 {
+    // Without a resources folder "projects" would name a folder of the
+    // working directory: nothing there is ours to migrate or remove.
     if (inResourcesFolder.empty())
         return true;
     const fs::path projects = inResourcesFolder / kProjectsFolder;
@@ -134,10 +137,9 @@ bool ImportLegacyMeridox(LegacyPlaylistMap& ioResult, const fs::path& inResource
 
 bool GetAvailableProjectsMeridox(const std::string& inFolder, std::vector<std::string>& ioNames)
 {
-    const std::size_t before = ioNames.size();
     const fs::path folder(inFolder);
     std::error_code error;
-    if (!fs::is_directory(folder, error))
+    if (!Exists(folder))
     {
         CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE,
                     " [ImportLegacyMeridox::GetAvailableProjectsMeridox] Project folder does not exist.", inFolder);
@@ -156,7 +158,7 @@ bool GetAvailableProjectsMeridox(const std::string& inFolder, std::vector<std::s
                         " [ImportLegacyMeridox::GetAvailableProjectsMeridox] Failed to find/create project directory: ",
                         error.message());
     }
-    if (ioNames.size() > before)
+    if (!ioNames.empty())
         return true;
     CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE,
                 " [ImportLegacyMeridox::GetAvailableProjectsMeridox] No project detected ", inFolder);
@@ -170,6 +172,8 @@ bool UnzipAndRenameProject(const std::string& inProject, const fs::path& inArchi
     {
         ExtractArchive(inArchive, folder);
     }
+    // The zip reader reports a damaged or refused archive, and the file system
+    // a failed write, through std::exception: both make this project fail.
     catch (const std::exception& error)
     {
         CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE,
@@ -178,12 +182,14 @@ bool UnzipAndRenameProject(const std::string& inProject, const fs::path& inArchi
         return false;
     }
     const std::string wanted = inProject + kProjectExtension;
+    // Listed first, renamed after: a rename must not disturb the listing. A
+    // bundle already named "<project>.aplst" is moved onto itself.
     std::vector<fs::path> bundles;
     std::error_code error;
     for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator(); it.increment(error))
     {
         const fs::path extension = it->path().extension();
-        if ((extension == kProjectExtension || extension == kConcertExtension) && it->path().filename() != wanted)
+        if ((extension == kProjectExtension || extension == kConcertExtension) && it->path().filename() != inProject)
             bundles.push_back(it->path());
     }
     for (const fs::path& bundle : bundles)
@@ -287,9 +293,8 @@ void MakeUniquePlaylistName(std::string& ioName, const fs::path& inPresetsRoot)
         changed = false;
         for (std::uint32_t index = 0; index <= 104; ++index)
         {
+            // Entry 0 has no name: its playlists are the root's own "Playlists".
             const std::string instrument = InstrumentCatalog::GetFullName(index, true);
-            if (instrument.empty())
-                continue;
             const fs::path playlists = inPresetsRoot / instrument / kPlaylistsFolder;
             if (!Exists(playlists / ioName))
                 continue;
@@ -378,12 +383,17 @@ bool CopyPlaylists(const std::vector<PresetMove>& inMoves)
                         ErrorCode(error));
             return false;
         }
-        fs::copy_file(move.source, move.targetFile, fs::copy_options::overwrite_existing, error);
-        if (error)
+        // Read as a regular file only (a FIFO there would hold the thread) and
+        // written whole through a temporary file: an existing file at the
+        // target is replaced, never cut short, and a link there is replaced
+        // rather than written through.
+        std::string why;
+        const std::optional<std::string> bytes = ReadRegularFile(move.source, kMaxDataFileBytes, why);
+        if (!bytes || !WriteFileAtomically(move.targetFile, *bytes))
         {
             CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE,
                         "[ImportLegacyMeridox::CopyPlaylists] Couldn't copy file : \n", move.source, " to \n",
-                        move.targetFile, " ", ErrorCode(error));
+                        move.targetFile, " ", bytes ? std::string("cannot write the copy") : why);
             return false;
         }
     }
@@ -456,6 +466,10 @@ bool BackupFolder(const std::string& inArchive, const std::string& inFolder)
             fs::rename(archive, NumberedBackup(archive));
         fs::rename(fresh, archive);
     }
+    // A backup that cannot be written is a failed backup: the projects folder
+    // stays pending for the next population, and the sets migrated already
+    // still reach the caller, which makes them playlists (an escaping
+    // exception would leave their copies without playlists).
     catch (const std::exception& error)
     {
         std::error_code ignored;

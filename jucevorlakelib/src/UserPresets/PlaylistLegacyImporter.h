@@ -73,7 +73,8 @@ bool ImportLegacyMeridox(LegacyPlaylistMap& ioResult);
 bool ImportLegacyMeridox(LegacyPlaylistMap& ioResult, const std::filesystem::path& inResourcesFolder,
                          const std::filesystem::path& inPresetsRoot);
 
-// Appends the names of the folder's ".aplst" entries; true when any.
+// Appends the names of the folder's ".aplst" entries; true when the list
+// then holds any name (names the caller put there count).
 bool GetAvailableProjectsMeridox(const std::string& inFolder, std::vector<std::string>& ioNames);
 // Extracts the archive (refused whole when any entry would leave the
 // folder) and renames its ".aplst" or ".meridoxconcert" bundle to
