@@ -65,6 +65,12 @@ TEST(EditorFocusTest, ARebuildLeavesTheFocusWhereItWas)
         ASSERT_NE(controller->GetViewComp(), nullptr);
         EXPECT_EQ(controller->GetViewComp()->getParentComponent(), base);
         EXPECT_TRUE(base->hasKeyboardFocus(true)) << "the rebuilt editor holds the focus it had";
+        // Its keys work: Ctrl++ as the window delivers it zooms the new root.
+        const int width = controller->GetViewComp()->getWidth();
+        ASSERT_NE(base->getPeer(), nullptr);
+        base->getPeer()->handleKeyPress(juce::KeyPress('+', juce::ModifierKeys::ctrlModifier, '+'));
+        Pump();
+        EXPECT_GT(controller->GetViewComp()->getWidth(), width);
 
         hostWindow.grabKeyboardFocus();
         Pump();
