@@ -25,8 +25,8 @@ protected:
     }
     bool BuildBanks()
     {
-        return Build(R"(<smartfilledbankimage title="Images" x="0" y="0" w="100" h="60" entry-height="20"/>
-                        <smartfilledbanklist title="List" x="100" y="0" w="100" h="60"/>
+        return Build(R"(<smartfilledbankimage title="Images" x="0" y="0" w="100" h="60" item-h="20" elem-by-row="1"/>
+                        <smartfilledbanklist title="List" x="100" y="0" w="100" h="60" item-h="20" elem-by-row="1"/>
                         <message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1"/>)");
     }
 };
@@ -40,15 +40,46 @@ TEST_F(BankFilterTest, AddEntryAndAccessibilityRoles)
     EXPECT_EQ(list.GetAddEntryName(), " + ");
 
     const auto role = [](SimpleFilledComponent& ioList) { return ioList.createAccessibilityHandler()->getRole(); };
-    EXPECT_EQ(role(list), juce::AccessibilityRole::ignored);
-    list.SetKeyboardNavigation(true);
-    EXPECT_EQ(role(list), juce::AccessibilityRole::button) << "a list the layers made accessible";
+    EXPECT_EQ(role(list), juce::AccessibilityRole::button) << "built as a plain filter list, keys on";
+    list.SetKeyboardNavigation(false);
+    EXPECT_EQ(role(list), juce::AccessibilityRole::ignored) << "a list whose layers turned its keys off";
     images.SetKeyboardNavigation(true);
     EXPECT_EQ(role(images), juce::AccessibilityRole::ignored) << "bank images are never announced";
 
     images.Fill({"Factory"});
     EXPECT_EQ(images.getHelpText(), SmartFilledBankImage::kHelpText);
     EXPECT_EQ(list.getHelpText(), "");
+}
+
+// The bank lists are filter lists of their family: they read every filter
+// attribute of the node and are set up as their base's own tag.
+TEST_F(BankFilterTest, BankListsTakeTheFilterAttributesOfTheirBase)
+{
+    ASSERT_TRUE(Build(R"(<smartfilledbanklist title="List" x="0" y="0" w="100" h="90" item-h="30" elem-by-row="2"
+                             item-active-color="FF00FF00" default-selected="User"/>
+                         <smartfilledbankimage title="Images" x="100" y="0" w="100" h="60" item-h="20"/>
+                         <message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1"/>)"))
+        << Error();
+    auto& list = Get<SmartFilledBankList>("List");
+    auto& images = Get<SmartFilledBankImage>("Images");
+    EXPECT_EQ(list.GetSettings().mElemByRow, 2);
+    EXPECT_EQ(list.GetSettings().mItemHeight, 30);
+    EXPECT_EQ(list.GetSettings().mItemActiveColour, 0xFF00FF00u);
+    EXPECT_EQ(list.GetSettings().mDefaultSelected, "User");
+    list.Fill({"Factory", "User", "Mine"});
+    ASSERT_NE(list.GetEntryComponent(2), nullptr);
+    EXPECT_EQ(list.GetEntryComponent(1)->getY(), list.GetEntryComponent(0)->getY()) << "two entries a row";
+    EXPECT_GT(list.GetEntryComponent(2)->getY(), list.GetEntryComponent(0)->getY());
+    EXPECT_EQ(list.GetEntryComponent(0)->getHeight(), 30);
+    // As "smartfilledcomponent" and "smartfilledwithimage" set them up.
+    EXPECT_FALSE(list.GetFocusAfterClick());
+    EXPECT_TRUE(list.GetKeyboardNavigation());
+    EXPECT_TRUE(images.GetFocusAfterClick());
+    EXPECT_FALSE(images.GetKeyboardNavigation());
+
+    // The element height is required, as for every filter list.
+    EXPECT_FALSE(Build(R"(<smartfilledbanklist title="List" x="0" y="0" w="100" h="90"/>)"));
+    EXPECT_NE(Error().find("Attribute (item-h) required not defined"), std::string::npos) << Error();
 }
 
 // The controller of the bank filter: a bank's image is its file beside the GUI.
@@ -74,9 +105,9 @@ TEST_F(BankFilterTest, ChangedBankImageShowsWithoutRebuild)
     WritePng("Factory.png", juce::Colours::red);
     // Entries 100 high: the picture is a square 80 wide, 10 from the sides
     // and 5 from the top, over the entry's text.
-    ASSERT_TRUE(Build(R"(<smartfilledbankimage title="Images" x="0" y="0" w="100" h="200" entry-height="100"
+    ASSERT_TRUE(Build(R"(<smartfilledbankimage title="Images" x="0" y="0" w="100" h="200" item-h="100" elem-by-row="1"
                              image-horizontal-padding="10" image-top-padding="2 + 3"/>
-                         <smartfilledbanklist title="List" x="100" y="0" w="100" h="60"/>
+                         <smartfilledbanklist title="List" x="100" y="0" w="100" h="60" item-h="20" elem-by-row="1"/>
                          <message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1"/>)"))
         << Error();
     auto& images = Get<SmartFilledBankImage>("Images");

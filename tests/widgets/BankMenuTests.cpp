@@ -33,7 +33,9 @@ protected:
     }
     bool BuildBanks(const std::vector<std::string>& inEntries)
     {
-        if (!BuildGui(R"(<smartfilledbankimage title="Images" x="0" y="0" w="100" h="400" entry-height="100"/>)", ""))
+        if (!BuildGui(
+                R"(<smartfilledbankimage title="Images" x="0" y="0" w="100" h="400" item-h="100" elem-by-row="1"/>)",
+                ""))
             return false;
         Images().SetController(&mController);
         // Every entry matches, as after a refresh from the database.

@@ -393,34 +393,16 @@ template class ISmartFilledBank<SmartFilledComponent>;
 
 // -- The bank filters ------------------------------------------------------------------------------
 
-namespace
-{
-// The bank lists keep their own attributes: one entry per row, entry-height
-// high (20 by default), no arrow-key navigation of their own.
-SmartFilledSettings ReadBankSettings(UIBuilder& ioBuilder, const XmlNode& inNode)
-{
-    SShared& shared = ioBuilder.GetShared();
-    const XmlNode* style = shared.GetStyleNode(&inNode);
-    SmartFilledSettings settings;
-    settings.mElemByRow = 1;
-    settings.mItemHeight =
-        XMLUtils::GetAttributeWithMax<int>("entry-height", &inNode, style, 20, shared.mDoubleConstants);
-    return settings;
-}
-
-template <class T>
-std::unique_ptr<T> MakeBankList(std::unique_ptr<T> inList)
-{
-    inList->SetKeyboardNavigation(false);
-    return inList;
-}
-} // namespace
-
 std::unique_ptr<SmartComponent> SmartFilledBankImage::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                              const std::string& inTitle)
 {
-    const BankImageLayout layout = BankImageLayout::Read(inNode, ioBuilder.GetShared());
-    return MakeBankList(std::make_unique<SmartFilledBankImage>(inTitle, ReadBankSettings(ioBuilder, inNode), layout));
+    // The filter attributes and the picture layout are those of the list
+    // this one extends, read and set up as its own tag does.
+    SShared& shared = ioBuilder.GetShared();
+    auto list = std::make_unique<SmartFilledBankImage>(inTitle, SmartFilledSettings::Read(inNode, shared),
+                                                       BankImageLayout::Read(inNode, shared));
+    SmartFilledWithImage::SetUpAsCreated(*list);
+    return list;
 }
 
 void SmartFilledBankImage::OnElementUpdated(EditableButton& ioElement, const std::string& inName, bool inSelected,
@@ -446,7 +428,10 @@ std::unique_ptr<juce::AccessibilityHandler> SmartFilledBankImage::createAccessib
 std::unique_ptr<SmartComponent> SmartFilledBankList::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                             const std::string& inTitle)
 {
-    return MakeBankList(std::make_unique<SmartFilledBankList>(inTitle, ReadBankSettings(ioBuilder, inNode)));
+    auto list =
+        std::make_unique<SmartFilledBankList>(inTitle, SmartFilledSettings::Read(inNode, ioBuilder.GetShared()));
+    SmartFilledComponent::SetUpAsCreated(*list);
+    return list;
 }
 
 void SmartFilledBankList::OnBankChanged(const std::string& /*inImageName*/)

@@ -367,7 +367,7 @@ std::unique_ptr<SmartComponent> SmartFilledComponent::Create(UIBuilder& ioBuilde
 {
     auto list =
         std::make_unique<SmartFilledComponent>(inName, SmartFilledSettings::Read(inNode, ioBuilder.GetShared()));
-    list->SetFocusAfterClick(false);
+    SetUpAsCreated(*list);
     return list;
 }
 

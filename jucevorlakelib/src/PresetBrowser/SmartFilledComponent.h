@@ -265,6 +265,9 @@ public:
     // The tag "smartfilledcomponent": created unlinked, focus-after-click off.
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
+    // What that tag's creation sets on a new list (the bank list is set up
+    // the same way).
+    static void SetUpAsCreated(SmartFilledComponent& ioList) { ioList.SetFocusAfterClick(false); }
 
     void SetController(SmartFilledController* inController);
     SmartFilledController* GetController() const { return mController; }

@@ -125,10 +125,15 @@ std::unique_ptr<SmartComponent> SmartFilledWithImage::Create(UIBuilder& ioBuilde
     SShared& shared = ioBuilder.GetShared();
     const SmartFilledSettings settings = SmartFilledSettings::Read(inNode, shared);
     auto list = std::make_unique<SmartFilledWithImage>(inName, settings, BankImageLayout::Read(inNode, shared));
-    list->SetKeyboardNavigation(false);
-    list->SetNavigationHint(kTabHint);
-    list->SetFocusAfterClick(true);
+    SetUpAsCreated(*list);
     return list;
+}
+
+void SmartFilledWithImage::SetUpAsCreated(SmartFilledWithImage& ioList)
+{
+    ioList.SetKeyboardNavigation(false);
+    ioList.SetNavigationHint(kTabHint);
+    ioList.SetFocusAfterClick(true);
 }
 
 std::string SmartFilledWithImage::PictureName(const std::string& inEntry) const

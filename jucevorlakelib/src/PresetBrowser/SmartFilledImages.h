@@ -60,6 +60,9 @@ public:
     // keys off (Tab walks the entries), focus-after-click on.
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
+    // What that tag's creation sets on a new list (the bank image list is
+    // set up the same way).
+    static void SetUpAsCreated(SmartFilledWithImage& ioList);
 
     const BankImageLayout& GetImageLayout() const { return mLayout; }
     // The picture of that entry, or null.
