@@ -481,6 +481,8 @@ void AudioPreviewStreamer::MixInto(float* const* ioChannels, int inChannelCount,
         active->AddTo(ioChannels, inChannelCount, inSampleCount, gain);
 
     // Silent after a stop: hand the stream to the housekeeping, which deletes it.
+    // It leaves the active slot here, on this thread, so that the message thread
+    // never deletes a stream the next block may still be reading from.
     // While an earlier finished stream still waits there, try again next block.
     if (impl.mGain.getCurrentValue() == 0.0f && impl.mFinished.load(std::memory_order_acquire) == 0)
     {
