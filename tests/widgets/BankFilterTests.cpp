@@ -82,6 +82,25 @@ TEST_F(BankFilterTest, BankListsTakeTheFilterAttributesOfTheirBase)
     EXPECT_NE(Error().find("Attribute (item-h) required not defined"), std::string::npos) << Error();
 }
 
+// A list that finds its entries' pictures in its own image folder looks a
+// bank's picture up again once the bank image is removed: the default picture
+// shows, not the path of the file that is gone.
+TEST_F(BankFilterTest, ARemovedBankImageIsLookedUpAgain)
+{
+    WritePng("Mine.png", juce::Colours::red);
+    WritePng("default.png", juce::Colours::blue);
+    ASSERT_TRUE(Build(R"(<smartfilledbanklist title="List" x="0" y="0" w="100" h="60" item-h="20" image-path=")" +
+                      mFolder.string() + R"(/"/>
+                         <message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1"/>)"))
+        << Error();
+    auto& list = Get<SmartFilledBankList>("List");
+    const fs::path mine = mFolder / "Mine.png";
+    EXPECT_EQ(fs::path(list.GetElementImagePath("Mine", false, true)).filename(), "Mine.png");
+    ASSERT_TRUE(list.SetBankImage("Mine", mine, std::nullopt));
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_EQ(fs::path(list.GetElementImagePath("Mine", false, true)).filename(), "default.png");
+}
+
 // The controller of the bank filter: a bank's image is its file beside the GUI.
 class BankImages : public SmartFilledController
 {
