@@ -722,6 +722,29 @@ TEST_F(LegacyProjectsTest, ABackupThatCannotBeWrittenKeepsTheProjects)
     EXPECT_FALSE(fs::exists(mProjects));
 }
 
+TEST_F(LegacyProjectsTest, ProjectNamesThatAreNoFolderAreSkipped)
+{
+    // "..aplst" and "...aplst" list as the projects "." and "..": their
+    // extraction folders would be the projects folder and the resources
+    // folder, which the import clears.
+    xmltest::WriteBytes(mProjects / "project_info.xml", "");
+    const std::string concert = R"(<rootnode><playlist name="Pads"><preset path="Lead"/></playlist></rootnode>)";
+    WriteProject("A", concert, {{"Pads/Lead", mPresetBytes}});
+    WriteProject(".", concert, {{"Pads/Lead", mPresetBytes}});
+    WriteProject("..", concert, {{"Pads/Lead", mPresetBytes}});
+    xmltest::WriteBytes(mResources / "keep.txt", "the user's");
+    PlaylistLog log;
+    Legacy::LegacyPlaylistMap migrated;
+    EXPECT_TRUE(Legacy::ImportLegacyMeridox(migrated, mResources, mData));
+    EXPECT_TRUE(log.Has("[ImportLegacyMeridox] Can't load project .. : the name is not a folder of "));
+    EXPECT_EQ(xmltest::ReadBytes(mResources / "keep.txt"), "the user's");
+    EXPECT_EQ(migrated.size(), 1u);
+    EXPECT_EQ(migrated.count("A"), 1u);
+    const std::set<std::string> backup = UnzipNames(mResources / "ProjectsBackup.zip");
+    for (const char* name : {"projects/A.aplst", "projects/..aplst", "projects/...aplst"})
+        EXPECT_EQ(backup.count(name), 1u) << name;
+}
+
 TEST_F(LegacyProjectsTest, ConcertFilesAreReadAsRecords)
 {
     const struct

@@ -107,6 +107,15 @@ bool ImportLegacyMeridox(LegacyPlaylistMap& ioResult, const fs::path& inResource
             continue;
         }
         const fs::path extraction = projects / listed;
+        // "..aplst" and "...aplst" list as "." and "..": their extraction
+        // folder, cleared below, would be the projects folder or the resources
+        // folder itself. Such a project stays in the backup only.
+        if (!IsKeptUnder(projects, extraction))
+        {
+            CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, "[ImportLegacyMeridox] Can't load project ", listed,
+                        " : the name is not a folder of ", projects.generic_string());
+            continue;
+        }
         const fs::path concertFolder = extraction / (listed + kProjectExtension) / kConcertFolder;
         ClearPath(extraction);
         if (!UnzipAndRenameProject(listed, archive, extraction.string()))
