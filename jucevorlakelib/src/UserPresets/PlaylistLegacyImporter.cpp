@@ -354,6 +354,8 @@ bool UpdatePathPresetToMove(const std::string& inConcertFolder, std::vector<Lega
                 read = PresetData::ReadPresetFile(*source, scratch,
                                                   PresetData::kReadCheckFileSystem | PresetData::kReadUpgrade);
             }
+            // A damaged preset counts as unreadable: what the reader throws
+            // must not end the migration of the whole set.
             catch (const std::exception&)
             {
                 read = false;
