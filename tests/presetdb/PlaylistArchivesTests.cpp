@@ -722,6 +722,29 @@ TEST_F(LegacyProjectsTest, ABackupThatCannotBeWrittenKeepsTheProjects)
     EXPECT_FALSE(fs::exists(mProjects));
 }
 
+TEST_F(LegacyProjectsTest, ProjectNamesThatAreNoFolderAreSkipped)
+{
+    // "..aplst" and "...aplst" list as the projects "." and "..": their
+    // extraction folders would be the projects folder and the resources
+    // folder, which the import clears.
+    xmltest::WriteBytes(mProjects / "project_info.xml", "");
+    const std::string concert = R"(<rootnode><playlist name="Pads"><preset path="Lead"/></playlist></rootnode>)";
+    WriteProject("A", concert, {{"Pads/Lead", mPresetBytes}});
+    WriteProject(".", concert, {{"Pads/Lead", mPresetBytes}});
+    WriteProject("..", concert, {{"Pads/Lead", mPresetBytes}});
+    xmltest::WriteBytes(mResources / "keep.txt", "the user's");
+    PlaylistLog log;
+    Legacy::LegacyPlaylistMap migrated;
+    EXPECT_TRUE(Legacy::ImportLegacyMeridox(migrated, mResources, mData));
+    EXPECT_TRUE(log.Has("[ImportLegacyMeridox] Can't load project .. : the name is not a folder of "));
+    EXPECT_EQ(xmltest::ReadBytes(mResources / "keep.txt"), "the user's");
+    EXPECT_EQ(migrated.size(), 1u);
+    EXPECT_EQ(migrated.count("A"), 1u);
+    const std::set<std::string> backup = UnzipNames(mResources / "ProjectsBackup.zip");
+    for (const char* name : {"projects/A.aplst", "projects/..aplst", "projects/...aplst"})
+        EXPECT_EQ(backup.count(name), 1u) << name;
+}
+
 TEST_F(LegacyProjectsTest, ConcertFilesAreReadAsRecords)
 {
     const struct
@@ -851,6 +874,65 @@ TEST_F(LegacyProjectsTest, BundlesTakeTheProjectName)
         EXPECT_EQ(log.Has("[ImportLegacyMeridox::UnzipAndRenameProject] Renaming "), item.renamed);
         EXPECT_EQ(fs::exists(folder / "P.aplst" / "Playlist" / "plugin.concert.xml"), item.renamed);
     }
+}
+
+TEST_F(LegacyProjectsTest, PlansCopyReadablePresetsOnly)
+{
+    const fs::path concert = mFolder / "concert";
+    fs::create_directories(concert / "Pads" / "sub");
+    xmltest::WriteBytes(concert / "Pads" / "Lead", mPresetBytes);
+    xmltest::WriteBytes(concert / "Pads" / "sub" / "Lead", mPresetBytes);
+    xmltest::WriteBytes(concert / "Pads" / "Bad", "not a preset");
+    const auto entry = [](const std::string& inPath, const std::string& inName, const std::string& inId) {
+        return Legacy::LegacyPresetEntry{0, inPath, inName, inId};
+    };
+    std::vector<Legacy::LegacyPlaylistInfo> lists{{0,
+                                                   "Pads",
+                                                   "",
+                                                   {entry("Lead", "Lead", "id-1"), entry("Bad", "Bad", "id-2"),
+                                                    entry("Gone", "Gone", "id-3"), entry("sub/Lead", "Lead", "id-4")}}};
+    Legacy::PresetsToMove destination{"Set", {}};
+    PlaylistLog log;
+    ASSERT_TRUE(Legacy::UpdatePathPresetToMove(concert.string(), lists, destination, mData));
+    EXPECT_TRUE(log.Has("[ImportLegacyMeridox::UpdatePathPresetToMove] Preset " + (concert / "Pads" / "Bad").string() +
+                        " could not be read"));
+    // Unreadable entries keep the path the file gave them; the two of one
+    // name are copied into their own id folders.
+    const auto& entries = lists[0].presets;
+    const fs::path set = Playlists() / "Set" / "Pads";
+    EXPECT_EQ(entries[0].path, (set / "id-1" / "Lead").string());
+    EXPECT_EQ(entries[1].path, "Bad");
+    EXPECT_EQ(entries[2].path, "Gone");
+    EXPECT_EQ(entries[3].path, (set / "id-4" / "Lead").string());
+    ASSERT_EQ(destination.moves.size(), 2u);
+    EXPECT_EQ(destination.moves[1].source, (concert / "Pads" / "sub" / "Lead").string());
+    EXPECT_EQ(destination.moves[1].targetFolder, (set / "id-4").string());
+    ASSERT_TRUE(Legacy::CopyPlaylists(destination.moves));
+    EXPECT_EQ(xmltest::ReadBytes(set / "id-4" / "Lead"), xmltest::ReadBytes(concert / "Pads" / "sub" / "Lead"));
+
+    // Nothing readable: no plan, and the earlier moves stay.
+    std::vector<Legacy::LegacyPlaylistInfo> bad{{0, "Pads", "", {entry("Bad", "Bad", "id-5")}}};
+    EXPECT_FALSE(Legacy::UpdatePathPresetToMove(concert.string(), bad, destination, mData));
+    EXPECT_TRUE(log.Has("[ImportLegacyMeridox::UpdatePathPresetToMove] No preset to move from playlists "));
+    EXPECT_EQ(destination.moves.size(), 2u);
+    EXPECT_EQ(bad[0].presets[0].path, "Bad");
+}
+
+TEST_F(LegacyProjectsTest, ClearPathRemovesTheFolderNotWhatLinksLeadTo)
+{
+    const fs::path folder = mFolder / "stale";
+    fs::create_directories(mFolder / "decoy");
+    fs::create_directories(folder / "a");
+    xmltest::WriteBytes(mFolder / "decoy" / "file", "decoy");
+    xmltest::WriteBytes(folder / "a" / "b", "x");
+    fs::create_directory_symlink(mFolder / "decoy", folder / "link");
+    PlaylistLog log;
+    EXPECT_TRUE(Legacy::ClearPath(folder));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(xmltest::ReadBytes(mFolder / "decoy" / "file"), "decoy");
+    // Nothing there counts as cleared.
+    EXPECT_TRUE(Legacy::ClearPath(folder));
+    EXPECT_TRUE(log.Has("[ImportLegacyMeridox::ClearPath] The directory doesn't exist : \"" + folder.string() + "\""));
 }
 
 TEST_F(LegacyProjectsTest, CopiesReplaceWhatIsAtTheTarget)

@@ -107,6 +107,15 @@ bool ImportLegacyMeridox(LegacyPlaylistMap& ioResult, const fs::path& inResource
             continue;
         }
         const fs::path extraction = projects / listed;
+        // "..aplst" and "...aplst" list as "." and "..": their extraction
+        // folder, cleared below, would be the projects folder or the resources
+        // folder itself. Such a project stays in the backup only.
+        if (!IsKeptUnder(projects, extraction))
+        {
+            CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, "[ImportLegacyMeridox] Can't load project ", listed,
+                        " : the name is not a folder of ", projects.generic_string());
+            continue;
+        }
         const fs::path concertFolder = extraction / (listed + kProjectExtension) / kConcertFolder;
         ClearPath(extraction);
         if (!UnzipAndRenameProject(listed, archive, extraction.string()))
@@ -345,6 +354,8 @@ bool UpdatePathPresetToMove(const std::string& inConcertFolder, std::vector<Lega
                 read = PresetData::ReadPresetFile(*source, scratch,
                                                   PresetData::kReadCheckFileSystem | PresetData::kReadUpgrade);
             }
+            // A damaged preset counts as unreadable: what the reader throws
+            // must not end the migration of the whole set.
             catch (const std::exception&)
             {
                 read = false;
