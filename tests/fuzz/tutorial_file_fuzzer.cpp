@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using namespace Vorlake::JuceVorlakeLib;
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     TutorialSet set;
     std::string category;
     std::string news;
-    // No presets root: every screen preset is refused, never looked up outside.
+    // No presets root: a screen preset is accepted only when the value, taken
+    // as a path by itself, names an existing entry ("." does).
     const bool accepted = ReadTutorialText({"Fuzz", "fuzz.xml"}, text, shared, {}, category, news, set);
     // A category's title may be empty: a category element is taken as written.
     if (accepted != (set.mTutorials.size() == 1))
@@ -28,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     for (const Tutorial& tutorial : set.mTutorials)
         for (const TutoStep& step : tutorial.mSteps)
         {
-            if (!step.mPreset.empty() || step.mScreen.mCondition != kConditionNext)
+            std::error_code error;
+            if ((!step.mPreset.empty() && !std::filesystem::exists(step.mPreset, error)) ||
+                step.mScreen.mCondition != kConditionNext)
                 std::abort();
             for (const TutoText& item : step.mScreen.mTexts)
                 if (item.mStyle < 0 || item.mStyle >= kStyleCount)
