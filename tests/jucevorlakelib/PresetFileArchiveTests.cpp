@@ -327,6 +327,19 @@ TEST(PresetArchiveTest, ReadsEveryClassVersionFromZeroToNine)
     }
 }
 
+TEST(PresetArchiveTest, VersionSixDurationReplacesTheOneOfAPresetReadInto)
+{
+    // A version-6 id has no metadata map: what the target held stays, but the
+    // file's sample duration is the one that counts.
+    std::ifstream stream(Fixture("version6"), std::ios::binary);
+    ASSERT_TRUE(stream.is_open());
+    PresetData preset;
+    preset.mId.mMetadata = {{"SampleDuration", "1"}, {"Custom Key", "kept"}};
+    ReadPresetDataFromStream(preset, stream);
+    EXPECT_EQ(preset.mId.mMetadata,
+              (std::map<std::string, std::string>{{"Custom Key", "kept"}, {"SampleDuration", "4800"}}));
+}
+
 TEST(PresetArchiveTest, RefusesClassVersionsAboveNine)
 {
     const struct

@@ -212,12 +212,23 @@ TEST_F(MixerWithData, WaitingEngineThatLoadsIsNotReadyWhenTheControllerWaitsForI
         EXPECT_EQ(mTransition.mAsyncLoading[0], 1);
         EXPECT_EQ(mTransition.mReady[0], wait != 0 ? 0 : 1);
     }
-    // Held by the user interface: neither ready nor loading.
+    // The idle engine's background load moved on one step per block.
+    EXPECT_EQ(Current().mLoadingEngine->mLoadSteps, 2);
+    // Held by the user interface: neither ready nor loading, and not stepped.
     mSlots->mLocks[0] = 2;
     pdtest::HostBlock held(32);
     ASSERT_TRUE(Process(held));
     EXPECT_EQ(mTransition.mReady[0], 0);
     EXPECT_EQ(mTransition.mAsyncLoading[0], 0);
+    EXPECT_EQ(Current().mLoadingEngine->mLoadSteps, 2);
+
+    // A finished load is not stepped any more.
+    mSlots->mLocks[0] = 0;
+    Current().SetLoading(false);
+    pdtest::HostBlock done(32);
+    ASSERT_TRUE(Process(done));
+    EXPECT_EQ(mTransition.mAsyncLoading[0], 0);
+    EXPECT_EQ(Current().mLoadingEngine->mLoadSteps, 2);
 }
 
 TEST_F(MixerWithData, EnginesGetInputsAuxInputsAndSlotMidiOutputsTheyAskFor)

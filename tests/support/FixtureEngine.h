@@ -403,9 +403,14 @@ class LoadingFixtureProcessor : public LaterFixtureProcessor<Interface>
 public:
     using LaterFixtureProcessor<Interface>::LaterFixtureProcessor;
     bool IsLoadingAsync() override { return mLoading; }
-    bool StepAsyncLoading() override { return true; }
+    bool StepAsyncLoading() override
+    {
+        ++mLoadSteps;
+        return true;
+    }
 
     bool mLoading = false;
+    int mLoadSteps = 0;
 };
 
 class FixtureProcessorV6 final : public LaterFixtureProcessor<VP::IProcessor_V6>

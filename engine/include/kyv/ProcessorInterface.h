@@ -263,7 +263,8 @@ class IProcessor_V7 : public IProcessor_V6
 public:
     // True while a background load runs (asked once per block).
     virtual bool IsLoadingAsync() = 0;
-    // One step of the background load, called off the audio thread.
+    // One step of the background load: the host calls it once per block while
+    // the engine loads and its slot does not process (keep it short).
     virtual bool StepAsyncLoading() = 0;
 };
 

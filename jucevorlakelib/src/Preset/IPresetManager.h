@@ -278,9 +278,6 @@ public:
     virtual bool GetControllerFlag() { return false; }
     virtual bool IsPresetLoading() { return false; }
     virtual bool IsLoadBusy() { return false; }
-    // True while a preset load is marked in progress or the controller applies
-    // a loaded state: widgets that write defaults of their own keep still then.
-    virtual bool IsLoadInProgress() { return IsLoadBusy(); }
     virtual void SetControllerFlag(bool /*inFlag*/) {}
     virtual void SetPresetLoadingParam(bool /*inLoading*/, std::uint32_t /*inPart*/) {}
     virtual void UpdatePresetModeParam(int /*inPart*/) {}
@@ -370,6 +367,9 @@ public:
     virtual void BeginPresetChange(bool /*inLoadArgument*/) {}
     virtual void EndPresetChange() {}
     virtual void RestoreUndoRecording(bool /*inA*/, bool /*inB*/) {}
+    // True while a preset load is marked in progress or the controller applies
+    // a loaded state: widgets that write defaults of their own keep still then.
+    virtual bool IsLoadInProgress() { return IsLoadBusy(); }
     // After a population of the preset database: the browser controller
     // refreshes its filter lists and, through them, its result list.
     virtual void RefreshAfterDatabaseUpdate();

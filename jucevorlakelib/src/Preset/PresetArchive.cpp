@@ -688,8 +688,9 @@ void ReadId(ArchiveReader& ioArchive, PresetDataId& ioId)
     if (version == 6)
     {
         const std::uint64_t sampleDuration = ioArchive.Unsigned(std::numeric_limits<std::uint64_t>::max());
+        // The file's duration replaces one the target id held from before.
         if (sampleDuration != 0)
-            ioId.mMetadata.emplace("SampleDuration", std::to_string(sampleDuration));
+            ioId.mMetadata["SampleDuration"] = std::to_string(sampleDuration);
         return;
     }
     if (version >= 7)

@@ -46,6 +46,13 @@ bool PresetManagerUndoLink::LoadPresetFromPath(std::int32_t inPart, std::int32_t
                                                std::shared_ptr<const TemporaryPresetFile> inFile,
                                                std::int32_t /*inLoadKind*/, bool /*inFlag*/)
 {
+    // The browser controller must exist (as for any preset load), but the
+    // request goes to the manager directly: the browser's own load would read
+    // the file with the file-system check, which renames a preset whose name
+    // is no valid file name after its temporary file (the file takes a
+    // cleaned-up name), and would give the preset the browser's instrument
+    // instead of its own. The manager's current-preset notification brings
+    // the browser's selection in line afterwards.
     mManager.GetPresetBrowserController();
     if (!inFile)
         return false;

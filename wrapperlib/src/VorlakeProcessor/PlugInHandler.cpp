@@ -673,12 +673,17 @@ bool PlugInHandler::IsTransitionTrigger(std::uint32_t inParameterId) const
     return mTransitionTriggers.find(inParameterId) != mTransitionTriggers.end();
 }
 
-bool PlugInHandler::PollAsyncLoading()
+VP::IProcessor_V7* PlugInHandler::BackgroundLoader() const
 {
     // Asynchronous loading belongs to engine generations from 7 on.
     if (mInfo.mInfoVersion < 7)
-        return false;
-    auto* v7 = dynamic_cast<VP::IProcessor_V7*>(mProcessor.get());
+        return nullptr;
+    return dynamic_cast<VP::IProcessor_V7*>(mProcessor.get());
+}
+
+bool PlugInHandler::PollAsyncLoading()
+{
+    VP::IProcessor_V7* v7 = BackgroundLoader();
     const bool loading = v7 != nullptr && v7->IsLoadingAsync();
     if (loading == mAsyncLoading)
         return loading;
@@ -697,6 +702,12 @@ bool PlugInHandler::PollAsyncLoading()
         mPerformanceManager->SetNamedDataPoint((mName + ": async load duration").c_str(), "ms",
                                                static_cast<float>(duration));
     return false;
+}
+
+bool PlugInHandler::StepAsyncLoading()
+{
+    VP::IProcessor_V7* v7 = BackgroundLoader();
+    return v7 != nullptr && v7->StepAsyncLoading();
 }
 
 } // namespace Vorlake::WrapperLib

@@ -105,6 +105,9 @@ public:
     bool IsTransitionTrigger(std::uint32_t inParameterId) const;
     // Whether the engine loads asynchronously (engines of kind 7 and later).
     bool PollAsyncLoading();
+    // One step of the engine's background load (engines of kind 7 and later;
+    // false for older ones). The mixer calls it for an idle slot that loads.
+    bool StepAsyncLoading();
 
     // Host value (normalised) to engine value, and back (see the .cpp).
     static bool ScaleParamValueToIProcessor(const ParamDescriptor& desc, float inValue, std::int32_t inProcessorValueNb,
@@ -134,6 +137,8 @@ protected:
     // Writes the handler's info into the engine's own record of processing
     // kind inKind (4 to 9).
     void PublishInfoToEngine(int inKind);
+    // The engine as a background loader; null before generation 7.
+    VP::IProcessor_V7* BackgroundLoader() const;
 
     // Keeps the engine module loaded until the processor is gone (destroyed last).
     EngineModuleReference mModule;

@@ -197,6 +197,10 @@ void PlugInsMixer::StartThreads(bool inActive)
         slotB.mWake.notify_one();
         mThread.join();
         mSlotTwoLate = false;
+        // Only the locks the mixer itself holds go back. A previous-engine lock
+        // that is not 1 belongs to the user interface, which pauses a slot
+        // while it swaps the engine; clearing it here would let the next block
+        // run an engine that is being replaced.
         for (SlotWorker& worker : mWorkers)
         {
             if (worker.mLocked)
@@ -209,7 +213,9 @@ void PlugInsMixer::StartThreads(bool inActive)
 
 void PlugInsMixer::ApplyGainRamp(float* ioSamples, int inCount, float inLevel, float inSlope)
 {
-    // Four samples a group; each group's gains are clamped on their own.
+    // Four samples a group; each group's gains are clamped on their own. The
+    // gain of every sample follows from its index alone, also for a buffer
+    // that does not start on a vector boundary, so the ramp has no step there.
     int k = 0;
     for (; k + 4 <= inCount; k += 4)
         for (int j = 0; j < 4; ++j)
@@ -409,9 +415,11 @@ void PlugInsMixer::PollIdleSlot(std::uint32_t inSlot, Steinberg::Vst::ProcessDat
             if (ioTransition.mSwitchRequest != 1)
                 ioTransition.mSwitchRequest = triggered;
         }
-        // Engines of kind 7 and later would also get their loading step here;
-        // the engine interface of this host ends before that generation.
+        // An engine that loads in the background while its slot is idle is
+        // moved on by one step per block.
         loading = handler->PollAsyncLoading();
+        if (loading && handler->GetProcessingKind() > 6)
+            handler->StepAsyncLoading();
     }
     ioTransition.mAsyncLoading[inSlot] = loading ? 1 : 0;
     ioTransition.mReady[inSlot] = ioTransition.mWaitForAsyncLoad != 0 && loading ? 0 : 1;
