@@ -76,7 +76,7 @@ ResultList::ResultList(const std::string& inName, const ResultListAttributes& in
     setWantsKeyboardFocus(true);
 }
 
-ResultList::ResultList(const std::string& inName, const ResultListStyle& inStyle, IResultRows& inRows)
+ResultList::ResultList(const std::string& inName, const ResultListStyle& inStyle, ISRows& inRows)
     : ResultList(inName, ResultListAttributes{}, inRows, {})
 {
     mFixedLook = true;
