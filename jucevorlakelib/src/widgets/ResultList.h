@@ -264,7 +264,7 @@ private:
     void RepaintRow(int inRow);
     void SelectAlone(int inRow);
     void FindViewport();
-    int TextOverflow(int inColumn, int inRow) const;
+    int TextOverflow(int inColumn, int inRow);
     int MaxScroll() const;
 
     std::set<IListener*> mListeners;
