@@ -122,6 +122,9 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& inName,
     // scrolled to its end would show one.
     mExtraRows = 0;
     mRightClickEvents = true;
+    // A parameter name with its take-over mode rarely fits its column: the
+    // hovered row slides it into view instead of cutting it.
+    mTextScrolling = true;
     startTimer(kPendingUpdateTimer, 50);
 }
 
