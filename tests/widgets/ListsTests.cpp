@@ -251,6 +251,134 @@ TEST_F(ResultListTest, PaintsSelectedAndHoveredRows)
     EXPECT_EQ(background, juce::Colour(0x00FFFFFFu));
 }
 
+// A list that gives its first column's text less room than the column (as a
+// list that draws marks beside its names does), and one that keeps what it
+// is handed when a drag starts.
+class NarrowTextList : public TextResultList
+{
+public:
+    using TextResultList::TextResultList;
+    int GetColumnTextWidth(int inColumn) override
+    {
+        const int width = TextResultList::GetColumnTextWidth(inColumn);
+        return inColumn == 0 ? width - 60 : width;
+    }
+};
+
+class DraggedTextList : public TextResultList
+{
+public:
+    using TextResultList::TextResultList;
+    void StartDrag(juce::DragAndDropContainer& /*ioContainer*/, const juce::Image& inImage,
+                   juce::Point<int> inOffset) override
+    {
+        mImage = inImage;
+        mOffset = inOffset;
+        mDragRowsAtStart = GetDragRows();
+        ++mStarts;
+    }
+    juce::Image mImage;
+    juce::Point<int> mOffset;
+    std::vector<int> mDragRowsAtStart;
+    int mStarts = 0;
+};
+
+struct DragHost : juce::Component, juce::DragAndDropContainer
+{
+};
+
+ResultListAttributes PlainLook()
+{
+    ResultListAttributes look;
+    look.mFontSize = 12.0f;
+    look.mRowHeight = 20.0f;
+    look.mBgActiveColour = juce::Colour(0xFF0000FFu);
+    look.mTextActiveColour = juce::Colour(0xFFFFFFFFu);
+    return look;
+}
+
+TEST_F(ResultListTest, HoveredTextScrollsToTheEndOfTheRoomItIsDrawnIn)
+{
+    NarrowTextList list("N", PlainLook(), 3);
+    const std::string name = "Preset long name";
+    list.Rows().mOverrides = {name};
+    list.setBounds(0, 0, 200, 60);
+    list.UpdateAfterChildrenLoading();
+    list.LayoutChildren();
+    list.mTextScrolling = true;
+    const int room = list.GetColumnTextWidth(0);
+    const int textWidth = static_cast<int>(
+        std::ceil(juce::Font().withPointHeight(list.GetFontHeight()).getStringWidthFloat(juce::String(name))));
+    // The name fits the column but not the room it is drawn in.
+    ASSERT_GT(textWidth, room);
+    ASSERT_LT(textWidth, list.GetColumns()[0].mTextWidth);
+
+    list.mouseMove(MouseAt(list, 10.0f, 5.0f));
+    EXPECT_TRUE(list.isTimerRunning(ResultList::kTextScrollTimer));
+    // At the end of the slide the name's end is in view; the index, which
+    // fits, never moves.
+    list.SetRowScrollOffset(0, -1000);
+    EXPECT_EQ(list.GetCellOffsets(), (std::vector<int>{room - textWidth, 0}));
+    // A row whose texts fit does not start the timer.
+    list.mouseMove(MouseAt(list, 10.0f, 25.0f));
+    EXPECT_FALSE(list.isTimerRunning(ResultList::kTextScrollTimer));
+}
+
+TEST_F(ResultListTest, DragCarriesTheRowUnderThePointerAndKeepsTheSelection)
+{
+    DragHost host;
+    host.setBounds(0, 0, 200, 800);
+    DraggedTextList list("D", PlainLook(), 40);
+    host.addAndMakeVisible(list);
+    list.setBounds(0, 0, 200, 800);
+    list.UpdateAfterChildrenLoading();
+    list.LayoutChildren();
+    list.AddResultListListener(&mJournal);
+    list.SetSelection({2}, false);
+    mJournal.mEvents.clear();
+
+    // Not far enough, then no drag at all while drags are off.
+    list.mouseDrag(MouseEventAt(list, 10.0f, 10.0f, {}, 10.0f, 5.0f));
+    list.mouseDrag(MouseEventAt(list, 10.0f, 25.0f, {}, 10.0f, 5.0f));
+    EXPECT_EQ(list.mStarts, 0);
+    list.mDragEnabled = true;
+    list.mouseDrag(MouseEventAt(list, 10.0f, 10.0f, {}, 10.0f, 5.0f));
+    EXPECT_EQ(list.mStarts, 0) << "within 6 pixels of the press";
+
+    // Row 1 is not selected: it alone is dragged, the selection comes back.
+    list.mouseDrag(MouseEventAt(list, 10.0f, 25.0f, {}, 10.0f, 5.0f));
+    ASSERT_EQ(list.mStarts, 1);
+    EXPECT_EQ(mJournal.mEvents, (std::vector<std::string>{"sel", "sel 1", "sel 2"}));
+    EXPECT_EQ(list.mDragRowsAtStart, (std::vector<int>{1}));
+    EXPECT_EQ(list.GetSelectedRows(), (std::vector<int>{2}));
+    EXPECT_EQ(list.mImage.getWidth(), 200 - 5);
+    EXPECT_EQ(list.mImage.getHeight(), 20);
+    // The press was on row 0, which is not dragged: the image hangs below the pointer.
+    EXPECT_EQ(list.mOffset, juce::Point<int>(-10, 10 - 20));
+    // One drag per gesture; the release that ends it changes nothing.
+    list.mouseDrag(MouseEventAt(list, 10.0f, 45.0f, {}, 10.0f, 5.0f));
+    EXPECT_EQ(list.mStarts, 1);
+    mJournal.mEvents.clear();
+    Release(list, 10.0f, 45.0f, 5'000);
+    EXPECT_TRUE(mJournal.mEvents.empty());
+    EXPECT_EQ(list.GetSelectedRows(), (std::vector<int>{2}));
+
+    // A selected row drags the whole selection; the image shows 25 rows at most.
+    std::vector<int> many;
+    for (int row = 30; row >= 0; --row)
+        many.push_back(row);
+    list.SetSelection(many, false);
+    list.mouseDrag(MouseEventAt(list, 10.0f, 75.0f, {}, 10.0f, 65.0f));
+    ASSERT_EQ(list.mStarts, 2);
+    EXPECT_EQ(list.mDragRowsAtStart.size(), 31u);
+    EXPECT_EQ(list.mDragRowsAtStart.front(), 0);
+    EXPECT_EQ(list.mImage.getHeight(), 25 * 20);
+    // The press was on row 3, the fourth dragged row.
+    EXPECT_EQ(list.mOffset, juce::Point<int>(-10, 10 - 20 * 4));
+    EXPECT_EQ(list.GetSelectedRows(), many);
+    host.removeChildComponent(&list);
+}
+
 TEST_F(ResultListTest, HeaderSortClicksAnnounceAndInvert)
 {
     const std::string sort = R"(<button title="H Sort Button 1" x="100" y="0" w="20" h="20"/>)"

@@ -125,6 +125,30 @@ TEST_F(LocalPresetTest, DeleteGlyphIsDrawnOnUserRowsOnly)
     EXPECT_GT(ink["Lead"], 0);
 }
 
+TEST_F(LocalPresetTest, CurrentRowIsShadedWithTheHoverColourLightened)
+{
+    WritePreset("Factory", "A", "0.250000");
+    WritePreset("Factory", "B", "0.750000");
+    ASSERT_TRUE(BuildBrowser(R"(browser-hover-color="FF102030")")) << Error();
+    Choose("A");
+    Click();
+    // Each channel c becomes 255 - (255 - c) x 0.8333333, truncated: 55.8,
+    // 69.2 and 82.5 give 55, 69 and 82.
+    std::map<std::string, juce::Colour> shade;
+    AnswerMenus([&shade](const std::vector<MenuEntry>& inEntries) {
+        for (const MenuEntry& entry : inEntries)
+            if (entry.mRow != nullptr)
+            {
+                entry.mRow->setSize(200, 24);
+                shade[entry.mText] = sctest::Paint(*entry.mRow, "local_preset_shade_" + entry.mText).getPixelAt(2, 12);
+            }
+        return 0;
+    });
+    Click();
+    EXPECT_EQ(shade["A"], juce::Colour(55, 69, 82)) << shade["A"].toDisplayString(true);
+    EXPECT_EQ(shade["B"].getAlpha(), 0) << "a row that is not current has no background";
+}
+
 TEST_F(LocalPresetTest, SaveAsCreatesTheUserFileAndRefusesAnExistingName)
 {
     WritePreset("Factory", "A", "0.250000");

@@ -523,6 +523,42 @@ TEST_F(AssignmentListTest, RowsComeByChannelThenControllerWithTheirCells)
     EXPECT_THROW(list.GetCellText(0, 5), Vorlake::CException);
 }
 
+TEST_F(AssignmentListTest, HoveredRowSlidesItsLongParameterNameIntoView)
+{
+    mManager.Assign(Id("Cutoff"), 7, 0);
+    auto& list = BuildList();
+    list.setSize(300, 200);
+    list.LayoutChildren();
+    const int room = list.GetColumnTextWidth(2);
+    const int textWidth =
+        static_cast<int>(std::ceil(juce::Font()
+                                       .withPointHeight(list.GetFontHeight())
+                                       .getStringWidthFloat(juce::String::fromUTF8(list.GetCellText(0, 2).c_str()))));
+    ASSERT_GT(textWidth, room) << "the name with its take-over mode overflows its column";
+    list.mouseMove(MouseAt(list, 20.0f, 2.0f));
+    EXPECT_TRUE(list.isTimerRunning(ResultList::kTextScrollTimer));
+    const juce::Image start = sctest::Paint(list, "midi_list_name_start");
+    // At the end of the slide the name's end is in view; the cells that fit stay.
+    list.SetRowScrollOffset(0, -1000);
+    const juce::Image end = sctest::Paint(list, "midi_list_name_end");
+    const ResultListColumn& column = list.GetColumns()[2];
+    const auto changed = [&](int inFrom, int inTo) {
+        int count = 0;
+        for (int x = inFrom; x < inTo; ++x)
+            for (int y = 0; y < list.GetRowHeight(); ++y)
+                count += start.getPixelAt(x, y) != end.getPixelAt(x, y) ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(changed(column.mTextX, column.mTextX + room), 0) << "the name is drawn shifted";
+    EXPECT_EQ(changed(0, column.mTextX), 0) << "the shifted name stays inside its cell";
+    ASSERT_EQ(list.GetCellOffsets().size(), 5u);
+    EXPECT_EQ(list.GetCellOffsets()[2], room - textWidth);
+    EXPECT_EQ(list.GetCellOffsets()[0], 0);
+    list.mouseExit(MouseAt(list, 20.0f, 500.0f));
+    EXPECT_FALSE(list.isTimerRunning(ResultList::kTextScrollTimer));
+    EXPECT_EQ(list.GetCellOffsets()[2], 0) << "the text is back at its start once the pointer leaves";
+}
+
 TEST_F(AssignmentListTest, LearnTargetWithoutControllerGetsATemporaryRow)
 {
     mManager.Assign(Id("Cutoff"), 7, 0);

@@ -47,12 +47,9 @@ std::string FileNameOf(std::string inPath)
 }
 } // namespace
 
-std::string BrowserRows::GetCellText(int inRow, int inColumn) const
+std::string BrowserRows::GetRecordText(const SBrowserRow& inRow, int inColumn) const
 {
-    if (!IsValidRow(inRow))
-        return {};
-    const SBrowserRow& row = mRows[static_cast<std::size_t>(inRow)];
-    return inColumn == 0 ? row.mName : inColumn == 1 ? row.mType : row.mThird;
+    return inColumn == 0 ? inRow.mName : inColumn == 1 ? inRow.mType : inRow.mThird;
 }
 
 std::string FormatPresetCounts(int inSelected, int inTotal)
@@ -77,7 +74,7 @@ PresetsResultList::PresetsResultList(const std::string& inName,
                                      const std::string& inExtraText)
     : ResultList(inName, inAttributes, mBrowserRows, inExtraText), mController(std::move(inController))
 {
-    mBrowserRows.mRows.emplace_back();
+    mBrowserRows.mRowRecords.emplace_back();
     RegisterSignal<void()>("StartDraggingPreset", &mStartDraggingPreset);
     RegisterSignal<void()>("StartDraggingPresetRestricted", &mStartDraggingPresetRestricted);
     RegisterSignal<void(int)>("StartDraggingPresetList", &mStartDraggingPresetList);
@@ -221,7 +218,7 @@ void PresetsResultList::SetFavorite(const std::vector<int>& inRows, bool inLiked
     {
         if (!mBrowserRows.IsValidRow(row))
             continue;
-        SBrowserRow& entry = mBrowserRows.mRows[static_cast<std::size_t>(row)];
+        SBrowserRow& entry = mBrowserRows.mRowRecords[static_cast<std::size_t>(row)];
         entry.mLiked = inLiked;
         changed.emplace(row, entry);
     }
@@ -279,12 +276,12 @@ void PresetsResultList::ConfirmDeletePresets(const PresetSelectionInfo& inInfo)
 
 void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
 {
-    const int count = static_cast<int>(mBrowserRows.mRows.size());
+    const int count = static_cast<int>(mBrowserRows.mRowRecords.size());
     const int row = std::clamp(GetRowIndexAt(inEvent.getPosition().y), 0, std::max(count - 1, 0));
     std::vector<int> rows = GetSelectedRows();
     if (rows.size() <= 1)
         rows = {row};
-    if (mBrowserRows.IsValidRow(row) && !mBrowserRows.mRows[static_cast<std::size_t>(row)].mName.empty() &&
+    if (mBrowserRows.IsValidRow(row) && !mBrowserRows.mRowRecords[static_cast<std::size_t>(row)].mName.empty() &&
         !IsSelected(row))
     {
         SetSelectedRows({row}, true);
@@ -436,7 +433,7 @@ void PresetsResultList::OpenRecommendation()
 
 void PresetsResultList::UpdatePresetCount()
 {
-    mNbPresetsChanged(FormatPresetCount(static_cast<int>(mBrowserRows.mRows.size())));
+    mNbPresetsChanged(FormatPresetCount(static_cast<int>(mBrowserRows.mRowRecords.size())));
 }
 
 int PresetsResultList::GetHeartCentreX() const
@@ -491,7 +488,7 @@ void PresetsResultList::StartDrag(juce::DragAndDropContainer& ioContainer, const
 {
     const std::vector<int>& rows = GetDragRows();
     if (rows.empty() || !mBrowserRows.IsValidRow(rows.front()) ||
-        mBrowserRows.mRows[static_cast<std::size_t>(rows.front())].mName.empty())
+        mBrowserRows.mRowRecords[static_cast<std::size_t>(rows.front())].mName.empty())
         return;
     mRowDragged = true;
     ioContainer.startDragging(juce::var(juce::String(GetDragDescription())), this, juce::ScaledImage(inImage), false,
@@ -536,15 +533,15 @@ void PresetsResultList::HandleItemMouseEvent(int inClickType, int inRow, int inX
         return;
     if (inClickType == kClick && IsInFavoriteZone(inX))
     {
-        const bool liked = !mBrowserRows.mRows[static_cast<std::size_t>(inRow)].mLiked;
+        const bool liked = !mBrowserRows.mRowRecords[static_cast<std::size_t>(inRow)].mLiked;
         const std::vector<int>& selection = GetSelectedRows();
         std::vector<int> rows{inRow};
-        if (IsSelected(inRow) && selection.size() <= mBrowserRows.mRows.size())
+        if (IsSelected(inRow) && selection.size() <= mBrowserRows.mRowRecords.size())
             rows = selection;
         SetFavorite(rows, liked);
         return;
     }
-    if (inClickType == kDoubleClick && !mBrowserRows.mRows[static_cast<std::size_t>(inRow)].mName.empty())
+    if (inClickType == kDoubleClick && !mBrowserRows.mRowRecords[static_cast<std::size_t>(inRow)].mName.empty())
         NotifyRowActivated(inRow);
     ResultList::HandleItemMouseEvent(inClickType, inRow, inX, inMods);
 }
@@ -586,7 +583,7 @@ bool PresetsResultList::keyPressed(const juce::KeyPress& inKey)
         if (selection.empty())
             return ResultList::keyPressed(inKey);
         if (mBrowserRows.IsValidRow(selection.front()))
-            SetFavorite(selection, !mBrowserRows.mRows[static_cast<std::size_t>(selection.front())].mLiked);
+            SetFavorite(selection, !mBrowserRows.mRowRecords[static_cast<std::size_t>(selection.front())].mLiked);
         return true;
     }
     if (code == juce::KeyPress::deleteKey && mController != nullptr && mController->GetController() != nullptr)
@@ -639,13 +636,13 @@ void PresetsResultList::UpdateAccessibleTitle(const std::string& inContext, bool
     if (selection.empty())
     {
         const std::string title = (inContext.empty() ? std::string() : inContext + " presets, ") +
-                                  std::to_string(mBrowserRows.mRows.size()) + " presets found";
+                                  std::to_string(mBrowserRows.mRowRecords.size()) + " presets found";
         SetAccessibilityTexts(Utf8(title), getHelpText(), {}, notify);
         return;
     }
     if (!mBrowserRows.IsValidRow(selection.back()))
         return;
-    const SBrowserRow& row = mBrowserRows.mRows[static_cast<std::size_t>(selection.back())];
+    const SBrowserRow& row = mBrowserRows.mRowRecords[static_cast<std::size_t>(selection.back())];
     const std::string text = row.mName + (row.mLiked ? ", liked" : "");
     if (inForce || getTitle() != Utf8(text))
         SetAccessibilityTexts(Utf8(text), {}, {}, notify);
@@ -680,7 +677,8 @@ int PresetsResultList::GetCellTextWidth(int inRow, int inColumn)
     const int width = GetColumnTextWidth(inColumn);
     if (inColumn != 0 || !mBrowserRows.IsValidRow(inRow))
         return width;
-    return std::max(0, width - TagMarksWidth(mBrowserRows.mRows[static_cast<std::size_t>(inRow)], GetRowHeight()));
+    return std::max(0,
+                    width - TagMarksWidth(mBrowserRows.mRowRecords[static_cast<std::size_t>(inRow)], GetRowHeight()));
 }
 
 void PresetsResultList::SetTagMarks(std::vector<SBrowserRow>& ioRows, PresetBrowserModel& inModel)
@@ -699,13 +697,13 @@ void PresetsResultList::SetTagMarks(std::vector<SBrowserRow>& ioRows, PresetBrow
 void PresetsResultList::RefreshTagMarks()
 {
     if (PresetBrowserModel* model = Model())
-        SetTagMarks(mBrowserRows.mRows, *model);
+        SetTagMarks(mBrowserRows.mRowRecords, *model);
     repaint();
 }
 
 void PresetsResultList::PaintTagMarks(juce::Graphics& ioGraphics, int inRow)
 {
-    const SBrowserRow& row = mBrowserRows.mRows[static_cast<std::size_t>(inRow)];
+    const SBrowserRow& row = mBrowserRows.mRowRecords[static_cast<std::size_t>(inRow)];
     if (row.mTagColours.empty() || mColumns.empty())
         return;
     const int h = GetRowHeight();
@@ -759,10 +757,10 @@ void PresetsResultList::PaintContent(juce::Graphics& ioGraphics)
     }
     const int featuredX = GetFeaturedCentreX() - h / 2;
     const int heartX = GetHeartCentreX() - h / 2;
-    const int last = std::min(GetLastVisibleRow(), static_cast<int>(mBrowserRows.mRows.size()) - 1);
+    const int last = std::min(GetLastVisibleRow(), static_cast<int>(mBrowserRows.mRowRecords.size()) - 1);
     for (int i = std::max(GetFirstVisibleRow(), 0); i <= last; ++i)
     {
-        const SBrowserRow& row = mBrowserRows.mRows[static_cast<std::size_t>(i)];
+        const SBrowserRow& row = mBrowserRows.mRowRecords[static_cast<std::size_t>(i)];
         juce::Colour text, second, background;
         GetRowColours(i, text, second, background);
         PaintTagMarks(ioGraphics, i);

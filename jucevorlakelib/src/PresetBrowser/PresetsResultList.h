@@ -73,8 +73,8 @@ public:
     ~PresetsResultList() override;
 
     // The rows; whoever replaces them calls RowsChanged.
-    std::vector<SBrowserRow>& GetRows() { return mBrowserRows.mRows; }
-    const std::vector<SBrowserRow>& GetRows() const { return mBrowserRows.mRows; }
+    std::vector<SBrowserRow>& GetRows() { return mBrowserRows.mRowRecords; }
+    const std::vector<SBrowserRow>& GetRows() const { return mBrowserRows.mRowRecords; }
     int GetDisplayMode() const { return mDisplayMode; }
     void SetFeaturedIconOffset(int inOffset) { mFeaturedIconOffset = inOffset; }
     void SetPlaylistsMenu(bool inOn) { mPlaylistsMenu = inOn; }

@@ -25,16 +25,14 @@ struct SBrowserRow
 };
 
 // The row vector of a list of SBrowserRow; the browser replaces it whole.
-class BrowserRows : public ISRows
+class BrowserRows : public SRows<SBrowserRow>
 {
 public:
-    std::size_t GetRowCount() const override { return mRows.size(); }
-    // Column 0 the name, 1 the type, any other the third text; empty off the rows.
-    std::string GetCellText(int inRow, int inColumn) const override;
-    void OnRowsChanged() override {}
-    bool IsValidRow(int inRow) const { return inRow >= 0 && inRow < static_cast<int>(mRows.size()); }
+    bool IsValidRow(int inRow) const { return inRow >= 0 && inRow < static_cast<int>(mRowRecords.size()); }
 
-    std::vector<SBrowserRow> mRows;
+protected:
+    // Column 0 the name, 1 the type, any other the third text.
+    std::string GetRecordText(const SBrowserRow& inRow, int inColumn) const override;
 };
 
 } // namespace Vorlake::JuceVorlakeLib

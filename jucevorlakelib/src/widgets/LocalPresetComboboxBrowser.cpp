@@ -301,9 +301,7 @@ void LocalPresetComboboxBrowser::AddPresetItem(LocalPresetPopupContext& ioContex
     item->mRowTextColour = ioContext.mTextColour;
     if (inCurrent)
     {
-        const auto lighten = [](juce::uint8 inC) {
-            return static_cast<juce::uint8>(255 - static_cast<int>((255 - inC) * 0.8333333));
-        };
+        const auto lighten = [](juce::uint8 inC) { return static_cast<juce::uint8>(255.0 - (255 - inC) * 0.8333333); };
         const juce::Colour highlight = ioContext.mHighlightColour;
         item->SetBackgroundColour(juce::Colour(lighten(highlight.getRed()), lighten(highlight.getGreen()),
                                                lighten(highlight.getBlue()), highlight.getAlpha()));

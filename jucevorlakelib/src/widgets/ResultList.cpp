@@ -76,7 +76,7 @@ ResultList::ResultList(const std::string& inName, const ResultListAttributes& in
     setWantsKeyboardFocus(true);
 }
 
-ResultList::ResultList(const std::string& inName, const ResultListStyle& inStyle, IResultRows& inRows)
+ResultList::ResultList(const std::string& inName, const ResultListStyle& inStyle, ISRows& inRows)
     : ResultList(inName, ResultListAttributes{}, inRows, {})
 {
     mFixedLook = true;
@@ -378,6 +378,8 @@ void ResultList::PaintContent(juce::Graphics& ioGraphics)
         }
         ioGraphics.setColour(separator);
         ioGraphics.drawRect(p, (j + 1) * h - 1, w, 1);
+        // The blank rows after the last have no cells: no text and no
+        // not-clickable icon is drawn on them.
         if (j >= RowCount() || mColumns.empty())
             continue;
         const bool clickable = IsRowClickable(j);
@@ -817,10 +819,13 @@ void ResultList::focusGained(FocusChangeType inCause)
 
 // -- Hovered-row text scrolling -------------------------------------------------------------------
 
-int ResultList::TextOverflow(int inColumn, int inRow) const
+int ResultList::TextOverflow(int inColumn, int inRow)
 {
-    const auto column = static_cast<std::size_t>(inColumn);
-    return mColumns[column].mTextWidth - CeilWidth(RowFont(), mRows.GetCellText(inRow, inColumn));
+    // The width the list class gives the text (a list that draws marks
+    // beside the name makes it narrower), not the column's raw one: a text
+    // measured against more room than it is drawn in would stop scrolling
+    // before its end came into view.
+    return GetCellTextWidth(inRow, inColumn) - CeilWidth(RowFont(), mRows.GetCellText(inRow, inColumn));
 }
 
 void ResultList::StartRowTextScroll()

@@ -34,22 +34,26 @@ public:
     virtual void OnRowsChanged() = 0;
 };
 
-// Rows of one text column.
-class IResultRows : public ISRows
+// The rows of a list kept as a vector of row records: the count and the
+// bounds come from the vector, and the list class says how a record reads in
+// each column.
+template <class Row>
+class SRows : public ISRows
 {
 public:
-    // Empty for an index out of range.
-    virtual std::string GetRowText(std::size_t inRow) const = 0;
+    std::size_t GetRowCount() const override { return mRowRecords.size(); }
     std::string GetCellText(int inRow, int inColumn) const override
     {
-        return inRow >= 0 && inColumn == 0 ? GetRowText(static_cast<std::size_t>(inRow)) : std::string();
+        if (inRow < 0 || static_cast<std::size_t>(inRow) >= mRowRecords.size())
+            return {};
+        return GetRecordText(mRowRecords[static_cast<std::size_t>(inRow)], inColumn);
     }
     void OnRowsChanged() override {}
-};
 
-template <class Row>
-class SRows : public IResultRows
-{
+    std::vector<Row> mRowRecords;
+
+protected:
+    virtual std::string GetRecordText(const Row& inRow, int inColumn) const = 0;
 };
 
 // The look of a list and of its header, read from the widget's node and its
@@ -134,7 +138,7 @@ public:
     ResultList(const std::string& inName, const ResultListAttributes& inAttributes, ISRows& inRows,
                const std::string& inFirstRowFont);
     // A single-column list with a fixed pixel look; it selects on the press.
-    ResultList(const std::string& inName, const ResultListStyle& inStyle, IResultRows& inRows);
+    ResultList(const std::string& inName, const ResultListStyle& inStyle, ISRows& inRows);
     ~ResultList() override;
 
     // The record of the node, else of its "predefined-style".
@@ -260,7 +264,7 @@ private:
     void RepaintRow(int inRow);
     void SelectAlone(int inRow);
     void FindViewport();
-    int TextOverflow(int inColumn, int inRow) const;
+    int TextOverflow(int inColumn, int inRow);
     int MaxScroll() const;
 
     std::set<IListener*> mListeners;

@@ -167,9 +167,10 @@ void UndoSystemDisplayList::UpdateRows()
     IUndoSystem* history = HistoryOf(mUndo);
     const int position = history != nullptr ? history->GetCurrentIndex() : 0;
     const int size = history != nullptr ? history->GetNumTransactions() : 0;
-    mEntries.resize(static_cast<std::size_t>(size) + 1);
+    mRowRecords.resize(static_cast<std::size_t>(size) + 1);
     for (int k = 0; k <= size; ++k)
-        mEntries[static_cast<std::size_t>(k)].mName = history != nullptr ? history->GetEntryName(k) : "Initial State";
+        mRowRecords[static_cast<std::size_t>(k)].mName =
+            history != nullptr ? history->GetEntryName(k) : "Initial State";
     // Showing the history's position is no request to move it.
     mUpdating = true;
     SetSelectedRows({position}, true);
@@ -191,7 +192,7 @@ void UndoSystemDisplayList::AdjustRowColours(juce::Colour& ioText, juce::Colour&
 {
     if (!mTextGradient)
         return;
-    const auto rows = static_cast<float>(mEntries.size());
+    const auto rows = static_cast<float>(mRowRecords.size());
     const float factor = rows > 1.0f ? 0.6f + 0.4f * static_cast<float>(inRow) / (rows - 1.0f) : 1.0f;
     ioText = ioText.withBrightness(std::min(1.0f, ioText.getBrightness() * factor));
 }

@@ -69,11 +69,8 @@ public:
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);
 
-    std::size_t GetRowCount() const override { return mEntries.size(); }
-    std::string GetRowText(std::size_t inRow) const override
-    {
-        return inRow < mEntries.size() ? mEntries[inRow].mName : std::string();
-    }
+    // The name of the state at that row; empty off the rows.
+    std::string GetRowText(std::size_t inRow) const { return GetCellText(static_cast<int>(inRow), 0); }
     void UpdateRows();
     void UndoSystemChanged() override { UpdateRows(); }
     void SetTextGradient(bool inOn) { mTextGradient = inOn; }
@@ -81,9 +78,12 @@ public:
 protected:
     void AdjustRowColours(juce::Colour& ioText, juce::Colour& ioSecond, int inRow) override;
     void NotifySelectionChanged(const std::vector<int>& inRows) override;
+    std::string GetRecordText(const SUndoSystemDisplayListRow& inRow, int inColumn) const override
+    {
+        return inColumn == 0 ? inRow.mName : std::string();
+    }
 
 private:
-    std::vector<SUndoSystemDisplayListRow> mEntries;
     bool mTextGradient = true;
     IUndoSystemGetter* mUndo;
     bool mUpdating = false;

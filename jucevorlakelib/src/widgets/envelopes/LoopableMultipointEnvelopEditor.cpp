@@ -183,6 +183,7 @@ void LoopableMultipointEnvelopEditor::UpdateViewFromModel(int inParamId)
         }
         else
         {
+            // A sustain of 0 would put the loop start before the first point.
             mLoopStart = std::max(0, s - Empty());
             WriteLoopStart(mLoopStart);
         }
@@ -323,6 +324,8 @@ void LoopableMultipointEnvelopEditor::RemovePoint(int inIndex, bool inSend)
 
 void LoopableMultipointEnvelopEditor::SetNbPoints(int inCount)
 {
+    // A count from the model past the editor's room would index points it
+    // does not have.
     inCount = std::clamp(inCount, 0, mMaxPoints);
     if (inCount == mNbPoints)
         return;

@@ -184,6 +184,8 @@ void IFilterScreen::RebuildCurve()
             GLDraw::BuildThickPolyline(mPoints, mGlowStrip, scale * 3.0f * mLineThickness);
     }
     GLDraw::PointsToFloats(mPoints, mFillPolygon);
+    // An empty grid (width 0) has no first point to close the area on: the
+    // polygon stays empty and nothing is filled.
     if (!mPoints.empty())
         mFillPolygon.insert(mFillPolygon.end(),
                             {2.0f * static_cast<float>(getWidth()), 0.0f, 0.0f, 0.0f, 0.0f, mPoints.front().y});

@@ -74,21 +74,23 @@ std::string MidiAssignmentRows::GetCellText(int inRow, int inColumn) const
     if (inColumn < 0 || inColumn > 4)
         throw CException("Out of bound column index in MidiAssignmentResultList",
                          "jucevorlakelib/src/Midi/MidiAssignmentResultList", 88);
-    if (inRow < 0 || inRow >= static_cast<int>(mRowsData.size()))
-        return {};
-    const MidiAssignmentRow& row = mRowsData[static_cast<std::size_t>(inRow)];
+    return SRows<MidiAssignmentRow>::GetCellText(inRow, inColumn);
+}
+
+std::string MidiAssignmentRows::GetRecordText(const MidiAssignmentRow& inRow, int inColumn) const
+{
     switch (inColumn)
     {
         case 0:
-            return row.mChannel == -1 ? "-" : std::to_string(row.mChannel + 1);
+            return inRow.mChannel == -1 ? "-" : std::to_string(inRow.mChannel + 1);
         case 1:
-            return row.mController == -1 ? "-" : std::string();
+            return inRow.mController == -1 ? "-" : std::string();
         case 2:
         {
-            if (row.mParamController == nullptr)
+            if (inRow.mParamController == nullptr)
                 return {};
-            const std::string name = row.mParamController->GetFullTitle();
-            return row.mTakeover.empty() ? name : name + " \xc2\xb7 take-over " + row.mTakeover;
+            const std::string name = inRow.mParamController->GetFullTitle();
+            return inRow.mTakeover.empty() ? name : name + " \xc2\xb7 take-over " + inRow.mTakeover;
         }
         default:
             return {};
@@ -120,6 +122,9 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& inName,
     // scrolled to its end would show one.
     mExtraRows = 0;
     mRightClickEvents = true;
+    // A parameter name with its take-over mode rarely fits its column: the
+    // hovered row slides it into view instead of cutting it.
+    mTextScrolling = true;
     startTimer(kPendingUpdateTimer, 50);
 }
 
@@ -132,7 +137,7 @@ MidiAssignmentResultList::~MidiAssignmentResultList()
         mManager->RemoveListener(this);
     stopTimer(kPendingUpdateTimer);
     mPending.reset();
-    mRowsData.clear();
+    mRowRecords.clear();
 }
 
 MidiAssignmentListAttributes MidiAssignmentResultList::ReadListAttributes(const XmlNode& inNode, SShared& ioShared)
@@ -216,7 +221,7 @@ void MidiAssignmentResultList::RebuildRows()
             }
     }
     mPending.reset();
-    mRowsData = std::move(rows);
+    mRowRecords = std::move(rows);
     OnRowsChanged();
     LayoutChildren();
 }
@@ -336,17 +341,17 @@ void MidiAssignmentResultList::PlaceRowWidgets(MidiAssignmentRow& ioRow, int inY
 
 void MidiAssignmentResultList::RemoveRow(std::size_t inRow)
 {
-    if (inRow >= mRowsData.size())
+    if (inRow >= mRowRecords.size())
         return;
-    mRowsData.erase(mRowsData.begin() + static_cast<std::ptrdiff_t>(inRow));
-    if (mPending && mPending->mRow >= mRowsData.size())
+    mRowRecords.erase(mRowRecords.begin() + static_cast<std::ptrdiff_t>(inRow));
+    if (mPending && mPending->mRow >= mRowRecords.size())
         mPending.reset();
 }
 
 void MidiAssignmentResultList::RemoveRowsWithoutController(bool inKeepKept)
 {
-    for (std::size_t i = mRowsData.size(); i-- > 0;)
-        if (mRowsData[i].mController == -1 && !(inKeepKept && mRowsData[i].mKept))
+    for (std::size_t i = mRowRecords.size(); i-- > 0;)
+        if (mRowRecords[i].mController == -1 && !(inKeepKept && mRowRecords[i].mKept))
             RemoveRow(i);
 }
 
@@ -373,7 +378,7 @@ void MidiAssignmentResultList::OnMidiAssignmentRelativeChanged(int inController,
 {
     if (inFallback != mAttributes.mControllerEditMode)
         return;
-    for (MidiAssignmentRow& row : mRowsData)
+    for (MidiAssignmentRow& row : mRowRecords)
         if (row.mController == inController)
             row.mTakeover = TakeoverText(row.mController, row.mChannel);
     OnRowsChanged();
@@ -392,23 +397,23 @@ void MidiAssignmentResultList::OnParamSelectedForMidiCCAssignment(int inParamId,
         std::vector<int> selection;
         if (previous.size() >= 2)
             for (const int row : previous)
-                if (row < static_cast<int>(mRowsData.size()) &&
-                    mRowsData[static_cast<std::size_t>(row)].mParamId != inParamId)
+                if (row < static_cast<int>(mRowRecords.size()) &&
+                    mRowRecords[static_cast<std::size_t>(row)].mParamId != inParamId)
                     selection.push_back(row);
         const auto shown =
-            std::find_if(mRowsData.begin(), mRowsData.end(),
+            std::find_if(mRowRecords.begin(), mRowRecords.end(),
                          [inParamId](const MidiAssignmentRow& inRow) { return inRow.mParamId == inParamId; });
-        if (shown != mRowsData.end())
+        if (shown != mRowRecords.end())
         {
-            selection.push_back(static_cast<int>(shown - mRowsData.begin()));
+            selection.push_back(static_cast<int>(shown - mRowRecords.begin()));
             SetSelectedRows(selection, true);
             if (!mHandlingOwnClick)
                 ScrollToRow(selection.back());
         }
         else
         {
-            mRowsData.push_back(BuildEmptyRow(MakeController(inParamId), inParamId));
-            selection.push_back(static_cast<int>(mRowsData.size()) - 1);
+            mRowRecords.push_back(BuildEmptyRow(MakeController(inParamId), inParamId));
+            selection.push_back(static_cast<int>(mRowRecords.size()) - 1);
             SetSelectedRows(selection, true);
         }
     }
@@ -423,12 +428,12 @@ void MidiAssignmentResultList::OnMidiAssignmentChanged(int inParamId, int inCont
         return;
     if (inParamId == -1)
     {
-        const auto found = std::find_if(mRowsData.begin(), mRowsData.end(), [&](const MidiAssignmentRow& inRow) {
+        const auto found = std::find_if(mRowRecords.begin(), mRowRecords.end(), [&](const MidiAssignmentRow& inRow) {
             return inRow.mController == inController && inRow.mChannel == inChannel;
         });
-        if (found != mRowsData.end())
+        if (found != mRowRecords.end())
         {
-            RemoveFromSelection(static_cast<int>(found - mRowsData.begin()));
+            RemoveFromSelection(static_cast<int>(found - mRowRecords.begin()));
             found->mChannel = -1;
             found->mController = -1;
             found->mMinSlider.reset();
@@ -452,19 +457,19 @@ void MidiAssignmentResultList::OnMidiAssignmentChanged(int inParamId, int inCont
     }
     else
     {
-        const auto found = std::find_if(mRowsData.begin(), mRowsData.end(), [&](const MidiAssignmentRow& inRow) {
+        const auto found = std::find_if(mRowRecords.begin(), mRowRecords.end(), [&](const MidiAssignmentRow& inRow) {
             return inRow.mParamId == inParamId || (inRow.mController == inController && inRow.mChannel == inChannel);
         });
         auto controller = MakeController(inParamId);
-        if (found == mRowsData.end())
+        if (found == mRowRecords.end())
         {
-            const int y = static_cast<int>(mRowsData.size()) * GetRowHeight();
-            mRowsData.push_back(BuildRow(std::move(controller), inParamId, inChannel, inController, y));
-            SelectAndReveal(static_cast<int>(mRowsData.size()) - 1);
+            const int y = static_cast<int>(mRowRecords.size()) * GetRowHeight();
+            mRowRecords.push_back(BuildRow(std::move(controller), inParamId, inChannel, inController, y));
+            SelectAndReveal(static_cast<int>(mRowRecords.size()) - 1);
         }
         else
         {
-            const auto index = static_cast<std::size_t>(found - mRowsData.begin());
+            const auto index = static_cast<std::size_t>(found - mRowRecords.begin());
             mPending = PendingUpdate{index,     std::move(controller), inParamId,
                                      inChannel, inController,          static_cast<int>(index) * GetRowHeight()};
         }
@@ -479,9 +484,9 @@ void MidiAssignmentResultList::ApplyPendingUpdate()
         return;
     PendingUpdate update = std::move(*mPending);
     mPending.reset();
-    if (update.mRow >= mRowsData.size())
+    if (update.mRow >= mRowRecords.size())
         return;
-    mRowsData[update.mRow] =
+    mRowRecords[update.mRow] =
         BuildRow(std::move(update.mController), update.mParamId, update.mChannel, update.mControllerNumber, update.mY);
     if (mSelection.empty())
         SetSelectedRows({static_cast<int>(update.mRow)}, true);
@@ -494,7 +499,7 @@ void MidiAssignmentResultList::OnMidiAssignmentRangeChanged(int inController, in
 {
     if (inFallback != mAttributes.mControllerEditMode)
         return;
-    for (MidiAssignmentRow& row : mRowsData)
+    for (MidiAssignmentRow& row : mRowRecords)
     {
         if (row.mController != inController || row.mChannel != inChannel)
             continue;
@@ -538,13 +543,13 @@ void MidiAssignmentResultList::DeleteSelectedRows()
     // Collect first: the notifications the removals raise may mark rows kept.
     std::vector<std::pair<int, int>> removed;
     for (const int row : rows)
-        if (row >= 0 && row < static_cast<int>(mRowsData.size()))
-            removed.emplace_back(mRowsData[static_cast<std::size_t>(row)].mParamId,
-                                 mRowsData[static_cast<std::size_t>(row)].mChannel);
+        if (row >= 0 && row < static_cast<int>(mRowRecords.size()))
+            removed.emplace_back(mRowRecords[static_cast<std::size_t>(row)].mParamId,
+                                 mRowRecords[static_cast<std::size_t>(row)].mChannel);
     for (const auto& [paramId, channel] : removed)
         mManager->SetMIDICCAssigned(paramId, -1, channel, false, true);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        if (*it >= 0 && *it < static_cast<int>(mRowsData.size()))
+        if (*it >= 0 && *it < static_cast<int>(mRowRecords.size()))
             RemoveRow(static_cast<std::size_t>(*it));
     SetSelectedRows({}, true);
     OnRowsChanged();
@@ -557,10 +562,10 @@ void MidiAssignmentResultList::HandleItemMouseEvent(int inClickType, int inRow, 
     mHandlingOwnClick = true;
     ResultList::HandleItemMouseEvent(inClickType, inRow, inX, inMods);
     mHandlingOwnClick = false;
-    if (inRow < 0 || inRow >= static_cast<int>(mRowsData.size()) || inClickType != kRightClick || mManager == nullptr)
+    if (inRow < 0 || inRow >= static_cast<int>(mRowRecords.size()) || inClickType != kRightClick || mManager == nullptr)
         return;
     const bool mode = mAttributes.mControllerEditMode;
-    const MidiAssignmentRow& row = mRowsData[static_cast<std::size_t>(inRow)];
+    const MidiAssignmentRow& row = mRowRecords[static_cast<std::size_t>(inRow)];
     const bool hasController = row.mController != -1 && row.mChannel != -1;
     bool relative = false;
     if (hasController)
@@ -595,18 +600,18 @@ void MidiAssignmentResultList::HandleItemMouseEvent(int inClickType, int inRow, 
         CLog::Write("gui", kLogInfo, "Right-Click - Set Absolute/Relative");
         std::vector<std::pair<int, int>> targets;
         for (const int selected : mSelection)
-            if (selected >= 0 && selected < static_cast<int>(mRowsData.size()))
-                targets.emplace_back(mRowsData[static_cast<std::size_t>(selected)].mController,
-                                     mRowsData[static_cast<std::size_t>(selected)].mChannel);
+            if (selected >= 0 && selected < static_cast<int>(mRowRecords.size()))
+                targets.emplace_back(mRowRecords[static_cast<std::size_t>(selected)].mController,
+                                     mRowRecords[static_cast<std::size_t>(selected)].mChannel);
         for (const auto& [controller, channel] : targets)
             mManager->SetAssignmentRelative(chosen == 2, controller, channel, mode);
     }
     else if (chosen >= kTakeoverItems && chosen <= kTakeoverItems + MidiLearn::kTakeoverJump)
     {
         for (const int selected : std::vector<int>(mSelection))
-            if (selected >= 0 && selected < static_cast<int>(mRowsData.size()))
+            if (selected >= 0 && selected < static_cast<int>(mRowRecords.size()))
             {
-                MidiAssignmentRow& target = mRowsData[static_cast<std::size_t>(selected)];
+                MidiAssignmentRow& target = mRowRecords[static_cast<std::size_t>(selected)];
                 if (target.mController == -1)
                     continue;
                 mManager->SetAssignmentTakeover(chosen - kTakeoverItems, target.mController, target.mChannel, mode);
@@ -626,11 +631,11 @@ void MidiAssignmentResultList::HandleItemMouseEvent(int inClickType, int inRow, 
         const std::optional<int> chosenParam = ChooseParameter();
         if (!chosenParam || *chosenParam == oldParam)
             return;
-        const auto other = std::find_if(mRowsData.begin(), mRowsData.end(),
+        const auto other = std::find_if(mRowRecords.begin(), mRowRecords.end(),
                                         [&](const MidiAssignmentRow& inRow) { return inRow.mParamId == *chosenParam; });
-        if (other != mRowsData.end())
+        if (other != mRowRecords.end())
         {
-            const auto index = static_cast<std::size_t>(other - mRowsData.begin());
+            const auto index = static_cast<std::size_t>(other - mRowRecords.begin());
             mManager->SetMIDICCAssigned(*chosenParam, -1, channel, mode, false);
             RemoveRow(index);
         }
@@ -642,9 +647,9 @@ void MidiAssignmentResultList::HandleItemMouseEvent(int inClickType, int inRow, 
 void MidiAssignmentResultList::mouseUp(const juce::MouseEvent& inEvent)
 {
     const bool right = inEvent.mods.isRightButtonDown() || inEvent.mods.isPopupMenu();
-    if (right && !mRowsData.empty())
+    if (right && !mRowRecords.empty())
     {
-        const int row = std::clamp(GetRowIndexAt(inEvent.getPosition().y), 0, static_cast<int>(mRowsData.size()) - 1);
+        const int row = std::clamp(GetRowIndexAt(inEvent.getPosition().y), 0, static_cast<int>(mRowRecords.size()) - 1);
         if (IsSelected(row))
         {
             // The menu applies to every selected row.
@@ -660,7 +665,7 @@ bool MidiAssignmentResultList::keyPressed(const juce::KeyPress& inKey)
     const int code = inKey.getKeyCode();
     if ((code == 'A' || code == 'a') && inKey.getModifiers().isCommandDown())
     {
-        const int count = static_cast<int>(mRowsData.size());
+        const int count = static_cast<int>(mRowRecords.size());
         if (static_cast<int>(mSelection.size()) == count)
             SetSelectedRows({}, true);
         else
@@ -677,7 +682,7 @@ bool MidiAssignmentResultList::keyPressed(const juce::KeyPress& inKey)
     {
         if (mAttributes.mControllerEditMode)
             return true;
-        if (mRowsData.empty())
+        if (mRowRecords.empty())
             return false;
         DeleteSelectedRows();
         return true;
@@ -709,8 +714,8 @@ void MidiAssignmentResultList::NotifyShownChanged(bool inShown)
 void MidiAssignmentResultList::LayoutChildren()
 {
     ResultList::LayoutChildren();
-    for (std::size_t i = 0; i < mRowsData.size(); ++i)
-        PlaceRowWidgets(mRowsData[i], static_cast<int>(i) * GetRowHeight());
+    for (std::size_t i = 0; i < mRowRecords.size(); ++i)
+        PlaceRowWidgets(mRowRecords[i], static_cast<int>(i) * GetRowHeight());
 }
 
 void MidiAssignmentResultList::timerCallback(int inTimerId)

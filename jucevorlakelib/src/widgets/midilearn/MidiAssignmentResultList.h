@@ -72,15 +72,14 @@ public:
                                                                  const XmlNode& inNode, const std::string& inName);
 };
 
-class MidiAssignmentRows : public ISRows
+class MidiAssignmentRows : public SRows<MidiAssignmentRow>
 {
 public:
-    std::size_t GetRowCount() const override { return mRowsData.size(); }
     // Channels shown 1 to 16, "-" without controller; a column outside 0..4 throws.
     std::string GetCellText(int inRow, int inColumn) const override;
 
 protected:
-    std::vector<MidiAssignmentRow> mRowsData;
+    std::string GetRecordText(const MidiAssignmentRow& inRow, int inColumn) const override;
 };
 
 class MidiAssignmentResultList : public MidiAssignmentRows,
@@ -101,7 +100,7 @@ public:
                                                                  const XmlNode& inNode, const std::string& inName);
     static MidiAssignmentListAttributes ReadListAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
 
-    const std::vector<MidiAssignmentRow>& GetRows() const { return mRowsData; }
+    const std::vector<MidiAssignmentRow>& GetRows() const { return mRowRecords; }
     bool IsControllerEditMode() const { return mAttributes.mControllerEditMode; }
     bool HasPendingUpdate() const { return mPending.has_value(); }
     void RebuildRows();
