@@ -1,4 +1,5 @@
 #include "Midi/IMidiAssignmentManager.h"
+#include "tests/basictools/LogTestSupport.h"
 
 #include "tests/support/AllocationCounter.h"
 
@@ -73,6 +74,48 @@ TEST(MidiConfigManager, SetMIDICCAssignedRefusesOutOfRangeAndKeepsNonExclusiveOn
     EXPECT_FALSE(manager.SetMIDICCAssigned(77, -1, -1, false));
     EXPECT_EQ(recorder.mAssignments.back(), (std::pair<std::int32_t, int>{-1, 9}));
     manager.RemoveListener(&recorder);
+}
+
+// An index outside the 16 channels of 130 controllers is an assertion of
+// category "internal": one line with the condition and its note, and an
+// exception when that category admits the "except" level.
+TEST(MidiConfigManager, AControllerIndexOutOfRangeIsAnAssertionWithItsNote)
+{
+    CLog* log = CLog::GetInstance();
+    log->SetLogInRelease(true, false);
+    kyvtest::LineCollector lines;
+    log->SetOutputListener(&lines);
+    log->SetCategoryLevel("internal", kLogError);
+    EXPECT_EQ(MidiConfigManager::GetAssignableControllerIndex(7, 2), 267);
+    struct Case
+    {
+        int mController;
+        int mChannel;
+        const char* mCondition;
+        const char* mNote;
+    };
+    for (const Case& c : {Case{130, 0, "inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel", "out of range CC"},
+                          Case{5, 16, "channel < MidiAssignmentConfig::kNbChannels", "out of range channel"},
+                          Case{-1, 0, "result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers",
+                               "out of range controller index"}})
+    {
+        SCOPED_TRACE(c.mNote);
+        const std::size_t before = lines.Lines().size();
+        EXPECT_EQ(MidiConfigManager::GetAssignableControllerIndex(c.mController, c.mChannel), -1);
+        const std::vector<std::string> written = lines.Lines();
+        ASSERT_EQ(written.size(), before + 1);
+        const std::string& line = written.back();
+        EXPECT_NE(line.find(std::string("assert fail  => ") + c.mCondition), std::string::npos) << line;
+        EXPECT_NE(line.find("at file : jucevorlakelib/src/Midi/IMidiAssignmentManager:"), std::string::npos) << line;
+        EXPECT_NE(line.find(c.mNote), std::string::npos) << line;
+    }
+    // Below "error" the line is written and "except" is admitted too.
+    log->SetCategoryLevel("internal", kLogWarning);
+    EXPECT_THROW(MidiConfigManager::GetAssignableControllerIndex(130, 0), std::logic_error);
+    EXPECT_NE(lines.Lines().back().find("out of range CC"), std::string::npos) << lines.Lines().back();
+    log->SetCategoryLevel("internal", kLogError);
+    log->SetOutputListener(nullptr);
+    log->SetLogInRelease(false, false);
 }
 
 TEST(MidiConfigManager, SelectionDeletionAndFactoryEdits)

@@ -330,12 +330,12 @@ void MidiConfigManager::SetLoaded(bool inLoaded)
 
 int MidiConfigManager::GetAssignableControllerIndex(int inController, int inChannel)
 {
+    // The note ends the assertion's own line: a separate line would be lost
+    // when the assertion throws.
     const auto check = [](bool inOk, const char* inCondition, const char* inNote) {
         if (!inOk)
-        {
-            CLog::WriteAssertFail(inCondition, __LINE__, "jucevorlakelib/src/Midi/IMidiAssignmentManager");
-            CLog::Write("internal", kLogError, inNote);
-        }
+            CLog::WriteAssertFailIn("internal", inCondition, __LINE__, "jucevorlakelib/src/Midi/IMidiAssignmentManager",
+                                    inNote);
         return inOk;
     };
     const int result = inController + inChannel * kNbControllersPerChannel;
