@@ -12,6 +12,7 @@
 
 using Vorlake::JuceVorlakeLib::CopyBlockComponent;
 using Vorlake::JuceVorlakeLib::IUndoSystem;
+using Vorlake::JuceVorlakeLib::ResultList;
 using Vorlake::JuceVorlakeLib::UndoSystemDisplay;
 using Vorlake::JuceVorlakeLib::UndoSystemDisplayList;
 
@@ -137,6 +138,29 @@ TEST_F(UndoCopyTest, HistoryListFollowsAndMovesTheHistory)
     EXPECT_EQ(mHistory.mPosition, 0);
     EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{0});
     EXPECT_EQ(list.GetRowCount(), 4u);
+}
+
+// The history list is as tall as its states, and a change name too long for
+// it scrolls when hovered rather than being cut.
+TEST_F(UndoCopyTest, HistoryListHasNoBlankRowAndScrollsALongName)
+{
+    ASSERT_TRUE(BuildWithHistory(R"(<undosystemdisplaylist title="L" x="0" y="0" w="120" h="200"/>)")) << mLastError;
+    auto& list = Find<UndoSystemDisplayList>("L");
+    for (const char* name : {"Cutoff", "Resonance", "Operator 3 Envelope Release Time And Level Scaling"})
+        mHistory.Record(name);
+    list.setSize(120, 200);
+    list.LayoutChildren();
+    ASSERT_EQ(list.GetRowCount(), 4u);
+    const int height = list.GetRowHeight();
+    EXPECT_EQ(list.GetRowAt(4 * height + 2), -1) << "no row after the newest state";
+    list.mouseMove(MouseAt(list, 20.0f, static_cast<float>(height + 2)));
+    EXPECT_FALSE(list.isTimerRunning(ResultList::kTextScrollTimer)) << "a name that fits stays put";
+    list.mouseMove(MouseAt(list, 20.0f, static_cast<float>(3 * height + 2)));
+    EXPECT_TRUE(list.isTimerRunning(ResultList::kTextScrollTimer));
+    list.SetRowScrollOffset(3, -1000);
+    ASSERT_EQ(list.GetCellOffsets().size(), 1u);
+    EXPECT_LT(list.GetCellOffsets()[0], 0) << "the long name moves into view";
+    EXPECT_GT(list.GetCellOffsets()[0], -1000) << "by no more than its overflow";
 }
 
 TEST_F(UndoCopyTest, HistoryListFadesOlderRows)
