@@ -1,6 +1,7 @@
 // The text archive of presets, side files and bank file lists: the exact text
 // written, every readable class version, and damaged or hostile input.
 #include "Preset/PresetArchive.h"
+#include "tests/jucevorlakelib/DeclarativeUI/DecimalCommaLocale.h"
 
 #include "preset_file_support.h"
 
@@ -325,6 +326,21 @@ TEST(PresetArchiveTest, ReadsEveryClassVersionFromZeroToNine)
         EXPECT_EQ(preset.mValues, (PresetData::ValueMap{{"Cutoff", 0.25f}, {"Volume", 0.00001f}}));
         EXPECT_EQ(preset.mData, (PresetData::DataMap{{"__Macro1_Name", "Bright\nness"}}));
     }
+}
+
+// Version 0 kept its numbers as texts: they read the same under a host's
+// decimal-comma number locale.
+TEST(PresetArchiveTest, VersionZeroNumberTextsReadTheSameUnderACommaLocale)
+{
+    DecimalCommaNumeric locale;
+    if (!locale.Active())
+        GTEST_SKIP() << "no decimal-comma locale can be made here";
+    std::ifstream stream(Fixture("version0"), std::ios::binary);
+    ASSERT_TRUE(stream.is_open());
+    PresetData preset;
+    ReadPresetDataFromStream(preset, stream);
+    EXPECT_EQ(preset.mValues, (PresetData::ValueMap{{"Cutoff", 0.25f}, {"Gain", 12.0f}}));
+    EXPECT_EQ(preset.mData, (PresetData::DataMap{{"Name", "abc"}}));
 }
 
 TEST(PresetArchiveTest, VersionSixDurationReplacesTheOneOfAPresetReadInto)

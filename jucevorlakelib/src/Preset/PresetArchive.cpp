@@ -1,5 +1,7 @@
 #include "Preset/PresetArchive.h"
 
+#include "basictools/StringUtils.h"
+
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -769,11 +771,11 @@ void MoveNumericDataToValues(PresetData& ioPreset)
 {
     for (auto it = ioPreset.mData.begin(); it != ioPreset.mData.end();)
     {
-        const char* text = it->second.c_str();
-        char* end = nullptr;
-        errno = 0;
-        const float value = std::strtof(text, &end);
-        if (end != text && errno != ERANGE)
+        // Read with '.' as the decimal point whatever the host's number
+        // locale: under a decimal-comma locale "0.25" would become 0.
+        std::size_t consumed = 0;
+        const float value = ParseFloatLikeStrtof(it->second, &consumed);
+        if (consumed != 0 && std::isfinite(value))
         {
             ioPreset.mValues[it->first] = value;
             it = ioPreset.mData.erase(it);
