@@ -887,3 +887,19 @@ TEST_F(PopulateTest, LegacyPlaylistsOfAnotherInstrumentFolderAreFiledUnderIt)
     EXPECT_TRUE(fs::exists(mFolder / "Aldern" / "Playlists" / "Live" / "Live.json"));
     EXPECT_FALSE(fs::exists(mFolder / "No Such Instrument" / "Playlists" / "Live" / "Live.json"));
 }
+
+// A scan of a folder that is not there says which folder, with the place in
+// the code, and writes nothing.
+TEST_F(PopulateTest, AMissingScanFolderIsLoggedWithItsPlace)
+{
+    Pass();
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    DatabaseLog log(kLogError);
+    CLog::GetInstance()->SetCategoryLevel("preset", kLogError);
+    PresetBrowserController::PresetStampMap stamps;
+    const std::string missing = (mFolder / "Not Here").generic_string();
+    EXPECT_FALSE(controller.processPresetsFiles(missing, stamps, "", false));
+    ASSERT_EQ(log.Count("[DIR NOT FOUND] Cannot process presets " + missing), 1) << log.All();
+    EXPECT_EQ(log.Count("PresetBrowserControllerPopulate.cpp"), 1) << log.All();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id"), "0");
+}

@@ -407,7 +407,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
     const bfs::path root(inFolder);
     if (!IsDirectory(root))
     {
-        CLog::Write("preset", kLogError, "[DIR NOT FOUND] Cannot process presets ", inFolder);
+        CLog::Write("preset", kLogError, KYV_LOG_HERE, "[DIR NOT FOUND] Cannot process presets ", inFolder);
         return false;
     }
     PresetBrowserModel* model = GetUsableModel();
@@ -487,6 +487,8 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
             // preset file of an entry stands for it.
             for (const bfs::path& list : SubFolders(level1))
             {
+                // The folder a playlist archive is unpacked into while it
+                // is imported is no playlist: the import files its presets.
                 if (list.filename() == kPlaylistImportFolder)
                     continue;
                 LegacyPlaylist playlist{list.filename().string(), bfs::path(inFolder).filename().string(), {}};
