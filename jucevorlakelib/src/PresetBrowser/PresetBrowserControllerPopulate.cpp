@@ -749,6 +749,9 @@ void PresetBrowserController::PopulateFromFolders()
                 std::filesystem::path(GetDatabaseFolderText())))
             CLog::Write("init", kLogError,
                         "[PresetBrowserController::populateDatabase] Couldn't parse legacy playlists");
+        // The sets migrated before a failure (a backup that could not be
+        // written) are handed over too: their presets were already copied
+        // into the presets root, and would otherwise belong to no playlist.
         if (!legacy.empty())
             mPlaylistController->SaveLegacyPlaylists(legacy);
         // Playlists whose folder was deleted by hand leave the database (only
