@@ -820,3 +820,86 @@ TEST_F(PopulateTest, AnInstanceEndedWhileTheFileIsHeldEndsAtOnceAndTheNextStartF
     EXPECT_EQ(Value("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), "27");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Held'"), "1");
 }
+
+// A pass stopped early (the controller being destroyed) still drops the rows
+// of playlists whose folder was deleted by hand, and logs its time.
+TEST_F(PopulateTest, AStoppedPassStillDropsVanishedPlaylistsAndLogsItsTime)
+{
+    for (int i = 0; i < 40; ++i)
+        WritePreset("KYV V", "Forty", "Preset " + std::to_string(i));
+    Pass();
+    {
+        Database database(File().string());
+        ASSERT_EQ(database.execute("INSERT INTO Playlists_V2 (name, instrument_key, idx, last_change) "
+                                   "VALUES ('Gone', 25, 0, '0')"),
+                  0);
+    }
+    for (int i = 0; i < 40; ++i)
+        WritePreset("KYV V", "Forty More", "Preset " + std::to_string(i));
+    DatabaseLog log(kLogError);
+    CLog::GetInstance()->SetCategoryLevel("timing", kLogNotice);
+    {
+        PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+        controller.SetAbortAfterRows(1);
+        controller.Initialize(true, false, false);
+    }
+    CLog::GetInstance()->SetCategoryLevel("timing", kLogWarning);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id"), "73") << "the pass stopped after its first batch";
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Playlists_V2 WHERE name = 'Gone'"), "0");
+    EXPECT_EQ(log.Count("populateDatabase : "), 1) << log.All();
+}
+
+// The counter other instances follow: a number steps by one, an empty value
+// or one that is no number restarts it at "0".
+TEST_F(PopulateTest, TheUpdateCounterStepsOrRestartsAtZero)
+{
+    Pass();
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    const std::pair<std::string, std::string> cases[] = {{"7", "8"}, {"", "0"}, {"soon", "0"}, {"0", "1"}};
+    for (const auto& [before, after] : cases)
+    {
+        {
+            Database database(File().string());
+            ASSERT_EQ(database.execute("INSERT OR REPLACE INTO Status (name, value, timestamp) "
+                                       "VALUES ('UpdateCounter', ?, '0')",
+                                       {before}),
+                      0);
+        }
+        controller.IncrementUpdateCounter();
+        EXPECT_EQ(Counter(), after) << "from \"" << before << "\"";
+    }
+}
+
+// Legacy playlist folders of another catalogue instrument's folder become that
+// instrument's playlists; a folder that names no instrument files none.
+TEST_F(PopulateTest, LegacyPlaylistsOfAnotherInstrumentFolderAreFiledUnderIt)
+{
+    const fs::path preset = WritePreset("KYV V", "Scratch", "Stage Pad");
+    for (const char* top : {"Aldern", "No Such Instrument"})
+    {
+        const fs::path entry = mFolder / top / "Playlists" / "Live" / "Opening" / "Entry 1";
+        fs::create_directories(entry);
+        fs::copy_file(preset, entry / "Stage Pad");
+    }
+    Pass();
+    EXPECT_EQ(Query("SELECT name || ':' || instrument_key FROM Playlists_V2 ORDER BY instrument_key"),
+              (std::vector<std::string>{"Live:2"}));
+    EXPECT_TRUE(fs::exists(mFolder / "Aldern" / "Playlists" / "Live" / "Live.json"));
+    EXPECT_FALSE(fs::exists(mFolder / "No Such Instrument" / "Playlists" / "Live" / "Live.json"));
+}
+
+// A scan of a folder that is not there says which folder, with the place in
+// the code, and writes nothing.
+TEST_F(PopulateTest, AMissingScanFolderIsLoggedWithItsPlace)
+{
+    Pass();
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    DatabaseLog log(kLogError);
+    CLog::GetInstance()->SetCategoryLevel("preset", kLogError);
+    PresetBrowserController::PresetStampMap stamps;
+    const std::string missing = (mFolder / "Not Here").generic_string();
+    EXPECT_FALSE(controller.processPresetsFiles(missing, stamps, "", false));
+    ASSERT_EQ(log.Count("[DIR NOT FOUND] Cannot process presets " + missing), 1) << log.All();
+    EXPECT_EQ(log.Count("PresetBrowserControllerPopulate.cpp"), 1) << log.All();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id"), "0");
+}

@@ -2,6 +2,7 @@
 
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
+#include "basictools/Exception.h"
 #include "basictools/Log.h"
 
 #include <chrono>
@@ -395,6 +396,8 @@ void PresetBrowserController::RunPopulateTask()
 
 void PresetBrowserController::populateDatabase()
 {
+    // Logs the time of the pass whenever it returns, also after an abort.
+    const CTiming timing("populateDatabase", kLogNotice, "timing");
     bool finished = false;
     mRowsFailed = 0;
     if (!mAbortPopulate)
@@ -432,7 +435,10 @@ void PresetBrowserController::populateDatabase()
             CLog::Write(kCategory, kLogError, "Unknown Exception caught in PresetBrowserController::populateDatabase");
         }
     }
-    // End of the pass, also after an abort or an error: the file is free again.
+    // End of the pass, also after an abort or an error, and after a pass that
+    // found no database folder (its claim kept, no other instance would ever
+    // populate the file and this one's timer would wait for the pass forever):
+    // the file is free again.
     // "UpdateCounter" keeps its value: it only ever steps, so an instance
     // polling it cannot miss a change between two of its reads.
     ReleaseClaim(finished);

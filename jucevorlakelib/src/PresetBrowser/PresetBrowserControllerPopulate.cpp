@@ -407,7 +407,7 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
     const bfs::path root(inFolder);
     if (!IsDirectory(root))
     {
-        CLog::Write("preset", kLogError, "[DIR NOT FOUND] Cannot process presets ", inFolder);
+        CLog::Write("preset", kLogError, KYV_LOG_HERE, "[DIR NOT FOUND] Cannot process presets ", inFolder);
         return false;
     }
     PresetBrowserModel* model = GetUsableModel();
@@ -487,6 +487,8 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
             // preset file of an entry stands for it.
             for (const bfs::path& list : SubFolders(level1))
             {
+                // The folder a playlist archive is unpacked into while it
+                // is imported is no playlist: the import files its presets.
                 if (list.filename() == kPlaylistImportFolder)
                     continue;
                 LegacyPlaylist playlist{list.filename().string(), bfs::path(inFolder).filename().string(), {}};
@@ -569,6 +571,9 @@ bool PresetBrowserController::processPresetsFiles(const std::string& inFolder, P
                                          inForceHidden || scanned.mFromPlaylists));
     for (const ScannedPreset& scanned : inserts)
     {
+        // Stopped (the controller is being destroyed and the host waits): the
+        // batch under way is finished, the rest waits for the next start,
+        // which finds those files without a row and inserts them.
         if (mAbortPopulate && inBatch == 0)
             break;
         afterRecord(addPresetFromFile(scanned.mId, scanned.mKeyOrPath, maps, scanned.mStamp, false,
@@ -638,6 +643,10 @@ void PresetBrowserController::DeleteMissingPresets()
     // The catalogue's orphans go too (types, characteristics, designers,
     // variations...); a factory bank stays even without presets.
     CleanDatabase(true);
+    // The counter is never reset to "0" at the end of a pass (an instance
+    // reading it between two passes would miss a change), so it steps only
+    // when rows went: stepping on every pass would make every other instance
+    // refresh its browser at each start of one.
     if (!keys.empty())
         IncrementUpdateCounter();
 }
@@ -667,9 +676,9 @@ void PresetBrowserController::IncrementUpdateCounter()
     const std::optional<std::string> value = ReadUpdateCounter(model);
     if (!value)
         return;
+    // An empty value, or one that is no counter, restarts it at "0".
     const std::optional<std::uint64_t> counter = PresetBrowserModel::ParseSeconds(*value);
-    // A value that is no counter restarts it at 1: it still differs from what others saw.
-    model->SetStatus(PresetBrowserModel::kUpdateCounterStatus, std::to_string(counter ? *counter + 1 : 1));
+    model->SetStatus(PresetBrowserModel::kUpdateCounterStatus, counter ? std::to_string(*counter + 1) : "0");
     model->GetDatabase().walCheckpoint(PresetBrowserModel::kCheckpointPassive);
 }
 
@@ -728,18 +737,6 @@ void PresetBrowserController::PopulateFromFolders()
     PresetBrowserModel* model = GetUsableModel();
     if (model == nullptr)
         return;
-    const auto started = std::chrono::steady_clock::now();
-    struct Timing
-    {
-        std::chrono::steady_clock::time_point mStart;
-        ~Timing()
-        {
-            CLog::Write("timing", kLogNotice, "populateDatabase ",
-                        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mStart)
-                            .count(),
-                        " ms");
-        }
-    } timing{started};
     mRowsWritten = 0;
 
     // The legacy projects of the resources folder become playlists once; the
@@ -752,8 +749,16 @@ void PresetBrowserController::PopulateFromFolders()
                 std::filesystem::path(GetDatabaseFolderText())))
             CLog::Write("init", kLogError,
                         "[PresetBrowserController::populateDatabase] Couldn't parse legacy playlists");
+        // The sets migrated before a failure (a backup that could not be
+        // written) are handed over too: their presets were already copied
+        // into the presets root, and would otherwise belong to no playlist.
         if (!legacy.empty())
             mPlaylistController->SaveLegacyPlaylists(legacy);
+        // Playlists whose folder was deleted by hand leave the database (only
+        // the model is read: the controller's lists belong to the message
+        // thread). Not without a database folder: every playlist folder would
+        // then look gone and lose its rows.
+        mPlaylistController->LoadAllPlaylists();
     }
 
     DeleteMissingPresets();
@@ -812,6 +817,10 @@ void PresetBrowserController::PopulateFromFolders()
     }
     else
         mDatabaseChanged = false;
+    // A controller being destroyed waits for this pass on the host's thread:
+    // the completion steps (which read preset files again) are left to the
+    // next start, which repairs and completes the rows, since a stopped pass
+    // releases its claim without marking the database done.
     if (mAbortPopulate)
         return;
 
@@ -821,10 +830,6 @@ void PresetBrowserController::PopulateFromFolders()
     ImportDescriptions();
     SyncDefaultTags();
     RenameSynthLead(database);
-    // Playlists whose folder was deleted by hand leave the database (only
-    // the model is read: the controller's lists belong to the message thread).
-    if (mPlaylistController != nullptr && !mAbortPopulate)
-        mPlaylistController->LoadAllPlaylists();
 }
 
 void PresetBrowserController::FollowUpdateCounter(bool inRemember)

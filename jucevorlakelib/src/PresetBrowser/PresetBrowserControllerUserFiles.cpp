@@ -2,6 +2,7 @@
 // of presets they listed that vanished, and the playlists a population pass
 // found in the playlist folders, taken into their files.
 #include "NameValidator.h"
+#include "Preset/InstrumentCatalog.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools/Log.h"
 #include "Json/PlaylistFile.h"
@@ -42,7 +43,11 @@ void PresetBrowserController::TakeOverPlaylists(const std::vector<LegacyPlaylist
         return;
     for (const LegacyPlaylist& found : inPlaylists)
     {
-        if (found.mInstrument != kProductName)
+        // Another instrument's folder of the presets root files its own
+        // playlists; a folder that names no instrument of the catalogue (an
+        // unpacked archive being scanned) files none: its playlists would get
+        // rows under no instrument.
+        if (found.mInstrument != kProductName && InstrumentCatalog::GetIndexFromFullName(found.mInstrument) == 0)
             continue;
         try
         {

@@ -438,6 +438,21 @@ TEST_F(SamplesNodeTest, ReadsListsAndSamplesInDocumentOrder)
     EXPECT_EQ(info.mExportSubfolders, std::vector<std::string>{""});
 }
 
+// Samples declared in a loop are read like written-out ones, in loop order;
+// a child the loop produces that is no "sample" still fails.
+TEST_F(SamplesNodeTest, SamplesDeclaredInALoopAreRead)
+{
+    const auto settings = Read(R"(<samplesmanager>
+      <for src="IDX" from="1" to="2"><sample param="AIDX" processor_param="BIDX" export-subfolder="KitIDX"/></for>
+    </samplesmanager>)");
+    EXPECT_EQ(settings.mSampleParamIds, (std::vector<std::uint32_t>{100, 101}));
+    EXPECT_EQ(settings.mProcessorParamIds, (std::vector<std::int32_t>{102, 103}));
+    EXPECT_EQ(settings.mExportSubfolders, (std::vector<std::string>{"Kit1", "Kit2"}));
+    const std::string error =
+        Error(R"(<samplesmanager><for src="IDX" from="1" to="1"><sound/></for></samplesmanager>)");
+    EXPECT_EQ(error.find("[SAMPLES MANAGER] unknown tag name sound"), 0u) << error;
+}
+
 TEST_F(SamplesNodeTest, BadNodesFailWithTheirMessage)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -101,7 +101,7 @@ bool UsesSamples(std::uint32_t inInstrumentId)
            JuceVorlakeLib::InstrumentCategory::Samplers;
 }
 
-SamplesManager::NodeSettings SamplesManager::ReadNode(const XmlNode* inNode, const ActionBuildContext& inContext,
+SamplesManager::NodeSettings SamplesManager::ReadNode(const XmlNode* inNode, ActionBuildContext& ioContext,
                                                       bool inResolveIds)
 {
     if (inNode == nullptr)
@@ -113,52 +113,55 @@ SamplesManager::NodeSettings SamplesManager::ReadNode(const XmlNode* inNode, con
         const std::string name(attribute->name(), attribute->name_size());
         const std::string value(XmlValue(attribute));
         if (name == "extension")
-            AppendListItems(value, settings.mExtensions, &inContext);
+            AppendListItems(value, settings.mExtensions, &ioContext);
         else if (name == "ignore-export-ext")
             AppendListItems(value, settings.mIgnoredExportExtensions, nullptr);
         else if (name == "ignore-export-folders")
             AppendListItems(value, settings.mIgnoredExportFolders, nullptr);
     }
-    const auto text = [&inContext](const XmlNode* inChild, const char* inName) {
+    const auto text = [&ioContext](const XmlNode* inChild, const char* inName) {
         const XmlAttribute* attribute = FindXmlAttribute(inChild, inName);
-        return attribute != nullptr ? inContext.ExpandText(std::string(XmlValue(attribute))) : std::string();
+        return attribute != nullptr ? ioContext.ExpandText(std::string(XmlValue(attribute))) : std::string();
     };
-    const auto resolve = [&inContext](const std::string& inName) {
-        const std::int64_t id = inContext.mResolveParamId ? inContext.mResolveParamId(inName) : -1;
+    const auto resolve = [&ioContext](const std::string& inName) {
+        const std::int64_t id = ioContext.mResolveParamId ? ioContext.mResolveParamId(inName) : -1;
         if (id < 0)
             KYV_THROW("[SAMPLES MANAGER] unknown parameter ", inName);
         return id;
     };
-    for (const XmlNode* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
-    {
-        if (child->type() != rapidxml::node_element)
-            continue;
-        const std::string tag(XmlName(child));
-        if (tag != "sample")
-            KYV_THROW("[SAMPLES MANAGER] unknown tag name ", tag);
-        if (FindXmlAttribute(child, "param") == nullptr || FindXmlAttribute(child, "processor_param") == nullptr)
-            KYV_THROW("[SAMPLES MANAGER] missing param id for sample and/or processor path ", tag);
-        settings.mSampleParamNames.push_back(text(child, "param"));
-        settings.mProcessorParamNames.push_back(text(child, "processor_param"));
-        if (inResolveIds)
-        {
-            const std::int64_t sample = resolve(settings.mSampleParamNames.back());
-            const std::int64_t processor = resolve(settings.mProcessorParamNames.back());
-            settings.mSampleParamIds.push_back(static_cast<std::uint32_t>(sample));
-            settings.mProcessorParamIds.push_back(static_cast<std::int32_t>(processor));
-        }
-        settings.mExportSubfolders.push_back(text(child, "export-subfolder"));
-    }
+    // The children after template expansion ("for", "replace", "group"...),
+    // so that an instrument with many samples can declare them in a loop.
+    ioContext.ForEachExpandedChild(
+        inNode, {},
+        [&](const XmlNode& inChild) {
+            const XmlNode* child = &inChild;
+            const std::string tag(XmlName(child));
+            if (tag != "sample")
+                KYV_THROW("[SAMPLES MANAGER] unknown tag name ", tag);
+            if (FindXmlAttribute(child, "param") == nullptr || FindXmlAttribute(child, "processor_param") == nullptr)
+                KYV_THROW("[SAMPLES MANAGER] missing param id for sample and/or processor path ", tag);
+            settings.mSampleParamNames.push_back(text(child, "param"));
+            settings.mProcessorParamNames.push_back(text(child, "processor_param"));
+            if (inResolveIds)
+            {
+                const std::int64_t sample = resolve(settings.mSampleParamNames.back());
+                const std::int64_t processor = resolve(settings.mProcessorParamNames.back());
+                settings.mSampleParamIds.push_back(static_cast<std::uint32_t>(sample));
+                settings.mProcessorParamIds.push_back(static_cast<std::int32_t>(processor));
+            }
+            settings.mExportSubfolders.push_back(text(child, "export-subfolder"));
+        },
+        0);
     if (settings.mExtensions.empty())
         settings.mExtensions.push_back(".wav");
     return settings;
 }
 
-SampleExportInfo SamplesManager::ReadExportInfo(const XmlNode* inNode, const ActionBuildContext& inContext,
+SampleExportInfo SamplesManager::ReadExportInfo(const XmlNode* inNode, ActionBuildContext& ioContext,
                                                 const std::string& inInstrumentFullName,
                                                 std::vector<std::string>* outExtensions)
 {
-    NodeSettings settings = ReadNode(inNode, inContext, false);
+    NodeSettings settings = ReadNode(inNode, ioContext, false);
     if (outExtensions != nullptr)
         *outExtensions = std::move(settings.mExtensions);
     SampleExportInfo info;
@@ -171,29 +174,29 @@ SampleExportInfo SamplesManager::ReadExportInfo(const XmlNode* inNode, const Act
     return info;
 }
 
-std::unique_ptr<SamplesManager> SamplesManager::Create(const XmlNode* inNode, const ActionBuildContext& inContext,
+std::unique_ptr<SamplesManager> SamplesManager::Create(const XmlNode* inNode, ActionBuildContext& ioContext,
                                                        std::shared_ptr<ISamplesManagerHost> inHost,
                                                        std::uint32_t inInstrumentId, const std::string& inSamplesRoot)
 {
-    NodeSettings settings = ReadNode(inNode, inContext);
+    NodeSettings settings = ReadNode(inNode, ioContext);
     return std::make_unique<SamplesManager>(std::move(inHost), inInstrumentId, inSamplesRoot, std::move(settings));
 }
 
-std::unique_ptr<SamplesManager> SamplesManager::Create(const XmlNode* inNode, const ActionBuildContext& inContext)
+std::unique_ptr<SamplesManager> SamplesManager::Create(const XmlNode* inNode, ActionBuildContext& ioContext)
 {
     if (inNode == nullptr)
         KYV_THROW("No samplesmanager node.");
     const std::string root = PathToGenericUtf8(
-        LocateSamplesFolder(JuceVorlakeLib::InstrumentCatalog::GetFullName(inContext.mInstrumentId, true)));
-    NodeSettings settings = ReadNode(inNode, inContext);
-    if (!UsesSamples(inContext.mInstrumentId))
+        LocateSamplesFolder(JuceVorlakeLib::InstrumentCatalog::GetFullName(ioContext.mInstrumentId, true)));
+    NodeSettings settings = ReadNode(inNode, ioContext);
+    if (!UsesSamples(ioContext.mInstrumentId))
         KYV_THROW("[SamplesManager] You need to add the current instrumentId to `JuceVorlakeLib::UsesSamples`");
-    if (inContext.mController == nullptr)
+    if (ioContext.mController == nullptr)
         KYV_THROW("[SamplesManager] Controller not initialized");
-    if (inContext.mController->GetPresetManager() == nullptr)
+    if (ioContext.mController->GetPresetManager() == nullptr)
         KYV_THROW("[SamplesManager] Preset Manager not initialized");
-    return std::make_unique<SamplesManager>(std::make_shared<ControllerSamplesHost>(*inContext.mController),
-                                            inContext.mInstrumentId, root, std::move(settings));
+    return std::make_unique<SamplesManager>(std::make_shared<ControllerSamplesHost>(*ioContext.mController),
+                                            ioContext.mInstrumentId, root, std::move(settings));
 }
 
 SamplesManager::SamplesManager(std::shared_ptr<ISamplesManagerHost> inHost, std::uint32_t inInstrumentId,

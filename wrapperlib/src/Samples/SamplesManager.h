@@ -73,18 +73,18 @@ public:
     // Reads a "samplesmanager" node (text constants substituted, names
     // resolved through the context unless inResolveIds is false); throws
     // CException on a bad node.
-    static NodeSettings ReadNode(const XmlNode* inNode, const ActionBuildContext& inContext, bool inResolveIds = true);
+    static NodeSettings ReadNode(const XmlNode* inNode, ActionBuildContext& ioContext, bool inResolveIds = true);
     // The export settings of another instrument's node, by parameter name;
     // its sample extensions go to outExtensions when given.
-    static SampleExportInfo ReadExportInfo(const XmlNode* inNode, const ActionBuildContext& inContext,
+    static SampleExportInfo ReadExportInfo(const XmlNode* inNode, ActionBuildContext& ioContext,
                                            const std::string& inInstrumentFullName,
                                            std::vector<std::string>* outExtensions = nullptr);
-    static std::unique_ptr<SamplesManager> Create(const XmlNode* inNode, const ActionBuildContext& inContext,
+    static std::unique_ptr<SamplesManager> Create(const XmlNode* inNode, ActionBuildContext& ioContext,
                                                   std::shared_ptr<ISamplesManagerHost> inHost,
                                                   std::uint32_t inInstrumentId, const std::string& inSamplesRoot);
     // The manager of a controller's slot, its samples root being the
     // instrument's samples folder.
-    static std::unique_ptr<SamplesManager> Create(const XmlNode* inNode, const ActionBuildContext& inContext);
+    static std::unique_ptr<SamplesManager> Create(const XmlNode* inNode, ActionBuildContext& ioContext);
 
     SamplesManager(std::shared_ptr<ISamplesManagerHost> inHost, std::uint32_t inInstrumentId,
                    const std::string& inSamplesRoot, NodeSettings inSettings);
