@@ -97,6 +97,53 @@ TEST_F(MultiSegmentTest, AddedAndRemovedPointsAreNamedTransactions)
     EXPECT_TRUE(mUndo.mJournal.empty());
 }
 
+TEST_F(MultiSegmentTest, EditingRulesOfInsertRemoveShrinkAndRelativeMove)
+{
+    // Segment 2 (points 2 and 3) is bent; a click inside it splits it into
+    // the bent left part and a straight right part.
+    Set("C3", 0.8f);
+    ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\""))) << Error();
+    auto& editor = Get<BasicMultiPointEnvelopEditor>("Env");
+    Drag(editor, {300.0f, 150.0f}, {300.0f, 150.0f});
+    ASSERT_EQ(editor.GetNumPoints(), 5);
+    EXPECT_FLOAT_EQ(editor.GetModelCurve(2), 0.8f);
+    EXPECT_FLOAT_EQ(editor.GetModelCurve(3), 0.5f);
+    EXPECT_FLOAT_EQ(Value("C3"), 0.8f);
+    EXPECT_FLOAT_EQ(Value("C4"), 0.5f);
+
+    // A right press and release on the first or the pinned last point
+    // removes nothing.
+    for (const int index : {0, 4})
+    {
+        DraggablePoint& point = *editor.GetPoint(index);
+        const float half = static_cast<float>(point.getWidth()) / 2.0f;
+        Drag(point, {half, half}, {half, half}, juce::ModifierKeys::rightButtonModifier);
+        EXPECT_EQ(editor.GetNumPoints(), 5) << index;
+    }
+
+    // Shrinking drops the points just before the last; the last stays at
+    // the right edge.
+    editor.SetNbPoints(3);
+    ASSERT_EQ(editor.GetNumPoints(), 3);
+    EXPECT_EQ(editor.GetPoint(2)->GetCentre().x, editor.getWidth());
+    EXPECT_EQ(editor.GetSegment(2), nullptr);
+
+    // Without a pinned last point, a Shift drag (a relative move) takes the
+    // later points along by the same distance, none beyond the right edge.
+    Set("EnvelopLastActivePointIndex", 3.0f / (kMaxPoints - 1));
+    Set("X4", 0.9f);
+    ASSERT_TRUE(Build(Node("multisegment", "max-points=\"8\" constrained-last-point=\"false\""))) << Error();
+    auto& free = Get<BasicMultiPointEnvelopEditor>("Env");
+    DraggablePoint& second = *free.GetPoint(1);
+    const float half = static_cast<float>(second.getWidth()) / 2.0f;
+    Drag(second, {half, half}, {half + 40.0f, half},
+         juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_NEAR(free.GetModelX(1), 0.35f, 0.01f);
+    EXPECT_NEAR(free.GetModelX(2), 0.6f, 0.01f);
+    EXPECT_FLOAT_EQ(free.GetModelX(3), 1.0f);
+    EXPECT_FLOAT_EQ(Value("X4"), 1.0f);
+}
+
 TEST_F(MultiSegmentTest, SegmentHandleBendsLogarithmically)
 {
     Set("Y1", 0.2f);

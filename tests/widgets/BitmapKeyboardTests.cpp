@@ -84,6 +84,8 @@ TEST_F(BitmapKeyboardTest, KeysAreBuiltFromTheFolderAndPlacedFromTheirNames)
     // nor a sub-folder counts as a key.
     std::ofstream(mFolder / "kb" / "readme.txt") << "keys";
     WriteKey("kb", true, 90, 0, 20, 200);
+    // Out of range, even a state other than up and down is not looked at.
+    std::ofstream(mFolder / "kb" / "key_left_90_bounds_0_20.png") << "not a key";
     std::filesystem::create_directories(mFolder / "kb" / "key_up_61_bounds_0");
     Keyboard& keyboard = BuildKeyboard(Xml("kb", 12));
 
@@ -356,6 +358,28 @@ TEST_F(BitmapKeyboardTest, NoKeysAndNoImagesBuildAnEmptyKeyboard)
     keyboard.setSize(300, 100);
     keyboard.BuildKeys();
     EXPECT_EQ(keyboard.getNumChildComponents(), 0);
+}
+
+TEST_F(BitmapKeyboardTest, HeldKeyTakesItsPressedBoundsBackAfterALayout)
+{
+    // Note 60's pressed image is narrower than its released one.
+    WriteOctave("kb");
+    WriteKey("kb", false, 60, 100, 15, 200);
+    std::filesystem::remove(mFolder / "kb" / "key_down_60_bounds_100_120.png");
+    Keyboard& keyboard = BuildKeyboard(Xml("kb", 12));
+    KeyboardKey& key = Key(keyboard, 60);
+    const int id = mModel.FindId("Key 0");
+    mModel.SetValue(id, 0.5f, true);
+    EXPECT_EQ(key.getBounds(), juce::Rectangle<int>(0, 0, 15, 200));
+    // A layout gives every key its released bounds, held or not ...
+    keyboard.LayoutChildren();
+    EXPECT_EQ(key.getBounds(), juce::Rectangle<int>(0, 0, 20, 200));
+    // ... and the next value of the held key's parameter presses it again.
+    mModel.SetValue(id, 0.75f, true);
+    EXPECT_TRUE(key.GetToggleState());
+    EXPECT_EQ(key.getBounds(), juce::Rectangle<int>(0, 0, 15, 200));
+    mModel.SetValue(id, 0.0f, true);
+    EXPECT_EQ(key.getBounds(), juce::Rectangle<int>(0, 0, 20, 200));
 }
 
 TEST_F(BitmapKeyboardTest, PressedKeysPaintTheirDownImage)

@@ -89,14 +89,17 @@ public:
     virtual BendableSegment* CreateSegment(const std::string& inName, int inIndex);
     virtual int ConstrainPointX(int inIndex, int inX, bool inKeepFollowing);
     virtual int ConstrainPointY(int /*inIndex*/, int inY) { return inY; }
-    // Pixels kept free at the left and right edges: the first point's centre
-    // sits this far in, and a constrained last point as far from the right.
-    virtual int EdgeInset() const { return 0; }
     virtual void UpdateCurveFromSegment(int inSegment);
     virtual void PlacePoint(int inIndex);
     virtual void UpdatePath();
     virtual void EmitPointMoved(int inIndex);
     virtual void SendPointsFrom(int inIndex);
+    // Pixels kept free at the left and right edges: the first point's centre
+    // sits this far in, and a constrained last point as far from the right.
+    // 0 here (the first point on the left edge); a product envelope that
+    // draws its end points whole insets them. Kept after the operations of the
+    // editor interface, which keep their order.
+    virtual int EdgeInset() const { return 0; }
 
     void PlaceSegment(int inSegment);
     void PlaceSegmentsFrom(int inIndex);

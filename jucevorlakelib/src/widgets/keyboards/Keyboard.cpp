@@ -68,6 +68,14 @@ KeyboardKey::KeyboardKey(const std::string& inName, int inNote, IViewControllerG
                   "due to a velocity < 0.5");
 }
 
+void KeyboardKey::UpdateViewFromModel(int inParamId)
+{
+    const bool before = GetToggleState();
+    ButtonControlled::UpdateViewFromModel(inParamId);
+    if (HasController() && GetToggleState() == before)
+        NotifyListeners([this](ISmartComponentListener& ioListener) { ioListener.OnToggleStateChanged(this); });
+}
+
 void KeyboardKey::SendVelocity(unsigned inVelocity)
 {
     const float value = static_cast<float>(inVelocity) * (1.0f / 127.0f);
@@ -189,12 +197,14 @@ void Keyboard::LoadKeyImages(const std::string& inFolder, const std::string& inP
             continue;
         if (fields[0] != "key" || fields[3] != "bounds")
             fail(kBadName, path);
-        const bool up = fields[1] == "up";
-        if (!up && fields[1] != "down")
-            fail(kBadName, path);
+        // The state field is judged only for notes of this keyboard: a folder
+        // shared with a larger keyboard may hold other images out of range.
         const int note = NameNumber(fields[2], path);
         if (note < inMidiFirst || note >= inMidiFirst + inNbKeys)
             continue;
+        const bool up = fields[1] == "up";
+        if (!up && fields[1] != "down")
+            fail(kBadName, path);
         bool bottom = false;
         if (fields.size() == 7)
         {

@@ -38,6 +38,10 @@ public:
 
     void mouseDown(const juce::MouseEvent& inEvent) override { SmartMouseDown(inEvent); }
     void mouseUp(const juce::MouseEvent& inEvent) override { SmartMouseUp(inEvent); }
+    // The keyboard hears every setting of the state from the parameter, also
+    // one that keeps it: a layout gives every key its released bounds, and
+    // the next value of a held key's parameter gives it its pressed bounds back.
+    void UpdateViewFromModel(int inParamId) override;
 
     // Sets the key's parameter to inVelocity / 127 in one edit gesture.
     void SendVelocity(unsigned inVelocity);

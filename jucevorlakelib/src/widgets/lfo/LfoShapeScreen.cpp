@@ -201,6 +201,11 @@ float LfoShapeScreen::SmoothTimeFor(float inValue)
 void LfoShapeScreen::ComputeCurve()
 {
     const std::lock_guard<std::mutex> lock(mTableLock);
+    ComputeCurveLocked();
+}
+
+void LfoShapeScreen::ComputeCurveLocked()
+{
     mCurveDirty = false;
     const std::size_t n = mCurve.size();
     mPoints.clear();
@@ -335,11 +340,43 @@ void LfoShapeScreen::RenderOpenGLContent()
     RenderContext* context = GetRenderContext();
     if (context == nullptr)
         return;
-    if (mCurveDirty)
-        ComputeCurve();
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     const float s = GetRenderScale();
+    float l = 0.0f;
+    if (mPhaseFeedback != 0.0f)
+    {
+        l = mPhaseFeedback - mPhase;
+        if (l < 0.0f)
+            l += 1.0f;
+    }
+    // The curve is read under the table lock: a layout on the message thread
+    // resizes it, and a read of the feedback point across that resize would
+    // index a freed or shorter vector.
+    bool drawPoint = false;
+    float pointY = 0.0f;
+    {
+        const std::lock_guard<std::mutex> lock(mTableLock);
+        if (mCurveDirty)
+            ComputeCurveLocked();
+        if (mPhaseFeedback != 0.0f && mFeedbackType == kPoint && !mCurve.empty())
+        {
+            drawPoint = true;
+            if (mSampleAndHoldWeight == 0.0f)
+            {
+                const float x = l * w;
+                const std::size_t n = mCurve.size();
+                const auto i0 = static_cast<std::size_t>(x) % n;
+                const float frac = x - std::floor(x);
+                const float value = mCurve[i0] + (mCurve[(i0 + 1) % n] - mCurve[i0]) * frac;
+                pointY = (value + 1.0f) * 0.5f * mUsableHeight + mMargin;
+            }
+            else if (mUnipolar)
+                pointY = (mValueFeedback * 2.0f - 1.0f) * mUsableHeight + mMargin;
+            else
+                pointY = ((mValueFeedback * 2.0f - 1.0f) * mUsableHeight + h) * 0.5f;
+        }
+    }
     const ADrawable& look = GetCurrentDrawable();
     const juce::Colour colour =
         !isEnabled() && mDisableColour.getAlpha() != 0 ? mDisableColour : look.GetForeground().GetColour();
@@ -356,13 +393,6 @@ void LfoShapeScreen::RenderOpenGLContent()
     const float d = s * mLineThickness * 0.5f;
     GLDraw::FillRect(0.0f, y0 - d, w, 2.0f * d, border.withAlpha(zeroAlpha));
 
-    float l = 0.0f;
-    if (mPhaseFeedback != 0.0f)
-    {
-        l = mPhaseFeedback - mPhase;
-        if (l < 0.0f)
-            l += 1.0f;
-    }
     if (mSampleAndHoldWeight != 1.0f || mDrawSampleAndHold)
     {
         Envelopes::TracerUniforms uniforms;
@@ -388,24 +418,8 @@ void LfoShapeScreen::RenderOpenGLContent()
         const float margin = std::ceil(std::max(uniforms.mGlowSize, uniforms.mThickness));
         Envelopes::DrawTracer(*context, mPoints, margin, {w, h}, uniforms);
     }
-    if (mPhaseFeedback != 0.0f && mFeedbackType == kPoint && !mCurve.empty())
-    {
-        const float x = l * w;
-        float y = 0.0f;
-        if (mSampleAndHoldWeight == 0.0f)
-        {
-            const std::size_t n = mCurve.size();
-            const auto i0 = static_cast<std::size_t>(x) % n;
-            const float frac = x - std::floor(x);
-            const float value = mCurve[i0] + (mCurve[(i0 + 1) % n] - mCurve[i0]) * frac;
-            y = (value + 1.0f) * 0.5f * mUsableHeight + mMargin;
-        }
-        else if (mUnipolar)
-            y = (mValueFeedback * 2.0f - 1.0f) * mUsableHeight + mMargin;
-        else
-            y = ((mValueFeedback * 2.0f - 1.0f) * mUsableHeight + h) * 0.5f;
-        GLDraw::FillEllipse({x, y}, h * mFeedbackPointFactor, h * mFeedbackPointFactor, colour);
-    }
+    if (drawPoint)
+        GLDraw::FillEllipse({l * w, pointY}, h * mFeedbackPointFactor, h * mFeedbackPointFactor, colour);
     if (mFadeCurveShown)
     {
         glColor4f(mFadeColour.getFloatRed(), mFadeColour.getFloatGreen(), mFadeColour.getFloatBlue(),

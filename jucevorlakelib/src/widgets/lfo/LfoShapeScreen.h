@@ -110,6 +110,8 @@ private:
     bool HasRole(int inRole) const { return GetRoleId(inRole) != -1; }
     float RoleValue(int inRole) { return GetParameterController(GetRoleId(inRole)).GetNormalizedValue(); }
     float SmoothTimeFor(float inValue);
+    // ComputeCurve with the table lock already held.
+    void ComputeCurveLocked();
 
     std::array<int, kRoleCount> mRoleIds{};
     std::string mName;

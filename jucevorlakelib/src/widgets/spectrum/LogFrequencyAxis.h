@@ -14,9 +14,9 @@ struct LogFrequencyAxis
     // The inverse of FrequencyAt, clamped to 0..1 (0 for an empty span).
     float PositionOf(float inFrequency) const;
 
-    float mMinimum = 20.0f;
-    float mMaximum = 20000.0f;
-    float mLogMinimum = 1.30103f;
-    float mLogSpan = 3.0f;
+    float minFrequency = 20.0f;
+    float maxFrequency = 20000.0f;
+    float log10Min = 1.30103f;
+    float log10Span = 3.0f;
 };
 } // namespace Vorlake::JuceVorlakeLib
