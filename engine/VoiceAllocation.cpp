@@ -125,6 +125,9 @@ void VoiceEngine::SetUnisonCount(int u)
     SetUnisonDetune(mUnisonDetuneAmount / 0.0275f);
     SetUnisonSpread(mUnisonSpread);
     mUnisonLevelCompensation = static_cast<int>(std::log(static_cast<double>(u)) * 184.6649652337873 + 0.5);
+    // A count that moves the engine between poly and mono allocation resets
+    // too: the poly groups' key states would otherwise stand in the mono key
+    // stack (which counts no keys yet) and hang as notes never released.
     if (!IsMonoAllocation() || !wasMono)
     {
         ResetVoices(false);
@@ -138,15 +141,7 @@ void VoiceEngine::SetUnisonCount(int u)
         const int p = KeyPitch(c);
         const int t = mTuning.Offset(c);
         for (int i = old; i < u; ++i)
-        {
-            Voice& v = mVoices[i];
-            ReleaseEnvelopes(i);
-            if (!(mPortaRate < 255 && mPortaSwitch && mPortaPedal))
-                v.currentPitch = v.referencePitch = p;
-            v.targetPitch = p;
-            v.tuningOffset = t;
-            StartVoice(i, c, p, true, mLastVelocityAttenuation, !mMonoSustained);
-        }
+            StartMonoVoice(i, c, p, t, mLastVelocityAttenuation, !mMonoSustained);
     }
     else
     {
@@ -206,6 +201,21 @@ void VoiceEngine::StartVoice(int slot, int c, int p, bool applyPitch, int b, boo
         ov.Env(mOps[k].env.kind).NoteOn(mOps[k].env);
     }
     SetSoundState(v, 3);
+}
+
+void VoiceEngine::StartMonoVoice(int slot, int c, int p, int t, int b, bool resetPhases)
+{
+    // The voice glides from where it is only with a rate below the shortest
+    // time and both the portamento switch and pedal on; otherwise it jumps,
+    // and its sounding pitch is applied at once.
+    const bool glide = mPortaRate < 255 && mPortaSwitch && mPortaPedal;
+    Voice& v = mVoices[slot];
+    ReleaseEnvelopes(slot);
+    if (!glide)
+        v.currentPitch = v.referencePitch = p;
+    v.targetPitch = p;
+    v.tuningOffset = t;
+    StartVoice(slot, c, p, !glide, b, resetPhases);
 }
 
 void VoiceEngine::UpdateFollowerKinds()
@@ -336,15 +346,24 @@ int VoiceEngine::PolyNoteOn(int n, int p, int t, int b)
     }
     else
     {
+        // The glide starts from the previous note: its sounding pitch is
+        // applied here, before the pitch envelope restarts, and not again
+        // when the voices start (a glide applies).
         for (int i = first; i < first + u; ++i)
         {
             Voice& v = mVoices[i];
             v.currentPitch = v.referencePitch = mLastPolyPitch;
             v.targetPitch = p;
             v.tuningOffset = t;
+            SettlePhases(v);
+            ApplySoundingPitch(v, mLastPolyPitch);
         }
         mLastPolyPitch = p;
+        applyNow = false;
     }
+    // Every voice of the group carries the note, not only the first: the
+    // others take their tuning offset, key-follow filter and transposed
+    // pitch from their own note, which would otherwise be note 0.
     for (int i = first; i < first + u; ++i)
         mVoices[i].note = n;
     mVoices[first].keyState = 2;
@@ -381,18 +400,8 @@ int VoiceEngine::MonoNoteOn(int n, int p, int t, int b)
     {
         RestartLfos();
         mMonoNote = n;
-        const bool glide = mPortaRate < 255 && mPortaSwitch && mPortaPedal;
         for (int i = 0; i < mUnison; ++i)
-        {
-            Voice& v = mVoices[i];
-            ReleaseEnvelopes(i);
-            if (!glide)
-                v.currentPitch = v.referencePitch = p;
-            v.targetPitch = p;
-            v.tuningOffset = t;
-            const bool applyNow = mPortaRate == 255 || !mPortaSwitch || !mPortaPedal;
-            StartVoice(i, c, p, applyNow, b, !wasSustained);
-        }
+            StartMonoVoice(i, c, p, t, b, !wasSustained);
         FollowersNoteOn(0);
         return 0;
     }

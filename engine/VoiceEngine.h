@@ -369,6 +369,9 @@ public:
 private:
     int PolyNoteOn(int n, int p, int t, int b);
     int MonoNoteOn(int n, int p, int t, int b);
+    // One of the mono voices starts at pitch p (key position c, tuning
+    // offset t, velocity attenuation b).
+    void StartMonoVoice(int inSlot, int c, int p, int t, int b, bool inResetPhases);
     void StartVoice(int inSlot, int inKey, int inPitch, bool inApplyPitch, int inVelocityAttenuation,
                     bool inResetPhases);
     void ReleaseVoice(int inSlot);

@@ -145,7 +145,7 @@ bool kyvProcessor::SetSampleRate(const float* inRate)
     if (!(rate >= kMinSampleRate && rate <= kMaxSampleRate))
     {
         if (mHandler != nullptr)
-            mHandler->LogMessage(kInvalidSampleRateMessage, 2);
+            mHandler->OnEngineLog(kInvalidSampleRateMessage, 2);
         return false;
     }
     if (rate == mSampleRate)

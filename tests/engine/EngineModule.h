@@ -57,7 +57,7 @@ private:
 class RecordingHandler final : public VP::IProcessorHandler
 {
 public:
-    void LogMessage(const char* inText, int inKind) override
+    void OnEngineLog(const char* inText, int inKind) override
     {
         mMessages.emplace_back(inText);
         mKinds.push_back(inKind);

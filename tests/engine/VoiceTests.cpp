@@ -208,6 +208,38 @@ TEST(Voices, PortamentoGlidesAndShortestTimeJumps)
     EXPECT_EQ(v.VoiceAt(jump).currentPitch, VoiceEngine::KeyPitch(50));
 }
 
+// Poly portamento with the switch off: a new note glides from the previous
+// one. Its start is sounded before the pitch envelope restarts, so the voice
+// begins without the envelope's start level; the envelope joins on the
+// voice's next glide step. Without a glide the envelope's start applies at
+// once.
+TEST(Voices, PolyGlideStartsFromThePreviousNoteBeforeThePitchEnvelope)
+{
+    auto p = MakeSineProcessor();
+    Set(*p, P::kPortaPoly, 0.0f);
+    Set(*p, P::kPortaTime, 0.6f);
+    Set(*p, P::kPitchEnvAmount, 1.0f);
+    // The classic pitch envelope starts (level 4) an octave and more up.
+    Set(*p, P::EnvIndex(6, P::kEnvKyvLevel1 + 3), 0.9f);
+    VoiceEngine& v = p->Voices();
+    ASSERT_EQ(v.NoteOn(48, 100), 0);
+    v.NoteOff(48);
+    const int slot = v.NoteOn(72, 100);
+    ASSERT_GT(slot, 0) << "a fresh group";
+    const Oskelund::KyvSynth::Voice& glide = v.VoiceAt(slot);
+    EXPECT_EQ(glide.currentPitch, VoiceEngine::KeyPitch(48)) << "the glide starts at the previous note";
+    EXPECT_EQ(glide.targetPitch, VoiceEngine::KeyPitch(72));
+    EXPECT_EQ(glide.pitchWithEnv, glide.pitchWithoutEnv) << "sounded before the envelope's note-on";
+    RenderInternal(*p, 300);
+    EXPECT_NE(glide.pitchWithEnv, glide.pitchWithoutEnv) << "the envelope joins at the glide steps";
+
+    // Shortest time: no glide, the envelope's start sounds at once.
+    Set(*p, P::kPortaTime, 0.0f);
+    const int jump = v.NoteOn(60, 100);
+    ASSERT_GE(jump, 0);
+    EXPECT_NE(v.VoiceAt(jump).pitchWithEnv, v.VoiceAt(jump).pitchWithoutEnv);
+}
+
 TEST(Voices, GlissandoMovesInSemitones)
 {
     auto p = MakeSineProcessor();

@@ -67,6 +67,9 @@ TEST(PlugInHandlerInit, AllContinuousEngine)
     config.mStepCounts = {0, 0, 0};
     Engine engine(config);
     auto handler = engine.MakeHandler();
+    // A new handler has both flags clear until Init reads the parameters.
+    EXPECT_FALSE(handler->AllContinuous());
+    EXPECT_FALSE(handler->IsInitialized());
     ASSERT_TRUE(handler->InitProcessor(false));
     EXPECT_TRUE(handler->AllContinuous());
     EXPECT_EQ(handler->GetParameterValueCount(1), 0u);
@@ -301,10 +304,10 @@ TEST(PlugInHandlerCallbacks, EngineLogLevelsAndDumps)
     LogLines log;
     Engine engine;
     auto handler = engine.MakeHandler();
-    handler->LogMessage("engine warns", 1);
-    handler->LogMessage("engine fails", 2);
-    handler->LogMessage("engine talks", 0);
-    handler->LogMessage("engine mumbles", 7);
+    handler->OnEngineLog("engine warns", 1);
+    handler->OnEngineLog("engine fails", 2);
+    handler->OnEngineLog("engine talks", 0);
+    handler->OnEngineLog("engine mumbles", 7);
     const std::vector<std::pair<std::string, std::string>> expected = {{"engine warns", "warning"},
                                                                        {"engine fails", "error"},
                                                                        {"engine talks", "notice"},

@@ -159,7 +159,7 @@ public:
     {
         Log("SetSampleRate");
         if (mHandler != nullptr && *inRate <= 0.0f)
-            mHandler->LogMessage("bad rate", 2);
+            mHandler->OnEngineLog("bad rate", 2);
         return *inRate > 0.0f;
     }
     bool Initialize(VP::IProcessorHandler* inHandler, void* inContext, bool) override

@@ -165,7 +165,7 @@ class IProcessorHandler
 {
 public:
     // kind: 1 warning, 2 error, anything else notice.
-    virtual void LogMessage(const char* inText, int inKind) = 0;
+    virtual void OnEngineLog(const char* inText, int inKind) = 0;
     virtual void DumpData(const void* inData, int inSize) = 0;
     virtual ~IProcessorHandler() = default;
 };

@@ -742,6 +742,9 @@ std::uint32_t ReadPresetHead(ArchiveReader& ioArchive, PresetData& ioPreset)
 {
     const std::uint32_t version = ioArchive.Preamble(ArchiveClass::PresetData);
     CheckPresetVersion("PresetData", version);
+    // The run-time rescale mark belongs to the values being replaced: left set
+    // on a record read into again, the effect dry/wet rule would skip the new
+    // file's values (which it has not touched), leaving half their dry/wet.
     ioPreset.mFxDryWetRescaled = false;
     VersionZeroHead head;
     if (version == 0)

@@ -19,8 +19,12 @@ namespace
 {
 // The information record as far as the engine's version announces it. Only an
 // engine of the second generation or later has the version field; versions
-// the interface has no generation for (or that the processor does not
-// implement) give the first-generation fields and kind 0.
+// the interface has no generation for give the first-generation fields and
+// kind 0. A version that the processor's class does not implement is treated
+// the same way: reading GetInfo_V6/GetInfo_V9 or running ProcessV8 on a
+// processor without that generation would call through a table slot the
+// object does not have (a crash in the host), so such an engine is driven
+// as a first-generation one instead.
 bool ProcessorSupportsKind(VP::IProcessor& inProcessor, int inKind)
 {
     switch (inKind)
@@ -254,7 +258,7 @@ PlugInHandler::~PlugInHandler()
     // Members go in reverse order: the processor before the module reference.
 }
 
-void PlugInHandler::LogMessage(const char* inText, int inKind)
+void PlugInHandler::OnEngineLog(const char* inText, int inKind)
 {
     const int level = inKind == 1 ? kLogWarning : inKind == 2 ? kLogError : kLogNotice;
     CLog::Write("external", level, inText != nullptr ? inText : "");

@@ -63,7 +63,7 @@ public:
 
     // -- IProcessorHandler: calls from the engine -------------------------------------
     // Engine text to the log ("external"; kind 1 warning, 2 error, else notice).
-    void LogMessage(const char* inText, int inKind) override;
+    void OnEngineLog(const char* inText, int inKind) override;
     // Engine data to "<ctime without blanks>.dumplog" in the current directory.
     void DumpData(const void* inData, int inSize) override;
     ~PlugInHandler() override;
@@ -147,7 +147,7 @@ protected:
     std::int32_t mInstrumentId = 0;
     ParameterInfoTable mParameterInfos;
     ParameterIdTable mParameterIds;
-    bool mAllContinuous = true;
+    bool mAllContinuous = false;
     bool mInitialized = false;
     Info_V6 mInfo;
     Rebufferizer mRebufferizer;
