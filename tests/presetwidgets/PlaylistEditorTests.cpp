@@ -301,6 +301,19 @@ TEST_F(PlaylistEditorTest, KeysStepCopyPasteDuplicateAndDeleteTheLoadedEntry)
     mPopup->ClickButton(0);
     Pump();
     EXPECT_EQ(Layout(), (std::vector<std::string>{"A: A1 A2 A2", "B:", "C: A1"}));
+
+    // A loaded entry with no row here empties the selection and asks
+    // nothing; the anchor stays where it was.
+    Playlists().SetCurrentPlaylist("Empty");
+    Pump();
+    ASSERT_FALSE(Playlists().GetCurrentUuid().empty());
+    mPanel->OnEntrySelected(2);
+    mPanel->GetFocusSet().insert(2);
+    mPopup->setVisible(false);
+    CallSlot<void()>(*mPanel, "DeleteSelectedPresets");
+    EXPECT_FALSE(mPopup->isVisible());
+    EXPECT_TRUE(mPanel->GetFocusSet().empty());
+    EXPECT_EQ(mPanel->GetFocusedIndex(), 2);
 }
 
 TEST_F(PlaylistEditorTest, ClicksLoadOrSelectAndShiftRangesTakeOnlyTheirKind)

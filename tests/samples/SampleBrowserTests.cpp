@@ -90,6 +90,17 @@ protected:
             names.push_back(item->GetText());
         return names;
     }
+    // The picture for a look by eye, when KYV_PNG_DIR names a folder.
+    static void SavePng(const juce::Image& inPicture, const char* inName)
+    {
+        if (const char* dir = std::getenv("KYV_PNG_DIR"))
+        {
+            juce::File file(juce::String(dir) + "/" + inName);
+            file.deleteFile();
+            juce::FileOutputStream out(file);
+            juce::PNGImageFormat().writeImageToStream(inPicture, out);
+        }
+    }
     static void Pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
     static bool Key(juce::Component& ioTarget, int inCode) { return ioTarget.keyPressed(juce::KeyPress(inCode)); }
     std::string Sample(const char* inRelative) { return (mRoot / inRelative).generic_string(); }
@@ -243,6 +254,32 @@ TEST_F(SampleBrowserTest, BankAndSampleRowsLayoutAndIgnoredBanks)
     samples.Refill((mRoot / "nothing").string(), true, true, false);
     EXPECT_EQ(samples.GetItems().size(), 2u);
     EXPECT_EQ(SampleList::ExtensionsOfWildcard("*.WAV;*.aif;"), (std::vector<std::string>{".wav", ".aif", ""}));
+}
+
+// The list's corner size rounds its rows: their corners show nothing of
+// the row's background, their middle does.
+TEST_F(SampleBrowserTest, RowsTakeTheListsRoundedCorners)
+{
+    Dir("Factory/Alpha");
+    ASSERT_TRUE(BuildGui("", List("samplebanklist", "F", R"(bg-color="FF3060C0" rounded-corners-size="12")", 500), true,
+                         &mManager))
+        << Error();
+    auto& factory = Get<SampleBankList>("F");
+    factory.SetListed(true, false);
+    factory.Refill(mRoot.string(), true, false, false);
+    ASSERT_EQ(factory.GetItems().size(), 1u);
+    SampleBrowserItem& row = *factory.GetItems()[0];
+    const juce::Image picture = row.createComponentSnapshot(row.getLocalBounds(), false, 1.0f);
+    SavePng(picture, "sample_bank_row.png");
+    const int w = picture.getWidth();
+    const int h = picture.getHeight();
+    for (const juce::Point<int> corner : {juce::Point<int>{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+    {
+        SCOPED_TRACE(corner.toString());
+        EXPECT_LT(picture.getPixelAt(corner.x, corner.y).getAlpha(), 40);
+    }
+    EXPECT_GT(picture.getPixelAt(w / 2, h / 2).getAlpha(), 200);
+    EXPECT_GT(picture.getPixelAt(w / 2, h / 2).getBlue(), 150);
 }
 
 TEST_F(SampleBrowserTest, AdditionalElementComesFirstAndReportsItsClicks)
@@ -660,13 +697,7 @@ TEST_F(SampleBrowserTest, SelectedSampleIsFramedBySeparatorsInTheSelectedColour)
     ASSERT_EQ(Names(list), (std::vector<std::string>{"A", "B", "C"}));
     ASSERT_EQ(list.GetSelectedIndex(), 1);
     const juce::Image picture = browser.createComponentSnapshot(browser.getLocalBounds(), true, 1.0f);
-    if (const char* dir = std::getenv("KYV_PNG_DIR"))
-    {
-        juce::File file(juce::String(dir) + "/sample_panel.png");
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(picture, out);
-    }
+    SavePng(picture, "sample_panel.png");
     // Rows of 30 pixels from the list's top at x 400: the lines at 30 and 60
     // frame row B in red; the lines at 0 and 90 are faint.
     const auto pixel = [&](int inY) { return picture.getPixelAt(410, list.getY() + inY + 1); };

@@ -103,6 +103,8 @@ std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const
 std::vector<std::string> SimpleFilledComponent::GetAllNames() const
 {
     // The shown entries: surplus elements keep old names only for reuse.
+    // With the whole pool, AddEntry (which fills again with these names)
+    // would bring back every entry that a shorter fill had dropped.
     return GetEntries();
 }
 
@@ -256,6 +258,10 @@ void SimpleFilledComponent::SetElementCount(std::size_t inCount)
 void SimpleFilledComponent::ShowElement(std::size_t inIndex, bool inVisible)
 {
     EditableButton& element = GetElement(inIndex);
+    // The element's own children (its name editor, its delete glyph) go out
+    // of sight with it and keep their flags: hidden one by one here, the
+    // glyph would stay hidden when the element is shown again. Its title is
+    // a child of the list and is hidden and shown with it.
     if (element.isVisible() != inVisible)
         element.setVisible(inVisible);
     if (SmartComponent* title = GetTitle(inIndex); title != nullptr && title->isVisible() != inVisible)

@@ -95,8 +95,12 @@ void SampleBrowserItem::ApplyStyle(const SampleBrowserItemStyle& inStyle)
         GetBorder().SetThickness(inStyle.borderThickness);
         SetBorderEnabled(true);
     }
+    // A size alone rounds nothing: a row made in code has no corner mask.
     if (inStyle.cornerSize > 0.0f)
+    {
+        SetRoundedCorners(ADrawable::kAllSides);
         SetRoundedCornersSize(inStyle.cornerSize);
+    }
     SetRemoveColours(mRemoveButton, inStyle.textColour, inStyle.textColour.withAlpha(kFaintAlpha));
     if (mLogo != nullptr)
         mLogo->SetTextColour(inStyle.textColour);
@@ -176,6 +180,8 @@ void SampleBrowserItem::OnSmartComponentDeleted(SmartComponent* inComponent)
 {
     if (inComponent == nullptr || inComponent != mRemoveButton)
         return;
+    // The button tells of its deletion from its own destructor: deleting it
+    // here again would free it twice.
     mRemoveButton->RemoveListener(this);
     removeChildComponent(mRemoveButton);
     mRemoveButton = nullptr;

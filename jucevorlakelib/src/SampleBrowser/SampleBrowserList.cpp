@@ -98,7 +98,8 @@ void SampleBrowserList::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
     SampleListLook::ReadLook(mItemStyle, *this);
-    // The rows carry the text; the list shows none of its own.
+    // The rows carry the text; the list shows none of its own (a text given
+    // to the list would be drawn across its rows).
     SetText({});
 }
 

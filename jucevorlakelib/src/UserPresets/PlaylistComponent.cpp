@@ -652,8 +652,9 @@ void PlaylistComponent::DeleteLoadedEntry()
 {
     if (mController == nullptr || mController->GetCurrentUuid().empty())
         return;
+    // The anchor moves only to the loaded entry's row: without one in this
+    // playlist it stays where the last click put it.
     mFocusSet.clear();
-    mFocusedIndex = -1;
     mSelectionKind = kPresets;
     for (int i = 1; i < GetItemCount(); ++i)
         if (auto* row = dynamic_cast<PresetsDetailComponent*>(GetItem(i));
