@@ -400,6 +400,9 @@ void PlugInsManager::SendAllValuesToEngine(const SlotInformation& inSlot, PlugIn
         for (const auto& [index, descriptor] :
              inVariant ? descriptors->mInternalDataStateParams : descriptors->mInternalDataPresetParams)
         {
+            // A pre-processor-only descriptor is bound to a pre-processor id:
+            // sent to the slot's engine it would overwrite an unrelated
+            // parameter of that engine (the binding sends it nothing either).
             if (descriptor == nullptr || !descriptor->IsTransmitted() || !IsBound(descriptor->mEngineParamIdx) ||
                 descriptor->mTransmission.Load() == kTargetPreProcessor)
                 continue;
