@@ -185,6 +185,8 @@ bool PlugInsManager::BindSlotParameters(SlotEntry& ioEntry, const SlotInformatio
         return true;
     ioEntry.mNeedsBinding = false;
     InstrumentParamDesc* descriptors = DescriptorsOf(inSlot);
+    // A slot whose instrument has no descriptors cannot be bound at all: say
+    // so and fail, rather than report an empty walk as a successful binding.
     if (descriptors == nullptr)
     {
         CLog::Write("parameters", kLogError, "no parameter descriptors to bind for slot ", inSlot.mSlot);
