@@ -469,3 +469,76 @@ TEST(Rebufferizer, TransportSnapshotAndPositionJumps)
     EXPECT_FLOAT_EQ(record.mJumpPosition, 10.0f);
     EXPECT_FLOAT_EQ(record.mTime.mMusicalPosition, 2.0f + 32 * beatsPerSample); // where that engine block began
 }
+
+TEST(Rebufferizer, SecondGenerationEngineDeliversNoMidiOutput)
+{
+    // A second-generation engine has no output MIDI call: the host's output
+    // list must come back empty, not with what the host left in it.
+    HostRecord host;
+    host.Begin(64);
+    host.mData.mOutputMidiEvents[0] = {0x90, 64, 100, 0, 0, VP::kMidiEventKindShort};
+    host.mData.mOutputMidiEventCount = 1; // left over from the host's last block
+    host.mData.AddMidiInput({0x90, 60, 100, 0, 40, VP::kMidiEventKindShort});
+    FixtureConfig secondGeneration;
+    secondGeneration.mGeneration = secondGeneration.mInfoVersion = 2;
+    Engine engine(secondGeneration);
+    ASSERT_TRUE(engine.Handler().Process(host.mData));
+    ASSERT_EQ(engine.mLog.mBlocks.size(), 2u);
+    EXPECT_EQ(engine.mLog.mBlocks[0].mSampleCount, 32);
+    ASSERT_EQ(engine.mLog.mBlocks[1].mMidi.size(), 1u);
+    EXPECT_EQ(engine.mLog.mBlocks[1].mMidi[0].mSampleOffset, 8);
+    EXPECT_EQ(host.mData.mOutputMidiEventCount, 0u);
+}
+
+TEST(ProcessDataWithBuffers, SlotMidiOutputsAndParameterRoom)
+{
+    LogLines log;
+    WL::ProcessDataWithBuffers record;
+    EXPECT_EQ(record.mSampleRate, 44100.0f);
+    EXPECT_EQ(record.mTempo, 120.0f);
+    EXPECT_EQ(record.mTime.mTempo, 120.0f);
+
+    // More slot outputs than the record holds: one error, and only the lists
+    // that exist are emptied and handed out.
+    for (std::uint32_t slot = 0; slot < WL::kMaxSlotMidiOutputs; ++slot)
+        record.mSlotMidiOutputs[slot].mCount = 3;
+    record.mSlotMidiOutputCount = 6;
+    record.SetSlotMidiOutputCount();
+    EXPECT_EQ(log.Count("The engine requires 6 slot midi outputs, but ProcessDataWithBuffers supports a maximum of 4"),
+              1u);
+    for (std::uint32_t slot = 0; slot < WL::kMaxSlotMidiOutputs; ++slot)
+        EXPECT_EQ(record.mSlotMidiOutputs[slot].mCount, 0u) << slot;
+    const struct
+    {
+        std::uint32_t mSlotCount;
+        std::uint32_t mIndex;
+        bool mValid;
+    } cases[] = {{6, 3, true}, {6, 4, false}, {6, 5, false}, {2, 1, true}, {2, 2, false}, {0, 0, false}};
+    std::size_t refusals = 0;
+    for (const auto& c : cases)
+    {
+        record.mSlotMidiOutputCount = c.mSlotCount;
+        const WL::SlotMidiOutputView view = record.GetSlotMidiOutput(c.mIndex);
+        EXPECT_EQ(view.mValid, c.mValid) << c.mSlotCount << " " << c.mIndex;
+        if (c.mValid)
+        {
+            EXPECT_EQ(view.mList, &record.mSlotMidiOutputs[c.mIndex]);
+            EXPECT_EQ(view.mCapacity, WL::kMaxMidiEvents);
+        }
+        else
+        {
+            EXPECT_EQ(view.mList, nullptr);
+            ++refusals;
+        }
+    }
+    EXPECT_EQ(log.Count("Trying to access a midi output buffer for an unknown slot"), refusals);
+
+    EXPECT_EQ(record.GetFreeParameterCapacity(), WL::kMaxParameterChanges);
+    record.AddParameterChange({1, 0, 0.5f});
+    EXPECT_EQ(record.GetFreeParameterCapacity(), WL::kMaxParameterChanges - 1);
+    while (record.AddParameterChange({1, 0, 0.5f}))
+    {
+    }
+    EXPECT_EQ(record.mParameterChangeCount, WL::kMaxParameterChanges);
+    EXPECT_EQ(record.GetFreeParameterCapacity(), 0u);
+}

@@ -26,11 +26,32 @@ WL::ParamDescriptor Named(const std::string& inName, const std::string& inEngine
     return descriptor;
 }
 
-TEST(Binding, EngineMissingANameFailsTheBindingWithItsMessages)
+// The engine "Main" registered, and the descriptor set of a fixture instrument.
+WL::InstrumentParamDesc& MainEngineInstrument(std::uint32_t inInstrument)
 {
     WL::ProcessorDescriptors::DestroyInstance();
     WL::ProcessorDescriptors::GetInstance()->Add(".\\main.dll", "Main", true);
-    WL::InstrumentParamDesc& set = WL::InstrumentParamDescArray::GetInstance()->Add(kFixtureInstrument);
+    return WL::InstrumentParamDescArray::GetInstance()->Add(inInstrument);
+}
+
+// Slot 0 of an initialised manager with a "Main" engine of these parameters;
+// null when the engine could not be put there.
+WL::SlotEntry* MainEngineInSlot0(WL::PlugInsManager& ioManager, WL::IParametersModifier& ioController,
+                                 FixtureJournal& ioJournal, std::vector<std::string> inParameters,
+                                 std::uint32_t inInstrument)
+{
+    if (!ioManager.Init(&ioController, nullptr))
+        return nullptr;
+    ioManager.AddPlugInFactory(0, MakeFactories(ioJournal, std::move(inParameters)));
+    WL::SlotEntry& entry = ioManager.GetCurrentSlot(0);
+    if (!ioManager.PutProcessorInstanceInSlot(entry, 0, static_cast<std::int32_t>(inInstrument)))
+        return nullptr;
+    return &entry;
+}
+
+TEST(Binding, EngineMissingANameFailsTheBindingWithItsMessages)
+{
+    WL::InstrumentParamDesc& set = MainEngineInstrument(kFixtureInstrument);
     if (set.mVstParamDescriptors.empty())
     {
         set.AddVstDescriptor(Named("Gain", "A", WL::kTargetProcessor));
@@ -55,10 +76,9 @@ TEST(Binding, EngineMissingANameFailsTheBindingWithItsMessages)
     DefaultsController controller(kFixtureInstrument);
     NoParameters parameters(kFixtureInstrument);
     WL::PlugInsManager manager;
-    ASSERT_TRUE(manager.Init(&controller, nullptr));
-    manager.AddPlugInFactory(0, MakeFactories(journal, {"A", "B"}));
-    WL::SlotEntry& entry = manager.GetCurrentSlot(0);
-    ASSERT_TRUE(manager.PutProcessorInstanceInSlot(entry, 0, static_cast<std::int32_t>(kFixtureInstrument)));
+    WL::SlotEntry* slot = MainEngineInSlot0(manager, controller, journal, {"A", "B"}, kFixtureInstrument);
+    ASSERT_NE(slot, nullptr);
+    WL::SlotEntry& entry = *slot;
 
     EXPECT_FALSE(manager.BindParameters(entry, true, {&parameters, 0}, {}));
     EXPECT_EQ(log.Count("param `Missing` not found in the engine `Main`. Meaning VST not recognized"), 1u) << log.All();
@@ -86,9 +106,7 @@ TEST(Binding, EngineMissingANameFailsTheBindingWithItsMessages)
 TEST(Binding, EngineValuesAreReadBackForTheUserInterface)
 {
     constexpr std::uint32_t kInstrument = 9002;
-    WL::ProcessorDescriptors::DestroyInstance();
-    WL::ProcessorDescriptors::GetInstance()->Add(".\\main.dll", "Main", true);
-    WL::InstrumentParamDesc& set = WL::InstrumentParamDescArray::GetInstance()->Add(kInstrument);
+    WL::InstrumentParamDesc& set = MainEngineInstrument(kInstrument);
     if (set.mVstParamDescriptors.empty())
     {
         set.AddVstDescriptor(Named("Gain", "A", WL::kTargetProcessor));
@@ -100,10 +118,9 @@ TEST(Binding, EngineValuesAreReadBackForTheUserInterface)
     DefaultsController controller(kInstrument);
     NoParameters parameters(kInstrument);
     WL::PlugInsManager manager;
-    ASSERT_TRUE(manager.Init(&controller, nullptr));
-    manager.AddPlugInFactory(0, MakeFactories(journal, {"A", "B"}));
-    WL::SlotEntry& entry = manager.GetCurrentSlot(0);
-    ASSERT_TRUE(manager.PutProcessorInstanceInSlot(entry, 0, static_cast<std::int32_t>(kInstrument)));
+    WL::SlotEntry* slot = MainEngineInSlot0(manager, controller, journal, {"A", "B"}, kInstrument);
+    ASSERT_NE(slot, nullptr);
+    WL::SlotEntry& entry = *slot;
     ASSERT_TRUE(manager.BindParameters(entry, true, {&parameters, 0}, {}));
     ASSERT_EQ(manager.GetUiReadBackLists(0).mAlways.size(), 1u);
 
@@ -115,6 +132,67 @@ TEST(Binding, EngineValuesAreReadBackForTheUserInterface)
     const WL::ReadBackItem& item = manager.GetUiReadBackLists(0).mAlways[0];
     EXPECT_EQ(item.mEngineId, 1u);
     EXPECT_FLOAT_EQ(item.mValue.GetFloat(), 0.375f);
+    WL::ProcessorDescriptors::DestroyInstance();
+}
+
+// A controller whose slot mode selects the second table of loading markers,
+// which names one parameter for slot 0.
+class MarkerController : public DefaultsController
+{
+public:
+    MarkerController(std::uint32_t inInstrumentId, std::int32_t inMarkerId)
+        : DefaultsController(inInstrumentId), mMarkerId(inMarkerId)
+    {
+    }
+    std::int32_t GetSlotMode() override { return 1; }
+    std::int32_t GetLoadingMarkerParamId(std::uint32_t inTable, std::uint32_t inSlot) override
+    {
+        return inTable == 1 && inSlot == 0 ? mMarkerId : -1;
+    }
+
+private:
+    std::int32_t mMarkerId;
+};
+
+TEST(Binding, LoadingMarkerAndAllSoundsOffFrameTheValues)
+{
+    constexpr std::uint32_t kInstrument = 9003;
+    WL::InstrumentParamDesc& set = MainEngineInstrument(kInstrument);
+    if (set.mVstParamDescriptors.empty())
+    {
+        set.AddVstDescriptor(Named("Gain", "A", WL::kTargetProcessor));
+        set.AddVstDescriptor(Named("VST3_CtrlAllSoundsOff", "Off", WL::kTargetProcessor));
+        set.AddVstDescriptor(Named("Loader", "Mark", WL::kTargetProcessor));
+    }
+    LogLines log;
+    FixtureJournal journal;
+    MarkerController controller(kInstrument, 2);
+    NoParameters parameters(kInstrument);
+    WL::PlugInsManager manager;
+    WL::SlotEntry* slot = MainEngineInSlot0(manager, controller, journal, {"A", "Off", "Mark"}, kInstrument);
+    ASSERT_NE(slot, nullptr);
+    WL::SlotEntry& entry = *slot;
+
+    auto valuesSent = [&journal] {
+        std::vector<std::string> values;
+        for (const std::string& call : journal.Calls())
+            if (call.find('=') != std::string::npos)
+                values.push_back(call);
+        return values;
+    };
+    ASSERT_TRUE(manager.BindParameters(entry, true, {&parameters, 0}, {})) << log.All();
+    // The marker goes up first, the all-sounds-off pulse follows before any
+    // descriptor is bound, and the marker comes down after every value.
+    const std::vector<std::string> first = {"Main:Mark=1.00", "Main:Off=1.00",  "Main:Off=0.00", "Main:A=0.75",
+                                            "Main:Off=0.75",  "Main:Mark=0.75", "Main:Mark=0.00"};
+    EXPECT_EQ(valuesSent(), first);
+    EXPECT_EQ(set.mVstParamDescriptors[1].mEngineParamIdx, 1u) << "all-sounds-off bound before the walk";
+
+    // A bound instance binds nothing again, but the frame around the values stays.
+    journal.mCalls.clear();
+    ASSERT_TRUE(manager.BindParameters(entry, true, {&parameters, 0}, {}));
+    const std::vector<std::string> again = {"Main:Mark=1.00", "Main:Off=1.00", "Main:Off=0.00", "Main:Mark=0.00"};
+    EXPECT_EQ(valuesSent(), again);
     WL::ProcessorDescriptors::DestroyInstance();
 }
 

@@ -78,7 +78,8 @@ struct FixtureJournal
 
 struct FixtureConfig
 {
-    // 1: only the first interface (blocks through Process); 5: the fifth
+    // 1: only the first interface (blocks through Process); 2: the second
+    // (rebufferized blocks through ProcessV2, no output lists); 5: the fifth
     // (rebufferized blocks through ProcessV5, MIDI and parameter output);
     // 6 to 9: the later ones (their own Info_V6, ProcessV6 or ProcessV8).
     int mGeneration = 5;
@@ -231,6 +232,39 @@ protected:
     void* mContext = nullptr;
     std::vector<float> mValues;
     BlockRecord mPending; // changes since the last engine block
+};
+
+// A second-generation engine: blocks through ProcessV2 and MIDI input, and no
+// output lists (the third generation brings those). It writes silence.
+class FixtureProcessorV2 final : public FixtureEngine<VP::IProcessor_V2>
+{
+public:
+    using FixtureEngine::FixtureEngine;
+
+    int GetInterfaceVersion() override { return 2; }
+    int GetParameterCount() override { return static_cast<int>(mConfig.mNames.size()); }
+    bool ProcessV2(void* ioData) override
+    {
+        auto* data = static_cast<VP::VorlakeProcessData*>(ioData);
+        mPending.mSampleCount = data->mSampleCount;
+        for (int ch = 0; ch < data->mOutputChannelCount; ++ch)
+            std::memset(data->mOutputs[ch], 0, sizeof(float) * static_cast<std::size_t>(data->mSampleCount));
+        if (mJournal != nullptr)
+        {
+            std::lock_guard<std::mutex> lock(mJournal->mMutex);
+            mJournal->mBlocks.push_back(mPending);
+        }
+        mPending = {};
+        return true;
+    }
+    bool SendMidiEvent(const VP::VorlakeMIDIPacket* inEvent) override
+    {
+        mPending.mMidi.push_back(*inEvent);
+        return true;
+    }
+    bool Reset() override { return true; }
+    bool Reserved3() override { return true; }
+    bool Reserved4() override { return false; }
 };
 
 // A fifth-generation engine (and the base of the later ones): outputs =
@@ -480,6 +514,8 @@ public:
         {
             case 1:
                 return new FixtureEngine<VP::IProcessor>(mName, mConfig, mJournal);
+            case 2:
+                return new FixtureProcessorV2(mName, mConfig, mJournal);
             case 6:
                 return new FixtureProcessorV6(mName, mConfig, mJournal);
             case 7:

@@ -185,6 +185,8 @@ bool PlugInsManager::BindSlotParameters(SlotEntry& ioEntry, const SlotInformatio
         return true;
     ioEntry.mNeedsBinding = false;
     InstrumentParamDesc* descriptors = DescriptorsOf(inSlot);
+    // A slot whose instrument has no descriptors cannot be bound at all: say
+    // so and fail, rather than report an empty walk as a successful binding.
     if (descriptors == nullptr)
     {
         CLog::Write("parameters", kLogError, "no parameter descriptors to bind for slot ", inSlot.mSlot);
@@ -400,6 +402,9 @@ void PlugInsManager::SendAllValuesToEngine(const SlotInformation& inSlot, PlugIn
         for (const auto& [index, descriptor] :
              inVariant ? descriptors->mInternalDataStateParams : descriptors->mInternalDataPresetParams)
         {
+            // A pre-processor-only descriptor is bound to a pre-processor id:
+            // sent to the slot's engine it would overwrite an unrelated
+            // parameter of that engine (the binding sends it nothing either).
             if (descriptor == nullptr || !descriptor->IsTransmitted() || !IsBound(descriptor->mEngineParamIdx) ||
                 descriptor->mTransmission.Load() == kTargetPreProcessor)
                 continue;

@@ -118,7 +118,9 @@ Info_V6 ConvertInfo(VP::IProcessor* inProcessor, bool inLegacy)
 }
 
 // Denormals flushed to zero for one engine block; the caller's mode comes back
-// afterwards, also when the block leaves by an exception.
+// afterwards, also when the block leaves by an exception. The saved mode is
+// restored rather than forcing denormals back on: a host whose audio thread
+// runs with flush-to-zero must not lose it because it called the plug-in.
 class FlushDenormals
 {
 public:
@@ -439,6 +441,14 @@ bool PlugInHandler::ProcessRebufferized(Rebufferizer& ioRebufferizer, VP::IProce
                          ioRebufferizer.GetInfo().mInfoVersion};
     const bool result = ioRebufferizer.Process(ioData, GetCurrentEngineValue, RunEngineBlock, &context);
 
+    // Unless the engine says its process record carries its MIDI output, the
+    // host gets only what GetOutputMidiEvents hands out: the record's list
+    // (and whatever the host left in its own) is not the engine's output. An
+    // engine without that call (kind 2) then delivers no MIDI at all.
+    const bool midiFromRecord = ioRebufferizer.GetInfo().mMidiOutputInProcessData != 0;
+    if (!midiFromRecord)
+        ioData.mOutputMidiEventCount = 0;
+
     if (context.mV3 != nullptr)
     {
         const VP::OutputDataBlock* messages = nullptr;
@@ -453,7 +463,9 @@ bool PlugInHandler::ProcessRebufferized(Rebufferizer& ioRebufferizer, VP::IProce
             }
             else
             {
-                // The engine's array stays untouched: renamed copies go out.
+                // The engine's array stays untouched and renamed copies go out:
+                // renamed in place, an array the engine does not refill would
+                // get the offset added again on every host block.
                 VP::OutputDataBlock* renamed = ioRebufferizer.OffsetMessageStorage();
                 const std::uint32_t copied =
                     std::min(static_cast<std::uint32_t>(count), ioRebufferizer.OffsetMessageCapacity());
@@ -467,9 +479,8 @@ bool PlugInHandler::ProcessRebufferized(Rebufferizer& ioRebufferizer, VP::IProce
             }
         }
 
-        if (ioRebufferizer.GetInfo().mMidiOutputInProcessData == 0)
+        if (!midiFromRecord)
         {
-            ioData.mOutputMidiEventCount = 0;
             const VP::VorlakeMIDIPacket* events = nullptr;
             int eventCount = 0;
             if (context.mV3->GetOutputMidiEvents(&events, &eventCount) && ioData.mOutputMidiEvents != nullptr &&
