@@ -568,6 +568,42 @@ TEST_F(NewSampleBrowserTest, RemovalsStayInsideTheBrowsersFolders)
 
 } // namespace
 
+// A row takes the list's rounded corners: all four, the middle filled.
+TEST_F(NewSampleBrowserTest, RowsTakeTheListsRoundedCorners)
+{
+    Touch("Factory/Keys/Piano.wav");
+    std::string children = Children("_SampleList");
+    children += List("NSB_SampleList", "newsamplelist", 200, 0, 300,
+                     R"(wildcard="*.wav" bg-color="FF3060C0" rounded-corners-size="12" item-height="30")");
+    ASSERT_TRUE(BuildBrowser(DefaultParams(), children)) << Error();
+    NewSampleBrowser& browser = Browser();
+    browser.OpenComponent();
+    browser.BankChosen("Keys", true);
+    ASSERT_FALSE(browser.GetSampleList()->GetItems().empty());
+    NewSampleBrowserItem& row = *browser.GetSampleList()->GetItems()[0];
+    // A filled row, whichever look (selected or not) it has now.
+    row.SetColours(juce::Colours::white, juce::Colours::transparentBlack, juce::Colour(0xFF3060C0),
+                   juce::Colour(0xFF3060C0));
+    const juce::Image picture = row.createComponentSnapshot(row.getLocalBounds(), false, 1.0f);
+    if (const char* dir = std::getenv("KYV_PNG_DIR"))
+    {
+        juce::File file(juce::String(dir) + "/new_sample_row.png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(picture, out);
+    }
+    const int w = picture.getWidth();
+    const int h = picture.getHeight();
+    for (const juce::Point<int> corner : {juce::Point<int>{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+    {
+        SCOPED_TRACE(corner.toString());
+        EXPECT_LT(picture.getPixelAt(corner.x, corner.y).getAlpha(), 40);
+    }
+    const juce::Colour inside = picture.getPixelAt(w - 20, h / 2);
+    EXPECT_GT(inside.getAlpha(), 200);
+    EXPECT_GT(inside.getBlue(), 150);
+}
+
 TEST_F(NewSampleBrowserTest, FactoryRowsGetARemoveButtonOnlyInTheSoundDesignMode)
 {
     for (const char* file : {"Factory/Keys/Piano.wav", "User/Mine/a.wav"})

@@ -109,8 +109,12 @@ void NewSampleBrowserItem::ApplyStyle(const NewSampleBrowserItemStyle& inStyle)
         SetBorderEnabled(true);
         GetBorder().SetThickness(inStyle.borderThickness);
     }
+    // A size alone rounds nothing: a row made in code has no corner mask.
     if (inStyle.cornerSize > 0.0f)
+    {
+        SetRoundedCorners(ADrawable::kAllSides);
         SetRoundedCornersSize(inStyle.cornerSize);
+    }
     if (mRemoveButton != nullptr)
     {
         mRemoveButton->SetLookColour(kTextColour, kNormalLook,
