@@ -116,6 +116,13 @@ private:
     int PrepareRequest(const PresetToLoad& inRequest, PresetData& ioPreset, bool inRecordUndo);
     int PrepareMissingFile(const PresetToLoad& inRequest, PresetData& ioPreset);
     void AnnounceSlotChange(std::int32_t inSlot);
+    // Gives the undo history back when a load that opened its capture ends
+    // without being applied.
+    void ReleaseUndoCapture();
+
+    // A synchronous request of this loader opened the manager's undo capture
+    // and the load has not reached the manager's loading switch yet.
+    std::atomic<bool> mUndoCaptureOpen{false};
 };
 
 } // namespace Vorlake::JuceVorlakeLib
