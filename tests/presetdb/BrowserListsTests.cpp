@@ -267,6 +267,10 @@ TEST_F(BrowserListsTest, LookUpsOfOnePresetAndOfTheCharacteristics)
     EXPECT_EQ(std::count(all.begin(), all.end(), "Dark"), 1);
     EXPECT_EQ(mController->GetDefaultPresetName(), "Default");
     EXPECT_NE(mController->GetDefaultPresetPath().find("KYV V/Factory/Factory/Default"), std::string::npos);
+
+    // A name is taken only when its preset row has a file.
+    ASSERT_EQ(Db().execute("UPDATE Preset_Id SET file_path = '' WHERE name = 'Cold_Lead'"), 0);
+    EXPECT_FALSE(mController->PresetNameExists("Cold_Lead"));
 }
 
 } // namespace

@@ -212,6 +212,53 @@ TEST_F(PresetLoaderChecksTest, LoadPreparedPresetRefusesAPresetWithoutBankOrPath
     EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, currentBefore);
 }
 
+// A load the loader refuses after it began recording the change for undo
+// gives the history back: the user's next edits are undoable again, and the
+// next load's undo step starts from the state it really replaces.
+TEST_F(PresetLoaderChecksTest, ARefusedLoadLeavesTheUndoHistoryRecording)
+{
+    mController->MarkInitialised();
+    mController->GetControllerUndo().SetPresetManager(mManager.get(), mScratch / "tmp");
+    UndoSystem& undo = mController->GetUndoSystem();
+    ASSERT_TRUE(undo.IsEnabled());
+    std::ofstream(mScratch / "Broken") << "not a preset";
+    PresetToLoad missing;
+    missing.mPath = (mScratch / "Gone").wstring();
+    PresetToLoad broken;
+    broken.mPath = (mScratch / "Broken").wstring();
+    const struct
+    {
+        const char* mName;
+        PresetToLoad mRequest;
+    } cases[] = {
+        {"missing file", missing},
+        {"unreadable file", broken},
+        {"too new", Write("Too new", 25, "2.0.1")},
+        // Prepared, then declined by the manager: this product loads no
+        // multi-part preset.
+        {"part the manager declines", Write("Part", static_cast<std::int32_t>(kTestInstrument), "1.0")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        PresetToLoad request = c.mRequest;
+        request.mAsync = 0;
+        request.mSlot = std::string(c.mName) == "part the manager declines" ? 2 : 0;
+        const std::string currentBefore = mManager->GetCurrentPreset().mId.mName;
+        Loader().Post(request);
+        Settle();
+        EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, currentBefore) << "nothing was loaded";
+        EXPECT_TRUE(undo.IsEnabled());
+    }
+
+    const int before = undo.GetNumTransactions();
+    mController->BeginEdit(BaseController::kSourceGesture, VstId(kCutoff));
+    mController->PerformEditOnMessageThread(13, VstId(kCutoff), ParamValue(0.9f));
+    mController->EndEdit(BaseController::kSourceGesture, VstId(kCutoff));
+    EXPECT_EQ(undo.GetNumTransactions(), before + 1) << "the edit after the refusals is undoable";
+    mController->GetControllerUndo().SetPresetManager(nullptr, {});
+}
+
 // Without a browser controller a synchronous load still completes: nothing
 // after the values went in may fail the load half-way.
 TEST_F(PresetLoaderChecksTest, ASynchronousLoadWithoutBrowserControllerCompletesWithoutThrowing)

@@ -124,6 +124,8 @@ public:
         ASSERT_TRUE(CreateParameters(GetSlotData(inSlot), inInstrumentId));
     }
     void SetApplyingInitialValues(bool inOn) { mApplyingInitialValues = inOn; }
+    // As after the host's initialize: the undo history records.
+    void MarkInitialised() { mInitialised = true; }
     // A test's browser controller, lent to the controller (its hardware owner
     // asks the controller for it), and handed back before the test deletes it.
     void LendPresetBrowserController(PresetBrowserController* inBrowser) { mPresetBrowserController.reset(inBrowser); }

@@ -95,7 +95,11 @@ public:
 
     bool IsSoundDesignMode() override { return mSoundDesign; }
     IUndoSystem* GetUndoSystem() override { return mUndo; }
-    void BeginPresetChange(bool) override { mCalls.push_back("begin preset change"); }
+    bool BeginPresetChange(std::int32_t) override
+    {
+        mCalls.push_back("begin preset change");
+        return false;
+    }
     void EndPresetChange() override { mCalls.push_back("end preset change"); }
     void RestoreUndoRecording(bool, bool) override { mCalls.push_back("restore recording"); }
     void SetPresetLoadingParam(bool inLoading, std::uint32_t inPart) override

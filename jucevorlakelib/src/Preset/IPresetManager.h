@@ -364,7 +364,11 @@ public:
     virtual void StopPreviewPlayback() {}
     virtual IUndoSystem* GetUndoSystem() { return nullptr; }
     virtual IUndoSystemGetter* GetUndoSystemGetter() { return nullptr; }
-    virtual void BeginPresetChange(bool /*inLoadArgument*/) {}
+    // Starts recording a preset change for undo; the argument is the part
+    // loaded (0 for the whole preset). True when a capture was opened, which
+    // EndPresetChange, or RestoreUndoRecording for a change that did not
+    // happen, closes.
+    virtual bool BeginPresetChange(std::int32_t /*inLoadArgument*/) { return false; }
     virtual void EndPresetChange() {}
     virtual void RestoreUndoRecording(bool /*inA*/, bool /*inB*/) {}
     // True while a preset load is marked in progress or the controller applies

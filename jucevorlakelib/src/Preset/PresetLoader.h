@@ -24,11 +24,16 @@ struct PresetToLoad
     std::int32_t mSlot = 0;
     // The instrument the caller expects the file to hold.
     std::int32_t mInstrumentId = 0;
-    // Options of the preset-file reader.
+    // Options of the preset-file reader. None by default: the check of the
+    // identity against the file's folder (bit 0) would rename a preset read
+    // from a private folder (undo's temporary files, a dropped file) after
+    // that folder; the browser asks for it for its own files.
     std::int32_t mReadOption = 0;
     // After loading, the current preset is marked as modified.
     bool mMarkModified = false;
-    // 1: queued and loaded on the loader's thread; 0: loaded on the calling thread.
+    // 1: queued and loaded on the loader's thread; 0: loaded on the calling
+    // thread. Queued by default: every request builder of the loader thread
+    // relies on it, and a synchronous load is asked for explicitly.
     std::int32_t mAsync = 1;
     // The host restores a state it saved: applied exactly as saved (no repair of
     // its macros), so that it saves back identically.
@@ -116,6 +121,13 @@ private:
     int PrepareRequest(const PresetToLoad& inRequest, PresetData& ioPreset, bool inRecordUndo);
     int PrepareMissingFile(const PresetToLoad& inRequest, PresetData& ioPreset);
     void AnnounceSlotChange(std::int32_t inSlot);
+    // Gives the undo history back when a load that opened its capture ends
+    // without being applied.
+    void ReleaseUndoCapture();
+
+    // A synchronous request of this loader opened the manager's undo capture
+    // and the load has not reached the manager's loading switch yet.
+    std::atomic<bool> mUndoCaptureOpen{false};
 };
 
 } // namespace Vorlake::JuceVorlakeLib

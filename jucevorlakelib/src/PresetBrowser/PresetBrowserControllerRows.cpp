@@ -142,9 +142,11 @@ bool PresetBrowserController::PresetExistsInBank(const PresetDataId& inId, bool 
 
 bool PresetBrowserController::PresetNameExists(const std::string& inName)
 {
+    // A name is taken when the last preset of that name has a file: a row
+    // without one stands for no file the save could overwrite.
     PresetBrowserModel* model = GetUsableModel();
     return model != nullptr &&
-           model->GetDatabase().executeInt("SELECT COUNT(*) FROM Preset_Id WHERE name = ?", {inName}) > 0;
+           !model->GetDatabase().executeText("SELECT file_path FROM Preset_Id WHERE name = ?", {inName}).empty();
 }
 
 void PresetBrowserController::GetPresetFilePath(std::filesystem::path& outPath, const PresetDataId& inId,

@@ -86,7 +86,11 @@ int PresetLoader::InitPresetToLoad(const PresetToLoad& inRequest, PresetData& io
     // A refused request must not leave a load announced: the manager's
     // conversions and the toolbar's slot announcements wait for the flag.
     if (result != kPrepared)
+    {
         mPending.exchange(false);
+        if (inRecordUndo)
+            ReleaseUndoCapture();
+    }
     return result;
 }
 
@@ -99,8 +103,11 @@ int PresetLoader::PrepareRequest(const PresetToLoad& inRequest, PresetData& ioPr
         return kRefused;
     }
     if (inRecordUndo)
-        mManager->BeginPresetChange(false);
+        mUndoCaptureOpen.store(mManager->BeginPresetChange(inRequest.mSlot));
 
+    // A path the file system cannot even query (too long, no permission) is
+    // refused with its reason, as a missing file is: an exception here would
+    // end the loader's thread.
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (error && error != std::errc::no_such_file_or_directory)
@@ -181,6 +188,15 @@ int PresetLoader::PrepareMissingFile(const PresetToLoad& inRequest, PresetData& 
     return kPrepared;
 }
 
+// The capture holds the undo history paused until the loading switch ends
+// it; a load refused before that would leave every later edit unrecorded,
+// and the next load's undo step would start from this older state.
+void PresetLoader::ReleaseUndoCapture()
+{
+    if (mUndoCaptureOpen.exchange(false) && mManager != nullptr)
+        mManager->RestoreUndoRecording(false, false);
+}
+
 void PresetLoader::AnnounceSlotChange(std::int32_t inSlot)
 {
     mManager->AnnounceModification(mManager->GetCurrentPreset().mId, inSlot, -1);
@@ -191,6 +207,8 @@ bool PresetLoader::LoadPreparedPreset(const PresetToLoad& inRequest, PresetData&
     if (ioPreset.mId.mName.empty() || ioPreset.mId.mPack.empty() || (inRequest.mSlot == 0 && inRequest.mPath.empty()))
     {
         mPending.exchange(false);
+        if (inRequest.mAsync == 0)
+            ReleaseUndoCapture();
         return false;
     }
     // Nothing after the apply may fail: a load is complete or not made. The
@@ -209,6 +227,16 @@ bool PresetLoader::LoadPreparedPreset(const PresetToLoad& inRequest, PresetData&
         result = false;
     }
     mPending.exchange(false);
+    // Applied: the manager's loading switch has closed the capture. Declined
+    // before it (another load runs, a version the manager refuses): the
+    // history is given back here.
+    if (inRequest.mAsync == 0)
+    {
+        if (result)
+            mUndoCaptureOpen.store(false);
+        else
+            ReleaseUndoCapture();
+    }
     if (result)
         mLastLoadedPath = inRequest.mPath;
     if (inRequest.mAsync != 0)

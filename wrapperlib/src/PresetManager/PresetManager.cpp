@@ -698,10 +698,9 @@ JuceVorlakeLib::IUndoSystemGetter* PresetManager::GetUndoSystemGetter()
     return mController != nullptr ? &mController->GetUndoSystemGetter() : nullptr;
 }
 
-void PresetManager::BeginPresetChange(bool inLoadArgument)
+bool PresetManager::BeginPresetChange(std::int32_t inLoadArgument)
 {
-    if (mController != nullptr)
-        mController->BeginPresetChangeUndo(inLoadArgument ? 1 : 0);
+    return mController != nullptr && mController->BeginPresetChangeUndo(inLoadArgument);
 }
 
 void PresetManager::EndPresetChange()

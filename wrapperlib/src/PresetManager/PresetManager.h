@@ -148,7 +148,7 @@ public:
     void StopPreviewPlayback() override;
     JuceVorlakeLib::IUndoSystem* GetUndoSystem() override;
     JuceVorlakeLib::IUndoSystemGetter* GetUndoSystemGetter() override;
-    void BeginPresetChange(bool inLoadArgument) override;
+    bool BeginPresetChange(std::int32_t inLoadArgument) override;
     void EndPresetChange() override;
     void RestoreUndoRecording(bool inA, bool inB) override;
     // The editor values of the controller's preference file: a change is

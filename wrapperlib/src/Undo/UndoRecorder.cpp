@@ -191,11 +191,11 @@ bool UndoRecorder::ApplyInstrumentUndoGroups(std::uint32_t inSource, std::uint32
     return true;
 }
 
-void UndoRecorder::BeginPresetChangeUndo(std::int32_t inLoadArgument)
+bool UndoRecorder::BeginPresetChangeUndo(std::int32_t inLoadArgument)
 {
     if (mCapture.mBusy || mUndo.IsReplaying() || mSuspended || !mHost.IsUndoHostInitialised() || !mRecording ||
         mPresetSource == nullptr)
-        return;
+        return false;
     // Everything that can fail is gathered before the history is paused, so a
     // failed capture leaves recording as it was.
     PresetCapture capture;
@@ -208,13 +208,14 @@ void UndoRecorder::BeginPresetChangeUndo(std::int32_t inLoadArgument)
     catch (const std::exception& failure)
     {
         CLog::Write("preset", kLogError, "The preset load will not be undoable: ", failure.what());
-        return;
+        return false;
     }
     capture.mWasEnabled = mUndo.IsEnabled();
     capture.mLoadArgument = inLoadArgument;
     capture.mBusy = true;
     mUndo.SetEnabled(false);
     mCapture = std::move(capture);
+    return true;
 }
 
 void UndoRecorder::EndPresetChangeUndo()

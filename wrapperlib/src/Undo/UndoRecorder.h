@@ -99,7 +99,8 @@ public:
     void SetPresetChangeSource(IPresetChangeSource* inSource) { mPresetSource = inSource; }
     // Around a preset load: captures the preset before it (recording is paused
     // meanwhile), then records the load as one change.
-    void BeginPresetChangeUndo(std::int32_t inLoadArgument);
+    // True when it opened a capture (none was open and recording is on).
+    bool BeginPresetChangeUndo(std::int32_t inLoadArgument);
     void EndPresetChangeUndo();
     // Ends a capture without recording anything.
     void RestoreUndoRecording(bool inA, bool inB);

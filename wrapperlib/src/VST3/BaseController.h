@@ -902,7 +902,7 @@ public:
     void SetUndoRecording(bool inOn, bool inClear, bool inUnused = false);
     bool IsUndoRecording() const;
     // Called around a preset load by the preset manager: the load becomes one undoable change.
-    void BeginPresetChangeUndo(std::int32_t inLoadArgument);
+    bool BeginPresetChangeUndo(std::int32_t inLoadArgument);
     void EndPresetChangeUndo();
     void RestoreUndoRecording(bool inA, bool inB);
     // == End of undo ===========================================================================

@@ -35,9 +35,9 @@ bool BaseController::IsUndoRecording() const
     return const_cast<ControllerUndo&>(mControllerUndo).GetRecorder().IsUndoRecording();
 }
 
-void BaseController::BeginPresetChangeUndo(std::int32_t inLoadArgument)
+bool BaseController::BeginPresetChangeUndo(std::int32_t inLoadArgument)
 {
-    mControllerUndo.GetRecorder().BeginPresetChangeUndo(inLoadArgument);
+    return mControllerUndo.GetRecorder().BeginPresetChangeUndo(inLoadArgument);
 }
 
 void BaseController::EndPresetChangeUndo()
