@@ -12,6 +12,7 @@
 #include "widgets/sequencer/TextLayout.h"
 #include "widgets/sequencer/ValueCursor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -206,6 +207,33 @@ TEST_F(StepSequencerTest, ShadesStepsBeyondTheLengthAndColoursThePlayingStep)
               juce::Colour(0xFF00FF00u));
     const juce::Image image = sctest::Paint(seq, "step_sequencer_length");
     EXPECT_NE(image.getPixelAt(80, 50), image.getPixelAt(10, 50)) << "the disable colour covers steps 2 and 3";
+}
+
+// A stroke cut short (the editor closes while the mouse is down) leaves no
+// parameter in an open edit: the gestures the stroke opened close when the
+// sequencer goes, for either kind of step slider.
+TEST_F(StepSequencerTest, StrokeCutShortClosesTheGesturesItOpened)
+{
+    std::vector<std::string> events;
+    JournalEdits(mModel, events);
+    for (const char* tag : {"softbar", "knob"})
+    {
+        SCOPED_TRACE(tag);
+        std::string steps;
+        for (int i = 0; i < 4; ++i)
+            steps += std::string("<") + tag + " title=\"Step" + std::to_string(i) + "\" x=\"" + std::to_string(25 * i) +
+                     "\" y=\"0\" w=\"25\" h=\"100\" param=\"S" + std::to_string(i) + "\"/>";
+        BuildOrFail(R"(<step-sequencer title="Seq" x="0" y="0" w="100" h="100" max-step="4" link="0" accent="0">)" +
+                    Params({"Len", "Pos"}) + steps + "</step-sequencer>");
+        auto& seq = Get<StepSequencer>("Seq");
+        SmartComponent* step = seq.GetSteps()[0];
+        events.clear();
+        seq.OnMouseDown(step, Left(*step, 10.0f, 25.0f, 10.0f, 25.0f));
+        seq.OnMouseDrag(step, Left(*step, 60.0f, 75.0f, 10.0f, 25.0f));
+        ASSERT_EQ(std::count(events.begin(), events.end(), "begin S2"), 1);
+        mRoot->DeleteSmartChild(&seq);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "end S2"), 1) << "closed once, by the sequencer going";
+    }
 }
 
 // -- Rhythmic pattern editor ------------------------------------------------------------------------
