@@ -209,10 +209,9 @@ TEST_F(StepSequencerTest, ShadesStepsBeyondTheLengthAndColoursThePlayingStep)
     EXPECT_NE(image.getPixelAt(80, 50), image.getPixelAt(10, 50)) << "the disable colour covers steps 2 and 3";
 }
 
-// A stroke cut short (the editor closes while the mouse is down) leaves no
-// parameter in an open edit: the gestures the stroke opened close when the
-// sequencer goes, for either kind of step slider.
-TEST_F(StepSequencerTest, StrokeCutShortClosesTheGesturesItOpened)
+// Classic and view sliders alike: a stroke opens the gesture of each step it
+// crosses once and closes it at the release.
+TEST_F(StepSequencerTest, StrokeOpensAndClosesEachCrossedStepsGestureOnce)
 {
     std::vector<std::string> events;
     JournalEdits(mModel, events);
@@ -226,13 +225,16 @@ TEST_F(StepSequencerTest, StrokeCutShortClosesTheGesturesItOpened)
         BuildOrFail(R"(<step-sequencer title="Seq" x="0" y="0" w="100" h="100" max-step="4" link="0" accent="0">)" +
                     Params({"Len", "Pos"}) + steps + "</step-sequencer>");
         auto& seq = Get<StepSequencer>("Seq");
-        SmartComponent* step = seq.GetSteps()[0];
         events.clear();
+        SmartComponent* step = seq.GetSteps()[0];
         seq.OnMouseDown(step, Left(*step, 10.0f, 25.0f, 10.0f, 25.0f));
         seq.OnMouseDrag(step, Left(*step, 60.0f, 75.0f, 10.0f, 25.0f));
-        ASSERT_EQ(std::count(events.begin(), events.end(), "begin S2"), 1);
+        seq.OnMouseDrag(step, Left(*step, 62.0f, 70.0f, 10.0f, 25.0f));
+        EXPECT_EQ(std::count(events.begin(), events.end(), "begin S2"), 1);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "end S2"), 0) << "open while the stroke lasts";
+        seq.OnMouseUp(step, Left(*step, 62.0f, 70.0f, 10.0f, 25.0f));
+        EXPECT_EQ(std::count(events.begin(), events.end(), "end S2"), 1);
         mRoot->DeleteSmartChild(&seq);
-        EXPECT_EQ(std::count(events.begin(), events.end(), "end S2"), 1) << "closed once, by the sequencer going";
     }
 }
 

@@ -504,9 +504,14 @@ TEST_F(HoverHelpTest, ASequencerStrokeKeepsThePressedStepsHelpAwayUntilTheReleas
     const std::string help = Description();
     ASSERT_NE(help, "");
     step.mouseDown(MouseEventAt(step, 10.0f, 50.0f, left, 10.0f, 50.0f));
+    // The step tells its listeners in an order of their addresses: here the
+    // sequencer hears each drag first, then the tooltip manager.
+    auto& sequencer = Get<StepSequencer>("Seq");
     for (const float x : {70.0f, 75.0f, 80.0f})
     {
-        step.mouseDrag(MouseEventAt(step, x, 40.0f, left, 10.0f, 50.0f));
+        const juce::MouseEvent drag = MouseEventAt(step, x, 40.0f, left, 10.0f, 50.0f);
+        sequencer.OnMouseDrag(&step, drag);
+        Params().OnMouseDrag(&step, drag);
         mNow += 50.0;
         Params().timerCallback();
         EXPECT_EQ(Description(), "") << "the stroke is over the other step at x " << x;

@@ -133,12 +133,7 @@ StepSequencer::StepSequencer(const std::string& inName, const StepSequencerAttri
     RegisterSlot<void()>("ShiftRight", [this] { ShiftSteps(false); });
 }
 
-// A stroke cut short (the editor closed while the mouse is down) would
-// otherwise leave the host believing the touched parameters still edited.
-StepSequencer::~StepSequencer()
-{
-    CloseGestures();
-}
+StepSequencer::~StepSequencer() = default;
 
 float StepSequencer::ParamValue(unsigned inIndex)
 {
