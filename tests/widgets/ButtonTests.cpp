@@ -313,6 +313,16 @@ TEST_F(WidgetTest, EffectsAndGlowFollowTheState)
     EXPECT_TRUE(effectOn(ibutton));
     Click(ibutton);
     EXPECT_FALSE(effectOn(ibutton));
+    // The state owns the flags: an effect switched on by its slot while the
+    // button is off is off again once the button paints, and the on state's
+    // flag comes back the same way.
+    CallSlot<void(int)>(ibutton, "ActivateComponentFX_1", 1);
+    sctest::Paint(ibutton, "ibutton_fx_off_state");
+    EXPECT_FALSE(effectOn(ibutton));
+    Click(ibutton);
+    CallSlot<void(int)>(ibutton, "ActivateComponentFX_1", 0);
+    sctest::Paint(ibutton, "ibutton_fx_on_state");
+    EXPECT_TRUE(effectOn(ibutton));
 }
 
 // The on state of an ibutton has its own looks; what the hover and disabled

@@ -12,6 +12,7 @@
 #include "widgets/sequencer/TextLayout.h"
 #include "widgets/sequencer/ValueCursor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -206,6 +207,35 @@ TEST_F(StepSequencerTest, ShadesStepsBeyondTheLengthAndColoursThePlayingStep)
               juce::Colour(0xFF00FF00u));
     const juce::Image image = sctest::Paint(seq, "step_sequencer_length");
     EXPECT_NE(image.getPixelAt(80, 50), image.getPixelAt(10, 50)) << "the disable colour covers steps 2 and 3";
+}
+
+// Classic and view sliders alike: a stroke opens the gesture of each step it
+// crosses once and closes it at the release.
+TEST_F(StepSequencerTest, StrokeOpensAndClosesEachCrossedStepsGestureOnce)
+{
+    std::vector<std::string> events;
+    JournalEdits(mModel, events);
+    for (const char* tag : {"softbar", "knob"})
+    {
+        SCOPED_TRACE(tag);
+        std::string steps;
+        for (int i = 0; i < 4; ++i)
+            steps += std::string("<") + tag + " title=\"Step" + std::to_string(i) + "\" x=\"" + std::to_string(25 * i) +
+                     "\" y=\"0\" w=\"25\" h=\"100\" param=\"S" + std::to_string(i) + "\"/>";
+        BuildOrFail(R"(<step-sequencer title="Seq" x="0" y="0" w="100" h="100" max-step="4" link="0" accent="0">)" +
+                    Params({"Len", "Pos"}) + steps + "</step-sequencer>");
+        auto& seq = Get<StepSequencer>("Seq");
+        events.clear();
+        SmartComponent* step = seq.GetSteps()[0];
+        seq.OnMouseDown(step, Left(*step, 10.0f, 25.0f, 10.0f, 25.0f));
+        seq.OnMouseDrag(step, Left(*step, 60.0f, 75.0f, 10.0f, 25.0f));
+        seq.OnMouseDrag(step, Left(*step, 62.0f, 70.0f, 10.0f, 25.0f));
+        EXPECT_EQ(std::count(events.begin(), events.end(), "begin S2"), 1);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "end S2"), 0) << "open while the stroke lasts";
+        seq.OnMouseUp(step, Left(*step, 62.0f, 70.0f, 10.0f, 25.0f));
+        EXPECT_EQ(std::count(events.begin(), events.end(), "end S2"), 1);
+        mRoot->DeleteSmartChild(&seq);
+    }
 }
 
 // -- Rhythmic pattern editor ------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "graphics/RenderContext.h"
 #include "widgets/Combobox.h"
 #include "widgets/midilearn/AutoScrollLabel.h"
+#include "widgets/sequencer/StepSequencer.h"
 #include "widgets/toplevel/ATopLevelComponent.h"
 #include "widgets/toplevel/MessageManager.h"
 #include "widgets/toplevel/TooltipManager.h"
@@ -481,6 +482,43 @@ TEST_F(HoverHelpTest, PopupOpensAfterItsDelayOnTheSteppedClock)
         EXPECT_EQ(Description(), "");
         EXPECT_FALSE(Params().isTimerRunning());
     }
+}
+
+// A sequencer stroke that leaves the pressed step takes that step's parameter
+// help away until the release: the step's own drag events do not bring it
+// back while the stroke paints the other steps.
+TEST_F(HoverHelpTest, ASequencerStrokeKeepsThePressedStepsHelpAwayUntilTheRelease)
+{
+    for (const char* name : {"Len", "Pos", "S0", "S1"})
+        mModel.Add({name, name, {}, 0.0f, 0.0f});
+    ASSERT_TRUE(BuildHelp(R"(<messagemanager/>)",
+                          R"(<step-sequencer title="Seq" x="0" y="0" w="100" h="100" max-step="2" link="0" accent="0">
+                               <multiple_params param="Len"/><multiple_params param="Pos"/>
+                               <softbar title="Step0" x="0" y="0" w="50" h="100" param="S0"/>
+                               <softbar title="Step1" x="50" y="0" w="50" h="100" param="S1"/>
+                             </step-sequencer>)"))
+        << Error();
+    auto& step = Get<SmartComponent>("Step0");
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    step.mouseEnter(MouseAt(step, 10.0f, 50.0f));
+    const std::string help = Description();
+    ASSERT_NE(help, "");
+    step.mouseDown(MouseEventAt(step, 10.0f, 50.0f, left, 10.0f, 50.0f));
+    // The step tells its listeners in an order of their addresses: here the
+    // sequencer hears each drag first, then the tooltip manager.
+    auto& sequencer = Get<StepSequencer>("Seq");
+    for (const float x : {70.0f, 75.0f, 80.0f})
+    {
+        const juce::MouseEvent drag = MouseEventAt(step, x, 40.0f, left, 10.0f, 50.0f);
+        sequencer.OnMouseDrag(&step, drag);
+        Params().OnMouseDrag(&step, drag);
+        mNow += 50.0;
+        Params().timerCallback();
+        EXPECT_EQ(Description(), "") << "the stroke is over the other step at x " << x;
+    }
+    step.mouseUp(MouseEventAt(step, 80.0f, 40.0f, left, 10.0f, 50.0f));
+    step.mouseEnter(MouseAt(step, 10.0f, 50.0f));
+    EXPECT_EQ(Description(), help) << "back after the release";
 }
 
 // The dial, the distortion curve, the load meter and the keyboard selector

@@ -295,8 +295,7 @@ Slider::~Slider()
     if (mValueEditor && isCurrentlyModal())
         exitModalState(0);
     mResetTimer->stopTimer();
-    if (mGestureOpen)
-        EndEditOfActiveParams();
+    CloseEditGesture();
 }
 
 std::unique_ptr<SmartComponent> Slider::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
@@ -497,17 +496,30 @@ float Slider::GetDragRange(const juce::MouseEvent& inEvent)
     return 250.0f;
 }
 
+bool Slider::OpenEditGesture()
+{
+    if (mGestureOpen)
+        return false;
+    BeginEditOfActiveParams();
+    mGestureOpen = true;
+    return true;
+}
+
+void Slider::CloseEditGesture()
+{
+    if (!mGestureOpen)
+        return;
+    EndEditOfActiveParams();
+    mGestureOpen = false;
+}
+
 void Slider::mouseDown(const juce::MouseEvent& inEvent)
 {
     if (!PassesDisabledGate())
         return;
     // The press opens the gesture the release closes: the host sees one edit
     // for the whole drag.
-    if (!mGestureOpen)
-    {
-        BeginEditOfActiveParams();
-        mGestureOpen = true;
-    }
+    OpenEditGesture();
     const float view = GetViewValue();
     mFineResidue = FineResidue(mMapper.ToValue(view));
     // The controller's first look at the press picks the learn target; the
@@ -612,11 +624,7 @@ void Slider::mouseUp(const juce::MouseEvent& inEvent)
         float toggled = GetViewValue() > 0.0f ? 0.0f : 1.0f;
         SnapToPrecision(toggled);
     }
-    if (mGestureOpen)
-    {
-        EndEditOfActiveParams();
-        mGestureOpen = false;
-    }
+    CloseEditGesture();
     if (mUnboundedDrag && inEvent.source.isMouse() && mMoved)
         EndUnboundedDrag(inEvent, localPointToGlobal(PointerRestorePoint()));
     mMoved = false;

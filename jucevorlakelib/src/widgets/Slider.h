@@ -155,6 +155,11 @@ public:
     bool mJumpOnlyOutsideCursor = true;
     // The "unbounded-drag" option: the pointer is hidden and freed during a drag.
     void SetUnboundedDrag(bool inUnbounded) { mUnboundedDrag = inUnbounded; }
+    // The edit gesture over the active parameters, as a press opens and a
+    // release closes it; the open flag keeps one open at a time (and lets the
+    // destructor close one left open). Open returns whether it opened one.
+    bool OpenEditGesture();
+    void CloseEditGesture();
 
     std::uint32_t mFocusedBgColour = 0x00FFFFFFu;
     std::uint32_t mFocusedBorderColour = 0x00FFFFFFu;

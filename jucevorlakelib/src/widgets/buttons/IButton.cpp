@@ -280,6 +280,12 @@ bool IButton::IsAssigning()
     return assignable != nullptr && assignable->IsLearning();
 }
 
+void IButton::PrepareForPaint()
+{
+    SmartComponent::PrepareForPaint();
+    ApplyFxStates(mToggleState);
+}
+
 void IButton::PaintContent(juce::Graphics& ioGraphics)
 {
     SmartComponent::PaintContent(ioGraphics);

@@ -40,6 +40,9 @@ public:
     void UpdateAfterChildrenLoading() override;
     // The component's look, then the MIDI-learn overlay when it shows.
     void PaintContent(juce::Graphics& ioGraphics) override;
+    // The state owns the effect flags: whatever else switched an effect, the
+    // flags of the current state are put back before each paint.
+    void PrepareForPaint() override;
     void LayoutChildren() override;
     // The on state has its own looks (normal, hover, disabled) and images;
     // without them it shows the off state's.

@@ -184,7 +184,9 @@ std::unique_ptr<SmartComponent> HighlightContainer::Create(UIBuilder& ioBuilder,
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(inNode);
     // The bindings come from the element when it lists its parameters itself,
-    // else from its style.
+    // else from its style. Without a style there is no other node to read:
+    // the element stands in rather than a missing node being dereferenced,
+    // and an element without bindings then fails the required-role check.
     const XmlNode* bindings = HasChildElement(inNode, "multiple_params") || style == nullptr ? &inNode : style;
     const ParametersAttributes record = ReadParametersAttributes(bindings, inName, shared);
     auto container = std::make_unique<HighlightContainer>(inName, &ioBuilder, record);
@@ -570,6 +572,10 @@ bool HighlightContainer::InsideShrunkBounds(const juce::MouseEvent& inEvent)
     return p.x >= 1 && p.y >= 1 && p.x < 1 + std::max(getWidth() - 2, 0) && p.y < 1 + std::max(getHeight() - 2, 0);
 }
 
+// Both bounds tests take the event in the container's own coordinates: as a
+// global mouse listener the container hears events of any component, whose
+// raw positions are relative to that component and would say "inside" or
+// "outside" about the wrong rectangle.
 bool HighlightContainer::InsideBounds(const juce::MouseEvent& inEvent)
 {
     const juce::Point<int> p = inEvent.getEventRelativeTo(this).getPosition();

@@ -448,8 +448,14 @@ void StepSequencer::SetStepValue(std::size_t inIndex, float inValue)
     if (std::find(mTouched.begin(), mTouched.end(), step) == mTouched.end())
     {
         mTouched.push_back(step);
-        // The pressed step opened its own gesture when it took the press.
-        if (step != mPressedStep)
+        // A classic slider knows whether its gesture is open; the pressed
+        // step opened its own gesture when it took the press.
+        if (auto* slider = dynamic_cast<Slider*>(step))
+        {
+            if (slider->OpenEditGesture())
+                mOpenedByUs.push_back(step);
+        }
+        else if (step != mPressedStep)
             if (IBoundParameterController* c = StepController(step))
             {
                 c->BeginEdit();
@@ -470,7 +476,9 @@ void StepSequencer::SetStepValue(std::size_t inIndex, float inValue)
 void StepSequencer::CloseGestures()
 {
     for (SmartComponent* opened : mOpenedByUs)
-        if (IBoundParameterController* c = StepController(opened))
+        if (auto* slider = dynamic_cast<Slider*>(opened))
+            slider->CloseEditGesture();
+        else if (IBoundParameterController* c = StepController(opened))
             c->EndEdit();
     mOpenedByUs.clear();
     mTouched.clear();
@@ -592,7 +600,8 @@ void StepSequencer::paintOverChildren(juce::Graphics& ioGraphics)
             const SmartComponent* first = mSteps[mLength];
             const SmartComponent* lastStep = mSteps[mStepCount - 1];
             ioGraphics.setColour(mStepDisable);
-            ioGraphics.fillRect(first->getBounds().getUnion(lastStep->getBounds()).withTop(first->getY()));
+            ioGraphics.fillRect(juce::Rectangle<int>::leftTopRightBottom(first->getX(), first->getY(),
+                                                                         lastStep->getRight(), lastStep->getBottom()));
         }
     }
     SmartComponent::paintOverChildren(ioGraphics);

@@ -402,7 +402,7 @@ IViewControlled* ParamTooltipManager::BindingOf(SmartComponent* inComponent) con
 void ParamTooltipManager::UpdateControlledMessage(SmartComponent* inComponent)
 {
     IViewControlled* binding = BindingOf(inComponent);
-    if (binding == nullptr || !binding->mTooltipShown)
+    if (binding == nullptr || !binding->ShowsParamTooltip())
         return;
     mCurrent = inComponent;
     ShowTooltip(binding);
@@ -434,6 +434,8 @@ void ParamTooltipManager::OnMouseExit(SmartComponent* inComponent, const juce::M
     if (inComponent == nullptr || inComponent != mCurrent)
         return;
     IViewControlled* binding = BindingOf(inComponent);
+    // The exit clears the tooltip whatever the edit flag says: a drive that
+    // clears the flag before the exit must not leave the tooltip standing.
     if (binding == nullptr || !binding->mTooltipShown)
         return;
     mCurrent = nullptr;
@@ -476,7 +478,7 @@ void ParamTooltipManager::ShowTooltip(IViewControlled* inBinding)
     MessageManager* manager = GetEffectiveMessageManager();
     if (!mEnabled || manager == nullptr)
         return;
-    if (inBinding == nullptr || !inBinding->mTooltipShown)
+    if (inBinding == nullptr || !inBinding->ShowsParamTooltip())
     {
         manager->HideMessage();
         return;
