@@ -294,6 +294,26 @@ TEST_F(PlaylistControllerTest, AHostStateMarksItsEntryOrFallsBackToTheFirst)
     EXPECT_EQ(mPlaylists->GetCurrentIndex(), 5);
 }
 
+TEST_F(PlaylistControllerTest, TheCurrentEntryIsNamedFromItsOwnSongWhenPositionsHaveGaps)
+{
+    MakeSongsABC();
+    // Song positions of a hand-edited database that start at 1 instead of 0.
+    Value("UPDATE Playlist_Songs SET idx = idx + 1");
+    mPlaylists->NotifyPlaylistChanged("Set");
+    ASSERT_EQ(Describe(), "[A],A1,A2,[B],[C],C1");
+    ASSERT_EQ(mPlaylists->GetElements()[0].song.index, 1);
+    using Names = std::pair<std::string, std::string>;
+    for (const auto& [element, names] : std::vector<std::pair<int, Names>>{{2, {"A", "A2"}}, {1, {"A", "A1"}}})
+    {
+        ASSERT_TRUE(mPlaylists->LoadEntry(element, true));
+        EXPECT_EQ(mPlaylists->GetCurrentEntryInfo(), names) << element;
+    }
+    // Stepping back from A1 leaves the header of A current.
+    mPlaylists->LoadPreviousEntry();
+    ASSERT_EQ(mPlaylists->GetCurrentIndex(), 0);
+    EXPECT_EQ(mPlaylists->GetCurrentEntryInfo(), (Names{"A", "No preset"}));
+}
+
 TEST_F(PlaylistControllerTest, EntriesFromSongPositionsCountOnIntoLaterSongs)
 {
     MakeSongsABC();

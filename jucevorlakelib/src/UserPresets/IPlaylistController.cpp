@@ -513,11 +513,12 @@ std::pair<std::string, std::string> IPlaylistController::GetCurrentEntryInfo() c
     const PlaylistSong song = GetSongOfElement(mCurrentIndex);
     if (song.index < 0 || song.index >= static_cast<int>(mSongs.size()))
         return {};
-    const PlaylistSong& held = mSongs[static_cast<std::size_t>(song.index)];
+    // The names come from the header's own song: a song's stored position need
+    // not be its place in mSongs (positions of a hand-edited database).
     if (!IsEntryElement(mCurrentIndex) || mElements[static_cast<std::size_t>(mCurrentIndex)].entry.index < 0)
-        return {held.name, "No preset"};
+        return {song.name, "No preset"};
     const auto entry = static_cast<std::size_t>(mElements[static_cast<std::size_t>(mCurrentIndex)].entry.index);
-    return {held.name, entry < held.entries.size() ? held.entries[entry].name : std::string()};
+    return {song.name, entry < song.entries.size() ? song.entries[entry].name : std::string()};
 }
 
 std::string IPlaylistController::GetCurrentSongName() const
