@@ -341,6 +341,9 @@ std::optional<float> PolyLimiter::GetEngineValue(std::uint32_t inParamId) const
         return mEnginePoly;
     if (mUnison.mFound && inParamId == mUnison.mId)
         return mEngineUnison;
+    // The engine unison-on value is only computed alongside a unison count; with
+    // no unison parameter it would stay 0.0 and switch the engine's unison off
+    // for good, so the switch then reaches the engine as the user set it.
     if (mUnison.mFound && mUnisonOn.mFound && inParamId == mUnisonOn.mId)
         return mEngineUnisonOn;
     return std::nullopt;
