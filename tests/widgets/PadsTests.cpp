@@ -210,7 +210,8 @@ TEST_F(PadsTest, PadsWithoutTheirParametersOrPinAreRefused)
 TEST_F(PadsTest, PinDragsRelativelyResetsAndTellsItsValues)
 {
     ASSERT_TRUE(Build(R"(<smartcomponent title="Area" x="0" y="0" w="120" h="120">
-                           <xyparameterpin title="Pin" x="0" y="0" w="20" h="20" reset-from-parent="1">
+                           <xyparameterpin title="Pin" x="0" y="0" w="20" h="20" reset-from-parent="1"
+                                           param-tooltip-name="Formant" param-tooltip-color="FF112233">
                              <multiple_params param="DX" title="first"/><multiple_params param="DY" title="second"/>
                            </xyparameterpin></smartcomponent>)"))
         << Error();
@@ -237,6 +238,10 @@ TEST_F(PadsTest, PinDragsRelativelyResetsAndTellsItsValues)
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(info[0].mValueText, "X:0.500, Y:0.250");
     EXPECT_EQ(info[0].mParamId, mModel.FindId("DX"));
+    // The name shown is the display name the file gives, in the display's own colour.
+    EXPECT_EQ(info[0].mName, "Formant");
+    EXPECT_EQ(info[0].mColour, ParamTooltipInfo().mColour);
+    EXPECT_TRUE(info[0].mNumericText.empty() && info[0].mUnitText.empty());
 
     // A double click on the parent resets both values, unless MIDI learn is on.
     pin.GetMidiAssignable(0)->SetLearning(true);

@@ -404,6 +404,9 @@ void XYParameterPin::UpdatePosition(bool inAnimate)
 void XYParameterPin::AdvanceGlide(std::int64_t inNowNs)
 {
     const std::int64_t elapsedMs = (inNowNs - mAnimStartNs) / 1000000;
+    // A negative "time-ms" would make t fall below 0 for ever: the timer
+    // would never stop and the pin would move away from its target. Such a
+    // glide lands at once.
     const float t = mAnimationTimeMs > 0 ? static_cast<float>(elapsedMs) / static_cast<float>(mAnimationTimeMs) : 1.0f;
     if (t >= 1.0f)
     {
@@ -494,6 +497,7 @@ juce::Point<int> XYParameterPin::GetTooltipPosition() const
 {
     if (mParent == nullptr)
         return getPosition();
+    // A scale of 0 (a context not yet sized) would divide by zero.
     const float s = std::max(GetRenderScale(), 0.0001f);
     const juce::Point<int> p = getScreenPosition();
     const juce::Component* top = getTopLevelComponent();
@@ -507,16 +511,17 @@ void XYParameterPin::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
     ioList.clear();
     char text[30];
     std::snprintf(text, sizeof(text), "X:%.3f, Y:%.3f", static_cast<double>(mValueX), static_cast<double>(mValueY));
+    // Only the id, the display name and the value text: the other fields
+    // keep their defaults (the display's own colour, no numeric or unit text).
     ParamTooltipInfo info;
     const auto& entries = GetEntries();
     if (!entries.empty())
     {
         info.mParamId = entries.front().mParamId;
         if (entries.front().mController)
-            info.mName = entries.front().mController->GetTitle();
+            info.mName = GetDisplayName(info.mParamId);
     }
     info.mValueText = text;
-    info.mColour = mTooltipColour;
     ioList.push_back(std::move(info));
 }
 

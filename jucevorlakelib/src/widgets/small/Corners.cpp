@@ -212,11 +212,11 @@ void ScaleCornerComponent::mouseUp(const juce::MouseEvent& /*inEvent*/)
     mConstraint.Apply(bounds, parent->getBounds());
     parent->setBounds(parent->getX(), parent->getY(), bounds.getWidth(), bounds.getHeight());
     parent->SetCachedImageInUse(false, true);
+    // The reload is timed on every release, also when the builder knows no
+    // resolution to apply.
+    CTiming timing("Reload Cache after ScaleCornerComponent change", kLogInfo, "timing");
     if (chosen >= 0)
-    {
-        CTiming timing("Reload Cache after ScaleCornerComponent change", kLogInfo, "timing");
         mUIBuilder->SetResolution(mUIBuilder->GetShared().mResolutions[static_cast<std::size_t>(chosen)].mName);
-    }
 }
 
 void ScaleCornerComponent::PaintContent(juce::Graphics& ioGraphics)
