@@ -453,6 +453,34 @@ TEST_F(NewSampleBrowserTest, ImportsCopyUnderFreeNames)
     EXPECT_TRUE(fs::is_regular_file(mSamples / "User/sub/snare.WAV"));
 }
 
+TEST_F(NewSampleBrowserTest, ASwitchSignalThatCallsBackChangesOnlyTheListFlag)
+{
+    const fs::path source = mFolder / "source";
+    Touch(source / "Drums/kick.wav");
+    Touch("Factory/Keys/Piano.wav");
+    ASSERT_TRUE(BuildBrowser()) << Error();
+    NewSampleBrowser& browser = Browser();
+    browser.OpenComponent();
+    NewSampleBankList* factoryList = browser.GetCurrentBankList();
+    // A skin that answers the switch by asking for the factory list again.
+    SignalJournal<void(int), int> switched(browser, "SwitchedToFactoryBankList", [this](int inFactory) {
+        Call<void(int)>("ViewFactoryBankList", 1);
+        return inFactory;
+    });
+    Text("AddFolder", (source / "Drums").string());
+    EXPECT_EQ(switched.mValues, std::vector<int>{0});
+    EXPECT_FALSE(browser.IsUserListShown());
+    EXPECT_EQ(browser.GetCurrentBankList(), factoryList);
+    EXPECT_EQ(browser.GetShownTypeFolder(), "User");
+    EXPECT_EQ(browser.GetShownBank(), "Drums");
+    EXPECT_EQ(SampleNames(), std::vector<std::string>{"kick.wav"});
+
+    // Outside the emission the same slot shows the factory list's default bank.
+    Call<void(int)>("ViewFactoryBankList", 1);
+    EXPECT_EQ(browser.GetShownTypeFolder(), "Factory");
+    EXPECT_EQ(browser.GetShownBank(), "Drums");
+}
+
 TEST_F(NewSampleBrowserTest, ReferencedFoldersLiveInTheIndexFile)
 {
     const fs::path referenced = mFolder / "elsewhere";

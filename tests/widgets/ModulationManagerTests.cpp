@@ -444,6 +444,28 @@ TEST_F(ModulationManagerTest, AssignedSourceSignalsCountAmountsAndSidechainSelec
               (std::vector<std::string>{"AtLeastOneSrcAssignedToCurrentDst 1", "src 0=1", "src 1=0", "src 2=1"}));
 }
 
+TEST_F(ModulationManagerTest, ListNamesCarryTheRolesAndItsIdsFollowTheCursors)
+{
+    SetUpModel(3, 2);
+    ASSERT_TRUE(BuildDefault("signal-assigned-to-dst=\"1\"")) << Error();
+    const std::vector<std::string>& names = Mgr().GetParamList().mNames;
+    ASSERT_GE(names.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 8),
+              (std::vector<std::string>{"first-amount", "current-mod-src", "current-mod-dest", "first-activated",
+                                        "first-dest-assigned", "first-sidechain", "first-sidechain-amount",
+                                        "first-sidechain-activated"}));
+
+    // Counting the sources of destination 1 walks the amount and sidechain
+    // cursors over its pairs; the list's ids move with them, the selectors stay.
+    SetSelector("Dst", 2);
+    const IViewControlled& view = Mgr();
+    for (int role : {0, 1, 2, 5, 6})
+        EXPECT_EQ(Mgr().mParameterIds.at(role), view.GetParamIdFromIdx(role)) << role;
+    EXPECT_EQ(Mgr().mParameterIds[0], Id(Pair("A", 2, 1)));
+    EXPECT_EQ(Mgr().mParameterIds[1], Id("Src"));
+    EXPECT_EQ(Mgr().GetAmountBase(), Id(Pair("A", 0, 0)));
+}
+
 TEST_F(ModulationManagerTest, DeclaredSlotsReachGroupMembersAndDeclaredSignalsCombineThem)
 {
     SetUpModel(2, 2);

@@ -136,8 +136,12 @@ protected:
 
 private:
     // "Factory" or "User" followed by "/" and the bank subfolder when it is set.
+    // The separator is "/", never a backslash: on this platform a backslash is
+    // part of a file name, so User\Sub would name no folder at all and every
+    // comparison with a folder derived from a sample path would fail.
     std::string TypeFolder(bool inFactory) const;
-    // The folder of a bank of a type folder below the root.
+    // The folder of a bank of a type folder below the root, joined with the
+    // platform's separator for the same reason.
     std::string BankFolder(const std::string& inTypeFolder, const std::string& inBank) const;
     // Writes a text into a parameter as data bytes, refusing an overlong one.
     bool WriteSampleText(int inParamId, const std::string& inText);

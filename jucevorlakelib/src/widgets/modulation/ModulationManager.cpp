@@ -346,11 +346,10 @@ ModulationManager::ModulationManager(const std::string& inName, IViewControllerG
                                      const std::vector<int>& inParamIds, const ParamList& inList,
                                      ModulationManagerAttributes inAttributes)
     : ModulationManagerAttributes(std::move(inAttributes)), ISmartComponentListener(inName),
-      IViewControlled(inGenerator, PaddedRoles(inParamIds), nullptr), mName(inName)
+      IViewControlled(inGenerator, PaddedRoles(inParamIds), nullptr), mName(inName),
+      // The role names head the list's names (entry i carries role i).
+      mParamList(inList, std::vector<std::string>(kRoleNames, kRoleNames + kRoleCount))
 {
-    // The role names head the list's names (entry i carries role i).
-    const ParamList named(inList, std::vector<std::string>(kRoleNames, kRoleNames + kRoleCount));
-    (void)named;
     for (std::size_t i = 0; i < kRoleCount; ++i)
         mParameterIds.push_back(GetParamIdFromIdx(static_cast<int>(i)));
 
@@ -514,6 +513,12 @@ std::int32_t ModulationManager::GetModParamId(std::int32_t inBase, std::uint64_t
         return -1;
     }
     return inBase + static_cast<std::int32_t>(inDestination * mSourceCount + inSource);
+}
+
+void ModulationManager::OnParameterMappingChanged(int inIndex, int inParamId)
+{
+    if (inIndex >= 0 && static_cast<std::size_t>(inIndex) < mParameterIds.size())
+        mParameterIds[static_cast<std::size_t>(inIndex)] = inParamId;
 }
 
 IBoundParameterController* ModulationManager::Entry(int inIndex) const
@@ -717,7 +722,7 @@ void ModulationManager::ShowDestination(std::int64_t inDestination)
 
 void ModulationManager::EmitAssignedSources(std::uint64_t inDestination, float inNeutral)
 {
-    const bool sidechainRule = HasRole(kFirstSidechain) && HasRole(kFirstSidechainAmount);
+    const bool sidechainRule = HasSidechainRule();
     std::vector<bool> assigned(mSourceCount, false);
     bool any = false;
     for (std::uint64_t s = 0; s < mSourceCount; ++s)
@@ -763,7 +768,7 @@ void ModulationManager::OnSourceAmountChanged(int inParamId, float inValue)
         SetTitleOffColour(s, inValue != neutral);
     if (!mSignalAssignedToDst || static_cast<std::int64_t>(d) != mCurrentDestination)
         return;
-    if (HasRole(kFirstSidechain) && HasRole(kFirstSidechainAmount))
+    if (HasSidechainRule())
         EmitAssignedSources(d, neutral);
     else
         mSrcAssignedToCurrentDst(inValue != neutral ? 1 : 0, static_cast<int>(s));

@@ -157,6 +157,8 @@ public:
 
     // -- IViewControlled: reacts to the two selector parameters ---------------------------------
     void UpdateViewFromModel(int inParamId) override;
+    // Keeps the list's ids in step with the entries as the cursors move.
+    void OnParameterMappingChanged(int inIndex, int inParamId) override;
 
     // -- ISmartComponentListener --------------------------------------------------------------------
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
@@ -198,6 +200,8 @@ public:
     bool AreRestrictionsActive() const { return mRestrictionsActive; }
     std::int32_t GetAmountBase() const { return mAmountBase; }
     const std::string& GetName() const { return mName; }
+    // The names of the parameter list: the eight role names, then the node's titles.
+    const DeclarativeUI::ParamList& GetParamList() const { return mParamList; }
     const std::vector<DestinationEntry*>& GetDestinationLookup() const { return mDestinationLookup; }
 
 private:
@@ -205,6 +209,9 @@ private:
     std::vector<DeclarativeUI::SmartComponent*> GroupMembers(const std::vector<std::int32_t>& inGroups) const;
     int RoleId(Role inRole) const { return GetParamIdFromIdx(inRole); }
     bool HasRole(Role inRole) const { return RoleId(inRole) != -1; }
+    // From the stored bases: a cursor entry holds -1 after a refused pair and
+    // must not switch the rule off for the next destination.
+    bool HasSidechainRule() const { return mSidechainBase != -1 && mSidechainAmountBase != -1; }
     // The controller of one of the manager's entries (null when unbound).
     DeclarativeUI::IBoundParameterController* Entry(int inIndex) const;
     // Rebinds one of the manager's cursor entries to a pair and returns its controller.
@@ -223,6 +230,7 @@ private:
     bool IsSourceAmount(const DeclarativeUI::SmartComponent* inComponent, std::uint64_t& outIndex) const;
 
     std::string mName;
+    DeclarativeUI::ParamList mParamList;
     std::int32_t mAmountBase = -1;
     std::int32_t mActivatedBase = -1;
     std::int32_t mSidechainBase = -1;
