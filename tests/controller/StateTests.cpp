@@ -61,10 +61,10 @@ class ControllerStateTest : public ::testing::Test
 protected:
     void SetUp() override { controllertest::IsolatedHome(); }
 
-    IPtr<StateController> Make()
+    IPtr<StateController> Make(const char* inHostName = "Test Host")
     {
         auto controller = owned(new StateController());
-        auto host = owned(new Vst::HostApplication("Test Host"));
+        auto host = owned(new Vst::HostApplication(inHostName));
         EXPECT_EQ(controller->initialize(host->unknownCast()), kResultOk);
         return controller;
     }
@@ -748,4 +748,29 @@ TEST_F(ControllerStateTest, StateCarriesTheCurrentMidiConfigurationWithItsAssign
     EXPECT_TRUE(second->GetCurrentConfig().mModified) << "restored as an unsaved user configuration";
     EXPECT_TRUE(Save(*second) == saved);
     second->terminate();
+}
+
+TEST_F(ControllerStateTest, TheStandaloneApplicationCanKeepTheMidiConfigurationOutOfItsState)
+{
+    const std::string key = "__STATE__RESERVED__MIDICONFIG";
+    const struct
+    {
+        const char* mHost;
+        bool mSwitch;
+        bool mCarried;
+    } cases[] = {
+        {"Standalone Vorlake", false, false},
+        {"Standalone Vorlake", true, true},
+        {"Test Host", false, true},
+    };
+    for (const auto& c : cases)
+    {
+        auto controller = Make(c.mHost);
+        controller->SetMidiConfigSavedInState(c.mSwitch);
+        const std::string saved = Save(*controller);
+        EXPECT_EQ(saved.find(key) != std::string::npos, c.mCarried) << c.mHost << " switch " << c.mSwitch;
+        // What the state carries otherwise is unchanged: it still restores.
+        EXPECT_EQ(Load(*controller, saved), kResultOk) << c.mHost;
+        controller->terminate();
+    }
 }

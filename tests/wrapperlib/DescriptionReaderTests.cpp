@@ -50,6 +50,11 @@ TEST(DescriptionReader, VersionPartsAreLimitedTo127)
         {"1.0.128", "Version bugfix should be inferior to 127"},
     };
     ExpectReadingsFail(cases, [&](const auto& version) { return WithVersion(version); });
+    // The exception's location is the reading function, not a source file.
+    Reading tooHigh{WithVersion("128.0.0")};
+    EXPECT_TRUE(
+        tooHigh.Logged("Version major should be inferior to 127(Vorlake::WrapperLib::ContentLoader::ReadContent:"))
+        << tooHigh.Log();
 }
 
 TEST(DescriptionReader, VstAndInternalNodesAreRequiredOnce)

@@ -179,6 +179,11 @@ public:
 
     // The state of the plug-in: the current configuration as XML text.
     std::string GetCurrentMidiConfigAsXml() const;
+    // Whether the plug-in's state carries the current configuration. Only the
+    // stand-alone application asks: with the switch off its states leave the
+    // MIDI setup out, and the user's configuration stays as it is on reload.
+    bool IsMidiConfigSavedInState() const { return mMidiConfigSavedInState; }
+    void SetMidiConfigSavedInState(bool inSaved) { mMidiConfigSavedInState = inSaved; }
     bool SetCurrentMidiConfigFromXml(const std::string& inText, std::string_view inSourceName = "<string>");
 
     // -- Files ----------------------------------------------------------------------------------
@@ -316,6 +321,7 @@ private:
     std::string mCurrentFallbackConfigName;
     ConfigList mFallbackConfigs;
     bool mConfigsLoaded = false;
+    bool mMidiConfigSavedInState = true;
     std::array<std::string, kNbControllerNames> mDefaultConfigForController;
     MidiConfigKey mDefaultConfig;
     std::atomic<std::int32_t> mGlobalTakeoverMode{0};

@@ -419,7 +419,10 @@ void BaseController::AddReservedStateKeys(PresetData& ioPreset, const PresetMana
                          ioPreset);
     // The whole current configuration, so a state restores its assignments
     // even where the configuration files differ or it was never saved.
-    ioPreset.mData[kStateKeyMidiConfig] = GetCurrentMidiConfigAsXml();
+    if (IsStandaloneWrapper() && !IsMidiConfigSavedInState())
+        ioPreset.mData.erase(kStateKeyMidiConfig);
+    else
+        ioPreset.mData[kStateKeyMidiConfig] = GetCurrentMidiConfigAsXml();
 }
 
 Steinberg::tresult PLUGIN_API BaseController::getState(Steinberg::IBStream* ioState)

@@ -277,6 +277,8 @@ Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
     }
 
     preset.mId.mRuntimeFlag = true;
+    // The version of the chunk just read, not of the last state received: a
+    // component state read between two states must not take an older one's.
     preset.mId.mRuntimeText = preset.mId.mInstrumentVersion;
     preset.mId.mSlotFlagA = false;
     preset.mId.mSlotFlagB = false;

@@ -160,6 +160,8 @@ private:
     std::string mRefusal;
 };
 
+constexpr const char* kReadContentLocation = "Vorlake::WrapperLib::ContentLoader::ReadContent";
+
 std::string DescribeNumber(double inValue)
 {
     std::ostringstream stream;
@@ -325,12 +327,16 @@ int ContentLoader::ReadContent(const std::string& inArgument)
 
         int major = 0, minor = 0, bugfix = 0;
         GetVersionAttribute(mRootNode, major, minor, bugfix);
+        // These three name the reading function as their location, so the
+        // logged line does not depend on where the sources were built.
         if (major > 127)
-            throw CException("Version major should be inferior to 127", __FILE__, __LINE__);
+            throw CException("Version major should be inferior to 127", kReadContentLocation, __LINE__);
         if (minor > 127)
-            throw CException("Version minor should be inferior to 127", __FILE__, __LINE__);
+            throw CException("Version minor should be inferior to 127", kReadContentLocation, __LINE__);
         if (bugfix > 127)
-            throw CException("Version bugfix should be inferior to 127", __FILE__, __LINE__);
+            throw CException("Version bugfix should be inferior to 127", kReadContentLocation, __LINE__);
+        // A negative part would wrap round in the byte it is stored in and
+        // pass for a high version.
         if (major < 0 || minor < 0 || bugfix < 0)
             KYV_THROW("Version parts can't be negative: ", major, ".", minor, ".", bugfix);
         descriptors.mVersion = {static_cast<std::uint8_t>(major), static_cast<std::uint8_t>(minor),
