@@ -9,6 +9,13 @@ summary() {
   local rc=$?
   echo
   kyv_print_timings
+  # A compile that runs out of disk or memory fails like a broken unit: a
+  # failed run says how much of both was left at its end.
+  if [ "$rc" != 0 ]; then
+    echo "Disk and memory at the end:"
+    df -h "$KYV_ROOT" | sed 's/^/  /'
+    grep -E '^(MemTotal|MemAvailable):' /proc/meminfo | sed 's/^/  /'
+  fi
   for dir in "$KYV_ROOT/build" "$KYV_ROOT/build-asan"; do
     reports=()
     for r in "$dir/ctest-junit.xml" "$dir/ctest-gui-junit.xml"; do [ -f "$r" ] && reports+=("$r"); done
@@ -38,6 +45,12 @@ run_tests() {
 }
 
 kyv_timed "setup" bash "$KYV_ROOT/scripts/setup.sh"
+
+# The three build trees of a full run take about 50 GB.
+avail_kb=$(df -Pk "$KYV_ROOT" | awk 'NR == 2 { print $4 }')
+if [ "${avail_kb:-0}" -lt $((50 * 1024 * 1024)) ]; then
+  echo "test.sh: only $((avail_kb / 1024 / 1024)) GB free on the disk of $KYV_ROOT; a full run needs about 50 GB" >&2
+fi
 
 # The tree is kept in the project's .clang-format style: a file that would be
 # reformatted fails the run before anything builds.
