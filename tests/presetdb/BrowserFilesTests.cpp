@@ -683,7 +683,9 @@ TEST_F(PresetTreeTest, RemovingTheLastChipLeavesTheSubtypesOfAType)
     EXPECT_TRUE(chips.GetFilters().empty());
 }
 
-TEST_F(PresetTreeTest, ConsoleQueriesMatchPrefixesLiterally)
+// The console completes names as LIKE does: ASCII case ignored, a typed "%"
+// or "_" a wildcard; a quote is only a character of the bound text.
+TEST_F(PresetTreeTest, ConsoleQueriesMatchPrefixesAsLikeDoes)
 {
     for (const char* name : {"apple", "Alpha", "avocado", "Banana", "a%b", "A_c"})
         Write(false, "Mine", name);
@@ -691,10 +693,10 @@ TEST_F(PresetTreeTest, ConsoleQueriesMatchPrefixesLiterally)
     Populate();
     RunResult run = Tool({"console", "QueryPresetNames", "a"});
     EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"A_c", "Alpha", "a%b", "apple", "avocado"}));
-    run = Tool({"console", "QueryPresetNames", "a%"});
-    EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"a%b"}));
-    run = Tool({"console", "QueryPresetNames", "A_"});
-    EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"A_c"}));
+    run = Tool({"console", "QueryPresetNames", "a%o"});
+    EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"avocado"}));
+    run = Tool({"console", "QueryPresetNames", "_l"});
+    EXPECT_EQ(Lines(run.mOut), (std::vector<std::string>{"Alpha"}));
     run = Tool({"console", "QueryPresetNames", "o'"});
     EXPECT_TRUE(run.mOut.empty()) << run.mOut;
     run = Tool({"console", "QueryPresetFilePaths", "Alpha", "", "0"});

@@ -1,7 +1,7 @@
 // The remote console's questions: the files of a preset name and the preset,
 // pack and instrument names that complete what the user types. Each is one
 // statement over the product's instruments; every typed text is bound, and a
-// prefix is matched as the characters typed ("%" and "_" are no wildcards).
+// prefix follows LIKE ("%" and "_" in it are wildcards, ASCII case ignored).
 #include "PresetBrowser/PresetBrowserController.h"
 
 #include <algorithm>
@@ -12,17 +12,12 @@ namespace Vorlake::JuceVorlakeLib
 
 namespace
 {
-// The typed prefix as a LIKE pattern with '\' as its escape character.
+// The typed prefix as a LIKE pattern: a "%" or "_" typed in it stays a
+// wildcard (the console's completion lets a user type one); the text itself
+// is bound, never part of the statement.
 std::string PrefixPattern(const std::string& inPrefix)
 {
-    std::string pattern;
-    for (const char c : inPrefix)
-    {
-        if (c == '%' || c == '_' || c == '\\')
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "%";
+    return inPrefix + "%";
 }
 
 std::string Placeholders(std::size_t inCount)
@@ -132,7 +127,7 @@ void PresetBrowserController::QueryPresetNames(const std::string& inPrefix, cons
     if (PresetBrowserModel* model = GetUsableModel())
         outNames = PrefixedNames(*model,
                                  "SELECT DISTINCT pi.name FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
-                                 "WHERE pi.name LIKE ? ESCAPE '\\'",
+                                 "WHERE pi.name LIKE ?",
                                  "p.name", "pi.name", inPrefix, inPack, inInstrument);
 }
 
@@ -143,7 +138,7 @@ void PresetBrowserController::QueryPackNames(const std::string& inPrefix, const 
     if (PresetBrowserModel* model = GetUsableModel())
         outNames = PrefixedNames(*model,
                                  "SELECT DISTINCT p.name FROM Packs p INNER JOIN Preset_Id pi ON pi.pack = p.key_id "
-                                 "WHERE p.name LIKE ? ESCAPE '\\'",
+                                 "WHERE p.name LIKE ?",
                                  "pi.name", "p.name", inPrefix, inPreset, inInstrument);
 }
 
@@ -155,7 +150,7 @@ void PresetBrowserController::QueryInstrumentNames(const std::string& inPrefix, 
     if (model == nullptr)
         return;
     std::string sql = "SELECT DISTINCT i.name FROM Instruments i INNER JOIN Preset_Id pi ON i.key_id = "
-                      "pi.instrument_key INNER JOIN Packs p ON p.key_id = pi.pack WHERE i.name LIKE ? ESCAPE '\\'";
+                      "pi.instrument_key INNER JOIN Packs p ON p.key_id = pi.pack WHERE i.name LIKE ?";
     SqlValues values{PrefixPattern(inPrefix)};
     if (!inPreset.empty())
     {
