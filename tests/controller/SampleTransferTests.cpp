@@ -390,16 +390,20 @@ TEST_F(SampleTransferTest, APresetSentToHardwareIsConvertedFirstWhenAsked)
     class RenamingConverter : public Vorlake::WrapperLib::VersionnedPresetConverter
     {
     public:
-        bool ConvertPreset(PresetData& ioPreset, std::uint32_t, std::uint32_t) override
+        bool ConvertPreset(Vorlake::WrapperLib::PresetConversionContext& ioContext) override
         {
-            ioPreset.mData["Sample 1"] = Serialized("Factory/Pads/a.wav");
+            mPartName = ioContext.mPartId.mName;
+            mPrefix = ioContext.mNamePrefix;
+            ioContext.mPreset->mData["Sample 1"] = Serialized("Factory/Pads/a.wav");
             return true;
         }
+        std::string mPartName = "-";
+        std::string mPrefix = "-";
     };
     class ConvertingController : public editstest::ActionsController
     {
     public:
-        Vorlake::WrapperLib::VersionnedPresetConverter& GetPresetConverter() override { return mConverter; }
+        Vorlake::WrapperLib::VersionnedPresetConverter& GetVersionnedPresetConverter() override { return mConverter; }
         RenamingConverter mConverter;
     };
     Write("Istrel_actions.xml", R"(<rootnode><samplesmanager>
@@ -419,6 +423,9 @@ TEST_F(SampleTransferTest, APresetSentToHardwareIsConvertedFirstWhenAsked)
         EXPECT_EQ(files.size(), convert ? 1u : 0u);
         EXPECT_EQ(log.Contains("[PrepareToSendToHardware] Need to convert preset before sending -> Old"), convert);
     }
+    // The converter was given the main part: its id, and no key prefix.
+    EXPECT_EQ(controller->mConverter.mPartName, "Old");
+    EXPECT_EQ(controller->mConverter.mPrefix, "");
     controller->terminate();
 }
 

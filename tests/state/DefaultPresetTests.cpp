@@ -156,3 +156,45 @@ TEST_F(DefaultPresetTest, TheUsersPreferenceFileComesFirst)
     fs::remove(mRoot / "tmp/defaultpreset.pref");
     EXPECT_EQ(Find("Mono"), "KYV V/Mono/Bass One");
 }
+
+// A converter finds each part of a multi-part preset under the names its keys
+// carry, and the part's own id; a part the preset lacks gets a default id.
+TEST(PresetConversionContextTest, EachPartIsNamedAsItsKeysAre)
+{
+    PresetData preset;
+    preset.mId.mName = "Main";
+    preset.mSlotIds.resize(2);
+    preset.mSlotIds[0].mName = "Lead";
+    preset.mSlotIds[1].mName = "Pad";
+    InstrumentParamDescArray* view = InstrumentParamDescArray::GetInstance();
+    view->Add(4242);
+
+    struct Case
+    {
+        std::uint32_t part;
+        const char* prefix;
+        const char* label;
+        const char* id;
+    };
+    for (const Case& c : {Case{0, "", "", "Main"}, Case{1, "_Slot1_", "Part 1", "Lead"},
+                          Case{2, "_Slot2_", "Part 2", "Pad"}, Case{3, "_Slot3_", "Part 3", ""}})
+    {
+        SCOPED_TRACE(c.part);
+        PresetConversionContext context;
+        PresetSlotNames::Build(context, view, c.part, preset, 4242);
+        EXPECT_EQ(context.mPreset, &preset);
+        EXPECT_EQ(context.mPart, c.part);
+        EXPECT_EQ(context.mNamePrefix, c.prefix);
+        EXPECT_EQ(context.mLabel, c.label);
+        EXPECT_EQ(context.mPartId.mName, c.id);
+        EXPECT_EQ(context.mDescriptors, view->Find(4242));
+        EXPECT_NE(context.mDescriptors, nullptr);
+    }
+    // The shared converter changes nothing.
+    PresetConversionContext context;
+    PresetSlotNames::Build(context, view, 1, preset, 99999);
+    EXPECT_EQ(context.mDescriptors, nullptr);
+    const PresetData before = preset;
+    EXPECT_FALSE(VersionnedPresetConverter::GetShared().ConvertPreset(context));
+    EXPECT_FALSE(preset.IsDifferentFrom(before));
+}

@@ -16,6 +16,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/StartupTables.h"
 #include "basictools/XmlTools.h"
 #include "platform/win32/Win32.h"
 #include "widgets/Button.h"
@@ -98,15 +99,15 @@ void RegisterMacroWidgets()
             return std::make_unique<MacroNameLabel>(inTitle, builder->GetController(),
                                                     static_cast<std::size_t>(macro - 1));
         });
-    UIBuilder::RegisterWidgetCreator("param-selector",
-                                     [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
-                                        bool&) -> std::unique_ptr<SmartComponent> {
-                                         if (MacroWidgetBridge* bridge = BridgeOf(ioBuilder))
-                                             return JuceVorlakeLib::ParamSelector::Create(inNode, inTitle, *bridge,
-                                                                                          ioBuilder.GetShared());
-                                         PlaceholderComponent::LogOnce("widget", "param-selector", "ParamSelector");
-                                         return std::make_unique<PlaceholderComponent>(inTitle, "param-selector");
-                                     });
+    UIBuilder::RegisterWidgetCreator(
+        std::string(ParamSelectorVocabulary::kTag),
+        [](UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inTitle,
+           bool&) -> std::unique_ptr<SmartComponent> {
+            if (MacroWidgetBridge* bridge = BridgeOf(ioBuilder))
+                return JuceVorlakeLib::ParamSelector::Create(inNode, inTitle, *bridge, ioBuilder.GetShared());
+            PlaceholderComponent::LogOnce("widget", ParamSelectorVocabulary::kTag, "ParamSelector");
+            return std::make_unique<PlaceholderComponent>(inTitle, std::string(ParamSelectorVocabulary::kTag));
+        });
 }
 } // namespace
 

@@ -483,7 +483,7 @@ bool PresetParamWrapper::ApplyPart(PresetData& ioPreset, std::uint32_t inSlot, i
 {
     if (mController == nullptr || inSlot >= kMaxSlotCount)
         return false;
-    return mController->ConvertPresetForInstrument(ioPreset, inSlot, SlotInstrument(inSlot, inLoading));
+    return mController->ConvertPreset(ioPreset, inSlot, SlotInstrument(inSlot, inLoading));
 }
 
 bool PresetParamWrapper::MappedValuesBelong() const

@@ -285,13 +285,14 @@ public:
     virtual bool UsesAudioPreview() const { return false; }
     // The converter of presets saved with older versions of an instrument's
     // parameters; this product's converts nothing.
-    virtual VersionnedPresetConverter& GetPresetConverter() { return VersionnedPresetConverter::GetShared(); }
-    // Converts the part of a preset that slot inSlot plays with the slot's
-    // converter; true when the preset was changed.
-    bool ConvertPresetForInstrument(JuceVorlakeLib::PresetData& ioPreset, std::uint32_t inSlot,
-                                    std::uint32_t inInstrumentId)
+    virtual VersionnedPresetConverter& GetVersionnedPresetConverter() { return VersionnedPresetConverter::GetShared(); }
+    // Converts part inPart of a preset, played by the instrument inInstrumentId,
+    // with the converter; true when the preset was changed.
+    bool ConvertPreset(JuceVorlakeLib::PresetData& ioPreset, std::uint32_t inPart, std::uint32_t inInstrumentId)
     {
-        return GetPresetConverter().ConvertPreset(ioPreset, inSlot, inInstrumentId);
+        PresetConversionContext context;
+        PresetSlotNames::Build(context, InstrumentParamDescArray::GetInstance(), inPart, ioPreset, inInstrumentId);
+        return GetVersionnedPresetConverter().ConvertPreset(context);
     }
     // The audio preview of a product that uses one (made by InitProcessing).
     AudioPreviewStreamer* GetPreviewStreamer() const { return mPreviewStreamer.get(); }

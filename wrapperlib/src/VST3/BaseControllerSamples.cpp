@@ -127,7 +127,7 @@ bool BaseController::PrepareToSendToHardware(JuceVorlakeLib::PresetData& ioPrese
     {
         CLog::Write("pc_comm", kLogDebug, "[PrepareToSendToHardware] Need to convert preset before sending -> ",
                     ioPreset.mId.mName);
-        ConvertPresetForInstrument(ioPreset, 0, static_cast<std::uint32_t>(ioPreset.mId.mInstrumentId));
+        ConvertPreset(ioPreset, 0, static_cast<std::uint32_t>(ioPreset.mId.mInstrumentId));
     }
     // The sample step below is the description of the preset's files: for
     // another instrument its action rules come from the slot that holds it,

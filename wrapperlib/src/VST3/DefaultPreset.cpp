@@ -166,7 +166,25 @@ bool LoadDefaultPresetFile(const std::string& inInitPresetPath, const std::strin
     return false;
 }
 
-bool VersionnedPresetConverter::ConvertPreset(PresetData&, std::uint32_t, std::uint32_t)
+void PresetSlotNames::Build(PresetConversionContext& outContext, const InstrumentParamDescArray* inDescriptorView,
+                            std::uint32_t inPart, PresetData& ioPreset, std::uint32_t inInstrumentId)
+{
+    outContext.mPreset = &ioPreset;
+    outContext.mPart = inPart;
+    outContext.mInstrumentId = inInstrumentId;
+    outContext.mDescriptorView = inDescriptorView;
+    outContext.mDescriptors = inDescriptorView ? inDescriptorView->Find(inInstrumentId) : nullptr;
+    outContext.mNamePrefix = inPart == 0 ? std::string() : "_Slot" + std::to_string(inPart) + "_";
+    outContext.mLabel = inPart == 0 ? std::string() : "Part " + std::to_string(inPart);
+    if (inPart == 0)
+        outContext.mPartId = ioPreset.mId;
+    else if (inPart <= ioPreset.mSlotIds.size())
+        outContext.mPartId = ioPreset.mSlotIds[inPart - 1];
+    else
+        outContext.mPartId = JuceVorlakeLib::PresetDataId();
+}
+
+bool VersionnedPresetConverter::ConvertPreset(PresetConversionContext&)
 {
     return false;
 }

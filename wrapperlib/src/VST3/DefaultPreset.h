@@ -4,6 +4,7 @@
 // folder. Used when the host gives the plug-in no state.
 #pragma once
 
+#include "Params/ParameterDescriptors.h"
 #include "Preset/PresetData.h"
 
 #include <string>
@@ -26,15 +27,39 @@ std::string FindDefaultPresetPath(const std::string& inProductTitle, const std::
 bool LoadDefaultPresetFile(const std::string& inInitPresetPath, const std::string& inPresetDBFolder,
                            JuceVorlakeLib::PresetData& outPreset);
 
+// What a converter is given for one part of a preset: the part, the
+// descriptors of the instrument that plays it, and the names its keys carry.
+struct PresetConversionContext
+{
+    JuceVorlakeLib::PresetData* mPreset = nullptr;
+    std::uint32_t mPart = 0;
+    std::uint32_t mInstrumentId = 0;
+    // Every instrument's descriptors, as the controller sees them.
+    const InstrumentParamDescArray* mDescriptorView = nullptr;
+    // The instrument's own; null for an instrument never described.
+    const InstrumentParamDesc* mDescriptors = nullptr;
+    // "_Slot<part>_" and "Part <part>"; both empty for part 0.
+    std::string mNamePrefix;
+    std::string mLabel;
+    // The part's id: the main id for part 0, a default id for a part the
+    // preset does not have.
+    JuceVorlakeLib::PresetDataId mPartId;
+};
+
+struct PresetSlotNames
+{
+    static void Build(PresetConversionContext& outContext, const InstrumentParamDescArray* inDescriptorView,
+                      std::uint32_t inPart, JuceVorlakeLib::PresetData& ioPreset, std::uint32_t inInstrumentId);
+};
+
 // Converts presets saved by older versions of the plug-in's parameters. The
 // shared instance converts nothing.
 class VersionnedPresetConverter
 {
 public:
     virtual ~VersionnedPresetConverter() = default;
-    // Whether the preset's part was converted (it was changed).
-    virtual bool ConvertPreset(JuceVorlakeLib::PresetData& ioPreset, std::uint32_t inPart,
-                               std::uint32_t inInstrumentId);
+    // Whether the context's part of its preset was converted (it was changed).
+    virtual bool ConvertPreset(PresetConversionContext& ioContext);
     static VersionnedPresetConverter& GetShared();
 };
 
