@@ -1094,7 +1094,7 @@ TEST_F(FilterListTest, PicturesSitInsideTheEntryAndUnreadableFilesShowNone)
     std::ofstream(broken) << "not a picture";
     ASSERT_TRUE(BuildLists(R"(<smartfilledwithimage title="W" x="0" y="0" w="120" elem-by-row="1" item-h="150"/>
                               <smartfilledwithimage title="R" x="0" y="0" w="120" elem-by-row="1" item-h="150"
-                                                    image-horizontal-padding="5 * 2" image-corner="4"/>
+                                                    image-horizontal-padding="5 * 2" image-corner="4" text-color="#336699"/>
                               <smartfilledicon title="I" x="0" y="0" w="390" item-h="30"/>)"))
         << Error();
     auto& pictures = Get<SmartFilledWithImage>("W");
@@ -1134,6 +1134,9 @@ TEST_F(FilterListTest, PicturesSitInsideTheEntryAndUnreadableFilesShowNone)
     rounded.SetController(&controller);
     rounded.Fill({"Alpha"});
     ASSERT_NE(rounded.FindPicture(0), nullptr);
+    EXPECT_EQ(rounded.FindPicture(0)->GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook),
+              juce::Colour(0xFF336699u))
+        << "a picture is drawn in its entry's text colour";
     EXPECT_EQ(rounded.FindPicture(0)->getBounds(), juce::Rectangle<int>(10, 15, 100, 100));
     EXPECT_EQ(rounded.FindPicture(0)->GetRoundedCorners(), SmartComponent::kAllSides);
     EXPECT_EQ(pictures.FindPicture(0)->GetRoundedCorners(), 0) << "image-corner 0: square corners";

@@ -37,6 +37,16 @@ bool IsExistingFile(const std::string& inPath)
     const auto status = std::filesystem::status(std::filesystem::u8path(inPath), error);
     return !error && std::filesystem::is_regular_file(status);
 }
+// The entry's text colour: its own, else its style's, else the toolkit's.
+juce::Colour EntryTextColour(EditableButton& inEntry)
+{
+    juce::Colour colour = inEntry.GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook);
+    if (colour.isTransparent())
+        colour = inEntry.GetCurrentDrawable().GetTextDrawable().GetTextColour();
+    if (colour.isTransparent())
+        colour = juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::Label::textColourId);
+    return colour;
+}
 } // namespace
 
 BankImageLayout BankImageLayout::Read(const XmlNode& inNode, SShared& ioShared)
@@ -190,6 +200,8 @@ void SmartFilledWithImage::OnElementUpdated(EditableButton& ioElement, const std
         auto created = std::make_unique<SmartComponent>(own);
         created->setInterceptsMouseClicks(false, false);
         created->SetParentDrawable(GetParentDrawable());
+        // A one-colour picture is drawn in the entry's text colour.
+        created->SetLookColour(kTextColour, kNormalLook, EntryTextColour(ioElement));
         created->setEnabled(ioElement.isEnabled());
         created->setBounds(PictureBounds(ioElement));
         if (mLayout.mCorner > 0)
