@@ -183,7 +183,8 @@ public:
     static void WriteConditionFailed(std::string_view inExpression, int inLine, std::string_view inFile,
                                      std::string_view inCategory) noexcept;
     // The variant in category "internal" that appends a message and the located
-    // prefix after the two lines. Never throws.
+    // prefix after the two lines, a blank between them so that the message's
+    // last piece does not run into the file name. Never throws.
     template <typename... Pieces>
     static void WriteConditionFailedMessage(std::string_view inExpression, int inLine, std::string_view inFile,
                                             const CLogLocation& inWhere, const Pieces&... inPieces) noexcept

@@ -40,6 +40,8 @@ void Chorus::Reset()
     ClearRings();
     mWrite = kHalf;
     // The rings are empty, so the smoothed settings can start at their targets.
+    // Gliding there instead would sweep the delay over the first 100 ms after a
+    // switch to the chorus, a pitch swoop on notes that are already sounding.
     mMix = 1.0;
     mDelay = mDelayTarget;
     mAmount = mAmountTarget;

@@ -75,6 +75,10 @@ TEST(DescriptionBlocks, BadBlocksFail)
         {"<block name=\"Op\" nbblock=\"-1\"><param name=\"A\"/></block>", "Bad nbblock in block Op: -1"},
         {"<block name=\"Op\" nbblock=\"1 / 0\"><param name=\"A\"/></block>", "Bad nbblock in block Op: inf"},
         {"<block name=\"Op\" nbblock=\"1000000000\"><param name=\"A\"/></block>", "(attribute nbblock, at most"},
+        // Each count within its limit, but 65536^4 parameters wrap the total to 0.
+        {"<block name=\"A\" nbblock=\"65536\"><block name=\"B\" nbblock=\"65536\"><block name=\"C\" "
+         "nbblock=\"65536\"><block name=\"D\" nbblock=\"65536\"><param name=\"P\"/></block></block></block></block>",
+         "Bad nbblock in block C: 65536 (65536 repetitions of 65536 parameters pass the limit of 100000"},
         {"<block nbblock=\"2\"><param name=\"A\"/></block>", "Attribute (name) required not defined"},
         {"<block name=\"Op\" nbblock=\"2\" name_list=\"Missing\"><param name=\"A\"/></block>",
          "can't find item_list Missing for block Op"},

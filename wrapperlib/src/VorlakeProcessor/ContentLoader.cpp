@@ -700,8 +700,17 @@ std::size_t ContentLoader::CountParameters(const XmlNode* inNode, ParametersPars
     {
         if (!IsElement(child) || !NameIs(child, "block"))
             continue;
-        const std::int64_t count = ReadBlockCount(child, AttributeText(child, "name"), mContext);
-        total += static_cast<std::size_t>(count) * CountParameters(child, ioHelper);
+        const std::string name = AttributeText(child, "name");
+        const std::int64_t count = ReadBlockCount(child, name, mContext);
+        const std::size_t each = CountParameters(child, ioHelper);
+        // Nested blocks multiply their counts: each nbblock within its limit
+        // could still overflow the total, which sizes the descriptor lists,
+        // and the walk would then add parameters without end.
+        if (each != 0 && static_cast<std::size_t>(count) > kMaxDescriptionParameters / each)
+            KYV_THROW("Bad nbblock in block ", name, ": ", count, " (", count, " repetitions of ", each,
+                      " parameters pass the limit of ", kMaxDescriptionParameters, " parameters, in ",
+                      PathToGenericUtf8(mContext.mCurrentFile), ")");
+        total += static_cast<std::size_t>(count) * each;
     }
     for (const XmlNode* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
         if (IsElement(child) && NameIs(child, "param"))
@@ -778,6 +787,8 @@ void ContentLoader::ReadBlock(const XmlNode* inBlock, ParametersParsingHelper& i
     if (const XmlAttribute* attribute = FindXmlAttribute(inBlock, "firstblock"))
     {
         const double value = ArithmeticExpression::Evaluate(XmlValue(attribute), mContext.mArithmeticConstants);
+        // Bounded so that the repetition numbers (firstblock + i) stay far
+        // from overflowing.
         if (!std::isfinite(value) || std::fabs(value) > 1e9)
             KYV_THROW("Bad firstblock in block ", name, ": ", DescribeNumber(value), " (in ",
                       PathToGenericUtf8(mContext.mCurrentFile), ")");

@@ -12,6 +12,7 @@
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -30,6 +31,7 @@ namespace Vorlake::WrapperLib
 inline constexpr double kMaxDescriptionDataSize = 16.0 * 1024.0 * 1024.0; // bytes of one data parameter
 inline constexpr double kMaxGeneratedItems = 100000.0;                    // items of one from/to range
 inline constexpr double kMaxBlockRepetitions = 100000.0;                  // nbblock
+inline constexpr std::size_t kMaxDescriptionParameters = 100000;          // parameters of all repetitions of a block
 
 // The seven attributes that declare a value mapping, in this order.
 enum MappingAttribute : std::size_t
