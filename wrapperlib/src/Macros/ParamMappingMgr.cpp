@@ -3105,11 +3105,14 @@ void ParamMappingMgr::AlignMacroWithTarget(std::uint32_t inOrigin, std::int32_t 
     if (mapped <= 1)
     {
         float result = -1.0f;
-        if (envelope.mPointCountParam == kNone || envelope.mX.size() < 2)
+        const std::size_t active = ActiveSegments(envelope);
+        // Without an active segment the curve is the identity (the contribution
+        // is the macro's own value): its inverse is the position itself. Only a
+        // curve that never reaches the position leaves the macro at -1.
+        if (envelope.mPointCountParam == kNone || envelope.mX.size() < 2 || active == 0)
             result = position;
         else
         {
-            const std::size_t active = ActiveSegments(envelope);
             for (std::size_t k = 0; k < active && result == -1.0f; ++k)
             {
                 const float x0 = Value(envelope.mX[k]);
