@@ -4,6 +4,7 @@
 #include "WidgetTestSupport.h"
 
 #include "widgets/modulation/ModulationDrag.h"
+#include "widgets/sliders/features/SliderFeatures.h"
 
 namespace
 {
@@ -26,11 +27,17 @@ protected:
 TEST_F(ModulationDragTest, DestinationReadsItsIndexAndItsSourceEditorName)
 {
     // The named component is no source editor, and "Nobody" names nothing:
-    // both destinations build and stay inert (the second with a warning).
+    // both destinations build and stay inert (the second with a warning),
+    // but the slider inside still learns its destination.
+    mModel.Add({"Cont", "Cont", {}, 0.0f, 0.0f});
+    mModel.Add({"Amt", "Amt", {}, 0.5f, 0.5f});
     ASSERT_TRUE(Build(std::string(kEditor) +
                       R"(<modulation_drag_dest title="D0" x="20" y="0" w="40" h="40" source-editor-name="Editor"/>
                          <modulation_drag_dest title="D3" x="60" y="0" w="40" h="40" source-editor-name="Nobody"
-                                               dest-index="3"/>)"))
+                                               dest-index="3">
+                           <softknob title="K3" x="0" y="0" w="40" h="40" param="Cont" type="modulation">
+                             <multiple_params param="Amt" title="mod-amount"/></softknob>
+                         </modulation_drag_dest>)"))
         << Error();
     auto& first = Get<ModulationDragDestComponent>("D0");
     EXPECT_EQ(first.mDestIndex, 0u);
@@ -40,6 +47,8 @@ TEST_F(ModulationDragTest, DestinationReadsItsIndexAndItsSourceEditorName)
     EXPECT_EQ(second.GetIndex(), 3u);
     EXPECT_EQ(second.GetSourceEditor(), nullptr);
     EXPECT_EQ(&second.GetComponent(), &second);
+    ASSERT_EQ(second.GetDisplays().size(), 1u);
+    EXPECT_EQ(second.GetDisplays()[0]->mDestinationIndex, 3);
 
     EXPECT_FALSE(Build(std::string(kEditor) + R"(<modulation_drag_dest title="D" x="20" y="0" w="40" h="40"/>)"));
     EXPECT_NE(Error().find("Attribute (source-editor-name) required not defined"), std::string::npos) << Error();

@@ -296,6 +296,26 @@ TEST(MacroSlots, DefaultMacroMappingWidensTheRangeToTheTarget)
     EXPECT_NEAR(m.mHost.Get("Cutoff"), 0.8f, 1e-6);
 }
 
+// A default mapping with a single envelope step has no active segment: its
+// curve is the identity, and the macro goes where the target already is.
+TEST(MacroSlots, DefaultMappingWithoutActiveSegmentKeepsTheTargetWhereItWas)
+{
+    Manager m({}, R"(<rootnode>
+      <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/><dest name="Cutoff"/></param>
+      <param name="__Mapped__" dest_slot="any" default_mapping="1"><dest name="Level"/></param>
+      <defaultmappingmacro name="Defaults">
+        <macro name="Brightness"><dest name="Cutoff" env_step1="0"/></macro>
+      </defaultmappingmacro>
+    </rootnode>)");
+    ASSERT_TRUE(m.mReadOk);
+    m.mHost.Set("Cutoff", 0.8f);
+    m.mMgr.LoadCurrentSlot(4, false, true, false, 0);
+    ASSERT_EQ(Stored(m, "Macro1_Mapped0"), m.mHost.Id("Cutoff"));
+    EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_EnvCount0"), 0.0f);
+    EXPECT_NEAR(m.mHost.Get("Macro1"), 0.8f, 1e-6);
+    EXPECT_NEAR(m.mHost.Get("Cutoff"), 0.8f, 1e-6);
+}
+
 // -- Assignments ---------------------------------------------------------------------------------------
 
 TEST(MacroAssign, TakesTheFirstOfTheTrailingEmptySlots)

@@ -2495,6 +2495,9 @@ bool ParamMappingMgr::InsertEnvelopePoint(const MappingEnvelope& inEnvelope, flo
         if ((y0 == inY && y1 == inY) || (y1 != y0 && inX == x0 + (x1 - x0) * (inY - y0) / (y1 - y0)))
             return false;
     }
+    // An envelope without a second position has nowhere to put the point, and
+    // one of two positions cannot grow a segment: its end point moves instead.
+    // Either way the mapping edit goes on rather than failing.
     if (steps < 2)
         return false;
     if (n == 1 && inX != Value(inEnvelope.mX[1]) && steps >= 3)
@@ -2673,8 +2676,11 @@ std::int32_t ParamMappingMgr::FindHardwareDefaultTarget(std::int32_t inMacroInde
     {
         const ParamDescriptor* descriptor = Descriptor(target);
         const bool drives = descriptor != nullptr && (descriptor->mMappingFlags & kMappable) != 0;
+        // What the part's knob drives directly is the target when it is a
+        // plain parameter: following it once more would find no mapping of
+        // its own and leave the default macro without a target.
         if (step > 0 && !drives)
-            break; // a plain parameter: the end of the chain
+            break;
         std::int32_t next = kNone;
         target = GetSingleMappingTarget(target, next) ? next : kNone;
     }
@@ -2792,7 +2798,10 @@ float ParamMappingMgr::MappingContribution(const MappingEntry& inEntry, std::int
                 continue;
             if (x0 <= x && x < x1)
                 f = toSwitch ? y0 : y0 + (y1 - y0) * (x - x0) / (x1 - x0);
-            else if (x == x1 && (x1 == 1.0f || i + 1 == active)) // the curve holds its last point
+            // The curve holds its last point, also when it ends before 1: the
+            // macro placed there by AlignMacroWithTarget must give that point,
+            // or the target would jump when it is mapped.
+            else if (x == x1 && (x1 == 1.0f || i + 1 == active))
                 f = y1;
         }
     }
@@ -2817,6 +2826,9 @@ bool ParamMappingMgr::IsBaseValueTracked(std::int32_t inParamId) const
 
 void ParamMappingMgr::UpdateEntryCompanions(const std::vector<MappingEntry>& inEntries, float inBase, float inTotal)
 {
+    // The target itself is written once, not once per entry: SetMappedBaseValue
+    // writes its total after this, and the edit that reaches
+    // OnMappableParamChanged already gave it its value.
     for (const MappingEntry& entry : inEntries)
     {
         if (entry.mOwner == kNone || entry.mAmountParam == kNone)
@@ -2878,6 +2890,8 @@ void ParamMappingMgr::SetMappedBaseValue(std::uint32_t inOrigin, std::int32_t in
     SetBaseValue(inTargetId, inBase);
     PropagateToOwners(entries, inTargetId, inBase, total);
     UpdateEntryCompanions(entries, inBase, total);
+    // The target holds its new total also when neither the owners (not
+    // tracked) nor a companion slot (knob links only) wrote it.
     Write(kOriginComputed, inTargetId, total);
     if (inOrigin == 0 || inOrigin > 10)
     {
@@ -3105,11 +3119,14 @@ void ParamMappingMgr::AlignMacroWithTarget(std::uint32_t inOrigin, std::int32_t 
     if (mapped <= 1)
     {
         float result = -1.0f;
-        if (envelope.mPointCountParam == kNone || envelope.mX.size() < 2)
+        const std::size_t active = ActiveSegments(envelope);
+        // Without an active segment the curve is the identity (the contribution
+        // is the macro's own value): its inverse is the position itself. Only a
+        // curve that never reaches the position leaves the macro at -1.
+        if (envelope.mPointCountParam == kNone || envelope.mX.size() < 2 || active == 0)
             result = position;
         else
         {
-            const std::size_t active = ActiveSegments(envelope);
             for (std::size_t k = 0; k < active && result == -1.0f; ++k)
             {
                 const float x0 = Value(envelope.mX[k]);
@@ -3250,6 +3267,9 @@ std::optional<float> ParamMappingMgr::FindBaseValue(std::int32_t inId) const
 
 void ParamMappingMgr::UpdateBaseValues(std::vector<Macros::BaseValue>& outValues) const
 {
+    // The copy comes from the published snapshot, which the message thread
+    // never changes: the list cannot change size while it is copied, so the
+    // size check of a copy from the live list has nothing to report.
     const Macros::MappingSnapshot* snapshot = mPublisher.Acquire(Macros::SnapshotPublisher::kReaders - 1);
     outValues.assign(snapshot->mBaseValues.begin(), snapshot->mBaseValues.end());
     mPublisher.Release(Macros::SnapshotPublisher::kReaders - 1);

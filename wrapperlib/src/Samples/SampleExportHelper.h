@@ -40,7 +40,9 @@ void ParseActionsNode(const XmlNode* inNode, ActionsNodeVisitor& ioVisitor);
 // relative to inFolder), then ParseActionsNode on each of its children.
 void ParseActionsRoot(const XmlNode* inRoot, const std::string& inFolder, ActionsNodeVisitor& ioVisitor);
 
-// The numbered names that an import tries before it gives up.
+// The numbered names that an import tries before it gives up: a samples
+// folder that already holds that many copies of a name would otherwise keep
+// the bank import probing the disk; the sample is refused with an error.
 inline constexpr int kMaxNumberedName = 9999;
 
 // Samples/kick.wav with 2 gives Samples/kick_2.wav.
@@ -57,7 +59,9 @@ bool ImportSamples(JuceVorlakeLib::PresetData& ioPreset, std::vector<JuceVorlake
                    const SampleExportInfo& inInfo, const std::string& inPrefix);
 
 // False, with nothing listed, when the samples root folder cannot be made
-// canonical (it does not exist).
+// canonical (it does not exist): the error is logged here and the caller
+// sends no preset whose sample files cannot go with it, instead of an
+// exception escaping the transfer.
 bool CollectSamplesForHardware(JuceVorlakeLib::PresetData& ioPreset, std::vector<SampleFileTransfer>& outFiles,
                                const SampleExportInfo& inInfo, const std::string& inPrefix);
 } // namespace SampleExportHelper

@@ -282,12 +282,12 @@ void ModulationDragDest::InitSourceEditorRef()
 {
     const auto found = mShared.mComponents.find(mSourceEditorName);
     if (found == mShared.mComponents.end() || found->second == nullptr)
-    {
         CLog::Write("gui", kLogWarning, "Vorlake::JuceVorlakeLib::ModulationDragDest::InitSourceEditorRef ",
                     "[ModulationDragDest] Source Editor Component not found in the map");
-        return;
-    }
-    mSourceEditor = dynamic_cast<SourceEditorBase*>(found->second);
+    else
+        mSourceEditor = dynamic_cast<SourceEditorBase*>(found->second);
+    // The sliders learn their destination also without an editor: their
+    // feedback and assignment read it.
     mDisplays.clear();
     if (auto* owner = dynamic_cast<SmartComponent*>(&mOwner))
         FindDescendantsOfType(*owner, mDisplays);

@@ -134,6 +134,7 @@ void SidechainDropZone::itemDragEnter(const SourceDetails& inDetails)
         return;
     const std::uint8_t dragged = source->GetSourceIndex();
     const auto& entries = mSourceEditor.GetCurrentEntries();
+    // Entries carry no key of their own: a zone that has one matches none.
     const bool hasSidechain = std::any_of(entries.begin(), entries.end(), [this](const ModulationEntry& inEntry) {
         return inEntry.mSource == mZoneSource && inEntry.mHasSidechain && !mZoneKey.has_value();
     });
