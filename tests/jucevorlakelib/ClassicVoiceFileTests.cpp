@@ -76,6 +76,17 @@ std::vector<AcceptedCase> AcceptedCases()
          1,
          {{0, 9}}},
         {"4096 bytes holding F0 are SysEx", singleWithMarker, 1, {{0, 7}}},
+        // A single-voice dump that is not finished must not leave its bytes
+        // in the voices of a bulk read before it.
+        {"a single voice dropped after a bulk leaves the bulk's voices",
+         Concat({bank0, Head(single8, -1), Bytes{0x00}}),
+         32,
+         {{0, 0}, {1, 1}, {2, 2}, {31, 31}}},
+        {"a single voice cut after a bulk leaves the bulk's voices",
+         Concat({bank0, Head(single8, 100)}),
+         32,
+         {{1, 1}, {2, 2}}},
+        {"a bulk cut after a bulk leaves the first bulk", Concat({bank0, Head(bank1, 3000)}), 32, {{0, 0}, {31, 31}}},
         {"foreign messages and noise are skipped",
          Concat({Padding(5, 0x11), Bytes{0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7}, Bytes{0xF0, 0x43, 0x20, 0x00, 0xF7},
                  SingleDump(KnownVoice(2))}),
@@ -139,6 +150,8 @@ TEST(ClassicVoiceFile, WarningsKeepTheVoices)
         {"dropped dump", Concat({Head(BulkDump(0), -1), Bytes{0x00}, BulkDump(0)}), 32, "no F7 after its checksum"},
         {"wrong byte count", Concat({Dump(0x09, 0x10, 0x00, Bytes(2048, 0)), BulkDump(0)}), 32,
          "byte count 2048 instead of 4096"},
+        {"complete bulk, then a bulk cut before its end byte", Concat({BulkDump(0), Head(BulkDump(32), -1)}), 32,
+         "dump that starts at byte 4104 (truncated file); its voices are not read, the 32 voices before it are kept"},
     };
     for (const Case& c : cases)
     {
@@ -174,8 +187,6 @@ TEST(ClassicVoiceFile, RefusedFilesGiveNoVoices)
         {"raw size with a high byte and no dump", rawWithHighByte, Status::kNoVoices, "no voice data"},
         {"one byte over the limit", Padding(kClassicMaxFileSize + 1), Status::kTooLarge, "1048576 bytes"},
         {"bulk cut in its data", Head(bulk, 2000), Status::kTruncated, "starts at byte 0"},
-        {"complete bulk, then a bulk cut before its end byte", Concat({bulk, Head(bulk, -1)}), Status::kTruncated,
-         "starts at byte 4104"},
         {"single voice cut in its header", Bytes{0xF0, 0x43, 0x00, 0x00, 0x01}, Status::kTruncated, "single-voice"},
         {"header only", Bytes{0xF0, 0x43, 0x00}, Status::kNoVoices, "no voice data"},
     };

@@ -144,7 +144,7 @@ TEST(ClassicVoiceImport, RefusedFileAddsNothing)
     presettest::TempFolder folder;
     const Bytes bank = BulkDump(0);
     const auto truncated = folder.Path() / "cut bank.syx";
-    WriteFile(truncated, Concat({bank, Bytes(bank.begin(), bank.begin() + 1000)}));
+    WriteFile(truncated, Bytes(bank.begin(), bank.begin() + 1000));
     const auto empty = folder.Path() / "empty.syx";
     WriteFile(empty, {});
 

@@ -30,6 +30,9 @@ public:
     virtual const std::vector<std::pair<std::string, float>>& GetVoiceParameters(int inVoice) = 0;
     // (parameter name, text) pairs of the voice's data parameters.
     virtual const std::vector<std::pair<std::string, std::string>>& GetVoiceStringParameters(int inVoice) = 0;
+    // The two below come after the five operations above, whose order callers
+    // rely on: they only add the clear error and the warnings a refused or
+    // doubtful file gets, which a bare true or false cannot carry.
     // Why the last LoadFile returned false, naming the file; empty after a
     // successful load.
     virtual const std::string& GetLoadError() = 0;

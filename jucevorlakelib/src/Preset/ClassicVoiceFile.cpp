@@ -28,8 +28,8 @@ constexpr std::int32_t kStateChecksum = 6;
 constexpr std::int32_t kStateEnd = 7;
 constexpr std::int32_t kStateData = 8;
 
-// A single-voice dump is unpacked at the second voice's place and packed from
-// there into voice 0.
+// The data states of a single-voice dump start at this offset (the place of
+// the second voice), but the bytes go to the staging record: see ParseByte.
 constexpr std::size_t kSingleDumpOffset = kClassicPackedVoiceSize;
 
 bool IsBlankNameByte(std::uint8_t inByte)
@@ -113,7 +113,7 @@ std::string ClassicVoiceName(std::span<const std::uint8_t, kClassicVoiceNameSize
     return name;
 }
 
-ClassicVoiceBank::ClassicVoiceBank() : mBuffer(kClassicVoiceBufferSize, 0) {}
+ClassicVoiceBank::ClassicVoiceBank() : mBuffer(kClassicVoiceBufferSize, 0), mSingle(kClassicSingleVoiceSize, 0) {}
 
 ClassicPackedVoice ClassicVoiceBank::GetVoice(int inVoice) const
 {
@@ -181,14 +181,22 @@ ClassicVoiceReadResult ClassicVoiceBank::ReadSysEx(std::span<const std::uint8_t>
 
     if (offset == inBytes.size() && mState >= kStateCountHigh)
     {
-        // A voice dump begun and not finished: the file is cut short, and what
-        // it holds cannot be trusted to be the whole bank.
-        mVoiceCount = 0;
+        // A voice dump begun and not finished: the file is cut short. The
+        // complete dumps before it are intact and are kept (the cut dump's
+        // bytes lie past the voice count or in the staging record, so they
+        // never show); the user is told what was lost. With nothing before
+        // it, the file is refused as truncated.
+        const std::string what = "the file ends inside the " + std::string(mBulk ? "32-voice bulk" : "single-voice") +
+                                 " dump that starts at " + ByteOffsetText(mDumpStart) + " (truncated file)";
         mState = kStateIdle;
-        result.mStatus = ClassicVoiceReadResult::Status::kTruncated;
-        result.mProblem = "the file ends inside the " + std::string(mBulk ? "32-voice bulk" : "single-voice") +
-                          " dump that starts at " + ByteOffsetText(mDumpStart) + " (truncated file)";
-        return result;
+        if (mVoiceCount == 0)
+        {
+            result.mStatus = ClassicVoiceReadResult::Status::kTruncated;
+            result.mProblem = what;
+            return result;
+        }
+        result.mWarnings.push_back(what + "; its voices are not read, the " + std::to_string(mVoiceCount) +
+                                   " voices before it are kept");
     }
     if (mVoiceCount == 0)
     {
@@ -286,7 +294,7 @@ ClassicVoiceBank::ParseStep ClassicVoiceBank::ParseByte(std::uint8_t inByte, std
                     ioResult.mWarnings.push_back("the single-voice dump at " + ByteOffsetText(mDumpStart) +
                                                  " ends the read; the " + std::to_string(mVoiceCount) +
                                                  " voices of the bulk dumps before it are not kept");
-                PackClassicSingleVoice(mBuffer.data() + kSingleDumpOffset, mBuffer.data());
+                PackClassicSingleVoice(mSingle.data(), mBuffer.data());
                 mVoiceCount = 1;
                 return ParseStep::kStop;
             }
@@ -296,8 +304,15 @@ ClassicVoiceBank::ParseStep ClassicVoiceBank::ParseByte(std::uint8_t inByte, std
         {
             // Data: the state is the buffer offset + 8; the target range was
             // checked against the buffer when the byte count was accepted.
+            // A single-voice dump is staged in its own record rather than over
+            // voices 1 and 2: a dump that is then dropped (no F7) or cut short
+            // would otherwise overwrite voices of bulks that are kept.
             const std::uint8_t value = inByte & 0x7F;
-            mBuffer[static_cast<std::size_t>(mState - kStateData)] = value;
+            const std::size_t at = static_cast<std::size_t>(mState - kStateData);
+            if (mBulk)
+                mBuffer[at] = value;
+            else
+                mSingle[at - kSingleDumpOffset] = value;
             mDataSum += value;
             mState = --mRemaining == 0 ? kStateChecksum : mState + 1;
             return ParseStep::kContinue;

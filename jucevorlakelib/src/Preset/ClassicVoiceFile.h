@@ -49,7 +49,7 @@ struct ClassicVoiceReadResult
         kOk,        // at least one voice
         kTooLarge,  // more than kClassicMaxFileSize bytes: not read
         kNoVoices,  // neither a raw voice file nor a SysEx stream with a complete voice dump
-        kTruncated, // the file ends inside a voice dump
+        kTruncated, // the file ends inside a voice dump, and no complete dump came before it
     };
     Status mStatus = Status::kNoVoices;
     // What is wrong (without the file's name) when the status is not kOk.
@@ -89,6 +89,8 @@ private:
     ParseStep ParseByte(std::uint8_t inByte, std::size_t inOffset, ClassicVoiceReadResult& ioResult);
 
     std::vector<std::uint8_t> mBuffer;
+    // The single voice record of the single-voice dump being read.
+    std::vector<std::uint8_t> mSingle;
     int mVoiceCount = 0;
 
     // SysEx parser: 0 idle, 1 after F0, 2 after the maker id, 3 after the

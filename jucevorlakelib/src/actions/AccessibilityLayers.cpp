@@ -228,6 +228,8 @@ AccessibilityLayer::~AccessibilityLayer()
     for (SmartComponent* component : mComponents)
     {
         component->RemoveListener(this);
+        // A component listed in two layers keeps naming the other one when
+        // that one added it last: clearing it here would take it out of Tab.
         if (component->mAccessibilityLayer == this)
             component->mAccessibilityLayer = nullptr;
         component->setWantsKeyboardFocus(false);

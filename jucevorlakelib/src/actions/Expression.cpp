@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -28,6 +29,20 @@ std::int32_t TypeFromName(std::string_view inName)
         if (inName == kNames[i])
             return i;
     KYV_THROW("[Expression] Invalid type ", inName);
+}
+
+// x truncated toward zero as an int. A NaN gives 0 (as it gives false to a
+// "bool" result) and values beyond the int range the nearest end: casting them
+// is undefined, and a division by zero upstream must not make a result of it.
+int TruncateToInt(double inValue)
+{
+    if (std::isnan(inValue))
+        return 0;
+    if (inValue >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (inValue <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(std::trunc(inValue));
 }
 
 std::string PrintF(double inValue)
@@ -67,7 +82,10 @@ bool ExpressionArgumentStore::SetDouble(const std::string& inName, double inValu
     if (!mNumbers.Contains(inName))
         mNumbers.Assign(inName, 0.0);
     const double stored = *mNumbers.Find(inName);
-    if (stored == inValue || std::isnan(stored))
+    // Equal values, and a NaN over a NaN, are no change. A stored NaN gives
+    // way to the next number: were it never "different", an argument that
+    // once received a NaN (0 / 0 upstream) would ignore its source for good.
+    if (stored == inValue || (std::isnan(stored) && std::isnan(inValue)))
         return false;
     mNumbers.Assign(inName, inValue);
     return true;
@@ -372,7 +390,7 @@ void Expression::Evaluate()
             if (mType == ExpressionType::Bool)
                 mResultInt(x > 0.0 ? 1 : 0);
             else if (mType == ExpressionType::Int)
-                mResultInt(static_cast<int>(std::trunc(x)));
+                mResultInt(TruncateToInt(x));
             else
                 mResultDouble(x);
             for (auto& [dependent, name] : std::vector(mDependents))
@@ -395,7 +413,7 @@ void Expression::Deliver(Expression& ioDependent, const std::string& inName, dou
     else if (mType == ExpressionType::Double)
         changed = ioDependent.mStore.SetDouble(inName, inNumber);
     else
-        changed = ioDependent.mStore.SetInt(inName, static_cast<int>(std::trunc(inNumber)));
+        changed = ioDependent.mStore.SetInt(inName, TruncateToInt(inNumber));
     if (changed)
         ioDependent.EvaluateIfEnabled();
 }

@@ -167,11 +167,14 @@ void KnobMover::GetComponents(const XmlNode& inNode, SShared& ioShared)
             if (slider == nullptr)
                 KYV_THROW("The child component ", title, " is not a slider.");
             mFakeKnobs.push_back(std::make_unique<FakeSlider>(slider));
+            WatchReal(slider);
         }
         else if (name == "smartcomponent")
         {
             const std::string title = OwnAttribute(*child, "title", ioShared);
-            mFakeComponents.push_back(std::make_unique<FakeComponent>(FindChild(title, ioShared)));
+            SmartComponent* real = FindChild(title, ioShared);
+            mFakeComponents.push_back(std::make_unique<FakeComponent>(real));
+            WatchReal(real);
         }
         else
             KYV_THROW("[Fake Animator] Unknown node ", name);
@@ -212,6 +215,8 @@ void KnobMover::StartAnimation()
         fake->setAlpha(show ? 0.0f : 1.0f);
     }
     mContainer->juce::Component::setVisible(true);
+    // A time shorter than the step count gives an interval of 0, on which the
+    // toolkit's timer would not tick: the animation would never end.
     startTimer(std::max(1, mTimeMs / mSteps));
 }
 
@@ -243,14 +248,21 @@ void KnobMover::Step()
         alpha = 1.0f - alpha;
     for (auto& fake : mFakeComponents)
         fake->setAlpha(std::clamp(alpha, 0.0f, 1.0f));
-    mContainer->repaint();
+    // The fakes' shadows and glows reach past the container's own bounds.
+    mContainer->repaint(mContainer->GetBoundsWithEffects() - mContainer->getPosition());
     mCounter = k + 1;
 }
 
-void KnobMover::OnSmartComponentDeleted(SmartComponent* inComponent)
+void KnobMover::WatchReal(SmartComponent* inReal)
 {
-    if (inComponent != mContainer)
-        return;
+    if (inReal != mContainer)
+        inReal->AddListener(this);
+}
+
+void KnobMover::OnSmartComponentDeleted(SmartComponent*)
+{
+    // The container or one of the real controls (both are watched) goes: a
+    // fake left behind would read and draw a control that no longer exists.
     stopTimer();
     DestroyFakes();
     mContainer = nullptr;

@@ -81,6 +81,8 @@ public:
 private:
     void timerCallback() override { Step(); }
     void DestroyFakes();
+    // Listens to a real control so that its deletion ends the mover.
+    void WatchReal(DeclarativeUI::SmartComponent* inReal);
 
     DeclarativeUI::SignalOf<void()> mEnded;
     DeclarativeUI::SignalOf<void()> mLastStep;

@@ -460,6 +460,8 @@ void Layout::OnResized(SmartComponent* inComponent)
     const float delta = target - old;
     it->mSize += delta;
     const float others = total - old;
+    // When the resized item held the whole length there is nothing to share
+    // out: dividing by 0 would turn every other size into a NaN or infinity.
     for (LayoutItem& item : mItems)
         if (&item != &*it && !item.mFixed && others != 0.0f)
             item.mSize -= item.mSize * delta / others;

@@ -10,6 +10,7 @@
 #include "Params/BaseParameter.h"
 #include "VST3/BaseController.h"
 #include "VST3/ReservedParams.h"
+#include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
 #include "platform/vst3/hostclasses.h"
@@ -22,10 +23,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Vorlake::WrapperLib;
@@ -200,3 +204,41 @@ TEST_F(EditorVisibilityTest, TheHostWindowsKeyboardFocusReachesTheBaseView)
 }
 
 } // namespace
+
+// The attach trace is a notice of "gui": with the category at notice it shows
+// once per attach, at warning it stays quiet.
+TEST_F(EditorVisibilityTest, AttachingTracesItsStepsAtNoticeLevel)
+{
+    struct Lines : CLog::Output
+    {
+        void Write(const std::string& inLine) override
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mLines.push_back(inLine);
+        }
+        int Count(const std::string& inText)
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            return static_cast<int>(std::count_if(mLines.begin(), mLines.end(), [&](const std::string& inLine) {
+                return inLine.find(inText) != std::string::npos;
+            }));
+        }
+        std::mutex mMutex;
+        std::vector<std::string> mLines;
+    } lines;
+    CLog::GetInstance()->SetLogInRelease(true, false);
+    CLog::GetInstance()->SetOutputListener(&lines);
+    for (const int level : {kLogNotice, kLogWarning})
+    {
+        CLog::GetInstance()->SetCategoryLevel("gui", level);
+        ASSERT_EQ(mView->removed(), kResultOk);
+        const int before = lines.Count("In : JucedBaseView::attached");
+        ASSERT_EQ(mView->attached(reinterpret_cast<void*>(mWindow), "X11EmbedWindowID"), kResultOk);
+        const int expected = level == kLogNotice ? 1 : 0;
+        EXPECT_EQ(lines.Count("In : JucedBaseView::attached") - before, expected) << level;
+        EXPECT_EQ(lines.Count("Out : JucedBaseView::attached"), 1) << level;
+    }
+    CLog::GetInstance()->SetOutputListener(nullptr);
+    CLog::GetInstance()->SetLogInRelease(false, false);
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogWarning);
+}

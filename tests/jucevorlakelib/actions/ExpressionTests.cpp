@@ -8,6 +8,9 @@
 
 #include <boost/any.hpp>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 using namespace uibuildertest;
@@ -91,6 +94,32 @@ TEST_F(ExpressionTest, StringResultsExpandTheirArguments)
     Listen<void(const std::string&)>(Get("S"), [&](const std::string& inText) { texts.push_back(inText); });
     Call<void(int)>(Get("S"), "SetInt_i", 7);
     EXPECT_EQ(texts, std::vector<std::string>{"Level: 0.250000 / 7"});
+}
+
+// A division by zero upstream gives an infinity or a NaN: an int result
+// takes the nearest int (0 for a NaN), and a dependent that received the NaN
+// follows its source again as soon as a number comes.
+TEST_F(ExpressionTest, InfinitiesAndNaNsNeitherBreakIntResultsNorStickInDependents)
+{
+    ASSERT_TRUE(BuildActions(R"x(<expression title="Q" type="double" evaluate="a / b" a="1" b="1"/>
+                                <expression title="I" type="int" evaluate="q" q="exprVal(Q)"/>
+                                <expression title="D" type="double" evaluate="q * 2" q="exprVal(Q)"/>)x"))
+        << Error();
+    std::vector<int> ints;
+    std::vector<double> doubles;
+    Listen<void(int)>(Get("I"), [&](int inValue) { ints.push_back(inValue); });
+    Listen<void(double)>(Get("D"), [&](double inValue) { doubles.push_back(inValue); });
+    Call<void(int)>(Get("Q"), "SetInt_b", 0);  // 1 / 0
+    Call<void(int)>(Get("Q"), "SetInt_a", -1); // -1 / 0
+    Call<void(int)>(Get("Q"), "SetInt_a", 0);  // 0 / 0
+    Call<void(int)>(Get("Q"), "SetInt_b", 4);  // 0 / 4
+    Call<void(int)>(Get("Q"), "SetInt_a", 2);  // 2 / 4
+    EXPECT_EQ(ints, (std::vector<int>{std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 0, 0, 0}));
+    ASSERT_EQ(doubles.size(), 5u);
+    EXPECT_TRUE(std::isnan(doubles[2]));
+    EXPECT_DOUBLE_EQ(doubles[3], 0.0);
+    EXPECT_DOUBLE_EQ(doubles[4], 1.0);
+    EXPECT_DOUBLE_EQ(Number("D", "q"), 0.5);
 }
 
 TEST_F(ExpressionTest, ExpressionsFeedingEachOtherStopAndLogTheCycleOnce)

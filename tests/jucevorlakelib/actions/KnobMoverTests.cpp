@@ -131,6 +131,28 @@ TEST_F(KnobMoverTest, TooFewStepsEndOnTheFirstTick)
     }
 }
 
+// A real control deleted while the mover lives (a page rebuilt) ends the
+// mover as the container's deletion does: no fake is left to read or draw it.
+TEST_F(KnobMoverTest, DeletingARealControlEndsTheMover)
+{
+    for (const char* deleted : {"K", "L"})
+    {
+        ASSERT_TRUE(BuildMover(R"(time-ms="100" nb-step="4" type="show")")) << Error();
+        KnobMover& mover = Mover();
+        mover.StartAnimation();
+        mover.Step();
+        mBuilder->GetShared().mComponents.erase(deleted);
+        mRoot->DeleteSmartChild(mRoot->FindChild(deleted, false));
+        EXPECT_FALSE(mover.IsRunning()) << deleted;
+        EXPECT_TRUE(mover.GetFakeKnobs().empty()) << deleted;
+        EXPECT_TRUE(mover.GetFakeComponents().empty()) << deleted;
+        Get("Over").setVisible(false);
+        mover.StartAnimation();
+        EXPECT_FALSE(Get("Over").isVisible()) << deleted;
+        EXPECT_FALSE(mover.IsRunning()) << deleted;
+    }
+}
+
 TEST_F(KnobMoverTest, BuildErrorsNameTheCause)
 {
     const std::string good = R"(time-ms="100" nb-step="4" type="show")";

@@ -2,6 +2,14 @@
 // editor, which also reports mouse gestures on parameter controls to the
 // shell (its AAXHostNotifier), so that the AAX host can touch, follow and
 // release the parameter as its own controls would.
+//
+// The gestures are taken from the controller's edit gestures (down before
+// the host's touch, a drag with each value sent, up after the release; see
+// BaseController::ReportAAXGesture), not from mouse events on the root's
+// children: a mouse listener reached every press on a control, also on one
+// whose parameter the AAX host does not know (internal or other-slot ids),
+// and it heard the press only after the control had already touched the
+// parameter, so the host saw the touch before the mouse-down.
 #pragma once
 
 #include "GUI/JucedView.h"

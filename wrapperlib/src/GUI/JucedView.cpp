@@ -73,8 +73,8 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
             mBuilder->SelectPreviousResolution();
     });
     RegisterSlot<void()>("OpenAbout", [this] {
-        if (HostingView() != nullptr && mBuilder != nullptr)
-            mBuilder->OpenAboutBox();
+        if (JucedBaseView* view = HostingView())
+            view->OpenAboutBox();
     });
     RegisterSlot<void()>("OpenAudioSettings", [this] {
         if (JucedBaseView* view = HostingView())
@@ -463,7 +463,7 @@ Steinberg::tresult PLUGIN_API JucedBaseView::attached(void* inParent, Steinberg:
     }
     try
     {
-        CLog::Write("gui", kLogDebug, "In : JucedBaseView::attached");
+        CLog::Write("gui", kLogNotice, "In : JucedBaseView::attached");
         if (isOnDesktop())
             removeFromDesktop();
         mPlatformType = inType;
@@ -482,7 +482,11 @@ Steinberg::tresult PLUGIN_API JucedBaseView::attached(void* inParent, Steinberg:
             mRoot->SetPendingHeightFit();
         }
         mHostWindowVisible.store(true);
-        CLog::Write("gui", kLogDebug, "Out : JucedBaseView::attached");
+        CLog::Write("gui", kLogNotice, "Out : JucedBaseView::attached");
+        // No thread message hook is installed: under X11 the toolkit's own
+        // child window receives the keys, and keyPressed marks the ones the
+        // editor used so that onKeyDown tells the host they are taken. Keys a
+        // host keeps for itself come back through onKeyDown and the same rules.
         return Steinberg::kResultOk;
     }
     catch (const std::exception& error)
@@ -666,6 +670,8 @@ void JucedBaseView::ResizeHostToContent(bool inForce)
     if (getWidth() != width || getHeight() != height)
         setSize(width, height);
     Steinberg::ViewRect wanted(0, 0, width, height);
+    // The host already has this size (onSize stored it): asking again would
+    // have it answer with onSize, whose layout pushes the size once more.
     if (wanted.getWidth() == rect.getWidth() && wanted.getHeight() == rect.getHeight() && !inForce)
         return;
     rect = wanted;
@@ -693,7 +699,9 @@ Steinberg::tresult PLUGIN_API JucedBaseView::checkSizeConstraint(Steinberg::View
     int width = mRoot->getWidth();
     int height = mRoot->getHeight();
     // The editor resizes in the GUI's steps: the largest size inside the
-    // asked rectangle, else the smallest.
+    // asked rectangle, else the smallest. Answering the current size only
+    // left a host that zooms its plug-in windows no way to reach the GUI's
+    // other sizes; onSize then selects the size the host settled on.
     if (JuceVorlakeLib::DeclarativeUI::UIBuilder* builder = GetBuilder(); builder != nullptr)
     {
         const auto& list = builder->GetShared().mResolutions;
@@ -721,6 +729,12 @@ std::string JucedBaseView::MakeUndoMessage(const std::string& inDescription, boo
     if (text.size() > kMaxUndoMessage)
         text = text.substr(0, kMaxUndoMessage - 3) + "...";
     return text + (inRedo ? "\" Redone !" : "\" Undone !");
+}
+
+void JucedBaseView::OpenAboutBox()
+{
+    if (JuceVorlakeLib::DeclarativeUI::UIBuilder* builder = GetBuilder())
+        builder->OpenAboutBox();
 }
 
 void JucedBaseView::timerCallback()
@@ -853,8 +867,11 @@ void NotificationDisplay::timerCallback(int inTimerId)
 
 bool JucedBaseView::UndoOrRedo(bool inRedo)
 {
-    // In every host: the keys reach the editor only while it has the focus,
-    // and there they mean the plug-in's own history.
+    // In every host, not only the stand-alone application: the keys reach
+    // the editor only while it has the focus, and there they mean the
+    // plug-in's own history. Limited to the stand-alone host, Ctrl+Z in a
+    // plug-in host undid nothing of the user's edits in the editor, which
+    // that host's own undo does not know.
     if (mBaseController == nullptr)
         return false;
     UndoSystem& undo = mBaseController->GetUndoSystem();

@@ -149,6 +149,7 @@ class JucedBaseView : public Steinberg::Vst::EditorView,
                       private juce::Timer
 {
 public:
+    // The one window type the view embeds in: the host's X11 window id.
     static constexpr const char* kPlatformType = "X11EmbedWindowID";
     static constexpr std::size_t kMaxUndoMessage = 150;
     static constexpr int kTooltipHideOnFocusLossMs = 50;
@@ -221,6 +222,8 @@ public:
     bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
     ComputerKeyboard& GetComputerKeyboard() { return mComputerKeyboard; }
 
+    // Opens the builder's about panel (the root's "OpenAbout" slot asks the view).
+    virtual void OpenAboutBox();
     // A standalone host attaching enables the editor's audio-settings button.
     void AttachStandaloneHost(IStandaloneHostListener* inListener) override;
 
