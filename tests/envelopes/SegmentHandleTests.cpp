@@ -67,10 +67,11 @@ TEST(BendableSegment, DragFollowsTheSegmentsDirectionAndStopsAtTheLimit)
         EXPECT_TRUE(owner.mCalls.empty()) << "a drag step writes nothing itself: " << c.mWhat;
     }
 
-    // The steps of one gesture add up: the offset is taken from the last step.
+    // Each step bends by the movement since the previous step only: a second
+    // step at the same offset changes nothing.
     PointsOwner owner({80, 20});
     BendableSegment segment("Segment", &owner, 0);
-    segment.DragCurve(-5.0f, false);
+    segment.DragCurve(-10.0f, false);
     segment.DragCurve(-10.0f, false);
     EXPECT_NEAR(segment.GetCurve(), std::exp(-0.2f) - 1.0f, 1e-6f);
     // Past the limit with the sign of the value.

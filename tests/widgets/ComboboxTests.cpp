@@ -772,7 +772,7 @@ TEST_F(ComboboxCustomTest, ReferenceContainersReachTheWindow)
                         <toplevel title="Picker" x="0" y="0" w="120" h="110" hide="1">
                           <button title="Picker_Item1" x="5" y="5" w="40" h="20"/></toplevel>
                         <combobox-custom title="C" x="40" y="40" w="100" h="20" param="Wave" custom-comp="Picker"
-                                         rf-container-ref="Nowhere;Holder"/>)"))
+                                         rf-alignment="BORI" rf-container-ref="Nowhere;Holder"/>)"))
         << Error();
     auto& box = Get<ComboboxCustom>("C");
     Click(box);
