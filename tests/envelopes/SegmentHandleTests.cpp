@@ -91,8 +91,8 @@ TEST(BendableSegment, DoubleClickStraightensAndTellsTheOwnerInOrder)
         owner.mCalls.clear();
         segment.mouseDoubleClick(sctest::MouseAt(segment, 13, 19));
         EXPECT_EQ(segment.GetCurve(), 0.0f);
-        EXPECT_EQ(owner.mCalls, (std::vector<std::string>{"CurveChanged 3", "PlaceSegment 3",
-                                                          "SegmentDoubleClicked 3 true"}));
+        EXPECT_EQ(owner.mCalls,
+                  (std::vector<std::string>{"CurveChanged 3", "PlaceSegment 3", "SegmentDoubleClicked 3 true"}));
     }
 }
 
@@ -104,8 +104,7 @@ TEST(BendableSegment, ArrowsOnlyOnHoverLeaveTheDotAlone)
     for (const bool onlyOnHover : {false, true})
     {
         segment.mArrowsOnlyOnHover = onlyOnHover;
-        const juce::Image picture =
-            sctest::Paint(segment, onlyOnHover ? "segment_dot_only" : "segment_dot_and_arrows");
+        const juce::Image picture = sctest::Paint(segment, onlyOnHover ? "segment_dot_only" : "segment_dot_and_arrows");
         // The dot in the brightened colour (blue 128 -> 164, red and green 0 -> 72).
         const juce::Colour dot = picture.getPixelAt(13, 19);
         EXPECT_EQ(dot.getRed(), 72);
