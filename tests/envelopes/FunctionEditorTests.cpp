@@ -325,6 +325,26 @@ TEST_F(FunctionEditorTest, SelectedPointsMoveTogether)
     EXPECT_NEAR(editor.GetModel()[3].mX, 0.7f, 1e-6f);
 }
 
+// Pressing a point does not make it the point that background gestures
+// drive: a drag on the background that began with Ctrl held (so it added no
+// point) and goes on without it moves nothing.
+TEST_F(FunctionEditorTest, APressedPointIsNotDrivenByBackgroundDrags)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("");
+    Store({{0.1f, 0.5f, 0.5f}, {0.3f, 0.5f, 0.5f}, {0.7f, 0.5f, 0.5f}}, 3);
+    ASSERT_EQ(editor.GetModel().size(), 3u);
+    const auto ctrl = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier;
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    auto& point = *editor.GetModel()[1].mPoint;
+    point.mouseDown(MouseEventAt(point, 20, 20, ctrl, 20, 20));
+    point.mouseUp(MouseEventAt(point, 20, 20, ctrl, 20, 20));
+    editor.mouseDown(MouseEventAt(editor, 220, 200, ctrl, 220, 200));
+    editor.mouseDrag(MouseEventAt(editor, 260, 200, left, 220, 200));
+    editor.mouseUp(MouseEventAt(editor, 260, 200, left, 220, 200));
+    EXPECT_EQ(editor.GetModel().size(), 3u);
+    EXPECT_NEAR(editor.GetModel()[1].mX, 0.3f, 1e-6f);
+}
+
 TEST_F(FunctionEditorTest, EndPointsOfANonPeriodicFunctionStay)
 {
     ParamDataFunctionEditor& editor = BuildEditor("edge-continuity=\"0\"");
