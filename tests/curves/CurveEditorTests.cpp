@@ -147,6 +147,25 @@ TEST_F(CurveEditorTest, BasicEditorKeepsPointsInOrderAndWithinLimits)
     EXPECT_GT(image.getPixelAt(100, 52).getGreen(), 100) << "the stroke on the diagonal";
 }
 
+// The curve is stroked with round ends over its glow: a segment cut short by
+// the gap ends in a half disc past its end point, where a flat end would
+// leave only the faint glow.
+TEST_F(CurveEditorTest, GappedSegmentsEndRoundOverTheirGlow)
+{
+    ASSERT_TRUE(Build("<basiccurveeditor title=\"Curve\" x=\"0\" y=\"0\" w=\"200\" h=\"100\" firstxaxisfixed=\"1\" "
+                      "lastxaxisfixed=\"1\" gap-size=\"40\" fg-color=\"FF00FF00\"/>",
+                      200, 100))
+        << Error();
+    BasicCurveEditor& editor = Get<BasicCurveEditor>("Curve");
+    // From (0, 1) to (200, 0), 40 px short of each: the segment runs from (39, 0) to (160, 0).
+    ASSERT_EQ(editor.GetPaths().mCurve.getBounds(), juce::Rectangle<float>(39.0f, 0.0f, 121.0f, 0.0f));
+    const juce::Image image = sctest::Paint(editor, "basiccurveeditor_gap");
+    // Over a transparent background the opacity tells the stroke from its glow.
+    EXPECT_GT(image.getPixelAt(100, 0).getAlpha(), 240) << "on the segment";
+    EXPECT_GT(image.getPixelAt(160, 0).getAlpha(), 240) << "the round end, 1.5 px past the end point";
+    EXPECT_LT(image.getPixelAt(165, 0).getAlpha(), 200) << "only glow further on";
+}
+
 TEST_F(CurveEditorTest, VelocityEditorWritesQuantisedPointsAndFollowsItsParameters)
 {
     ASSERT_TRUE(Build("<velocitycurveeditor title=\"Vel\" x=\"0\" y=\"0\" w=\"200\" h=\"100\">" +

@@ -116,6 +116,20 @@ TEST_F(ADSRTest, SoftwarePaintAtThePointPositions)
     EXPECT_EQ(envelope.GetPoint(3).GetCentre().x, 125) << "the parameter change moved the point";
 }
 
+// With the glow on, the curve is still stroked with mitred corners over its
+// glow: the sharp peak ends in a point well above the handle's centre, where a
+// round join would leave only the faint glow.
+TEST_F(ADSRTest, GlowingCurveKeepsItsMitredPeak)
+{
+    ADSREnvelope& envelope = BuildEnvelope("draw-glow=\"1\" fill-below=\"0\" line-thickness=\"10\"");
+    ASSERT_EQ(envelope.GetStatus(), 3);
+    ASSERT_EQ(Centres(envelope)[2], juce::Point<int>(50, 10));
+    const juce::Image image = sctest::Paint(envelope, "adsrenvelope_glow_peak");
+    // 7.5 px above the peak: inside the mitre (about 13.7 px), outside a 5 px round join.
+    const juce::Colour tip = image.getPixelAt(49, 2);
+    EXPECT_GT(tip.getGreen(), 200) << tip.toDisplayString(true);
+}
+
 // Times are drawn and dragged through the parameter's value mapping: an
 // attack mapped as 8 x^3 seconds (normalised 0.5 is 1 s of at most 8 s) sits
 // at 1/8 of its room under linear time, and a drag to the middle of the room

@@ -251,6 +251,100 @@ TEST_F(FunctionEditorTest, LassoSelectsAndDeleteRemoves)
     EXPECT_EQ(count, 2u);
 }
 
+// Five points at pixel x 60, 140, 220, 300 and 380 with the loop from point 1
+// to point 3: a dragged pin goes to the nearest point (a tie to the later
+// one) and stays within the loop's rules.
+TEST_F(FunctionEditorTest, LoopPinsGoToTheNearestPointWithinTheirLimits)
+{
+    Add("loopstart-point", 32);
+    struct Case
+    {
+        const char* mWhat;
+        const char* mAttributes;
+        int mPin;
+        int mX;
+        unsigned mStart;
+        unsigned mEnd;
+    };
+    const Case cases[] = {
+        {"end pin halfway between points 1 and 2", "", 1, 180, 1, 2},
+        {"end pin left of the start", "", 1, 10, 1, 2},
+        // An end on the start pushes the start one point back.
+        {"end pin left of the start, empty loop allowed", "support-empty-loop=\"1\"", 1, 10, 0, 1},
+        {"end pin past the last point", "", 1, 430, 1, 3},
+        {"end pin past the last point, loop on it allowed", "loop-on-last-point=\"1\"", 1, 430, 1, 4},
+        {"start pin right of the end", "", 0, 400, 2, 3},
+        {"start pin on the first point", "", 0, 61, 0, 3},
+        {"end pin dropped on its own point", "", 1, 300, 1, 3},
+    };
+    for (const Case& c : cases)
+    {
+        ParamDataFunctionEditor& editor = BuildEditor(c.mAttributes, {"sustain-point", "loopstart-point"});
+        Store({{0.1f, 0.5f, 0.5f}, {0.3f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.7f, 0.5f, 0.5f}, {0.9f, 0.5f, 0.5f}}, 5);
+        ASSERT_EQ(editor.GetModel().size(), 5u);
+        editor.SetFunctionMode(2);
+        editor.SetLoopEnd(3);
+        editor.SetLoopStart(1);
+        // Only the pin pressed first is followed.
+        editor.PinPressed(c.mPin);
+        editor.PinPressed(1 - c.mPin);
+        editor.PinDragged(1 - c.mPin, {c.mPin == 0 ? 430 : 10, 0});
+        EXPECT_EQ(editor.GetLoopStart(), 1u) << c.mWhat;
+        EXPECT_EQ(editor.GetLoopEnd(), 3u) << c.mWhat;
+        editor.PinDragged(c.mPin, {c.mX, 0});
+        EXPECT_EQ(editor.GetLoopStart(), c.mStart) << c.mWhat;
+        EXPECT_EQ(editor.GetLoopEnd(), c.mEnd) << c.mWhat;
+        editor.PinReleased(c.mPin);
+    }
+}
+
+// A Ctrl-press selects points; dragging one of them moves every selected
+// point by the same mouse movement, and the others stay.
+TEST_F(FunctionEditorTest, SelectedPointsMoveTogether)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("");
+    Store({{0.1f, 0.5f, 0.5f}, {0.3f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.7f, 0.5f, 0.5f}}, 4);
+    ASSERT_EQ(editor.GetModel().size(), 4u);
+    const auto ctrl = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier;
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    for (std::size_t i : {1u, 2u})
+    {
+        auto& point = *editor.GetModel()[i].mPoint;
+        point.mouseDown(MouseEventAt(point, 20, 20, ctrl, 20, 20));
+        point.mouseUp(MouseEventAt(point, 20, 20, ctrl, 20, 20));
+    }
+    ASSERT_EQ(editor.GetSelectedPoints().size(), 2u);
+    auto& first = *editor.GetModel()[1].mPoint;
+    first.mouseDown(MouseEventAt(first, 20, 20, left, 20, 20));
+    first.mouseDrag(MouseEventAt(first, 40, 20, left, 20, 20));
+    first.mouseUp(MouseEventAt(first, 40, 20, left, 20, 20));
+    // 20 px of the 400 px wide area is 0.05.
+    EXPECT_NEAR(editor.GetModel()[0].mX, 0.1f, 1e-6f);
+    EXPECT_NEAR(editor.GetModel()[1].mX, 0.35f, 1e-3f);
+    EXPECT_NEAR(editor.GetModel()[2].mX, 0.55f, 1e-3f);
+    EXPECT_NEAR(editor.GetModel()[3].mX, 0.7f, 1e-6f);
+}
+
+// Pressing a point does not make it the point that background gestures
+// drive: a drag on the background that began with Ctrl held (so it added no
+// point) and goes on without it moves nothing.
+TEST_F(FunctionEditorTest, APressedPointIsNotDrivenByBackgroundDrags)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("");
+    Store({{0.1f, 0.5f, 0.5f}, {0.3f, 0.5f, 0.5f}, {0.7f, 0.5f, 0.5f}}, 3);
+    ASSERT_EQ(editor.GetModel().size(), 3u);
+    const auto ctrl = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier;
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    auto& point = *editor.GetModel()[1].mPoint;
+    point.mouseDown(MouseEventAt(point, 20, 20, ctrl, 20, 20));
+    point.mouseUp(MouseEventAt(point, 20, 20, ctrl, 20, 20));
+    editor.mouseDown(MouseEventAt(editor, 220, 200, ctrl, 220, 200));
+    editor.mouseDrag(MouseEventAt(editor, 260, 200, left, 220, 200));
+    editor.mouseUp(MouseEventAt(editor, 260, 200, left, 220, 200));
+    EXPECT_EQ(editor.GetModel().size(), 3u);
+    EXPECT_NEAR(editor.GetModel()[1].mX, 0.3f, 1e-6f);
+}
+
 TEST_F(FunctionEditorTest, EndPointsOfANonPeriodicFunctionStay)
 {
     ParamDataFunctionEditor& editor = BuildEditor("edge-continuity=\"0\"");

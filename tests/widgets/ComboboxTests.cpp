@@ -764,4 +764,25 @@ TEST_F(ComboboxCustomTest, ButtonsNamedAfterTheItemTexts)
     EXPECT_FLOAT_EQ(Value("Wave"), 1.0f);
 }
 
+// A box inside a container places the window against the container, and the
+// window learns which containers its placement must respect.
+TEST_F(ComboboxCustomTest, ReferenceContainersReachTheWindow)
+{
+    ASSERT_TRUE(Build(R"(<smartcomponent title="Holder" x="10" y="10" w="150" h="60"/>
+                        <toplevel title="Picker" x="0" y="0" w="120" h="110" hide="1">
+                          <button title="Picker_Item1" x="5" y="5" w="40" h="20"/></toplevel>
+                        <combobox-custom title="C" x="40" y="40" w="100" h="20" param="Wave" custom-comp="Picker"
+                                         rf-alignment="BORI" rf-container-ref="Nowhere;Holder"/>)"))
+        << Error();
+    auto& box = Get<ComboboxCustom>("C");
+    Click(box);
+    ASSERT_TRUE(box.IsOpen());
+    const ReferencePosition& placed =
+        dynamic_cast<ReferencePositionHandler&>(Get<SmartComponent>("Picker")).mReferencePosition;
+    EXPECT_EQ(placed.mCurrentReference, "C");
+    ASSERT_EQ(placed.mReferences.count("C"), 1u);
+    EXPECT_EQ(placed.mReferences.at("C"), &Get<SmartComponent>("Holder"));
+    EXPECT_EQ(placed.mReferenceNames, (std::vector<std::string>{"Nowhere", "Holder"}));
+}
+
 } // namespace

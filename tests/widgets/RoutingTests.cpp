@@ -13,6 +13,8 @@
 #include "widgets/routing/StackableCables.h"
 #include "widgets/routing/Stomps.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace
@@ -622,6 +624,24 @@ TEST_F(PedalsTest, EffectsTakeTheirSlotsAndTheChainShowsItsCables)
     SetIndex("Pedal", 0, 4);
     SetIndex("FX 2", 0, 4);
     EXPECT_EQ(pedals.GetShownCables(), (std::vector<std::string>{"No Stomp Cable"}));
+}
+
+// A missing cable image leaves that position without its cable; the other
+// positions keep theirs (the direct out cable of position 1 is not taken from
+// position 2 because position 0 had no out image).
+TEST_F(PedalsTest, AMissingImageHidesOnlyItsOwnPositionsCable)
+{
+    std::filesystem::remove(mFolder / "out1.png");
+    ASSERT_TRUE(Build(Node())) << Error();
+    auto& pedals = Get<EffectPedals>("EP");
+    SetIndex("Routing", 0, 2);
+    SetIndex("FX 1", 1, 4);
+    std::vector<std::string> shown = pedals.GetShownCables();
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"In Cable 1", "Out Cable 1"}));
+    SetIndex("FX 1", 0, 4);
+    SetIndex("Pedal", 1, 4);
+    EXPECT_EQ(pedals.GetShownCables(), (std::vector<std::string>{"In Cable 0"})) << "position 0 has no out cable";
 }
 
 TEST_F(PedalsTest, RefusesListsTooShortForTheirPositions)

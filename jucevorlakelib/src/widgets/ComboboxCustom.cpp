@@ -178,8 +178,12 @@ void ComboboxCustom::OpenCustomComp()
     RefreshItemButtons();
     if (mWindow == nullptr)
         return;
-    // The window places itself against this box.
-    mWindowHandler->mReferencePosition = mReferencePosition;
+    // The window places itself against this box (or the container that
+    // stands for it), and takes the containers the placement must respect.
+    ReferencePosition& windowPosition = mWindowHandler->mReferencePosition;
+    windowPosition = mReferencePosition;
+    windowPosition.mCurrentReference = mReferenceName;
+    windowPosition.mReferenceNames = mReferenceContainers;
     if (juce::Component* parent = mWindow->getParentComponent();
         parent != nullptr && mReferencePosition.mChangePosition && mReferencePosition.mX >= 0.0f &&
         mReferencePosition.mY >= 0.0f)
@@ -206,6 +210,7 @@ void ComboboxCustom::CloseCustomComp()
 void ComboboxCustom::UpdateAfterChildrenLoading()
 {
     CollectItemButtons();
+    // A box not laid out yet has no height; its ratio is set on a later pass.
     if (mItemHeight > 0 && getHeight() > 0)
         mItemHeightRatio = static_cast<float>(mItemHeight) / static_cast<float>(getHeight());
     LayoutDropDown();
@@ -219,6 +224,8 @@ void ComboboxCustom::LayoutChildren()
     Combobox::LayoutChildren();
     if (!mOpen || mWindow == nullptr || !mReferencePosition.mChangePosition)
         return;
+    // Coordinates of -1 mean "not given": multiplying them would throw the
+    // window out of its parent, so only given coordinates move it.
     if (juce::Component* parent = mWindow->getParentComponent();
         parent != nullptr && mReferencePosition.mX >= 0.0f && mReferencePosition.mY >= 0.0f)
         mWindow->setTopLeftPosition(static_cast<int>(static_cast<float>(parent->getWidth()) * mReferencePosition.mX),

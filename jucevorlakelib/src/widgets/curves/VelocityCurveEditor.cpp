@@ -95,8 +95,11 @@ bool CurvePaths::Rebuild(const std::vector<juce::Point<int>>& inCentres, int inG
 
 void CurvePaths::Paint(juce::Graphics& g, float inScale, juce::Colour inColour, int inHeight) const
 {
+    // The curve ends round and bends round over its glow, like the glow itself.
     if (!mCurve.isEmpty())
-        ALookAndFeel::GetInstance()->StrokePathWithGlow(g, mCurve, 3.0f * inScale, 30.0f * inScale, inColour);
+        ALookAndFeel::GetInstance()->StrokePathWithGlow(
+            g, mCurve, 30.0f * inScale, inColour,
+            juce::PathStrokeType(3.0f * inScale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     const auto halfAlpha = static_cast<juce::uint8>(std::min(255L, std::lround(inColour.getAlpha() * 0.5)));
     const juce::ColourGradient gradient(inColour.withAlpha(halfAlpha), 0.0f, 0.0f,
                                         inColour.withAlpha(static_cast<juce::uint8>(0)), 0.0f,
@@ -112,6 +115,8 @@ void CurvePaths::Paint(juce::Graphics& g, float inScale, juce::Colour inColour, 
 
 void CurveEditorSizes::Load(const SmartComponent& inEditor)
 {
+    // Every size is the load-time size times height / load-time height: a
+    // load without height would divide by zero on every point.
     if (inEditor.getHeight() <= 0)
         KYV_THROW(inEditor.getName().toStdString(), ": a curve editor needs a height above 0");
     mReferenceHeight = inEditor.getHeight();

@@ -580,10 +580,8 @@ void ADSREnvelope::PaintContent(juce::Graphics& g)
         g.fillPath(fill);
     }
     if (mStatus == 3 && mSettings.mDrawGlow)
-        ALookAndFeel::GetInstance()->StrokePathWithGlow(g, path, zoom * 32.0f, curve,
-                                                        juce::PathStrokeType(zoom * mSettings.mLineThickness,
-                                                                             juce::PathStrokeType::curved,
-                                                                             juce::PathStrokeType::rounded));
+        // The glow, then the curve itself stroked as without glow (mitred, butt ends).
+        ALookAndFeel::GetInstance()->StrokePathWithGlow(g, path, zoom * mSettings.mLineThickness, zoom * 32.0f, curve);
     else
     {
         g.setColour(curve);
@@ -604,6 +602,10 @@ void ADSREnvelope::PaintContent(juce::Graphics& g)
     if (IsBound(kFeedbackValue))
     {
         y = h - mSlotValues[kFeedbackValue];
+        // The x where the stage reaches the voice's level: the exact crossing
+        // of the curve that the path samples. The level is held within the
+        // stage, straight stages included, so that a level a block ahead of
+        // the stage number cannot put the dot beside the envelope.
         const float fraction = b.y == a.y ? 1.0f : std::clamp((y - a.y) / (b.y - a.y), 0.0f, 1.0f);
         x = (b.x - a.x - sigma) * InverseShape(fraction, c) + a.x + sigma;
     }

@@ -1011,7 +1011,6 @@ void FunctionEditor::PointPressed(DraggablePoint& inPoint, int, juce::Point<int>
         DeselectAll();
         inPoint.SetFillColour(mSelectedFillColour);
     }
-    mCurrentPoint = &inPoint;
     for (DraggablePoint* point : mSelectedPoints)
     {
         point->mMouseDownCentre = point->GetCentre();
@@ -1140,6 +1139,8 @@ void FunctionEditor::SegmentDragged(BendableSegment& inSegment, int inIndex, juc
     }
     CurveChanged(inIndex);
     PlaceSegment(inIndex);
+    if (!IsSendCurveSuppressed())
+        SendCurve(inIndex);
 }
 
 void FunctionEditor::PinPressed(int inPin)

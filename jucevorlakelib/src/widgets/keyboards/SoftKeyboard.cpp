@@ -177,6 +177,10 @@ void SoftKeyboard::UpdateAfterChildrenLoading()
         CopyKeyLook(black ? *mBlackTemplate : *mWhiteTemplate, *button);
         button->mMonostable = true;
         button->AddListener(this);
+        // The key keeps the render context it took from its template instead
+        // of clearing it: the keys container carries none and a drawable does
+        // not inherit through component parents, so a cleared key would draw
+        // at scale 1 in a scaled editor.
         button->setBounds(black ? blackX : whiteX, button->getY(), button->getWidth() + (wide ? 1 : 0),
                           button->getHeight());
         mKeys[button] = j;

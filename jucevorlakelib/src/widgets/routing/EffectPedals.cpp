@@ -164,7 +164,12 @@ void EffectPedals::UpdateAfterChildrenLoading()
         SmartComponent* in = MakeCable("In Cable " + index, mImages.mInCableImage, "IN cable");
         mInCables.push_back(in);
         if (in == nullptr)
+        {
+            // Kept by position like the direct out cables (see below).
+            mOutCables.push_back(nullptr);
+            mDirectOutCables.push_back(nullptr);
             continue;
+        }
         place(in, static_cast<int>(width * mSlotFraction * static_cast<float>(i)), y0 + sw / 6 - imageHeight(in), 0, 0,
               false);
         for (int j = i + 1; j < mPositionCount; ++j)
@@ -185,7 +190,13 @@ void EffectPedals::UpdateAfterChildrenLoading()
         SmartComponent* out = MakeCable("Out Cable " + index, imageAt(mImages.mOutCableImages), "out cable");
         mOutCables.push_back(out);
         if (out == nullptr)
+        {
+            // The direct out cables are looked up by position: a gap keeps the
+            // later positions' cables at their own index, so that a missing
+            // image hides this position's cable instead of showing another's.
+            mDirectOutCables.push_back(nullptr);
             continue;
+        }
         place(out, x0 - sw / 2, y0 - sw / 3 - 12, 20, 10, false);
         SmartComponent* direct =
             MakeCable("Out Cable " + index, imageAt(mImages.mDirectOutCableImages), "direct out cable");
