@@ -52,6 +52,28 @@ public:
         mRetiredOnThread.push_back(std::this_thread::get_id());
     }
 
+    // The engines of the current and old entries at each hand-over, with the
+    // locks the swapper held then.
+    struct HandOver
+    {
+        std::uint32_t mSlot;
+        int mCurrent;
+        int mOld;
+        bool mLocked;
+        bool operator==(const HandOver&) const = default;
+    };
+    void HandOverPreProcessor(std::uint32_t inSlot) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mHandOvers.push_back({inSlot, mCurrent[inSlot].load(), mOld[inSlot].load(),
+                              mSwapLocks[inSlot].load() != 0 && mProcessingLocks[inSlot].load() != 0});
+    }
+    std::vector<HandOver> HandOvers()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mHandOvers;
+    }
+
     std::vector<int> Retired()
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -84,6 +106,7 @@ private:
     std::uint32_t mCount;
     std::mutex mMutex;
     std::vector<int> mRetired;
+    std::vector<HandOver> mHandOvers;
 };
 
 class EngineSwapTest : public ::testing::Test
@@ -253,6 +276,83 @@ TEST_F(EngineSwapTest, PlayBothTransitionEndsWithTheSlowFade)
     mSwapper.FinishEngineSwap();
     EXPECT_EQ(mSlots.Retired(), std::vector<int>{11});
     EXPECT_FALSE(mSwapper.IsSwapPending());
+    // Only the main slot's engine owns the shared pre-processor.
+    EXPECT_TRUE(mSlots.HandOvers().empty());
+}
+
+// The main slot's new engine takes the shared pre-processor over from the one
+// it replaces once the previous one is silent, never while both play.
+TEST_F(EngineSwapTest, MainTransitionHandsThePreProcessorOverWhenItsFadeEnds)
+{
+    using HandOver = FakeSlots::HandOver;
+    mSwapper.SetTransitionMode(2);
+    Block(512);
+    auto asker = std::async(std::launch::async, [&] { return mSwapper.RequestSwaps(0b001, {41, -1, -1}, true); });
+    while (mSwapper.GetSlot(0).mSwap.load() != kSwapRequested)
+        std::this_thread::yield();
+    EXPECT_TRUE(mSwapper.BeginBlock(mRecord));
+    ASSERT_EQ(asker.wait_for(2s), std::future_status::ready);
+    EXPECT_TRUE(asker.get());
+    EXPECT_EQ(mSlots.mCurrent[0].load(), 20);
+    EXPECT_EQ(mSlots.mOld[0].load(), 10);
+    EXPECT_TRUE(mSlots.HandOvers().empty());
+
+    // The mixer fades the previous engine out while the message side holds the
+    // entries: the silent transition waits for them.
+    mRecord.mFadeMode[0] = kFadeFast;
+    mRecord.mFadeLevel[0] = 1.0f;
+    mSlots.mSwapLocks[0] = 2;
+    mSwapper.EndBlock(mRecord, 512);
+    for (int i = 0; i < 3; ++i)
+        Block(512);
+    EXPECT_EQ(mRecord.mFadeLevel[0], 0.0f);
+    EXPECT_TRUE(mSlots.HandOvers().empty());
+    EXPECT_EQ(mRecord.mSlotState[0], 2);
+    EXPECT_EQ(mSwapper.GetSlot(0).mSwap.load(), kSwapInProgress);
+
+    mSlots.mSwapLocks[0] = 0;
+    Block(512);
+    EXPECT_EQ(mSlots.HandOvers(), (std::vector<HandOver>{{0, 20, 10, true}}));
+    EXPECT_EQ(mRecord.mSlotState[0], 0);
+    EXPECT_EQ(mSwapper.GetSlot(0).mSwap.load(), kSwapFinished);
+    Block(512);
+    EXPECT_EQ(mSlots.HandOvers().size(), 1u);
+    mSwapper.FinishEngineSwap();
+    EXPECT_EQ(mSlots.Retired(), std::vector<int>{10});
+}
+
+// Exchanges of the main slot that no transition follows hand it over as they
+// are made: before processing, after the fast fade of a swap without
+// transition mode, and when the host stops processing in mid-transition.
+TEST_F(EngineSwapTest, MainExchangesWithoutTransitionHandThePreProcessorOverAtOnce)
+{
+    using HandOver = FakeSlots::HandOver;
+    EXPECT_TRUE(mSwapper.RequestSwaps(0b011, {7, 8, -1}, false));
+    EXPECT_EQ(mSlots.HandOvers(), (std::vector<HandOver>{{0, 20, 10, true}}));
+
+    mSlots.mPending[0] = 30;
+    mSwapper.SetTransitionMode(0);
+    Block(64);
+    auto asker = std::async(std::launch::async, [&] { return mSwapper.RequestSwaps(0b001, {9, -1, -1}, true); });
+    while (mSwapper.GetSlot(0).mSwap.load() != kSwapRequested)
+        std::this_thread::yield();
+    for (int blocks = 0; mSlots.mCurrent[0].load() != 30 && blocks < 100; ++blocks)
+        Block(48);
+    ASSERT_EQ(asker.wait_for(2s), std::future_status::ready);
+    EXPECT_TRUE(asker.get());
+    EXPECT_EQ(mSlots.HandOvers(), (std::vector<HandOver>{{0, 20, 10, true}, {0, 30, 20, true}}));
+
+    mSlots.mPending[0] = 40;
+    mSwapper.SetTransitionMode(2);
+    auto second = std::async(std::launch::async, [&] { return mSwapper.RequestSwaps(0b001, {11, -1, -1}, true); });
+    while (mSwapper.GetSlot(0).mSwap.load() != kSwapRequested)
+        std::this_thread::yield();
+    EXPECT_TRUE(mSwapper.BeginBlock(mRecord));
+    ASSERT_EQ(second.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(mSlots.HandOvers().size(), 2u);
+    mSwapper.Deactivate(mRecord);
+    EXPECT_EQ(mSlots.HandOvers().back(), (HandOver{0, 40, 30, true}));
+    EXPECT_EQ(mSlots.Retired().back(), 30);
 }
 
 TEST_F(EngineSwapTest, AHostThatStopsProcessingTimesTheSwapOutAndItFinishesLater)

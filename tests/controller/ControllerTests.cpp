@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -100,6 +101,7 @@ TEST_F(ControllerTest, MissingParametersThrowWithTheirIdOrName)
     auto controller = Make();
     ASSERT_EQ(controller->initialize(Host()->unknownCast()), kResultOk);
     const std::uint32_t missingInternal = kInternalParamFlag + 999999;
+    controllertest::LogCapture log;
     try
     {
         controller->GetParamInterface(missingInternal);
@@ -109,6 +111,38 @@ TEST_F(ControllerTest, MissingParametersThrowWithTheirIdOrName)
     {
         EXPECT_STREQ(error.what(), ("ParamInterface " + std::to_string(missingInternal) + " not found").c_str());
     }
+    // The error line comes first and says that the id was an internal one.
+    EXPECT_TRUE(log.Contains("paraminterface is null \n[LOG] ## inParamId = " + std::to_string(missingInternal) +
+                             "\n[LOG] ## InternalParamIds::IsInternalParam(inParamId) = 1"))
+        << log.Dump();
+
+    // A reserved parameter the slot lacks (parts are empty after initialize)
+    // is named by its reserved name.
+    struct ReservedCase
+    {
+        const char* mLabel;
+        std::function<void()> mCall;
+        std::string mMessage;
+    };
+    const ReservedCase reserved[] = {
+        {"internal", [&] { controller->GetReservedInternalParam(kReservedInternalCpu, 1); },
+         "ParamInterface for reserved internal CPU not found"},
+        {"host-visible", [&] { controller->GetReservedVstParam(kReservedVstProgramChange, 2); },
+         "ParamInterface for reserved vst VST_ProgramChange_0 not found"},
+    };
+    for (const ReservedCase& c : reserved)
+    {
+        try
+        {
+            c.mCall();
+            ADD_FAILURE() << c.mLabel << ": no exception";
+        }
+        catch (const std::out_of_range& error)
+        {
+            EXPECT_EQ(std::string(error.what()), c.mMessage) << c.mLabel;
+        }
+    }
+    EXPECT_FALSE(controller->RegisterReservedInternalListener(kReservedInternalCpu, 1, nullptr));
     EXPECT_THROW(controller->RegisterParamListener(2999999, nullptr), std::out_of_range);
     EXPECT_THROW(controller->GetParamInterface(static_cast<std::uint32_t>(-1)), std::out_of_range);
 

@@ -4,6 +4,7 @@
 #include "PlugInsManagerTestSupport.h"
 
 #include "Params/ParameterDescriptors.h"
+#include "VorlakeProcessor/MultiPlugInHandler.h"
 
 namespace
 {
@@ -123,6 +124,37 @@ TEST_F(PrePair, InactiveHandlerHoldsValuesAndCopiedDataUntilActivated)
                                               "Pre:SetData 2 4 wave", "Pre:PresetLoading=0.00"}));
     EXPECT_EQ(other->GetDeferredValueCount(), 0u);
     EXPECT_EQ(other->GetDeferredDataCount(), 0u);
+}
+
+// The end of a main-slot exchange: the new engine takes the pre-processor over
+// with what it held back, and the replaced one holds back from then on.
+TEST_F(PrePair, HandOverMovesThePreProcessorToTheNewEngine)
+{
+    auto previous = Create();
+    auto next = Create();
+    EXPECT_TRUE(next->SetParameterValue(PreDescriptor(4), 0.7f, 0));
+    const std::size_t before = PreCalls().size();
+
+    WL::HandOverPreProcessor(next.get(), previous.get());
+    EXPECT_TRUE(next->IsPreProcessorActive());
+    EXPECT_FALSE(previous->IsPreProcessorActive());
+    std::vector<std::string> calls = PreCalls();
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()),
+              (std::vector<std::string>{"Pre:PresetLoading=1.00", "Pre:Drive=0.70", "Pre:PresetLoading=0.00"}));
+
+    // The replaced engine (kept in the engine cache) no longer reaches it.
+    EXPECT_TRUE(previous->SetParameterValue(PreDescriptor(4), 0.1f, 0));
+    EXPECT_EQ(PreCalls().size(), calls.size());
+    EXPECT_TRUE(next->SetParameterValue(PreDescriptor(4), 0.2f, 0));
+    EXPECT_EQ(PreCalls().back(), "Pre:Drive=0.20");
+
+    // Plain handlers and empty entries are left as they are.
+    FixtureJournal journal;
+    const WL::ProcessorFactoryPair plain = MakeFactories(journal, {"A"});
+    std::unique_ptr<WL::PrePlugInHandler> none;
+    auto single = WL::CreatePlugInHandler("Main", 25, plain, none, nullptr);
+    WL::HandOverPreProcessor(single.get(), nullptr);
+    EXPECT_FALSE(single->IsPreProcessorActive());
 }
 
 TEST_F(PrePair, SharedDescriptorNeedsBothEngines)

@@ -100,6 +100,9 @@ public:
     virtual void MoveOldToCurrent(std::uint32_t inSlot) = 0;
     // Message side, swap lock held: hands the old engine to the cache or deletes it.
     virtual void RetireOldEngine(std::uint32_t inSlot) = 0;
+    // The caller holds both locks, the exchange is over: the current entry's
+    // engine takes the shared pre-processor over from the old entry's.
+    virtual void HandOverPreProcessor(std::uint32_t inSlot) = 0;
 };
 
 // One slot's hand-shake record.
@@ -167,7 +170,10 @@ private:
     // Caller side, audio not running for the slot: exchange now.
     void ExchangeDirectly(std::uint32_t inSlot);
     // Audio side: false when the entries are busy (try again next block).
-    bool TryExchange(std::uint32_t inSlot, bool inKeepCurrent);
+    // inHandOver: the exchange completes the swap (no transition follows).
+    bool TryExchange(std::uint32_t inSlot, bool inKeepCurrent, bool inHandOver = false);
+    // Audio side, end of slot 0's transition: false when the entries are busy.
+    bool TryHandOverPreProcessor(std::uint32_t inSlot);
     // A pause asked of a slot in transition ends the transition instead: the
     // new engine goes back to the pending entry and the previous one plays
     // on (slot 0: every slot in transition). False when an entry is held.

@@ -77,6 +77,8 @@ void EngineSwapper::ExchangeDirectly(std::uint32_t inSlot)
         mSlots->RetireOldEngine(inSlot);
     mSlots->MoveCurrentToOld(inSlot);
     mSlots->ExchangePendingAndCurrent(inSlot);
+    if (inSlot == 0)
+        mSlots->HandOverPreProcessor(inSlot);
     mSlots->UnlockProcessing(inSlot);
     mSlots->UnlockSwap(inSlot);
     record.mPreviousId.store(record.mCurrentId.load());
@@ -176,6 +178,17 @@ void EngineSwapper::Deactivate(PresetTransitionState& ioRecord)
         ioRecord.mFadeMode[slot] = kFadeNone;
         ioRecord.mFadeLevel[slot] = 0.0f;
         const int state = record.mSwap.load();
+        // A transition cut short here ends as a finished one would: the
+        // previous engine is retired below and must not keep the shared
+        // pre-processor.
+        if (slot == 0 && slot < count && record.mTransitionFlag != 0)
+        {
+            mSlots->LockSwap(slot);
+            mSlots->LockProcessing(slot);
+            mSlots->HandOverPreProcessor(slot);
+            mSlots->UnlockProcessing(slot);
+            mSlots->UnlockSwap(slot);
+        }
         // A request the audio thread never exchanged is exchanged now, since no
         // block runs any more; otherwise the new engine would never be used.
         if (slot < count && state == kSwapRequested)
@@ -200,7 +213,7 @@ void EngineSwapper::StartFastFade(PresetTransitionState& ioRecord, std::uint32_t
     ioRecord.mFadeMode[inSlot] = kFadeFast;
 }
 
-bool EngineSwapper::TryExchange(std::uint32_t inSlot, bool inKeepCurrent)
+bool EngineSwapper::TryExchange(std::uint32_t inSlot, bool inKeepCurrent, bool inHandOver)
 {
     // The old entry must be free (retired) and both entries out of use.
     if (!inKeepCurrent && mSlots->HasOldEngine(inSlot))
@@ -221,6 +234,23 @@ bool EngineSwapper::TryExchange(std::uint32_t inSlot, bool inKeepCurrent)
     }
     mSlots->ExchangePendingAndCurrent(inSlot);
     record.mCurrentId.store(record.mRequestedId.load());
+    if (inHandOver)
+        mSlots->HandOverPreProcessor(inSlot);
+    mSlots->UnlockProcessing(inSlot);
+    mSlots->UnlockSwap(inSlot);
+    return true;
+}
+
+bool EngineSwapper::TryHandOverPreProcessor(std::uint32_t inSlot)
+{
+    if (!mSlots->TryLockSwap(inSlot))
+        return false;
+    if (!mSlots->TryLockProcessing(inSlot))
+    {
+        mSlots->UnlockSwap(inSlot);
+        return false;
+    }
+    mSlots->HandOverPreProcessor(inSlot);
     mSlots->UnlockProcessing(inSlot);
     mSlots->UnlockSwap(inSlot);
     return true;
@@ -279,8 +309,10 @@ bool EngineSwapper::TryCancelTransition(PresetTransitionState& ioRecord, std::ui
 // stand for every slot: the slots asked for together are all picked up in the
 // same block by the loop below, and ending the parts' transitions with slot
 // 0's fade would cut a part's previous engine before its own fade is silent
-// (a click). The engine handlers offer no transition-end operation (the
-// single-engine handler's would be empty), so none is called when a fade ends.
+// (a click). When slot 0's exchange is over (its transition's fade has ended,
+// or the exchange without transition is made), the new engine takes the
+// shared pre-processor over from the one it replaced; a plain engine handler
+// ignores that.
 bool EngineSwapper::BeginBlock(PresetTransitionState& ioRecord)
 {
     const std::uint32_t count = GetSlotCount();
@@ -383,7 +415,7 @@ void EngineSwapper::EndBlock(PresetTransitionState& ioRecord, int inSamples)
         if (record.mFadeToSwap)
         {
             // Silent: the new engine takes the slot from the next block on.
-            if (!TryExchange(slot, false))
+            if (!TryExchange(slot, false, slot == 0))
                 continue;
             record.mFadeToSwap = false;
             ioRecord.mFadeMode[slot] = kFadeNone;
@@ -396,7 +428,10 @@ void EngineSwapper::EndBlock(PresetTransitionState& ioRecord, int inSamples)
         if (record.mTransitionFlag != 0)
         {
             // The previous engine has faded out: the transition is over and the
-            // slot keeps playing its new engine.
+            // slot keeps playing its new engine. Slot 0's hand-over needs both
+            // entries: while they are busy the silent transition lasts a block more.
+            if (slot == 0 && !TryHandOverPreProcessor(slot))
+                continue;
             record.mTransitionFlag = 0;
             ioRecord.mFadeMode[slot] = kFadeNone;
             ioRecord.mSlotState[slot] = 0;

@@ -3,6 +3,7 @@
 #include "Params/BaseParameter.h"
 #include "Params/ParameterDescriptors.h"
 #include "Params/ProcessorDescriptors.h"
+#include "VorlakeProcessor/MultiPlugInHandler.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "platform/win32/Paths.h"
@@ -407,6 +408,13 @@ void EngineHost::RetireOldEngine(std::uint32_t inSlot)
     mSlotsLink->Refresh();
     SlotEntry old = std::move(mManager->GetTransitionSlot(inSlot));
     mManager->AddToCacheOrDestroy(std::move(old));
+}
+
+void EngineHost::HandOverPreProcessor(std::uint32_t inSlot)
+{
+    if (inSlot < GetSlotCount())
+        WrapperLib::HandOverPreProcessor(mManager->GetCurrentSlot(inSlot).mHandler.get(),
+                                         mManager->GetTransitionSlot(inSlot).mHandler.get());
 }
 
 } // namespace Vorlake::WrapperLib

@@ -66,6 +66,7 @@ public:
     void MoveOldToCurrent(std::uint32_t inSlot) override;
     // Points the process-data conversion at the current engines, then caches or deletes the old one.
     void RetireOldEngine(std::uint32_t inSlot) override;
+    void HandOverPreProcessor(std::uint32_t inSlot) override;
 
 private:
     class ControllerLink;

@@ -408,4 +408,12 @@ CreatePlugInHandler(const std::string& inName, std::int32_t inInstrumentId, cons
     return handler;
 }
 
+void HandOverPreProcessor(PlugInHandler* inNewHandler, PlugInHandler* inPreviousHandler)
+{
+    if (inNewHandler != nullptr)
+        inNewHandler->ActivatePreProcessor(true);
+    if (inPreviousHandler != nullptr && inPreviousHandler != inNewHandler)
+        inPreviousHandler->ActivatePreProcessor(false);
+}
+
 } // namespace Vorlake::WrapperLib

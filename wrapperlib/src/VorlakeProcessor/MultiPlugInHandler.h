@@ -131,4 +131,11 @@ CreatePlugInHandler(const std::string& inName, std::int32_t inInstrumentId, cons
                     std::unique_ptr<PrePlugInHandler>& ioPreHandler,
                     JuceVorlakeLib::Performance::IPerformanceManager* inPerformanceManager);
 
+// The end of an engine exchange on the main slot: the engine that now plays
+// the slot takes the shared pre-processor over (it receives the values and data
+// held back while it waited, framed by "PresetLoading"), and the engine it
+// replaced gives it up before it goes to the engine cache. Either may be null;
+// plain handlers ignore both calls.
+void HandOverPreProcessor(PlugInHandler* inNewHandler, PlugInHandler* inPreviousHandler);
+
 } // namespace Vorlake::WrapperLib
