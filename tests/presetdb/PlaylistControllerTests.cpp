@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <functional>
 #include <stdexcept>
 
 using namespace presetdbtest;
@@ -521,6 +523,57 @@ TEST_F(PlaylistControllerTest, SongsAreAddedRenamedAndDeletedByName)
     EXPECT_EQ(Describe(), "[Bridge],[C],C1,[A (1)]");
     EXPECT_FALSE(fs::exists(mFolder / "KYV V" / "Playlists" / "Set" / "A"));
     EXPECT_EQ(mPlaylists->MakeNewSongName(), "Song 1");
+}
+
+// A change the disk refuses (a folder or file of the new name already there)
+// is answered with its reason and leaves the playlist, its rows and the
+// current playlist as they were.
+TEST_F(PlaylistControllerTest, ChangesTheDiskRefusesAreReportedAndChangeNothing)
+{
+    MakeSongsABC();
+    const fs::path playlists = mFolder / "KYV V" / "Playlists";
+    // A folder without a row, a file where a song's folder would go, a song folder on disk only.
+    fs::create_directories(playlists / "Stage");
+    std::ofstream(playlists / "Set" / "Verse") << "not a folder";
+    fs::create_directories(playlists / "Set" / "Bridge");
+    std::ofstream(playlists / "Blocked") << "not a folder";
+    const std::string before = Describe();
+    const std::string p1 = WritePreset("p1").string();
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool(std::string&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"rename onto a folder",
+         [&](std::string& outError) { return mPlaylists->RenamePlaylist("Set", "Stage", outError); }},
+        {"song onto a file",
+         [&](std::string& outError) { return mPlaylists->AddSong("Set", "Verse", outError, false); }},
+        {"song rename onto a folder",
+         [&](std::string& outError) { return mPlaylists->RenameSong("Set", "B", "Bridge", outError); }},
+        {"new playlist onto a file",
+         [&](std::string& outError) {
+             std::string name = "Blocked";
+             return mPlaylists->CreatePlaylist(name, outError, false,
+                                               {{PresetData(), std::wstring(p1.begin(), p1.end())}});
+         }},
+        {"duplicate onto a file",
+         [&](std::string& outError) { return mPlaylists->DuplicatePlaylist("Set", "Blocked", outError); }},
+    };
+    for (const Case& test : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(test.change(error)) << test.what;
+        EXPECT_FALSE(error.empty()) << test.what;
+        mPlaylists->RefreshCurrentPlaylist();
+        EXPECT_EQ(mPlaylists->GetCurrentPlaylist(), "Set") << test.what;
+        EXPECT_EQ(Describe(), before) << test.what;
+        EXPECT_TRUE(fs::is_regular_file(playlists / "Set" / "Set.json")) << test.what;
+    }
+    EXPECT_EQ(Rows("SELECT name FROM Playlists_V2 ORDER BY idx"), std::vector<std::string>{"Set"});
+    EXPECT_EQ(Rows("SELECT name FROM Playlist_Songs ORDER BY idx"), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_TRUE(fs::is_regular_file(playlists / "Blocked"));
 }
 
 // -- Order ---------------------------------------------------------------------------------------

@@ -596,6 +596,8 @@ TEST_F(PlaylistEditorTest, TheStageFollowsTheLoadedEntryAndSteps)
     EXPECT_FALSE(mStage->isVisible());
     EXPECT_EQ(mStage->getHeight(), 1);
     EXPECT_EQ(songName.back(), "");
+    // The label keeps its separator with neither a song nor a preset to name.
+    EXPECT_EQ(songPreset.back(), " : ");
 }
 
 } // namespace

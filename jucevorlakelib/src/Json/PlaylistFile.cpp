@@ -62,6 +62,9 @@ PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstr
     mPlaylistKey = mModel->GetPlaylistKey(mName, instrumentKey);
     if (mPlaylistKey.empty())
     {
+        // A file whose text parsed but whose record did not is a new
+        // playlist too: it comes last instead of taking the first place,
+        // which another playlist holds.
         if (!read || oldVersion < 2)
             mData.idx = mModel->GetDatabase().executeInt("SELECT count(*) FROM Playlists_V2 WHERE instrument_key = " +
                                                          instrumentKey);

@@ -81,6 +81,8 @@ SampleBrowser::SampleBrowser(const std::string& inName, IViewControllerGenerator
       mDefaultSample(inSettings.mDefaultSample), mDefaultUserBank(inSettings.mDefaultUserBank),
       mBankSubfolder(inSettings.mBankSubfolder), mAdditionalParameters(inSettings.mAdditionalParameters)
 {
+    // Bank folders are joined with "/": the one separator of this platform's
+    // file system (a backslash would become part of a folder's name).
     mSuffix = mBankSubfolder.empty() ? std::string() : "/" + mBankSubfolder;
     mNbSamples = SlotCount(static_cast<int>(inParamIds.size()), mAdditionalParameters);
     mSingleSample = mNbSamples == 1;
@@ -199,8 +201,10 @@ bool SampleBrowser::CurrentAdditionalOn(float inThreshold)
 
 void SampleBrowser::SetCurrentAdditional(float inValue)
 {
+    // Set without announcing it: the browser's slots drive this parameter
+    // from its own display, which reads it back at its next refresh.
     if (IBoundParameterController* additional = ControllerAt(CurrentAdditionalIndex()))
-        additional->SetNormalizedValue(inValue, true);
+        additional->SetNormalizedValue(inValue, false);
 }
 
 // -- Building -----------------------------------------------------------------------------

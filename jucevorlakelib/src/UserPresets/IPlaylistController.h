@@ -91,9 +91,9 @@ public:
     virtual ~IPlaylistsMenu() = default;
     // With inRebuild, one row per playlist name again; then a new layout.
     virtual void RefreshPlaylists(bool inRebuild) = 0;
-    virtual void OpenPlaylistsView() = 0;
     // The row the browser controller highlights while it navigates (-1: none).
     virtual void SetActiveIndex(int /*inIndex*/) {}
+    virtual void OpenPlaylistsView() = 0;
 };
 
 // What the playlist controller asks of the connected hardware keyboard
@@ -280,6 +280,8 @@ protected:
     PlaylistFile OpenFile(const std::string& inName);
     // The file written after its rows, when asked; "Saving playlist" logged.
     void WritePlaylist(PlaylistFile& ioFile, bool inRowsFirst);
+    // The row of a playlist this call registered before its creation failed.
+    void DropNewPlaylistRow(const std::string& inName);
     // Runs a call later on the message thread, unless this controller is gone by then.
     void Post(std::function<void(IPlaylistController&)> inCall);
     IPlaylistHardwareOutput* GetHardware() const { return mHardwareOutput; }

@@ -47,9 +47,11 @@ std::vector<std::string> PathsOf(const std::vector<DraggedPresetFile>& inPresets
 }
 
 // A file operation that throws (a refused name, a folder that cannot move)
-// ends the user action with a log line instead of leaving the UI call.
+// ends the user action with a log line instead of leaving the UI call. The
+// operations that answer the user take the reason back in outReason, so a
+// failed change is never reported as done.
 template <typename Body>
-bool Guarded(const char* inWhat, Body inBody)
+bool Guarded(const char* inWhat, Body inBody, std::string* outReason = nullptr)
 {
     try
     {
@@ -59,6 +61,8 @@ bool Guarded(const char* inWhat, Body inBody)
     catch (const std::exception& error)
     {
         CLog::Write(kCategory, kLogError, "[PlaylistController] ", inWhat, ": ", error.what());
+        if (outReason != nullptr)
+            *outReason = error.what();
         return false;
     }
 }
@@ -128,13 +132,35 @@ bool IPlaylistController::CreatePlaylist(std::string& ioName, std::string& outEr
     const std::string name = ioName;
     if (mPresetManager != nullptr)
         mPresetManager->WriteEventsJson("Playlist", "Add", name, 1);
-    Guarded("CreatePlaylist", [&] {
-        PlaylistFile file = OpenFile(name);
-        file.AddPresetFiles(PathsOf(inPresets));
-        WritePlaylist(file, true);
-    });
+    std::string reason;
+    const bool made = Guarded(
+        "CreatePlaylist",
+        [&] {
+            PlaylistFile file = OpenFile(name);
+            file.AddPresetFiles(PathsOf(inPresets));
+            WritePlaylist(file, true);
+        },
+        &reason);
+    if (!made)
+        DropNewPlaylistRow(name);
     ReloadPlaylists();
+    if (!made)
+    {
+        outError = reason;
+        return false;
+    }
     return true;
+}
+
+void IPlaylistController::DropNewPlaylistRow(const std::string& inName)
+{
+    // Opening the file registered the playlist before the step that failed:
+    // the name was free, so the row is this call's own and goes again. The
+    // folder is left alone (what blocked it may be the user's).
+    if (mModel == nullptr || !mModel->IsUsable())
+        return;
+    if (const std::string key = mModel->GetPlaylistKey(inName, mInstrumentKey); !key.empty())
+        mModel->DeletePlaylist(key);
 }
 
 bool IPlaylistController::DuplicatePlaylist(const std::string& inSource, const std::string& inTarget,
@@ -150,12 +176,23 @@ bool IPlaylistController::DuplicatePlaylist(const std::string& inSource, const s
         outError = GetNameValidityMessage(GetPlaylistWord(false), code);
     else
     {
-        Guarded("DuplicatePlaylist", [&] {
-            PlaylistFile source = OpenFile(inSource);
-            PlaylistFile copy = source.Duplicate(inTarget);
-            WritePlaylist(copy, true);
-        });
+        std::string reason;
+        const bool made = Guarded(
+            "DuplicatePlaylist",
+            [&] {
+                PlaylistFile source = OpenFile(inSource);
+                PlaylistFile copy = source.Duplicate(inTarget);
+                WritePlaylist(copy, true);
+            },
+            &reason);
+        if (!made)
+            DropNewPlaylistRow(inTarget);
         ReloadPlaylists();
+        if (!made)
+        {
+            outError = reason;
+            return false;
+        }
         SetCurrentPlaylist(inTarget);
         return true;
     }
@@ -180,11 +217,17 @@ bool IPlaylistController::RenamePlaylist(const std::string& inOldName, const std
             return false;
         }
     }
-    Guarded("RenamePlaylist", [&] {
-        PlaylistFile file = OpenFile(inOldName);
-        file.Rename(inNewName);
-        WritePlaylist(file, false);
-    });
+    // The folder moves first and a failure leaves everything as it was: the
+    // current playlist must not follow to a name that has no row.
+    if (!Guarded(
+            "RenamePlaylist",
+            [&] {
+                PlaylistFile file = OpenFile(inOldName);
+                file.Rename(inNewName);
+                WritePlaylist(file, false);
+            },
+            &outError))
+        return false;
     if (mModel != nullptr && mModel->IsUsable())
         mModel->SetPlaylistLastChange(inNewName);
     ReloadPlaylists();
@@ -357,11 +400,15 @@ bool IPlaylistController::AddSong(const std::string& inPlaylist, const std::stri
     std::string name = inSongName;
     if (!ValidateNewSongName(inPlaylist, name, outError, inAutoRename))
         return false;
-    Guarded("AddSong", [&] {
-        PlaylistFile file = OpenFile(inPlaylist);
-        file.AddSong(name, -1);
-        WritePlaylist(file, false);
-    });
+    if (!Guarded(
+            "AddSong",
+            [&] {
+                PlaylistFile file = OpenFile(inPlaylist);
+                file.AddSong(name, -1);
+                WritePlaylist(file, false);
+            },
+            &outError))
+        return false;
     NotifyPlaylistChanged(inPlaylist);
     return true;
 }
@@ -382,11 +429,15 @@ bool IPlaylistController::RenameSong(const std::string& inPlaylist, const std::s
         outError = GetNameValidityMessage(GetSongWord(false), code);
     else
     {
-        Guarded("RenameSong", [&] {
-            PlaylistFile file = OpenFile(inPlaylist);
-            file.RenameSong(inOldName, inNewName);
-            WritePlaylist(file, false);
-        });
+        if (!Guarded(
+                "RenameSong",
+                [&] {
+                    PlaylistFile file = OpenFile(inPlaylist);
+                    file.RenameSong(inOldName, inNewName);
+                    WritePlaylist(file, false);
+                },
+                &outError))
+            return false;
         NotifyPlaylistChanged(inPlaylist);
         return true;
     }
@@ -415,12 +466,16 @@ bool IPlaylistController::RenameEntry(const std::string& inPlaylist, const std::
         return false;
     }
     bool found = false;
-    Guarded("RenameEntry", [&] {
-        PlaylistFile file = OpenFile(inPlaylist);
-        found = file.RenameEntry(inUuid, inNewName);
-        if (found)
-            WritePlaylist(file, false);
-    });
+    if (!Guarded(
+            "RenameEntry",
+            [&] {
+                PlaylistFile file = OpenFile(inPlaylist);
+                found = file.RenameEntry(inUuid, inNewName);
+                if (found)
+                    WritePlaylist(file, false);
+            },
+            &outError))
+        return false;
     if (!found)
     {
         outError = "This preset does not exist.";

@@ -97,6 +97,7 @@ void PlaylistLiveItemAttributes::ApplyTo(Button& ioButton, float inScale) const
     ioButton.SetOverrideColour(activeBackgroundColour);
     ADrawable& look = ioButton.GetLook(SmartComponent::kNormalLook);
     look.GetTextDrawable().SetJustification(juce::Justification::centredLeft);
+    look.GetBorder().SetThickness(0.0f);
     look.SetBorderEnabled(false);
     // The text's own box inside the button (its "text-x"): the button's
     // box is handed down again at every resize and would take the offset back.
@@ -381,8 +382,7 @@ void PlaylistLivePanel::OnCurrentEntryChanged(int /*inElement*/)
     const std::string shown = mShownSong >= 0 && mShownSong < static_cast<int>(songs.size())
                                   ? songs[static_cast<std::size_t>(mShownSong)].name
                                   : std::string();
-    // Before a playlist is chosen there is neither: no lone separator then.
-    mSongPresetNameChanged(shown.empty() && name.empty() ? std::string() : shown + " : " + name);
+    mSongPresetNameChanged(shown + " : " + name);
 }
 
 void PlaylistLivePanel::OnEntrySelected(int inElement)

@@ -658,6 +658,8 @@ void NewPlaylistButton::NewPlaylistFromSelection()
     {
         const PresetData& current = mPresetManager->GetCurrentPreset();
         const std::string path = model->GetPresetFilePath(current.mId, true);
+        // A preset the database has no file for cannot be copied into the
+        // playlist: the new playlist then starts empty, with its first song.
         if (!path.empty())
             presets.push_back({current, juce::String::fromUTF8(path.c_str()).toWideCharPointer()});
     }
