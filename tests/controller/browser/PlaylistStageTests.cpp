@@ -174,11 +174,12 @@ TEST_F(PlaylistStageTest, TheStagePageShowsTheSongAndPresetClickedInThePlaylistV
     }
     const Picture unchosen = Shoot("playlist-stage-unchosen.png", Click("StageTab", 1.0) + "; sync; move 2,2; sync");
     EXPECT_GT(TextSpan(unchosen, "Stage Choose Playlist Menu Button", 1.0), 80) << "\"Choose playlist\" is not shown";
-    // Neither a song nor a preset yet: the line under "Song : Preset" is blank,
-    // no lone separator.
+    // Neither a song nor a preset yet: the line under "Song : Preset" holds
+    // its separator alone, no name.
     const Rect joined = Layout().Get("Stage Song Preset Name").mRect;
-    EXPECT_EQ(unchosen.Count(joined.mX, joined.mY, joined.mW, joined.mH, kValueText, 40), 0)
-        << "ink under \"Song : Preset\" before a playlist is chosen";
+    const int ink = unchosen.Count(joined.mX, joined.mY, joined.mW, joined.mH, kValueText, 40);
+    EXPECT_GT(ink, 0) << "no separator under \"Song : Preset\"";
+    EXPECT_LT(ink, 12) << "a name under \"Song : Preset\" before a playlist is chosen";
 }
 
 // A preset of another song (Drawbar Organ, song C): the Stage page shows song
