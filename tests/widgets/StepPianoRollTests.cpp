@@ -400,6 +400,10 @@ TEST_F(StepPianoRollTest, LassoCtrlAAndDeleteWorkOnTheSelection)
     EXPECT_FLOAT_EQ(NoteIn("Notes", 1, 3), 0.0f);
     EXPECT_FLOAT_EQ(NoteIn("Notes", 5, 10), 1.0f);
     EXPECT_TRUE(roll.GetSelection().empty());
+    // With nothing selected any more the key is left to the editor and the host.
+    ASSERT_EQ(roll.GetSelectedNote(), (Cell{-1, -1}));
+    EXPECT_FALSE(roll.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_FLOAT_EQ(NoteIn("Notes", 5, 10), 1.0f);
 
     EXPECT_FALSE(roll.keyPressed(juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_EQ(roll.GetSelection(), (std::vector<Cell>{{5, 10}}));

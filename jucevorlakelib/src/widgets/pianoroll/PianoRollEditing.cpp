@@ -703,7 +703,9 @@ void PianoRoll::mouseUp(const juce::MouseEvent& inEvent)
 bool PianoRoll::keyPressed(const juce::KeyPress& inKey)
 {
     SmartComponent::keyPressed(inKey);
-    if (inKey.getKeyCode() == juce::KeyPress::deleteKey && mAttr.mDelKey)
+    // With nothing selected the Delete key is left to the editor and the host.
+    const bool somethingSelected = !mSelection.empty() || mSelected.mRow >= 0;
+    if (inKey.getKeyCode() == juce::KeyPress::deleteKey && mAttr.mDelKey && somethingSelected)
     {
         if (!mSelection.empty())
         {
