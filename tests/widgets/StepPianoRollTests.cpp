@@ -352,11 +352,10 @@ TEST_F(StepPianoRollTest, ASelectionMovedOntoItselfKeepsEveryNote)
         Cell mB;
         juce::Point<float> mLassoFrom;
         juce::Point<float> mLassoTo;
-        int mRows;
-        int mSteps;
+        Cell mBy; // rows and steps the selection moves
     } cases[] = {
-        {"two steps right in a row", {0, 1}, {0, 3}, Body(1, 0), Body(0, 4), 0, 2},
-        {"one row down in a step", {0, 2}, {1, 2}, Body(0, 0), Body(1, 3), 1, 0},
+        {"two steps right in a row", {0, 1}, {0, 3}, Body(1, 0), Body(0, 4), {0, 2}},
+        {"one row down in a step", {0, 2}, {1, 2}, Body(0, 0), Body(1, 3), {1, 0}},
     };
     for (const auto& c : cases)
     {
@@ -369,9 +368,9 @@ TEST_F(StepPianoRollTest, ASelectionMovedOntoItselfKeepsEveryNote)
         mModel.SetData(mModel.FindId("P1"), p1.data(), 512, true);
         Gesture(roll, {c.mLassoFrom, (c.mLassoFrom + c.mLassoTo) / 2.0f, c.mLassoTo});
         ASSERT_EQ(roll.GetSelection().size(), 2u);
-        Gesture(roll, {Body(c.mA.mRow, c.mA.mStep), Body(c.mA.mRow + c.mRows, c.mA.mStep + c.mSteps)});
-        const Cell a{c.mA.mRow + c.mRows, c.mA.mStep + c.mSteps};
-        const Cell b{c.mB.mRow + c.mRows, c.mB.mStep + c.mSteps};
+        const Cell a{c.mA.mRow + c.mBy.mRow, c.mA.mStep + c.mBy.mStep};
+        const Cell b{c.mB.mRow + c.mBy.mRow, c.mB.mStep + c.mBy.mStep};
+        Gesture(roll, {Body(c.mA.mRow, c.mA.mStep), Body(a.mRow, a.mStep)});
         EXPECT_FLOAT_EQ(NoteIn("Notes", c.mA.mRow, c.mA.mStep), 0.0f) << "A left its cell";
         EXPECT_FLOAT_EQ(NoteIn("Notes", a.mRow, a.mStep), 1.0f) << "A arrived";
         EXPECT_FLOAT_EQ(NoteIn("Notes", b.mRow, b.mStep), 1.0f) << "B arrived";
