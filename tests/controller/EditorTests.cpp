@@ -1787,6 +1787,10 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         // The product's builder, for the slot: its GUI file may use the product's widgets.
         EXPECT_NE(dynamic_cast<Vorlake::KYV::KYVUIBuilder*>(slot), nullptr);
         EXPECT_EQ(slot->GetSlot(), 1u);
+        // A slot's tree joins a view whose OpenGL context exists: its message
+        // manager hands the popup the context at its first frame.
+        EXPECT_TRUE(slot->mEarlyPopupContext);
+        EXPECT_FALSE(root->mEarlyPopupContext);
         auto* container = root->FindComponent("Slot 1 View");
         EXPECT_EQ(container->getWidth(), 500);
         EXPECT_EQ(container->getHeight(), 300);

@@ -232,6 +232,37 @@ TEST_F(StepPianoRollTest, ClickAddsALengthOneNoteAndRightDragErasesEveryNoteItCr
     EXPECT_FLOAT_EQ(NoteIn("Notes", 2, 9), 0.0f);
 }
 
+// A right drag starts at the pressed cell: neither at the start of the note
+// pressed in its last cell, nor at the grid's corner after a press that only
+// cleared a selection. Notes off the mouse's path stay.
+TEST_F(StepPianoRollTest, RightDragErasesOnlyFromThePressedCell)
+{
+    const struct
+    {
+        const char* mName;
+        bool mSelectFirst;
+        juce::Point<float> mFrom;
+        juce::Point<float> mTo;
+    } cases[] = {
+        {"pressed in a long note's last cell", false, Body(0, 9), Body(3, 9)},
+        {"pressed after a selection", true, Body(3, 6), Body(3, 7)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        PianoRoll& roll = BuildRoll(R"(multi-select="1" enable-select-all="1")");
+        SetNotes({{0, 0, 10.0f}, {1, 3, 1.0f}, {2, 4, 1.0f}, {1, 2, 1.0f}});
+        if (c.mSelectFirst)
+        {
+            roll.keyPressed(juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
+            ASSERT_FALSE(roll.GetSelection().empty());
+        }
+        Gesture(roll, {c.mFrom, c.mTo}, kRight, kRight);
+        for (const auto& [row, step] : std::vector<std::pair<int, int>>{{1, 2}, {1, 3}, {2, 4}})
+            EXPECT_FLOAT_EQ(NoteIn("Notes", row, step), 1.0f) << "off the path: " << row << ", " << step;
+    }
+}
+
 TEST_F(StepPianoRollTest, FullStepRefusesANewNoteAndAMovedNoteSnapsBack)
 {
     PianoRoll& roll = BuildRoll(R"(max-steps-per-column="2")");
@@ -308,6 +339,61 @@ TEST_F(StepPianoRollTest, MovesShortenOrReplaceNotesAndAltCopiesWithTheValues)
     Gesture(roll, {Body(1, 10), Body(1, 15)});
     EXPECT_FLOAT_EQ(NoteIn("Notes", 1, 10), 0.0f);
     EXPECT_FLOAT_EQ(NoteIn("Notes", 1, 12), 4.0f);
+}
+
+// A selection moves as one: a note landing where another selected note
+// starts does not take that note's place, and each note keeps its values.
+TEST_F(StepPianoRollTest, ASelectionMovedOntoItselfKeepsEveryNote)
+{
+    const struct
+    {
+        const char* mName;
+        Cell mA;
+        Cell mB;
+        juce::Point<float> mLassoFrom;
+        juce::Point<float> mLassoTo;
+        Cell mBy; // rows and steps the selection moves
+    } cases[] = {
+        {"two steps right in a row", {0, 1}, {0, 3}, Body(1, 0), Body(0, 4), {0, 2}},
+        {"one row down in a step", {0, 2}, {1, 2}, Body(0, 0), Body(1, 3), {1, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        PianoRoll& roll = BuildRoll(R"(multi-select="1")");
+        SetNotes({{c.mA.mRow, c.mA.mStep, 1.0f}, {c.mB.mRow, c.mB.mStep, 1.0f}});
+        std::vector<float> p1(128, 0.0f);
+        p1[std::size_t(c.mA.mStep + c.mA.mRow * 16)] = 0.25f;
+        p1[std::size_t(c.mB.mStep + c.mB.mRow * 16)] = 0.75f;
+        mModel.SetData(mModel.FindId("P1"), p1.data(), 512, true);
+        Gesture(roll, {c.mLassoFrom, (c.mLassoFrom + c.mLassoTo) / 2.0f, c.mLassoTo});
+        ASSERT_EQ(roll.GetSelection().size(), 2u);
+        const Cell a{c.mA.mRow + c.mBy.mRow, c.mA.mStep + c.mBy.mStep};
+        const Cell b{c.mB.mRow + c.mBy.mRow, c.mB.mStep + c.mBy.mStep};
+        Gesture(roll, {Body(c.mA.mRow, c.mA.mStep), Body(a.mRow, a.mStep)});
+        EXPECT_FLOAT_EQ(NoteIn("Notes", c.mA.mRow, c.mA.mStep), 0.0f) << "A left its cell";
+        EXPECT_FLOAT_EQ(NoteIn("Notes", a.mRow, a.mStep), 1.0f) << "A arrived";
+        EXPECT_FLOAT_EQ(NoteIn("Notes", b.mRow, b.mStep), 1.0f) << "B arrived";
+        EXPECT_FLOAT_EQ(NoteIn("P1", a.mRow, a.mStep), 0.25f);
+        EXPECT_FLOAT_EQ(NoteIn("P1", b.mRow, b.mStep), 0.75f);
+        EXPECT_EQ(roll.GetSelection(), (std::vector<Cell>{a, b}));
+    }
+}
+
+// Growing a selection's ends over the next selected note takes that note in,
+// as growing one note does; no note is left starting inside another.
+TEST_F(StepPianoRollTest, SelectedEndsGrownOverTheNextNoteTakeItIn)
+{
+    PianoRoll& roll = BuildRoll(R"(multi-select="1" enable-select-all="1")");
+    SetNotes({{0, 3, 2.0f}, {0, 5, 2.0f}});
+    roll.keyPressed(juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
+    ASSERT_EQ(roll.GetSelection(), (std::vector<Cell>{{0, 3}, {0, 5}}));
+    // The right edge of the first note (its last cell is step 4), two steps on.
+    Gesture(roll, {{97.0f, 12.0f}, {137.0f, 12.0f}});
+    EXPECT_FLOAT_EQ(NoteIn("Notes", 0, 3), 4.0f);
+    for (int step = 4; step < 16; ++step)
+        EXPECT_FLOAT_EQ(NoteIn("Notes", 0, step), 0.0f) << step;
+    EXPECT_EQ(roll.GetSelection(), (std::vector<Cell>{{0, 3}}));
 }
 
 TEST_F(StepPianoRollTest, TopQuarterDragChangesParam1AndShiftParam2)
@@ -400,6 +486,10 @@ TEST_F(StepPianoRollTest, LassoCtrlAAndDeleteWorkOnTheSelection)
     EXPECT_FLOAT_EQ(NoteIn("Notes", 1, 3), 0.0f);
     EXPECT_FLOAT_EQ(NoteIn("Notes", 5, 10), 1.0f);
     EXPECT_TRUE(roll.GetSelection().empty());
+    // With nothing selected any more the key is left to the editor and the host.
+    ASSERT_EQ(roll.GetSelectedNote(), (Cell{-1, -1}));
+    EXPECT_FALSE(roll.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_FLOAT_EQ(NoteIn("Notes", 5, 10), 1.0f);
 
     EXPECT_FALSE(roll.keyPressed(juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_EQ(roll.GetSelection(), (std::vector<Cell>{{5, 10}}));

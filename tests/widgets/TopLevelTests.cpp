@@ -66,8 +66,11 @@ protected:
                             << inComponents << "</components><actions>" << inActions << "</actions></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
         mBuilder->SetBuildFlags(inFlags);
+        mBuilder->mEarlyPopupContext = mEarlyPopupContext;
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }
+    // The builder switch an instrument view's builder has on.
+    bool mEarlyPopupContext = false;
     // Puts the root in a window, so that the keyboard focus can move.
     bool OnDesktop()
     {
@@ -982,6 +985,28 @@ TEST_F(HoverHelpTest, TheMessageManagerSharesTheEditorsRenderContext)
         EXPECT_EQ(manager.GetRenderContext(), mRoot->GetRenderContext());
         mRoot->GetRenderContext()->SetScaleFactor(2.0f);
         EXPECT_FLOAT_EQ(manager.GetRenderScale(), 2.0f);
+    }
+}
+
+// The popup is not in the tree. A builder with the early switch on (an
+// instrument view's) has its manager hand the popup the OpenGL context at the
+// manager's first frame, once; otherwise the popup waits for the context
+// notification.
+TEST_F(HoverHelpTest, TheBuildersEarlySwitchGivesThePopupItsContextAtTheFirstFrame)
+{
+    for (const bool early : {false, true})
+    {
+        SCOPED_TRACE(early ? "early" : "not early");
+        mEarlyPopupContext = early;
+        ASSERT_TRUE(BuildHelp("<messagemanager/>", {})) << Error();
+        MessageManager& manager = Manager();
+        EXPECT_EQ(manager.mEarlyPopupContext, early);
+        ASSERT_EQ(manager.GetPopup().GetCachedTexture(), nullptr);
+        manager.RenderOpenGL({});
+        auto* texture = manager.GetPopup().GetCachedTexture();
+        EXPECT_EQ(texture != nullptr, early);
+        manager.RenderOpenGL({});
+        EXPECT_EQ(manager.GetPopup().GetCachedTexture(), texture) << "handed over once";
     }
 }
 

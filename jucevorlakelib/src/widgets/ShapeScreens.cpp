@@ -167,7 +167,8 @@ std::vector<int> ReadShapeOrder(const XmlNode& inNode, SShared& ioShared, int in
     const Envelopes::AttributeReader read(inNode, ioShared);
     if (!read.Has("shape-order"))
         return {};
-    const std::string text = ioShared.ExpandConstants(read.Text("shape-order", ""));
+    // Text() has expanded the string constants: a value is expanded once.
+    const std::string text = read.Text("shape-order", "");
     std::vector<int> order;
     std::size_t start = 0;
     while (!text.empty() && start <= text.size())

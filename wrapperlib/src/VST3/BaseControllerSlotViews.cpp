@@ -121,6 +121,8 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     std::unique_ptr<JucedUIBuilder> builder = CreateUIBuilder(inSlot, *adapter);
     builder->GetShared().mComponents["View Component"] = mViewComp.get();
     builder->GetShared().mHosted = true;
+    // The slot's tree joins a view whose OpenGL context already exists.
+    builder->mEarlyPopupContext = true;
     // The organ's GUI leaves room under its drawbars for the part toolbar.
     constexpr std::uint32_t kBottomPaddedOrgan = 53;
     if (JuceVorlakeLib::InstrumentCatalog::GetIndexFromFullName(inName) == kBottomPaddedOrgan)

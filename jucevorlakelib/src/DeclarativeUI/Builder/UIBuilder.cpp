@@ -1394,6 +1394,7 @@ void UIBuilder::BuildSharedComponent(const XmlNode& inNode)
         mParamTooltipManager.reset();
         mTextTooltipManager.reset();
         mMessageManager = MessageManager::Create(inNode, mShared, this);
+        mMessageManager->mEarlyPopupContext = mEarlyPopupContext;
         // Drawn at the editor's scale and counted in its OpenGL state, like
         // every component placed under the root.
         if (mRootComponent != nullptr)

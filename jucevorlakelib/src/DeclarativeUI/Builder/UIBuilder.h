@@ -104,6 +104,12 @@ public:
     // (a plug-in's editor: kept within the host's window) rather than as a
     // window of its own on the desktop. Set before the build.
     void SetTooltipsInsideRoot(bool inInside) { mTooltipsInsideRoot = inInside; }
+    // Copied into the message manager this builder makes: its popup (which
+    // is not in the tree) then gets the OpenGL context at the manager's
+    // first frame rather than only through a context notification, which a
+    // tree built into a view whose context already exists may never see.
+    // Set before the build.
+    bool mEarlyPopupContext = false;
     // The "layout" and "animated-layout" actions built, in order; they are
     // owned with the other actions and live as long as the built GUI.
     const std::vector<Layout*>& GetLayouts() const { return mLayouts; }

@@ -106,6 +106,9 @@ void TimeRuler::UpdateAfterChildrenLoading()
 {
     mReferenceWidth = mLayoutWidth = getWidth();
     mLayoutHeight = getHeight();
+    // A ruler laid out with no height yet keeps the whole height as its band:
+    // the fraction of a zero height would be infinite and the band height
+    // computed from it undefined.
     mRulerFraction = getHeight() > 0 ? static_cast<float>(mRulerHeight) / static_cast<float>(getHeight()) : 1.0f;
     SetZoom(0.0f);
 }
@@ -355,6 +358,9 @@ void TimeRuler::mouseUp(const juce::MouseEvent& inEvent)
     const bool wasPressed = mPressedInBand;
     mPressedInBand = false;
     mZoomDragStarted = false;
+    // Only a press in the band hid the pointer and made its movement
+    // unbounded: after a press below the band the pointer is the user's and
+    // is not moved back to where the press was.
     if (wasPressed && !mDisplayMouse)
         EndUnboundedDrag(inEvent, inEvent.getMouseDownScreenPosition());
 }

@@ -43,7 +43,7 @@ const std::vector<std::string>& LoFiFilterScreen::RoleNames()
 
 LoFiFilterScreen::LoFiFilterScreen(const std::string& inName, IViewControllerGenerator* inGenerator,
                                    const std::vector<int>& inStreamIds, const std::vector<int>& inParamIds)
-    : Spectrum(inName, inGenerator, inStreamIds, 4.0f), mParamIds(inParamIds)
+    : Spectrum(inName, inGenerator, inStreamIds, 4.0f), ISmartComponentListener(inName), mParamIds(inParamIds)
 {
     mNyquistColour.mNormal = juce::Colour(0xFFFFFFFFu);
     mNyquistColour.mOwner = this;
@@ -114,15 +114,14 @@ void LoFiFilterScreen::UpdateViewFromModel(int inParamId)
         return;
     const auto found = std::find(mParamIds.begin(), mParamIds.end(), inParamId);
     const int role = found == mParamIds.end() ? -1 : static_cast<int>(found - mParamIds.begin());
-    if (role == -1 || role == kFreqCont || role == kJitter)
-    {
-        Spectrum::UpdateViewFromModel(inParamId);
-        return;
-    }
-    IBoundParameterController& controller = GetParameterController(inParamId);
-    const float v = controller.GetNormalizedValue();
+    const float v = role == -1 ? 0.0f : GetParameterController(inParamId).GetNormalizedValue();
     switch (role)
     {
+        case -1:
+        case kFreqCont:
+        case kJitter:
+            Spectrum::UpdateViewFromModel(inParamId);
+            break;
         case kPreOn:
         case kPostOn:
         {
@@ -150,6 +149,7 @@ void LoFiFilterScreen::UpdateViewFromModel(int inParamId)
         default:
         {
             // The plain value: the index of a discrete parameter, else the mapped value.
+            IBoundParameterController& controller = GetParameterController(inParamId);
             const MappingTools::ParamMapping* mapping = controller.GetMapping();
             const float plain = controller.IsDiscrete() ? static_cast<float>(controller.GetDiscreteIndex())
                                 : mapping != nullptr    ? mapping->ToValue(v)

@@ -4,13 +4,14 @@
 // frequency. Horizontal drags edit the rate, vertical drags the jitter.
 #pragma once
 
+#include "DeclarativeUI/ISmartComponentListener.h"
 #include "graphics/ComponentFX.h"
 #include "widgets/filterScreen/IFilterScreen.h"
 #include "widgets/spectrum/Spectrum.h"
 
 namespace Vorlake::JuceVorlakeLib
 {
-class LoFiFilterScreen : public Spectrum
+class LoFiFilterScreen : public Spectrum, public DeclarativeUI::ISmartComponentListener
 {
 public:
     enum Role

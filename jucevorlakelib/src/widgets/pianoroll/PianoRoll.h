@@ -252,6 +252,13 @@ private:
     int NotesStartingIn(int inStep, int inExceptRow) const;
     float NoteLength(int inRow, int inStart) const { return mNotes.At(inRow, inStart); }
     void DragEdge(int inStep, float inPositionStep, bool inLeft);
+    // A note of inLength at inTo with the two values on every cell; a note
+    // covering inTo from an earlier step (other than inKeep) ends before it.
+    void PlaceNote(Cell inTo, float inLength, float inP1, float inP2, Cell inKeep);
+    // The hovered cell (and the edited note with it) follows a moved note.
+    void FollowMovedNote(Cell inFrom, Cell inTo);
+    // The selected notes moved (inCopy: copied) by the drag's deltas as one.
+    void MoveSelection(const std::vector<float>& inLengths, bool inCopy);
     void PaintNotes(juce::Graphics& ioGraphics, float inW, float inH);
 };
 

@@ -231,27 +231,96 @@ bool PianoRoll::MoveNote(int inRow, int inStep, int inToRow, int inToStep, bool 
         return false;
     const float p1 = mParam1.At(inRow, inStep);
     const float p2 = mParam2.At(inRow, inStep);
-    const int covering = FindNoteStart(inToRow, inToStep);
-    if (covering >= 0 && !(inToRow == inRow && covering == inStep) && covering < inToStep)
-        mNotes.Set(inToRow, covering, static_cast<float>(inToStep - covering));
     if (!inCopy)
         mNotes.Set(inRow, inStep, 0.0f);
-    const int cells = static_cast<int>(std::ceil(length));
-    for (int s = inToStep; s < inToStep + cells; ++s)
+    PlaceNote({inToRow, inToStep}, length, p1, p2, inCopy ? Cell{inRow, inStep} : Cell{});
+    FollowMovedNote({inRow, inStep}, {inToRow, inToStep});
+    return true;
+}
+
+void PianoRoll::PlaceNote(Cell inTo, float inLength, float inP1, float inP2, Cell inKeep)
+{
+    const int covering = FindNoteStart(inTo.mRow, inTo.mStep);
+    if (covering >= 0 && covering < inTo.mStep && !(Cell{inTo.mRow, covering} == inKeep))
+        mNotes.Set(inTo.mRow, covering, static_cast<float>(inTo.mStep - covering));
+    const int cells = static_cast<int>(std::ceil(inLength));
+    for (int s = inTo.mStep; s < inTo.mStep + cells; ++s)
     {
-        mNotes.Set(inToRow, s, 0.0f);
-        mParam1.Set(inToRow, s, p1);
-        mParam2.Set(inToRow, s, p2);
+        mNotes.Set(inTo.mRow, s, 0.0f);
+        mParam1.Set(inTo.mRow, s, inP1);
+        mParam2.Set(inTo.mRow, s, inP2);
     }
-    mNotes.Set(inToRow, inToStep, length);
+    mNotes.Set(inTo.mRow, inTo.mStep, inLength);
+}
+
+void PianoRoll::FollowMovedNote(Cell inFrom, Cell inTo)
+{
     const bool editedFollows = mEditedNote == mHovered;
-    if (mHovered == Cell{inRow, inStep})
+    if (mHovered == inFrom)
     {
-        mHovered = {inToRow, inToStep};
+        mHovered = inTo;
         if (editedFollows)
             mEditedNote = mHovered;
     }
-    return true;
+}
+
+void PianoRoll::MoveSelection(const std::vector<float>& inLengths, bool inCopy)
+{
+    // Every selected note is lifted before any is placed: moved one by one, a
+    // note landing where another selected note starts would take its place,
+    // and that note's entry would then move the first one again.
+    struct Moved
+    {
+        std::size_t mEntry;
+        Cell mFrom;
+        Cell mTo;
+        float mLength;
+        float mP1;
+        float mP2;
+    };
+    std::vector<Moved> moved;
+    for (std::size_t i = 0; i < mSelection.size() && i < inLengths.size(); ++i)
+    {
+        const Cell from = mSelection[i];
+        const Cell to{std::min(mRows - 1, from.mRow + mRowDelta), from.mStep + mStepDelta};
+        const float length = inLengths[i];
+        if (from == to || !mNotes.Contains(from.mRow, from.mStep) || !mNotes.Contains(to.mRow, to.mStep) ||
+            !(length > 0.0f) || to.mStep + static_cast<int>(std::ceil(length)) > mStepCount)
+            continue;
+        moved.push_back({i, from, to, length, mParam1.At(from.mRow, from.mStep), mParam2.At(from.mRow, from.mStep)});
+    }
+    if (!inCopy)
+        for (const Moved& note : moved)
+            mNotes.Set(note.mFrom.mRow, note.mFrom.mStep, 0.0f);
+    if (mAttr.mMaxStepsPerColumn < mRows)
+    {
+        // A step that would start more notes than allowed sends the whole
+        // selection back where it was.
+        for (std::size_t i = 0; i < moved.size(); ++i)
+        {
+            // A copy's own source stays in its step without counting twice.
+            const bool ownSource = inCopy && moved[i].mFrom.mStep == moved[i].mTo.mStep;
+            int starting = NotesStartingIn(moved[i].mTo.mStep, ownSource ? moved[i].mFrom.mRow : -1);
+            for (std::size_t j = 0; j < i; ++j)
+                if (moved[j].mTo.mStep == moved[i].mTo.mStep)
+                    ++starting;
+            if (starting < mAttr.mMaxStepsPerColumn)
+                continue;
+            if (!inCopy)
+                for (const Moved& note : moved)
+                    mNotes.Set(note.mFrom.mRow, note.mFrom.mStep, note.mLength);
+            mStepDelta = mEndDelta = mRowDelta = 0;
+            return;
+        }
+    }
+    const Cell hovered = mHovered;
+    for (const Moved& note : moved)
+    {
+        PlaceNote(note.mTo, note.mLength, note.mP1, note.mP2, inCopy ? note.mFrom : Cell{});
+        mSelection[note.mEntry] = note.mTo;
+        if (note.mFrom == hovered)
+            FollowMovedNote(note.mFrom, note.mTo);
+    }
 }
 
 bool PianoRoll::SetTrackLength(int inRow, int inLength)
@@ -505,11 +574,17 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
     if (inEvent.mods.isRightButtonDown())
     {
         // Every cell between the previous drag point and this one, so that a
-        // fast drag skips no note.
-        const Cell from = mLastErased.mRow >= 0 ? mLastErased : mSelected;
+        // fast drag skips no note. The first step starts at the pressed cell
+        // itself: the selected note is a note's start (or nothing, after a
+        // press that only cleared a selection), and a line from there would
+        // erase notes the mouse never crossed.
+        const bool first = mLastErased.mRow < 0;
+        const Cell from = first ? CellAt(static_cast<float>(inEvent.getMouseDownX() - moved.x),
+                                         static_cast<float>(inEvent.getMouseDownY() - moved.y))
+                                : mLastErased;
         const int count = std::max(std::abs(cell.mRow - from.mRow), std::abs(cell.mStep - from.mStep));
         bool erased = false;
-        for (int i = 1; i <= count || i == 1; ++i)
+        for (int i = first ? 0 : 1; i <= count; ++i)
         {
             const float t = count == 0 ? 1.0f : static_cast<float>(i) / static_cast<float>(count);
             const int row = from.mRow + static_cast<int>(std::lround(t * static_cast<float>(cell.mRow - from.mRow)));
@@ -644,8 +719,16 @@ void PianoRoll::mouseUp(const juce::MouseEvent& inEvent)
         if (mSelection.empty())
             setEnd(mSelected.mRow, mSelected.mStep, mCurrentLength);
         else
+        {
+            // A selected note that an earlier one grew over is gone: setting
+            // its end would start a note inside the grown one.
             for (std::size_t i = 0; i < mSelection.size(); ++i)
-                setEnd(mSelection[i].mRow, mSelection[i].mStep, lengths[i] + grow);
+                if (NoteLength(mSelection[i].mRow, mSelection[i].mStep) > 0.0f)
+                    setEnd(mSelection[i].mRow, mSelection[i].mStep, lengths[i] + grow);
+            for (Cell& note : mSelection)
+                if (!(NoteLength(note.mRow, note.mStep) > 0.0f))
+                    note = {};
+        }
     }
     else if (mDragMode == kBody)
     {
@@ -653,14 +736,7 @@ void PianoRoll::mouseUp(const juce::MouseEvent& inEvent)
             MoveNote(mSelected.mRow, mSelected.mStep, std::min(mRows - 1, mSelected.mRow + mRowDelta),
                      mSelected.mStep + mStepDelta, alt, 0.0f);
         else
-            for (std::size_t i = 0; i < mSelection.size(); ++i)
-            {
-                Cell& note = mSelection[i];
-                const Cell to{std::min(mRows - 1, note.mRow + mRowDelta), note.mStep + mStepDelta};
-                if (MoveNote(note.mRow, note.mStep, to.mRow, to.mStep, alt, lengths[i]) &&
-                    mNotes.At(to.mRow, to.mStep) > 0.0f)
-                    note = to;
-            }
+            MoveSelection(lengths, alt);
     }
     else if (mDragMode == kLasso)
         repaint();
@@ -703,7 +779,9 @@ void PianoRoll::mouseUp(const juce::MouseEvent& inEvent)
 bool PianoRoll::keyPressed(const juce::KeyPress& inKey)
 {
     SmartComponent::keyPressed(inKey);
-    if (inKey.getKeyCode() == juce::KeyPress::deleteKey && mAttr.mDelKey)
+    // With nothing selected the Delete key is left to the editor and the host.
+    const bool somethingSelected = !mSelection.empty() || mSelected.mRow >= 0;
+    if (inKey.getKeyCode() == juce::KeyPress::deleteKey && mAttr.mDelKey && somethingSelected)
     {
         if (!mSelection.empty())
         {

@@ -60,7 +60,10 @@ std::unique_ptr<MessageManager> MessageManager::Create(const XmlNode& inNode, SS
     }
     else
         manager = std::make_unique<MessageManager>(kName);
-    // The generic attributes when the node places the manager itself.
+    // The generic attributes when the node places the manager itself: they
+    // require a geometry, and a node without one ("<messagemanager/>", the
+    // usual form) would fail the whole GUI; such a manager keeps its look
+    // from the defaults.
     if (inNode.first_attribute("x") != nullptr)
         SmartComponent::GetSmartComponentAttribute(&inNode, manager.get(), ioShared);
     manager->ReadManagerAttributes(inNode, ioShared);
@@ -201,6 +204,10 @@ void MessageManager::ShowTooltipEntries(const std::vector<TooltipMessage>& inEnt
 {
     if (!HasParent() || !(mPopupActive || mTextPopupActive) || !mTooltipActive || inEntries.empty())
         return;
+    // The container goes with every show, not only with the opening: a popup
+    // still open when the help moves to another widget would otherwise show
+    // that widget's text in the previous widget's panel (or the bubble where
+    // the new one has a panel).
     mPopup.SetTemplate(dynamic_cast<SmartComponent*>(inContainer));
     if (inContainer == nullptr)
         mPopup.setBounds(mPopup.getX(), mPopup.getY(), mPopup.getWidth(),
