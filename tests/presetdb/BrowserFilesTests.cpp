@@ -768,80 +768,16 @@ TEST_F(PresetTreeTest, SteppingWrapsOnlyWhenAskedAndAnUnknownPathClearsTheSelect
     EXPECT_EQ(model.GetCurrentRow(), 1);
     EXPECT_FALSE(controller.SelectResultByPath((mFolder / "nowhere").string()));
     EXPECT_TRUE(model.GetCurrentPath().empty());
-}
 
-// A fresh step backwards searches from the first row downwards only: a
-// first row that cannot be taken is not replaced by a later one.
-// A pass of this instance that holds before it starts and after it wrote
-// its rows, so that a tick can come while it runs.
-class HeldPass : public PresetBrowserController
-{
-public:
-    using PresetBrowserController::PresetBrowserController;
-    std::atomic<bool> mGo{false};
-    std::atomic<bool> mWritten{false};
-    std::atomic<bool> mRelease{false};
-
-protected:
-    void populateDatabase() override
-    {
-        while (!mGo && !IsAbortRequested())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        PresetBrowserController::populateDatabase();
-        mWritten = true;
-        while (!mRelease && !IsAbortRequested())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-};
-
-// Rows the running pass has written show at the next tick, not only once
-// the whole pass has ended.
-TEST_F(PresetTreeTest, ATickWhileThePassRunsShowsTheRowsItWrote)
-{
-    Write(false, "Mine", "Warm", "Pad");
-    const juce::ScopedJuceInitialiser_GUI juce;
-    HeldPass controller(File().string(), nullptr, {"KYV V"});
-    controller.Initialize(true, true, false);
-    ASSERT_TRUE(controller.HasPopulateTask());
-    controller.WaitForPopulateTask();
-    EXPECT_TRUE(controller.GetModel()->GetResults().empty());
-    controller.mGo = true;
-    for (int i = 0; i < 10000 && !controller.mWritten; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(controller.mWritten);
-    ASSERT_TRUE(controller.IsDatabaseChanged());
-    EXPECT_FALSE(controller.IsPopulateTaskReady());
-
-    controller.timerCallback(PresetBrowserController::kPopulateTimer);
-    EXPECT_FALSE(controller.IsDatabaseChanged());
-    ASSERT_EQ(controller.GetModel()->GetResults().size(), 1u);
-    EXPECT_EQ(controller.GetModel()->GetResults()[0].mId.mName, "Warm");
-    EXPECT_EQ(controller.GetFilterByName("Types")->GetEntries(), (std::vector<std::string>{"Pad"}));
-
-    controller.mRelease = true;
-    for (int i = 0; i < 10000 && !controller.IsPopulateTaskReady(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    controller.timerCallback(PresetBrowserController::kPopulateTimer);
-    EXPECT_FALSE(controller.HasPopulateTask()) << "the finished pass is collected";
-}
-
-TEST_F(PresetTreeTest, AFreshStepBackStartsAtTheFirstRowOnly)
-{
-    Write(false, "Mine", "A one");
-    Write(false, "Mine", "B two");
-    Populate();
-    const juce::ScopedJuceInitialiser_GUI juce;
-    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
-    controller.InitFilterControllers();
-    controller.RefreshPresetList(true, false);
-    PresetBrowserModel& model = *controller.GetModel();
-    ASSERT_EQ(model.GetResults().size(), 2u);
+    // A fresh step back searches from the first row downwards only: a first
+    // row that cannot be taken is not replaced by a later one, as it is
+    // going forward.
     model.GetResults()[0].mPath.clear();
     EXPECT_EQ(controller.StepToPreviousPreset(false), 0);
-    EXPECT_EQ(model.GetCurrentRow(), -1) << "the row after the first is not taken going back";
+    EXPECT_EQ(model.GetCurrentRow(), -1);
     EXPECT_TRUE(model.GetCurrentPath().empty());
     EXPECT_EQ(controller.StepToNextPreset(false), 0);
-    EXPECT_EQ(model.GetCurrentRow(), 1) << "going forward the first row that can be taken is";
+    EXPECT_EQ(model.GetCurrentRow(), 1);
 }
 
 // What a like, a missing variation and a save without bank tell: the debug

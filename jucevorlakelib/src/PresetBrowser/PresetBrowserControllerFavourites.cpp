@@ -10,6 +10,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
+#include "Preset/PresetWithIdentity.h"
 #include "basictools/DebugOutput.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -292,19 +293,8 @@ bool PresetBrowserController::SavePresetWithIdentity(const PresetDataId& inId, i
 {
     if (mPresetManager == nullptr)
         return false;
-    PresetData preset = mPresetManager->GetCurrentPreset();
-    if (inPart == 0)
-    {
-        preset.mId = inId;
-        preset.mId.mInstrumentId = kInstrumentId;
-    }
-    else
-    {
-        if (preset.mSlotIds.size() < static_cast<std::size_t>(inPart))
-            preset.mSlotIds.resize(static_cast<std::size_t>(inPart));
-        preset.mSlotIds[static_cast<std::size_t>(inPart - 1)] = inId;
-        preset.mId.mInstrumentId = kCompanionMulti;
-    }
+    const PresetData preset = BuildPresetWithIdentity(inId, mPresetManager->GetCurrentPreset(), inPart,
+                                                      static_cast<std::uint32_t>(kInstrumentId));
     if (preset.mId.mName.empty() || preset.mId.mPack.empty())
         return false;
     // A single preset is saved with the values the engine plays now (the
