@@ -780,6 +780,59 @@ TEST_F(PresetTreeTest, SteppingWrapsOnlyWhenAskedAndAnUnknownPathClearsTheSelect
     EXPECT_EQ(model.GetCurrentRow(), 1);
 }
 
+// A pass of this instance that holds before it starts and after it wrote
+// its rows, so that a tick can come while it runs.
+class HeldPass : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    std::atomic<bool> mGo{false};
+    std::atomic<bool> mWritten{false};
+    std::atomic<bool> mRelease{false};
+
+protected:
+    void populateDatabase() override
+    {
+        while (!mGo && !IsAbortRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        PresetBrowserController::populateDatabase();
+        mWritten = true;
+        while (!mRelease && !IsAbortRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+// Rows the running pass has written show at the next tick, not only once
+// the whole pass has ended.
+TEST_F(PresetTreeTest, ATickWhileThePassRunsShowsTheRowsItWrote)
+{
+    Write(false, "Mine", "Warm", "Pad");
+    const juce::ScopedJuceInitialiser_GUI juce;
+    HeldPass controller(File().string(), nullptr, {"KYV V"});
+    controller.Initialize(true, true, false);
+    ASSERT_TRUE(controller.HasPopulateTask());
+    controller.WaitForPopulateTask();
+    EXPECT_TRUE(controller.GetModel()->GetResults().empty());
+    controller.mGo = true;
+    for (int i = 0; i < 10000 && !controller.mWritten; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(controller.mWritten);
+    ASSERT_TRUE(controller.IsDatabaseChanged());
+    EXPECT_FALSE(controller.IsPopulateTaskReady());
+
+    controller.timerCallback(PresetBrowserController::kPopulateTimer);
+    EXPECT_FALSE(controller.IsDatabaseChanged());
+    ASSERT_EQ(controller.GetModel()->GetResults().size(), 1u);
+    EXPECT_EQ(controller.GetModel()->GetResults()[0].mId.mName, "Warm");
+    EXPECT_EQ(controller.GetFilterByName("Types")->GetEntries(), (std::vector<std::string>{"Pad"}));
+
+    controller.mRelease = true;
+    for (int i = 0; i < 10000 && !controller.IsPopulateTaskReady(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    controller.timerCallback(PresetBrowserController::kPopulateTimer);
+    EXPECT_FALSE(controller.HasPopulateTask()) << "the finished pass is collected";
+}
+
 // What a like, a missing variation and a save without bank tell: the debug
 // output's line, the located error line and the identity's description.
 TEST_F(PresetTreeTest, LikesMissingVariationsAndBanklessSavesSayWhatHappened)
