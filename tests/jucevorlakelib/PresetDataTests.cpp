@@ -1,4 +1,5 @@
 #include "Preset/PresetData.h"
+#include "Preset/PresetWithIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -195,3 +196,45 @@ TEST(PresetDataTest, VersionComparisons)
 }
 
 } // namespace
+
+// The preset a save-as writes: the identity in its place, a single preset
+// given a part turned into a multi preset of the companion, a multi preset
+// keeping its instrument.
+TEST(PresetDataTest, BuildPresetWithIdentity)
+{
+    PresetData single(PresetDataId("Mine", "Solo", "Pad", "Ann"));
+    single.mId.mInstrumentId = 25;
+    PresetData multi = single;
+    multi.mId.mMode = PresetDataId::eMode_Multi;
+    multi.mId.mInstrumentId = 1;
+    multi.mSlotIds = {PresetDataId("A", "One", "Pad", "Ann"), PresetDataId("B", "Two", "Pad", "Ann")};
+    const PresetDataId saved("Mine", "Saved", "Keys", "Bob");
+    const struct
+    {
+        const char* mLabel;
+        const PresetData* mCurrent;
+        int mPart;
+        std::int32_t mInstrument;
+        std::int32_t mMode;
+        std::string mMainName;
+        std::vector<std::string> mPartNames;
+    } cases[] = {
+        {"main of a single", &single, 0, 25, PresetDataId::eMode_Single, "Saved", {}},
+        {"part 1 of a single", &single, 1, 60, PresetDataId::eMode_Multi, "Solo", {"Saved"}},
+        {"part 2 of a single", &single, 2, 60, PresetDataId::eMode_Multi, "Solo", {"", "Saved"}},
+        {"part 2 of a multi", &multi, 2, 1, PresetDataId::eMode_Multi, "Solo", {"One", "Saved"}},
+        {"main of a multi", &multi, 0, 25, PresetDataId::eMode_Single, "Saved", {"One", "Two"}},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mLabel);
+        const PresetData built = BuildPresetWithIdentity(saved, *test.mCurrent, test.mPart, 25);
+        EXPECT_EQ(built.mId.mInstrumentId, test.mInstrument);
+        EXPECT_EQ(built.mId.mMode, test.mMode);
+        EXPECT_EQ(built.mId.mName, test.mMainName);
+        std::vector<std::string> parts;
+        for (const PresetDataId& part : built.mSlotIds)
+            parts.push_back(part.mName);
+        EXPECT_EQ(parts, test.mPartNames);
+    }
+}

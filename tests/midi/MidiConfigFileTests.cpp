@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 using namespace Vorlake::JuceVorlakeLib;
@@ -139,6 +140,43 @@ TEST_F(MidiConfigFiles, TheReaderSkipsBadAssignmentsAndFailsOnBadFlags)
     EXPECT_FALSE(mManager.LoadMIDIConfigs((mFolder / "none.xml").string(), false));
     EXPECT_NE(mLog.Find(" Error on opening XML file : filename_plug_prefmidi = "), "");
     EXPECT_EQ(mManager.GetNbMidiConfigs(), 2);
+}
+
+// Each message says where it was written and which operation failed, so a
+// user's log names the file operation that went wrong.
+TEST_F(MidiConfigFiles, MessagesCarryTheSourceLocationAndTheOperation)
+{
+    const std::string bad = Write(mFolder, "takeover.prefmidi.xml", R"(<rootnode><midiconfig name="T">
+  <assignment controller="3" channel="0" paramid="1" takeover="sometimes"/></midiconfig></rootnode>)");
+    ASSERT_TRUE(mManager.LoadMIDIConfigs(bad, false));
+    const std::string missing = (mFolder / "none.xml").string();
+    EXPECT_FALSE(mManager.LoadMIDIConfigs(missing, false));
+    std::string name;
+    EXPECT_FALSE(mManager.ImportMIDIConfigFromFile(missing, name));
+    const std::string unwritable = (mFolder / "no" / "such" / "file.xml").string();
+    EXPECT_FALSE(mManager.ExportCurrentMIDIConfigOnFile(unwritable, "Out"));
+    EXPECT_FALSE(mManager.SaveMIDIConfigs(unwritable, false));
+
+    const struct
+    {
+        const char* mOperation;
+        std::string mMessage;
+    } cases[] = {
+        {"GetMidiConfigsFromXmlDocument", " Unknown takeover mode : sometimes"},
+        {"LoadMIDIConfigs", " Error on opening XML file : filename_plug_prefmidi = " + missing},
+        {"ImportMIDIConfigFromFile", " Error on opening XML file : filename_plug_prefmidi = " + missing},
+        {"ExportCurrentMIDIConfigOnFile", " Failed to save midi config pref on file " + unwritable},
+        {"SaveMIDIConfigs", " Failed to save midi config pref on file " + unwritable},
+    };
+    for (const auto& item : cases)
+    {
+        const std::string located = std::string("[") + item.mOperation + "] " + item.mMessage;
+        const std::string line = mLog.Find(located);
+        const std::string before = line.substr(0, line.find(located));
+        EXPECT_TRUE(!line.empty() && std::regex_search(before, std::regex(R"(MidiConfigFiles\.cpp:[0-9]+ $)")))
+            << located << "\n"
+            << line;
+    }
 }
 
 TEST_F(MidiConfigFiles, FactoryFilesKnowOnlyTheFamilyLayouts)

@@ -12,12 +12,14 @@
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/ActiveFiltersModel.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "basictools/DebugOutput.h"
 #include "Json/JsonData.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <sstream>
 
 using namespace presetdbtest;
@@ -768,6 +770,116 @@ TEST_F(PresetTreeTest, SteppingWrapsOnlyWhenAskedAndAnUnknownPathClearsTheSelect
     EXPECT_EQ(model.GetCurrentRow(), 1);
     EXPECT_FALSE(controller.SelectResultByPath((mFolder / "nowhere").string()));
     EXPECT_TRUE(model.GetCurrentPath().empty());
+
+    // A fresh step back searches from the first row downwards only: a first
+    // row that cannot be taken is not replaced by a later one, as it is
+    // going forward.
+    model.GetResults()[0].mPath.clear();
+    EXPECT_EQ(controller.StepToPreviousPreset(false), 0);
+    EXPECT_EQ(model.GetCurrentRow(), -1);
+    EXPECT_TRUE(model.GetCurrentPath().empty());
+    EXPECT_EQ(controller.StepToNextPreset(false), 0);
+    EXPECT_EQ(model.GetCurrentRow(), 1);
+}
+
+// A pass of this instance that holds before it starts and after it wrote
+// its rows, so that a tick can come while it runs.
+class HeldPass : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    std::atomic<bool> mGo{false};
+    std::atomic<bool> mWritten{false};
+    std::atomic<bool> mRelease{false};
+
+protected:
+    void populateDatabase() override
+    {
+        while (!mGo && !IsAbortRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        PresetBrowserController::populateDatabase();
+        mWritten = true;
+        while (!mRelease && !IsAbortRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+// Rows the running pass has written show at the next tick, not only once
+// the whole pass has ended.
+TEST_F(PresetTreeTest, ATickWhileThePassRunsShowsTheRowsItWrote)
+{
+    Write(false, "Mine", "Warm", "Pad");
+    const juce::ScopedJuceInitialiser_GUI juce;
+    HeldPass controller(File().string(), nullptr, {"KYV V"});
+    controller.Initialize(true, true, false);
+    ASSERT_TRUE(controller.HasPopulateTask());
+    controller.WaitForPopulateTask();
+    EXPECT_TRUE(controller.GetModel()->GetResults().empty());
+    controller.mGo = true;
+    for (int i = 0; i < 10000 && !controller.mWritten; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(controller.mWritten);
+    ASSERT_TRUE(controller.IsDatabaseChanged());
+    EXPECT_FALSE(controller.IsPopulateTaskReady());
+
+    controller.timerCallback(PresetBrowserController::kPopulateTimer);
+    EXPECT_FALSE(controller.IsDatabaseChanged());
+    ASSERT_EQ(controller.GetModel()->GetResults().size(), 1u);
+    EXPECT_EQ(controller.GetModel()->GetResults()[0].mId.mName, "Warm");
+    EXPECT_EQ(controller.GetFilterByName("Types")->GetEntries(), (std::vector<std::string>{"Pad"}));
+
+    controller.mRelease = true;
+    for (int i = 0; i < 10000 && !controller.IsPopulateTaskReady(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    controller.timerCallback(PresetBrowserController::kPopulateTimer);
+    EXPECT_FALSE(controller.HasPopulateTask()) << "the finished pass is collected";
+}
+
+// What a like, a missing variation and a save without bank tell: the debug
+// output's line, the located error line and the identity's description.
+TEST_F(PresetTreeTest, LikesMissingVariationsAndBanklessSavesSayWhatHappened)
+{
+    const fs::path user = Write(false, "Mine", "Warm");
+    Populate();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    std::vector<std::string> debugLines;
+    DebugOutput::SetEnabled(true);
+    DebugOutput::SetSink([&debugLines](std::string_view inLine) { debugLines.emplace_back(inLine); });
+    CLog::GetInstance()->SetCategoryLevel("preset", kLogDebug);
+    DatabaseLog log;
+    {
+        BasicPresetManager& manager = *BasicPresetManager::GetInstance();
+        PresetBrowserController controller(File().string(), &manager, {"KYV V"});
+        controller.InitFilterControllers();
+        PresetBrowserModel& model = *controller.GetModel();
+        const std::string key = model.GetPresetKeyFromFilePath(user.string());
+        ASSERT_FALSE(key.empty());
+        EXPECT_TRUE(controller.SetFavorite(key, true, false, -1, true));
+        EXPECT_TRUE(controller.SetFavorite(key, false, false, -1, true));
+        EXPECT_EQ(debugLines, (std::vector<std::string>{"Warm : Liked", "Warm : Unliked"}));
+
+        controller.SelectVariation("Nowhere");
+        const std::string missing = "[SelectVariation] Could not find variation Nowhere in database !";
+        std::string line;
+        for (const std::string& recent : log.Recent())
+            if (recent.find(missing) != std::string::npos)
+                line = recent;
+        EXPECT_TRUE(std::regex_search(line.substr(0, line.find(missing)),
+                                      std::regex(R"((^|[^/])PresetBrowserControllerFavourites\.cpp:[0-9]+ $)")))
+            << line;
+
+        PresetDataId& current = manager.GetCurrentPresetForEdit().mId;
+        const PresetDataId saved = current;
+        current = PresetDataId("", "Loose", "Pad", "Ann");
+        current.mInstrumentId = 25;
+        PresetBrowserController::SaveRequest request;
+        controller.PrepareSaveInfo(request);
+        EXPECT_TRUE(request.mSaveAsRequired);
+        EXPECT_TRUE(log.Has("use save as instead p b t " + current.GetDebugDescription())) << log.All();
+        current = saved;
+    }
+    DebugOutput::SetSink(nullptr);
+    DebugOutput::SetEnabled(false);
 }
 
 TEST_F(PresetTreeTest, AFactoryPresetIsSavedAsAndOverwrittenOnlyInSoundDesign)

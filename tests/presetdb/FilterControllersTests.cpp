@@ -162,6 +162,33 @@ TEST_F(FilterTest, BankFiltersReachTheBrowsersBankOperations)
     EXPECT_EQ(alone.mPresetBrowserController, nullptr);
 }
 
+// The home page shows no bank filter while the factory bank is the only
+// bank, not even for one fill; the browser's lists do show it.
+TEST_F(FilterTest, AHomeListWithOnlyTheFactoryBankShowsNoBank)
+{
+    Add("p1", "Factory", "Keys");
+    Refresh();
+    auto& packs = mController->mPacksFilter;
+    ASSERT_EQ(packs.GetEntries(), (std::vector<std::string>{"Factory"}));
+    FakeList home(&packs);
+    packs.SetMainWidget(&home);
+    EXPECT_EQ(home.mFills, 1);
+    EXPECT_TRUE(home.mShown.empty());
+    FakeList browser(&packs);
+    packs.AddWidget(&browser);
+    packs.RefreshWidgets();
+    EXPECT_EQ(browser.mShown, (std::vector<std::string>{"Factory"}));
+    EXPECT_TRUE(home.mShown.empty());
+
+    Add("p2", "Mine", "Bass");
+    Refresh();
+    packs.RefreshWidgets();
+    EXPECT_EQ(home.mShown, (std::vector<std::string>{"Mine", "Factory"}));
+    packs.SetMainWidget(nullptr);
+    EXPECT_EQ(packs.GetMainWidget(), nullptr);
+    packs.RemoveWidget(&browser);
+}
+
 TEST_F(FilterTest, EntriesInCategoryOrder)
 {
     Add("p1", "Bank", "Keys", "Zed");

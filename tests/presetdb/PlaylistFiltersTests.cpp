@@ -9,6 +9,8 @@
 #include "UserPresets/PlaylistController.h"
 #include "Json/PlaylistFile.h"
 
+#include <regex>
+
 using namespace presetdbtest;
 using Vorlake::JuceVorlakeLib::PlaylistController;
 
@@ -143,7 +145,7 @@ struct ShownEntries : Vorlake::JuceVorlakeLib::IOutputHWManager
     void ValidateFilter(bool) override {}
     void OnPartSelectionChanged() override {}
     bool SetControlledSlot(int) override { return false; }
-    void SetBrowsingFilters(bool) override {}
+    void SetBrowsingFilters(bool inOn) override { mBrowsingFilters.push_back(inOn); }
     std::string GetFavoriteMark() const override { return "F "; }
     void ShowAddingOrReplacingPart(int) override {}
     void ResetPartSelection() override {}
@@ -158,6 +160,8 @@ struct ShownEntries : Vorlake::JuceVorlakeLib::IOutputHWManager
     std::vector<Entry> mEntries;
     // The flag of every resend of the loaded preset: true also enters preset browsing.
     std::vector<bool> mRefreshes;
+    // Every switch of the hardware's filter browsing, in order.
+    std::vector<bool> mBrowsingFilters;
 };
 
 class HardwareBrowserController : public PresetBrowserController
@@ -343,4 +347,32 @@ TEST_F(HardwarePlaylistTest, ABrowseModeChangeKeepsTheCurrentRowAndTellsTheHardw
     const std::size_t again = shown.size();
     mController->SetBrowsingMode(3, false);
     EXPECT_EQ(shown.size(), again);
+}
+
+// The walk ends in a preset list: the hardware is told to leave its filter
+// browsing (once); a category the tree has no branch for is logged where it
+// was refused and leaves the hardware at the root.
+TEST_F(HardwarePlaylistTest, EnteringAPresetListLeavesTheHardwaresFilterBrowsing)
+{
+    mController->SetCurrentFilterCategory(PresetBrowserController::SoundBanks);
+    ASSERT_NE(mController->GetCurrentNode(), nullptr);
+    ASSERT_EQ(mController->GetCurrentNode()->kind, PresetBrowserController::SoundBanks);
+    EXPECT_TRUE(mHardware->mBrowsingFilters.empty());
+    mController->BrowseEnter(true);
+    ASSERT_NE(mController->GetCurrentNode(), nullptr);
+    EXPECT_EQ(mController->GetCurrentNode()->kind, PresetBrowserController::Presets);
+    EXPECT_EQ(mHardware->mBrowsingFilters, std::vector<bool>{false});
+
+    CLog::GetInstance()->SetCategoryLevel("controllers", kLogDebug);
+    DatabaseLog log;
+    mController->SetCurrentFilterCategory(PresetBrowserController::LikedSounds);
+    EXPECT_EQ(mController->GetCurrentNode(), &mController->GetRootNode());
+    const std::string refused = "[SetCurrentFilterCategory] : Subvisitable not found - 7";
+    bool located = false;
+    for (const std::string& line : log.Recent())
+        if (const auto at = line.find(refused); at != std::string::npos)
+            located = std::regex_search(line.substr(0, at),
+                                        std::regex(R"((^|[^/])PresetBrowserControllerBrowse\.cpp:[0-9]+ $)"));
+    EXPECT_TRUE(located) << log.All();
+    CLog::GetInstance()->SetCategoryLevel("controllers", kLogWarning);
 }

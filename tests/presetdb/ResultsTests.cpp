@@ -297,7 +297,8 @@ TEST_F(ResultsTest, RowReadersTakeTheirColumnsAndIgnoreOtherShapes)
                              "1.0, NULL";
     ASSERT_EQ(add("7, 'N', 'Keys', " + tail), 0);
     ASSERT_EQ(add("8, 'Short', " + tail), 0);
-    ASSERT_EQ(mModel->GetResults().size(), 1u) << "a row of 21 columns is not a result row";
+    ASSERT_EQ(add("9, 'Long', 'Keys', " + tail + ", 1, 2, 3, 4, 5"), 0);
+    ASSERT_EQ(mModel->GetResults().size(), 1u) << "rows of 21 or 27 columns are not result rows";
     const ResultEntry& entry = mModel->GetResults()[0];
     EXPECT_EQ(entry.mPresetKey, 7);
     EXPECT_EQ(entry.mId.mName, "N");

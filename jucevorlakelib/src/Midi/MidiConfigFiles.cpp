@@ -39,11 +39,15 @@ std::string Fraction(float inValue)
     return text;
 }
 
-// "[where] message" in category "midi" at level error.
+// The located prefix "File.cpp:42 [Operation] " of a message of the named operation.
+#define MIDI_LOG_IN(inOperation) (::CLogLocation{__FILE__, __LINE__, inOperation})
+
+// A message of the configuration files: category "midi", level error, behind
+// the located prefix of the operation that failed.
 template <typename... Pieces>
-void LogMidiError(const char* inWhere, const Pieces&... inPieces)
+void LogMidiError(const CLogLocation& inWhere, const Pieces&... inPieces)
 {
-    CLog::Write("midi", kLogError, "[", inWhere, "] ", inPieces...);
+    CLog::Write("midi", kLogError, inWhere, inPieces...);
 }
 
 // Opens a configuration file and hands its root to inRead: a file that cannot
@@ -58,7 +62,7 @@ bool ReadConfigFile(const std::string& inPath, const char* inOperation, Read&& i
         const XmlNode* root = LoadXmlRootNode(inPath, document, text);
         if (root == nullptr)
         {
-            LogMidiError(inOperation, " Error on opening XML file : filename_plug_prefmidi = ", inPath);
+            LogMidiError(MIDI_LOG_IN(inOperation), " Error on opening XML file : filename_plug_prefmidi = ", inPath);
             return false;
         }
         return inRead(root);
@@ -138,7 +142,8 @@ void MidiConfigManager::GetMidiConfigsFromXmlDocument(ConfigList& outList, const
         const std::string_view nameText = XmlValue(name);
         if (nameText.find('\0') != std::string_view::npos || !utf8::is_valid(nameText.begin(), nameText.end()))
         {
-            LogMidiError(kWhere, " Error : a midi config name is not valid UTF-8 text: the config is skipped");
+            LogMidiError(MIDI_LOG_IN(kWhere),
+                         " Error : a midi config name is not valid UTF-8 text: the config is skipped");
             continue;
         }
         MidiAssignmentIndex& config = outList.emplace_back();
@@ -187,7 +192,7 @@ void MidiConfigManager::GetMidiConfigsFromXmlDocument(ConfigList& outList, const
             const XmlAttribute* paramName = FindXmlAttribute(item, "param");
             if (paramId != nullptr && paramName != nullptr)
             {
-                LogMidiError(kWhere, " Can't have both 'param' and 'paramid' attributes.");
+                LogMidiError(MIDI_LOG_IN(kWhere), " Can't have both 'param' and 'paramid' attributes.");
                 continue;
             }
             std::int32_t param = Int(item, "paramid", -1);
@@ -195,13 +200,14 @@ void MidiConfigManager::GetMidiConfigsFromXmlDocument(ConfigList& outList, const
             {
                 if (!inResolver)
                 {
-                    LogMidiError(kWhere, "Can't use a param name in that context. Please use paramid instead.");
+                    LogMidiError(MIDI_LOG_IN(kWhere),
+                                 "Can't use a param name in that context. Please use paramid instead.");
                     continue;
                 }
                 param = inResolver(std::string(XmlValue(paramName)));
                 if (param == -1)
                 {
-                    LogMidiError(kWhere, "Can't load param name ", XmlValue(paramName));
+                    LogMidiError(MIDI_LOG_IN(kWhere), "Can't load param name ", XmlValue(paramName));
                     continue;
                 }
             }
@@ -213,7 +219,7 @@ void MidiConfigManager::GetMidiConfigsFromXmlDocument(ConfigList& outList, const
                                                  [&](const char* inName) { return text == inName; });
                 if (found == std::end(kTakeoverModeNames))
                 {
-                    LogMidiError(kWhere, " Unknown takeover mode : ", text);
+                    LogMidiError(MIDI_LOG_IN(kWhere), " Unknown takeover mode : ", text);
                     continue;
                 }
                 takeover = static_cast<std::int32_t>(found - std::begin(kTakeoverModeNames));
@@ -222,20 +228,21 @@ void MidiConfigManager::GetMidiConfigsFromXmlDocument(ConfigList& outList, const
             {
                 if (rpn >= 0 || isNrpn)
                 {
-                    LogMidiError(kWhere, " Error : We cannot have CC and RPN/NRPN assigned to the same param");
+                    LogMidiError(MIDI_LOG_IN(kWhere),
+                                 " Error : We cannot have CC and RPN/NRPN assigned to the same param");
                     continue;
                 }
                 if (controller == 0 || controller == 32)
-                    LogMidiError(kWhere, " Error : CC ", controller,
+                    LogMidiError(MIDI_LOG_IN(kWhere), " Error : CC ", controller,
                                  " is used internally for playlist/song selection. Please use another CC");
                 else if (controller > 119)
-                    LogMidiError(kWhere,
+                    LogMidiError(MIDI_LOG_IN(kWhere),
                                  " Error : CC >= 120 are used internally for VST3 Program Changes. Please use another "
                                  "CC.");
                 // Only cells of the 16 x 130 table exist: anything else would alias another slot.
                 if (!IsValidCell(controller, channel))
                 {
-                    LogMidiError(kWhere, " Error : controller ", controller, " on channel ", channel,
+                    LogMidiError(MIDI_LOG_IN(kWhere), " Error : controller ", controller, " on channel ", channel,
                                  " of midi config ", config.mName, " is not an assignable controller: skipped");
                     continue;
                 }
@@ -249,11 +256,13 @@ void MidiConfigManager::GetMidiConfigsFromXmlDocument(ConfigList& outList, const
             }
             else if (number >= 0)
             {
+                // A number past 14 bits or a channel outside 0 to 15 would
+                // land on another channel's key of the table.
                 if (number >= MidiAssignmentConfig::kNbRPNNumbers || channel < 0 ||
                     channel >= MidiAssignmentConfig::kNbChannels)
                 {
-                    LogMidiError(kWhere, " Error : ", isNrpn ? "NRPN " : "RPN ", number, " on channel ", channel,
-                                 " of midi config ", config.mName, " is out of range: skipped");
+                    LogMidiError(MIDI_LOG_IN(kWhere), " Error : ", isNrpn ? "NRPN " : "RPN ", number, " on channel ",
+                                 channel, " of midi config ", config.mName, " is out of range: skipped");
                     continue;
                 }
                 if (!config.AddRPNAssignment(number, channel, param, sendByAction, isNrpn))
@@ -288,7 +297,8 @@ void MidiConfigManager::WriteMidiConfigNode(XmlRapidDocument& ioDocument, XmlNod
     WriteRPNAssignmentNodes(ioDocument, node, inRecord, false, inFallbackForm);
 }
 
-bool MidiConfigManager::WriteFile(const std::string& inPath, const MidiAssignmentIndex* inSingle, bool inFallback)
+bool MidiConfigManager::WriteFile(const std::string& inPath, const MidiAssignmentIndex* inSingle, bool inFallback,
+                                  const char* inOperation)
 {
     try
     {
@@ -296,7 +306,7 @@ bool MidiConfigManager::WriteFile(const std::string& inPath, const MidiAssignmen
         XmlNode* root = NewXmlDocument(&document);
         if (root == nullptr)
         {
-            LogMidiError("SaveMIDIConfigs", " Error on opening XML document.");
+            LogMidiError(MIDI_LOG_IN(inOperation), " Error on opening XML document.");
             return false;
         }
         if (inSingle != nullptr)
@@ -329,7 +339,7 @@ bool MidiConfigManager::WriteFile(const std::string& inPath, const MidiAssignmen
         }
         if (!SaveXmlDocument(inPath, &document))
         {
-            LogMidiError("SaveMIDIConfigs", " Failed to save midi config pref on file ", inPath);
+            LogMidiError(MIDI_LOG_IN(inOperation), " Failed to save midi config pref on file ", inPath);
             return false;
         }
         return true;
@@ -349,7 +359,7 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& inPath, bool inFallba
 {
     if (inFallback)
         StoreCurrentMidiConfigInList(true);
-    return WriteFile(inPath, nullptr, inFallback);
+    return WriteFile(inPath, nullptr, inFallback, "SaveMIDIConfigs");
 }
 
 bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& inPath, const std::string& inName)
@@ -357,7 +367,7 @@ bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& inPath,
     MidiAssignmentIndex copy = mCurrentConfig;
     copy.SetName(inName);
     copy.mFactory = false;
-    return WriteFile(inPath, &copy, false);
+    return WriteFile(inPath, &copy, false, "ExportCurrentMIDIConfigOnFile");
 }
 
 bool MidiConfigManager::LoadFile(const std::string& inPath, bool inFallback, const NameResolver& inResolver,

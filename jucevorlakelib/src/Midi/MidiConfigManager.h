@@ -311,7 +311,9 @@ private:
     bool ApplyTakeover(TakeoverState& ioState, std::int32_t inMode, float inIncoming, float& ioValue) const;
     AssignmentInfo ResolveAssignment(int inController, int inChannel, bool inUseFallback) const;
     bool LoadFile(const std::string& inPath, bool inFallback, const NameResolver& inResolver, bool inUserFile);
-    bool WriteFile(const std::string& inPath, const MidiAssignmentIndex* inSingle, bool inFallback);
+    // inOperation names the public operation in the messages.
+    bool WriteFile(const std::string& inPath, const MidiAssignmentIndex* inSingle, bool inFallback,
+                   const char* inOperation);
 
     MidiAssignmentIndex mEmptyConfig;
     std::string mCurrentConfigName;

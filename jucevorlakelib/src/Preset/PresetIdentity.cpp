@@ -1,4 +1,5 @@
 #include "Preset/PresetData.h"
+#include "Preset/PresetWithIdentity.h"
 
 #include "Preset/InstrumentCatalog.h"
 
@@ -105,6 +106,27 @@ bool PresetData::IsDifferentFrom(const PresetData& inOther) const
     if (mSlotIds != inOther.mSlotIds)
         return true;
     return mSlotPartIds != inOther.mSlotPartIds;
+}
+
+PresetData BuildPresetWithIdentity(const PresetDataId& inId, const PresetData& inCurrent, int inPart,
+                                   std::uint32_t inInstrumentId)
+{
+    PresetData preset = inCurrent;
+    if (inPart <= 0)
+    {
+        preset.mId = inId;
+        preset.mId.mInstrumentId = static_cast<std::int32_t>(inInstrumentId);
+        return preset;
+    }
+    if (preset.mSlotIds.size() < static_cast<std::size_t>(inPart))
+        preset.mSlotIds.resize(static_cast<std::size_t>(inPart));
+    preset.mSlotIds[static_cast<std::size_t>(inPart - 1)] = inId;
+    if (preset.mId.mMode != PresetDataId::eMode_Multi)
+    {
+        preset.mId.mMode = PresetDataId::eMode_Multi;
+        preset.mId.mInstrumentId = static_cast<std::int32_t>(kMeridoxVInstrumentId);
+    }
+    return preset;
 }
 
 } // namespace Vorlake::JuceVorlakeLib

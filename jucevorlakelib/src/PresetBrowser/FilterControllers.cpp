@@ -441,7 +441,9 @@ std::vector<std::string> PacksController::MainEntries() const
 
 void PacksController::SetMainWidget(IFilterEntryList* inList)
 {
-    SmartFilledController::SetMainWidget(inList);
+    // Not the base's, which fills the list with every entry first: a home
+    // page with only the factory bank would show it for one fill.
+    mMainWidget = inList;
     if (inList != nullptr)
         inList->Fill(MainEntries());
 }

@@ -481,6 +481,9 @@ void PresetBrowserController::WaitForPopulateTask()
 void PresetBrowserController::TimerTick()
 {
     ShowDamagedFiles();
+    // The start-up period is kept while a pass of this instance runs or
+    // another instance holds the claim: the pass's end is collected within a
+    // second, not up to five later with an empty browser. 5000 ms after that.
     if (getTimerInterval(kPopulateTimer) != kFollowIntervalMs && !mPopulateTask.valid() && !mPopulatePending)
         startTimer(kPopulateTimer, kFollowIntervalMs);
     if (IsPopulateTaskReady())
@@ -495,12 +498,15 @@ void PresetBrowserController::TimerTick()
                                        : kFollowIntervalMs);
         return;
     }
-    if (mDatabaseChanged && !mPopulateTask.valid())
+    // Taken before the lists are read: a folder the running pass finishes
+    // meanwhile sets it again for the next tick instead of being lost.
+    if (mDatabaseChanged.exchange(false))
     {
-        // Rows written by this instance (a foreground pass, a copy): the
-        // lists follow without reading the status rows.
+        // Rows written by this instance (a foreground pass, a copy, or a
+        // folder the running pass has finished): the lists follow without
+        // reading the status rows, so a first scan shows its presets as each
+        // folder is done rather than when the whole pass ends.
         UpdateSmartFilledControllers(false, false);
-        mDatabaseChanged = false;
         RefreshPresetList(true, true);
         return;
     }

@@ -416,8 +416,11 @@ void PresetBrowserController::EnterSelected(int inMode, bool inApplyFilter)
     mCurrentNode = &chosen;
     if (chosen.children.empty())
     {
+        // The walk reached the presets: the hardware leaves its filter browsing.
         SelectByStep({0, 0.f});
         RefreshPresetList(false, true);
+        if (IOutputHWManager* hardware = GetHardwareDisplay())
+            hardware->SetBrowsingFilters(false);
     }
     else
     {
@@ -753,7 +756,7 @@ void PresetBrowserController::SetCurrentFilterCategory(int inKind)
     if (node == nullptr)
     {
         mCurrentNode = &mRootNode;
-        CLog::Write("controllers", kLogError, __FILE__, ":", __LINE__, " [SetCurrentFilterCategory] ",
+        CLog::Write("controllers", kLogError, CLogLocation{__FILE__, __LINE__, "SetCurrentFilterCategory"},
                     ": Subvisitable not found - ", inKind);
         return;
     }

@@ -10,6 +10,8 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
+#include "Preset/PresetWithIdentity.h"
+#include "basictools/DebugOutput.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 
@@ -98,7 +100,7 @@ bool PresetBrowserController::SetFavorite(const std::string& inKey, bool inLiked
         if (!NotifyToolbarFavorite(inLiked))
             NotifyHardwareSelection(false);
     }
-    CLog::Write(kPresetCategory, kLogDebug, preset.mId.mName, " : ", inLiked ? "Liked" : "Unliked");
+    DebugOutput::Write(preset.mId.mName + " : " + (inLiked ? "Liked" : "Unliked"));
     const ResultQuerySettings& settings = model->GetQuerySettings();
     if (inUpdateDatabase && (settings.mFavoritesFirst || settings.mBrowseScope == 1))
         RefreshPresetList(true, true);
@@ -158,7 +160,7 @@ void PresetBrowserController::SelectVariation(const std::string& inName)
         if (!key.empty())
             mSelectedVariation = std::atoi(key.c_str());
         else
-            CLog::Write(kPresetCategory, kLogError, __FILE__, ":", __LINE__, " [SelectVariation] ",
+            CLog::Write(kPresetCategory, kLogError, CLogLocation{__FILE__, __LINE__, "SelectVariation"},
                         "Could not find variation ", inName, " in database !");
     }
     if (changed)
@@ -280,8 +282,8 @@ PresetDataId PresetBrowserController::PrepareSaveInfo(SaveRequest& ioRequest)
     if (id.mName.empty() || id.mPack.empty())
     {
         CLog::Write(kPresetCategory, kLogNotice,
-                    "can t save preset with no name or bank or type, use save as instead p b t ", id.mName, " ",
-                    id.mPack, " ", id.mType);
+                    "can t save preset with no name or bank or type, use save as instead p b t ",
+                    id.GetDebugDescription());
         ioRequest.mSaveAsRequired = true;
     }
     return id;
@@ -291,19 +293,8 @@ bool PresetBrowserController::SavePresetWithIdentity(const PresetDataId& inId, i
 {
     if (mPresetManager == nullptr)
         return false;
-    PresetData preset = mPresetManager->GetCurrentPreset();
-    if (inPart == 0)
-    {
-        preset.mId = inId;
-        preset.mId.mInstrumentId = kInstrumentId;
-    }
-    else
-    {
-        if (preset.mSlotIds.size() < static_cast<std::size_t>(inPart))
-            preset.mSlotIds.resize(static_cast<std::size_t>(inPart));
-        preset.mSlotIds[static_cast<std::size_t>(inPart - 1)] = inId;
-        preset.mId.mInstrumentId = kCompanionMulti;
-    }
+    const PresetData preset = BuildPresetWithIdentity(inId, mPresetManager->GetCurrentPreset(), inPart,
+                                                      static_cast<std::uint32_t>(kInstrumentId));
     if (preset.mId.mName.empty() || preset.mId.mPack.empty())
         return false;
     // A single preset is saved with the values the engine plays now (the
@@ -417,8 +408,15 @@ int PresetBrowserController::StepToPreset(int inDirection, bool inWrap)
                         : mModel->FindResultIndex(mModel->GetCurrentPreset(), mModel->GetCurrentRow());
     if (row < 0 || row >= count)
     {
-        // Nothing current, or no longer among the results: a fresh start at the first row.
-        mModel->SelectNextResult(0);
+        // Nothing current, or no longer among the results: a fresh start at
+        // the first row, searched in the direction of the step.
+        if (inDirection < 0)
+            mModel->SelectPreviousResult(0);
+        else
+            mModel->SelectNextResult(0);
+        if (mBrowser != nullptr)
+            mBrowser->SetSelectedRow(0, true);
+        return 0;
     }
     else
     {

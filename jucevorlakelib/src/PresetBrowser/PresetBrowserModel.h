@@ -355,7 +355,8 @@ public:
     // the next ones; nothing for an empty condition.
     static void AppendSqlCondition(std::ostringstream& ioStream, const std::string& inCondition);
     // A row of BuildResultSelect appended to the results (a row of fewer
-    // columns is not one); the result statement run, its rows appended.
+    // columns, or of more than four beyond them, is not one); the result
+    // statement run, its rows appended.
     void AddResultRow(const SqlRow& inRow);
     int ReadResults(const BoundSql& inQuery);
     // Runs of results whose names differ in ASCII case at most (SQLite's

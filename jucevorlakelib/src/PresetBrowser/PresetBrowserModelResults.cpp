@@ -324,7 +324,9 @@ void PresetBrowserModel::AppendSqlCondition(std::ostringstream& ioStream, const 
 
 void PresetBrowserModel::AddResultRow(const SqlRow& inRow)
 {
-    if (inRow.GetCount() < kResultColumnCount)
+    // The select's columns, its search rank and room for three more; a row of
+    // another shape is not a result row, whatever its columns would read as.
+    if (inRow.GetCount() < kResultColumnCount || inRow.GetCount() > kResultColumnCount + 4)
         return;
     // Reserved at the first row rather than with the model: a model whose
     // queries find nothing (no database, an empty one) keeps no megabytes.
