@@ -349,10 +349,11 @@ TEST_F(HardwarePlaylistTest, ABrowseModeChangeKeepsTheCurrentRowAndTellsTheHardw
     EXPECT_EQ(shown.size(), again);
 }
 
-// The walk ends in a preset list: the hardware is told to leave its filter
-// browsing (once); a category the tree has no branch for is logged where it
-// was refused and leaves the hardware at the root.
-TEST_F(HardwarePlaylistTest, EnteringAPresetListLeavesTheHardwaresFilterBrowsing)
+// The walk ends in a preset list without telling the hardware to leave its
+// filter browsing (leaving it would enter the leaf again); a category the
+// tree has no branch for is logged where it was refused and leaves the
+// hardware at the root.
+TEST_F(HardwarePlaylistTest, EnteringAPresetListKeepsTheHardwaresFilterBrowsing)
 {
     mController->SetCurrentFilterCategory(PresetBrowserController::SoundBanks);
     ASSERT_NE(mController->GetCurrentNode(), nullptr);
@@ -361,7 +362,7 @@ TEST_F(HardwarePlaylistTest, EnteringAPresetListLeavesTheHardwaresFilterBrowsing
     mController->BrowseEnter(true);
     ASSERT_NE(mController->GetCurrentNode(), nullptr);
     EXPECT_EQ(mController->GetCurrentNode()->kind, PresetBrowserController::Presets);
-    EXPECT_EQ(mHardware->mBrowsingFilters, std::vector<bool>{false});
+    EXPECT_TRUE(mHardware->mBrowsingFilters.empty());
 
     CLog::GetInstance()->SetCategoryLevel("controllers", kLogDebug);
     DatabaseLog log;

@@ -416,11 +416,12 @@ void PresetBrowserController::EnterSelected(int inMode, bool inApplyFilter)
     mCurrentNode = &chosen;
     if (chosen.children.empty())
     {
-        // The walk reached the presets: the hardware leaves its filter browsing.
+        // The walk reached the presets. The hardware is not told to leave its
+        // filter browsing here: a controller that leaves it confirms its
+        // choice, which enters this leaf again and loads its first result a
+        // second time. It leaves filter browsing when its own walk ends.
         SelectByStep({0, 0.f});
         RefreshPresetList(false, true);
-        if (IOutputHWManager* hardware = GetHardwareDisplay())
-            hardware->SetBrowsingFilters(false);
     }
     else
     {
