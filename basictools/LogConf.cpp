@@ -5,6 +5,7 @@
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
 #include "basictools/TextEncoding.h"
+#include "basictools/XmlTools.h"
 #include "platform/win32/Win32.h"
 
 #include <cerrno>
@@ -143,19 +144,27 @@ std::optional<long long> ReadRotationCounter(const std::string& inPath)
     return value;
 }
 
+// The counter is replaced whole through the atomic writer: truncating it in
+// place lost the old number whenever the write then failed (a full disk), and
+// the next start would then begin again at 0 instead of computing the same
+// number again. A link or anything but a regular file is still refused, never
+// replaced.
 void WriteRotationCounter(const std::string& inPath, int inIndex)
 {
-    std::string why;
-    const int fd = OpenRegularFile(inPath, O_WRONLY | O_CREAT, why);
-    if (fd < 0)
+    struct stat existing;
+    if (::lstat(inPath.c_str(), &existing) == 0)
     {
-        std::cout << ("#### Log rotation counter " + inPath + " not written: " + why + "\n");
-        return;
+        std::string why;
+        const int fd = OpenRegularFile(inPath, O_RDONLY, why);
+        if (fd < 0)
+        {
+            std::cout << ("#### Log rotation counter " + inPath + " not written: " + why + "\n");
+            return;
+        }
+        ::close(fd);
     }
-    const std::string text = std::to_string(inIndex);
-    if (::ftruncate(fd, 0) != 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-        std::cout << ("#### Log rotation counter " + inPath + " not written: " + std::strerror(errno) + "\n");
-    ::close(fd);
+    if (!WriteFileAtomically(std::filesystem::u8path(inPath), std::to_string(inIndex)))
+        std::cout << ("#### Log rotation counter " + inPath + " not written: the write failed\n");
 }
 
 std::mutex gLoggingUsersMutex;
@@ -303,6 +312,9 @@ void CLog::InitLog(const std::string& inConfPath, const std::string& inOutputOve
         const int fd = OpenRegularFileForReading(std::filesystem::u8path(inConfPath), why);
         if (fd >= 0)
             ::close(fd);
+        // A file that is there but cannot be read (a folder, a FIFO, no right)
+        // says why, whatever the caller asked: "not found" would send the user
+        // looking for a file that exists.
         std::error_code error;
         if (fd < 0 && std::filesystem::symlink_status(std::filesystem::u8path(inConfPath), error).type() !=
                           std::filesystem::file_type::not_found)

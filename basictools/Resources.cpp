@@ -51,6 +51,8 @@ std::string WithTrailingSeparator(std::string inFolder)
     return inFolder;
 }
 
+// Both separators end a folder: paths here are native ('/') and the names kept
+// in stored files may still carry backslashes, so neither may hide a folder.
 std::size_t LastSeparator(const std::string& inPath)
 {
     return inPath.find_last_of("/\\");
@@ -171,6 +173,8 @@ void Resources::AddNewResourcesPath(const std::string& inFolder)
     EnsureInitialized();
     if (inFolder.empty())
         return;
+    // A relative folder would be searched in the host's current directory,
+    // where a planted file would replace the module's own resources.
     if (!Win32Layer::IsAbsolutePath(inFolder))
     {
         CLog::Write(kCategory, kLogWarning, "[CONF] Relative resources folder ignored: ", inFolder);

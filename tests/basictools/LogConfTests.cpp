@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -183,6 +185,35 @@ TEST_F(LogConfTest, CounterSaturatesAtTheLargestNumber)
         EXPECT_EQ(log->GetOpenedFileName(), (mDir / "s_1.log").string()) << counter;
         EXPECT_EQ(ReadAll(mDir / "s_N.log"), "1");
     }
+}
+
+// A counter that cannot be written (here: no file may grow, as on a full disk)
+// keeps its number, so the next start computes the same log name again.
+TEST_F(LogConfTest, CounterThatCannotBeWrittenKeepsItsNumber)
+{
+    std::ofstream(mDir / "w_N.log") << "1";
+    const std::string conf = WriteConf("LogRotate 3\nOutputFile " + (mDir / "w.log").string() + "\n");
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*savedHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    CLog* log = Start(conf);
+    const std::string name = log->GetOpenedFileName();
+    CLog::DestroyInstance();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+    EXPECT_EQ(name, (mDir / "w_2.log").string());
+    EXPECT_EQ(ReadAll(mDir / "w_N.log"), "1");
+    EXPECT_NE(mCout.Text().find("#### Log rotation counter " + (mDir / "w_N.log").string() + " not written"),
+              std::string::npos)
+        << mCout.Text();
+
+    log = Start(conf);
+    EXPECT_EQ(log->GetOpenedFileName(), (mDir / "w_2.log").string());
+    CLog::DestroyInstance();
+    EXPECT_EQ(ReadAll(mDir / "w_N.log"), "2");
 }
 
 TEST_F(LogConfTest, TargetsThatAreNotRegularFilesAreRefusedWithoutBlocking)

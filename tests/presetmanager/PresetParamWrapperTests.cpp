@@ -147,6 +147,7 @@ TEST_F(PresetParamWrapperTest, APresetFileLoadedThroughTheManagerSetsTheParamete
             << mController->GetDescriptorOfId(value.mId).mName;
     }
     EXPECT_EQ(mController->Bytes(InternalId(kBlob)), "12345678");
+    EXPECT_TRUE(mController->FindParamInSlot(VstId(kCutoff))->IsSetByPreset());
     EXPECT_EQ(mManager->GetCurrentPreset().mId.mName, "Fixture");
     EXPECT_EQ(mManager->GetCurrentFilePath(), file);
     EXPECT_FALSE(mManager->IsModified());
@@ -164,6 +165,30 @@ TEST_F(PresetParamWrapperTest, ImmediateAndDeferredModesNotifyListenersAccording
     mWrapper->ApplyPresetData(preset, 0, 0);
     EXPECT_EQ(listener.mCounts[VstId(kCutoff)], 1);
     mController->GetParameterNotifier().RemoveListener(VstId(kCutoff), &listener);
+}
+
+// A value a preset writes through the parameter object marks it as the
+// preset's; the next value from anywhere else (an edit, a copy through the
+// controller's own set) takes the mark away.
+TEST_F(PresetParamWrapperTest, ParametersAPresetWroteAreMarkedUntilTheirNextValue)
+{
+    const auto marked = [&](std::uint32_t inId) { return mController->FindParamInSlot(inId)->IsSetByPreset(); };
+    PresetData preset = MakeFixturePreset();
+    EXPECT_FALSE(marked(VstId(kCutoff)));
+    mWrapper->SelectLoadContext();
+    mWrapper->ApplyPresetData(preset, 0, 0);
+    for (std::uint32_t id : {VstId(kCutoff), VstId(kShape), VstId(kOmit), InternalId(kResetOnLoad)})
+        EXPECT_TRUE(marked(id)) << mController->GetDescriptorOfId(id).mName;
+    EXPECT_FALSE(marked(VstId(kTransferOnly))); // the load context leaves it alone
+    EXPECT_FALSE(marked(VstId(kOptim)));        // already at the default it would get: not written
+
+    mController->SetFloat(VstId(kCutoff), 0.2f);
+    EXPECT_FALSE(marked(VstId(kCutoff)));
+    EXPECT_TRUE(marked(VstId(kShape)));
+
+    mWrapper->SelectCopyContext();
+    mWrapper->ApplyPresetData(preset, 0, 0);
+    EXPECT_FALSE(marked(VstId(kShape)));
 }
 
 TEST_F(PresetParamWrapperTest, MissingKeyResetsToDefaultUnlessTheOptimisedParameterHoldsIt)

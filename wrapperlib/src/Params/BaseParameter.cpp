@@ -280,6 +280,7 @@ void BaseParameter::SetValue(ParamValue&& inValue, std::uint32_t inOrigin, int i
 {
     if (!mChanged)
         mChanged = !(inValue.IsFloat() && inValue == mValue);
+    mSetByPreset = false;
     mValue = std::move(inValue);
     ApplyValue(&mValue, inOrigin);
     if (inNotifyMode == kNotifyAlways || (inNotifyMode == kNotifyIfChanged && mChanged))
@@ -292,6 +293,7 @@ void BaseParameter::SetValue(ParamValue&& inValue, std::uint32_t inOrigin, int i
 void BaseParameter::TakeStateOf(const BaseParameter& inOther)
 {
     mChanged = inOther.mChanged;
+    mSetByPreset = inOther.mSetByPreset;
     // Most of these values are the same in both sets: only a difference is copied.
     if (mValue == inOther.mValue)
         return;

@@ -212,6 +212,11 @@ public:
     }
     const MappingTools::ParamMapping* GetMappingOverride() const { return mMappingOverride.get(); }
     const ItemList& GetItemList() const { return *mItemList; }
+    // Whether the value was written by a preset load (not by an edit, the host
+    // or a copy through the controller): any later value clears it, so the
+    // mark always tells where the current value came from.
+    void MarkSetByPreset() { mSetByPreset = true; }
+    bool IsSetByPreset() const { return mSetByPreset; }
     bool HasPendingChange() const { return mChanged; }
     void ClearPendingChange() { mChanged = false; }
     // Takes the other parameter's value and changed flag, unannounced (the
@@ -234,6 +239,7 @@ protected:
     float mDefaultNormalized;
     bool mIsList;
     bool mChanged = false;
+    bool mSetByPreset = false;
 };
 
 // A parameter that only the plug-in sees.

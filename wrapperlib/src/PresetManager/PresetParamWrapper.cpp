@@ -580,14 +580,17 @@ void PresetParamWrapper::WriteValue(const SlotData& inSlotData, const ParamDescr
     BaseParameter* param = mController->FindParamInSlot(inParamId);
     if (param == nullptr)
         return;
+    // The mark follows the value: storing a value clears it.
     if (!inSlotData.mLoading)
     {
         param->SetValue(std::move(inValue), PresetManager::kPresetOrigin, mApplyMode);
+        param->MarkSetByPreset();
         return;
     }
     // The loading set is the loader thread's alone: its listeners hear of the
     // values when the set is swapped in, on the message thread.
     param->SetValue(std::move(inValue), PresetManager::kPresetOrigin, kNotifyNever);
+    param->MarkSetByPreset();
     mController->MarkLoadedValue(inParamId);
 }
 
