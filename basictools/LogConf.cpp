@@ -5,7 +5,7 @@
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
 #include "basictools/TextEncoding.h"
-#include "basictools/XmlTools.h"
+#include "basictools/AtomicFile.h"
 #include "platform/win32/Win32.h"
 
 #include <cerrno>

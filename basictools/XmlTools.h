@@ -2,6 +2,8 @@
 // common attribute rules of the resource readers.
 #pragma once
 
+#include "basictools/AtomicFile.h"
+
 #include <rapidxml/rapidxml.hpp>
 
 #include <cstddef>
@@ -44,10 +46,6 @@ std::optional<std::string> ReadSmallTextFile(const std::filesystem::path& inPath
 // The text up to its first line feed, a carriage return before it dropped.
 std::string FirstTextLine(std::string_view inText);
 
-// Writes the bytes to the file through a temporary file in the same folder that
-// is renamed over the target, so the file is either fully replaced or left as it
-// was. Returns false (and logs) on any failure.
-bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes);
 
 // -- Documents ----------------------------------------------------------------
 // Deepest element nesting any reader accepts. The parser and the tree walks
