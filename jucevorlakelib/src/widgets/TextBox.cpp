@@ -911,7 +911,9 @@ std::unique_ptr<SmartComponent> TextBox::Create(UIBuilder& ioBuilder, const XmlN
 {
     SShared& shared = ioBuilder.GetShared();
     const TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, shared, "textbox");
-    if (!HasParameterAttributes(&inNode, shared))
+    // Only a "param" attribute (of the node or its style) makes a bound box;
+    // parameter child nodes alone leave it a plain one.
+    if (XMLUtils::GetAttribute("param", &inNode, shared.GetStyleNode(inNode)) == nullptr)
         return std::make_unique<TextBox>(inName, attributes);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     auto box = std::make_unique<TextBoxControlled>(inName, attributes, &ioBuilder, record.mParamId);
