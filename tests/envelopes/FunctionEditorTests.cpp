@@ -170,6 +170,52 @@ TEST_F(FunctionEditorTest, RecordsFarOutsideTheAreaDrawOnlyTheVisibleColumns)
     }
 }
 
+// Where a running process reads the function: with feedback-type "point" a
+// disc in the curve's colour sits on the segment the next-segment index names,
+// at the phase along it; index 0 names no segment and shows no disc. The
+// probe lies above the rising flank, outside the fill and the curve's line.
+TEST_F(FunctionEditorTest, FeedbackPointIsDrawnOnItsSegmentOnlyWhileOneIsNamed)
+{
+    Add("feedback-phase", 0, 0.5f);
+    Add("feedback-next-segment-index", 8);
+    ParamDataFunctionEditor& editor =
+        BuildEditor(R"(edge-continuity="0" feedback-type="point" feedback-point-size="20")",
+                    {"feedback-phase", "feedback-next-segment-index"});
+    Store(Triangle(), 3);
+    GLHarness gl;
+    editor.SetRenderContext(&gl.Context());
+    // The first segment runs from (20, 220) to (220, 20): half way is (120, 120).
+    const juce::Point<int> probe(114, 114);
+    const struct
+    {
+        int mIndex;
+        bool mDisc;
+        const char* mName;
+    } cases[] = {{1, true, "functioneditor_feedback_point"}, {0, false, "functioneditor_feedback_none"}};
+    for (const auto& c : cases)
+    {
+        Set("feedback-next-segment-index", static_cast<float>(c.mIndex) / 7.0f);
+        juce::Rectangle<float> bounds;
+        EXPECT_EQ(editor.GetFeedbackPointBounds(false, bounds), c.mDisc) << c.mIndex;
+        if (c.mDisc)
+        {
+            EXPECT_EQ(bounds.getCentre().roundToInt(), juce::Point<int>(120, 120)) << bounds.toString();
+        }
+        const juce::Image image = gl.Render(editor, juce::Colours::black, c.mName);
+        const juce::Colour pixel = image.getPixelAt(probe.x, probe.y);
+        if (c.mDisc)
+        {
+            EXPECT_GT(pixel.getRed(), 150) << pixel.toString();
+        }
+        else
+        {
+            EXPECT_LT(pixel.getRed(), 90) << pixel.toString();
+        }
+        EXPECT_LT(pixel.getGreen(), 90) << "the disc takes the curve's colour, not the feedback colour";
+    }
+    editor.SetRenderContext(nullptr);
+}
+
 // The preset path slot writes the root folder joined with the relative path:
 // the samples folder with is-sample-path, else the resources folder.
 class FunctionEditorPathTest : public FunctionEditorTest

@@ -615,6 +615,33 @@ TEST_F(WidgetTest, CircularButtonStepsWrapsAndSkips)
     }
 }
 
+// The skipped set changes through its slot; with istrigonmousedown the press
+// steps and the release only lets go of the pressed look.
+TEST_F(WidgetTest, CircularButtonSkipSlotAndStepOnPress)
+{
+    ASSERT_TRUE(Build(R"(<circularbutton title="C" x="0" y="0" w="40" h="20" param="Wave" istrigonmousedown="1"/>)"))
+        << Error();
+    auto& button = Get<CircularButton>("C");
+    RegistryEntry entry;
+    ASSERT_TRUE(button.GetSlot("SetValueSkipped", entry));
+    const auto setSkipped = boost::any_cast<SlotFunction<void(int, int)>>(entry.mValue);
+    const int wave = mModel.FindId("Wave");
+
+    mModel.SetValue(wave, 0.0f, true);
+    setSkipped(1, 1);
+    button.mouseDown(Mouse(button, 5, 5, false));
+    EXPECT_FLOAT_EQ(Value("Wave"), 1.0f) << "index 1 skipped: the press goes to 2";
+    EXPECT_TRUE(button.GetToggleState()) << "pressed look while held";
+    button.mouseUp(Mouse(button, 5, 5, false));
+    EXPECT_FLOAT_EQ(Value("Wave"), 1.0f) << "the release does not step again";
+    EXPECT_FALSE(button.GetToggleState());
+
+    setSkipped(1, 0);
+    mModel.SetValue(wave, 0.0f, true);
+    Click(button);
+    EXPECT_FLOAT_EQ(Value("Wave"), 0.5f) << "no longer skipped";
+}
+
 TEST_F(WidgetTest, CircularButtonRefusesContinuousParametersAndTooManySkips)
 {
     const char* const message = "[CircularButton] You should not skip as many values as the number of discrete "
@@ -624,6 +651,11 @@ TEST_F(WidgetTest, CircularButtonRefusesContinuousParametersAndTooManySkips)
         EXPECT_FALSE(Build(std::string(R"(<circularbutton title="C" w="40" h="20" )") + attributes + "/>"));
         EXPECT_NE(Error().find(message), std::string::npos) << Error();
     }
+    // A piece that is no number fails the build; repeated and outer commas are no pieces.
+    EXPECT_FALSE(Build(R"(<circularbutton title="C" x="0" y="0" w="40" h="20" param="Wave" values-skipped="1,x"/>)"));
+    EXPECT_NE(Error().find("stoi"), std::string::npos) << Error();
+    EXPECT_TRUE(Build(R"(<circularbutton title="C" x="0" y="0" w="40" h="20" param="Wave" values-skipped=",1,,"/>)"))
+        << Error();
 }
 
 // -- IButton --------------------------------------------------------------------------------------

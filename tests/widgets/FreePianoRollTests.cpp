@@ -9,6 +9,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstring>
+#include <map>
 
 namespace
 {
@@ -396,6 +397,10 @@ TEST_F(FreePianoRollTest, UnreadableMidiFilesAreShownInTheMessagePopup)
         << Error();
     auto& roll = Get<Roll>("P");
     auto& popup = Get<MessagePopup>("MessagePopup");
+    // In a plug-in the UI's root lies in a window of the host, which is not
+    // one of our widgets: the popup is still found in the built UI.
+    juce::Component hostWindow;
+    hostWindow.addAndMakeVisible(*mRoot);
     std::ofstream(mFolder / "bad.mid") << "not a midi file";
     const std::pair<fs::path, const char*> cases[] = {
         {mFolder / "missing.mid", "The file may be missing."},
@@ -812,6 +817,65 @@ TEST_F(FreePianoRollTest, ImportFitsTheNotesIntoTheRowsByOctaves)
             kept.push_back(std::get<2>(note));
         EXPECT_EQ(kept, c.mKept) << c.mPitches.front() << ".." << c.mPitches.back();
     }
+}
+
+// Which events become notes: note-ons with a velocity and a note-off, from
+// every track in file order, up to the note limit, ending before the track's end.
+TEST_F(FreePianoRollTest, ImportTakesTracksInOrderUpToTheLimitAndTheTrackEnd)
+{
+    Roll& roll = BuildRoll(R"(rows-count="24" min-midi-note="48" track-max-length="32")");
+    int written = 0;
+    const auto import = [&](const std::vector<juce::MidiMessageSequence>& inTracks) {
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote(96);
+        for (const juce::MidiMessageSequence& track : inTracks)
+            midi.addTrack(track);
+        const fs::path path = mFolder / ("tracks" + std::to_string(written++) + ".mid");
+        {
+            juce::FileOutputStream out(juce::File(path.string()));
+            EXPECT_TRUE(midi.writeTo(out));
+        }
+        return roll.ImportMidiFile(path.string());
+    };
+    const auto note = [](juce::MidiMessageSequence& ioTrack, int inChannel, int inPitch, int inVelocity, double inOn,
+                         double inOff) {
+        ioTrack.addEvent(juce::MidiMessage::noteOn(inChannel, inPitch, static_cast<juce::uint8>(inVelocity)), inOn);
+        if (inOff >= 0.0)
+            ioTrack.addEvent(juce::MidiMessage::noteOff(inChannel, inPitch), inOff);
+    };
+
+    juce::MidiMessageSequence first;
+    note(first, 1, 60, 100, 0, 96);
+    note(first, 1, 62, 0, 96, 192);     // velocity 0 is a note-off
+    note(first, 1, 64, 100, 192, -1);   // never released
+    note(first, 1, 65, 100, 288, 3071); // ends just before step 32
+    note(first, 1, 67, 100, 384, 3072); // ends on step 32: dropped whole
+    juce::MidiMessageSequence second;
+    note(second, 5, 69, 40, 480, 576);
+    ASSERT_TRUE(import({first, second}));
+    using N = std::tuple<float, float, int>;
+    EXPECT_EQ(
+        Published(),
+        (std::vector<N>{{0.0f, 1.0f, 60}, {3.0f, static_cast<float>(3071.0 / 96.0) - 3.0f, 65}, {5.0f, 1.0f, 69}}));
+    const Notes& notes = roll.GetNotes();
+    ASSERT_EQ(notes.mCount, 3u);
+    EXPECT_EQ(notes.mNotes[0].mChannel, 1);
+    EXPECT_EQ(notes.mNotes[2].mChannel, 5);
+    EXPECT_EQ(notes.mNotes[2].mVelocity, 40);
+
+    // 1000 notes in the first track and 100 in the second: the first 1024
+    // in file order are kept.
+    juce::MidiMessageSequence many;
+    juce::MidiMessageSequence more;
+    for (int i = 0; i < 1000; ++i)
+        note(many, 1, 60, 100, 2 * i, 2 * i + 1);
+    for (int i = 0; i < 100; ++i)
+        note(more, 2, 70, 100, 2 * i, 2 * i + 1);
+    ASSERT_TRUE(import({many, more}));
+    std::map<int, int> perPitch;
+    for (const N& kept : Published())
+        ++perPitch[std::get<2>(kept)];
+    EXPECT_EQ(perPitch, (std::map<int, int>{{60, 1000}, {70, 24}}));
 }
 
 class FreeVelocityRollTest : public FreePianoRollTest

@@ -259,10 +259,14 @@ TEST_F(TextBoxControlledTest, BuildErrorsAndPlainBoxes)
             << c.mAttributes;
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
     }
+    // Without a "param" attribute the box is plain, parameter child nodes or not.
     ASSERT_TRUE(BuildData(R"(<textbox title="P" editable="1" x="0" y="0" w="80" h="20"/>
+                             <textbox title="M" editable="1" x="0" y="60" w="80" h="20" data-type="dec">
+                               <multiple_params param="Sixteen"/></textbox>
                              <codebox title="C" x="0" y="30" w="80" h="20"/>)"))
         << Error();
     EXPECT_EQ(dynamic_cast<TextBoxControlled*>(&Get<TextBox>("P")), nullptr);
+    EXPECT_EQ(dynamic_cast<TextBoxControlled*>(&Get<TextBox>("M")), nullptr);
     EXPECT_NE(dynamic_cast<CodeBox*>(&Get<TextBox>("C")), nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/FreePianoRoll.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/Builder/BuilderShared.h"
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
@@ -686,17 +687,21 @@ void FreePianoRoll<N>::DuplicateNotes()
 }
 
 template <std::size_t N>
+void FreePianoRoll<N>::InitAfterAllGUILoaded(SShared& ioShared)
+{
+    SmartComponent::InitAfterAllGUILoaded(ioShared);
+    if (const auto* shared = dynamic_cast<const BuilderShared*>(&ioShared))
+        mRoot = shared->mRootComponent;
+}
+
+template <std::size_t N>
 void FreePianoRoll<N>::ShowError(const std::string& inMessage)
 {
     CLog::Write("gui", kLogError, "[FreePianoRoll] " + inMessage);
-    if (mMessagePopup == nullptr)
-    {
-        juce::Component* top = this;
-        while (top->getParentComponent() != nullptr)
-            top = top->getParentComponent();
-        if (auto* root = dynamic_cast<SmartComponent*>(top))
-            mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
-    }
+    // The popup is searched in the built UI, not from the roll's top parent:
+    // the UI's root sits in a window of the host that is no widget of ours.
+    if (mMessagePopup == nullptr && mRoot != nullptr)
+        mMessagePopup = dynamic_cast<MessagePopup*>(mRoot->FindChild("MessagePopup", true));
     if (mMessagePopup == nullptr)
         return;
     mMessagePopup->SetType(MessagePopup::kErrorType);
@@ -715,6 +720,8 @@ bool FreePianoRoll<N>::ImportMidiFile(const std::string& inPath)
         ShowError(prefix + " The file may be missing.");
         return false;
     }
+    // The reader takes the whole file into memory: a file far larger than
+    // any song is refused before it is read.
     constexpr std::uintmax_t kMaxFileSize = 200u * 1024u * 1024u;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     const std::optional<std::string> bytes =
@@ -734,11 +741,14 @@ bool FreePianoRoll<N>::ImportMidiFile(const std::string& inPath)
         ShowError(prefix + " The file is not a valid MIDI file.");
         return false;
     }
-    const double ticks = file.getTimeFormat();
+    // One step per quarter note; the times are scaled in double precision
+    // and compared and stored as the floats the notes keep.
+    const double perTick = 1.0 / static_cast<double>(file.getTimeFormat());
     Notes& table = mTables[0];
     table.mCount = 0;
+    mMouseMovesNotes = false;
     mDragging = false;
-    const double limit = mMaxTrackLength;
+    const float limit = static_cast<float>(mMaxTrackLength);
     for (int t = 0; t < file.getNumTracks(); ++t)
     {
         juce::MidiMessageSequence track(*file.getTrack(t));
@@ -749,13 +759,13 @@ bool FreePianoRoll<N>::ImportMidiFile(const std::string& inPath)
             const juce::MidiMessage& message = holder->message;
             if (!message.isNoteOn() || message.getVelocity() == 0 || holder->noteOffObject == nullptr)
                 continue;
-            const double start = message.getTimeStamp() / ticks;
-            const double end = holder->noteOffObject->message.getTimeStamp() / ticks;
+            const auto start = static_cast<float>(message.getTimeStamp() * perTick);
+            const auto end = static_cast<float>(holder->noteOffObject->message.getTimeStamp() * perTick);
             if (!(end < limit))
                 continue;
             FreePianoRollNote& note = table.mNotes[table.mCount++];
-            note.mStart = static_cast<float>(start);
-            note.mLength = static_cast<float>(end - start);
+            note.mStart = start;
+            note.mLength = end - start;
             note.mPitch = static_cast<std::uint8_t>(message.getNoteNumber());
             note.mRequestedPitch = note.mPitch;
             note.mVelocity = message.getVelocity();

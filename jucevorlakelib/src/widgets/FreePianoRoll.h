@@ -229,6 +229,9 @@ public:
     void PaintContent(juce::Graphics& ioGraphics) override;
     // Starts the 40 ms timer that repaints the strip round the range start.
     void UpdateAfterChildrenLoading() override { startTimer(40); }
+    // Keeps the root of the built UI: the message popup of a failed MIDI
+    // import is looked up there.
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void timerCallback() override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseDrag(const juce::MouseEvent& inEvent) override;
@@ -315,6 +318,7 @@ private:
     // requested pitches (the block does not carry them).
     std::vector<std::uint8_t> mLastPublished;
     std::vector<Listener*> mListeners;
+    DeclarativeUI::SmartComponent* mRoot = nullptr;
     DeclarativeUI::MessagePopup* mMessagePopup = nullptr;
     std::unique_ptr<DeclarativeUI::SignalOf<void(int)>> mHoveredNoteSignal;
     int mMode = kNoEdit;

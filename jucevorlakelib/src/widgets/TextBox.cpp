@@ -911,7 +911,9 @@ std::unique_ptr<SmartComponent> TextBox::Create(UIBuilder& ioBuilder, const XmlN
 {
     SShared& shared = ioBuilder.GetShared();
     const TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, shared, "textbox");
-    if (!HasParameterAttributes(&inNode, shared))
+    // Only a "param" attribute (of the node or its style) makes a bound box;
+    // parameter child nodes alone leave it a plain one.
+    if (XMLUtils::GetAttribute("param", &inNode, shared.GetStyleNode(inNode)) == nullptr)
         return std::make_unique<TextBox>(inName, attributes);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     auto box = std::make_unique<TextBoxControlled>(inName, attributes, &ioBuilder, record.mParamId);
@@ -1114,6 +1116,8 @@ void CodeBox::SetCode(const std::string& inText)
     mEditor.setColour(juce::TextEditor::textColourId, juce::Colour(kTextColour));
 }
 
+// A text given in the GUI file is coloured as one set later by SetCode,
+// rather than shown in the plain text colour.
 void CodeBox::UpdateAfterChildrenLoading()
 {
     TextBox::UpdateAfterChildrenLoading();
