@@ -110,6 +110,8 @@ void HighlightMenu::AskRemoveAll()
 {
     if (mConfirmationPopup == nullptr)
         return;
+    // The shared popup is reset first (as a removal: "Delete" title and
+    // icon), so no third button or checkbox of an earlier use stays on it.
     mConfirmationPopup->SetType(1);
     mConfirmationPopup->SetMessageText(kConfirmation);
     mConfirmationPopup->SetButton(
