@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -251,6 +252,14 @@ TEST_F(JoystickPathTest, SlotsResetAndRandomiseThePath)
         moved = moved || Value("X" + n) != 0.5f;
     }
     EXPECT_TRUE(moved);
+    // The written points spread over the area instead of piling up in a
+    // corner at the highest rate.
+    const auto written = static_cast<unsigned>(std::lround(Value("Last") * static_cast<float>(kPoints - 1)));
+    bool belowTop = false;
+    for (unsigned i = 1; i <= written; ++i)
+        for (const char* kind : {"X", "Y", "RS"})
+            belowTop = belowTop || Value(kind + std::to_string(i)) < 0.99f;
+    EXPECT_TRUE(belowTop);
 
     mModel.Find(mModel.FindId("RU0"))->mDefault = 0.25f;
     path.ResetPath();

@@ -972,9 +972,15 @@ TEST_F(HighlightMenuTest, RemoveAllAsksFirst)
     EXPECT_EQ(Message().GetMessageText(), HighlightMenu::kConfirmation);
     EXPECT_EQ(Message().GetButtonText(0), "Ok");
     EXPECT_EQ(Message().GetButtonText(1), "Cancel");
+    EXPECT_TRUE(Message().IsButtonShown(0) && Message().IsButtonShown(1));
     Message().ClickButton(1);
     EXPECT_TRUE(trace.Take().empty()) << "Cancel emits nothing";
+    // An earlier use of the shared popup left its buttons disabled.
+    for (const int index : {0, 1})
+        Message().GetButton(index).setEnabled(false);
     Press();
+    for (const int index : {0, 1})
+        EXPECT_TRUE(Message().GetButton(index).isEnabled()) << index;
     Message().ClickButton(0);
     EXPECT_EQ(trace.Take(), std::vector<std::string>{"RemoveAll"});
 }

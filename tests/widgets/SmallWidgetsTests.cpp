@@ -715,6 +715,15 @@ TEST_F(SmallWidgetTest, StatusBarOwnsAToolkitBarAndCircularBarNeedsItsSizes)
     bar.ClearStatus();
     EXPECT_FALSE(bar.IsStatusShown());
 
+    // Without a foreground colour the toolkit's own shows the progress.
+    auto& plain = BuildOne<StatusBar>(R"(<statusbar title="U" x="0" y="0" w="100" h="12"/>)", "U");
+    sctest::CallSlot<void(double)>(plain, "SetProgress", 0.5);
+    ASSERT_TRUE(plain.IsStatusShown());
+    EXPECT_GT(plain.GetJuceBar()->findColour(juce::ProgressBar::foregroundColourId).getAlpha(), 0);
+    const juce::Image halfway = sctest::Paint(plain, "small_statusbar_unset_colour");
+    EXPECT_NE(halfway.getPixelAt(20, 6).getARGB(), halfway.getPixelAt(85, 6).getARGB())
+        << "the done part differs from the rest";
+
     EXPECT_NE(BuildError(R"(<circularstatusbar title="C" x="0" y="0" w="40" h="40" radius="10"/>)").find("thickness"),
               std::string::npos);
     auto& circle = BuildOne<CircularStatusBar>(

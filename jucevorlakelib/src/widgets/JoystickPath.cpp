@@ -217,6 +217,8 @@ void JoystickPath::UpdateViewFromModel(int inParamId)
         {
             const int minimum = static_cast<int>(mMinimumPoints) - 1;
             const int index = std::max(minimum, DiscreteOf(inParamId));
+            // Kept within the path: a parameter with more steps than points
+            // would otherwise show and join points that do not exist.
             mLastActive = static_cast<unsigned>(std::clamp(index, 0, static_cast<int>(std::max(mPointCount, 1u)) - 1));
             ShowActivePoints();
             if (SingleId(kEditedPoint) >= 0)
@@ -242,6 +244,8 @@ void JoystickPath::UpdateViewFromModel(int inParamId)
                 return;
             }
             const unsigned index = static_cast<unsigned>(std::max(k, 0));
+            // An index past the points (a parameter with more steps than the
+            // path has points) names no point to circle.
             if (index != mEditedPoint && index < mPointCount)
             {
                 mPoints[mEditedPoint]->SetCircled(false);
@@ -382,12 +386,15 @@ void JoystickPath::GenerateRandomPath()
         return;
     const unsigned m = static_cast<unsigned>(std::rand()) % (mPointCount - 1) + 1;
     Write(SingleId(kLastActive), IndexValue(m), true);
-    constexpr float kRandMax = 32767.0f;
+    // Scaled by the generator's own range: where it reaches far beyond 32767
+    // a fixed 32767 divisor put nearly every point in the top right corner
+    // with the highest rate.
+    const auto unit = [] { return static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX); };
     for (unsigned i = 1; i <= m; ++i)
     {
-        Write(BlockId(kX, i), std::min(static_cast<float>(std::rand()) / kRandMax, 1.0f), true);
-        Write(BlockId(kY, i), std::min(static_cast<float>(std::rand()) / kRandMax, 1.0f), true);
-        const float rate = std::min(static_cast<float>(std::rand()) / kRandMax, 1.0f);
+        Write(BlockId(kX, i), unit(), true);
+        Write(BlockId(kY, i), unit(), true);
+        const float rate = unit();
         Write(BlockId(kRateSynced, i), rate, true);
         Write(BlockId(kRateUnsynced, i), rate, true);
     }

@@ -190,7 +190,9 @@ std::unique_ptr<SmartComponent> SampleLoader::Create(UIBuilder& ioBuilder, const
     loader->mIsToggle = toggle.mIsToggle;
     loader->SetToggleAttributes(toggle);
     const XmlNode* style = UIBuilderUtils::FindStyle(inNode.first_attribute("predefined-style"), shared.mStyles);
-    if (XMLUtils::GetBoolAttribute("is-icon", &inNode, shared.GetStyleNode(inNode), false))
+    // Read as a button reads it, so "is-icon" may name a constant; the tag
+    // itself never makes a loader an icon.
+    if (Button::IsIconNode(inNode, shared, {}))
         loader->SetIconAttributes(GetIconAttribute(inNode, shared));
     if (const XmlAttribute* popup = XMLUtils::GetAttribute("show-message-popup", &inNode, style))
         loader->mShowMessagePopup = GetBoolAttribute(popup, inName);

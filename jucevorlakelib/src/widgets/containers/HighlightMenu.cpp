@@ -110,6 +110,8 @@ void HighlightMenu::AskRemoveAll()
 {
     if (mConfirmationPopup == nullptr)
         return;
+    // The shared popup is reset first (as a removal: "Delete" title and
+    // icon), so no third button or checkbox of an earlier use stays on it.
     mConfirmationPopup->SetType(1);
     mConfirmationPopup->SetMessageText(kConfirmation);
     mConfirmationPopup->SetButton(
@@ -121,6 +123,15 @@ void HighlightMenu::AskRemoveAll()
         true);
     mConfirmationPopup->SetButton(
         1, "Cancel", [] { return true; }, true);
+    // The popup is shared: a button left disabled by an earlier use would
+    // make the removal impossible to confirm or to cancel.
+    for (const int index : {0, 1})
+    {
+        if (SmartComponent* part = mConfirmationPopup->GetButtonSlot(index).mButton)
+            part->setEnabled(true);
+        else
+            mConfirmationPopup->GetButton(index).setEnabled(true);
+    }
     mConfirmationPopup->Open();
 }
 

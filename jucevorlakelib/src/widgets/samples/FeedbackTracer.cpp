@@ -101,6 +101,8 @@ std::unique_ptr<SmartComponent> FeedbackTracer::Create(UIBuilder& ioBuilder, con
 void FeedbackTracer::UpdateAfterChildrenLoading()
 {
     const std::lock_guard guard(mLock);
+    // A tracer laid out with no width keeps its thickness: dividing by zero
+    // would make every later curve infinitely thick.
     if (mThicknessRelative && getWidth() > 0)
         mLineThickness /= static_cast<float>(getWidth());
 }
@@ -199,6 +201,8 @@ void FeedbackTracer::AppendSamples(const std::vector<float>& inSamples)
         {
             const Point& last = mPoints.back();
             const Point& before = mPoints[mPoints.size() - 2];
+            // A last point of no length has no slope; dividing would make it
+            // not a number and every later sample would start a point.
             slope = last.first != 0.0f ? (last.second - before.second) / last.first : 0.0f;
         }
         float e = mPoints.back().second;

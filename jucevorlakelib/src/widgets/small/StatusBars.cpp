@@ -84,8 +84,11 @@ void StatusBar::SetStatus(double* inValue, bool inShowPercent, const std::string
     if (mJuceBar)
         StatusBar::ClearStatus();
     mJuceBar = std::make_unique<juce::ProgressBar>(*inValue);
+    // An unset foreground resolves to transparent black here, not to the
+    // transparent white that marks "no colour": any fully transparent colour
+    // leaves the toolkit's own, or the bar would be drawn invisible.
     const juce::Colour foreground = GetCurrentDrawable().GetForeground().GetColour();
-    if (foreground.getARGB() != kUnsetColour)
+    if (foreground.getARGB() != kUnsetColour && foreground.getAlpha() != 0)
         mJuceBar->setColour(juce::ProgressBar::foregroundColourId, foreground);
     if (!inShowPercent)
         mJuceBar->setTextToDisplay(juce::String::fromUTF8(inText.c_str()));
@@ -252,8 +255,11 @@ void StatusBarControlled<T>::CheckParamKinds(const std::vector<int>& inParamIds)
     mProgressParamId = inParamIds.empty() ? -1 : inParamIds.front();
     if (inParamIds.size() == 2)
         mStatusParamId = inParamIds[1];
-    // Thrown as the builder's own exception, so the report names where the
-    // check failed; the texts are the ones GUI authors know.
+    // Thrown as the builder's own exception rather than as bare text: the
+    // builder's catch-all would drop a bare text from the error it reports,
+    // and the handlers that catch only standard exceptions (a rebuild after a
+    // resolution change) would let it end the process. The texts are the ones
+    // GUI authors know.
     if (mProgressParamId >= 0 && Envelopes::GetParamDataSize(*this, mProgressParamId) > 0)
         KYV_THROW("StatusBar first param should be a float (Progress)");
     if (mStatusParamId >= 0 && Envelopes::GetParamDataSize(*this, mStatusParamId) == 0)
