@@ -228,11 +228,11 @@ TEST_F(ClickAndDragTest, BuildErrorsAndDeletion)
               std::string::npos)
         << Error();
     // A composed slider told to click on release would never report its press.
-    std::string row = Row();
+    std::string faders = Row();
     const std::string fader = R"(<softbar title="S1" type="fader")";
-    row.replace(row.find(fader), fader.size(), fader + R"( istrigonmousedown="0")");
+    faders.replace(faders.find(fader), fader.size(), fader + R"( istrigonmousedown="0")");
     NewRoot();
-    EXPECT_FALSE(Build(row + Selector({"S0", "S1"})));
+    EXPECT_FALSE(Build(faders + Selector({"S0", "S1"})));
     EXPECT_NE(Error().find("Button S1 should be istrigonmousedown=\"1\" to be used on ClickAndDragSelector"),
               std::string::npos)
         << Error();
