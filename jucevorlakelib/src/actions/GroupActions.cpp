@@ -69,10 +69,9 @@ ClickAndDragSelector::ClickAndDragSelector(const std::string& inTitle, SmartComp
 
 bool ClickAndDragSelector::TriggersOnMouseDown(SmartComponent& inComponent)
 {
-    // Composed sliders always send their click on the press; other members
-    // (buttons, image sliders) say so through "istrigonmousedown".
-    if (dynamic_cast<ISlider*>(&inComponent) != nullptr)
-        return true;
+    // Composed sliders send their click on the press unless the XML turns it
+    // off with "istrigonmousedown"; buttons and image sliders only with it.
+    // A member that clicks on release never tells the selector of its press.
     return inComponent.GetClickOnMouseDown();
 }
 
@@ -253,7 +252,9 @@ void ClickAndDragSelector::Sweep(T& ioDragged, SmartComponent* inHit, const juce
 
 void ClickAndDragSelector::OnMouseUp(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
 {
-    // The swept sliders' own releases come back here.
+    // The swept sliders' own releases come back here. A release still ends
+    // the gesture after a member was deleted during it: the sliders already
+    // swept would otherwise stay pressed and locked.
     if (mReleasing)
         return;
     const juce::ScopedValueSetter<bool> guard(mReleasing, true);

@@ -51,7 +51,7 @@ public:
     std::size_t GetMemberCount() const { return mMembers.size(); }
 
     // Whether the component sends its click on mouse-down (buttons with
-    // "istrigonmousedown", every composed slider).
+    // "istrigonmousedown", composed sliders unless it is "0").
     static bool TriggersOnMouseDown(DeclarativeUI::SmartComponent& inComponent);
 
 private:

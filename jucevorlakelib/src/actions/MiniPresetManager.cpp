@@ -193,10 +193,10 @@ void MiniPresetManager::Load(const std::string& inText, Folder inFolder)
 {
     if (inText.empty())
         return;
-    // The resources folder is joined with "/": a backslash is no separator
-    // on every system, and LoadFile turns backslashes into slashes anyway.
+    // LoadFile turns the backslash into a slash, so the joined path opens on
+    // every system.
     const std::string path = inFolder == SampleFolder      ? mSampleFolder + inText
-                             : inFolder == ResourcesFolder ? mResourcesFolder + "/" + inText
+                             : inFolder == ResourcesFolder ? mResourcesFolder + "\\" + inText
                                                            : inText;
     const auto loadAction = [this, path] {
         SetLoading(1.0f);
@@ -205,11 +205,16 @@ void MiniPresetManager::Load(const std::string& inText, Folder inFolder)
     };
     IUndoSystem* undo = mUndoGetter != nullptr ? mUndoGetter->GetUndoSystem() : nullptr;
     bool recordingSwitchedOff = false;
+    // A load that an undo or redo walk sets off (its load parameter written
+    // back) records nothing: a change added in the middle of the walk would
+    // cut the history the walk is going through.
     if (mUndoRedoTransaction && undo != nullptr && !undo->IsBusy())
     {
         std::vector<std::pair<std::string, std::string>> captured;
         for (const MiniPresetParam& param : mParams)
-            if (ConditionsHold(param))
+            // An unknown name has no parameter: its id would stand for the
+            // first bound one and capture that parameter's value instead.
+            if (param.mParamId != -1 && ConditionsHold(param))
                 captured.emplace_back(param.mKey, GetValueText(param));
         if (mReversedUndo)
             std::reverse(captured.begin(), captured.end());
@@ -268,6 +273,10 @@ int MiniPresetManager::LoadFile(const std::string& inPath)
         return 2;
     for (const MiniPresetParam& param : mParams)
     {
+        // The id of an unknown name would reach the first bound parameter,
+        // which may be the load parameter itself: its path would be wiped.
+        if (param.mParamId == -1)
+            continue;
         auto* flags = dynamic_cast<IParameterDescriptionFlags*>(&GetParameterController(param.mParamId));
         if (flags == nullptr || !flags->IsResetBeforeLoad())
             continue;
@@ -282,7 +291,10 @@ int MiniPresetManager::LoadFile(const std::string& inPath)
             controller.SetNormalizedValue(controller.GetDefaultNormalizedValue(), false);
     }
     // Every element is applied; the first failure is the one reported, so
-    // a later element that decodes cannot hide it.
+    // a later element that decodes cannot hide it. Only the direct "param"
+    // children count: a mini preset is data, and GUI directives in it (loops,
+    // templates) are not run, so a file from elsewhere cannot stall the
+    // editor with a loop of its own.
     int firstFailure = 0;
     for (const XmlNode* element = root->first_node("param"); element != nullptr;
          element = element->next_sibling("param"))
@@ -428,7 +440,9 @@ int MiniPresetManager::SaveInternal(const std::string& inPath)
         if (data == nullptr || data->GetDataSize() == 0)
             AddXmlAttribute(document, element, "normalized", PrintF(controller.GetNormalizedValue()));
     }
-    // The folder is the part before the last separator of either kind.
+    // The folder is the part before the last separator of either kind: a
+    // path with slashes only is this system's own form, and its missing
+    // folders would otherwise make the save fail.
     const std::size_t separator = inPath.find_last_of("/\\");
     if (separator != std::string::npos)
     {

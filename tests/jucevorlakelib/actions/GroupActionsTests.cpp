@@ -227,6 +227,15 @@ TEST_F(ClickAndDragTest, BuildErrorsAndDeletion)
     EXPECT_NE(Error().find("Button B0 should be istrigonmousedown=\"1\" to be used on ClickAndDragSelector"),
               std::string::npos)
         << Error();
+    // A composed slider told to click on release would never report its press.
+    std::string faders = Row();
+    const std::string fader = R"(<softbar title="S1" type="fader")";
+    faders.replace(faders.find(fader), fader.size(), fader + R"( istrigonmousedown="0")");
+    NewRoot();
+    EXPECT_FALSE(Build(faders + Selector({"S0", "S1"})));
+    EXPECT_NE(Error().find("Button S1 should be istrigonmousedown=\"1\" to be used on ClickAndDragSelector"),
+              std::string::npos)
+        << Error();
 
     // A deleted member ends the selector: later gestures reach nothing.
     NewRoot();

@@ -240,6 +240,64 @@ TEST_F(MiniPresetTest, APathArrivingWhileBusyIsOnlyRemembered)
     EXPECT_NE(Value("P1"), 0.25f);
 }
 
+// The slots join their folder to the text they get: the samples folder as
+// it is, the resources folder with a backslash, which still opens here.
+TEST_F(MiniPresetTest, TheSlotsLoadFromTheirFolderAndSave)
+{
+    ASSERT_TRUE(BuildManager({}, StandardChildren())) << Error();
+    const auto call = [&](const std::string& inSlot, const std::string& inText) {
+        RegistryEntry entry;
+        ASSERT_TRUE(Manager().GetSlot(inSlot, entry)) << inSlot;
+        boost::any_cast<SlotFunction<void(const std::string&)>>(entry.mValue)(inText);
+    };
+    File("res.xml", R"x(<param key="level" value="0.5"/>)x");
+    File("smp.xml", R"x(<param key="level" value="0.25"/>)x");
+    Manager().mResourcesFolder = mFolder.string();
+    Manager().mSampleFolder = mFolder.string() + "/";
+    call("LoadPresetFromResourcesFolder", "res.xml");
+    EXPECT_FLOAT_EQ(Value("P1"), 0.5f);
+    call("LoadPresetFromSampleFolder", "smp.xml");
+    EXPECT_FLOAT_EQ(Value("P1"), 0.25f);
+    call("LoadPresetFromResourcesFolder", "gone.xml");
+    EXPECT_EQ(Manager().GetLastErrorMessage(),
+              "An error occured when loading file " + mFolder.string() + "\\gone.xml. File could not be opened.");
+    const std::string saved = (mFolder / "saved" / "slot.xml").string();
+    call("SavePreset", saved);
+    call("LoadPreset", File("zero.xml", R"x(<param key="level" value="0"/>)x"));
+    EXPECT_FLOAT_EQ(Value("P1"), 0.0f);
+    call("LoadPreset", saved);
+    EXPECT_FLOAT_EQ(Value("P1"), 0.25f);
+    call("SavePreset", (mFolder / "res.xml" / "inside-a-file.xml").string());
+    EXPECT_NE(Manager().GetLastErrorMessage().find(". File could not be written on disk."), std::string::npos)
+        << Manager().GetLastErrorMessage();
+}
+
+// A name the plug-in does not know lists no parameter: loading must not reset
+// another one in its place. The load parameter is bound first here and is
+// reset before loads, so a stray reset would wipe the path just loaded.
+TEST_F(MiniPresetTest, AnUnknownNameResetsNoOtherParameter)
+{
+    const int loadId = mModel.Add({"LoadSlot", "LoadSlot", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(loadId, 300);
+    mModel.Add({"Q", "Q", {}, 0.0f, 0.0f});
+    NewRoot();
+    actiontest::DescriptionRules rules;
+    rules.mPathData = [](const std::string& inName) { return inName == "LoadSlot"; };
+    rules.mResetBeforeLoad = [](const std::string& inName) { return inName == "LoadSlot"; };
+    const std::string gui = Write("gui.xml", R"x(<rootnode><components/><actions>
+        <mini_preset_manager title="M" load="LoadSlot"><param key="ghost" name="NoSuchParameter"/>
+        <param key="q" name="Q"/></mini_preset_manager></actions></rootnode>)x");
+    mBuilder = std::make_unique<actiontest::FlaggedBuilder>(mRoot.get(), mModel, 0, rules);
+    ASSERT_TRUE(mBuilder->BuildUI(gui, {}, {}, true, nullptr)) << Error();
+    const std::string file = File("q.xml", R"x(<param key="ghost" value="1"/><param key="q" value="0.75"/>)x");
+    mModel.SetData(loadId, file.data(), file.size(), true);
+
+    EXPECT_FLOAT_EQ(Value("Q"), 0.75f);
+    const std::vector<std::uint8_t> data = mModel.GetData(loadId);
+    EXPECT_EQ(std::string(data.begin(), std::find(data.begin(), data.end(), std::uint8_t{0})), file);
+    EXPECT_TRUE(Manager().GetLastErrorMessage().empty()) << Manager().GetLastErrorMessage();
+}
+
 TEST_F(MiniPresetTest, DescriptionErrorsNameTheManager)
 {
     const struct

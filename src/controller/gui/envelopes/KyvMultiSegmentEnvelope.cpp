@@ -488,6 +488,10 @@ void SyncedKyvMultiSegmentEnvelope::LoopEndChanged()
     if (sustain != nullptr && last >= 1 && sustain->GetDiscreteIndex() >= last)
         // The sustain point stays before the last point inside the grid.
         WriteValue(mSustainParam, static_cast<float>(last - 1) / static_cast<float>(std::max(Capacity() - 1, 1)));
+    // The loop pins follow the value just written too: when the change being
+    // handled is the sustain parameter's own, the guard drops the echo of
+    // this write, and the end pin would stay on a point the parameter no
+    // longer names.
     KyvMultiSegmentEnvelope::LoopEndChanged();
 }
 
