@@ -829,7 +829,23 @@ TEST_F(PresetBrowserPageTest, TheControllerSeesTheToolbarsPopupWhileItShows)
            R"(<smartcomponent title="preset info viewer image background" x="0" y="0" w="60" h="40"/>)"
            R"(</smartcomponent>)"
            R"(<toplevel title="PresetToolbarPopup Container" x="0" y="120" w="200" h="100"/>)"
-           R"(<preset-save-popup title="PresetSavePopup" x="0" y="0" w="300" h="200" hide="1"/>)";
+           R"(<preset-save-popup title="PresetSavePopup" x="0" y="0" w="300" h="200" hide="1">)";
+    // The save popup's own widgets, which it requires.
+    for (const char* editor :
+         {"Save Preset Name Editor", "Save Author Name Editor", "Save Artist Name Editor", "Save Comment Name Editor"})
+        xml += std::string(R"(<textbox title="PresetSavePopup )") + editor +
+               R"(" editable="1" x="0" y="0" w="100" h="20"/>)";
+    for (const char* selector : {"Pack", "Type"})
+        xml += std::string(R"(<browsercombobox title="PresetSavePopup Save )") + selector +
+               R"( Selector" x="0" y="0" w="100" h="20" item-type=")" + selector + R"(s">)" +
+               R"(<textbox title="PresetSavePopup Save )" + selector +
+               R"( Selector text" editable="1" x="0" y="0" w="80" h="20"/>)" +
+               R"(<button title="PresetSavePopup Save )" + selector +
+               R"( Selector button" x="80" y="0" w="20" h="20"/></browsercombobox>)";
+    xml += R"(<smartcomponent title="PresetSavePopup Toolbar_Save Title" x="0" y="0" w="100" h="20"/>)"
+           R"(<button title="PresetSavePopup Save Buttons Cancel" x="0" y="0" w="40" h="20"/>)"
+           R"(<button title="PresetSavePopup Save Buttons Ok" x="50" y="0" w="40" h="20"/>)"
+           R"(</preset-save-popup>)";
     xml += SharedPopupsXml();
     ASSERT_TRUE(Build(xml)) << Error();
     auto& toolbar = Get<BrowserToolbarPreset>("Toolbar");
