@@ -11,6 +11,7 @@
 #include "Params/EditSource.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetLocations.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetBrowserModel.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "PresetManager/PresetManager.h"
@@ -21,6 +22,7 @@
 #include "controller/gui/KYVController.h"
 #include "platform/host/ComponentHandler.h"
 #include "platform/vst3/hostclasses.h"
+#include "widgets/toplevel/ATopLevelComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,22 @@ public:
         InitResourceFiles("KYV V");
     }
     using BaseController::SetParamValue;
+};
+
+// A toolbar of the controller's preset manager with a popup container that
+// the test shows and hides, as the editor's toolbar opens and closes it.
+class PopupToolbar : public JVL::BrowserToolbarPreset
+{
+public:
+    explicit PopupToolbar(JVL::IPresetManager* inManager) : BrowserToolbarPreset("Toolbar", inManager, false, 0, 0)
+    {
+        mContainer.setVisible(false);
+        mPopupContainer = &mContainer;
+    }
+    void ShowPopup(bool inShown) { mContainer.setVisible(inShown); }
+
+private:
+    JVL::DeclarativeUI::ATopLevelComponent mContainer{"PresetToolbarPopup Container", 0};
 };
 
 class ReservedReactionsTest : public ::testing::Test
@@ -158,15 +176,18 @@ TEST_F(ReservedReactionsTest, BrowsingButtonsActOnlyForTheirSources)
     };
     const auto learn = mController->GetReservedInternalParamId(2, 0);
     ASSERT_TRUE(learn);
+    PopupToolbar toolbar(mController->GetPresetManager());
+    mBrowser->SetToolbar(&toolbar);
     for (const Case& c : cases)
     {
         mController->SetParamValue(kSourceInternal, *learn, ParamValue(c.mLearn ? 1.0f : 0.0f));
-        mBrowser->mToolbarPopupShowing = c.mPopup;
+        toolbar.ShowPopup(c.mPopup);
+        ASSERT_EQ(mBrowser->IsToolbarPopupShowing(), c.mPopup) << c.mWhat;
         mBrowser->mNextHeld = false;
         Notify(Vst(kNextPreset), 1.0f, c.mSource);
         EXPECT_EQ(mBrowser->mNextHeld, c.mActs) << c.mWhat;
     }
-    mBrowser->mToolbarPopupShowing = false;
+    mBrowser->SetToolbar(nullptr);
     mController->SetParamValue(kSourceInternal, *learn, ParamValue(0.0f));
 }
 

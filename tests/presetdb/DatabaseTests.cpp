@@ -61,8 +61,23 @@ TEST_F(DatabaseTest, ALibraryWithoutTheFunctionsIsNotLoaded)
     ScopedEnv env("KYV_SQLITE_LIBRARY", other);
     Database database(File().string());
     EXPECT_FALSE(database.IsLoaded());
-    EXPECT_TRUE(log.Has("Failed to load sqlite functions")) << log.All();
+    EXPECT_TRUE(log.HasMessage("Failed to load sqlite functions")) << log.All();
+    EXPECT_TRUE(log.Has("sqlite3_exec")) << "which functions are missing\n" << log.All();
     EXPECT_EQ(database.execute("SELECT 1"), 57005);
+}
+
+TEST_F(DatabaseTest, AFileThatIsNoLibraryIsNotLoaded)
+{
+    const fs::path notALibrary = mFolder / "libsqlite-broken.so";
+    std::ofstream(notALibrary) << "not a shared library";
+    DatabaseLog log;
+    ScopedEnv env("KYV_SQLITE_LIBRARY", notALibrary.string());
+    Database database(File().string());
+    EXPECT_FALSE(database.IsLoaded());
+    EXPECT_TRUE(log.HasMessage("Failed to load sqlite dynamic library from " + notALibrary.string())) << log.All();
+    EXPECT_TRUE(log.Has("mSharedSQLite.LoadLib(path, false)")) << log.All();
+    EXPECT_EQ(database.execute("SELECT 1"), 57005);
+    EXPECT_FALSE(fs::exists(File()));
 }
 
 TEST_F(DatabaseTest, OpeningSwitchesToWalAndAFileThatCannotBeOpenedThrows)
@@ -132,7 +147,7 @@ TEST_F(DatabaseTest, AThrowingRowCallbackEndsItsStatementAndNothingAfterIt)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(database.executeInt("SELECT COUNT(*) FROM t"), 3);
-    EXPECT_TRUE(log.Has("[execute] PREVIOUS CMD THROW")) << log.All();
+    EXPECT_TRUE(log.HasMessage("[execute] PREVIOUS CMD THROW")) << log.All();
     EXPECT_TRUE(log.Has("[execute] query failed with error code 1 (Unknown sqlite error)")) << log.All();
 
     // The last row wins; NULL and no row read as 0.
@@ -238,7 +253,8 @@ TEST_F(DatabaseTest, AKeptStatementRefusesWhatItCannotRunAndRunsAgainAfterAnErro
                                      }),
               1);
     EXPECT_EQ(rows, 1);
-    EXPECT_TRUE(log.Has("[execute] PREVIOUS CMD THROW: bad row")) << log.All();
+    EXPECT_TRUE(log.HasMessage("[execute] PREVIOUS CMD THROW")) << log.All();
+    EXPECT_TRUE(log.Has("bad row")) << "what the reader threw\n" << log.All();
     std::vector<std::int64_t> numbers;
     EXPECT_EQ(database.queryPrepared("SELECT n FROM t ORDER BY n", {},
                                      [&numbers](const SqlRow& inRow) { numbers.push_back(inRow.Int(0)); }),

@@ -160,6 +160,8 @@ TEST_F(PresetRowsTest, CharacteristicLinksAreReplacedWholeOrNotAtAll)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Featured"), 1);
 }
 
+// The row is refused; the preset's characteristic names still reach the
+// catalogue the filters list, and nothing is linked to key 0.
 TEST_F(PresetRowsTest, AFailedInsertLinksNothing)
 {
     DatabaseLog log;
@@ -169,7 +171,8 @@ TEST_F(PresetRowsTest, AFailedInsertLinksNothing)
     EXPECT_EQ(mModel->AddOrUpdatePreset(id, PresetFile("Broken"), 1), 0);
     EXPECT_TRUE(log.Has("[AddOrUpdatePreset] the preset could not be written")) << log.All();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Metadata"), 0);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Characteristics"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Characteristics WHERE name IN ('Warm', 'Dark')"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Characteristics"), 0);
 }
 
 TEST_F(PresetRowsTest, FavouritesAreSetOneOrManyAtOnce)

@@ -77,6 +77,18 @@ public:
         }));
     }
     bool Has(const std::string& inText) { return Count(inText) > 0; }
+    // A line whose message is exactly the text (after the log's prefix).
+    bool HasMessage(const std::string& inText)
+    {
+        for (std::string line : Recent())
+        {
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            if (line.size() >= inText.size() && line.compare(line.size() - inText.size(), inText.size(), inText) == 0)
+                return true;
+        }
+        return false;
+    }
     void Clear() { mFrom = Lines().size(); }
     std::string All()
     {

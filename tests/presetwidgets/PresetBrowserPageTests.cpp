@@ -4,10 +4,13 @@
 // proposals.
 #include "PresetWidgetsSupport.h"
 
+#include "PresetBrowser/BrowserToolbarPreset.h"
+#include "PresetBrowser/DropPresetComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserPageActions.h"
 #include "PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "UserPresets/PlaylistController.h"
+#include "widgets/toplevel/ATopLevelComponent.h"
 
 #include "basictools/Resources.h"
 
@@ -808,6 +811,62 @@ TEST_F(PresetBrowserPageTest, TheHardwareHighlightsTheBranchItStandsOnAndStartsA
     EXPECT_FALSE(sort.GetToggleState());
     EXPECT_EQ(explores, 1);
     EXPECT_EQ(mController->GetFilterByName("Types")->GetSelectedNames(), std::vector<std::string>{"Pad"});
+}
+
+// The hardware's browsing controls ask whether a toolbar popup shows: the
+// controller reads it from the toolbar the editor registered, as its popup
+// container and its information viewer open and close.
+TEST_F(PresetBrowserPageTest, TheControllerSeesTheToolbarsPopupWhileItShows)
+{
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    std::string xml = R"(<browser_toolbar_preset title="Toolbar" x="0" y="0" w="400" h="40">)";
+    for (const char* button : {"Toolbar_Preset_Previous", "Toolbar_Preset_Preset", "Toolbar_Preset_Next",
+                               "Toolbar_Preset_Favorite", "Toolbar_Settings_Button"})
+        xml += std::string(R"(<button title=")") + button + R"(" x="0" y="0" w="20" h="20"/>)";
+    xml += R"(</browser_toolbar_preset>)"
+           R"(<smartcomponent title="Info Panel" x="0" y="50" w="100" h="60" hide="1">)"
+           R"(<smartcomponent title="preset info viewer image background" x="0" y="0" w="60" h="40"/>)"
+           R"(</smartcomponent>)"
+           R"(<toplevel title="PresetToolbarPopup Container" x="0" y="120" w="200" h="100"/>)"
+           R"(<preset-save-popup title="PresetSavePopup" x="0" y="0" w="300" h="200" hide="1">)";
+    // The save popup's own widgets, which it requires.
+    for (const char* editor :
+         {"Save Preset Name Editor", "Save Author Name Editor", "Save Artist Name Editor", "Save Comment Name Editor"})
+        xml += std::string(R"(<textbox title="PresetSavePopup )") + editor +
+               R"(" editable="1" x="0" y="0" w="100" h="20"/>)";
+    for (const char* selector : {"Pack", "Type"})
+        xml += std::string(R"(<browsercombobox title="PresetSavePopup Save )") + selector +
+               R"( Selector" x="0" y="0" w="100" h="20" item-type=")" + selector + R"(s">)" +
+               R"(<textbox title="PresetSavePopup Save )" + selector +
+               R"( Selector text" editable="1" x="0" y="0" w="80" h="20"/>)" +
+               R"(<button title="PresetSavePopup Save )" + selector +
+               R"( Selector button" x="80" y="0" w="20" h="20"/></browsercombobox>)";
+    xml += R"(<smartcomponent title="PresetSavePopup Toolbar_Save Title" x="0" y="0" w="100" h="20"/>)"
+           R"(<button title="PresetSavePopup Save Buttons Cancel" x="0" y="0" w="40" h="20"/>)"
+           R"(<button title="PresetSavePopup Save Buttons Ok" x="50" y="0" w="40" h="20"/>)"
+           R"(</preset-save-popup>)";
+    xml += SharedPopupsXml();
+    ASSERT_TRUE(Build(xml)) << Error();
+    auto& toolbar = Get<BrowserToolbarPreset>("Toolbar");
+    ASSERT_EQ(mController->GetToolbar(), &toolbar);
+    auto& container = Get<ATopLevelComponent>("PresetToolbarPopup Container");
+    auto& panel = Get<SmartComponent>("Info Panel");
+    EXPECT_FALSE(mController->IsToolbarPopupShowing()) << "both closed";
+    container.OpenComponent();
+    EXPECT_TRUE(mController->IsToolbarPopupShowing()) << "the popup container is open";
+    container.CloseComponent();
+    EXPECT_FALSE(mController->IsToolbarPopupShowing()) << "the popup container was closed";
+    panel.setVisible(true);
+    EXPECT_TRUE(mController->IsToolbarPopupShowing()) << "the information viewer shows";
+    panel.setVisible(false);
+    EXPECT_FALSE(mController->IsToolbarPopupShowing());
+    // A toolbar that goes leaves no popup behind it.
+    panel.setVisible(true);
+    mBuilder.reset();
+    PresetWidgetTest::mRoot.reset();
+    EXPECT_EQ(mController->GetToolbar(), nullptr);
+    EXPECT_FALSE(mController->IsToolbarPopupShowing());
 }
 
 } // namespace presetwidgets

@@ -669,6 +669,37 @@ TEST_F(AssignmentListTest, RangeFromElsewhereMovesASliderOnlyBeyondOneHundredth)
     EXPECT_FLOAT_EQ(low.GetValue(), 64.0f / 127.0f);
 }
 
+// The range ends read in the parameter's own unit, through its mapping: the
+// lowest controller value sets the cutoff to 20 Hz, not to "0.00".
+TEST_F(AssignmentListTest, RangeSlidersShowTheParametersValueAndUnit)
+{
+    using Vorlake::MappingTools::kMappingLinear;
+    using Vorlake::MappingTools::ParamMapping;
+    ParamMapping hertz(20.0f, 20000.0f, kMappingLinear, 0.0f);
+    hertz.mPrecision = 0;
+    mModel.SetMapping(Id("Cutoff"), hertz);
+    mModel.SetUnit(Id("Cutoff"), " Hz");
+    mManager.Assign(Id("Cutoff"), 7, 0);
+    mManager.Assign(Id("Reso"), 8, 0, false, Entry{-1, 0, 127});
+    auto& list = BuildList();
+    ASSERT_EQ(list.GetRowCount(), 2u);
+    const auto text = [](const MidiMinMaxSlider& inSlider) { return inSlider.GetTextDrawable().GetText(); };
+    const auto rowOf = [&list](int inController) -> const MidiAssignmentRow& {
+        for (const MidiAssignmentRow& row : list.GetRows())
+            if (row.mController == inController)
+                return row;
+        throw std::runtime_error("no row of controller " + std::to_string(inController));
+    };
+    const MidiAssignmentRow& cutoff = rowOf(7);
+    EXPECT_EQ(text(*cutoff.mMinSlider), "20 Hz");
+    EXPECT_EQ(text(*cutoff.mMaxSlider), "20000 Hz");
+    // Step 64 of 127: 20 + 19980 x 64 / 127.
+    cutoff.mMinSlider->SetValue(0.5f);
+    EXPECT_EQ(text(*cutoff.mMinSlider), "10089 Hz");
+    // Without a mapping the position itself is shown, without a unit.
+    EXPECT_EQ(text(*rowOf(8).mMaxSlider), "1.00");
+}
+
 TEST_F(AssignmentListTest, HidingEndsLearnAndTheListNeedsItsAssignButton)
 {
     auto& list = BuildList();

@@ -276,14 +276,33 @@ void BrowserToolbarPreset::UpdateBanner()
         mBanner->SetText(kProductTitle);
 }
 
-bool BrowserToolbarPreset::IsShownToUser() const
+namespace
 {
-    // Up to the window's own component, which the desktop shows.
-    for (const juce::Component* component = this; component->getParentComponent() != nullptr;
+// The component and its parents are visible, up to the window's own
+// component, which the desktop shows.
+bool VisibleInItsWindow(const juce::Component& inComponent)
+{
+    for (const juce::Component* component = &inComponent; component->getParentComponent() != nullptr;
          component = component->getParentComponent())
         if (!component->isVisible())
             return false;
     return true;
+}
+
+bool IsOnScreen(const juce::Component* inComponent)
+{
+    return inComponent != nullptr && inComponent->isVisible() && VisibleInItsWindow(*inComponent);
+}
+} // namespace
+
+bool BrowserToolbarPreset::IsShownToUser() const
+{
+    return VisibleInItsWindow(*this);
+}
+
+bool BrowserToolbarPreset::IsPopupShowing() const
+{
+    return IsOnScreen(mInfoBackground) || IsOnScreen(mPopupContainer);
 }
 
 bool BrowserToolbarPreset::IsSavePopupVisible() const

@@ -245,6 +245,9 @@ public:
 
     // The Save As popup is open (the hardware's save mode).
     bool IsSavePopupVisible() const;
+    // The preset information viewer or the popup container is on screen:
+    // the hardware's browsing controls then act on what the popup shows.
+    bool IsPopupShowing() const;
 
 protected:
     // Throws std::runtime_error "The preset Browser Controller hasn't been created yet" without one.

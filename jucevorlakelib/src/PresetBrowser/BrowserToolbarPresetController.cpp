@@ -39,6 +39,11 @@ void PresetBrowserController::SetToolbar(BrowserToolbarPreset* inToolbar)
     ShowDamagedFiles();
 }
 
+bool PresetBrowserController::IsToolbarPopupShowing() const
+{
+    return mToolbar != nullptr && mToolbar->IsPopupShowing();
+}
+
 bool PresetBrowserController::SavePresetFromToolbar(bool inSaveAs)
 {
     if (mToolbar == nullptr)

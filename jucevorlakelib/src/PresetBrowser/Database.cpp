@@ -168,8 +168,8 @@ bool Database::LoadSqlite()
     if (!mSharedSQLite.LoadLib(mLibraryPath))
     {
         CLog::WriteConditionFailed("mSharedSQLite.LoadLib(path, false)", __LINE__, __FILE__, kCategory);
-        CLog::Write(kCategory, kLogError, "Failed to load sqlite dynamic library from ", mLibraryPath, " : ",
-                    mSharedSQLite.GetErrorText());
+        CLog::Write(kCategory, kLogError, "Failed to load sqlite dynamic library from ", mLibraryPath);
+        CLog::Write(kCategory, kLogError, "The loader says: ", mSharedSQLite.GetErrorText());
         return false;
     }
     std::vector<std::string> missing;
@@ -205,7 +205,8 @@ bool Database::LoadSqlite()
         std::string names;
         for (const std::string& name : missing)
             names += (names.empty() ? "" : ", ") + name;
-        CLog::Write(kCategory, kLogError, "Failed to load sqlite functions (", names, ")");
+        CLog::Write(kCategory, kLogError, "Failed to load sqlite functions");
+        CLog::Write(kCategory, kLogError, "Missing from ", mLibraryPath, ": ", names);
         mApi = ApiSlots{};
         return false;
     }
@@ -452,7 +453,8 @@ int Database::StepStatement(sqlite3_stmt* inStatement, const std::function<int()
             }
             catch (const std::exception& error)
             {
-                CLog::Write(kCategory, kLogNotice, "[execute] PREVIOUS CMD THROW: ", error.what());
+                CLog::Write(kCategory, kLogNotice, "[execute] PREVIOUS CMD THROW");
+                CLog::Write(kCategory, kLogNotice, "[execute] the row reader threw: ", error.what());
                 outThrew = true;
                 return SQLITE_ERROR;
             }

@@ -602,7 +602,8 @@ public:
     bool SelectSongAt(std::int32_t inSong);
     // Repaints the view's result list (MIDI activity).
     void SignalResultsRefresh();
-    bool IsToolbarPopupShowing() const { return mToolbarPopupShowing; }
+    // The registered toolbar shows its information viewer or its popup container.
+    bool IsToolbarPopupShowing() const;
     // The hardware's multi-filter button: taken (true) on a category that
     // takes several entries, whose entries are then added while it is held.
     bool SelectMultiFilter(bool inPressed);
@@ -640,7 +641,6 @@ public:
     void OnSlotApplied(std::uint32_t inSlot);
 
     bool mCategoriesEnabled = false;
-    bool mToolbarPopupShowing = false;
     bool mMultiFilterHeld = false;
     bool mNotifyingHardwarePart = false;
     bool mFilterBrowsing = false;

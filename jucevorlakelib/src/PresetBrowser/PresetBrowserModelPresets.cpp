@@ -68,13 +68,12 @@ int PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& inId, const std::s
         UpdatePresetRow(key, keys, inId, path, inTimestamp, hidden);
     else
         key = InsertOrReplacePreset(keys, inId, path, inTimestamp, inId.mPlaylistPreset != 0);
-    if (key == 0)
-    {
-        // No row: nothing may point to key 0.
-        CLog::Write(kCategory, kLogError, "[AddOrUpdatePreset] the preset could not be written: ", inPath);
-        return 0;
-    }
+    // The characteristic names are the catalogue's, not the row's: the
+    // filters offer them whether or not the row could be written.
     AddCharacteristics(inId.mCharacteristics);
+    if (key == 0)
+        // No row: the caller links nothing to key 0.
+        CLog::Write(kCategory, kLogError, "[AddOrUpdatePreset] the preset could not be written: ", inPath);
     return key;
 }
 

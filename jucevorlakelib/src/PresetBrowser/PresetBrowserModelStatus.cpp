@@ -126,6 +126,8 @@ int PresetBrowserModel::ExchangeStatus(const std::string& inName, std::string& i
     if (read != 0)
         return read;
     const int written = SetStatus(inName, ioValue);
+    // A write that failed is no exchange: the old value is not handed back
+    // (the caller would take the claim as made) and the transaction rolls back.
     if (written != 0)
         return written;
     if (transaction.IsActive() && !transaction.Commit())

@@ -195,12 +195,14 @@ void MidiMinMaxSlider::UpdateFromModel()
 
 std::string MidiMinMaxSlider::ValueText() const
 {
-    // Every row reads its range the same way, as the part of the parameter's
-    // travel the controller covers (0.00 to 1.00): a list mixing percents,
-    // hertz and list steps reads as if the rows meant different things.
+    // The end of the range in the parameter's own unit (the cutoff's hertz,
+    // a level's decibels): what the controller's lowest or highest value sets.
     if (mParameter == nullptr)
         return {};
-    return MappingTools::FormatParamValue(mValue, -1);
+    const MappingTools::ParamMapping* mapping = mParameter->GetMapping();
+    if (mapping == nullptr)
+        return MappingTools::FormatParamValue(mValue, -1) + mParameter->GetUnit();
+    return MappingTools::FormatParamValue(mapping->ToValue(mValue), mapping->mPrecision) + mParameter->GetUnit();
 }
 
 } // namespace Vorlake::JuceVorlakeLib
