@@ -5,6 +5,7 @@
 
 #include "XmlTestSupport.h"
 
+#include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
 #include "PresetBrowser/JoinEscapedSqlStrings.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -272,6 +273,55 @@ TEST_F(PlaylistControllerTest, LoadEntryMarksClearsAndSurvivesFailures)
     EXPECT_TRUE(mPlaylists->LoadEntry(-1, false));
     EXPECT_EQ(mPlaylists->GetCurrentIndex(), -1);
     EXPECT_TRUE(mPlaylists->GetCurrentUuid().empty());
+}
+
+// The undo history as a manager keeps it for a load: a capture opened for
+// the load holds the history paused until the load ends it or it is given back.
+class CapturingManager : public IPresetManager
+{
+public:
+    CapturingManager() : IPresetManager(nullptr) {}
+    bool BeginPresetChange(std::int32_t) override
+    {
+        if (mPaused)
+            return false;
+        mPaused = true;
+        ++mCaptures;
+        return true;
+    }
+    void EndPresetChange() override { mPaused = false; }
+    void RestoreUndoRecording(bool, bool) override { mPaused = false; }
+    bool mPaused = false;
+    int mCaptures = 0;
+};
+
+TEST_F(PlaylistControllerTest, ALoadThatFailsGivesTheUndoHistoryBack)
+{
+    MakeSongsABC();
+    CapturingManager manager;
+    mController->AttachPresetManager(&manager);
+    mPlaylists = std::make_unique<TestPlaylistController>(mController.get());
+    mPlaylists->GetPlaylistNamesAndIndices();
+    mPlaylists->SetCurrentPlaylist("Set");
+
+    mPlaylists->mLoadResult = false;
+    EXPECT_FALSE(mPlaylists->LoadEntry(2, false));
+    EXPECT_FALSE(manager.mPaused);
+    mPlaylists->mLoadResult = true;
+    mPlaylists->mLoadThrows = true;
+    EXPECT_FALSE(mPlaylists->LoadEntry(2, false));
+    EXPECT_FALSE(manager.mPaused);
+    // Each load got a capture of its own: none was refused as still open.
+    EXPECT_EQ(manager.mCaptures, 2);
+
+    // A load that goes through leaves the capture to the load's end.
+    mPlaylists->mLoadThrows = false;
+    EXPECT_TRUE(mPlaylists->LoadEntry(2, false));
+    EXPECT_TRUE(manager.mPaused);
+    EXPECT_EQ(manager.mCaptures, 3);
+
+    mPlaylists.reset();
+    mController->AttachPresetManager(nullptr);
 }
 
 TEST_F(PlaylistControllerTest, AHostStateMarksItsEntryOrFallsBackToTheFirst)

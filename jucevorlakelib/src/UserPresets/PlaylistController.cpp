@@ -133,8 +133,7 @@ bool PlaylistController::LoadEntry(int inElement, bool inAlreadyLoaded)
             // A preset loaded from outside the playlist since: its entry is no longer the loaded one.
             if (mPresetManager != nullptr && mPresetManager->GetCurrentPreset().mId.mPlaylistPreset == 0)
                 mCurrentUuid.clear();
-            if (mPresetManager != nullptr)
-                mPresetManager->BeginPresetChange(true);
+            const bool captureOpen = mPresetManager != nullptr && mPresetManager->BeginPresetChange(true);
             const int previousIndex = mCurrentIndex;
             const std::string previousUuid = mCurrentUuid;
             mCurrentIndex = inElement;
@@ -151,6 +150,11 @@ bool PlaylistController::LoadEntry(int inElement, bool inAlreadyLoaded)
             }
             if (!loaded)
             {
+                // The capture holds the undo history paused until a load
+                // ends it: a load refused here would leave every later edit
+                // unrecorded.
+                if (captureOpen)
+                    mPresetManager->RestoreUndoRecording(false, false);
                 mCurrentIndex = previousIndex;
                 mCurrentUuid = previousUuid;
                 return false;
