@@ -745,6 +745,44 @@ TEST_F(PlaylistControllerTest, NamedPlaylistsTakeAndLosePresets)
     EXPECT_TRUE(fs::exists(p2));
 }
 
+// A named playlist without songs gets its first song under the name the
+// editor would give a new song of the playlist on show, whichever operation
+// brings the preset.
+TEST_F(PlaylistControllerTest, PresetsForAPlaylistWithoutSongsGetTheEditorsNewSongName)
+{
+    WritePreset("p1");
+    Populate();
+    const std::string p1 = (mFolder / "KYV V" / "User" / "Mine" / "p1").string();
+    std::string name = "Shown";
+    std::string error;
+    ASSERT_TRUE(mPlaylists->CreatePlaylist(name, error, false, {}));
+    mPlaylists->AddPresetsToPlaylist({p1}, "Shown");
+    mPlaylists->SetCurrentPlaylist("Shown");
+    ASSERT_EQ(Describe(), "[Song 1],p1");
+
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> cases = {
+        {"Listed", [&](const std::string& inName) { mPlaylists->AddPresetsToPlaylist({p1}, inName); }},
+        {"Added", [&](const std::string& inName) { mPlaylists->AddPresetToSong(p1, inName, "No such song"); }},
+        {"Inserted",
+         [&](const std::string& inName) {
+             mPlaylists->InsertPresetsInSong({{p1, 3}}, inName, "Nope");
+         }},
+    };
+    for (const auto& [playlist, add] : cases)
+    {
+        std::string created = playlist;
+        ASSERT_TRUE(mPlaylists->CreatePlaylist(created, error, false, {})) << error;
+        add(playlist);
+        JsonData::Playlist data =
+            nlohmann::json::parse(xmltest::ReadBytes(mFolder / "KYV V" / "Playlists" / playlist / (playlist + ".json")))
+                .get<JsonData::Playlist>();
+        ASSERT_EQ(data.songs.size(), 1u) << playlist;
+        EXPECT_EQ(data.songs[0].name, "Song 2") << playlist;
+        ASSERT_EQ(data.songs[0].presets.size(), 1u) << playlist;
+        EXPECT_EQ(data.songs[0].presets[0].name, "p1") << playlist;
+    }
+}
+
 // -- Population ------------------------------------------------------------------------------------
 
 TEST_F(PlaylistControllerTest, VanishedPlaylistFoldersLoseTheirRowsUnreadableOnesKeepThem)
