@@ -5,6 +5,7 @@
 
 #include "XmlTestSupport.h"
 
+#include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
 #include "PresetBrowser/JoinEscapedSqlStrings.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -272,6 +273,55 @@ TEST_F(PlaylistControllerTest, LoadEntryMarksClearsAndSurvivesFailures)
     EXPECT_TRUE(mPlaylists->LoadEntry(-1, false));
     EXPECT_EQ(mPlaylists->GetCurrentIndex(), -1);
     EXPECT_TRUE(mPlaylists->GetCurrentUuid().empty());
+}
+
+// The undo history as a manager keeps it for a load: a capture opened for
+// the load holds the history paused until the load ends it or it is given back.
+class CapturingManager : public IPresetManager
+{
+public:
+    CapturingManager() : IPresetManager(nullptr) {}
+    bool BeginPresetChange(std::int32_t) override
+    {
+        if (mPaused)
+            return false;
+        mPaused = true;
+        ++mCaptures;
+        return true;
+    }
+    void EndPresetChange() override { mPaused = false; }
+    void RestoreUndoRecording(bool, bool) override { mPaused = false; }
+    bool mPaused = false;
+    int mCaptures = 0;
+};
+
+TEST_F(PlaylistControllerTest, ALoadThatFailsGivesTheUndoHistoryBack)
+{
+    MakeSongsABC();
+    CapturingManager manager;
+    mController->AttachPresetManager(&manager);
+    mPlaylists = std::make_unique<TestPlaylistController>(mController.get());
+    mPlaylists->GetPlaylistNamesAndIndices();
+    mPlaylists->SetCurrentPlaylist("Set");
+
+    mPlaylists->mLoadResult = false;
+    EXPECT_FALSE(mPlaylists->LoadEntry(2, false));
+    EXPECT_FALSE(manager.mPaused);
+    mPlaylists->mLoadResult = true;
+    mPlaylists->mLoadThrows = true;
+    EXPECT_FALSE(mPlaylists->LoadEntry(2, false));
+    EXPECT_FALSE(manager.mPaused);
+    // Each load got a capture of its own: none was refused as still open.
+    EXPECT_EQ(manager.mCaptures, 2);
+
+    // A load that goes through leaves the capture to the load's end.
+    mPlaylists->mLoadThrows = false;
+    EXPECT_TRUE(mPlaylists->LoadEntry(2, false));
+    EXPECT_TRUE(manager.mPaused);
+    EXPECT_EQ(manager.mCaptures, 3);
+
+    mPlaylists.reset();
+    mController->AttachPresetManager(nullptr);
 }
 
 TEST_F(PlaylistControllerTest, AHostStateMarksItsEntryOrFallsBackToTheFirst)
@@ -693,6 +743,44 @@ TEST_F(PlaylistControllerTest, NamedPlaylistsTakeAndLosePresets)
     EXPECT_EQ(Value("SELECT count(*) FROM Preset_Id WHERE file_path = '" + removed.filePath + "'"), "0");
     // The library preset itself stays.
     EXPECT_TRUE(fs::exists(p2));
+}
+
+// A named playlist without songs gets its first song under the name the
+// editor would give a new song of the playlist on show, whichever operation
+// brings the preset.
+TEST_F(PlaylistControllerTest, PresetsForAPlaylistWithoutSongsGetTheEditorsNewSongName)
+{
+    WritePreset("p1");
+    Populate();
+    const std::string p1 = (mFolder / "KYV V" / "User" / "Mine" / "p1").string();
+    std::string name = "Shown";
+    std::string error;
+    ASSERT_TRUE(mPlaylists->CreatePlaylist(name, error, false, {}));
+    mPlaylists->AddPresetsToPlaylist({p1}, "Shown");
+    mPlaylists->SetCurrentPlaylist("Shown");
+    ASSERT_EQ(Describe(), "[Song 1],p1");
+
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> cases = {
+        {"Listed", [&](const std::string& inName) { mPlaylists->AddPresetsToPlaylist({p1}, inName); }},
+        {"Added", [&](const std::string& inName) { mPlaylists->AddPresetToSong(p1, inName, "No such song"); }},
+        {"Inserted",
+         [&](const std::string& inName) {
+             mPlaylists->InsertPresetsInSong({{p1, 3}}, inName, "Nope");
+         }},
+    };
+    for (const auto& [playlist, add] : cases)
+    {
+        std::string created = playlist;
+        ASSERT_TRUE(mPlaylists->CreatePlaylist(created, error, false, {})) << error;
+        add(playlist);
+        JsonData::Playlist data =
+            nlohmann::json::parse(xmltest::ReadBytes(mFolder / "KYV V" / "Playlists" / playlist / (playlist + ".json")))
+                .get<JsonData::Playlist>();
+        ASSERT_EQ(data.songs.size(), 1u) << playlist;
+        EXPECT_EQ(data.songs[0].name, "Song 2") << playlist;
+        ASSERT_EQ(data.songs[0].presets.size(), 1u) << playlist;
+        EXPECT_EQ(data.songs[0].presets[0].name, "p1") << playlist;
+    }
 }
 
 // -- Population ------------------------------------------------------------------------------------

@@ -533,6 +533,37 @@ TEST_F(NewSampleBrowserTest, ReferencedFoldersLiveInTheIndexFile)
     EXPECT_TRUE(log.Contains("Cannot parse folder_explorer_path.xml file. File is corupted.")) << log.All();
 }
 
+// Only "folderpath" elements are entries: an element of another name that
+// carries a "path" is the user's own and neither matches nor goes.
+TEST_F(NewSampleBrowserTest, TheIndexFileTakesOnlyFolderpathElementsAsEntries)
+{
+    ASSERT_TRUE(BuildBrowser()) << Error();
+    NewSampleBrowser& browser = Browser();
+    SignalJournal<void(const std::string&), std::string> removed(browser, "RemovedFolder",
+                                                                 [](const std::string& inText) { return inText; });
+    const fs::path index = mSamples / "folder_explorer_path.xml";
+    std::ofstream(index, std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<rootnode><folderpath path=\"/kept\"/><note path=\"/mine\"/><folderpath/></rootnode>\n";
+    const std::string before = ReadAll(index);
+
+    browser.RemoveFolderFromIndex("/mine");
+    EXPECT_EQ(ReadAll(index), before);
+    EXPECT_TRUE(removed.mValues.empty());
+
+    browser.AddFolderToIndex("/mine");
+    const std::string after = ReadAll(index);
+    EXPECT_NE(after.find("<note path=\"/mine\"/>"), std::string::npos) << after;
+    EXPECT_NE(after.find("<folderpath path=\"/mine\"/>"), std::string::npos) << after;
+    EXPECT_NE(after.find("<folderpath path=\"/kept\"/>"), std::string::npos) << after;
+
+    browser.RemoveFolderFromIndex("/mine");
+    EXPECT_EQ(removed.mValues, std::vector<std::string>{"/mine"});
+    const std::string last = ReadAll(index);
+    EXPECT_NE(last.find("<note path=\"/mine\"/>"), std::string::npos) << last;
+    EXPECT_EQ(last.find("<folderpath path=\"/mine\"/>"), std::string::npos) << last;
+}
+
 TEST_F(NewSampleBrowserTest, RemovalsStayInsideTheBrowsersFolders)
 {
     for (const char* file : {"Factory/Keys/Piano.wav", "User/Mine/a.wav", "User/Mine/b.wav", "User/Old/o.wav"})

@@ -247,7 +247,7 @@ void PlaylistFile::DeletePresetFile(const std::string& inFullPath)
     }
     const std::string key = mModel->GetPresetKeyFromFilePath(inFullPath);
     if (mController != nullptr)
-        mController->RemoveVanishedPreset(key, inFullPath);
+        mController->DeletePreset(key, inFullPath);
     std::filesystem::remove_all(std::filesystem::path(inFullPath).parent_path());
 }
 
@@ -405,6 +405,9 @@ void PlaylistFile::DeleteFiles()
 
 PlaylistFile PlaylistFile::Duplicate(const std::string& inNewName)
 {
+    // The copy belongs to this playlist's instrument, like the files it gets:
+    // a copy filed under another instrument would list entries that lie
+    // outside its own folder.
     PlaylistFile copy(inNewName, mInstrument, mController, mModel, true, false);
     ScopedTransaction transaction(mModel->GetDatabase());
     for (const JsonData::Song& song : mData.songs)

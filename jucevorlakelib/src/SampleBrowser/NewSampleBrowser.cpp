@@ -60,12 +60,13 @@ bool StartsWith(const std::string& inText, const std::string& inPrefix)
     return inText.compare(0, inPrefix.size(), inPrefix) == 0;
 }
 
-// The entries of the index document: from the first "folderpath" child of
-// "rootnode" on, every element that has a "path" attribute.
+// The entries of the index document: the "folderpath" children of "rootnode"
+// that have a "path" attribute. Another element is no entry, even with a
+// "path": a removal must not take it out of the user's file.
 template <class F>
 void ForEachIndexEntry(XmlNode* inRoot, F&& inVisit)
 {
-    for (XmlNode* node = inRoot->first_node("folderpath"); node != nullptr; node = node->next_sibling())
+    for (XmlNode* node = inRoot->first_node("folderpath"); node != nullptr; node = node->next_sibling("folderpath"))
         if (const XmlAttribute* path = FindXmlAttribute(node, "path"))
             if (inVisit(node, XmlValue(path)))
                 return;
@@ -845,6 +846,8 @@ void NewSampleBrowser::ImportSample(const std::string& inPath, bool inRefresh, b
         folder = fs::path(mShownBank);
     }
     else
+        // No bank shown yet: the list shows the default bank (Refresh), so the
+        // sample goes there rather than loose into the type folder.
         folder = fs::path(BankFolder(mShownTypeFolder, mShownBank.empty() ? mDefaultBank : mShownBank));
     boost::system::error_code error;
     fs::create_directories(folder, error);

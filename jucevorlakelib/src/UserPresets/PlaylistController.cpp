@@ -133,8 +133,7 @@ bool PlaylistController::LoadEntry(int inElement, bool inAlreadyLoaded)
             // A preset loaded from outside the playlist since: its entry is no longer the loaded one.
             if (mPresetManager != nullptr && mPresetManager->GetCurrentPreset().mId.mPlaylistPreset == 0)
                 mCurrentUuid.clear();
-            if (mPresetManager != nullptr)
-                mPresetManager->BeginPresetChange(true);
+            const bool captureOpen = mPresetManager != nullptr && mPresetManager->BeginPresetChange(true);
             const int previousIndex = mCurrentIndex;
             const std::string previousUuid = mCurrentUuid;
             mCurrentIndex = inElement;
@@ -151,6 +150,11 @@ bool PlaylistController::LoadEntry(int inElement, bool inAlreadyLoaded)
             }
             if (!loaded)
             {
+                // The capture holds the undo history paused until a load
+                // ends it: a load refused here would leave every later edit
+                // unrecorded.
+                if (captureOpen)
+                    mPresetManager->RestoreUndoRecording(false, false);
                 mCurrentIndex = previousIndex;
                 mCurrentUuid = previousUuid;
                 return false;
@@ -208,14 +212,22 @@ void PlaylistController::LoadHighlightedEntry()
 
 // -- Editing named playlists ---------------------------------------------------------------------
 
+// A playlist without songs takes presets into a new song named as the
+// editor names new songs (the file's own choice would always be the first
+// number, whatever the playlist on show already uses).
+void PlaylistController::AddFirstSongIfNone(PlaylistFile& ioFile)
+{
+    if (ioFile.GetData().songs.empty())
+        ioFile.AddSong(MakeNewSongName(), -1);
+}
+
 void PlaylistController::AddPresetsToPlaylist(const std::vector<std::string>& inPaths, const std::string& inPlaylist)
 {
     EditFile("AddPresetsToPlaylist", [&] {
         PlaylistFile file = OpenFile(inPlaylist);
         for (const std::string& path : inPaths)
         {
-            if (file.GetData().songs.empty())
-                file.AddSong(MakeNewSongName(), -1);
+            AddFirstSongIfNone(file);
             file.AddPreset(path, file.GetData().songs.back(), -1);
         }
         WritePlaylist(file, true);
@@ -228,6 +240,7 @@ void PlaylistController::AddPresetToSong(const std::string& inPath, const std::s
 {
     EditFile("AddPresetToSong", [&] {
         PlaylistFile file = OpenFile(inPlaylist);
+        AddFirstSongIfNone(file);
         file.AddPresetToSong(inPath, inSong, -1);
         WritePlaylist(file, true);
     });
@@ -239,6 +252,7 @@ void PlaylistController::InsertPresetsInSong(const std::vector<std::pair<std::st
 {
     EditFile("InsertPresetsInSong", [&] {
         PlaylistFile file = OpenFile(inPlaylist);
+        AddFirstSongIfNone(file);
         for (const auto& [path, index] : inPresets)
             file.AddPresetToSong(path, inSong, index);
         WritePlaylist(file, true);

@@ -69,6 +69,8 @@ protected:
     virtual bool LoadPresetFile(const std::string& inPath);
 
 private:
+    void AddFirstSongIfNone(PlaylistFile& ioFile);
+
     std::int32_t mBrowsedSong = -1;
 };
 
