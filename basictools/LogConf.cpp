@@ -1,11 +1,11 @@
 #include "basictools/LogConf.h"
 
+#include "basictools/AtomicFile.h"
 #include "basictools/Log.h"
 #include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
 #include "basictools/StringUtils.h"
 #include "basictools/TextEncoding.h"
-#include "basictools/AtomicFile.h"
 #include "platform/win32/Win32.h"
 
 #include <cerrno>

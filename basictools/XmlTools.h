@@ -46,7 +46,6 @@ std::optional<std::string> ReadSmallTextFile(const std::filesystem::path& inPath
 // The text up to its first line feed, a carriage return before it dropped.
 std::string FirstTextLine(std::string_view inText);
 
-
 // -- Documents ----------------------------------------------------------------
 // Deepest element nesting any reader accepts. The parser and the tree walks
 // after it recurse once per level, so a deeper text would exhaust the stack; it
