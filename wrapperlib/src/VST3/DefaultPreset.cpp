@@ -2,6 +2,7 @@
 
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetLocations.h"
+#include "Preset/PresetPartNaming.h"
 #include "basictools/Log.h"
 #include "basictools/RegularFile.h"
 #include "basictools/XmlReader.h"
@@ -174,7 +175,7 @@ void PresetSlotNames::Build(PresetConversionContext& outContext, const Instrumen
     outContext.mInstrumentId = inInstrumentId;
     outContext.mDescriptorView = inDescriptorView;
     outContext.mDescriptors = inDescriptorView ? inDescriptorView->Find(inInstrumentId) : nullptr;
-    outContext.mNamePrefix = inPart == 0 ? std::string() : "_Slot" + std::to_string(inPart) + "_";
+    outContext.mNamePrefix = JuceVorlakeLib::SlotKeyPrefix(inPart);
     outContext.mLabel = inPart == 0 ? std::string() : "Part " + std::to_string(inPart);
     if (inPart == 0)
         outContext.mPartId = ioPreset.mId;
