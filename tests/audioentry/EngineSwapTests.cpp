@@ -480,6 +480,11 @@ TEST_F(EngineSwapTest, PauseDuringATransitionCancelsIt)
     EXPECT_EQ(mSlots.mCurrent[1].load(), 21);
     mSlots.mProcessingLocks[1] = 0;
 
+    // The load's own request comes from WaitSlotIdle below. The request set by
+    // hand is taken back first: with the audio thread running, a block could
+    // serve it before WaitSlotIdle is called, which would then ask for a
+    // second pause, a fading one.
+    mSwapper.GetSlot(1).mPause.store(kSlotRunning);
     StartAudio(64);
     const auto start = std::chrono::steady_clock::now();
     mSwapper.WaitSlotIdle(1, true);
