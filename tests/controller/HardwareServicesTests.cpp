@@ -15,6 +15,7 @@
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "VST3/NKSHostNotifier.h"
+#include "basictools/DebugOutput.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "basictools/WorkerThread.h"
@@ -688,9 +689,16 @@ TEST_F(HardwareServicesTest, WithAccessibilityOnHardwareStepsAndPresetLoadsAreSp
     const std::string browsed = mBrowser->GetSelectedPresetInfo().mName;
     ASSERT_FALSE(browsed.empty());
     EXPECT_NE(std::find(spoken.begin(), spoken.end(), "Browsing presets, " + browsed), spoken.end());
+    std::vector<std::string> debugLines;
+    const bool wasEnabled = DebugOutput::IsEnabled();
+    DebugOutput::SetEnabled(true);
+    DebugOutput::SetSink([&debugLines](std::string_view inLine) { debugLines.emplace_back(inLine); });
     mController->HwValidatePreset(true);
     mController->HwValidatePreset(false);
+    DebugOutput::SetSink(nullptr);
+    DebugOutput::SetEnabled(wasEnabled);
     EXPECT_EQ(spoken.back(), "Load " + browsed);
+    EXPECT_EQ(debugLines, std::vector<std::string>{"Load " + browsed}) << "the debug output names the load";
 
     // A tab button of the hardware names the tab it selects.
     const std::uint32_t part1 = Global("ControllerTabSelect1") + 1;

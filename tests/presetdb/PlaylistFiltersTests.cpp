@@ -7,6 +7,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
 #include "UserPresets/PlaylistController.h"
+#include "basictools/DebugOutput.h"
 #include "Json/PlaylistFile.h"
 
 #include <regex>
@@ -300,9 +301,16 @@ TEST_F(HardwarePlaylistTest, CountsAndTheBrowsingStatusLine)
 
     DatabaseLog log;
     CLog::GetInstance()->SetCategoryLevel("controllers", kLogInfo);
+    // The same lines reach the debug output, whatever the build's default for it.
+    std::vector<std::string> debugLines;
+    const bool wasEnabled = DebugOutput::IsEnabled();
+    DebugOutput::SetEnabled(true);
+    DebugOutput::SetSink([&debugLines](std::string_view inLine) { debugLines.emplace_back(inLine); });
     mController->WriteBrowsingStatus("Bass", "Types");
     mController->WriteBrowsingStatus("Keys", "Types");
     mController->WriteBrowsingStatus("Mine", "Sound Banks");
+    DebugOutput::SetSink(nullptr);
+    DebugOutput::SetEnabled(wasEnabled);
     // The message of each line of the channel, after its last column separator.
     std::vector<std::string> lines;
     for (std::string line : log.Recent())
@@ -313,6 +321,7 @@ TEST_F(HardwarePlaylistTest, CountsAndTheBrowsingStatusLine)
             lines.push_back(line.substr(line.rfind("| ") + 2));
         }
     EXPECT_EQ(lines, (std::vector<std::string>{"Browsing Types, Bass", "Keys", "Browsing Sound Banks, Mine"}));
+    EXPECT_EQ(debugLines, lines);
 }
 
 TEST_F(HardwarePlaylistTest, ABrowseModeChangeKeepsTheCurrentRowAndTellsTheHardware)

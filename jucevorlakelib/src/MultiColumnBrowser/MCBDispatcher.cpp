@@ -100,9 +100,14 @@ void MCBDispatcher::OpenComponent()
 {
     setVisible(true);
     IMCBBrowser* active = GetActiveBrowser();
+    // The others close (they give the keyboard up) and are hidden: a
+    // browser's own close only asks this dispatcher, which hides the active one.
     for (IMCBBrowser* browser : mBrowsers)
         if (browser != active)
+        {
+            browser->CloseComponent();
             browser->setVisible(false);
+        }
     if (active != nullptr)
         active->OpenComponent();
 }

@@ -6,6 +6,7 @@
 
 #include "Preset/IOutputHWManager.h"
 #include "Preset/IPresetManager.h"
+#include "basictools/DebugOutput.h"
 #include "basictools/Log.h"
 #include "basictools/WorkerThread.h"
 #include "widgets/Button.h"
@@ -710,6 +711,8 @@ void PresetBrowserController::WriteBrowsingStatus(const std::string& inItem, con
     }
     line += inItem;
     mBrowsingStatus = inItem;
+    // The debug output is off in a release build; the log keeps the line too.
+    DebugOutput::Write(line);
     CLog::Write("controllers", kLogInfo, line);
 }
 

@@ -331,6 +331,8 @@ void PresetBrowserController::RepairPresetRows()
     ScanCatalogue catalogue;
     for (Repair& repair : repairs)
     {
+        // Read as the scan read it: a hidden row is a playlist's preset, whose
+        // bank is not its folder, so its identity is not aligned with its place.
         repair.mRead = ReadScannedIdentity(bfs::path(repair.mPath), repair.mHidden, false, repair.mId);
         if (repair.mRead)
             catalogue.Add(repair.mId);

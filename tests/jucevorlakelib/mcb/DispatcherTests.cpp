@@ -81,6 +81,14 @@ TEST_F(DispatcherTest, TheDefaultBrowserIsOpenAndAnnouncedAtStart)
     // A name of no browser changes nothing.
     dispatcher.ChangeActiveBrowserString("C");
     EXPECT_EQ(dispatcher.GetActiveIndex(), std::optional<std::uint64_t>(0));
+    // Opened, the dispatcher closes the browser that is not active: hidden,
+    // and no longer asking for the keyboard.
+    b.setVisible(true);
+    b.setWantsKeyboardFocus(true);
+    dispatcher.OpenComponent();
+    EXPECT_TRUE(a.isVisible());
+    EXPECT_FALSE(b.isVisible());
+    EXPECT_FALSE(b.getWantsKeyboardFocus());
 }
 
 TEST_F(DispatcherTest, OnlyTheActiveBrowsersItemSignalsComeOut)

@@ -9,6 +9,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseControllerMessageListener.h"
+#include "basictools/DebugOutput.h"
 #include "basictools/Log.h"
 #include "basictools/WorkerThread.h"
 
@@ -308,6 +309,7 @@ void BaseController::HwValidatePreset(bool inPressed)
             mOutputHWManager->GoBackToPart();
         else
             browser.LoadSelected();
+        DebugOutput::Write("Load " + browsed.mName);
         CLog::Write("preset", kLogInfo, "Load ", browsed.mName);
         AccessibilityAnnounce("Load " + browsed.mName);
     });
