@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The module's one export and its factory.
+#include "engine/Tuning.h"
 #include "engine/kyvProcessor.h"
 #include "kyv/ProcessorInterface.h"
+#include "platform/mts/MtsClient.h"
 
 #include <cstdio>
 
@@ -27,6 +29,23 @@ public:
 };
 
 static_assert(sizeof(kyvProcessorFactory) == sizeof(void*) + 3 * 256);
+
+namespace
+{
+
+// The microtuning client library is bound and the reciprocal 12-TET table
+// built when the module is loaded, so that a voice engine only registers; the
+// client's static object frees the library when the module is unloaded.
+struct ModuleLoad
+{
+    ModuleLoad()
+    {
+        PrepareTuningTables();
+        (void)mts::Client::Shared();
+    }
+} gModuleLoad;
+
+} // namespace
 
 } // namespace Oskelund::KyvSynth
 

@@ -29,6 +29,11 @@ const Reciprocals& GetReciprocals()
 
 } // namespace
 
+void PrepareTuningTables()
+{
+    (void)GetReciprocals();
+}
+
 double EqualTemperedFrequency(int inNote)
 {
     return 440.0 * std::exp2((inNote - 69) / 12.0);
@@ -59,7 +64,7 @@ int OffsetFromFrequency(double inMasterFrequency, int inKey)
 
 Tuning::Tuning(mts::Client* inClient) : mClient(inClient)
 {
-    (void)GetReciprocals();
+    PrepareTuningTables();
     if (mClient != nullptr)
         mClient->RegisterClient();
 }

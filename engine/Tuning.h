@@ -13,7 +13,9 @@ class Client;
 namespace Oskelund::KyvSynth
 {
 
-// Largest per-note offset accepted from a master, in pitch units (4 octaves).
+// Largest per-note offset accepted from a master, in pitch units (4 octaves):
+// a master's absurd frequency (say 1e300 Hz) would otherwise overflow the
+// integer conversion and the voices' pitch arithmetic.
 constexpr int kMaxTuningOffset = 16384;
 
 struct TuningTable
@@ -29,6 +31,9 @@ struct TuningTable
 
 // 12-TET frequency of a MIDI note.
 double EqualTemperedFrequency(int inNote);
+
+// Builds the engine-wide reciprocal 12-TET table (once; later calls do nothing).
+void PrepareTuningTables();
 
 // Offset in pitch units for a master frequency against 12-TET at key position c.
 // A master frequency that is not a positive finite number gives 0.

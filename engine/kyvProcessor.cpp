@@ -965,6 +965,8 @@ void kyvProcessor::PublishDisplayValues()
     for (int k = 0; k < 2; ++k)
     {
         const Lfo& l = ve.GetLfo(k);
+        // The free phase is shown half a cycle on, wrapped into 0..1: a stored
+        // value below 0 would leave the parameter's normalised range.
         const double phase = l.mSync ? l.mSyncPhase : ((l.mPhase - 0x8000) & 0xFFFF) / 65536.0;
         PublishValueIfChanged(LfoIndex(static_cast<unsigned>(k), kLfoPhase), static_cast<float>(phase));
     }

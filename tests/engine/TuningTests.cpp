@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Master tuning, per-note offsets and a microtuning master loaded at run time.
+#include "EngineModule.h"
 #include "VoiceFixture.h"
 
 #include "platform/mts/MtsClient.h"
@@ -138,4 +139,37 @@ TEST_F(FakeMaster, FiltersNotesOnlyWhileAMasterIsPresent)
     EXPECT_EQ(p->Voices().TuningSource().Offset(62), 0);
     mSetFrequency(63, -5.0);
     EXPECT_EQ(p->Voices().TuningSource().Offset(63), 0);
+}
+
+// The built module binds the client library as soon as it is loaded (before
+// any processor exists, without registering), and frees it when unloaded.
+TEST(TuningModule, ClientLibraryLivesAsLongAsTheEngineModule)
+{
+    auto loaded = [] {
+        void* h = dlopen(KYV_FAKE_MTS_MASTER, RTLD_NOW | RTLD_NOLOAD);
+        if (h != nullptr)
+            dlclose(h);
+        return h != nullptr;
+    };
+    ASSERT_FALSE(loaded()) << "the client library is already loaded in this process";
+    ASSERT_EQ(setenv(mts::kLibraryPathVariable, KYV_FAKE_MTS_MASTER, 1), 0);
+    {
+        EngineModule module;
+        ASSERT_NE(module.Entry(), nullptr);
+        EXPECT_TRUE(loaded());
+        void* fake = dlopen(KYV_FAKE_MTS_MASTER, RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(fake, nullptr);
+        auto clients = reinterpret_cast<int (*)()>(dlsym(fake, "FakeMts_Clients"));
+        EXPECT_EQ(clients(), 0);
+        VP::IProcessorFactory* factory = module.Entry()();
+        {
+            ProcessorPtr p(factory->CreateProcessor());
+            EXPECT_EQ(clients(), 1);
+        }
+        EXPECT_EQ(clients(), 0);
+        delete factory;
+        dlclose(fake);
+    }
+    unsetenv(mts::kLibraryPathVariable);
+    EXPECT_FALSE(loaded());
 }

@@ -112,6 +112,37 @@ TEST(DescriptionReserved, MandatoryChecks)
     Reading fullRun{Description("", notes + "<param name=\"KeyboardNote128\"/><param name=\"PresetLoading\"/>")};
     ASSERT_TRUE(fullRun.Ok()) << fullRun.Log();
     EXPECT_EQ(fullRun.Param("PresetLoading").mFlags & 0x13u, 0x10u);
+
+    std::string colours;
+    for (int i = 1; i <= 128; ++i)
+        colours += "<param name=\"NoteColor" + (i == 64 ? std::string("Middle") : std::to_string(i)) + "\"/>";
+    Reading colourGap{Description("", colours)};
+    EXPECT_EQ(colourGap.Result(), 2) << colourGap.Log();
+    EXPECT_TRUE(colourGap.Logged("[XML] One parameter NoteColor is defined - 128 need to be defined"))
+        << colourGap.Log();
+}
+
+// A description named "Velmora" gets two placeholders, not MIDI assignable, in
+// the places of the preset stepping rows.
+TEST(DescriptionReserved, VelmoraNamesItsPresetSteppingRowsUnused)
+{
+    const std::filesystem::path path = UniquePath("folder") / "Velmora.xml";
+    WriteFile(path, Description("<param name=\"A\"/>"));
+    Reading velmora{path, false};
+    ASSERT_TRUE(velmora.Ok()) << velmora.Log();
+    Reading other{Description("<param name=\"A\"/>")};
+    ASSERT_TRUE(other.Ok()) << other.Log();
+
+    EXPECT_FALSE(velmora.Has("Previous Preset"));
+    EXPECT_FALSE(velmora.Has("Next Preset"));
+    EXPECT_EQ(velmora.Param("Unused").mFlags, 0x10u);
+    EXPECT_EQ(velmora.Param("Unused2").mFlags, 0x10u);
+    EXPECT_EQ(other.Param("Previous Preset").mFlags, 0x10010u);
+    EXPECT_EQ(other.Param("Next Preset").mFlags, 0x10010u);
+    EXPECT_EQ(velmora.Set().FindDescriptorByName("Unused").first,
+              other.Set().FindDescriptorByName("Previous Preset").first);
+    EXPECT_EQ(velmora.VstNames(velmora.Set().mVstParamDescriptors.size()).size(),
+              other.Set().mVstParamDescriptors.size());
 }
 
 TEST(DescriptionReserved, NoMainProcessorFails)
