@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +71,14 @@ TEST(EngineModuleLoading, FailuresGiveTheNullPairAndOneLine)
 {
     const std::filesystem::path notALibrary = TempDir() / "not_a_module.so";
     std::ofstream(notALibrary) << "plain text";
+    // A link to nothing does not open for reading: not there, and the loader
+    // is never asked. A FIFO opens (without blocking) and is the loader's to refuse.
+    const std::filesystem::path danglingLink = TempDir() / "dangling_engine.so";
+    std::filesystem::remove(danglingLink);
+    std::filesystem::create_symlink(TempDir() / "no_such_engine.so", danglingLink);
+    const std::filesystem::path fifo = TempDir() / "fifo_engine.so";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case
     {
         std::string mPath;
@@ -77,6 +86,8 @@ TEST(EngineModuleLoading, FailuresGiveTheNullPairAndOneLine)
     };
     const std::vector<Case> cases = {
         {"/nonexistent/engine.so", "Library not found - Path = /nonexistent/engine.so"},
+        {danglingLink.string(), "Library not found - Path = " + danglingLink.string()},
+        {fifo.string(), "Library not loaded - Path = " + fifo.string() + " Error : "},
         {notALibrary.string(), "Library not loaded - Path = " + notALibrary.string() + " Error : "},
         {KYV_FIXTURE_NOFACTORY, "Factory Create Error : "},
         {KYV_FIXTURE_NULLFACTORY, "ERROR : Factory could not be created"},

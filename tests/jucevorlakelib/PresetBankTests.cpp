@@ -381,6 +381,14 @@ TEST(PresetBankTest, StreamHelpers)
     EXPECT_TRUE(empty.str().empty());
     EXPECT_NE(log.Find("Couldn't find file to export: "), "");
 
+    // Present but not readable as a file (a folder): left out, and said so.
+    const std::filesystem::path folderSource = folder.Path() / "a folder";
+    std::filesystem::create_directories(folderSource);
+    std::ostringstream none;
+    AddFilesToStream(none, {FileToExport{folderSource, "dest", {}}});
+    EXPECT_TRUE(none.str().empty());
+    EXPECT_NE(log.Find("Failed to read file for export: " + folderSource.string()), "");
+
     std::istringstream bad("22 serialization::archive 10 0 0 5");
     std::vector<FileToImport> files;
     EXPECT_FALSE(ReadBankImage(bad, files));

@@ -173,4 +173,16 @@ TEST(EngineHostParameterPacket, PacketsAndTheirFailures)
     float value = 0.0f;
     EXPECT_TRUE(handler.GetParameterValue(0, &value));
     EXPECT_EQ(value, 0.6f);
+
+    // An engine entry without a name is no parameter to send to.
+    FixtureConfig unnamed;
+    unnamed.mNames = {"Gain", ""};
+    FixtureFactory unnamedFactory("Unnamed", unnamed, &calls);
+    PlugInHandler unnamedHandler("Unnamed", 25, &unnamedFactory, nullptr);
+    ASSERT_TRUE(unnamedHandler.InitProcessor(false));
+    gain.mEngineParamIdx = 1;
+    EXPECT_FALSE(unnamedHandler.CreateParameterPacket(gain, 0.3f, packet));
+    const std::string line = log.Find("error paramid unknown");
+    EXPECT_NE(line.find("process"), std::string::npos) << line;
+    EXPECT_NE(line.find("[CreateParameterPacket] "), std::string::npos) << line;
 }

@@ -9,6 +9,7 @@
 #include "basictools/XmlTools.h"
 #include "ziptool/src/ZipFile.h"
 
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -71,19 +72,20 @@ void AddFilesToStream(std::ostream& ioStream, const std::vector<FileToExport>& i
     for (const FileToExport& file : inFiles)
     {
         std::error_code error;
-        if (!std::filesystem::exists(file.source, error))
+        const bool present = std::filesystem::exists(file.source, error);
+        if (!present)
             PRESET_LOG(kLogError, "Couldn't find file to export: ", PresetPathToGenericUtf8(file.source));
-        DataFileStream input(file.source, "preset");
-        if (!input.is_open())
+        // Read whole without blocking: a FIFO or a folder where a sample
+        // belongs is a file that cannot be read, not a wait.
+        std::string why;
+        std::optional<std::string> content = ReadRegularFile(file.source, kMaxDataFileBytes, why);
+        if (!content)
+        {
+            if (present)
+                PRESET_LOG(kLogError, "Failed to read file for export: ", PresetPathToUtf8(file.source));
             continue;
-        try
-        {
-            files.push_back(FileToImport{file.destination, ReadStreamToString(input)});
         }
-        catch (const std::exception&)
-        {
-            PRESET_LOG(kLogError, "Failed to read file for export: ", PresetPathToUtf8(file.source));
-        }
+        files.push_back(FileToImport{file.destination, std::move(*content)});
     }
     if (!files.empty())
         WriteFilesToImportToStream(ioStream, files);

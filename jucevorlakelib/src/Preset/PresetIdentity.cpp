@@ -76,6 +76,9 @@ namespace
 {
 constexpr float kValueTolerance = 0.00001f;
 
+// Within the tolerance, or the same non-number. A NaN against a number
+// counts as a difference (the difference test alone would call them equal,
+// and a value lost to NaN would pass the writer's read-back check).
 bool ValuesMatch(float inA, float inB)
 {
     if (inA == inB || (std::isnan(inA) && std::isnan(inB)))

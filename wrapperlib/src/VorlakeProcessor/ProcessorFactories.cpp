@@ -5,8 +5,11 @@
 #include "basictools/XmlTools.h"
 #include "platform/win32/Paths.h"
 
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Vorlake::WrapperLib
 {
@@ -26,15 +29,18 @@ ProcessorFactoryPair Load(SharedLibrary& ioLibrary, const std::string& inPath)
 {
     ioLibrary.Free();
     CLog::Write("process", kLogNotice, "Loading PlugIn ", inPath, "...");
-    // Only whether something is there: opening it to find out would block
-    // for ever on a FIFO.
-    std::error_code missing;
-    if (std::filesystem::symlink_status(inPath, missing).type() == std::filesystem::file_type::not_found)
+    // The file must open for reading: a link to nothing or a file that may
+    // not be read is not there for us. Never blocking (a FIFO would hold the
+    // open for ever); what opens but is no module is the loader's to refuse.
+    const int probe = ::open(inPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (probe < 0)
     {
-        Win32Layer::RefuseModule(inPath, "it is missing");
+        const int error = errno;
+        Win32Layer::RefuseModule(inPath, error == ENOENT ? std::string("it is missing") : std::strerror(error));
         CLog::Write("process", kLogError, "Library not found - Path = ", inPath);
         return {};
     }
+    ::close(probe);
     if (const std::string problem = CheckModuleDigest(inPath); !problem.empty())
     {
         Win32Layer::RefuseModule(inPath, problem);
