@@ -19,9 +19,10 @@ namespace Vorlake
 {
 
 // One entry point of the library, or nothing when the loaded library lacks
-// it. Calling a missing one throws CException naming it (the library is
-// loaded with every name looked up; operations whose entry points are present
-// keep working).
+// it. Calling a missing one throws CException naming it rather than a bare
+// std::bad_function_call, which would not say which name the library lacks
+// (the library is loaded with every name looked up; operations whose entry
+// points are present keep working).
 template <typename Signature>
 class SndfileEntry;
 

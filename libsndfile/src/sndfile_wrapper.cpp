@@ -130,8 +130,8 @@ SndfileApi::SndfileApi()
     BindEntry(sf_open_virtual);
     BindEntry(sf_command);
     BindEntry(sf_readf_short);
-    for (const std::string& name : mMissing)
-        CLog::Write(kCategory, kLogWarning, "libsndfile: entry point ", name, " not found in ", mLoadedFrom);
+    // A missing entry point is not reported here: most of them are never
+    // called, and the ones that are fail by name when they are.
 }
 
 namespace SndfileTestHooks

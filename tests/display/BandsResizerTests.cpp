@@ -90,6 +90,38 @@ TEST_F(BandsResizerTest, FullBandsGlowInsideTheirOutline)
     viewer.SetRenderContext(nullptr);
 }
 
+// Two long bands and two short ones make a concave curve: the glow fills the
+// curve only, not the disc around it.
+TEST_F(BandsResizerTest, UnevenBandsGlowOnlyInsideTheirCurve)
+{
+    const float values[] = {1.0f, 0.0f, 1.0f, 0.0f};
+    std::string params;
+    for (int i = 0; i < 4; ++i)
+    {
+        Add("B" + std::to_string(i), 0, values[i]);
+        params += "<multiple_params param=\"B" + std::to_string(i) + "\" title=\"Band" + std::to_string(i) + "\"/>";
+    }
+    ASSERT_TRUE(Build(R"(<circular-bands-view title="C" x="0" y="0" w="100" h="100" nb-bands="4" )"
+                      R"(curve-color="FFFF0000">)" +
+                      params + "</circular-bands-view>"))
+        << Error();
+    auto& viewer = Get<CircularBandsViewer>("C");
+    envtest::GLHarness gl;
+    viewer.SetRenderContext(&gl.Context());
+    const juce::Image image = gl.Render(viewer, juce::Colours::black, "circular_bands_uneven_opengl");
+    viewer.SetRenderContext(nullptr);
+    // Bands 0 and 2 lie on one diagonal, 1 and 3 on the other; which one is
+    // which depends on the image's vertical direction, so ask for exactly one.
+    const auto red = [&](int inX, int inY) { return image.getPixelAt(inX, inY).getRed(); };
+    const int a = std::min(red(50 + 21, 50 - 21), red(50 - 21, 50 + 21));
+    const int b = std::min(red(50 + 21, 50 + 21), red(50 - 21, 50 - 21));
+    EXPECT_GT(std::max(a, b), 40) << "inside the long bands";
+    EXPECT_EQ(std::min(a, b), 0) << "outside the short bands";
+    // Between the bands, on the axes, the curve passes well inside the disc.
+    for (const auto& [x, y] : {std::pair{50, 4}, {50, 96}, {4, 50}, {96, 50}})
+        EXPECT_EQ(red(x, y), 0) << x << "," << y;
+}
+
 TEST_F(BandsResizerTest, ResizerGrowsTheViewAndGivesTheSizeBack)
 {
     Add("Unfold", 2);

@@ -6,6 +6,8 @@
 #include "widgets/filterScreen/FilterFamilyScreens.h"
 #include "widgets/filterScreen/MultiModeBiquadScreen.h"
 
+#include "basictools/Exception.h"
+
 #include <cmath>
 
 namespace
@@ -226,5 +228,44 @@ TEST_F(FilterFamilyTest, MultiModeRolesFollowTheirBoundIds)
     EXPECT_EQ(screen.GetMode(), 2);
     Set("Four", 1.0f);
     EXPECT_EQ(screen.GetFamily(), 3);
+}
+
+// "Type" sets family and slope together, "Family" and "Slope" one at a time
+// without touching the mode; in slot-only mode the "Type" role is ignored.
+TEST_F(FilterFamilyTest, MultiModeFamilySlopeAndSlotOnlyMode)
+{
+    mModel.Add({"Fam", "Fam", {"lp", "hp", "bp", "notch", "ap"}, 0.0f, 0.0f});
+    auto& screen = Screen<MultiModeBiquadScreen>("filterscreen_multimode",
+                                                 {{"Seven", "Type"}, {"Fam", "Family"}, {"Three", "Slope"}});
+    Set("Seven", 2.0f / 6.0f); // "eLP24"
+    EXPECT_EQ(screen.GetFamily(), 0);
+    EXPECT_EQ(screen.GetSlope(), 1);
+    Set("Fam", 0.5f); // band-pass
+    EXPECT_EQ(screen.GetFamily(), 2);
+    EXPECT_EQ(screen.GetSlope(), 1);
+    EXPECT_EQ(screen.GetMode(), 2);
+    Set("Three", 1.0f);
+    EXPECT_EQ(screen.GetSlope(), 2);
+    EXPECT_EQ(screen.GetMode(), 2);
+
+    // A one-pole mode keeps drawing its magnitude whatever the family says.
+    Set("Seven", 0.0f); // "eLP6"
+    Set("Fam", 1.0f);   // all-pass
+    EXPECT_EQ(screen.GetFamily(), 4);
+    EXPECT_NEAR(At(screen, screen.GetCutoff()), -3.01f, 0.01f);
+    EXPECT_FALSE(screen.IsPhaseMode());
+
+    ASSERT_TRUE(Build(R"(<filterscreen_multimode title="S" x="0" y="0" w="100" h="60" slotModeOnly="1">
+                           <multiple_params param="Cut" title="Cutoff"/><multiple_params param="Res" title="Resonance"/>
+                           <multiple_params param="Seven" title="Type"/></filterscreen_multimode>)"))
+        << Error();
+    auto& slotted = Get<MultiModeBiquadScreen>("S");
+    Set("Seven", 5.0f / 6.0f);
+    EXPECT_EQ(slotted.GetMode(), 1) << "the Type role is ignored";
+    sctest::CallSlot<void(const std::string&)>(slotted, "SetMode", "eHP24");
+    EXPECT_EQ(slotted.GetMode(), 6);
+    EXPECT_EQ(slotted.GetFamily(), 1);
+    EXPECT_EQ(slotted.GetSlope(), 1);
+    EXPECT_THROW(sctest::CallSlot<void(const std::string&)>(slotted, "SetMode", "eFoo"), Vorlake::CException);
 }
 } // namespace

@@ -520,6 +520,34 @@ TEST_F(ShapeTest, CubicCornersStartBesideTheFirstPoint)
     EXPECT_EQ(first, juce::Path::Iterator::startNewSubPath);
 }
 
+TEST_F(ShapeTest, OpenShapeIsOneStrokeWithItsCapAndNoFill)
+{
+    BuildOrFail(R"(<custom-shaped-component title="K" x="0" y="0" w="100" h="40" closed-shape="0"
+                     end-cap-style="rounded" bg-color="FFFF0000" fg-color="FF00FF00" border="1"
+                     border-color="FF0000FF" border-thickness="10"><point x="20" y="20"/><point x="80" y="20"/>
+                     </custom-shaped-component>
+                   <custom-shaped-component title="T" x="0" y="50" w="100" h="40" closed-shape="0" border="1"
+                     border-color="FF0000FF" border-thickness="0.05"><point x="20" y="20"/><point x="80" y="20"/>
+                     </custom-shaped-component>)");
+    auto& shape = Get<CustomShapedComponent>("K");
+    const juce::Image image = sctest::Paint(shape, "custom_shape_open_rounded");
+    EXPECT_EQ(image.getPixelAt(50, 20).getARGB(), 0xFF0000FFu);
+    EXPECT_EQ(image.getPixelAt(50, 16).getARGB(), 0xFF0000FFu) << "a stroke of the full thickness";
+    EXPECT_EQ(image.getPixelAt(50, 12).getAlpha(), 0) << "no wider";
+    EXPECT_EQ(image.getPixelAt(16, 20).getARGB(), 0xFF0000FFu) << "the rounded cap reaches past the end";
+    EXPECT_EQ(image.getPixelAt(16, 15).getAlpha(), 0) << "but not into the corner a square cap fills";
+    for (const auto& [x, y] : {std::pair{50, 35}, {50, 5}, {5, 20}})
+        EXPECT_EQ(image.getPixelAt(x, y).getAlpha(), 0) << "no fill at " << x << "," << y;
+    // The shadows follow the stroke's outline.
+    EXPECT_NEAR(shape.GetShape().mBounds.getHeight(), 10.0f, 0.01f);
+    EXPECT_NEAR(shape.GetShape().mBounds.getWidth(), 70.0f, 0.01f);
+
+    auto& thin = Get<CustomShapedComponent>("T");
+    EXPECT_NEAR(thin.GetShape().mBounds.getHeight(), 0.1f, 0.001f) << "drawn at least 0.1 wide";
+    EXPECT_EQ(thin.GetEndCap(), CustomShapedComponent::kButt);
+    EXPECT_NEAR(thin.GetShape().mBounds.getWidth(), 60.0f, 0.01f) << "butt ends stop at the points";
+}
+
 // -- Comb filter screen ------------------------------------------------------------------------------------
 
 class CombTest : public SequencerWidgetTest

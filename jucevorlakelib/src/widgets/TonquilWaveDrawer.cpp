@@ -14,7 +14,8 @@ using namespace DeclarativeUI;
 
 namespace
 {
-// Ctrl and Shift as held now (the event's own state counts too).
+// Ctrl and Shift as held now. The event's own keys count too: an event handled
+// after the key went up (queued, or sent by an automation) was still made with it.
 juce::ModifierKeys HeldModifiers(const juce::MouseEvent& inEvent)
 {
     return juce::ModifierKeys(inEvent.mods.getRawFlags() |

@@ -103,6 +103,8 @@ void WaveformDisplay::PaintContent(juce::Graphics& ioGraphics)
 {
     const int width = getWidth();
     const int height = getHeight();
+    // A display painted before it had a height at loading keeps the unscaled
+    // stroke: the ratio to a zero height would make the glow infinite.
     const float scale = mReferenceHeight > 0 ? static_cast<float>(height) / static_cast<float>(mReferenceHeight) : 1.0f;
     SmartComponent::PaintContent(ioGraphics);
 

@@ -153,9 +153,9 @@ void CircularBandsViewer::RenderOpenGLContent()
     glOrtho(0, w, 0, h, -1, 1);
     const float eased = EasingCurve::Evaluate(geometry.mLevel, EasingCurve::InOutCubic);
     const juce::Colour c = mCurveColour;
-    std::vector<float> fan;
-    GLDraw::PointsToFloats(geometry.mCurve, fan);
-    GLDraw::FillPolygon(fan, [&] {
+    // The outline strip's vertices, taken as a fan, mark the inside of the
+    // curve in the stencil; the glow disc is drawn through it.
+    GLDraw::FillPolygon(geometry.mOutline, [&] {
         const float radius = std::min(w, h) / 2.0f;
         glBegin(GL_TRIANGLE_FAN);
         glColor4ub(c.getRed(), c.getGreen(), c.getBlue(), AlphaOf(0.1f * eased));

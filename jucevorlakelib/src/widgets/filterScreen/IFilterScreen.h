@@ -103,6 +103,8 @@ public:
     float GetCutoff() const { return mCutoff; }
     float GetResonance() const { return mResonance; }
     bool IsCurveDirty() const { return mCurveDirty; }
+    // Whether the last response computed is a phase (radians) rather than dB.
+    bool IsPhaseMode() const { return mPhaseMode; }
     const MappingTools::ParamMapping& GetDbMapping() const { return mDbMapping; }
 
     // Paints the callback's content blurred and glowing at the bounds; without a
