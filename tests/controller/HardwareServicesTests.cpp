@@ -186,6 +186,18 @@ protected:
         return 0;
     }
     float Value(std::uint32_t inId) { return mController->GetParamValueById(inId); }
+    // What the controller's screen shows: the bytes of its display parameter.
+    std::string Shown()
+    {
+        const auto display = mController->GetReservedInternalParamId(9, 0);
+        EXPECT_TRUE(display);
+        if (!display)
+            return {};
+        const ParamValue* value = mController->FindParamInSlot(*display)->GetValue();
+        std::size_t size = 0;
+        const std::uint8_t* bytes = value->GetData(size);
+        return std::string(reinterpret_cast<const char*>(bytes), size);
+    }
     // Two rows in the browser's results, "Bells" and "Brass", whose files are not there.
     const std::vector<Vorlake::JuceVorlakeLib::ResultEntry>& ShowTwoResults()
     {
@@ -573,6 +585,37 @@ TEST_F(HardwareServicesTest, ThePartsTabStepsThePartOnAShortOrALongPressOnlyOnce
     EXPECT_EQ(part(), 0);
 }
 
+// The compact controller with a two-part preset: held, the tab asks for the
+// split point; released, it opens the parts for editing. The part stays.
+TEST_F(HardwareServicesTest, HoldingThePartsTabOfTheCompactControllerAsksForTheSplitPoint)
+{
+    const std::uint32_t tab = Global("MapControllerTab");
+    const auto press = [&](bool inDown) {
+        mController->SetParamValue(kSourceMidiController, tab, ParamValue(inDown ? 1.0f : 0.0f));
+    };
+    const auto shown = [this] { return Shown(); };
+    OutputHWManager& hardware = *mController->GetOutputHWManager();
+    mController->GetOutputMidiManager()->mCurrentControllerName = "Pelto";
+    Vorlake::JuceVorlakeLib::PresetDataId& id = mController->GetPresetManager()->GetCurrentPresetForEdit().mId;
+    id.mMode = Vorlake::JuceVorlakeLib::PresetDataId::eMode_Multi;
+    id.mInstrumentId = 60;
+    id.mSlotFlagA = true;
+    id.mSlotFlagB = true;
+    const std::int32_t part = mController->GetParamMappingMgr().GetCurrentSlot();
+    hardware.GetPeltoBrowser().EnterBrowsingPresets();
+
+    press(true);
+    mController->OnControllerTabLongPress();
+    EXPECT_NE(shown().find("Split point setting"), std::string::npos) << shown();
+    EXPECT_NE(shown().find("Press a key to set split"), std::string::npos);
+    EXPECT_EQ(hardware.GetPeltoBrowser().GetStateId(), PeltoBrowser::kBrowsingPresets);
+    press(false);
+    EXPECT_EQ(shown().find("Split point setting"), std::string::npos) << "the parts screen replaces it";
+    EXPECT_EQ(hardware.GetPeltoBrowser().GetStateId(), PeltoBrowser::kEditingParts);
+    EXPECT_EQ(mController->GetParamMappingMgr().GetCurrentSlot(), part);
+    mController->GetOutputMidiManager()->mCurrentControllerName.clear();
+}
+
 TEST_F(HardwareServicesTest, TheHardwareFollowsTheUndoStateAcrossItsReplacement)
 {
     // The history's changes reach the hardware (a clear is one of them; the
@@ -597,14 +640,7 @@ TEST_F(HardwareServicesTest, TheHardwareFollowsTheUndoStateAcrossItsReplacement)
 
 TEST_F(HardwareServicesTest, TheControllersScreenAndLedsAreTheirParametersValues)
 {
-    const auto display = mController->GetReservedInternalParamId(9, 0);
-    ASSERT_TRUE(display);
-    const auto shown = [&] {
-        const ParamValue* value = mController->FindParamInSlot(*display)->GetValue();
-        std::size_t size = 0;
-        const std::uint8_t* bytes = value->GetData(size);
-        return std::string(reinterpret_cast<const char*>(bytes), size);
-    };
+    const auto shown = [this] { return Shown(); };
     OutputHWManager& hardware = *mController->GetOutputHWManager();
     OutputMidiManager& midi = *mController->GetOutputMidiManager();
 

@@ -25,6 +25,10 @@ struct MenuEntry
     int mId = 0;
     bool mTicked = false;
     bool mEnabled = true;
+    // Icon entries: whether the entry is the box's own item class, and its hover look.
+    bool mIconItem = false;
+    bool mRepaintsOnHover = false;
+    juce::Colour mHoverColour;
 };
 
 void ListMenu(const juce::PopupMenu& inMenu, std::vector<std::string>& ioLines, std::vector<MenuEntry>& ioEntries)
@@ -46,7 +50,11 @@ void ListMenu(const juce::PopupMenu& inMenu, std::vector<std::string>& ioLines, 
             const bool active = inner && inner->GetLookColour(SmartComponent::kBackgroundColour,
                                                               SmartComponent::kNormalLook) == juce::Colour(0xFF00FF00u);
             ioLines.push_back("icon " + name + (active ? " active" : ""));
-            ioEntries.push_back({name, item.itemID, item.isTicked, item.isEnabled});
+            ioEntries.push_back(
+                {name, item.itemID, item.isTicked, item.isEnabled, dynamic_cast<ComboboxIconItem*>(inner) != nullptr,
+                 inner && inner->GetRepaintOnMouseActivity(),
+                 inner ? inner->GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kHoverLook)
+                       : juce::Colour()});
         }
         else if (item.subMenu != nullptr)
         {
@@ -72,6 +80,7 @@ protected:
         mModel.Add({"Wave", "Wave", {"Saw", "Square", "Sine"}, 0.0f, 0.0f});
         mModel.Add({"Six", "Six", {"i0", "i1", "i2", "i3", "i4", "i5"}, 0.0f, 0.0f});
         mModel.Add({"Sync", "Sync", {"Off", "On"}, 0.0f, 0.0f});
+        mModel.Add({"Glide", "Glide Mode", {"Off", "On"}, 0.0f, 0.0f});
         mModel.Add({"Cont", "Cont", {}, 0.0f, 0.0f});
         mModel.Add({"Names",
                     "Names",
@@ -268,6 +277,14 @@ TEST_F(ComboboxTest, TheAdditionalTwoValuedParameterIsTheLastEntry)
     EXPECT_EQ(box.GetDisplayValue(), 0u);
     Pick(box, "");
     EXPECT_EQ(mLines.back(), "*Sync");
+
+    // The entry reads the parameter's name, as the header does, not its title.
+    ASSERT_TRUE(Build(R"(<combobox title="L" x="0" y="0" w="100" h="20" main-param="Wave" additional-param="Glide"/>)"))
+        << Error();
+    Pick(Get<Combobox>("L"), "Glide");
+    EXPECT_EQ(mLines.front(), "#Wave");
+    EXPECT_EQ(mLines.back(), "Glide");
+    EXPECT_FLOAT_EQ(Value("Glide"), 1.0f);
 }
 
 // A box named after several parameters without "main-param" takes them all,
@@ -390,6 +407,37 @@ TEST_F(ComboboxTest, PopupItemHeightAlignmentAndIconEntries)
     EXPECT_TRUE(std::none_of(mEntries.begin(), mEntries.end(),
                              [](const MenuEntry& inEntry) { return inEntry.mTicked || !inEntry.mEnabled; }));
     EXPECT_FLOAT_EQ(Value("Wave"), 0.5f);
+}
+
+// An icon entry lights under the mouse exactly when the box has a
+// "hover-color", even one equal to its background.
+TEST_F(ComboboxTest, IconEntriesTakeTheHoverColourOfTheBoxWhenItHasOne)
+{
+    ASSERT_TRUE(Build(R"(<combobox title="N" x="0" y="0" w="100" h="20" param="Wave" uses-icon="1" header="0"
+                                   bg-color="FF101010"/>
+                         <combobox title="S" x="0" y="30" w="100" h="20" param="Wave" uses-icon="1" header="0"
+                                   bg-color="FF112233" hover-color="FF112233"/>
+                         <combobox title="D" x="0" y="60" w="100" h="20" param="Wave" uses-icon="1" header="0"
+                                   bg-color="FF000000" hover-color="FF445566"/>)"))
+        << Error();
+    struct Case
+    {
+        const char* mBox;
+        bool mLit;
+        juce::uint32 mHover;
+    };
+    for (const Case& c : {Case{"N", false, 0}, Case{"S", true, 0xFF112233u}, Case{"D", true, 0xFF445566u}})
+    {
+        Pick(Get<Combobox>(c.mBox), "");
+        ASSERT_EQ(mEntries.size(), 3u) << c.mBox;
+        for (const MenuEntry& entry : mEntries)
+        {
+            EXPECT_TRUE(entry.mIconItem) << c.mBox << " " << entry.mText;
+            EXPECT_EQ(entry.mRepaintsOnHover, c.mLit) << c.mBox << " " << entry.mText;
+            if (c.mLit)
+                EXPECT_EQ(entry.mHoverColour, juce::Colour(c.mHover)) << c.mBox << " " << entry.mText;
+        }
+    }
 }
 
 TEST_F(ComboboxTest, TheTextLeavesRoomForTheGlyphAndStaysPutWhenTheGlyphIsOnTheLeft)

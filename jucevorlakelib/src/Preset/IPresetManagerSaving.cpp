@@ -166,6 +166,9 @@ bool IPresetManager::SavePreset(const PresetData& inPreset, std::uint32_t inPart
                                  saved.mId.mInstrumentId != current.mInstrumentId;
         if (otherPreset)
             BeginPresetChange(false);
+        // The current preset is the one just written, whose factory flag the
+        // write set by the mode: with the caller's flag, a user copy of a
+        // factory preset would pass for the factory one.
         saved.mId.mFactory = IsSoundDesignMode();
         SetCurrentPreset(saved, PresetPathFromUtf8(result.mPath), inPart);
         if (otherPreset)

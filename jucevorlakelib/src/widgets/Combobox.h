@@ -85,6 +85,15 @@ private:
     juce::Point<int> mTextBaseSize;
 };
 
+// One entry of a box's drop-down list with "uses-icon": a plain component
+// drawn with the box's font and colours, so that a text in an icon font shows
+// as its icon. It lives for one opening of the list.
+class ComboboxIconItem : public DeclarativeUI::SmartComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+};
+
 class Combobox : public ComboboxView, public DeclarativeUI::IViewControlled
 {
 public:

@@ -16,6 +16,8 @@ int Combobox::BuildPopupMenu()
     // A mapping just reset (the item list changed) ticks nothing.
     const bool mappingChanged = sizeBefore != mDisplayToParam.size();
     IBoundParameterController* main = MainController();
+    // The items and the header name come from the parameter: a box bound to
+    // none has nothing to list.
     if (main == nullptr)
         return 0;
 
@@ -26,7 +28,7 @@ int Combobox::BuildPopupMenu()
         menu.addSectionHeader(mHeaderName.empty() ? main->GetName() : mHeaderName);
 
     // Icon entries live for this call only.
-    std::vector<std::unique_ptr<SmartComponent>> iconItems;
+    std::vector<std::unique_ptr<ComboboxIconItem>> iconItems;
     const float scale = GetRenderScale();
     for (std::size_t i = 0; i < mNbMainItems; ++i)
     {
@@ -35,15 +37,17 @@ int Combobox::BuildPopupMenu()
         const bool current = i == mDisplayValue;
         if (mUsesIcon)
         {
-            auto item = std::make_unique<SmartComponent>(text);
+            auto item = std::make_unique<ComboboxIconItem>(text);
             item->SetText(text);
             const TextDrawable& ownText = GetTextDrawable();
             item->SetFont(ownText.GetFont(), true);
-            // The box's own hover background, when it has one, lights the entry under the mouse.
-            const juce::Colour hover = GetLookColour(kBackgroundColour, kHoverLook);
-            const bool hoverSet = hover != GetLookColour(kBackgroundColour, kNormalLook);
+            // The box's "hover-color", when it has one (the same colour as its
+            // background included), lights the entry under the mouse.
+            const FilledDrawable& ownHover = GetLook(kHoverLook).GetBackground();
+            const bool hoverSet =
+                ownHover.HasOwnColour() && ownHover.GetColour().getARGB() != SmartComponent::kUnsetColour;
             if (hoverSet)
-                item->SetLookColour(kBackgroundColour, kHoverLook, hover);
+                item->SetLookColour(kBackgroundColour, kHoverLook, ownHover.GetColour());
             item->SetRepaintOnMouseActivity(hoverSet);
             item->SetTextColour(ownText.GetTextColour());
             item->mAlphaHitTestOff = true;
@@ -82,7 +86,7 @@ int Combobox::BuildPopupMenu()
         additional = GetEntries()[1].mController.get();
         additionalId = nextId++;
         menu.addSeparator();
-        menu.addItem(additionalId, juce::String::fromUTF8(additional->GetTitle().c_str()), true,
+        menu.addItem(additionalId, juce::String::fromUTF8(additional->GetName().c_str()), true,
                      additional->GetNormalizedValue() > 0.5f);
     }
 

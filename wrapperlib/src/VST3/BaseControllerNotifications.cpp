@@ -747,8 +747,10 @@ void BaseController::OnControllerTabLongPress()
     if (mLongPressFired)
         return;
     mLongPressFired = true;
+    // The compact controller asks for the split point while the tab is held;
+    // its release opens the parts for editing (ControllerTabPressed).
     if (IsPartsEditController() && HasBothParts())
-        mOutputHWManager->ShowPartsEditView(true);
+        mOutputHWManager->ShowSplitPointSetting();
     else
         CycleHardwarePart();
 }

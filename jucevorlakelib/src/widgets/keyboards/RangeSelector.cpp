@@ -37,6 +37,8 @@ RangeSelector::RangeSelector(const std::string& inName, IViewControllerGenerator
       mStartId(inStartId), mStopId(inStopId), mSplitStopId(inSplitStopId), mSplitStartId(inSplitStartId),
       mMarkerImages(inMarkerImages)
 {
+    // A zone parameter the instrument lacks is named in the build error: the
+    // selector would otherwise show an empty zone and ignore every drag.
     for (int i = 0; i < 2; ++i)
         if (GetEntries()[static_cast<std::size_t>(i)].mController == nullptr)
             KYV_THROW("RangeSelector ", inName, ": zone parameter ", GetEntries()[static_cast<std::size_t>(i)].mParamId,
