@@ -4,7 +4,9 @@
 // repeated in every copy, vertical and grid layouts, the slots).
 #include "WidgetTestSupport.h"
 
+#include "DeclarativeUI/MouseEnterGroup.h"
 #include "widgets/containers/Decorators.h"
+#include "widgets/display/ParamLabel.h"
 #include "widgets/display/SCList.h"
 #include "widgets/lists/DynaList.h"
 #include "widgets/small/StatusBars.h"
@@ -388,6 +390,45 @@ TEST_F(WidgetBuildTest, TemplateCopiesKeepShadowersAndProgressBars)
     }
 }
 
+TEST_F(WidgetBuildTest, TemplateCopiesKeepTheKindsOfTheirParts)
+{
+    // A grid keeps each copy at the template's size.
+    ASSERT_TRUE(Build(R"(<dynalist title="D" x="0" y="0" w="200" h="200" template-comp="Row" initial-nb-elem="2" )"
+                      R"(display="grid"><smartcomponent title="Row" x="0" y="0" w="150" h="40" check-bounds="0">)"
+                      R"(<button title="Push" x="0" y="0" w="20" h="20" monostable="1"/>)"
+                      R"(<button title="Switch" x="20" y="0" w="20" h="20"/>)"
+                      R"(<spinner title="Spin" x="40" y="0" w="20" h="20" period="0.8"/>)"
+                      R"(<smartcomponentmousegroup title="Group" x="60" y="0" w="20" h="20"/>)"
+                      R"(<flex-vertical title="Column" x="80" y="0" w="40" h="40">)"
+                      R"(<smartcomponent title="Cell" x="0" y="0" w="40" h="10"/></flex-vertical>)"
+                      R"(</smartcomponent></dynalist>)"))
+        << Error();
+    DynaList& list = Get<DynaList>("D");
+    SmartComponent& model = *list.GetTemplate();
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::string prefix = std::to_string(i);
+        SmartComponent& row = *list.GetItem(i);
+        const auto part = [&](const char* inName) { return row.FindChild(prefix + inName, true); };
+        auto* push = dynamic_cast<Button*>(part("Push"));
+        auto* toggle = dynamic_cast<Button*>(part("Switch"));
+        ASSERT_NE(push, nullptr);
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_FALSE(push->IsToggle());
+        EXPECT_TRUE(toggle->IsToggle());
+        // The copy turns at the template's speed.
+        auto* spin = dynamic_cast<Spinner*>(part("Spin"));
+        ASSERT_NE(spin, nullptr);
+        EXPECT_NEAR(spin->GetAngularStep(), dynamic_cast<Spinner*>(model.FindChild("Spin", true))->GetAngularStep(),
+                    1e-6);
+        EXPECT_NE(dynamic_cast<SmartComponentMouseGroup*>(part("Group")), nullptr);
+        EXPECT_NE(dynamic_cast<Flex*>(part("Column")), nullptr);
+        EXPECT_NE(part("Cell"), nullptr);
+        EXPECT_EQ(part("Column")->getBounds(), juce::Rectangle<int>(80, 0, 40, 40));
+    }
+}
+
 TEST_F(TemplateListTest, BuildErrorsNameWhatIsMissing)
 {
     struct Case
@@ -405,6 +446,10 @@ TEST_F(TemplateListTest, BuildErrorsNameWhatIsMissing)
          R"(<signals><connect src="Knob" signal="IsShown" dest="Row" slot="SetText"/></signals>)" +
              row + "</dynalist>",
          "D: can't find signal src 0Knob"},
+        {R"(<dynalist title="D" x="0" y="0" w="100" h="100" template-comp="Row" initial-nb-elem="1">)"
+         R"(<signals><connect src="Row" signal="IsShown" dest="Knob" slot="SetText"/></signals>)" +
+             row + "</dynalist>",
+         "D: can't find signal dest 0Knob"},
         {R"(<dynalist title="D" x="0" y="0" w="100" h="100" template-comp="Row">)"
          R"(<signals><connect src="Row" dest="Row" slot="SetText"/></signals>)" +
              row + "</dynalist>",
