@@ -491,4 +491,31 @@ TEST_F(ResultListTest, HeaderComponentsChooseTheColumnAndFollowTheSortColumn)
     EXPECT_EQ(label2.GetText(), "Index");
 }
 
+TEST_F(ResultListTest, HeaderTitleColourSlotTakesHexAndFallsBackToTransparent)
+{
+    auto& header = Header();
+    header.SetTitles("Presets", "");
+    // Pixels of the title band (from a quarter to half the height) near a colour.
+    const auto countNear = [&header](const char* inName, juce::Colour inColour) {
+        const juce::Image picture = sctest::Paint(header, inName);
+        int count = 0;
+        for (int y = 10; y < 20; ++y)
+            for (int x = 0; x < 200; ++x)
+            {
+                const juce::Colour pixel = picture.getPixelAt(x, y);
+                if (std::abs(pixel.getRed() - inColour.getRed()) < 40 &&
+                    std::abs(pixel.getGreen() - inColour.getGreen()) < 40 &&
+                    std::abs(pixel.getBlue() - inColour.getBlue()) < 40 && pixel.getAlpha() > 128)
+                    ++count;
+            }
+        return count;
+    };
+    const juce::Colour red(0xFFFF0000u);
+    sctest::CallSlot<void(const std::string&)>(header, "SetTitleColor", std::string("FFFF0000"));
+    EXPECT_GT(countNear("result_list_header_title_red", red), 5);
+    // Not a hexadecimal number: transparent white, the title disappears.
+    sctest::CallSlot<void(const std::string&)>(header, "SetTitleColor", std::string("zz"));
+    EXPECT_EQ(countNear("result_list_header_title_bad", red), 0);
+}
+
 } // namespace
