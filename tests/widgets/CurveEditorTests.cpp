@@ -368,6 +368,14 @@ protected:
     }
     // The paint pass that makes the capture.
     void Capture() { mBlur.UpdateCachedImages(); }
+    // Whether the container, and its children, take clicks.
+    std::pair<bool, bool> Clicks() const
+    {
+        bool self = true;
+        bool children = true;
+        mBlur.getInterceptsMouseClicks(self, children);
+        return {self, children};
+    }
 
     envtest::GLHarness mGL;
     BlurableComponent mBlur{"Blur"};
@@ -382,11 +390,7 @@ TEST_F(BlurableTest, SlideStepsGiveTheBlurSizeAndTheEndRestoresChildren)
     EXPECT_FLOAT_EQ(mBlur.GetBlurRadius(), 0.8f);
     EXPECT_EQ(mBlur.GetBlurMode(), BlurableComponent::kHorizontalBlur);
     EXPECT_TRUE(mBlur.IsCapturePending());
-    bool self = true;
-    bool children = true;
-    mBlur.getInterceptsMouseClicks(self, children);
-    EXPECT_FALSE(self);
-    EXPECT_FALSE(children);
+    EXPECT_EQ(Clicks(), std::make_pair(false, false));
 
     Capture();
     EXPECT_FALSE(mBlur.IsCapturePending());
@@ -398,10 +402,35 @@ TEST_F(BlurableTest, SlideStepsGiveTheBlurSizeAndTheEndRestoresChildren)
 
     mBlur.EndBlur();
     EXPECT_TRUE(mPage.isVisible());
-    mBlur.getInterceptsMouseClicks(self, children);
-    EXPECT_TRUE(self);
-    EXPECT_TRUE(children);
+    EXPECT_EQ(Clicks(), std::make_pair(true, true));
     EXPECT_EQ(mBlur.GetBlurMode(), BlurableComponent::kNoBlur);
+}
+
+TEST_F(BlurableTest, AnExplicitStartKeepsTheClickStatesItFound)
+{
+    // A start followed by the end (no slide step), and a start followed by a
+    // slide step: either way the end gives back the clicks found at the start.
+    struct Case
+    {
+        const char* mName;
+        bool mStep;
+        bool mSelf;
+        bool mChildren;
+    };
+    for (const Case& c : {Case{"start, end", false, true, true}, Case{"start, step, end", true, true, true},
+                          Case{"start, step, end, own states", true, false, true}})
+    {
+        SCOPED_TRACE(c.mName);
+        mBlur.setInterceptsMouseClicks(c.mSelf, c.mChildren);
+        mBlur.StartBlur();
+        if (c.mStep)
+            mBlur.SetBlur(true, 0.05f);
+        EXPECT_EQ(Clicks(), std::make_pair(false, false));
+        Capture();
+        mBlur.EndBlur();
+        EXPECT_EQ(Clicks(), std::make_pair(c.mSelf, c.mChildren));
+        EXPECT_TRUE(mPage.isVisible());
+    }
 }
 
 TEST_F(BlurableTest, TheRendererDrawsFromItsOwnCopyOfTheCapture)

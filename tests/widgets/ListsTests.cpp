@@ -83,7 +83,23 @@ protected:
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                              juce::MouseInputSource::defaultTiltY, &ioList, &ioList, at, {inX, inY}, at, 1, false));
     }
+    // A 200 x 40 header over the two text columns with the sort and
+    // selection buttons of the tests (plus inExtra children), journalled.
+    TextResultListHeader& Header(const std::string& inExtra = {})
+    {
+        const std::string children = R"(<button title="H Sort Button 1" x="100" y="0" w="20" h="20"/>)"
+                                     R"(<button title="H Sort Button 2" x="180" y="0" w="20" h="20"/>)"
+                                     R"(<button title="H Sel Button 2" x="160" y="0" w="20" h="20"/>)" +
+                                     inExtra;
+        if (!Build(R"(<textresultlistheader title="H" x="0" y="0" w="200" h="40" )" + std::string(kLook) + ">" +
+                   children + "</textresultlistheader>"))
+            throw std::runtime_error(Error());
+        auto& header = Get<TextResultListHeader>("H");
+        header.AddHeaderListener(&mHeaderJournal);
+        return header;
+    }
     Journal mJournal;
+    HeaderJournal mHeaderJournal;
 };
 
 TEST_F(ResultListTest, AttributeRecordNeedsEveryRequiredValue)
@@ -381,15 +397,8 @@ TEST_F(ResultListTest, DragCarriesTheRowUnderThePointerAndKeepsTheSelection)
 
 TEST_F(ResultListTest, HeaderSortClicksAnnounceAndInvert)
 {
-    const std::string sort = R"(<button title="H Sort Button 1" x="100" y="0" w="20" h="20"/>)"
-                             R"(<button title="H Sort Button 2" x="180" y="0" w="20" h="20"/>)"
-                             R"(<button title="H Sel Button 2" x="160" y="0" w="20" h="20"/>)";
-    ASSERT_TRUE(Build(R"(<textresultlistheader title="H" x="0" y="0" w="200" h="40" )" + std::string(kLook) + ">" +
-                      sort + "</textresultlistheader>"))
-        << Error();
-    auto& header = Get<TextResultListHeader>("H");
-    HeaderJournal journal;
-    header.AddHeaderListener(&journal);
+    auto& header = Header();
+    HeaderJournal& journal = mHeaderJournal;
     auto& sort1 = Get<Button>("H Sort Button 1");
     auto& sort2 = Get<Button>("H Sort Button 2");
     ASSERT_EQ(header.GetSortColumn(), 0);
@@ -416,6 +425,97 @@ TEST_F(ResultListTest, HeaderSortClicksAnnounceAndInvert)
 
     const juce::Image picture = sctest::Paint(header, "result_list_header");
     EXPECT_EQ(picture.getPixelAt(150, 36), juce::Colour(0xFF00FF00u)); // bottom bar
+}
+
+TEST_F(ResultListTest, HeaderComponentsChooseTheColumnAndFollowTheSortColumn)
+{
+    auto& header = Header(R"(<smartcomponent title="H Header Component 1" x="0" y="0" w="90" h="20"/>)"
+                          R"(<smartcomponent title="H Header Component 2" x="140" y="0" w="20" h="20"/>)");
+    HeaderJournal& journal = mHeaderJournal;
+    auto& sort1 = Get<Button>("H Sort Button 1");
+    auto& sort2 = Get<Button>("H Sort Button 2");
+    auto& label1 = Get<SmartComponent>("H Header Component 1");
+    auto& label2 = Get<SmartComponent>("H Header Component 2");
+    const juce::Colour own = header.GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook);
+    const juce::Colour grey(0xFF909090u);
+    const auto colourOf = [](const SmartComponent& inLabel) {
+        return inLabel.GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook);
+    };
+    // Loading picks column 0 silently: its label in the header's own text
+    // colour, the others grey, and only its sort button shows.
+    EXPECT_EQ(colourOf(label1), own);
+    EXPECT_EQ(colourOf(label2), grey);
+    EXPECT_TRUE(sort1.isVisible());
+    EXPECT_FALSE(sort2.isVisible());
+    EXPECT_TRUE(journal.mEvents.empty());
+
+    // A header component of another column: the column choice carries option
+    // 0 even while another is shown, the sort change the current option.
+    header.GetColumns()[1].mOptionIndex = 1;
+    header.OnHeaderButtonClicked(&label2);
+    EXPECT_EQ(journal.mEvents, (std::vector<std::string>{"column 1,0,1", "sort 1,1,0"}));
+    EXPECT_EQ(header.GetSortColumn(), 1);
+    EXPECT_EQ(colourOf(label1), grey);
+    EXPECT_EQ(colourOf(label2), own);
+    EXPECT_FALSE(sort1.isVisible());
+    EXPECT_TRUE(sort2.isVisible());
+    // The same component again inverts the direction and its icon.
+    journal.mEvents.clear();
+    header.OnHeaderButtonClicked(&label2);
+    EXPECT_EQ(journal.mEvents, (std::vector<std::string>{"sort 1,1,1"}));
+    EXPECT_EQ(sort2.GetIcon().mText, "\xEF\x83\x98");
+
+    // Hover lights a label and its exit gives back the sort column's colours.
+    const juce::MouseEvent move = MouseAt(label1, 5.0f, 5.0f);
+    header.OnMouseEnter(&label1, move);
+    EXPECT_EQ(colourOf(label1), own);
+    header.OnMouseExit(&label1, move);
+    EXPECT_EQ(colourOf(label1), grey);
+    header.OnMouseExit(&label2, move);
+    EXPECT_EQ(colourOf(label2), own);
+
+    // An option of the sort column is only a column choice; a direct
+    // SetSortColumn recolours and announces nothing.
+    journal.mEvents.clear();
+    header.SetMenuRunner([](juce::PopupMenu&, Button&, int) { return 1; });
+    header.OnHeaderButtonClicked(&Get<Button>("H Sel Button 2"));
+    EXPECT_EQ(journal.mEvents, (std::vector<std::string>{"column 1,0,1"}));
+    header.SetSortColumn(0);
+    header.SetSortColumn(5);
+    EXPECT_EQ(header.GetSortColumn(), 0);
+    EXPECT_EQ(journal.mEvents.size(), 1u);
+
+    // The labels of columns with a header component are shown by it.
+    sctest::Paint(header, "result_list_header_components");
+    EXPECT_EQ(label1.GetText(), "Name");
+    EXPECT_EQ(label2.GetText(), "Index");
+}
+
+TEST_F(ResultListTest, HeaderTitleColourSlotTakesHexAndFallsBackToTransparent)
+{
+    auto& header = Header();
+    header.SetTitles("Presets", "");
+    // Pixels of the title band (from a quarter to half the height) near a colour.
+    const auto countNear = [&header](const char* inName, juce::Colour inColour) {
+        const juce::Image picture = sctest::Paint(header, inName);
+        int count = 0;
+        for (int y = 10; y < 20; ++y)
+            for (int x = 0; x < 200; ++x)
+            {
+                const juce::Colour pixel = picture.getPixelAt(x, y);
+                if (std::abs(pixel.getRed() - inColour.getRed()) < 40 &&
+                    std::abs(pixel.getGreen() - inColour.getGreen()) < 40 &&
+                    std::abs(pixel.getBlue() - inColour.getBlue()) < 40 && pixel.getAlpha() > 128)
+                    ++count;
+            }
+        return count;
+    };
+    const juce::Colour red(0xFFFF0000u);
+    sctest::CallSlot<void(const std::string&)>(header, "SetTitleColor", std::string("FFFF0000"));
+    EXPECT_GT(countNear("result_list_header_title_red", red), 5);
+    // Not a hexadecimal number: transparent white, the title disappears.
+    sctest::CallSlot<void(const std::string&)>(header, "SetTitleColor", std::string("zz"));
+    EXPECT_EQ(countNear("result_list_header_title_bad", red), 0);
 }
 
 } // namespace

@@ -135,6 +135,50 @@ TEST_F(SmallWidgetTest, ClipResetTimesFollowAttributeAndMode)
     EXPECT_FALSE(clip.GetToggleState()) << "the release does not toggle the button back on";
 }
 
+TEST_F(SmallWidgetTest, ClipGlowMarginsSqueezeTheLightIntoTheMiddle)
+{
+    // The on picture fills the whole 40 x 20 light; a margin squeezes it.
+    juce::Image red(juce::Image::ARGB, 40, 20, true, juce::SoftwareImageType());
+    red.clear(red.getBounds(), juce::Colours::red);
+    juce::FileOutputStream file(juce::File((mFolder / "clip_on.png").string()));
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(red, file));
+    file.flush();
+    struct Probe
+    {
+        int mX;
+        int mY;
+        bool mLit;
+    };
+    struct Case
+    {
+        const char* mMargins;
+        std::vector<Probe> mProbes;
+    };
+    // Both margins: only the vertical one counts (a 20-pixel-wide light
+    // from x = 10, full height); the horizontal one alone: 10 pixels high
+    // from y = 5, full width.
+    const std::vector<Case> cases{
+        {R"(glow-margin-vertical="0.25" glow-margin-horizontal="0.25")",
+         {{5, 10, false}, {12, 1, true}, {27, 18, true}, {34, 10, false}}},
+        {R"(glow-margin-horizontal="0.25")", {{2, 2, false}, {2, 6, true}, {37, 13, true}, {20, 17, false}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mMargins);
+        Set(mLevel, 0.0f);
+        auto& clip = BuildOne<VuMeterClip>(R"(<vumeterclip title="C" x="0" y="0" w="40" h="20" param="Level" )"
+                                           R"(img-on="clip_on.png" )" +
+                                               std::string(c.mMargins) + "/>",
+                                           "C");
+        Set(mLevel, 1.0f);
+        ASSERT_TRUE(clip.GetToggleState());
+        const juce::Image picture = sctest::Paint(clip, "vumeterclip_margins");
+        for (const Probe& probe : c.mProbes)
+            EXPECT_EQ(picture.getPixelAt(probe.mX, probe.mY).getAlpha() > 128, probe.mLit)
+                << probe.mX << "," << probe.mY;
+    }
+}
+
 TEST_F(SmallWidgetTest, PeakTextForms)
 {
     struct Case

@@ -704,7 +704,7 @@ protected:
         }
     }
     // Two steps of 80 pixels, two voices; the sliders are 100 pixels high.
-    static std::string Sliders(bool inAll = true)
+    static std::string Sliders(bool inAll = true, const std::string& inExtra = {})
     {
         std::string xml;
         for (int i = 0; i < 2; ++i)
@@ -713,7 +713,7 @@ protected:
                 const std::string suffix = "_S" + std::to_string(i) + "_I" + std::to_string(j);
                 xml += R"(<softbar title="V_Slider)" + suffix + R"(" x=")" + std::to_string(i * 80 + j * 20) +
                        R"(" y="0" w="10" h="100" param="VVelocity)" + suffix +
-                       R"(" type="fader" fader-size="4" check-bounds="0"/>)";
+                       R"(" type="fader" fader-size="4" check-bounds="0" )" + inExtra + "/>";
             }
         return xml;
     }
@@ -723,9 +723,9 @@ protected:
                      R"(max-steps-per-column="2" steps-color="FF8080FF">)" +
                      inBindings + inChildren + "</velocityroll>");
     }
-    VelocityRollWithFloatParams& BuildRoll()
+    VelocityRollWithFloatParams& BuildRoll(const std::string& inSliderAttributes = {})
     {
-        EXPECT_TRUE(BuildVelocityRoll(Sliders(), mBindings)) << Error();
+        EXPECT_TRUE(BuildVelocityRoll(Sliders(true, inSliderAttributes), mBindings)) << Error();
         return Get<VelocityRollWithFloatParams>("V");
     }
     void SetParam(const std::string& inRole, float inValue)
@@ -819,6 +819,34 @@ TEST_F(VelocityRollTest, ClicksSelectOneNoteAndHighlightedSlidersMoveTogether)
     source.mouseUp(MouseEventAt(source, 5.0f, y - 20.0f, kLeft, 5.0f, y));
     const float moved = Param("Velocity_S0_I0") - before[0];
     EXPECT_GT(moved, 0.05f);
+    EXPECT_NEAR(Param("Velocity_S0_I1") - before[1], moved, 0.015f);
+    EXPECT_NEAR(Param("Velocity_S1_I0") - before[2], moved, 0.015f);
+}
+
+TEST_F(VelocityRollTest, ReversedHighlightedSlidersArePressedOnTheirOwnMarkers)
+{
+    // Reversed sliders draw their marker at the inverted value: the group
+    // press must land there, or the other sliders start their drag from the
+    // mirrored place and lose their velocity.
+    VelocityRollWithFloatParams& roll = BuildRoll(R"(reverse="1")");
+    ShowVoice(0, 0, 1, 0.5f);
+    ShowVoice(0, 1, 1, 0.2f);
+    ShowVoice(1, 0, 1, 0.7f);
+    RegistryEntry entry;
+    ASSERT_TRUE(roll.GetSlot("SetEditedNote", entry));
+    const auto setEdited = boost::any_cast<SlotFunction<void(int, int)>>(entry.mValue);
+    for (const auto& [step, voice] : std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}})
+        setEdited(step, voice);
+    ISlider& source = *roll.GetSlider(0, 0);
+    const float before[3] = {Param("Velocity_S0_I0"), Param("Velocity_S0_I1"), Param("Velocity_S1_I0")};
+    const float y = source.GetMarkerBounds(source.GetShownValue(), 2.0f).getCentreY();
+    source.mouseDown(MouseEventAt(source, 5.0f, y, kLeft, 5.0f, y));
+    EXPECT_FLOAT_EQ(Param("Velocity_S0_I1"), before[1]) << "the press alone changes nothing";
+    EXPECT_FLOAT_EQ(Param("Velocity_S1_I0"), before[2]) << "the press alone changes nothing";
+    source.mouseDrag(MouseEventAt(source, 5.0f, y + 20.0f, kLeft, 5.0f, y));
+    source.mouseUp(MouseEventAt(source, 5.0f, y + 20.0f, kLeft, 5.0f, y));
+    const float moved = Param("Velocity_S0_I0") - before[0];
+    EXPECT_GT(moved, 0.05f) << "reversed: down the lane raises the velocity";
     EXPECT_NEAR(Param("Velocity_S0_I1") - before[1], moved, 0.015f);
     EXPECT_NEAR(Param("Velocity_S1_I0") - before[2], moved, 0.015f);
 }

@@ -4,7 +4,9 @@
 // repeated in every copy, vertical and grid layouts, the slots).
 #include "WidgetTestSupport.h"
 
+#include "DeclarativeUI/MouseEnterGroup.h"
 #include "widgets/containers/Decorators.h"
+#include "widgets/display/ParamLabel.h"
 #include "widgets/display/SCList.h"
 #include "widgets/lists/DynaList.h"
 #include "widgets/small/StatusBars.h"
@@ -89,6 +91,48 @@ TEST_F(ItemListTest, CtrlClickKeepsTheLastItemWhenEmptySelectionIsRefused)
     EXPECT_EQ(lax.GetCurrentIndex(), -1);
 }
 
+TEST_F(ItemListTest, MultiSelectOrderAddsWithoutMovingTheCurrentItem)
+{
+    const juce::ModifierKeys ctrl = juce::ModifierKeys::ctrlModifier;
+    const juce::Colour active(0xFF00FF00u);
+    const auto highlighted = [&active](SCList& inList, int inIndex) {
+        return inList.GetItem(inIndex)->GetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook) ==
+               active;
+    };
+    // In order: a Ctrl-click adds the item unlit and keeps the current one,
+    // which the signal carries; removing the current item moves it to the
+    // last one left.
+    SCList& ordered = ItemList(4, R"(multi-select-order="1" active-color="FF00FF00")");
+    Click(ordered, 0);
+    mSignals.clear();
+    Click(ordered, 2, ctrl);
+    EXPECT_EQ(ordered.GetSelectedIndices(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(ordered.GetCurrentIndex(), 0);
+    EXPECT_FALSE(highlighted(ordered, 2));
+    Click(ordered, 3, ctrl);
+    Click(ordered, 2, ctrl);
+    EXPECT_EQ(ordered.GetSelectedIndices(), (std::vector<int>{0, 3}));
+    EXPECT_EQ(ordered.GetCurrentIndex(), 0) << "a removed item that was not current leaves it";
+    Click(ordered, 0, ctrl);
+    EXPECT_EQ(ordered.GetCurrentIndex(), 3);
+    EXPECT_FALSE(highlighted(ordered, 0));
+    EXPECT_EQ(mSignals, (std::vector<std::string>{"SCList_LastActive S 0", "SCList_LastActive S 0",
+                                                  "SCList_LastActive S 0", "SCList_LastActive S 3"}));
+
+    // Without the order a Ctrl-click selects, lights and moves the current item.
+    SCList& plain = ItemList(4, R"(active-color="FF00FF00")");
+    Click(plain, 0);
+    mSignals.clear();
+    Click(plain, 2, ctrl);
+    EXPECT_EQ(plain.GetCurrentIndex(), 2);
+    EXPECT_TRUE(highlighted(plain, 2));
+    Click(plain, 3, ctrl);
+    Click(plain, 3, ctrl);
+    EXPECT_EQ(plain.GetCurrentIndex(), 2) << "the last one left";
+    EXPECT_EQ(mSignals,
+              (std::vector<std::string>{"SCList_LastActive S 2", "SCList_LastActive S 3", "SCList_LastActive S 2"}));
+}
+
 TEST_F(ItemListTest, KeysMoveWithinTheItems)
 {
     struct Case
@@ -122,6 +166,40 @@ TEST_F(ItemListTest, KeysMoveWithinTheItems)
     EXPECT_EQ(empty.GetItemCount(), 0);
     EXPECT_TRUE(empty.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
     EXPECT_EQ(empty.GetCurrentIndex(), -1);
+}
+
+TEST_F(ItemListTest, HandledKeysAndABadReorganisationAreLogged)
+{
+    SCList& list = ItemList(25, R"(fit-on-child-resize="1")");
+    Click(list, 10);
+    sctest::GuiLog log;
+    for (const int key :
+         {juce::KeyPress::upKey, juce::KeyPress::downKey, juce::KeyPress::pageUpKey, juce::KeyPress::pageDownKey})
+        list.keyPressed(juce::KeyPress(key));
+    list.keyPressed(juce::KeyPress(juce::KeyPress::homeKey));
+    std::vector<std::string> notices;
+    for (const uitest::LogLine& line : log.TakeLines())
+        if (line.mCategory == "gui" && line.mLevel == "notice")
+            notices.push_back(line.mText);
+    EXPECT_EQ(notices, (std::vector<std::string>{"Upkey pressed on SCList S, current idx = 9",
+                                                 "Downkey pressed on SCList S, current idx = 10",
+                                                 "pageUpKey pressed on SCList S, current idx = 7",
+                                                 "pageDownKey pressed on SCList S, current idx = 10"}));
+
+    // A start past the items is logged and changes nothing; the next
+    // resize still reorganises.
+    const int height = list.getHeight();
+    list.ReorganizeToFit(27);
+    bool logged = false;
+    for (const uitest::LogLine& line : log.TakeLines())
+        logged = logged || (line.mCategory == "gui" && line.mLevel == "error" &&
+                            line.mText.find("SCList: ReorganizeToFit called with invalid index 27 (size = 25)") !=
+                                std::string::npos);
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(list.getHeight(), height);
+    EXPECT_EQ(list.GetVisibleCount(), 25);
+    list.GetItem(0)->setSize(100, 30);
+    EXPECT_EQ(list.GetItem(1)->getY(), 30);
 }
 
 TEST_F(ItemListTest, ClearButtonsAnnounceAndHighlightingFollowsTheSelection)
@@ -312,6 +390,45 @@ TEST_F(WidgetBuildTest, TemplateCopiesKeepShadowersAndProgressBars)
     }
 }
 
+TEST_F(WidgetBuildTest, TemplateCopiesKeepTheKindsOfTheirParts)
+{
+    // A grid keeps each copy at the template's size.
+    ASSERT_TRUE(Build(R"(<dynalist title="D" x="0" y="0" w="200" h="200" template-comp="Row" initial-nb-elem="2" )"
+                      R"(display="grid"><smartcomponent title="Row" x="0" y="0" w="150" h="40" check-bounds="0">)"
+                      R"(<button title="Push" x="0" y="0" w="20" h="20" monostable="1"/>)"
+                      R"(<button title="Switch" x="20" y="0" w="20" h="20"/>)"
+                      R"(<spinner title="Spin" x="40" y="0" w="20" h="20" period="0.8"/>)"
+                      R"(<smartcomponentmousegroup title="Group" x="60" y="0" w="20" h="20"/>)"
+                      R"(<flex-vertical title="Column" x="80" y="0" w="40" h="40">)"
+                      R"(<smartcomponent title="Cell" x="0" y="0" w="40" h="10"/></flex-vertical>)"
+                      R"(</smartcomponent></dynalist>)"))
+        << Error();
+    DynaList& list = Get<DynaList>("D");
+    SmartComponent& model = *list.GetTemplate();
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::string prefix = std::to_string(i);
+        SmartComponent& row = *list.GetItem(i);
+        const auto part = [&](const char* inName) { return row.FindChild(prefix + inName, true); };
+        auto* push = dynamic_cast<Button*>(part("Push"));
+        auto* toggle = dynamic_cast<Button*>(part("Switch"));
+        ASSERT_NE(push, nullptr);
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_FALSE(push->IsToggle());
+        EXPECT_TRUE(toggle->IsToggle());
+        // The copy turns at the template's speed.
+        auto* spin = dynamic_cast<Spinner*>(part("Spin"));
+        ASSERT_NE(spin, nullptr);
+        EXPECT_NEAR(spin->GetAngularStep(), dynamic_cast<Spinner*>(model.FindChild("Spin", true))->GetAngularStep(),
+                    1e-6);
+        EXPECT_NE(dynamic_cast<SmartComponentMouseGroup*>(part("Group")), nullptr);
+        EXPECT_NE(dynamic_cast<Flex*>(part("Column")), nullptr);
+        EXPECT_NE(part("Cell"), nullptr);
+        EXPECT_EQ(part("Column")->getBounds(), juce::Rectangle<int>(80, 0, 40, 40));
+    }
+}
+
 TEST_F(TemplateListTest, BuildErrorsNameWhatIsMissing)
 {
     struct Case
@@ -329,6 +446,10 @@ TEST_F(TemplateListTest, BuildErrorsNameWhatIsMissing)
          R"(<signals><connect src="Knob" signal="IsShown" dest="Row" slot="SetText"/></signals>)" +
              row + "</dynalist>",
          "D: can't find signal src 0Knob"},
+        {R"(<dynalist title="D" x="0" y="0" w="100" h="100" template-comp="Row" initial-nb-elem="1">)"
+         R"(<signals><connect src="Row" signal="IsShown" dest="Knob" slot="SetText"/></signals>)" +
+             row + "</dynalist>",
+         "D: can't find signal dest 0Knob"},
         {R"(<dynalist title="D" x="0" y="0" w="100" h="100" template-comp="Row">)"
          R"(<signals><connect src="Row" dest="Row" slot="SetText"/></signals>)" +
              row + "</dynalist>",

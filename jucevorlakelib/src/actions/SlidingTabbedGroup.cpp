@@ -44,7 +44,14 @@ void BlurableComponent::StartBlur()
         mFrame.mCapturePending = true;
         ++mFrame.mCapture;
     }
-    getInterceptsMouseClicks(mSavedClicks, mSavedChildClicks);
+    // The click states are saved once per blur: a second start (a slide
+    // step after an explicit start) would save the states the first one
+    // turned off, and the end would leave the page deaf to clicks.
+    if (!mClicksSaved)
+    {
+        getInterceptsMouseClicks(mSavedClicks, mSavedChildClicks);
+        mClicksSaved = true;
+    }
     setInterceptsMouseClicks(false, false);
     mNeedsRender = true;
     repaint();
@@ -73,11 +80,12 @@ void BlurableComponent::SetBlurMode(int inMode)
 
 void BlurableComponent::EndBlur()
 {
-    // Only a blur saved the click states: a component that was never blurred
-    // keeps its own.
-    if (GetBlurMode() != kNoBlur)
+    // Only a started blur saved the click states (whether or not a slide
+    // step set its mode yet): a component that was never blurred keeps its own.
+    if (mClicksSaved)
     {
         setInterceptsMouseClicks(mSavedClicks, mSavedChildClicks);
+        mClicksSaved = false;
         mNeedsRender = true;
     }
     for (juce::Component* child : getChildren())
@@ -241,6 +249,9 @@ void BlurableComponent::RenderOpenGLContent()
     const auto w = static_cast<float>(frame.mWidth);
     const auto h = static_cast<float>(frame.mHeight);
     GLuint texture = mSourceTexture.getTextureID();
+    // The blur size is in component units and the shaders step in texels of
+    // the capture, which is taken at the display scale: the size is scaled
+    // by the capture's pixels per unit so a page blurs alike on any display.
     if (frame.mMode == kBothAxesBlur)
     {
         context->LoadShaderProgram("common/BlurX");

@@ -91,6 +91,8 @@ private:
     BlurFrame mFrame;
     bool mSavedClicks = true;
     bool mSavedChildClicks = true;
+    // A blur was started and holds the saved click states.
+    bool mClicksSaved = false;
     // Render thread only.
     juce::OpenGLTexture mSourceTexture;
     juce::OpenGLContext* mTextureContext = nullptr;

@@ -275,6 +275,9 @@ void CurveEditor::EndGesture()
 
 void CurveEditor::WriteCurve(bool inNotify)
 {
+    // Only the "Curve" binding takes the block: writing it to every binding
+    // would pour the curve's bytes into the remanence data parameter, whose
+    // trail the engine owns.
     Envelopes::SetParamData(*this, mCurveParamId, mCurve.data(), mCurve.size() * sizeof(float), inNotify);
 }
 

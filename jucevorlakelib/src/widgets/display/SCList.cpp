@@ -26,6 +26,11 @@ SCList::SCList(const std::string& inName) : SmartComponent(inName), ISmartCompon
 
 SCList::~SCList()
 {
+    // The items leave the list's children first, so none of them is still
+    // parented here while the list's own parts go.
+    for (const Item& item : mItems)
+        if (item.mComponent != nullptr && item.mComponent->getParentComponent() == this)
+            removeChildComponent(item.mComponent);
     Forget();
 }
 

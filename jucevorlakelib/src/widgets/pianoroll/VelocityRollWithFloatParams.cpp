@@ -196,11 +196,11 @@ void VelocityRollWithFloatParams::Forward(int inSource, const juce::MouseEvent& 
         mMarkerCentres.clear();
         for (const auto& [step, voice] : mHighlighted)
         {
+            // The shown value is already inverted for a reversed slider, and
+            // the marker is drawn there: inverting it again would press the
+            // mirrored place and make the slider jump to it.
             ISlider* slider = GetSlider(step, voice);
-            float value = slider->GetShownValue();
-            if (slider->mReverse)
-                value = 1.0f - value;
-            mMarkerCentres.push_back(slider->GetMarkerBounds(value, 2.0f).getCentre());
+            mMarkerCentres.push_back(slider->GetMarkerBounds(slider->GetShownValue(), 2.0f).getCentre());
         }
     }
     const juce::Point<float> offset = (inEvent.position - inEvent.mouseDownPosition).roundToInt().toFloat();
