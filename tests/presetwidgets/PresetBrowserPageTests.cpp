@@ -42,6 +42,20 @@ class PageController : public PresetBrowserController
 public:
     using PresetBrowserController::PresetBrowserController;
     void UsePlaylists() { mPlaylistController.reset(CreatePlaylistController()); }
+    // A browser of another product with a section of its own in the preset menu.
+    PresetMenuSection GetPresetMenuSection(const std::vector<std::string>& inPaths, TextInputPopup* inTextInput,
+                                           DeclarativeUI::MessagePopup* inMessage) override
+    {
+        if (!mOwnSection)
+            return PresetBrowserController::GetPresetMenuSection(inPaths, inTextInput, inMessage);
+        juce::PopupMenu menu;
+        menu.addItem("Here", true, false, [this, inPaths] { mSentPaths = inPaths; });
+        PresetMenuSection section;
+        section.mSubMenus.emplace("Send To", std::move(menu));
+        return section;
+    }
+    bool mOwnSection = false;
+    std::vector<std::string> mSentPaths;
 };
 
 class PresetBrowserPageTest : public PresetWidgetTest
@@ -601,6 +615,16 @@ TEST_F(PresetBrowserPageTest, ContextMenuOffersDeleteTagsAndPlaylists)
     rightClick(5);
     for (const std::string& name : chosen)
         EXPECT_EQ(inZeta(name), 1) << name;
+    // A derived browser's own section comes before "Copy To Bank", and its
+    // item runs on the selected presets' paths.
+    mController->mOwnSection = true;
+    mList->SetSelectedRows({4, 5}, false);
+    rightClick(5);
+    ASSERT_GE(menus.mLastTexts.size(), 2u);
+    EXPECT_EQ(menus.mLastTexts[menus.mLastTexts.size() - 2], "Send To");
+    EXPECT_EQ(menus.mLastTexts.back(), "Copy To Bank");
+    EXPECT_EQ(mController->mSentPaths, mController->GetModel()->GetResultFilePaths({4, 5}));
+    mController->mOwnSection = false;
     // A factory preset among the rows: no "Delete Preset" outside sound-design mode.
     mController->GetModel()->GetResults()[6].mId.mFactory = true;
     menus.mAnswer = 0;

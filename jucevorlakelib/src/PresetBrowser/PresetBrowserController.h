@@ -865,6 +865,10 @@ public:
     std::filesystem::path GetPresetRootPath() const;
 
     // Copy to bank and the file patterns (PresetBrowserControllerCopyToBank.cpp).
+    // A section that a derived browser adds to the preset list's context
+    // menu before "Copy To Bank"; this browser adds none (an empty section).
+    virtual PresetMenuSection GetPresetMenuSection(const std::vector<std::string>& inPaths, TextInputPopup* inTextInput,
+                                                   DeclarativeUI::MessagePopup* inMessage);
     virtual PresetMenuSection GetCopyToBankMenu(const std::vector<std::string>& inPaths, TextInputPopup* inTextInput,
                                                 DeclarativeUI::MessagePopup* inMessage);
     // The "+ New Bank" check of a typed name: false (and the message popup

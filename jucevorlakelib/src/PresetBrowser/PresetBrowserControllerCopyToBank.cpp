@@ -25,6 +25,14 @@ constexpr const char* kNewBankGlyph = "\xee\xa8\x92";
 } // namespace
 
 PresetBrowserController::PresetMenuSection
+PresetBrowserController::GetPresetMenuSection(const std::vector<std::string>& /*inPaths*/,
+                                              TextInputPopup* /*inTextInput*/,
+                                              DeclarativeUI::MessagePopup* /*inMessage*/)
+{
+    return {};
+}
+
+PresetBrowserController::PresetMenuSection
 PresetBrowserController::GetCopyToBankMenu(const std::vector<std::string>& inPaths, TextInputPopup* inTextInput,
                                            DeclarativeUI::MessagePopup* inMessage)
 {

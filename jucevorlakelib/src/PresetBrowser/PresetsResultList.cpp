@@ -345,36 +345,39 @@ void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
         sub.addItem(kNewPlaylistId, "+ New Playlist", true, false);
         menu.addSubMenu("Add To Playlist", sub);
     }
-    // The controller's sections ("Copy To Bank"): their items get ids of this
-    // menu, so that every way of answering it runs the chosen action here.
+    // The controller's sections (a derived browser's own, then "Copy To
+    // Bank"): their items get ids of this menu, so that every way of
+    // answering it runs the chosen action here.
     std::vector<std::function<void()>> sectionActions;
     if (controller != nullptr)
     {
-        PresetBrowserController::PresetMenuSection section =
-            controller->GetCopyToBankMenu(info.mPaths, GetTextInputPopup(), GetMessagePopup());
+        PresetBrowserController::PresetMenuSection sections[] = {
+            controller->GetPresetMenuSection(info.mPaths, GetTextInputPopup(), GetMessagePopup()),
+            controller->GetCopyToBankMenu(info.mPaths, GetTextInputPopup(), GetMessagePopup())};
         bool separated = false;
-        for (auto& [title, items] : section.mSubMenus)
-        {
-            juce::PopupMenu sub;
-            for (juce::PopupMenu::MenuItemIterator it(items); it.next();)
+        for (PresetBrowserController::PresetMenuSection& section : sections)
+            for (auto& [title, items] : section.mSubMenus)
             {
-                juce::PopupMenu::Item item = it.getItem();
-                if (item.isSeparator)
+                juce::PopupMenu sub;
+                for (juce::PopupMenu::MenuItemIterator it(items); it.next();)
                 {
-                    sub.addSeparator();
-                    continue;
+                    juce::PopupMenu::Item item = it.getItem();
+                    if (item.isSeparator)
+                    {
+                        sub.addSeparator();
+                        continue;
+                    }
+                    item.itemID = kSectionBase + static_cast<int>(sectionActions.size());
+                    sectionActions.push_back(std::move(item.action));
+                    item.action = nullptr;
+                    sub.addItem(std::move(item));
                 }
-                item.itemID = kSectionBase + static_cast<int>(sectionActions.size());
-                sectionActions.push_back(std::move(item.action));
-                item.action = nullptr;
-                sub.addItem(std::move(item));
+                if (sub.getNumItems() == 0)
+                    continue;
+                if (!std::exchange(separated, true))
+                    menu.addSeparator();
+                menu.addSubMenu(Utf8(title), sub);
             }
-            if (sub.getNumItems() == 0)
-                continue;
-            if (!std::exchange(separated, true))
-                menu.addSeparator();
-            menu.addSubMenu(Utf8(title), sub);
-        }
     }
     const int chosen = ShowPopupMenu(menu, options);
     if (chosen == kDeleteId)
