@@ -420,7 +420,16 @@ TEST_F(GraduationTest, AStepOfZeroKeepsOnlyTheEnds)
         EXPECT_EQ(scale.GetTicks().front().mValue, 0.0f) << step;
         EXPECT_EQ(scale.GetTicks().back().mValue, 1.0f) << step;
     }
-    EXPECT_EQ(Scale(R"(graduation-step="0")").GetTicks().size(), 2u);
+    const GraduationComponent& zero = Scale(R"(graduation-step="0")");
+    ASSERT_EQ(zero.GetTicks().size(), 2u);
+    // The end label stays at the far end of the scale, not on the origin.
+    EXPECT_FLOAT_EQ(zero.GetTicks().front().mPosition, 200.0f);
+    EXPECT_FLOAT_EQ(zero.GetTicks().back().mPosition, 0.0f);
+    // A sub-step of 0 adds no sub-tick walk, yet ticks too close to their
+    // neighbour still become sub-ticks.
+    const GraduationComponent& crowded = Scale(R"(sub-graduation-step="0")", 40, 100);
+    EXPECT_EQ(crowded.GetTicks().size(), 6u);
+    EXPECT_EQ(crowded.GetSubTicks().size(), 5u);
     EXPECT_EQ(Scale(R"(graduation-step="-0.25")").GetTicks().size(), 5u);
 }
 
