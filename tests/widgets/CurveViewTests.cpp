@@ -816,6 +816,11 @@ TEST_F(SyncedTimeRulerTest, SyncableRulerSwitchesBetweenSecondsAndBars)
     EXPECT_TRUE(ruler.IsSynced());
     image = PaintOf(ruler, "syncable_ruler_bars");
     EXPECT_EQ(image.getPixelAt(195, 38).getARGB(), 0xFFFFFFFFu) << "bars: a full-height line at tick 8";
+
+    // Built over a switch already on, it shows bars from the start.
+    auto& opened = Make<SyncableTimeRuler>(R"(length="16" resolution="4")", Param("Sync", "Sync"));
+    EXPECT_TRUE(opened.IsSynced());
+    EXPECT_EQ(PaintOf(opened, "syncable_ruler_opened").getPixelAt(195, 38).getARGB(), 0xFFFFFFFFu);
 }
 
 TEST_F(SyncedTimeRulerTest, NarrowRulersLabelOnlyEveryFourthBar)

@@ -86,6 +86,11 @@ std::unique_ptr<SmartComponent> SyncedTimeRuler::Create(UIBuilder& ioBuilder, co
     ruler->mTrackpadZoom = read.StrictBool("trackpad-zoom", false);
     if (auto* withParameter = dynamic_cast<SyncedTimeRulerControlled*>(ruler.get()))
         withParameter->UpdateViewFromModel(-1);
+    // The switch as it stands when the editor opens: started unsynced, a
+    // ruler over a synced setting showed seconds until the setting changed.
+    if (auto* syncable = dynamic_cast<SyncableTimeRuler*>(ruler.get());
+        syncable != nullptr && !record.mParamIds.empty())
+        syncable->UpdateViewFromModel(record.mParamIds.front());
     if (hasParams)
         ApplyParamDisplayOptions(ruler.get(), *dynamic_cast<IViewControlled*>(ruler.get()),
                                  ioBuilder.GetShared().mParamTooltipManager, record);
