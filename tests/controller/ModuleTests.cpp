@@ -55,12 +55,54 @@ TEST_F(ModuleTest, FactoryIsSharedAndCountsReferences)
     using GetFactory = IPluginFactory* (*)();
     auto get = reinterpret_cast<GetFactory>(module.symbol("GetPluginFactory"));
     ASSERT_NE(get, nullptr);
+    // The count a fresh reference gives, less that reference.
+    const auto references = [](IPluginFactory* inFactory) {
+        const uint32 count = inFactory->addRef() - 1;
+        inFactory->release();
+        return count;
+    };
     IPluginFactory* first = get();
+    const uint32 afterFirst = references(first);
     IPluginFactory* second = get();
     EXPECT_EQ(first, module.factory());
     EXPECT_EQ(second, first);
+    EXPECT_EQ(references(second), afterFirst + 1) << "a later call adds one reference";
     second->release();
     first->release();
+
+    PFactoryInfo info;
+    ASSERT_EQ(module.factory()->getFactoryInfo(&info), kResultOk);
+    EXPECT_STREQ(info.vendor, "Vorlake");
+    EXPECT_EQ(info.flags, PFactoryInfo::kUnicode);
+    EXPECT_EQ(std::string(info.email).rfind("mailto:", 0), 0u) << info.email;
+
+    // The two classes in their order, every field but id and category shared,
+    // the same in the 16-bit records.
+    const auto classes = kyvhost::listClasses(module);
+    ASSERT_EQ(classes.size(), 2u);
+    const unsigned char compatibilityId[16] = {0x6A, 0x4B, 0xFD, 0x4A, 0xD7, 0x35, 0x40, 0xC2,
+                                               0xA5, 0xC3, 0x14, 0x14, 0xFB, 0x7D, 0x15, 0xE6};
+    EXPECT_EQ(std::memcmp(classes[0].cid.getBytes(), "lroVVASIKyv1Proc", 16), 0);
+    EXPECT_EQ(std::memcmp(classes[1].cid.getBytes(), compatibilityId, 16), 0);
+    EXPECT_EQ(classes[0].category, "Audio Module Class");
+    EXPECT_EQ(classes[1].category, "Plugin Compatibility Class");
+    ASSERT_NE(module.factory3(), nullptr);
+    for (int32 i = 0; i < 2; ++i)
+    {
+        const kyvhost::ClassDescription& c = classes[static_cast<std::size_t>(i)];
+        EXPECT_EQ(c.name, "KYV V") << i;
+        EXPECT_EQ(c.cardinality, PClassInfo::kManyInstances) << i;
+        EXPECT_EQ(c.classFlags, 0u) << i;
+        EXPECT_EQ(c.subCategories, "Instrument|Synth") << i;
+        EXPECT_EQ(c.vendor, "") << i;
+        EXPECT_EQ(c.version, "1.13.4.6366") << i;
+        EXPECT_EQ(c.sdkVersion, "VST 3.7.5") << i;
+        PClassInfoW wide;
+        ASSERT_EQ(module.factory3()->getClassInfoUnicode(i, &wide), kResultOk) << i;
+        EXPECT_EQ(Utf8(wide.name), "KYV V") << i;
+        EXPECT_STREQ(wide.subCategories, "Instrument|Synth") << i;
+        EXPECT_EQ(Utf8(wide.version), "1.13.4.6366") << i;
+    }
 
     for (const char* name : {"InitDll", "ExitDll", "ModuleEntry", "ModuleExit", "VSTPluginMain", "MAIN"})
         EXPECT_NE(module.symbol(name), nullptr) << name;

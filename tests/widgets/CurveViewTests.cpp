@@ -420,7 +420,16 @@ TEST_F(GraduationTest, AStepOfZeroKeepsOnlyTheEnds)
         EXPECT_EQ(scale.GetTicks().front().mValue, 0.0f) << step;
         EXPECT_EQ(scale.GetTicks().back().mValue, 1.0f) << step;
     }
-    EXPECT_EQ(Scale(R"(graduation-step="0")").GetTicks().size(), 2u);
+    const GraduationComponent& zero = Scale(R"(graduation-step="0")");
+    ASSERT_EQ(zero.GetTicks().size(), 2u);
+    // The end label stays at the far end of the scale, not on the origin.
+    EXPECT_FLOAT_EQ(zero.GetTicks().front().mPosition, 200.0f);
+    EXPECT_FLOAT_EQ(zero.GetTicks().back().mPosition, 0.0f);
+    // A sub-step of 0 adds no sub-tick walk, yet ticks too close to their
+    // neighbour still become sub-ticks.
+    const GraduationComponent& crowded = Scale(R"(sub-graduation-step="0")", 40, 100);
+    EXPECT_EQ(crowded.GetTicks().size(), 6u);
+    EXPECT_EQ(crowded.GetSubTicks().size(), 5u);
     EXPECT_EQ(Scale(R"(graduation-step="-0.25")").GetTicks().size(), 5u);
 }
 
@@ -807,6 +816,11 @@ TEST_F(SyncedTimeRulerTest, SyncableRulerSwitchesBetweenSecondsAndBars)
     EXPECT_TRUE(ruler.IsSynced());
     image = PaintOf(ruler, "syncable_ruler_bars");
     EXPECT_EQ(image.getPixelAt(195, 38).getARGB(), 0xFFFFFFFFu) << "bars: a full-height line at tick 8";
+
+    // Built over a switch already on, it shows bars from the start.
+    auto& opened = Make<SyncableTimeRuler>(R"(length="16" resolution="4")", Param("Sync", "Sync"));
+    EXPECT_TRUE(opened.IsSynced());
+    EXPECT_EQ(PaintOf(opened, "syncable_ruler_opened").getPixelAt(195, 38).getARGB(), 0xFFFFFFFFu);
 }
 
 TEST_F(SyncedTimeRulerTest, NarrowRulersLabelOnlyEveryFourthBar)

@@ -401,6 +401,14 @@ TEST_F(PadsTest, MatrixLineClickTogglesTheBitOfTheColumn)
     EXPECT_EQ(at(1), juce::Colours::darkblue.getARGB());
     EXPECT_EQ(at(2), juce::Colours::orange.getARGB());
     EXPECT_EQ(at(11), juce::Colours::darkblue.getARGB());
+
+    // The row paints its cells only: no look of its own shows between them.
+    ASSERT_TRUE(Build(R"(<matrixline title="Row" x="0" y="0" w="300" h="20" param="Bits" img-path="cells/cell"
+                                      nb-column="12" mask="0xFFF" bg-color="FF00FF00"/>)"))
+        << Error();
+    const juce::Image cellsOnly = sctest::Paint(Get<MatrixLine>("Row"), "matrixline_bg");
+    EXPECT_EQ(cellsOnly.getPixelAt(10, 10).getARGB(), juce::Colours::orange.getARGB()) << "bit 0 still set";
+    EXPECT_EQ(cellsOnly.getPixelAt(22, 10).getAlpha(), 0) << "between the first two cells";
 }
 
 TEST_F(PadsTest, MatrixMaskKeepsTheLowColumnBits)

@@ -64,6 +64,8 @@ std::unique_ptr<SmartComponent> Shadower::Create(UIBuilder& ioBuilder, const Xml
 
 void Shadower::UpdateAfterChildrenLoading()
 {
+    // A wrapper of no height keeps its pixels: divided by 0 they would be
+    // infinite, and painting would truncate infinities to integers.
     const float h = static_cast<float>(getHeight());
     if (h > 0.0f)
     {
@@ -75,6 +77,9 @@ void Shadower::UpdateAfterChildrenLoading()
     if (child == nullptr)
         KYV_THROW("Shadower component ", getName().toStdString(), " must have only one child.");
     child->AddListener(this);
+    // From the child's state now, not only from its next notification: a
+    // child loaded hidden, or a button loaded on in mode 1, would otherwise
+    // carry a shadow until it first changes.
     mShadowVisible = ComputeShadowVisible(*child);
 }
 
@@ -158,6 +163,7 @@ std::unique_ptr<SmartComponent> Glower::Create(UIBuilder& ioBuilder, const XmlNo
 
 void Glower::UpdateAfterChildrenLoading()
 {
+    // As for the shadower: no division by a height of 0.
     const float h = static_cast<float>(getHeight());
     if (h > 0.0f)
         mGlowThickness /= h;

@@ -128,11 +128,15 @@ void GraduationComponent::RebuildGraduations()
     const double hi = std::max(first, last);
     const bool ascending = last >= first;
     // The steps follow the direction of the range whatever sign they are
-    // written with, so that every walk below moves towards its end.
+    // written with. A main step against the range would end the walk at once
+    // and leave t before the start, so the end label would be drawn at the
+    // origin; a sub-step against it (or of 0) would never leave the
+    // sub-tick walk.
     const double step = ascending ? std::abs(static_cast<double>(mStep)) : -std::abs(static_cast<double>(mStep));
     const double subStep =
         ascending ? std::abs(static_cast<double>(mSubStep)) : -std::abs(static_cast<double>(mSubStep));
-    const bool subTicks = mHasSubStep && subStep != 0.0 && std::isfinite(subStep);
+    const bool subTicks = mHasSubStep;
+    const bool subWalk = subTicks && subStep != 0.0 && std::isfinite(subStep);
     const auto before = [&](double inA, double inB) { return ascending ? inA < inB : inA > inB; };
     const double minDistance = static_cast<double>(mMinDistance) * s;
     const double subMinDistance = static_cast<double>(mSubMinDistance) * s;
@@ -142,7 +146,7 @@ void GraduationComponent::RebuildGraduations()
         mSubTicks.push_back(inPosition);
     };
     const auto subTicksAfter = [&](double inBase, bool inInsideRange) {
-        if (!subTicks)
+        if (!subWalk)
             return;
         for (int k = 1;; ++k)
         {
@@ -158,8 +162,9 @@ void GraduationComponent::RebuildGraduations()
     mTicks.push_back({static_cast<float>(origin), static_cast<float>(first * mFactor)});
     subTicksAfter(0.0, false);
 
-    double t = step != 0.0 ? std::round(first / step) * step : first;
-    if (step != 0.0 && std::isfinite(step))
+    const bool walk = step != 0.0 && std::isfinite(step);
+    double t = walk ? std::round(first / step) * step : first;
+    if (walk)
     {
         if (mMapping.ToNormalized(static_cast<float>(t)) <= 0.0f)
             t += step;
@@ -181,7 +186,10 @@ void GraduationComponent::RebuildGraduations()
             t = start + k * step;
         }
     }
-    const float end = position(t);
+    // Past the end n(t) clamps to 1. A step of 0 never walks, and t (still
+    // the start) would put the end label on the origin: the end is the far
+    // end of the span then.
+    const float end = walk ? position(t) : static_cast<float>(grows ? origin + span : origin - span);
     if (mTicks.size() > 1 && std::abs(static_cast<double>(mTicks.back().mPosition - end)) < minDistance)
         mTicks.pop_back();
     mTicks.push_back({end, static_cast<float>(last * mFactor)});

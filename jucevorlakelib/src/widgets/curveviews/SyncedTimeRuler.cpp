@@ -58,6 +58,9 @@ std::unique_ptr<SmartComponent> SyncedTimeRuler::Create(UIBuilder& ioBuilder, co
     if (resolutionAttribute == nullptr && !controlled)
         KYV_THROW("Synced Time Ruler - undefined resolution");
     const int resolution = resolutionAttribute != nullptr ? EvaluateInt(resolutionAttribute, shared) : 0;
+    // Any other count of ticks per bar has no labels, and below 4 no beats
+    // for the level rules to divide by: a clear error rather than a ruler
+    // that silently shows no musical time.
     if (!controlled && !IsSupportedResolution(resolution))
         KYV_THROW("Synced Time Ruler - unsupported resolution ", resolution, " (4, 6, 8, 12, 16, 24 or 32)");
 
@@ -71,8 +74,9 @@ std::unique_ptr<SmartComponent> SyncedTimeRuler::Create(UIBuilder& ioBuilder, co
                                                     &ioBuilder, record.mParamIds);
     ruler->mLengthAttribute = length;
     ruler->mMaxZoom = controlled ? 32 : length;
-    if (read.Has("max-synced-zoom"))
-        ruler->mMaxZoom = std::atoi(read.Text("max-synced-zoom", "").c_str());
+    // A plain decimal text, taken as written (no constants, no expression).
+    if (const XmlAttribute* maxZoom = XMLUtils::GetAttribute("max-synced-zoom", &inNode, style))
+        ruler->mMaxZoom = std::atoi(std::string(maxZoom->value(), maxZoom->value_size()).c_str());
     if (read.Has("zoom_reset"))
     {
         ruler->mZoomReset = read.StrictBool("zoom_reset", false);
@@ -82,6 +86,11 @@ std::unique_ptr<SmartComponent> SyncedTimeRuler::Create(UIBuilder& ioBuilder, co
     ruler->mTrackpadZoom = read.StrictBool("trackpad-zoom", false);
     if (auto* withParameter = dynamic_cast<SyncedTimeRulerControlled*>(ruler.get()))
         withParameter->UpdateViewFromModel(-1);
+    // The switch as it stands when the editor opens: started unsynced, a
+    // ruler over a synced setting showed seconds until the setting changed.
+    if (auto* syncable = dynamic_cast<SyncableTimeRuler*>(ruler.get());
+        syncable != nullptr && !record.mParamIds.empty())
+        syncable->UpdateViewFromModel(record.mParamIds.front());
     if (hasParams)
         ApplyParamDisplayOptions(ruler.get(), *dynamic_cast<IViewControlled*>(ruler.get()),
                                  ioBuilder.GetShared().mParamTooltipManager, record);

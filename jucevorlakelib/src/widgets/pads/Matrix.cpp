@@ -131,9 +131,7 @@ void MatrixLine::UpdateViewFromModel(int /*inParamId*/)
 
 void MatrixLine::PaintContent(juce::Graphics& ioGraphics)
 {
-    // The look the GUI file gives the row (background, border) stays under
-    // its cells: painting only the cells dropped a background set in XML.
-    SmartComponent::PaintContent(ioGraphics);
+    // Only the cells: the row replaces the common content painting.
     const int bits = GetBits();
     for (int i = 0; i < mColumnCount && i < 31; ++i)
         if ((mMask >> i) & 1)
@@ -231,6 +229,9 @@ std::unique_ptr<SmartComponent> MatrixHighlight::Create(UIBuilder& ioBuilder, co
 void MatrixHighlight::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
+    // The rows are the widget children. An XML child that builds no widget
+    // ("graphics", "lookandfeel") has no y: counted as a row it would draw a
+    // row line across the top of the grid.
     mRowCount = GetNumNamedChildren();
     mRowY.assign(static_cast<std::size_t>(mRowCount), 0);
     LayoutChildren();
@@ -257,8 +258,7 @@ void MatrixHighlight::LayoutChildren()
 
 void MatrixHighlight::PaintContent(juce::Graphics& ioGraphics)
 {
-    // As for the rows: the grid's own look is drawn under its lines.
-    SmartComponent::PaintContent(ioGraphics);
+    // Only the grid: the highlight replaces the common content painting.
     if (mColumnX.empty() || mRowY.empty())
         return;
     const float t = static_cast<float>(getHeight()) * 0.005f;
