@@ -330,8 +330,8 @@ void KyvOriginalLevelScaling::PaintContent(juce::Graphics& g)
                      juce::PathStrokeType(0.7f * t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 
-    const juce::Path curve = withDepths ? CurvePath(mLeft, mRight, mLeftDepth, mRightDepth, W, H)
-                                                   : CurvePath(mLeft, mRight, W, H);
+    const juce::Path curve =
+        withDepths ? CurvePath(mLeft, mRight, mLeftDepth, mRightDepth, W, H) : CurvePath(mLeft, mRight, W, H);
     ALookAndFeel::GetInstance()->StrokePathWithGlow(g, curve, t, 8.0f * t, look.GetForeground().GetColour());
     look.PaintText(g);
 }
