@@ -1695,6 +1695,31 @@ TEST(JucedViewCompTest, TheGuiVariationNamesItsSplashPicture)
     EXPECT_EQ(texts, (std::vector<std::string>{"images/instrument_splash/Bells.jpg", ""}));
 }
 
+// The arrows are reported whatever modifiers are held and count as used;
+// other keys (Tab) keep the library's handling and report no arrow.
+TEST(JucedViewCompTest, ArrowKeysAreReportedAsSignals)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    JucedViewComp root;
+    std::vector<std::string> seen;
+    RootSignal<void(int)>(root, "UpOrDownArrowKeyPressed").connect([&seen](int inUp) {
+        seen.push_back("vertical " + std::to_string(inUp));
+    });
+    RootSignal<void(int)>(root, "LeftOrRightArrowKeyPressed").connect([&seen](int inRight) {
+        seen.push_back("horizontal " + std::to_string(inRight));
+    });
+    const juce::ModifierKeys none;
+    const juce::ModifierKeys shiftCtrl(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier);
+    for (const auto& [key, modifiers] :
+         std::vector<std::pair<int, juce::ModifierKeys>>{{juce::KeyPress::upKey, none},
+                                                         {juce::KeyPress::downKey, shiftCtrl},
+                                                         {juce::KeyPress::leftKey, shiftCtrl},
+                                                         {juce::KeyPress::rightKey, none}})
+        EXPECT_TRUE(root.keyPressed(juce::KeyPress(key, modifiers, 0))) << key;
+    root.keyPressed(juce::KeyPress(juce::KeyPress::tabKey));
+    EXPECT_EQ(seen, (std::vector<std::string>{"vertical 1", "vertical 0", "horizontal 0", "horizontal 1"}));
+}
+
 TEST(ComputerKeyboardTest, AModalWindowLetsThePollReleaseKeysThatCameUp)
 {
     juce::ScopedJuceInitialiser_GUI juce;
