@@ -1442,14 +1442,18 @@ void CallSlot(JucedViewComp& ioRoot, const std::string& inName)
     boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SlotFunction<void()>&>(entry.mValue)();
 }
 
-TEST_F(EditorTest, RootSlotsActOnlyInTheViewThatHostsTheRoot)
+TEST_F(EditorTest, RootSlotsActInTheViewThatHostsTheRoot)
 {
-    // Not hosted yet: every editor-wide slot is ignored.
+    // Not hosted yet: the height fit measures the root's own display (at
+    // least 1150 pixels), the other editor-wide slots are ignored.
     mController->LoadGui();
     JucedViewComp& root = *mController->GetViewComp();
     root.SetSize(800, 600);
     root.setSize(800, 300);
     CallSlot(root, "OptimizeSize");
+    EXPECT_EQ(root.getHeight(), 600);
+    EXPECT_FALSE(root.IsHeightFitPending());
+    root.setSize(800, 300);
     CallSlot(root, "Automap");
     EXPECT_EQ(root.getHeight(), 300);
     const std::string resolution = mController->GetUIBuilder()->GetShared().mCurrentResolution;
@@ -1689,6 +1693,31 @@ TEST(JucedViewCompTest, TheGuiVariationNamesItsSplashPicture)
     root.SetCurrentGuiVariation("Bells");
     root.SetCurrentGuiVariation("");
     EXPECT_EQ(texts, (std::vector<std::string>{"images/instrument_splash/Bells.jpg", ""}));
+}
+
+// The arrows are reported whatever modifiers are held and count as used;
+// other keys (Tab) keep the library's handling and report no arrow.
+TEST(JucedViewCompTest, ArrowKeysAreReportedAsSignals)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    JucedViewComp root;
+    std::vector<std::string> seen;
+    RootSignal<void(int)>(root, "UpOrDownArrowKeyPressed").connect([&seen](int inUp) {
+        seen.push_back("vertical " + std::to_string(inUp));
+    });
+    RootSignal<void(int)>(root, "LeftOrRightArrowKeyPressed").connect([&seen](int inRight) {
+        seen.push_back("horizontal " + std::to_string(inRight));
+    });
+    const juce::ModifierKeys none;
+    const juce::ModifierKeys shiftCtrl(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier);
+    for (const auto& [key, modifiers] :
+         std::vector<std::pair<int, juce::ModifierKeys>>{{juce::KeyPress::upKey, none},
+                                                         {juce::KeyPress::downKey, shiftCtrl},
+                                                         {juce::KeyPress::leftKey, shiftCtrl},
+                                                         {juce::KeyPress::rightKey, none}})
+        EXPECT_TRUE(root.keyPressed(juce::KeyPress(key, modifiers, 0))) << key;
+    root.keyPressed(juce::KeyPress(juce::KeyPress::tabKey));
+    EXPECT_EQ(seen, (std::vector<std::string>{"vertical 1", "vertical 0", "horizontal 0", "horizontal 1"}));
 }
 
 TEST(ComputerKeyboardTest, AModalWindowLetsThePollReleaseKeysThatCameUp)

@@ -508,6 +508,23 @@ TEST_F(LevelScalingTest, ShapesAndLineScale)
     EXPECT_FLOAT_EQ(view.GetLineScale(), 8.0f);
 }
 
+// The three-parameter view lies on its section: only the axes and the shape
+// outlines take the background colour, nothing fills the space between them.
+TEST_F(LevelScalingTest, ClassicViewDrawsItsGuidesInTheBackgroundColour)
+{
+    ASSERT_TRUE(BuildProduct(Node({"Break Point", "Left Curve", "Right Curve"}), 200, 200)) << Error();
+    auto& view = Get<KyvOriginalLevelScaling>("Scaling");
+    const juce::Image image = sctest::Paint(view, "product_level_scaling_guides");
+    // (20, 20): between the upper outline arc and the closing diagonal, far from the curve's glow.
+    EXPECT_EQ(PixelAt(image, 20, 20).getAlpha(), 0) << "nothing under the guides";
+    // (100, 97): on the vertical axis only.
+    const juce::Colour axis = PixelAt(image, 100, 97);
+    EXPECT_GT(axis.getAlpha(), 200);
+    EXPECT_NEAR(axis.getRed(), 0x40, 8);
+    EXPECT_NEAR(axis.getGreen(), 0x40, 8);
+    EXPECT_NEAR(axis.getBlue(), 0x40, 8) << "the axis is the background colour, not the curve's";
+}
+
 // The break point's note is the view's text, centred at the top.
 TEST_F(LevelScalingTest, BreakPointText)
 {
@@ -949,11 +966,9 @@ TEST_F(GalleryPanelsTest, RenderedPanels)
     EXPECT_GT(grid.getBrightness(), shaded.getBrightness()) << "shading beyond the grid length";
     // The DADSR fill under its line.
     EXPECT_GT(PixelAt(image, 600 + 300 + 61, 5 + 180 + 100).getBlue(), 0x18) << "under the peak";
-    // The classic view's own background, its axis in the line's colour, faint.
-    EXPECT_EQ(PixelAt(image, 600 + 10 + 5, 5 + 180 + 60), juce::Colour(0xFF405060u)) << "the background";
-    const juce::Colour axis = PixelAt(image, 600 + 10 + 5, 5 + 180 + 105);
-    EXPECT_GT(axis.getBlue(), 0x60) << "the axis, lighter than the background";
-    EXPECT_LT(axis.getBlue(), 0xFF) << "the axis, fainter than the line";
+    // The classic view lies on its panel, its axis in its background colour.
+    EXPECT_EQ(PixelAt(image, 600 + 10 + 5, 5 + 180 + 60), juce::Colour(0xFF1C2228u)) << "the panel shows through";
+    EXPECT_EQ(PixelAt(image, 600 + 10 + 5, 5 + 180 + 105), juce::Colour(0xFF405060u)) << "the axis";
 }
 
 // -- The product's tags ---------------------------------------------------------------------------

@@ -275,7 +275,9 @@ bool JucedUIBuilder::BuildComponentsNode(const XmlNode* inNode, SmartComponent* 
 std::unique_ptr<IBoundParameterController>
 JucedUIBuilder::CreateViewController(int inParamId, SmartComponent* inComponent, IViewControlled* inView)
 {
-    // Internal parameters carry bit 31 and read negative here: only -1 means none.
+    // Internal parameters carry bit 31 and read negative here: only -1 means
+    // none. An id the slot has no parameter for gets no controller: the widget
+    // stays unbound instead of reading and writing a parameter that is not there.
     if (inParamId == -1 || mController.FindParamInSlot(static_cast<std::uint32_t>(inParamId)) == nullptr)
         return nullptr;
     return std::make_unique<JucedGuiParamController>(mController, static_cast<std::uint32_t>(inParamId), inComponent,

@@ -80,11 +80,8 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
         if (JucedBaseView* view = HostingView())
             view->OpenAudioSettings();
     });
-    // Only while a plug-in view shows the root: a root on its own has no screen to fit.
-    RegisterSlot<void()>("OptimizeSize", [this] {
-        if (HostingView() != nullptr)
-            OptimizeSize();
-    });
+    // Without a plug-in view the fit measures the root's own display.
+    RegisterSlot<void()>("OptimizeSize", [this] { OptimizeSize(); });
     RegisterSlot<void()>("Automap", [this] {
         // The macros and mappings of the edited slot are made again from its parameters.
         if (JucedBaseView* view = HostingView(); view != nullptr && view->GetController() != nullptr)
@@ -240,7 +237,8 @@ int JucedViewComp::PushSizeToBaseView()
     JucedBaseView* view = dynamic_cast<JucedBaseView*>(GetBaseView());
     if (view == nullptr)
     {
-        // Another base view still follows the root's size.
+        // A plain base view (a tool window) has no host to tell; it is still
+        // sized to the root, or it would keep its first size and clip the GUI.
         ViewComp::ResizeBaseView();
         return 0;
     }

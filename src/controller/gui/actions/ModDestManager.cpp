@@ -143,7 +143,8 @@ void ModDestManager::FindItems()
             ThrowMissing(inWhat);
         return found;
     };
-    // A component of that name that is not a button is left out.
+    // A component of that name that is not a button is left out; its place
+    // stays (null) so that position g is still operator or LFO g + 1.
     const auto button = [&](const std::string& inSuffix, const char* inWhat) {
         SmartComponent* found = zone(inSuffix, inWhat);
         auto* typed = dynamic_cast<Button*>(found);

@@ -290,17 +290,25 @@ void KyvOriginalLevelScaling::PaintContent(juce::Graphics& g)
     const float pi = juce::MathConstants<float>::pi;
     const float t = mLineScale;
     const ADrawable& look = GetCurrentDrawable();
-    // On its own background, as the envelope views: the guides are the line's
-    // colour, faint.
-    g.setColour(look.GetBackground().GetColour());
-    g.fillRect(getLocalBounds());
-    const juce::Colour faint = look.GetForeground().GetColour().withMultipliedAlpha(0.3f);
-
-    g.setColour(faint);
+    const bool withDepths = mParamIds.size() == 5;
+    if (withDepths)
+    {
+        // On its own background, as the envelope views: the guides are the
+        // line's colour, faint.
+        g.setColour(look.GetBackground().GetColour());
+        g.fillRect(getLocalBounds());
+        g.setColour(look.GetForeground().GetColour().withMultipliedAlpha(0.3f));
+    }
+    else
+    {
+        // The classic view lies on its section: axes and outlines in the
+        // background colour, nothing under them.
+        g.setColour(look.GetBackground().GetColour());
+    }
     g.drawLine(0.0f, cy, W, cy, 0.7f * t);
     g.drawLine(cx, H, cx, 0.15f * H, 0.7f * t);
 
-    if (mParamIds.size() == 5)
+    if (withDepths)
     {
         // Behind the curve, faint: each side's chosen shape at full depth,
         // where the curve goes as that depth rises. A side at depth 0 gets
@@ -322,8 +330,8 @@ void KyvOriginalLevelScaling::PaintContent(juce::Graphics& g)
                      juce::PathStrokeType(0.7f * t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 
-    const juce::Path curve = mParamIds.size() == 5 ? CurvePath(mLeft, mRight, mLeftDepth, mRightDepth, W, H)
-                                                   : CurvePath(mLeft, mRight, W, H);
+    const juce::Path curve =
+        withDepths ? CurvePath(mLeft, mRight, mLeftDepth, mRightDepth, W, H) : CurvePath(mLeft, mRight, W, H);
     ALookAndFeel::GetInstance()->StrokePathWithGlow(g, curve, t, 8.0f * t, look.GetForeground().GetColour());
     look.PaintText(g);
 }
