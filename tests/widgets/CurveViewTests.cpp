@@ -169,6 +169,31 @@ TEST_F(CurveSmallViewTest, BuildErrorsAndIgnoredTitles)
     EXPECT_FALSE(view.GetCurvePath().isEmpty()) << "the other title is ignored";
 }
 
+TEST_F(CurveSmallViewTest, BlocksOfTheWrongSizeLogAndLeaveTheViewEmpty)
+{
+    presettest::LogCapture log;
+    CLog::GetInstance()->SetCategoryLevel("parameters", kLogDebug);
+    CurveSmallView& view = View(Param("Curve", "Curve") + Param("Trails", "Remanence"));
+    SetCurve(Ramp());
+    ASSERT_FALSE(view.GetCurvePath().isEmpty());
+
+    // A block of 100 floats after loading with 48 points.
+    const int curve = mModel.FindId("Curve");
+    mModel.SetDataSize(curve, 100 * 4);
+    SetCurve(std::vector<float>(100, 0.5f));
+    EXPECT_NE(log.Find("Data number incorrectCurve"), "");
+    EXPECT_TRUE(view.GetCurvePath().isEmpty());
+
+    // A curve of the loaded length again, but no remanence block: no trails.
+    mModel.SetDataSize(curve, 48 * 4);
+    mModel.SetDataSize(mModel.FindId("Trails"), 0);
+    SetCurve(Ramp());
+    EXPECT_FALSE(view.GetCurvePath().isEmpty());
+    const std::string line = log.Find("Data not found for parameter");
+    EXPECT_NE(line.find("Data not found for parameter CurveSmallView::UpdateRemanence:"), std::string::npos) << line;
+    EXPECT_TRUE(view.GetTrailPaths().empty());
+}
+
 TEST(CurveSmallViewMath, TrackingHeadAgesAndColours)
 {
     struct Decode

@@ -346,7 +346,10 @@ TEST_F(PadsTest, VocalFilterMovesAFreshCentredPointOffCentreOnce)
 
 TEST_F(PadsTest, VocalFilterDotScalesWithTheLoadedHeight)
 {
-    ASSERT_TRUE(Build(R"(<vocalfilter title="VF" x="0" y="0" w="100" h="100" fg-color="FF40C0FF">
+    // The background and border of its drawables are not painted: the ring
+    // and the dot are all it draws.
+    ASSERT_TRUE(Build(R"(<vocalfilter title="VF" x="0" y="0" w="100" h="100" fg-color="FF40C0FF"
+                                      bg-color="FFFF0000" border="1" border-color="FF00FF00" border-thickness="2">
                            <multiple_params param="VX"/><multiple_params param="VY"/></vocalfilter>)"))
         << Error();
     auto& vf = Get<VocalFilterComponentXY>("VF");
@@ -360,6 +363,8 @@ TEST_F(PadsTest, VocalFilterDotScalesWithTheLoadedHeight)
     EXPECT_NEAR(small.getPixelAt(12, 12).getRed(), 0x40, 2);
     EXPECT_EQ(small.getPixelAt(30, 30).getAlpha(), 51) << "inside the disc, outside the dot";
     EXPECT_EQ(small.getPixelAt(99, 99).getAlpha(), 0) << "outside the disc";
+    EXPECT_EQ(small.getPixelAt(99, 2).getAlpha(), 0) << "no border";
+    EXPECT_EQ(small.getPixelAt(90, 8).getAlpha(), 0) << "no background";
     vf.setSize(200, 200);
     const juce::Image big = sctest::Paint(vf, "vocalfilter_200");
     EXPECT_GT(big.getPixelAt(40, 40).getAlpha(), 204) << "the dot is 48 pixels at twice the height";

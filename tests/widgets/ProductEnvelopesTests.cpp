@@ -5,6 +5,8 @@
 // parameters they write and the pixels they paint.
 #include "EnvelopeTestSupport.h"
 
+#include "DeclarativeUI/ForwardingParamController.h"
+
 #include "controller/gui/envelopes/EnvelopeWidgets.h"
 #include "controller/gui/envelopes/KyvClassicEnvelope.h"
 #include "controller/gui/envelopes/KyvDadsr.h"
@@ -29,36 +31,26 @@ using Vorlake::KYV::SyncedKyvMultiSegmentEnvelope;
 
 // A controller that journals each value a widget sets ("name=value", before
 // the model clamps it) and forwards everything to the model's controller.
-class JournalingController : public IBoundParameterController
+class JournalingController : public uibuildertest::ForwardingParamController
 {
 public:
     JournalingController(std::unique_ptr<IBoundParameterController> inInner, std::vector<std::string>& ioJournal)
-        : mInner(std::move(inInner)), mJournal(ioJournal)
+        : ForwardingParamController(std::move(inInner)), mJournal(ioJournal)
     {
     }
-    std::string GetName() const override { return mInner->GetName(); }
-    int GetDiscreteValueCount() const override { return mInner->GetDiscreteValueCount(); }
-    int GetDiscreteIndex() const override { return mInner->GetDiscreteIndex(); }
-    std::vector<std::string> GetDiscreteValueNames() const override { return mInner->GetDiscreteValueNames(); }
-    std::string GetTitle() const override { return mInner->GetTitle(); }
-    float GetNormalizedValue() const override { return mInner->GetNormalizedValue(); }
-    float GetDefaultNormalizedValue() const override { return mInner->GetDefaultNormalizedValue(); }
     void SetNormalizedValue(float inValue, bool inNotify) override
     {
-        mJournal.push_back(mInner->GetName() + "=" + juce::String(inValue, 8).toStdString());
-        mInner->SetNormalizedValue(inValue, inNotify);
+        mJournal.push_back(Inner().GetName() + "=" + juce::String(inValue, 8).toStdString());
+        Inner().SetNormalizedValue(inValue, inNotify);
     }
-    std::string GetValueText() const override { return mInner->GetValueText(); }
-    std::string GetUnit() const override { return mInner->GetUnit(); }
-    bool IsDiscrete() const override { return mInner->IsDiscrete(); }
-    void BeginEdit() override { mInner->BeginEdit(); }
-    void EndEdit() override { mInner->EndEdit(); }
-    const Vorlake::MappingTools::ParamMapping* GetMapping() const override { return mInner->GetMapping(); }
-    bool AcceptsReset() const override { return mInner->AcceptsReset(); }
-    bool IsBusy() const override { return mInner->IsBusy(); }
+    std::string GetUnit() const override { return Inner().GetUnit(); }
+    bool IsDiscrete() const override { return Inner().IsDiscrete(); }
+    void BeginEdit() override { Inner().BeginEdit(); }
+    void EndEdit() override { Inner().EndEdit(); }
+    bool AcceptsReset() const override { return Inner().AcceptsReset(); }
+    bool IsBusy() const override { return Inner().IsBusy(); }
 
 private:
-    std::unique_ptr<IBoundParameterController> mInner;
     std::vector<std::string>& mJournal;
 };
 

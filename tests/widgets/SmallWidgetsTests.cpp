@@ -5,6 +5,8 @@
 // scale and resize corners.
 #include "WidgetTestSupport.h"
 
+#include "DeclarativeUI/ForwardingParamController.h"
+
 #include "widgets/display/WindowResizerButton.h"
 #include "widgets/small/ConfirmationButton.h"
 #include "widgets/small/Corners.h"
@@ -412,6 +414,108 @@ TEST_F(ModulableButtonTest, FeedbackDisablesOutsideAssignModeAndNamesTheSource)
     EXPECT_EQ(info[1].mValueText, "On");
     button.SetAssignMode(false);
     EXPECT_FALSE(button.isEnabled());
+}
+
+// The plug-in's learn rule, on a wrapper of the model's controllers: while
+// learning, a press picks its parameter as the target (the widget still acts
+// on it) and a press on the current target releases it.
+struct LearnState
+{
+    bool mLearning = false;
+    int mTarget = -1;
+    int mOffers = 0;
+};
+
+class LearnController : public uibuildertest::ForwardingParamController
+{
+public:
+    LearnController(std::unique_ptr<IBoundParameterController> inInner, int inId, LearnState& ioLearn)
+        : ForwardingParamController(std::move(inInner)), mId(inId), mLearn(ioLearn)
+    {
+    }
+    // A macro named in a parameter's name reads by the macro's own name.
+    std::string WithMacroNames(const std::string& inText) const override
+    {
+        const std::string macro = "Macro 1";
+        const std::size_t at = inText.find(macro);
+        return at == std::string::npos ? inText : inText.substr(0, at) + "Bright" + inText.substr(at + macro.size());
+    }
+    bool OnMouseDown(bool /*inRightButton*/, bool /*inSwitchLearn*/) override
+    {
+        ++mLearn.mOffers;
+        if (!mLearn.mLearning)
+            return false;
+        if (mLearn.mTarget == mId)
+        {
+            mLearn.mTarget = -1;
+            return true;
+        }
+        mLearn.mTarget = mId;
+        return false;
+    }
+
+private:
+    int mId;
+    LearnState& mLearn;
+};
+
+class LearnModelBuilder : public ModelUIBuilder
+{
+public:
+    LearnModelBuilder(SmartComponent* inRoot, ParameterModel& ioModel, LearnState& ioLearn)
+        : ModelUIBuilder(inRoot, ioModel), mLearn(ioLearn)
+    {
+    }
+    std::unique_ptr<IBoundParameterController> CreateViewController(int inParamId, SmartComponent* inComponent,
+                                                                    IViewControlled* inView) override
+    {
+        auto inner = ModelUIBuilder::CreateViewController(inParamId, inComponent, inView);
+        return inner != nullptr ? std::make_unique<LearnController>(std::move(inner), inParamId, mLearn) : nullptr;
+    }
+
+private:
+    LearnState& mLearn;
+};
+
+class ModulableButtonLearnTest : public ModulableButtonTest
+{
+protected:
+    std::unique_ptr<ModelUIBuilder> MakeBuilder() override
+    {
+        return std::make_unique<LearnModelBuilder>(mRoot.get(), mModel, mLearn);
+    }
+    LearnState mLearn;
+};
+
+TEST_F(ModulableButtonLearnTest, APressMeetsMidiLearnOnce)
+{
+    mModel.Add({"Macro 1 Switch", "Macro 1 Switch", {}, 0.0f, 0.0f});
+    ModulableButton& button =
+        BuildOne<ModulableButton>(R"(<modbutton title="B" x="0" y="0" w="40" h="20" param="Macro 1 Switch">)"
+                                  R"(<multiple_params param="Amount" title="A"/></modbutton>)",
+                                  "B");
+    // Outside learn, one offer per press and the button switches.
+    Click(button);
+    EXPECT_EQ(mLearn.mOffers, 1);
+    EXPECT_FLOAT_EQ(Value("Macro 1 Switch"), 1.0f);
+
+    // While learning, the press picks the button's parameter and keeps it: a
+    // second offer of the same press would release it at once.
+    mLearn.mLearning = true;
+    mLearn.mOffers = 0;
+    button.mouseDown(MouseAt(button, 5, 5));
+    EXPECT_EQ(mLearn.mOffers, 1);
+    EXPECT_EQ(mLearn.mTarget, mModel.FindId("Macro 1 Switch"));
+    button.mouseUp(MouseAt(button, 5, 5));
+    EXPECT_EQ(mLearn.mTarget, mModel.FindId("Macro 1 Switch"));
+    mLearn.mLearning = false;
+
+    // Without feedback the tooltip is the binding's own: the macro it names
+    // reads by the macro's name.
+    std::vector<ParamTooltipInfo> info;
+    static_cast<IViewControlled&>(button).GetParamsInfo(info);
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0].mName, "Bright Switch");
 }
 
 // -- File drop target -------------------------------------------------------------------------------

@@ -314,6 +314,11 @@ public:
     void PaintContent(juce::Graphics& ioGraphics) override;
 
     float GetStateOnValue() const { return mStateOnValue; }
+    // What a press and its release do once MIDI learn has declined the
+    // press: for a widget that offers the press itself (the learn target
+    // sees each press once).
+    void PressAfterLearnOffer(const juce::MouseEvent& inEvent);
+    void ReleaseAfterLearnOffer(const juce::MouseEvent& inEvent);
     // Other code may choose which value switching the button on writes (a
     // selector item the button stands for).
     void SetStateOnValue(float inValue) { mStateOnValue = inValue; }

@@ -300,6 +300,11 @@ void ButtonControlled::mouseDown(const juce::MouseEvent& inEvent)
     mPressTaken = OfferPressToController(inEvent.mods.isRightButtonDown());
     if (mPressTaken)
         return;
+    PressAfterLearnOffer(inEvent);
+}
+
+void ButtonControlled::PressAfterLearnOffer(const juce::MouseEvent& inEvent)
+{
     if (mTrigOnMouseDown && IsClickAllowed(inEvent))
         SetToggleState(!mToggleState);
     SmartMouseDown(inEvent);
@@ -311,6 +316,11 @@ void ButtonControlled::mouseUp(const juce::MouseEvent& inEvent)
 {
     if (!IsInteractive() || mPressTaken)
         return;
+    ReleaseAfterLearnOffer(inEvent);
+}
+
+void ButtonControlled::ReleaseAfterLearnOffer(const juce::MouseEvent& inEvent)
+{
     Button::mouseUp(inEvent);
     if (mTrigOnMouseDown && mIsToggle)
         return;

@@ -73,6 +73,8 @@ std::string DataText(IViewControlled& inView, int inParamId)
 
 MultiSampleMemory::Listener::~Listener()
 {
+    // Every slot, not only the last one listened to: a listener that moved
+    // between slots or was added for all of them leaves no dangling entry.
     if (mMemory != nullptr)
         mMemory->RemoveListener(this, kAllSlots);
 }

@@ -4,6 +4,7 @@
 // preset load, are kept out of presets, or reset to a value of their own.
 #pragma once
 
+#include "../DeclarativeUI/ForwardingParamController.h"
 #include "../DeclarativeUI/UIBuilderFixture.h"
 
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
@@ -33,25 +34,15 @@ struct DescriptionRules
     std::function<bool()> mBusy = [] { return false; };
 };
 
-class FlaggedController : public IBoundParameterController,
+class FlaggedController : public uibuildertest::ForwardingParamController,
                           public IDataParameterController,
                           public Vorlake::JuceVorlakeLib::IParameterDescriptionFlags
 {
 public:
     FlaggedController(std::unique_ptr<IBoundParameterController> inInner, const DescriptionRules& inRules)
-        : mInner(std::move(inInner)), mRules(inRules)
+        : ForwardingParamController(std::move(inInner)), mRules(inRules)
     {
     }
-    std::string GetName() const override { return mInner->GetName(); }
-    int GetDiscreteValueCount() const override { return mInner->GetDiscreteValueCount(); }
-    int GetDiscreteIndex() const override { return mInner->GetDiscreteIndex(); }
-    std::vector<std::string> GetDiscreteValueNames() const override { return mInner->GetDiscreteValueNames(); }
-    std::string GetTitle() const override { return mInner->GetTitle(); }
-    float GetNormalizedValue() const override { return mInner->GetNormalizedValue(); }
-    float GetDefaultNormalizedValue() const override { return mInner->GetDefaultNormalizedValue(); }
-    void SetNormalizedValue(float inValue, bool inNotify) override { mInner->SetNormalizedValue(inValue, inNotify); }
-    std::string GetValueText() const override { return mInner->GetValueText(); }
-    const Vorlake::MappingTools::ParamMapping* GetMapping() const override { return mInner->GetMapping(); }
     std::size_t GetDataSize() const override { return Data() != nullptr ? Data()->GetDataSize() : 0; }
     std::vector<std::uint8_t> GetData() const override
     {
@@ -73,8 +64,7 @@ public:
     }
 
 private:
-    IDataParameterController* Data() const { return dynamic_cast<IDataParameterController*>(mInner.get()); }
-    std::unique_ptr<IBoundParameterController> mInner;
+    IDataParameterController* Data() const { return dynamic_cast<IDataParameterController*>(&Inner()); }
     const DescriptionRules& mRules;
 };
 

@@ -262,7 +262,8 @@ void CurveSmallView::UpdateViewFromModel(int /*inParamId*/)
         juce::AffineTransform::scale(static_cast<float>(getWidth()) / static_cast<float>(n), 1.0f));
     UpdateRemanence();
     UpdateTrackingGradient();
-    repaint();
+    // A shadow or glow of the view paints outside its bounds and follows the curve.
+    repaint(GetBoundsWithEffects() - getPosition());
 }
 
 void CurveSmallView::UpdateRemanence()
@@ -277,7 +278,7 @@ void CurveSmallView::UpdateRemanence()
     const std::vector<float> trails = FloatsOf(Envelopes::GetParamData(*this, mRemanenceParamId));
     if (trails.empty())
     {
-        CLog::Write("parameters", kLogError, KYV_LOG_HERE, "Data not found for parameter");
+        CLog::Write("parameters", kLogError, "Data not found for parameter CurveSmallView::UpdateRemanence:", __LINE__);
         return;
     }
     const int n = mPointCount;
@@ -302,6 +303,8 @@ void CurveSmallView::UpdateRemanence()
         for (int l = 1; l < m; ++l)
         {
             const int t = element(j, l);
+            // The same for an older position: its trail would follow the
+            // curve to a point it does not have.
             if (t < 0 || t >= n)
                 break;
             juce::Path& trail = mTrailPaths[static_cast<std::size_t>(l)];

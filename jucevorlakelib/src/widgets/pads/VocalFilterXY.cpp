@@ -172,12 +172,9 @@ void VocalFilterComponentXY::PaintContent(juce::Graphics& ioGraphics)
     const float c = mReferenceHeight > 0 ? h / static_cast<float>(mReferenceHeight) : 1.0f;
     const float d = 24.0f * c;
     const float e = d / 2.0f;
-    // The XML's background and border stay; the foreground colour is the
-    // dot's, so it fills no shape of its own.
-    const ADrawable& look = GetCurrentDrawable();
-    look.PaintBackground(ioGraphics);
-    look.PaintBorder(ioGraphics);
-    const juce::Colour colour = look.GetForeground().GetColour();
+    // The ring and the dot are all it draws: the foreground colour of its
+    // drawables is theirs, and no background, border or shape is painted.
+    const juce::Colour colour = GetCurrentDrawable().GetForeground().GetColour();
     const float l = (w - d) * mValueX;
     const float o = (h - d) * mValueY;
     const float cx = static_cast<float>(getWidth() / 2);

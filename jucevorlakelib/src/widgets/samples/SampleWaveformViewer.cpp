@@ -109,6 +109,8 @@ void SampleWaveformViewer::timerCallback(int inTimerId)
                 if (!isTimerRunning(kGrowTimer))
                     startTimer(kGrowTimer, 33);
             }
+            // A refused load draws a frame too: the waveform of the previous
+            // file it cleared must not stay on screen.
             ComputeWaveform();
             TriggerOpenGLRepaint();
         }

@@ -133,7 +133,9 @@ void ModulableButton::mouseDown(const juce::MouseEvent& inEvent)
         return;
     if (!mAssignMode)
     {
-        ButtonControlled::mouseDown(inEvent);
+        // Learn has declined the press already: offering it a second time
+        // would select the learn target twice.
+        PressAfterLearnOffer(inEvent);
         return;
     }
     if (TriggersOnMouseDown())
@@ -147,7 +149,7 @@ void ModulableButton::mouseUp(const juce::MouseEvent& inEvent)
         return;
     if (!mAssignMode)
     {
-        ButtonControlled::mouseUp(inEvent);
+        ReleaseAfterLearnOffer(inEvent);
         return;
     }
     if (!TriggersOnMouseDown())
@@ -160,22 +162,23 @@ void ModulableButton::GetParamsInfo(std::vector<ParamTooltipInfo>& ioList)
     ioList.clear();
     if (!HasController())
         return;
-    IBoundParameterController& own = GetParameterController(GetParamIdFromIdx(0));
-    ParamTooltipInfo main;
-    main.mParamId = GetParamIdFromIdx(0);
-    main.mName = mTooltipName.empty() ? own.GetName() : mTooltipName;
-    main.mColour = mTooltipColour;
-    main.mNumericText = juce::String(own.GetNormalizedValue(), 6).toStdString();
-    main.mUnitText = own.GetUnit();
     if (mFeedbackState == 1 || mFeedbackState == 2)
     {
+        const int ownId = GetParamIdFromIdx(0);
+        IBoundParameterController& own = GetParameterController(ownId);
+        ParamTooltipInfo main;
+        main.mParamId = ownId;
+        main.mName = own.GetName();
+        main.mColour = mTooltipColour;
+        main.mNumericText = juce::String(own.GetNormalizedValue(), 6).toStdString();
+        main.mUnitText = own.GetUnit();
         main.mValueText = mFeedbackState == 2 ? "On" : "Off";
         if (!mAssignMode)
             main.mValueText += " (Controlled by an ASSIGN source)";
+        ioList.push_back(main);
     }
     else
-        main.mValueText = own.GetValueText();
-    ioList.push_back(main);
+        IViewControlled::GetParamsInfo(ioList);
     if (mAssignMode)
     {
         IBoundParameterController& amount = GetParameterController(mAmountParam);
