@@ -28,7 +28,7 @@ IDataParameterController* DataOf(IBoundParameterController& inController)
 }
 
 // A parameter's block may grow after the editor opened (a preset brings a
-// longer path): the state blocks grow with it, so no copy cuts its end off.
+// longer one): the state blocks grow with it, so no copy cuts its end off.
 std::uint8_t* Fit(ABComparison::Block& ioBlock, std::size_t inLength)
 {
     if (ioBlock.size() < inLength)
