@@ -18,10 +18,22 @@ namespace
 {
 constexpr std::uint32_t kFirstInternalId = 0x80000000u;
 
+// Every state block holds at least this much, zero-filled at first.
+constexpr std::size_t kBlockSize = 5120;
+
 IDataParameterController* DataOf(IBoundParameterController& inController)
 {
     auto* data = dynamic_cast<IDataParameterController*>(&inController);
-    return data != nullptr && data->GetDataSize() > 0 ? data : nullptr;
+    return data != nullptr && data->IsDataParameter() ? data : nullptr;
+}
+
+// A parameter's block may grow after the editor opened (a preset brings a
+// longer one): the state blocks grow with it, so no copy cuts its end off.
+std::uint8_t* Fit(ABComparison::Block& ioBlock, std::size_t inLength)
+{
+    if (ioBlock.size() < inLength)
+        ioBlock.resize(inLength, 0);
+    return ioBlock.data();
 }
 
 // Runs inAction on the action while it still exists; an entry left in the
@@ -108,7 +120,7 @@ ABComparison::ABComparison(const std::string& inTitle, IViewControllerGenerator*
         const auto key = static_cast<std::uint32_t>(id);
         if (IDataParameterController* data = DataOf(controller))
         {
-            const Block zeros(data->GetDataSize(), 0);
+            const Block zeros(std::max(kBlockSize, data->GetDataSize()), 0);
             mScratchData[key] = zeros;
             mStoredData[key] = zeros;
             mLiveData[key] = zeros;
@@ -151,9 +163,8 @@ void ABComparison::UpdateViewFromModel(int inParamId)
     if (data == nullptr)
         return;
     const Block block = data->GetData();
-    const std::size_t n = std::min({block.size(), live->second.size()});
-    std::memcpy(mScratchData[key].data(), block.data(), n);
-    std::memcpy(live->second.data(), block.data(), n);
+    std::memcpy(Fit(mScratchData[key], block.size()), block.data(), block.size());
+    std::memcpy(Fit(live->second, block.size()), block.data(), block.size());
 }
 
 void ABComparison::OnAllGUILoaded()
@@ -197,14 +208,15 @@ void ABComparison::Switch()
     for (auto& [id, stored] : mStoredData)
     {
         const auto paramId = static_cast<int>(id);
-        const std::size_t n = std::min(CurrentDataLength(paramId), stored.size());
+        const std::size_t n = CurrentDataLength(paramId);
+        std::uint8_t* storedBytes = Fit(stored, n);
+        std::uint8_t* scratch = Fit(mScratchData[id], n);
+        std::uint8_t* live = Fit(mLiveData[id], n);
         if (IDataParameterController* data = DataOf(GetParameterController(paramId)))
-            data->SetData(stored.data(), n, false);
-        Block& scratch = mScratchData[id];
-        Block& live = mLiveData[id];
-        std::memcpy(scratch.data(), stored.data(), n);
-        std::memcpy(stored.data(), live.data(), n);
-        std::memcpy(live.data(), scratch.data(), n);
+            data->SetData(storedBytes, n, false);
+        std::memcpy(scratch, storedBytes, n);
+        std::memcpy(storedBytes, live, n);
+        std::memcpy(live, scratch, n);
     }
     mSwitching = false;
     mStartSwitchingStates(0);
@@ -224,10 +236,12 @@ void ABComparison::DuplicateState()
                 ioSelf.mStoredValues = values;
                 for (const auto& [id, copy] : storedCopy)
                 {
-                    Block& stored = ioSelf.mStoredData[id];
-                    const std::size_t n =
-                        std::min({ioSelf.CurrentDataLength(static_cast<int>(id)), stored.size(), copy.size()});
-                    std::memcpy(stored.data(), copy.data(), n);
+                    const std::size_t n = ioSelf.CurrentDataLength(static_cast<int>(id));
+                    std::uint8_t* stored = Fit(ioSelf.mStoredData[id], n);
+                    // Past the copy's end the block held nothing yet.
+                    const std::size_t kept = std::min(n, copy.size());
+                    std::memcpy(stored, copy.data(), kept);
+                    std::fill(stored + kept, stored + n, std::uint8_t{0});
                 }
             });
         undo->AddLambdaChange(redo, restore, "Duplicate A / B");
@@ -235,8 +249,8 @@ void ABComparison::DuplicateState()
     mStoredValues = mLiveValues;
     for (auto& [id, stored] : mStoredData)
     {
-        const std::size_t n = std::min(CurrentDataLength(static_cast<int>(id)), stored.size());
-        std::memcpy(stored.data(), mLiveData[id].data(), n);
+        const std::size_t n = CurrentDataLength(static_cast<int>(id));
+        std::memcpy(Fit(stored, n), Fit(mLiveData[id], n), n);
     }
 }
 

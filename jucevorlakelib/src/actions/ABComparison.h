@@ -60,8 +60,8 @@ private:
     std::int32_t mABViewId;
     std::map<std::uint32_t, float> mLiveValues;
     std::map<std::uint32_t, float> mStoredValues;
-    // Each block is as large as its parameter's data: a data parameter may
-    // hold far more than a fixed buffer would.
+    // Each block holds at least 5120 bytes and grows to its parameter's data:
+    // a data parameter may hold far more than a fixed buffer would.
     std::map<std::uint32_t, Block> mScratchData;
     std::map<std::uint32_t, Block> mStoredData;
     std::map<std::uint32_t, Block> mLiveData;

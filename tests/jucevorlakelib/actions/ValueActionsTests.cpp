@@ -347,6 +347,30 @@ TEST_F(ABTest, SwitchAndItsUndoRestoreALargeDataBlockExactly)
     EXPECT_FLOAT_EQ(Value("ABView"), 0.25f);
 }
 
+// A data parameter still empty when the editor opens (no path chosen yet) is
+// compared all the same, and a block that grows later is kept whole.
+TEST_F(ABTest, ADataBlockThatGrowsAfterLoadIsKeptWhole)
+{
+    for (const std::size_t sizeAtLoad : {std::size_t{0}, std::size_t{16}})
+    {
+        SCOPED_TRACE(sizeAtLoad);
+        mModel.SetDataSize(mBlob, sizeAtLoad);
+        ASSERT_TRUE(BuildAB()) << Error();
+        auto& ab = Action<ABComparison>("AB");
+        ASSERT_EQ(ab.GetStoredData().count(static_cast<std::uint32_t>(mBlob)), 1u);
+
+        mModel.SetDataSize(mBlob, kBlobSize);
+        const std::vector<std::uint8_t> b = Pattern(7);
+        SetBlob(b);
+        ab.SwitchStates(); // A held zeros: the block comes back zeroed
+        EXPECT_EQ(mModel.GetData(mBlob), std::vector<std::uint8_t>(kBlobSize, 0));
+        ab.SwitchStates();
+        EXPECT_EQ(mModel.GetData(mBlob), b);
+        ab.DuplicateState();
+        EXPECT_EQ(ab.GetStoredData().at(static_cast<std::uint32_t>(mBlob)), b);
+    }
+}
+
 TEST_F(ABTest, DuplicateCopiesAIntoBAndItsUndoBringsTheOldBBack)
 {
     ASSERT_TRUE(BuildAB()) << Error();

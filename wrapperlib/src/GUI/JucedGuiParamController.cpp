@@ -539,6 +539,11 @@ std::size_t JucedGuiParamController::GetDataSize() const
     return mController.GetParamDataView(mParamId, size) != nullptr ? size : 0;
 }
 
+bool JucedGuiParamController::IsDataParameter() const
+{
+    return !mController.GetDescriptorOfId(mParamId).mDefaultValue.IsFloat();
+}
+
 std::vector<std::uint8_t> JucedGuiParamController::GetData() const
 {
     if (mController.GetDescriptorOfId(mParamId).mDefaultValue.IsFloat())

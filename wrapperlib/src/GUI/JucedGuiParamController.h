@@ -85,6 +85,7 @@ public:
     // The byte block of a data parameter (a routing matrix, curve points);
     // none for a plain value. A write is an edit like a value's.
     std::size_t GetDataSize() const override;
+    bool IsDataParameter() const override;
     std::vector<std::uint8_t> GetData() const override;
     void SetData(const void* inData, std::size_t inSize, bool inNotify) override;
 

@@ -16,6 +16,9 @@ public:
     virtual ~IDataParameterController() = default;
     // The size of the parameter's block in bytes; 0 for a parameter without one.
     virtual std::size_t GetDataSize() const = 0;
+    // Whether the parameter holds a block rather than a number, even while its
+    // block is empty (a path not chosen yet).
+    virtual bool IsDataParameter() const { return GetDataSize() > 0; }
     // A copy of the block, exactly GetDataSize() bytes.
     virtual std::vector<std::uint8_t> GetData() const = 0;
     // Sets the block: at most GetDataSize() bytes are taken, the rest of the

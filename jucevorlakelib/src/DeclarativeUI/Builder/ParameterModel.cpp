@@ -258,6 +258,7 @@ public:
         return false;
     }
     std::size_t GetDataSize() const override { return mModel.GetDataSize(mId); }
+    bool IsDataParameter() const override { return mModel.HasData(mId); }
     std::vector<std::uint8_t> GetData() const override { return mModel.GetData(mId); }
     void SetData(const void* inData, std::size_t inSize, bool inNotify) override
     {
@@ -390,6 +391,11 @@ std::size_t ParameterModel::GetDataSize(int inId) const
 {
     const auto it = mData.find(inId);
     return it == mData.end() ? 0 : it->second.size();
+}
+
+bool ParameterModel::HasData(int inId) const
+{
+    return mData.count(inId) != 0;
 }
 
 std::vector<std::uint8_t> ParameterModel::GetData(int inId) const

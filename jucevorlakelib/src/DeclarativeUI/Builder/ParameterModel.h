@@ -72,6 +72,8 @@ public:
     // A data parameter holds a block of bytes of a fixed size (all zero at first).
     void SetDataSize(int inId, std::size_t inSize);
     std::size_t GetDataSize(int inId) const;
+    // Whether the parameter was made a data parameter, whatever its size.
+    bool HasData(int inId) const;
     // The block of a data parameter; empty for a plain one.
     std::vector<std::uint8_t> GetData(int inId) const;
     // Copies at most the parameter's data size and zero-fills the rest.
