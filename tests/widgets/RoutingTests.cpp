@@ -541,7 +541,7 @@ TEST_F(ModulesTest, ASingleModuleAndTooFewPositions)
     EXPECT_NE(Error().find("Module Manager - This component must contain at least two modules"), std::string::npos);
 }
 
-TEST_F(ModulesTest, EmptyIndexReadsOnlyLeadingDigits)
+TEST_F(ModulesTest, EmptyIndexReadsAsAtoi)
 {
     // With one module, the second column shows the empty index at load: its
     // value tells which index the attribute gave.
@@ -562,7 +562,7 @@ TEST_F(ModulesTest, EmptyIndexReadsOnlyLeadingDigits)
     {
         const char* mText;
         bool mReadsThree;
-    } cases[] = {{"3", true}, {"3rd", true}, {"+3", false}, {"-3", false}, {" 3", false}, {"x3", false}};
+    } cases[] = {{"3", true}, {"3rd", true}, {"+3", true}, {"-3", false}, {" 3", true}, {"x3", false}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(shownAtLoad(std::string(R"( empty-index=")") + c.mText + "\""), c.mReadsThree ? 0.6f : none)
             << c.mText;

@@ -266,6 +266,43 @@ TEST_F(SliderTest, DoubleFaderRightDragMovesOnlyTheSecondParameter)
     EXPECT_NEAR(mModel.Find(second)->mValue, 0.2f, 1e-5f);
 }
 
+// The automatic reset after a right drag glides the second parameter back to
+// its default; the first one, current again after the release, keeps its value.
+TEST_F(SliderTest, DoubleFaderResetGlidesTheParameterItReleased)
+{
+    mModel.Add({"Second", "Second", {}, 0.0f, 0.0f});
+    ASSERT_TRUE(Build(R"(<double_fader title="D" x="0" y="0" w="20" h="100" style="kVerticalFader"
+                           automatic-reset-ms="100">
+                           <multiple_params param="Cont"/><multiple_params param="Second"/></double_fader>)"))
+        << Error();
+    auto& slider = dynamic_cast<DoubleSlider&>(Get("D"));
+    const int first = mModel.FindId("Cont");
+    const int second = mModel.FindId("Second");
+    mModel.SetValue(first, 0.6f, true);
+    const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+    slider.mouseDown(MouseAt(slider, 10, 100, right));
+    slider.mouseDrag(MouseAt(slider, 10, 50, right));
+    slider.mouseUp(MouseAt(slider, 10, 50, right));
+    ASSERT_NEAR(mModel.Find(second)->mValue, 0.2f, 1e-5f);
+    ASSERT_TRUE(slider.IsResetGliding());
+    std::vector<float> glide;
+    for (int i = 0; i < 10; ++i)
+    {
+        slider.StepResetGlide();
+        glide.push_back(mModel.Find(second)->mValue);
+        EXPECT_FLOAT_EQ(mModel.Find(first)->mValue, 0.6f) << "step " << i;
+    }
+    EXPECT_NEAR(glide.front(), 0.18f, 1e-5f) << "from the second parameter's own value";
+    EXPECT_FLOAT_EQ(glide.back(), 0.0f);
+
+    // The first parameter is current again: a plain drag edits it.
+    slider.mouseDown(MouseAt(slider, 10, 100, {}));
+    slider.mouseDrag(MouseAt(slider, 10, 75, {}));
+    slider.mouseUp(MouseAt(slider, 10, 75, {}));
+    EXPECT_NEAR(mModel.Find(first)->mValue, 0.7f, 1e-5f);
+    EXPECT_FLOAT_EQ(mModel.Find(second)->mValue, 0.0f);
+}
+
 // -- Joystick -------------------------------------------------------------------------------------
 
 TEST_F(SliderTest, JoystickPicksTheGridPictureOfBothValues)

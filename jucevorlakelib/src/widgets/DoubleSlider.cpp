@@ -25,14 +25,16 @@ void DoubleSlider::SelectParameter(int inIndex)
     for (int i = 0; i < static_cast<int>(GetEntries().size()); ++i)
         SetEntryActive(i, i == inIndex ? 1 : 0);
     SwitchParam(inIndex);
+    mSelectedEntry = inIndex;
     IBoundParameterController* controller = Controller();
     if (controller != nullptr && controller->IsDiscrete())
     {
         mNbValues = controller->GetDiscreteValueCount();
         return;
     }
-    // A press selects the parameter: an error thrown here would leave the
-    // mouse handler, so the mismatch is logged and the value stays continuous.
+    // A press selects the parameter: an exception thrown here would escape the
+    // toolkit's mouse callback and take the host down with it, so the
+    // mismatch is logged and the value stays continuous.
     if (mDiscreteValueOffset != 0)
         CLog::Write("gui", kLogError, KYV_LOG_HERE,
                     "The slider attribute discrete-value-offset can be used only for discrete parameters. (",
@@ -54,8 +56,10 @@ float DoubleSlider::GetDragRange(const juce::MouseEvent& inEvent)
 void DoubleSlider::mouseDown(const juce::MouseEvent& inEvent)
 {
     // The press is offered once, to the parameter it edits (Slider::mouseDown
-    // does it): offering it to the first parameter too would let MIDI learn
-    // pick that one, or open its menu, before the second one's.
+    // does it). A right press offered to the first parameter too would, while
+    // MIDI learn is on, remove that parameter's controller assignment (the
+    // right button unassigns); a second offer to the same parameter would
+    // clear the learn target the first offer had just chosen.
     if (inEvent.mods.isRightButtonDown() || inEvent.mods.isShiftDown())
         SelectParameter(1);
     Slider::mouseDown(inEvent);
@@ -63,8 +67,31 @@ void DoubleSlider::mouseDown(const juce::MouseEvent& inEvent)
 
 void DoubleSlider::mouseUp(const juce::MouseEvent& inEvent)
 {
+    // The entry chosen at the press stays current through the release: the
+    // modifiers are not read again here. Offering the release to the
+    // controller as a press would toggle MIDI learn off again, and switching
+    // to the second entry only now would close a gesture on a parameter the
+    // press never opened.
     Slider::mouseUp(inEvent);
+    mGlideEntry = mSelectedEntry;
     SelectParameter(0);
+}
+
+void DoubleSlider::StepResetGlide()
+{
+    // The automatic reset glides the parameter that was released, from its
+    // own value: stepping the current entry (the first again after every
+    // release) would overwrite the first parameter, which was never touched,
+    // with a glide that starts from the second one's value.
+    if (mGlideEntry == mSelectedEntry)
+    {
+        Slider::StepResetGlide();
+        return;
+    }
+    const int current = mSelectedEntry;
+    SelectParameter(mGlideEntry);
+    Slider::StepResetGlide();
+    SelectParameter(current);
 }
 
 void DoubleSlider::mouseDoubleClick(const juce::MouseEvent& /*inEvent*/)

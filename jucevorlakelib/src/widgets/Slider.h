@@ -123,7 +123,7 @@ public:
     const MappingTools::ParamMapping& GetMapper() const { return mMapper; }
     bool IsResetGliding() const;
     // One step of the glide back to the default (what the timer runs).
-    void StepResetGlide();
+    virtual void StepResetGlide();
     // The number entry of the draggable-text style (null for other styles).
     juce::TextEditor* GetValueEditor() const { return mValueEditor.get(); }
     void ShowValueEditor(bool inShow);
@@ -278,6 +278,12 @@ public:
     // Both parameters go back to their defaults, whatever the enablement or
     // MIDI-learn state.
     void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
+    // The automatic reset steps the entry that was released.
+    void StepResetGlide() override;
+
+private:
+    int mSelectedEntry = 0;
+    int mGlideEntry = 0;
 };
 
 // The ids a node binds in order: its "param" first when it has one, else the

@@ -386,6 +386,13 @@ void IViewControlled::SetActiveParamsValue(float inValue, bool inNotify)
             entry.mController->SetNormalizedValue(inValue, inNotify);
 }
 
+void IViewControlled::SetAllParamValues(float inValue, bool inNotify)
+{
+    for (ParamControllerEntry& entry : mEntries)
+        if (entry.mController)
+            entry.mController->SetNormalizedValue(inValue, inNotify);
+}
+
 void IViewControlled::SetActiveParamsBytes(const void* inData, std::size_t inSize, bool inNotify)
 {
     for (ParamControllerEntry& entry : mEntries)

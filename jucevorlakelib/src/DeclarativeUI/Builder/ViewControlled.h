@@ -262,6 +262,8 @@ public:
     std::vector<float> GetActiveParamValues() const;
 
     void SetActiveParamsValue(float inValue, bool inNotify);
+    // The same value on every bound entry, active or not.
+    void SetAllParamValues(float inValue, bool inNotify);
     // The byte block of every active bound entry (data parameters only).
     void SetActiveParamsBytes(const void* inData, std::size_t inSize, bool inNotify);
     // The byte block of one parameter; false when it holds none.

@@ -76,7 +76,7 @@ void Ribbon::mouseDrag(const juce::MouseEvent& inEvent)
     const juce::Image image = FindNamedImage("image");
     mDragCursorX = static_cast<int>(x - static_cast<float>(image.isValid() ? image.getWidth() : 0) * f);
     const float value = (last + x - static_cast<float>(mTouchX)) * 0.5f / last;
-    SetActiveParamsValue(value, true);
+    SetAllParamValues(value, true);
 }
 
 void Ribbon::mouseUp(const juce::MouseEvent& /*inEvent*/)
@@ -85,7 +85,7 @@ void Ribbon::mouseUp(const juce::MouseEvent& /*inEvent*/)
     mPressed = false;
     mReleased = true;
     repaint();
-    SetActiveParamsValue(0.5f, false);
+    SetAllParamValues(0.5f, false);
     Envelopes::FrameParamEdit(*this, mParamId, false);
     startTimer(1000);
 }

@@ -9,6 +9,7 @@
 #include "basictools/XmlTools.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <string_view>
 
@@ -18,21 +19,28 @@ using namespace DeclarativeUI;
 
 namespace
 {
-// The decimal digits the text starts with, 0 when it starts with none: no
-// blank or sign is read, and a run too long for an int stops at its maximum.
-int LeadingDigits(std::string_view inText)
+// As C atoi: leading blanks, an optional sign, then the decimal digits (0
+// when there are none). A run too long for an int stops at its limit, where
+// atoi itself would be undefined.
+int AtoiClamped(std::string_view inText)
 {
-    int value = 0;
-    for (const char c : inText)
+    std::size_t i = 0;
+    while (i < inText.size() && std::isspace(static_cast<unsigned char>(inText[i])) != 0)
+        ++i;
+    bool negative = false;
+    if (i < inText.size() && (inText[i] == '+' || inText[i] == '-'))
+        negative = inText[i++] == '-';
+    long long value = 0;
+    for (; i < inText.size() && inText[i] >= '0' && inText[i] <= '9'; ++i)
     {
-        if (c < '0' || c > '9')
+        value = value * 10 + (inText[i] - '0');
+        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
             break;
-        const int digit = c - '0';
-        if (value > (std::numeric_limits<int>::max() - digit) / 10)
-            return std::numeric_limits<int>::max();
-        value = value * 10 + digit;
     }
-    return value;
+    if (negative)
+        value = -value;
+    return static_cast<int>(
+        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 } // namespace
 
@@ -52,7 +60,7 @@ std::unique_ptr<SmartComponent> ModuleManager::Create(UIBuilder& ioBuilder, cons
 {
     int empty = 0;
     if (const XmlAttribute* attribute = FindXmlAttribute(&inNode, "empty-index"))
-        empty = LeadingDigits(XmlValue(attribute));
+        empty = AtoiClamped(XmlValue(attribute));
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     return std::make_unique<ModuleManager>(inName, &ioBuilder, BoundIds(record), empty);
@@ -78,7 +86,9 @@ float ModuleManager::EmptyValue(int inParamId)
     int steps = GetModuleCount() - 1;
     if (steps <= 0)
         steps = GetParameterController(inParamId).GetDiscreteValueCount() - 1;
-    return steps > 0 ? static_cast<float>(mEmptyIndex) / static_cast<float>(steps) : 0.0f;
+    // A negative empty index (no item means "none") has no normalised value:
+    // the write stays inside the parameter's range.
+    return steps > 0 ? std::clamp(static_cast<float>(mEmptyIndex) / static_cast<float>(steps), 0.0f, 1.0f) : 0.0f;
 }
 
 void ModuleManager::UpdateAfterChildrenLoading()
@@ -140,7 +150,9 @@ void ModuleManager::UpdateViewFromModel(int inParamId)
         SmartComponent& module = *mModules[static_cast<std::size_t>(m)];
         module.setBounds(static_cast<int>(static_cast<float>(getWidth()) * mColumnFraction * static_cast<float>(k)),
                          module.getY(), module.getWidth(), module.getHeight());
-        module.repaint();
+        // The module's area with its effect margins (a shadow drawn outside
+        // its bounds), seen from this widget.
+        repaint(module.GetBoundsWithEffects());
         module.setVisible(true);
         Announce(m, true);
     }
