@@ -272,6 +272,33 @@ TEST_F(ParamActionsTest, LinkSwitchAlignsAndMastersDrive)
     EXPECT_FLOAT_EQ(Value(follower), 0.25f);
 }
 
+TEST_F(ParamActionsTest, WhileAPresetLoadsOnlyMastersDriveAndTheLinkStillSwitches)
+{
+    mController->Load(Write("loading_link_actions.xml", R"(<rootnode>
+  <param_linked link="Op4KyvPos"><param name="Op1KyvPos" master="1"/><param name="Op2KyvPos"/></param_linked>
+</rootnode>)"));
+    auto* linked = dynamic_cast<ParamLinked*>(mController->GetSlotActions(0).mLinkedParams.back().get());
+    ASSERT_NE(linked, nullptr);
+    const std::uint32_t master = Id("Op1KyvPos");
+    const std::uint32_t follower = Id("Op2KyvPos");
+    mController->SetParamValue(kSourceEditor, master, ParamValue(0.1f));
+    mController->SetParamValue(kSourceEditor, follower, ParamValue(0.2f));
+
+    mController->SetPresetLoading(true);
+    // The link follows the loaded value without aligning the group.
+    mController->SetParamValue(kSourceEditor, Id("Op4KyvPos"), ParamValue(1.f));
+    EXPECT_TRUE(linked->IsLinkingOn());
+    EXPECT_FLOAT_EQ(Value(follower), 0.2f);
+    // A loaded follower value stays its own; a loaded master value drives.
+    mController->SetParamValue(kSourceEditor, follower, ParamValue(0.3f));
+    EXPECT_FLOAT_EQ(Value(master), 0.1f);
+    mController->SetParamValue(kSourceEditor, master, ParamValue(0.6f));
+    EXPECT_FLOAT_EQ(Value(follower), 0.6f);
+    mController->SetParamValue(kSourceEditor, Id("Op4KyvPos"), ParamValue(0.f));
+    EXPECT_FALSE(linked->IsLinkingOn());
+    mController->SetPresetLoading(false);
+}
+
 TEST_F(ParamActionsTest, BrokenLinksFailWithTheirMessage)
 {
     struct Case
