@@ -272,6 +272,33 @@ TEST_F(ParamActionsTest, LinkSwitchAlignsAndMastersDrive)
     EXPECT_FLOAT_EQ(Value(follower), 0.25f);
 }
 
+TEST_F(ParamActionsTest, WhileAPresetLoadsOnlyMastersDriveAndTheLinkStillSwitches)
+{
+    mController->Load(Write("loading_link_actions.xml", R"(<rootnode>
+  <param_linked link="Op4KyvPos"><param name="Op1KyvPos" master="1"/><param name="Op2KyvPos"/></param_linked>
+</rootnode>)"));
+    auto* linked = dynamic_cast<ParamLinked*>(mController->GetSlotActions(0).mLinkedParams.back().get());
+    ASSERT_NE(linked, nullptr);
+    const std::uint32_t master = Id("Op1KyvPos");
+    const std::uint32_t follower = Id("Op2KyvPos");
+    mController->SetParamValue(kSourceEditor, master, ParamValue(0.1f));
+    mController->SetParamValue(kSourceEditor, follower, ParamValue(0.2f));
+
+    mController->SetPresetLoading(true);
+    // The link follows the loaded value without aligning the group.
+    mController->SetParamValue(kSourceEditor, Id("Op4KyvPos"), ParamValue(1.f));
+    EXPECT_TRUE(linked->IsLinkingOn());
+    EXPECT_FLOAT_EQ(Value(follower), 0.2f);
+    // A loaded follower value stays its own; a loaded master value drives.
+    mController->SetParamValue(kSourceEditor, follower, ParamValue(0.3f));
+    EXPECT_FLOAT_EQ(Value(master), 0.1f);
+    mController->SetParamValue(kSourceEditor, master, ParamValue(0.6f));
+    EXPECT_FLOAT_EQ(Value(follower), 0.6f);
+    mController->SetParamValue(kSourceEditor, Id("Op4KyvPos"), ParamValue(0.f));
+    EXPECT_FALSE(linked->IsLinkingOn());
+    mController->SetPresetLoading(false);
+}
+
 TEST_F(ParamActionsTest, BrokenLinksFailWithTheirMessage)
 {
     struct Case
@@ -291,6 +318,9 @@ TEST_F(ParamActionsTest, BrokenLinksFailWithTheirMessage)
          "[ParamLinked] reverse and link_param does not work well together"},
         {R"(<rootnode><param_linked><param name="Op1KyvPos" master="yes"/></param_linked></rootnode>)",
          "Invalid argument for attribute master"},
+        // A link that names no parameter is an error, not a group linked for good.
+        {R"(<rootnode><param_linked link="NoSuchLink"><param name="Op1KyvPos"/></param_linked></rootnode>)",
+         "ParamInterface 4294967295 not found"},
     };
     for (const Case& c : cases)
     {
@@ -732,12 +762,56 @@ TEST_F(ParamActionsTest, CustomablePresetWritesStepsAndFollowsHandEdits)
     EXPECT_FLOAT_EQ(Value(a), 0.9f);
 }
 
+TEST_F(ParamActionsTest, CustomablePresetRemembersWhatAPresetLoadBrings)
+{
+    // With and without clearing (two actions over parameters of their own):
+    // after values arrive during a preset load, the custom step writes back
+    // what was loaded, or zeros.
+    const struct
+    {
+        bool mClear;
+        const char* mSelector;
+        const char* mA;
+        const char* mB;
+    } cases[] = {{false, "Op 1 Amp Mod Sens", "Op1KyvPos", "Op2KyvPos"},
+                 {true, "Op 2 Amp Mod Sens", "Op4KyvPos", "Op5KyvPos"}};
+    for (const auto& c : cases)
+    {
+        mController->Load(
+            Write("custom_load_actions.xml",
+                  std::string(R"(<rootnode><customablepresetparam clear-recall-values-on-preset-loading=")") +
+                      (c.mClear ? "1" : "0") + R"("><preset_param name=")" + c.mSelector + R"("/><param name=")" +
+                      c.mA + R"("/><param name=")" + c.mB + R"("/>
+    <preset values="0.1,0.2"/><preset values="0.3,0.4"/><preset values="0.5,0.6"/>
+  </customablepresetparam></rootnode>)"));
+        const std::uint32_t selector = Id(c.mSelector);
+        const std::uint32_t a = Id(c.mA);
+        const std::uint32_t b = Id(c.mB);
+        mController->SetParamValue(kSourceEditor, selector, ParamValue(0.f));
+        mController->SetPresetLoading(true);
+        mController->SetParamValue(kSourceEditor, a, ParamValue(0.7f));
+        mController->SetParamValue(kSourceEditor, b, ParamValue(0.8f));
+        mController->SetPresetLoading(false);
+        // The loaded values are no hand edit: the selector stays on preset 0.
+        EXPECT_FLOAT_EQ(Value(selector), 0.f) << c.mClear;
+        mController->SetParamValue(kSourceEditor, selector, ParamValue(1.f));
+        EXPECT_FLOAT_EQ(Value(a), c.mClear ? 0.f : 0.7f) << c.mClear;
+        EXPECT_FLOAT_EQ(Value(b), c.mClear ? 0.f : 0.8f) << c.mClear;
+    }
+}
+
 TEST_F(ParamActionsTest, BrokenCustomablePresetsFailWithTheirMessage)
 {
     const std::string head =
         R"(<customablepresetparam><preset_param name="Op 1 Amp Mod Sens"/><param name="Op1KyvPos"/>)";
     const std::pair<std::string, std::string> cases[] = {
         {"<customablepresetparam/>", "[CustomablePresetParam] should declare one preset_param node"},
+        // The selector is looked for before the affected parameters are read.
+        {"<customablepresetparam><param/></customablepresetparam>",
+         "[CustomablePresetParam] should declare one preset_param node"},
+        {R"(<customablepresetparam><preset_param/></customablepresetparam>)", "Attribute (name) required not defined"},
+        {head + R"(<preset><value/></preset></customablepresetparam>)", "Attribute (value) required not defined"},
+        {head + R"(<preset values="1.2.3"/></customablepresetparam>)", "Unknown character or missing operator"},
         {head + R"(<preset values="0.1,0.2"/></customablepresetparam>)",
          "[CustomablePresetParam] not enough or too many values given in preset node"},
         {head + R"(<preset values="0.1"/></customablepresetparam>)",

@@ -197,6 +197,54 @@ TEST_F(SplitterLoaderTest, DataLoaderWritesTheMatrixOfTheSelectedFile)
     }
 }
 
+// A file that is gone, has no rootnode or holds a broken id is logged and
+// leaves the matrix as it was; a repeated value does not read the file again.
+TEST_F(SplitterLoaderTest, DataLoaderLogsFilesItCannotUseAndKeepsTheMatrix)
+{
+    const std::string good = Write("good.xml", R"(<rootnode><dest id="1"><src id="2"/></dest></rootnode>)");
+    const std::string gone = Write("gone.xml", "<rootnode/>");
+    const std::string noRoot = Write("noroot.xml", R"(<other><dest id="0"><src id="1"/></dest></other>)");
+    const std::string badId = Write("badid.xml", R"(<rootnode><dest id="x"><src id="1"/></dest></rootnode>)");
+    const std::string noId = Write("noid.xml", R"(<rootnode><dest><src id="1"/></dest></rootnode>)");
+    const std::string files[] = {good, gone, noRoot, badId, noId};
+    std::string body = "<rootnode><xml_data_loader src=\"Algorithm\" dest=\"Algorithm Matrix\">";
+    for (int i = 0; i < 32; ++i)
+        body += "<child path=\"" + files[std::min(i, 4)] + "\"/>";
+    body += "</xml_data_loader></rootnode>";
+    mController->Load(Write("KYV V_actions.xml", body));
+    std::filesystem::remove(gone);
+    const std::uint32_t algorithm = Id("Algorithm");
+    const std::uint32_t matrix = Id("Algorithm Matrix");
+    const std::vector<std::uint8_t> routed{0x80, 0, 0, 0, 0, 0};
+
+    SetItem(algorithm, 0);
+    ASSERT_EQ(Data(matrix), routed);
+    const struct
+    {
+        std::size_t mItem;
+        std::string mLogged;
+    } cases[] = {
+        {1, "[XML] Error on parse algorithm file " + gone},
+        {2, " Error on opening XML file : algorithm = " + noRoot},
+        {3, "[XML] Error on parse XML data file " + badId + " : invalid stoi argument"},
+        {4, ""},
+    };
+    for (const auto& c : cases)
+    {
+        controllertest::LogCapture log;
+        SetItem(algorithm, c.mItem);
+        EXPECT_EQ(Data(matrix), routed) << c.mItem;
+        if (!c.mLogged.empty())
+            EXPECT_TRUE(log.Contains(c.mLogged)) << c.mLogged << "\n" << log.Dump();
+    }
+
+    // The same item twice in a row: the second change reads nothing.
+    SetItem(algorithm, 0);
+    Write("good.xml", R"(<rootnode><dest id="0"><src id="1"/></dest></rootnode>)");
+    mController->SetParamValue(2, algorithm, ItemValue(algorithm, 0));
+    EXPECT_EQ(Data(matrix), routed);
+}
+
 TEST_F(SplitterLoaderTest, DataLoaderCreationErrors)
 {
     const std::string file = Write("one.xml", "<rootnode/>");

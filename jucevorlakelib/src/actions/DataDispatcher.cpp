@@ -7,6 +7,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/StringUtils.h"
 
 #include <cmath>
 #include <cstdio>
@@ -37,10 +38,13 @@ std::string BlockName(std::size_t inIndex)
     return "block(" + std::to_string(inIndex) + ")";
 }
 
+// The standard string-to-float conversion, with its own error texts ("invalid
+// stof argument", "stof argument out of range") whatever the library and the
+// locale: the build's error names what is wrong with the number.
 float ReadFloatAttribute(const XmlNode& inNode, const char* inName, float inDefault)
 {
     const XmlAttribute* attribute = inNode.first_attribute(inName);
-    return attribute != nullptr ? std::stof(std::string(XmlValue(attribute))) : inDefault;
+    return attribute != nullptr ? ParseFloatLikeStof(XmlValue(attribute)) : inDefault;
 }
 } // namespace
 
@@ -180,7 +184,7 @@ void DataDispatcher::Forward()
     const Block& block = mBlocks.front();
     IBoundParameterController& source = GetParameterController(mSourceId);
     IBoundParameterController& target = GetParameterController(block.mParamId);
-    if (target.GetDiscreteValueCount() > 0)
+    if (target.IsDiscrete())
     {
         const int current = target.GetDiscreteIndex();
         if (mIfDestEquals != -1.0f && static_cast<float>(current) != mIfDestEquals)
@@ -189,7 +193,7 @@ void DataDispatcher::Forward()
         if (wanted == current)
             return;
         const int last = target.GetDiscreteValueCount() - 1;
-        const float value = last == 0 ? 0.0f : static_cast<float>(wanted) / static_cast<float>(last);
+        const float value = last <= 0 ? 0.0f : static_cast<float>(wanted) / static_cast<float>(last);
         ReportWrite("forward", block.mParamId, FormatNumber(value));
         SetParamNormalizedValue(block.mParamId, value, false);
         return;

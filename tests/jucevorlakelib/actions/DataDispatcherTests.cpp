@@ -124,8 +124,22 @@ TEST_F(DataDispatcherTest, ForwardModeCopiesUnderItsConditions)
     mModel.SetValue(mModel.FindId("Size"), 0.5f, true);
     EXPECT_FLOAT_EQ(Value("Mode"), 0.75f);
 
-    EXPECT_FALSE(BuildActions(R"(<data_dispatcher title="D" param="P4" forward_to="P5" dest_offset="two"/>)"));
-    EXPECT_NE(Error().find("stof"), std::string::npos) << Error();
+    // Numbers that are not numbers, or too big for a float, stop the build
+    // with the conversion's own message.
+    const struct
+    {
+        const char* mAttribute;
+        const char* mMessage;
+    } badNumbers[] = {
+        {R"(dest_offset="two")", "invalid stof argument"},
+        {R"(if_dest_equals="1e39")", "stof argument out of range"},
+    };
+    for (const auto& c : badNumbers)
+    {
+        EXPECT_FALSE(BuildActions(std::string(R"(<data_dispatcher title="D" param="P4" forward_to="P5" )") +
+                                  c.mAttribute + "/>"));
+        EXPECT_NE(Error().find(c.mMessage), std::string::npos) << Error();
+    }
     EXPECT_FALSE(BuildActions(R"(<data_dispatcher title="D" param="P4"><data_block/></data_dispatcher>)"));
     EXPECT_NE(Error().find("No parameter attribute for node data_block"), std::string::npos) << Error();
     EXPECT_FALSE(BuildActions(R"(<data_dispatcher title="D" param="P4"><block/></data_dispatcher>)"));

@@ -10,6 +10,7 @@
 #include "basictools/XmlReader.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace Vorlake::WrapperLib
 {
@@ -52,33 +53,35 @@ std::unique_ptr<CustomablePresetParam> CustomablePresetParam::Create(const XmlNo
     BaseController& controller = *ioContext.mController;
     std::unique_ptr<CustomablePresetParam> action(new CustomablePresetParam(controller));
     action->mNoRecall = ReadFlag(inElement, "no-recall", ioContext);
-    // Template elements ("for", "if", ...) may produce any of the children.
-    ioContext.ForEachExpandedChild(inElement, {}, [&](const XmlNode& inNode) {
-        const std::string_view name = XmlName(&inNode);
-        if (name == "preset_param")
-            action->mPresetId =
-                static_cast<std::int32_t>(ioContext.ResolveParam(GetRequiredAttribute(&inNode, "name")));
-        else if (name == "param")
-            action->mAffected.push_back(
-                static_cast<std::uint32_t>(ioContext.ResolveParam(GetRequiredAttribute(&inNode, "name"))));
-        else if (name == "lock_param")
-            action->mLockId = static_cast<std::int32_t>(ioContext.ResolveParam(GetRequiredAttribute(&inNode, "name")));
-        else if (name == "preset")
-            action->mPresets.push_back(ReadPreset(&inNode, ioContext));
-    });
+    // Each kind of child in a pass of its own, so that a file with several
+    // faults reports them in a fixed order: the selector first, then the
+    // affected parameters, the lock and the value lists. Template elements
+    // ("for", "if", ...) may produce any of them.
+    const auto resolveEach = [&](std::string_view inName, const std::function<void(std::int64_t)>& inTake) {
+        ioContext.ForEachExpandedChild(inElement, inName, [&](const XmlNode& inNode) {
+            inTake(ioContext.ResolveParam(GetRequiredAttribute(&inNode, "name")));
+        });
+    };
+    resolveEach("preset_param", [&](std::int64_t inId) { action->mPresetId = static_cast<std::int32_t>(inId); });
     if (action->mPresetId == -1)
         KYV_THROW("[CustomablePresetParam] should declare one preset_param node");
-    for (const std::vector<float>& preset : action->mPresets)
-        if (preset.size() != action->mAffected.size())
+    // An affected name that does not resolve is kept (-1): its registration
+    // below fails with the controller's message.
+    resolveEach("param", [&](std::int64_t inId) { action->mAffected.push_back(static_cast<std::uint32_t>(inId)); });
+    resolveEach("lock_param", [&](std::int64_t inId) { action->mLockId = static_cast<std::int32_t>(inId); });
+    ioContext.ForEachExpandedChild(inElement, "preset", [&](const XmlNode& inNode) {
+        action->mPresets.push_back(ReadPreset(&inNode, ioContext));
+        if (action->mPresets.back().size() != action->mAffected.size())
             KYV_THROW("[CustomablePresetParam] not enough or too many values given in preset node according to the "
                       "number of affected parameter given");
+    });
     for (std::uint32_t id : action->mAffected)
         controller.RegisterParamListener(id, action.get());
     const auto presetId = static_cast<std::uint32_t>(action->mPresetId);
-    controller.RegisterParamListener(presetId, action.get());
+    const ParamInterface* selector = controller.RegisterParamListener(presetId, action.get());
     if (action->mLockId != -1)
         controller.RegisterParamListener(static_cast<std::uint32_t>(action->mLockId), action.get());
-    const std::size_t items = controller.GetDescriptorOfId(presetId).GetItemList().mNames.size();
+    const std::size_t items = selector->GetNbItems();
     if (items == 0)
         KYV_THROW("[CustomablePresetParam] preset param must be discrete");
     action->mSteps = items;

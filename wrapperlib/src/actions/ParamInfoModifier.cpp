@@ -5,15 +5,18 @@
 #include "VorlakeProcessor/ContentLoader.h"
 #include "actions/ActionBuildContext.h"
 #include "basictools/Exception.h"
+#include "basictools/StringUtils.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace Vorlake::WrapperLib
 {
 
 std::unique_ptr<ParamInfoModifier> ParamInfoModifier::Create(const XmlNode* inElement, ActionBuildContext& ioContext)
 {
+    // A name that names no parameter fails here, naming the attribute and the
+    // name, rather than with the registration's bare id (source) or never at
+    // all (destination, whose -1 would reach the controller at every change).
     const char* kOwner = "[ParamInfoModifier]";
     const std::uint32_t source = ioContext.ResolveRequiredParam(kOwner, "src", GetRequiredAttribute(inElement, "src"));
     const std::uint32_t destination =
@@ -41,10 +44,12 @@ std::unique_ptr<ParamInfoModifier> ParamInfoModifier::Create(const XmlNode* inEl
             KYV_THROW("Param ", item.mName, ": can't have both defaultvalnorm and defaultvalmapped.");
         if (mapped != nullptr && !item.mMapping)
             KYV_THROW("Param ", item.mName, ": can't defaultvalmapped without a mapping.");
+        // Leading decimal numbers with '.' as the point whatever the host's
+        // locale (strtof would read "0.5" as 0 under a comma locale).
         if (mapped != nullptr)
-            item.mDefault = item.mMapping->ToNormalized(std::strtof(std::string(XmlValue(mapped)).c_str(), nullptr));
+            item.mDefault = item.mMapping->ToNormalized(ParseFloatLikeStrtof(XmlValue(mapped)));
         else if (norm != nullptr)
-            item.mDefault = std::strtof(std::string(XmlValue(norm)).c_str(), nullptr);
+            item.mDefault = ParseFloatLikeStrtof(XmlValue(norm));
         if (const XmlAttribute* unit = FindXmlAttribute(child, "unit"))
             item.mUnit = std::string(XmlValue(unit));
         items.push_back(std::move(item));

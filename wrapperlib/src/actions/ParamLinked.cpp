@@ -27,11 +27,16 @@ std::unique_ptr<ParamLinked> ParamLinked::Create(const XmlNode* inElement, const
     if (ReadFlag(inElement, "meridox"))
         return nullptr;
     BaseController& controller = *ioContext.mController;
+    // A link name that does not resolve keeps its id -1 and fails below (no
+    // float descriptor, or the registration): taking it for "no link" would
+    // leave a group the file meant to switch linked at all times.
+    const XmlAttribute* link = FindXmlAttribute(inElement, "link");
+    const bool hasLink = link != nullptr;
     std::int32_t linkId = -1;
-    if (const XmlAttribute* link = FindXmlAttribute(inElement, "link"))
+    if (hasLink)
     {
         linkId = static_cast<std::int32_t>(ioContext.ResolveParam(std::string(XmlValue(link))));
-        if (linkId != -1 && !controller.GetDescriptorOfId(static_cast<std::uint32_t>(linkId)).mDefaultValue.IsFloat())
+        if (!controller.GetDescriptorOfId(static_cast<std::uint32_t>(linkId)).mDefaultValue.IsFloat())
             KYV_THROW("[ParamLinked] Link param must be a float param");
     }
     bool unidirectional = false;
@@ -64,7 +69,7 @@ std::unique_ptr<ParamLinked> ParamLinked::Create(const XmlNode* inElement, const
                 KYV_THROW("Reversed ParamLinked must be associated with a master parameter");
             const_cast<ParamDescriptor&>(descriptor).mReversedLinkMasterId.Store(master->mId);
         }
-        if (member.mReverse && linkId != -1)
+        if (member.mReverse && hasLink)
             KYV_THROW("[ParamLinked] reverse and link_param does not work well together");
         members.push_back(member);
     }
@@ -73,7 +78,7 @@ std::unique_ptr<ParamLinked> ParamLinked::Create(const XmlNode* inElement, const
     (void)inTag;
 
     std::unique_ptr<ParamLinked> linked(new ParamLinked(controller, linkId, std::move(members), unidirectional));
-    if (linkId != -1)
+    if (hasLink)
         controller.RegisterParamListener(static_cast<std::uint32_t>(linkId), linked.get());
     for (const Member& member : linked->mMembers)
         controller.RegisterParamListener(static_cast<std::uint32_t>(member.mId), linked.get());

@@ -10,10 +10,7 @@
 #include "basictools/XmlTools.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
 namespace Vorlake::WrapperLib
@@ -22,18 +19,11 @@ namespace
 {
 
 // A base-10 int: leading blanks and a sign accepted, digits up to the first
-// other character; no digits or a value outside int throws.
+// other character; no digits or a value outside int throws the standard
+// conversion's error ("invalid stoi argument", "stoi argument out of range").
 int ReadId(const XmlAttribute* inAttribute)
 {
-    const std::string text(XmlValue(inAttribute));
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str())
-        KYV_THROW("invalid id: ", text);
-    if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
-        KYV_THROW("id out of range: ", text);
-    return static_cast<int>(value);
+    return ParseIntLikeStoi(XmlValue(inAttribute));
 }
 
 } // namespace
@@ -74,8 +64,12 @@ std::unique_ptr<XMLDataLoader> XMLDataLoader::Create(const XmlNode* inElement, A
     const std::int64_t destination = ioContext.mResolveParamId ? ioContext.mResolveParamId(destinationName) : -1;
     const BaseParameter* sourceParam =
         source >= 0 ? controller.FindParamInSlot(static_cast<std::uint32_t>(source)) : nullptr;
+    // The descriptor's name; the file's name for one that resolves to nothing,
+    // whose descriptor would leave the message without a name.
     if (sourceParam == nullptr || !sourceParam->IsList())
-        KYV_THROW("[XMLDataLoader] SrcParam must be discrete: ", sourceName);
+        KYV_THROW("[XMLDataLoader] SrcParam must be discrete: ",
+                  sourceParam != nullptr ? controller.GetDescriptorOfId(static_cast<std::uint32_t>(source)).mName
+                                         : sourceName);
 
     std::vector<std::string> files;
     // Children a template or a <for> generates count as written ones.
