@@ -180,7 +180,8 @@ void Cursor::SetValueFromPosition(juce::Point<float> inPosition)
     if (value == c->GetNormalizedValue())
         return;
     c->BeginEdit();
-    SetActiveParamsValue(value, true);
+    // Every bound entry follows the cursor, whichever entries are switched on.
+    SetAllParamValues(value, true);
     c->EndEdit();
 }
 
