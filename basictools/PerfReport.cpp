@@ -184,9 +184,9 @@ bool PerfMeasure::PrintHistogram(const std::array<int, kHistoBins>& inBins, std:
     if (inRelative)
     {
         unit = "%";
-        const auto label = [](float inValue) {
-            return std::to_string(std::lround(static_cast<double>(inValue) * 100.0));
-        };
+        // In float throughout: a bound such as 0.145 is 14.5 in float and
+        // reads 15, where a double product (14.4999...) would read 14.
+        const auto label = [](float inValue) { return std::to_string(std::lround(inValue * 100.0f)); };
         for (int b = 0; b < bars; ++b)
             labels.push_back(label(settings.mRatioMin + (settings.mRatioMax - settings.mRatioMin) *
                                                             static_cast<float>(b) / static_cast<float>(bars)));
@@ -195,6 +195,9 @@ bool PerfMeasure::PrintHistogram(const std::array<int, kHistoBins>& inBins, std:
     else
     {
         unit = GetUnitName();
+        // The bar bounds in a wider type than the 64-bit bounds, so that a span
+        // near the full range cannot overflow in the product; the quotient is
+        // the same as in 64 bits wherever those do not overflow.
         for (int b = 0; b < bars; ++b)
         {
             const __int128 value = static_cast<__int128>(settings.mDurationMin) +

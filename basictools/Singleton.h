@@ -33,21 +33,20 @@ public:
     }
 
     // Deletes the instance; a later GetInstance creates a fresh one. Must not run
-    // while other threads still use the instance.
+    // while other threads still use the instance. The deletion happens under the
+    // class's mutex and before the flag clears, so no new instance can be made
+    // while the old one is still being torn down (a call meanwhile gets null).
     static void DestroyInstance()
     {
         if (!sCreated.load(std::memory_order_acquire))
             return;
-        T* doomed = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(sMutex);
-            if (!sCreated.load(std::memory_order_relaxed))
-                return;
-            doomed = sInstance;
-            sInstance = nullptr;
-            sCreated.store(false, std::memory_order_release);
-        }
+        std::lock_guard<std::mutex> lock(sMutex);
+        if (!sCreated.load(std::memory_order_relaxed))
+            return;
+        T* doomed = sInstance;
+        sInstance = nullptr;
         delete doomed;
+        sCreated.store(false, std::memory_order_release);
     }
 
     // Whether an instance exists right now (does not create one).

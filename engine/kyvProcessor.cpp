@@ -1021,7 +1021,8 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
     if (ioData == nullptr)
         return true;
     VP::VorlakeProcessData& d = *ioData;
-    // 1. tempo
+    // 1. tempo. A zero, negative or non-finite tempo from the host is not
+    // stored: the synchronised rates divide by it and would become infinite.
     if (d.mTempo > 0.0f && std::isfinite(d.mTempo) && d.mTempo != mTempo)
     {
         mTempo = d.mTempo;

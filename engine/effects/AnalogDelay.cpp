@@ -95,12 +95,18 @@ void AnalogDelay::Process(const float* inL, const float* inR, float* outL, float
         mReady = true;
         mChanged = false;
     }
+    // Bounded by the line, so that no rate above 384 kHz can read past it.
     const double F = std::min(fs * mTime, static_cast<double>(kLength) - 2.0);
     const double J = 0.049 * mDepth * F;
     if (first)
     {
         // After a reset the heads start where the modulation centres them, so
-        // the first echoes come at the set time instead of sweeping up to it.
+        // the first echoes come at the set time. Heads starting at 0 would
+        // move toward the set time by a hundredth of the distance every 100
+        // samples, faster than the signal runs for times above 10000 samples:
+        // for about a second after each type change or preset load the
+        // echoes would come early, bent in pitch and, at long times, played
+        // backwards.
         const double centre = F - J - std::sin(mPhase) * J;
         mDelay[0] = mDelay[1] = mTarget[0] = mTarget[1] = centre;
         mIncrement[0] = mIncrement[1] = 0.0;

@@ -45,7 +45,10 @@ void DigitalDelay::Reset()
     mGain[0] = mGain[1] = 0.0;
     mPrevCross = 0.0;
     mFade = 0.0;
-    // The heads jump to the set time at the next block instead of gliding to it.
+    // The heads jump to the set time at the next block instead of gliding to
+    // it from 0: a delay grows by at most 0.49 samples per sample, so a 1 s
+    // echo would take about 2 s to reach its time after each type change or
+    // preset load, heard meanwhile as early echoes an octave down.
     mFirst = true;
 }
 

@@ -370,6 +370,16 @@ TEST_F(PerfEnvironment, HistogramLayout)
     std::ostringstream empty;
     EXPECT_FALSE(measure.PrintHistogram({}, 0, false, empty));
     EXPECT_EQ(empty.str(), "");
+
+    // Relative labels round in float: 0.145 is 14.5 there and reads 15.
+    conf.mHistoNbBars = 1;
+    conf.mHistoHeight = 1;
+    conf.mHistoRatioMin = 0.145f;
+    conf.mHistoRatioMax = 1.0f;
+    measure.ConfigureHistogram(0, conf);
+    std::ostringstream relative;
+    ASSERT_TRUE(measure.PrintHistogram(bins, 0, true, relative));
+    EXPECT_EQ(Lines(relative.str()).back(), "% |   15 100  |") << relative.str();
 }
 
 TEST_F(PerfEnvironment, HistogramRowsAndAxisHaveOneWidth)

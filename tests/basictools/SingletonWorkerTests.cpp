@@ -36,6 +36,25 @@ public:
     ~Counted() override { --gCountedAlive; }
 };
 
+// A singleton whose destructor can be held while it runs.
+std::atomic<int> gSlowAlive{0};
+std::atomic<bool> gSlowInDestructor{false};
+std::atomic<bool> gSlowRelease{true};
+class SlowToDestroy : public CSingleton<SlowToDestroy>
+{
+    friend class CSingleton<SlowToDestroy>;
+    SlowToDestroy() { ++gSlowAlive; }
+
+public:
+    ~SlowToDestroy() override
+    {
+        gSlowInDestructor = true;
+        while (!gSlowRelease)
+            std::this_thread::yield();
+        --gSlowAlive;
+    }
+};
+
 // Waits (bounded) until the predicate holds.
 template <typename Pred>
 bool WaitFor(Pred inPred, std::chrono::milliseconds inLimit = 5000ms)
@@ -135,6 +154,27 @@ TEST(Singleton, ConcurrentFirstCallsCreateOneInstance)
     EXPECT_NE(Plain::GetInstance(), nullptr);
     EXPECT_EQ(gPlainConstructed.load(), 2);
     Plain::DestroyInstance();
+}
+
+TEST(Singleton, NoNewInstanceWhileTheOldOneIsBeingDestroyed)
+{
+    ASSERT_NE(SlowToDestroy::GetInstance(), nullptr);
+    gSlowRelease = false;
+    std::thread destroyer([] { SlowToDestroy::DestroyInstance(); });
+    ASSERT_TRUE(WaitFor([] { return gSlowInDestructor.load(); }));
+    // The old instance is half gone: asking now must not build a second one
+    // beside it.
+    EXPECT_EQ(SlowToDestroy::GetInstance(), nullptr);
+    EXPECT_EQ(gSlowAlive.load(), 1);
+    gSlowRelease = true;
+    destroyer.join();
+    EXPECT_FALSE(SlowToDestroy::HasInstance());
+    EXPECT_EQ(gSlowAlive.load(), 0);
+    // Once it is gone, the next call creates a fresh one.
+    EXPECT_NE(SlowToDestroy::GetInstance(), nullptr);
+    EXPECT_EQ(gSlowAlive.load(), 1);
+    SlowToDestroy::DestroyInstance();
+    EXPECT_EQ(gSlowAlive.load(), 0);
 }
 
 TEST(Singleton, RefCountedInstanceLivesWhileReferenced)
