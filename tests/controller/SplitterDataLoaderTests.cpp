@@ -149,11 +149,6 @@ TEST_F(SplitterLoaderTest, SplitterCreationErrors)
          "[param_splitter] unknown node 'other'"},
         {R"(<rootnode><param_splitter param="Algorithm"><case param="Feedback" value="1"/></param_splitter></rootnode>)",
          "Attribute (bit_pattern) required not defined"},
-        // Expressions are checked here rather than failing inside a notification.
-        {R"(<rootnode><param_splitter param="Algorithm"><case bit_pattern="aa" param="Feedback" value="_a_ 2"/></param_splitter></rootnode>)",
-         "[param_splitter] invalid value '_a_ 2': "},
-        {R"(<rootnode><param_splitter param="Algorithm"><case bit_pattern="aa" param="Feedback" value="_b_"/></param_splitter></rootnode>)",
-         "[param_splitter] invalid value '_b_': "},
         {R"(<rootnode><param_splitter param="Algorithm"><case bit_pattern="ab" param="Op 1 Osc Wave" value="1" merge="1"/></param_splitter></rootnode>)",
          "Only 1 variable is allowed when using the `merge` attribute "},
         {R"(<rootnode><param_splitter param="Algorithm"><case bit_pattern="a" param="Feedback" value="1" merge="1"/></param_splitter></rootnode>)",
@@ -166,6 +161,35 @@ TEST_F(SplitterLoaderTest, SplitterCreationErrors)
         const std::string error = LoadError(body);
         EXPECT_EQ(error.rfind(message, 0), 0u) << body << "\n" << error;
     }
+}
+
+// An expression that cannot be evaluated costs only its own case: the file
+// loads, the change that meets it goes on without an error leaving the
+// notification, and the other cases keep working.
+TEST_F(SplitterLoaderTest, AnExpressionThatFailsSkipsOnlyItsCase)
+{
+    mController->Load(Write("KYV V_actions.xml", R"(<rootnode>
+  <param_splitter param="Algorithm">
+    <case bit_pattern="11aa" param="Feedback" value="_a_ 2"/>
+    <case bit_pattern="10aa" param="Feedback" value="_b_"/>
+    <case bit_pattern="0?aa" param="Feedback" value="_a_ / 3"/>
+    <case bit_pattern="aaaa" param="Op 1 Polarity" value="0" merge="true"/>
+  </param_splitter>
+</rootnode>)"));
+    ASSERT_EQ(mController->GetSlotActions(0).mActions.size(), 1u);
+    const auto& splitter = dynamic_cast<const ParamSplitter&>(*mController->GetSlotActions(0).mActions.front());
+    EXPECT_TRUE(splitter.GetCases().back().mMerge) << "merge=\"true\"";
+    const std::uint32_t algorithm = Id("Algorithm");
+    const std::uint32_t feedback = Id("Feedback");
+    mController->SetParamValue(2, feedback, ParamValue(0.9f));
+    for (const std::size_t item : {13u, 9u})
+    {
+        EXPECT_NO_THROW(SetItem(algorithm, item)) << item;
+        EXPECT_FLOAT_EQ(Value(feedback), 0.9f) << item;
+        EXPECT_NEAR(Value(algorithm), static_cast<float>(item) / 31.f, 1e-6f) << item;
+    }
+    SetItem(algorithm, 5);
+    EXPECT_NEAR(Value(feedback), 1.f / 3.f, 1e-6f);
 }
 
 TEST_F(SplitterLoaderTest, DataLoaderWritesTheMatrixOfTheSelectedFile)

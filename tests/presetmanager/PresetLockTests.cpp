@@ -114,4 +114,27 @@ TEST_F(PresetLockTest, ALoadWithTheSwitchOffTakesThePresetsValues)
     EXPECT_FLOAT_EQ(Lock().GetLockedValues().at(VstId(kCutoff)), 0.3f);
 }
 
+// Values put back by a host state or a preset, and edits made while a load
+// runs, are not the user's: the lock keeps what the user gave it.
+TEST_F(PresetLockTest, ValuesThatAreNotTheUsersAreNotRemembered)
+{
+    Edit(VstId(kCutoff), 0.3f);
+    for (const std::uint32_t source : {kSourceStateApplying, kSourcePresetApplying})
+    {
+        mController->SetParamValue(source, VstId(kCutoff), ParamValue(0.8f));
+        EXPECT_FLOAT_EQ(Lock().GetLockedValues().at(VstId(kCutoff)), 0.3f) << source;
+    }
+    mController->SetPresetLoading(true);
+    Edit(VstId(kCutoff), 0.6f);
+    Edit(InternalId(kBlob), std::string("loading!"));
+    mController->SetPresetLoading(false);
+    EXPECT_FLOAT_EQ(Lock().GetLockedValues().at(VstId(kCutoff)), 0.3f);
+    EXPECT_EQ(std::string(Lock().GetLockedData().at(InternalId(kBlob)).begin(),
+                          Lock().GetLockedData().at(InternalId(kBlob)).end()),
+              std::string(kBlobSize, '\0'));
+    // An accepted edit is remembered.
+    Edit(VstId(kCutoff), 0.45f);
+    EXPECT_FLOAT_EQ(Lock().GetLockedValues().at(VstId(kCutoff)), 0.45f);
+}
+
 } // namespace

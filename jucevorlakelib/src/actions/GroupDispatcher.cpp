@@ -13,6 +13,12 @@ using namespace DeclarativeUI;
 
 namespace
 {
+// Borders are drawn over the component's effects area too.
+void Repaint(SmartComponent& ioComponent)
+{
+    ioComponent.repaint(ioComponent.GetBoundsWithEffects() - ioComponent.getPosition());
+}
+
 std::string ExpandedName(const XmlNode& inNode, SShared& ioShared)
 {
     const XmlAttribute* name = inNode.first_attribute("name");
@@ -71,10 +77,17 @@ GroupDispatcher::GroupDispatcher(const std::string& inTitle, IViewControllerGene
 
 GroupDispatcher::~GroupDispatcher()
 {
-    for (const auto& node : mNodes)
-        for (SmartComponent* component : node.mComponents)
-            component->RemoveListener(this);
+    // The listener base leaves the components that still exist; walking the
+    // nodes here would reach components the editor has already destroyed.
     DisconnectIncomingConnections();
+}
+
+void GroupDispatcher::OnSmartComponentDeleted(SmartComponent* inComponent)
+{
+    // A node's component may go before the action (the editor's tree is torn
+    // down first): it is no longer outlined, enabled or compared by name.
+    for (GroupNode& node : mNodes)
+        std::erase(node.mComponents, inComponent);
 }
 
 int GroupDispatcher::GetGroupOf(std::size_t inNode)
@@ -111,11 +124,8 @@ void GroupDispatcher::Click(const SmartComponent& inComponent)
                 // have no counter: they are left out of the counts.
                 if (IsGroup(now) && mGroupCounts[static_cast<std::size_t>(now)]++ == 0)
                     mGroupIsNonEmpty(now);
-                if (old >= 1 && old <= kMaxGroup && --mGroupCounts[static_cast<std::size_t>(old)] <= 0)
-                {
-                    mGroupCounts[static_cast<std::size_t>(old)] = 0;
+                if (old >= 1 && old <= kMaxGroup && --mGroupCounts[static_cast<std::size_t>(old)] == 0)
                     mGroupIsEmpty(old);
-                }
                 return;
             }
 }
@@ -132,7 +142,7 @@ void GroupDispatcher::Outline(SmartComponent& ioComponent, int inGroup) const
         ioComponent.SetBorderColour(juce::Colour(kGroupColours[static_cast<std::size_t>(inGroup)]));
         ioComponent.GetBorder().SetThickness(kGroupedThickness);
     }
-    ioComponent.repaint();
+    Repaint(ioComponent);
 }
 
 void GroupDispatcher::UpdateViewFromModel(int inParamId)
@@ -210,7 +220,7 @@ void GroupDispatcher::RefreshComponents()
             if (group == 0)
                 Outline(*component, 0);
             else
-                component->repaint();
+                Repaint(*component);
         }
     }
 }

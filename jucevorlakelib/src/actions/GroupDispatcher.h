@@ -52,6 +52,7 @@ public:
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
     void UpdateViewFromModel(int inParamId) override;
+    void OnSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override;
 
     void Click(const DeclarativeUI::SmartComponent& inComponent);
     void SetCurrentGroup(int inGroup);

@@ -68,7 +68,7 @@ MouseBoundsScroll::~MouseBoundsScroll()
 int MouseBoundsScroll::ComputeDelta() const
 {
     const auto* point =
-        dynamic_cast<const DraggablePoint*>(mScrollComp->GetDraggedComponent(mScrollComp->GetLastDragIndex()));
+        dynamic_cast<const DraggablePoint*>(mScrollComp->GetPointComponent(mScrollComp->GetLastDragIndex()));
     const int half = point != nullptr ? static_cast<int>(static_cast<float>(point->getWidth()) * 0.5f) : 0;
     const int rx = mTimeRuler->getX();
     const int x = mScrollComp->GetLastDragX() + rx;
@@ -95,7 +95,7 @@ void MouseBoundsScroll::Step()
     mInStep = true;
     if (mScrollDelta != 0 && mScrollComp->GetLastDragIndex() != -1 && mScrollComp->GetLastDragEvent() != nullptr)
         if (auto* point =
-                dynamic_cast<DraggablePoint*>(mScrollComp->GetDraggedComponent(mScrollComp->GetLastDragIndex())))
+                dynamic_cast<DraggablePoint*>(mScrollComp->GetPointComponent(mScrollComp->GetLastDragIndex())))
         {
             point->mMouseDownCentre.x -= mScrollDelta;
             const juce::MouseEvent replay = *mScrollComp->GetLastDragEvent();

@@ -2,6 +2,8 @@
 
 #include "actions/CopySelector.h"
 #include "actions/DiscreteParamConverter.h"
+#include "actions/EnvelopePanelManager.h"
+#include "actions/EnvelopeTabbedGroup.h"
 #include "actions/ExclusiveComboboxValue.h"
 #include "actions/GroupDispatcher.h"
 #include "actions/LinkedComponentParamDispatcher.h"
@@ -10,7 +12,6 @@
 #include "actions/ParamBlockModifier.h"
 #include "actions/ParamBlockSelector.h"
 #include "actions/ParamCopier.h"
-#include "actions/views/EnvelopePanels.h"
 #include "actions/views/ViewLinked.h"
 #include "actions/views/ViewLinkedGroup.h"
 #include "widgets/modulation/ModulationManager.h"

@@ -253,9 +253,13 @@ TEST_F(GroupDispatcherTest, ClicksMoveNodesInAndOutOfTheCurrentGroup)
     EXPECT_EQ(Get("N1").GetBorder().GetColour(), juce::Colour(0xFFEC9CF9u));
     mEvents.clear();
 
+    // Group 2 lost its last node (the write's own refresh says so); the node
+    // joined group 0, whose counter was still 0.
     dispatcher.Click(Get("N1"));
     EXPECT_FLOAT_EQ(Value("Mode"), 0.0f);
-    EXPECT_EQ(mEvents.back(), "empty 2");
+    EXPECT_NE(std::find(mEvents.begin(), mEvents.end(), "empty 2"), mEvents.end());
+    EXPECT_EQ(mEvents.back(), "full 0");
+    EXPECT_EQ(std::find(mEvents.begin(), mEvents.end(), "empty 0"), mEvents.end());
     mEvents.clear();
 
     CallSlot<void()>(dispatcher, "RefreshEmptyness");
@@ -301,6 +305,28 @@ TEST_F(GroupDispatcherTest, GroupsBeyondFourAreIgnored)
     CallSlot<void(int)>(dispatcher, "ClearGroupInt", -3);
     EXPECT_TRUE(mEvents.empty());
     EXPECT_FLOAT_EQ(Value("Grp7"), 1.0f);
+}
+
+// The editor may destroy a node's component before the action: refreshing,
+// outlining, clicking and the action's own end then leave it alone.
+TEST_F(GroupDispatcherTest, AComponentDestroyedBeforeTheActionIsLeftAlone)
+{
+    ASSERT_TRUE(BuildDispatcher()) << Error();
+    GroupDispatcher& dispatcher = Action<GroupDispatcher>();
+    std::unique_ptr<SmartComponent> gone = mRoot->DetachChild("N2", true);
+    ASSERT_NE(gone, nullptr);
+    gone.reset();
+    mEvents.clear();
+    CallSlot<void(int)>(dispatcher, "CurrentGroupNumberChanged", 1);
+    CallSlot<void(int)>(dispatcher, "EditModeChanged", 0);
+    Set("Size4", 1.0f); // node "two", group 3, has no component left
+    EXPECT_NE(std::find(mEvents.begin(), mEvents.end(), "changed 1 3"), mEvents.end());
+    CallSlot<void(int)>(dispatcher, "EditModeChanged", 1);
+    CallSlot<void(int)>(dispatcher, "CurrentGroupNumberChanged", 1);
+    dispatcher.Click(Get("N1"));
+    EXPECT_FLOAT_EQ(Value("Mode"), 0.25f);
+    EXPECT_TRUE(Get("N1").isEnabled());
+    mBuilder.reset(); // the action goes after its component
 }
 
 TEST_F(GroupDispatcherTest, NodesNeedAParameterAndTheirComponents)

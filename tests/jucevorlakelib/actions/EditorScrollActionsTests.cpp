@@ -35,11 +35,11 @@ public:
         mPoint.setSize(20, 20);
         addAndMakeVisible(mPoint);
     }
-    juce::Component* GetDraggedComponent(int inIndex) override { return inIndex == 1 ? &mPoint : nullptr; }
+    juce::Component* GetPointComponent(int inIndex) override { return inIndex == 1 ? &mPoint : nullptr; }
     void PointDragged(DraggablePoint&, int inIndex, juce::Point<int> inCentre, const juce::MouseEvent& inEvent) override
     {
         mCentres.push_back(inCentre.x);
-        SetLastDrag(inCentre.x, inIndex, inEvent);
+        SetDragState(inCentre.x, inIndex, inEvent);
         NotifyListeners([&](ISmartComponentListener& ioListener) { ioListener.OnMouseDrag(this, inEvent); });
     }
 
@@ -113,7 +113,7 @@ TEST_F(MouseBoundsScrollTest, DragNearTheRightEdgeScrollsAndMovesTheDragOrigin)
     // The editor scrolls along, so the held point sits 5 px further on: the
     // next step scrolls again, and the one after first moves the drag origin
     // by the scroll and replays the drag.
-    Editor().SetLastDrag(800, 1, Drag(Editor().mPoint, 795.0f, 0.0f));
+    Editor().SetDragState(800, 1, Drag(Editor().mPoint, 795.0f, 0.0f));
     Scroll().Step();
     EXPECT_EQ(Ruler().getX(), -10);
     const auto before = Editor().mCentres.size();
@@ -146,7 +146,7 @@ TEST_F(MouseBoundsScrollTest, TheRulerStopsAtItsEnds)
         PlaceRuler(c.mRulerX);
         Scroll().OnMouseUp(&Editor(), Drag(Editor(), 0.0f, 0.0f));
         const juce::MouseEvent event = Drag(Editor().mPoint, 0.0f, 0.0f);
-        Editor().SetLastDrag(c.mWindowX - c.mRulerX, 1, event);
+        Editor().SetDragState(c.mWindowX - c.mRulerX, 1, event);
         Scroll().OnMouseDrag(&Editor(), event);
         EXPECT_EQ(Ruler().getX(), c.mExpectedX) << c.mRulerX << " " << c.mWindowX;
     }
@@ -156,10 +156,10 @@ TEST_F(MouseBoundsScrollTest, WithoutADraggedPointTheRulerScrollsFromTheDragAlon
 {
     ASSERT_TRUE(BuildScroll()) << Error();
     const juce::MouseEvent event = Drag(Editor(), 799.0f, 0.0f);
-    Editor().SetLastDrag(799, -1, event);
+    Editor().SetDragState(799, -1, event);
     Scroll().OnMouseDrag(&Editor(), event);
     EXPECT_EQ(Ruler().getX(), 0); // half is 0: 799 lies inside the window
-    Editor().SetLastDrag(805, -1, event);
+    Editor().SetDragState(805, -1, event);
     Scroll().Step();
     EXPECT_EQ(Ruler().getX(), -5);
     const auto centres = Editor().mCentres.size();

@@ -1,10 +1,12 @@
 #include "actions/ParamSplitter.h"
 
+#include "DeclarativeUI/XMLUtils.h"
 #include "VST3/BaseController.h"
 #include "actions/ActionBuildContext.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/StringUtils.h"
+#include "basictools/XmlReader.h"
 #include "basictools/XmlTools.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
@@ -16,14 +18,10 @@ namespace Vorlake::WrapperLib
 namespace
 {
 
-// An attribute's text with the file's constants substituted.
-std::string ActionText(const XmlNode* inElement, const char* inName, const ActionBuildContext& inContext,
-                       bool inRequired)
+// A required attribute's text with the file's constants substituted.
+std::string ActionText(const XmlNode* inElement, const char* inName, const ActionBuildContext& inContext)
 {
-    if (inRequired)
-        return inContext.ExpandText(GetRequiredAttribute(inElement, inName));
-    const XmlAttribute* attribute = FindXmlAttribute(inElement, inName);
-    return attribute != nullptr ? inContext.ExpandText(std::string(XmlValue(attribute))) : std::string();
+    return inContext.ExpandText(GetRequiredAttribute(inElement, inName));
 }
 
 std::uint32_t IndexOf(float inValue, std::size_t inCount)
@@ -82,13 +80,13 @@ ParamSplitter::BitPattern ParamSplitter::ParseBitPattern(const std::string& inTe
 std::unique_ptr<ParamSplitter> ParamSplitter::Create(const XmlNode* inElement, ActionBuildContext& ioContext)
 {
     BaseController& controller = *ioContext.mController;
-    const std::string sourceName = ActionText(inElement, "param", ioContext, true);
+    const std::string sourceName = ActionText(inElement, "param", ioContext);
     const std::int64_t source = ioContext.mResolveParamId ? ioContext.mResolveParamId(sourceName) : -1;
     if (source < 0)
         KYV_THROW("[param_splitter] source param not found");
-    const BaseParameter* sourceParam = controller.FindParamInSlot(static_cast<std::uint32_t>(source));
-    if (sourceParam == nullptr || !sourceParam->IsList())
-        KYV_THROW("[param_splitter] source param must be discrete: ", sourceName);
+    const ParamDescriptor& sourceDescriptor = controller.GetDescriptorOfId(static_cast<std::uint32_t>(source));
+    if (!sourceDescriptor.mIsList)
+        KYV_THROW("[param_splitter] source param must be discrete: ", sourceDescriptor.mName);
 
     std::vector<SplitCase> cases;
     // Children a template or a <for> generates count as written ones.
@@ -99,40 +97,15 @@ std::unique_ptr<ParamSplitter> ParamSplitter::Create(const XmlNode* inElement, A
         if (name != "case")
             KYV_THROW("[param_splitter] unknown node '", name, "'");
         SplitCase entry;
-        const std::string patternText = ActionText(&inChild, "bit_pattern", ioContext, true);
-        const std::string destination = ActionText(&inChild, "param", ioContext, true);
-        entry.mExpression = ActionText(&inChild, "value", ioContext, true);
-        const std::string merge = ActionText(&inChild, "merge", ioContext, false);
-        if (!merge.empty() && merge != "0" && merge != "false" && merge != "1" && merge != "true")
-            KYV_THROW("Invalid argument for attribute merge in node case: required one of 0, false, 1, true "
-                      "instead of : ",
-                      merge);
-        entry.mMerge = merge == "1" || merge == "true";
+        const std::string patternText = ActionText(&inChild, "bit_pattern", ioContext);
+        const std::string destination = ActionText(&inChild, "param", ioContext);
+        entry.mExpression = ActionText(&inChild, "value", ioContext);
+        // "merge" may also come from the case's style node.
+        if (const XmlAttribute* merge = JuceVorlakeLib::DeclarativeUI::XMLUtils::GetAttribute(
+                "merge", &inChild, ioContext.mShared.GetStyleNode(inChild)))
+            entry.mMerge = GetBoolAttributeWithConstants(merge, XmlName(&inChild), ioContext.mNumberConstants);
         entry.mDestinationId = ioContext.mResolveParamId ? ioContext.mResolveParamId(destination) : -1;
         entry.mPattern = ParseBitPattern(patternText);
-
-        // Every expression is checked here, so that a notification never meets
-        // a text it cannot read: an evaluation with all variables at 0 or all
-        // at their largest value must succeed.
-        if (entry.mExpression != kInverse)
-        {
-            const std::uint32_t all = entry.mPattern.mValue | ~entry.mPattern.mMask;
-            try
-            {
-                ArithmeticExpression::Evaluate(entry.mExpression, entry.mPattern.VariablesOf(entry.mPattern.mValue));
-            }
-            catch (const std::exception&)
-            {
-                try
-                {
-                    ArithmeticExpression::Evaluate(entry.mExpression, entry.mPattern.VariablesOf(all));
-                }
-                catch (const std::exception& error)
-                {
-                    KYV_THROW("[param_splitter] invalid value '", entry.mExpression, "': ", error.what());
-                }
-            }
-        }
 
         if (entry.mMerge)
         {
@@ -197,7 +170,11 @@ void ParamSplitter::Split(float inValue)
         }
         catch (const std::exception& error)
         {
-            // Never out of a notification: the case is skipped.
+            // An expression that fails here (text left over, an unknown
+            // variable) would otherwise leave the notification and the
+            // parameter change that made it, and a host's or a preset load's
+            // change would stop half-way through its listeners: the case is
+            // skipped and the error logged instead.
             CLog::Write("description", kLogError, "[param_splitter] cannot evaluate '", found->mExpression,
                         "': ", error.what());
             return;

@@ -36,11 +36,12 @@ std::unique_ptr<PresetParametersLock> PresetParametersLock::Create(const XmlNode
         if (param == nullptr)
             KYV_THROW("[PresetParametersLock] Lockable parameter not found: ", name);
         const auto key = static_cast<std::uint32_t>(id);
-        const ParamValue* value = param->GetValue();
-        if (value == nullptr || value->GetKind() == ParamValue::kFloat)
+        // The descriptor says whether the parameter holds a float or data, and how many bytes.
+        const ParamValue& kind = controller.GetDescriptorOfId(key).mDefaultValue;
+        if (kind.GetKind() == ParamValue::kFloat)
             result->mLockedValues[key] = controller.GetParamValueById(key);
         else
-            result->mLockedData[key].assign(controller.GetDescriptorOfId(key).mDefaultValue.GetSize(), 0);
+            result->mLockedData[key].assign(kind.GetSize(), 0);
     });
     for (const auto& entry : result->mLockedValues)
         controller.RegisterParamListener(entry.first, result.get());

@@ -815,7 +815,7 @@ void ADSREnvelope::PointDragged(DraggablePoint& inPoint, int inIndex, juce::Poin
         u = m > 0.0f ? std::clamp((next - static_cast<float>(x) - sigma) / m, 0.0f, 1.0f) : 0.0f;
     }
     const float previousX = inIndex > 0 ? Centre(inIndex - 1).x : 0.0f;
-    SetLastDrag(static_cast<int>(previousX + static_cast<float>(w) * 0.25f * t), inIndex, inEvent);
+    SetDragState(static_cast<int>(previousX + static_cast<float>(w) * 0.25f * t), inIndex, inEvent);
     if (mSettings.mUsingRates)
     {
         t = 1.0f - t;
@@ -939,7 +939,7 @@ void ADSREnvelope::SegmentDragged(BendableSegment& inSegment, int inIndex, juce:
     SendCurve(inIndex);
 }
 
-juce::Component* ADSREnvelope::GetDraggedComponent(int inIndex)
+juce::Component* ADSREnvelope::GetPointComponent(int inIndex)
 {
     return inIndex >= 1 && inIndex <= 4 ? mPoints[static_cast<std::size_t>(inIndex)].get() : nullptr;
 }

@@ -137,7 +137,7 @@ public:
                         const juce::MouseEvent& inEvent) override;
     void SegmentPressed(BendableSegment& inSegment, int inIndex, juce::Point<int> inPosition,
                         const juce::MouseEvent& inEvent) override;
-    juce::Component* GetDraggedComponent(int inIndex) override;
+    juce::Component* GetPointComponent(int inIndex) override;
 
 protected:
     bool CreateSlot(const std::string& inName) override;

@@ -177,7 +177,7 @@ float GridLineFactor(unsigned inColumns, unsigned inIndex)
     return inIndex % 8 == 0 ? 1.0f : 0.35f;
 }
 
-void IMouseBoundsScrollComp::SetLastDrag(int inX, int inIndex, const juce::MouseEvent& inEvent)
+void IMouseBoundsScrollComp::SetDragState(int inX, int inIndex, const juce::MouseEvent& inEvent)
 {
     mLastDragX = inX;
     mLastDragIndex = inIndex;

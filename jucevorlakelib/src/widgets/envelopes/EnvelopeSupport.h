@@ -103,8 +103,8 @@ class IMouseBoundsScrollComp
 public:
     virtual ~IMouseBoundsScrollComp() = default;
     // The handle that the index stands for, or null.
-    virtual juce::Component* GetDraggedComponent(int inIndex) = 0;
-    void SetLastDrag(int inX, int inIndex, const juce::MouseEvent& inEvent);
+    virtual juce::Component* GetPointComponent(int inIndex) = 0;
+    void SetDragState(int inX, int inIndex, const juce::MouseEvent& inEvent);
     int GetLastDragX() const { return mLastDragX; }
     int GetLastDragIndex() const { return mLastDragIndex; }
     const juce::MouseEvent* GetLastDragEvent() const { return mLastDragEvent.get(); }

@@ -168,7 +168,7 @@ IMultiPointEnvelopeEditor::BendableSegment* IMultiPointEnvelopeEditor::GetSegmen
     return inIndex >= 0 && At(inIndex) < mSegments.size() ? mSegments[At(inIndex)].get() : nullptr;
 }
 
-juce::Component* IMultiPointEnvelopeEditor::GetDraggedComponent(int inIndex)
+juce::Component* IMultiPointEnvelopeEditor::GetPointComponent(int inIndex)
 {
     return inIndex > 0 && inIndex < mNbPoints ? GetPoint(inIndex) : nullptr;
 }
@@ -839,7 +839,7 @@ void IMultiPointEnvelopeEditor::PointDragged(DraggablePoint&, int inIndex, juce:
                                              const juce::MouseEvent& inEvent)
 {
     MovePoint(inCentre.x, inCentre.y, inIndex, !mSetValueOnMouseUp, inEvent.mods.isShiftDown());
-    SetLastDrag(XToPixel(inIndex), inIndex, inEvent);
+    SetDragState(XToPixel(inIndex), inIndex, inEvent);
     NotifyEditorListeners(false, inEvent);
 }
 

@@ -136,7 +136,7 @@ public:
     void PointDoubleClicked(DraggablePoint& inPoint, int inIndex, const juce::MouseEvent& inEvent) override;
     void PointMouseEnter(DraggablePoint& inPoint, int inIndex, const juce::MouseEvent& inEvent) override;
     void PointMouseExit(DraggablePoint& inPoint, int inIndex, const juce::MouseEvent& inEvent) override;
-    juce::Component* GetDraggedComponent(int inIndex) override;
+    juce::Component* GetPointComponent(int inIndex) override;
 
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseDrag(const juce::MouseEvent& inEvent) override;

@@ -2,8 +2,9 @@
 // GUI XML against a small parameter model.
 #include "../../../gui_actions_ii/ActionTestSupport.h"
 
+#include "actions/EnvelopePanelManager.h"
+#include "actions/EnvelopeTabbedGroup.h"
 #include "actions/ParamBehaviourActions.h"
-#include "actions/views/EnvelopePanels.h"
 #include "actions/views/ViewLinked.h"
 #include "actions/views/ViewLinkedGroup.h"
 
