@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace
@@ -808,6 +809,46 @@ TEST_F(DadsrTest, PressingAHandleSelectsItsPoint)
         EXPECT_EQ(trace.Take(),
                   std::vector<std::string>{"DiscreteParameterValueChanged(" + std::to_string(number) + ")"});
     }
+}
+
+// A drag announces each parameter it writes through the edit signal
+// (parameter id, value) and through nothing else: "DiscreteParameterValueChanged"
+// stays the pressed handle's number, and the plain value signal stays quiet.
+TEST_F(DadsrTest, ADragAnnouncesEachWriteThroughTheEditSignal)
+{
+    KyvDadsr& dadsr = BuildDadsr(All());
+    std::vector<std::string> events;
+    std::vector<boost::signals2::scoped_connection> connections;
+    const auto watch = [&](const std::string& inName, auto inSignal) {
+        RegistryEntry entry;
+        ASSERT_TRUE(dadsr.GetSignal(inName, entry)) << inName;
+        connections.push_back(
+            boost::any_cast<decltype(inSignal)>(entry.mValue)->connect([&events, inName](auto... inArgs) {
+                std::ostringstream event;
+                event << inName;
+                ((event << " " << inArgs), ...);
+                events.push_back(event.str());
+            }));
+    };
+    watch("ParameterValueChangedWithParamId", static_cast<SignalOf<void(int, float)>*>(nullptr));
+    watch("ParameterValueChanged", static_cast<SignalOf<void(double)>*>(nullptr));
+    watch("DiscreteParameterValueChanged", static_cast<SignalOf<void(int)>*>(nullptr));
+
+    DraggablePoint& decay = dadsr.GetHandle(3);
+    const float half = static_cast<float>(decay.getWidth()) / 2.0f;
+    // Onto Point 2's column (decay 0) and to the floor (sustain 0).
+    const float left = static_cast<float>(dadsr.GetHandle(2).GetCentre().x - decay.GetCentre().x);
+    const auto mods = juce::ModifierKeys::leftButtonModifier;
+    decay.mouseDown(MouseEventAt(decay, half, half, mods, half, half));
+    EXPECT_EQ(events, std::vector<std::string>{"DiscreteParameterValueChanged 2"});
+    events.clear();
+    decay.mouseDrag(MouseEventAt(decay, half + left, half + 400.0f, mods, half, half));
+    decay.mouseUp(MouseEventAt(decay, half + left, half + 400.0f, mods, half, half));
+    const std::string decayId = std::to_string(mModel.FindId("decay"));
+    const std::string sustainId = std::to_string(mModel.FindId("sustain"));
+    EXPECT_EQ(events, (std::vector<std::string>{"ParameterValueChangedWithParamId " + decayId + " 0",
+                                                "ParameterValueChangedWithParamId " + sustainId + " 0"}));
+    EXPECT_FLOAT_EQ(Value("sustain"), 0.0f);
 }
 
 // "adsrenvelope_status" addresses envelope index - 1; status 0 hides the

@@ -161,10 +161,10 @@ void MovingLayout::Step()
         ShowRequestedVisibilities();
         return;
     }
-    // After the immediate first step the motion runs at its step rate.
-    const int interval = std::max(1, mDuration / mSteps);
-    if (!isTimerRunning() || getTimerInterval() != interval)
-        startTimer(interval);
+    // A running timer keeps its period (the quick one a new move starts it
+    // with); the positions follow the clock, not the number of ticks.
+    if (!isTimerRunning())
+        startTimer(std::max(1, mDuration / mSteps));
 }
 
 bool MovingLayout::StepMove(std::size_t inIndex, std::int64_t inNow)
@@ -174,7 +174,10 @@ bool MovingLayout::StepMove(std::size_t inIndex, std::int64_t inNow)
         return true;
     if (move.mFromX == move.mToX && move.mFromY == move.mToY)
     {
-        // Nothing to glide: the child simply is at the end point.
+        // Nothing to glide, but the child is put at the end point: a move
+        // between two equal key positions starts away from the child, and
+        // finished without placing it, the child would never get there (every
+        // later "animate" would append the same empty move again).
         if (SmartComponent* child = move.mComponent.getComponent(); child != nullptr)
             child->setTopLeftPosition(move.mToX, move.mToY);
         MarkFinished(move);
@@ -420,6 +423,9 @@ void ComponentAnimator::MoveComponent(SmartComponent& ioChild, int inX, int inY,
     const bool resized = ioChild.getWidth() != inWidth || ioChild.getHeight() != inHeight;
     ioChild.setSize(inWidth, inHeight);
     // A second call while the child moves sends it back from where it is.
+    // Its finished move, kept in the list while others still run, has no
+    // points left to exchange: reversing it would swallow this call, so the
+    // call starts a new move instead.
     for (Move& move : mMoves)
         if (move.mComponent == &ioChild && !move.IsFinished())
         {

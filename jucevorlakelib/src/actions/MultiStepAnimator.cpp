@@ -309,6 +309,9 @@ void MultipleStepComponentAnimator::Tick()
     if (mDisabled)
     {
         // The moving widgets stay where they are; a later request starts afresh.
+        // Kept, their half-run entries would be "reversed" by the next request
+        // once enabled again: the widget would jump back to the rectangles of
+        // the interrupted step and run them the wrong way.
         ForgetRunning();
         Stopped();
         return;

@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "widgets/Button.h"
+#include "widgets/toplevel/ATopLevelComponent.h"
 
 #include "basictools/Exception.h"
 
@@ -205,6 +206,8 @@ void IMessagePopup::SetMessageText(const std::string& inText)
     juce::TextLayout layout;
     layout.createLayout(text, static_cast<float>(std::max(1, mMessage->getWidth())));
     const int messageHeight = static_cast<int>(0.15f * static_cast<float>(mExtraHeight) + layout.getHeight());
+    // The font needs no second application: the text drawable reads it at
+    // paint time, whatever the message's size.
     mMessage->setSize(mMessage->getWidth(), messageHeight);
     // The buttons stay as far from the bottom edge as they were.
     std::array<int, kButtonCount> fromBottom{};
@@ -212,6 +215,10 @@ void IMessagePopup::SetMessageText(const std::string& inText)
         if (mButtons[i].mButton != nullptr)
             fromBottom[i] = popup.getHeight() - mButtons[i].mButton->getY();
     popup.SetComponentHeight(messageHeight + mExtraHeight);
+    // A popup placed by its references or centred in its parent places
+    // itself again for its new height.
+    if (auto* topLevel = dynamic_cast<DeclarativeUI::ATopLevelComponent*>(&popup))
+        topLevel->UpdatePosition();
     for (std::size_t i = 0; i < mButtons.size(); ++i)
         if (SmartComponent* button = mButtons[i].mButton)
             button->setTopLeftPosition(button->getX(), popup.getHeight() - fromBottom[i]);

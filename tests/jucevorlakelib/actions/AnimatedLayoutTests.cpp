@@ -84,7 +84,9 @@ TEST_F(AnimatedLayoutTest, ChildrenGlideToTheirNewPlaces)
     EXPECT_EQ(container.getHeight(), 120);
     EXPECT_EQ(Moving().GetDeferredSize(), juce::Point<int>(100, 80));
     StepBy(0);
-    EXPECT_EQ(Moving().GetInterval(), 50);
+    // The timer keeps the period the move started it with (0 ms, which the
+    // toolkit runs at 1 ms): the glide follows the clock, not the ticks.
+    EXPECT_EQ(Moving().GetInterval(), 1);
     StepBy(100);
     EXPECT_EQ(Get("D").getY(), 60);
     EXPECT_EQ(container.getHeight(), 120);

@@ -184,6 +184,9 @@ TEST_F(MessagePopupParts, AutoResizeGrowsWithTheTextAndKeepsButtonsAtTheBottom)
         EXPECT_GT(popup.getHeight(), shortHeight);
         EXPECT_EQ(popup.getHeight(), Part(" Message").getHeight() + 140);
         EXPECT_EQ(popup.getHeight() - Part(" Buttons 1").getY(), buttonFromBottom);
+        // A message popup centres itself: grown, it is centred again.
+        ASSERT_NE(popup.GetParentSmartComponent(), nullptr);
+        EXPECT_EQ(popup.getY(), popup.GetParentSmartComponent()->getHeight() / 2 - popup.getHeight() / 2);
         // A later layout keeps the sizes.
         const int messageHeight = Part(" Message").getHeight();
         popup.LayoutChildren();

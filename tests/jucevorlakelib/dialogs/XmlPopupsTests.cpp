@@ -313,6 +313,10 @@ TEST_F(XmlPopups, PopupsHelperFindsThePopupsAndShowsATitledMessage)
         1, "Retry", [] { return true; }, true);
     helper.ShowTextInPopup("Preset saved", "");
     EXPECT_TRUE(popup.isVisible());
+    // Opened as a top-level component: the panel over the editor takes the
+    // clicks beside the popup, and the popup has the keyboard.
+    EXPECT_TRUE(popup.GetTransparentPanel().isVisible());
+    EXPECT_TRUE(popup.isAlwaysOnTop());
     EXPECT_EQ(popup.GetTitleText(), "Preset saved");
     EXPECT_EQ(popup.GetMessageText(), "");
     EXPECT_EQ(popup.GetButtonText(0), "Ok");
@@ -320,6 +324,7 @@ TEST_F(XmlPopups, PopupsHelperFindsThePopupsAndShowsATitledMessage)
     EXPECT_FALSE(popup.IsButtonShown(1));
     popup.ClickButton(0);
     EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(popup.GetTransparentPanel().isVisible());
     // Without popups nothing happens.
     PopupsHelper empty;
     empty.ShowTextInPopup("Nothing", "at all");

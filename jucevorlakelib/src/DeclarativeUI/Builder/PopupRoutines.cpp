@@ -60,7 +60,13 @@ void ShowMessagePopup(MessagePopup& ioPopup, const std::string& inTitle, const s
     ioPopup.SetMessageText(inText);
     ioPopup.SetButton(
         0, "Ok", [] { return true; }, true);
-    ioPopup.Open();
+    // The top-level open: the panel over the parent, the focus owner given
+    // back on close, the placement. A popup made in code that has no parent
+    // yet has none of these: it is simply shown.
+    if (ioPopup.GetParentSmartComponent() != nullptr)
+        ioPopup.OpenComponent();
+    else
+        ioPopup.Open();
 }
 
 bool RenameBank(IBankRenameController* ioController, MessagePopup* ioRefusalPopup, const std::string& inCurrentName,

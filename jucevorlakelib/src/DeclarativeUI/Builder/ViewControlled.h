@@ -345,6 +345,10 @@ public:
     // Emits "DiscreteParameterValueChanged" alone, for widgets that announce
     // an index of their own (an edited point number).
     void EmitDiscreteValueChanged(int inIndex) { mDiscreteValueChanged(inIndex); }
+    // Emits "ParameterValueChangedWithParamId" alone: the edit signal of a
+    // widget that writes several parameters and announces its edited point
+    // through "DiscreteParameterValueChanged".
+    void EmitValueChangedWithId(int inParamId, float inNormalized) { mValueChangedWithId(inParamId, inNormalized); }
 
     std::string mTooltipName;
     // Whether the parameter tooltip shows at all.

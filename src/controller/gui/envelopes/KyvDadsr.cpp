@@ -26,8 +26,14 @@ constexpr const char* kKeywords[KyvDadsr::kEntryCount] = {
     "attack",      "peak", "decay", "sustain", "release", "delay", "feedback_current_phase", "feedback_phase_position",
     "edited_point"};
 constexpr float kReferenceHandleSize = 64.0f;
-// The margin the curve keeps from each edge, in handle sizes: a handle's dot
-// grown under the mouse (15.6 of 26) and its border stay inside the view.
+// The margin the curve keeps from each edge, in handle sizes. Laid out on the
+// view's own edges, the floor, the no-delay and the longest-release handles
+// had half their area outside the view: that half was neither drawn nor
+// reachable by the mouse (a child takes events only inside its parent), so
+// those handles showed cut in half and were hard to grab. With the margin a
+// handle's dot grown under the mouse (15.6 of 26) and its border stay inside.
+// The time and level scales, the drags and the curve all measure from this
+// inner area, so values still span the whole scale.
 constexpr float kInsetPerHandle = 0.35f;
 constexpr float kPressStep = 0.33333334f;
 
@@ -57,7 +63,8 @@ KyvDadsr::KyvDadsr(const std::string& inName, IViewControllerGenerator* inGenera
     mMap.fill(-1);
     for (std::size_t i = 0; i < inParamIds.size() && i < inNames.size(); ++i)
     {
-        if (inParamIds[i] < 0)
+        // Only -1 is "none": internal parameters carry bit 31 and read negative.
+        if (inParamIds[i] == -1)
             continue;
         for (int k = 0; k < kEntryCount; ++k)
             if (inNames[i].find(kKeywords[k]) != std::string::npos)
@@ -67,7 +74,7 @@ KyvDadsr::KyvDadsr(const std::string& inName, IViewControllerGenerator* inGenera
             }
     }
     for (int k = kAttack; k <= kRelease; ++k)
-        if (mMap[At(k)] < 0)
+        if (mMap[At(k)] == -1)
             KYV_THROW("ADSR Envelope : unable to find mandatory parameter(s) : attack, peak, decay, sustain, release");
     RegisterSlot<void(int, int)>("adsrenvelope_status", [this](int inEnvelope, int inStatus) {
         if (inEnvelope == mIndex - 1)
@@ -133,7 +140,7 @@ float KyvDadsr::FractionToTime(float inFraction)
 
 int KyvDadsr::EntryOf(int inParamId) const
 {
-    if (inParamId < 0)
+    if (inParamId == -1)
         return -1;
     for (int k = 0; k < kEntryCount; ++k)
         if (mMap[At(k)] == inParamId)
@@ -153,7 +160,9 @@ void KyvDadsr::Write(int inEntry, float inValue)
     if (FindController(*this, id) == nullptr)
         return;
     SetParamNormalizedValue(id, inValue, true);
-    EmitValueSignals(id, inValue);
+    // The edit signal only: "DiscreteParameterValueChanged" announces the
+    // pressed handle, and a drag of a discrete time must not pass for one.
+    EmitValueChangedWithId(id, inValue);
 }
 
 float KyvDadsr::Inset() const
