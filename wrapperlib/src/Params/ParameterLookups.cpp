@@ -102,8 +102,11 @@ std::pair<std::uint32_t, bool> ResolveParamIdFromString(std::uint32_t inInstrume
         const char* last = inText.data() + inText.size();
         std::uint32_t number = 0;
         const auto [end, error] = std::from_chars(first, last, number);
-        // Only slots the plug-in has: a larger number would name another
-        // parameter of slot 0 once multiplied into the id.
+        // Only slots the plug-in has count as a slot number (a larger one is
+        // "out of range": the whole text is the name). An id of a slot 3 or
+        // more would reach the listener maps, which exist for three slots
+        // only, and from slot 4295 on the product wraps round into an id of
+        // another parameter of slot 0.
         if (error == std::errc() && end != first && end != last && *end == '_' && number < kMaxSlotCount)
         {
             slot = number;
