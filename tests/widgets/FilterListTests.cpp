@@ -1039,6 +1039,9 @@ TEST_F(FilterListTest, ALinkedListAddsTypedNamesToItsControllerAndPicksSeveralNa
     a.OnEntriesToggled({"Warm"}, true, true);
     EXPECT_EQ(controller.GetSelectedNames(), (std::vector<std::string>{"Bass", "Warm"}));
     EXPECT_FALSE(controller.IsSelected(""));
+    // A command pick that names chosen entries again keeps them chosen.
+    a.OnEntriesToggled({"Bass", "Warm"}, true, true);
+    EXPECT_EQ(controller.GetSelectedNames(), (std::vector<std::string>{"Bass", "Warm"}));
 }
 
 TEST_F(FilterListTest, RightArrowOnTheLastChipHandsTheFocusToTheSearchField)

@@ -105,6 +105,8 @@ SmartFilledSettings SmartFilledSettings::Read(const XmlNode& inNode, SShared& io
     if (r.Has("elem-by-row") && s.mElemByRow < 1)
         KYV_THROW(r.NodeName(), ": Attribute (elem-by-row) must be 1 or more, not ", s.mElemByRow);
     s.mMaxRows = r.Int("max-rows", 0);
+    // A negative count is no number of rows: the list would take its paged
+    // form (paging arrows live) and still show every entry.
     if (s.mMaxRows < 0)
         KYV_THROW(r.NodeName(), ": Attribute (max-rows) must be 0 or more, not ", s.mMaxRows);
     s.mPadding = r.Int("padding", 0);
