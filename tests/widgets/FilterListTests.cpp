@@ -896,7 +896,7 @@ TEST_F(FilterListTest, TypeEntriesMakeOneSubtypeRowEachAndANewerRowOfATypeReplac
     using Vorlake::JuceVorlakeLib::SmartFilledTypes;
     using Vorlake::JuceVorlakeLib::ZoomableComponent;
     TypesOwner owner;
-    owner.mTypes.Init({"Types_V2", "type_v2", "Types", "t"}, &owner);
+    owner.mTypes.Init({"Types_V2", "type_v2", "Types", "t", {}, {}}, &owner);
     owner.mSubtypes.Init({"Subtypes_V2", "subtype_v2", "Subtypes", "st"}, &owner);
     ASSERT_TRUE(BuildLists(std::string(R"(<smartfilledtypes title="T" x="0" )") + kTypesAttributes + R"(/>
                               <smartfilledtypes title="U" x="0" )" +
@@ -1042,6 +1042,36 @@ TEST_F(FilterListTest, ALinkedListAddsTypedNamesToItsControllerAndPicksSeveralNa
     // A command pick that names chosen entries again keeps them chosen.
     a.OnEntriesToggled({"Bass", "Warm"}, true, true);
     EXPECT_EQ(controller.GetSelectedNames(), (std::vector<std::string>{"Bass", "Warm"}));
+}
+
+TEST_F(FilterListTest, AnExclusivePickOfNoNamesClearsTheChipsToo)
+{
+    namespace SearchFilters = Vorlake::JuceVorlakeLib::SearchFilters;
+    using Vorlake::JuceVorlakeLib::ActiveFiltersModel;
+    struct Owner : Vorlake::JuceVorlakeLib::IFilterOwner
+    {
+        Vorlake::JuceVorlakeLib::Database* GetFilterDatabase() override { return nullptr; }
+        SmartFilledController* GetFilterController(SearchFilters::FiltersCategories inCategory) override
+        {
+            return inCategory == SearchFilters::FilterTypes ? &mTypes : nullptr;
+        }
+        ActiveFiltersModel* GetActiveFiltersModel() override { return &mChips; }
+        void OnFilterChanged() override {}
+        std::optional<std::string> FindTypeOfSubtype(const std::string&) override { return std::nullopt; }
+        SmartFilledController mTypes{{"Bass", "Keys"}};
+        ActiveFiltersModel mChips;
+    } owner;
+    owner.mChips.SetController(&owner);
+    owner.mTypes.Init({"Types_V2", "type_v2", "Types", "t", {}, {}}, &owner);
+    ASSERT_TRUE(BuildLists(R"(<smartfilledcomponent title="A" x="0" y="0" w="300" item-h="20"/>)")) << Error();
+    auto& a = Get<SmartFilledComponent>("A");
+    a.SetController(&owner.mTypes);
+    owner.mTypes.RefreshWidgets();
+    a.OnEntriesToggled({"Bass"}, false, true);
+    EXPECT_EQ(owner.mChips.GetNames(), std::vector<std::string>{"Bass"});
+    a.OnEntriesToggled({}, false, true);
+    EXPECT_TRUE(owner.mTypes.GetSelectedNames().empty());
+    EXPECT_TRUE(owner.mChips.GetNames().empty()) << "no chip for a name no longer chosen";
 }
 
 TEST_F(FilterListTest, RightArrowOnTheLastChipHandsTheFocusToTheSearchField)

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/SShared.h"
 #include "NameValidator.h"
 #include "PresetBrowser/ActiveFiltersComponent.h"
+#include "PresetBrowser/ActiveFiltersModel.h"
 #include "PresetBrowser/EditableSmartFilledComponent.h"
 #include "PresetBrowser/SmartFilledComponentSignals.h"
 #include "PresetBrowser/SmartFilledController.h"
@@ -579,6 +580,12 @@ void SmartFilledComponent::OnEntriesToggled(const std::vector<std::string>& inNa
     {
         mController->SetSelectedNames({}, false);
         mController->OnExclusiveSelection();
+        // A toggle brings the chips in line; with no name to toggle below
+        // they would still show the names just cleared.
+        if (inNames.empty())
+            if (IFilterOwner* owner = mController->GetOwner())
+                if (ActiveFiltersModel* chips = owner->GetActiveFiltersModel())
+                    chips->Update();
     }
     for (const std::string& name : inNames)
         OnEntryToggled(true, name, inCommandHeld, inNotify);
