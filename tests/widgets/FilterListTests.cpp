@@ -196,12 +196,24 @@ TEST_F(FilterListTest, SettingsComeFromTheNodeThenItsStyle)
     EXPECT_EQ(m.mNotMatching, NotMatchingMode::kShow);
 }
 
+TEST_F(FilterListTest, ZeroEntriesPerRowWrittenOutIsTheFlowLayout)
+{
+    // A GUI file may write the default: the list flows as without the attribute.
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="L" x="0" y="0" w="200" item-h="20" elem-by-row="0"/>
+                              <simplefilledcomponent title="M" x="0" y="100" w="200" item-h="20"/>)"))
+        << Error();
+    EXPECT_EQ(List().GetSettings().mElemByRow, 0);
+    for (SimpleFilledComponent* list : {&List(), &List("M")})
+        list->Fill({"Bass", "Keys", "Lead"});
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(List().GetElement(i).getBounds(), List("M").GetElement(i).getBounds()) << i;
+}
+
 TEST_F(FilterListTest, BadOptionsFailTheBuildNamingTheAttribute)
 {
     const std::pair<const char*, const char*> cases[] = {
         {R"(elem-by-row="3")", "Attribute (item-h) required not defined"},
-        {R"(item-h="20" elem-by-row="0")", "Attribute (elem-by-row) must be 1 or more, not 0"},
-        {R"(item-h="20" elem-by-row="-2")", "Attribute (elem-by-row) must be 1 or more, not -2"},
+        {R"(item-h="20" elem-by-row="-2")", "Attribute (elem-by-row) must be 0 or more, not -2"},
         {R"(item-h="20" elem-by-row="2" max-rows="-1")", "Attribute (max-rows) must be 0 or more, not -1"},
         {R"(item-h="20" nb-char-before-ellipsize="2*5")", "Attribute (nb-char-before-ellipsize) must be a whole"},
     };
