@@ -196,12 +196,24 @@ TEST_F(FilterListTest, SettingsComeFromTheNodeThenItsStyle)
     EXPECT_EQ(m.mNotMatching, NotMatchingMode::kShow);
 }
 
+TEST_F(FilterListTest, ZeroEntriesPerRowWrittenOutIsTheFlowLayout)
+{
+    // A GUI file may write the default: the list flows as without the attribute.
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="L" x="0" y="0" w="200" item-h="20" elem-by-row="0"/>
+                              <simplefilledcomponent title="M" x="0" y="100" w="200" item-h="20"/>)"))
+        << Error();
+    EXPECT_EQ(List().GetSettings().mElemByRow, 0);
+    for (SimpleFilledComponent* list : {&List(), &List("M")})
+        list->Fill({"Bass", "Keys", "Lead"});
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(List().GetElement(i).getBounds(), List("M").GetElement(i).getBounds()) << i;
+}
+
 TEST_F(FilterListTest, BadOptionsFailTheBuildNamingTheAttribute)
 {
     const std::pair<const char*, const char*> cases[] = {
         {R"(elem-by-row="3")", "Attribute (item-h) required not defined"},
-        {R"(item-h="20" elem-by-row="0")", "Attribute (elem-by-row) must be 1 or more, not 0"},
-        {R"(item-h="20" elem-by-row="-2")", "Attribute (elem-by-row) must be 1 or more, not -2"},
+        {R"(item-h="20" elem-by-row="-2")", "Attribute (elem-by-row) must be 0 or more, not -2"},
         {R"(item-h="20" elem-by-row="2" max-rows="-1")", "Attribute (max-rows) must be 0 or more, not -1"},
         {R"(item-h="20" nb-char-before-ellipsize="2*5")", "Attribute (nb-char-before-ellipsize) must be a whole"},
     };
@@ -896,7 +908,7 @@ TEST_F(FilterListTest, TypeEntriesMakeOneSubtypeRowEachAndANewerRowOfATypeReplac
     using Vorlake::JuceVorlakeLib::SmartFilledTypes;
     using Vorlake::JuceVorlakeLib::ZoomableComponent;
     TypesOwner owner;
-    owner.mTypes.Init({"Types_V2", "type_v2", "Types", "t"}, &owner);
+    owner.mTypes.Init({"Types_V2", "type_v2", "Types", "t", {}, {}}, &owner);
     owner.mSubtypes.Init({"Subtypes_V2", "subtype_v2", "Subtypes", "st"}, &owner);
     ASSERT_TRUE(BuildLists(std::string(R"(<smartfilledtypes title="T" x="0" )") + kTypesAttributes + R"(/>
                               <smartfilledtypes title="U" x="0" )" +
@@ -1039,6 +1051,39 @@ TEST_F(FilterListTest, ALinkedListAddsTypedNamesToItsControllerAndPicksSeveralNa
     a.OnEntriesToggled({"Warm"}, true, true);
     EXPECT_EQ(controller.GetSelectedNames(), (std::vector<std::string>{"Bass", "Warm"}));
     EXPECT_FALSE(controller.IsSelected(""));
+    // A command pick that names chosen entries again keeps them chosen.
+    a.OnEntriesToggled({"Bass", "Warm"}, true, true);
+    EXPECT_EQ(controller.GetSelectedNames(), (std::vector<std::string>{"Bass", "Warm"}));
+}
+
+TEST_F(FilterListTest, AnExclusivePickOfNoNamesClearsTheChipsToo)
+{
+    namespace SearchFilters = Vorlake::JuceVorlakeLib::SearchFilters;
+    using Vorlake::JuceVorlakeLib::ActiveFiltersModel;
+    struct Owner : Vorlake::JuceVorlakeLib::IFilterOwner
+    {
+        Vorlake::JuceVorlakeLib::Database* GetFilterDatabase() override { return nullptr; }
+        SmartFilledController* GetFilterController(SearchFilters::FiltersCategories inCategory) override
+        {
+            return inCategory == SearchFilters::FilterTypes ? &mTypes : nullptr;
+        }
+        ActiveFiltersModel* GetActiveFiltersModel() override { return &mChips; }
+        void OnFilterChanged() override {}
+        std::optional<std::string> FindTypeOfSubtype(const std::string&) override { return std::nullopt; }
+        SmartFilledController mTypes{{"Bass", "Keys"}};
+        ActiveFiltersModel mChips;
+    } owner;
+    owner.mChips.SetController(&owner);
+    owner.mTypes.Init({"Types_V2", "type_v2", "Types", "t", {}, {}}, &owner);
+    ASSERT_TRUE(BuildLists(R"(<smartfilledcomponent title="A" x="0" y="0" w="300" item-h="20"/>)")) << Error();
+    auto& a = Get<SmartFilledComponent>("A");
+    a.SetController(&owner.mTypes);
+    owner.mTypes.RefreshWidgets();
+    a.OnEntriesToggled({"Bass"}, false, true);
+    EXPECT_EQ(owner.mChips.GetNames(), std::vector<std::string>{"Bass"});
+    a.OnEntriesToggled({}, false, true);
+    EXPECT_TRUE(owner.mTypes.GetSelectedNames().empty());
+    EXPECT_TRUE(owner.mChips.GetNames().empty()) << "no chip for a name no longer chosen";
 }
 
 TEST_F(FilterListTest, RightArrowOnTheLastChipHandsTheFocusToTheSearchField)

@@ -73,7 +73,11 @@ bool PresetBrowserModel::LoadFeaturedPresets(std::uint32_t inInstrumentKey, cons
             if (const XmlAttribute* flag = FindXmlAttribute(item.Get(), "ignore-not-existing"))
                 read.mIgnoreMissing = GetBoolAttribute(flag, XmlName(item.Get()));
             // A path below the database folder: "/KYV V/Factory/..." or, as
-            // the factory bank writes it, "KYV V/Factory/...".
+            // the factory bank writes it, "KYV V/Factory/...". The same list
+            // names the default preset of a bank, whose lookup wants the
+            // product folder as the first part of the path; without the
+            // separator added here those items would name no file and the
+            // factory presets would lose their ranks.
             const std::string path = GetRequiredAttribute(item.Get(), "path");
             read.mPath = folder + (path.empty() || path.front() == '/' ? "" : "/") + path;
             items.push_back(std::move(read));

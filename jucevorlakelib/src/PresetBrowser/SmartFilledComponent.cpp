@@ -6,6 +6,7 @@
 #include "DeclarativeUI/SShared.h"
 #include "NameValidator.h"
 #include "PresetBrowser/ActiveFiltersComponent.h"
+#include "PresetBrowser/ActiveFiltersModel.h"
 #include "PresetBrowser/EditableSmartFilledComponent.h"
 #include "PresetBrowser/SmartFilledComponentSignals.h"
 #include "PresetBrowser/SmartFilledController.h"
@@ -572,11 +573,19 @@ void SmartFilledComponent::AddEntry(const std::string& inName)
 void SmartFilledComponent::OnEntriesToggled(const std::vector<std::string>& inNames, bool inCommandHeld, bool inNotify)
 {
     // The names join the selection of a command pick; otherwise they replace
-    // it. An empty name never becomes a selected name.
+    // it. The selection is cleared here rather than by toggling the empty
+    // name: under a command pick that toggle would select the empty name,
+    // which then shows as an active-filter chip without a text.
     if (mController != nullptr && !inCommandHeld && !mController->GetCategory().multiSelect)
     {
         mController->SetSelectedNames({}, false);
         mController->OnExclusiveSelection();
+        // A toggle brings the chips in line; with no name to toggle below
+        // they would still show the names just cleared.
+        if (inNames.empty())
+            if (IFilterOwner* owner = mController->GetOwner())
+                if (ActiveFiltersModel* chips = owner->GetActiveFiltersModel())
+                    chips->Update();
     }
     for (const std::string& name : inNames)
         OnEntryToggled(true, name, inCommandHeld, inNotify);
@@ -587,7 +596,9 @@ void SmartFilledComponent::OnEntryToggled(bool inSelected, const std::string& in
     if (inName.empty() || inName == GetAddEntryName())
         return;
     // The controller's rules decide (an exclusive click clears the others);
-    // an element already in the state it reports changes nothing.
+    // an element already in the state it reports changes nothing. A blind
+    // toggle would deselect a name reported as selected that the controller
+    // already holds (a command pick of several names including a chosen one).
     if (mController != nullptr && mController->IsSelected(inName) != inSelected)
         mController->ToggleSelectedName(inName, inCommandHeld, true);
     SimpleFilledComponent::OnEntryToggled(inSelected, inName, inCommandHeld, inNotify);

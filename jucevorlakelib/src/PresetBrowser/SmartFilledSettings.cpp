@@ -99,12 +99,14 @@ SmartFilledSettings SmartFilledSettings::Read(const XmlNode& inNode, SShared& io
 {
     const SettingsReader r(inNode, ioShared);
     SmartFilledSettings s;
-    // The grid divides its width by elem-by-row and pages by it: a given
-    // value must be a real count (leaving it out selects the flow layout).
+    // 0, written or left out, selects the flow layout; a negative value is
+    // no count of entries and is refused by name rather than laid out as 0.
     s.mElemByRow = r.Int("elem-by-row", 0);
-    if (r.Has("elem-by-row") && s.mElemByRow < 1)
-        KYV_THROW(r.NodeName(), ": Attribute (elem-by-row) must be 1 or more, not ", s.mElemByRow);
+    if (s.mElemByRow < 0)
+        KYV_THROW(r.NodeName(), ": Attribute (elem-by-row) must be 0 or more, not ", s.mElemByRow);
     s.mMaxRows = r.Int("max-rows", 0);
+    // A negative count is no number of rows: the list would take its paged
+    // form (paging arrows live) and still show every entry.
     if (s.mMaxRows < 0)
         KYV_THROW(r.NodeName(), ": Attribute (max-rows) must be 0 or more, not ", s.mMaxRows);
     s.mPadding = r.Int("padding", 0);
