@@ -196,6 +196,41 @@ TEST(Binding, LoadingMarkerAndAllSoundsOffFrameTheValues)
     WL::ProcessorDescriptors::DestroyInstance();
 }
 
+TEST(Binding, SharedDataBlockReachesThePreProcessorWhenTheEngineRefusesIt)
+{
+    constexpr std::uint32_t kInstrument = 9004;
+    WL::InstrumentParamDesc& set = MainEngineInstrument(kInstrument);
+    if (set.mVstParamDescriptors.empty())
+    {
+        WL::ParamDescriptor blob = Named("Blob", "Blob", WL::kTargetBoth);
+        blob.mDefaultValue.SetData("abc", 3);
+        set.AddVstDescriptor(blob);
+    }
+    LogLines log;
+    FixtureJournal journal;
+    DefaultsController controller(kInstrument);
+    NoParameters parameters(kInstrument);
+    WL::PlugInsManager manager;
+    ASSERT_TRUE(manager.Init(&controller, nullptr));
+    // The slot's engine refuses every data block; the pre-processor takes them.
+    kyvtest::FixtureConfig refusing = FirstGeneration({"A", "Blob"});
+    refusing.mRefuseData = true;
+    WL::ProcessorFactoryPair factories;
+    factories.mProcessorFactory.reset(new kyvtest::FixtureFactory("Main", refusing, &journal));
+    factories.mPreProcessorFactory.reset(new kyvtest::FixtureFactory("Pre", FirstGeneration({"Blob"}), &journal));
+    manager.AddPlugInFactory(0, std::move(factories));
+    WL::SlotEntry& entry = manager.GetCurrentSlot(0);
+    ASSERT_TRUE(manager.PutProcessorInstanceInSlot(entry, 0, static_cast<std::int32_t>(kInstrument)));
+
+    EXPECT_FALSE(manager.BindParameters(entry, true, {&parameters, 0}, {}));
+    EXPECT_EQ(log.Count("set parameter data failed for param Blob param id 0"), 1u) << log.All();
+    const std::vector<std::string> calls = journal.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Main:SetData 1 3 abc"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Pre:SetData 0 3 abc"), calls.end())
+        << "the pre-processor's copy of a shared block was dropped";
+    WL::ProcessorDescriptors::DestroyInstance();
+}
+
 #ifdef KYV_PROCESSOR_DIR
 // With the plug-in's own binary folders given, the engine module is looked for
 // there, never in the resource folders: those hold user-reachable folders, and

@@ -94,6 +94,7 @@ struct FixtureConfig
     bool mInitializeResult = true;
     bool mTerminateResult = true;
     int mUnreadableIndex = -1;  // GetParameterInfo fails for this index
+    bool mRefuseData = false;   // SetData is journalled, then refused
     int mOutputMidiEvents = 0;  // MIDI output events per block (note-ons at offset 0)
     int mOutputChanges = 0;     // output parameter changes per block
     bool mNamedEntries = false; // journal entries start with "<engine name>:"
@@ -196,7 +197,7 @@ public:
     {
         Log("SetData " + std::to_string(inIndex) + " " + std::to_string(*inSize) + " " +
             std::string(static_cast<const char*>(inBuffer), static_cast<std::size_t>(*inSize)));
-        return true;
+        return !mConfig.mRefuseData;
     }
     bool GetParameterInfo(unsigned inIndex, VP::ParameterInfo* outInfo) override
     {

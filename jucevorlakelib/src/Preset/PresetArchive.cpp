@@ -688,7 +688,10 @@ void ReadId(ArchiveReader& ioArchive, PresetDataId& ioId)
     if (version == 6)
     {
         const std::uint64_t sampleDuration = ioArchive.Unsigned(std::numeric_limits<std::uint64_t>::max());
-        // The file's duration replaces one the target id held from before.
+        // The file's duration replaces one the target id held from before: a
+        // version-6 id carries no metadata map, so a key already there can only
+        // be left from a preset read earlier into the same record, and keeping
+        // it would give this preset that other preset's duration.
         if (sampleDuration != 0)
             ioId.mMetadata["SampleDuration"] = std::to_string(sampleDuration);
         return;

@@ -317,9 +317,10 @@ bool PlugInsManager::InitBindingParamId(SlotEntry& ioEntry, std::uint32_t inPara
     if (target == kTargetPreProcessor)
         return true;
     const auto size = static_cast<std::int32_t>(data.mSize);
+    // Both engines get the block even when the first refuses it.
     bool sent = handler.SetData(ioDescriptor.mEngineParamIdx, data.mData, &size);
-    if (sent && preId)
-        sent = handler.SetData(*preId, data.mData, &size);
+    if (preId)
+        sent = handler.SetData(*preId, data.mData, &size) && sent;
     if (sent)
         return true;
     CLog::Write("parameters", kLogWarning, "set parameter data failed for param ", ioDescriptor.mName, " param id ",
@@ -381,7 +382,9 @@ void PlugInsManager::SendAllValuesToEngine(const SlotInformation& inSlot, PlugIn
         auto collectFloats = [&](const std::vector<IdAndDescriptor>& inList, std::uint32_t inIndexFlag) {
             for (const auto& [index, descriptor] : inList)
             {
-                // Descriptors the binding left without an engine parameter are not sent.
+                // Descriptors the binding left without an engine parameter are not
+                // sent: their id is -1 or stale (a reserved descriptor the engine
+                // lacks), and the value would land on an unrelated engine parameter.
                 if (descriptor == nullptr || !descriptor->IsTransmitted() || !IsBound(descriptor->mEngineParamIdx) ||
                     !descriptor->mDefaultValue.IsFloat())
                     continue;
