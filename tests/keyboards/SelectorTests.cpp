@@ -327,6 +327,46 @@ TEST_F(RangeSelectorTest, StartMarkerDraggedPastStopDragsTheStopParameter)
     EXPECT_FLOAT_EQ(selector.GetGrabTolerance(), 20.0f);
 }
 
+TEST_F(RangeSelectorTest, KeyboardAwayFromTheLeftEdgeIsGrabbedWhereItsMarkersStand)
+{
+    // The keyboard child starts 40 pixels in: the markers stand over it, and a
+    // press on the keyboard arrives in the keyboard's own coordinates.
+    ASSERT_TRUE(Build(R"(<rangeselector title="RS" x="0" y="0" w="240" h="60" param-id-start="Zone Start"
+                             param-id-stop="Zone Stop" selector-color="FFFF0000"
+                             selector-img-path1="no/such/marker.png">
+                           <smartcomponent title="RS_Child" x="40" y="0" w="200" h="60" bg-color="FFFFFFFF"/>
+                         </rangeselector>)"))
+        << Error();
+    RangeSelector& selector = Get<RangeSelector>("RS");
+    SmartComponent& child = Get<SmartComponent>("RS_Child");
+    EXPECT_EQ(selector.GetMarkerX(0), 40 + 49);
+    EXPECT_EQ(selector.GetMarkerX(1), 40 + 99);
+
+    // 3 pixels right of the start marker on the keyboard (keyboard x 52).
+    selector.mouseDown(PressedAt(child, 52, 5, 52, 5));
+    ASSERT_TRUE(selector.IsDragging()) << "the press lies within the grab tolerance of the start marker";
+    EXPECT_EQ(selector.GetDraggedParameter(), mModel.FindId("Zone Start"));
+    // Keyboard x 79.6 is 40 % of the keyboard's width less one.
+    selector.mouseDrag(PressedAt(child, 80, 5, 52, 5));
+    EXPECT_NEAR(Value("Zone Start"), 80.0f / 199.0f, 1e-6f);
+    selector.mouseUp(PressedAt(child, 80, 5, 52, 5));
+
+    // A press over the keyboard's left part, far from both markers, takes nothing.
+    selector.mouseDown(PressedAt(child, 10, 5, 10, 5));
+    EXPECT_FALSE(selector.IsDragging());
+    selector.mouseUp(PressedAt(child, 10, 5, 10, 5));
+
+    // The start image is not in the cache: that marker draws nothing, not even
+    // the triangle; the stop marker keeps its triangle and line.
+    const juce::Image picture = sctest::Paint(selector, "range_selector_offset");
+    const int start = selector.GetMarkerX(0);
+    const int stop = selector.GetMarkerX(1);
+    EXPECT_EQ(picture.getPixelAt(start, 40).getARGB(), 0xFFFFFFFFu) << "no line at the start marker";
+    EXPECT_EQ(picture.getPixelAt(start, 2).getARGB(), 0xFFFFFFFFu) << "no triangle at the start marker";
+    EXPECT_EQ(picture.getPixelAt(stop, 40).getARGB(), 0xFFFF0000u) << "stop marker line";
+    EXPECT_EQ(picture.getPixelAt(stop, 2).getARGB(), 0xFFFF0000u) << "stop marker triangle";
+}
+
 // A keyboard child that can stop drawing itself.
 struct DrawableChild : SmartComponent, IDrawableComponent
 {

@@ -147,7 +147,10 @@ void RangeSelector::SetKeyboardDrawing(bool inDraws)
 
 void RangeSelector::mouseDown(const juce::MouseEvent& inEvent)
 {
-    // Events of the keyboard child arrive in its own coordinates.
+    // Events of the keyboard child arrive in its own coordinates, while the
+    // markers stand in the selector's: taken as they come, a keyboard placed
+    // away from the selector's left edge would grab and drag the markers off
+    // by its offset.
     const juce::Point<int> point = inEvent.getEventRelativeTo(this).getPosition();
     mDragging = false;
     for (int i = 0; i < 2; ++i)
@@ -164,6 +167,7 @@ void RangeSelector::mouseDrag(const juce::MouseEvent& inEvent)
 {
     if (mDragging && mKeyboardChild != nullptr)
     {
+        // In the selector's coordinates, as for the press.
         const juce::Point<int> point = inEvent.getEventRelativeTo(this).getPosition();
         const juce::Rectangle<int> keyboard = mKeyboardChild->getBounds();
         const float span = static_cast<float>(std::max(1, keyboard.getWidth() - 1));
