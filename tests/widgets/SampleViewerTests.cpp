@@ -5,11 +5,14 @@
 #include "GLHarness.h"
 #include "PngOut.h"
 #include "SampleTestSupport.h"
+#include "preset_log_capture.h"
 
 #include "widgets/samples/SampleViewers.h"
 #include "widgets/samples/SampleWaveformViewer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 
 namespace
 {
@@ -354,6 +357,43 @@ TEST_F(WaveformViewerTest, AStereoFileShowsItsSecondChannelAndThreeChannelsAreRe
     // Refused, and closed at once rather than at the next open.
     EXPECT_FALSE(viewer.IsFileOpen());
     EXPECT_TRUE(viewer.GetColumnMin().empty());
+}
+
+TEST_F(WaveformViewerTest, AnUnreadableFileIsLoggedWithTheLibraryErrorAndEmptiesTheViewer)
+{
+    struct Case
+    {
+        const char* mName;
+        const char* mBytes; // null: no file at all
+    };
+    for (const Case& c : {Case{"missing.wav", nullptr}, Case{"garbage.wav", "not a sound file at all, just text"}})
+    {
+        SCOPED_TRACE(c.mName);
+        SampleWaveformViewer& viewer = BuildViewer(100);
+        SetPath(mPath1, Ramp("before.wav", 1000));
+        Tick(viewer);
+        ASSERT_FALSE(viewer.GetColumnMin().empty());
+
+        const std::string path = (mFolder / c.mName).string();
+        if (c.mBytes != nullptr)
+            std::ofstream(path, std::ios::binary) << c.mBytes;
+        SignalJournal<void(int), int> frames(viewer, "SampleLength", [](int a) { return a; });
+        presettest::LogCapture log;
+        CLog::GetInstance()->SetCategoryLevel("internal", kLogDebug);
+        SetPath(mPath1, path);
+        Tick(viewer);
+
+        const std::string line = log.Find("Failed to read file " + path + " with error: ");
+        EXPECT_NE(line, "");
+        // The library's own text follows.
+        EXPECT_GT(line.size(), line.find(" with error: ") + std::strlen(" with error: "));
+        EXPECT_TRUE(viewer.GetSamples().empty());
+        EXPECT_TRUE(viewer.GetColumnMin().empty());
+        EXPECT_FALSE(viewer.IsFileOpen());
+        EXPECT_TRUE(frames.mValues.empty());
+        // Still the file the user chose: a press does not ask for another.
+        EXPECT_EQ(viewer.GetRequestedPath(), std::u16string(path.begin(), path.end()));
+    }
 }
 
 TEST_F(WaveformViewerTest, TheGrowAnimationOvershootsAndSettlesInElevenTicks)

@@ -319,6 +319,8 @@ void JucedUIBuilder::DumpParameters(bool inListAll)
             if (!inInternal && !inListAll && descriptor.mDisplayName.find("MIDI CC helper ") != std::string::npos)
                 continue;
             // The slot's own ids: the ones its GUI file's widgets are bound to.
+            // The bare index would name, and show the value of, the parameter
+            // of slot 0 beside the description of this slot's instrument.
             const std::uint32_t id = ParamId::Compose(mSlot, static_cast<std::uint32_t>(index), inInternal).Raw();
             const BaseParameter* param = mController.FindParamInSlot(id);
             // Record parameters (assignment tables) carry no number to show.

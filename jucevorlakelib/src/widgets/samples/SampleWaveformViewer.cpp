@@ -168,6 +168,8 @@ bool SampleWaveformViewer::LoadFile(const std::u16string& inPath)
         CLog::Write("internal", kLogError, "Failed to read file ", ToUtf8(inPath), " with error: ", inError.what());
     }
     const int channels = opened ? mFile.GetInfo().channels : 0;
+    // No channel at all is refused like too many: the frame reader cannot
+    // read it, and an empty load must not be reported as a loaded file.
     if (opened && channels <= 2 && channels > 0)
     {
         if (mFile.GetInfo().frames < 0)
@@ -227,13 +229,24 @@ void SampleWaveformViewer::NewZoom(double inWidth, double inOffset)
     triggerAsyncUpdate();
 }
 
+bool SampleWaveformViewer::CurrentListEmpty() const
+{
+    const std::lock_guard guard(mLock);
+    return mLineMode ? mLinePoints.empty() : mColumnMin.empty();
+}
+
 void SampleWaveformViewer::handleAsyncUpdate()
 {
     Guarded("SampleWaveformViewer::handleAsyncUpdate", [this] {
-        if (mDirty)
+        const bool dirty = mDirty;
+        const bool empty = CurrentListEmpty();
+        if (dirty || empty)
         {
             ComputeWaveform();
-            TriggerOpenGLRepaint();
+            // An empty list that stays empty asks for no frame: an empty
+            // viewer would otherwise draw and reduce for ever.
+            if (dirty || !CurrentListEmpty())
+                TriggerOpenGLRepaint();
         }
         if (mZoomSignalDue.exchange(false) && mZoomEnd != mZoomStart)
             mZoomChanged(mZoomEnd - mZoomStart, mZoomStart);
@@ -277,6 +290,9 @@ void SampleWaveformViewer::ComputeWaveform()
         const double k = visible / w;
         if (width < 2)
             return;
+        // Bounded by the samples held as well as by the frame count: both
+        // come from one read, but a range past the samples would read memory
+        // outside them.
         const double last = std::min(frames, static_cast<double>(count)) - 1.0;
         for (std::size_t j = 0; j < columns; ++j)
         {
@@ -344,7 +360,7 @@ void SampleWaveformViewer::RenderOpenGLContent()
         return;
     // The reduction itself runs on the message thread; a frame drawn before
     // it has run draws what the last one built.
-    if (mDirty)
+    if (mDirty || CurrentListEmpty())
         triggerAsyncUpdate();
     const Frame frame = PrepareFrame();
     const float w = frame.mWidth;

@@ -94,6 +94,8 @@ public:
 
 private:
     void SendLengthSignals();
+    // Whether the list of the current mode (points or columns) is empty.
+    bool CurrentListEmpty() const;
     void handleAsyncUpdate() override;
 
     SndfileWrapper mFile;
