@@ -274,8 +274,13 @@ XmlNode* AddXmlChildNode(XmlRapidDocument& ioDocument, std::string_view inName, 
 
 void AddXmlAttribute(XmlRapidDocument& ioDocument, XmlNode* ioNode, std::string_view inName, std::string_view inValue)
 {
-    XmlAttribute* attribute = ioDocument.allocate_attribute(
-        CopyToPool(ioDocument, inName), CopyToPool(ioDocument, inValue), inName.size(), inValue.size());
+    // The lengths are those of the pool copies, so a text ends at its first
+    // zero byte: a text padded with zeros (a fixed-size string block) is
+    // written without them, where a zero kept in the text would make the
+    // whole document unprintable and its save fail every time.
+    char* name = CopyToPool(ioDocument, inName);
+    char* value = CopyToPool(ioDocument, inValue);
+    XmlAttribute* attribute = ioDocument.allocate_attribute(name, value, std::strlen(name), std::strlen(value));
     ioNode->append_attribute(attribute);
 }
 

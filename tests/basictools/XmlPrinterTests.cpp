@@ -163,9 +163,13 @@ TEST(XmlPrinter, InvalidUtf8ThrowsAndKeepsPartialOutput)
     printed.clear();
     EXPECT_THROW(printWithValue("\xED\xA0\x80", printed), utf8::invalid_code_point);
     // A NUL (what "&#0;" reads as) is never written: a raw one would cut the
-    // file short for the next reader.
+    // file short for the next reader. (AddXmlAttribute ends a text at its
+    // first NUL; a value given its length by hand still holds one.)
     printed.clear();
-    EXPECT_THROW(printWithValue(std::string("ab\0cd", 5), printed), utf8::invalid_code_point);
+    XmlRapidDocument document;
+    XmlNode* node = AddXmlChildNode(document, "t", nullptr);
+    node->append_attribute(document.allocate_attribute("v", "ab\0cd", 1, 5));
+    EXPECT_THROW(PrintXmlNode(printed, node, 0), utf8::invalid_code_point);
     EXPECT_EQ(printed.find('\0'), std::string::npos);
 }
 

@@ -406,6 +406,15 @@ TEST_F(XmlTools, BuildsAndCopiesTrees)
     name = "XXXX";
     value = "Y";
     EXPECT_EQ(PrintXmlNodeToString(node), "<node node=\"v\"/>\n");
+
+    // A text ends at its first zero byte (a string block padded with zeros),
+    // so the document still saves.
+    XmlRapidDocument prefs;
+    XmlNode* prefsRoot = NewXmlDocument(&prefs);
+    XmlNode* pref = AddXmlChildNodeWithAttributes(prefs, "guiStr", prefsRoot, "name", std::string("Skin\0\0", 6),
+                                                  "value", std::string("dark\0\0\0", 7));
+    EXPECT_EQ(PrintXmlNodeToString(pref), "<guiStr name=\"Skin\" value=\"dark\"/>\n");
+    EXPECT_TRUE(SaveXmlDocument(mFolder / "prefs.xml", &prefs));
 }
 
 TEST_F(XmlTools, AttributeRules)

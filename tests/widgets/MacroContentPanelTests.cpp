@@ -3,6 +3,8 @@
 // deletion by menu and key, and the assign mode left on hiding.
 #include "MacroWidgetsFixture.h"
 
+#include "widgets/envelopes/BasicMultiPointEnvelopEditor.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -225,6 +227,77 @@ TEST_F(MacroContentPanelTest, ARowWithoutItsMaximumKnobIsABuildError)
 {
     EXPECT_FALSE(Build(Gui(3, true)));
     EXPECT_NE(Error().find("Error in MacroContentPanel mMaxSlider"), std::string::npos) << Error();
+}
+
+// Clicks as a user makes them: the container button flips itself on the
+// release before the panel hears of the click.
+TEST_F(MacroContentPanelTest, ClicksOnTheRowButtonsSelectAsTheModifiersSay)
+{
+    MacroContentPanel& panel = BuildPanel(6);
+    const auto press = [&](std::size_t inRow, juce::ModifierKeys inMods = {}) {
+        Button& button = *panel.GetRows()[inRow].mButton;
+        button.mouseDown(MouseAt(button, 5, 5, inMods));
+        button.mouseUp(MouseAt(button, 5, 5, inMods));
+    };
+    struct Step
+    {
+        std::size_t mRow;
+        juce::ModifierKeys mMods;
+        std::vector<std::size_t> mSelected;
+    };
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
+    for (const Step& step : {Step{1, {}, {1}}, Step{3, ctrl, {1, 3}}, Step{3, ctrl, {1}}, Step{4, shift, {1, 2, 3, 4}},
+                             Step{2, {}, {}}, Step{2, {}, {2}}, Step{5, ctrl, {2, 5}}, Step{3, ctrl, {2, 3, 5}}})
+    {
+        press(step.mRow, step.mMods);
+        EXPECT_EQ(Selected(panel), step.mSelected) << "after a click on row " << step.mRow;
+    }
+
+    // A right click leaves the selection as it was: a dismissed menu changes
+    // nothing, "Delete" on a selected row deletes every selected row.
+    const juce::ModifierKeys right(juce::ModifierKeys::rightButtonModifier);
+    press(3, right);
+    EXPECT_EQ(Selected(panel), (std::vector<std::size_t>{2, 3, 5}));
+    press(0, right);
+    EXPECT_EQ(Selected(panel), (std::vector<std::size_t>{2, 3, 5}));
+    EXPECT_TRUE(mMacros.mCalls.empty());
+    mAnswer = 1;
+    press(5, right);
+    EXPECT_EQ(mMacros.mCalls, (std::vector<std::string>{"map 102 -1 2", "map 103 -1 3", "map 105 -1 5"}));
+}
+
+// The GUI file binds a row's curve editor to macro 1; the edited macro's own
+// curve is what the editor shows and drags once the panel rebinds it.
+TEST_F(MacroContentPanelTest, ARowsCurveEditorFollowsTheEditedMacrosCurve)
+{
+    std::vector<int> ids;
+    for (const char* name : {"M1X0", "M1Y0", "M1X1", "M1Y1", "M1N", "M2X0", "M2Y0", "M2X1", "M2Y1", "M2N"})
+        ids.push_back(mModel.Add({name, name, {}, 0.0f, 0.0f}));
+    mModel.SetValue(ids[8], 0.75f, false);
+    mModel.SetValue(ids[7], 1.0f, false);
+    mMacros.mRows[0] = {100, 200, 300, {ids[5], ids[7]}, {ids[6], ids[8]}, ids[9]};
+    std::string gui = Gui(2);
+    const std::string knob = "<knob title=\"Macro Envelope 1 Editor\" x=\"230\" y=\"30\" w=\"10\" h=\"10\" "
+                             "param=\"Pad\"/>";
+    ASSERT_NE(gui.find(knob), std::string::npos);
+    std::string curve = "<multisegment title=\"Macro Envelope 1 Editor\" x=\"230\" y=\"30\" w=\"160\" h=\"200\" "
+                        "max-points=\"2\" segment-color=\"FF40C0FF\">";
+    for (const char* param : {"M1X0\" title=\"X1", "M1Y0\" title=\"Y1", "M1X1\" title=\"X2", "M1Y1\" title=\"Y2",
+                              "M1N\" title=\"EnvelopLastActivePointIndex"})
+        curve += std::string("<multiple_params param=\"") + param + "\"/>";
+    gui.replace(gui.find(knob), knob.size(), curve + "</multisegment>");
+    ASSERT_TRUE(Build(gui)) << Error();
+    MacroContentPanel& panel = Get<MacroContentPanel>("Panel");
+    panel.UpdateMacroViews();
+    auto& editor = Get<Vorlake::JuceVorlakeLib::Envelopes::BasicMultiPointEnvelopEditor>("Macro Envelope 1 Editor");
+    EXPECT_EQ(editor.GetPointParam(0, false), ids[5]);
+    EXPECT_EQ(editor.GetPointParam(1, true), ids[8]);
+    EXPECT_FLOAT_EQ(editor.GetPointX(1), 1.0f);
+    EXPECT_FLOAT_EQ(editor.GetPointY(1), 0.75f);
+    editor.MovePoint(editor.XToPixel(1), editor.getHeight() * 3 / 4, 1, true, false);
+    EXPECT_LT(Value("M2Y1"), 0.75f) << "a drag moves the edited macro's curve";
+    EXPECT_FLOAT_EQ(Value("M1Y1"), 0.0f) << "a drag leaves macro 1's curve alone";
 }
 
 } // namespace

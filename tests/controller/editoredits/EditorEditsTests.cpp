@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include "HostTestSupport.h"
+#include "MenuRows.h"
 #include "platform/host/WavFile.h"
 #include "snapshot/EditorShots.h"
 
@@ -308,6 +309,69 @@ TEST_F(EditorEditsTest, DefaultsMacroOneMovesWhatTheMacrosPageLists)
     EXPECT_TRUE(text("Macro Container 1")) << "the row of its destination";
     EXPECT_FALSE(text("Macro Container 2")) << "no row for a destination it does not move";
     EXPECT_TRUE(text("Macro Envelope 1 Macro View")) << "the macro's value as a number";
+}
+
+// Default's macro 2 (Timbre) moves Global Feedback: its row draws macro 2's
+// own curve (the rising default from 0 to 1) in the row's curve editor, which
+// the GUI file binds to macro 1, and a drag of its end point is an edit of
+// macro 2's curve that is still there after showing macro 1 and coming back.
+// The editor once kept macro 1's points: the drag moved the drawn point but
+// wrote nothing, and the target did not follow.
+TEST_F(EditorEditsTest, TheEditedMacrosRowDrawsAndEditsItsOwnCurve)
+{
+    const std::string folder = PngFolder(mDir);
+    const editorshots::Rect curve = Layout().Get("Macro Envelope 1 Editor").mRect;
+    // Macro k is item k of the "Editing macro" box's menu, opened under the
+    // box, after the menu's title row (one and a half rows high).
+    const editorshots::Rect box = Layout().Get("Edited Macro Control").mRect;
+    const auto editMacro = [&](int inRow) {
+        return "choose " + Centre("Edited Macro Control") + " " + std::to_string(box.CentreX()) + "," +
+               std::to_string(box.mY + box.mH + menurows::kRow * 3 / 2 + menurows::Centre(inRow)) + "; sync; wait 100";
+    };
+    const std::string edit2 = editMacro(1);
+    const std::string shown = "click " + Centre("MacrosTab") + "; sync; " + edit2;
+    const std::string lower = "; drag " + std::to_string(curve.mX + curve.mW - 2) + "," + std::to_string(curve.mY + 2) +
+                              " " + std::to_string(curve.mX + curve.mW - 2) + "," +
+                              std::to_string(curve.mY + curve.mH / 2) + "; sync; wait 200; " + editMacro(0) + "; " +
+                              edit2;
+    // The topmost pixel of the curve's colour in a column.
+    const auto lineY = [&curve](const editorshots::Picture& inPicture, int inX) {
+        for (int y = curve.mY; y < curve.mY + curve.mH; ++y)
+            if (inPicture.NearAt(inX, y, 0x40C0FF, 60))
+                return y;
+        return -1;
+    };
+    // The row's curve as drawn (the heights of its left and right ends) and
+    // the target with the macro at its top.
+    struct Shown
+    {
+        int mLeft = -1;
+        int mRight = -1;
+        double mTarget = -1.0;
+    };
+    const auto run = [&](const std::string& inName, const std::string& inScript) {
+        const std::string png = folder + "/macro-2-curve-" + inName + ".png";
+        const hosttest::RunResult ran = hosttest::runHost(
+            {"snapshot", KYV_BUNDLE, "--out", png, "--script",
+             inScript + "; param Timbre=1; sync; wait 100; read Global Feedback; move 5,300; sync; wait 200"},
+            controllertest::HostEnvironment());
+        EXPECT_EQ(ran.exitCode, 0) << ran.out << ran.err;
+        const editorshots::Picture picture = editorshots::ReadPng(png);
+        Shown shown{lineY(picture, curve.mX + 12), lineY(picture, curve.mX + curve.mW - 12)};
+        const std::string key = "read Global Feedback=";
+        if (const std::size_t at = ran.out.find(key); at != std::string::npos)
+            shown.mTarget = std::stod(ran.out.substr(at + key.size()));
+        return shown;
+    };
+    const Shown before = run("shown", shown);
+    ASSERT_GE(before.mLeft, 0) << "no curve drawn";
+    ASSERT_GE(before.mRight, 0) << "no curve drawn";
+    EXPECT_GT(before.mLeft, before.mRight + 5) << "macro 2's curve rises from 0 to 1";
+    const Shown after = run("lowered", shown + lower);
+    EXPECT_NEAR(after.mLeft, before.mLeft, 1) << "the start stays";
+    EXPECT_GT(after.mRight, before.mRight + 10) << "the lowered end did not stay";
+    ASSERT_GE(before.mTarget, 0.0);
+    EXPECT_LT(after.mTarget, before.mTarget - 0.1) << "the lowered curve does not drive the target";
 }
 
 // Macro 1 has one name wherever the editor shows it: the Voice page's label,

@@ -72,10 +72,50 @@ void BasicMultiPointEnvelopEditor::InitFromXml(const ParametersAttributes& inPar
     IMultiPointEnvelopeEditor::InitFromXml(inParams, inNode, ioShared);
     const AttributeReader read(inNode, ioShared);
     const int levels = read.Bool("without-level", false) ? 1 : 2;
-    mRandomParams.assign(At(levels * mMaxPoints), -1);
-    for (std::size_t i = 0; i < inParams.mTitles.size() && i < mParamIds.size(); ++i)
+    mWithLevel = levels == 2;
+    mParamTitles = inParams.mTitles;
+    ReadParamRoles();
+    if (read.Has("index"))
+        mStatusIndex = static_cast<int>(ArithmeticExpression::Evaluate(
+            XmlValue(XMLUtils::GetAttribute("index", read.Node(), read.Style())), ioShared.mDoubleConstants));
+    mHasTension = read.StrictBool("has-tension", mHasTension);
+    mDisplayColour = read.Colour("display-color", juce::Colour(0x00000000u));
+    mHighlightColour = read.Colour("hl-color", juce::Colour(0x00000000u));
+    mSavedSegmentColour = mSegmentColour;
+    mLinked = read.StrictBool("link-first-last", mLinked);
+    mZeroFirstLast = read.StrictBool("zero-first-last", mZeroFirstLast);
+    mZeroLastLevel = read.StrictBool("zero-last-y", mZeroLastLevel);
+    mMarkersShown = read.StrictBool("show-random", mMarkersShown);
+    mDisplayGrid = read.StrictBool("display-grid", mDisplayGrid);
+    mDisplayFeedbackLine = read.StrictBool("display-feedback-line", mDisplayFeedbackLine);
+    if (read.Has("magnetism"))
     {
-        const std::string& name = inParams.mTitles[i];
+        const float magnetism = read.Float("magnetism", mMagnetism);
+        if (magnetism >= 0.0f && magnetism <= 0.5f)
+            mMagnetism = magnetism;
+    }
+    if (mSnapParam != -1)
+    {
+        mGridSizeX = read.RequiredInt("grid-size");
+        mGridSizeY = read.Int("grid-size-y", -1);
+        // A grid of no cells would divide every snapped position by zero.
+        if (mGridSizeX == 0 || mGridSizeY == 0)
+            KYV_THROW(getName().toStdString(), ": grid-size and grid-size-y must not be 0");
+    }
+    mGridAlpha = read.Float("grid-color-alpha", mGridAlpha);
+    mSnapFactor = read.Float("grid-color-alpha-snap-to-grid-factor", mSnapFactor);
+    mQuarterLineFactor = read.Float("grid-color-alpha-quarter-line-factor", mQuarterLineFactor);
+    mInvertLinkParam = read.Bool("invert-link-param", mInvertLinkParam);
+    BuildParamLayout();
+}
+
+void BasicMultiPointEnvelopEditor::ReadParamRoles()
+{
+    const int levels = mWithLevel ? 2 : 1;
+    mRandomParams.assign(At(levels * mMaxPoints), -1);
+    for (std::size_t i = 0; i < mParamTitles.size() && i < mParamIds.size(); ++i)
+    {
+        const std::string& name = mParamTitles[i];
         const int id = mParamIds[i];
         if (name == "EnvelopLastActivePointIndex")
             mPointCountParam = id;
@@ -108,38 +148,18 @@ void BasicMultiPointEnvelopEditor::InitFromXml(const ParametersAttributes& inPar
                 mRandomParams[At(levels == 2 ? 2 * k + (name[4] == 'Y' ? 1 : 0) : k)] = id;
         }
     }
-    if (read.Has("index"))
-        mStatusIndex = static_cast<int>(ArithmeticExpression::Evaluate(
-            XmlValue(XMLUtils::GetAttribute("index", read.Node(), read.Style())), ioShared.mDoubleConstants));
-    mHasTension = read.StrictBool("has-tension", mHasTension);
-    mDisplayColour = read.Colour("display-color", juce::Colour(0x00000000u));
-    mHighlightColour = read.Colour("hl-color", juce::Colour(0x00000000u));
-    mSavedSegmentColour = mSegmentColour;
-    mLinked = read.StrictBool("link-first-last", mLinked);
-    mZeroFirstLast = read.StrictBool("zero-first-last", mZeroFirstLast);
-    mZeroLastLevel = read.StrictBool("zero-last-y", mZeroLastLevel);
-    mMarkersShown = read.StrictBool("show-random", mMarkersShown);
-    mDisplayGrid = read.StrictBool("display-grid", mDisplayGrid);
-    mDisplayFeedbackLine = read.StrictBool("display-feedback-line", mDisplayFeedbackLine);
-    if (read.Has("magnetism"))
-    {
-        const float magnetism = read.Float("magnetism", mMagnetism);
-        if (magnetism >= 0.0f && magnetism <= 0.5f)
-            mMagnetism = magnetism;
-    }
-    if (mSnapParam != -1)
-    {
-        mGridSizeX = read.RequiredInt("grid-size");
-        mGridSizeY = read.Int("grid-size-y", -1);
-        // A grid of no cells would divide every snapped position by zero.
-        if (mGridSizeX == 0 || mGridSizeY == 0)
-            KYV_THROW(getName().toStdString(), ": grid-size and grid-size-y must not be 0");
-    }
-    mGridAlpha = read.Float("grid-color-alpha", mGridAlpha);
-    mSnapFactor = read.Float("grid-color-alpha-snap-to-grid-factor", mSnapFactor);
-    mQuarterLineFactor = read.Float("grid-color-alpha-quarter-line-factor", mQuarterLineFactor);
-    mInvertLinkParam = read.Bool("invert-link-param", mInvertLinkParam);
-    mWithLevel = levels == 2;
+}
+
+void BasicMultiPointEnvelopEditor::OnParameterMappingChanged(int inIndex, int inParamId)
+{
+    // A rebound entry (another macro's curve, another block) moves every role
+    // the entry plays; points and curves read through the old ids would find
+    // no controller and show, and write, nothing.
+    if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mParamIds.size() ||
+        mParamIds[static_cast<std::size_t>(inIndex)] == inParamId)
+        return;
+    mParamIds[static_cast<std::size_t>(inIndex)] = inParamId;
+    ReadParamRoles();
     BuildParamLayout();
 }
 

@@ -81,6 +81,7 @@ public:
     void PointReleased(DraggablePoint& inPoint, int inIndex, juce::Point<int> inCentre,
                        const juce::MouseEvent& inEvent) override;
     void UpdateViewFromModel(int inParamId) override;
+    void OnParameterMappingChanged(int inIndex, int inParamId) override;
 
     void SendEditedXToParam();
     void SendEditedYToParam();
@@ -101,11 +102,15 @@ protected:
     int Snap(int inPixel, int inSize, int inCells) const;
     void CopyEndLevel(int inFrom, int inTo);
     void FramePointEdit(int inIndex, bool inBegin);
+    // The role of every entry (point count, edited point, random offsets...)
+    // from the titles the GUI file gave the list.
+    virtual void ReadParamRoles();
 
     int mGestureIndex = -1;
 
     DeclarativeUI::IViewControllerGenerator* mGenerator;
     std::vector<int> mParamIds;
+    std::vector<std::string> mParamTitles;
     std::vector<int> mPointParams;
     std::vector<int> mCurveParams;
     std::vector<int> mRandomParams;

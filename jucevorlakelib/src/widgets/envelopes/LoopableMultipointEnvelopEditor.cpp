@@ -37,9 +37,15 @@ void LoopableMultipointEnvelopEditor::InitFromXml(const ParametersAttributes& in
                                                   SShared& ioShared)
 {
     BasicMultiPointEnvelopEditor::InitFromXml(inParams, inNode, ioShared);
-    for (std::size_t i = 0; i < inParams.mTitles.size() && i < mParamIds.size(); ++i)
+    GetLooperPinAttribute(AttributeReader(inNode, ioShared));
+}
+
+void LoopableMultipointEnvelopEditor::ReadParamRoles()
+{
+    BasicMultiPointEnvelopEditor::ReadParamRoles();
+    for (std::size_t i = 0; i < mParamTitles.size() && i < mParamIds.size(); ++i)
     {
-        const std::string& name = inParams.mTitles[i];
+        const std::string& name = mParamTitles[i];
         if (name.find("Sustain Point") != std::string::npos)
             mSustainParam = mParamIds[i];
         else if (name.find("Loop Start") != std::string::npos)
@@ -47,7 +53,6 @@ void LoopableMultipointEnvelopEditor::InitFromXml(const ParametersAttributes& in
         else if (name.find("Display Sust Point") != std::string::npos)
             mDisplayParam = mParamIds[i];
     }
-    GetLooperPinAttribute(AttributeReader(inNode, ioShared));
 }
 
 int LoopableMultipointEnvelopEditor::ReadIndex(int inParamId)

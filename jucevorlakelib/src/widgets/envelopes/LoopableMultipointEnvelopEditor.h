@@ -48,6 +48,7 @@ public:
     LooperPin& GetEndPin() { return *mEndPin; }
 
 protected:
+    void ReadParamRoles() override;
     void WriteSustain(int inIndex);
     void WriteLoopStart(int inIndex);
     int ReadIndex(int inParamId);

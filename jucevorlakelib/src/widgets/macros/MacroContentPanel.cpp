@@ -89,6 +89,7 @@ void MacroContentPanel::ForgetWidgets()
     mRows.clear();
     mMacroWidgets.clear();
     mSelectionAnchor = -1;
+    mPressedRow = -1;
 }
 
 bool MacroContentPanel::EditedRows(std::vector<MacroRowParams>& outParams) const
@@ -195,6 +196,9 @@ void MacroContentPanel::BindRows(const std::vector<MacroRowParams>& inParams)
             Bind(row.mMacroEnv, static_cast<int>(2 * j + 1), ids.mEnvelopeY[j]);
         }
         Bind(row.mMacroEnv, static_cast<int>(2 * points), ids.mPointCount);
+        // The editor re-reads which entry is which point and redraws the new curve.
+        if (auto* envelope = dynamic_cast<IViewControlled*>(row.mMacroEnv))
+            envelope->RefreshAllParams();
     }
 }
 
@@ -383,8 +387,15 @@ void MacroContentPanel::DeleteSelectedRows(const std::vector<MacroRowParams>& in
 void MacroContentPanel::RowClicked(std::size_t inRow, const juce::MouseEvent& inEvent,
                                    const std::vector<MacroRowParams>& inParams)
 {
+    // A container is a toggle button that flips itself on the release, a
+    // right click too, before the click reaches the panel: the state it had
+    // when pressed decides (a click that did not pass through a press, such
+    // as a keyboard trigger, is taken as it is).
+    const bool wasSelected = mPressedRow == static_cast<int>(inRow) ? mPressedRowWasSelected : IsRowSelected(inRow);
+    mPressedRow = -1;
     if (inEvent.mods.isRightButtonDown())
     {
+        SetRowSelected(inRow, wasSelected);
         juce::PopupMenu menu;
         menu.addItem(1, "Delete");
         if (ShowPopupMenu(menu, juce::PopupMenu::Options().withTargetComponent(mRows[inRow].mButton)) != 1)
@@ -399,7 +410,7 @@ void MacroContentPanel::RowClicked(std::size_t inRow, const juce::MouseEvent& in
     }
     const bool shift = inEvent.mods.isShiftDown();
     const bool multi = shift || inEvent.mods.isCtrlDown();
-    SetRowSelected(inRow, shift ? true : multi ? !IsRowSelected(inRow) : true);
+    SetRowSelected(inRow, shift || !wasSelected);
     const bool selected = IsRowSelected(inRow);
     if (selected)
         grabKeyboardFocus();
@@ -511,6 +522,13 @@ int MacroContentPanel::EnvelopeRowOf(const juce::Component* inComponent, std::si
 
 void MacroContentPanel::OnMouseDown(SmartComponent* inComponent, const juce::MouseEvent&)
 {
+    for (std::size_t k = 0; k < mRows.size(); ++k)
+        if (mRows[k].mButton == inComponent)
+        {
+            mPressedRow = static_cast<int>(k);
+            mPressedRowWasSelected = IsRowSelected(k);
+            return;
+        }
     std::vector<MacroRowParams> params;
     if (!EditedRows(params))
         return;

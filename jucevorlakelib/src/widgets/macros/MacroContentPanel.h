@@ -110,6 +110,9 @@ private:
     // Shown outside the page while the assign mode waits for a control (optional).
     DeclarativeUI::SmartComponent* mAssignBanner = nullptr;
     int mSelectionAnchor = -1;
+    // The row button last pressed and whether it was selected then.
+    int mPressedRow = -1;
+    bool mPressedRowWasSelected = false;
     std::vector<Row> mRows;
     std::vector<MacroWidgets> mMacroWidgets;
     DeclarativeUI::SignalOf<void()> mOpenMacroPanel;

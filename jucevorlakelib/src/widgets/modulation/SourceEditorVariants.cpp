@@ -201,6 +201,9 @@ bool SourceEditorWithMatrix::IsSidechainActivated(std::uint8_t inSource, std::ui
 std::pair<std::uint32_t, bool> SourceEditorWithMatrix::AddAssignment(std::uint8_t inSource, std::uint32_t inDestination)
 {
     const int amount = Id(kFirstAmount, inSource, inDestination);
+    // An index outside the matrix (logged by Id) has no parameter: the write
+    // would go nowhere, and reporting it as made would hand the caller an
+    // amount parameter that does not exist to focus and edit.
     if (amount < 0)
         return {0, false};
     Write(amount, kNewAssignment);
