@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -297,6 +298,65 @@ TEST_F(PopulateTest, DescriptionsTagsAndRenamedTypes)
     // A pass that an error ended is not marked done: the next start populates.
     EXPECT_EQ(Value("SELECT count(*) FROM Status WHERE name = 'DBUpdate'"), "0");
     Vorlake::Resources::GetInstance()->SetResourcesFolder({});
+}
+
+// Descriptions read into a database that already holds some: a stored name
+// is updated (each item in turn), a new one inserted (the first of two
+// wins), quotes are kept, and a file far longer than one statement's bound
+// values is stored whole.
+TEST_F(PopulateTest, DescriptionsUpdateStoredNamesAndInsertEveryNewOne)
+{
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    controller.Initialize(true, false, false);
+    {
+        Database database(File().string());
+        ASSERT_EQ(database.execute("INSERT INTO Descriptions (table_display_name, name, description) VALUES "
+                                   "('Types', 'Bass', 'old')"),
+                  0);
+    }
+    const auto write = [this](const std::string& inItems) {
+        const fs::path file = mFolder / "descriptions.xml";
+        std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode>\n"
+                            << inItems << "<other name=\"x\"/>\n</rootnode>\n";
+        return file.string();
+    };
+    ASSERT_TRUE(
+        controller.ImportDescriptions(write(R"(<item table_display_name="Types" name="Bass" description="first"/>
+                 <item table_display_name="Types" name="Bass" description="second"/>
+                 <item table_display_name="Types" name="Pad" description="wide"/>
+                 <item table_display_name="Types" name="Pad" description="narrow"/>
+                 <item table_display_name="Styles" name="Rock'n'Roll" description="It's loud"/>
+)")));
+    struct Case
+    {
+        const char* mTable;
+        const char* mName;
+        const char* mDescription;
+    };
+    for (const Case& c :
+         {Case{"Types", "Bass", "second"}, Case{"Types", "Pad", "wide"}, Case{"Styles", "Rock'n'Roll", "It's loud"}})
+    {
+        Database database(File().string());
+        EXPECT_EQ(database.executeText("SELECT description FROM Descriptions WHERE table_display_name = ? AND name = ?",
+                                       {std::string(c.mTable), std::string(c.mName)}),
+                  c.mDescription)
+            << c.mTable << " / " << c.mName;
+    }
+    EXPECT_EQ(Value("SELECT count(*) FROM Descriptions"), "3");
+
+    // More new rows than a statement of this library takes bound values for
+    // (a library built with the smallest limit takes 333 rows).
+    constexpr int kItems = 84000;
+    std::string items;
+    for (int i = 0; i < kItems; ++i)
+        items += "<item table_display_name=\"Banks\" name=\"B" + std::to_string(i) + "\" description=\"d" +
+                 std::to_string(i) + "\"/>\n";
+    ASSERT_TRUE(controller.ImportDescriptions(write(items)));
+    EXPECT_EQ(Value("SELECT count(*) FROM Descriptions WHERE table_display_name = 'Banks'"), std::to_string(kItems));
+    EXPECT_EQ(Value("SELECT description FROM Descriptions WHERE name = 'B83999'"), "d83999");
+    EXPECT_EQ(Value("SELECT count(*) FROM Descriptions"), std::to_string(kItems + 3)) << "the earlier rows stay";
+
+    EXPECT_FALSE(controller.ImportDescriptions((mFolder / "absent.xml").string()));
 }
 
 TEST_F(PopulateTest, TagFilesKeepTheirLinksAndLoseVanishedPresets)

@@ -2,8 +2,9 @@
 // beyond the configurations themselves: the answers only a plug-in controller
 // can give (learn mode, the parameter waiting for a controller, the reserved
 // parameters that carry assignment changes). The controller implements it;
-// BasicMidiAssignmentManager is the process-wide instance of user-interface
-// code that runs without one.
+// the process-wide instance that user-interface code gets without one is
+// Basics::BasicMidiAssignmentManager (basics/BasicModel.h), whose learn
+// answers are all "none".
 #pragma once
 
 #include "Midi/MidiConfigManager.h"
@@ -31,8 +32,10 @@ public:
     virtual std::string GetParamName(std::int32_t inParamId) = 0;
 };
 
-// Learn mode and the learn target are kept here; there is no reserved
-// parameter, and parameters are named by their ids.
+// A manager of configurations alone that keeps learn mode and the learn
+// target in memory (no reserved parameter; parameters named by their ids),
+// for code that drives the learn widgets over real configurations without a
+// plug-in controller.
 class BasicMidiAssignmentManager : public IMidiAssignmentManager, public CSingleton<BasicMidiAssignmentManager>
 {
 public:

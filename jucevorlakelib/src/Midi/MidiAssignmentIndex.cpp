@@ -214,6 +214,9 @@ void MidiAssignmentIndex::RemoveOtherAssignmentsOfParam(std::int32_t inParamId, 
         if (!nonExclusive)
             others.push_back(ref);
     }
+    // A reference whose entry no longer carries this parameter (left over from
+    // an ignored entry, or written by a damaged file) only loses the
+    // reference: removing the entry would drop another parameter's assignment.
     for (const MidiControllerRef& ref : others)
     {
         if (ref.mKind == kMidiControllerCC)

@@ -7,6 +7,7 @@
 #include "Json/DefaultTags.h"
 #include "Json/TagFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -34,8 +35,14 @@ bool PresetBrowserController::ImportDescriptions(const std::string& inFile)
     // One unit: an item lacking an attribute throws, and no description of
     // this pass is kept.
     ScopedTransaction transaction(database);
-    std::string values;
-    SqlValues bound;
+    // The texts are bound, never written into the statement: a quote or any
+    // other character of the file stays text. The new rows are inserted once
+    // every item has been looked up (so of two new items with one name the
+    // first wins), in document order and a few hundred per statement: a
+    // library built with the smallest limit takes 999 bound values in one
+    // statement, and one insert of every row would then fail and store none.
+    constexpr std::size_t kRowsPerInsert = 300;
+    SqlValues fresh;
     for (auto item = XmlNamedChildIterator::Begin(reader.GetRootNode(), "item"); item; ++item)
     {
         const std::string table = GetRequiredAttribute(item.Get(), "table_display_name");
@@ -47,14 +54,18 @@ bool PresetBrowserController::ImportDescriptions(const std::string& inFile)
             database.execute("UPDATE Descriptions SET description = ? WHERE table_display_name = ? AND name = ?",
                              {description, table, name});
         else
-        {
-            values += values.empty() ? "(?, ?, ?)" : ", (?, ?, ?)";
-            bound.insert(bound.end(), {table, name, description});
-        }
+            fresh.insert(fresh.end(), {table, name, description});
     }
-    if (!values.empty())
+    for (std::size_t first = 0; first < fresh.size(); first += 3 * kRowsPerInsert)
+    {
+        const std::size_t last = std::min(fresh.size(), first + 3 * kRowsPerInsert);
+        std::string values;
+        for (std::size_t row = first; row < last; row += 3)
+            values += values.empty() ? "(?, ?, ?)" : ", (?, ?, ?)";
         database.execute("INSERT OR IGNORE INTO Descriptions (table_display_name, name, description) VALUES " + values,
-                         bound);
+                         SqlValues(fresh.begin() + static_cast<std::ptrdiff_t>(first),
+                                   fresh.begin() + static_cast<std::ptrdiff_t>(last)));
+    }
     transaction.Commit();
     return true;
 }
