@@ -466,7 +466,9 @@ protected:
     static std::string Panel(const std::string& inLeftOut = {})
     {
         const std::string at = R"(" x="0" y="0" w="10" h="10"/>)";
-        std::string xml = R"(<smartcomponent title="M" x="0" y="0" w="400" h="300"><label title="M_DestLabel)" + at;
+        std::string xml = R"(<smartcomponent title="M" x="0" y="0" w="400" h="300">)";
+        if (inLeftOut != "M_DestLabel")
+            xml += R"(<label title="M_DestLabel)" + at;
         for (const std::string& name : ButtonNames())
             if (name != inLeftOut)
                 xml += R"(<button title=")" + name + at;
@@ -601,7 +603,10 @@ TEST_F(ModDestManagerTest, ConfigurationFaultsStopTheBuild)
         EXPECT_NE(Error().find(message), std::string::npos) << Error();
     }
     // The label is optional.
-    EXPECT_TRUE(BuildGui(Panel("M_DestLabel"), Manager(3, kChildren))) << Error();
+    ASSERT_TRUE(BuildGui(Panel("M_DestLabel"), Manager(3, kChildren))) << Error();
+    SetItem("Dest 2", 10);
+    Press("C2");
+    EXPECT_EQ(Visible(ZoneNames()), std::vector<std::string>{"M_Op2ZoneComp"}) << "works without a label";
 }
 
 // -- Display actions ------------------------------------------------------------------------------

@@ -47,8 +47,10 @@ FilePathFormatter::FilePathFormatter(const std::string& inTitle, IViewController
     if (HasController())
     {
         IBoundParameterController& controller = GetParameterController(-1);
+        // A data parameter whose block is still empty (no path chosen yet)
+        // is a data parameter all the same: its size is not the test.
         const auto* data = dynamic_cast<const IDataParameterController*>(&controller);
-        if (data == nullptr || data->GetDataSize() == 0)
+        if (data == nullptr || !data->IsDataParameter())
             KYV_THROW("[FilePathFormatter] Parameter ", controller.GetTitle(), " is not a data.");
     }
     else
@@ -100,7 +102,9 @@ void FilePathFormatter::Format(const std::string& inPath)
     {
         std::error_code error;
         fs::path canonical = fs::weakly_canonical(path, error);
-        // A path the file system refuses is shown as no path at all.
+        // A path the file system refuses is shown as no path at all: the
+        // call comes from a slot or a parameter change, where an exception
+        // would escape into the event loop and end the host.
         if (error)
         {
             CLog::Write("gui", kLogError, "[FilePathFormatter] ", GetListenerName(), ": can't read the path ", inPath,

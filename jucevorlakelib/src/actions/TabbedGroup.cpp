@@ -407,6 +407,8 @@ void TabbedGroupControlled::WriteParameter(float inValue)
 
 void TabbedGroupControlled::UpdateViewFromModel(int /*inParamId*/)
 {
+    // Without pages (a watched component was destroyed) there is no page to
+    // show: selecting one would throw out of the parameter's notification.
     if (FollowsParameter() && !mPages.empty())
         SelectPageBase(GetParameterPage(), false);
 }

@@ -81,6 +81,13 @@ TEST_F(FilePathFormatterTest, DataParameterDrivesItAndHidesTheSlot)
     RegistryEntry entry;
     EXPECT_FALSE(Formatter().GetSlot("FormatFilePath", entry));
 
+    // A data parameter with no path yet (an empty block) is accepted and
+    // formats as the empty path.
+    mModel.SetDataSize(mPath, 0);
+    ASSERT_TRUE(BuildFormatter(R"(param="Path" empty-path-file-name="none")")) << Error();
+    mModel.SetData(mPath, nullptr, 0, true);
+    EXPECT_EQ(Take(), (Parts{"", "none", "none", ""}));
+
     EXPECT_FALSE(BuildFormatter(R"(param="P1")"));
     EXPECT_NE(Error().find("[FilePathFormatter] Parameter P1 is not a data."), std::string::npos) << Error();
 }

@@ -220,6 +220,12 @@ TEST_F(TabbedGroupTest, ParameterDrivesThePage)
     EXPECT_TRUE(Get("Off").isVisible());
     Call("ResetParameter");
     EXPECT_EQ(group.GetSelectedPage(), 0);
+    // A destroyed page component empties the group: a later change of the
+    // parameter has no page to show and must not throw out of its notice.
+    group.OnSmartComponentDeleted(&Get("P1"));
+    EXPECT_TRUE(group.GetPages().empty());
+    EXPECT_NO_THROW(mModel.SetValue(id, 0.0f, true));
+    EXPECT_NO_THROW(group.SelectPage(1, false));
 }
 
 TEST_F(TabbedGroupTest, NoChangeAfterInitKeepsClicksOnly)
