@@ -8,6 +8,7 @@
 #include "DeclarativeUI/Builder/IdlePageBuilder.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "Preset/InstrumentCatalog.h"
+#include "PresetBrowser/DropPresetComponent.h"
 #include "VorlakeImageManager.h"
 #include "widgets/Button.h"
 
@@ -123,7 +124,10 @@ TEST_F(UIBuilderTest, TheInstrumentHookServesOnlyItsInstruments)
 
 TEST_F(UIBuilderTest, VelmoraSlotsGetAnEmptySavePopup)
 {
-    Vorlake::JuceVorlakeLib::RegisterControlWidgets();
+    // Only the save widgets: the whole control set would stay registered for
+    // the tests after this one, which build "knob" and "combobox" as this
+    // builder's placeholders.
+    Vorlake::JuceVorlakeLib::RegisterPresetSaveWidgets();
     const struct
     {
         int mSlot;
