@@ -196,6 +196,17 @@ TEST_F(WaveDrawerTest, HandlesSitAtTheirBaseAndSlideWithTheirLevels)
     ASSERT_NE(drawer.GetHandle(0), nullptr);
     EXPECT_EQ(drawer.GetHandle(0)->getName(), "DSlider1");
     EXPECT_EQ(drawer.GetHandle(0)->getWidth(), 10);
+    // Each handle shows frame k as its own "bg-image", painted by its look.
+    for (int i : {0, 4, 8})
+    {
+        auto& handle = *drawer.GetHandle(i);
+        ASSERT_TRUE(handle.HasNamedImage("bg-image")) << i;
+        const std::string frame = "bar.png[" + std::to_string(i + 1) + "]";
+        const std::string path = handle.GetNamedImagePath("bg-image");
+        EXPECT_EQ(path.substr(path.size() - std::min(path.size(), frame.size())), frame);
+        const juce::Image pixels = handle.createComponentSnapshot(handle.getLocalBounds());
+        EXPECT_EQ(pixels.getPixelAt(5, 10).getARGB(), 0xFF202020u + static_cast<juce::uint32>((i + 1) * 0x101000)) << i;
+    }
 
     // Level 1 touches the top at the base; level 0 sits at the bottom, 1.5 % further right.
     mModel.SetValue(mIds[8], 1.0f, true);

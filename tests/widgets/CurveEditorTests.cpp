@@ -288,6 +288,28 @@ TEST_F(CurveEditorTest, ErrorsAndInvalidDataLeaveTheCurveAndEndTheGesture)
     EXPECT_EQ(events, (std::vector<std::string>{"begin Curve", "end Curve"}));
 }
 
+TEST_F(CurveEditorTest, AOnePointCurveKeepsFiniteValuesUnderEveryTool)
+{
+    mModel.SetDataSize(mModel.Add({"Curve1", "Curve1", {}, 0.0f, 0.0f}), 1 * 4);
+    CurveEditor& editor = Editor("Curve1");
+    for (const int tool : {CurveEditor::kFreehand, CurveEditor::kLine, CurveEditor::kExponential, CurveEditor::kSine,
+                           CurveEditor::kNoise, CurveEditor::kSquare, CurveEditor::kEraser})
+    {
+        SetCurve({0.25f});
+        CallSlot<void(int)>(editor, "SetActive", tool);
+        Stroke(editor, {10.0f, 20.0f}, {90.0f, 80.0f});
+        const std::vector<float> curve = Curve();
+        ASSERT_EQ(curve.size(), 1u) << tool;
+        EXPECT_TRUE(std::isfinite(curve[0])) << tool;
+        for (const float v : editor.GetPreview())
+            EXPECT_TRUE(std::isfinite(v)) << tool;
+    }
+    // Freehand and eraser start from the press: the single point takes the press's value.
+    CallSlot<void(int)>(editor, "SetActive", CurveEditor::kFreehand);
+    Stroke(editor, {10.0f, 20.0f}, {90.0f, 80.0f});
+    EXPECT_FLOAT_EQ(Curve()[0], 0.6f);
+}
+
 TEST_F(CurveEditorTest, QuantisationDrawsFlatStepsOfTwelvePoints)
 {
     CurveEditor& editor = Editor("Curve48", Param("Quant", "Quantization"));

@@ -726,8 +726,17 @@ bool SmartComponent::LoadNamedImage(const std::string& inName, const std::string
         return true;
     }
     VorlakeImageManager* images = VorlakeImageManager::GetInstance();
+    // "name[k]" is frame k of a strip (or the k-th numbered file). The frame
+    // text itself stays the image's path: resolving it to a file would drop
+    // the frame number and show the whole strip, or fail where only the
+    // numbered files exist.
+    const bool frame = inPath.back() == ']' && inPath.rfind('[') != std::string::npos;
     std::string resolved;
-    if (inSearch)
+    if (frame)
+    {
+        resolved = inPath;
+    }
+    else if (inSearch)
     {
         if (!images->FindImageFile(inPath, resolved, false, true))
             return false;

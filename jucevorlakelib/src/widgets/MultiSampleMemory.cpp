@@ -390,6 +390,8 @@ std::uint64_t ReadListenSlot(const XmlNode& inNode, SShared& ioShared)
     if (text == "all")
         return MultiSampleMemory::kAllSlots;
     const double value = ArithmeticExpression::Evaluate(text, ioShared.mDoubleConstants);
+    // A negative or non-numeric result has no unsigned slot: converting it
+    // would be undefined, so the GUI file gets a clear error instead.
     if (!(value >= 0.0) || value >= static_cast<double>(std::numeric_limits<std::uint64_t>::max()))
         KYV_THROW("listen-slot: ", text, " is no slot index.");
     return static_cast<std::uint64_t>(value);

@@ -2,7 +2,6 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
-#include "VorlakeImageManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,12 +65,16 @@ void TonquilWaveDrawer::UpdateAfterChildrenLoading()
         const int id = mParamIds[static_cast<std::size_t>(k - 1)];
         auto handle = std::make_unique<SmartComponent>(name + "Slider" + std::to_string(k));
         const std::string frame = mImageName + "[" + std::to_string(k) + "]";
-        // Frame k of the strip (or the k-th numbered file) is the handle's picture.
-        const juce::Image picture = VorlakeImageManager::GetInstance()->LoadImageFromFile(frame);
-        if (!picture.isValid())
+        // Frame k of the strip (or the k-th numbered file) is the handle's
+        // background image, painted by its look like any other "bg-image".
+        if (!handle->LoadNamedImage("bg-image", frame))
             KYV_THROW("Can't find image ", frame, " for tonquil-wavedrawer ", name);
-        handle->SetBackgroundDrawable(picture);
-        handle->setSize(picture.getWidth(), picture.getHeight());
+        // A handle without a size of its own takes the picture's.
+        int imageWidth = 0;
+        int imageHeight = 0;
+        if (handle->GetNamedImageSize("bg-image", imageWidth, imageHeight))
+            handle->setSize(handle->getWidth() > 0 ? handle->getWidth() : imageWidth,
+                            handle->getHeight() > 0 ? handle->getHeight() : imageHeight);
         handle->setInterceptsMouseClicks(false, false);
         SmartComponent* child = handle.release();
         AddSmartChild(child);

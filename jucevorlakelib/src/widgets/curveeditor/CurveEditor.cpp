@@ -95,7 +95,11 @@ void CurveEditor::DrawLine(std::vector<float>& ioValues, float inXa, float inYa,
     Order(inXa, inYa, inXb, inYb);
     const int a = IndexOf(inXa);
     const int b = IndexOf(inXb);
-    const float k = (inYb - inYa) / ((inXb + 1.0f) * mHalfRange - (inXa + 1.0f) * mHalfRange);
+    // A one-point curve has a half range of 0, so no span to spread the line
+    // over: its point takes the start value instead of 0 / 0, which would
+    // write NaN into the parameter's data.
+    const float span = (inXb + 1.0f) * mHalfRange - (inXa + 1.0f) * mHalfRange;
+    const float k = span != 0.0f ? (inYb - inYa) / span : 0.0f;
     for (int i = std::max(a, 0); i <= b && i < static_cast<int>(ioValues.size()); ++i)
         ioValues[static_cast<std::size_t>(i)] = inYa + k * static_cast<float>(i - a);
 }

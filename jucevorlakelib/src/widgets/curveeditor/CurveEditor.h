@@ -127,6 +127,9 @@ private:
     Point mReleasePoint;
     std::vector<float> mPreview;
     // The curve as the current stroke left it (the eraser writes on release).
+    // Kept aside instead of changing the parameter's block in place: the
+    // refresh after each drag would take every eraser move for an outside
+    // change and push it as a history step of its own.
     std::vector<float> mStroke;
     bool mStroking = false;
     std::vector<std::vector<float>> mUndoStack;

@@ -214,6 +214,7 @@ void ISampleViewer::OnSampleChanged(std::uint64_t /*inSlot*/)
     {
         const auto frames = static_cast<double>(sample->mFrameCount);
         const auto rate = static_cast<double>(sample->mSampleRate);
+        // A record without a rate has no length in seconds: 0, not infinity.
         mLengthChanged(rate != 0.0 ? frames / rate : 0.0);
         mSampleLength(static_cast<int>(sample->mFrameCount));
         mSampleLengthAndRate(frames, rate);
