@@ -266,4 +266,41 @@ TEST_F(BrowserComboboxTest, SoundDesignBanksAreThoseHoldingPresets)
     EXPECT_NE(std::find(user.begin(), user.end(), "Emptied"), user.end());
 }
 
+TEST_F(BrowserComboboxTest, BuildErrorsNameWhatIsMissing)
+{
+    const std::string text = R"(<textbox title="C text" x="0" y="0" w="278" h="22"/>)";
+    const std::string button = R"(<button title="C button" x="278" y="0" w="22" h="22"/>)";
+    const auto combo = [](const std::string& inAttributes, const std::string& inChildren) {
+        return R"(<browsercombobox title="C" x="0" y="0" w="300" h="22" )" + inAttributes + ">" + inChildren +
+               "</browsercombobox>";
+    };
+    struct Case
+    {
+        const char* mName;
+        std::string mXml;
+        bool mController;
+        std::string mError;
+    };
+    const Case cases[] = {
+        {"no item-type", combo("", text + button), true, "Attribute (item-type) required not defined"},
+        {"text child of another type",
+         combo(R"(item-type="Packs")", R"(<button title="C text" x="0" y="0" w="278" h="22"/>)" + button), true,
+         "[BrowserCombobox] Missing mandatory component <textbox> in BrowserCombobox"},
+        {"no text box", combo(R"(item-type="Packs")", button), true,
+         "[BrowserCombobox] Missing mandatory component <textbox> in BrowserCombobox"},
+        {"no button", combo(R"(item-type="Types")", text), true,
+         "[BrowserCombobox] Missing mandatory component <button> or <ibutton> in BrowserCombobox"},
+        {"no browser controller", combo(R"(item-type="Packs")", text + button), false,
+         "The preset Browser Controller hasn't been created yet"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        mBuilderManager = test.mController ? mPageManager.get() : nullptr;
+        EXPECT_FALSE(Build(test.mXml));
+        EXPECT_NE(Error().find(test.mError), std::string::npos) << Error();
+    }
+    mBuilderManager = nullptr;
+}
+
 } // namespace presetwidgets

@@ -425,6 +425,35 @@ TEST_F(PlaylistEditorTest, DragsMoveEntriesAndSongsAndTakePresetsFromAResultList
     EXPECT_EQ(mPanel->GetDraggedPresetPath(), dynamic_cast<PresetsDetailComponent&>(Row(2)).entry.filePath);
 }
 
+TEST_F(PlaylistEditorTest, EntriesDroppedAfterASwitchOfPlaylistAreCopiedAndUnreadableOnesAreLeftOut)
+{
+    MakePlaylist("Other", {{"S", {"X1"}}});
+    // A1 and A2 dragged; A2's file goes away during the drag.
+    mPanel->PrepareDrag(1, {});
+    mPanel->PrepareDrag(2, juce::ModifierKeys::ctrlModifier);
+    ASSERT_EQ(mPanel->GetDraggedPresetCount(), 2);
+    const std::string a1 = dynamic_cast<PresetsDetailComponent&>(Row(1)).entry.filePath;
+    const std::string a2 = dynamic_cast<PresetsDetailComponent&>(Row(2)).entry.filePath;
+    fs::rename(fs::u8path(a2), fs::u8path(a2 + ".away"));
+    const IPresetDragSource::DraggedPresets read = mPanel->GetDraggedPresets();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read.front().second, a1);
+    fs::rename(fs::u8path(a2 + ".away"), fs::u8path(a2));
+
+    // The user switches to "Other" before dropping below its entry X1: the
+    // entries are copied there, and "Live" keeps them.
+    Playlists().SetCurrentPlaylist("Other");
+    Pump();
+    ASSERT_EQ(mPanel->GetItemCount(), 2);
+    const auto belowX1 = Drop(mPanel, 1, false);
+    ASSERT_TRUE(mPanel->isInterestedInDragSource(belowX1));
+    mPanel->itemDragMove(belowX1);
+    mPanel->itemDropped(belowX1);
+    Pump();
+    EXPECT_EQ(Layout("Other"), (std::vector<std::string>{"S: X1 A1 A2"}));
+    EXPECT_EQ(Layout("Live"), (std::vector<std::string>{"A: A1 A2", "B:", "C: C1"}));
+}
+
 TEST_F(PlaylistEditorTest, TheDragImageOfASelectAllIsCappedAndKeepsTheDraggedRowUnderThePointer)
 {
     // Three rows, dragged by the middle one: it sits one row down the image.

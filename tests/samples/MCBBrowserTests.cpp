@@ -251,6 +251,17 @@ TEST_F(MCBBrowserTest, DummyItemPathMakesGroupsAndAPlaceholderLeaf)
     auto& fresh = Make("A/b\n", R"(dummy-item="X/Y/Z")");
     EXPECT_EQ(Names(*fresh.GetRoot()), (std::vector<std::string>{"A", "X"}));
     ASSERT_NE(fresh.GetRoot()->FindChildByPath("X/Y/Z"), nullptr);
+
+    // A path through an existing item cannot be made: the item stays a real
+    // one, and choosing it writes its own path.
+    auto& blocked = Make("A/b\n", R"(dummy-item="A/b/c")");
+    MCBTreeNode* b = blocked.GetRoot()->FindChildByPath("A/b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->mChildren.empty());
+    EXPECT_FALSE(b->mIsDummy);
+    blocked.SelectNode(b, false, false);
+    EXPECT_EQ(Text(mSelectedName), "b");
+    EXPECT_NE(Text(mSelected), "");
 }
 
 TEST_F(MCBBrowserTest, NodeFilterPrunesAndRefusesAnEmptyFunction)

@@ -481,6 +481,33 @@ TEST_F(NewSampleBrowserTest, ASwitchSignalThatCallsBackChangesOnlyTheListFlag)
     EXPECT_EQ(browser.GetShownBank(), "Drums");
 }
 
+TEST_F(NewSampleBrowserTest, TheFocusedBankListGetsItsOwnFocusSettingBackWhenItLosesTheFocus)
+{
+    Touch("Factory/Keys/Piano.wav");
+    ASSERT_TRUE(BuildBrowser()) << Error();
+    mRoot->addToDesktop(0);
+    NewSampleBrowser& browser = Browser();
+    browser.OpenComponent();
+    NewSampleBankList& banks = *browser.GetCurrentBankList();
+    NewSampleList& samples = *browser.GetSampleList();
+    samples.setWantsKeyboardFocus(true);
+    // Whatever the bank list wanted before, it wants the focus while it has
+    // it, and wants again what it did once the focus went elsewhere.
+    for (const bool wanted : {true, false})
+    {
+        SCOPED_TRACE(wanted ? "wanted the focus" : "did not want the focus");
+        samples.grabKeyboardFocus();
+        banks.setWantsKeyboardFocus(wanted);
+        browser.FocusBankList();
+        ASSERT_TRUE(banks.hasKeyboardFocus(false));
+        EXPECT_TRUE(banks.getWantsKeyboardFocus());
+        samples.grabKeyboardFocus();
+        ASSERT_FALSE(banks.hasKeyboardFocus(false));
+        EXPECT_EQ(banks.getWantsKeyboardFocus(), wanted);
+    }
+    mRoot->removeFromDesktop();
+}
+
 TEST_F(NewSampleBrowserTest, ReferencedFoldersLiveInTheIndexFile)
 {
     const fs::path referenced = mFolder / "elsewhere";

@@ -193,6 +193,8 @@ bool TagFile::SyncDatabase()
         return false;
     Database& database = mModel->GetDatabase();
     ScopedTransaction transaction(database);
+    // A refused delete is a failed sync too: the old links would stay beside
+    // the new ones, and the caller would write a file the rows do not match.
     if (database.execute("DELETE FROM Preset_Tags_V2 WHERE tag_key = " + mTagKey) != 0)
         return false;
     std::string values;
@@ -342,7 +344,10 @@ void TagFile::SetShowInMenu(bool inShown)
 bool TagFile::SetDisplayName(const std::string& inDisplayName)
 {
     // Display names are unique: a name another tag shows is refused by the
-    // row, and then the file keeps the old name as well.
+    // row, and then the file keeps the old name as well. Taking the new name
+    // into the file anyway would leave file and row apart for good: each
+    // later opening of the tag offers the file's name to the row again, and
+    // the row refuses it again.
     Database& database = mModel->GetDatabase();
     if (!IsIntegerText(mTagKey) ||
         database.execute("UPDATE Tags_V2 SET display_name = ? WHERE key_id = " + mTagKey, {inDisplayName}) != 0 ||

@@ -149,9 +149,16 @@ void IMCBBrowser::AddDummyItemPath()
         MCBTreeNode* child = node->FindChildByName(components[i]);
         if (child == nullptr)
         {
-            // A leaf holds nothing: the path ends at it.
+            // A leaf holds nothing, so the path cannot be made below it. The
+            // leaf is a real item and keeps what it is: flagged as the
+            // placeholder, choosing it would write empty values instead of
+            // its own path.
             if (node->IsLeaf())
-                break;
+            {
+                CLog::Write("gui", kLogWarning, "dummy-item ", mDummyItem, ": ", node->GetPath(false),
+                            " is an item, the placeholder cannot lie below it");
+                return;
+            }
             auto created = std::make_unique<MCBTreeNode>(components[i], i + 1 == components.size());
             child = created.get();
             node->AddChild(std::move(created));

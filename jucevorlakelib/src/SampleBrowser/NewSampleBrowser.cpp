@@ -558,16 +558,10 @@ void NewSampleBrowser::EnterSampleList()
 
 void NewSampleBrowser::FocusBankList()
 {
-    NewSampleBankList* list = mCurrentBankList;
-    if (list == nullptr || list->hasKeyboardFocus(false))
-        return;
-    // The list restores what it wanted when it loses the focus again.
-    const bool wanted = list->getWantsKeyboardFocus();
-    list->setWantsKeyboardFocus(true);
-    if (list->isShowing())
-        list->grabKeyboardFocus();
-    if (!list->hasKeyboardFocus(false))
-        list->setWantsKeyboardFocus(wanted);
+    // The list itself keeps whether it wanted the focus, and gives that
+    // setting back when it loses the focus again.
+    if (mCurrentBankList != nullptr)
+        mCurrentBankList->GrabFocusSaving();
 }
 
 void NewSampleBrowser::SampleChosen(const std::string& inPath, bool inIsDefaultSample, std::int64_t inDepth)

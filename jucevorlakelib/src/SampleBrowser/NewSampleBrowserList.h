@@ -69,6 +69,9 @@ public:
     const NewSampleBrowserItemStyle& GetItemStyle() const { return mItemStyle; }
     const std::string& GetItemType() const { return mItemType; }
     void SetItemType(const std::string& inType) { mItemType = inType; }
+    // Takes the keyboard focus (unless it has it), remembering whether the
+    // list wanted it: losing the focus gives that setting back.
+    void GrabFocusSaving();
 
 protected:
     bool CreateSlot(const std::string& inName) override;
@@ -83,7 +86,6 @@ protected:
     void ResizeToContent();
     // Auto-scroll towards a row and take the keyboard focus.
     void ScrollToAndFocus(NewSampleBrowserItem* inItem);
-    void GrabFocusSaving();
     std::int64_t IndexOfName(const std::string& inName) const;
     // Row geometry shared by the lists: height, gap and right margin.
     struct RowMetrics

@@ -944,8 +944,10 @@ void PlaylistComponent::MoveOrPasteAt(int inIndex)
     const std::string playlist = controller.GetCurrentPlaylist();
     if (mSelectionKind == kPresets)
     {
+        // No target name: the paste goes into the current playlist's rows as
+        // they are shown, the rows the drop index counts.
         if (playlist != mDragSourcePlaylist)
-            controller.PasteCopiedElements(playlist, inIndex);
+            controller.PasteCopiedElements({}, inIndex);
         else
         {
             std::vector<PresetEntryInfo> entries;
