@@ -434,6 +434,25 @@ TEST_F(ADSRTest, OpenGLTracerDrawsTheSameCurve)
     envelope.SetRenderContext(nullptr);
 }
 
+// Disabling the envelope after it was drawn turns the OpenGL curve to the
+// disabled colour at once, without waiting for a parameter change.
+TEST_F(ADSRTest, OpenGLCurveTakesTheDisabledColourWhenDisabled)
+{
+    ADSREnvelope& envelope =
+        BuildEnvelope("feedback-type=\"smooth-scanner\" draw-glow=\"0\" disable-color=\"FF2040FF\"");
+    ASSERT_TRUE(envelope.IsOpenGLRendered());
+    GLHarness gl;
+    envelope.SetRenderContext(&gl.Context());
+    const juce::Colour enabled =
+        gl.Render(envelope, juce::Colours::black, "adsrenvelope_opengl_enabled").getPixelAt(127, 152);
+    EXPECT_GT(enabled.getGreen(), enabled.getBlue()) << enabled.toDisplayString(true);
+    envelope.setEnabled(false);
+    const juce::Colour disabled =
+        gl.Render(envelope, juce::Colours::black, "adsrenvelope_opengl_disabled").getPixelAt(127, 152);
+    EXPECT_GT(disabled.getBlue(), disabled.getGreen()) << disabled.toDisplayString(true);
+    envelope.SetRenderContext(nullptr);
+}
+
 } // namespace
 
 namespace

@@ -62,6 +62,10 @@ bool KyvPresetConvertor::LoadFile(const std::u16string& inPath)
         return fail("the file has " + std::to_string(size) + " bytes, more than the " +
                     std::to_string(kClassicMaxFileSize) + " a voice file may have");
 
+    // The whole file is read before it is scanned. A read error therefore
+    // refuses the file with no voices, rather than keeping the voices of the
+    // part read before it: the import would otherwise add a cut-short bank as
+    // if it were the whole file.
     std::string why;
     const std::optional<std::string> text = ReadRegularFile(path, kClassicMaxFileSize, why);
     if (!text)

@@ -739,6 +739,13 @@ bool ADSREnvelope::hitTest(int inX, int inY)
     return false;
 }
 
+void ADSREnvelope::enablementChanged()
+{
+    SmartComponent::enablementChanged();
+    PublishFrame();
+    TriggerOpenGLRepaint();
+}
+
 void ADSREnvelope::UpdateViewFromModel(int inParamId)
 {
     if (inParamId < 0)

@@ -117,6 +117,9 @@ public:
     void PaintContent(juce::Graphics& ioGraphics) override;
     void RenderOpenGLContent() override;
     bool hitTest(int inX, int inY) override;
+    // The OpenGL frame holds the line colour: a change of the widget's or a
+    // parent's enablement republishes it with the disabled colour or without.
+    void enablementChanged() override;
     void UpdateViewFromModel(int inParamId) override;
 
     void PointDragged(DraggablePoint& inPoint, int inIndex, juce::Point<int> inCentre,

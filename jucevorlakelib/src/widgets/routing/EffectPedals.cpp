@@ -63,7 +63,8 @@ EffectPedals::EffectPedals(const std::string& inName, IViewControllerGenerator* 
       mNoStompDirectOwner(std::make_unique<SmartComponent>("No Stomp Direct Cable")),
       mRoutingParam(inParamIds.empty() ? -1 : inParamIds[0]), mPedalParam(inParamIds.size() < 2 ? -1 : inParamIds[1])
 {
-    // The routing and the pedal parameter are read without further checks.
+    // The routing and the pedal parameter are read by position: a shorter list
+    // would read past it, so it is refused.
     if (inParamIds.size() < 2)
         KYV_THROW("Effect Pedals - ", inName, ": needs a routing and a pedal parameter, ", inParamIds.size(), " given");
     // Every position reads its own cable images: fewer images than positions
@@ -221,7 +222,9 @@ void EffectPedals::UpdateAfterChildrenLoading()
         return ShowFromModel();
     }
     mNoStompDirect = mNoStompDirectOwner.release();
-    place(mNoStompDirect, static_cast<int>(2.0f * mSlotFraction * width + 30.0f) + 128, row, 20, 10, true);
+    // The product in single precision, the offset added in double.
+    place(mNoStompDirect, static_cast<int>(static_cast<double>(2.0f * mSlotFraction * width) + 30.0) + 128, row, 20, 10,
+          true);
     ShowFromModel();
 }
 
