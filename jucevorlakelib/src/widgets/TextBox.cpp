@@ -1033,7 +1033,7 @@ void TextBoxControlled::OnTextChanged()
     }
     const int n = controller.GetDiscreteValueCount();
     // Ten characters or more may not fit: the parameter's value is shown again.
-    if (text.empty() || text.size() >= 10 || n < 1)
+    if (text.empty() || text.size() >= 10)
     {
         UpdateViewFromModel(GetParamIdFromIdx(0));
         return;
