@@ -975,7 +975,9 @@ void TextBoxControlled::UpdateViewFromModel(int /*inParamId*/)
         text.assign(block.begin(), block.end());
         if (!number)
         {
-            // A text shorter than its block is padded with zero bytes.
+            // A text shorter than its block is padded with zero bytes. They
+            // are not shown: a character typed after them would fall beyond
+            // the block's size when written back, and the edit would be lost.
             text.resize(std::min(text.size(), text.find('\0')));
         }
         else
