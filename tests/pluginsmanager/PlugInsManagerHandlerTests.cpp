@@ -169,6 +169,37 @@ TEST_F(PrePair, SharedDescriptorNeedsBothEngines)
     EXPECT_FALSE(first->SetParameterValue(shared, 0.5f, 0));
 }
 
+// Taking the pre handler away leaves the active flag as it was: the calls that
+// would go to the pre-processor then answer false instead of reaching through
+// an empty pointer, and the processor's own parameters still work.
+TEST_F(PrePair, ActiveHandlerWithoutPreHandlerRefusesPreProcessorCalls)
+{
+    auto first = Create();
+    auto* multi = dynamic_cast<WL::MultiPlugInHandler*>(first.get());
+    ASSERT_NE(multi, nullptr);
+    multi->SetPreProcessorHandler(nullptr);
+    ASSERT_TRUE(multi->IsPreProcessorActive());
+
+    EXPECT_FALSE(multi->SetParameterValue(PreDescriptor(4), 0.5f, 0));
+    WL::ParamDescriptor shared = PreDescriptor(1);
+    shared.mTransmission = WL::kTargetBoth;
+    shared.mSecondEngineParamIdx = 4;
+    EXPECT_FALSE(multi->SetParameterValue(shared, 0.5f, 0));
+    EXPECT_FALSE(multi->SendParameterChange(WL::ParameterChange{4, 0, 0.5f}));
+    const std::int32_t size = 4;
+    EXPECT_FALSE(multi->SetData(5, "wave", &size));
+    WL::EngineProcessData record;
+    EXPECT_FALSE(multi->ProcessPreProcessor(record));
+
+    WL::ParamDescriptor own;
+    own.mEngineParamIdx = 2;
+    EXPECT_TRUE(multi->SetParameterValue(own, 0.5f, 0));
+    const std::vector<std::string> calls = mJournal.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Main:C=0.50"), calls.end());
+    // The shared descriptor still set the processor's own parameter B.
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Main:B=0.50"), calls.end());
+}
+
 TEST(PlugInHandlerCreation, PreProcessorTableIsEmptyWithoutPreHandler)
 {
     FixtureJournal journal;

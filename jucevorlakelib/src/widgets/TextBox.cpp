@@ -975,7 +975,9 @@ void TextBoxControlled::UpdateViewFromModel(int /*inParamId*/)
         text.assign(block.begin(), block.end());
         if (!number)
         {
-            // A text shorter than its block is padded with zero bytes.
+            // A text shorter than its block is padded with zero bytes. They
+            // are not shown: a character typed after them would fall beyond
+            // the block's size when written back, and the edit would be lost.
             text.resize(std::min(text.size(), text.find('\0')));
         }
         else
@@ -1033,7 +1035,7 @@ void TextBoxControlled::OnTextChanged()
     }
     const int n = controller.GetDiscreteValueCount();
     // Ten characters or more may not fit: the parameter's value is shown again.
-    if (text.empty() || text.size() >= 10 || n < 1)
+    if (text.empty() || text.size() >= 10)
     {
         UpdateViewFromModel(GetParamIdFromIdx(0));
         return;

@@ -208,7 +208,10 @@ bool MultiPlugInHandler::SetParameterValue(const ParamDescriptor& inDescriptor, 
         }
         mDeferredValues.erase(id);
     }
-    // Sent to the pre-processor now.
+    // Sent to the pre-processor now. SetPreProcessorHandler keeps the active
+    // flag: an active handler may have no pre handler left to send to.
+    if (mPreHandler == nullptr)
+        return false;
     const std::uint32_t offset = mPreHandler->GetParameterIdOffset();
     std::uint32_t id = inDescriptor.mEngineParamIdx;
     if (id < offset)
@@ -265,7 +268,7 @@ bool MultiPlugInHandler::SetData(std::uint32_t inDataId, const void* inData, con
         }
         DropDeferredData(inDataId);
     }
-    return mPreHandler->SetEngineData(inDataId, inData, inSize);
+    return mPreHandler != nullptr && mPreHandler->SetEngineData(inDataId, inData, inSize);
 }
 
 bool MultiPlugInHandler::GetData(std::uint32_t inDataId, void* outBuffer, std::uint32_t* ioSize)
@@ -299,6 +302,8 @@ bool MultiPlugInHandler::SendParameterChange(const ParameterChange& inChange)
         }
         mDeferredValues.erase(id);
     }
+    if (mPreHandler == nullptr)
+        return false;
     if (id >= mPreHandler->GetParameterIdOffset())
         mPreHandler->SetEngineValue(id, inChange.mValue);
     return mPreHandler->IsTransitionTrigger(id);
