@@ -667,7 +667,7 @@ TEST_F(PeltoOwnerTest, TheKeyboardPluggedInAtStartIsShownAndTerminateLetsItsDevi
     EXPECT_TRUE(HoldsOpen(device)) << "a new start opens it again";
 }
 
-TEST_F(PeltoOwnerTest, ALongPressOnThePartsTabOpensThePartsScreen)
+TEST_F(PeltoOwnerTest, ALongPressAsksForTheSplitPointAndTheReleaseOpensTheParts)
 {
     ASSERT_TRUE(mController->GetReservedGlobalParamId(13, 0));
     // A single-part preset: a short press says why there is nothing to edit.
@@ -678,18 +678,19 @@ TEST_F(PeltoOwnerTest, ALongPressOnThePartsTabOpensThePartsScreen)
     EXPECT_TRUE(AnyStartsWith(hint, kMessageScreen)) << ::testing::PrintToString(hint);
     EXPECT_TRUE(AnyHolds(hint, "Long press to edit")) << ::testing::PrintToString(hint);
 
-    // A two-part preset: held for a second, the controller is sent its parts
-    // screen, named by its buttons "P1" (part 1), "P2" (part 2) and "P2" with
-    // the removal icon. (This product has no key range parameters for the
-    // overview's notes: the screen is its button block.)
+    // A two-part preset: held for a second, the controller asks for the
+    // split point ("Press a key to set split / Or release button to edit").
     MakeTwoPartPreset();
     mController->SetParamValue(kSourceMidiController, PartsTab(), ParamValue(1.0f));
-    EXPECT_FALSE(AnyStartsWith(TakeScreens(), kPartsButtons)) << "not before the second";
+    EXPECT_FALSE(AnyHolds(TakeScreens(), "Split point setting")) << "not before the second";
     Pump(800);
     const std::vector<std::string> held = TakeScreens();
-    EXPECT_TRUE(AnyStartsWith(held, kPartsButtons)) << ::testing::PrintToString(held);
-    EXPECT_EQ(Hardware().GetPeltoBrowser().GetStateId(), PeltoBrowser::kEditingParts);
-    // Released: the overview stays, on its first row without range editing.
+    EXPECT_TRUE(AnyHolds(held, "Split point setting")) << ::testing::PrintToString(held);
+    EXPECT_FALSE(AnyStartsWith(held, kPartsButtons)) << ::testing::PrintToString(held);
+    // Released: the parts screen, named by its buttons "P1" (part 1), "P2"
+    // (part 2) and "P2" with the removal icon, on its first row without range
+    // editing. (This product has no key range parameters for the overview's
+    // notes: the screen is its button block.)
     mController->SetParamValue(kSourceMidiController, PartsTab(), ParamValue(0.0f));
     EXPECT_TRUE(AnyStartsWith(TakeScreens(), kPartsButtons));
     EXPECT_EQ(Hardware().GetPeltoBrowser().GetStateId(), PeltoBrowser::kEditingParts);
