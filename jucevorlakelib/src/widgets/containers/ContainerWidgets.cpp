@@ -3,7 +3,7 @@
 #include "widgets/containers/Decorators.h"
 #include "widgets/containers/HighlightContainer.h"
 #include "widgets/containers/HighlightMenu.h"
-#include "widgets/containers/MsegPresetBrowser.h"
+#include "widgets/MsegPresetBrowser.h"
 
 namespace Vorlake::JuceVorlakeLib
 {
