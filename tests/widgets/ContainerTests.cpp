@@ -7,10 +7,10 @@
 #include "InertUndoSystem.h"
 
 #include "ALookAndFeel.h"
+#include "widgets/MsegPresetBrowser.h"
 #include "widgets/containers/Decorators.h"
 #include "widgets/containers/HighlightContainer.h"
 #include "widgets/containers/HighlightMenu.h"
-#include "widgets/containers/MsegPresetBrowser.h"
 #include "widgets/containers/TooltipComponent.h"
 #include "widgets/sliders/ISlider.h"
 

@@ -98,6 +98,23 @@ TEST(FilePathIndexer, RefusesTheSeventeenthFolderAndLongTexts)
     EXPECT_EQ(slot, 1);
 }
 
+TEST(FilePathIndexer, AFolderWithAnEmptyNormalFormTakesNoSlot)
+{
+    // Such a folder would get a free slot's index while the slot stays free:
+    // the next folder registered there would receive its sample records.
+    FilePathIndexer indexer;
+    for (const char* empty : {"", "a/..", "./"})
+    {
+        int slot = 99;
+        EXPECT_FALSE(indexer.AddPath(empty, slot)) << empty;
+        EXPECT_EQ(slot, -1) << empty;
+    }
+    EXPECT_EQ(indexer.GetUsedCount(), 0);
+    int slot = 99;
+    ASSERT_TRUE(indexer.AddPath("/s/root", slot));
+    EXPECT_EQ(slot, 0);
+}
+
 TEST(FilePathIndexer, ErrorTexts)
 {
     EXPECT_EQ(FilePathIndexer::GetErrorText(0), "Success");

@@ -16,6 +16,14 @@ bool FilePathIndexer::AddPath(const std::string& inFolder, int& outSlot)
         return false;
     }
     const std::string normal = PathToGenericUtf8(MakeLexicallyNormal(Utf8ToPath(inFolder)));
+    // A folder with nothing left of it ("", "a/..") would match a free slot's
+    // empty text and be given that slot while the slot stays free: the next
+    // folder stored there would then receive the records meant for this one.
+    if (normal.empty())
+    {
+        outSlot = -1;
+        return false;
+    }
     if (CharacterCount(normal) <= 260)
     {
         const auto same = std::find(mSlots.begin(), mSlots.end(), normal);

@@ -21,7 +21,8 @@ public:
 
     // Registers a folder (kept in its lexical normal form) and gives its slot;
     // the same folder again gives its existing slot. False, with slot -1, for
-    // a text longer than 258 characters or when 16 folders are registered.
+    // a text longer than 258 characters, one whose normal form is empty, or
+    // when 16 folders are registered.
     bool AddPath(const std::string& inFolder, int& outSlot);
 
     // The text of a result code; empty for an unknown code.

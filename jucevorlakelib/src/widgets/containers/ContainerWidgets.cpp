@@ -1,9 +1,9 @@
 #include "widgets/containers/ContainerWidgets.h"
 
+#include "widgets/MsegPresetBrowser.h"
 #include "widgets/containers/Decorators.h"
 #include "widgets/containers/HighlightContainer.h"
 #include "widgets/containers/HighlightMenu.h"
-#include "widgets/containers/MsegPresetBrowser.h"
 
 namespace Vorlake::JuceVorlakeLib
 {

@@ -198,6 +198,8 @@ SmartComponent* DynaList::FindPrefixed(SmartComponent& inCopy, const std::string
 
 void DynaList::AddItem()
 {
+    // "EmplaceBack" or "Resize" can arrive before the children are loaded
+    // (a signal connected early): there is no template to copy yet.
     if (mTemplate == nullptr)
         return;
     const int index = GetItemCount();

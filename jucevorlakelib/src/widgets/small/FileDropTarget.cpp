@@ -102,7 +102,8 @@ FileDropTarget::~FileDropTarget() = default;
 
 bool FileDropTarget::AcceptsPath(const std::string& inPath) const
 {
-    // lstat: a link is judged as itself, the way the desktop hands it over.
+    // lstat: a link is judged as itself and refused like any file of another
+    // kind; it is this platform's form of a reparse point.
     struct stat info
     {
     };

@@ -86,7 +86,7 @@ std::unique_ptr<HoveredWaveformDisplay> HoveredWaveformDisplay::Create(UIBuilder
 
 void HoveredWaveformDisplay::SetValue(float inValue)
 {
-    SetActiveParamsValue(inValue, false);
+    SetAllParamValues(inValue, false);
 }
 
 void HoveredWaveformDisplay::OnMouseEnter(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
@@ -123,6 +123,8 @@ PanDisabler::PanDisabler(const std::string& inName, IViewControllerGenerator* in
     : ISmartComponentListener(inName), IViewControlled(inGenerator, inParamIds, nullptr), mParamIds(inParamIds)
 {
     RegisterSignal<void(int)>("EnablePan", &mEnablePan);
+    // A list without a mask parameter has no mask to read: its first update
+    // comes with the selected operator.
     if (mParamIds.size() > 1)
         UpdateViewFromModel(mParamIds[1]);
 }

@@ -1,4 +1,4 @@
-#include "widgets/containers/MsegPresetBrowser.h"
+#include "widgets/MsegPresetBrowser.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
