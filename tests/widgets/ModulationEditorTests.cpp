@@ -165,6 +165,10 @@ TEST_F(ModulationEditorTest, SourceEditorDeclarationsAreChecked)
         {head + colours + R"(src-tooltips="one")" + amount,
          "[SourceEditorBase] if defined, src-tooltips must declare a tooltip text for each source"},
         {head + colours + R"(src-bipolar="0,2")" + amount, "[SourceEditorBase] source index 2 out of range"},
+        // Sources are indexed with 8 bits.
+        {head + colours + R"(src-limit="256")" + amount, "[SourceEditorBase] nb-src and src-limit must be at most 255"},
+        {head + R"(nb-src="256" src-colors="#FFFF0000")" + amount,
+         "[SourceEditorBase] nb-src and src-limit must be at most 255"},
         {R"(<source-editor-with-matrix title="SE" x="0" y="0" w="300" h="200" nb-src="2" src-colors="#FFFF0000,#FF00FF00")" +
              amount,
          "Attribute (nb-dest) required not defined"},

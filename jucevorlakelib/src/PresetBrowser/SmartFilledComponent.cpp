@@ -276,13 +276,10 @@ void SimpleFilledComponent::SetElementName(std::size_t inIndex, const std::strin
     element.SetText(inName);
     element.SetAccessibilityTexts(juce::String::fromUTF8((inName + mNavigationHint).c_str()), {}, {}, false);
     element.SetEditable(inName == GetAddEntryName());
-    // Only a chip's text box is ever moved (the flow layout narrows it for
-    // its cross): the other elements' boxes stay as the list's look gave them.
-    if (mSettings.mCross)
-    {
-        TextDrawable& text = element.GetTextDrawable();
-        text.SetBounds(text.GetDrawBounds().withX(0.0f));
-    }
+    // A reused element may hold a text box that the flow layout moved for a
+    // cross: the new name starts from the element's left edge again.
+    TextDrawable& text = element.GetTextDrawable();
+    text.SetBounds(text.GetDrawBounds().withX(0.0f));
     element.SetIconText({});
     element.UpdateIcon();
     const int justification = GetTextDrawable().GetJustification();

@@ -2447,6 +2447,11 @@ void ParamMappingMgr::RecordParamSelector(std::string_view inParamName, JuceVorl
                     "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ", inParamName);
         return;
     }
+    // The selector's list is made here and kept over re-initialisations of the
+    // slot's tables rather than made empty with them: emptied lists would drop
+    // the selectors of an open editor at the next preset load, and their texts
+    // would no longer follow the mappings. A selector of a parameter that is not
+    // mappable is listed too; the refreshes only ever look up mappable owners.
     mParamControls[*id].push_back(&ioSelector);
 }
 

@@ -41,8 +41,14 @@ int Trunc(float inValue)
 
 // -- Attributes -----------------------------------------------------------------------------------
 
-SourceEditorAttributes::SourceEditorAttributes(const XmlNode& inNode, SShared& ioShared, int inSourceCount)
+SourceEditorAttributes::SourceEditorAttributes(const XmlNode& inNode, SShared& ioShared, int inSourceCount,
+                                               std::uint32_t inSourceLimit)
 {
+    // Entries, hover state and drop zones hold a source in 8 bits: a larger
+    // count would show other sources' colours and routes, and a larger limit
+    // would look for knobs that no index can reach.
+    if (inSourceCount > 255 || inSourceLimit > 255)
+        throw CException("[SourceEditorBase] nb-src and src-limit must be at most 255", kAttributesLocation, __LINE__);
     const XmlNode* style = ioShared.GetStyleNode(&inNode);
     const auto& constants = ioShared.mDoubleConstants;
     mKnobSize = XMLUtils::GetAttributeWithMax<int>("knob-size", &inNode, style, mKnobSize, constants, INT_MAX);
@@ -173,7 +179,7 @@ void SidechainDropZone::itemDropped(const SourceDetails& /*inDetails*/)
 // -- SourceEditorBase -----------------------------------------------------------------------------
 
 SourceEditorBase::SourceEditorBase(const XmlNode& inNode, const std::string& inName, SShared& ioShared)
-    : IModulationEditor(inNode, inName, ioShared), SourceEditorAttributes(inNode, ioShared, mSourceCount),
+    : IModulationEditor(inNode, inName, ioShared), SourceEditorAttributes(inNode, ioShared, mSourceCount, mSourceLimit),
       ISmartComponentListener(inName + "_Listener"), mShared(ioShared)
 {
     RegisterSignal<void(int, int)>("SrcAssignedToCurrentDst", &mSrcAssignedToCurrentDst);

@@ -43,9 +43,11 @@ struct SourceEditorAttributes
 
     SourceEditorAttributes() = default;
     // Throws for a colour count other than the source count, a tooltip count
-    // other than zero or the source count, a bipolar index out of range, and a
-    // "max-knob-per-row" of 0 (the grid divides by it).
-    SourceEditorAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared, int inSourceCount);
+    // other than zero or the source count, a bipolar index out of range, a
+    // "max-knob-per-row" of 0 (the grid divides by it), and a source count or
+    // source limit above 255 (sources are indexed with 8 bits).
+    SourceEditorAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared, int inSourceCount,
+                           std::uint32_t inSourceLimit);
 };
 
 // One knob's worth of modulation.
