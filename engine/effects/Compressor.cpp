@@ -97,6 +97,8 @@ void Compressor::Process(const float* inL, const float* inR, float* outL, float*
         outL[i] = static_cast<float>(gain * xl);
         outR[i] = static_cast<float>(gain * xr);
     }
+    // No denormal envelope after a release into silence (the engine sets no
+    // flush-to-zero mode); at -200 dB it is far under any threshold.
     FlushTiny(mEnvelope);
     mMeter = std::min(std::max(-g, 0.0), 60.0) / 60.0;
 }

@@ -149,6 +149,9 @@ void Overdrive::Process(const float* inL, const float* inR, float* outL, float* 
             ch.z2 = mB2 * z - mA2 * o;
             out[c][i] = static_cast<float>(o * mGain);
         }
+        // The engine sets no flush-to-zero mode: a decaying tail would leave
+        // these states denormal and every sample of the circuit many times
+        // slower on the audio thread. Below 1e-10 (-200 dB) nothing is heard.
         FlushTiny(ch.s0);
         FlushTiny(ch.s1);
         FlushTiny(ch.s2);

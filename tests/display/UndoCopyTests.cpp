@@ -114,6 +114,13 @@ protected:
                R"(<button title="ShowHistory" x="60" y="0" w="30" h="20"/>)";
     }
 
+    // A display "D" with its three buttons.
+    bool BuildDisplay()
+    {
+        return BuildWithHistory(R"(<undosystemdisplay title="D" x="0" y="0" w="100" h="20">)" + Buttons() +
+                                "</undosystemdisplay>");
+    }
+
     ListHistory mHistory;
     std::unique_ptr<HistoryBuilder> mHistoryBuilder;
     std::string mLastError;
@@ -184,9 +191,7 @@ TEST_F(UndoCopyTest, HistoryListFadesOlderRows)
 
 TEST_F(UndoCopyTest, DisplayEnablesItsButtonsAndNamesTheChanges)
 {
-    ASSERT_TRUE(BuildWithHistory(R"(<undosystemdisplay title="D" x="0" y="0" w="100" h="20">)" + Buttons() +
-                                 "</undosystemdisplay>"))
-        << mLastError;
+    ASSERT_TRUE(BuildDisplay()) << mLastError;
     auto& display = Find<UndoSystemDisplay>("D");
     Vorlake::JuceVorlakeLib::Button& undo = *display.GetUndoButton();
     Vorlake::JuceVorlakeLib::Button& redo = *display.GetRedoButton();
@@ -218,6 +223,37 @@ TEST_F(UndoCopyTest, DisplayEnablesItsButtonsAndNamesTheChanges)
     EXPECT_FALSE(BuildWithHistory(R"(<undosystemdisplay title="D" x="0" y="0" w="100" h="20">)"
                                   R"(<button title="Undo" x="0" y="0" w="30" h="20"/></undosystemdisplay>)"));
     EXPECT_NE(mLastError.find("a Button child named Redo is required"), std::string::npos) << mLastError;
+}
+
+// Through the mouse as a user clicks: the toggle button the click went
+// through is back off after it, and entering a button refreshes the tooltips
+// (a button asking for its bare name gets it at once).
+TEST_F(UndoCopyTest, DisplayButtonsClickedWithTheMouseStayOffAndHoverRefreshes)
+{
+    ASSERT_TRUE(BuildDisplay()) << mLastError;
+    auto& display = Find<UndoSystemDisplay>("D");
+    Vorlake::JuceVorlakeLib::Button& undo = *display.GetUndoButton();
+    Vorlake::JuceVorlakeLib::Button& redo = *display.GetRedoButton();
+    for (const char* name : {"Cutoff", "Resonance"})
+        mHistory.Record(name);
+    ASSERT_TRUE(undo.IsToggle());
+    const auto click = [](Vorlake::JuceVorlakeLib::Button& ioButton) {
+        ioButton.mouseDown(MouseAt(ioButton, 5.0f, 5.0f));
+        ioButton.mouseUp(MouseAt(ioButton, 5.0f, 5.0f));
+    };
+    click(undo);
+    EXPECT_EQ(mHistory.mPosition, 1);
+    EXPECT_FALSE(undo.GetToggleState());
+    click(redo);
+    EXPECT_EQ(mHistory.mPosition, 2);
+    EXPECT_FALSE(redo.GetToggleState());
+
+    mHistory.Undo();
+    EXPECT_EQ(redo.mTooltip, "Redo \"Resonance\"");
+    redo.mTooltipOnlyParamName = true;
+    redo.mouseEnter(MouseAt(redo, 5.0f, 5.0f));
+    EXPECT_EQ(redo.mTooltip, "Redo");
+    EXPECT_EQ(undo.mTooltip, "Undo \"Cutoff\"");
 }
 
 TEST_F(UndoCopyTest, CopyBlockListsTheOtherBlocksAndCopiesInOneTransaction)
