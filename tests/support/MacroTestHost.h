@@ -38,6 +38,8 @@ struct InstrumentShape
 {
     std::size_t mMacros = 2;
     std::size_t mSlotsPerMacro = 5;
+    // The macros are internal parameters (hidden from the host).
+    bool mInternalMacros = false;
 };
 
 class FakeHost : public IParamMappingHost
@@ -241,7 +243,10 @@ private:
             macro.mMappingFlags = kMappable | kMapAssignable;
             macro.mMappingParam = "Macro" + std::to_string(m) + "_Mapped0";
             macro.mNbMapping = mShape.mSlotsPerMacro;
-            set.AddVstDescriptor(macro);
+            if (mShape.mInternalMacros)
+                set.AddInternalDescriptor(macro);
+            else
+                set.AddVstDescriptor(macro);
         }
         for (int k = 0; k < 4; ++k)
         {

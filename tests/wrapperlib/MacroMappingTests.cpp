@@ -665,6 +665,26 @@ TEST(MacroValues, MovingAMappedParameterDerivesItsBase)
     EXPECT_NEAR(m.mMgr.FindBaseValue(level).value_or(9.0f), -0.1f, 1e-6);
 }
 
+// A part's macro takes the targets it drives along when its base value is
+// set, whether the host sees the macro or not.
+TEST(MacroValues, APartMacroTakesItsTargetsAlong)
+{
+    for (const bool internal : {false, true})
+    {
+        PartsManager m({4, 5, internal});
+        FakeHost& host = m.mHost;
+        const std::int32_t macro = host.Id("Macro1", 1);
+        const std::int32_t level = host.Id("Level", 1);
+        ASSERT_EQ((static_cast<std::uint32_t>(macro) & kInternalParamFlag) != 0, internal);
+        ASSERT_TRUE(m.mMgr.SetMapping(macro, level, 0)) << internal;
+        host.Set("Macro1_Amount0", 1.0f, 1); // the full range upwards
+        m.mMgr.SetBaseValue(level, 0.1f);
+        m.mMgr.SetMappedBaseValue(2, macro, 0.6f);
+        EXPECT_NEAR(host.Get("Macro1", 1), 0.6f, 1e-6) << internal;
+        EXPECT_NEAR(host.Get("Level", 1), 0.7f, 1e-6) << "internal macro: " << internal;
+    }
+}
+
 TEST(MacroValues, EditingTheMaximumSetsTheAmount)
 {
     Manager m;

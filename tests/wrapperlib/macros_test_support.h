@@ -35,8 +35,8 @@ struct Manager
 // slot and there are no default macros.
 struct PartsManager : Manager
 {
-    PartsManager()
-        : Manager({4, 5}, R"(<rootnode>
+    explicit PartsManager(InstrumentShape inShape = {4, 5})
+        : Manager(inShape, R"(<rootnode>
             <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/><dest name="Cutoff"/></param>
           </rootnode>)")
     {

@@ -1,5 +1,6 @@
 // The knob mover stepped tick by tick over fakes of real controls.
 #include "../DeclarativeUI/UIBuilderFixture.h"
+#include "SnapshotPng.h"
 
 #include "actions/KnobMover.h"
 #include "actions/Layout.h"
@@ -151,6 +152,66 @@ TEST_F(KnobMoverTest, DeletingARealControlEndsTheMover)
         EXPECT_FALSE(Get("Over").isVisible()) << deleted;
         EXPECT_FALSE(mover.IsRunning()) << deleted;
     }
+}
+
+// What the fakes draw: the rotary knob the strip frame of its value, the
+// fader its single image slid to its value, a bar style nothing.
+TEST_F(KnobMoverTest, FakesDrawTheRealSlidersImagesAtTheirOwnValue)
+{
+    {
+        juce::Image cap(juce::Image::ARGB, 8, 4, true, juce::SoftwareImageType());
+        cap.clear(cap.getBounds(), juce::Colour(0xFF00FF00u));
+        juce::File file((mFolder / "cap.png").string());
+        juce::FileOutputStream stream(file);
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(cap, stream));
+    }
+    NewRoot();
+    ASSERT_TRUE(Build(R"(<components>
+        <knob title="K" x="0" y="0" w="32" h="32" param="Cont" image="knob_10.png"/>
+        <knob title="V" x="40" y="0" w="32" h="32" param="Cont" image="cap.png" style="kVerticalFader"/>
+        <knob title="B" x="80" y="0" w="32" h="32" param="Cont" image="cap.png" style="kVerticalBar"/>
+        <smartcomponent title="Over" x="0" y="0" w="120" h="40"/></components>
+        <actions><knob-mover title="M" component="Over" time-ms="100" nb-step="10" type="show">
+        <knob title="K"/><knob title="V"/><knob title="B"/></knob-mover></actions>)"))
+        << Error();
+    KnobMover& mover = Mover();
+    ASSERT_EQ(mover.GetFakeKnobs().size(), 3u);
+    auto& rotary = *mover.GetFakeKnobs()[0];
+    auto& fader = *mover.GetFakeKnobs()[1];
+    auto& bar = *mover.GetFakeKnobs()[2];
+    const auto coloured = [](const juce::Image& inImage, int inX, int inY) {
+        return inImage.getPixelAt(inX, inY).getAlpha() != 0;
+    };
+    const auto greenRows = [&](const juce::Image& inImage) {
+        std::pair<int, int> rows{-1, -1};
+        for (int y = 0; y < inImage.getHeight(); ++y)
+            if (coloured(inImage, 16, y))
+            {
+                if (rows.first < 0)
+                    rows.first = y;
+                rows.second = y;
+            }
+        return rows;
+    };
+    mover.StartAnimation();
+    // Shown from the middle: frame trunc(10 x 0.5) + 1 = 6 of the strip (its
+    // red is the frame's number); the cap 8 x 4 scaled to 32 x 16 sits at
+    // trunc(0.5 x (32 - 16)) = 8.
+    juce::Image image = actiontest::SnapshotToPng(rotary, rotary.getLocalBounds(), "knob_mover_rotary_start.png");
+    EXPECT_EQ(image.getPixelAt(16, 16).getRed(), 6);
+    image = actiontest::SnapshotToPng(fader, fader.getLocalBounds(), "knob_mover_fader_start.png");
+    EXPECT_EQ(greenRows(image), std::make_pair(8, 23));
+    EXPECT_EQ(image.getPixelAt(16, 16).getGreen(), 255);
+    image = actiontest::SnapshotToPng(bar, bar.getLocalBounds(), "knob_mover_bar.png");
+    EXPECT_EQ(greenRows(image), std::make_pair(-1, -1)) << "a bar style draws nothing";
+    // Nine steps on, the knobs stand at 0.5 + 9 x 0.03 = 0.77: frame 8, and
+    // the cap at trunc(0.23 x 16) = 3.
+    for (int k = 0; k < 9; ++k)
+        mover.Step();
+    image = actiontest::SnapshotToPng(rotary, rotary.getLocalBounds(), "knob_mover_rotary_end.png");
+    EXPECT_EQ(image.getPixelAt(16, 16).getRed(), 8);
+    image = actiontest::SnapshotToPng(fader, fader.getLocalBounds(), "knob_mover_fader_end.png");
+    EXPECT_EQ(greenRows(image), std::make_pair(3, 18));
 }
 
 TEST_F(KnobMoverTest, BuildErrorsNameTheCause)

@@ -2872,7 +2872,9 @@ void ParamMappingMgr::PropagateToOwners(const std::vector<MappingEntry>& inEntri
 
 bool ParamMappingMgr::IsPartMacro(std::int32_t inId) const
 {
-    if (inId == kNone || (static_cast<std::uint32_t>(inId) & kInternalParamFlag) != 0 || inId < kSlotStride)
+    // A part's id counts without its internal flag: an internal macro of a
+    // part takes its targets along like a host-visible one.
+    if (!IsPartParam(inId))
         return false;
     const MappableParamInfo* info = FindMappable(inId);
     return info != nullptr && info->mNbMapping > 1;
