@@ -250,8 +250,10 @@ void PresetBrowserController::FollowOtherInstance()
     const bool claimed = !value.empty() && value != "0";
     if (!value.empty() && !claimed)
     {
-        // The other instance's population ended: its rows are in the file now.
-        FollowUpdateCounter(false);
+        // The other instance's population ended: its rows are in the file
+        // now. The manager's refresh below reads the filters again; the
+        // counter is only remembered.
+        FollowUpdateCounter(true);
         mPopulatePending = false;
         mPopulateInBackground = false;
         startTimer(kPopulateTimer, kFollowIntervalMs);
@@ -510,12 +512,19 @@ void PresetBrowserController::TimerTick()
         RefreshPresetList(true, true);
         return;
     }
-    if (!mPopulateTask.valid() && !mPopulatePending)
-        FollowUpdateCounter(false);
-    if (mPopulateTask.valid() || !mPopulatePending || mModel == nullptr)
+    if (mPopulateTask.valid())
         return;
+    if (!mPopulatePending || mModel == nullptr)
+    {
+        FollowUpdateCounter(false);
+        return;
+    }
     // Another instance populates: follow its claim until it is released.
+    // Rows it writes meanwhile step the counter, which the filters follow
+    // while the pass is still pending.
     FollowOtherInstance();
+    if (mPopulatePending && !mPopulateTask.valid())
+        FollowUpdateCounter(false);
 }
 
 void PresetBrowserController::SetBrowserOpen(bool inOpen)
