@@ -454,6 +454,10 @@ bool PresetBrowserController::IsPopulateTaskReady() const
 
 void PresetBrowserController::CompletePopulateTask()
 {
+    // A pass that failed is logged here rather than passed on: the callers
+    // are the timer and the opening of the browser, where an exception would
+    // leave the browser half-opened and its lists never refreshed. The lists
+    // then show what the pass wrote before it failed.
     try
     {
         mPopulateTask.get();
