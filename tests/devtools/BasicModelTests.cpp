@@ -159,6 +159,43 @@ TEST_F(BasicModelTest, BuildersShareTheSingletonsAndTheLastFreesThem)
     EXPECT_EQ(BasicUIBuilder::GetLiveCount(), 1);
 }
 
+// The preview model's manager loads through the plain loader: the file's
+// checks, then the manager's load, which applies the values and makes the
+// preset the current one; a refused request leaves the current preset alone.
+TEST_F(BasicModelTest, TheStandAloneManagerLoadsAPresetAndMakesItCurrent)
+{
+    AddEntry(1, "Level").mValue = 0.25f;
+    SmartComponent root("root");
+    BasicUIBuilder builder(&root);
+    IPresetManager& manager = *builder.GetShared().mPresetManager;
+    const fs::path folder = fs::temp_directory_path() / ("kyv_basicload_" + std::to_string(::getpid()));
+    fs::create_directories(folder / "Mine");
+    PresetData preset(PresetDataId("Mine", "Warm", "Keys", "Ann"));
+    preset.mId.mInstrumentId = 25;
+    preset.mId.mInstrumentVersion = "1.0";
+    preset.mValues.Write()["Level"] = 0.75f;
+    ASSERT_TRUE(PresetData::WritePresetFile(folder / "Mine" / "Warm", preset));
+
+    PresetToLoad request;
+    request.mPath = (folder / "Mine" / "Warm").wstring();
+    request.mInstrumentId = 25;
+    request.mAsync = 0;
+    request.mMarkModified = true;
+    manager.PostLoad(request);
+    EXPECT_EQ(manager.GetCurrentPreset().mId.mName, "Warm");
+    EXPECT_EQ(manager.GetCurrentPreset().mId.mPack, "Mine");
+    EXPECT_FLOAT_EQ(BasicParameterController(1, nullptr).GetValue(), 0.75f);
+    EXPECT_TRUE(manager.IsModified());
+    EXPECT_FALSE(manager.GetAsyncPresetLoader()->IsPending());
+
+    request.mPath = (folder / "Mine" / "Gone").wstring();
+    manager.PostLoad(request);
+    EXPECT_EQ(manager.GetCurrentPreset().mId.mName, "Warm");
+    EXPECT_FALSE(manager.GetAsyncPresetLoader()->IsPending());
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 TEST_F(BasicModelTest, AGuiBuiltByTheBasicBuilderBindsTheDefaultDescriptor)
 {
     RegisterControlWidgets();

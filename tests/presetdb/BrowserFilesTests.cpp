@@ -718,11 +718,13 @@ TEST_F(PresetTreeTest, TheTimerFollowsAnotherInstancesWrites)
     const juce::ScopedJuceInitialiser_GUI juce;
     PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
     controller.InitFilterControllers();
-    controller.UpdateSmartFilledControllers(false, true);
+    // The browser opens: filters and results are read.
+    controller.WaitForPopulateTask();
     controller.startTimer(PresetBrowserController::kPopulateTimer, PresetBrowserController::kFollowIntervalMs);
     // The first tick takes the counter as it is.
     controller.timerCallback(PresetBrowserController::kPopulateTimer);
     ASSERT_EQ(controller.GetFilterByName("Types")->GetEntries(), (std::vector<std::string>{"Pad"}));
+    ASSERT_EQ(controller.GetModel()->GetResults().size(), 1u);
 
     // A second process adds a preset and steps the counter.
     Write(false, "Mine", "Deep", "Bass");
@@ -732,6 +734,9 @@ TEST_F(PresetTreeTest, TheTimerFollowsAnotherInstancesWrites)
            std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
         juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     EXPECT_EQ(controller.GetFilterByName("Types")->GetEntries(), (std::vector<std::string>{"Bass", "Pad"}));
+    // Only the filters follow another writer: the result list the user looks
+    // at is not queried again under them.
+    EXPECT_EQ(controller.GetModel()->GetResults().size(), 1u);
 }
 
 } // namespace

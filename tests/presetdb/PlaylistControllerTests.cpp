@@ -659,6 +659,31 @@ TEST_F(PlaylistControllerTest, MovingAPlaylistRenumbersRowsAndFiles)
     EXPECT_FALSE(mPlaylists->DeletePlaylist("P1"));
 }
 
+// A row whose playlist cannot be deleted (a hand-edited name its file could
+// never take) stays where it is: the call says so and the playlists after it
+// keep their indices instead of sharing one with it.
+TEST_F(PlaylistControllerTest, APlaylistThatCannotBeDeletedKeepsItsPlace)
+{
+    Populate();
+    std::string error;
+    std::string first = "P0";
+    ASSERT_TRUE(mPlaylists->CreatePlaylist(first, error, false, {}));
+    ASSERT_EQ(mController->GetModel()->GetDatabase().execute(
+                  "INSERT INTO Playlists_V2 (name, idx, instrument_key, last_change) VALUES ('../Evil', 1, 25, '0')"),
+              0);
+    std::string last = "P2";
+    ASSERT_TRUE(mPlaylists->CreatePlaylist(last, error, false, {}));
+    mPlaylists->GetPlaylistNamesAndIndices();
+    ASSERT_EQ(Rows("SELECT name || ':' || idx FROM Playlists_V2 ORDER BY idx"),
+              (std::vector<std::string>{"P0:0", "../Evil:1", "P2:2"}));
+
+    EXPECT_FALSE(mPlaylists->DeletePlaylist("../Evil"));
+    EXPECT_EQ(Rows("SELECT name || ':' || idx FROM Playlists_V2 ORDER BY idx"),
+              (std::vector<std::string>{"P0:0", "../Evil:1", "P2:2"}));
+    EXPECT_EQ(ReadIndexInFile("P2"), 2);
+    EXPECT_TRUE(fs::exists(mFolder / "KYV V" / "Playlists" / "P2"));
+}
+
 TEST_F(PlaylistControllerTest, MovedEntriesLandAfterTheTargetAndNeverVanish)
 {
     for (const char* name : {"a1", "a2", "b1"})

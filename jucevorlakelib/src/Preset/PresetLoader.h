@@ -53,15 +53,16 @@ public:
     PresetLoader& operator=(const PresetLoader&) = delete;
     virtual ~PresetLoader() = default;
 
-    // Queues or runs a request.
-    virtual void Post(const PresetLoadRequest& inRequest) = 0;
+    // Queues or runs a request. Here it runs at once on the calling thread:
+    // the checks and conversions with an undo record, then the manager's load.
+    virtual void Post(const PresetLoadRequest& inRequest);
     // Applies a read preset's values: 0 applied (go on), 1 failed, 2 not applied
-    // or superseded (stop here).
-    virtual int LoadStep1(PresetData& ioPreset, const PresetLoadRequest& inRequest, IPresetParamWrapper& ioWrapper) = 0;
-    // Stops the loader's thread, if it has one.
-    virtual void Stop() = 0;
-    // A queued request is being loaded.
-    virtual bool IsBusy() const = 0;
+    // or superseded (stop here). Here: the manager's load of the preset.
+    virtual int LoadStep1(PresetData& ioPreset, const PresetLoadRequest& inRequest, IPresetParamWrapper& ioWrapper);
+    // Stops the loader's thread, if it has one (this one has none).
+    virtual void Stop() {}
+    // A queued request is being loaded (this loader queues nothing).
+    virtual bool IsBusy() const { return false; }
 
     // The checked load path every loader goes through. InitPresetToLoad reads
     // and checks the file and converts between whole and multi-part presets:

@@ -250,8 +250,10 @@ void PresetBrowserController::FollowOtherInstance()
     const bool claimed = !value.empty() && value != "0";
     if (!value.empty() && !claimed)
     {
-        // The other instance's population ended: its rows are in the file now.
-        FollowUpdateCounter(false);
+        // The other instance's population ended: its rows are in the file
+        // now. The manager's refresh below reads the filters again; the
+        // counter is only remembered.
+        FollowUpdateCounter(true);
         mPopulatePending = false;
         mPopulateInBackground = false;
         startTimer(kPopulateTimer, kFollowIntervalMs);
@@ -452,6 +454,10 @@ bool PresetBrowserController::IsPopulateTaskReady() const
 
 void PresetBrowserController::CompletePopulateTask()
 {
+    // A pass that failed is logged here rather than passed on: the callers
+    // are the timer and the opening of the browser, where an exception would
+    // leave the browser half-opened and its lists never refreshed. The lists
+    // then show what the pass wrote before it failed.
     try
     {
         mPopulateTask.get();
@@ -510,12 +516,19 @@ void PresetBrowserController::TimerTick()
         RefreshPresetList(true, true);
         return;
     }
-    if (!mPopulateTask.valid() && !mPopulatePending)
-        FollowUpdateCounter(false);
-    if (mPopulateTask.valid() || !mPopulatePending || mModel == nullptr)
+    if (mPopulateTask.valid())
         return;
+    if (!mPopulatePending || mModel == nullptr)
+    {
+        FollowUpdateCounter(false);
+        return;
+    }
     // Another instance populates: follow its claim until it is released.
+    // Rows it writes meanwhile step the counter, which the filters follow
+    // while the pass is still pending.
     FollowOtherInstance();
+    if (mPopulatePending && !mPopulateTask.valid())
+        FollowUpdateCounter(false);
 }
 
 void PresetBrowserController::SetBrowserOpen(bool inOpen)

@@ -844,7 +844,9 @@ void PresetBrowserController::FollowUpdateCounter(bool inRemember)
         return;
     CLog::Write(kCategory, kLogNotice, "[PresetBrowserController] UpdateCounter ", *value,
                 ": the preset database changed, the browser refreshes");
-    UpdateSmartFilledControllers(true, true);
+    // Another writer changed the file: the filter entries follow, the result
+    // list keeps the rows (and the selection) the user is looking at.
+    UpdateSmartFilledControllers(false, false);
 }
 
 void PresetBrowserController::HandOverPlaylists(std::vector<LegacyPlaylist> inPlaylists)

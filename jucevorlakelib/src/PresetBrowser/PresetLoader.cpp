@@ -77,6 +77,19 @@ int CheckPresetVersion(PresetData& ioPreset)
 }
 } // namespace
 
+void PresetLoader::Post(const PresetLoadRequest& inRequest)
+{
+    PresetData preset;
+    if (InitPresetToLoad(inRequest, preset, true) == kPrepared)
+        LoadPreparedPreset(mCurrentRequest, preset);
+}
+
+int PresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& /*inRequest*/,
+                            IPresetParamWrapper& /*ioWrapper*/)
+{
+    return mManager != nullptr && mManager->LoadPresetData(ioPreset, *this) ? 0 : 1;
+}
+
 int PresetLoader::InitPresetToLoad(const PresetToLoad& inRequest, PresetData& ioPreset, bool inRecordUndo)
 {
     mPending.exchange(false);

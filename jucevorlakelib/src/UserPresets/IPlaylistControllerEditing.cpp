@@ -249,8 +249,20 @@ bool IPlaylistController::DeletePlaylist(const std::string& inName)
         return false;
     }
     const int deleted = found->index;
+    bool removed = true;
     if (!found->name.empty())
-        Guarded("DeletePlaylist", [&] { OpenFile(inName).DeleteFiles(); });
+    {
+        removed = Guarded("DeletePlaylist", [&] { OpenFile(inName).DeleteFiles(); });
+        // A playlist whose row outlived a failed deletion (a name its file
+        // cannot take, a folder that would not go) keeps its place: the
+        // others moved up over it would share its index. The caller learns
+        // that the playlist is still there.
+        if (!removed && PlaylistExists(inName))
+        {
+            ReloadPlaylists();
+            return false;
+        }
+    }
     else
     {
         CLog::Write(kCategory, kLogWarning, KYV_LOG_HERE, "Cleaning an empty playlist. That should not be possible.");
@@ -275,7 +287,7 @@ bool IPlaylistController::DeletePlaylist(const std::string& inName)
                 --playlist.index;
             });
     ReloadPlaylists();
-    return true;
+    return removed;
 }
 
 void IPlaylistController::MovePlaylist(int inPlaylistIndex, int inAfterPosition)

@@ -213,25 +213,7 @@ std::string BasicPresetParamWrapper::GetPresetVersion(std::int32_t inPresetType)
     }
 }
 
-void BasicPresetLoader::Post(const PresetLoadRequest& inRequest)
-{
-    if (mManager == nullptr || !mManager->HasPresetParamWrapper())
-        return;
-    PresetData preset;
-    if (InitPresetToLoad(inRequest, preset, false) != kPrepared)
-        return;
-    LoadStep1(preset, inRequest, mManager->GetPresetParamWrapper());
-}
-
-int BasicPresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& inRequest,
-                                 IPresetParamWrapper& ioWrapper)
-{
-    const bool loaded = LoadPreset(ioPreset, inRequest.mSlot, ioWrapper, false, 0);
-    SetPending(false);
-    return loaded ? 0 : 1;
-}
-
-BasicPresetManager::BasicPresetManager() : IPresetManager(std::make_unique<BasicPresetLoader>(this))
+BasicPresetManager::BasicPresetManager() : IPresetManager(std::make_unique<PresetLoader>(this))
 {
     SetPresetParamWrapper(std::make_unique<BasicPresetParamWrapper>(this));
 }

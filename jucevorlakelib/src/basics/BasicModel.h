@@ -155,17 +155,7 @@ public:
     static std::string GetPresetVersion(std::int32_t inPresetType);
 };
 
-// A loader that loads at once on the calling thread: nothing is queued.
-class BasicPresetLoader : public PresetLoader
-{
-public:
-    using PresetLoader::PresetLoader;
-    void Post(const PresetLoadRequest& inRequest) override;
-    int LoadStep1(PresetData& ioPreset, const PresetLoadRequest& inRequest, IPresetParamWrapper& ioWrapper) override;
-    void Stop() override {}
-    bool IsBusy() const override { return false; }
-};
-
+// Loads with the plain loader: at once, on the calling thread.
 class BasicPresetManager : public IPresetManager, public CSingleton<BasicPresetManager>
 {
 public:
