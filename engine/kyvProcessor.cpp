@@ -910,11 +910,15 @@ bool kyvProcessor::RunOutputStage(float* ioL, float* ioR, double* outFloor)
         if (split)
         {
             // The signal alone goes on to the effects, so that a silent
-            // engine's effects see exact zeros and can stop. What the noise
-            // and hum add is the difference between the full output and the
-            // signal alone, exact in doubles: added back after effects that
-            // let the signal through untouched, it gives the full output to
-            // the bit.
+            // engine's effects see exact zeros and can stop: with the noise
+            // and hum in them they never stop, and an idle engine with
+            // effects costs five times its budget of 300 instructions per
+            // output sample. What the noise and hum add is the difference
+            // between the full output and the signal alone, exact in
+            // doubles: added back after effects that let the signal through
+            // untouched (scaled by the two mixes in parallel routing), it
+            // gives the full output to the bit. An effect that changes the
+            // block does not process the floor (about -85 dBFS).
             const __m128 signal = _mm_cvtpd_ps(_mm_mul_pd(_mm_sub_pd(_mm_setzero_pd(), low2), gain));
             const __m128d floor = _mm_sub_pd(_mm_cvtps_pd(out), _mm_cvtps_pd(signal));
             _mm_storel_pd(outFloor + i, floor);
@@ -939,7 +943,7 @@ bool kyvProcessor::RunOutputStage(float* ioL, float* ioR, double* outFloor)
     return split;
 }
 
-void kyvProcessor::AddOutputFloor(float* ioL, float* ioR, const double* inFloor)
+void kyvProcessor::AddOutputFloor(float* ioL, float* ioR, const double* inFloor, const double* inMixSum)
 {
     // Two samples a step: float to double, the sum, back to float.
     for (float* io : {ioL, ioR})
@@ -947,7 +951,12 @@ void kyvProcessor::AddOutputFloor(float* ioL, float* ioR, const double* inFloor)
         for (int i = 0; i < kBlockSize; i += 2)
         {
             const __m128d x = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(io + i))));
-            _mm_storel_pi(reinterpret_cast<__m64*>(io + i), _mm_cvtpd_ps(_mm_add_pd(x, _mm_loadu_pd(inFloor + i))));
+            __m128d floor = _mm_loadu_pd(inFloor + i);
+            // In parallel routing the floor runs through both paths, and the
+            // two mixes scale it with the rest of the block.
+            if (inMixSum != nullptr)
+                floor = _mm_mul_pd(floor, _mm_loadu_pd(inMixSum + i));
+            _mm_storel_pi(reinterpret_cast<__m64*>(io + i), _mm_cvtpd_ps(_mm_add_pd(x, floor)));
         }
         inFloor += kBlockSize;
     }
@@ -1113,10 +1122,12 @@ bool kyvProcessor::ProcessV5(VP::VorlakeProcessData* ioData)
         }
         // 9-11. output stage, effects, the analog floor after them, master volume
         double floor[2 * kBlockSize];
+        double mixSum[kBlockSize];
         const bool analog = RunOutputStage(left, right, floor);
-        mEffects->Process(left, right, mTempo, mFxParallel, mFxMix1, mFxMix2);
+        const bool scaled = analog && mFxParallel;
+        mEffects->Process(left, right, mTempo, mFxParallel, mFxMix1, mFxMix2, scaled ? mixSum : nullptr);
         if (analog)
-            AddOutputFloor(left, right, floor);
+            AddOutputFloor(left, right, floor, scaled ? mixSum : nullptr);
         mEffects->PublishMeters(mValues);
         if (mMasterVol.IsIdle())
         {

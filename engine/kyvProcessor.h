@@ -150,8 +150,9 @@ private:
     // each sample (32 left, then 32 right), and it returns true: the floor
     // is to be added after the effects.
     bool RunOutputStage(float* ioL, float* ioR, double* outFloor);
-    // Adds the analog noise floor of RunOutputStage after the effects.
-    static void AddOutputFloor(float* ioL, float* ioR, const double* inFloor);
+    // Adds the analog noise floor of RunOutputStage after the effects, each
+    // frame scaled by inMixSum when given (parallel routing).
+    static void AddOutputFloor(float* ioL, float* ioR, const double* inFloor, const double* inMixSum);
     void PublishDisplayValues();
     void PublishValueIfChanged(unsigned inIndex, float inValue);
 

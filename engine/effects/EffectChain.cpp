@@ -28,7 +28,7 @@ void EffectChain::Reset()
 }
 
 void EffectChain::Process(float* ioL, float* ioR, double inTempo, bool inParallel, ParamSmoother& ioMix1,
-                          ParamSmoother& ioMix2)
+                          ParamSmoother& ioMix2, double* outMixSum)
 {
     if (!inParallel)
     {
@@ -48,6 +48,8 @@ void EffectChain::Process(float* ioL, float* ioR, double inTempo, bool inParalle
         const double m2 = ioMix2.Step();
         ioL[i] = static_cast<float>(m2 * mCopyL[i] + m1 * ioL[i]);
         ioR[i] = static_cast<float>(m2 * mCopyR[i] + m1 * ioR[i]);
+        if (outMixSum != nullptr)
+            outMixSum[i] = m1 + m2;
     }
 }
 

@@ -22,8 +22,12 @@ public:
     // Resets every slot ("Panic", "PresetLoading").
     void Reset();
     // Runs the chain on one 32-sample block in place. In parallel mode the
-    // two mix smoothers are stepped once per frame.
-    void Process(float* ioL, float* ioR, double inTempo, bool inParallel, ParamSmoother& ioMix1, ParamSmoother& ioMix2);
+    // two mix smoothers are stepped once per frame, and outMixSum (when
+    // given) receives the sum of the two gains of each frame: what a part of
+    // the block common to both paths is scaled by when the effects leave it
+    // as it is.
+    void Process(float* ioL, float* ioR, double inTempo, bool inParallel, ParamSmoother& ioMix1, ParamSmoother& ioMix2,
+                 double* outMixSum = nullptr);
     // Writes each slot's compressor meter into the stored "CompMeter" values
     // (the processor's 1962 normalised values) where it changed.
     void PublishMeters(float* ioValues) const;

@@ -117,3 +117,36 @@ TEST(AnalogFloor, SilentEffectsStopUnderTheFloorAndWakeForSound)
     EXPECT_LT(worst(w, f, note), 1e-6);
     EXPECT_GT(worst(w, d, note), 1e-3) << "the effects did not take the note";
 }
+
+TEST(AnalogFloor, ParallelMixesScaleTheFloorWithTheBlock)
+{
+    // In parallel routing the floor runs through both paths: with both mixes
+    // at their lowest (about -80 dB each) it goes down with the rest of the
+    // block instead of staying at full level.
+    auto dry = FloorProcessor(false);
+    auto parallel = FloorProcessor(false);
+    Set(*parallel, P::kFxMode, 1.0f);
+    Set(*parallel, P::kFxMix1, 0.0f);
+    Set(*parallel, P::kFxMix2, 0.0f);
+    BlockDriver d(dry.get()), m(parallel.get());
+    for (int b = 0; b < kBlocksPerSecond; ++b)
+    {
+        d.Block();
+        m.Block();
+    }
+    const std::size_t from = d.mOutLeft.size();
+    for (int b = 0; b < kBlocksPerSecond / 4; ++b)
+    {
+        d.Block();
+        m.Block();
+    }
+    float floorPeak = 0.0f, mixedPeak = 0.0f;
+    for (std::size_t i = from; i < d.mOutLeft.size(); ++i)
+    {
+        floorPeak = std::max({floorPeak, std::fabs(d.mOutLeft[i]), std::fabs(d.mOutRight[i])});
+        mixedPeak = std::max({mixedPeak, std::fabs(m.mOutLeft[i]), std::fabs(m.mOutRight[i])});
+    }
+    ASSERT_GT(floorPeak, 0.0f) << "the analog floor sounds";
+    EXPECT_GT(mixedPeak, 0.0f) << "the floor is still there, scaled";
+    EXPECT_LT(mixedPeak, 0.01f * floorPeak) << "the parallel mixes left the floor at full level";
+}

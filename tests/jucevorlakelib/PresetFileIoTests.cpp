@@ -252,6 +252,8 @@ TEST(PresetLocationsTest, VersionComparison)
     for (const auto& c : cases)
         EXPECT_EQ(VersionAStrictlyGreaterThanVersionB(c.a, c.b), c.greater) << c.a << " > " << c.b;
     EXPECT_NE(log.Find("Invalid version string : a.b"), "");
+    // The warning is the text alone, without a source location before it.
+    EXPECT_EQ(log.Find(".cpp:"), "");
     EXPECT_EQ(log.Find("Invalid version string : 1\n"), "");
 }
 

@@ -231,7 +231,7 @@ std::pair<std::int32_t, std::int32_t> MajorMinor(const std::string& inVersion)
     const std::int32_t major = LeadingInteger(std::string_view(inVersion).substr(0, dot));
     const std::int32_t minor = LeadingInteger(std::string_view(inVersion).substr(dot + 1));
     if (major == 0 && minor == 0)
-        CLog::Write("preset", kLogWarning, KYV_LOG_HERE, "Invalid version string : ", inVersion);
+        CLog::Write("preset", kLogWarning, "Invalid version string : ", inVersion);
     return {major, minor};
 }
 } // namespace
