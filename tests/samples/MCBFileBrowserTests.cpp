@@ -239,6 +239,39 @@ TEST_F(MCBFileBrowserTest, RemovalStaysInsideTheSubRoots)
     EXPECT_FALSE(fs::exists(mFolder / "lib" / "User" / "Loops" / "take 2.wav"));
 }
 
+// Through the confirmation: Ok on a file the browser may no longer remove
+// (its folder was swapped for a link to a decoy after the listing) leaves the
+// popup open with the error in it; Ok on a removable file removes it and
+// closes the popup.
+TEST_F(MCBFileBrowserTest, ConfirmedRemovalShowsARefusalAndClosesOnSuccess)
+{
+    Touch("lib/User/Pads/soft.wav");
+    Touch("decoy/soft.wav");
+    auto& browser = Make(R"(extensions=".wav")");
+    MCBTreeNode* soft = browser.GetRoot()->FindLeafByDisplayName("soft");
+    ASSERT_NE(soft, nullptr);
+    fs::remove_all(mFolder / "lib" / "User" / "Pads");
+    fs::create_directory_symlink(mFolder / "decoy", mFolder / "lib" / "User" / "Pads");
+    browser.ConfirmRemoveItem(soft);
+    EXPECT_TRUE(Popup().isVisible());
+    EXPECT_EQ(Popup().GetMessageText(), "Are you sure you want to remove this file ?");
+    EXPECT_EQ(Popup().GetButtonText(0), "Ok");
+    EXPECT_EQ(Popup().GetButtonText(1), "Cancel");
+    Popup().ClickButton(0);
+    EXPECT_TRUE(fs::exists(mFolder / "decoy" / "soft.wav"));
+    EXPECT_TRUE(Popup().isVisible());
+    EXPECT_EQ(Popup().GetType(), MessagePopup::kErrorType);
+    EXPECT_NE(Popup().GetMessageText().find("cannot be removed"), std::string::npos) << Popup().GetMessageText();
+
+    MCBTreeNode* take = browser.GetRoot()->FindLeafByDisplayName("take 2");
+    ASSERT_NE(take, nullptr);
+    browser.ConfirmRemoveItem(take);
+    Popup().ClickButton(0);
+    EXPECT_FALSE(fs::exists(mFolder / "lib" / "User" / "Loops" / "take 2.wav"));
+    EXPECT_FALSE(Popup().isVisible());
+    EXPECT_EQ(browser.GetRoot()->FindLeafByDisplayName("take 2"), nullptr);
+}
+
 TEST_F(MCBFileBrowserTest, FactoryFilesAreNotDeletableOutsideSoundDesignMode)
 {
     auto& browser = Make(R"(extensions=".wav")");

@@ -1050,8 +1050,10 @@ void IMCBBrowser::ConfirmRemoveItem(MCBTreeNode* inNode)
             if (self == nullptr)
                 return true;
             MCBTreeNode* node = self->FindByIndexPath(path);
+            // The removal's answer decides whether the popup closes: a refused
+            // removal leaves it open, with the error the browser put in it.
             if (node != nullptr && node->GetName() == name)
-                self->RemoveItem(node);
+                return self->RemoveItem(node);
             return true;
         },
         true);

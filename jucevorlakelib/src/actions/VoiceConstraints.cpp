@@ -119,6 +119,8 @@ std::unique_ptr<UnisonPolyConstrainer> UnisonPolyConstrainer::Create(UIBuilder& 
 {
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inTitle, shared);
+    // Every update reads P0 to P3 by position: a shorter list would index
+    // past its end, so it stops the build with a clear error instead.
     if (record.mParamIds.size() != 4)
         KYV_THROW("[UnisonPolyConstrainer] Expected 4 parameters (poly mode, unison voices, polyphony, unison), got ",
                   record.mParamIds.size());
@@ -149,6 +151,7 @@ UnisonPolyConstrainer::UnisonPolyConstrainer(const std::string& inTitle, IViewCo
     : ISmartComponentListener(inTitle), IViewControlled(inGenerator, inParamIds, nullptr), mParamIds(inParamIds),
       mPolyValues(std::move(inPolyValues)), mLoading(inLoading)
 {
+    // The constraint divides the last polyphony value: there must be one.
     if (mPolyValues.empty())
         KYV_THROW("[UnisonPolyConstrainer] The polyphony list is empty.");
     std::sort(mPolyValues.begin(), mPolyValues.end());
