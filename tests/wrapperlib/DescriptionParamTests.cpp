@@ -209,6 +209,17 @@ TEST(DescriptionParam, BadAttributeCombinationsFail)
         {"<param name=\"P\" preprocessor=\"1\" shared_by_pre_and_processor=\"1\"/>",
          "P: `shared_by_pre_and_processor=\"1\"` and `processor=\"1\"` are exclusive"},
         {"<param name=\"P\" send_to_prepro_during_transition=\"1\"/>", "requires to have `preprocessor=\"1\"`"},
+        {"<param name=\"P\" transmittedtoprocessor=\"0\" shared_by_pre_and_processor=\"0\"/>",
+         "P: `shared_by_pre_and_processor` param MUST have transmittedtoprocessor=\"1\""},
+        {"<param name=\"P\" transmittedtoprocessor=\"0\" trigger_transition=\"1\"/>",
+         "P: `trigger_transition=\"1\"` requires to be sent to processor or preprocessor"},
+        {"<param name=\"P\" optimizesaveload=\"1\" optimizesave=\"1\"/>",
+         "P: Can't have optimizesave if optimizesaveload is present."},
+        {"<param name=\"P\" optimizesaveload=\"1\" ignoreonload=\"1\"/>",
+         "P: Can't have optimizeload and ignoreonload on a parameter."},
+        {"<param name=\"P\" is_mapping_param=\"0\"/>", "Attribute (mappable_param) required not defined"},
+        {"<param name=\"P\" is_macro_name_param=\"1\" is_mapping_param=\"1\" mappable_param=\"Q\"/>",
+         "Param P can't have is_macro_name_param and is_mapping_param or is_mapping_amount_param at the same time."},
         {"<param name=\"P\" processor_instance=\"Nobody\"/>", "Processor name not defined Nobody"},
         {"<param name=\"P\" resetable=\"maybe\"/>", "Invalid argument for attribute"},
         {"<param NAME=\"P\"/>", "Attribute (name) required not defined"},
@@ -228,6 +239,7 @@ TEST(DescriptionParam, DefaultsAndMappingRoles)
         <param name="Eval" defaultvalnormeval="1 / 4"/>
         <param name="Mappable" mappable="1" mapping_param="Amount" nb_mapping="3" mapped_slot="2"/>
         <param name="Amount" is_mapping_amount_param="1" mappable_param="Mappable" mapping_index="1 + 1"/>
+        <param name="Slot" is_mapping_param="1" mappable_param="Mappable"/>
         <block name="Op" nbblock="3"><param name="Id" singleid="IDX_Op"/></block>)XML")};
     ASSERT_TRUE(reading.Ok()) << reading.Log();
     const ParamDescriptor& mapped = reading.Param("Mapped");
@@ -241,10 +253,20 @@ TEST(DescriptionParam, DefaultsAndMappingRoles)
     EXPECT_EQ(mappable.mNbMapping, 3u);
     EXPECT_EQ(mappable.mMappedSlot, 2);
     EXPECT_EQ(reading.Param("Amount").mMappingIndex, 2);
+    // A mapping parameter holds "no mapping" (-1 as 32-bit data) and is stored
+    // with the state and the preset.
+    const ParamDescriptor& slot = reading.Param("Slot");
+    ASSERT_FALSE(slot.mDefaultValue.IsFloat());
+    std::int32_t none = 0;
+    ASSERT_EQ(slot.mDefaultValue.GetSize(), 4u);
+    std::memcpy(&none, slot.mDefaultValue.GetData(), 4);
+    EXPECT_EQ(none, -1);
+    EXPECT_EQ(slot.mFlags & (kParamSavedInState | kParamSavedInPreset), kParamSavedInState | kParamSavedInPreset);
+    EXPECT_EQ(slot.mMappableParam, "Mappable");
     // Single ids count block repetitions from 0.
     EXPECT_EQ(reading.Param("Op3_Id").mSingleId, 2);
-    // The two declared ones and the forty reserved mapping slots.
-    EXPECT_EQ(reading.Set().mMappingParams.size(), 2u + 40u);
+    // The three declared ones and the forty reserved mapping slots.
+    EXPECT_EQ(reading.Set().mMappingParams.size(), 3u + 40u);
 }
 
 // -- Mappings ------------------------------------------------------------------------------------------
