@@ -597,6 +597,9 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
             value = 0.0f;
         }
 
+        // Every descriptor reaches the engine of its own slot here: no
+        // attribute of the description marks a parameter as one for the main
+        // slot only, so there is no such descriptor to hold back from a part.
         SendParameterToEngine(ioRecord, static_cast<std::int32_t>(target), value, offset, inSlot, inHandler);
         PropagateValueToMirror(static_cast<std::int32_t>(target), value, inSlot);
 
