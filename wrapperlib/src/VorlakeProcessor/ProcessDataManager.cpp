@@ -293,8 +293,11 @@ void ProcessDataManager::SetUpAudio(Steinberg::Vst::ProcessData& inHost, Process
 
     if (!hasOutput)
     {
-        ioRecord.mInputChannelCount = inputCount;
-        ioRecord.mAuxInputCount = auxCount;
+        // The record keeps the pointers it was given (two of each kind at
+        // most, or none): the host's channel counts are held to them, so the
+        // engine never reads a channel pointer past the record's.
+        ioRecord.mInputChannelCount = ioRecord.mInputs != nullptr ? std::min(inputCount, 2) : 0;
+        ioRecord.mAuxInputCount = ioRecord.mAuxInputs != nullptr ? std::min(auxCount, 2) : 0;
         CLog::Write("process", kLogInfo, "no output bus ...");
     }
     else
