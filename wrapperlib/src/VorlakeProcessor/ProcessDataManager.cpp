@@ -752,6 +752,10 @@ void ProcessDataManager::PropagateValueToMirror(std::int32_t inParamId, float in
         const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
         if (!IsMappingSource(descriptor))
             break;
+        // A single mapping always mirrors the same value onward: the mapping
+        // tables keep no per-parameter macro offset to add on the way (the
+        // value a target really takes comes from ComputeDependentValues when
+        // the block maps it).
         if (descriptor.mNbMapping == 1)
         {
             const std::int32_t next = mapping->GetFirstDependent(static_cast<std::int32_t>(id));
