@@ -84,6 +84,49 @@ TEST_F(ProcessDataFixture, InputBusesByEngineKindAndAuxiliaryMode)
     }
 }
 
+TEST_F(ProcessDataFixture, WithoutAnOutputBusTheEngineNeverGetsMoreChannelsThanPointers)
+{
+    // A host block with input buses and no output bus: the record keeps the
+    // pointers it was given, so its counts may not go beyond them.
+    struct Case
+    {
+        const char* mName;
+        int mHostChannels;
+        int mEngineInputs;
+        int mEngineAux;
+        bool mAuxPointers;
+        int mInputs;
+        int mAux;
+    };
+    const Case cases[] = {
+        {"wide main input", 3, 2, 0, true, 2, 0},
+        {"stereo main input", 2, 2, 0, true, 2, 0},
+        {"auxiliary only, no auxiliary pointers", 2, 0, 2, false, 0, 0},
+        {"auxiliary only, wide bus", 4, 0, 2, true, 0, 2},
+    };
+    std::array<const float*, 2> inputs{mHandler.mFeedback[0].data(), mHandler.mFeedback[1].data()};
+    std::array<const float*, 2> aux{mHandler.mFeedback[0].data(), mHandler.mFeedback[1].data()};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        HostBlock host(32, c.mHostChannels);
+        host.mData.numOutputs = 0;
+        host.mData.outputs = nullptr;
+        mHandler.mKind = 5;
+        mRecord.mInputChannelCount = c.mEngineInputs;
+        mRecord.mAuxInputCount = c.mEngineAux;
+        mRecord.mInputs = inputs.data();
+        mRecord.mAuxInputs = c.mAuxPointers ? aux.data() : nullptr;
+        paramstest::LogLines log;
+        CLog::GetInstance()->SetCategoryLevel("process", kLogDebug);
+        mManager->SetUpAudio(host.mData, mRecord, &mHandler);
+        EXPECT_EQ(log.Count("no output bus ..."), 1u);
+        EXPECT_EQ(mRecord.mInputChannelCount, c.mInputs);
+        EXPECT_EQ(mRecord.mAuxInputCount, c.mAux);
+        EXPECT_EQ(mRecord.mInputs, inputs.data()); // the record keeps its pointers
+    }
+}
+
 TEST_F(ProcessDataFixture, FeedbackBuffersComeFromTheHandlerAndReachTheRings)
 {
     mHandler.mFeedbackCount = 1;

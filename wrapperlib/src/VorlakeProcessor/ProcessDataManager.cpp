@@ -293,8 +293,11 @@ void ProcessDataManager::SetUpAudio(Steinberg::Vst::ProcessData& inHost, Process
 
     if (!hasOutput)
     {
-        ioRecord.mInputChannelCount = inputCount;
-        ioRecord.mAuxInputCount = auxCount;
+        // The record keeps the pointers it was given (two of each kind at
+        // most, or none): the host's channel counts are held to them, so the
+        // engine never reads a channel pointer past the record's.
+        ioRecord.mInputChannelCount = ioRecord.mInputs != nullptr ? std::min(inputCount, 2) : 0;
+        ioRecord.mAuxInputCount = ioRecord.mAuxInputs != nullptr ? std::min(auxCount, 2) : 0;
         CLog::Write("process", kLogInfo, "no output bus ...");
     }
     else
@@ -597,6 +600,9 @@ bool ProcessDataManager::ProcessHostQueue(Steinberg::Vst::IParamValueQueue& inQu
             value = 0.0f;
         }
 
+        // Every descriptor reaches the engine of its own slot here: no
+        // attribute of the description marks a parameter as one for the main
+        // slot only, so there is no such descriptor to hold back from a part.
         SendParameterToEngine(ioRecord, static_cast<std::int32_t>(target), value, offset, inSlot, inHandler);
         PropagateValueToMirror(static_cast<std::int32_t>(target), value, inSlot);
 
@@ -746,6 +752,10 @@ void ProcessDataManager::PropagateValueToMirror(std::int32_t inParamId, float in
         const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
         if (!IsMappingSource(descriptor))
             break;
+        // A single mapping always mirrors the same value onward: the mapping
+        // tables keep no per-parameter macro offset to add on the way (the
+        // value a target really takes comes from ComputeDependentValues when
+        // the block maps it).
         if (descriptor.mNbMapping == 1)
         {
             const std::int32_t next = mapping->GetFirstDependent(static_cast<std::int32_t>(id));
