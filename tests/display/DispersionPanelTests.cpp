@@ -3,6 +3,7 @@
 // through files chosen by the test, and an import line that is no number.
 #include "EnvelopeTestSupport.h"
 
+#include "DeclarativeUI/Builder/BuilderBases.h"
 #include "widgets/display/DispersionPanel.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,48 @@ TEST_F(DispersionPanelTest, ImportStopsAtALineThatIsNoNumber)
     DispersionPanel::SetFileChooserProvider([&](const std::string&, bool) { return file.string(); });
     panel.ImportValues();
     EXPECT_EQ(panel.GetLastImportError(), file.string() + " line 1: 'x' is not a number");
+}
+
+// What the user sees of a file that is not taken, or not written: the
+// editor's message popup opens and names the file and the fault.
+TEST_F(DispersionPanelTest, FileErrorsOpenThePopupNamingTheFile)
+{
+    SetFloats("Spread", {1.0f, 2.0f, 3.0f});
+    ASSERT_TRUE(Build(R"(<dispersion_panel title="P" x="0" y="0" w="600" h="200" nb-voices="3">)" +
+                          ParamNodes(kParams, false) + "</dispersion_panel>" +
+                          R"(<message-popup title="MessagePopup" x="0" y="0" w="400" h="200"/>)",
+                      700, 300))
+        << Error();
+    DispersionPanel& panel = Get<DispersionPanel>("P");
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    const fs::path bad = mFolder / "bad.txt";
+    std::ofstream(bad) << "Spread : 1, 2, x\n";
+    const fs::path missing = mFolder / "missing.txt";
+    const fs::path unwritable = mFolder / "no-such-folder" / "out.txt";
+    const struct
+    {
+        fs::path mFile;
+        bool mExport;
+        std::string mText;
+    } cases[] = {
+        {bad, false,
+         "Import stopped at " + bad.string() + " line 1: 'x' is not a number. The values before it are kept."},
+        {missing, false, "Import failed: " + missing.string() + ": cannot be read. Nothing was changed."},
+        {unwritable, true, "Export failed: " + unwritable.string() + " cannot be written."},
+    };
+    for (const auto& c : cases)
+    {
+        popup.SetMessageText("");
+        popup.setVisible(false);
+        DispersionPanel::SetFileChooserProvider([&](const std::string&, bool) { return c.mFile.string(); });
+        if (c.mExport)
+            panel.ExportValues();
+        else
+            panel.ImportValues();
+        EXPECT_EQ(popup.GetMessageText(), c.mText);
+        EXPECT_TRUE(popup.isVisible()) << c.mText;
+    }
+    EXPECT_EQ(Floats("Spread"), (std::vector<float>{1.0f, 2.0f, 3.0f}));
 }
 
 } // namespace

@@ -50,6 +50,19 @@ std::string SixDecimals(float inValue)
     return text;
 }
 
+// The user sees why a file was not taken (or not written), naming it: the
+// log alone would leave a dismissed chooser and a failed one looking alike.
+void ShowFileError(juce::Component& inPanel, const std::string& inText)
+{
+    if (auto* view = inPanel.findParentComponentOfClass<ViewComp>())
+        if (auto* popup = dynamic_cast<MessagePopup*>(view->FindChild("MessagePopup", true)))
+        {
+            popup->SetType(MessagePopup::kErrorType);
+            popup->SetMessageText(inText);
+            popup->Open();
+        }
+}
+
 std::unique_ptr<Button> MakeButton(const std::string& inName, const std::string& inText)
 {
     auto button = std::make_unique<Button>(inName, false);
@@ -220,6 +233,9 @@ void DispersionPanel::WriteTarget(int inPosition, const std::vector<float>& inVa
 
 void DispersionPanel::UpdateViewFromModel(int /*inParamId*/)
 {
+    // The notification of the panel's own write (or of a load in progress)
+    // carries what the sliders already show: reloading them from inside
+    // that write would run SetValue on the sliders being collected.
     if (mApplying)
         return;
     const std::vector<float> values = ReadTarget(GetSelectedTarget() + 1);
@@ -296,7 +312,10 @@ void DispersionPanel::ExportValues()
     if (!path)
         return;
     if (!WriteFileAtomically(std::filesystem::u8path(*path), ExportText()))
+    {
         CLog::Write("gui", kLogError, "[DispersionPanel] cannot write ", *path);
+        ShowFileError(*this, "Export failed: " + *path + " cannot be written.");
+    }
 }
 
 void DispersionPanel::ImportValues()
@@ -309,6 +328,7 @@ void DispersionPanel::ImportValues()
     {
         mLastImportError = *path + ": cannot be read";
         CLog::Write("gui", kLogError, "[DispersionPanel] ", mLastImportError);
+        ShowFileError(*this, "Import failed: " + mLastImportError + ". Nothing was changed.");
         return;
     }
     std::string error;
@@ -319,13 +339,7 @@ void DispersionPanel::ImportValues()
     }
     mLastImportError = *path + " " + error;
     CLog::Write("gui", kLogError, "[DispersionPanel] import stopped at ", mLastImportError);
-    if (auto* view = findParentComponentOfClass<ViewComp>())
-        if (auto* popup = dynamic_cast<MessagePopup*>(view->FindChild("MessagePopup", true)))
-        {
-            popup->SetType(MessagePopup::kErrorType);
-            popup->SetMessageText("Import stopped at " + error + ". The values before it are kept.");
-            popup->Open();
-        }
+    ShowFileError(*this, "Import stopped at " + mLastImportError + ". The values before it are kept.");
 }
 
 void RegisterDispersionPanelWidget()

@@ -143,6 +143,8 @@ int StackableCableOutput::Connect()
 
 void StackableCableOutput::Disconnect()
 {
+    // Held at 0: a Disconnect without its Connect would otherwise leave the
+    // count at -1, and the output would take one cable past stack-max.
     if (mCount > 0)
         --mCount;
 }
