@@ -73,6 +73,8 @@ bool ResolveConstantAttribute(std::string_view inValue, std::string_view inNodeN
     if (constant == nullptr)
         return ParseBoolAttribute(inValue, inNodeName, inAttributeName);
     std::ostringstream number;
+    // llround of an infinity, a NaN or a number beyond 64 bits is undefined:
+    // those are written as they are, and the word rule refuses them by name.
     if (std::isfinite(*constant) && std::fabs(*constant) < 1e18)
         number << std::llround(*constant);
     else

@@ -346,7 +346,9 @@ bool ZipFile::AddEntry(const std::string& inName, std::string inBytes)
     // would never be written, yet block a second AddFile of the same name.
     if (!LocalDateTime(entry.mModificationTime, entry.mModificationDate))
     {
-        CLog::Write("internal", kLogError, "error retrieving localtime ", KYV_LOG_HERE);
+        // Named after the public call that failed: AddEntry serves both AddFile forms.
+        CLog::Write("internal", kLogError, "error retrieving localtime ",
+                    ::CLogLocation{__FILE__, __LINE__, "AddFile"});
         return false;
     }
     entry.mCrc32 = ComputeCrc32(inBytes);
@@ -668,6 +670,8 @@ void ZipFile::ReadArchiveBytes(std::string_view inArchive)
     for (ZipDirectoryEntry& entry : entries)
     {
         std::string contents = ReadEntryData(inArchive, entry);
+        // One contents per name: a second directory entry for the name would
+        // write the first contents twice when the object is written again.
         if (mFiles.count(entry.mName) != 0)
         {
             WarnRepeatedEntry(entry.mName);

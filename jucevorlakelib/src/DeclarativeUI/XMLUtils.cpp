@@ -207,6 +207,13 @@ std::string GetRequiredAttributeLenient(const BasicShared& inShared, std::string
     return inShared.ExpandLenient(GetRequiredStringAttribute(inName, inNode, inStyleNode, inContext));
 }
 
+int GetIntAttributeWithMax(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyleNode, int inDefault,
+                           int inMaximum)
+{
+    static const ConstantTable kNoConstants;
+    return GetAttributeWithMax<int>(inName, inNode, inStyleNode, inDefault, kNoConstants, inMaximum);
+}
+
 double Detail::Evaluate(const XmlAttribute* inAttribute, const ConstantTable& inDoubleConstants)
 {
     return ArithmeticExpression::Evaluate(XmlValue(inAttribute), inDoubleConstants);

@@ -220,6 +220,13 @@ T GetAttributeWithMax(std::string_view inName, const XmlNode* inNode, const XmlN
     return Detail::ConvertWithMax<T>(inName, Detail::Evaluate(attribute, inDoubleConstants), inMaximum, nullptr);
 }
 
+// The attribute evaluated as an arithmetic expression without constants,
+// truncated toward zero; the default when absent. Only an upper bound is
+// checked: above it throws "attribute " + name + " too big: " + value + " (max "
+// + maximum + ")".
+int GetIntAttributeWithMax(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyleNode, int inDefault,
+                           int inMaximum);
+
 // As GetAttributeWithMax, but a missing attribute throws the required message,
 // and the too-big message starts with the context and ": " (always written).
 template <typename T>

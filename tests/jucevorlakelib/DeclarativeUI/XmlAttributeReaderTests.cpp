@@ -109,6 +109,20 @@ TEST(XmlAttributes, NotANumberNeverReachesAnIntegerConversion)
     EXPECT_FALSE(XU::GetAttributeWithMax<bool>("w", xml.Root(), nullptr, true, ConstantTable()));
 }
 
+TEST(XmlAttributes, IntWithMaxTruncatesAndHasNoLowerBound)
+{
+    Xml xml("<r><a v=\"7.9\"/><b v=\"8\"/><c v=\"0 - 100\"/><d/><e v=\"W\"/><style v=\"3\"/></r>");
+    const XmlNode* style = xml.Child("style");
+    EXPECT_EQ(XU::GetIntAttributeWithMax("v", xml.Child("a"), nullptr, 0, 7), 7);
+    EXPECT_EQ(MessageOf([&] { XU::GetIntAttributeWithMax("v", xml.Child("b"), nullptr, 0, 7); }),
+              "attribute v too big: 8 (max 7)");
+    EXPECT_EQ(XU::GetIntAttributeWithMax("v", xml.Child("c"), nullptr, 0, 7), -100);
+    EXPECT_EQ(XU::GetIntAttributeWithMax("v", xml.Child("d"), nullptr, 42, 7), 42);
+    EXPECT_EQ(XU::GetIntAttributeWithMax("v", xml.Child("d"), style, 42, 7), 3);
+    // No constants: a name is not a number.
+    EXPECT_FALSE(MessageOf([&] { XU::GetIntAttributeWithMax("v", xml.Child("e"), nullptr, 0, 7); }).empty());
+}
+
 TEST(XmlAttributes, RequiredReadersAndTheirContexts)
 {
     Xml xml("<n w=\"2\"/>");
