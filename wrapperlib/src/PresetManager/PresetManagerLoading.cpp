@@ -3,6 +3,7 @@
 // the order PresetLoadSequence keeps.
 #include "PresetManager/PresetManager.h"
 
+#include "Midi/OutputHWManager.h"
 #include "Performance/ScopedTimer.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetLocations.h"
@@ -45,6 +46,12 @@ public:
     bool CheckPresetVersions(const PresetData& inPreset) override
     {
         return mManager.CheckPresetVersions(inPreset, static_cast<std::int32_t>(BaseController::kMainInstrumentId));
+    }
+
+    JuceVorlakeLib::Performance::IPerformanceManager* GetPerformanceManager() override
+    {
+        BaseController* controller = mManager.GetController();
+        return controller != nullptr ? &controller->GetPerformanceManager() : nullptr;
     }
 
     bool ApplyStep2(const PresetLoadStep2Record& inRecord) override
@@ -132,6 +139,9 @@ public:
             mManager.RemapMacros();
         PresetManager* manager = &mManager;
         controller.RequestSlotNotification(slot, 4, [manager, slot] { manager->SetPresetLoadingParam(false, slot); });
+        // The hardware display shows the preset now loaded.
+        if (OutputHWManager* hardware = controller.GetOutputHWManager())
+            hardware->RefreshHardware(false);
         if (Steinberg::Vst::IComponentHandler* handler = controller.getComponentHandler();
             handler != nullptr && !controller.IsApplyingInitialValues())
             handler->restartComponent(Steinberg::Vst::kParamValuesChanged);
