@@ -692,11 +692,16 @@ void BaseController::InitAudioEntry()
                     data->SetSlotBufferCount(0, handler->GetFeedbackStreamCount(), 0.0f);
                 mMinSampleRate = info.mMinSampleRate;
                 mMaxSampleRate = info.mMaxSampleRate;
+                // The stand-alone host offers only the rates the engine plays.
+                PostSampleRateRange(static_cast<std::int32_t>(mMinSampleRate),
+                                    static_cast<std::int32_t>(mMaxSampleRate));
                 if (info.mInputChannelCount > 0)
                     addAudioInput(u"Stereo In", Vst::SpeakerArr::kStereo);
+                // The stand-alone host takes the engine's side-chain flag; the
+                // engine record carries none (a clear flag), so the bus is main there.
                 if (info.mAuxInputCount > 0)
                     addAudioInput(u"Sidechain", IsAAXShellHost() ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo,
-                                  IsVst2Wrapper() ? Vst::kMain : Vst::kAux);
+                                  IsVst2Wrapper() || IsStandaloneWrapper() ? Vst::kMain : Vst::kAux);
                 if (info.mMidiOutputInProcessData != 0)
                     addEventOutput(u"Midi Out", 0);
             }
