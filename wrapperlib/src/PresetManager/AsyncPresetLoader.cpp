@@ -250,6 +250,9 @@ int AsyncPresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& 
     // synchronous load on another thread has emptied the queue first.
     const bool onLoader = tIsLoaderThread;
     auto stopped = [&] { return ShouldStop() || (onLoader && IsSuperseded(inRequest)); };
+    // A loader without a controller still applies through the wrapper it is
+    // given (nothing here needs the controller then): the queue's rules can be
+    // driven on their own, and the plug-in always gives its controller.
     if (stopped())
         return kStepStopped;
     // Values written on this thread go to the controller's loading set, which
