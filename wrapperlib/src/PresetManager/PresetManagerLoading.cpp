@@ -31,7 +31,10 @@ public:
     // right after the swap, so step 1 finds none to release; finished swaps
     // are retired by the controller's timer. Retiring them here, on the
     // loader thread, would use the engine cache from a second thread while
-    // the message thread uses it, and the cache has no lock.
+    // the message thread uses it, and the cache has no lock. The slot is not
+    // paused for step 1 either: a queued load writes the loading set, which
+    // no block reads, and step 2 pauses the slot before it binds the values
+    // to the engine; a pause here would silence the slot for all of step 1.
 
     void SetControllerFlag(bool inFlag) override { mManager.SetControllerFlag(inFlag); }
 
