@@ -142,8 +142,11 @@ public:
             mManager.RemapMacros();
         PresetManager* manager = &mManager;
         controller.RequestSlotNotification(slot, 4, [manager, slot] { manager->SetPresetLoadingParam(false, slot); });
-        // The hardware display shows the preset now loaded.
-        if (OutputHWManager* hardware = controller.GetOutputHWManager())
+        // The hardware display shows the preset now loaded. It browses through
+        // the browser controller: without one there is nothing to show, and
+        // the refresh would throw before the host is told of the new values.
+        if (OutputHWManager* hardware = controller.GetOutputHWManager();
+            hardware != nullptr && controller.GetPresetBrowserController() != nullptr)
             hardware->RefreshHardware(false);
         if (Steinberg::Vst::IComponentHandler* handler = controller.getComponentHandler();
             handler != nullptr && !controller.IsApplyingInitialValues())
