@@ -616,6 +616,8 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup&
                 }
     }
 
+    // The audio preview needs nothing here: it decodes into its own
+    // read-ahead buffer and adds its samples to whatever block size comes.
     const std::size_t blockSize =
         static_cast<std::size_t>(std::clamp<Steinberg::int32>(ioSetup.maxSamplesPerBlock, 0, kMaxBlockSamples));
     for (std::vector<float>& scratch : mAudio.mScratchInputs)
