@@ -4,6 +4,7 @@
 // version of its instrument is refused before anything of it is applied.
 #include "PresetManagerFixture.h"
 
+#include "Performance/IPerformanceManager.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "platform/vst3/memorystream.h"
@@ -300,4 +301,20 @@ TEST_F(ManagerLoadingTest, APartLoadKeepsWhatTheDescriptionKeeps)
     }
     for (auto& list : kept)
         list.clear();
+}
+
+TEST_F(ManagerLoadingTest, BothLoadStepsReportTheirTimeToThePerformanceManager)
+{
+    mManager->PostLoad(Request("Timed", 0.3f));
+    Settle();
+    ASSERT_EQ(mManager->GetCurrentPreset().mId.mName, "Timed");
+    auto& performance = mController->GetPerformanceManager();
+    for (const char* point : {"Load 'Timed' Step 1 Async", "Load 'Timed' Step 2"})
+    {
+        std::string unit;
+        float elapsed = -1.0f;
+        EXPECT_TRUE(performance.GetNamedDataPoint(point, unit, elapsed)) << point;
+        EXPECT_EQ(unit, "ms") << point;
+        EXPECT_GE(elapsed, 0.0f) << point;
+    }
 }

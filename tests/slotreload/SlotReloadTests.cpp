@@ -9,6 +9,7 @@
 #include "Params/ProcessorDescriptors.h"
 #include "Samples/SamplesManager.h"
 #include "VST3/EngineHost.h"
+#include "VorlakeProcessor/ProcessDataManager.h"
 #include "basictools/Resources.h"
 #include "platform/vst3/parameterchanges.h"
 #include "tests/support/FixtureEngine.h"
@@ -170,6 +171,12 @@ TEST_F(SlotReload, PartSlotTakesTheInstrumentItsParametersAndItsEngine)
     mController->SetFloat(VstId(0, 1), 0.5f);
     mController->CommitSlotSwap(1, false);
     EXPECT_FALSE(mController->Live(1).mEngineChanged);
+    // The per-block conversion follows the part's new instrument: its value
+    // mirror has the part's parameters, with the values just bound.
+    ProcessDataManager* data = mController->GetEngineHost()->FindProcessDataManager();
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->GetValueMirror().Find(VstId(0, 1)), nullptr);
+    EXPECT_FLOAT_EQ(data->GetValueMirror().Get(VstId(0, 1)), 0.5f);
     kyvtest::FixtureJournal* journal = JournalOf(mPartModule);
     ASSERT_NE(journal, nullptr);
     EXPECT_NE(std::find(journal->mCalls.begin(), journal->mCalls.end(), "Gain=0.50"), journal->mCalls.end())

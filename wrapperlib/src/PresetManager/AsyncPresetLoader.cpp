@@ -1,5 +1,6 @@
 #include "PresetManager/AsyncPresetLoader.h"
 
+#include "Performance/ScopedTimer.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetData.h"
@@ -249,12 +250,20 @@ int AsyncPresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& 
     // synchronous load on another thread has emptied the queue first.
     const bool onLoader = tIsLoaderThread;
     auto stopped = [&] { return ShouldStop() || (onLoader && IsSuperseded(inRequest)); };
+    // A loader without a controller still applies through the wrapper it is
+    // given (nothing here needs the controller then): the queue's rules can be
+    // driven on their own, and the plug-in always gives its controller.
     if (stopped())
         return kStepStopped;
     // Values written on this thread go to the controller's loading set, which
     // the message thread's step 2 swaps in. A load the loading set cannot hold
     // must not change the live parameters under the message thread: step 2
     // applies its values there instead.
+    // Timed on the performance logger however step 1 ends from here on.
+    const std::string timerLabel =
+        "Load '" + ioPreset.mId.mName + "' Step 1 " + (inRequest.mAsync != 0 ? "Async" : "Sync");
+    const JuceVorlakeLib::Performance::ScopedTimer timer(
+        timerLabel.c_str(), mController != nullptr ? &mController->GetPerformanceManager() : nullptr, kLogInfo);
     const auto slot = static_cast<std::uint32_t>(inRequest.mSlot < 0 ? 0 : inRequest.mSlot);
     if (onLoader && RunsOnThisThread() && GetState() == kLoadingSet &&
         (!FitsLoadingSet(ioPreset, inRequest) ||
@@ -267,12 +276,8 @@ int AsyncPresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& 
     // first take the instruments it names (a part prepared aside keeps its own).
     if (mController != nullptr && !mController->GetSlotData(slot).mLoading)
         mController->PrepareSlotsForPreset(ioPreset, slot);
-    const auto start = std::chrono::steady_clock::now();
     const bool applied =
         LoadPreset(ioPreset, inRequest.mSlot, ioWrapper, mManager != nullptr && mManager->GetLoadContext(), 0);
-    CLog::Write("timing", kLogInfo, "Load '", ioPreset.mId.mName, "' Step 1 ", inRequest.mAsync != 0 ? "Async" : "Sync",
-                " ", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
-                " ms");
     if (stopped())
         return kStepStopped;
     return applied ? kStepApplied : kStepFailed;

@@ -1,5 +1,6 @@
 #include "PresetManager/PresetLoadSequence.h"
 
+#include "Performance/ScopedTimer.h"
 #include "Preset/PresetLocations.h"
 #include "PresetManager/AsyncPresetLoader.h"
 #include "basictools/Log.h"
@@ -200,11 +201,9 @@ bool PresetLoadSequence::LoadPresetStep2(const PresetLoadStep2Record& inRecord, 
     FlagReset step2(mIsInStep2);
     std::lock_guard<std::mutex> lock(mLoadMutex);
     mIsLoading.store(false);
-    const auto start = std::chrono::steady_clock::now();
-    const bool result = mHooks.ApplyStep2(inRecord);
-    CLog::Write("timing", kLogInfo, "Load '", inRecord.mPreset.mId.mName, "' Step 2 ",
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), " ms");
-    return result;
+    const std::string timerLabel = "Load '" + inRecord.mPreset.mId.mName + "' Step 2";
+    const JuceVorlakeLib::Performance::ScopedTimer timer(timerLabel.c_str(), mHooks.GetPerformanceManager(), kLogInfo);
+    return mHooks.ApplyStep2(inRecord);
 }
 
 } // namespace Vorlake::WrapperLib

@@ -10,6 +10,7 @@
 // and flags, which other parts of the manager test too.
 #pragma once
 
+#include "Performance/IPerformanceManager.h"
 #include "Preset/PresetLoader.h"
 #include "PresetManager/PresetManager.h"
 
@@ -44,6 +45,8 @@ public:
     // The call that runs step 2 later on the message thread; empty for the
     // sequence's own (which does nothing once the sequence is gone).
     virtual std::function<void()> MakeLaterStep2(const PresetLoadStep2Record& /*inRecord*/) { return {}; }
+    // Where the time of step 2 is reported besides the log; null for none.
+    virtual JuceVorlakeLib::Performance::IPerformanceManager* GetPerformanceManager() { return nullptr; }
 };
 
 class PresetLoadSequence

@@ -69,6 +69,9 @@ PresetManager::PresetManager(BaseController* inController)
     mValidatorMode = markers.mValidatorMode;
     mCurrentPreset.mId.mInstrumentId = JuceVorlakeLib::kProductInstrumentId;
     // Every load's result reaches the preset toolbar (on the message thread).
+    // Without a browser controller the result has nowhere to go and is
+    // dropped: a throw from this call, posted to the message thread, would
+    // end the process.
     if (auto* loader = dynamic_cast<AsyncPresetLoader*>(mAsyncPresetLoader.get()))
         loader->SetLoadResultObserver([this](int inResult) {
             if (JuceVorlakeLib::PresetBrowserController* controller = FindPresetBrowserController())

@@ -3,6 +3,7 @@
 // the order PresetLoadSequence keeps.
 #include "PresetManager/PresetManager.h"
 
+#include "Midi/OutputHWManager.h"
 #include "Performance/ScopedTimer.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetLocations.h"
@@ -30,7 +31,10 @@ public:
     // right after the swap, so step 1 finds none to release; finished swaps
     // are retired by the controller's timer. Retiring them here, on the
     // loader thread, would use the engine cache from a second thread while
-    // the message thread uses it, and the cache has no lock.
+    // the message thread uses it, and the cache has no lock. The slot is not
+    // paused for step 1 either: a queued load writes the loading set, which
+    // no block reads, and step 2 pauses the slot before it binds the values
+    // to the engine; a pause here would silence the slot for all of step 1.
 
     void SetControllerFlag(bool inFlag) override { mManager.SetControllerFlag(inFlag); }
 
@@ -45,6 +49,12 @@ public:
     bool CheckPresetVersions(const PresetData& inPreset) override
     {
         return mManager.CheckPresetVersions(inPreset, static_cast<std::int32_t>(BaseController::kMainInstrumentId));
+    }
+
+    JuceVorlakeLib::Performance::IPerformanceManager* GetPerformanceManager() override
+    {
+        BaseController* controller = mManager.GetController();
+        return controller != nullptr ? &controller->GetPerformanceManager() : nullptr;
     }
 
     bool ApplyStep2(const PresetLoadStep2Record& inRecord) override
@@ -132,6 +142,12 @@ public:
             mManager.RemapMacros();
         PresetManager* manager = &mManager;
         controller.RequestSlotNotification(slot, 4, [manager, slot] { manager->SetPresetLoadingParam(false, slot); });
+        // The hardware display shows the preset now loaded. It browses through
+        // the browser controller: without one there is nothing to show, and
+        // the refresh would throw before the host is told of the new values.
+        if (OutputHWManager* hardware = controller.GetOutputHWManager();
+            hardware != nullptr && controller.GetPresetBrowserController() != nullptr)
+            hardware->RefreshHardware(false);
         if (Steinberg::Vst::IComponentHandler* handler = controller.getComponentHandler();
             handler != nullptr && !controller.IsApplyingInitialValues())
             handler->restartComponent(Steinberg::Vst::kParamValuesChanged);

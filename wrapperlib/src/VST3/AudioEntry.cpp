@@ -616,6 +616,8 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup&
                 }
     }
 
+    // The audio preview needs nothing here: it decodes into its own
+    // read-ahead buffer and adds its samples to whatever block size comes.
     const std::size_t blockSize =
         static_cast<std::size_t>(std::clamp<Steinberg::int32>(ioSetup.maxSamplesPerBlock, 0, kMaxBlockSamples));
     for (std::vector<float>& scratch : mAudio.mScratchInputs)
@@ -692,11 +694,16 @@ void BaseController::InitAudioEntry()
                     data->SetSlotBufferCount(0, handler->GetFeedbackStreamCount(), 0.0f);
                 mMinSampleRate = info.mMinSampleRate;
                 mMaxSampleRate = info.mMaxSampleRate;
+                // The stand-alone host offers only the rates the engine plays.
+                PostSampleRateRange(static_cast<std::int32_t>(mMinSampleRate),
+                                    static_cast<std::int32_t>(mMaxSampleRate));
                 if (info.mInputChannelCount > 0)
                     addAudioInput(u"Stereo In", Vst::SpeakerArr::kStereo);
+                // The stand-alone host takes the engine's side-chain flag; the
+                // engine record carries none (a clear flag), so the bus is main there.
                 if (info.mAuxInputCount > 0)
                     addAudioInput(u"Sidechain", IsAAXShellHost() ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo,
-                                  IsVst2Wrapper() ? Vst::kMain : Vst::kAux);
+                                  IsVst2Wrapper() || IsStandaloneWrapper() ? Vst::kMain : Vst::kAux);
                 if (info.mMidiOutputInProcessData != 0)
                     addEventOutput(u"Midi Out", 0);
             }

@@ -637,8 +637,10 @@ bool BaseController::InitProcessing()
             InitAudioEntry();
             return true;
         }
-        CLog::Write("init", kLogError, "mPlugInsManager->LoadPlugInsFactories() failed: ", KYV_LOG_HERE,
-                    " (Vorlake::WrapperLib::BaseController::InitProcessing)");
+        CLog::Write("init", kLogError,
+                    mEngineHost->DidManagerInitFail() ? "mPlugInsManager->Init(this) failed: "
+                                                      : "mPlugInsManager->LoadPlugInsFactories() failed: ",
+                    KYV_LOG_HERE, " (Vorlake::WrapperLib::BaseController::InitProcessing)");
         return false;
     }
     // Slot 0's engine-cache settings configure the host once its engines exist.

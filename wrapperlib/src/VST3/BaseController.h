@@ -110,6 +110,9 @@ public:
     virtual ~IEngineHost() = default;
     // Loads the engine module and creates the engines; false on failure.
     virtual bool Init(BaseController& ioController) = 0;
+    // After a failed Init: true when the engine manager refused its own set-up
+    // (before any engine module was loaded).
+    virtual bool DidManagerInitFail() const { return false; }
     // Binds the parameters of a slot (0: every slot with an instrument) to its engine.
     virtual bool BindParamsToEngines(BaseController& ioController, std::uint32_t inSlot) = 0;
     // Stops and releases every engine; called by terminate before the parameters go.

@@ -232,7 +232,8 @@ bool EngineHost::Init(BaseController& ioController)
     // A processor list the manager refuses (an unnamed processor, ids out of
     // order) stops the set-up: going on would bind engines to the wrong
     // descriptors and report a working plug-in that plays the wrong engine.
-    if (!mManager->Init(mControllerLink.get(), &ioController.GetPerformanceManager()))
+    mManagerInitFailed = !mManager->Init(mControllerLink.get(), &ioController.GetPerformanceManager());
+    if (mManagerInitFailed)
         return false;
     if (!LoadEngines(ioController))
         return false;
@@ -287,12 +288,19 @@ bool EngineHost::BindParamsToEngines(BaseController& ioController, std::uint32_t
     bool result = true;
     for (std::uint32_t slot = inSlot; slot < last; ++slot)
     {
-        if (slot != 0 && (ioController.GetSlotInstrumentId(slot) == 0 || !mManager->GetCurrentSlot(slot).HasHandler()))
-            continue;
-        // The audio side keeps off the slot while its engine gets its values.
+        const bool bind =
+            slot == 0 || (ioController.GetSlotInstrumentId(slot) != 0 && mManager->GetCurrentSlot(slot).HasHandler());
+        // The audio side keeps off the slot while its engine gets its values
+        // and its per-block lists are fitted to the instrument it now holds (a
+        // slot without an engine too: it may have changed instrument).
         mManager->SetSlotPaused(true, slot);
-        result = BindSlot(ioController, slot) && result;
-        mSlotsLink->Refresh();
+        if (bind)
+        {
+            result = BindSlot(ioController, slot) && result;
+            mSlotsLink->Refresh();
+        }
+        if (mDataManager)
+            mDataManager->InitSlot(slot);
         mManager->SetSlotPaused(false, slot);
     }
     return result;

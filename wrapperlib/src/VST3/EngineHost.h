@@ -38,6 +38,7 @@ public:
     EngineHost& operator=(const EngineHost&) = delete;
 
     bool Init(BaseController& ioController) override;
+    bool DidManagerInitFail() const override { return mManagerInitFailed; }
     bool BindParamsToEngines(BaseController& ioController, std::uint32_t inSlot) override;
     void Release() override;
 
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<ControllerLink> mControllerLink;
     std::unique_ptr<SlotsLink> mSlotsLink;
     std::unique_ptr<PlugInsManager> mManager;
+    bool mManagerInitFailed = false;
     std::unique_ptr<ProcessDataManager> mDataManager;
     // Declared after the engines and the conversion, so that it goes first.
     std::unique_ptr<PlugInsManagerSlots> mMixerSlots;
