@@ -45,6 +45,13 @@ public:
     }
     SlotRecord& Live(std::uint32_t inSlot) { return mSlots[0][inSlot]; }
     SlotActions& Actions(std::uint32_t inSlot) { return mSlotActions[inSlot]; }
+    SlotRecord& Loading(std::uint32_t inSlot) { return mSlots[1][inSlot]; }
+    // The part's views as a build leaves them: named after the instrument, shown.
+    void MarkSlotViewsBuilt(std::uint32_t inSlot, const std::string& inName)
+    {
+        mSlotViewNames[inSlot] = inName;
+        mGuiOpenFlags[inSlot] = true;
+    }
 };
 
 kyvtest::FixtureJournal* JournalOf(const fs::path& inModule)
@@ -200,6 +207,34 @@ TEST_F(SlotReload, EmptyInstrumentTakesTheSlotsBehavioursAndEngineAway)
     ASSERT_TRUE(mController->SwapEngine(1, 0, 0));
     EXPECT_FALSE(Engines().GetCurrentSlot(1).HasHandler()) << "the part plays no engine any more";
     EXPECT_EQ(RenderAndCountPartBlocks(), 0u);
+}
+
+// A load that puts another instrument into a part closes the part's views
+// when it is committed: they were bound to the parameters it swaps out. A
+// load that keeps the instrument keeps the views.
+TEST_F(SlotReload, CommittingAnotherInstrumentClosesThePartsViews)
+{
+    mController->ReloadProcessorAndParams(1, kPartInstrument);
+    ASSERT_TRUE(mController->SwapEngine(1, static_cast<std::int32_t>(kPartInstrument), 0));
+    mController->CommitSlotSwap(1, false);
+    ASSERT_EQ(mController->GetSlotInstrumentId(1), kPartInstrument);
+
+    struct Case
+    {
+        std::uint32_t mLoadedInstrument;
+        bool mViewsStay;
+    };
+    for (const Case& test : {Case{kPartInstrument, true}, Case{0, false}})
+    {
+        SCOPED_TRACE(test.mLoadedInstrument);
+        mController->MarkSlotViewsBuilt(1, "Aldern");
+        mController->Loading(1).mInstrumentId = test.mLoadedInstrument;
+        mController->CommitSlotSwap(1, true);
+        EXPECT_EQ(mController->GetSlotInstrumentId(1), test.mLoadedInstrument);
+        EXPECT_EQ(mController->IsSlotGuiOpen(1), test.mViewsStay);
+        EXPECT_EQ(mController->GetSlotViewName(1).empty(), !test.mViewsStay)
+            << "the part's next build makes the new instrument's views";
+    }
 }
 
 TEST_F(SlotReload, SlotZeroChangesOnlyWithPreloadingAndUnknownPartsAreLogged)

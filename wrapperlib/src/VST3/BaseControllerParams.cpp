@@ -566,6 +566,12 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
         if (!sameInstrument)
         {
             SaveSlotPreferences(inSlot);
+            // The part's views are bound to the parameters swapped out here,
+            // which the next load's preparation destroys: they close now and
+            // the part's next build makes the new instrument's. (The part's
+            // behaviours were already rebuilt by the preparation, in the one
+            // list the slot has, so they are not cleared again.)
+            CloseSlotViews(inSlot, false);
             mNotifier.ClearListeners(const_cast<ParameterNotifier::ListenerMap&>(mNotifier.GetActiveMap(inSlot)));
         }
         mNotifier.MergePendingListeners(inSlot);
