@@ -275,6 +275,22 @@ TEST_F(EditorTest, TheGuiIsBuiltOnceAndKeptAcrossTenViews)
     EXPECT_EQ(mController->GetGuiLoadCount(), 1);
 }
 
+// The controller rebuilds the editor only through its live view; the slots
+// are no longer busy afterwards.
+TEST_F(EditorTest, RebuildGuiBuildsTheOpenEditorAgainAndNothingWithoutOne)
+{
+    EXPECT_FALSE(mController->RebuildGui()) << "no editor is open";
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    const int loads = mController->GetGuiLoadCount();
+    EXPECT_TRUE(mController->RebuildGui());
+    EXPECT_EQ(mController->GetGuiLoadCount(), loads + 1);
+    EXPECT_FALSE(mController->IsBusy());
+    view = nullptr;
+    EXPECT_FALSE(mController->RebuildGui()) << "the editor is gone";
+    EXPECT_EQ(mController->GetGuiLoadCount(), loads + 1);
+}
+
 // The browser toolbar's editor reload marks the preset manager until a build
 // has run: when the editor closes before the rebuild timer fires, the next
 // open builds the editor anew (once), instead of showing the old GUI.

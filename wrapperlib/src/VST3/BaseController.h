@@ -651,6 +651,9 @@ public:
     // (the root then shows the error).
     // Builds slot 0's editor; inReload reads the images and fonts again.
     bool LoadGui(bool inReload = false);
+    // Has the live editor view build the GUI anew (through LoadGui); false
+    // when no editor is open or the rebuild failed.
+    bool RebuildGui();
     // Destroys the GUI (root, widgets, their parameter bindings).
     void ReleaseGui();
     // "1.13.4.6366": stamped into saved presets and compared with the resources version.

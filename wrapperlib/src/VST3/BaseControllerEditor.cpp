@@ -212,6 +212,27 @@ bool BaseController::LoadGui(bool inReload)
     return mGuiLoaded;
 }
 
+bool BaseController::RebuildGui()
+{
+    auto* view = dynamic_cast<JucedBaseView*>(mPlugView);
+    if (view == nullptr)
+        return false;
+    // The slots are busy while their widgets are replaced, whatever ends it.
+    SetSlotsBusy(true);
+    bool rebuilt = false;
+    try
+    {
+        rebuilt = view->Rebuild();
+    }
+    catch (...)
+    {
+        SetSlotsBusy(false);
+        throw;
+    }
+    SetSlotsBusy(false);
+    return rebuilt;
+}
+
 JucedUIBuilder& BaseController::GetUIBuilder(std::uint32_t inSlot) const
 {
     JucedUIBuilder* builder = inSlot == 0 ? mUIBuilder.get() : GetSlotUIBuilder(inSlot);
