@@ -419,8 +419,9 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     {
         if (guarded())
             return;
+        // An encoder turned fast moves one entry per message.
         if (is(vst(kVstBrowseFilter)))
-            HwBrowseFilter(static_cast<int>(DecodeRelativeEncoder(inParamId, inValue)), false);
+            HwBrowseFilter(static_cast<int>(DecodeRelativeEncoder(inParamId, inValue)), true);
         else
             HwValidateFilter(ToggleFromController(inParamId, inValue) >= 0.5f);
     }
