@@ -377,11 +377,19 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView); view != nullptr && mViewComp)
             view->setSize(mViewComp->getWidth(), mViewComp->getHeight());
     }
-    else if (is(global(kGlobalAntiAliasing)) || is(global(kGlobalFrameLimiter)))
+    else if (is(global(kGlobalAntiAliasing)))
     {
         if (inSource != kSourceInternal)
             return;
-        // The software-drawn view has no OpenGL context to pass the setting on to.
+        if (mViewComp)
+            mViewComp->SetAntiAliasing(pressed);
+    }
+    else if (is(global(kGlobalFrameLimiter)))
+    {
+        if (inSource != kSourceInternal)
+            return;
+        if (mViewComp)
+            mViewComp->SetFrameLimitItem(std::max(1, static_cast<int>(ItemIndex(param, inValue))));
     }
     else if (is(vst(kVstSelectPresetTimeout)))
     {
