@@ -293,6 +293,22 @@ TEST_F(HardwareServicesTest, BrowseTypeWritesTheControllerLockOnlyForKnownTypes)
     }
 }
 
+// Locking from the hardware or the host: the controller is chosen again by
+// its name and the browse type follows whether the port could be locked.
+TEST_F(HardwareServicesTest, TheControllerLockTakesThePortOrFallsBack)
+{
+    const std::uint32_t lock = Global("MIDI Controller Lock");
+    OutputMidiManager& midi = *mController->GetOutputMidiManager();
+    mBrowser->mHardwareDeviceName.clear();
+    mController->SetBrowseType(2);
+    const bool hasPort = midi.GetOutputPort() != nullptr;
+    mController->SetParamValue(kSourceHost, lock, ParamValue(1.0f));
+    EXPECT_EQ(mBrowser->mHardwareDeviceName, midi.GetCurrentControllerName()) << "chosen again by its name";
+    const bool locked = hasPort && midi.mPortLocked;
+    EXPECT_EQ(mBrowser->mBrowseType, locked ? 2 : 0);
+    EXPECT_FLOAT_EQ(Value(lock), locked ? 1.0f : 0.0f) << "written back by the browse type";
+}
+
 TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnlyWhileTheControllerLives)
 {
     OutputMidiManager& midi = *mController->GetOutputMidiManager();

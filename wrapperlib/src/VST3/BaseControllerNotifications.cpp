@@ -350,7 +350,14 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
             }
             else
             {
-                mOutputMidiManager->mPortLocked = true;
+                SelectHardwareControllerByName(mOutputMidiManager->GetCurrentControllerName());
+                // Browsing from the hardware needs the port to itself; without
+                // the lock (no port, or another instance holds it) the browse
+                // type goes back to 0, which writes this parameter back to 0.0.
+                IMidiOutputPort* port = mOutputMidiManager->GetOutputPort();
+                const bool locked = port != nullptr && port->LockPort();
+                mOutputMidiManager->mPortLocked = locked;
+                SetBrowseType(locked ? 2 : 0);
                 if (mOutputHWManager)
                 {
                     mOutputHWManager->SendSoftConnect(true);
