@@ -524,6 +524,25 @@ TEST_F(HardwareServicesTest, MonoSwitchesAndMpeSettingsFollowTheirParameters)
     EXPECT_EQ(mController->GetMpeSlideController(), 119);
     EXPECT_FALSE(mController->UpdateMpeState(slide));
     EXPECT_FALSE(mController->UpdateMpeState(MidiController()));
+
+    // A real MPE change asks the host to read the MIDI mapping again; the same
+    // value written twice asks once.
+    IPtr<kyvhost::ComponentHandler> handler = owned(new kyvhost::ComponentHandler());
+    ASSERT_EQ(mController->setComponentHandler(handler), kResultOk);
+    const auto restarts = [&handler] {
+        int count = 0;
+        for (const kyvhost::HandlerCall& call : handler->calls())
+            count +=
+                call.kind == kyvhost::HandlerCall::kRestartComponent && call.flags == Vst::kMidiCCAssignmentChanged;
+        return count;
+    };
+    const std::uint32_t enabled = Global("MPE_Enabled");
+    const bool wasEnabled = mController->GetParamValueById(enabled) >= 0.5f;
+    mController->SetParamValue(kSourceInternal, enabled, ParamValue(wasEnabled ? 0.0f : 1.0f));
+    EXPECT_EQ(restarts(), 1);
+    mController->SetParamValue(kSourceInternal, enabled, ParamValue(wasEnabled ? 0.0f : 1.0f));
+    EXPECT_EQ(restarts(), 1);
+    mController->setComponentHandler(nullptr);
 }
 
 TEST_F(HardwareServicesTest, PartChannelsStepWithinTheListAndKeysAreWrittenOnlyWhenNeeded)
