@@ -9,6 +9,7 @@
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedView.h"
 #include "Midi/HardwarePayload.h"
 #include "Params/EditSource.h"
 #include "Params/InstrumentTable.h"
@@ -65,6 +66,8 @@ const char* kExtraParams = R"(
     <param name="ControllerTabSelect1" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="ControllerTabSelect2" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="ControllerTabSelect3" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="Anti-aliasing" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
+    <param name="FrameLimiter" transmittedtoprocessor="0"><item from="0" to="3" text="x"/></param>
 )";
 
 // Controller models: a default one, then one whose device adds a port number.
@@ -290,6 +293,22 @@ TEST_F(HardwareServicesTest, BrowseTypeWritesTheControllerLockOnlyForKnownTypes)
     }
 }
 
+// Locking from the hardware or the host: the controller is chosen again by
+// its name and the browse type follows whether the port could be locked.
+TEST_F(HardwareServicesTest, TheControllerLockTakesThePortOrFallsBack)
+{
+    const std::uint32_t lock = Global("MIDI Controller Lock");
+    OutputMidiManager& midi = *mController->GetOutputMidiManager();
+    mBrowser->mHardwareDeviceName.clear();
+    mController->SetBrowseType(2);
+    const bool hasPort = midi.GetOutputPort() != nullptr;
+    mController->SetParamValue(kSourceHost, lock, ParamValue(1.0f));
+    EXPECT_EQ(mBrowser->mHardwareDeviceName, midi.GetCurrentControllerName()) << "chosen again by its name";
+    const bool locked = hasPort && midi.mPortLocked;
+    EXPECT_EQ(mBrowser->mBrowseType, locked ? 2 : 0);
+    EXPECT_FLOAT_EQ(Value(lock), locked ? 1.0f : 0.0f) << "written back by the browse type";
+}
+
 TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnlyWhileTheControllerLives)
 {
     OutputMidiManager& midi = *mController->GetOutputMidiManager();
@@ -339,6 +358,39 @@ TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnly
     EXPECT_EQ(mController->terminate(), kResultOk);
     Pump(400);
     EXPECT_EQ(midi.mPortRetries, before + 1);
+}
+
+// The editor's rendering settings reach the open editor's root from the
+// controller's own writes only; a host's or controller's write changes nothing.
+TEST_F(HardwareServicesTest, AntiAliasingAndFrameLimiterSetTheEditorRoot)
+{
+    IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));
+    ASSERT_TRUE(view);
+    JucedViewComp* root = mController->GetViewComp();
+    ASSERT_NE(root, nullptr);
+    const std::uint32_t antiAliasing = Global("Anti-aliasing");
+    const std::uint32_t frameLimiter = Global("FrameLimiter");
+
+    mController->SetParamValue(kSourceInternal, antiAliasing, ParamValue(0.0f));
+    EXPECT_FALSE(root->GetAntiAliasing());
+    mController->SetParamValue(kSourceInternal, antiAliasing, ParamValue(1.0f));
+    EXPECT_TRUE(root->GetAntiAliasing());
+    mController->SetParamValue(kSourceHost, antiAliasing, ParamValue(0.0f));
+    EXPECT_TRUE(root->GetAntiAliasing()) << "only the controller's own write applies";
+
+    // Four items: item i is the value i / 3; item 0 still limits to every refresh.
+    const struct
+    {
+        float value;
+        int item;
+    } cases[] = {{1.0f, 3}, {2.0f / 3.0f, 2}, {0.0f, 1}};
+    for (const auto& c : cases)
+    {
+        mController->SetParamValue(kSourceInternal, frameLimiter, ParamValue(c.value));
+        EXPECT_EQ(root->GetFrameLimitItem(), c.item) << c.value;
+    }
+    mController->SetParamValue(kSourceMidiController, frameLimiter, ParamValue(1.0f));
+    EXPECT_EQ(root->GetFrameLimitItem(), 1) << "only the controller's own write applies";
 }
 
 // Without the shared-port library the library view says files are missing,
@@ -472,6 +524,25 @@ TEST_F(HardwareServicesTest, MonoSwitchesAndMpeSettingsFollowTheirParameters)
     EXPECT_EQ(mController->GetMpeSlideController(), 119);
     EXPECT_FALSE(mController->UpdateMpeState(slide));
     EXPECT_FALSE(mController->UpdateMpeState(MidiController()));
+
+    // A real MPE change asks the host to read the MIDI mapping again; the same
+    // value written twice asks once.
+    IPtr<kyvhost::ComponentHandler> handler = owned(new kyvhost::ComponentHandler());
+    ASSERT_EQ(mController->setComponentHandler(handler), kResultOk);
+    const auto restarts = [&handler] {
+        int count = 0;
+        for (const kyvhost::HandlerCall& call : handler->calls())
+            count +=
+                call.kind == kyvhost::HandlerCall::kRestartComponent && call.flags == Vst::kMidiCCAssignmentChanged;
+        return count;
+    };
+    const std::uint32_t enabled = Global("MPE_Enabled");
+    const bool wasEnabled = mController->GetParamValueById(enabled) >= 0.5f;
+    mController->SetParamValue(kSourceInternal, enabled, ParamValue(wasEnabled ? 0.0f : 1.0f));
+    EXPECT_EQ(restarts(), 1);
+    mController->SetParamValue(kSourceInternal, enabled, ParamValue(wasEnabled ? 0.0f : 1.0f));
+    EXPECT_EQ(restarts(), 1);
+    mController->setComponentHandler(nullptr);
 }
 
 TEST_F(HardwareServicesTest, PartChannelsStepWithinTheListAndKeysAreWrittenOnlyWhenNeeded)

@@ -211,6 +211,17 @@ void JucedViewComp::UpdateSize()
     }
 }
 
+void JucedViewComp::SetAntiAliasing(bool inOn)
+{
+    SetMultisampling(inOn);
+    ApplyPixelFormat();
+}
+
+void JucedViewComp::SetFrameLimitItem(int inItem)
+{
+    SetSwapInterval(inItem);
+}
+
 void JucedViewComp::AttachOpenGL()
 {
     mLastDisplayScale = 0.0f;

@@ -90,6 +90,14 @@ public:
     float GetLastDisplayScale() const { return mLastDisplayScale; }
     // A new OpenGL context: the next poll refreshes for the display again.
     void AttachOpenGL();
+    // The anti-aliasing switch: multisampling of the OpenGL context, which is
+    // re-attached with it when attached.
+    void SetAntiAliasing(bool inOn);
+    bool GetAntiAliasing() const { return GetMultisampling(); }
+    // The frame-limit item (at least 1): the display refreshes per frame of
+    // the OpenGL context, when it has one.
+    void SetFrameLimitItem(int inItem);
+    int GetFrameLimitItem() const { return GetSwapInterval(); }
     void LayoutChildren() override;
     // Gives the plug-in view the root's size (the view tells the host); the
     // view's new height, 0 without a plug-in view.

@@ -611,7 +611,7 @@ public:
     // Follows an MPE parameter of slot 0; true when the MPE state changed.
     bool UpdateMpeState(std::uint32_t inParamId);
     // Browsing from the hardware, once the browser's presets are populated.
-    void HwBrowseFilter(int inStep, bool inWrap);
+    void HwBrowseFilter(int inStep, bool inSingleStep);
     void HwValidateFilter(bool inPressed);
     void HwBrowsePreset(int inStep);
     void HwValidatePreset(bool inPressed);

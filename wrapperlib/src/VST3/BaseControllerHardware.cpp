@@ -218,16 +218,15 @@ PresetBrowserController& BaseController::BrowsableBrowser()
     return browser;
 }
 
-void BaseController::HwBrowseFilter(int inStep, bool /*inWrap*/)
+void BaseController::HwBrowseFilter(int inStep, bool inSingleStep)
 {
     if (!mPresetManager)
         return;
-    RunWhenPresetsPopulated([this, inStep] {
+    RunWhenPresetsPopulated([this, inStep, inSingleStep] {
         if (inStep == 0)
             return;
-        // One entry per call: the hardware's encoder sends one step at a time.
         PresetBrowserController& browser = BrowsableBrowser();
-        const auto display = browser.BrowseStep({inStep, 0.f}, true);
+        const auto display = browser.BrowseStep({inStep, 0.f}, inSingleStep);
         browser.SendBrowseDisplay(display);
         browser.WriteBrowsingStatus(display.line1, browser.GetBrowsingCategory());
         RequestBrowserView();
@@ -273,6 +272,9 @@ void BaseController::HwBrowsePreset(int inStep)
             return;
         PresetBrowserController& browser = BrowsableBrowser();
         const JuceVorlakeLib::PresetDataId browsed = browser.SelectByStep({inStep, 0.f});
+        // The browser has no mode that loads while it browses, so only a
+        // complete identity reaches the hardware; the status line writes the
+        // "Browsing presets, " debug line and keeps that prefix.
         if (!browsed.mName.empty())
         {
             browser.SendPresetToHardware(browsed);

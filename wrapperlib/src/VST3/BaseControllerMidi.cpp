@@ -794,7 +794,12 @@ void BaseController::OnEditServicesParamChanged(std::uint32_t inParamId)
     }
     else if (std::any_of(std::begin(kMpeParams), std::end(kMpeParams),
                          [&](std::uint32_t inIndex) { return GetReservedGlobalParamId(inIndex, 0) == inParamId; }))
-        UpdateMpeState(inParamId);
+    {
+        // The host reads the MPE zone through the MIDI mapping: a real change
+        // makes it ask again.
+        if (UpdateMpeState(inParamId) && componentHandler)
+            componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
+    }
     else if (mInitialised)
         UpdateNksKeyColors(inParamId);
 }

@@ -350,7 +350,14 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
             }
             else
             {
-                mOutputMidiManager->mPortLocked = true;
+                SelectHardwareControllerByName(mOutputMidiManager->GetCurrentControllerName());
+                // Browsing from the hardware needs the port to itself; without
+                // the lock (no port, or another instance holds it) the browse
+                // type goes back to 0, which writes this parameter back to 0.0.
+                IMidiOutputPort* port = mOutputMidiManager->GetOutputPort();
+                const bool locked = port != nullptr && port->LockPort();
+                mOutputMidiManager->mPortLocked = locked;
+                SetBrowseType(locked ? 2 : 0);
                 if (mOutputHWManager)
                 {
                     mOutputHWManager->SendSoftConnect(true);
@@ -377,11 +384,19 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView); view != nullptr && mViewComp)
             view->setSize(mViewComp->getWidth(), mViewComp->getHeight());
     }
-    else if (is(global(kGlobalAntiAliasing)) || is(global(kGlobalFrameLimiter)))
+    else if (is(global(kGlobalAntiAliasing)))
     {
         if (inSource != kSourceInternal)
             return;
-        // The software-drawn view has no OpenGL context to pass the setting on to.
+        if (mViewComp)
+            mViewComp->SetAntiAliasing(pressed);
+    }
+    else if (is(global(kGlobalFrameLimiter)))
+    {
+        if (inSource != kSourceInternal)
+            return;
+        if (mViewComp)
+            mViewComp->SetFrameLimitItem(std::max(1, static_cast<int>(ItemIndex(param, inValue))));
     }
     else if (is(vst(kVstSelectPresetTimeout)))
     {
@@ -419,8 +434,9 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     {
         if (guarded())
             return;
+        // An encoder turned fast moves one entry per message.
         if (is(vst(kVstBrowseFilter)))
-            HwBrowseFilter(static_cast<int>(DecodeRelativeEncoder(inParamId, inValue)), false);
+            HwBrowseFilter(static_cast<int>(DecodeRelativeEncoder(inParamId, inValue)), true);
         else
             HwValidateFilter(ToggleFromController(inParamId, inValue) >= 0.5f);
     }

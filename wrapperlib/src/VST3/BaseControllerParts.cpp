@@ -247,6 +247,9 @@ void BaseController::AnnounceParamTransfer(std::uint32_t inParamId, float inValu
             continue;
         const std::string name = "SlotTransfer" + std::to_string(k) + "_" + descriptor.mName;
         const auto [transferId, found] = FindSlotParamIdByName(GetSlotInstrumentId(0), 0, name);
+        // The gesture's list is checked for both parts before the id joins it:
+        // adding it after part 1 would keep part 2 from ever toggling, so a
+        // source moved with both parts in transfer mode must reach both.
         if (!found || mTransferredParams.count(inParamId) != 0)
             continue;
         parts[k - 1] = true;

@@ -55,18 +55,18 @@ std::string WaveformName(const std::string& inItem)
     if (has("rand"))
         return "Rand";
     if (has("noise"))
-        return "noise";
+        return NksWaveform::kNoise;
     if (has("square"))
-        return "square";
+        return NksWaveform::kSquare;
     if (has("saw"))
-        return has("up") ? "saw" : (has("down") ? "saw2" : "saw3");
+        return has("up") ? NksWaveform::kSaw : (has("down") ? NksWaveform::kSaw2 : NksWaveform::kSaw3);
     if (has("sine"))
-        return "sine";
+        return NksWaveform::kSine;
     if (has("tri"))
-        return "triangle";
+        return NksWaveform::kTriangle;
     if (has("s & h") || has("s&h") || has("snh"))
         return "S&H";
-    return "default";
+    return NksWaveform::kDefault;
 }
 
 } // namespace

@@ -15,6 +15,54 @@
 namespace Vorlake::WrapperLib
 {
 
+// The standard names of the NKS value vocabulary. The metadata builder uses
+// "default", "sine", "square", "triangle", "saw", "saw2", "saw3" and "noise";
+// the rest belong to the same vocabulary for instruments that need them.
+namespace NksWaveform
+{
+inline constexpr const char* kDefault = "default";
+inline constexpr const char* kSine = "sine";
+inline constexpr const char* kSquare = "square";
+inline constexpr const char* kSquare2 = "square2";
+inline constexpr const char* kSquare3 = "square3";
+inline constexpr const char* kSquare4 = "square4";
+inline constexpr const char* kTriangle = "triangle";
+inline constexpr const char* kTriangle2 = "triangle2";
+inline constexpr const char* kTriangle3 = "triangle3";
+inline constexpr const char* kTriangle4 = "triangle4";
+inline constexpr const char* kSaw = "saw";
+inline constexpr const char* kSaw2 = "saw2";
+inline constexpr const char* kSaw3 = "saw3";
+inline constexpr const char* kSaw4 = "saw4";
+inline constexpr const char* kNoise = "noise";
+inline constexpr const char* kPwm = "pwm";
+inline constexpr const char* kWavetable = "wavetable";
+inline constexpr const char* kWavetable2 = "wavetable2";
+inline constexpr const char* kWavetable3 = "wavetable3";
+inline constexpr const char* kWavetable4 = "wavetable4";
+inline constexpr const char* kComplex = "complex";
+} // namespace NksWaveform
+
+namespace NksFilter
+{
+inline constexpr const char* kDefault = "default";
+inline constexpr const char* kHiPass = "hi_pass";
+inline constexpr const char* kResonantHiPass = "resonant_hi_pass";
+inline constexpr const char* kLoPass = "lo_pass";
+inline constexpr const char* kResonantLoPass = "resonant_lo_pass";
+inline constexpr const char* kBandPass = "band_pass";
+inline constexpr const char* kAllPass = "all_pass";
+inline constexpr const char* kBell = "bell";
+inline constexpr const char* kPropQ = "prop_q";
+inline constexpr const char* kBandShelf = "band_shelf";
+inline constexpr const char* kAnalogLoShelf = "analog_lo_shelf";
+inline constexpr const char* kAnalogHiShelf = "analog_hi_shelf";
+inline constexpr const char* kBaxandallLoShelf = "baxandall_lo_shelf";
+inline constexpr const char* kBaxandallHiShelf = "baxandall_hi_shelf";
+inline constexpr const char* kComb = "comb";
+inline constexpr const char* kBandReject = "band_reject";
+} // namespace NksFilter
+
 // MIDI controller helpers and parameters saved neither in states nor in presets are not listed.
 bool IsSkippedForNks(const ParamDescriptor& inDescriptor);
 // The display name, or the name when the descriptor has none.

@@ -366,12 +366,18 @@ void ViewComp::openGLContextClosing()
     mRenderContext->ReleaseTextures();
     mRenderContext->ReleaseShaderPrograms();
     mFramesRendered = false;
+    mAppliedSwapInterval = 0;
 }
 
 void ViewComp::renderOpenGL()
 {
     using namespace juce::gl;
     mFramesBegun.fetch_add(1);
+    if (const int frames = mSwapInterval.load(); frames != mAppliedSwapInterval && mOpenGLContext != nullptr)
+    {
+        mOpenGLContext->setSwapInterval(frames);
+        mAppliedSwapInterval = frames;
+    }
     if (!mRenderingEnabled.load() || !isVisible() || IsDrawingSuspended())
         return;
     if (mBaseView != nullptr && !mBaseView->CanRenderOpenGL())

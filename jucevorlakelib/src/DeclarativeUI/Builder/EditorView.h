@@ -9,6 +9,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -82,6 +83,11 @@ public:
     // Frames per second at most; applied to the running context at once.
     void SetFrameRate(int inFramesPerSecond);
     int GetFrameRate() const { return mFrameRate; }
+    // Display refreshes per presented frame, at least 1. The render thread
+    // gives it to the context it owns at its next frame: the context's swap
+    // setting is not the message thread's to change while it renders.
+    void SetSwapInterval(int inFrames) { mSwapInterval.store(std::max(1, inFrames)); }
+    int GetSwapInterval() const { return mSwapInterval.load(); }
     // Whether an OpenGL renderer name is one of a software rasteriser: its
     // contexts paint the components in software and upload the changes.
     static bool IsSoftwareRasteriser(std::string_view inRenderer);
@@ -156,6 +162,8 @@ private:
     AlertProvider mAlertProvider;
     UrlOpener mUrlOpener;
     FrameStatisticsCallback mFrameStatistics;
+    std::atomic<int> mSwapInterval{1};
+    int mAppliedSwapInterval = 0; // render thread only; 0: not given to this context yet
     std::atomic<bool> mRenderingEnabled{true};
     std::atomic<bool> mFramesRendered{false};
     std::atomic<std::uint64_t> mFramesBegun{0};
