@@ -733,6 +733,7 @@ public:
     void loadMonoStereoDefault(const ParamValue& inValue);
     bool IsStateReceived() const;
     JuceVorlakeLib::PresetData GetDefaultPresetData() const;
+    void ResetDefaultPresetData();
     JuceVorlakeLib::PresetData GetReceivedStateData() const;
     // == end of state chunks =================================================================
 
