@@ -186,6 +186,32 @@ TEST_F(ControllerTest, ListenersHearEditsAndAreDetachedAtTerminate)
     EXPECT_TRUE(counter.mRegistrations.empty());
 }
 
+TEST_F(ControllerTest, MovingARegistrationOffAnIdWithoutParameterDropsIt)
+{
+    struct Quiet : IParamListener
+    {
+        void ParamChangedNotification(std::uint32_t, const ParamValue*, std::uint32_t) override {}
+    };
+    auto controller = Make();
+    ASSERT_EQ(controller->initialize(Host()->unknownCast()), kResultOk);
+    // Slot 1 holds no part: its ids name no parameter.
+    constexpr std::uint32_t kGone = 1000000;
+    ASSERT_THROW(controller->GetParamInterface(kGone), std::exception);
+    Quiet listener;
+    // As a part's registration stays when the part's parameters go.
+    controller->GetParameterNotifier().AddListener(kGone, &listener, false);
+    ASSERT_EQ(listener.mRegistrations.count(kGone), 1u);
+    {
+        controllertest::LogCapture capture;
+        controller->ChangeRegisteredController(&listener, kGone, 0);
+        EXPECT_TRUE(capture.Contains("inOldParamId = 1000000"));
+        EXPECT_TRUE(capture.Contains("Vorlake::WrapperLib::BaseController::ChangeRegisteredController"));
+    }
+    EXPECT_EQ(listener.mRegistrations.count(kGone), 0u);
+    EXPECT_EQ(listener.mRegistrations.count(0), 1u);
+    EXPECT_EQ(controller->terminate(), kResultOk);
+}
+
 TEST_F(ControllerTest, SecondInitializeDependsOnTheHost)
 {
     struct Case

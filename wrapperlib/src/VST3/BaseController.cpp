@@ -558,7 +558,19 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
         mPresetManager->NotifyCurrentPresetChanged();
 
     mParamMappingMgr.SetReady(true);
-    mParamMappingMgr.SelectSlot(0);
+    // The selection puts back the mappings the slot already had: it neither
+    // marks the preset modified nor reports a refused host edit.
+    mSlotSelecting.store(true);
+    try
+    {
+        mParamMappingMgr.SelectSlot(0);
+    }
+    catch (...)
+    {
+        mSlotSelecting.store(false);
+        throw;
+    }
+    mSlotSelecting.store(false);
     // The slot load may have written the default macro mappings (data values):
     // saves from other threads start from them.
     RefreshStateBaseline();
@@ -773,6 +785,8 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
         mNotReady.store(true);
         TerminateSteps();
         result = SingleComponentEffect::terminate();
+        // A later start without a default preset file must not find the old one.
+        ResetDefaultPresetData();
         mInitialised = false;
     }
     catch (const std::exception& error)
@@ -846,6 +860,9 @@ void BaseController::TerminateSteps()
     }
 
     ResetSlotDataParams(mSlots[0][0].mInstrumentId, 0);
+    for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
+        if (mSlots[0][slot].mInstrumentId != 0)
+            ResetSlotDataParams(mSlots[0][slot].mInstrumentId, slot);
 
     mParamMappingMgr.ResetAllSlots();
     mParamMappingMgr.SetReady(false);

@@ -739,6 +739,7 @@ public:
     void loadMonoStereoDefault(const ParamValue& inValue);
     bool IsStateReceived() const;
     JuceVorlakeLib::PresetData GetDefaultPresetData() const;
+    void ResetDefaultPresetData();
     JuceVorlakeLib::PresetData GetReceivedStateData() const;
     // == end of state chunks =================================================================
 
@@ -874,6 +875,9 @@ public:
     // drag), passed to the AAX shell when the editor runs inside one.
     void ReportAAXGesture(std::uint32_t inHostId, std::int32_t inGesture) const;
     void ChangeRegisteredController(IParamListener* inListener, std::uint32_t inOldId, std::uint32_t inNewId);
+    // Unregisters a listener, logging an id that names no parameter under the caller's names.
+    void UnregisterControllerFrom(std::uint32_t inParamId, IParamListener* inListener, const char* inIdExpression,
+                                  const char* inIndexExpression, const char* inFunction);
     // The MIDI-learn target (reserved internal parameter 3), or -1.
     std::int32_t MIDICCAssignmentParamChanged() override;
     virtual void SendParamToProcessor(std::uint32_t inParamId, const ParamValue& inValue);

@@ -155,6 +155,10 @@ void BaseController::ParseActionNode(const SlotData& inSlotData, const XmlNode* 
     else if (name == "samplesmanager")
     {
         actions.mSamplesManager = SamplesManager::Create(child, ioContext);
+        // The editor of slot 0 builds its sample widgets from the new manager:
+        // the one it held is gone.
+        if (ioContext.mSlot == 0 && mUIBuilder)
+            mUIBuilder->GetShared().mSamplesManager = dynamic_cast<SamplesManager*>(actions.mSamplesManager.get());
         // An open editor's popup lists what this manager finds missing from now on.
         if (mPlugView != nullptr && mUIBuilder)
             if (JuceVorlakeLib::SampleMissingPopup* popup = mUIBuilder->GetSampleMissingPopup())

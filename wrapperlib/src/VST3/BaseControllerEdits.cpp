@@ -30,11 +30,6 @@ bool IsMessageThread()
     return manager == nullptr || manager->isThisTheMessageThread();
 }
 
-std::uint32_t IndexOfId(std::uint32_t inParamId)
-{
-    return ParamId(inParamId).Index();
-}
-
 // The maker's controller models whose encoders are smoothed and whose buttons toggle.
 constexpr const char* kSmoothedEncoderModel = "Orvex Mk2";
 constexpr const char* kToggleButtonModel = "Orvex Mk2";
@@ -370,12 +365,8 @@ void BaseController::EndEdit(std::uint32_t inSource, std::uint32_t inParamId)
 void BaseController::ChangeRegisteredController(IParamListener* inListener, std::uint32_t inOldId,
                                                 std::uint32_t inNewId)
 {
-    if (FindParamInSlot(inOldId) != nullptr)
-        UnregisterParamListener(inOldId, inListener);
-    else
-        CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inOldParamId", " = ", inOldId,
-                    "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inOldParamId)", " = ", IndexOfId(inOldId), " [ ",
-                    "Vorlake::WrapperLib::BaseController::ChangeRegisteredController", " ] ");
+    UnregisterControllerFrom(inOldId, inListener, "inOldParamId", "InternalParamIds::GetParamIndex(inOldParamId)",
+                             "Vorlake::WrapperLib::BaseController::ChangeRegisteredController");
     if (inNewId != kNoParamId)
         RegisterController(inNewId, inListener);
 }

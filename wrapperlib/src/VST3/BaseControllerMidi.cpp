@@ -278,6 +278,9 @@ Steinberg::tresult BaseController::HandleMidiControllerMessage(std::uint32_t inP
     const auto controller = static_cast<std::int32_t>(offset % kMidiHelperControllers);
     const float x = inValue;
 
+    // Without a browser controller (a GUI file that could not be read) the
+    // controllers still reach their parameters: refusing every CC message
+    // there would leave the plug-in deaf to MIDI for a browser it lacks.
     if (mPresetBrowserController)
         mPresetBrowserController->SignalResultsRefresh();
     if (BaseParameter* helper = FindParamInSlot(inParamId))

@@ -494,11 +494,19 @@ std::uint32_t BaseController::RegisterController(std::uint32_t inParamId, IParam
 
 void BaseController::UnregisterController(std::uint32_t inParamId, IParamListener* inListener)
 {
+    UnregisterControllerFrom(inParamId, inListener, "inParamId", "InternalParamIds::GetParamIndex(inParamId)",
+                             "Vorlake::WrapperLib::BaseController::UnregisterController");
+}
+
+void BaseController::UnregisterControllerFrom(std::uint32_t inParamId, IParamListener* inListener,
+                                              const char* inIdExpression, const char* inIndexExpression,
+                                              const char* inFunction)
+{
     if (FindParamInSlot(inParamId) == nullptr)
     {
-        CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", "inParamId", " = ", inParamId,
-                    "\n[LOG] ## ", "InternalParamIds::GetParamIndex(inParamId)", " = ", ParamId(inParamId).Index(),
-                    "\n", KYV_LOG_HERE, " [ ", "Vorlake::WrapperLib::BaseController::UnregisterController", " ] ");
+        CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## ", inIdExpression, " = ",
+                    inParamId, "\n[LOG] ## ", inIndexExpression, " = ", ParamId(inParamId).Index(), "\n", KYV_LOG_HERE,
+                    " [ ", inFunction, " ] ");
     }
     // A registration left behind by parameters that are gone is dropped too, so
     // that no notifier keeps a listener that is being destroyed.

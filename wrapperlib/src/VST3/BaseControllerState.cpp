@@ -844,6 +844,12 @@ void BaseController::InitStateAtStart()
     RefreshStateBaseline();
 }
 
+void BaseController::ResetDefaultPresetData()
+{
+    std::lock_guard<std::mutex> lock(mStateStore.mMutex);
+    mStateStore.mDefaultPresetData = PresetData();
+}
+
 JuceVorlakeLib::PresetData BaseController::GetDefaultPresetData() const
 {
     std::lock_guard<std::mutex> lock(mStateStore.mMutex);

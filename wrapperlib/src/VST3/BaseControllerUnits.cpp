@@ -205,6 +205,9 @@ bool BaseController::SetParamTitle(std::uint32_t inParamId, const std::string& i
     return true;
 }
 
+// The parameter's second text (the text after its value). The descriptor
+// keeps its own: descriptors are shared by every instance of the process, and
+// one instance's text would show in the others.
 bool BaseController::SetParamUnit(std::uint32_t inParamId, const std::string& inUnit)
 {
     BaseParameter* param = FindParamInSlot(inParamId);
@@ -215,6 +218,9 @@ bool BaseController::SetParamUnit(std::uint32_t inParamId, const std::string& in
     return true;
 }
 
+// Only the parameter object takes the mapping: descriptors are shared by
+// every instance of the process, and one instance's mapping would change the
+// values of the others.
 bool BaseController::SetParamMapping(std::uint32_t inParamId, const MappingTools::ParamMapping& inMapping)
 {
     BaseParameter* param = FindParamInSlot(inParamId);
