@@ -369,7 +369,7 @@ TEST_F(PresetMultiLoaderTest, ResetAsksFirstThenAppliesEmptyValuesOrTheResetPres
     EXPECT_EQ(message.GetTitleText(), "Reset");
     EXPECT_EQ(message.GetMessageText(), "Are you sure you want to reset this layer?");
     EXPECT_TRUE(resets.empty());
-    message.GetButton(0).onClick();
+    message.ClickButton(0);
     EXPECT_EQ(resets, std::vector<std::string>{"1"});
     // Group 1's parameters (ids 11 and 12) take the empty preset's values.
     EXPECT_EQ(mManager.Wrapper().mCalls, (std::vector<std::string>{"apply 11 empty", "apply 12 empty"}));

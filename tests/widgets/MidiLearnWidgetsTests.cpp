@@ -945,7 +945,7 @@ TEST_F(RealManagerAdapterTest, FallbackDefaultsNonExclusiveAndNotificationFlagsC
 
 // -- Configuration toolbar -----------------------------------------------------------------------
 
-const char* const kToolbarGui =
+const std::string kToolbarGui =
     R"(<toolbar_midiconfig title="T" x="0" y="0" w="200" h="20" extension="kmidi">
          <button title="Toolbar_MidiConfig_MidiMenu" x="0" y="0" w="20" h="20"/>
          <smartcomponent title="Toolbar_MidiConfig_ConfigName" x="30" y="0" w="150" h="20"/>
