@@ -70,8 +70,8 @@ def components(emit, a, depth, width, height, panel_bg, value_bg, value_text, ta
     styles(emit, a, depth + 2, True)
     emit(depth + 1, "</tuto-list>")
     emit(depth, "</window>")
-    kyv_gui_browser.message_popup(emit, a, depth, "First Start MessagePopup", 200, 200, 400, 200, tab_bg, "#FF9900",
-                                  value_text, panel_bg, size)
+    kyv_gui_browser.message_popup(emit, a, depth, "First Start MessagePopup", 180, 200, 440, 200, tab_bg, "#FF9900",
+                                  value_text, panel_bg, size, focusable_buttons=False)
 
 
 # The welcome prompt on a first start. The test homes of the editor tests say
