@@ -351,7 +351,7 @@ def message_popup(emit, a, depth, title, x, y, w, h, bg, ink, text, button_bg, s
         look = dict(title=title + " Buttons %d" % i, x=w - 100 * i, y=h - 38, w=90, h=28, text_color=text,
                     bg_color=button_bg, text_fontsize=size)
         if focusable_buttons:
-            emit(depth + 1, "<button %s/>" % a(monostable="true", **look))
+            emit(depth + 1, "<button %s/>" % a(monostable="true", tooltip="Answers the message", **look))
         else:
             emit(depth + 1, "<smartcomponent %s/>" % a(**look))
     emit(depth, "</message-popup>")
