@@ -329,6 +329,34 @@ SAVE_W, SAVE_H = 420, 316
 SAVE_X, SAVE_Y = (800 - SAVE_W) // 2, (600 - SAVE_H) // 2
 
 
+def message_popup(emit, a, depth, title, x, y, w, h, bg, ink, text, button_bg, size, focusable_buttons=True):
+    """A message popup and its parts, each named after the popup: the type's
+    icon (a glyph of the library's font) beside the title, a rule under them,
+    the message, and three buttons along the bottom edge, the first on the
+    right. The popup fills their texts in and shows the buttons it uses.
+
+    focusable_buttons=False makes the buttons plain clickable parts that take
+    no keyboard focus: a focusable part clicked keeps Escape from the window
+    its callback opens (the first start's "Yes" opens the tutorial list)."""
+    emit(depth, "<message-popup %s>" % a(title=title, x=x, y=y, w=w, h=h, bg_color=bg, hide=1))
+    emit(depth + 1, "<smartcomponent %s/>" % a(title=title + " Title Icon", x=10, y=8, w=24, h=24, text_color=ink,
+                                                text_font="Vorlake.ttf", text_fontsize=16))
+    emit(depth + 1, "<smartcomponent %s/>" % a(title=title + " Title", x=40, y=8, w=w - 50, h=24, text_color=ink,
+                                                text_fontsize=14, text_justify="l"))
+    emit(depth + 1, "<smartcomponent %s/>" % a(title=title + " Separator", x=10, y=38, w=w - 20, h=1, bg_color=ink))
+    emit(depth + 1, "<smartcomponent %s/>" % a(title=title + " Message", x=10, y=46, w=w - 20, h=h - 92,
+                                                text_color=text, text_fontsize=size + 1, text_justify="tl",
+                                                text_multiline=1))
+    for i in (1, 2, 3):
+        look = dict(title=title + " Buttons %d" % i, x=w - 100 * i, y=h - 38, w=90, h=28, text_color=text,
+                    bg_color=button_bg, text_fontsize=size)
+        if focusable_buttons:
+            emit(depth + 1, "<button %s/>" % a(monostable="true", tooltip="Answers the message", **look))
+        else:
+            emit(depth + 1, "<smartcomponent %s/>" % a(**look))
+    emit(depth, "</message-popup>")
+
+
 def popups(emit, a, depth, look):
     """Save As, the text input (rename, new bank) and the characteristics
     sets; all hidden until an action opens them."""

@@ -7,6 +7,8 @@ the first-start popup and the tutorial action.
 The components come after the pages, so that the overlay lies over them and
 the panel and popups over the overlay; all of them start hidden."""
 
+import kyv_gui_browser
+
 # The text styles of the step texts and of the list: (style, size, colour,
 # gap after the block, left indent). The font is not shipped: the font
 # registry's fallback draws them.
@@ -68,7 +70,8 @@ def components(emit, a, depth, width, height, panel_bg, value_bg, value_text, ta
     styles(emit, a, depth + 2, True)
     emit(depth + 1, "</tuto-list>")
     emit(depth, "</window>")
-    emit(depth, "<message-popup %s/>" % a(title="First Start MessagePopup", x=200, y=200, w=400, h=200, hide=1))
+    kyv_gui_browser.message_popup(emit, a, depth, "First Start MessagePopup", 180, 200, 440, 200, tab_bg, "#FF9900",
+                                  value_text, panel_bg, size, focusable_buttons=False)
 
 
 # The welcome prompt on a first start. The test homes of the editor tests say

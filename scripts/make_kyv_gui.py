@@ -1977,7 +1977,8 @@ def write(params):
     # The tutorial authors' zone picker over the pages, shown by the tutorial
     # editor while zones are drawn (no zoomable main viewport in this editor).
     emit(3, "<tuto_zones_selection %s/>" % a(title="Tutorial_Zones", x=0, y=0, w=WIDTH, h=HEIGHT, hide=1))
-    emit(3, "<message-popup %s/>" % a(title="MessagePopup", x=200, y=200, w=400, h=200, hide=1))
+    kyv_gui_browser.message_popup(emit, a, 3, "MessagePopup", 180, 200, 440, 200, TAB_BG, SECTION_TITLE, VALUE_TEXT,
+                                  SECTION_BG, LABEL_SIZE)
     emit(2, "</smartcomponent>")
     emit(1, "</components>")
     emit(1, "<actions>")

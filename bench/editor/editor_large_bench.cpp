@@ -6,6 +6,7 @@
 #include "VST3/BaseController.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "EditorBench.h"
 #include "bench/BenchHome.h"
@@ -31,8 +32,10 @@ std::string LargeGuiFile()
     for (int i = 0; i < 5000; ++i)
         file << "<smartcomponent title=\"Cell " << i << "\" x=\"" << (i % 100) * 8 << "\" y=\"" << (i / 100) * 12
              << "\" w=\"7\" h=\"11\" bg-color=\"" << (i % 2 ? "#FF9900" : "#008FF7") << "\"/>\n";
-    file << "<message-popup title=\"MessagePopup\" x=\"300\" y=\"300\" w=\"400\" h=\"200\" hide=\"1\"/>\n"
-            "</smartcomponent>\n</components>\n</rootnode>\n";
+    file << "<message-popup title=\"MessagePopup\" x=\"300\" y=\"300\" w=\"400\" h=\"200\" hide=\"1\">" +
+                kyvtest::MessagePopupParts("MessagePopup", 400, 200) +
+                "</message-popup>\n"
+                "</smartcomponent>\n</components>\n</rootnode>\n";
     return path.string();
 }
 

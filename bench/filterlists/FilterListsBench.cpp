@@ -5,6 +5,7 @@
 // as the list's scrolling view paints it. The parts apart: the fill with its
 // layout, the shown paint, and a paint of the whole list.
 #include "PresetBrowser/SmartFilledComponent.h"
+#include "tests/support/MessagePopupParts.h"
 #include "widgets/Button.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
@@ -40,7 +41,8 @@ struct Gui
                             << R"(<simplefilledcomponent title="L" x="0" y="0" w="1000" item-h="24" padding="4" )"
                             << R"(text-color="FFE0E0E0" item-bg-color="FF303840" item-active-color="FF2F7FBF" )"
                             << R"(bg-color="FF20262C" nb-char-before-ellipsize="20"/>)"
-                            << R"(<message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1"/>)"
+                            << R"(<message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1">)" +
+                                   kyvtest::MessagePopupParts("MessagePopup", 100, 50) + R"(</message-popup>)"
                             << R"(</components></rootnode>)";
         builder = std::make_unique<ModelUIBuilder>(&root, model);
         const bool built = builder->BuildUI(path.string(), {}, {}, true, nullptr);

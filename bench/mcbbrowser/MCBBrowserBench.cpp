@@ -6,6 +6,7 @@
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "MultiColumnBrowser/MCBFileBrowser.h"
+#include "tests/support/MessagePopupParts.h"
 #include "tests/support/TestMCBBrowser.h"
 #include "widgets/Button.h"
 
@@ -47,7 +48,8 @@ struct BrowserFixture
     {
         const fs::path gui = folder / "gui.xml";
         std::ofstream(gui) << "<rootnode><components>" << inComponents
-                           << R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>
+                           << R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                                  kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>
             <text-input-popup title="TextInputPopup" x="0" y="0" w="400" h="170">
               <smartcomponent title="TextInputPopup Title" x="10" y="10" w="380" h="30"/>
               <smartcomponent title="TextInputPopup Message" x="10" y="45" w="380" h="20"/>

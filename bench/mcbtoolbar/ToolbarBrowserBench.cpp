@@ -10,6 +10,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetTaxonomy.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "tests/support/MessagePopupParts.h"
 #include "widgets/Button.h"
 
 #include <benchmark/benchmark.h>
@@ -79,7 +80,9 @@ struct Fixture
               <MCBBrowserlistcontainer title="List" x="0" y="0" w="200" h="400"/>
               <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="24"/>
             </MCBToolbarPresetBrowser>
-            <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/></components></rootnode>)";
+            <message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                                  kyvtest::MessagePopupParts("MessagePopup", 300, 150) +
+                                  R"(</message-popup></components></rootnode>)";
         builder = std::make_unique<ModelUIBuilder>(&root, model);
         builder->GetShared().mPresetManager = &manager;
         if (!builder->BuildUI(gui.string(), {}, {}, true, nullptr))

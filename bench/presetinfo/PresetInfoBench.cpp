@@ -8,6 +8,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetInfoViewer.h"
 #include "UserPresets/UserPresetsWidgets.h"
+#include "tests/support/MessagePopupParts.h"
 #include "widgets/Button.h"
 
 #include <benchmark/benchmark.h>
@@ -76,7 +77,8 @@ const char* const kGui = R"(<rootnode><components>
 <simplefilledcomponent title="Characteristics Set Styles" x="0" y="0" w="300" item-h="20"/>
 <simplefilledcomponent title="Characteristics Set Genres" x="0" y="0" w="300" item-h="20"/>
 <simplefilledcomponent title="Characteristics Set Characteristics" x="0" y="0" w="300" item-h="20"/>
-<message-popup title="MessagePopup" x="0" y="0" w="300" h="200"/>
+<message-popup title="MessagePopup" x="0" y="0" w="300" h="200">)" +
+                         kyvtest::MessagePopupParts("MessagePopup", 300, 200) + R"(</message-popup>
 </components></rootnode>)";
 
 struct Panel

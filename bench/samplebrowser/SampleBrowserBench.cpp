@@ -8,6 +8,7 @@
 #include "SampleBrowser/NewSampleBrowser.h"
 #include "SampleBrowser/NewSampleBrowserList.h"
 #include "SampleBrowser/SampleFolderExplorer.h"
+#include "tests/support/MessagePopupParts.h"
 #include "widgets/Button.h"
 
 #include "basictools/Resources.h"
@@ -50,7 +51,8 @@ struct Fixture
         std::ofstream(gui) << R"(<rootnode><components><zoomablecomponent title="Z" x="0" y="0" w="300" h="400" )"
                            << R"(attached_comp="L"><)" << inTag
                            << R"( title="L" x="0" y="0" w="300" h="100"/></zoomablecomponent>)"
-                           << R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"
+                           << R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                                  kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"
                            << "</components></rootnode>";
         builder = std::make_unique<ModelUIBuilder>(&root, model);
         if (!builder->BuildUI(gui.string(), {}, {}, true, nullptr))
@@ -136,7 +138,8 @@ struct BrowserFixture
                            << R"(<smartcomponent title="B_Close" x="0" y="0" w="10" h="10"/>)"
                            << R"(<smartcomponent title="B_ImportFolder" x="0" y="0" w="10" h="10"/>)"
                            << R"(<smartcomponent title="B_ImportSample" x="0" y="0" w="10" h="10"/>)"
-                           << R"(</newsamplebrowser><message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"
+                           << R"(</newsamplebrowser><message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                                  kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"
                            << "</components></rootnode>";
         builder = std::make_unique<ModelUIBuilder>(&root, model);
         builder->GetShared().mSamplesManager = &manager;

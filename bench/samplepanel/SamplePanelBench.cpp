@@ -5,6 +5,7 @@
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
 #include "SampleBrowser/SampleBrowser.h"
+#include "tests/support/MessagePopupParts.h"
 #include "widgets/Button.h"
 
 #include "basictools/Resources.h"
@@ -69,7 +70,8 @@ struct Fixture
                            << list("samplebanklist", "SB_FactoryBankList", 0)
                            << list("samplelist", "SB_SampleList", 400)
                            << R"(<smartcomponent title="SB_Close" x="0" y="0" w="10" h="10"/></samplebrowser>)"
-                           << R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"
+                           << R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                                  kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"
                            << "</components></rootnode>";
         builder = std::make_unique<ModelUIBuilder>(&root, model);
         builder->GetShared().mSamplesManager = &manager;

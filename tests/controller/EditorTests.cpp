@@ -3,6 +3,7 @@
 // host as gestures and host changes reaching the widgets.
 #include "ControllerTestSupport.h"
 #include "actions/SnapshotPng.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/BuilderBases.h"
@@ -32,6 +33,7 @@
 #include "debug/DebugWindow.h"
 #include "debug/WidgetEditor.h"
 #include "debug/WidgetEditorPanel.h"
+#include "dialogs/PopupsHelper.h"
 #include "graphics/AColour.h"
 #include "graphics/AFont.h"
 #include "platform/host/ComponentHandler.h"
@@ -714,6 +716,69 @@ TEST_F(EditorTest, TheShippedResourcesMatchTheInstrumentAndOpenWithoutWarning)
         mController->GetUIBuilder()->FindComponent("MessagePopup"));
     ASSERT_NE(popup, nullptr);
     EXPECT_FALSE(popup->isVisible());
+}
+
+// The editor's shared message popup, as the shipped GUI lays it out: an error
+// shown through the popup helper comes up with its title, its message and one
+// "Ok", each drawn where its part lies, and a click on that "Ok" closes it.
+TEST_F(EditorTest, TheMessagePopupShowsItsTitleMessageAndAnOkThatClosesIt)
+{
+    using Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent;
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    Vorlake::JuceVorlakeLib::PopupsHelper helper;
+    helper.Init(*mController->GetUIBuilder());
+    Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup* popup = helper.GetMessagePopup();
+    ASSERT_NE(popup, nullptr);
+    helper.ShowTextInPopup("Error", "The bank file could not be read.");
+    for (int i = 0; i < 5; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    ASSERT_TRUE(popup->isVisible());
+    const juce::Image picture = actiontest::SnapshotToPng(*popup, popup->getLocalBounds(), "editor_message_popup.png");
+
+    SmartComponent* title = popup->GetTitlePart();
+    SmartComponent* message = popup->GetMessagePart();
+    SmartComponent* ok = popup->GetButtonSlot(0).mButton;
+    ASSERT_NE(title, nullptr) << "the shipped popup declares its title";
+    ASSERT_NE(message, nullptr) << "the shipped popup declares its message";
+    ASSERT_NE(ok, nullptr) << "the shipped popup declares its buttons";
+    EXPECT_EQ(title->GetText(), "Error");
+    EXPECT_EQ(message->GetText(), "The bank file could not be read.");
+    EXPECT_EQ(ok->GetText(), "Ok");
+    EXPECT_TRUE(title->isVisible() && message->isVisible() && ok->isVisible());
+    for (int i = 1; i < Vorlake::JuceVorlakeLib::IMessagePopup::kButtonCount; ++i)
+    {
+        if (const SmartComponent* other = popup->GetButtonSlot(i).mButton)
+        {
+            EXPECT_FALSE(other->isVisible()) << "button " << i + 1;
+        }
+    }
+    // Text ink in each part's place: pixels far from the colour at the part's
+    // top left corner, which lies beside its text.
+    const auto ink = [&](const SmartComponent& inPart) {
+        const juce::Rectangle<int> area = popup->getLocalArea(&inPart, inPart.getLocalBounds());
+        const juce::Colour ground = picture.getPixelAt(area.getX(), area.getY());
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const juce::Colour c = picture.getPixelAt(x, y);
+                count += std::abs(c.getRed() - ground.getRed()) + std::abs(c.getGreen() - ground.getGreen()) +
+                             std::abs(c.getBlue() - ground.getBlue()) >
+                         150;
+            }
+        return count;
+    };
+    EXPECT_GT(ink(*title), 20) << "the title is drawn";
+    EXPECT_GT(ink(*message), 40) << "the message is drawn";
+    EXPECT_GT(ink(*ok), 10) << "the Ok label is drawn";
+
+    const juce::Point<float> centre = ok->getLocalBounds().getCentre().toFloat();
+    ok->mouseDown(MouseEventOn(*ok, centre));
+    ok->mouseUp(MouseEventOn(*ok, centre));
+    for (int i = 0; i < 5; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    EXPECT_FALSE(popup->isVisible()) << "Ok closes the popup";
 }
 
 TEST_F(EditorTest, TheMidiChannelAsksForOneRestartPerRealChange)
@@ -1789,7 +1854,9 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
   <smartcomponent title="Slot 1 Toolbar_Specific" x="0" y="0" w="300" h="40"/>
   <smartcomponent title="Slot 1 Toolbar_bottom_Specific" x="0" y="560" w="100" h="40"/>
   <smartcomponent title="Settings Slot 1 Content" x="600" y="100" w="200" h="10"/>
-  <message-popup title="MessagePopup" x="200" y="200" w="400" h="200" hide="1"/>
+  <message-popup title="MessagePopup" x="200" y="200" w="400" h="200" hide="1">)" +
+                                                  kyvtest::MessagePopupParts("MessagePopup", 400, 200) +
+                                                  R"(</message-popup>
 </smartcomponent></components></rootnode>
 )";
     std::ofstream(folder / "Fixture Organ_gui.xml") << R"(<?xml version="1.0" encoding="utf-8"?>

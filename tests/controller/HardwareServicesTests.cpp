@@ -340,19 +340,19 @@ TEST_F(HardwareServicesTest, AFailedPortIsShownOnceTheEditorExistsAndRetriedOnly
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetTitleText(), "Information");
     EXPECT_EQ(popup->GetMessageText(), "The MIDI port Fixture Out could not be opened.");
-    EXPECT_EQ(popup->GetButton(0).getButtonText(), "Cancel");
-    ASSERT_EQ(popup->GetButton(1).getButtonText(), "Retry");
+    EXPECT_EQ(popup->GetButtonText(0), "Cancel");
+    ASSERT_EQ(popup->GetButtonText(1), "Retry");
 
     // "Retry" tries the port again 200 ms later.
     const int before = midi.mPortRetries;
-    popup->GetButton(1).triggerClick();
+    popup->ClickButton(1);
     Pump(50);
     EXPECT_EQ(midi.mPortRetries, before);
     Pump(400);
     EXPECT_EQ(midi.mPortRetries, before + 1);
 
     // A retry pending when the controller terminates never runs.
-    popup->GetButton(1).triggerClick();
+    popup->ClickButton(1);
     Pump(20);
     view = nullptr;
     EXPECT_EQ(mController->terminate(), kResultOk);
@@ -409,8 +409,8 @@ TEST_F(HardwareServicesTest, TheMissingSharedPortLibraryIsShownByTheLibraryViewO
         mController->GetUIBuilder()->FindComponent("MessagePopup"));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetMessageText(), "Some files are missing\nSoftware can be used but you might miss some content.");
-    EXPECT_EQ(popup->GetButton(0).getButtonText(), "Reinstall");
-    EXPECT_EQ(popup->GetButton(1).getButtonText(), "Ok");
+    EXPECT_EQ(popup->GetButtonText(0), "Reinstall");
+    EXPECT_EQ(popup->GetButtonText(1), "Ok");
     EXPECT_TRUE(popup->isVisible());
 }
 

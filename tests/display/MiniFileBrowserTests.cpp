@@ -2,6 +2,7 @@
 // order, stepping through the known files, Save As names that must stay in
 // their folder, deletion and the parameter-bound variant.
 #include "EnvelopeTestSupport.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "dialogs/XmlPopups.h"
 #include "widgets/PopupMenuProvider.h"
@@ -16,7 +17,9 @@ namespace
 using namespace envtest;
 
 const std::string kPopups =
-    R"(<message-popup title="MessagePopup" x="0" y="0" w="400" h="200"/>)"
+    R"(<message-popup title="MessagePopup" x="0" y="0" w="400" h="200">)" +
+    kyvtest::MessagePopupParts("MessagePopup", 400, 200) +
+    R"(</message-popup>)"
     R"(<text-input-popup title="TextInputPopup" x="0" y="0" w="400" h="200">)"
     R"(<smartcomponent title="TextInputPopup Title" x="0" y="0" w="400" h="30"/>)"
     R"(<smartcomponent title="TextInputPopup Message" x="0" y="40" w="400" h="40"/>)"

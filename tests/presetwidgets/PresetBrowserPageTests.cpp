@@ -3,6 +3,7 @@
 // its picture, the header's toggles and preferences, and the search bar's
 // proposals.
 #include "PresetWidgetsSupport.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/DropPresetComponent.h"
@@ -146,7 +147,8 @@ protected:
                    " Filter Result\" x=\"0\" y=\"0\" w=\"600\" "
                    "h=\"45\"/></smartcomponent>";
         xml += "</search-result-dialog>";
-        xml += R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="200"/>)";
+        xml += R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="200">)" +
+               kyvtest::MessagePopupParts("MessagePopup", 300, 200) + R"(</message-popup>)";
         return xml;
     }
     void BuildPage(const std::string& inExtra = {})

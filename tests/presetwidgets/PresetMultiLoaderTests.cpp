@@ -2,6 +2,7 @@
 // preset's entries, the signals of the current group, loading into a group,
 // the "Assign To" menu, stepping, saving, resetting and renaming voices.
 #include "PresetWidgetsSupport.h"
+#include "tests/support/MessagePopupParts.h"
 
 namespace presetwidgets
 {
@@ -57,7 +58,8 @@ std::string VoicesXml(int inCount, const VoiceParts& inParts, const std::string&
 }
 
 const std::string kPopups = "<test-save-popup title=\"PresetSavePopup\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"
-                            "<message-popup title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"400\" h=\"200\"/>";
+                            "<message-popup title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"400\" h=\"200\">" +
+                            kyvtest::MessagePopupParts("MessagePopup", 400, 200) + "</message-popup>";
 
 class PresetMultiLoaderTest : public PresetWidgetTest
 {
@@ -367,7 +369,7 @@ TEST_F(PresetMultiLoaderTest, ResetAsksFirstThenAppliesEmptyValuesOrTheResetPres
     EXPECT_EQ(message.GetTitleText(), "Reset");
     EXPECT_EQ(message.GetMessageText(), "Are you sure you want to reset this layer?");
     EXPECT_TRUE(resets.empty());
-    message.GetButton(0).onClick();
+    message.ClickButton(0);
     EXPECT_EQ(resets, std::vector<std::string>{"1"});
     // Group 1's parameters (ids 11 and 12) take the empty preset's values.
     EXPECT_EQ(mManager.Wrapper().mCalls, (std::vector<std::string>{"apply 11 empty", "apply 12 empty"}));

@@ -6,6 +6,7 @@
 #include "../support/InertUndoSystem.h"
 #include "GuiXmlTestSupport.h"
 #include "preset_log_capture.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "DeclarativeUI/Builder/EditorView.h"
 #include "DeclarativeUI/Builder/ParameterModel.h"
@@ -220,7 +221,9 @@ inline void MakeDatabaseOfPresets(const fs::path& inDatabase, const fs::path& in
 // The shared message popup and text input popup the side views find by name.
 inline std::string SharedPopupsXml()
 {
-    return R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="200"/>)"
+    return R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="200">)" +
+           kyvtest::MessagePopupParts("MessagePopup", 300, 200) +
+           R"(</message-popup>)"
            R"(<text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150" hide="1">)"
            R"(<smartcomponent title="TextInputPopup Title" x="0" y="0" w="300" h="20"/>)"
            R"(<smartcomponent title="TextInputPopup Message" x="0" y="20" w="300" h="20"/>)"

@@ -3,6 +3,7 @@
 // random restriction, files outside the folder), the placeholder path, random
 // picks, the node filter, and the scroll animation on a clock of the test.
 #include "SampleTestSupport.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "SmartComponentTestSupport.h"
 
@@ -55,7 +56,8 @@ protected:
         </smartcomponent>)" + inItem +
                                  R"(
       </mcbtestbrowser>
-      <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)");
+      <message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                                 kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)");
         if (!built)
             throw std::runtime_error(Error());
         auto& browser = Get<kyvtest::TestMCBBrowser>("Browser");
@@ -78,7 +80,8 @@ protected:
             <MCBBrowserlistcontainer title="List" x="0" y="0" w="200" h="300"/>
             <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30"/>
           </mcbtestbrowser>
-          <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)");
+          <message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                                 kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)");
         if (!built)
             throw std::runtime_error(Error());
         return Get<kyvtest::TestMCBBrowser>("Browser");
@@ -394,7 +397,8 @@ TEST_F(MCBBrowserTest, GridColumnsPlaceColumnAndRowSeparators)
         <MCBItemseparator title="VSep" x="0" y="0" w="4" h="30" list-names="Grid" is-vertical="1"/>
         <MCBItemseparator title="HSep" x="0" y="0" w="300" h="2" list-names="Grid"/>
       </mcbtestbrowser>
-      <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"))
+      <message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                      kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"))
         << Error();
     auto& browser = Get<kyvtest::TestMCBBrowser>("Browser");
     browser.OpenComponent();

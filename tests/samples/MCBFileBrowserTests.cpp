@@ -2,6 +2,7 @@
 // names and the overwrite question, the user-folder list in the user data
 // folder, removals kept inside the browser's folders, the deletable rule.
 #include "SampleTestSupport.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "SmartComponentTestSupport.h"
 
@@ -55,7 +56,8 @@ protected:
             <MCBBrowserlistcontainer title="List" x="0" y="0" w="200" h="200"/>
             <MCBBrowsertextitem title="Item" x="0" y="0" w="200" h="30"/>
           </MCBFileBrowser>
-          <message-popup title="MessagePopup" x="0" y="0" w="300" h="150" hide="1"/>
+          <message-popup title="MessagePopup" x="0" y="0" w="300" h="150" hide="1">)" +
+                                 kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>
           <text-input-popup title="TextInputPopup" x="0" y="0" w="400" h="170" hide="1">
             <smartcomponent title="TextInputPopup Title" x="10" y="10" w="380" h="30"/>
             <smartcomponent title="TextInputPopup Message" x="10" y="45" w="380" h="20"/>

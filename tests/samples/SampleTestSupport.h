@@ -5,6 +5,7 @@
 #pragma once
 
 #include "WidgetTestSupport.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "tests/support/TestWavFile.h"
 
@@ -81,7 +82,10 @@ protected:
         const fs::path path = mFolder / "gui.xml";
         std::ofstream(path) << "<rootnode><sharedcomponents>" << inShared << "</sharedcomponents><components>"
                             << inComponents
-                            << (inPopup ? R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)" : "")
+                            << (inPopup
+                                    ? R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                                          kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"
+                                    : "")
                             << "</components></rootnode>";
         mBuilder = std::make_unique<ModelUIBuilder>(mRoot.get(), mModel);
         mBuilder->SetBuildFlags(mBuilderFlags);

@@ -5,6 +5,7 @@
 #include "Tutorials/TutoFocusComponent.h"
 #include "Tutorials/TutoPanels.h"
 #include "Tutorials/TutorialAction.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "../widgets/WidgetTestSupport.h"
 #include "DeclarativeUI/Builder/BuilderBases.h"
@@ -210,7 +211,7 @@ public:
     int mSaves = 0;
 };
 
-constexpr const char* kTutorialGui = R"(
+const std::string kTutorialGui = R"(
   <smartcomponent title="Editor" x="0" y="0" w="400" h="300" bg-color="FFFFFFFF">
     <smartcomponent title="Operators" x="20" y="20" w="100" h="60"/>
     <tuto_focus_component title="Tutorial_Focus" x="0" y="0" w="400" h="300" hide="1"/>
@@ -229,8 +230,10 @@ constexpr const char* kTutorialGui = R"(
       </smartcomponent>
     </smartcomponent>
     <tuto-list title="Tuto_List" x="0" y="0" w="200" h="100"/>
-    <message-popup title="MessagePopup" x="0" y="0" w="200" h="100" hide="1"/>
-    <message-popup title="First Start MessagePopup" x="0" y="0" w="200" h="100" hide="1"/>
+    <message-popup title="MessagePopup" x="0" y="0" w="200" h="100" hide="1">)" +
+                                 kyvtest::MessagePopupParts("MessagePopup", 200, 100) + R"(</message-popup>
+    <message-popup title="First Start MessagePopup" x="0" y="0" w="200" h="100" hide="1">)" +
+                                 kyvtest::MessagePopupParts("First Start MessagePopup", 200, 100) + R"(</message-popup>
   </smartcomponent>)";
 
 class TutorialRuntimeTest : public WidgetBuildTest
@@ -260,7 +263,7 @@ protected:
         std::ofstream(mFolder / "gui_xml" / "tutorials" / (inName + ".xml")) << "<rootnode>" << inBody << "</rootnode>";
     }
 
-    bool BuildTutorials(const std::string& inActionAttributes = {}, const char* inComponents = kTutorialGui,
+    bool BuildTutorials(const std::string& inActionAttributes = {}, const std::string& inComponents = kTutorialGui,
                         bool inLenient = false)
     {
         mBuilder.reset();

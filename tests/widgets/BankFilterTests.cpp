@@ -3,6 +3,7 @@
 // bank image laid out as a picture above the entry's text, and a changed
 // image on disk showing after the bank-changed call.
 #include "WidgetTestSupport.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "PresetBrowser/SmartFilledBank.h"
 #include "VorlakeImageManager.h"
@@ -27,7 +28,8 @@ protected:
     {
         return Build(R"(<smartfilledbankimage title="Images" x="0" y="0" w="100" h="60" item-h="20" elem-by-row="1"/>
                         <smartfilledbanklist title="List" x="100" y="0" w="100" h="60" item-h="20" elem-by-row="1"/>
-                        <message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1"/>)");
+                        <message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1">)" +
+                     kyvtest::MessagePopupParts("MessagePopup", 100, 50) + R"(</message-popup>)");
     }
 };
 
@@ -58,7 +60,8 @@ TEST_F(BankFilterTest, BankListsTakeTheFilterAttributesOfTheirBase)
     ASSERT_TRUE(Build(R"(<smartfilledbanklist title="List" x="0" y="0" w="100" h="90" item-h="30" elem-by-row="2"
                              item-active-color="FF00FF00" default-selected="User"/>
                          <smartfilledbankimage title="Images" x="100" y="0" w="100" h="60" item-h="20"/>
-                         <message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1"/>)"))
+                         <message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1">)" +
+                      kyvtest::MessagePopupParts("MessagePopup", 100, 50) + R"(</message-popup>)"))
         << Error();
     auto& list = Get<SmartFilledBankList>("List");
     auto& images = Get<SmartFilledBankImage>("Images");
@@ -91,7 +94,8 @@ TEST_F(BankFilterTest, ARemovedBankImageIsLookedUpAgain)
     WritePng("default.png", juce::Colours::blue);
     ASSERT_TRUE(Build(R"(<smartfilledbanklist title="List" x="0" y="0" w="100" h="60" item-h="20" image-path=")" +
                       mFolder.string() + R"(/"/>
-                         <message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1"/>)"))
+                         <message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1">)" +
+                      kyvtest::MessagePopupParts("MessagePopup", 100, 50) + R"(</message-popup>)"))
         << Error();
     auto& list = Get<SmartFilledBankList>("List");
     const fs::path mine = mFolder / "Mine.png";
@@ -127,7 +131,8 @@ TEST_F(BankFilterTest, ChangedBankImageShowsWithoutRebuild)
     ASSERT_TRUE(Build(R"(<smartfilledbankimage title="Images" x="0" y="0" w="100" h="200" item-h="100" elem-by-row="1"
                              image-horizontal-padding="10" image-top-padding="2 + 3"/>
                          <smartfilledbanklist title="List" x="100" y="0" w="100" h="60" item-h="20" elem-by-row="1"/>
-                         <message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1"/>)"))
+                         <message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1">)" +
+                      kyvtest::MessagePopupParts("MessagePopup", 100, 50) + R"(</message-popup>)"))
         << Error();
     auto& images = Get<SmartFilledBankImage>("Images");
     auto& list = Get<SmartFilledBankList>("List");

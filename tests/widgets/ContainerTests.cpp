@@ -977,10 +977,10 @@ TEST_F(HighlightMenuTest, RemoveAllAsksFirst)
     EXPECT_TRUE(trace.Take().empty()) << "Cancel emits nothing";
     // An earlier use of the shared popup left its buttons disabled.
     for (const int index : {0, 1})
-        Message().GetButton(index).setEnabled(false);
+        Message().GetButtonSlot(index).mButton->setEnabled(false);
     Press();
     for (const int index : {0, 1})
-        EXPECT_TRUE(Message().GetButton(index).isEnabled()) << index;
+        EXPECT_TRUE(Message().GetButtonSlot(index).mButton->isEnabled()) << index;
     Message().ClickButton(0);
     EXPECT_EQ(trace.Take(), std::vector<std::string>{"RemoveAll"});
 }

@@ -2,6 +2,7 @@
 // options read from GUI XML, the element pool, selection and its signals,
 // the not-matching modes, keyboard navigation and the editable element.
 #include "WidgetTestSupport.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "NameValidator.h"
 #include "PresetBrowser/ActiveFiltersComponent.h"
@@ -121,7 +122,8 @@ TEST(FilterListLayout, MiddleEllipsisKeepsWholeCharacters)
 
 // -- Built lists ----------------------------------------------------------------------------
 
-constexpr const char* kPopup = R"(<message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1"/>)";
+const std::string kPopup = R"(<message-popup title="MessagePopup" x="0" y="0" w="100" h="50" hide="1">)" +
+                           kyvtest::MessagePopupParts("MessagePopup", 100, 50) + R"(</message-popup>)";
 
 class FilterListTest : public WidgetBuildTest
 {

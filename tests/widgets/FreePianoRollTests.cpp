@@ -2,6 +2,7 @@
 // the creators' checks, scale snapping, overlap resolution after a move, the
 // value colours, the published block and the roll's named slots.
 #include "WidgetTestSupport.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "widgets/FreePianoRoll.h"
@@ -393,7 +394,8 @@ TEST_F(FreePianoRollTest, NotesFromTheParameterAndFromAMidiFile)
 TEST_F(FreePianoRollTest, UnreadableMidiFilesAreShownInTheMessagePopup)
 {
     ASSERT_TRUE(Build(R"(<freepianoroll title="P" x="0" y="0" w="100" h="100">)" + Params() + R"(</freepianoroll>
-                         <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"))
+                         <message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                      kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"))
         << Error();
     auto& roll = Get<Roll>("P");
     auto& popup = Get<MessagePopup>("MessagePopup");
@@ -517,7 +519,8 @@ TEST_F(FreePianoRollTest, DoubleClicksAddAndDeleteNotes)
 TEST_F(FreePianoRollTest, LoadFileSlotImportsQuartersAndRefusesBadTiming)
 {
     ASSERT_TRUE(Build(R"(<freepianoroll title="P" x="0" y="0" w="320" h="240" track-max-length="16">)" + Params() +
-                      R"(</freepianoroll><message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)"))
+                      R"(</freepianoroll><message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                      kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"))
         << Error();
     auto& roll = Get<Roll>("P");
     auto& popup = Get<MessagePopup>("MessagePopup");

@@ -2,6 +2,7 @@
 // widget shows, the cells of an assignment row and the assignment list, on the
 // test MIDI manager.
 #include "WidgetTestSupport.h"
+#include "tests/support/MessagePopupParts.h"
 #include "tests/support/MidiLearnTestManager.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
@@ -944,7 +945,7 @@ TEST_F(RealManagerAdapterTest, FallbackDefaultsNonExclusiveAndNotificationFlagsC
 
 // -- Configuration toolbar -----------------------------------------------------------------------
 
-const char* const kToolbarGui =
+const std::string kToolbarGui =
     R"(<toolbar_midiconfig title="T" x="0" y="0" w="200" h="20" extension="kmidi">
          <button title="Toolbar_MidiConfig_MidiMenu" x="0" y="0" w="20" h="20"/>
          <smartcomponent title="Toolbar_MidiConfig_ConfigName" x="30" y="0" w="150" h="20"/>
@@ -957,7 +958,8 @@ const char* const kToolbarGui =
          <button title="MidiConfig Save Buttons Cancel" x="50" y="70" w="40" h="20"/>
          <button title="MidiConfig Save Buttons Discard" x="100" y="70" w="40" h="20"/>
        </smartcomponent>
-       <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)";
+       <message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+    kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)";
 
 class ToolbarTest : public MidiLearnWidgetTest
 {

@@ -5,6 +5,7 @@
 
 #include "WidgetTestSupport.h"
 #include "preset_log_capture.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "dialogs/XmlPopups.h"
@@ -116,8 +117,9 @@ inline const MenuEntry* FindEntry(const std::vector<MenuEntry>& inEntries, const
     return nullptr;
 }
 
-constexpr const char* kPopups = R"(
-    <message-popup title="MessagePopup" x="0" y="0" w="300" h="150" hide="1"/>
+inline const std::string kPopups = R"(
+    <message-popup title="MessagePopup" x="0" y="0" w="300" h="150" hide="1">)" +
+                                   kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>
     <text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150" hide="1">
       <smartcomponent title="TextInputPopup Title" x="10" y="10" w="280" h="30"/>
       <smartcomponent title="TextInputPopup Message" x="10" y="45" w="280" h="20"/>

@@ -4,6 +4,7 @@
 // labels, progress texts and the hide timer of the bound bars, and the
 // scale and resize corners.
 #include "WidgetTestSupport.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "DeclarativeUI/ForwardingParamController.h"
 
@@ -242,7 +243,8 @@ TEST_F(SmallWidgetTest, ParamTextShowsValueTextOrDataText)
 
 // -- Confirmation button ------------------------------------------------------------------------------
 
-const std::string kPopup = R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)";
+const std::string kPopup = R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                           kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)";
 
 TEST_F(SmallWidgetTest, ConfirmationOkPerformsTheHeldPressAndCancelDropsIt)
 {

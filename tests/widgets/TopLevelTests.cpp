@@ -3,6 +3,7 @@
 // the message manager, its popup delay on a stepped clock, the description
 // modes, the text bubble, and widgets deleted while their help shows.
 #include "WidgetTestSupport.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "graphics/RenderContext.h"
@@ -201,12 +202,17 @@ TEST_F(TopLevelTest, FilePopupsOpenCentredAndDarkenedAsTheirOptionsSay)
         juce::Rectangle<int> mBounds;
         juce::uint32 mOverlay;
     } cases[] = {
-        {R"(<message-popup title="MessagePopup" x="7" y="9" w="100" h="50"/>)", {100, 75, 100, 50}, 0x80000000u},
-        {R"(<message-popup title="MessagePopup" x="7" y="9" w="100" h="50" darkening-color="C0102030"/>)",
+        {R"(<message-popup title="MessagePopup" x="7" y="9" w="100" h="50">)" +
+             kyvtest::MessagePopupParts("MessagePopup", 100, 50) + R"(</message-popup>)",
+         {100, 75, 100, 50},
+         0x80000000u},
+        {R"(<message-popup title="MessagePopup" x="7" y="9" w="100" h="50" darkening-color="C0102030">)" +
+             kyvtest::MessagePopupParts("MessagePopup", 100, 50) + R"(</message-popup>)",
          {100, 75, 100, 50},
          0xC0102030u},
         {R"(<message-popup title="MessagePopup" x="7" y="9" w="100" h="50" center-on-opening="0" )"
-         R"(darkening-parent="0"/>)",
+         R"(darkening-parent="0"><smartcomponent title="MessagePopup Title" x="4" y="2" w="92" h="8"/>)"
+         R"(<smartcomponent title="MessagePopup Message" x="4" y="12" w="92" h="23"/></message-popup>)",
          {7, 9, 100, 50},
          0x00FFFFFFu},
     };

@@ -43,7 +43,7 @@ std::string IMessagePopup::TypeGlyph(int inType)
     return juce::String::charToString(glyph).toStdString();
 }
 
-void IMessagePopup::FindParts(bool inRequireParts)
+void IMessagePopup::FindParts()
 {
     SmartComponent& popup = GetComponent();
     const std::string name = popup.getName().toStdString();
@@ -54,7 +54,7 @@ void IMessagePopup::FindParts(bool inRequireParts)
     mTitleIcon = find(" Title Icon");
     mMessage = find(" Message");
     mSeparator = find(" Separator");
-    if (inRequireParts && (mTitle == nullptr || mMessage == nullptr))
+    if (mTitle == nullptr || mMessage == nullptr)
         KYV_THROW(kMissingPart);
     mCheckboxContainer = find(" Checkbox Container");
     if (mCheckboxContainer != nullptr)
@@ -87,10 +87,7 @@ void IMessagePopup::SetButtonSlot(int inIndex, const std::string& inText,
     slot.mCallback = std::move(inCallback);
     slot.mCloses = inCloses;
     if (slot.mButton == nullptr)
-    {
-        ShowOwnButton(inIndex, inText, true);
         return;
-    }
     slot.mButton->SetText(inText);
     slot.mButton->OpenComponent();
     slot.mButton->setVisible(true);
@@ -102,8 +99,6 @@ void IMessagePopup::HideButton(int inIndex)
         return;
     if (SmartComponent* button = mButtons[static_cast<std::size_t>(inIndex)].mButton)
         button->CloseComponent();
-    else
-        ShowOwnButton(inIndex, {}, false);
 }
 
 void IMessagePopup::SetIconText(const std::string& inGlyph)
@@ -120,8 +115,6 @@ void IMessagePopup::SetType(int inType)
         if (mTitleIcon != nullptr)
             mTitleIcon->SetText(TypeGlyph(inType));
     }
-    else
-        SetOwnTitle(TypeTitle(inType));
     if (mMessage != nullptr)
     {
         mMessage->setVisible(false);

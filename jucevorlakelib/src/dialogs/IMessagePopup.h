@@ -41,12 +41,11 @@ public:
     virtual DeclarativeUI::SmartComponent& GetComponent() = 0;
     const std::string& GetPopupKind() const { return mKind; }
 
-    // Checks the name rule and finds the parts under the popup. inRequireParts:
-    // a missing title or message fails the build (a popup that declares no
-    // part at all draws its own instead).
-    void FindParts(bool inRequireParts);
+    // Checks the name rule and finds the parts under the popup; a missing
+    // title or message fails the build. Then type 6.
+    void FindParts();
     // The common set-up of the XML popups: the parts, then type 6.
-    void Init() { FindParts(true); }
+    void Init() { FindParts(); }
 
     // Resets title, icon, message, buttons and checkbox for a type: 0 "Save",
     // 1 "Delete", 4 "Error", 5 "Warning", any other "Info"; one closing "Ok".
@@ -96,9 +95,6 @@ public:
 protected:
     // The popup closes itself after a button asked for it.
     virtual void ClosePopup();
-    // Title and buttons of a popup without parts (drawn by the popup).
-    virtual void SetOwnTitle(const std::string& /*inText*/) {}
-    virtual void ShowOwnButton(int /*inIndex*/, const std::string& /*inText*/, bool /*inVisible*/) {}
     // The click of slot inIndex (kOutside: anything else): its callback, the
     // checkbox callback when asked for, and the closing.
     void RunButton(int inIndex, DeclarativeUI::SmartComponent* inComponent);

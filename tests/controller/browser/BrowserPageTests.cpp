@@ -165,11 +165,20 @@ std::string SaveAsScript(const std::string& inName, const std::string& inBank)
            "; key ctrl+a; type " + inBank + "; sync; " + Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300";
 }
 
+// The first start prompt's "Yes": its first button, where the GUI file lays it out.
+int YesX()
+{
+    return int(Layout().Get("First Start MessagePopup Buttons 1").mRect.CentreX());
+}
+int YesY()
+{
+    return int(Layout().Get("First Start MessagePopup Buttons 1").mRect.CentreY());
+}
+
 // The message popup's buttons, where the popup lays them out.
 std::string MessageButton(int inButton)
 {
-    const Rect popup = Layout().Get("MessagePopup").mRect;
-    return "click " + At(popup.mX + (inButton == 1 ? 244 : 342), popup.mY + 172);
+    return "click " + Centre(Layout().Get("MessagePopup Buttons " + std::to_string(inButton)).mRect);
 }
 
 // Rows of the result list with text in their name column; the rows with ink
@@ -874,8 +883,7 @@ TEST_F(BrowserPageTest, TheFirstStartTourIsReadableAndNamesTheRoutingHelpAsWritt
         fs::remove(fs::path(mDir) / "userdata" / "Vorlake" / "KYV V" / "plugin.pref.xml");
     };
     firstStart();
-    const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
-    const std::string yes = "sync; click " + At(prompt.mX + 244, prompt.mY + 172) + "; wait 300";
+    const std::string yes = "sync; click " + At(YesX(), YesY()) + "; wait 300";
     // The list inside the window, under its title bar.
     const Rect list = Layout().Get("Tuto_List").mRect;
     const Picture listShot = Shoot("tutorial-list.png", yes + "; move 2,2; sync");

@@ -24,6 +24,16 @@ using pagescripts::Layout;
 constexpr unsigned kFocus = 0xFFFF00;
 constexpr unsigned kListBg = 0x162636;
 
+// The first start prompt's "Yes": its first button, where the GUI file lays it out.
+int YesX()
+{
+    return int(Layout().Get("First Start MessagePopup Buttons 1").mRect.CentreX());
+}
+int YesY()
+{
+    return int(Layout().Get("First Start MessagePopup Buttons 1").mRect.CentreY());
+}
+
 std::string At(double inX, double inY, double inScale)
 {
     return std::to_string(int(inX * inScale)) + "," + std::to_string(int(inY * inScale));
@@ -132,7 +142,6 @@ TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
         {1, {"Algorithm Algorithm Section"}}, {2, {"Home Op 1 Box", "Home Op 6 Envelope Classic"}}, {3, tabs}};
     const editorshots::LargeScreen large;
     ASSERT_FALSE(large.Display().empty());
-    const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
     const Rect home = Layout().Get("Tutorial_Main").mRect;
     for (const double scale : {1.0, 2.0})
     {
@@ -142,7 +151,7 @@ TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
         if (scale != 1.0)
             options = {"--resolution", "200%"};
         const std::string suffix = "-" + std::to_string(int(scale * 100)) + ".png";
-        const std::string yes = "sync; click " + At(prompt.mX + 244, prompt.mY + 172, scale) + "; wait 300";
+        const std::string yes = "sync; click " + At(YesX(), YesY(), scale) + "; wait 300";
         FirstStart();
         const Picture listShot = Shoot("tour-list" + suffix, yes + "; move 2,2; sync", options);
         const Rect inner = Layout().Get("Tuto_List").mRect.Scaled(scale);
@@ -200,12 +209,11 @@ TEST_F(TourTest, EachStepOutlinesItsWholeZoneAndCoversNoLabelOfIt)
 // show as an indent of the second line.
 TEST_F(TourTest, TheWelcomePromptsLinesStartAtTheSameLeftEdge)
 {
-    const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
     FirstStart();
     const Picture shot = Shoot("welcome-prompt.png", "sync; move 2,2; sync", {});
-    // The message lies under the title and above the buttons; its light ink,
-    // line by line, and each line's leftmost ink column.
-    const Rect text = {prompt.mX + 8, prompt.mY + 36, prompt.mW - 16, 60};
+    // The message part lies under the title and above the buttons; its light
+    // ink, line by line, and each line's leftmost ink column.
+    const Rect text = Layout().Get("First Start MessagePopup Message").mRect;
     std::vector<int> lefts;
     int left = -1;
     for (int y = text.mY; y <= text.mY + text.mH; ++y)
@@ -234,10 +242,9 @@ TEST_F(TourTest, TheWelcomePromptsLinesStartAtTheSameLeftEdge)
 // closes it and shows that page, as the click means.
 TEST_F(TourTest, TheTutorialListIsATitledWindowThatEscapeAClickBesideAndItsButtonClose)
 {
-    const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
     const Rect list = Layout().Get("Tutorial List").mRect;
     const Rect body = Layout().Get("Tuto_List").mRect;
-    const std::string yes = "sync; click " + At(prompt.mX + 244, prompt.mY + 172, 1.0) + "; wait 300";
+    const std::string yes = "sync; click " + At(YesX(), YesY(), 1.0) + "; wait 300";
     // The title bar: its own colour above the list, the title's orange ink in it.
     FirstStart();
     const Picture open = Shoot("tour-list-window.png", yes + "; move 2,2; sync", {});
@@ -280,11 +287,10 @@ namespace
 // the step count ("2/4") and Previous beside it stay in view as they were.
 TEST_F(TourTest, TheHelpOfNextLeavesTheStepCountInView)
 {
-    const Rect prompt = Layout().Get("First Start MessagePopup").mRect;
     const Rect inner = Layout().Get("Tuto_List").mRect;
     const Rect row = Layout().Get("tuto_TextBox").mRect;
     const Rect next = Layout().Get("tuto_TextBox_Next").mRect;
-    const std::string yes = "sync; click " + At(prompt.mX + 244, prompt.mY + 172, 1.0) + "; wait 300";
+    const std::string yes = "sync; click " + At(YesX(), YesY(), 1.0) + "; wait 300";
     FirstStart();
     const std::vector<int> rows = InkRows(Shoot("tour-help-list.png", yes + "; move 2,2; sync"), inner);
     ASSERT_GE(rows.size(), 3u) << "the list's title, a header and the tour";

@@ -2,6 +2,7 @@
 // editor embedded in a real X window, painted and read back as a PNG whose
 // pixels are probed where the GUI file puts its panels.
 #include "ControllerTestSupport.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "EditorShots.h"
 #include "HostTestSupport.h"
@@ -372,14 +373,16 @@ TEST_F(SnapshotTest, AGuiWiderThanTheFallbackOpensAtItsResolution)
 {
     // The components node sets no size: the root must take the resolution's
     // 1000x700 before the 1000-pixel panels are placed in it.
-    const std::string bundle = BundleWithGui("wide", R"(<?xml version="1.0" encoding="utf-8"?>
+    const std::string bundle =
+        BundleWithGui("wide", R"(<?xml version="1.0" encoding="utf-8"?>
 <rootnode>
   <resolutions><resolution name="100%" path="100%" w="1000" h="700"/></resolutions>
   <components>
     <smartcomponent title="Main Panel" x="0" y="0" w="1000" h="700" bg-color="#0F1D2A">
       <smartcomponent title="Header Panel" x="0" y="0" w="1000" h="48" bg-color="#FF9900"/>
       <smartcomponent title="Right Panel" x="900" y="600" w="100" h="100" bg-color="#008FF7"/>
-      <message-popup title="MessagePopup" x="200" y="200" w="400" h="200" hide="1"/>
+      <message-popup title="MessagePopup" x="200" y="200" w="400" h="200" hide="1">)" +
+                                  kyvtest::MessagePopupParts("MessagePopup", 400, 200) + R"(</message-popup>
     </smartcomponent>
   </components>
 </rootnode>

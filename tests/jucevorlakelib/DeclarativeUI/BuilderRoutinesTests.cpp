@@ -79,11 +79,16 @@ public:
     std::vector<std::string> mRenamed;
 };
 
-TEST(BankRenameTest, ARefusalShowsWhyAndTheInputPopupStillAccepts)
+TEST_F(UIBuilderTest, ABankRenameRefusalShowsWhyAndTheInputPopupStillAccepts)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
+    ASSERT_TRUE(Build(R"(<components><message-popup title="MessagePopup" x="0" y="0" w="300" h="150" hide="1">
+        <smartcomponent title="MessagePopup Title" x="10" y="5" w="280" h="20"/>
+        <smartcomponent title="MessagePopup Message" x="10" y="30" w="280" h="70"/>
+        <button title="MessagePopup Buttons 1" x="200" y="110" w="90" h="30"/>
+        <button title="MessagePopup Buttons 2" x="100" y="110" w="90" h="30"/></message-popup></components>)"))
+        << Error();
     Banks banks;
-    MessagePopup popup("MessagePopup");
+    MessagePopup& popup = Get<MessagePopup>("MessagePopup");
     popup.SetButton(
         1, "Extra", [] { return true; }, true);
     popup.SetMessageText("old text");
@@ -99,9 +104,9 @@ TEST(BankRenameTest, ARefusalShowsWhyAndTheInputPopupStillAccepts)
     EXPECT_EQ(popup.GetTitleText(), "Operation canceled");
     EXPECT_EQ(popup.GetMessageText(), "A bank of that name exists.");
     EXPECT_EQ(popup.GetType(), MessagePopup::kInformationKind);
-    EXPECT_EQ(popup.GetButton(0).getButtonText(), "Ok");
-    EXPECT_FALSE(popup.GetButton(1).isVisible());
-    popup.GetButton(0).triggerClick();
+    EXPECT_EQ(popup.GetButtonText(0), "Ok");
+    EXPECT_FALSE(popup.IsButtonShown(1));
+    popup.ClickButton(0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_FALSE(popup.isVisible());
 

@@ -4,6 +4,7 @@
 // the missing-sample popup and the resizers that hear a resolution change.
 #include "../actions/SnapshotPng.h"
 #include "UIBuilderFixture.h"
+#include "tests/support/MessagePopupParts.h"
 #include "widgets/Button.h"
 
 #include "Preset/IPresetManager.h"
@@ -125,7 +126,8 @@ TEST_F(BuilderSectionsTest, MessagePopupsReadTheirTopLevelAttributes)
     ASSERT_TRUE(Build(R"(<components>
         <smartcomponent title="Anchor" x="300" y="200" w="50" h="20"/>
         <message-popup title="Plain MessagePopup" x="0" y="0" w="200" h="100" close-on-click="1" darkening-parent="1"
-                       darkening-color="#80112233" disable-transparent-overlay="1"/>
+                       darkening-color="#80112233" disable-transparent-overlay="1">)" +
+                      kyvtest::MessagePopupParts("Plain MessagePopup", 200, 100) + R"(</message-popup>
         <text-input-popup title="TextInputPopup" x="0" y="0" w="200" h="100" close-on-click="1"
                           darkening-color="#80445566">
           <smartcomponent title="TextInputPopup Title" x="0" y="0" w="200" h="20"/>

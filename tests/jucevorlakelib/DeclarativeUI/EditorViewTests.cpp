@@ -2,6 +2,7 @@
 // its own popup asks the alert provider and paints the error screen, the
 // reinstall answers open only a web page, and rebuild requests are merged.
 #include "UIBuilderFixture.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "DeclarativeUI/SignalConnector.h"
 
@@ -55,7 +56,8 @@ TEST_F(UIBuilderTest, AFailedGuiWithoutPopupAsksTheAlertAndPaintsTheErrorScreen)
 TEST_F(UIBuilderTest, ReinstallOpensOnlyAWebPage)
 {
     EXPECT_FALSE(Build(std::string(R"(<components><message-popup title="MessagePopup" x="0" y="0" w="400" h="200"
-        close-on-click="1"/>
+        close-on-click="1">)" + kyvtest::MessagePopupParts("MessagePopup", 400, 200) +
+                                   R"(</message-popup>
         <knob title="K" x="0" y="0" w="10" h="10"/><knob title="K" x="0" y="0" w="10" h="10"/></components>)")));
     std::vector<std::string> opened;
     mRoot->SetUrlOpener([&](const std::string& inUrl) { opened.push_back(inUrl); });
@@ -71,7 +73,7 @@ TEST_F(UIBuilderTest, ReinstallOpensOnlyAWebPage)
         mRoot->OpenReinstallPage();
     }
     EXPECT_EQ(opened, std::vector<std::string>{"http://example.invalid/a"});
-    mRoot->GetErrorPopup()->GetButton(1).triggerClick();
+    mRoot->GetErrorPopup()->ClickButton(1);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_FALSE(mRoot->GetErrorPopup()->isVisible());

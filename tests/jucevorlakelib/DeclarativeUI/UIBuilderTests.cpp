@@ -577,7 +577,14 @@ TEST_F(UIBuilderTest, AStoredSkinThatIsGoneFallsBackToTheDefault)
 
 TEST_F(UIBuilderTest, FailedGuiShowsItsErrorInTheMessagePopup)
 {
-    EXPECT_FALSE(Build(R"(<components><message-popup title="MessagePopup" x="100" y="100" w="400" h="200"/>
+    EXPECT_FALSE(Build(R"(<components>
+        <message-popup title="MessagePopup" x="100" y="100" w="400" h="200" bg-color="FF202020">
+          <smartcomponent title="MessagePopup Title" x="10" y="8" w="380" h="24" text-color="FFFFFFFF"/>
+          <smartcomponent title="MessagePopup Message" x="10" y="46" w="380" h="108" text-color="FFFFFFFF"
+                          text-multiline="1"/>
+          <button title="MessagePopup Buttons 1" x="300" y="162" w="90" h="28"/>
+          <button title="MessagePopup Buttons 2" x="200" y="162" w="90" h="28"/>
+          <button title="MessagePopup Buttons 3" x="100" y="162" w="90" h="28"/></message-popup>
         <knob title="K" x="0" y="0" w="10" h="10"/><knob title="K" x="0" y="0" w="10" h="10"/></components>)"));
     BaseView view(mBuilder.get(), mRoot.get(), false, mFolder, false);
     view.setSize(800, 600);
@@ -585,24 +592,23 @@ TEST_F(UIBuilderTest, FailedGuiShowsItsErrorInTheMessagePopup)
     MessagePopup* popup = mRoot->GetErrorPopup();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetMessageText(), "Error on GUI loading: " + mBuilder->GetLastError());
-    EXPECT_EQ(popup->GetButton(0).getButtonText(), "Ok");
-    EXPECT_EQ(popup->GetButton(1).getButtonText(), "Reinstall");
+    EXPECT_EQ(popup->GetButtonText(0), "Ok");
+    EXPECT_EQ(popup->GetButtonText(1), "Reinstall");
 
     const juce::Image image = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
     // A message popup opens centred over the view and darkens what lies
-    // beside it: its dark panel and red frame at the centre.
+    // beside it: its dark panel at the centre.
     ASSERT_EQ(popup->getBounds(), juce::Rectangle<int>(200, 200, 400, 200));
     EXPECT_NEAR(image.getPixelAt(230, 375).getRed(), 0x20, 2);
-    EXPECT_GT(image.getPixelAt(200, 250).getRed(), 0xC0);
     EXPECT_NEAR(image.getPixelAt(50, 50).getRed(), 0x2A * 127 / 255, 1);
-    // Text and buttons draw over the panel: some pixels inside are bright.
+    // Its title and message parts draw over the panel: some pixels inside are bright.
     int bright = 0;
     for (int y = 210; y < 390; ++y)
         for (int x = 210; x < 590; ++x)
             bright += image.getPixelAt(x, y).getBrightness() > 0.8f ? 1 : 0;
     EXPECT_GT(bright, 50);
 
-    popup->GetButton(0).triggerClick();
+    popup->ClickButton(0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_FALSE(popup->isVisible());
 }

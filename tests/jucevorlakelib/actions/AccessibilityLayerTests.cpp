@@ -1,6 +1,7 @@
 // Accessibility layers declared in GUI XML: the tree, the Tab order and the
 // shortcut table.
 #include "../DeclarativeUI/UIBuilderFixture.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "PresetBrowser/SmartFilledComponent.h"
 
@@ -118,7 +119,8 @@ TEST_F(AccessibilityLayerTest, APresetListTakesItsNavigationSettings)
     ASSERT_TRUE(Build(R"(<components>
         <simplefilledcomponent title="L" x="0" y="0" w="100" h="100" item-h="18"/>
         <simplefilledcomponent title="M" x="0" y="100" w="100" h="100" item-h="18"/>
-        <message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/></components>
+        <message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                      kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup></components>
         <actions><accessibilitylayer title="Main Layer">
         <smartcomponent title="L" simplefilled-arrow-keys-navigation="0"
                         simplefilled-accessibility-title-end=", press Return to load"/>

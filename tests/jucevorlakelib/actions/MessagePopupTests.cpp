@@ -14,43 +14,31 @@ TEST_F(UIBuilderTest, MessagePopupNameMustEndWithItsType)
               std::string::npos)
         << Error();
     NewRoot();
-    EXPECT_TRUE(
-        Build(R"(<components><message-popup title="Main MessagePopup" x="0" y="0" w="400" h="200"/></components>)"))
+    EXPECT_TRUE(Build(R"(<components><message-popup title="Main MessagePopup" x="0" y="0" w="400" h="200">
+        <smartcomponent title="Main MessagePopup Title" x="0" y="0" w="400" h="30"/>
+        <smartcomponent title="Main MessagePopup Message" x="0" y="40" w="400" h="60"/></message-popup></components>)"))
         << Error();
 }
 
-TEST(MessagePopupTypes, EachTypeResetsToItsTitleAndOneClosingOk)
+// Title and message are what a message popup shows: one read without either
+// fails its build, a bare one too.
+TEST_F(UIBuilderTest, AMessagePopupWithoutTitleOrMessageFailsItsBuild)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    MessagePopup popup("Main MessagePopup");
-    popup.setSize(400, 200);
+    const std::string title = R"(<smartcomponent title="Main MessagePopup Title" x="0" y="0" w="400" h="30"/>)";
+    const std::string message = R"(<smartcomponent title="Main MessagePopup Message" x="0" y="40" w="400" h="60"/>)";
     const struct
     {
-        int mType;
-        const char* mTitle;
-        juce::juce_wchar mGlyph;
-    } types[] = {{0, "Save", 0xEA1C},  {1, "Delete", 0xEA0A},  {2, "Info", 0xE90E},
-                 {4, "Error", 0xE90E}, {5, "Warning", 0xE90E}, {6, "Info", 0xE90E}};
-    for (const auto& t : types)
+        const char* mCase;
+        std::string mChildren;
+    } cases[] = {{"no children", ""}, {"title only", title}, {"message only", message}};
+    for (const auto& c : cases)
     {
-        // A previous use left a message and a second button behind.
-        popup.SetMessageText("old");
-        popup.SetButton(
-            1, "Reinstall", [] { return true; }, true);
-        popup.SetType(t.mType);
-        EXPECT_EQ(popup.GetTitleText(), t.mTitle);
-        EXPECT_EQ(popup.GetIconText(), juce::String::charToString(t.mGlyph).toStdString());
-        EXPECT_TRUE(popup.GetMessageText().empty());
-        EXPECT_EQ(popup.GetButton(0).getButtonText(), "Ok");
-        EXPECT_TRUE(popup.GetButton(0).isVisible());
-        EXPECT_FALSE(popup.GetButton(1).isVisible());
-        EXPECT_FALSE(popup.GetButton(2).isVisible());
+        SCOPED_TRACE(c.mCase);
+        NewRoot();
+        EXPECT_FALSE(Build(R"(<components><message-popup title="Main MessagePopup" x="0" y="0" w="400" h="200">)" +
+                           c.mChildren + "</message-popup></components>"));
+        EXPECT_NE(Error().find("Missing mandatory component in IMessagePopup"), std::string::npos) << Error();
     }
-    popup.SetType(5);
-    popup.Open();
-    ASSERT_TRUE(popup.GetButton(0).onClick);
-    popup.GetButton(0).onClick();
-    EXPECT_FALSE(popup.isVisible());
 }
 
 // A popup laid out in XML: every part named after the popup.
@@ -83,6 +71,40 @@ protected:
     SmartComponent& Part(const std::string& inSuffix) { return Get("M MessagePopup" + inSuffix); }
 };
 
+TEST_F(MessagePopupParts, EachTypeResetsToItsTitleAndOneClosingOk)
+{
+    Vorlake::JuceVorlakeLib::RegisterControlWidgets();
+    ASSERT_TRUE(Build(PopupXml(""))) << Error();
+    MessagePopup& popup = Popup();
+    const struct
+    {
+        int mType;
+        const char* mTitle;
+        juce::juce_wchar mGlyph;
+    } types[] = {{0, "Save", 0xEA1C},  {1, "Delete", 0xEA0A},  {2, "Info", 0xE90E},
+                 {4, "Error", 0xE90E}, {5, "Warning", 0xE90E}, {6, "Info", 0xE90E}};
+    for (const auto& t : types)
+    {
+        SCOPED_TRACE(t.mType);
+        // A previous use left a message and a second button behind.
+        popup.SetMessageText("old");
+        popup.SetButton(
+            1, "Reinstall", [] { return true; }, true);
+        popup.SetType(t.mType);
+        EXPECT_EQ(Part(" Title").GetText(), t.mTitle);
+        EXPECT_EQ(Part(" Title Icon").GetText(), juce::String::charToString(t.mGlyph).toStdString());
+        EXPECT_TRUE(popup.GetMessageText().empty());
+        EXPECT_EQ(Part(" Buttons 1").GetText(), "Ok");
+        EXPECT_TRUE(Part(" Buttons 1").isVisible());
+        EXPECT_FALSE(Part(" Buttons 2").isVisible());
+        EXPECT_FALSE(Part(" Buttons 3").isVisible());
+    }
+    popup.SetType(5);
+    popup.Open();
+    popup.ClickButton(0);
+    EXPECT_FALSE(popup.isVisible());
+}
+
 TEST_F(MessagePopupParts, PartsComeFromTheXmlAndTitleAndMessageAreMandatory)
 {
     Vorlake::JuceVorlakeLib::RegisterControlWidgets();
@@ -109,8 +131,6 @@ TEST_F(MessagePopupParts, PartsComeFromTheXmlAndTitleAndMessageAreMandatory)
     EXPECT_FALSE(Part(" Buttons 2").isVisible());
     EXPECT_FALSE(Part(" Buttons 3").isVisible());
     EXPECT_FALSE(Part(" Checkbox Container").isVisible());
-    // The popup's own buttons stay out of sight when the XML gives them.
-    EXPECT_FALSE(popup.GetButton(0).isVisible());
 
     popup.SetMessageText("Disk full");
     EXPECT_TRUE(Part(" Message").isVisible());

@@ -2,6 +2,7 @@
 // and loaded back, their failures, conditions, reloads and undo.
 #include "../DeclarativeUI/UIBuilderFixture.h"
 #include "../DeclarativeUI/UiLogCapture.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "actions/MiniPresetManager.h"
 #include "actions/VoiceConstraints.h"
@@ -32,7 +33,9 @@ protected:
     bool BuildManager(const std::string& inAttributes, const std::string& inChildren)
     {
         NewRoot();
-        return Build("<components><message-popup title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"400\" h=\"200\"/>"
+        return Build("<components><message-popup title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"400\" h=\"200\">" +
+                     kyvtest::MessagePopupParts("MessagePopup", 400, 200) +
+                     "</message-popup>"
                      "</components><actions><mini_preset_manager title=\"M\" " +
                      inAttributes + ">" + inChildren + "</mini_preset_manager></actions>");
     }

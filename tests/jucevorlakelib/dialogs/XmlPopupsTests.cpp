@@ -2,6 +2,7 @@
 // Ok / Return / Cancel, the pack name box and the progress popup's Cancel.
 #include "../DeclarativeUI/UIBuilderFixture.h"
 #include "../DeclarativeUI/UiLogCapture.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -297,7 +298,8 @@ TEST_F(XmlPopups, ProgressCancelMarksCallsAndCloses)
 TEST_F(XmlPopups, PopupsHelperFindsThePopupsAndShowsATitledMessage)
 {
     ASSERT_TRUE(Build(R"(<components>
-        <message-popup title="MessagePopup" x="0" y="0" w="400" h="200"/>
+        <message-popup title="MessagePopup" x="0" y="0" w="400" h="200">)" +
+                      kyvtest::MessagePopupParts("MessagePopup", 400, 200) + R"(</message-popup>
         <text-input-popup title="TextInputPopup" x="0" y="0" w="400" h="200">
           <smartcomponent title="TextInputPopup Title" x="0" y="0" w="400" h="30"/>
           <smartcomponent title="TextInputPopup Message" x="0" y="40" w="400" h="40"/>)" +

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "WidgetTestSupport.h"
+#include "tests/support/MessagePopupParts.h"
 
 #include "preset_log_capture.h"
 #include "tests/support/TestMCBBrowser.h"
@@ -120,7 +121,9 @@ public:
         return R"(<MCBToolbarPresetBrowser title="Toolbar")" + BrowserAttributes("Toolbar") + " " + inAttributes + ">" +
                Columns("Toolbar") + "</MCBToolbarPresetBrowser>";
     }
-    static constexpr const char* kPopup = R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150"/>)";
+    static inline const std::string kPopup = R"(<message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
+                                             kyvtest::MessagePopupParts("MessagePopup", 300, 150) +
+                                             R"(</message-popup>)";
     // Runs the slot of that name that the component registers (no argument).
     static void CallSlot(SmartComponent& ioComponent, const std::string& inName)
     {

@@ -62,26 +62,13 @@ MessagePopup::MessagePopup(const std::string& inTitle) : ATopLevelComponent(inTi
 {
     if (inTitle.find("MessagePopup") == std::string::npos)
         KYV_THROW("Popup title must have the format \"<some optional string> MessagePopup\"");
-    for (int i = 0; i < kButtonCount; ++i)
-    {
-        auto& button = mOwnButtons.emplace_back(std::make_unique<juce::TextButton>());
-        button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF3A3A3A));
-        button->setColour(juce::TextButton::textColourOffId, juce::Colours::white);
-        button->onClick = [this, i] { RunButton(i, nullptr); };
-        addChildComponent(*button);
-    }
 }
 
 void MessagePopup::UpdateAfterChildrenLoading()
 {
     ATopLevelComponent::UpdateAfterChildrenLoading();
-    // A popup that declares parts must declare its title and message; one
-    // declared bare keeps the look it draws itself.
-    bool declaresParts = false;
-    for (const juce::Component* child : getChildren())
-        declaresParts = declaresParts || dynamic_cast<const SmartComponent*>(child) != nullptr;
     mDetails = FindChild(getName().toStdString() + "_Message_Details", true);
-    FindParts(declaresParts);
+    FindParts();
 }
 
 void MessagePopup::LayoutChildren()
@@ -200,32 +187,22 @@ bool MessagePopup::IsButtonShown(int inIndex) const
 {
     if (inIndex < 0 || inIndex >= kButtonCount)
         return false;
-    if (const SmartComponent* part = mButtons[static_cast<std::size_t>(inIndex)].mButton)
-        return part->isVisible();
-    return mOwnButtons[static_cast<std::size_t>(inIndex)]->isVisible();
+    const SmartComponent* part = mButtons[static_cast<std::size_t>(inIndex)].mButton;
+    return part != nullptr && part->isVisible();
 }
 
 std::string MessagePopup::GetButtonText(int inIndex) const
 {
     if (inIndex < 0 || inIndex >= kButtonCount)
         return {};
-    if (const SmartComponent* part = mButtons[static_cast<std::size_t>(inIndex)].mButton)
-        return part->GetText();
-    return mOwnButtons[static_cast<std::size_t>(inIndex)]->getButtonText().toStdString();
+    const SmartComponent* part = mButtons[static_cast<std::size_t>(inIndex)].mButton;
+    return part != nullptr ? part->GetText() : std::string();
 }
 
 void MessagePopup::ClickButton(int inIndex)
 {
     if (inIndex >= 0 && inIndex < kButtonCount)
         RunButton(inIndex, mButtons[static_cast<std::size_t>(inIndex)].mButton);
-}
-
-void MessagePopup::ShowOwnButton(int inIndex, const std::string& inText, bool inVisible)
-{
-    juce::TextButton& button = GetButton(inIndex);
-    button.setButtonText(inText);
-    button.setVisible(inVisible);
-    resized();
 }
 
 void MessagePopup::SetType(int inType)
@@ -266,38 +243,6 @@ void MessagePopup::Open()
 void MessagePopup::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
 {
     OnButtonClicked(inComponent);
-}
-
-void MessagePopup::PaintContent(juce::Graphics& ioGraphics)
-{
-    if (!HasOwnLook())
-    {
-        ATopLevelComponent::PaintContent(ioGraphics);
-        return;
-    }
-    ioGraphics.fillAll(juce::Colour(0xF0202020));
-    ioGraphics.setColour(juce::Colour(0xFFE04040));
-    ioGraphics.drawRect(getLocalBounds(), 2);
-    ioGraphics.setColour(juce::Colours::white);
-    ioGraphics.setFont(juce::Font(16.0f, juce::Font::bold));
-    ioGraphics.drawText(mTitleText, getLocalBounds().reduced(12).removeFromTop(24), juce::Justification::centredLeft);
-    ioGraphics.setFont(juce::Font(13.0f));
-    auto area = getLocalBounds().reduced(12);
-    area.removeFromTop(30);
-    area.removeFromBottom(40);
-    ioGraphics.drawFittedText(mShownMessageText, area, juce::Justification::topLeft, 8);
-}
-
-void MessagePopup::resized()
-{
-    SmartComponent::resized();
-    auto row = getLocalBounds().reduced(12).removeFromBottom(30);
-    for (auto it = mOwnButtons.rbegin(); it != mOwnButtons.rend(); ++it)
-        if ((*it)->isVisible())
-        {
-            (*it)->setBounds(row.removeFromRight(90));
-            row.removeFromRight(8);
-        }
 }
 
 // -- CPU meter and notifier --------------------------------------------------------

@@ -67,8 +67,7 @@ public:
 
 // A popup with a title, a message and up to three buttons. Its parts come
 // from the GUI XML ("<name> Title", "<name> Message", "<name> Buttons 1" ...);
-// a popup declared without any part draws its own title and message and
-// shows buttons of its own.
+// one without its title or its message fails the build.
 class MessagePopup : public ATopLevelComponent, public IMessagePopup
 {
 public:
@@ -104,11 +103,9 @@ public:
     // Labels and shows button inIndex; the action's true result closes the
     // popup when inCloseOnClick is set.
     void SetButton(int inIndex, const std::string& inLabel, std::function<bool()> inAction, bool inCloseOnClick);
-    // The popup's own button of a slot the XML gives no part for.
-    juce::TextButton& GetButton(int inIndex) { return *mOwnButtons[static_cast<std::size_t>(inIndex)]; }
-    // Whether slot inIndex is shown, whichever button it uses.
+    // Whether the button of slot inIndex is shown (false without one).
     bool IsButtonShown(int inIndex) const;
-    // The text of slot inIndex, whichever button it uses.
+    // The text of the button of slot inIndex (empty without one).
     std::string GetButtonText(int inIndex) const;
     // Clicks slot inIndex as the user does.
     void ClickButton(int inIndex);
@@ -117,24 +114,16 @@ public:
 
     void UpdateAfterChildrenLoading() override;
     void LayoutChildren() override;
-    void PaintContent(juce::Graphics& ioGraphics) override;
-    void resized() override;
     void onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
 
-protected:
-    void SetOwnTitle(const std::string& inText) override { mTitleText = inText; }
-    void ShowOwnButton(int inIndex, const std::string& inText, bool inVisible) override;
-
 private:
-    bool HasOwnLook() const { return mTitle == nullptr; }
-
     int mType = 0;
+    // The title as last set, for a popup read before its parts are found.
     std::string mTitleText;
     std::string mIconText;
     std::string mMessageText;
     // The message as drawn: its line breaks without the spaces around them.
     std::string mShownMessageText;
-    std::vector<std::unique_ptr<juce::TextButton>> mOwnButtons;
     SmartComponent* mDetails = nullptr;
 };
 

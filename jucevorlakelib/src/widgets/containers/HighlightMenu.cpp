@@ -126,12 +126,8 @@ void HighlightMenu::AskRemoveAll()
     // The popup is shared: a button left disabled by an earlier use would
     // make the removal impossible to confirm or to cancel.
     for (const int index : {0, 1})
-    {
         if (SmartComponent* part = mConfirmationPopup->GetButtonSlot(index).mButton)
             part->setEnabled(true);
-        else
-            mConfirmationPopup->GetButton(index).setEnabled(true);
-    }
     mConfirmationPopup->Open();
 }
 
