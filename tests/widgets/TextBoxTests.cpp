@@ -193,6 +193,29 @@ TEST_F(TextBoxTest, ABoxIsReadOnlyUnlessEditableAndAPressStartsEditing)
     EXPECT_EQ(readOnly.GetAttributes().GetName(), "textbox");
 }
 
+// Editing selects the whole text with the caret at its end (typing goes on
+// after it); deselecting leaves the caret at the end with nothing selected,
+// and a read-only box keeps its selection.
+TEST_F(TextBoxTest, SelectingAndDeselectingPlaceTheCaretAtTheEnd)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="E" x="0" y="0" w="120" h="20" editable="1" text="hello"/>
+                         <textbox title="R" x="0" y="30" w="120" h="20" text="fixed"/>)"))
+        << Error();
+    auto& box = Get<TextBox>("E");
+    box.SelectAllText();
+    EXPECT_EQ(box.GetEditor().getHighlightedRegion(), juce::Range<int>(0, 5));
+    EXPECT_EQ(box.GetEditor().getCaretPosition(), 5);
+    box.GetEditor().setHighlightedRegion({1, 3});
+    box.DeselectText();
+    EXPECT_TRUE(box.GetEditor().getHighlightedRegion().isEmpty());
+    EXPECT_EQ(box.GetEditor().getCaretPosition(), 5) << "the caret goes to the end of the text";
+
+    auto& readOnly = Get<TextBox>("R");
+    readOnly.GetEditor().setHighlightedRegion({1, 3});
+    readOnly.DeselectText();
+    EXPECT_EQ(readOnly.GetEditor().getHighlightedRegion(), juce::Range<int>(1, 3)) << "not interactive";
+}
+
 // The slots drive the box as a user would, and each step of an edit tells its
 // signals, in the order a connected GUI hears them.
 // What the file gives a box is what it looks like: scroll bars only with

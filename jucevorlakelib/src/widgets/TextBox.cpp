@@ -282,7 +282,10 @@ void TextBox::SelectAllText()
     SmartComponent::focusGained(focusChangedDirectly);
     UpdateEditorTitle();
     GrabEditorFocus();
-    mEditor.selectAll();
+    // Each move is a transaction of its own: the caret ends at the end of the
+    // text with the whole text selected behind it.
+    mEditor.moveCaretToTop(false);
+    mEditor.moveCaretToEnd(true);
 }
 
 void TextBox::GrabEditorFocus()
@@ -690,8 +693,10 @@ void TextBox::SetEditing(bool inEditing)
 
 void TextBox::DeselectText()
 {
-    const int end = mEditor.getHighlightedRegion().getEnd();
-    mEditor.setHighlightedRegion({end, end});
+    if (!IsInteractive())
+        return;
+    mEditor.moveCaretToEnd(false);
+    repaint();
 }
 
 std::string TextBox::Type(const std::string& inText)
