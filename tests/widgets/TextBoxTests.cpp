@@ -193,6 +193,20 @@ TEST_F(TextBoxTest, ABoxIsReadOnlyUnlessEditableAndAPressStartsEditing)
     EXPECT_EQ(readOnly.GetAttributes().GetName(), "textbox");
 }
 
+// The flags of a box may name constants of the file, as other widgets' do.
+TEST_F(TextBoxTest, FlagsMayNameConstants)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="C" x="0" y="0" w="80" h="40" editable="EDIT" multiline="MULTI"
+                                  immediate-text-update="LATER"/>)",
+                      {}, R"(<string name="EDIT" value="1"/><string name="MULTI" value="true"/>
+                             <string name="LATER" value="0"/>)"))
+        << Error();
+    auto& box = Get<TextBox>("C");
+    EXPECT_TRUE(box.IsInteractive());
+    EXPECT_TRUE(box.GetEditor().isMultiLine());
+    EXPECT_FALSE(box.GetImmediateTextUpdate());
+}
+
 // Editing selects the whole text with the caret at its end (typing goes on
 // after it); deselecting leaves the caret at the end with nothing selected,
 // and a read-only box keeps its selection.

@@ -91,8 +91,14 @@ TextBoxAttribute TextBoxAttribute::Read(const XmlNode& inNode, SShared& ioShared
             KYV_THROW(inTag, ": password-char: must be only one unicode character.");
         a.mPasswordChar = text[0];
     }
+    // A flag may name a constant of the file.
     const auto flag = [&](const char* inName, bool inDefault) {
-        return XMLUtils::GetBoolAttribute(inName, &inNode, style, inDefault);
+        const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
+        return attribute == nullptr
+                   ? inDefault
+                   : XMLUtils::ParseBoolAttributeWithConstants(attribute, inTag, ioShared.mDoubleConstants,
+                                                               ioShared.mStringConstants,
+                                                               ioShared.GetSyntaxVersion() >= 2);
     };
     const auto number = [&](const char* inName, int inDefault) {
         const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
