@@ -403,8 +403,8 @@ TEST_F(TextBoxTest, AReleaseElsewhereEndsAnEditItDidNotOpen)
         << Error();
     auto& box = Get<TextBox>("E");
     auto& other = Get<TextBox>("O");
-    const auto releaseOn = [](juce::Component& inOn, juce::Time inPressed, bool inDragged) {
-        const juce::Point<float> at(5.0f, 5.0f);
+    const auto releaseOn = [](juce::Component& inOn, juce::Time inPressed, bool inDragged, float inY) {
+        const juce::Point<float> at(5.0f, inY);
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {},
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
@@ -418,11 +418,14 @@ TEST_F(TextBoxTest, AReleaseElsewhereEndsAnEditItDidNotOpen)
         int mPressedBeforeMs;
         bool mDragged;
         bool mEnds;
+        float mY = 5.0f; // in the component pressed
     };
     for (const Case& c :
          {Case{"on another field", true, -5, false, true},
           Case{"pressed before the edit began", true, 1000, false, false},
-          Case{"on the box itself", false, -5, false, false}, Case{"a drag that selected", true, -5, true, false}})
+          Case{"on the box itself", false, -5, false, false}, Case{"a drag that selected", true, -5, true, false},
+          Case{"pressed in the box, released below it", false, -5, false, true, 35.0f},
+          Case{"pressed on another field, released over the box", true, -5, false, false, -25.0f}})
     {
         SCOPED_TRACE(c.mCase);
         box.SetEditing(true);
@@ -430,7 +433,8 @@ TEST_F(TextBoxTest, AReleaseElsewhereEndsAnEditItDidNotOpen)
         sctest::SignalTrace trace;
         trace.WatchText(box, "TextValidatedSuccessfully");
         const juce::Time pressed = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds(c.mPressedBeforeMs);
-        box.OnGlobalMouseUp(releaseOn(c.mOnOther ? static_cast<juce::Component&>(other) : box, pressed, c.mDragged));
+        box.OnGlobalMouseUp(
+            releaseOn(c.mOnOther ? static_cast<juce::Component&>(other) : box, pressed, c.mDragged, c.mY));
         EXPECT_EQ(box.IsEditing(), !c.mEnds);
         box.textEditorFocusLost(box.GetEditor());
         EXPECT_EQ(trace.Take(),

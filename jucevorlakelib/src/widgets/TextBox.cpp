@@ -634,7 +634,9 @@ void TextBox::OnGlobalMouseUp(const juce::MouseEvent& inEvent)
     // A selection made by dragging survives its release.
     if (inEvent.mouseWasDraggedSinceMouseDown() && !mEditor.getHighlightedRegion().isEmpty())
         return;
-    if (inEvent.eventComponent == this || isParentOf(inEvent.eventComponent))
+    // Where the pointer is, not where the press began: a press in the box
+    // released outside it ends the edit too.
+    if (getLocalBounds().contains(inEvent.getEventRelativeTo(this).getPosition()))
         return;
     if (inEvent.mouseDownTime.toMilliseconds() < mEditingSinceMs)
         return;
