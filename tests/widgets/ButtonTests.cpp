@@ -178,6 +178,30 @@ TEST_F(WidgetTest, SwitchKnobAndActiveBackgroundArePainted)
     EXPECT_EQ(on.getPixelAt(10, 10).getARGB(), 0xFF2060C0u);
 }
 
+// A square knob whose corner size reaches half its side casts the shadow of a
+// circle, whichever of its corners are rounded: below the knob the shadow of
+// a knob rounded only at the top is the shadow of one rounded all round.
+TEST_F(WidgetTest, ARoundKnobCastsACircularShadow)
+{
+    const char* knob = R"( w="60" h="40" bg-color="FFE0E0E0" rounded-corners-size="10" switch="1" switch-w="20"
+                          switch-h="20" switch-color="FFFFFFFF" switch-shadow-radius="4" switch-shadow-y="6"
+                          switch-shadow-color="FF000000"/>)";
+    ASSERT_TRUE(Build(std::string(R"(<button title="A" x="0" y="0" rounded-corners="1")") + knob +
+                      R"(<button title="T" x="0" y="50" rounded-corners="t")" + knob))
+        << Error();
+    const juce::Image all = sctest::Paint(Get<Button>("A"), "button_switch_shadow_round");
+    const juce::Image top = sctest::Paint(Get<Button>("T"), "button_switch_shadow_top");
+    ASSERT_EQ(Get<Button>("T").GetSwitchKnobBounds(false), juce::Rectangle<float>(10, 10, 20, 20));
+    int darker = 0;
+    for (int y = 31; y < 40; ++y)
+        for (int x = 12; x < 48; ++x)
+        {
+            EXPECT_EQ(top.getPixelAt(x, y).getARGB(), all.getPixelAt(x, y).getARGB()) << x << "," << y;
+            darker += all.getPixelAt(x, y).getBrightness() < 0.85f ? 1 : 0;
+        }
+    EXPECT_GT(darker, 0) << "the shadow is drawn below the knob";
+}
+
 // -- ButtonControlled -----------------------------------------------------------------------------
 
 TEST_F(WidgetTest, ControlledButtonWritesItsValuesAndFollowsTheParameter)

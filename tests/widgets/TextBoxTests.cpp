@@ -193,6 +193,43 @@ TEST_F(TextBoxTest, ABoxIsReadOnlyUnlessEditableAndAPressStartsEditing)
     EXPECT_EQ(readOnly.GetAttributes().GetName(), "textbox");
 }
 
+// The flags of a box may name constants of the file, as other widgets' do.
+TEST_F(TextBoxTest, FlagsMayNameConstants)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="C" x="0" y="0" w="80" h="40" editable="EDIT" multiline="MULTI"
+                                  immediate-text-update="LATER"/>)",
+                      {}, R"(<string name="EDIT" value="1"/><string name="MULTI" value="true"/>
+                             <string name="LATER" value="0"/>)"))
+        << Error();
+    auto& box = Get<TextBox>("C");
+    EXPECT_TRUE(box.IsInteractive());
+    EXPECT_TRUE(box.GetEditor().isMultiLine());
+    EXPECT_FALSE(box.GetImmediateTextUpdate());
+}
+
+// Editing selects the whole text with the caret at its end (typing goes on
+// after it); deselecting leaves the caret at the end with nothing selected,
+// and a read-only box keeps its selection.
+TEST_F(TextBoxTest, SelectingAndDeselectingPlaceTheCaretAtTheEnd)
+{
+    ASSERT_TRUE(Build(R"(<textbox title="E" x="0" y="0" w="120" h="20" editable="1" text="hello"/>
+                         <textbox title="R" x="0" y="30" w="120" h="20" text="fixed"/>)"))
+        << Error();
+    auto& box = Get<TextBox>("E");
+    box.SelectAllText();
+    EXPECT_EQ(box.GetEditor().getHighlightedRegion(), juce::Range<int>(0, 5));
+    EXPECT_EQ(box.GetEditor().getCaretPosition(), 5);
+    box.GetEditor().setHighlightedRegion({1, 3});
+    box.DeselectText();
+    EXPECT_TRUE(box.GetEditor().getHighlightedRegion().isEmpty());
+    EXPECT_EQ(box.GetEditor().getCaretPosition(), 5) << "the caret goes to the end of the text";
+
+    auto& readOnly = Get<TextBox>("R");
+    readOnly.GetEditor().setHighlightedRegion({1, 3});
+    readOnly.DeselectText();
+    EXPECT_EQ(readOnly.GetEditor().getHighlightedRegion(), juce::Range<int>(1, 3)) << "not interactive";
+}
+
 // The slots drive the box as a user would, and each step of an edit tells its
 // signals, in the order a connected GUI hears them.
 // What the file gives a box is what it looks like: scroll bars only with
@@ -366,8 +403,8 @@ TEST_F(TextBoxTest, AReleaseElsewhereEndsAnEditItDidNotOpen)
         << Error();
     auto& box = Get<TextBox>("E");
     auto& other = Get<TextBox>("O");
-    const auto releaseOn = [](juce::Component& inOn, juce::Time inPressed, bool inDragged) {
-        const juce::Point<float> at(5.0f, 5.0f);
+    const auto releaseOn = [](juce::Component& inOn, juce::Time inPressed, bool inDragged, float inY) {
+        const juce::Point<float> at(5.0f, inY);
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {},
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
@@ -381,11 +418,14 @@ TEST_F(TextBoxTest, AReleaseElsewhereEndsAnEditItDidNotOpen)
         int mPressedBeforeMs;
         bool mDragged;
         bool mEnds;
+        float mY = 5.0f; // in the component pressed
     };
     for (const Case& c :
          {Case{"on another field", true, -5, false, true},
           Case{"pressed before the edit began", true, 1000, false, false},
-          Case{"on the box itself", false, -5, false, false}, Case{"a drag that selected", true, -5, true, false}})
+          Case{"on the box itself", false, -5, false, false}, Case{"a drag that selected", true, -5, true, false},
+          Case{"pressed in the box, released below it", false, -5, false, true, 35.0f},
+          Case{"pressed on another field, released over the box", true, -5, false, false, -25.0f}})
     {
         SCOPED_TRACE(c.mCase);
         box.SetEditing(true);
@@ -393,7 +433,8 @@ TEST_F(TextBoxTest, AReleaseElsewhereEndsAnEditItDidNotOpen)
         sctest::SignalTrace trace;
         trace.WatchText(box, "TextValidatedSuccessfully");
         const juce::Time pressed = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds(c.mPressedBeforeMs);
-        box.OnGlobalMouseUp(releaseOn(c.mOnOther ? static_cast<juce::Component&>(other) : box, pressed, c.mDragged));
+        box.OnGlobalMouseUp(
+            releaseOn(c.mOnOther ? static_cast<juce::Component&>(other) : box, pressed, c.mDragged, c.mY));
         EXPECT_EQ(box.IsEditing(), !c.mEnds);
         box.textEditorFocusLost(box.GetEditor());
         EXPECT_EQ(trace.Take(),

@@ -1146,14 +1146,24 @@ void Button::DrawSwitch(juce::Graphics& ioGraphics)
     }
     else
         shape.addRectangle(knob);
-    // A square knob whose corners reach half its side is a circle: its path
-    // shadow is the circle's shadow.
     if (mSwitch.mShadowRadius > 0.0f)
     {
         const juce::DropShadow shadow(
             juce::Colour(mSwitch.mShadowColour), std::max(1, static_cast<int>(mSwitch.mShadowRadius * scale)),
             {static_cast<int>(scale * mSwitch.mShadowX), static_cast<int>(scale * mSwitch.mShadowY)});
-        shadow.drawForPath(ioGraphics, shape);
+        if (corners == 0)
+            shadow.drawForRectangle(ioGraphics, knob.toNearestInt());
+        else if (knob.getWidth() == knob.getHeight() && 2.0f * cornerSize >= knob.getWidth())
+        {
+            // A square knob whose corners reach half its side reads as a
+            // circle: it casts a circle's shadow even when only some of its
+            // corners are rounded.
+            juce::Path circle;
+            circle.addEllipse(knob);
+            shadow.drawForPath(ioGraphics, circle);
+        }
+        else
+            shadow.drawForPath(ioGraphics, shape);
     }
     ioGraphics.setColour(fill);
     ioGraphics.fillPath(shape);

@@ -91,8 +91,14 @@ TextBoxAttribute TextBoxAttribute::Read(const XmlNode& inNode, SShared& ioShared
             KYV_THROW(inTag, ": password-char: must be only one unicode character.");
         a.mPasswordChar = text[0];
     }
+    // A flag may name a constant of the file.
     const auto flag = [&](const char* inName, bool inDefault) {
-        return XMLUtils::GetBoolAttribute(inName, &inNode, style, inDefault);
+        const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
+        return attribute == nullptr
+                   ? inDefault
+                   : XMLUtils::ParseBoolAttributeWithConstants(attribute, inTag, ioShared.mDoubleConstants,
+                                                               ioShared.mStringConstants,
+                                                               ioShared.GetSyntaxVersion() >= 2);
     };
     const auto number = [&](const char* inName, int inDefault) {
         const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);
@@ -282,7 +288,10 @@ void TextBox::SelectAllText()
     SmartComponent::focusGained(focusChangedDirectly);
     UpdateEditorTitle();
     GrabEditorFocus();
-    mEditor.selectAll();
+    // Each move is a transaction of its own: the caret ends at the end of the
+    // text with the whole text selected behind it.
+    mEditor.moveCaretToTop(false);
+    mEditor.moveCaretToEnd(true);
 }
 
 void TextBox::GrabEditorFocus()
@@ -625,7 +634,9 @@ void TextBox::OnGlobalMouseUp(const juce::MouseEvent& inEvent)
     // A selection made by dragging survives its release.
     if (inEvent.mouseWasDraggedSinceMouseDown() && !mEditor.getHighlightedRegion().isEmpty())
         return;
-    if (inEvent.eventComponent == this || isParentOf(inEvent.eventComponent))
+    // Where the pointer is, not where the press began: a press in the box
+    // released outside it ends the edit too.
+    if (getLocalBounds().contains(inEvent.getEventRelativeTo(this).getPosition()))
         return;
     if (inEvent.mouseDownTime.toMilliseconds() < mEditingSinceMs)
         return;
@@ -690,8 +701,10 @@ void TextBox::SetEditing(bool inEditing)
 
 void TextBox::DeselectText()
 {
-    const int end = mEditor.getHighlightedRegion().getEnd();
-    mEditor.setHighlightedRegion({end, end});
+    if (!IsInteractive())
+        return;
+    mEditor.moveCaretToEnd(false);
+    repaint();
 }
 
 std::string TextBox::Type(const std::string& inText)
