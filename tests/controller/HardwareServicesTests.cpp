@@ -882,6 +882,23 @@ TEST_F(HardwareServicesTest, AConnectingHostGetsTheDevicesAndTheRateRangeLast)
     mController->DetachStandaloneHost();
 }
 
+// The editor's rate warning and a connecting host share one message for the
+// rate range: both rates travel in it, whether kept for a later host or sent
+// at once, and no second message carries half of it.
+TEST(StandaloneHostNotifierTest, TheRateRangeIsOneMessageWithBothRates)
+{
+    StandaloneHostNotifier notifier;
+    notifier.PostSampleRateRange(44100, 192000);
+    HostRecorder host;
+    notifier.AttachStandaloneHost(&host);
+    const std::vector<std::pair<std::int32_t, std::string>> kept = {{standalone::kSampleRateRange, "44100 192000"}};
+    EXPECT_EQ(host.mMessages, kept);
+    host.mMessages.clear();
+    notifier.PostSampleRateRange(8000, 96000);
+    const std::vector<std::pair<std::int32_t, std::string>> sent = {{standalone::kSampleRateRange, "8000 96000"}};
+    EXPECT_EQ(host.mMessages, sent);
+}
+
 TEST_F(HardwareServicesTest, HostMessagesWriteOnlyWhatChanges)
 {
     const auto tempo = mController->GetReservedGlobalParamId(19, 0);

@@ -137,8 +137,8 @@ void StandaloneHostNotifier::PostNumbers(const std::vector<std::int32_t>& inNumb
 
 void StandaloneHostNotifier::PostSampleRateRange(std::int32_t inMinimum, std::int32_t inMaximum)
 {
-    Post(kMinSampleRate, &inMinimum, sizeof inMinimum, true);
-    Post(kMaxSampleRate, &inMaximum, sizeof inMaximum, true);
+    const std::int32_t range[2] = {inMinimum, inMaximum};
+    Post(kSampleRateRange, range, sizeof range, true);
 }
 
 void StandaloneHostNotifier::AttachStandaloneHost(IStandaloneHostListener* inListener)

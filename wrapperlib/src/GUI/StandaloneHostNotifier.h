@@ -58,8 +58,7 @@ public:
         kRecords = 13,
         kInputMidiChannel = 14,
         kNumbers = 16,
-        kMinSampleRate = 17,
-        kMaxSampleRate = 18,
+        kSampleRateRange = 17,
     };
     using Record = std::array<char, 512>;
 
@@ -88,7 +87,9 @@ public:
     // later messages on at once; null detaches.
     virtual void AttachStandaloneHost(IStandaloneHostListener* inListener);
     virtual void DetachStandaloneHost() { mListener = nullptr; }
-    // The audio rates the host may offer: messages 17 and 18.
+    // The audio rates the host may offer: message 17, the minimum then the
+    // maximum rate in Hz as two 32-bit integers in one payload (the host
+    // reads both from the one message).
     void PostSampleRateRange(std::int32_t inMinimum, std::int32_t inMaximum);
 
     IStandaloneHostListener* GetStandaloneHostListener() const { return mListener; }

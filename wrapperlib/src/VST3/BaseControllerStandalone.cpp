@@ -69,9 +69,7 @@ void BaseController::AttachStandaloneHost(IStandaloneHostListener* inListener)
     if (std::vector<std::int32_t> pending = TakeStoredNumbers(); !pending.empty())
         PostNumbers(pending);
     // Last: the host limits its audio settings to the rates the engine plays.
-    const std::int32_t range[2] = {static_cast<std::int32_t>(mMinSampleRate),
-                                   static_cast<std::int32_t>(mMaxSampleRate)};
-    Notify(standalone::kSampleRateRange, range, sizeof range);
+    PostSampleRateRange(static_cast<std::int32_t>(mMinSampleRate), static_cast<std::int32_t>(mMaxSampleRate));
 }
 
 bool BaseController::OnHostMessage(std::int32_t inKind, const void* inData, std::size_t inSize)
