@@ -1058,7 +1058,9 @@ TEST(HardwareServicesEndToEnd, TheStandaloneHostGetsTheRateRangeLastAndATempoWri
                           controllertest::HostEnvironment());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string& out = result.out;
-    const auto range = out.find("Message 17: ");
+    // The processing set-up may tell the range first; the connection tells
+    // it again, last.
+    const auto range = out.rfind("Message 17: ");
     ASSERT_NE(range, std::string::npos) << out;
     // Message 17 carries the rate range and is the last thing the host is told.
     EXPECT_NE(out.find(" 384000\n", range), std::string::npos) << out;

@@ -4,6 +4,7 @@
 #include "EnvelopeTestSupport.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "tests/support/MessagePopupParts.h"
 #include "widgets/display/DispersionPanel.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,8 @@ TEST_F(DispersionPanelTest, FileErrorsOpenThePopupNamingTheFile)
     SetFloats("Spread", {1.0f, 2.0f, 3.0f});
     ASSERT_TRUE(Build(R"(<dispersion_panel title="P" x="0" y="0" w="600" h="200" nb-voices="3">)" +
                           ParamNodes(kParams, false) + "</dispersion_panel>" +
-                          R"(<message-popup title="MessagePopup" x="0" y="0" w="400" h="200"/>)",
+                          R"(<message-popup title="MessagePopup" x="0" y="0" w="400" h="200">)" +
+                          kyvtest::MessagePopupParts("MessagePopup", 400, 200) + "</message-popup>",
                       700, 300))
         << Error();
     DispersionPanel& panel = Get<DispersionPanel>("P");
