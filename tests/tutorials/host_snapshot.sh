@@ -29,18 +29,19 @@ grep -q 'name="StartNewsTuto" value="1.000000"' "$prefs" || { echo "StartNewsTut
 # Again from a fresh home: Yes, the first tour of the list, Next.
 rm -rf "$work/home"; mkdir -p "$work/home"; due
 "$xvfb" private "$host" snapshot "$bundle" --out "$work/tour.png" --settle 500 \
-  --script "wait 300; click 445,372; sync; wait 200; click 290,228; sync; wait 200; click 720,569; sync; move 790,130; wait 200" >/dev/null
+  --script "wait 300; click 565,376; sync; wait 200; click 290,228; sync; wait 200; click 720,569; sync; move 790,130; wait 200" >/dev/null
 probe "$work/tour.png" 100,5 9B5D00 "header darkened with black at alpha 100"
 probe "$work/tour.png" 600,200 0D1720 "operators darkened"
 probe "$work/tour.png" 200,300 787793 "algorithm zone left bright"
 probe "$work/tour.png" 12,90 FFFF00 "badge of zone 1, above the zone's corner"
 # The prompt is not shown again: its Yes button's place shows the editor.
 "$xvfb" private "$host" snapshot "$bundle" --out "$work/second.png" --settle 500 >/dev/null
-probe "$work/second.png" 445,372 162636 "no second prompt"
+probe "$work/second.png" 300,320 0A141E "no second prompt: the editor where its message stands"
 # A first start of the shipped editor, the home without preferences at all.
 rm -rf "$work/home"; mkdir -p "$work/home"
 "$xvfb" private "$host" snapshot "$bundle" --out "$work/first.png" --settle 500 >/dev/null
-probe "$work/first.png" 420,372 1B1B20 "Yes button of the welcome prompt"
+probe "$work/first.png" 300,320 22344A "the welcome prompt's message panel"
+probe "$work/first.png" 525,366 162636 "Yes button of the welcome prompt"
 grep -q 'name="StartTutoOnLaunch" value="0.000000"' "$prefs" || { echo "first start: StartTutoOnLaunch not 0"; exit 1; }
 # A host reopening a project on a first start: its state comes before the editor.
 rm -rf "$work/home"; mkdir -p "$work/home"
@@ -48,6 +49,6 @@ rm -rf "$work/home"; mkdir -p "$work/home"
 rm -rf "$work/home"; mkdir -p "$work/home"
 "$xvfb" private "$host" snapshot "$bundle" --state-in "$work/project.state" --out "$work/restored.png" \
   --settle 500 >/dev/null
-probe "$work/restored.png" 445,372 162636 "no prompt over a restored project"
+probe "$work/restored.png" 300,320 0A141E "no prompt over a restored project"
 grep -q 'name="StartTutoOnLaunch" value="1.000000"' "$prefs" || { echo "restored: the welcome is no more due"; exit 1; }
 echo "tutorial snapshots passed"
