@@ -163,8 +163,13 @@ void ABComparison::UpdateViewFromModel(int inParamId)
     if (data == nullptr)
         return;
     const Block block = data->GetData();
-    std::memcpy(Fit(mScratchData[key], block.size()), block.data(), block.size());
-    std::memcpy(Fit(live->second, block.size()), block.data(), block.size());
+    std::uint8_t* scratch = Fit(mScratchData[key], block.size());
+    std::uint8_t* kept = Fit(live->second, block.size());
+    // An empty block has no bytes (and may have no buffer) to copy.
+    if (block.empty())
+        return;
+    std::memcpy(scratch, block.data(), block.size());
+    std::memcpy(kept, block.data(), block.size());
 }
 
 void ABComparison::OnAllGUILoaded()
