@@ -702,6 +702,9 @@ TEST_F(WidgetTest, IButtonBuildErrors)
          "[WithParamIncrement] K: invalid skipped value 5. Parameter only has 5 discrete values."},
         {R"(type="increment" param="Wave" skip-values="0,1,2")",
          "[WithParamIncrement] K: all its values are skipped, wtf bro ?"},
+        // A knob side is one known letter: anything else is named, never read as "no side".
+        {R"(type="toggle-switch" switch-pos="x")", "Unknown Corner flag 'x' for drawable K"},
+        {R"(type="toggle-switch" switch-active-pos="lr")", "Bad corner flag for drawable K"},
     };
     for (const Case& c : cases)
     {

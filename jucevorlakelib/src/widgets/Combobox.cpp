@@ -228,6 +228,7 @@ void Combobox::ResetDisplayMapping()
         mParamToDisplay[static_cast<std::size_t>(i)] = mDisplayToParam[static_cast<std::size_t>(i)] = i;
     mNbDisplayed = static_cast<std::uint32_t>(n);
     mNbMainItems = static_cast<std::size_t>(n);
+    // Submenu positions refer to the dropped mapping.
     mSubMenus.clear();
 }
 
@@ -275,6 +276,8 @@ std::vector<std::string> Combobox::ExpandOrderTokens(const std::string& inText, 
     }
     if (static_cast<long long>(tokens.size()) > n)
         tooMany();
+    // A token that is not a whole number is reported with the attribute and the
+    // component named, rather than as a bare conversion error without either.
     for (const std::string& token : tokens)
         if (!ParseInteger(token))
             notWellFormed();
@@ -301,6 +304,8 @@ void Combobox::SetDisplayOrder(const std::vector<int>& inOrder)
     mParamToDisplay.assign(n, -1);
     mDisplayToParam.assign(n, -1);
     mNbDisplayed = 0;
+    // Submenus hold display positions of the old mapping: kept, they would list
+    // positions that now name other items or none.
     mSubMenus.clear();
     for (std::size_t j = 0; j < inOrder.size(); ++j)
     {
@@ -498,7 +503,8 @@ void Combobox::SwitchToIdx(int inParamIndex)
     const int k = std::clamp(inParamIndex, 0, std::max(n - 1, 0));
     const float x = n - 1 > 0 ? static_cast<float>(k) / static_cast<float>(n - 1) : 0.0f;
     {
-        // A choice is one edit for the host.
+        // A choice is one edit for the host: a write outside a begin/end gesture
+        // is not recorded by hosts in touch or latch automation.
         ScopedEditGesture gesture(*this);
         SetActiveParamsValue(x, true);
     }
@@ -513,6 +519,7 @@ void Combobox::UpdateModelFromDisplayValue()
     std::int32_t p = 0;
     if (!mDisplayToParam.empty())
     {
+        // Not displayed (-1) or stale: never read past the mapping.
         if (mDisplayValue >= mDisplayToParam.size())
             return;
         p = mDisplayToParam[mDisplayValue];
@@ -523,7 +530,9 @@ void Combobox::UpdateModelFromDisplayValue()
     const float x = n - 1 > 0 ? static_cast<float>(p) / static_cast<float>(n - 1) : 0.0f;
     if (mForceNotifyParam || x != main->GetNormalizedValue())
     {
-        // A choice is one edit for the host.
+        // A choice is one edit for the host. Choosing the item already shown opens
+        // no gesture: an empty gesture in touch automation punches in and writes
+        // the lane over with a value nobody changed.
         ScopedEditGesture gesture(*this);
         SetActiveParamsValue(x, true);
     }
@@ -595,7 +604,7 @@ void Combobox::mouseDown(const juce::MouseEvent& inEvent)
         if (mShowPopup)
             BuildPopupMenu();
     }
-    else
+    else if (!HasController())
         CLog::Write("parameters", kLogError, "invalid controller for param " + std::to_string(GetParamIdFromIdx(0)));
 }
 

@@ -19,27 +19,6 @@ using namespace DeclarativeUI;
 
 namespace
 {
-// Side letters: t top, b bottom, l left, r right, a all; a number is all when 1.
-int ReadSide(const std::string& inText, int inCurrent)
-{
-    if (inText.empty())
-        return inCurrent;
-    switch (inText[0])
-    {
-        case 't':
-            return 1;
-        case 'b':
-            return 2;
-        case 'l':
-            return 4;
-        case 'r':
-            return 8;
-        case 'a':
-            return 15;
-        default:
-            return inText == "1" ? 15 : 0;
-    }
-}
 
 // The main parameter's discrete value count, 0 without one.
 int DiscreteCount(IViewControlled& ioView)
@@ -511,9 +490,23 @@ ToggleSwitchButton::ToggleSwitchButton(const std::string& inName, IViewControlle
         mKnobs[look].SetParentDrawable(&mKnobs[kKnobActive]);
 }
 
+void ToggleSwitchButton::OnDrawableChanged(IDrawable* inDrawable)
+{
+    for (ADrawable& knob : mKnobs)
+        if (inDrawable == &knob || inDrawable == &knob.GetBackground() || inDrawable == &knob.GetBorder() ||
+            inDrawable == &knob.GetTextDrawable() || inDrawable == &knob.GetForeground())
+        {
+            repaint();
+            return;
+        }
+    IButton::OnDrawableChanged(inDrawable);
+}
+
 void ToggleSwitchButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
 {
     IButton::SetAttributes(inNode, ioShared);
+    // The other knob looks reach the button through their style parents.
+    mKnobs[kKnob].SetRepaintHandler(this);
     const XmlNode* style = ioShared.GetStyleNode(inNode);
     static const char* const kPrefixes[kKnobLookCount] = {
         "switch-",        "switch-hover-",        "switch-disable-",
@@ -521,9 +514,15 @@ void ToggleSwitchButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
     for (int look = 0; look < kKnobLookCount; ++look)
         mKnobs[look].InitFromXML(&inNode, style, ioShared, kPrefixes[look], true);
     ShadowEffect::CreateDropFromXml(mShadow, &inNode, style, ioShared, "switch-");
-    mSwitchPos = ReadSide(XMLUtils::GetStringAttribute("switch-pos", &inNode, style, ""), mSwitchPos);
-    mSwitchActivePos =
-        ReadSide(XMLUtils::GetStringAttribute("switch-active-pos", &inNode, style, ""), mSwitchActivePos);
+    // An empty side keeps the current one; a side of more than one letter or an
+    // unknown letter fails the build with the side reader's message.
+    const auto readSide = [&](const char* inAttribute, int inCurrent) {
+        const std::string text =
+            ioShared.ExpandConstants(XMLUtils::GetStringAttribute(inAttribute, &inNode, style, ""));
+        return text.empty() ? inCurrent : ADrawable::GetSidesFromAttribute(text, getName().toStdString(), 1);
+    };
+    mSwitchPos = readSide("switch-pos", mSwitchPos);
+    mSwitchActivePos = readSide("switch-active-pos", mSwitchActivePos);
     LayoutChildren();
 }
 

@@ -117,6 +117,9 @@ public:
     ADrawable& GetCurrentKnob();
     void LayoutChildren() override;
     void PaintContent(juce::Graphics& ioGraphics) override;
+    // A change to any knob look (its fill, border or text included) repaints
+    // the button: the knob is drawn over it.
+    void OnDrawableChanged(IDrawable* inDrawable) override;
     // The ibutton table, the constant "type" and the kind's own rows.
     const DeclarativeUI::AttributesTable& GetAttributes() const override;
 
