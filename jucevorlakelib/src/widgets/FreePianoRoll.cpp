@@ -85,6 +85,8 @@ int ReadIntAttribute(std::string_view inName, const XmlNode* inNode, const XmlNo
     return TruncateToInt(inName, *value);
 }
 
+// Records past the count are written as zeros rather than left as they were:
+// a deleted note would otherwise linger, unseen, in every stored preset.
 template <std::size_t N>
 void Pack(const FreePianoRollNotes<N>& inTable, std::vector<std::uint8_t>& outBlock)
 {
@@ -612,6 +614,8 @@ void FreePianoRoll<N>::WriteTrackLength()
         return;
     const float value =
         mMaxTrackLength <= 1 ? 0.0f : static_cast<float>(mTrackLength - 1) / static_cast<float>(mMaxTrackLength - 1);
+    // Written with notification, as the note block is: the
+    // parameter's other change listeners learn of the new length too.
     SetParamNormalizedValue(id, std::clamp(value, 0.0f, 1.0f), true);
 }
 
@@ -997,6 +1001,8 @@ void FreePianoRoll<N>::ReadNotesFromParameter()
     if (mDragging)
         mDragging = false;
     ResetDragState();
+    mDown = {};
+    mHoveredNote = -1;
     for (std::size_t i = 0; i < mTables[0].mCount; ++i)
         mTables[0].mNotes[i].SetSelected(false);
     mSelectionRange = {};
