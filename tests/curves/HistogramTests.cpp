@@ -149,6 +149,14 @@ TEST_F(HistogramTest, ShiftedBarSendsThePhaseAndShowsTheLevel)
     histogram.SetBar(1, 0.5f);
     EXPECT_EQ(Value("H1"), 0.0f);
     EXPECT_NEAR(histogram.GetValue(1), 0.5f, 1e-5f);
+
+    // A negative shift wraps into 0..1 as well, both ways.
+    Histogram& negative = BuildHistogram(4, "shift=\"-0.25\"");
+    negative.SetBar(0, 0.1f);
+    EXPECT_NEAR(Value("H0"), 0.85f, 1e-5f);
+    EXPECT_NEAR(negative.GetValue(0), 0.6f, 1e-5f);
+    Set("H2", 0.1f);
+    EXPECT_NEAR(negative.GetValue(2), 0.85f, 1e-5f);
 }
 
 TEST_F(HistogramTest, SpectraSlotsTooltipAndAnimation)

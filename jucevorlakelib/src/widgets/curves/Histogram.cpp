@@ -32,9 +32,16 @@ bool IsPowerOfTwo(int inValue)
     return inValue > 0 && (inValue & (inValue - 1)) == 0;
 }
 
+// The phase wrapped into 0..1: a negative shift ("shift" is any float) would
+// otherwise send a negative normalised value to the parameter.
 float PositiveModulo(float inValue)
 {
-    return std::fmod(inValue, 1.0f);
+    const float wrapped = std::fmod(inValue, 1.0f);
+    if (wrapped >= 0.0f)
+        return wrapped;
+    // A tiny negative remainder rounds to 1 when lifted: that phase is 0.
+    const float lifted = wrapped + 1.0f;
+    return lifted < 1.0f ? lifted : 0.0f;
 }
 } // namespace
 
