@@ -86,7 +86,7 @@ public:
             SmartComponent::PaintContent(g);
             const float h = static_cast<float>(getHeight());
             const int w = getWidth();
-            g.setColour(isMouseOver(true) || mCurrent ? mHighlightText : mText);
+            g.setColour(IsHighlighted() || mCurrent ? mHighlightText : mText);
             g.setFont(mOwner.mFont.withHeight(0.55f * h));
             g.drawText(getName(), static_cast<int>(0.09 * w), 0, static_cast<int>(0.9 * w), getHeight(),
                        juce::Justification::centredLeft, true);
@@ -96,6 +96,14 @@ public:
                 g.drawText(juce::String::charToString(static_cast<juce::juce_wchar>(0xE905)), static_cast<int>(0.9 * w),
                            0, static_cast<int>(0.1 * w), getHeight(), juce::Justification::centred, false);
             }
+        }
+        // The menu highlights the row's wrapper, by the mouse or by the arrow
+        // keys; a row shown outside a menu follows the mouse.
+        bool IsHighlighted() const
+        {
+            if (const auto* wrapper = dynamic_cast<const juce::PopupMenu::CustomComponent*>(getParentComponent()))
+                return wrapper->isItemHighlighted();
+            return isMouseOver(true);
         }
         juce::Font mGlyphFont;
         bool mUser;
