@@ -124,38 +124,39 @@ TEST_F(NoteCurveTest, TooFewParametersIsABuildError)
 class RegenTest : public EnvelopeTest
 {
 protected:
-    RegenTest()
+    explicit RegenTest(int inPoints = 8) : mPoints(inPoints)
     {
-        for (int i = 1; i <= 8; ++i)
+        for (int i = 1; i <= inPoints; ++i)
         {
             mNames.push_back("X" + std::to_string(i));
-            Add(mNames.back(), 0, static_cast<float>(i - 1) / 7.0f);
+            Add(mNames.back(), 0, static_cast<float>(i - 1) / static_cast<float>(inPoints - 1));
             mNames.push_back("Y" + std::to_string(i));
-            Add(mNames.back(), 0, 0.3f + 0.05f * static_cast<float>(i));
+            Add(mNames.back(), 0, 0.3f + 0.05f * static_cast<float>(i % 8));
         }
-        for (int i = 1; i < 8; ++i)
+        for (int i = 1; i < inPoints; ++i)
         {
             mNames.push_back("C" + std::to_string(i));
             Add(mNames.back(), 0, 0.5f);
         }
-        for (const auto& [name, items] : std::vector<std::pair<std::string, int>>{{"EnvelopLastActivePointIndex", 8},
-                                                                                  {"Regen On", 2},
-                                                                                  {"Regen Amount", 0},
-                                                                                  {"Drawing Tool", 4},
-                                                                                  {"Snap To Grid", 2}})
+        for (const auto& [name, items] :
+             std::vector<std::pair<std::string, int>>{{"EnvelopLastActivePointIndex", inPoints},
+                                                      {"Regen On", 2},
+                                                      {"Regen Amount", 0},
+                                                      {"Drawing Tool", 4},
+                                                      {"Snap To Grid", 2}})
         {
             mNames.push_back(name);
             Add(name, items);
         }
-        Set("EnvelopLastActivePointIndex", 4.0f / 7.0f);
+        Set("EnvelopLastActivePointIndex", 4.0f / static_cast<float>(inPoints - 1));
         Set("X5", 1.0f);
     }
-    BasicMultiPointEnvelopEditor& BuildEditor(int inMaxPoints = 8)
+    BasicMultiPointEnvelopEditor& BuildEditor(int inMaxPoints = 8, const std::string& inAttributes = "")
     {
-        EXPECT_TRUE(
-            Build("<regenmultisegment title=\"Regen\" x=\"0\" y=\"0\" w=\"400\" h=\"300\" widgets-scale=\"0.5\" "
-                  "segment-color=\"FF40FF80\" grid-size=\"4\" max-points=\"" +
-                  std::to_string(inMaxPoints) + "\">" + ParamNodes(mNames) + "</regenmultisegment>"))
+        EXPECT_TRUE(Build(
+            "<regenmultisegment title=\"Regen\" x=\"0\" y=\"0\" w=\"400\" h=\"300\" widgets-scale=\"0.5\" "
+            "segment-color=\"FF40FF80\" grid-size=\"4\" max-points=\"" +
+            std::to_string(inMaxPoints) + "\" " + inAttributes + ">" + ParamNodes(mNames) + "</regenmultisegment>"))
             << Error();
         return Get<BasicMultiPointEnvelopEditor>("Regen");
     }
@@ -166,8 +167,69 @@ protected:
             levels.push_back(inEditor.GetModelLevel(i));
         return levels;
     }
+    int mPoints;
     std::vector<std::string> mNames;
 };
+
+class RegenDrawingTest : public RegenTest
+{
+protected:
+    RegenDrawingTest() : RegenTest(16) {}
+};
+
+TEST_F(RegenDrawingTest, StrokeAcrossCellsGivesFourPointsEach)
+{
+    Set("EnvelopLastActivePointIndex", 1.0f / 15.0f);
+    Set("X2", 1.0f);
+    BasicMultiPointEnvelopEditor& editor = BuildEditor(16);
+    ASSERT_EQ(editor.GetNumPoints(), 2);
+    const juce::Point<int> end = editor.GetPoint(1)->GetCentre();
+    Set("Drawing Tool", 1.0f / 3.0f);
+    // One stroke with the step tool through cells 0, 1 and 2 (100 px each).
+    const auto mods = juce::ModifierKeys::leftButtonModifier;
+    editor.mouseDown(MouseEventAt(editor, 50.0f, 100.0f, mods, 50.0f, 100.0f));
+    for (const float x : {150.0f, 250.0f})
+        editor.mouseDrag(MouseEventAt(editor, x, 100.0f, mods, 50.0f, 100.0f));
+    editor.mouseUp(MouseEventAt(editor, 250.0f, 100.0f, mods, 50.0f, 100.0f));
+
+    const int n = editor.GetNumPoints();
+    ASSERT_EQ(n, 9);
+    for (int cell = 0; cell < 3; ++cell)
+    {
+        int inCell = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            const int x = editor.GetPoint(i)->GetCentre().x;
+            inCell += x >= cell * 100 - 4 && x <= cell * 100 + 104 ? 1 : 0;
+        }
+        EXPECT_EQ(inCell, 4) << "cell " << cell;
+    }
+    // The first cell starts at the bottom, the steps sit at the mouse height
+    // and the last cell (300..400 px), never drawn, keeps its end point.
+    EXPECT_GT(editor.GetPoint(0)->GetCentre().y, 250);
+    for (int i = 1; i < n - 2; ++i)
+        EXPECT_NEAR(editor.GetPoint(i)->GetCentre().y, 100, 2) << i;
+    EXPECT_EQ(editor.GetPoint(n - 1)->GetCentre(), end);
+    for (int i = 1; i < n; ++i)
+        EXPECT_GE(editor.GetModelX(i), editor.GetModelX(i - 1)) << i;
+}
+
+TEST_F(RegenTest, LinkedEndFollowsTheFirstLevel)
+{
+    BasicMultiPointEnvelopEditor& editor = BuildEditor(8, "link-first-last=\"1\"");
+    const int last = editor.GetNumPoints() - 1;
+    Set("Regen On", 1.0f);
+    for (const float amount : {0.4f, 1.0f})
+    {
+        Set("Regen Amount", amount);
+        EXPECT_EQ(editor.GetModelLevel(last), editor.GetModelLevel(0)) << amount;
+        EXPECT_FLOAT_EQ(Value("Y" + std::to_string(last + 1)), editor.GetModelLevel(0)) << amount;
+    }
+    // A right-button click without movement marks no band and removes nothing.
+    const int before = editor.GetNumPoints();
+    Drag(editor, {150.0f, 10.0f}, {150.0f, 10.0f}, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ(editor.GetNumPoints(), before);
+}
 
 TEST_F(RegenTest, AmountMorphsBetweenRecordedAndRandomLevels)
 {
