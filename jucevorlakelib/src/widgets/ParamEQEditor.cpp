@@ -346,6 +346,8 @@ std::unique_ptr<SmartComponent> ParamEQ::Create(UIBuilder& ioBuilder, const XmlN
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const ParamEQAttributes attributes = GetParamEQAttribute(inNode, shared);
     auto eq = std::make_unique<ParamEQ>(inName, attributes, &ioBuilder, BoundIds(record));
+    // The text ends with the widget's name, as the envelope mixer's does: a
+    // GUI file with several equalisers then says which one lacks its image.
     if (!attributes.mPinImage.empty() && !eq->LoadNamedImage("pin-image", attributes.mPinImage))
         KYV_THROW("Can't find image ", attributes.mPinImage, " for param-eq ", inName);
     return eq;
