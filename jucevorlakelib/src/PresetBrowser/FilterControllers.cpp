@@ -495,9 +495,10 @@ std::string FilterVariationsController::BuildEntriesQuery(const std::string& inJ
                                                           const std::string& inAlias, const std::string& inExtraColumns,
                                                           const std::string& inPrefix)
 {
-    std::string keys;
+    std::vector<std::string> upgraded;
     for (const auto& [key, upgrade] : InstrumentUpgrades())
-        keys += (keys.empty() ? "" : "','") + EscapeSqlQuotes(std::to_string(key));
+        upgraded.push_back(std::to_string(key));
+    const std::string keys = JoinEscapedSqlStrings(upgraded);
     return inPrefix + "SELECT DISTINCT " + inAlias + ".display_name as name0 " + inExtraColumns +
            " FROM Preset_Id pi " + inJoins + inConditions + " AND pi.instrument_key NOT IN ('" + keys + "')";
 }

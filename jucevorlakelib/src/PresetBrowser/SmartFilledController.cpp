@@ -8,6 +8,7 @@
 #include "PresetBrowser/ActiveFiltersModel.h"
 #include "PresetBrowser/Database.h"
 #include "PresetBrowser/IPresetBrowserBanks.h"
+#include "PresetBrowser/JoinEscapedSqlStrings.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 
 #include <algorithm>
@@ -531,13 +532,13 @@ void SmartFilledController::BuildKeyCondition(const std::set<std::string>& inNam
                                               std::string& outCondition)
 {
     outCondition.clear();
-    std::string list;
+    std::vector<std::string> names;
     for (const std::string& name : inNames)
         if (!name.empty())
-            list += (list.empty() ? "'" : "','") + EscapeSqlQuotes(name);
-    if (list.empty())
+            names.push_back(name);
+    if (names.empty())
         return;
-    list += "'";
+    const std::string list = "'" + JoinEscapedSqlStrings(names) + "'";
     std::string query = "SELECT key_id FROM " + mCategory.table + " WHERE " + NameColumn();
     SqlValues values;
     if (!mCategory.conditionColumn.empty())
