@@ -34,7 +34,15 @@ class PageManager : public TestPresetManager
 {
 public:
     void PostLoad(const PresetLoadRequest& inRequest) override { mLoads.push_back(inRequest); }
+    bool ForwardSelectionHook(const void*, const void*, const void*) override
+    {
+        ++mSelectionHookCalls;
+        return mTakesSelections;
+    }
     std::vector<PresetLoadRequest> mLoads;
+    // A plug-in whose controller takes selections over (a similarity search).
+    bool mTakesSelections = false;
+    int mSelectionHookCalls = 0;
 };
 
 // The browser controller with the playlist model that the plug-in starts with it.
@@ -842,10 +850,10 @@ TEST_F(PresetBrowserPageTest, TheHardwareHighlightsTheBranchItStandsOnAndStartsA
 // The hardware's browsing controls ask whether a toolbar popup shows: the
 // controller reads it from the toolbar the editor registered, as its popup
 // container and its information viewer open and close.
-TEST_F(PresetBrowserPageTest, TheControllerSeesTheToolbarsPopupWhileItShows)
+// The preset toolbar with its buttons, information panel, popup container and
+// save popup.
+std::string ToolbarXml()
 {
-    RegisterBrowserToolbarPresetWidget();
-    RegisterPresetSaveWidgets();
     std::string xml = R"(<browser_toolbar_preset title="Toolbar" x="0" y="0" w="400" h="40">)";
     for (const char* button : {"Toolbar_Preset_Previous", "Toolbar_Preset_Preset", "Toolbar_Preset_Next",
                                "Toolbar_Preset_Favorite", "Toolbar_Settings_Button"})
@@ -872,8 +880,14 @@ TEST_F(PresetBrowserPageTest, TheControllerSeesTheToolbarsPopupWhileItShows)
            R"(<button title="PresetSavePopup Save Buttons Cancel" x="0" y="0" w="40" h="20"/>)"
            R"(<button title="PresetSavePopup Save Buttons Ok" x="50" y="0" w="40" h="20"/>)"
            R"(</preset-save-popup>)";
-    xml += SharedPopupsXml();
-    ASSERT_TRUE(Build(xml)) << Error();
+    return xml + SharedPopupsXml();
+}
+
+TEST_F(PresetBrowserPageTest, TheControllerSeesTheToolbarsPopupWhileItShows)
+{
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    ASSERT_TRUE(Build(ToolbarXml())) << Error();
     auto& toolbar = Get<BrowserToolbarPreset>("Toolbar");
     ASSERT_EQ(mController->GetToolbar(), &toolbar);
     auto& container = Get<ATopLevelComponent>("PresetToolbarPopup Container");
@@ -893,6 +907,43 @@ TEST_F(PresetBrowserPageTest, TheControllerSeesTheToolbarsPopupWhileItShows)
     PresetWidgetTest::mRoot.reset();
     EXPECT_EQ(mController->GetToolbar(), nullptr);
     EXPECT_FALSE(mController->IsToolbarPopupShowing());
+}
+
+TEST_F(PresetBrowserPageTest, DiscoverSimilarIsOfferedOnlyWhenTheSelectionHookTakesTheSelection)
+{
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    ASSERT_TRUE(Build(ToolbarXml())) << Error();
+    auto& toolbar = Get<BrowserToolbarPreset>("Toolbar");
+    int discover = 0;
+    RegistryEntry entry;
+    ASSERT_TRUE(toolbar.GetSignal("DiscoverSimilarPresets", entry));
+    const boost::signals2::scoped_connection connection =
+        boost::any_cast<DeclarativeUI::SignalOf<void()>*>(entry.mValue)->connect([&discover] { ++discover; });
+    MenuAnswers menus;
+    const auto offered = [&menus] {
+        return std::count(menus.mLastTexts.begin(), menus.mLastTexts.end(), "Discover Similar Presets");
+    };
+    toolbar.ShowPresetInfoMenu();
+    ASSERT_EQ(menus.mShown, 1);
+    EXPECT_EQ(offered(), 0) << "this product's hook takes no selection";
+    EXPECT_EQ(mPageManager.mSelectionHookCalls, 1);
+
+    mPageManager.mTakesSelections = true;
+    toolbar.ShowPresetInfoMenu();
+    ASSERT_EQ(offered(), 1);
+    // Chosen, it asks the skin for similar presets.
+    const auto item = std::find(menus.mLastTexts.begin(), menus.mLastTexts.end(), "Discover Similar Presets");
+    menus.mAnswer = static_cast<int>(
+        std::count_if(menus.mLastTexts.begin(), item + 1, [](const std::string& inText) { return inText != "-"; }));
+    toolbar.ShowPresetInfoMenu();
+    EXPECT_EQ(discover, 1);
+
+    // A step to the next preset tells the hook first as well.
+    const int before = mPageManager.mSelectionHookCalls;
+    toolbar.LoadNextPreset();
+    toolbar.LoadPreviousPreset();
+    EXPECT_EQ(mPageManager.mSelectionHookCalls, before + 2);
 }
 
 } // namespace presetwidgets

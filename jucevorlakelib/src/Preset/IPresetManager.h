@@ -337,6 +337,13 @@ public:
     virtual bool QueryMidiAssignment() { return false; }
     virtual bool ProductQueryA() { return false; }
     virtual void ShowNksPages() {}
+    // The plug-in controller's selection hook, told of preset selections and
+    // steps with the caller's opaque arguments; a true answer means it took
+    // the selection over. This product's controller takes none.
+    virtual bool ForwardSelectionHook(const void* /*inFirst*/, const void* /*inSecond*/, const void* /*inThird*/)
+    {
+        return false;
+    }
     virtual OutputHWManager* GetOutputHWManager() { return nullptr; }
     virtual void SelectHardwareControllerByName(const std::string& /*inDeviceName*/) {}
     virtual bool ProductQueryB() { return false; }

@@ -312,11 +312,19 @@ bool BrowserToolbarPreset::IsSavePopupVisible() const
 
 // -- Previous and next ----------------------------------------------------------------------
 
+bool BrowserToolbarPreset::ForwardSelectionHook()
+{
+    PresetBrowserController* controller = FindController();
+    IPresetManager* manager = controller != nullptr ? controller->GetPresetManager() : nullptr;
+    return manager != nullptr && manager->ForwardSelectionHook(nullptr, nullptr, nullptr);
+}
+
 void BrowserToolbarPreset::LoadNextPreset()
 {
     if (IsSavePopupVisible())
         return;
     CLog::Write(kPresetCategory, kLogNotice, "Load Next Preset - val:", 1);
+    ForwardSelectionHook();
     if (InterceptNextPreset())
         return;
     if (Controller().StepToNextPreset(true) >= 0)
@@ -328,6 +336,7 @@ void BrowserToolbarPreset::LoadPreviousPreset()
     if (IsSavePopupVisible())
         return;
     CLog::Write(kPresetCategory, kLogNotice, "Load Previous Preset - val:", 1);
+    ForwardSelectionHook();
     if (InterceptPreviousPreset())
         return;
     if (Controller().StepToPreviousPreset(true) >= 0)

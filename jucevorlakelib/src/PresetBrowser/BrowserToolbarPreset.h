@@ -245,6 +245,9 @@ public:
 
     // The Save As popup is open (the hardware's save mode).
     bool IsSavePopupVisible() const;
+    // The preset manager's selection hook, reached through the browser
+    // controller; false without either.
+    bool ForwardSelectionHook();
     // The preset information viewer or the popup container is on screen:
     // the hardware's browsing controls then act on what the popup shows.
     bool IsPopupShowing() const;

@@ -107,8 +107,10 @@ void BrowserToolbarPreset::ShowPresetInfoMenu()
     ToolbarMenu menu;
     AddSaveItems(menu);
     AddDeleteItem(menu);
-    // "Discover Similar Presets" is offered only where a similarity search
-    // answers the selection hook; this product has none, so it never shows.
+    // "Discover Similar Presets" is offered only where the plug-in
+    // controller's selection hook takes the selection (a similarity search).
+    if (ForwardSelectionHook())
+        AddDiscoverSimilarItem(menu);
     const PresetDataId preset = GetCurrentMemberId();
     AddTagsMenu(menu, preset);
     AddPlaylistsMenu(menu, preset);
