@@ -530,3 +530,27 @@ TEST_F(FunctionEditorTest, DuplicateShiftAndCurveLaws)
 }
 
 } // namespace
+
+namespace
+{
+// Setting the level of a step at the left edge moves the first point: the
+// handle of the segment that wraps onto it follows, as for any other point.
+TEST_F(FunctionEditorTest, StepLevelAtTheLeftEdgeMovesTheWrappingSegmentsHandle)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("");
+    Store({{0.0f, 0.0f, 0.5f}, {0.25f, 0.0f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.75f, 0.5f, 0.5f}}, 4);
+    auto& model = editor.GetModel();
+    for (int shape : {0, 1})
+    {
+        SCOPED_TRACE(shape);
+        Vorlake::JuceVorlakeLib::Envelopes::BendableSegment& wrap = *model.back().mSegment;
+        if (shape == 0)
+            model.SetStepLevel(0.0f, 0.25f, 1.0f, 0); // the first point is the step's left edge
+        else
+            model.SetStepLevel(-0.25f, 0.0f, 0.2f, 1); // the first point is the step's right edge
+        const juce::Point<int> shown = wrap.getPosition();
+        model.PlaceSegment(static_cast<int>(model.size()) - 1);
+        EXPECT_EQ(shown, wrap.getPosition()) << "the wrapping segment's handle was left where it was";
+    }
+}
+} // namespace

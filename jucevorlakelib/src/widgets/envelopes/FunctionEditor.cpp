@@ -705,6 +705,8 @@ void FunctionEditor::DrawAt(const juce::MouseEvent& inEvent)
     const int last = mLastDrawnStepValid ? (mLastDrawnStep < h ? h : mLastDrawnStep - 1) : h;
     for (int r = first; r <= last; ++r)
     {
+        // A wide stroke stops at the limit: more points than the stored block
+        // holds would be lost when the function is written.
         if (mPointsLimit < mModel.size() + 4)
             break;
         const std::vector<FunctionPoints::Pair> made = mModel.FillStep(edge(r), edge(r + 1), level, shape, this, this);
