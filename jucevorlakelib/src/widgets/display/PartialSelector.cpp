@@ -208,6 +208,8 @@ void PartialSelector::OnMouseExit(SmartComponent* inComponent, const juce::Mouse
 
 void PartialSelector::SelectLastActive(int inItem)
 {
+    // A negative item (no active partial yet) names no partial: announcing it
+    // would hand listeners -1 as an item number.
     if (inItem >= mItemCount || inItem < 0)
         return;
     mLastActive(inItem);
