@@ -255,6 +255,14 @@ TEST_F(FunctionEditorPathTest, PresetPathSlotJoinsTheRootFolder)
         EXPECT_TRUE(std::all_of(data.begin() + static_cast<std::ptrdiff_t>(text.size()), data.end(),
                                 [](std::uint8_t inByte) { return inByte == 0; }))
             << "padded with zeros";
+        // A name that leaves the root folder is not stored.
+        for (const char* outside : {"../decoy.xml", "Presets/../../decoy.xml", "/decoy/elsewhere.xml"})
+        {
+            sctest::CallSlot<void(const std::string&)>(editor, "SetCurrentPresetRelativeToPresetRootFolder",
+                                                       std::string(outside));
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(Data("current-preset-path").data())), expected)
+                << outside;
+        }
     }
 }
 
