@@ -346,6 +346,7 @@ void FunctionPoints::BuildCurvePolyline(float inWidth, float inHeight, float inM
         const float t0 = std::clamp(back().Bend(), -inMaxTension, inMaxTension);
         const auto v = [&](float inX) { return CurveValue(x0, lastCentre.y, first.x, first.y, inX, t0); };
         outPoints.push_back({m, inHeight - std::clamp(v(m), m, inHeight - m)});
+        // Bounded by the width for the reason given at the segments below.
         for (float x = m + 1.0f; x < std::min(first.x, inWidth); x += 1.0f)
             outPoints.push_back({x, inHeight - v(x)});
     }
