@@ -127,6 +127,25 @@ TEST_F(PartialSelectorTest, LastActiveWritesTheParametersWithinRange)
     EXPECT_FLOAT_EQ(Value("Active"), 3.0f / 6.0f);
 }
 
+// Without the selection attributes the selector behaves as any list: Ctrl
+// clicks add items to the selection and may empty it.
+TEST_F(PartialSelectorTest, SelectionFlagsDefaultToTheListsOwn)
+{
+    PartialSelector& selector = BuildSelector(R"(nb-partial="6")");
+    const auto ctrl = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier;
+    const auto ctrlClick = [&](int inItem) {
+        SmartComponent& item = *selector.GetItem(inItem);
+        selector.onSmartComponentClicked(&item, MouseEventAt(item, 5, 5, ctrl, 5, 5));
+    };
+    selector.SelectItem(1, false);
+    ctrlClick(3);
+    EXPECT_TRUE(selector.IsSelected(1));
+    EXPECT_TRUE(selector.IsSelected(3));
+    ctrlClick(3);
+    ctrlClick(1);
+    EXPECT_FALSE(selector.IsSelected(1)) << "the last selected item can be deselected";
+}
+
 TEST_F(PartialSelectorTest, CountDefaultsToTwelveAndImagesNeedADefault)
 {
     EXPECT_EQ(BuildSelector("").GetItemTotal(), 12);

@@ -114,6 +114,26 @@ TEST_F(StreamTracerTest, CreationErrors)
     }
 }
 
+// A window of no length leaves the traces empty instead of asking for a
+// buffer of a negative (or endless) sample count.
+TEST_F(StreamTracerTest, WindowWithoutALengthDrawsNothing)
+{
+    for (const char* seconds : {"-1", "300000000000000000000000000000000000000"})
+    {
+        SCOPED_TRACE(seconds);
+        QueueStream stream(200.0f);
+        Bind("S0", stream);
+        StreamFeedbackTracer& tracer =
+            BuildTracer(std::string("nb-seconds-shown=\"") + seconds + "\" nb-val-streams=\"1\"",
+                        StreamNodes({{"S0", "ValStream0"}}), 100);
+        ASSERT_TRUE(tracer.IsBound());
+        EXPECT_EQ(tracer.GetRing(0).Size(), 0u);
+        stream.Push({0.5f}, 400);
+        tracer.PullStreams();
+        EXPECT_TRUE(tracer.PrepareFrame().mFill[0].empty());
+    }
+}
+
 TEST_F(StreamTracerTest, ValueColumnsSummariseTheirSamples)
 {
     // 200 samples per second over one second on 100 columns: two samples a column.

@@ -255,6 +255,14 @@ TEST_F(FunctionEditorPathTest, PresetPathSlotJoinsTheRootFolder)
         EXPECT_TRUE(std::all_of(data.begin() + static_cast<std::ptrdiff_t>(text.size()), data.end(),
                                 [](std::uint8_t inByte) { return inByte == 0; }))
             << "padded with zeros";
+        // A name that leaves the root folder is not stored.
+        for (const char* outside : {"../decoy.xml", "Presets/../../decoy.xml", "/decoy/elsewhere.xml"})
+        {
+            sctest::CallSlot<void(const std::string&)>(editor, "SetCurrentPresetRelativeToPresetRootFolder",
+                                                       std::string(outside));
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(Data("current-preset-path").data())), expected)
+                << outside;
+        }
     }
 }
 
@@ -529,4 +537,28 @@ TEST_F(FunctionEditorTest, DuplicateShiftAndCurveLaws)
     EXPECT_FLOAT_EQ(model.CurveValue(5.0f, 10.0f, 5.0f, 30.0f, 5.0f, 3.0f), 10.0f) << "no width: the first y";
 }
 
+} // namespace
+
+namespace
+{
+// Setting the level of a step at the left edge moves the first point: the
+// handle of the segment that wraps onto it follows, as for any other point.
+TEST_F(FunctionEditorTest, StepLevelAtTheLeftEdgeMovesTheWrappingSegmentsHandle)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("");
+    Store({{0.0f, 0.0f, 0.5f}, {0.25f, 0.0f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.75f, 0.5f, 0.5f}}, 4);
+    auto& model = editor.GetModel();
+    for (int shape : {0, 1})
+    {
+        SCOPED_TRACE(shape);
+        Vorlake::JuceVorlakeLib::Envelopes::BendableSegment& wrap = *model.back().mSegment;
+        if (shape == 0)
+            model.SetStepLevel(0.0f, 0.25f, 1.0f, 0); // the first point is the step's left edge
+        else
+            model.SetStepLevel(-0.25f, 0.0f, 0.2f, 1); // the first point is the step's right edge
+        const juce::Point<int> shown = wrap.getPosition();
+        model.PlaceSegment(static_cast<int>(model.size()) - 1);
+        EXPECT_EQ(shown, wrap.getPosition()) << "the wrapping segment's handle was left where it was";
+    }
+}
 } // namespace

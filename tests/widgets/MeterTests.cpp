@@ -110,6 +110,35 @@ TEST_F(MeterTest, BallisticsFromTheAttributes)
     EXPECT_NEAR(ppm.GetLevel(), 0.5f, 1e-5);
 }
 
+// Each tick announces the shown level, and only through the plain value signal.
+TEST_F(MeterTest, TicksAnnounceTheShownLevel)
+{
+    SoftVuMeter& m = Soft(R"(vu-mapping="param" release-time="400")");
+    // Only what the ticks send counts (a parameter change has its own).
+    bool ticking = false;
+    std::vector<double> levels;
+    int withId = 0;
+    RegistryEntry entry;
+    ASSERT_TRUE(m.GetSignal("ParameterValueChanged", entry));
+    boost::any_cast<SignalOf<void(double)>*>(entry.mValue)->connect([&](double inLevel) {
+        if (ticking)
+            levels.push_back(inLevel);
+    });
+    ASSERT_TRUE(m.GetSignal("ParameterValueChangedWithParamId", entry));
+    boost::any_cast<SignalOf<void(int, float)>*>(entry.mValue)->connect([&](int, float) { withId += ticking; });
+    for (const float value : {0.8f, 0.0f})
+    {
+        Set(value);
+        ticking = true;
+        m.Tick();
+        ticking = false;
+    }
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_NEAR(levels[0], 0.8, 1e-6);
+    EXPECT_NEAR(levels[1], 0.7, 1e-6);
+    EXPECT_EQ(withId, 0) << "a level is not the parameter's value";
+}
+
 TEST_F(MeterTest, PeakHoldsFallsAndMayNeverFall)
 {
     SoftVuMeter& m = Soft(

@@ -411,6 +411,21 @@ TEST_F(SlotTest, InvalidStoredOrderIsRepairedAndWrittenBack)
     EXPECT_EQ(Block("Order"), (std::vector<std::uint8_t>{0, 1, 2, 3}));
 }
 
+// An element of the stored order without a slot in this interface keeps its
+// place, and a move writes a block that is still a permutation.
+TEST_F(SlotTest, ElementWithoutASlotKeepsItsPlaceInTheStoredOrder)
+{
+    std::string xml = R"(<draggable_slot_container title="C" x="0" y="0" w="400" h="40" nb-slots="4">)"
+                      R"(<multiple_params param="Order"/>)";
+    for (int i = 0; i < 3; ++i)
+        xml += "<draggable_slot title=\"Slot" + std::to_string(i) +
+               "\" x=\"0\" y=\"0\" w=\"50\" h=\"40\" slot-index=\"" + std::to_string(i) + "\"/>";
+    ASSERT_TRUE(Build(xml + "</draggable_slot_container>")) << Error();
+    SetBlock("Order", {3, 0, 1, 2});
+    Slot(2)->itemDragEnter(juce::DragAndDropTarget::SourceDetails({}, Slot(0), {}));
+    EXPECT_EQ(Block("Order"), (std::vector<std::uint8_t>{3, 1, 2, 0}));
+}
+
 TEST_F(SlotTest, PositionParametersFollowTheOrder)
 {
     Container(3, R"(<multiple_params param="Order3"/><multiple_params param="P0"/><multiple_params param="P1"/>

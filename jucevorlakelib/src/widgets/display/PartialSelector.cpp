@@ -72,9 +72,11 @@ std::unique_ptr<SmartComponent> PartialSelector::Create(UIBuilder& ioBuilder, co
         selector->mSelectedColour = r.Colour("partial-selected-color", selector->mSelectedColour);
         selector->mActiveColour = r.Colour("partial-active-color", selector->mActiveColour);
     }
-    selector->mAllowEmptySelection = r.Bool("allow-empty-selection", false);
-    selector->mAllowMultipleSelection = XMLUtils::GetBoolAttribute("allow-multiple-selection", &inNode, nullptr, false);
-    selector->mMultiSelectOrder = r.Bool("multi-select-order", false);
+    // Absent flags keep the list's own defaults.
+    selector->mAllowEmptySelection = r.Bool("allow-empty-selection", selector->mAllowEmptySelection);
+    selector->mAllowMultipleSelection =
+        XMLUtils::GetBoolAttribute("allow-multiple-selection", &inNode, nullptr, selector->mAllowMultipleSelection);
+    selector->mMultiSelectOrder = r.Bool("multi-select-order", selector->mMultiSelectOrder);
     selector->mFlash = r.Bool("flash-partial", false);
     return selector;
 }
@@ -206,6 +208,8 @@ void PartialSelector::OnMouseExit(SmartComponent* inComponent, const juce::Mouse
 
 void PartialSelector::SelectLastActive(int inItem)
 {
+    // A negative item (no active partial yet) names no partial: announcing it
+    // would hand listeners -1 as an item number.
     if (inItem >= mItemCount || inItem < 0)
         return;
     mLastActive(inItem);

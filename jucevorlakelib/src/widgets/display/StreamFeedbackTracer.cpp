@@ -302,7 +302,11 @@ void StreamFeedbackTracer::ResizeBuffers(float inRate)
         return;
     const std::lock_guard guard(mRenderLock);
     mCurrentRate = inRate;
-    const auto capacity = static_cast<std::size_t>(inRate * mSecondsShown);
+    // A negative or endless window ("nb-seconds-shown" below 0, or so large
+    // that the product overflows) has no sample count: converting it would be
+    // undefined and ask for an impossible buffer. Such a trace stays empty.
+    const float window = inRate * mSecondsShown;
+    const auto capacity = window > 0.0f && window < 1.0e18f ? static_cast<std::size_t>(window) : std::size_t{0};
     for (std::size_t k = 0; k < mRings.size(); ++k)
     {
         mRings[k].Reset(capacity, mDefaults[k]);
@@ -316,7 +320,8 @@ void StreamFeedbackTracer::ResizeBuffers(float inRate)
 std::size_t StreamFeedbackTracer::SamplesPerColumn(float inSecondsShown, float inRate, int inWidth)
 {
     const double window = std::trunc(static_cast<double>(inSecondsShown) * static_cast<double>(inRate));
-    if (inWidth <= 0 || !(window > 0.0))
+    // Without a usable window (see ResizeBuffers) the count stays 1.
+    if (inWidth <= 0 || !(window > 0.0 && window < 1.0e18))
         return 1;
     return std::max<std::size_t>(1, static_cast<std::size_t>(window / inWidth));
 }

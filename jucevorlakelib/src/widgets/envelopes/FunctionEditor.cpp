@@ -4,6 +4,8 @@
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Samples/ISamplesManager.h"
+#include "basictools/Log.h"
+#include "basictools/PathInside.h"
 #include "basictools/Resources.h"
 #include "graphics/RenderContext.h"
 #include "widgets/display/CopyBlockComponent.h"
@@ -222,12 +224,19 @@ bool FunctionEditor::CreateSlot(const std::string& inName)
         });
     else if (inName == "SetCurrentPresetRelativeToPresetRootFolder")
         RegisterSlot<void(const std::string&)>(inName, [this](const std::string& inPath) {
-            if (IsBound(kCurrentPresetPath))
+            if (!IsBound(kCurrentPresetPath))
+                return;
+            const std::filesystem::path root(mRootFolder);
+            const std::filesystem::path relative = std::filesystem::u8path(inPath);
+            // The text names a file under the root folder: an absolute path or
+            // steps up would hand whoever reads the parameter a file anywhere.
+            if (!root.empty() && !relative.empty() && !ResolvePathInside(root, relative))
             {
-                const std::string joined =
-                    (std::filesystem::path(mRootFolder) / std::filesystem::path(inPath)).string();
-                SetParamString(EntryId(kCurrentPresetPath), joined, false);
+                CLog::Write("gui", kLogWarning, "[FunctionEditor] ", getName().toStdString(), ": preset path ", inPath,
+                            " is not inside ", mRootFolder, ", not stored");
+                return;
             }
+            SetParamString(EntryId(kCurrentPresetPath), (root / relative).string(), false);
         });
     else if (inName == "SetCurveColor" || inName == "SetPointColor" || inName == "SetSpecificPointColor" ||
              inName == "SetLoopColor" || inName == "SetPinColor")
@@ -705,6 +714,8 @@ void FunctionEditor::DrawAt(const juce::MouseEvent& inEvent)
     const int last = mLastDrawnStepValid ? (mLastDrawnStep < h ? h : mLastDrawnStep - 1) : h;
     for (int r = first; r <= last; ++r)
     {
+        // A wide stroke stops at the limit: more points than the stored block
+        // holds would be lost when the function is written.
         if (mPointsLimit < mModel.size() + 4)
             break;
         const std::vector<FunctionPoints::Pair> made = mModel.FillStep(edge(r), edge(r + 1), level, shape, this, this);

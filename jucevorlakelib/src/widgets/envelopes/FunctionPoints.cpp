@@ -154,6 +154,9 @@ std::vector<FunctionPoints::Pair> FunctionPoints::CreateFromData(const FunctionR
     if (inCount <= 0)
         return made;
     made.reserve(At(inCount));
+    // Records are numbered from the current end of the list, not from 0: an
+    // index that is not its position would make removal and dragging act on
+    // another breakpoint when the list was not empty.
     for (int i = 0; i < inCount; ++i)
     {
         const FunctionRecord& record = inRecords[i];
@@ -343,6 +346,7 @@ void FunctionPoints::BuildCurvePolyline(float inWidth, float inHeight, float inM
         const float t0 = std::clamp(back().Bend(), -inMaxTension, inMaxTension);
         const auto v = [&](float inX) { return CurveValue(x0, lastCentre.y, first.x, first.y, inX, t0); };
         outPoints.push_back({m, inHeight - std::clamp(v(m), m, inHeight - m)});
+        // Bounded by the width for the reason given at the segments below.
         for (float x = m + 1.0f; x < std::min(first.x, inWidth); x += 1.0f)
             outPoints.push_back({x, inHeight - v(x)});
     }
@@ -581,9 +585,9 @@ void FunctionPoints::SetStepLevel(float inX0, float inX1, float inLevel, int inS
                 found = i;
         if (found >= 0 && found != count - 1)
         {
+            // The segment ending at the first point is the last one (it wraps).
             SetPointY(found, inLevel);
-            if (found > 0)
-                PlaceSegment(found - 1);
+            PlaceSegment((found - 1 + count) % count);
         }
     }
     if (inShape == 0 || inShape == 1)
@@ -591,8 +595,8 @@ void FunctionPoints::SetStepLevel(float inX0, float inX1, float inLevel, int inS
             if ((*this)[At(i)].mX >= inX1)
             {
                 SetPointY(i, inLevel);
-                if (inShape == 1 && i > 0)
-                    PlaceSegment(i - 1);
+                if (inShape == 1)
+                    PlaceSegment((i - 1 + count) % count);
                 break;
             }
 }

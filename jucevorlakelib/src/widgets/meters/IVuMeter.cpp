@@ -99,8 +99,15 @@ void IVuMeter::Tick()
     else
         mLevel = mTarget;
     OnLevelChanged();
+    // The shown level goes out through "ParameterValueChanged" alone: the
+    // sibling signals of the binding carry the parameter and its index, which
+    // a level is not.
     if (ParamId() != -1)
-        EmitValueSignals(ParamId(), mLevel);
+    {
+        RegistryEntry entry;
+        if (GetSignal("ParameterValueChanged", entry))
+            (*boost::any_cast<SignalOf<void(double)>*>(entry.mValue))(static_cast<double>(mLevel));
+    }
     if (isShowing() && NeedsRepaint(old, mLevel, false))
         repaint();
 

@@ -96,6 +96,8 @@ void MeterPictures::Load(SmartComponent& ioMeter, bool inVertical, const std::st
             KYV_THROW("Can't find image ", inFgImage, " for vumeter ", name);
     }
     std::string peak = inPeakImage;
+    // A peak name is derived only from a level picture's name: from no name
+    // the count alone ("5") would be looked up as a file and fail the meter.
     if (peak.empty() && inCount > 1 && !inFgImage.empty())
     {
         const std::filesystem::path fg(inFgImage);

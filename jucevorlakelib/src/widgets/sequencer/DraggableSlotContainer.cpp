@@ -146,8 +146,18 @@ void DraggableSlotContainer::MoveSlot(DraggableSlot* inDragged, DraggableSlot* i
     else
         mSlots.insert(before ? target + 1 : target, inDragged);
     ApplyOrder();
-    for (std::size_t i = 0; i < mOrder.size() && i < mSlots.size(); ++i)
-        mOrder[i] = mSlots[i]->GetSlotIndex();
+    // A stored order may name elements that have no slot here: their bytes
+    // keep their positions and the slots fill the others in list order, so
+    // the block stays a permutation (a repeated byte would make the next
+    // reading throw the whole order away).
+    std::vector<bool> shown(mOrder.size(), false);
+    for (std::size_t i = 0; i < mOrder.size(); ++i)
+        shown[i] = std::any_of(mSlots.begin(), mSlots.end(),
+                               [this, i](const DraggableSlot* inSlot) { return inSlot->GetSlotIndex() == mOrder[i]; });
+    auto next = mSlots.begin();
+    for (std::size_t i = 0; i < mOrder.size() && next != mSlots.end(); ++i)
+        if (shown[i])
+            mOrder[i] = (*next++)->GetSlotIndex();
     Envelopes::SetParamData(*this, mDataId, mOrder.data(), mOrder.size(), false);
     WritePositions();
 }
@@ -241,12 +251,12 @@ void DraggableSlot::UpdateAfterChildrenLoading()
         mDragStyle = mBuilder.FindComponent(getName().toStdString() + "_Drag_and_Drop_Style");
 }
 
-void DraggableSlot::StartDrag()
+void DraggableSlot::StartDrag(juce::Component& ioGrabbed)
 {
     if (mContainer == nullptr || mDragging)
         return;
     mDragging = true;
-    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+    ioGrabbed.setMouseCursor(juce::MouseCursor::DraggingHandCursor);
     mContainer->StartSlotDrag(*this);
 }
 
@@ -264,7 +274,7 @@ void DraggableSlot::itemDragEnter(const SourceDetails& inDetails)
 void DraggableSlot::mouseDrag(const juce::MouseEvent& /*inEvent*/)
 {
     if (mHandles.empty())
-        StartDrag();
+        StartDrag(*this);
 }
 
 void DraggableSlot::mouseUp(const juce::MouseEvent& /*inEvent*/)
@@ -294,7 +304,7 @@ void DraggableSlot::OnMouseUp(SmartComponent* /*inComponent*/, const juce::Mouse
 void DraggableSlot::OnMouseDrag(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
 {
     if (std::find(mHandles.begin(), mHandles.end(), inComponent) != mHandles.end())
-        StartDrag();
+        StartDrag(*inComponent);
 }
 
 } // namespace Vorlake::JuceVorlakeLib

@@ -91,7 +91,8 @@ public:
     void EndDragging() { mDragging = false; }
 
 private:
-    void StartDrag();
+    // The grabbed component (the slot or one of its handles) shows the dragging hand.
+    void StartDrag(juce::Component& ioGrabbed);
 
     std::uint8_t mSlotIndex = 0;
     std::vector<std::string> mHandleNames;

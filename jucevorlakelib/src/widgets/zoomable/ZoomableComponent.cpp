@@ -495,7 +495,9 @@ void ZoomableComponent::StartAutoScroll(int inY)
 void ZoomableComponent::OnViewportAreaChanged(const juce::Rectangle<int>& inNewArea)
 {
     // The area of a view that shows the content unscrolled at the component's
-    // own size is no scroll (layout passes report it).
+    // own size is no scroll (layout passes report it). The position counts
+    // too: by its size alone every scroll of a view without bars (whose
+    // visible area always has the component's size) would go unreported.
     if (inNewArea == getLocalBounds())
         return;
     StoreScrollProportions();
