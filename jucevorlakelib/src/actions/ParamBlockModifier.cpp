@@ -428,7 +428,10 @@ void ParamBlockModifier::SwapBlock(int inLeft, int inRight)
                 blocks.emplace_back(rightId, leftData->GetData());
                 blocks.emplace_back(leftId, rightData->GetData());
             }
-            else if (leftData == nullptr)
+            // A data parameter facing a value parameter (blocks that differ
+            // at this position) is left alone: neither could take the other's
+            // value.
+            else if (leftData == nullptr && rightData == nullptr)
             {
                 values.emplace_back(rightId, left.GetNormalizedValue());
                 values.emplace_back(leftId, right.GetNormalizedValue());
