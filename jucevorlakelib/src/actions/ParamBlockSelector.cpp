@@ -63,7 +63,7 @@ std::unique_ptr<ParamBlockSelector> ParamBlockSelector::Create(UIBuilder& ioBuil
          attribute = attribute->next_attribute(kStartAttribute))
         reader.DeclareTemplates(XmlValue(attribute), false);
     for (const XmlNode* child = inNode.first_node("block"); child != nullptr; child = child->next_sibling("block"))
-        reader.DeclareBlock(XMLUtils::GetRequiredAttribute(shared, kStartAttribute, child, nullptr, inTitle), false);
+        reader.DeclareBlockChild(*child, false);
     if (reader.mBlocks.empty())
         KYV_THROW(inTitle, ": param_block_selector needs at least one ", kStartAttribute, " attribute.");
     std::vector<SelectorBlock> blocks;
