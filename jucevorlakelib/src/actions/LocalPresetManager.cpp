@@ -40,11 +40,11 @@ namespace
 constexpr const char* kLogCategory = "Local Preset Manager";
 constexpr std::size_t kMaxSamplePathBytes = 256;
 
+// Six decimals with '.' as the point whatever the host's locale: the file
+// reads back the same on any machine.
 std::string PrintF(double inValue)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", inValue);
-    return text;
+    return FormatFixed(inValue);
 }
 
 std::string WithSlashes(std::string inText)
