@@ -445,6 +445,27 @@ TEST_F(ParamActionsTest, ModMatrixSumsTheCellsThatRouteOnePair)
     EXPECT_THROW(manager->GetEngineAmountParamId(0, 1), Vorlake::CException);
 }
 
+// The matrix's parameter names are taken as written: a text constant whose
+// name lies inside one of them changes nothing.
+TEST_F(ParamActionsTest, ModMatrixNamesTakeNoConstants)
+{
+    mController->Load(Write("modmatrix_constants_actions.xml", R"(<rootnode>
+  <constants><string name="Kyv" value="Adsr"/></constants>
+  <modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1">
+    <first_amount param="Op5KyvPos"/>
+    <first_gui_src param="Op1KyvState"/>
+    <first_gui_dest param="Op2KyvState"/>
+    <gui_amounts nb_amounts="1" param="Op3KyvPos"/>
+  </modmatrixmanager>
+</rootnode>)"));
+    const float before = Value(Id("Op5AdsrPos"));
+    mController->SetParamValue(kSourceEditor, Id("Op3KyvPos"), ParamValue(0.4f));
+    mController->SetParamValue(kSourceEditor, Id("Op1KyvState"), ParamValue(1.f));
+    mController->SetParamValue(kSourceEditor, Id("Op2KyvState"), ParamValue(1.f));
+    EXPECT_NEAR(Value(Id("Op5KyvPos")), (0.4f + 1.f) * 0.5f, 1e-6);
+    EXPECT_FLOAT_EQ(Value(Id("Op5AdsrPos")), before);
+}
+
 TEST_F(ParamActionsTest, ModMatrixSelectorSteps)
 {
     const struct
