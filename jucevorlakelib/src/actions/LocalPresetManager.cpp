@@ -203,10 +203,10 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(UIBuilder& ioBuil
         while (start < list.size())
         {
             const std::size_t comma = std::min(list.find(',', start), list.size());
+            // Pieces as written: only a trailing comma adds nothing, an empty
+            // piece before it names no component and is refused.
             const std::string title = list.substr(start, comma - start);
             start = comma + 1;
-            if (title.empty())
-                continue;
             auto& handler =
                 shared.GetRequiredComponentAs<GuiHandler>(title, "Local Preset Manager", "Must be a GuiHandler.");
             manager->AddGuiHandler(&handler);
