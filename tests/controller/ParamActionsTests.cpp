@@ -445,6 +445,27 @@ TEST_F(ParamActionsTest, ModMatrixSumsTheCellsThatRouteOnePair)
     EXPECT_THROW(manager->GetEngineAmountParamId(0, 1), Vorlake::CException);
 }
 
+// The matrix's parameter names are taken as written: a text constant whose
+// name lies inside one of them changes nothing.
+TEST_F(ParamActionsTest, ModMatrixNamesTakeNoConstants)
+{
+    mController->Load(Write("modmatrix_constants_actions.xml", R"(<rootnode>
+  <constants><string name="Kyv" value="Adsr"/></constants>
+  <modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1">
+    <first_amount param="Op5KyvPos"/>
+    <first_gui_src param="Op1KyvState"/>
+    <first_gui_dest param="Op2KyvState"/>
+    <gui_amounts nb_amounts="1" param="Op3KyvPos"/>
+  </modmatrixmanager>
+</rootnode>)"));
+    const float before = Value(Id("Op5AdsrPos"));
+    mController->SetParamValue(kSourceEditor, Id("Op3KyvPos"), ParamValue(0.4f));
+    mController->SetParamValue(kSourceEditor, Id("Op1KyvState"), ParamValue(1.f));
+    mController->SetParamValue(kSourceEditor, Id("Op2KyvState"), ParamValue(1.f));
+    EXPECT_NEAR(Value(Id("Op5KyvPos")), (0.4f + 1.f) * 0.5f, 1e-6);
+    EXPECT_FLOAT_EQ(Value(Id("Op5AdsrPos")), before);
+}
+
 TEST_F(ParamActionsTest, ModMatrixSelectorSteps)
 {
     const struct
@@ -622,6 +643,35 @@ TEST_F(ParamActionsTest, LocalPresetReseterAppliesItsFileWhenEnabled)
         EXPECT_TRUE(capture.Contains("the number of params declared does not correspond"));
     }
     EXPECT_FLOAT_EQ(Value(ids[0]), 0.7f);
+}
+
+// A local preset file that does not parse is reported, naming the file, and
+// changes nothing; the announcement of the new preset still reaches the
+// listeners after it (it comes from the middle of a preset load).
+TEST_F(ParamActionsTest, BrokenLocalPresetFileIsReportedAndTheOthersStillApply)
+{
+    const std::string broken = Write("broken_local.xml", "<rootnode><param value=\"0.1\"></rootnode>");
+    const std::string params = R"(<param name="Op1KyvPos"/><param name="Op2KyvPos"/><param name="Op3KyvPos"/>)";
+    mController->Load(Write("broken_local_actions.xml", R"(<rootnode>
+  <local_preset_reseter path=")" + broken + R"(" reset-enable-param="Nope">)" +
+                                                            params + R"(</local_preset_reseter>
+  <local_preset_reseter path=")" + std::string(KYV_ACTIONS_FIXTURES) +
+                                                            R"(/local_preset.xml" reset-enable-param="Nope">)" +
+                                                            params + R"(</local_preset_reseter>
+</rootnode>)"));
+    const std::uint32_t ids[] = {Id("Op1KyvPos"), Id("Op2KyvPos"), Id("Op3KyvPos")};
+    for (std::uint32_t id : ids)
+        mController->SetParamValue(kSourceEditor, id, ParamValue(0.9f));
+    controllertest::LogCapture capture;
+    CLog::GetInstance()->SetCategoryLevel("LocalPresetReseter", kLogInfo);
+    ASSERT_NE(mController->GetPresetManager(), nullptr);
+    EXPECT_NO_THROW(mController->GetPresetManager()->NotifyCurrentPresetChanged());
+    EXPECT_TRUE(capture.Contains("Error on reading XML file (" + broken + ")"));
+    EXPECT_TRUE(capture.Contains("Failed to parse file: "));
+    // The good file after it is applied as a whole.
+    EXPECT_FLOAT_EQ(Value(ids[0]), 0.7f);
+    EXPECT_FLOAT_EQ(Value(ids[1]), 0.2f);
+    EXPECT_FLOAT_EQ(Value(ids[2]), 0.4f);
 }
 
 // A reseter and a local preset browser given the same shared path read one file: the folder

@@ -230,12 +230,13 @@ TEST_F(DiscreteConverterTest, BadDeclarationsAreRefusedWithTheirCause)
         std::string mError;
     } cases[] = {
         {"<discrete_signal_converter title=\"C\"/>", "Attribute (type) required not defined"},
-        {"<discrete_signal_converter title=\"C\" type=\"String\"/>", "[discrete_signal_converter] Unknown type String"},
+        {"<discrete_signal_converter title=\"C\" type=\"String\"/>",
+         "[discrete_<signal/param>_converter] Unknown type String"},
         {"<discrete_param_converter title=\"C\" param=\"Mode\" type=\"text\"/>",
-         "[discrete_param_converter] Unknown type text"},
+         "[discrete_<signal/param>_converter] Unknown type text"},
         {"<discrete_signal_converter title=\"C\" type=\"int\"><child ignore=\"1\" "
          "int=\"3\"/></discrete_signal_converter>",
-         "[discrete_signal_converter] ignored child can't have a value."},
+         "[discrete_<signal/param>_converter] ignored child can't have a value."},
         {"<discrete_signal_converter title=\"C\" type=\"int_int\"><child int1=\"3\"/></discrete_signal_converter>",
          "Attribute (int2) required not defined"},
         {"<discrete_signal_converter title=\"C\" type=\"int\"><child int=\"2147483648\"/></discrete_signal_converter>",

@@ -368,7 +368,7 @@ TEST_F(LocalPresetManagerTest, SaveRefusesNamesThatLeaveTheUserFolderAndExisting
 {
     ASSERT_TRUE(BuildManager(R"(<controlled-block><controlled param="P0"/></controlled-block>)")) << Error();
     LocalPresetManager& manager = Manager();
-    for (const char* name : {"", "../x", "..", ".", "a/b", "a\\b", "Sub/../../x"})
+    for (const char* name : {"", "../x", "..", ".", "/x", "a//b", "a/", "a\\b", "Sub/../../x", "Sub/./x"})
     {
         EXPECT_FALSE(manager.SavePreset(name, 0, false)) << name;
         EXPECT_EQ(manager.GetErrorText(), "Invalid file name.") << name;
@@ -376,6 +376,19 @@ TEST_F(LocalPresetManagerTest, SaveRefusesNamesThatLeaveTheUserFolderAndExisting
     EXPECT_FALSE(fs::exists(mPresets / "x.lpr"));
     EXPECT_FALSE(fs::exists(mPresets.parent_path() / "x.lpr"));
     EXPECT_TRUE(fs::is_empty(mPresets / "User"));
+
+    // A "/" names a sub-folder of "User", which a save does not make.
+    {
+        uitest::LogCapture log;
+        EXPECT_FALSE(manager.SavePreset("Pads/Soft", 0, false));
+        EXPECT_EQ(manager.GetErrorText(), "Could not create file.");
+        EXPECT_NE(log.Find("]  Failed to save preset "), "");
+    }
+    EXPECT_TRUE(fs::is_empty(mPresets / "User"));
+    fs::create_directory(mPresets / "User" / "Pads");
+    EXPECT_TRUE(manager.SavePreset("Pads/Soft", 0, false)) << manager.GetErrorText();
+    EXPECT_TRUE(fs::is_regular_file(mPresets / "User" / "Pads" / "Soft.lpr"));
+    fs::remove_all(mPresets / "User" / "Pads");
 
     Set("P0", 0.25f);
     ASSERT_TRUE(manager.SavePreset("Mine", 0, true));
@@ -418,7 +431,7 @@ TEST_F(LocalPresetManagerTest, ASaveReplacesALinkAndLeavesItsTarget)
     EXPECT_NE(ReadText(mPresets / "User" / "Linked.lpr").find("<protection"), std::string::npos);
 }
 
-TEST_F(LocalPresetManagerTest, RemovalDeletesUserPresetsOnly)
+TEST_F(LocalPresetManagerTest, RemovalFollowsTheProtectionFlag)
 {
     WriteFile("Factory", "F", PresetText({"0.1"}, "Factory"));
     WriteFile("Factory", "FU", PresetText({"0.1"}, "User"));
@@ -435,9 +448,9 @@ TEST_F(LocalPresetManagerTest, RemovalDeletesUserPresetsOnly)
         int mCode;
     } cases[] = {
         {"Factory", "F", false, LocalPresetManager::kFactoryRemoval},
-        {"Factory", "FU", false, LocalPresetManager::kFactoryRemoval}, // the factory folder, whatever its flag
-        {"User", "UF", false, LocalPresetManager::kFactoryRemoval},    // a factory flag, wherever the file lies
-        {"User", "Bad", false, LocalPresetManager::kCouldNotOpen},     // nothing says it is the user's
+        {"Factory", "FU", true, LocalPresetManager::kNoError},      // the flag decides, not the folder
+        {"User", "UF", false, LocalPresetManager::kFactoryRemoval}, // a factory flag, wherever the file lies
+        {"User", "Bad", false, LocalPresetManager::kCouldNotOpen},  // nothing says it is the user's
         {"User", "U", true, LocalPresetManager::kNoError},
     };
     for (const auto& c : cases)

@@ -5,6 +5,7 @@
 #include "actions/ParamBlockSelector.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "widgets/SignalDisplayWidgets.h"
 
 #include <set>
 #include <utility>
@@ -181,6 +182,26 @@ TEST_F(ParamBlockSelectorTest, ChildrenAndOutsideParametersAsDeclared)
     Choose("EnvSel", 1, 4);
     EXPECT_EQ(Ids("K"), (std::vector<int>{112, 117}));
     EXPECT_EQ(Ids("Out"), std::vector<int>{mModel.FindId("Other")});
+}
+
+// The widgets of a zoomable container lie in its viewport, a plain component
+// between the container and them: a whole group takes them along too.
+TEST_F(ParamBlockSelectorTest, ChildrenBehindAPlainComponentFollowTheGroup)
+{
+    Vorlake::JuceVorlakeLib::RegisterSignalDisplayWidgets();
+    NewRoot();
+    ASSERT_TRUE(Build("<components><smartcomponent title=\"G\" x=\"0\" y=\"0\" w=\"100\" h=\"100\">"
+                      "<zoomablecomponent title=\"Z\" attached_comp=\"ZC\" x=\"0\" y=\"0\" w=\"50\" h=\"50\">"
+                      "<smartcomponent title=\"ZC\" x=\"0\" y=\"0\" w=\"50\" h=\"50\"><knob title=\"KZ\" "
+                      "x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"Env 1 Decay\"/></smartcomponent>"
+                      "</zoomablecomponent></smartcomponent></components><actions><param_block_selector "
+                      "title=\"S\" param=\"EnvSel\" " +
+                      kBlock +
+                      "><smartcomponent title=\"G\" include-children=\"true\"/></param_block_selector></actions>"))
+        << Error();
+    ASSERT_EQ(Ids("KZ"), std::vector<int>{Id(0, 1)});
+    Choose("EnvSel", 2, 4);
+    EXPECT_EQ(Ids("KZ"), std::vector<int>{Id(2, 1)});
 }
 
 TEST_F(ParamBlockSelectorTest, BadDeclarationsAreRefusedWithTheirCause)

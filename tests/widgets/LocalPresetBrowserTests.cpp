@@ -428,6 +428,11 @@ TEST_F(LocalPresetTest, BuildRefusesAMissingManagerOrAWrongHandler)
                                handler="Plain"/>)"));
     EXPECT_NE(Error().find("Mandatory component Plain has wrong type. Must be a GuiHandler."), std::string::npos)
         << Error();
+    // An empty piece of the list names no component.
+    EXPECT_FALSE(BuildGui(R"(<smartcomponent title="Plain" x="0" y="0" w="10" h="10"/>)",
+                          R"(<localpresetmanager title="LPM" extension="lpr" path="local/env" path_shared="1"
+                               handler=",Plain"/>)"));
+    EXPECT_NE(Error().find("Mandatory component  not found"), std::string::npos) << Error();
 }
 
 TEST_F(LocalPresetTest, SaveOnlyShownTargetsLeavesHiddenWidgetsOutButKeepsTheirPlaces)

@@ -21,6 +21,8 @@ using namespace DeclarativeUI;
 
 namespace
 {
+// One reader serves the three converters: its messages name them all alike.
+constexpr const char* kReaderLabel = "[discrete_<signal/param>_converter]";
 constexpr const char* kTypeNames[] = {"string",  "int",         "color",         "double",  "string_int",
                                       "int_int", "int_int_int", "double_double", "gradient"};
 constexpr ConversionType kTypeCodes[] = {
@@ -55,7 +57,7 @@ ConverterItem ReadItem(const XmlNode& inChild, ConversionType inType, SShared& i
         item.ignored = true;
         if (inChild.first_attribute("string") != nullptr || inChild.first_attribute("int") != nullptr ||
             inChild.first_attribute("color") != nullptr)
-            KYV_THROW("[", inLabel, "] ignored child can't have a value.");
+            KYV_THROW(kReaderLabel, " ignored child can't have a value.");
         return item;
     }
     switch (inType)
@@ -131,7 +133,7 @@ void DiscreteSignalConverter::GetTypeAndChildrenInfo(const XmlNode& inNode, SSha
             found = true;
         }
     if (!found)
-        KYV_THROW("[", inLabel, "] Unknown type ", type);
+        KYV_THROW(kReaderLabel, " Unknown type ", type);
     const ConversionType read = outType;
     UIBuilderUtils::ExpandTemplateNodes(
         &inNode, ioShared, "child",

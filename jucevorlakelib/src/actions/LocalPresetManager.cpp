@@ -15,6 +15,7 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/StringUtils.h"
 #include "basictools/XmlPrinter.h"
 #include "basictools/XmlTools.h"
 
@@ -39,11 +40,11 @@ namespace
 constexpr const char* kLogCategory = "Local Preset Manager";
 constexpr std::size_t kMaxSamplePathBytes = 256;
 
+// Six decimals with '.' as the point whatever the host's locale: the file
+// reads back the same on any machine.
 std::string PrintF(double inValue)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", inValue);
-    return text;
+    return FormatFixed(inValue);
 }
 
 std::string WithSlashes(std::string inText)
@@ -202,10 +203,10 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(UIBuilder& ioBuil
         while (start < list.size())
         {
             const std::size_t comma = std::min(list.find(',', start), list.size());
+            // Pieces as written: only a trailing comma adds nothing, an empty
+            // piece before it names no component and is refused.
             const std::string title = list.substr(start, comma - start);
             start = comma + 1;
-            if (title.empty())
-                continue;
             auto& handler =
                 shared.GetRequiredComponentAs<GuiHandler>(title, "Local Preset Manager", "Must be a GuiHandler.");
             manager->AddGuiHandler(&handler);
@@ -382,7 +383,8 @@ LocalPresetManager::ValuesRead LocalPresetManager::ReadParamValues(const std::st
         const XmlAttribute* value = FindXmlAttribute(param, "value");
         if (value == nullptr)
             return ValuesRead::kMissingValue;
-        outValues.push_back(std::strtof(std::string(XmlValue(value)).c_str(), nullptr));
+        // '.' is the point whatever the host's locale.
+        outValues.push_back(ParseFloatLikeStrtof(XmlValue(value)));
     }
     return ValuesRead::kRead;
 }
@@ -528,7 +530,9 @@ void LocalPresetManager::ApplyValue(std::size_t inIndex, std::int32_t inParamId,
     auto* data = dynamic_cast<IDataParameterController*>(&controller);
     if (data == nullptr || data->GetDataSize() == 0)
     {
-        SetParamNormalizedValue(inParamId, static_cast<float>(std::strtod(inValue.c_str(), nullptr)), true);
+        // '.' is the point whatever the host's locale (strtod would read
+        // "0.500000" as 0 under a comma locale).
+        SetParamNormalizedValue(inParamId, static_cast<float>(ParseDoubleLikeStrtod(inValue)), true);
         return;
     }
     const auto* flags = dynamic_cast<const IParameterDescriptionFlags*>(&controller);
@@ -653,9 +657,22 @@ bool LocalPresetManager::LoadPreset(std::uint64_t inPresetIndex, std::uint64_t i
 
 bool LocalPresetManager::IsValidPresetName(const std::string& inName)
 {
-    // The name becomes a file name inside "User": nothing in it may lead
-    // out of that folder or into another one.
-    return !inName.empty() && inName != "." && inName != ".." && inName.find_first_of("/\\") == std::string::npos;
+    // The name becomes a file name inside "User", a "/" in it naming one of
+    // its sub-folders: no piece of it may lead out of that folder ("..", an
+    // empty piece that would make the path absolute, the other separator).
+    if (inName.empty() || inName.find('\\') != std::string::npos)
+        return false;
+    std::size_t start = 0;
+    while (true)
+    {
+        const std::size_t slash = std::min(inName.find('/', start), inName.size());
+        const std::string_view piece = std::string_view(inName).substr(start, slash - start);
+        if (piece.empty() || piece == "." || piece == "..")
+            return false;
+        if (slash == inName.size())
+            return true;
+        start = slash + 1;
+    }
 }
 
 bool LocalPresetManager::SavePreset(const std::string& inName, std::uint64_t inTarget, bool inFailIfExists)
@@ -699,6 +716,14 @@ bool LocalPresetManager::SavePreset(const std::string& inName, std::uint64_t inT
     mParamList.clear();
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
     PrintXmlNode(text, root);
+    // A sub-folder the name points into is not made: the file cannot be
+    // created there.
+    if (!fs::is_directory(file.parent_path(), error))
+    {
+        CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, " Failed to save preset ", file.string());
+        mLastError = kCouldNotCreate;
+        return false;
+    }
     if (!WriteFileAtomically(file, text))
     {
         // A full disk or a lost device: the file is not the preset.
@@ -744,13 +769,6 @@ bool LocalPresetManager::RemovePreset(std::uint64_t inPresetIndex)
     const std::string path = GetPresetPathFromIdx(inPresetIndex);
     if (path.empty())
         return false;
-    // The factory folder is the product's own: its files stay, whatever
-    // their protection flag says.
-    if (inPresetIndex < mFactoryPresets.size())
-    {
-        mLastError = kFactoryRemoval;
-        return false;
-    }
     XmlRapidDocument document;
     std::string text;
     XmlNode* root = OpenPreset(path, document, text);

@@ -177,6 +177,17 @@ void ParamBlockReader::DeclareTemplates(std::string_view inValue, bool inHasBloc
     }
 }
 
+void ParamBlockReader::DeclareBlockChild(const XmlNode& inChild, bool inHasBlockSize)
+{
+    // The template as written, like those of the action's own attribute: its
+    // macro is not a constant yet (a strict expansion would refuse
+    // "${BLOCK_IDX}"), and an ignore list names the template as written.
+    const XmlAttribute* attribute = inChild.first_attribute(kStartAttribute);
+    if (attribute == nullptr)
+        KYV_THROW(mTitle, ": ", "Attribute (", kStartAttribute, ") required not defined");
+    DeclareBlock(std::string(XmlValue(attribute)), inHasBlockSize);
+}
+
 std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
                                                                const std::string& inTitle)
 {
@@ -194,8 +205,7 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(UIBuilder& ioBuil
     {
         const std::string name(XmlName(child));
         if (name == "block")
-            reader.DeclareBlock(XMLUtils::GetRequiredAttribute(shared, kStartAttribute, child, nullptr, inTitle),
-                                hasBlockSize);
+            reader.DeclareBlockChild(*child, hasBlockSize);
         else if (name == "copy_ignore" || name == "swap_ignore")
             reader.ReadIgnoreList(*child, name == "copy_ignore");
     }
@@ -428,7 +438,10 @@ void ParamBlockModifier::SwapBlock(int inLeft, int inRight)
                 blocks.emplace_back(rightId, leftData->GetData());
                 blocks.emplace_back(leftId, rightData->GetData());
             }
-            else if (leftData == nullptr)
+            // A data parameter facing a value parameter (blocks that differ
+            // at this position) is left alone: neither could take the other's
+            // value.
+            else if (leftData == nullptr && rightData == nullptr)
             {
                 values.emplace_back(rightId, left.GetNormalizedValue());
                 values.emplace_back(leftId, right.GetNormalizedValue());

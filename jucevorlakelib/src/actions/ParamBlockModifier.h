@@ -49,6 +49,8 @@ public:
     void DeclareBlock(const std::string& inTemplate, bool inHasBlockSize);
     // Comma-separated templates (a trailing comma adds nothing).
     void DeclareTemplates(std::string_view inValue, bool inHasBlockSize);
+    // The one template of a "block" child.
+    void DeclareBlockChild(const XmlNode& inChild, bool inHasBlockSize);
     void ReadIgnoreList(const XmlNode& inChild, bool inCopy);
     std::vector<ParamBlock> ReadGroup(const XmlNode& inGroup, const XmlNode* inStyle);
 

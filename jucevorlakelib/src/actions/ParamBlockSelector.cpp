@@ -63,7 +63,7 @@ std::unique_ptr<ParamBlockSelector> ParamBlockSelector::Create(UIBuilder& ioBuil
          attribute = attribute->next_attribute(kStartAttribute))
         reader.DeclareTemplates(XmlValue(attribute), false);
     for (const XmlNode* child = inNode.first_node("block"); child != nullptr; child = child->next_sibling("block"))
-        reader.DeclareBlock(XMLUtils::GetRequiredAttribute(shared, kStartAttribute, child, nullptr, inTitle), false);
+        reader.DeclareBlockChild(*child, false);
     if (reader.mBlocks.empty())
         KYV_THROW(inTitle, ": param_block_selector needs at least one ", kStartAttribute, " attribute.");
     std::vector<SelectorBlock> blocks;
@@ -150,13 +150,13 @@ void ParamBlockSelector::ReadTarget(const XmlNode& inChild, SShared& ioShared)
     }
 }
 
-void ParamBlockSelector::AddChildTargets(SmartComponent& ioComponent, const std::vector<std::string>& inExcluded)
+void ParamBlockSelector::AddChildTargets(juce::Component& ioComponent, const std::vector<std::string>& inExcluded)
 {
+    // Every descendant counts, also those a plain component holds (the
+    // widgets of a zoomable container lie in its viewport's content).
     for (int i = 0; i < ioComponent.getNumChildComponents(); ++i)
     {
-        auto* child = dynamic_cast<SmartComponent*>(ioComponent.getChildComponent(i));
-        if (child == nullptr)
-            continue;
+        juce::Component* child = ioComponent.getChildComponent(i);
         const std::string name = child->getName().toStdString();
         if (std::find(inExcluded.begin(), inExcluded.end(), name) != inExcluded.end())
             continue;

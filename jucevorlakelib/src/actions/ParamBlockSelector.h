@@ -60,7 +60,7 @@ public:
 
 private:
     void ReadTarget(const XmlNode& inChild, DeclarativeUI::SShared& ioShared);
-    void AddChildTargets(DeclarativeUI::SmartComponent& ioComponent, const std::vector<std::string>& inExcluded);
+    void AddChildTargets(juce::Component& ioComponent, const std::vector<std::string>& inExcluded);
     std::string NameOf(int inId);
 
     DeclarativeUI::SignalOf<void(int)> mBlockUpdating;

@@ -68,6 +68,22 @@ TEST_F(ParamBlockModifierTest, TemplateBindsEveryCopyOfTheBlock)
     // The bare-name syntax finds the macro the same way.
     ASSERT_TRUE(BuildModifier("block-start-param=\"Env BLOCK_IDX Attack\" max-block=\"2\"", {}, 1)) << Error();
     EXPECT_EQ(BoundIds().size(), 24u);
+    // A "block" child declares its template as written, under either syntax,
+    // and an ignore list names it so.
+    for (int syntax : {1, 2})
+    {
+        const std::string macro = syntax == 1 ? "BLOCK_IDX" : "${BLOCK_IDX}";
+        ASSERT_TRUE(BuildModifier("max-block=\"4\"",
+                                  "<block block-start-param=\"Env " + macro +
+                                      " Attack\"/><copy_ignore "
+                                      "block-start-param=\"Env " +
+                                      macro + " Attack\"><multiple_params param=\"Env " + macro +
+                                      " Decay\"/></copy_ignore>",
+                                  syntax))
+            << syntax << ": " << Error();
+        EXPECT_EQ(BoundIds().size(), 48u) << syntax;
+        EXPECT_EQ(Modifier().GetGroups()[0][0].copyIgnore, std::vector<std::uint32_t>{101}) << syntax;
+    }
     // A block size narrower than the copies binds only that many per copy.
     ASSERT_TRUE(BuildModifier(kTemplate + " block-size=\"3\"")) << Error();
     EXPECT_EQ(BoundIds(), (std::vector<int>{100, 101, 102, 112, 113, 114, 124, 125, 126, 136, 137, 138}));

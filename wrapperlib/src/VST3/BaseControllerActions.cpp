@@ -50,7 +50,10 @@ void BaseController::LoadActionsXml(const SlotData& inSlotData, const std::strin
     {
         // Every behaviour of the instrument the part held goes, its polyphony
         // limiter and engine cache too: the limiter's overrides name ids of
-        // that instrument, which another one's parameters would take.
+        // that instrument, which another one's parameters would take (and a
+        // kept limiter would shut out the new file's, the first one winning).
+        // A part's engine cache is never handed to the engine host (only the
+        // main slot's is), so it may as well follow the new file.
         actions.Clear();
         std::string folder;
         const std::string file = inInstrumentName + "_actions.xml";

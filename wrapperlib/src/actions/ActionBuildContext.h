@@ -63,6 +63,10 @@ struct ActionBuildContext
     // As ResolveParam, but an unknown name fails with the attribute and the name.
     std::uint32_t ResolveRequiredParam(const std::string& inOwner, const std::string& inAttribute,
                                        const std::string& inName) const;
+    // As ResolveRequiredParam for a name taken as written (no constant is
+    // replaced in it).
+    std::uint32_t ResolveRequiredParamAsWritten(const std::string& inOwner, const std::string& inAttribute,
+                                                const std::string& inName) const;
 
     void SetSyntaxVersion(int inVersion);
     // The child elements of a node after template expansion, in document

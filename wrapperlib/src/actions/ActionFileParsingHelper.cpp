@@ -32,9 +32,16 @@ std::int64_t ActionBuildContext::ResolveParam(const std::string& inName) const
 std::uint32_t ActionBuildContext::ResolveRequiredParam(const std::string& inOwner, const std::string& inAttribute,
                                                        const std::string& inName) const
 {
-    const std::int64_t id = ResolveParam(inName);
+    return ResolveRequiredParamAsWritten(inOwner, inAttribute, ExpandText(inName));
+}
+
+std::uint32_t ActionBuildContext::ResolveRequiredParamAsWritten(const std::string& inOwner,
+                                                                const std::string& inAttribute,
+                                                                const std::string& inName) const
+{
+    const std::int64_t id = mResolveParamId ? mResolveParamId(inName) : -1;
     if (id < 0)
-        KYV_THROW(inOwner, " Attribute ", inAttribute, ": no parameter named ", ExpandText(inName));
+        KYV_THROW(inOwner, " Attribute ", inAttribute, ": no parameter named ", inName);
     return static_cast<std::uint32_t>(id);
 }
 

@@ -108,7 +108,22 @@ void LocalPresetReseter::LoadLocalPreset()
         return;
     }
     std::vector<float> values;
-    switch (JuceVorlakeLib::LocalPresetManager::ReadParamValues(mPath, values))
+    JuceVorlakeLib::LocalPresetManager::ValuesRead read = JuceVorlakeLib::LocalPresetManager::ValuesRead::kMissingValue;
+    try
+    {
+        read = JuceVorlakeLib::LocalPresetManager::ReadParamValues(mPath, values);
+    }
+    catch (const std::exception& error)
+    {
+        // The preset manager announces the new preset from the middle of a
+        // load: an exception out of here would leave that load half done (the
+        // host never told of the new values, the loading flag left raised).
+        // A broken file is reported with the parser's message, which names
+        // the file, and nothing of it is applied.
+        CLog::Write(kCategory, kLogError, KYV_LOG_HERE, " Error on reading XML file (", mPath, "): ", error.what());
+        return;
+    }
+    switch (read)
     {
         case JuceVorlakeLib::LocalPresetManager::ValuesRead::kCouldNotOpen:
             CLog::Write(kCategory, kLogError, " Error on opening XML file (", mPath, ")");

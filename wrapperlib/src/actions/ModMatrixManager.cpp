@@ -20,11 +20,12 @@ std::uint32_t RequiredNumber(const XmlNode* inNode, const char* inName, const Ac
         static_cast<long long>(inContext.EvaluateNumber(GetRequiredAttribute(inNode, inName))));
 }
 
-// The "param" of a required child element, resolved.
+// The "param" of a required child element, resolved as written: the
+// matrix's names take no constants.
 std::uint32_t ChildParam(const XmlNode* inChild, const char* inChildName, const ActionBuildContext& inContext)
 {
-    return inContext.ResolveRequiredParam(std::string("[ModMatrixManager] ") + inChildName, "param",
-                                          GetRequiredAttribute(inChild, "param"));
+    return inContext.ResolveRequiredParamAsWritten(std::string("[ModMatrixManager] ") + inChildName, "param",
+                                                   GetRequiredAttribute(inChild, "param"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "VST3/BaseController.h"
 #include "actions/ActionBuildContext.h"
 #include "basictools/Exception.h"
+#include "basictools/StringUtils.h"
 #include "basictools/XmlReader.h"
 
 #include <algorithm>
@@ -61,7 +62,9 @@ std::vector<std::uint8_t> DataResetValue(const XmlNode* inParam, std::size_t inS
     {
         if (inSize % 4 != 0)
             KYV_THROW("When using datainitval, the datasize should be a multiple of ", "4");
-        const float word = std::strtof(text.c_str(), nullptr);
+        // The point is '.' whatever the host's locale (strtof would read "0.5"
+        // as 0 under a comma locale).
+        const float word = ParseFloatLikeStrtof(text);
         for (std::size_t i = 0; i < inSize; i += 4)
             std::memcpy(bytes.data() + i, &word, 4);
     }
