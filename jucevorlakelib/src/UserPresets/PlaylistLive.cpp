@@ -101,6 +101,9 @@ void PlaylistLiveItemAttributes::ApplyTo(Button& ioButton, float inScale) const
     look.SetBorderEnabled(false);
     // The text's own box inside the button (its "text-x"): the button's
     // box is handed down again at every resize and would take the offset back.
+    // The box keeps its right edge rather than its width: moved whole, it
+    // would reach past the button by the offset, and a long name would be
+    // cut at the button's edge instead of shortened to fit.
     TextDrawable& text = look.GetTextDrawable();
     const float x = static_cast<float>(textX) * inScale;
     const juce::Rectangle<float> area = text.GetDrawBounds();
