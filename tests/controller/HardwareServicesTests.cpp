@@ -882,6 +882,72 @@ TEST_F(HardwareServicesTest, AConnectingHostGetsTheDevicesAndTheRateRangeLast)
     mController->DetachStandaloneHost();
 }
 
+// Choosing a controller: the stand-alone host is told its devices, the
+// browser takes the definition's capabilities, the filter mode follows the
+// filter browsing, and only a host restoring the choice lets an unmodified
+// factory configuration give way to the controller's own.
+TEST_F(HardwareServicesTest, ChoosingAControllerTellsTheHostTheBrowserAndTheConfiguration)
+{
+    OutputMidiManager& midi = *mController->GetOutputMidiManager();
+    const std::string definitions = hosttest::tempDir() + "/choice_controllers.prefmidi.xml";
+    std::ofstream(definitions) << R"(<rootnode><defaultcontroller name="None"/>
+  <controller name="Other 10 Keys"/>
+  <controller name="Spare" midiname="Spare Out" inputname="Spare In"><flags can_select_filtering_mode="1"
+    fix_browsing_params="1" lock_in_category="1" include_all_type_subtype="1"/></controller>
+</rootnode>)";
+    ASSERT_TRUE(midi.LoadControllersFile(definitions, [](const std::string&) { return UINT32_MAX; }));
+    midi.mInputDeviceName.clear();
+    midi.mOutputDeviceName.clear();
+    const std::uint32_t id = MidiController();
+    const auto filterMode = mController->GetReservedInternalParamId(11, 0);
+    ASSERT_TRUE(filterMode);
+    mController->SetParamValue(kSourceInternal, *filterMode, ParamValue(1.0f));
+    mController->SetParamValue(kSourceInternal, id, ParamValue(1.0f / 3.0f));
+
+    HostRecorder host;
+    mController->AttachStandaloneHost(&host);
+    host.mMessages.clear();
+    mBrowser->mFilterBrowsing = true;
+    mController->SetParamValue(kSourceMidiController, id, ParamValue(1.0f)); // "Spare"
+    const std::vector<std::pair<std::int32_t, std::string>> devices = {{1, "Spare In"}, {1, "Spare Out"}};
+    EXPECT_EQ(host.mMessages, devices);
+    EXPECT_EQ(mBrowser->mCapabilityFlags, (1u << 1) | (1u << 3));
+    EXPECT_EQ(mBrowser->mFilterDisplayFlags, 1u << 7);
+    EXPECT_TRUE(midi.HasCapability(2)) << "the chosen definition's own bits";
+    EXPECT_FLOAT_EQ(Value(*filterMode), 0.0f);
+    EXPECT_EQ(mBrowser->mHardwareControllerName, "Spare");
+
+    // A host restoring the choice sends nothing to the stand-alone host; an
+    // unmodified factory configuration switches, a modified one stays.
+    struct Case
+    {
+        const char* mTitle;
+        std::uint32_t mSource;
+        bool mModified;
+        bool mSwitches;
+    };
+    const Case cases[] = {
+        {"host, unmodified", kSourceHost, false, true},
+        {"host, modified", kSourceHost, true, false},
+        {"controller, unmodified", kSourceMidiController, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mTitle);
+        mController->SetParamValue(kSourceInternal, id, ParamValue(1.0f / 3.0f));
+        mController->SetDefaultConfigForController(0, "Kept Config");
+        mController->SetCurrentMidiConfigName(Vorlake::JuceVorlakeLib::MidiConfigKey{"Generic", true});
+        ASSERT_TRUE(mController->GetCurrentConfig().mFactory);
+        const_cast<Vorlake::JuceVorlakeLib::MidiAssignmentIndex&>(mController->GetCurrentConfig()).mModified =
+            c.mModified;
+        host.mMessages.clear();
+        mController->SetParamValue(c.mSource, id, ParamValue(1.0f));
+        EXPECT_EQ(mController->GetCurrentMidiConfigName(), c.mSwitches ? "Kept Config" : "Generic");
+        EXPECT_EQ(host.mMessages.empty(), c.mSource == kSourceHost);
+    }
+    mController->DetachStandaloneHost();
+}
+
 // The editor's rate warning and a connecting host share one message for the
 // rate range: both rates travel in it, whether kept for a later host or sent
 // at once, and no second message carries half of it.

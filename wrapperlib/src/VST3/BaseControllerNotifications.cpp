@@ -14,6 +14,7 @@
 #include "Params/EditSource.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/PresetManagerHelpers.h"
+#include "PresetBrowser/PresetBrowser.h"
 #include "PresetManager/PresetManager.h"
 #include "Remote/RemoteController.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -422,12 +423,14 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         bool taken = false;
         if (mOutputHWManager)
             taken = mOutputHWManager->ForwardToSysexBrowser(browse ? 2 : 3, amount);
+        else if (!browse)
+            return; // validating is the hardware manager's
         if (!taken)
         {
             if (browse)
                 HwBrowsePreset(static_cast<int>(amount));
             else
-                HwValidatePreset(amount >= 0.5f);
+                mOutputHWManager->ValidatePreset(amount >= 0.5f);
         }
     }
     else if (is(vst(kVstBrowseFilter)) || is(vst(kVstValidateFilter)))
@@ -494,7 +497,16 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         CLog::Write("midi", kLogWarning, "[MidiController] SHIFT ", inValue);
         RunWhenPresetsPopulated([this, browser, inValue] {
             browser->mShiftHeld = inValue != 0.0f;
-            if (inValue == 0.0f && mOutputHWManager)
+            if (inValue != 0.0f)
+                return;
+            // Shift released: what the view showed with shift held goes.
+            if (JuceVorlakeLib::PresetBrowser* view = browser->GetBrowser())
+            {
+                if (view->IsHomePageActive())
+                    view->RepaintHomePage();
+                browser->RefreshPresetList(false, false);
+            }
+            if (mOutputHWManager)
                 mOutputHWManager->RefreshDisplay();
         });
     }
@@ -596,7 +608,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     }
     else if (is(vst(kVstSave)))
     {
-        const bool save = inValue > 0.5f;
+        const bool save = inValue > 0.5f && mPresetManager && mPresetManager->CanSaveCurrentPresetFromHardware();
         if (mOutputHWManager)
             mOutputHWManager->UpdateSaveLed(save);
         if (inSource != kSourceMidiController || !save)
@@ -666,7 +678,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     {
         if (!mPreviewStreamer)
             return;
-        if (inValue > 0.0f)
+        if (inValue > 0.5f)
         {
             mPreviewHousekeeping->startTimer(AudioPreviewHousekeeping::kPeriodMs);
             mPreviewStreamer->Play(true);
@@ -687,6 +699,13 @@ void BaseController::ChooseHardwareController(std::uint32_t inParamId, std::uint
     const BaseParameter* param = FindParamInSlot(inParamId);
     const std::string name = ItemText(param, ItemIndex(param, GetParamValueById(inParamId)));
     SetCurrentFallbackMidiConfigName(name);
+    // The chosen definition becomes current and its port opens (a re-choice of
+    // the current one keeps the port as it is); a port that stays shut is
+    // retried once more and reported.
+    if (mOutputMidiManager && mOutputMidiManager->GetCurrentControllerName() != name &&
+        !mOutputMidiManager->SelectControllerNamed(name))
+        CLog::Write("midi", kLogInfo, "Hardware controller \"", name, "\" chosen: no port opened.");
+    ReportMidiOutputFailure(name);
     if (const auto nameId = GetReservedInternalParamId(kInternalMidiControllerName, 0))
         if (BaseParameter* target = FindParamInSlot(*nameId); target != nullptr && !target->GetValue()->IsFloat())
         {
@@ -697,17 +716,41 @@ void BaseController::ChooseHardwareController(std::uint32_t inParamId, std::uint
             value.SetData(bytes.data(), bytes.size());
             SetParamValue(inSource, *nameId, value);
         }
-    // The chosen definition becomes current and its port opens (a re-choice of
-    // the current one keeps the port as it is).
-    if (mOutputMidiManager && mOutputMidiManager->GetCurrentControllerName() != name &&
-        !mOutputMidiManager->SelectControllerNamed(name))
-        CLog::Write("midi", kLogInfo, "Hardware controller \"", name, "\" chosen: no port opened.");
-    if (mPresetBrowserController)
+    // A host restoring the choice: a factory configuration the user left as
+    // it came gives way to the one this controller starts with.
+    if (inSource == kSourceHost)
+        SelectDefaultMidiConfigIfFactoryUnmodified(name);
+    if (mOutputMidiManager)
     {
-        if (mOutputMidiManager)
-            mPresetBrowserController->mCapabilityFlags = mOutputMidiManager->mCapabilities & 0x37Au;
-        mPresetBrowserController->SetHardwareControllerName(name);
+        // The stand-alone host opens the controller's devices: the chosen
+        // input (else the definition's first), then the output when it differs.
+        const ControllerDefinition& definition = mOutputMidiManager->FindController(name);
+        const auto deviceName = [](const std::string& inChosen, const std::vector<std::string>& inListed) {
+            return !inChosen.empty() ? inChosen : inListed.empty() ? std::string() : inListed.front();
+        };
+        const std::string input = deviceName(mOutputMidiManager->mInputDeviceName, definition.mInputNames);
+        const std::string output = deviceName(mOutputMidiManager->mOutputDeviceName, definition.mOutputNames);
+        if (inSource != kSourceHost && GetStandaloneHostListener() != nullptr)
+        {
+            if (!input.empty())
+                PostText1(input);
+            if (!output.empty() && output != input)
+                PostText1(output);
+        }
     }
+    if (mPresetManager)
+    {
+        PresetBrowserController& browser = PresetBrowserControllerOrThrow();
+        // Bit 2 (the browse and validate redirection) is read from the
+        // definition itself; bits 7 and 8 are the filter display's.
+        const std::uint32_t flags = mOutputMidiManager ? mOutputMidiManager->FindController(name).mFlags : 0;
+        browser.mCapabilityFlags = flags & 0x37Au;
+        browser.mFilterDisplayFlags = flags & 0x180u;
+        if ((flags & 0x2u) != 0)
+            mPresetManager->SetHardwareFilterMode(browser.mFilterBrowsing ? 0.0f : 1.0f);
+    }
+    if (mPresetBrowserController)
+        mPresetBrowserController->SetHardwareControllerName(name);
 }
 
 bool BaseController::IsPartsEditController() const
