@@ -858,6 +858,8 @@ public:
         }
         else if ((inMessage == 1 || inMessage == 2) && inPayload != nullptr)
             text = static_cast<const char*>(inPayload);
+        else if (inMessage == StandaloneHostNotifier::kInputMidiChannel && inPayload != nullptr)
+            text = std::to_string(*static_cast<const std::uint8_t*>(inPayload));
         mMessages.emplace_back(inMessage, text);
     }
     std::vector<std::pair<std::int32_t, std::string>> mMessages;
@@ -891,7 +893,7 @@ TEST_F(HardwareServicesTest, ChoosingAControllerTellsTheHostTheBrowserAndTheConf
     OutputMidiManager& midi = *mController->GetOutputMidiManager();
     const std::string definitions = hosttest::tempDir() + "/choice_controllers.prefmidi.xml";
     std::ofstream(definitions) << R"(<rootnode><defaultcontroller name="None"/>
-  <controller name="Other 10 Keys"/>
+  <controller name="Other 10 Keys" midiname="Other Out"/>
   <controller name="Spare" midiname="Spare Out" inputname="Spare In"><flags can_select_filtering_mode="1"
     fix_browsing_params="1" lock_in_category="1" include_all_type_subtype="1"/></controller>
 </rootnode>)";
@@ -945,6 +947,28 @@ TEST_F(HardwareServicesTest, ChoosingAControllerTellsTheHostTheBrowserAndTheConf
         EXPECT_EQ(mController->GetCurrentMidiConfigName(), c.mSwitches ? "Kept Config" : "Generic");
         EXPECT_EQ(host.mMessages.empty(), c.mSource == kSourceHost);
     }
+    mController->DetachStandaloneHost();
+}
+
+// The global input channel reaches the stand-alone host through the
+// controller's link, also when it was set before the host attached.
+TEST_F(HardwareServicesTest, TheGlobalInputChannelReachesTheStandaloneHost)
+{
+    const auto id = mController->GetReservedInternalParamId(24, 0);
+    ASSERT_TRUE(id);
+    const BaseParameter* param = mController->FindParamInSlot(*id);
+    ASSERT_NE(param, nullptr);
+    ASSERT_GE(param->GetNbItems(), 4u);
+    const float third = (3.0f + 0.5f) / static_cast<float>(param->GetNbItems());
+    mController->SetParamValue(kSourceHost, *id, ParamValue(third));
+    HostRecorder host;
+    mController->AttachStandaloneHost(&host);
+    const std::pair<std::int32_t, std::string> kept{StandaloneHostNotifier::kInputMidiChannel, "3"};
+    EXPECT_NE(std::find(host.mMessages.begin(), host.mMessages.end(), kept), host.mMessages.end());
+    host.mMessages.clear();
+    mController->SetParamValue(kSourceHost, *id, ParamValue(0.0f));
+    const std::vector<std::pair<std::int32_t, std::string>> sent = {{StandaloneHostNotifier::kInputMidiChannel, "0"}};
+    EXPECT_EQ(host.mMessages, sent);
     mController->DetachStandaloneHost();
 }
 

@@ -99,8 +99,6 @@ constexpr int kLongPressTimer = 3;
 constexpr int kLongPressMs = 1000;
 // Delay before the hardware's MIDI output port is unlocked.
 constexpr int kUnlockDelayMs = 50;
-// Stand-alone host message carrying the global input channel.
-constexpr int kStandaloneInputChannel = 14;
 // The resting value of the timed preset selection encoder.
 constexpr float kEncoderRest = 64.0f / 127.0f;
 
@@ -328,8 +326,9 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     }
     else if (is(internal(kInternalInputChannel)))
     {
-        if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))
-            view->PostInputMidiChannel(static_cast<std::uint8_t>(ItemIndex(param, inValue)));
+        // Through the controller's own link, which the stand-alone host
+        // attaches to and which keeps the channel while none is attached.
+        PostInputMidiChannel(static_cast<std::uint8_t>(ItemIndex(param, inValue)));
     }
     else if (is(global(kGlobalControllerLock)))
     {
@@ -486,6 +485,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
                 browser->SelectAdjacent(next ? 1 : -1, !stepFilters);
             else if (mPresetManager)
                 StepPresetInBank(*browser, *mPresetManager, next ? 1 : -1);
+            SendBrowsingStatusToHardware();
             if (mOutputHWManager)
                 mOutputHWManager->RefreshDisplay();
         });
@@ -580,7 +580,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
                 case Button::Preset:
                     // The hardware browses from the selected preset, with no filter.
                     if (const JuceVorlakeLib::PresetDataId selected = browser->GetSelectedPresetInfo();
-                        mOutputHWManager && !selected.mName.empty() && !browser->mSpecialBrowsing)
+                        mOutputHWManager && selected.mInstrumentId != 0 && !browser->mSpecialBrowsing)
                         mOutputHWManager->ShowPreset(JuceVorlakeLib::PresetData(selected), true, false);
                     break;
                 case Button::Category:
