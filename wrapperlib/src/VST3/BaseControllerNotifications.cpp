@@ -12,6 +12,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "Params/EditSource.h"
+#include "Params/ItemIndex.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/PresetManagerHelpers.h"
 #include "PresetBrowser/PresetBrowser.h"
@@ -108,14 +109,9 @@ bool OnMessageThread()
     return manager == nullptr || manager->isThisTheMessageThread();
 }
 
-// Item i of n items: trunc(n x value) clamped to the list; 0 without items.
 std::int32_t ItemIndex(const BaseParameter* inParam, float inValue)
 {
-    const std::size_t items = inParam != nullptr ? inParam->GetNbItems() : 0;
-    if (items == 0)
-        return 0;
-    const auto index = static_cast<std::int64_t>(std::trunc(static_cast<double>(items) * inValue));
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(items) - 1));
+    return ItemIndexOfValue(inParam, inValue);
 }
 
 std::string ItemText(const BaseParameter* inParam, std::int32_t inIndex)
