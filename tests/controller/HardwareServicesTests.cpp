@@ -493,6 +493,19 @@ TEST_F(HardwareServicesTest, HardwareBrowsingStepsTheTreeAndValidatesOnce)
     hardware.GetPeltoBrowser().EnterBrowsingPresets();
     EXPECT_EQ(pressAndRelease(1), 0);
     EXPECT_EQ(hardware.GetPeltoBrowser().GetStateId(), PeltoBrowser::kControllingPart);
+    // The same name and bank of another instrument is another preset: it loads.
+    parts[1].mInstrumentId = 26;
+    hardware.GetPeltoBrowser().EnterBrowsingPresets();
+    EXPECT_EQ(pressAndRelease(1), 1);
+    // A multi preset of the companion kind counts as its sub-preset's
+    // instrument, another type of sound changes nothing.
+    EXPECT_EQ(pressAndRelease(0), 0);
+    parts[1].mMode = Vorlake::JuceVorlakeLib::PresetDataId::eMode_Multi;
+    parts[1].mInstrumentId = 60;
+    parts[1].mInstrumentPart1 = results[1].mId.mInstrumentId;
+    parts[1].mType = "Pads";
+    EXPECT_EQ(pressAndRelease(1), 0);
+    EXPECT_EQ(hardware.GetPeltoBrowser().GetStateId(), PeltoBrowser::kControllingPart);
     mBrowser->mCurrentPart = 0;
     midi.mCurrentControllerName.clear();
 }
