@@ -593,7 +593,9 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     }
     else if (inFamily(vst(kVstDisplay1), kVstDisplayCount) && vst(kVstDisplay1))
     {
-        // The controller's screen buttons, and a host that presses them for it.
+        // The controller's screen buttons, and a host that presses them for it:
+        // kyv-host's documented "--set HardwareDisplayControl1=..." drives the
+        // screens as the device would, so host changes are kept here too.
         if ((inSource != kSourceMidiController && inSource != kSourceHost) || !mOutputHWManager)
             return;
         const int index = static_cast<int>(id - *vst(kVstDisplay1));
