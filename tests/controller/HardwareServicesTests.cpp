@@ -13,6 +13,7 @@
 #include "Midi/HardwarePayload.h"
 #include "Params/EditSource.h"
 #include "Params/InstrumentTable.h"
+#include "PresetBrowser/PresetBrowser.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "VST3/NKSHostNotifier.h"
@@ -391,6 +392,27 @@ TEST_F(HardwareServicesTest, AntiAliasingAndFrameLimiterSetTheEditorRoot)
     }
     mController->SetParamValue(kSourceMidiController, frameLimiter, ParamValue(1.0f));
     EXPECT_EQ(root->GetFrameLimitItem(), 1) << "only the controller's own write applies";
+}
+
+// Releasing the hardware's shift brings the browser view up to date: rows
+// that changed while it was held show; pressing it changes nothing there.
+TEST_F(HardwareServicesTest, ReleasingShiftRefreshesTheBrowserView)
+{
+    IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));
+    ASSERT_TRUE(view);
+    Vorlake::JuceVorlakeLib::PresetBrowser* page = mBrowser->GetBrowser();
+    ASSERT_NE(page, nullptr);
+    const auto shift = mController->GetReservedVstParamId(17, 0);
+    ASSERT_TRUE(shift);
+    mController->SetParamValue(kSourceMidiController, *shift, ParamValue(1.0f));
+    EXPECT_TRUE(mBrowser->mShiftHeld);
+    ShowTwoResults();
+    const std::vector<std::string> rows = {"Bells", "Brass"};
+    EXPECT_NE(page->GetResultRows(), rows);
+    mController->SetParamValue(kSourceMidiController, *shift, ParamValue(0.0f));
+    EXPECT_FALSE(mBrowser->mShiftHeld);
+    EXPECT_EQ(page->GetResultRows(), rows);
+    EXPECT_FALSE(page->WasHomePageActive()) << "no home page on screen";
 }
 
 // Without the shared-port library the library view says files are missing,
