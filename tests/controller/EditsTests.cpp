@@ -512,6 +512,40 @@ TEST_F(EditsTest, BankSelectAndProgramChangeFollowTheChannelFilter)
     EXPECT_EQ(mController->GetProgramChangeChannel(), 0);
 }
 
+// The channel filter is the item the value falls in (each of the 17 items
+// owns an equal share of 0..1), and only a real change asks the host again.
+TEST_F(EditsTest, TheChannelFilterIsTheItemTheValueFallsIn)
+{
+    const auto channelParam = mController->GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
+    ASSERT_TRUE(channelParam);
+    ASSERT_EQ(mController->FindParamInSlot(*channelParam)->GetNbItems(), 17u);
+    const auto restarts = [this] {
+        int count = 0;
+        for (const auto& call : mHandler->calls())
+            count += call.kind == kyvhost::HandlerCall::kRestartComponent && call.flags == 32 ? 1 : 0;
+        return count;
+    };
+    struct Case
+    {
+        float mValue;
+        std::int32_t mChannel;
+        int mRestarts;
+    };
+    const Case cases[] = {
+        {0.53f, 9, 1},      // 17 x 0.53 = 9.01
+        {0.55f, 9, 1},      // the same item: no second request
+        {8.f / 16.f, 8, 2}, // what a host writes for item 8
+        {0.999f, 16, 3},    // the last share
+        {0.f, 0, 4},        // all channels again
+    };
+    for (const Case& c : cases)
+    {
+        mController->SetParamValue(2, *channelParam, ParamValue(c.mValue));
+        EXPECT_EQ(mController->GetProgramChangeChannel(), c.mChannel) << c.mValue;
+        EXPECT_EQ(restarts(), c.mRestarts) << c.mValue;
+    }
+}
+
 TEST_F(EditsTest, MidiMappingAnswersHelpersFixedControllersAndRefusals)
 {
     Vst::ParamID first = 0;

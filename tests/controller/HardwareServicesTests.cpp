@@ -13,6 +13,7 @@
 #include "Midi/HardwarePayload.h"
 #include "Params/EditSource.h"
 #include "Params/InstrumentTable.h"
+#include "PresetBrowser/PresetBrowser.h"
 #include "PresetManager/PresetManager.h"
 #include "VST3/BaseController.h"
 #include "VST3/NKSHostNotifier.h"
@@ -393,6 +394,27 @@ TEST_F(HardwareServicesTest, AntiAliasingAndFrameLimiterSetTheEditorRoot)
     EXPECT_EQ(root->GetFrameLimitItem(), 1) << "only the controller's own write applies";
 }
 
+// Releasing the hardware's shift brings the browser view up to date: rows
+// that changed while it was held show; pressing it changes nothing there.
+TEST_F(HardwareServicesTest, ReleasingShiftRefreshesTheBrowserView)
+{
+    IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));
+    ASSERT_TRUE(view);
+    Vorlake::JuceVorlakeLib::PresetBrowser* page = mBrowser->GetBrowser();
+    ASSERT_NE(page, nullptr);
+    const auto shift = mController->GetReservedVstParamId(17, 0);
+    ASSERT_TRUE(shift);
+    mController->SetParamValue(kSourceMidiController, *shift, ParamValue(1.0f));
+    EXPECT_TRUE(mBrowser->mShiftHeld);
+    ShowTwoResults();
+    const std::vector<std::string> rows = {"Bells", "Brass"};
+    EXPECT_NE(page->GetResultRows(), rows);
+    mController->SetParamValue(kSourceMidiController, *shift, ParamValue(0.0f));
+    EXPECT_FALSE(mBrowser->mShiftHeld);
+    EXPECT_EQ(page->GetResultRows(), rows);
+    EXPECT_FALSE(page->WasHomePageActive()) << "no home page on screen";
+}
+
 // Without the shared-port library the library view says files are missing,
 // once an editor exists to show it.
 TEST_F(HardwareServicesTest, TheMissingSharedPortLibraryIsShownByTheLibraryViewOfTheEditor)
@@ -491,6 +513,19 @@ TEST_F(HardwareServicesTest, HardwareBrowsingStepsTheTreeAndValidatesOnce)
     parts[1] = results[1].mId;
     mBrowser->mCurrentPart = 1;
     hardware.GetPeltoBrowser().EnterBrowsingPresets();
+    EXPECT_EQ(pressAndRelease(1), 0);
+    EXPECT_EQ(hardware.GetPeltoBrowser().GetStateId(), PeltoBrowser::kControllingPart);
+    // The same name and bank of another instrument is another preset: it loads.
+    parts[1].mInstrumentId = 26;
+    hardware.GetPeltoBrowser().EnterBrowsingPresets();
+    EXPECT_EQ(pressAndRelease(1), 1);
+    // A multi preset of the companion kind counts as its sub-preset's
+    // instrument, another type of sound changes nothing.
+    EXPECT_EQ(pressAndRelease(0), 0);
+    parts[1].mMode = Vorlake::JuceVorlakeLib::PresetDataId::eMode_Multi;
+    parts[1].mInstrumentId = 60;
+    parts[1].mInstrumentPart1 = results[1].mId.mInstrumentId;
+    parts[1].mType = "Pads";
     EXPECT_EQ(pressAndRelease(1), 0);
     EXPECT_EQ(hardware.GetPeltoBrowser().GetStateId(), PeltoBrowser::kControllingPart);
     mBrowser->mCurrentPart = 0;
@@ -858,6 +893,8 @@ public:
         }
         else if ((inMessage == 1 || inMessage == 2) && inPayload != nullptr)
             text = static_cast<const char*>(inPayload);
+        else if (inMessage == StandaloneHostNotifier::kInputMidiChannel && inPayload != nullptr)
+            text = std::to_string(*static_cast<const std::uint8_t*>(inPayload));
         mMessages.emplace_back(inMessage, text);
     }
     std::vector<std::pair<std::int32_t, std::string>> mMessages;
@@ -879,6 +916,94 @@ TEST_F(HardwareServicesTest, AConnectingHostGetsTheDevicesAndTheRateRangeLast)
     const std::string range = std::to_string(static_cast<std::int32_t>(mController->GetMinSampleRate())) + " " +
                               std::to_string(static_cast<std::int32_t>(mController->GetMaxSampleRate()));
     EXPECT_EQ(host.mMessages.back(), std::make_pair(std::int32_t{standalone::kSampleRateRange}, range));
+    mController->DetachStandaloneHost();
+}
+
+// Choosing a controller: the stand-alone host is told its devices, the
+// browser takes the definition's capabilities, the filter mode follows the
+// filter browsing, and only a host restoring the choice lets an unmodified
+// factory configuration give way to the controller's own.
+TEST_F(HardwareServicesTest, ChoosingAControllerTellsTheHostTheBrowserAndTheConfiguration)
+{
+    OutputMidiManager& midi = *mController->GetOutputMidiManager();
+    const std::string definitions = hosttest::tempDir() + "/choice_controllers.prefmidi.xml";
+    std::ofstream(definitions) << R"(<rootnode><defaultcontroller name="None"/>
+  <controller name="Other 10 Keys" midiname="Other Out"/>
+  <controller name="Spare" midiname="Spare Out" inputname="Spare In"><flags can_select_filtering_mode="1"
+    fix_browsing_params="1" lock_in_category="1" include_all_type_subtype="1"/></controller>
+</rootnode>)";
+    ASSERT_TRUE(midi.LoadControllersFile(definitions, [](const std::string&) { return UINT32_MAX; }));
+    midi.mInputDeviceName.clear();
+    midi.mOutputDeviceName.clear();
+    const std::uint32_t id = MidiController();
+    const auto filterMode = mController->GetReservedInternalParamId(11, 0);
+    ASSERT_TRUE(filterMode);
+    mController->SetParamValue(kSourceInternal, *filterMode, ParamValue(1.0f));
+    mController->SetParamValue(kSourceInternal, id, ParamValue(1.0f / 3.0f));
+
+    HostRecorder host;
+    mController->AttachStandaloneHost(&host);
+    host.mMessages.clear();
+    mBrowser->mFilterBrowsing = true;
+    mController->SetParamValue(kSourceMidiController, id, ParamValue(1.0f)); // "Spare"
+    const std::vector<std::pair<std::int32_t, std::string>> devices = {{1, "Spare In"}, {1, "Spare Out"}};
+    EXPECT_EQ(host.mMessages, devices);
+    EXPECT_EQ(mBrowser->mCapabilityFlags, (1u << 1) | (1u << 3));
+    EXPECT_EQ(mBrowser->mFilterDisplayFlags, 1u << 7);
+    EXPECT_TRUE(midi.HasCapability(2)) << "the chosen definition's own bits";
+    EXPECT_FLOAT_EQ(Value(*filterMode), 0.0f);
+    EXPECT_EQ(mBrowser->mHardwareControllerName, "Spare");
+
+    // A host restoring the choice sends nothing to the stand-alone host; an
+    // unmodified factory configuration switches, a modified one stays.
+    struct Case
+    {
+        const char* mTitle;
+        std::uint32_t mSource;
+        bool mModified;
+        bool mSwitches;
+    };
+    const Case cases[] = {
+        {"host, unmodified", kSourceHost, false, true},
+        {"host, modified", kSourceHost, true, false},
+        {"controller, unmodified", kSourceMidiController, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mTitle);
+        mController->SetParamValue(kSourceInternal, id, ParamValue(1.0f / 3.0f));
+        mController->SetDefaultConfigForController(0, "Kept Config");
+        mController->SetCurrentMidiConfigName(Vorlake::JuceVorlakeLib::MidiConfigKey{"Generic", true});
+        ASSERT_TRUE(mController->GetCurrentConfig().mFactory);
+        const_cast<Vorlake::JuceVorlakeLib::MidiAssignmentIndex&>(mController->GetCurrentConfig()).mModified =
+            c.mModified;
+        host.mMessages.clear();
+        mController->SetParamValue(c.mSource, id, ParamValue(1.0f));
+        EXPECT_EQ(mController->GetCurrentMidiConfigName(), c.mSwitches ? "Kept Config" : "Generic");
+        EXPECT_EQ(host.mMessages.empty(), c.mSource == kSourceHost);
+    }
+    mController->DetachStandaloneHost();
+}
+
+// The global input channel reaches the stand-alone host through the
+// controller's link, also when it was set before the host attached.
+TEST_F(HardwareServicesTest, TheGlobalInputChannelReachesTheStandaloneHost)
+{
+    const auto id = mController->GetReservedInternalParamId(24, 0);
+    ASSERT_TRUE(id);
+    const BaseParameter* param = mController->FindParamInSlot(*id);
+    ASSERT_NE(param, nullptr);
+    ASSERT_GE(param->GetNbItems(), 4u);
+    const float third = (3.0f + 0.5f) / static_cast<float>(param->GetNbItems());
+    mController->SetParamValue(kSourceHost, *id, ParamValue(third));
+    HostRecorder host;
+    mController->AttachStandaloneHost(&host);
+    const std::pair<std::int32_t, std::string> kept{StandaloneHostNotifier::kInputMidiChannel, "3"};
+    EXPECT_NE(std::find(host.mMessages.begin(), host.mMessages.end(), kept), host.mMessages.end());
+    host.mMessages.clear();
+    mController->SetParamValue(kSourceHost, *id, ParamValue(0.0f));
+    const std::vector<std::pair<std::int32_t, std::string>> sent = {{StandaloneHostNotifier::kInputMidiChannel, "0"}};
+    EXPECT_EQ(host.mMessages, sent);
     mController->DetachStandaloneHost();
 }
 

@@ -413,6 +413,13 @@ TEST_F(ReservedReactionsTest, HardwareButtonsFollowTheirSources)
         {kSave, 1.0f, kSourceMidiController, PeltoBrowser::kBrowsingPresets},
         {kSave, 0.0f, kSourceMidiController, PeltoBrowser::kBrowsingPresets},
     };
+    // A preset of the user's, loaded since the start, may be saved.
+    PresetManager* presets = mController->GetPresetManager();
+    const JVL::PresetData current = presets->GetCurrentPreset();
+    JVL::PresetData own = current;
+    own.mId.mFactory = false;
+    presets->SetCurrentPreset(own, {}, 0);
+    presets->MarkPresetLoaded();
     for (const Case& c : cases)
     {
         hardware->GetPeltoBrowser().EnterBrowsingPresets();
@@ -423,6 +430,14 @@ TEST_F(ReservedReactionsTest, HardwareButtonsFollowTheirSources)
             EXPECT_EQ(hardware->mSaveButton, c.mValue > 0.5f) << "the save button shows the press from every source";
         }
     }
+    // A factory preset, outside sound design, is not the hardware's to save: the button stays dark.
+    JVL::PresetData factory = current;
+    factory.mId.mFactory = true;
+    presets->SetCurrentPreset(factory, {}, 0);
+    ASSERT_FALSE(presets->IsSoundDesignMode());
+    Notify(Vst(kSave), 1.0f, kSourceMidiController);
+    EXPECT_FALSE(hardware->mSaveButton);
+    presets->SetCurrentPreset(current, {}, 0);
     hardware->SetSysexBrowser(tree);
     mController->GetOutputMidiManager()->mCurrentControllerName.clear();
 }

@@ -308,4 +308,24 @@ TEST(WellKnownParamIds, ThePlugInsMidiConfigurationReadsThePartsPreferenceFile)
     EXPECT_EQ(ids.GetMidiControllerId(kModWheelRow, 1, 1), std::nullopt);
 }
 
+TEST(WellKnownParamIds, ThePreferenceFileAnswersThroughTheConfigurationKeptForTheController)
+{
+    // The user file names "Own" its default, and keeps "Kept" for the generic
+    // controller: the part follows the controller's configuration.
+    RegisterInstruments();
+    ScratchFolder scratch("prefmidi_kept");
+    const std::filesystem::path file = scratch.Path() / "Vorlake" / "Part X" / "tmp" / "plugin.prefmidi.xml";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"(<rootnode version="2"><defaultmidiconfig name="Own" factory="0"/>
+  <defaultconfigcontrollers midicontrollername="Generic MIDI Controller" config="Kept"/>
+  <midiconfig name="Own"><assignment controller="1" channel="0" param="P7"/></midiconfig>
+  <midiconfig name="Kept"><assignment controller="1" channel="0" param="P8"/></midiconfig>
+</rootnode>)";
+    MidiPreferenceSources sources = MidiPreferenceSources::Default();
+    sources.mProgramDataFolder = scratch.Path().string();
+    WellKnownParamIds ids(0);
+    ids.FillMidiControllerIdsFromPreferences(kMain, kPart, 2, "Part X", sources);
+    EXPECT_EQ(ids.GetMidiControllerId(kModWheelRow, 0, 2), Id(2000008));
+}
+
 } // namespace

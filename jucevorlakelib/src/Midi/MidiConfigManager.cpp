@@ -320,6 +320,14 @@ void MidiConfigManager::SelectMidiConfigForController(const std::string& inContr
     NotifyMidiConfigChanged();
 }
 
+bool MidiConfigManager::SelectDefaultMidiConfigIfFactoryUnmodified(const std::string& inControllerName)
+{
+    if (!mCurrentConfig.mFactory || mCurrentConfig.mModified)
+        return false;
+    SelectMidiConfigForController(inControllerName);
+    return true;
+}
+
 void MidiConfigManager::SetLoaded(bool inLoaded)
 {
     mConfigsLoaded = inLoaded;

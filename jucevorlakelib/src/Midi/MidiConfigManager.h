@@ -167,6 +167,9 @@ public:
     void MarkConfigModified(bool inFallback) { MarkCurrentMidiConfigModified(inFallback); }
     void StoreCurrentMidiConfigInList(bool inFallback);
     void SelectMidiConfigForController(const std::string& inControllerName);
+    // SelectMidiConfigForController when the current configuration is a
+    // factory one the user has not modified; true when it switched.
+    bool SelectDefaultMidiConfigIfFactoryUnmodified(const std::string& inControllerName);
     static int GetControllerIndex(const std::string& inName);
     static int GetControllerFamily(const std::string& inName);
     const std::string& GetDefaultConfigForController(int inIndex) const

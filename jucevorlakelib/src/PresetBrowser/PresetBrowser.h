@@ -133,6 +133,9 @@ public:
     void OpenLikedPage() { mOpenGuiPageLiked(); }
     void OpenExplorePage();
     bool WasHomePageActive() const { return mHomePageWasActive; }
+    // The home page's parts drawn again (a hardware modifier went) and its
+    // state recorded as WasHomePageActive gives it.
+    void RepaintHomePage();
     // Emits the registered int signal of that name ("ShowHideResultButton");
     // another name, or a signal of other arguments, is logged and skipped.
     void EmitIntSignal(const std::string& inSignal, int inValue);

@@ -651,6 +651,9 @@ public:
     bool mSpecialBrowsing = false;
     std::int64_t mSelectionKey = 0;
     std::uint32_t mCapabilityFlags = 0;
+    // Capability bits 7 and 8 of the chosen controller's definition (as 1 << 7
+    // and 1 << 8), the hardware filter display's.
+    std::uint32_t mFilterDisplayFlags = 0;
     std::string mHardwareControllerName;
     // Stores the name and tells an open browser view ("ChangeMidiController").
     void SetHardwareControllerName(const std::string& inName);

@@ -231,6 +231,15 @@ void PresetBrowser::Announce(const std::string& inText)
 
 // -- Panels ------------------------------------------------------------------------------------
 
+void PresetBrowser::RepaintHomePage()
+{
+    mHomePageWasActive = IsHomePageActive();
+    if (mHomePanel != nullptr)
+        mHomePanel->repaint();
+    if (mHomePageButton != nullptr)
+        mHomePageButton->repaint();
+}
+
 void PresetBrowser::OpenExplorePage()
 {
     mHomePageWasActive = IsHomePageActive();

@@ -286,9 +286,10 @@ public:
     std::string mCurrentControllerName;
     // Whether the current MIDI output port is locked for browsing.
     bool mPortLocked = false;
-    // Capability bits of the current controller's definition (bit n is 1 << n).
-    std::uint32_t mCapabilities = 0;
-    bool HasCapability(int inBit) const { return (mCapabilities & (1u << inBit)) != 0; }
+    // Capability bit n (1 << n) of the current controller's definition: the
+    // flags its file gives, read where they are kept so that a newly chosen
+    // controller's capabilities count at once.
+    bool HasCapability(int inBit) const { return (GetCurrentController().mFlags & (1u << inBit)) != 0; }
 
     // -- Output port --------------------------------------------------------------------------
     // Tries to open the current controller's output port again (its

@@ -236,6 +236,11 @@ void PresetManager::SetCurrentPreset(const PresetData& inPreset, const std::file
     UpdatePresetModeParam(static_cast<int>(part));
 }
 
+bool PresetManager::CanSaveCurrentPresetFromHardware()
+{
+    return CanOverwritePreset(mCurrentPreset.mId) && (IsSoundDesignMode() || mPresetLoaded.load());
+}
+
 void PresetManager::MarkPresetModified(std::uint32_t inParamId, std::uint32_t inPart, std::uint32_t inEntry)
 {
     IPresetManager::MarkPresetModified(inParamId, inPart, inEntry);

@@ -89,6 +89,11 @@ public:
     bool IsValidatorMode() override { return mValidatorMode; }
     void SetHardwareFilterMode(float inValue) override;
     void SetHardwareFilterDisplay(float inItemIndex) override;
+    // The save test of a hardware save button: the current preset may be
+    // overwritten, and either sound design is on or a preset has been loaded
+    // since this manager was made (nothing the user chose is there to save before).
+    bool CanSaveCurrentPresetFromHardware();
+    void MarkPresetLoaded() { mPresetLoaded.store(true); }
     void UpdateHardwareOutput(const std::string& inText) override;
     // The filters follow the new rows; the hardware actions that waited for
     // the population run once it has ended.
@@ -235,6 +240,8 @@ protected:
     std::atomic<bool> mIsLoading{false};
     // Set once by the controller's terminate.
     std::atomic<bool> mAbortLoading{false};
+    // Set by load step 2 when a loaded preset became the current one.
+    std::atomic<bool> mPresetLoaded{false};
     // Temporary preset files (PresetManagerCurrent.cpp).
     std::shared_ptr<TemporaryPresetFolder> mTemporaryFolder;
     std::vector<std::shared_ptr<const TemporaryPresetFile>> mTemporaryFiles;

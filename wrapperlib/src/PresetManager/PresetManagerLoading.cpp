@@ -131,6 +131,7 @@ public:
              ++linkedSlot)
             controller.RefreshLinkedParams(linkedSlot);
         mManager.SetCurrentPreset(inRecord.mPreset, JuceVorlakeLib::PresetPathFromWide(inRecord.mRequest.mPath), slot);
+        mManager.MarkPresetLoaded();
         // The mapping manager keeps no list of pending mapped values or cache
         // of them that a load would have to forget; SelectSlot makes the
         // slot's mapping sets current again.

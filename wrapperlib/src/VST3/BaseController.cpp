@@ -512,7 +512,9 @@ bool BaseController::InitializeSteps(Steinberg::FUnknown* inContext)
     if (!CreateParameters(GetSlotData(0), mSlots[0][0].mInstrumentId))
         return false;
     // The default preset (BaseControllerState.cpp): its values replace the
-    // descriptors' defaults as the initial values.
+    // descriptors' defaults as the initial values. It is applied before the
+    // engines exist, so the binding below always runs: it is what carries
+    // those values (or the defaults) to the engines.
     InitStateAtStart();
 
     if (!ConnectPresetManagerMappings())

@@ -40,7 +40,9 @@ void BaseController::LoadHardwareControllerDefinitions()
         mOutputMidiManager->AddMidiConfigRpnActions(config, OutputMidiManager::GetRpnAssignments(*this, false), false);
         mOutputMidiManager->AddMidiConfigRpnActions(config, OutputMidiManager::GetRpnAssignments(*this, true), true);
 
-        // Every parameter a definition's actions name is listened to.
+        // Every parameter a definition's actions name is listened to, also
+        // while no controller is current yet: the one chosen below (or by the
+        // user later) sends its values through these registrations.
         mOutputMidiManager->mListenedParamIds.clear();
         for (const ControllerDefinition& definition : mOutputMidiManager->GetControllers())
             for (const auto& [id, action] : definition.mParamActions)
@@ -50,6 +52,9 @@ void BaseController::LoadHardwareControllerDefinitions()
         std::vector<std::string> connected;
         mOutputMidiManager->FindConnectedDevice(connected);
         ChooseStartHardwareController(connected);
+        // The chosen controller shows the browser's current selection.
+        if (mOutputHWManager)
+            mOutputHWManager->RefreshPreset(true);
     }
     catch (const std::exception& error)
     {

@@ -302,10 +302,17 @@ void BaseController::HwValidatePreset(bool inPressed)
         const JuceVorlakeLib::PresetDataId browsed = browser.GetSelectedPresetInfo();
         const int part = browser.mCurrentPart;
         const auto& parts = mPresetManager->GetCurrentPreset().mSlotIds;
+        // A preset's kind is its instrument; a multi preset of the companion
+        // kind (60) counts as the kind of its sub-preset for that part.
+        const auto kindOf = [part](const JuceVorlakeLib::PresetDataId& inId) {
+            if (inId.mMode == JuceVorlakeLib::PresetDataId::eMode_Multi && inId.mInstrumentId == 60)
+                return part == 1 ? inId.mInstrumentPart1 : inId.mInstrumentPart2;
+            return inId.mInstrumentId;
+        };
         const bool samePart = (part == 1 || part == 2) && static_cast<std::size_t>(part) < parts.size() &&
                               parts[static_cast<std::size_t>(part)].mName == browsed.mName &&
                               parts[static_cast<std::size_t>(part)].mPack == browsed.mPack &&
-                              parts[static_cast<std::size_t>(part)].mType == browsed.mType;
+                              kindOf(parts[static_cast<std::size_t>(part)]) == kindOf(browsed);
         // Validating the preset the part already plays only takes the hardware back to it.
         if (mOutputHWManager && !mOutputHWManager->IsBrowsing() && samePart)
             mOutputHWManager->GoBackToPart();

@@ -8,6 +8,7 @@
 #include "GUI/JucedView.h"
 #include "widgets/midilearn/MidiLearnManager.h"
 
+#include "Params/ItemIndex.h"
 #include "Preset/InstrumentCatalog.h"
 #include "PresetManager/PresetManager.h"
 #include "basictools/Log.h"
@@ -49,17 +50,6 @@ constexpr std::uint32_t kGlobalMpeMemberChannels = 46;
 constexpr std::uint32_t kGlobalMpeSlideController = 47;
 constexpr std::uint32_t kMpeParams[] = {kGlobalMpeEnabled, kGlobalMpeMasterChannel, kGlobalMpeMemberChannels,
                                         kGlobalMpeSlideController};
-
-std::int32_t ItemIndexOf(const BaseParameter& inParam)
-{
-    if (!inParam.GetValue()->IsFloat())
-        return 0;
-    const float value = std::clamp(inParam.GetValue()->GetFloat(), 0.f, 1.f);
-    const std::size_t items = inParam.GetNbItems();
-    if (items > 1)
-        return static_cast<std::int32_t>(std::lround(value * static_cast<float>(items - 1)));
-    return static_cast<std::int32_t>(std::lround(value * 127.f));
-}
 
 // The assignment-change record written into "ParamIdMidiAssignmentChanged".
 ParamValue AssignmentRecord(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel, float inMin,
@@ -782,7 +772,7 @@ void BaseController::OnEditServicesParamChanged(std::uint32_t inParamId)
     else if (GetReservedInternalParamId(kReservedInternalMidiChannel, 0) == inParamId)
     {
         // The host re-reads the MIDI mapping only when the channel filter really moved.
-        const std::int32_t channel = std::clamp(ItemIndexOf(*param), 0, 16);
+        const std::int32_t channel = std::clamp(ItemIndexOfValue(*param), 0, 16);
         if (channel == mProgramChangeChannel)
             return;
         mProgramChangeChannel = channel;
@@ -791,7 +781,7 @@ void BaseController::OnEditServicesParamChanged(std::uint32_t inParamId)
     }
     else if (GetReservedInternalParamId(kInternalTakeoverMode, 0) == inParamId)
     {
-        const std::int32_t mode = ItemIndexOf(*param);
+        const std::int32_t mode = ItemIndexOfValue(*param);
         if (mode >= 0 && mode <= 2)
             SetGlobalTakeoverMode(mode);
     }

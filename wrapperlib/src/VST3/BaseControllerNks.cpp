@@ -3,6 +3,7 @@
 // colours sent to their keyboards.
 #include "VST3/BaseController.h"
 
+#include "Params/ItemIndex.h"
 #include "Preset/InstrumentCatalog.h"
 #include "VST3/NksMetadataRules.h"
 #include "basictools/Log.h"
@@ -217,11 +218,7 @@ void BaseController::UpdateNksKeyColors(std::int64_t inParamId)
     const auto value = [this](std::uint32_t inId) { return GetFloatValue(inId); };
     const auto itemIndex = [this](std::uint32_t inId) {
         const BaseParameter* param = FindParamInSlot(inId);
-        if (param == nullptr || !param->GetValue()->IsFloat() || !std::isfinite(param->GetValue()->GetFloat()))
-            return 0;
-        const std::size_t items = param->GetNbItems();
-        const float normalized = std::clamp(param->GetValue()->GetFloat(), 0.f, 1.f);
-        return static_cast<int>(std::lround(normalized * static_cast<float>(items > 1 ? items - 1 : 127)));
+        return param != nullptr ? static_cast<int>(ItemIndexOfValue(*param)) : 0;
     };
     for (const auto& [key, color] : ComputeNksKeyColors(inParamId, zones, value, itemIndex))
         mNksNotifier.SendKeyColor(key, color);

@@ -12,8 +12,10 @@
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedView.h"
 #include "Params/EditSource.h"
+#include "Params/ItemIndex.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/PresetManagerHelpers.h"
+#include "PresetBrowser/PresetBrowser.h"
 #include "PresetManager/PresetManager.h"
 #include "Remote/RemoteController.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -98,8 +100,6 @@ constexpr int kLongPressTimer = 3;
 constexpr int kLongPressMs = 1000;
 // Delay before the hardware's MIDI output port is unlocked.
 constexpr int kUnlockDelayMs = 50;
-// Stand-alone host message carrying the global input channel.
-constexpr int kStandaloneInputChannel = 14;
 // The resting value of the timed preset selection encoder.
 constexpr float kEncoderRest = 64.0f / 127.0f;
 
@@ -109,14 +109,9 @@ bool OnMessageThread()
     return manager == nullptr || manager->isThisTheMessageThread();
 }
 
-// Item i of n items: trunc(n x value) clamped to the list; 0 without items.
 std::int32_t ItemIndex(const BaseParameter* inParam, float inValue)
 {
-    const std::size_t items = inParam != nullptr ? inParam->GetNbItems() : 0;
-    if (items == 0)
-        return 0;
-    const auto index = static_cast<std::int64_t>(std::trunc(static_cast<double>(items) * inValue));
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(items) - 1));
+    return ItemIndexOfValue(inParam, inValue);
 }
 
 std::string ItemText(const BaseParameter* inParam, std::int32_t inIndex)
@@ -327,8 +322,9 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     }
     else if (is(internal(kInternalInputChannel)))
     {
-        if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))
-            view->PostInputMidiChannel(static_cast<std::uint8_t>(ItemIndex(param, inValue)));
+        // Through the controller's own link, which the stand-alone host
+        // attaches to and which keeps the channel while none is attached.
+        PostInputMidiChannel(static_cast<std::uint8_t>(ItemIndex(param, inValue)));
     }
     else if (is(global(kGlobalControllerLock)))
     {
@@ -422,12 +418,14 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         bool taken = false;
         if (mOutputHWManager)
             taken = mOutputHWManager->ForwardToSysexBrowser(browse ? 2 : 3, amount);
+        else if (!browse)
+            return; // validating is the hardware manager's
         if (!taken)
         {
             if (browse)
                 HwBrowsePreset(static_cast<int>(amount));
             else
-                HwValidatePreset(amount >= 0.5f);
+                mOutputHWManager->ValidatePreset(amount >= 0.5f);
         }
     }
     else if (is(vst(kVstBrowseFilter)) || is(vst(kVstValidateFilter)))
@@ -483,6 +481,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
                 browser->SelectAdjacent(next ? 1 : -1, !stepFilters);
             else if (mPresetManager)
                 StepPresetInBank(*browser, *mPresetManager, next ? 1 : -1);
+            SendBrowsingStatusToHardware();
             if (mOutputHWManager)
                 mOutputHWManager->RefreshDisplay();
         });
@@ -494,7 +493,16 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
         CLog::Write("midi", kLogWarning, "[MidiController] SHIFT ", inValue);
         RunWhenPresetsPopulated([this, browser, inValue] {
             browser->mShiftHeld = inValue != 0.0f;
-            if (inValue == 0.0f && mOutputHWManager)
+            if (inValue != 0.0f)
+                return;
+            // Shift released: what the view showed with shift held goes.
+            if (JuceVorlakeLib::PresetBrowser* view = browser->GetBrowser())
+            {
+                if (view->IsHomePageActive())
+                    view->RepaintHomePage();
+                browser->RefreshPresetList(false, false);
+            }
+            if (mOutputHWManager)
                 mOutputHWManager->RefreshDisplay();
         });
     }
@@ -568,7 +576,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
                 case Button::Preset:
                     // The hardware browses from the selected preset, with no filter.
                     if (const JuceVorlakeLib::PresetDataId selected = browser->GetSelectedPresetInfo();
-                        mOutputHWManager && !selected.mName.empty() && !browser->mSpecialBrowsing)
+                        mOutputHWManager && selected.mInstrumentId != 0 && !browser->mSpecialBrowsing)
                         mOutputHWManager->ShowPreset(JuceVorlakeLib::PresetData(selected), true, false);
                     break;
                 case Button::Category:
@@ -585,7 +593,9 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     }
     else if (inFamily(vst(kVstDisplay1), kVstDisplayCount) && vst(kVstDisplay1))
     {
-        // The controller's screen buttons, and a host that presses them for it.
+        // The controller's screen buttons, and a host that presses them for it:
+        // kyv-host's documented "--set HardwareDisplayControl1=..." drives the
+        // screens as the device would, so host changes are kept here too.
         if ((inSource != kSourceMidiController && inSource != kSourceHost) || !mOutputHWManager)
             return;
         const int index = static_cast<int>(id - *vst(kVstDisplay1));
@@ -596,7 +606,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     }
     else if (is(vst(kVstSave)))
     {
-        const bool save = inValue > 0.5f;
+        const bool save = inValue > 0.5f && mPresetManager && mPresetManager->CanSaveCurrentPresetFromHardware();
         if (mOutputHWManager)
             mOutputHWManager->UpdateSaveLed(save);
         if (inSource != kSourceMidiController || !save)
@@ -666,7 +676,7 @@ void BaseController::DispatchReservedParamChange(std::uint32_t inParamId, float 
     {
         if (!mPreviewStreamer)
             return;
-        if (inValue > 0.0f)
+        if (inValue > 0.5f)
         {
             mPreviewHousekeeping->startTimer(AudioPreviewHousekeeping::kPeriodMs);
             mPreviewStreamer->Play(true);
@@ -687,6 +697,13 @@ void BaseController::ChooseHardwareController(std::uint32_t inParamId, std::uint
     const BaseParameter* param = FindParamInSlot(inParamId);
     const std::string name = ItemText(param, ItemIndex(param, GetParamValueById(inParamId)));
     SetCurrentFallbackMidiConfigName(name);
+    // The chosen definition becomes current and its port opens (a re-choice of
+    // the current one keeps the port as it is); a port that stays shut is
+    // retried once more and reported.
+    if (mOutputMidiManager && mOutputMidiManager->GetCurrentControllerName() != name &&
+        !mOutputMidiManager->SelectControllerNamed(name))
+        CLog::Write("midi", kLogInfo, "Hardware controller \"", name, "\" chosen: no port opened.");
+    ReportMidiOutputFailure(name);
     if (const auto nameId = GetReservedInternalParamId(kInternalMidiControllerName, 0))
         if (BaseParameter* target = FindParamInSlot(*nameId); target != nullptr && !target->GetValue()->IsFloat())
         {
@@ -697,17 +714,41 @@ void BaseController::ChooseHardwareController(std::uint32_t inParamId, std::uint
             value.SetData(bytes.data(), bytes.size());
             SetParamValue(inSource, *nameId, value);
         }
-    // The chosen definition becomes current and its port opens (a re-choice of
-    // the current one keeps the port as it is).
-    if (mOutputMidiManager && mOutputMidiManager->GetCurrentControllerName() != name &&
-        !mOutputMidiManager->SelectControllerNamed(name))
-        CLog::Write("midi", kLogInfo, "Hardware controller \"", name, "\" chosen: no port opened.");
-    if (mPresetBrowserController)
+    // A host restoring the choice: a factory configuration the user left as
+    // it came gives way to the one this controller starts with.
+    if (inSource == kSourceHost)
+        SelectDefaultMidiConfigIfFactoryUnmodified(name);
+    if (mOutputMidiManager)
     {
-        if (mOutputMidiManager)
-            mPresetBrowserController->mCapabilityFlags = mOutputMidiManager->mCapabilities & 0x37Au;
-        mPresetBrowserController->SetHardwareControllerName(name);
+        // The stand-alone host opens the controller's devices: the chosen
+        // input (else the definition's first), then the output when it differs.
+        const ControllerDefinition& definition = mOutputMidiManager->FindController(name);
+        const auto deviceName = [](const std::string& inChosen, const std::vector<std::string>& inListed) {
+            return !inChosen.empty() ? inChosen : inListed.empty() ? std::string() : inListed.front();
+        };
+        const std::string input = deviceName(mOutputMidiManager->mInputDeviceName, definition.mInputNames);
+        const std::string output = deviceName(mOutputMidiManager->mOutputDeviceName, definition.mOutputNames);
+        if (inSource != kSourceHost && GetStandaloneHostListener() != nullptr)
+        {
+            if (!input.empty())
+                PostText1(input);
+            if (!output.empty() && output != input)
+                PostText1(output);
+        }
     }
+    if (mPresetManager)
+    {
+        PresetBrowserController& browser = PresetBrowserControllerOrThrow();
+        // Bit 2 (the browse and validate redirection) is read from the
+        // definition itself; bits 7 and 8 are the filter display's.
+        const std::uint32_t flags = mOutputMidiManager ? mOutputMidiManager->FindController(name).mFlags : 0;
+        browser.mCapabilityFlags = flags & 0x37Au;
+        browser.mFilterDisplayFlags = flags & 0x180u;
+        if ((flags & 0x2u) != 0)
+            mPresetManager->SetHardwareFilterMode(browser.mFilterBrowsing ? 0.0f : 1.0f);
+    }
+    if (mPresetBrowserController)
+        mPresetBrowserController->SetHardwareControllerName(name);
 }
 
 bool BaseController::IsPartsEditController() const

@@ -832,12 +832,14 @@ void BaseController::InitStateAtStart()
     PresetData preset = GetDefaultPresetData();
     const bool initialValues = mApplyingInitialValues;
     mApplyingInitialValues = true;
+    // The result byte tells whether the default preset was applied, not only read.
     try
     {
-        setStateFromPresetData(preset, false);
+        mDefaultPresetResult = setStateFromPresetData(preset, false);
     }
     catch (const std::exception& error)
     {
+        mDefaultPresetResult = false;
         CLog::Write("state", kLogError, "The default preset could not be applied: ", error.what());
     }
     mApplyingInitialValues = initialValues;

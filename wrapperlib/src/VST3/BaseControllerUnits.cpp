@@ -318,9 +318,13 @@ void BaseController::ApplySlotPreferences(std::uint32_t inSlot)
     // While the controller starts, the engine was bound before the
     // preferences were read: it gets their values directly.
     PlugInHandler* engine = nullptr;
+    PlugInsManager* engines = nullptr;
     if (inSlot == 0 && !mInitialised && mEngineHost)
         if (PlugInsManager* manager = mEngineHost->FindPlugInsManager(); manager && manager->GetSlotCount() > 0)
+        {
             engine = manager->GetCurrentSlot(0).mHandler.get();
+            engines = manager;
+        }
     const auto apply = [&](const std::string& inName, const ParamValue& inValue) {
         const auto [id, found] = FindSlotParamIdByName(instrument, inSlot, inName);
         if (!found)
@@ -337,6 +341,16 @@ void BaseController::ApplySlotPreferences(std::uint32_t inSlot)
                 param->SetValue(ParamValue(inValue), kSourceHost, kNotifyAlways);
         if (engine != nullptr && descriptor.mEngineParamIdx != kUnboundEngineParam)
         {
+            // The audio thread may already process slot 0 once its engine
+            // exists: the engine is written only while the slot is held.
+            struct SlotHold
+            {
+                PlugInsManager& mEngines;
+                explicit SlotHold(PlugInsManager& ioEngines) : mEngines(ioEngines) { mEngines.SetSlotPaused(true, 0); }
+                ~SlotHold() { mEngines.SetSlotPaused(false, 0); }
+                SlotHold(const SlotHold&) = delete;
+                SlotHold& operator=(const SlotHold&) = delete;
+            } hold(*engines);
             if (inValue.IsFloat())
                 engine->SetParameterValue(descriptor, inValue.GetFloat(), 0);
             else

@@ -41,13 +41,10 @@ public:
     }
     void SelectCurrentConfigOfController() override
     {
-        // The configuration already chosen, else the first one the file gave.
-        const auto& configs = mManager.GetMidiConfigs();
-        const bool known = std::any_of(configs.begin(), configs.end(), [this](const MidiConfig& inConfig) {
-            return inConfig.mName == mManager.GetCurrentMidiConfigName();
-        });
-        if (!known && !configs.empty())
-            mManager.SetCurrentMidiConfigName(configs.front().mName);
+        // The file's own default configuration gives way to the one kept for
+        // the manager's controller (a fresh manager: the generic one), else
+        // that controller's default; a name no list holds leaves the first.
+        mManager.SelectMidiConfigForController(mManager.GetCurrentFallbackMidiConfigName());
     }
     std::int32_t FindAssignment(std::int32_t inController, std::int32_t inChannel) const override
     {
