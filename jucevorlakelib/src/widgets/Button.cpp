@@ -982,6 +982,9 @@ void Button::enablementChanged()
 void Button::UpdateAfterChildrenLoading()
 {
     const std::uint32_t text = GetLookColour(kTextColour, kNormalLook).getARGB();
+    // Buttons built in code (list rows, browser items, close buttons) give
+    // their off-state text colour through SetStateTextColours before their
+    // children load: taking the drawable's colour over it would lose it.
     if (!mTextColoursSet || !IsSet(mInactiveTextColour))
         mInactiveTextColour = text;
     if (!IsSet(mActiveTextColour))
