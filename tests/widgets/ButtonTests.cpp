@@ -148,8 +148,9 @@ TEST_F(WidgetTest, ActiveTextSwapsTheCaptionAndGivesItBack)
     EXPECT_EQ(button.GetLook(SmartComponent::kNormalLook).GetText(), "Off");
 }
 
-// Options given to a button that is on take effect at once: an empty active
-// caption clears the caption shown.
+// Options given to a button that is on show their active caption at once;
+// options without one keep the caption shown (a selected list entry that is
+// restyled keeps its name).
 TEST_F(WidgetTest, ToggleAttributesGivenWhileOnShowTheActiveCaption)
 {
     ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="40" h="20" text="Off" text-active="On"/>)")) << Error();
@@ -160,7 +161,7 @@ TEST_F(WidgetTest, ToggleAttributesGivenWhileOnShowTheActiveCaption)
     button.SetToggleAttributes(attributes);
     EXPECT_EQ(button.GetLook(SmartComponent::kNormalLook).GetText(), "Lit");
     button.SetToggleAttributes(ToggleAttribute());
-    EXPECT_EQ(button.GetLook(SmartComponent::kNormalLook).GetText(), "");
+    EXPECT_EQ(button.GetLook(SmartComponent::kNormalLook).GetText(), "Lit");
 }
 
 // The switch reader fills the caller's record: without "switch" (or with it

@@ -235,7 +235,10 @@ void Button::SetToggleAttributes(const ToggleAttribute& inAttributes)
     mBorderHoverColour = inAttributes.mBorderHoverColor;
     mBorderHoverActiveColour = inAttributes.mBorderHoverActiveColor;
     mActiveText = inAttributes.mTextActive;
-    if (mToggleState)
+    // Options without an active caption leave the caption alone: list and
+    // browser entries are restyled while selected (on), and an empty active
+    // text would blank the name they show.
+    if (mToggleState && !mActiveText.empty())
         GetLook(kNormalLook).SetText(mActiveText);
     mRightClickOnly = inAttributes.mRightClickOnly;
     mLeftClickOnly = inAttributes.mLeftClickOnly;
