@@ -50,6 +50,17 @@ TEST_F(MultiSegmentTest, RequiredAttributesAndGrids)
     // A grid of no cells is refused at build time instead of dividing by zero.
     EXPECT_FALSE(Build(Node("multisegment", "max-points=\"8\" grid-size=\"0\"", {"Snap To Grid"})));
     EXPECT_NE(Error().find("grid-size"), std::string::npos) << Error();
+
+    // A random-amount parameter must carry its point number.
+    for (const char* name : {"RandX", "RandYfirst"})
+    {
+        Add(name);
+        EXPECT_FALSE(Build(Node("multisegment", "max-points=\"8\"", {name}))) << name;
+        EXPECT_NE(Error().find(std::string("Env: parameter ") + name + " has no point number after " +
+                               std::string(name).substr(0, 5)),
+                  std::string::npos)
+            << Error();
+    }
 }
 
 TEST_F(MultiSegmentTest, FineDragMovesTwoPixelsInsideOneGesture)

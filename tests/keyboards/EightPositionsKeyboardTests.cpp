@@ -17,7 +17,7 @@ protected:
     EightPositionsKeyboardTest()
     {
         for (int i = 0; i < 5; ++i)
-            mModel.Add({"N" + std::to_string(i), "N" + std::to_string(i), {}, 0.0f, 0.0f});
+            mModel.Add({"N" + std::to_string(i), "Key " + std::to_string(i), {}, 0.0f, 0.0f});
     }
     // Notes 60..64: white keys 20 x 100 at x 0, 20, 40 with eight positions,
     // black keys 12 x 60 with two.
@@ -118,7 +118,14 @@ TEST_F(EightPositionsKeyboardTest, FileNamesAndKeyCounts)
                           {"pos_1_x_12.png", nullptr},
                           {"pos_1_y_12.png", "EightPositionsKeyboard bitmap name not well formed : "
                                              "key_up_MIDI_bounds_POSXSTART_POSXEND "},
-                          {"pos_9_x_12.png", "EightPositionsKeyboard position 9 outside 1..8"}};
+                          {"pos_9_x_12.png", "EightPositionsKeyboard position 9 outside 1..8"},
+                          // A position or x that is no number is as ill formed as a missing "x".
+                          {"pos_one_x_12.png", "EightPositionsKeyboard bitmap name not well formed : "
+                                               "key_up_MIDI_bounds_POSXSTART_POSXEND "},
+                          {"upper_pos_1_x_left.png", "EightPositionsKeyboard bitmap name not well formed : "
+                                                     "key_up_MIDI_bounds_POSXSTART_POSXEND "},
+                          {"upper_pos_99999999999_x_1.png", "EightPositionsKeyboard bitmap name not well formed : "
+                                                            "key_up_MIDI_bounds_POSXSTART_POSXEND "}};
     int n = 0;
     for (const Case& c : cases)
     {
@@ -129,9 +136,25 @@ TEST_F(EightPositionsKeyboardTest, FileNamesAndKeyCounts)
         const bool built = BuildSet(set, 1);
         EXPECT_EQ(built, c.mError == nullptr) << c.mFile << ": " << Error();
         if (c.mError != nullptr)
+        {
             EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
+            EXPECT_NE(Error().find(c.mFile), std::string::npos) << "the file is named: " << Error();
+        }
         else
             EXPECT_EQ(Upper(60).getX(), 12) << c.mFile;
+    }
+
+    // A key folder without a note, or with one that is no number, names the folder.
+    for (const char* folder : {"key", "key_C4", "key_"})
+    {
+        const std::string set = std::string("folder_") + folder;
+        fs::create_directories(mFolder / set / folder);
+        std::ofstream(mFolder / set / "info.txt") << "keys";
+        WritePng(mFolder / set / folder / "pos_1_x_0.png", 20, 100);
+        EXPECT_FALSE(BuildSet(set, 1)) << folder;
+        EXPECT_NE(Error().find("EightPositionsKeyboard key folder name not well formed : key_MIDI "), std::string::npos)
+            << Error();
+        EXPECT_NE(Error().find((fs::path(set) / folder).string()), std::string::npos) << Error();
     }
 
     MakeSet("set");
@@ -143,6 +166,35 @@ TEST_F(EightPositionsKeyboardTest, FileNamesAndKeyCounts)
     EXPECT_FALSE(Build(R"(<eight-positions-keyboard title="EK" x="0" y="0" w="60" h="100" param="N0"
                               midi-first="60" nb-keys="5"/>)"));
     EXPECT_NE(Error().find("Attribute (img-path) required not defined"), std::string::npos) << Error();
+    // Attribute values that are no numbers name their attribute.
+    for (const char* attributes :
+         {R"(midi-first="C4" nb-keys="5")", R"(midi-first="60" nb-keys="five")",
+          R"(midi-first="60" nb-keys="5" transparency="yes")", R"(midi-first="60" nb-keys="5" black-key-height="tall")",
+          R"(midi-first="60" nb-keys="5" scale-keys-pos-x="wide")"})
+    {
+        EXPECT_FALSE(Build(std::string(R"(<eight-positions-keyboard title="EK" x="0" y="0" w="60" h="100" param="N0"
+                              img-path="set" )") +
+                           attributes + "/>"))
+            << attributes;
+        EXPECT_NE(Error().find(") is not a number: "), std::string::npos) << Error();
+    }
+}
+
+TEST_F(EightPositionsKeyboardTest, PressLogsTheParameterName)
+{
+    MakeSet("set");
+    ASSERT_TRUE(BuildSet("set")) << Error();
+    sctest::GuiLog log;
+    EightPositionsKeyboardKey& c = Upper(60);
+    c.mouseDown(PressedAt(c, 5, 0, 5, 0));
+    c.mouseUp(PressedAt(c, 5, 0, 5, 0));
+    std::vector<std::string> clicks;
+    for (const std::string& text : log.TextsOf("gui_event"))
+        if (text.rfind("EightPositionsKeyboard key clicked", 0) == 0)
+            clicks.push_back(text);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0].rfind("EightPositionsKeyboard key clicked, param:N0 velocity:", 0), 0u) << clicks[0];
+    EXPECT_EQ(clicks[1].rfind("EightPositionsKeyboard key clicked, param:N0 velocity:0", 0), 0u) << clicks[1];
 }
 
 } // namespace

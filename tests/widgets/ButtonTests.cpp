@@ -5,6 +5,8 @@
 #include "widgets/Slider.h"
 #include "widgets/buttons/IButton.h"
 
+#include "basictools/XmlTools.h"
+
 #include <functional>
 
 namespace
@@ -144,6 +146,59 @@ TEST_F(WidgetTest, ActiveTextSwapsTheCaptionAndGivesItBack)
     EXPECT_EQ(button.GetLook(SmartComponent::kNormalLook).GetText(), "On");
     button.SetToggleState(false);
     EXPECT_EQ(button.GetLook(SmartComponent::kNormalLook).GetText(), "Off");
+}
+
+// Options given to a button that is on show their active caption at once;
+// options without one keep the caption shown (a selected list entry that is
+// restyled keeps its name).
+TEST_F(WidgetTest, ToggleAttributesGivenWhileOnShowTheActiveCaption)
+{
+    ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="40" h="20" text="Off" text-active="On"/>)")) << Error();
+    auto& button = Get<Button>("B");
+    button.SetToggleState(true);
+    ToggleAttribute attributes;
+    attributes.mTextActive = "Lit";
+    button.SetToggleAttributes(attributes);
+    EXPECT_EQ(button.GetLook(SmartComponent::kNormalLook).GetText(), "Lit");
+    button.SetToggleAttributes(ToggleAttribute());
+    EXPECT_EQ(button.GetLook(SmartComponent::kNormalLook).GetText(), "Lit");
+}
+
+// The switch reader fills the caller's record: without "switch" (or with it
+// false) the caller's other fields stay as given.
+TEST_F(WidgetTest, SwitchReaderKeepsTheCallersFields)
+{
+    ASSERT_TRUE(Build(R"(<button title="B" x="0" y="0" w="40" h="20"/>)")) << Error();
+    XmlDocument document(R"(<root><button/><button switch="0" switch-w="9"/>
+                               <button switch="1" switch-w="12" switch-position="r"/></root>)",
+                         false, "switch.xml");
+    SShared& shared = mBuilder->GetShared();
+    // The caller's record: width 5, off-state side 4 (left), on-state side 1
+    // (top), shadow radius 3.
+    struct Case
+    {
+        bool mOn;
+        float mWidth;
+        int mPosition;
+    };
+    const Case expected[] = {{false, 5.0f, 4}, {false, 5.0f, 4}, {true, 12.0f, 8}};
+    const XmlNode* node = document.GetRoot()->first_node();
+    for (const Case& c : expected)
+    {
+        SwitchAttribute s;
+        s.mOn = !c.mOn;
+        s.mWidth = 5.0f;
+        s.mPosition = 4;
+        s.mActivePosition = 1;
+        s.mShadowRadius = 3.0f;
+        Button::GetSwitchAttribute(*node, shared, s);
+        EXPECT_EQ(s.mOn, c.mOn);
+        EXPECT_EQ(s.mWidth, c.mWidth);
+        EXPECT_EQ(s.mPosition, c.mPosition);
+        EXPECT_EQ(s.mActivePosition, 1) << "not given: kept";
+        EXPECT_EQ(s.mShadowRadius, 3.0f) << "not given: kept";
+        node = node->next_sibling();
+    }
 }
 
 TEST_F(WidgetTest, SwitchKnobAndActiveBackgroundArePainted)

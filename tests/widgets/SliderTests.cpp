@@ -242,6 +242,20 @@ TEST_F(SliderTest, HoverTintAndBarGradient)
     EXPECT_GT(nearOrigin.getBlue(), 0) << "still the gradient, not the background";
 }
 
+// A fader draws its cursor only: its own background stays unpainted (the
+// track is another component's).
+TEST_F(SliderTest, FaderPaintsOnlyItsCursor)
+{
+    MakeCursor();
+    ASSERT_TRUE(Build(R"(<fader title="F" x="0" y="0" w="20" h="100" param="Cont" style="kVerticalFader"
+                               image="cur.png" alpha-hit-test="0" bg-color="FF00FF00"/>)"))
+        << Error();
+    mModel.SetValue(mModel.FindId("Cont"), 0.5f, true);
+    const juce::Image image = sctest::Paint(Get("F"), "fader_cursor_only");
+    EXPECT_EQ(image.getPixelAt(10, 50).getARGB(), 0xFFFFFFFFu) << "the cursor";
+    EXPECT_EQ(image.getPixelAt(10, 5).getAlpha(), 0) << "no background away from the cursor";
+}
+
 TEST_F(SliderTest, DoubleFaderRightDragMovesOnlyTheSecondParameter)
 {
     mModel.Add({"Second", "Second", {}, 0.0f, 0.0f});

@@ -180,7 +180,10 @@ void ISmartFilledBank<T>::onSmartComponentClicked(SmartComponent* inComponent, c
         return;
     const std::string name = entry->GetText();
     // Only the browser's user banks can be deleted, renamed or exported;
-    // factory banks and names the database does not hold get no menu.
+    // factory banks and names the database does not hold get no menu. A
+    // "Delete bank" offered for them would ask for a confirmation and then
+    // delete nothing without a word (the browser refuses any bank that is not
+    // a user bank), reporting a refused deletion as done.
     IPresetBrowserBanks* browser = GetBrowser();
     if (IsFactoryBankName(name) || browser == nullptr)
         return;

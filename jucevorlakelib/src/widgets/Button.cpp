@@ -155,16 +155,25 @@ ToggleAttribute Button::GetToggleAttribute(const XmlNode& inNode, SShared& ioSha
 
 SwitchAttribute Button::GetSwitchAttribute(const XmlNode& inNode, SShared& ioShared)
 {
+    SwitchAttribute s;
+    GetSwitchAttribute(inNode, ioShared, s);
+    return s;
+}
+
+void Button::GetSwitchAttribute(const XmlNode& inNode, SShared& ioShared, SwitchAttribute& s)
+{
     const XmlNode* style = ioShared.GetStyleNode(inNode);
     const std::string tag(XmlName(&inNode));
-    SwitchAttribute s;
     const XmlAttribute* on = XMLUtils::GetAttribute("switch", &inNode, style);
     if (on == nullptr)
-        return s;
+    {
+        s.mOn = false;
+        return;
+    }
     s.mOn = XMLUtils::ParseBoolAttributeWithConstants(on, "switch", ioShared.mDoubleConstants,
                                                       ioShared.mStringConstants, ioShared.GetSyntaxVersion() >= 2);
     if (!s.mOn)
-        return s;
+        return;
     const float max = std::numeric_limits<float>::max();
     const auto number = [&](const char* inName, float inDefault) {
         return XMLUtils::GetAttributeWithMax<float>(inName, &inNode, style, inDefault, ioShared.mDoubleConstants, max);
@@ -198,7 +207,6 @@ SwitchAttribute Button::GetSwitchAttribute(const XmlNode& inNode, SShared& ioSha
     s.mBorderThickness = number("switch-border-thickness", 0.0f);
     if (s.mBorderThickness > 0.0f)
         colour("switch-border-color", s.mBorderColour);
-    return s;
 }
 
 void Button::SetToggleAttributes(const ToggleAttribute& inAttributes)
@@ -227,6 +235,9 @@ void Button::SetToggleAttributes(const ToggleAttribute& inAttributes)
     mBorderHoverColour = inAttributes.mBorderHoverColor;
     mBorderHoverActiveColour = inAttributes.mBorderHoverActiveColor;
     mActiveText = inAttributes.mTextActive;
+    // Options without an active caption leave the caption alone: list and
+    // browser entries are restyled while selected (on), and an empty active
+    // text would blank the name they show.
     if (mToggleState && !mActiveText.empty())
         GetLook(kNormalLook).SetText(mActiveText);
     mRightClickOnly = inAttributes.mRightClickOnly;
@@ -974,6 +985,9 @@ void Button::enablementChanged()
 void Button::UpdateAfterChildrenLoading()
 {
     const std::uint32_t text = GetLookColour(kTextColour, kNormalLook).getARGB();
+    // Buttons built in code (list rows, browser items, close buttons) give
+    // their off-state text colour through SetStateTextColours before their
+    // children load: taking the drawable's colour over it would lose it.
     if (!mTextColoursSet || !IsSet(mInactiveTextColour))
         mInactiveTextColour = text;
     if (!IsSet(mActiveTextColour))
@@ -1102,6 +1116,13 @@ void Button::DrawStateImage(juce::Graphics& ioGraphics, const juce::Image& inIma
 void Button::PaintContent(juce::Graphics& ioGraphics)
 {
     DrawStateImage(ioGraphics, GetStateImage(mToggleState));
+}
+
+void Button::PaintDisabledOverlay(juce::Graphics& ioGraphics)
+{
+    if (GetStateImage(mToggleState).isValid() || isEnabled() || mDisableColour.getARGB() == kUnsetArgb)
+        return;
+    GetCurrentDrawable().FillWithColour(ioGraphics, mDisableColour);
 }
 
 juce::Rectangle<float> Button::GetSwitchKnobBounds(bool inOn) const

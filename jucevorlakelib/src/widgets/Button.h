@@ -130,6 +130,9 @@ public:
 
     static ToggleAttribute GetToggleAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
     static SwitchAttribute GetSwitchAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    // Overwrites the fields of the caller's record that the node gives; with
+    // "switch" absent or false only mOn is written.
+    static void GetSwitchAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared, SwitchAttribute& ioSwitch);
     static IconAttribute GetIconAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
     // The node asks for an icon: its tag is the icon kind's, or "is-icon"
     // (on it or its style, a boolean that may name a constant) is true.
@@ -214,6 +217,9 @@ public:
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void LayoutChildren() override;
     void PaintContent(juce::Graphics& ioGraphics) override;
+    // The disabled colour over the button's shape, only while the state has
+    // no image (a state image shows the disablement itself).
+    void PaintDisabledOverlay(juce::Graphics& ioGraphics) override;
     ADrawable& GetCurrentDrawable() override;
 
 protected:

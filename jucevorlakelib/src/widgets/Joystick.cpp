@@ -93,6 +93,9 @@ std::unique_ptr<SmartComponent> Joystick::Create(UIBuilder& ioBuilder, const Xml
     if (!attributes.mImage.empty() && !joystick->LoadNamedImageStrip("image", attributes.mImage))
         KYV_THROW("Can't find image ", attributes.mImage, " for joystick ", inName);
     // Without w and h the joystick takes the size of a frame of its strip.
+    // The frame is already one picture of the grid: dividing its height by
+    // the picture count once more would give a joystick a fraction of its
+    // picture's height.
     int w = 0;
     int h = 0;
     if (joystick->GetNamedImageFrameSize("image", 0, w, h))

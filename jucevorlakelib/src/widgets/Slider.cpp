@@ -1172,8 +1172,6 @@ void Slider::PaintContent(juce::Graphics& ioGraphics)
             break;
         case kVerticalFader:
         case kHorizontalFader:
-            // The track: the component's own look under the cursor.
-            SmartComponent::PaintContent(ioGraphics);
             PaintFaderCursor(ioGraphics, v);
             break;
         case kVerticalFaderAndBar:

@@ -3,6 +3,7 @@
 
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
+#include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 
@@ -143,7 +144,19 @@ void BasicMultiPointEnvelopEditor::ReadParamRoles()
             mSnapParam = id;
         else if (name.rfind("RandX", 0) == 0 || (levels == 2 && name.rfind("RandY", 0) == 0))
         {
-            const int k = std::stoi(name.substr(5)) - 1;
+            // A name with no point number after the prefix is refused with the
+            // name in the message rather than a bare conversion error.
+            int number = 0;
+            try
+            {
+                number = ParseIntLikeStoi(name.substr(5));
+            }
+            catch (const std::logic_error&)
+            {
+                KYV_THROW(getName().toStdString(), ": parameter ", name, " has no point number after ",
+                          name.substr(0, 5));
+            }
+            const int k = number - 1;
             if (k >= 0 && k < mMaxPoints)
                 mRandomParams[At(levels == 2 ? 2 * k + (name[4] == 'Y' ? 1 : 0) : k)] = id;
         }

@@ -8,9 +8,12 @@
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
+#include "basictools/StringUtils.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -33,16 +36,6 @@ std::vector<std::string> SplitAt(const std::string& inText, char inSeparator)
     }
 }
 
-std::string ReplaceAll(std::string inText, const std::string& inFrom, const std::string& inTo)
-{
-    if (inFrom.empty())
-        return inText;
-    for (std::string::size_type at = inText.find(inFrom); at != std::string::npos;
-         at = inText.find(inFrom, at + inTo.size()))
-        inText.replace(at, inFrom.size(), inTo);
-    return inText;
-}
-
 std::string SizeFolderName()
 {
     return VorlakeImageManager::GetInstance()->ReplaceTokens("__SIZE__");
@@ -51,6 +44,21 @@ std::string SizeFolderName()
 std::string WithSizeFolder(const std::string& inPath)
 {
     return ReplaceAll(inPath, "__SIZE__", SizeFolderName());
+}
+
+// A number read as std::stoi reads it (a number prefix is enough), or nothing
+// when the text holds none or one that does not fit: the callers name the file
+// or attribute that is wrong instead of passing on a bare conversion error.
+std::optional<int> ReadNumber(const std::string& inText)
+{
+    try
+    {
+        return ParseIntLikeStoi(inText);
+    }
+    catch (const std::logic_error&)
+    {
+        return std::nullopt;
+    }
 }
 } // namespace
 
@@ -88,7 +96,7 @@ void EightPositionsKeyboardKey::SendVelocity(int inVelocity)
 {
     const float value = static_cast<float>(inVelocity) * (1.0f / 127.0f);
     CLog::Write("gui_event", kLogNotice,
-                "EightPositionsKeyboard key clicked, param:", GetParameterController(-1).GetTitle(),
+                "EightPositionsKeyboard key clicked, param:", GetParameterController(-1).GetName(),
                 " velocity:", value);
     DeclarativeUI::ScopedEditGesture gesture(*this);
     SetActiveParamsValue(value, true);
@@ -197,19 +205,41 @@ std::unique_ptr<SmartComponent> EightPositionsKeyboard::Create(UIBuilder& ioBuil
         }
         return std::string(XmlValue(attribute));
     };
+    // A value that is no number names its attribute rather than failing with
+    // a bare conversion error.
+    const auto number = [&](const char* inAttribute, const std::string& inText) {
+        const std::optional<int> value = ReadNumber(inText);
+        if (!value)
+            KYV_THROW("EightPositionsKeyboard ", inName, ": attribute (", inAttribute, ") is not a number: \"", inText,
+                      "\"");
+        return *value;
+    };
     own("param", true);
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const std::string folder = shared.ExpandBase(own("img-path", true));
-    const int first = std::stoi(own("midi-first", true));
-    const int keys = std::stoi(own("nb-keys", true));
+    const int first = number("midi-first", own("midi-first", true));
+    const int keys = number("nb-keys", own("nb-keys", true));
     const std::string scale = own("scale-keys-pos-x", false);
+    float positionScale = 1.0f;
+    if (!scale.empty())
+    {
+        try
+        {
+            positionScale = ParseFloatLikeStof(scale);
+        }
+        catch (const std::logic_error&)
+        {
+            KYV_THROW("EightPositionsKeyboard ", inName, ": attribute (scale-keys-pos-x) is not a number: \"", scale,
+                      "\"");
+        }
+    }
     const std::string transparency = own("transparency", false);
-    auto keyboard = std::make_unique<EightPositionsKeyboard>(inName, folder, record.mParamId, first, keys, &ioBuilder,
-                                                             scale.empty() ? 1.0f : std::stof(scale),
-                                                             !transparency.empty() && std::stoi(transparency) > 0);
+    auto keyboard = std::make_unique<EightPositionsKeyboard>(
+        inName, folder, record.mParamId, first, keys, &ioBuilder, positionScale,
+        !transparency.empty() && number("transparency", transparency) > 0);
     const std::string blackHeight = own("black-key-height", false);
     if (!blackHeight.empty())
-        keyboard->mBlackKeyHeight = std::stoi(blackHeight);
+        keyboard->mBlackKeyHeight = number("black-key-height", blackHeight);
     return keyboard;
 }
 
@@ -232,7 +262,16 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& inFolder, int i
                         "Folder found in EightPositionsKeyboard path is not a key : ", name);
             return;
         }
-        const int note = std::stoi(folderTokens.at(1));
+        // A key folder without a note ("key", "key_x") is not well formed: the
+        // scan stops with an error naming it instead of a bare conversion error.
+        const std::optional<int> folderNote =
+            folderTokens.size() >= 2 ? ReadNumber(folderTokens[1]) : std::optional<int>();
+        if (!folderNote)
+        {
+            mKeys.clear();
+            KYV_THROW("EightPositionsKeyboard key folder name not well formed : key_MIDI ", entry.path().string());
+        }
+        const int note = *folderNote;
         if (note < inFirstMidiNote || note >= inFirstMidiNote + inNumberOfKeys)
             continue;
         for (const fs::directory_entry& file : fs::directory_iterator(entry.path(), error))
@@ -242,20 +281,22 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& inFolder, int i
             const std::string path = file.path().string();
             const std::vector<std::string> t = SplitAt(file.path().stem().string(), '_');
             bool lower = false;
-            int position = 0;
-            int x = 0;
+            std::optional<int> position;
+            std::optional<int> x;
             if (t.size() >= 5 && t[1] == "pos" && t[3] == "x")
             {
                 lower = t[0] == "lower";
-                position = std::stoi(t[2]);
-                x = std::stoi(t[4]);
+                position = ReadNumber(t[2]);
+                x = ReadNumber(t[4]);
             }
             else if (t.size() >= 4 && t[0] == "pos" && t[2] == "x")
             {
-                position = std::stoi(t[1]);
-                x = std::stoi(t[3]);
+                position = ReadNumber(t[1]);
+                x = ReadNumber(t[3]);
             }
-            else
+            // A position or x that is no number makes the name as ill formed
+            // as a missing "pos" or "x".
+            if (!position || !x)
             {
                 mKeys.clear();
                 KYV_THROW("EightPositionsKeyboard bitmap name not well formed : "
@@ -263,15 +304,15 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& inFolder, int i
                           path);
             }
             // A key has eight positions; any other number would land outside them.
-            if (position < 1 || position > 8)
+            if (*position < 1 || *position > 8)
             {
                 mKeys.clear();
-                KYV_THROW("EightPositionsKeyboard position ", position, " outside 1..8 in ", path);
+                KYV_THROW("EightPositionsKeyboard position ", *position, " outside 1..8 in ", path);
             }
             KeysInfos& info = mKeys[note];
-            const auto p = static_cast<std::size_t>(position - 1);
+            const auto p = static_cast<std::size_t>(*position - 1);
             (lower ? info.mLowerPaths : info.mUpperPaths)[p] = size.empty() ? path : ReplaceAll(path, size, "__SIZE__");
-            info.mX[p] = x;
+            info.mX[p] = *x;
         }
     }
 }

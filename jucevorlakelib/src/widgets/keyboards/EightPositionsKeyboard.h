@@ -86,6 +86,8 @@ public:
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void LayoutChildren() override { LayoutKeys(); }
+    // A refresh (a new size folder) reloads every key image at its place.
+    void RefreshLayout() override { LayoutKeys(); }
     void LayoutKeys();
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;

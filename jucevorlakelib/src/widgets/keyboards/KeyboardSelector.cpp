@@ -563,7 +563,8 @@ void KeyboardSelector::DrawBlackKeys(juce::Graphics& ioGraphics)
         DrawBlackKeyContour(ioGraphics, beforeZone, false, true);
     if (firstInZone != -1)
         DrawBlackKeyContour(ioGraphics, firstInZone, true, false);
-    if (lastInZone != -1 && lastInZone != firstInZone)
+    // A zone holding one black key contours it on both sides.
+    if (lastInZone != -1)
         DrawBlackKeyContour(ioGraphics, lastInZone, true, true);
     if (afterZone != -1)
         DrawBlackKeyContour(ioGraphics, afterZone, false, false);
