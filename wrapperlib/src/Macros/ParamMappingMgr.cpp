@@ -338,6 +338,8 @@ bool ParamMappingMgr::SetPresetManager(void* inPresetManager, std::uint32_t inIn
     if (const auto first = mHost.FindReservedParam("ControllerTabSelect1"))
         for (std::int32_t k = 0; k < 3; ++k)
         {
+            if (!mHost.HasParam(*first + k))
+                continue;
             mHost.RegisterListener(*first + k, this);
             mRegistered.push_back(*first + k);
         }
@@ -648,8 +650,10 @@ void ParamMappingMgr::RefreshStorageCache(std::int32_t inStorageId)
 
 void ParamMappingMgr::SetMappingModeParam(bool inOn)
 {
-    if (const auto id = mHost.FindReservedParam("MapAssignModeOn"))
-        mHost.SetFloatValue(kOriginInternal, *id, inOn ? 1.0f : 0.0f);
+    const auto id = mHost.FindReservedParam("MapAssignModeOn");
+    if (!id)
+        return;
+    mHost.SetFloatValue(kOriginInternal, *id, inOn ? 1.0f : 0.0f);
     mMappingModeOn = inOn;
     if (mMacroPanel != nullptr)
         mMacroPanel->RepaintAddDestination();
@@ -1252,7 +1256,13 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             const std::uint32_t page = GetCurrentMappingPage(config->mType);
             if (page >= config->mPages.size())
             {
-                CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, "No mapping for param ", name);
+                // Which page was asked for: an instrument's or a slot's.
+                std::string where;
+                if (config->mType == 1)
+                    where = " in instrument " + JuceVorlakeLib::InstrumentCatalog::GetName(page);
+                else if (config->mType == 2)
+                    where = " in slot " + std::to_string(page);
+                CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, "No mapping for param ", name, where);
                 continue;
             }
         }
@@ -1342,6 +1352,9 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                     continue;
                 }
             }
+            // The knobs' storage is left to their own defaults above: their
+            // configuration names no default macro, and applying one would
+            // clear every knob mapping a preset load has just put back.
             if (config != nullptr && name != "__Mapped__" && name != "__HW_Mapped__" &&
                 (inLoadMacroDefaults || (inMacroIndex && *inMacroIndex == config->mMacroIndex)))
             {
