@@ -1490,6 +1490,9 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
             for (SlotMappings& slot : mSlots)
                 for (auto& [name, family] : slot.mFamilies)
                 {
+                    // Other macros only: unmapping a slot of this macro
+                    // would also mark the entries it already loaded as empty,
+                    // and its earlier defaults would not be applied again.
                     if (&family == &ioFamily || name.rfind("Macro", 0) != 0)
                         continue;
                     for (std::size_t j = 0; j < family.mMappedParamIds.size(); ++j)
@@ -1945,6 +1948,10 @@ void ParamMappingMgr::AssignParamToMacro(std::int32_t inTargetId)
         CLog::Write("macro", kLogWarning, "Cannot assign main parameter on a macro of a part.");
         return;
     }
+    // Compared as whole ids: a part's storage counts within the part
+    // (StorageSlotOf), so a target the edited part's macro already drives is
+    // found here too and only selected, instead of being moved to the end of
+    // the run and leaving a hole where it was.
     for (std::int32_t storage : family.mStorageParamIds)
         if (ReadStorageParam(storage, family.mConfigSlot) == inTargetId)
         {
