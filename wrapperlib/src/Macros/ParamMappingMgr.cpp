@@ -1245,26 +1245,22 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
     for (auto& [name, family] : tables.mFamilies)
     {
         const MappingConfig* config = FindConfig(name);
-        if (config == nullptr && !IsSpecialFamily(name))
+        if (config == nullptr)
         {
             CLog::Write("parameters", kLogNotice, KYV_LOG_HERE, "Can't find mapping family ", name);
             continue;
         }
-        const std::int32_t configSlot = config == nullptr ? 0 : StorageSlotOf(config->mDestSlot, mLoadingSlot);
-        if (config != nullptr)
+        const std::int32_t configSlot = StorageSlotOf(config->mDestSlot, mLoadingSlot);
+        if (const std::uint32_t page = GetCurrentMappingPage(config->mType); page >= config->mPages.size())
         {
-            const std::uint32_t page = GetCurrentMappingPage(config->mType);
-            if (page >= config->mPages.size())
-            {
-                // Which page was asked for: an instrument's or a slot's.
-                std::string where;
-                if (config->mType == 1)
-                    where = " in instrument " + JuceVorlakeLib::InstrumentCatalog::GetName(page);
-                else if (config->mType == 2)
-                    where = " in slot " + std::to_string(page);
-                CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, "No mapping for param ", name, where);
-                continue;
-            }
+            // Which page was asked for: an instrument's or a slot's.
+            std::string where;
+            if (config->mType == 1)
+                where = " in instrument " + JuceVorlakeLib::InstrumentCatalog::GetName(page);
+            else if (config->mType == 2)
+                where = " in slot " + std::to_string(page);
+            CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, "No mapping for param ", name, where);
+            continue;
         }
         std::int32_t previousOwner = kNone;
         std::int32_t position = 0;
@@ -1313,12 +1309,12 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                 (inLoadHardwareDefaults || (inPartialHardwareDefaults && (i == 1 || i == 3 || i == 5 || i == 7)));
             if (name == "__HW_Mapped__" && !inMacroIndex)
             {
-                if (hardwareReset && config != nullptr)
+                if (hardwareReset)
                     mapped = ApplyHardwareDefault(family, *config, i, configSlot);
                 else
                     WriteStorageParam(storage, configSlot, mapped, &family, i);
             }
-            if (name == "__Mapped__" && !inMacroIndex && config != nullptr)
+            if (name == "__Mapped__" && !inMacroIndex)
             {
                 const MappingPage& page = config->mPages[GetCurrentMappingPage(config->mType)];
                 if (!hardwareReset)
@@ -1355,7 +1351,7 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             // The knobs' storage is left to their own defaults above: their
             // configuration names no default macro, and applying one would
             // clear every knob mapping a preset load has just put back.
-            if (config != nullptr && name != "__Mapped__" && name != "__HW_Mapped__" &&
+            if (name != "__Mapped__" && name != "__HW_Mapped__" &&
                 (inLoadMacroDefaults || (inMacroIndex && *inMacroIndex == config->mMacroIndex)))
             {
                 ApplyDefaultMacroMapping(family, *config, i, loaded);
