@@ -54,6 +54,17 @@ std::string WideToUtf8(const char16_t* inText)
     return WStringToUtf8(std::u16string_view(inText));
 }
 
+std::string_view Utf8Prefix(std::string_view inText, std::size_t inMaxBytes)
+{
+    if (inText.size() <= inMaxBytes)
+        return inText;
+    std::size_t length = inMaxBytes;
+    // Back off the continuation bytes of the character the limit falls in.
+    while (length > 0 && (static_cast<unsigned char>(inText[length]) & 0xC0) == 0x80)
+        --length;
+    return inText.substr(0, length);
+}
+
 std::string PathToGenericUtf8(const std::filesystem::path& inPath)
 {
     // Paths are byte strings here; they carry UTF-8 already.

@@ -19,6 +19,10 @@ std::string WStringToUtf8(std::u16string_view inText);
 // The same for a zero-terminated wide text (null gives the empty text).
 std::string WideToUtf8(const char16_t* inText);
 
+// The longest start of a UTF-8 text that fits in inMaxBytes bytes and ends
+// between two characters: a cut never leaves half a character behind.
+std::string_view Utf8Prefix(std::string_view inText, std::size_t inMaxBytes);
+
 // The path as UTF-8 with every backslash turned into a slash (the path itself is
 // not changed).
 std::string PathToGenericUtf8(const std::filesystem::path& inPath);

@@ -339,6 +339,10 @@ TEST_F(FilterListTest, SelectionByNameAndTheAddedEntry)
     list.AddEntry("new");
     EXPECT_EQ(list.GetEntries(), (std::vector<std::string>{"a", "b", "new", " + "}));
     EXPECT_TRUE(list.IsEntrySelected("new"));
+    // An empty list gets its " + " entry, so a name can be typed again.
+    list.Fill({});
+    list.AddEntry("x");
+    EXPECT_EQ(list.GetEntries(), std::vector<std::string>{" + "});
 
     list.Fill({});
     EXPECT_EQ(trace.Take().back(), "ComponentChanged()");
@@ -591,6 +595,28 @@ TEST_F(FilterListTest, AChipClickRemovesItsOwnFilterAmongEqualTexts)
     mBuilder.reset();
     mRoot.reset();
     EXPECT_EQ(model.GetComponent(), nullptr);
+}
+
+TEST_F(FilterListTest, ChipsKeepTheirTextColoursAfterTheirStateColoursAreApplied)
+{
+    using Vorlake::JuceVorlakeLib::ActiveFiltersComponent;
+    ASSERT_TRUE(BuildLists(R"(<activefilterscomponent title="Chips" x="0" y="0" w="300" item-h="20" cross="1"
+                                 text-color="FF112233" title-text-color="FF445566"
+                                 last-element="1" last-element-name="Clear all"/>)"))
+        << Error();
+    auto& chips = Get<ActiveFiltersComponent>("Chips");
+    chips.Fill({"Bass", "Keys"});
+    ASSERT_EQ(chips.GetShownCount(), 3u);
+    // What the pointer leaving an element does: its state colours again.
+    const auto textAfterHover = [&](std::size_t inIndex) {
+        auto& element = chips.GetElement(inIndex);
+        element.ApplyStateColours(element.GetToggleState());
+        return element.GetLookColour(SmartComponent::kTextColour, SmartComponent::kNormalLook).getARGB();
+    };
+    EXPECT_EQ(textAfterHover(0), 0xFF445566u) << "a chip reads in title-text-color";
+    EXPECT_EQ(textAfterHover(1), 0xFF445566u);
+    EXPECT_EQ(textAfterHover(2), 0xFF112233u) << "the extra element reads in the list's colour";
+    EXPECT_TRUE(chips.GetElement(0).GetToggleState() == false);
 }
 
 TEST_F(FilterListTest, TheAddEntryOfAnEditableListTakesATypedName)

@@ -909,6 +909,16 @@ TEST_F(RealManagerAdapterTest, SaveAsKeepsTheEditsWhenTheUserFileSelectsItsDefau
     EXPECT_EQ(mAdapter.GetCurrentMidiConfigName(), "Kept");
     EXPECT_EQ(mConfigs.GetCurrentConfig().FindAssignment(7, 0), 42);
     EXPECT_TRUE(mAdapter.MidiConfigExists({"Other", false})) << "the user file was read again";
+    // The name field's 127 bytes end between two letters, so the user file
+    // gets valid UTF-8 (a name cut inside a letter no longer reads back).
+    std::string accented;
+    for (int i = 0; i < 100; ++i)
+        accented += "\xc3\xa9";
+    mAdapter.StoreCurrentMidiConfigAs(accented);
+    EXPECT_EQ(mAdapter.GetCurrentMidiConfigName(), accented.substr(0, 126));
+    ASSERT_TRUE(mAdapter.SaveAllMIDIConfigs());
+    mAdapter.LoadUserMIDIConfigs();
+    EXPECT_TRUE(mAdapter.MidiConfigExists({accented.substr(0, 126), false})) << "read back from the user file";
 }
 
 TEST_F(RealManagerAdapterTest, FallbackDefaultsNonExclusiveAndNotificationFlagsComeFromTheManager)
@@ -1098,6 +1108,13 @@ TEST_F(ToolbarTest, SaveAsAsksBeforeOverwritingAndRefusesAnEmptyName)
     NameEditor().GetEditor().setText(juce::String::repeatedString("n", 140), false);
     toolbar.ValidateSaveName();
     EXPECT_EQ(mManager.GetCurrentMidiConfigName().size(), 127u);
+    // The 127 bytes end between two letters: 63 two-byte letters, not 63
+    // and a half.
+    toolbar.OpenSaveAsPopup();
+    NameEditor().GetEditor().setText(juce::String::repeatedString(juce::String::fromUTF8("\xc3\xa9"), 140), false);
+    toolbar.ValidateSaveName();
+    EXPECT_EQ(mManager.GetCurrentMidiConfigName(),
+              juce::String::repeatedString(juce::String::fromUTF8("\xc3\xa9"), 63));
 }
 
 TEST_F(ToolbarTest, SaveFailuresAfterSettingOrResettingTheDefaultAreReported)

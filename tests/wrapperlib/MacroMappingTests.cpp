@@ -260,6 +260,24 @@ TEST(MacroSlots, StoredIdsBeyondThePartsAreCleared)
     EXPECT_EQ(log.Count("Incorrect mapped id 3000000 on slot 0 mapping_family Macro1_Mapped idx 1"), 1u) << log.All();
 }
 
+TEST(MacroSlots, AFamilyWithoutItsConfigurationIsReportedAndLeftAlone)
+{
+    // A mapping file that names no knob configuration: the knobs' storage is
+    // reported and kept as the preset has it, the macros still load.
+    paramstest::LogLines log;
+    const int level = CLog::GetInstance()->GetCategoryLevel("parameters");
+    CLog::GetInstance()->SetCategoryLevel("parameters", kLogNotice);
+    Manager m({}, R"(<rootnode><defaultmappingmacro name="Defaults"/></rootnode>)");
+    ASSERT_TRUE(m.mReadOk);
+    m.mHost.Store("__HW_Mapped__0", 7);
+    m.mHost.Store("Macro1_Mapped1", 3000000);
+    m.mMgr.LoadCurrentSlot(2, true, false, false, 0);
+    EXPECT_EQ(log.Count("Can't find mapping family __HW_Mapped__"), 1u) << log.All();
+    EXPECT_EQ(Stored(m, "__HW_Mapped__0"), 7) << "no default replaces it";
+    EXPECT_EQ(Stored(m, "Macro1_Mapped1"), -1) << "the macros are loaded";
+    CLog::GetInstance()->SetCategoryLevel("parameters", level);
+}
+
 TEST(MacroSlots, OldMultiPresetsUpgradeTheirPartIds)
 {
     const struct

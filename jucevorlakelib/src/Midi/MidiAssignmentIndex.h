@@ -2,6 +2,8 @@
 // an NRPN on a channel to a parameter, and one named configuration of them.
 #pragma once
 
+#include "basictools/TextEncoding.h"
+
 #include <tsl/robin_map.h>
 
 #include <cstddef>
@@ -126,7 +128,9 @@ public:
     // How many entries each table may hold.
     std::size_t mCapacity = kDefaultCapacity;
 
-    void SetName(std::string_view inName) { mName = std::string(inName.substr(0, kMaxNameLength)); }
+    // Cut to the field's 127 bytes between two characters: a name cut inside a
+    // letter would be written to the user file as invalid UTF-8.
+    void SetName(std::string_view inName) { mName = std::string(Utf8Prefix(inName, kMaxNameLength)); }
     MidiConfigKey GetKey() const { return {mName, mFactory}; }
     bool IsEmpty() const { return mCCAssignments.empty() && mRPNAssignments.empty() && mNRPNAssignments.empty(); }
 

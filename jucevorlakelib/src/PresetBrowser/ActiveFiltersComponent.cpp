@@ -76,19 +76,24 @@ void ActiveFiltersComponent::OnElementUpdated(EditableButton& ioElement, const s
     {
         // The extra element is a plain button, hidden while no chip precedes it.
         ioElement.SetMomentary(true);
-        const juce::Colour text(ListTextColour());
-        ioElement.SetLookColour(kTextColour, kNormalLook, text);
-        ioElement.SetLookColour(kTextColour, kHoverLook, text);
+        SetChipTextColour(ioElement, ListTextColour());
         if (shown == 1)
             ioElement.setVisible(false);
         return;
     }
     ioElement.SetMomentary(false);
     if (mSettings.mTitleTextColour != kUnsetArgb)
-    {
-        ioElement.SetLookColour(kTextColour, kNormalLook, juce::Colour(mSettings.mTitleTextColour));
-        ioElement.SetLookColour(kTextColour, kHoverLook, juce::Colour(mSettings.mTitleTextColour));
-    }
+        SetChipTextColour(ioElement, mSettings.mTitleTextColour);
+}
+
+void ActiveFiltersComponent::SetChipTextColour(EditableButton& ioElement, juce::uint32 inColour)
+{
+    // As the colour of both states, then applied: the element re-applies its
+    // state colours when the pointer leaves it, and a colour set on the look
+    // alone would give way to the list's entry colour after the first hover.
+    ioElement.SetStateTextColours(inColour, inColour);
+    ioElement.ApplyStateColours(ioElement.GetToggleState());
+    ioElement.SetLookColour(kTextColour, kHoverLook, juce::Colour(inColour));
 }
 
 void ActiveFiltersComponent::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)

@@ -47,6 +47,8 @@ private:
     // Hands the keyboard focus on to the search field beside the row, its
     // text selected when asked.
     void FocusSearchBar(bool inSelectAll);
+    // The text colour of a chip (or the extra element) in both states.
+    static void SetChipTextColour(EditableButton& ioElement, juce::uint32 inColour);
 
     std::unique_ptr<ChipRow> mRow;
     ActiveFiltersModel* mModel = nullptr;

@@ -300,6 +300,9 @@ void EditableButton::AddDeleteButton(const std::string& inGlyph)
     glyph.SetLookColour(kBackgroundColour, kNormalLook, juce::Colour(kUnsetArgb));
     glyph.SetLookColour(kBackgroundColour, kHoverLook, juce::Colour(kUnsetArgb));
     addAndMakeVisible(glyph);
+    // The element's own icon, if it draws one, gives the glyph's corner the
+    // room: two pixels high whatever the element's width.
+    SetIconRelativeSize(getWidth() > 0 ? 2.0f / static_cast<float>(getWidth()) : 2.0f);
     LayoutChildren();
     UpdateIcon();
 }
@@ -319,6 +322,9 @@ void EditableButton::LayoutChildren()
         mDeleteButton->setBounds(getWidth() - static_cast<int>(1.2 * b) - e, e + 1, b, b);
 }
 
+// The button's own enter and exit handling is not run again from the group:
+// the toolkit already calls it for the button itself, and a second call would
+// send the hover signal and the listeners' enter and exit twice.
 void EditableButton::GroupEntered(const juce::MouseEvent& /*inEvent*/)
 {
     if (mDeleteButton != nullptr)

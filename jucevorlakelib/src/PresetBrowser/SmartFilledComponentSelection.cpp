@@ -80,7 +80,9 @@ void SimpleFilledComponent::AddEntry(const std::string& inName)
         if (element->GetText() == inName)
             element->SetToggleState(true);
     const std::string add = GetAddEntryName();
-    if (!names.empty() && names.back() != add)
+    if (names.empty())
+        names.push_back(add);
+    else if (names.back() != add)
     {
         if (std::find(names.begin(), names.end() - 1, inName) != names.end() - 1)
             names.back() = add;

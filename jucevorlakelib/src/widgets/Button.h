@@ -153,6 +153,9 @@ public:
     void UpdateIcon();
     // Replaces the icon's glyphs only (call UpdateIcon after).
     void SetIconText(const std::string& inText) { mIcon.mText = inText; }
+    // The icon's font height as a share of the button's width (call
+    // UpdateIcon after).
+    void SetIconRelativeSize(float inRatio) { mIcon.mRelativeFontSize = inRatio; }
     // Shows the given glyphs as the icon (none when empty) and lays it out.
     void ShowIconText(const std::string& inText);
     // The glyphs the icon takes when the button goes on (empty: it keeps its own).

@@ -338,6 +338,8 @@ bool ParamMappingMgr::SetPresetManager(void* inPresetManager, std::uint32_t inIn
     if (const auto first = mHost.FindReservedParam("ControllerTabSelect1"))
         for (std::int32_t k = 0; k < 3; ++k)
         {
+            if (!mHost.HasParam(*first + k))
+                continue;
             mHost.RegisterListener(*first + k, this);
             mRegistered.push_back(*first + k);
         }
@@ -648,8 +650,10 @@ void ParamMappingMgr::RefreshStorageCache(std::int32_t inStorageId)
 
 void ParamMappingMgr::SetMappingModeParam(bool inOn)
 {
-    if (const auto id = mHost.FindReservedParam("MapAssignModeOn"))
-        mHost.SetFloatValue(kOriginInternal, *id, inOn ? 1.0f : 0.0f);
+    const auto id = mHost.FindReservedParam("MapAssignModeOn");
+    if (!id)
+        return;
+    mHost.SetFloatValue(kOriginInternal, *id, inOn ? 1.0f : 0.0f);
     mMappingModeOn = inOn;
     if (mMacroPanel != nullptr)
         mMacroPanel->RepaintAddDestination();
@@ -1241,20 +1245,22 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
     for (auto& [name, family] : tables.mFamilies)
     {
         const MappingConfig* config = FindConfig(name);
-        if (config == nullptr && !IsSpecialFamily(name))
+        if (config == nullptr)
         {
             CLog::Write("parameters", kLogNotice, KYV_LOG_HERE, "Can't find mapping family ", name);
             continue;
         }
-        const std::int32_t configSlot = config == nullptr ? 0 : StorageSlotOf(config->mDestSlot, mLoadingSlot);
-        if (config != nullptr)
+        const std::int32_t configSlot = StorageSlotOf(config->mDestSlot, mLoadingSlot);
+        if (const std::uint32_t page = GetCurrentMappingPage(config->mType); page >= config->mPages.size())
         {
-            const std::uint32_t page = GetCurrentMappingPage(config->mType);
-            if (page >= config->mPages.size())
-            {
-                CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, "No mapping for param ", name);
-                continue;
-            }
+            // Which page was asked for: an instrument's or a slot's.
+            std::string where;
+            if (config->mType == 1)
+                where = " in instrument " + JuceVorlakeLib::InstrumentCatalog::GetName(page);
+            else if (config->mType == 2)
+                where = " in slot " + std::to_string(page);
+            CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, "No mapping for param ", name, where);
+            continue;
         }
         std::int32_t previousOwner = kNone;
         std::int32_t position = 0;
@@ -1303,12 +1309,12 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                 (inLoadHardwareDefaults || (inPartialHardwareDefaults && (i == 1 || i == 3 || i == 5 || i == 7)));
             if (name == "__HW_Mapped__" && !inMacroIndex)
             {
-                if (hardwareReset && config != nullptr)
+                if (hardwareReset)
                     mapped = ApplyHardwareDefault(family, *config, i, configSlot);
                 else
                     WriteStorageParam(storage, configSlot, mapped, &family, i);
             }
-            if (name == "__Mapped__" && !inMacroIndex && config != nullptr)
+            if (name == "__Mapped__" && !inMacroIndex)
             {
                 const MappingPage& page = config->mPages[GetCurrentMappingPage(config->mType)];
                 if (!hardwareReset)
@@ -1342,7 +1348,10 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                     continue;
                 }
             }
-            if (config != nullptr && name != "__Mapped__" && name != "__HW_Mapped__" &&
+            // The knobs' storage is left to their own defaults above: their
+            // configuration names no default macro, and applying one would
+            // clear every knob mapping a preset load has just put back.
+            if (name != "__Mapped__" && name != "__HW_Mapped__" &&
                 (inLoadMacroDefaults || (inMacroIndex && *inMacroIndex == config->mMacroIndex)))
             {
                 ApplyDefaultMacroMapping(family, *config, i, loaded);
@@ -1477,6 +1486,9 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
             for (SlotMappings& slot : mSlots)
                 for (auto& [name, family] : slot.mFamilies)
                 {
+                    // Other macros only: unmapping a slot of this macro
+                    // would also mark the entries it already loaded as empty,
+                    // and its earlier defaults would not be applied again.
                     if (&family == &ioFamily || name.rfind("Macro", 0) != 0)
                         continue;
                     for (std::size_t j = 0; j < family.mMappedParamIds.size(); ++j)
@@ -1932,6 +1944,10 @@ void ParamMappingMgr::AssignParamToMacro(std::int32_t inTargetId)
         CLog::Write("macro", kLogWarning, "Cannot assign main parameter on a macro of a part.");
         return;
     }
+    // Compared as whole ids: a part's storage counts within the part
+    // (StorageSlotOf), so a target the edited part's macro already drives is
+    // found here too and only selected, instead of being moved to the end of
+    // the run and leaving a hole where it was.
     for (std::int32_t storage : family.mStorageParamIds)
         if (ReadStorageParam(storage, family.mConfigSlot) == inTargetId)
         {

@@ -73,11 +73,16 @@ private:
     bool& mFlag;
 };
 
+// Where a declaration error is reported from: the reader that found it and
+// the line it stands at, so a GUI-file author's error names the same place on
+// every build.
+constexpr const char* kUnit = "jucevorlakelib/src/actions/ViewLinked";
+constexpr const char* kCreateVL = "Vorlake::JuceVorlakeLib::ViewLinked::CreateVL";
+
 void ThrowIfNull(const XmlNode* inNode)
 {
     if (inNode == nullptr)
-        throw std::runtime_error(std::string("Rapid xml node must not be null : ") + __FILE__ +
-                                 std::to_string(__LINE__));
+        throw std::runtime_error(std::string("Rapid xml node must not be null : ") + kUnit + "190");
 }
 } // namespace
 
@@ -93,7 +98,8 @@ ViewLinked::SynchronousMode ViewLinked::GetSynchronousModeFromXml(const XmlNode&
         return SynchronousMode::Increasing;
     if (text == "discrete-increasing")
         return SynchronousMode::DiscreteIncreasing;
-    KYV_THROW("Unknown mode ", text, " for ViewLinked");
+    throw CException(MakeMessage("Unknown mode ", text, " for ViewLinked"),
+                     "Vorlake::JuceVorlakeLib::ViewLinked::GetSynchronousModeFromXml", 179);
 }
 
 std::unique_ptr<ViewLinked> ViewLinked::CreateVL(const XmlNode* inNode, const std::string& inTitle,
@@ -125,19 +131,20 @@ void ViewLinked::ReadOptions(ViewLinked& ioView, const XmlNode& inNode, const st
         else if (text == "reset")
             ioView.mAffinity = LinkAffinity::Reset;
         else
-            KYV_THROW("Unknown affinity ", text, " for ViewLinked");
+            throw CException(MakeMessage("Unknown affinity ", text, " for ViewLinked"), kCreateVL, 215);
     }
     if (ioView.mMode == SynchronousMode::DiscreteIncreasing)
         for (const ParamControllerEntry& entry : ioView.GetEntries())
             if (!entry.mController || !entry.mController->IsDiscrete())
-                KYV_THROW("Trying to use the discrete inscreasing mode with non discrete parameters");
+                throw CException("Trying to use the discrete inscreasing mode with non discrete parameters", kCreateVL,
+                                 223);
     if (const XmlAttribute* resettable = Own(inNode, "rst-on-unlink"))
     {
         std::vector<std::uint8_t> flags(ioView.GetEntries().size(), 0);
         for (const int index : ReadIndexList(ValueOf(resettable)))
         {
             if (index < 0 || static_cast<std::size_t>(index) >= inValidCount)
-                KYV_THROW("[ViewLinked] Resettable idx bigger than param list size.");
+                throw CException("[ViewLinked] Resettable idx bigger than param list size.", kCreateVL, 238);
             flags[static_cast<std::size_t>(index)] = 1;
         }
         ioView.mResettable = std::move(flags);
@@ -146,8 +153,9 @@ void ViewLinked::ReadOptions(ViewLinked& ioView, const XmlNode& inNode, const st
     {
         const XmlAttribute* idx = Own(inNode, "idx");
         if (idx == nullptr)
-            KYV_THROW("[ViewLinked] ", inTitle,
-                      " have ignore-updates-condition attribute set to 1 but no idx is set. ");
+            throw CException(MakeMessage("[ViewLinked] ", inTitle,
+                                         " have ignore-updates-condition attribute set to 1 but no idx is set. "),
+                             kUnit, 255);
         ioView.mIgnoreUpdatesCondition = std::atoi(ValueOf(condition).c_str()) == 1;
         ioView.mIgnoreIdx = std::atoi(ValueOf(idx).c_str());
     }

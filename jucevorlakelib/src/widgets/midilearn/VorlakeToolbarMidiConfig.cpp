@@ -15,6 +15,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/TextEncoding.h"
 
 #include <algorithm>
 #include <iterator>
@@ -526,8 +527,9 @@ void VorlakeToolbarMidiConfig::SaveCurrentConfigAs()
     const std::string controller = CurrentController();
     const std::string name = mNameEditor != nullptr ? mNameEditor->GetEditor().getText().toStdString() : std::string();
     // Re-reads the user file (other instances may have saved meanwhile)
-    // around a copy of the working configuration taken before it.
-    mManager->StoreCurrentMidiConfigAs(name.substr(0, 127));
+    // around a copy of the working configuration taken before it. The name
+    // field holds 127 bytes; the cut falls between two letters.
+    mManager->StoreCurrentMidiConfigAs(std::string(Utf8Prefix(name, 127)));
     mManager->SetCurrentFallbackMidiConfigName(controller);
     if (!mManager->SaveAllMIDIConfigs())
         CLog::Write("gui", kLogError, "Cannot save MIDI configs");

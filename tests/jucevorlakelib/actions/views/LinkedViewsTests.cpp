@@ -312,16 +312,21 @@ TEST_F(LinkedViewsTest, BadDeclarationsFailTheBuildWithTheirCause)
         std::vector<std::string> mParams;
         std::string mError;
     } cases[] = {
-        {"view_linked", "mode=\"sideways\"", kThree, "Unknown mode sideways for ViewLinked"},
-        {"view_linked", "link-affinity=\"up\"", kThree, "Unknown affinity up for ViewLinked"},
+        {"view_linked", "mode=\"sideways\"", kThree,
+         "Unknown mode sideways for ViewLinked(Vorlake::JuceVorlakeLib::ViewLinked::GetSynchronousModeFromXml:179)"},
+        {"view_linked", "link-affinity=\"up\"", kThree,
+         "Unknown affinity up for ViewLinked(Vorlake::JuceVorlakeLib::ViewLinked::CreateVL:215)"},
         {"view_linked",
          "mode=\"discrete-increasing\"",
          {"D4", "P0"},
-         "Trying to use the discrete inscreasing mode with non discrete parameters"},
-        {"view_linked", "rst-on-unlink=\"3\"", kThree, "[ViewLinked] Resettable idx bigger than param list size."},
+         "Trying to use the discrete inscreasing mode with non discrete parameters"
+         "(Vorlake::JuceVorlakeLib::ViewLinked::CreateVL:223)"},
+        {"view_linked", "rst-on-unlink=\"3\"", kThree,
+         "[ViewLinked] Resettable idx bigger than param list size.(Vorlake::JuceVorlakeLib::ViewLinked::CreateVL:238)"},
         {"view_linked", "rst-on-unlink=\"0;-1\"", kThree, "[ViewLinked] Resettable idx bigger than param list size."},
         {"view_linked", "ignore-updates-condition=\"1\"", kThree,
-         "[ViewLinked] A have ignore-updates-condition attribute set to 1 but no idx is set. "},
+         "[ViewLinked] A have ignore-updates-condition attribute set to 1 but no idx is set. "
+         "(jucevorlakelib/src/actions/ViewLinked:255)"},
         {"view_linked", "start-as-unlinked=\"yes\"", kThree, "Invalid argument for attribute"},
         {"view_linked_controlled", "", kThree, "ViewLinkedControlled requires a paramId"},
         {"view_linked_controlled", "param=\"P0\"", kThree, "ViewLinkedControlled requires a paramId"},
@@ -340,7 +345,15 @@ TEST_F(LinkedViewsTest, BadDeclarationsFailTheBuildWithTheirCause)
                                                                               << mBuilder->GetLastError();
     }
     EXPECT_TRUE(BuildAction("view_linked", "rst-on-unlink=\"\" mode=\"notified\"", kThree)) << Error();
-    EXPECT_THROW(ViewLinked::CreateVL(nullptr, "A", *mBuilder), std::runtime_error);
+    try
+    {
+        ViewLinked::CreateVL(nullptr, "A", *mBuilder);
+        ADD_FAILURE() << "a null node was accepted";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "Rapid xml node must not be null : jucevorlakelib/src/actions/ViewLinked190");
+    }
 }
 
 // -- ViewLinkedGroup -----------------------------------------------------------
