@@ -3,6 +3,7 @@
 // their folder, deletion and the parameter-bound variant.
 #include "EnvelopeTestSupport.h"
 #include "tests/support/MessagePopupParts.h"
+#include "tests/support/ProbeSamplesManager.h"
 
 #include "dialogs/XmlPopups.h"
 #include "widgets/PopupMenuProvider.h"
@@ -38,7 +39,17 @@ protected:
             std::ofstream(mFiles / name) << "x";
         std::ofstream(mHidden / "c.vel") << "x";
     }
-    ~MiniFileBrowserTest() override { Vorlake::JuceVorlakeLib::SetPopupMenuProvider(nullptr); }
+    ~MiniFileBrowserTest() override
+    {
+        mBuilder.reset();
+        Vorlake::JuceVorlakeLib::SetPopupMenuProvider(nullptr);
+    }
+    std::unique_ptr<UndoModelBuilder> MakeBuilder() override
+    {
+        std::unique_ptr<UndoModelBuilder> builder = EnvelopeTest::MakeBuilder();
+        builder->GetShared().mSamplesManager = &mSamples;
+        return builder;
+    }
     MiniFileBrowser& BuildBrowser(const std::string& inEntries, const std::string& inAttributes = {})
     {
         EXPECT_TRUE(Build(kPopups + R"(<mini_file_browser title="B" x="0" y="0" w="150" h="24" extension="*.VEL" )" +
@@ -70,6 +81,7 @@ protected:
     }
     fs::path mFiles;
     fs::path mHidden;
+    kyvtest::ProbeSamplesManager mSamples;
 };
 
 TEST_F(MiniFileBrowserTest, FoldersMustExistUnlessTheyMayBeCreated)
@@ -197,6 +209,34 @@ TEST_F(MiniFileBrowserTest, ControlledBrowserKeepsThePathInItsParameter)
     Add("Plain");
     EXPECT_FALSE(Build(R"(<mini_file_browser title="B" x="0" y="0" w="150" h="24" param="Plain"/>)"));
     EXPECT_NE(Error().find("MiniFileBrowser : file path param must be a data."), std::string::npos) << Error();
+}
+
+// A sample folder lies under the instrument's samples folder, the one the
+// samples manager found, not under a folder the user added for sample files.
+TEST_F(MiniFileBrowserTest, SampleFoldersLieUnderTheInstrumentsSamplesFolder)
+{
+    mSamples.mSamplesFolder = mFolder.string();
+    MiniFileBrowser& browser = BuildBrowser(R"(<folder path="files" is-sample-path="1"/>)");
+    ASSERT_EQ(browser.GetEntries().size(), 1u);
+    EXPECT_EQ(browser.GetEntries()[0].mText, (mFolder / "files").generic_string());
+    EXPECT_EQ(OpenMenu(browser), (std::vector<std::string>{"Default", "A", "b"}));
+}
+
+// Opening the editor shows the file name a preset stored in the name
+// parameter and leaves it there (no current path: nothing was chosen yet).
+TEST_F(MiniFileBrowserTest, OpeningTheEditorKeepsTheStoredFileName)
+{
+    AddData("Name", 16);
+    SetData("Name", "kept", 4, false);
+    MiniFileBrowser& browser = BuildBrowser(Folder(mFiles) + R"(<multiple_params param="Name" title="file-name"/>)",
+                                            R"x(empty-selection-text="(none)")x");
+    const std::vector<std::uint8_t> name = Data("Name");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.data()), 4), "kept");
+    EXPECT_EQ(browser.GetText(), "kept");
+    // Emptied by the host, the box shows the empty-selection text.
+    const std::vector<std::uint8_t> zeros(16, 0);
+    SetData("Name", zeros.data(), zeros.size(), true);
+    EXPECT_EQ(browser.GetText(), "(none)");
 }
 
 } // namespace

@@ -207,6 +207,28 @@ TEST_F(DisplayLayoutTest, FlexAdaptsItsLengthToItsChildren)
     EXPECT_EQ(flex.getHeight(), 1);
 }
 
+// The adapted length goes into the parent's record along that axis only: the
+// parent's next relative layout keeps the container where it placed it.
+TEST_F(DisplayLayoutTest, AnAdaptedLengthLeavesThePositionInTheParentsRecord)
+{
+    ASSERT_TRUE(Build(R"(<smartcomponent title="Box" x="0" y="0" w="300" h="300">)"
+                      R"(<flex-vertical title="F" x="150" y="30" w="100" h="50" adapt-to-children-length="1">)"
+                      R"(<smartcomponent title="A" x="0" y="0" w="100" h="30"/>)"
+                      R"(<smartcomponent title="B" x="0" y="0" w="100" h="10" visible="0"/>)"
+                      R"(</flex-vertical></smartcomponent>)"))
+        << Error();
+    SmartComponent& box = Get<SmartComponent>("Box");
+    Flex& flex = Get<Flex>("F");
+    box.setSize(600, 600);
+    const juce::Point<int> placed = flex.getPosition();
+    const int width = flex.getWidth();
+    Get<SmartComponent>("B").setVisible(true);
+    EXPECT_EQ(flex.getHeight(), 41);
+    box.LayoutChildren();
+    EXPECT_EQ(flex.getPosition(), placed);
+    EXPECT_EQ(flex.getWidth(), width);
+}
+
 // A flex that animates its adapted length, with a hidden second child.
 constexpr const char* kAnimatedFlex =
     R"(<smartcomponent title="Box" x="0" y="0" w="300" h="300">)"

@@ -389,6 +389,23 @@ void SmartComponent::UpdateLayoutRecord(const SmartComponent* inChild, int inX, 
     }
 }
 
+void SmartComponent::UpdateLayoutRecordLength(const SmartComponent* inChild, bool inHeight, int inLength)
+{
+    const float scale = GetRenderScale();
+    const juce::Rectangle<float> reference = GetReferenceBounds();
+    const float referenceLength = inHeight ? reference.getHeight() : reference.getWidth();
+    for (auto& record : mChildRecords)
+    {
+        if (record.mChild.get() != inChild)
+            continue;
+        // As above: no proportion against a reference without length.
+        if (referenceLength > 0.0f)
+            (inHeight ? record.mRelH : record.mRelW) = static_cast<double>(inLength) / referenceLength;
+        if (scale > 0.0f)
+            (inHeight ? record.mUnscaledH : record.mUnscaledW) = inLength / scale;
+    }
+}
+
 void SmartComponent::UpdateLayoutRecordInParent()
 {
     if (SmartComponent* parent = GetSmartParent())

@@ -307,6 +307,10 @@ public:
     }
     std::unique_ptr<SmartComponent> DetachChild(std::string_view inName, bool inRecursive, int inDepth = 0);
     void UpdateLayoutRecord(const SmartComponent* inChild, int inX, int inY, int inWidth, int inHeight);
+    // Only one axis of the child's record: its relative and unscaled length
+    // (the height with inHeight, else the width). Position and the other
+    // dimension keep what the record held.
+    void UpdateLayoutRecordLength(const SmartComponent* inChild, bool inHeight, int inLength);
     void UpdateLayoutRecordInParent();
     const std::vector<LayoutRecord>& GetChildRecords() const { return mChildRecords; }
     const std::string& GetLastChildName() const { return mLastChildName; }

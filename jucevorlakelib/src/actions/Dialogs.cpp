@@ -353,6 +353,8 @@ int VorlakeDialog::ShowTemporaryDialog()
     OpenWindow(juce::Colour(0xFF27272D));
     mWindow->enterModalState(false);
     NotifyShownChanged(true);
+    // The focus the dialog takes goes to its first field, so that what the
+    // user types lands there rather than on a button.
     if (!mFieldOrder.empty())
         mFieldOrder.front()->grabKeyboardFocus();
     int result = -1;
@@ -627,6 +629,8 @@ void RegisterDialogWidgets()
             const XmlNode* style = shared.GetStyleNode(inNode);
             const std::string title = XMLUtils::GetRequiredAttribute(shared, "window-title", &inNode, style);
             const std::string label = XMLUtils::GetStringAttribute("label", &inNode, style, "");
+            // Centred on the editor like a "dialog": without a component to
+            // centre on, its window would open at the screen's corner.
             auto dialog = std::make_unique<OkCancelDialog>(
                 inTitle, label, [](VorlakeDialog&) { return true; }, "Ok", "Cancel", VorlakeDialog::Callback{},
                 "Don't show this again", DialogCentre(ioBuilder));

@@ -460,13 +460,12 @@ int Flex::MeasureContentLength() const
 
 void Flex::SetAdaptedLength(int inLength)
 {
+    // Only the adapted axis of the ancestor's record: its position and other
+    // length stay as its own layout keeps them (rewriting them from the
+    // current bounds would move the container on the ancestor's next layout
+    // whenever the ancestor's reference size differs from its current size).
     if (SmartComponent* parent = GetSmartParent())
-    {
-        if (mLengthIsHeight)
-            parent->UpdateLayoutRecord(this, getX(), getY(), getWidth(), inLength);
-        else
-            parent->UpdateLayoutRecord(this, getX(), getY(), inLength, getHeight());
-    }
+        parent->UpdateLayoutRecordLength(this, mLengthIsHeight, inLength);
     if (mLengthIsHeight)
         SetComponentHeight(inLength);
     else

@@ -397,11 +397,13 @@ int JucedGuiParamController::GetDiscreteValueCount() const
 
 int JucedGuiParamController::GetDiscreteIndex() const
 {
+    // int(n x v), the last item for 1: the item the host's text, the presets
+    // and the engine take for the value, also between two items' own values.
     const int count = GetDiscreteValueCount();
-    if (count <= 1)
+    if (count < 1)
         return 0;
-    const float value = GetNormalizedValue();
-    return std::clamp(static_cast<int>(std::lround(value * static_cast<float>(count - 1))), 0, count - 1);
+    const float scaled = static_cast<float>(count) * GetNormalizedValue();
+    return scaled > 0.0f ? std::min(static_cast<int>(std::min(scaled, static_cast<float>(count))), count - 1) : 0;
 }
 
 std::vector<std::string> JucedGuiParamController::GetDiscreteValueNames() const

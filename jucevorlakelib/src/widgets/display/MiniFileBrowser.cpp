@@ -85,13 +85,8 @@ std::unique_ptr<SmartComponent> MiniFileBrowser::Create(UIBuilder& ioBuilder, co
 {
     BuilderShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(inNode);
-    std::string samplesFolder;
-    if (shared.mSamplesManager != nullptr)
-    {
-        const std::vector<std::string> folders = shared.mSamplesManager->GetUserSampleFolders();
-        if (!folders.empty())
-            samplesFolder = folders.front();
-    }
+    const std::string samplesFolder =
+        shared.mSamplesManager != nullptr ? shared.mSamplesManager->GetSamplesFolder() : std::string();
     std::vector<std::string> extensions;
     if (const XmlAttribute* attribute = XMLUtils::GetAttribute("extension", &inNode, style))
     {
@@ -274,8 +269,10 @@ void MiniFileBrowser::InitAfterAllGUILoaded(SShared& ioShared)
     if (mMessagePopup == nullptr && has(kDelete))
         KYV_THROW("Mandatory component MessagePopup not found");
     RescanFiles();
+    // The empty-selection text until a file is chosen: shown, never written
+    // (the controlled variant's name parameter keeps what a preset stored).
     if (mCurrentFile.empty())
-        ShowFileName("");
+        MiniFileBrowser::ShowFileName("");
 }
 
 void MiniFileBrowser::RescanFiles()
@@ -622,6 +619,14 @@ void MiniFileBrowserControlled::ShowFileName(const std::string& inText)
         return;
     }
     WriteText(mNameParam, inText);
+}
+
+void MiniFileBrowserControlled::InitAfterAllGUILoaded(SShared& ioShared)
+{
+    MiniFileBrowser::InitAfterAllGUILoaded(ioShared);
+    // The box shows the stored name, not the empty-selection text over it.
+    if (mNameParam >= 0)
+        UpdateViewFromModel(mNameParam);
 }
 
 void MiniFileBrowserControlled::UpdateViewFromModel(int inParamId)

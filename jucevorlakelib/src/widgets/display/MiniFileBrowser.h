@@ -123,6 +123,7 @@ public:
                               const DeclarativeUI::ParametersAttributes& inRecord);
     void SelectFile(const std::string& inPath) override;
     void ShowFileName(const std::string& inText) override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void UpdateViewFromModel(int inParamId) override;
 
 private:

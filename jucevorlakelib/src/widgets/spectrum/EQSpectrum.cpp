@@ -322,6 +322,8 @@ bool EQSpectrum::FillDrawn(std::size_t inA, std::size_t inB, std::size_t inWidth
         return false;
     const Curve& first = mCurves[inA];
     const Curve& second = mCurves[inB];
+    // The quads walk both curves point by point: a curve of another length
+    // (one the engine has not resized yet) would be read past its end.
     return first.mHasCurve && second.mHasCurve && first.mValues.size() == inWidth && second.mValues.size() == inWidth &&
            ((first.mDisplayed && second.mDisplayed) || mFillFade.IsRunning());
 }
