@@ -1,6 +1,7 @@
 #include "GUI/JucedGuiParamController.h"
 
 #include "Params/EditSource.h"
+#include "Params/ItemIndex.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
 
@@ -400,10 +401,7 @@ int JucedGuiParamController::GetDiscreteIndex() const
     // int(n x v), the last item for 1: the item the host's text, the presets
     // and the engine take for the value, also between two items' own values.
     const int count = GetDiscreteValueCount();
-    if (count < 1)
-        return 0;
-    const float scaled = static_cast<float>(count) * GetNormalizedValue();
-    return scaled > 0.0f ? std::min(static_cast<int>(std::min(scaled, static_cast<float>(count))), count - 1) : 0;
+    return count < 1 ? 0 : ItemIndexOf(static_cast<std::size_t>(count), GetNormalizedValue());
 }
 
 std::vector<std::string> JucedGuiParamController::GetDiscreteValueNames() const

@@ -13,13 +13,17 @@ namespace Vorlake::WrapperLib
 // Item i of n items: trunc(n x value) kept within the list, as a host steps
 // through a list parameter (each item owns an equal share of 0..1); 0 for a
 // parameter without items.
+inline std::int32_t ItemIndexOf(std::size_t inItems, float inValue)
+{
+    if (inItems == 0 || !std::isfinite(inValue))
+        return 0;
+    const auto index = static_cast<std::int64_t>(std::trunc(static_cast<double>(inItems) * inValue));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(inItems) - 1));
+}
+
 inline std::int32_t ItemIndexOfValue(const BaseParameter* inParam, float inValue)
 {
-    const std::size_t items = inParam != nullptr ? inParam->GetNbItems() : 0;
-    if (items == 0 || !std::isfinite(inValue))
-        return 0;
-    const auto index = static_cast<std::int64_t>(std::trunc(static_cast<double>(items) * inValue));
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(items) - 1));
+    return ItemIndexOf(inParam != nullptr ? inParam->GetNbItems() : 0, inValue);
 }
 
 // The item of the parameter's current value (0 for a data parameter).
