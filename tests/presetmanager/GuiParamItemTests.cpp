@@ -25,8 +25,8 @@ TEST_F(GuiParamItemTest, AListWidgetShowsTheItemTheHostNames)
         const char* mItem;
     };
     // Items 0, 1, 2 of "Sine", "Square", "Noise": int(3 x v), the last for 1.
-    const Case cases[] = {{0.0f, 0, "Sine"},     {0.3f, 0, "Sine"},    {0.34f, 1, "Square"}, {0.5f, 1, "Square"},
-                          {0.65f, 1, "Square"},  {0.7f, 2, "Noise"},   {1.0f, 2, "Noise"}};
+    const Case cases[] = {{0.0f, 0, "Sine"},    {0.3f, 0, "Sine"},  {0.34f, 1, "Square"}, {0.5f, 1, "Square"},
+                          {0.65f, 1, "Square"}, {0.7f, 2, "Noise"}, {1.0f, 2, "Noise"}};
     for (const Case& c : cases)
     {
         mController->SetFloat(wave, c.mValue);
