@@ -31,7 +31,10 @@ constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
 
-// Logs an archive error and throws it as a CException with the same text.
+// Logs an archive error and throws it as a CException with the same text. The
+// exception is located at the line of this file that raised it: a fixed line
+// number of some other layout would send whoever reads the message to the
+// wrong place.
 template <typename... Pieces>
 [[noreturn]] void Fail(const char* inFile, int inLine, const Pieces&... inPieces)
 {

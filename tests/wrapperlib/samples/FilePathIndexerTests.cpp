@@ -26,6 +26,14 @@ TEST(PathForms, LexicalNormalForm)
         EXPECT_EQ(Normal(path), normal) << path;
 }
 
+TEST(PathForms, GenericFormTurnsBackslashesIntoSlashes)
+{
+    // A sample path stored by a preset made on another system.
+    EXPECT_EQ(PathToGenericUtf8(fs::path("C:\\Users\\x")), "C:/Users/x");
+    EXPECT_EQ(PathToGenericUtf8(fs::path("Drums\\kick.wav")), "Drums/kick.wav");
+    EXPECT_EQ(PathToGenericUtf8(fs::path("/s/a b/c")), "/s/a b/c");
+}
+
 TEST(PathForms, AbsoluteMeansARootDirectory)
 {
     EXPECT_TRUE(IsAbsolutePath("/samples/kick.wav"));

@@ -1,6 +1,7 @@
 #include "Samples/FilePathIndexer.h"
 
 #include "Samples/ISamplesManager.h"
+#include "basictools/TextEncoding.h"
 
 #include <algorithm>
 
@@ -75,8 +76,9 @@ fs::path Utf8ToPath(const std::string& inText)
 
 std::string PathToGenericUtf8(const fs::path& inPath)
 {
-    const std::u8string text = inPath.generic_u8string();
-    return std::string(text.begin(), text.end());
+    // The one conversion of the module: a path written with backslashes (a
+    // preset saved on another system) compares equal to its '/' form.
+    return ::PathToGenericUtf8(inPath);
 }
 
 bool IsAbsolutePath(const fs::path& inPath)

@@ -6,6 +6,7 @@
 #include "VorlakeProcessor/ProcessDataManagerServices.h"
 #include "basictools/Log.h"
 #include "basictools/PerfLogger.h"
+#include "basictools/WorkerThread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,10 +17,6 @@
 #define KYV_MIXER_PAUSE() _mm_pause()
 #else
 #define KYV_MIXER_PAUSE() std::this_thread::yield()
-#endif
-
-#if defined(__linux__) || defined(__APPLE__)
-#include <pthread.h>
 #endif
 
 namespace Vorlake::WrapperLib
@@ -55,16 +52,6 @@ void RaiseSlotThreadPriority()
     CLog::Write("init", kLogInfo, "PlugInsMixer : \"Slot B\" keeps the default thread priority on this system");
 }
 
-void SetCurrentThreadName(const char* inName)
-{
-#if defined(__linux__)
-    pthread_setname_np(pthread_self(), inName);
-#elif defined(__APPLE__)
-    pthread_setname_np(inName);
-#else
-    (void)inName;
-#endif
-}
 } // namespace
 
 // -- PlugInsManagerSlots ------------------------------------------------------------------
