@@ -16,6 +16,7 @@
 #include "IUndoSystem.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/InstrumentCatalog.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetManager/PresetManager.h"
@@ -688,18 +689,50 @@ TEST(ParamNamesExportTest, NamesAreEscapedInTheirAttributes)
 
 TEST_F(EditorTest, AResourcesVersionMismatchIsLoggedAndShownInTheEditor)
 {
+    // Another release, and a description that declares none.
+    for (const std::string version : {"1.13.4.6367", ""})
+    {
+        Lines lines;
+        mController->SetResourcesVersion(version);
+        mController->ReleaseGui();
+        IPtr<IPlugView> view = Open();
+        ASSERT_TRUE(view);
+        const std::string text = "does not match its resources version (" + version + ")";
+        EXPECT_EQ(lines.Count("The instrument version (1.13.4.6366) " + text + "."), 1) << version;
+        auto* popup = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
+            mController->GetUIBuilder()->FindComponent("MessagePopup"));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->isVisible()) << version;
+        EXPECT_NE(popup->GetMessageText().find(text), std::string::npos) << version;
+    }
+}
+
+// A controller whose instrument has no GUI file of its own builds the one
+// named after the plug-in's module (here the test program), and says which
+// name it looked for when there is none.
+TEST_F(EditorTest, WithoutAnInstrumentGuiFileTheModulesOneIsBuilt)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(controllertest::IsolatedHome()) / "module-gui";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string name = BaseController::GetModuleName() + "_gui.xml";
+    EXPECT_EQ(name, "controller_tests_gui.xml") << "no folder, extension or prefix";
     Lines lines;
-    mController->SetResourcesVersion("1.13.4.6367");
-    IPtr<IPlugView> view = Open();
-    ASSERT_TRUE(view);
-    EXPECT_EQ(lines.Count("The instrument version (1.13.4.6366) does not match its resources version "
-                          "(1.13.4.6367)."),
-              1);
-    auto* popup = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
-        mController->GetUIBuilder()->FindComponent("MessagePopup"));
-    ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(popup->isVisible());
-    EXPECT_NE(popup->GetMessageText().find("does not match its resources version (1.13.4.6367)"), std::string::npos);
+    mController->UseGuiFile("");
+    EXPECT_FALSE(mController->LoadGui());
+    EXPECT_EQ(lines.Count("[XML] File not found " + name), 1);
+
+    std::ofstream(folder / name) << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><resolutions><resolution name="100%" path="100%" w="640" h="480"/></resolutions>
+<components><smartcomponent title="Module Panel" x="0" y="0" w="640" h="480"/></components></rootnode>
+)";
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(folder.string() + "/");
+    EXPECT_TRUE(mController->LoadGui());
+    EXPECT_TRUE(mController->IsGuiLoaded());
+    EXPECT_NE(mController->GetUIBuilder()->FindComponent("Module Panel"), nullptr);
+    EXPECT_EQ(lines.Count("[XML] File not found " + name), 1);
+    fs::remove_all(folder);
 }
 
 TEST_F(EditorTest, TheShippedResourcesMatchTheInstrumentAndOpenWithoutWarning)
@@ -975,6 +1008,39 @@ class StandaloneEditorTest : public EditorTest
 protected:
     StandaloneEditorTest() { mHostName = "Standalone Vorlake"; }
 };
+
+// The preset toolbar's menu offers what the host it runs in can do: the
+// stand-alone host opens with its own preset, a plug-in host's project with
+// the opening preset the user chose.
+int OpeningPresetItems(BaseController& ioController)
+{
+    using Vorlake::JuceVorlakeLib::BrowserToolbarPreset;
+    BrowserToolbarPreset* toolbar = nullptr;
+    for (const auto& [name, component] : ioController.GetUIBuilder()->GetShared().mComponents)
+        if (auto* found = dynamic_cast<BrowserToolbarPreset*>(component); found != nullptr)
+            toolbar = found;
+    if (toolbar == nullptr)
+        return -1;
+    BrowserToolbarPreset::ToolbarMenu menu;
+    toolbar->AddOpeningPresetItem(menu);
+    return menu.GetMenu().getNumItems();
+}
+
+TEST_F(EditorTest, ThePresetMenuOfAPluginHostOffersTheOpeningPreset)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(mController->GetUIBuilder()->GetShared().mStandalone);
+    EXPECT_EQ(OpeningPresetItems(*mController), 1);
+}
+
+TEST_F(StandaloneEditorTest, ThePresetMenuOfTheStandaloneHostHasNoOpeningPreset)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(mController->GetUIBuilder()->GetShared().mStandalone);
+    EXPECT_EQ(OpeningPresetItems(*mController), 0);
+}
 
 TEST_F(StandaloneEditorTest, CtrlZUndoesAWidgetEditAndShowsWhatWasUndone)
 {

@@ -554,8 +554,10 @@ bool JucedBaseView::Rebuild()
         // they are destroyed: the new page binds itself afresh, closed.
         browser.SetBrowserOpen(false);
         const bool loaded = mBaseController->LoadGui(true);
+        // A main GUI whose parts' views failed is still the editor's GUI.
+        const bool guiBuilt = mBaseController->IsGuiLoaded();
         JucedViewComp* root = mBaseController->GetViewComp();
-        ReplaceViewComp(mBaseController->GetUIBuilder(), root, loaded);
+        ReplaceViewComp(mBaseController->GetUIBuilder(), root, guiBuilt);
         mRoot = root;
         if (root == nullptr)
             return false;
@@ -576,7 +578,7 @@ bool JucedBaseView::Rebuild()
         // The new root's audio-settings button starts disabled: a stand-alone
         // host that attached before keeps it usable.
         root->EmitSetAudioSettingsEnabled(mAudioSettingsEnabled);
-        if (loaded)
+        if (guiBuilt)
             root->EmitGuiLoaded();
         return loaded;
     }
