@@ -1965,6 +1965,10 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         // The product's builder, for the slot: its GUI file may use the product's widgets.
         EXPECT_NE(dynamic_cast<Vorlake::KYV::KYVUIBuilder*>(slot), nullptr);
         EXPECT_EQ(slot->GetSlot(), 1u);
+        // Its local files are looked for beside its GUI file; the host is no stand-alone one.
+        EXPECT_TRUE(fs::equivalent(fs::path(slot->GetShared().mResourcesFolder), folder))
+            << slot->GetShared().mResourcesFolder;
+        EXPECT_FALSE(slot->GetShared().mStandalone);
         // A slot's tree joins a view whose OpenGL context exists: its message
         // manager hands the popup the context at its first frame.
         EXPECT_TRUE(slot->mEarlyPopupContext);
@@ -2053,6 +2057,14 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
             boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<void()>*>(entry.mValue)
                 ->connect([&signals, name] { signals.emplace_back(name); });
         }
+        // The instrument's splash shows while its views are built.
+        ASSERT_TRUE(rootView.GetSignal("CurrentGuiVariation", entry));
+        boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<void(const std::string&)>*>(entry.mValue)
+            ->connect([&](const std::string& inImage) { signals.push_back("splash " + inImage); });
+        const auto splashOf = [](std::uint32_t inId) {
+            return "splash images/instrument_splash/" + Vorlake::JuceVorlakeLib::InstrumentCatalog::GetName(inId) +
+                   ".jpg";
+        };
         const std::string instrument = Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(2, false);
         ASSERT_FALSE(instrument.empty());
         {
@@ -2083,9 +2095,10 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         controller->GetPresetManager()->SetEditedPart(1);
         EXPECT_NE(controller->GetSlotUIBuilder(1), nullptr);
         EXPECT_EQ(controller->GetSlotViewName(1), instrument);
-        EXPECT_EQ(signals,
-                  (std::vector<std::string>{"edited 1", "SlotLoaded", "edited 1", "SlotLoaded", "edited 1",
-                                            "SlotLoaded", "CurrentGuiBuildInvalid", "edited 1", "SlotLoaded"}));
+        EXPECT_EQ(signals, (std::vector<std::string>{"edited 1", splashOf(2), "SlotLoaded", "splash ", "edited 1",
+                                                     "SlotLoaded", "splash ", "edited 1", splashOf(3), "SlotLoaded",
+                                                     "splash ", "CurrentGuiBuildInvalid", "edited 1", splashOf(2),
+                                                     "SlotLoaded", "splash "}));
     }
     EXPECT_EQ(controller->terminate(), kResultOk);
 }

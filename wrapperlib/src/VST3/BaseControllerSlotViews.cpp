@@ -121,6 +121,9 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     std::unique_ptr<JucedUIBuilder> builder = CreateUIBuilder(inSlot, *adapter);
     builder->GetShared().mComponents["View Component"] = mViewComp.get();
     builder->GetShared().mHosted = true;
+    builder->GetShared().mStandalone = IsStandaloneWrapper();
+    // The slot's local files (its mini presets) are found beside its GUI file.
+    builder->GetShared().mResourcesFolder = folder;
     // The slot's tree joins a view whose OpenGL context already exists.
     builder->mEarlyPopupContext = true;
     // The organ's GUI leaves room under its drawbars for the part toolbar.
@@ -332,11 +335,17 @@ void BaseController::BuildSlotGui(std::uint32_t inSlot)
     mViewComp->EmitCurrentSlotEdited(static_cast<int>(inSlot));
     if (!mPresetBrowserController)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    const std::string splash = mPresetBrowserController->GetInstrumentSplashName(static_cast<int>(instrument));
     bool invalid = false;
     if (changes)
     {
         CloseSlotViews(inSlot, true);
-        // Built at once: no nested message loop runs posted work inside a half-built UI.
+        mViewComp->SetCurrentGuiVariation(splash);
+        // The splash is painted now, before the build holds the message
+        // thread. No nested message loop runs for it: posted work (a timer, a
+        // host call) would run inside the half-built UI.
+        if (juce::ComponentPeer* peer = mViewComp->getPeer())
+            peer->performAnyPendingRepaintsNow();
         if (BuildInstrumentViews(inSlot, name, false, false))
             mSlotViewNames[inSlot] = name;
         else
@@ -347,6 +356,7 @@ void BaseController::BuildSlotGui(std::uint32_t inSlot)
         }
     }
     mViewComp->EmitSlotLoaded();
+    mViewComp->SetCurrentGuiVariation({});
     if (invalid)
         mViewComp->EmitCurrentGuiBuildInvalid();
 }
