@@ -45,7 +45,9 @@ constexpr int kFallbackHeight = 600;
 constexpr std::uint32_t kInternalGuiVisible = 14;
 constexpr std::uint32_t kInternalPluginHostType = 15;
 
-// Names go into attribute values: the characters XML gives a meaning there are escaped.
+// Names go into attribute values: the characters XML gives a meaning there are
+// escaped. Written as stored, a name with a quote or an ampersand would leave
+// a file that no XML reader (the GUI author's tools included) accepts.
 std::string EscapeAttribute(const std::string& inText)
 {
     std::string out;
@@ -558,6 +560,9 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* inView)
 
 void BaseController::WriteParamNames(std::ostream& ioOut, const InstrumentParamDesc* inDescriptors)
 {
+    // Every host-visible descriptor is listed: the descriptors of this
+    // description model have no kind 1024 to leave out (their value kinds are
+    // float and data, their flags are no kind).
     const auto write = [&ioOut](const std::vector<ParamDescriptor>& inList) {
         for (const ParamDescriptor& descriptor : inList)
             ioOut << "<param name=\"" << EscapeAttribute(descriptor.mName) << "\" display_name=\""

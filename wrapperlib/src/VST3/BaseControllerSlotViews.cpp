@@ -114,7 +114,8 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     const std::string resolution = mUIBuilder->GetShared().mCurrentResolution;
 
     // The slot's widgets draw through the container's render context from
-    // their construction on (the OpenGL ones register with it).
+    // their construction on (the OpenGL ones register with it). That context
+    // keeps no build flag to raise meanwhile: nothing in it reads one.
     adapter->SetRenderContext(container->GetRenderContext());
 
     // The product's builder: a slot's GUI file uses the product's widgets too.
