@@ -1911,9 +1911,14 @@ class SlotViewsController : public EditorController
 {
 public:
     explicit SlotViewsController(const std::string& inGui) { mGUIXML = inGui; }
-    void SetSlotInstrument(std::uint32_t inSlot, std::uint32_t inInstrument)
+    // The part the current preset names (the slot's own record keeps no
+    // instrument: a part whose description was not read).
+    void SetPartInstrument(std::uint32_t inSlot, std::uint32_t inInstrument)
     {
-        mSlots[0][inSlot].mInstrumentId = inInstrument;
+        auto& parts = GetPresetManager()->GetCurrentPresetForEdit().mSlotIds;
+        if (parts.size() < inSlot)
+            parts.resize(inSlot);
+        parts[inSlot - 1].mInstrumentId = static_cast<std::int32_t>(inInstrument);
     }
 };
 
@@ -2083,7 +2088,11 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
             text.replace(text.find("w=\"150\""), 7, "w=\"80\"");
             std::ofstream(folder / (instrument + "_gui.xml")) << text;
         }
-        controller->SetSlotInstrument(1, 2);
+        // Nothing is built for a part the current preset does not have.
+        controller->BuildSlotGui(1);
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+        controller->SetPartInstrument(1, 2);
+        ASSERT_EQ(controller->GetSlotInstrumentId(1), 0u);
         controller->BuildSlotGui(1);
         auto* built = controller->GetSlotUIBuilder(1);
         ASSERT_NE(built, nullptr);
@@ -2091,13 +2100,13 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         controller->BuildSlotGui(1);
         EXPECT_EQ(controller->GetSlotUIBuilder(1), built) << "the same instrument is not built again";
         // An instrument whose views fail to build leaves the slot closed and says so.
-        controller->SetSlotInstrument(1, 3);
+        controller->SetPartInstrument(1, 3);
         controller->BuildSlotGui(1);
         EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
         EXPECT_FALSE(controller->IsSlotGuiOpen(1));
         EXPECT_EQ(lines.Count("Building gui failed for "), 1);
         // Choosing the part to edit shows its instrument's views; the whole preset builds none.
-        controller->SetSlotInstrument(1, 2);
+        controller->SetPartInstrument(1, 2);
         ASSERT_NE(controller->GetPresetManager(), nullptr);
         controller->GetPresetManager()->SetEditedPart(0);
         EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);

@@ -469,6 +469,9 @@ public:
     void DisconnectRootFrom(JucedUIBuilder& ioSlotBuilder);
     // After a preset load: the slot's views follow the slot's instrument.
     void BuildSlotGui(std::uint32_t inSlot);
+    // The instrument of part inSlot (1 or 2) in the preset manager's current
+    // preset; 0 when there is no such part.
+    std::uint32_t GetPartInstrumentId(std::uint32_t inSlot) const;
     bool BuildLightSlotGui(std::uint32_t inSlot);
     void ReleaseSlotViews();
     JucedUIBuilder* GetSlotUIBuilder(std::uint32_t inSlot) const
@@ -755,6 +758,9 @@ public:
     bool IsInitialised() const { return mInitialised.load(); }
     bool IsNotReady() const { return mNotReady.load(); }
     std::uint32_t GetMainInstrumentId() const { return mInstrumentId; }
+    // The descriptor set of the controller's own instrument (null before its
+    // description was read).
+    const InstrumentParamDesc* GetMainInstrumentDescriptors() const { return FindInstrumentParamDesc(mInstrumentId); }
     const std::string& GetInstrumentDisplayName() const { return mInstrumentDisplayName; }
     // The product's information (a JSON object from "<instrument>_product.json"
     // among the resources; void when there is none), read once.

@@ -200,7 +200,7 @@ bool BaseController::LoadGui(bool inReload)
         ConnectSampleMissingPopup(*mUIBuilder, mSlotActions);
     if (!mResourcesVersion)
     {
-        const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(mInstrumentId);
+        const InstrumentParamDesc* descriptors = GetMainInstrumentDescriptors();
         mResourcesVersion = descriptors != nullptr ? descriptors->mResourcesVersion : std::string();
     }
     // Resources of another release (or of none) still load; the user is told

@@ -9,6 +9,7 @@
 #include "GUI/JucedView.h"
 #include "Params/EditSource.h"
 #include "Preset/InstrumentCatalog.h"
+#include "PresetManager/PresetManager.h"
 #include "VorlakeImageManager.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -324,11 +325,23 @@ bool BaseController::CloseSlotViews(std::uint32_t inSlot, bool inResetVisible)
     return wasOpen;
 }
 
+std::uint32_t BaseController::GetPartInstrumentId(std::uint32_t inSlot) const
+{
+    if (!mPresetManager || inSlot == 0)
+        return 0;
+    const auto& parts = mPresetManager->GetCurrentPreset().mSlotIds;
+    if (inSlot > parts.size())
+        return 0;
+    return static_cast<std::uint32_t>(std::max(parts[inSlot - 1].mInstrumentId, 0));
+}
+
 void BaseController::BuildSlotGui(std::uint32_t inSlot)
 {
     if (inSlot == 0 || inSlot >= kSlotCount || !mViewComp)
         return;
-    const std::uint32_t instrument = GetSlotInstrumentId(inSlot);
+    // The part the current preset names: a part whose description could
+    // not be read still gets its views asked for, and their failure said.
+    const std::uint32_t instrument = GetPartInstrumentId(inSlot);
     if (instrument == 0)
         return;
     const std::string name = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, false);
@@ -366,7 +379,7 @@ bool BaseController::BuildLightSlotGui(std::uint32_t inSlot)
 {
     if (!mLightSlotViews || !mPresetManager || !mViewComp || inSlot == 0 || inSlot >= kSlotCount)
         return true;
-    const std::uint32_t instrument = GetSlotInstrumentId(inSlot);
+    const std::uint32_t instrument = GetPartInstrumentId(inSlot);
     if (instrument == 0)
         return true;
     const std::string name = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, false);
