@@ -358,6 +358,8 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         // the root's size.
         NotifySlotParams(0, 2);
         view->setSize(mViewComp->getWidth(), mViewComp->getHeight());
+        // "GuiLoaded" waits for a built GUI: the behaviours a failed build
+        // connected before it stopped would act on widgets half made.
         if (mGuiLoaded)
         {
             mViewComp->EmitGuiLoaded();
