@@ -242,7 +242,8 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     // The slot builder's build context stays its own (the UI core has no
     // link between two builders' contexts), and the views it adds are drawn
     // by the root's frames like any other child: no continuous repaint is
-    // switched on for them.
+    // switched on for them, and the UI core has no update broadcast to run
+    // over them (each widget takes its value from NotifySlotParams below).
     adapter->setVisible(true);
     SmartComponent* shown = adapter.release();
     container->addAndMakeVisible(shown);
