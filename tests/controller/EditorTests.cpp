@@ -16,6 +16,7 @@
 #include "IUndoSystem.h"
 #include "Params/ParameterDescriptors.h"
 #include "Preset/InstrumentCatalog.h"
+#include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetManager/PresetManager.h"
@@ -688,18 +689,50 @@ TEST(ParamNamesExportTest, NamesAreEscapedInTheirAttributes)
 
 TEST_F(EditorTest, AResourcesVersionMismatchIsLoggedAndShownInTheEditor)
 {
+    // Another release, and a description that declares none.
+    for (const std::string version : {"1.13.4.6367", ""})
+    {
+        Lines lines;
+        mController->SetResourcesVersion(version);
+        mController->ReleaseGui();
+        IPtr<IPlugView> view = Open();
+        ASSERT_TRUE(view);
+        const std::string text = "does not match its resources version (" + version + ")";
+        EXPECT_EQ(lines.Count("The instrument version (1.13.4.6366) " + text + "."), 1) << version;
+        auto* popup = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
+            mController->GetUIBuilder()->FindComponent("MessagePopup"));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->isVisible()) << version;
+        EXPECT_NE(popup->GetMessageText().find(text), std::string::npos) << version;
+    }
+}
+
+// A controller whose instrument has no GUI file of its own builds the one
+// named after the plug-in's module (here the test program), and says which
+// name it looked for when there is none.
+TEST_F(EditorTest, WithoutAnInstrumentGuiFileTheModulesOneIsBuilt)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(controllertest::IsolatedHome()) / "module-gui";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string name = BaseController::GetModuleName() + "_gui.xml";
+    EXPECT_EQ(name, "controller_tests_gui.xml") << "no folder, extension or prefix";
     Lines lines;
-    mController->SetResourcesVersion("1.13.4.6367");
-    IPtr<IPlugView> view = Open();
-    ASSERT_TRUE(view);
-    EXPECT_EQ(lines.Count("The instrument version (1.13.4.6366) does not match its resources version "
-                          "(1.13.4.6367)."),
-              1);
-    auto* popup = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::MessagePopup*>(
-        mController->GetUIBuilder()->FindComponent("MessagePopup"));
-    ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(popup->isVisible());
-    EXPECT_NE(popup->GetMessageText().find("does not match its resources version (1.13.4.6367)"), std::string::npos);
+    mController->UseGuiFile("");
+    EXPECT_FALSE(mController->LoadGui());
+    EXPECT_EQ(lines.Count("[XML] File not found " + name), 1);
+
+    std::ofstream(folder / name) << R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><resolutions><resolution name="100%" path="100%" w="640" h="480"/></resolutions>
+<components><smartcomponent title="Module Panel" x="0" y="0" w="640" h="480"/></components></rootnode>
+)";
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(folder.string() + "/");
+    EXPECT_TRUE(mController->LoadGui());
+    EXPECT_TRUE(mController->IsGuiLoaded());
+    EXPECT_NE(mController->GetUIBuilder()->FindComponent("Module Panel"), nullptr);
+    EXPECT_EQ(lines.Count("[XML] File not found " + name), 1);
+    fs::remove_all(folder);
 }
 
 TEST_F(EditorTest, TheShippedResourcesMatchTheInstrumentAndOpenWithoutWarning)
@@ -975,6 +1008,39 @@ class StandaloneEditorTest : public EditorTest
 protected:
     StandaloneEditorTest() { mHostName = "Standalone Vorlake"; }
 };
+
+// The preset toolbar's menu offers what the host it runs in can do: the
+// stand-alone host opens with its own preset, a plug-in host's project with
+// the opening preset the user chose.
+int OpeningPresetItems(BaseController& ioController)
+{
+    using Vorlake::JuceVorlakeLib::BrowserToolbarPreset;
+    BrowserToolbarPreset* toolbar = nullptr;
+    for (const auto& [name, component] : ioController.GetUIBuilder()->GetShared().mComponents)
+        if (auto* found = dynamic_cast<BrowserToolbarPreset*>(component); found != nullptr)
+            toolbar = found;
+    if (toolbar == nullptr)
+        return -1;
+    BrowserToolbarPreset::ToolbarMenu menu;
+    toolbar->AddOpeningPresetItem(menu);
+    return menu.GetMenu().getNumItems();
+}
+
+TEST_F(EditorTest, ThePresetMenuOfAPluginHostOffersTheOpeningPreset)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(mController->GetUIBuilder()->GetShared().mStandalone);
+    EXPECT_EQ(OpeningPresetItems(*mController), 1);
+}
+
+TEST_F(StandaloneEditorTest, ThePresetMenuOfTheStandaloneHostHasNoOpeningPreset)
+{
+    IPtr<IPlugView> view = Open();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(mController->GetUIBuilder()->GetShared().mStandalone);
+    EXPECT_EQ(OpeningPresetItems(*mController), 0);
+}
 
 TEST_F(StandaloneEditorTest, CtrlZUndoesAWidgetEditAndShowsWhatWasUndone)
 {
@@ -1574,8 +1640,17 @@ TEST_F(EditorTest, RootSlotsActInTheViewThatHostsTheRoot)
     CallSlot(root, "OptimizeSize");
     EXPECT_EQ(root.getHeight(), 600);
     EXPECT_GE(root.GetMaxHeight(), 1150);
+    // The automatic mapping is the mapping panel's: the shipped GUI has none,
+    // and the slot waits for one to be registered.
+    ASSERT_EQ(mController->GetParamMappingMgr().GetMacroPanel(), nullptr);
     CallSlot(root, "Automap");
-    EXPECT_EQ(automaps(), 1);
+    EXPECT_EQ(automaps(), 0);
+    {
+        Vorlake::JuceVorlakeLib::MacroContentPanel panel("Macro Panel", mController->GetMacroWidgetBridge());
+        ASSERT_EQ(mController->GetParamMappingMgr().GetMacroPanel(), &panel);
+        CallSlot(root, "Automap");
+        EXPECT_EQ(automaps(), 1);
+    }
     // Hosted, the zoom slots step through the resolutions.
     CallSlot(root, "ZoomIn");
     EXPECT_NE(mController->GetUIBuilder()->GetShared().mCurrentResolution, resolution);
@@ -1836,9 +1911,14 @@ class SlotViewsController : public EditorController
 {
 public:
     explicit SlotViewsController(const std::string& inGui) { mGUIXML = inGui; }
-    void SetSlotInstrument(std::uint32_t inSlot, std::uint32_t inInstrument)
+    // The part the current preset names (the slot's own record keeps no
+    // instrument: a part whose description was not read).
+    void SetPartInstrument(std::uint32_t inSlot, std::uint32_t inInstrument)
     {
-        mSlots[0][inSlot].mInstrumentId = inInstrument;
+        auto& parts = GetPresetManager()->GetCurrentPresetForEdit().mSlotIds;
+        if (parts.size() < inSlot)
+            parts.resize(inSlot);
+        parts[inSlot - 1].mInstrumentId = static_cast<std::int32_t>(inInstrument);
     }
 };
 
@@ -1899,6 +1979,10 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         // The product's builder, for the slot: its GUI file may use the product's widgets.
         EXPECT_NE(dynamic_cast<Vorlake::KYV::KYVUIBuilder*>(slot), nullptr);
         EXPECT_EQ(slot->GetSlot(), 1u);
+        // Its local files are looked for beside its GUI file; the host is no stand-alone one.
+        EXPECT_TRUE(fs::equivalent(fs::path(slot->GetShared().mResourcesFolder), folder))
+            << slot->GetShared().mResourcesFolder;
+        EXPECT_FALSE(slot->GetShared().mStandalone);
         // A slot's tree joins a view whose OpenGL context exists: its message
         // manager hands the popup the context at its first frame.
         EXPECT_TRUE(slot->mEarlyPopupContext);
@@ -1987,6 +2071,14 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
             boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<void()>*>(entry.mValue)
                 ->connect([&signals, name] { signals.emplace_back(name); });
         }
+        // The instrument's splash shows while its views are built.
+        ASSERT_TRUE(rootView.GetSignal("CurrentGuiVariation", entry));
+        boost::any_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SignalOf<void(const std::string&)>*>(entry.mValue)
+            ->connect([&](const std::string& inImage) { signals.push_back("splash " + inImage); });
+        const auto splashOf = [](std::uint32_t inId) {
+            return "splash images/instrument_splash/" + Vorlake::JuceVorlakeLib::InstrumentCatalog::GetName(inId) +
+                   ".jpg";
+        };
         const std::string instrument = Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(2, false);
         ASSERT_FALSE(instrument.empty());
         {
@@ -1996,7 +2088,11 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
             text.replace(text.find("w=\"150\""), 7, "w=\"80\"");
             std::ofstream(folder / (instrument + "_gui.xml")) << text;
         }
-        controller->SetSlotInstrument(1, 2);
+        // Nothing is built for a part the current preset does not have.
+        controller->BuildSlotGui(1);
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+        controller->SetPartInstrument(1, 2);
+        ASSERT_EQ(controller->GetSlotInstrumentId(1), 0u);
         controller->BuildSlotGui(1);
         auto* built = controller->GetSlotUIBuilder(1);
         ASSERT_NE(built, nullptr);
@@ -2004,22 +2100,23 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
         controller->BuildSlotGui(1);
         EXPECT_EQ(controller->GetSlotUIBuilder(1), built) << "the same instrument is not built again";
         // An instrument whose views fail to build leaves the slot closed and says so.
-        controller->SetSlotInstrument(1, 3);
+        controller->SetPartInstrument(1, 3);
         controller->BuildSlotGui(1);
         EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
         EXPECT_FALSE(controller->IsSlotGuiOpen(1));
         EXPECT_EQ(lines.Count("Building gui failed for "), 1);
         // Choosing the part to edit shows its instrument's views; the whole preset builds none.
-        controller->SetSlotInstrument(1, 2);
+        controller->SetPartInstrument(1, 2);
         ASSERT_NE(controller->GetPresetManager(), nullptr);
         controller->GetPresetManager()->SetEditedPart(0);
         EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
         controller->GetPresetManager()->SetEditedPart(1);
         EXPECT_NE(controller->GetSlotUIBuilder(1), nullptr);
         EXPECT_EQ(controller->GetSlotViewName(1), instrument);
-        EXPECT_EQ(signals,
-                  (std::vector<std::string>{"edited 1", "SlotLoaded", "edited 1", "SlotLoaded", "edited 1",
-                                            "SlotLoaded", "CurrentGuiBuildInvalid", "edited 1", "SlotLoaded"}));
+        EXPECT_EQ(signals, (std::vector<std::string>{"edited 1", splashOf(2), "SlotLoaded", "splash ", "edited 1",
+                                                     "SlotLoaded", "splash ", "edited 1", splashOf(3), "SlotLoaded",
+                                                     "splash ", "CurrentGuiBuildInvalid", "edited 1", splashOf(2),
+                                                     "SlotLoaded", "splash "}));
     }
     EXPECT_EQ(controller->terminate(), kResultOk);
 }

@@ -286,6 +286,10 @@ public:
     PresetDataId GetCurrentPresetInfo() const;
     static std::string GetInstrumentName(const PresetDataId& inId);
     static std::string GetInstrumentName(int inInstrumentId);
+    // The name of the picture shown while an instrument's views are built
+    // ("images/instrument_splash/" + name + ".jpg"): its catalogue name, empty
+    // for an id outside the catalogue.
+    std::string GetInstrumentSplashName(int inInstrumentId) const;
     std::string GetPresetFullPath(const PresetDataId& inId) const;
     float GetStepRemainder() const { return mStepRemainder; }
     // Hands a request to the preset manager; a whole preset leaves no playlist entry current.

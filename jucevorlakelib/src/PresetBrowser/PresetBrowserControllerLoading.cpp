@@ -355,6 +355,13 @@ std::string PresetBrowserController::GetInstrumentName(int inInstrumentId)
     return InstrumentCatalog::GetDisplayName(static_cast<std::uint32_t>(inInstrumentId));
 }
 
+std::string PresetBrowserController::GetInstrumentSplashName(int inInstrumentId) const
+{
+    if (inInstrumentId < 0 || inInstrumentId >= kAnyInstrument)
+        return {};
+    return InstrumentCatalog::GetName(static_cast<std::uint32_t>(inInstrumentId));
+}
+
 std::string PresetBrowserController::GetPresetFullPath(const PresetDataId& inId) const
 {
     const std::filesystem::path folder =

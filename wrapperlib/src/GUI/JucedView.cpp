@@ -83,9 +83,15 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
     // Without a plug-in view the fit measures the root's own display.
     RegisterSlot<void()>("OptimizeSize", [this] { OptimizeSize(); });
     RegisterSlot<void()>("Automap", [this] {
-        // The macros and mappings of the edited slot are made again from its parameters.
-        if (JucedBaseView* view = HostingView(); view != nullptr && view->GetController() != nullptr)
-            view->GetController()->GetParamMappingMgr().LoadCurrentSlot(2, true, true, false, 0);
+        // The macros and mappings of the edited slot are made again from its
+        // parameters. The automatic mapping is the mapping panel's: it runs
+        // only while a panel is registered with the mapping manager.
+        JucedBaseView* view = HostingView();
+        if (view == nullptr || view->GetController() == nullptr)
+            return;
+        ParamMappingMgr& mapping = view->GetController()->GetParamMappingMgr();
+        if (mapping.GetMacroPanel() != nullptr)
+            mapping.LoadCurrentSlot(2, true, true, false, 0);
     });
     RegisterSlot<void()>("FocusSearchBar", [this] {
         // As if the user typed Ctrl+F: the preset browser opens on its search field.
@@ -554,8 +560,10 @@ bool JucedBaseView::Rebuild()
         // they are destroyed: the new page binds itself afresh, closed.
         browser.SetBrowserOpen(false);
         const bool loaded = mBaseController->LoadGui(true);
+        // A main GUI whose parts' views failed is still the editor's GUI.
+        const bool guiBuilt = mBaseController->IsGuiLoaded();
         JucedViewComp* root = mBaseController->GetViewComp();
-        ReplaceViewComp(mBaseController->GetUIBuilder(), root, loaded);
+        ReplaceViewComp(mBaseController->GetUIBuilder(), root, guiBuilt);
         mRoot = root;
         if (root == nullptr)
             return false;
@@ -576,7 +584,7 @@ bool JucedBaseView::Rebuild()
         // The new root's audio-settings button starts disabled: a stand-alone
         // host that attached before keeps it usable.
         root->EmitSetAudioSettingsEnabled(mAudioSettingsEnabled);
-        if (loaded)
+        if (guiBuilt)
             root->EmitGuiLoaded();
         return loaded;
     }

@@ -157,10 +157,7 @@ BaseController::BaseController()
         });
     }
 
-    std::string moduleName = GetFileName(GetCurrentModulePath());
-    if (moduleName.rfind("lib", 0) == 0)
-        moduleName.erase(0, 3);
-    InitResourceFiles(moduleName);
+    InitResourceFiles(GetModuleName());
 
     mAccessibilityStatePath =
         Resources::GetInstance()->GetProgramDataFolder() + "/" + kMakerFolderName + "/" + "AccessibilityState.txt";
@@ -215,6 +212,15 @@ BaseController::~BaseController()
     if (--sLiveControllers == 0)
         CLog::Write("exit", kLogDebug, "Last Destructor BaseController");
     ReleaseLogging();
+}
+
+std::string BaseController::GetModuleName()
+{
+    // A shared library's "lib" prefix is the platform's, not the plug-in's name.
+    std::string name = RemoveFileExtension(GetFileName(GetCurrentModulePath()));
+    if (name.rfind("lib", 0) == 0)
+        name.erase(0, 3);
+    return name;
 }
 
 void BaseController::InitResourceFiles(const std::string& inInstrumentName)

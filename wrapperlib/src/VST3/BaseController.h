@@ -314,6 +314,8 @@ public:
     // instrument (its file name without extension) and makes the description's
     // folder the resources folder.
     void InitResourceFiles(const std::string& inInstrumentName);
+    // The plug-in module's file name without folder, extension or "lib" prefix.
+    static std::string GetModuleName();
     const std::string& GetParamXmlPath() const { return mParamXML; }
     const std::string& GetGuiXmlPath() const { return mGUIXML; }
     const std::string& GetActionsXmlPath() const { return mActionsXML; }
@@ -467,6 +469,9 @@ public:
     void DisconnectRootFrom(JucedUIBuilder& ioSlotBuilder);
     // After a preset load: the slot's views follow the slot's instrument.
     void BuildSlotGui(std::uint32_t inSlot);
+    // The instrument of part inSlot (1 or 2) in the preset manager's current
+    // preset; 0 when there is no such part.
+    std::uint32_t GetPartInstrumentId(std::uint32_t inSlot) const;
     bool BuildLightSlotGui(std::uint32_t inSlot);
     void ReleaseSlotViews();
     JucedUIBuilder* GetSlotUIBuilder(std::uint32_t inSlot) const
@@ -647,10 +652,15 @@ public:
     void editorAttached(Steinberg::Vst::EditorView* inView) override;
     void editorRemoved(Steinberg::Vst::EditorView* inView) override;
     void editorDestroyed(Steinberg::Vst::EditorView* inView) override;
-    // Builds the GUI file into a new root component; false when it failed
-    // (the root then shows the error).
-    // Builds slot 0's editor; inReload reads the images and fonts again.
+    // Builds slot 0's editor (inReload reads the images and fonts again) and
+    // the parts' side-panel views; false when any of them failed (a failed
+    // main GUI leaves the root showing the error).
     bool LoadGui(bool inReload = false);
+    // Whether the last LoadGui built the main GUI file.
+    bool IsGuiLoaded() const { return mGuiLoaded; }
+    // The full path of slot 0's GUI file (the instrument's, else the one named
+    // after the module) in the resource folders; empty, logged, when missing.
+    std::string FindGuiFile() const;
     // Has the live editor view build the GUI anew (through LoadGui); false
     // when no editor is open or the rebuild failed.
     bool RebuildGui();
@@ -662,7 +672,8 @@ public:
     // empty when they match.
     static std::string MakeResourcesVersionMessage(const std::string& inResourcesVersion);
     // The resources version the description declares (read at the first GUI
-    // load unless set before); an empty one is not checked.
+    // load unless set before); one that is not the instrument's (an empty one
+    // too) is reported.
     void SetResourcesVersion(std::string inVersion) { mResourcesVersion = std::move(inVersion); }
     // Work that needs the editor: run, in order, by the next createView.
     void QueueDeferredTask(std::function<void(BaseController&)> inTask);
@@ -747,6 +758,9 @@ public:
     bool IsInitialised() const { return mInitialised.load(); }
     bool IsNotReady() const { return mNotReady.load(); }
     std::uint32_t GetMainInstrumentId() const { return mInstrumentId; }
+    // The descriptor set of the controller's own instrument (null before its
+    // description was read).
+    const InstrumentParamDesc* GetMainInstrumentDescriptors() const { return FindInstrumentParamDesc(mInstrumentId); }
     const std::string& GetInstrumentDisplayName() const { return mInstrumentDisplayName; }
     // The product's information (a JSON object from "<instrument>_product.json"
     // among the resources; void when there is none), read once.

@@ -45,7 +45,9 @@ constexpr int kFallbackHeight = 600;
 constexpr std::uint32_t kInternalGuiVisible = 14;
 constexpr std::uint32_t kInternalPluginHostType = 15;
 
-// Names go into attribute values: the characters XML gives a meaning there are escaped.
+// Names go into attribute values: the characters XML gives a meaning there are
+// escaped. Written as stored, a name with a quote or an ampersand would leave
+// a file that no XML reader (the GUI author's tools included) accepts.
 std::string EscapeAttribute(const std::string& inText)
 {
     std::string out;
@@ -160,56 +162,78 @@ bool BaseController::LoadGui(bool inReload)
     mViewComp->SetBuilder(mUIBuilder.get());
     // A widget naming a parameter the instrument lacks is an error of the GUI
     // file. The pages hidden at start are built when the user first opens them.
+    // A reload records no used component tags (flag 4): that record is written
+    // beside the GUI file, into the installed plug-in's resources, and a
+    // rebuild the user asks for from the browser must not change the
+    // installation (a read-only one would fail at each rebuild).
     mUIBuilder->SetBuildFlags(JuceVorlakeLib::DeclarativeUI::BuildFlag::StrictParameters |
                               JuceVorlakeLib::DeclarativeUI::BuildFlag::LazyHiddenPages);
     mUIBuilder->SetNksHost(mNksNotifier.HasHost());
+    // The browser toolbar offers the stand-alone host's own menu entries.
+    mUIBuilder->GetShared().mStandalone = IsStandaloneWrapper();
     // A rebuild after the GUI files changed reads the images and fonts again;
     // a first build takes them from the caches.
     SetGuiReloadMode(inReload);
     mGuiLoaded = false;
-    if (mGUIXML.empty())
-        CLog::Write("gui", kLogError, "No GUI file was found for this instrument");
-    else
+    const std::string guiPath = FindGuiFile();
+    try
     {
-        try
-        {
-            mGuiLoaded = mUIBuilder->BuildUI(mGUIXML, {}, {}, true, nullptr);
-        }
-        catch (const std::exception& error)
-        {
-            CLog::Write("gui", kLogError, "Building ", mGUIXML, " threw: ", error.what());
-        }
-        if (!mGuiLoaded)
-            CLog::Write("gui", kLogError, "Could not build the GUI file ", mGUIXML, ": ", mUIBuilder->GetLastError());
+        mGuiLoaded = mUIBuilder->BuildUI(guiPath, {}, {}, true, nullptr);
     }
+    catch (const std::exception& error)
+    {
+        CLog::Write("gui", kLogError, "Building ", guiPath, " threw: ", error.what());
+    }
+    if (!mGuiLoaded)
+        CLog::Write("gui", kLogError, "Could not build the GUI file ", guiPath, ": ", mUIBuilder->GetLastError());
     SetGuiReloadMode(false);
     if (mViewComp->getWidth() <= 0 || mViewComp->getHeight() <= 0)
         mViewComp->setSize(kFallbackWidth, kFallbackHeight);
     // The new root does not take the keyboard focus by a timer: a grab made
     // while the host's own windows hold the focus pulls it away from them
     // (the focus comes with the user's first click in the editor).
+    bool lightViewsBuilt = true;
     if (mGuiLoaded)
         for (std::uint32_t slot = 1; slot < kSlotCount; ++slot)
-            BuildLightSlotGui(slot);
+            lightViewsBuilt = BuildLightSlotGui(slot) && lightViewsBuilt;
     if (mGuiLoaded)
         ConnectSampleMissingPopup(*mUIBuilder, mSlotActions);
     if (!mResourcesVersion)
     {
-        const InstrumentParamDesc* descriptors = FindInstrumentParamDesc(mInstrumentId);
+        const InstrumentParamDesc* descriptors = GetMainInstrumentDescriptors();
         mResourcesVersion = descriptors != nullptr ? descriptors->mResourcesVersion : std::string();
     }
-    // Resources of another release still load; the user is told how to repair the installation.
-    if (!mResourcesVersion->empty())
-        if (const std::string message = MakeResourcesVersionMessage(*mResourcesVersion); !message.empty())
-        {
-            CLog::Write("init", kLogError, message);
+    // Resources of another release (or of none) still load; the user is told
+    // how to repair the installation. The wrapper library's own test program
+    // runs over resources of no release: it only logs.
+    if (const std::string message = MakeResourcesVersionMessage(*mResourcesVersion); !message.empty())
+    {
+        CLog::Write("init", kLogError, message);
+        if (!IsWrapperLibTestBinary())
             mUIBuilder->SetLastError(message);
-        }
+    }
+    // The main GUI and the side-panel views of the parts make the result; the
+    // editor still shows a main GUI whose parts' views failed.
+    const bool loaded = mGuiLoaded && lightViewsBuilt;
     // The rebuild the mark asked for is done. (The builder clears the mark
     // after any build of its own, a failed one included.)
-    if (mGuiLoaded && mPresetManager)
+    if (loaded && mPresetManager)
         mPresetManager->SetBuildPending(false);
-    return mGuiLoaded;
+    return loaded;
+}
+
+std::string BaseController::FindGuiFile() const
+{
+    // Without a GUI file of the instrument's name, the one named after the
+    // plug-in's module.
+    const std::string name = mGUIXML.empty() ? GetModuleName() + "_gui.xml" : mGUIXML;
+    std::string folder;
+    if (!Resources::GetInstance()->FindFile(name, folder, false))
+    {
+        CLog::Write("description", kLogError, "[XML] File not found ", name);
+        return {};
+    }
+    return folder + name;
 }
 
 bool BaseController::RebuildGui()
@@ -334,6 +358,8 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         // the root's size.
         NotifySlotParams(0, 2);
         view->setSize(mViewComp->getWidth(), mViewComp->getHeight());
+        // "GuiLoaded" waits for a built GUI: the behaviours a failed build
+        // connected before it stopped would act on widgets half made.
         if (mGuiLoaded)
         {
             mViewComp->EmitGuiLoaded();
@@ -536,6 +562,9 @@ void BaseController::editorDestroyed(Steinberg::Vst::EditorView* inView)
 
 void BaseController::WriteParamNames(std::ostream& ioOut, const InstrumentParamDesc* inDescriptors)
 {
+    // Every host-visible descriptor is listed: the descriptors of this
+    // description model have no kind 1024 to leave out (their value kinds are
+    // float and data, their flags are no kind).
     const auto write = [&ioOut](const std::vector<ParamDescriptor>& inList) {
         for (const ParamDescriptor& descriptor : inList)
             ioOut << "<param name=\"" << EscapeAttribute(descriptor.mName) << "\" display_name=\""

@@ -9,6 +9,7 @@
 #include "GUI/JucedView.h"
 #include "Params/EditSource.h"
 #include "Preset/InstrumentCatalog.h"
+#include "PresetManager/PresetManager.h"
 #include "VorlakeImageManager.h"
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -114,13 +115,17 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     const std::string resolution = mUIBuilder->GetShared().mCurrentResolution;
 
     // The slot's widgets draw through the container's render context from
-    // their construction on (the OpenGL ones register with it).
+    // their construction on (the OpenGL ones register with it). That context
+    // keeps no build flag to raise meanwhile: nothing in it reads one.
     adapter->SetRenderContext(container->GetRenderContext());
 
     // The product's builder: a slot's GUI file uses the product's widgets too.
     std::unique_ptr<JucedUIBuilder> builder = CreateUIBuilder(inSlot, *adapter);
     builder->GetShared().mComponents["View Component"] = mViewComp.get();
     builder->GetShared().mHosted = true;
+    builder->GetShared().mStandalone = IsStandaloneWrapper();
+    // The slot's local files (its mini presets) are found beside its GUI file.
+    builder->GetShared().mResourcesFolder = folder;
     // The slot's tree joins a view whose OpenGL context already exists.
     builder->mEarlyPopupContext = true;
     // The organ's GUI leaves room under its drawbars for the part toolbar.
@@ -237,7 +242,8 @@ bool BaseController::BuildInstrumentViews(std::uint32_t inSlot, const std::strin
     // The slot builder's build context stays its own (the UI core has no
     // link between two builders' contexts), and the views it adds are drawn
     // by the root's frames like any other child: no continuous repaint is
-    // switched on for them.
+    // switched on for them, and the UI core has no update broadcast to run
+    // over them (each widget takes its value from NotifySlotParams below).
     adapter->setVisible(true);
     SmartComponent* shown = adapter.release();
     container->addAndMakeVisible(shown);
@@ -320,11 +326,23 @@ bool BaseController::CloseSlotViews(std::uint32_t inSlot, bool inResetVisible)
     return wasOpen;
 }
 
+std::uint32_t BaseController::GetPartInstrumentId(std::uint32_t inSlot) const
+{
+    if (!mPresetManager || inSlot == 0)
+        return 0;
+    const auto& parts = mPresetManager->GetCurrentPreset().mSlotIds;
+    if (inSlot > parts.size())
+        return 0;
+    return static_cast<std::uint32_t>(std::max(parts[inSlot - 1].mInstrumentId, 0));
+}
+
 void BaseController::BuildSlotGui(std::uint32_t inSlot)
 {
     if (inSlot == 0 || inSlot >= kSlotCount || !mViewComp)
         return;
-    const std::uint32_t instrument = GetSlotInstrumentId(inSlot);
+    // The part the current preset names: a part whose description could
+    // not be read still gets its views asked for, and their failure said.
+    const std::uint32_t instrument = GetPartInstrumentId(inSlot);
     if (instrument == 0)
         return;
     const std::string name = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, false);
@@ -332,11 +350,17 @@ void BaseController::BuildSlotGui(std::uint32_t inSlot)
     mViewComp->EmitCurrentSlotEdited(static_cast<int>(inSlot));
     if (!mPresetBrowserController)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    const std::string splash = mPresetBrowserController->GetInstrumentSplashName(static_cast<int>(instrument));
     bool invalid = false;
     if (changes)
     {
         CloseSlotViews(inSlot, true);
-        // Built at once: no nested message loop runs posted work inside a half-built UI.
+        mViewComp->SetCurrentGuiVariation(splash);
+        // The splash is painted now, before the build holds the message
+        // thread. No nested message loop runs for it: posted work (a timer, a
+        // host call) would run inside the half-built UI.
+        if (juce::ComponentPeer* peer = mViewComp->getPeer())
+            peer->performAnyPendingRepaintsNow();
         if (BuildInstrumentViews(inSlot, name, false, false))
             mSlotViewNames[inSlot] = name;
         else
@@ -347,6 +371,7 @@ void BaseController::BuildSlotGui(std::uint32_t inSlot)
         }
     }
     mViewComp->EmitSlotLoaded();
+    mViewComp->SetCurrentGuiVariation({});
     if (invalid)
         mViewComp->EmitCurrentGuiBuildInvalid();
 }
@@ -355,7 +380,7 @@ bool BaseController::BuildLightSlotGui(std::uint32_t inSlot)
 {
     if (!mLightSlotViews || !mPresetManager || !mViewComp || inSlot == 0 || inSlot >= kSlotCount)
         return true;
-    const std::uint32_t instrument = GetSlotInstrumentId(inSlot);
+    const std::uint32_t instrument = GetPartInstrumentId(inSlot);
     if (instrument == 0)
         return true;
     const std::string name = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, false);
