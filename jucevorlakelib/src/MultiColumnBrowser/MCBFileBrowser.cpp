@@ -553,6 +553,8 @@ void MCBFileBrowser::SaveImpl(const fs::path& inFile)
         SetParamValueFromText(*this, mParameterIds[kSelectedItemName], Text(inFile.stem()), true);
     if (mSaveFileSignal != nullptr)
         (*mSaveFileSignal)(file);
+    // The rebuild chooses the selection anew; one that fails keeps the tree
+    // and the selection it had (the new tree is built before the old goes).
     try
     {
         RebuildColumns();
