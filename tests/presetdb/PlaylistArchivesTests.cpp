@@ -630,6 +630,12 @@ TEST_F(LegacyProjectsTest, ProjectsBecomePlaylistsOnceWithTheirBackup)
         EXPECT_EQ(backup.count(name), 1u) << name;
 
     mPlaylists->SaveLegacyPlaylists(migrated);
+    // One line per playlist written, not one from the controller and one from the file.
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& inLine) { return inLine.find("Saving playlist A") != std::string::npos; }),
+        1);
     Populate();
     EXPECT_TRUE(mPlaylists->PlaylistExists("A"));
     EXPECT_EQ(Uuids("A"), (std::set<std::string>{entries[0].id, entries[1].id}));

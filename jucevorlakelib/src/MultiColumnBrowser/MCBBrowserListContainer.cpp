@@ -40,6 +40,8 @@ std::unique_ptr<SmartComponent> MCBBrowserListContainer::Create(UIBuilder& ioBui
     column->ReadAttributes(inNode, shared);
     column->mItemsPerRow = XMLUtils::GetAttributeWithMax<std::uint32_t>("number-of-column", &inNode, nullptr, 1,
                                                                         shared.mDoubleConstants, 2147483647u);
+    // No items per row would make the lazy window of EnsureItemsCreated
+    // empty: the column would never show an entry.
     if (column->mItemsPerRow == 0)
         column->mItemsPerRow = 1;
     return column;
@@ -72,7 +74,11 @@ bool MCBBrowserListContainer::keyPressed(const juce::KeyPress& inKey)
 void MCBBrowserListContainer::UpdateAfterChildrenLoading()
 {
     ZoomableComponent::UpdateAfterChildrenLoading();
+    // The column sizes its content itself: neither its bounds nor the
+    // children's sizes may change the view.
     mCheckBounds = false;
+    SetAttributeValue("adapt-to-children-height", AttributeValue(false));
+    SetAttributeValue("adapt-to-children-width", AttributeValue(false));
     // Opaque green where no item covers the column: a GUI file whose items
     // leave gaps shows them at once.
     mContent->SetLookColour(kBackgroundColour, kNormalLook, juce::Colour(0xFF008000u));

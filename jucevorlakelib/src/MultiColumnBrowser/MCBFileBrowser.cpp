@@ -88,6 +88,7 @@ std::string MCBFileBrowserTreeNode::GetDisplayName() const
     std::string name(GetName());
     if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos)
         name = name.substr(slash + 1);
+    // A name that starts with its only dot (".wav") keeps it: it would show as nothing.
     if (const std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
         name.resize(dot);
     return name;
@@ -255,10 +256,10 @@ std::vector<MCBTreeNode*> MCBFileBrowser::ListFolder(MCBTreeNode& ioParent, cons
     if (error)
         return failed();
     const bool parentHasParent = ioParent.mParent != nullptr;
-    for (; it != fs::directory_iterator(); it.increment(error))
+    // A failed step leaves the iterator at its end: the error is read after
+    // the loop, or a listing cut short would pass for a whole one.
+    for (; !error && it != fs::directory_iterator(); it.increment(error))
     {
-        if (error)
-            return failed();
         const fs::directory_entry& entry = *it;
         std::error_code statusError;
         // Links are never followed: a link could lead anywhere on the disk.
@@ -291,6 +292,8 @@ std::vector<MCBTreeNode*> MCBFileBrowser::ListFolder(MCBTreeNode& ioParent, cons
             folders.push_back(node.get());
         ioParent.AddChild(std::move(node));
     }
+    if (error)
+        return failed();
     return folders;
 }
 
@@ -314,6 +317,8 @@ bool MCBFileBrowser::CompareNodes(const MCBTreeNode& inA, const MCBTreeNode& inB
 {
     const std::string a = inA.GetDisplayName();
     const std::string b = inB.GetDisplayName();
+    // Two "Factory" (or two "User") siblings are equal, not each before the
+    // other: a sort given an order that is not strict may run out of range.
     if (a == "Factory")
         return b != "Factory";
     if (a == "User")
@@ -548,6 +553,8 @@ void MCBFileBrowser::SaveImpl(const fs::path& inFile)
         SetParamValueFromText(*this, mParameterIds[kSelectedItemName], Text(inFile.stem()), true);
     if (mSaveFileSignal != nullptr)
         (*mSaveFileSignal)(file);
+    // The rebuild chooses the selection anew; one that fails keeps the tree
+    // and the selection it had (the new tree is built before the old goes).
     try
     {
         RebuildColumns();
@@ -555,6 +562,10 @@ void MCBFileBrowser::SaveImpl(const fs::path& inFile)
     catch (const std::exception& error)
     {
         CLog::Write("filesystem", kLogError, KYV_LOG_HERE, "Folder ", error.what());
+    }
+    catch (...)
+    {
+        CLog::Write("filesystem", kLogError, KYV_LOG_HERE, "Folder ", "Unknown exception");
     }
 }
 
@@ -720,6 +731,8 @@ void MCBFileBrowser::RemoveUserFolderPath(const std::string& inPath, bool inRebu
     try
     {
         std::error_code error;
+        // Not the strict canonical form: a folder gone from the disk could
+        // otherwise never be taken off the list.
         fs::path folder = fs::weakly_canonical(FromText(inPath), error);
         if (error)
             folder = FromText(inPath);

@@ -131,7 +131,9 @@ void MCBTreeNode::AddChild(Ptr inChild)
 {
     if (IsLeaf())
     {
-        // A leaf never holds children: the child is dropped (and destroyed).
+        // A failed assertion: reported, then the child is kept (a dropped
+        // child would be destroyed with whatever it holds). The walks that
+        // build and reshape trees never add to a leaf.
         CLog::Write("gui", kLogError, "assert fail  => !IsLeaf()\nat file : MCBTreeNode:", __LINE__,
                     "\nMCBTreeNode::AddChild: node cannot be a leaf (dangles the unique_ptr)");
         // As the assertion facility does: "gui" configured exactly at "error"
@@ -140,7 +142,6 @@ void MCBTreeNode::AddChild(Ptr inChild)
         if (log != nullptr && log->GetCategoryLevel("gui") != kLogError && log->IsEnabled("gui", kLogExcept) &&
             std::uncaught_exceptions() == 0)
             throw std::logic_error("!IsLeaf()");
-        return;
     }
     if (!inChild)
         return;

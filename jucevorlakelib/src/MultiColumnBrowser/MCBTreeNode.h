@@ -60,8 +60,9 @@ public:
 
     // -- Building and maintenance ------------------------------------------------
     // Takes the child, gives it its index and depth (its subtree shifts with
-    // it) and enters it in the name index. A leaf takes no children: the
-    // attempt is logged as a failed assertion and the child is dropped.
+    // it) and enters it in the name index. Adding to a leaf is a failed
+    // assertion: logged, then the child is added all the same (unless the
+    // "gui" category throws at its "except" level).
     void AddChild(Ptr inChild);
     // Removes and destroys the child of that index; nothing for an index past the end.
     void RemoveChildAt(std::uint64_t inIndex);

@@ -192,7 +192,7 @@ bool PlaylistController::ImportInNewThread(const fs::path& inPath)
         if (!folder || !fs::is_directory(*folder, error))
         {
             CLog::Write(kCategory, kLogError, KYV_LOG_HERE, kImport,
-                        "Couldn't unzip to : ", UserPresets::QuotedPath(tmp / (top.empty() ? std::string("?") : top)));
+                        "Couldn't unzip to : ", UserPresets::QuotedPath(tmp / top));
             RemoveFolder(tmp);
             return false;
         }
@@ -454,7 +454,7 @@ void PlaylistController::SaveLegacyPlaylists(const Legacy::LegacyPlaylistMap& in
                     file.ResolvePresets(*song, {{entry.id, path}});
                 }
             }
-            CLog::Write(kCategory, kLogInfo, KYV_LOG_HERE, "Saving playlist ", name);
+            // Save writes the "Saving playlist" line itself.
             file.Save(false);
         }
         catch (const std::exception& failure)
@@ -519,7 +519,9 @@ bool PlaylistController::PasteCopiedElements(const std::string& inPlaylist, int 
         target = mCurrentPlaylist;
     }
     // The place is checked before anything is copied: a refused paste
-    // leaves no file and no row behind.
+    // leaves no file and no row behind. Position 0 of a list that does not
+    // start with a song header has no song to take the copies: the rebuilt
+    // playlist would drop them while the paste reported success.
     const std::size_t count = elements.size();
     const std::size_t position =
         inAfterPosition == -2 ? count : static_cast<std::size_t>(std::max(inAfterPosition, 0)) + 1;

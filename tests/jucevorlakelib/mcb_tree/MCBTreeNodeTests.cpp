@@ -362,12 +362,15 @@ TEST(MCBTreeNode, MergeSimilarNodes)
     }
 }
 
-TEST(MCBTreeNode, LeavesTakeNoChildren)
+TEST(MCBTreeNode, AddingToALeafIsReportedAndKeepsTheChild)
 {
     GuiLog log(kLogError);
     auto leaf = std::make_unique<Node>("leaf", true);
     leaf->AddChild(std::make_unique<Node>("child", true));
-    EXPECT_TRUE(leaf->mChildren.empty());
+    // Reported, not lost: the child stays in the tree and its index.
+    ASSERT_EQ(leaf->mChildren.size(), 1u);
+    EXPECT_EQ(leaf->FindChildByPath("child"), leaf->mChildren.front().get());
+    EXPECT_EQ(leaf->mChildren.front()->mParent, leaf.get());
     EXPECT_NE(log.Text().find("assert fail  => !IsLeaf()\nat file : MCBTreeNode:"), std::string::npos) << log.Text();
     EXPECT_NE(log.Text().find("MCBTreeNode::AddChild: node cannot be a leaf (dangles the unique_ptr)"),
               std::string::npos);
