@@ -954,8 +954,18 @@ TEST_F(FilterListTest, TypeEntriesMakeOneSubtypeRowEachAndANewerRowOfATypeReplac
     types.Fill({"Bass"});
     EXPECT_FALSE(keys->isVisible());
     EXPECT_TRUE(viewport->isVisible());
+    // The entry of Bass shows Pad now: the Bass viewport and its row leave
+    // the entry and the list (freed once the event is over).
+    juce::Component::SafePointer<ZoomableComponent> bassViewport(viewport);
+    juce::Component::SafePointer<SmartFilledComponent> bassRow(row);
     types.Fill({"Pad", "Keys"});
-    EXPECT_FALSE(viewport->isVisible()) << "the entry of Bass shows Pad now";
+    EXPECT_EQ(types.FindSubtypeViewport("Bass"), nullptr);
+    EXPECT_EQ(types.GetElement(0).FindChild("T subtypes filter zoomable Bass", false), nullptr);
+    EXPECT_EQ(types.getIndexOfChildComponent(viewport), -1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(bassViewport.getComponent(), nullptr);
+    EXPECT_EQ(bassRow.getComponent(), nullptr);
+    viewport = nullptr;
     ASSERT_NE(types.FindSubtypeViewport("Pad"), nullptr);
     EXPECT_TRUE(types.FindSubtypeViewport("Pad")->isVisible());
     EXPECT_TRUE(keys->isVisible());

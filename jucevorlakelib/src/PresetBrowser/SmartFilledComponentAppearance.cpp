@@ -167,6 +167,8 @@ void SimpleFilledComponent::UpdateElement(std::size_t inIndex)
                                   juce::Colour(GetElementBackgroundColour(inIndex, selected)));
             break;
         case NotMatchingMode::kHide:
+            // Only shown entries: an element past them keeps a stale name for
+            // reuse and would show an entry the list no longer has.
             ShowElement(inIndex, inRange && matching);
             element.SetToggleState(selected);
             if (!matching)
@@ -281,6 +283,8 @@ void SimpleFilledComponent::UpdateTitle(std::size_t inIndex, const std::string& 
         kTextColour, kNormalLook,
         juce::Colour(inSelected ? OrElse(mSettings.mTextColourActive, ListTextColour()) : ListTextColour()));
     title->setEnabled(element.isEnabled());
+    // With its element too: the title of a hidden (or surplus, stale) element
+    // would float over the list alone.
     title->setVisible(inMatching && element.isVisible());
 }
 
