@@ -358,8 +358,24 @@ TEST_F(FilterListTest, EntryImagesAndRowSeparators)
         ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
     }
     ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="L" x="0" y="0" w="300" elem-by-row="2" item-h="20"
-                                 image-path="filters/" separator="1" separator-color="FF00FF00"/>)"))
+                                 image-path="filters/" separator="1" separator-color="FF00FF00"/>
+                              <simplefilledcomponent title="R" x="0" y="100" w="300" elem-by-row="2" item-h="20"
+                                 image-path="filters/" element-resize="1" element-bounds="2,3,10,12"/>
+                              <simplefilledcomponent title="N" x="0" y="200" w="300" item-h="20" text-display="0"/>)"))
         << Error();
+    // element-resize: the entry's picture in a rectangle of the cell, no text;
+    // an entry without a picture of its own takes the default one.
+    SimpleFilledComponent& resized = List("R");
+    resized.Fill({"Lead", "Pad"});
+    EXPECT_EQ(resized.GetElement(0).getBounds(), juce::Rectangle<int>(2, 3, 10, 12));
+    for (std::size_t i : {0u, 1u})
+    {
+        EXPECT_FALSE(resized.GetElement(i).GetTextDisplay()) << i;
+        EXPECT_TRUE(resized.GetElement(i).HasNamedImage("bg-image")) << i;
+    }
+    // Otherwise an entry shows its name, whatever the list's own text display.
+    List("N").Fill({"Lead"});
+    EXPECT_TRUE(List("N").GetElement(0).GetTextDisplay());
     SimpleFilledComponent& list = List();
     const std::string lead = list.GetElementImagePath("Lead", false, false);
     EXPECT_NE(lead.find("filters/Lead.png"), std::string::npos) << lead;

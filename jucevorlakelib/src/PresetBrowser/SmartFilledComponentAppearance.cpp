@@ -194,9 +194,11 @@ void SimpleFilledComponent::UpdateElement(std::size_t inIndex)
         else if (mode == NotMatchingMode::kObscure)
             ShowElement(inIndex, inRange);
     }
+    // An element being edited keeps its text out of sight under the editor.
+    if (!element.IsEditing())
+        element.SetTextDisplay(!mSettings.mElementResize);
     if (mSettings.mElementResize)
     {
-        element.SetTextDisplay(false);
         if (mElementBounds)
         {
             const juce::Rectangle<int> b = *mElementBounds;
