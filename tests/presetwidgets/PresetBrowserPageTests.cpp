@@ -675,6 +675,18 @@ TEST_F(PresetBrowserPageTest, SlotsSwitchModesPanelsTagTitleAndBanks)
     CallSlot<void()>(*mBrowser, "SetHomeMode");
     EXPECT_EQ(scope(), 0);
     EXPECT_EQ(mList->GetRows().size(), 12u);
+    // The liked tab resets the filters but the sound-bank panel's bank; back
+    // home from it, that bank goes too.
+    SmartFilledController& soundBanks = *mController->GetFilterByName("BrowserBanks");
+    SmartFilledController& types = *mController->GetFilterByName("Types");
+    soundBanks.SetSelectedNames({"Zeta"});
+    types.SetSelectedNames({"Bass"});
+    CallSlot<void()>(*mBrowser, "SetLikedMode");
+    EXPECT_TRUE(types.GetSelectedNames().empty());
+    EXPECT_EQ(soundBanks.GetSelectedNames(), std::vector<std::string>{"Zeta"});
+    CallSlot<void()>(*mBrowser, "SetHomeMode");
+    EXPECT_TRUE(soundBanks.GetSelectedNames().empty());
+    EXPECT_EQ(mList->GetRows().size(), 12u);
     // On the home page the explore mode only resets the panels.
     Get<Button>("Home Page Button").SetToggleState(true);
     CallSlot<void()>(*mBrowser, "SetLikedMode");

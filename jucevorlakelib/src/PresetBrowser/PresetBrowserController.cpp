@@ -112,9 +112,11 @@ void PresetBrowserController::Initialize(bool /*inFirst*/, bool inBackground, bo
 
     if (mModel == nullptr && mDatabasePath.empty())
     {
-        // No database at all: nothing to claim or populate.
+        // No database at all: nothing to claim or populate. The hardware
+        // still finds its tree (with empty filter branches).
         mPopulatePending = false;
         InitFilterControllers();
+        BuildBrowseTree();
         return;
     }
     if (mModel != nullptr && mModel->IsOpenDeferred())
