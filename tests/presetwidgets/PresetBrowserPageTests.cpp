@@ -255,6 +255,30 @@ TEST_F(PresetBrowserPageTest, CountTextsFollowTheResultsAndTheSelection)
     EXPECT_EQ(FormatPresetCount(2), "2 presets");
 }
 
+// The information panel's edit of several presets leaves each one's like,
+// in its file as in its row; an edit of one preset sets both.
+TEST_F(PresetBrowserPageTest, AnEditOfSeveralPresetsKeepsEachOnesLike)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    ASSERT_EQ(mList->GetRows().size(), 12u);
+    const std::string name = mList->GetRows()[0].mName;
+    const std::string key =
+        mController->GetModel()->GetPresetKeyFromFilePath(mController->GetModel()->GetResults()[0].mPath);
+    ASSERT_FALSE(key.empty());
+    PresetBrowserController::PresetInfoRecord record;
+    record.mFavorite = "1";
+    record.mComment = "edited";
+    mList->SetSelectedRows({0, 1}, false);
+    ASSERT_TRUE(mController->ApplyPresetInfo(record, key, false));
+    EXPECT_FALSE(LikedInFile(name));
+    EXPECT_EQ(FavoriteInDatabase(name), 0);
+    mList->SetSelectedRows({0}, false);
+    ASSERT_TRUE(mController->ApplyPresetInfo(record, key, false));
+    EXPECT_TRUE(LikedInFile(name));
+    EXPECT_EQ(FavoriteInDatabase(name), 1);
+}
+
 TEST_F(PresetBrowserPageTest, ThirdColumnBankSortsByBankAndLikedFirstLeads)
 {
     BuildPage();
