@@ -351,6 +351,40 @@ TEST_F(PresetBrowserPageTest, HeartClicksAndCtrlLLikeFilesAndRows)
     mList->SetFavorite({99, -3}, true);
 }
 
+// With the liked presets listed first, a like moves its row: the rows of one
+// notification name the presets they showed when it was sent, and each
+// takes its own flag, in its file and in its row.
+TEST_F(PresetBrowserPageTest, LikesOfSeveralRowsReachThePresetsTheyShowedWithLikedFirst)
+{
+    BuildPage();
+    mController->GetModel()->GetQuerySettings().mFavoritesFirst = true;
+    mController->RefreshPresetList(true, false);
+    ASSERT_EQ(mList->GetRows().size(), 12u);
+    const std::string fifth = mList->GetRows()[5].mName;
+    const std::string eighth = mList->GetRows()[8].mName;
+    const std::string tenth = mList->GetRows()[10].mName;
+    PresetsResultList::LikedRows entries;
+    for (const auto& [row, liked] : {std::pair{5, true}, std::pair{8, true}, std::pair{10, false}})
+    {
+        SBrowserRow copy = mList->GetRows()[static_cast<std::size_t>(row)];
+        copy.mLiked = liked;
+        entries.emplace(row, copy);
+    }
+    mBrowser->OnFavoritesChanged(entries);
+    int liked = 0;
+    for (const SBrowserRow& row : mList->GetRows())
+        liked += row.mLiked ? 1 : 0;
+    EXPECT_EQ(liked, 2) << "only the two rows liked";
+    for (const std::string& name : {fifth, eighth})
+    {
+        EXPECT_EQ(FavoriteInDatabase(name), 1) << name;
+        EXPECT_TRUE(LikedInFile(name)) << name;
+    }
+    EXPECT_EQ(FavoriteInDatabase(tenth), 0);
+    EXPECT_FALSE(LikedInFile(tenth));
+    EXPECT_TRUE(mList->GetRows()[0].mLiked && mList->GetRows()[1].mLiked) << "liked first";
+}
+
 TEST_F(PresetBrowserPageTest, TagShortcutsToggleTagsAndATagViewsDeleteOnlyUntags)
 {
     mController->SyncDefaultTags();

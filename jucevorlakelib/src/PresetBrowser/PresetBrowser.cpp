@@ -5,7 +5,6 @@
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserHelpers.h"
-#include "PresetBrowser/PresetBrowserPageActions.h"
 #include "PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "widgets/Button.h"
 
@@ -340,15 +339,30 @@ void PresetBrowser::OnFavoritesChanged(const PresetsResultList::LikedRows& inEnt
     PresetBrowserModel* model = controller != nullptr ? controller->GetModel() : nullptr;
     if (model == nullptr)
         return;
-    for (const auto& [row, copy] : inEntries)
+    // The rows name the presets they showed when the list sent them: every
+    // preset is taken before the first like, which may reorder the results
+    // (liked first) and give the later rows to other presets.
+    struct Like
     {
-        const std::vector<ResultEntry>& results = model->GetResults();
+        std::string mKey;
+        int mRow = -1;
+        bool mLiked = false;
+    };
+    std::vector<Like> likes;
+    const std::vector<ResultEntry>& results = model->GetResults();
+    for (const auto& [row, copy] : inEntries)
         // Rows outside the results are skipped, never read.
-        if (row < 0 || row >= static_cast<int>(results.size()))
-            continue;
-        const ResultEntry entry = results[static_cast<std::size_t>(row)];
-        BrowserPageActions::LikePreset(*controller, std::to_string(entry.mPresetKey), entry.mPath, copy.mLiked);
-    }
+        if (row >= 0 && row < static_cast<int>(results.size()))
+            likes.push_back({std::to_string(results[static_cast<std::size_t>(row)].mPresetKey), row, copy.mLiked});
+    // Each row takes its own flag, as its file does (not the last entry's
+    // for all of them), and only once its file took it.
+    std::vector<int> liked;
+    std::vector<int> unliked;
+    for (const Like& like : likes)
+        if (controller->SetFavorite(like.mKey, like.mLiked, like.mRow == model->GetCurrentRow(), like.mRow, false))
+            (like.mLiked ? liked : unliked).push_back(std::atoi(like.mKey.c_str()));
+    model->SetFavoriteFlags(liked, true);
+    model->SetFavoriteFlags(unliked, false);
     const ResultQuerySettings& settings = model->GetQuerySettings();
     if (settings.mFavoritesFirst || settings.mBrowseScope == 1)
         controller->RefreshPresetList(true, true);
