@@ -358,7 +358,17 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inRecord, 
     // synchronisation.
     if ((bankChanged || renamed) && generic != storedPath && mTagsList != nullptr)
         for (const std::string& tag : model->GetTagsOfPreset(generic))
-            mTagsList->ReplacePresetInTag(storedPath, generic, TagInfo{tag, {}, {}, false});
+            try
+            {
+                mTagsList->ReplacePresetInTag(storedPath, generic, TagInfo{tag, {}, {}, false});
+            }
+            catch (const std::exception& error)
+            {
+                // The preset moved and its row follows: a tag file that cannot
+                // be rewritten is reported, the edit stands.
+                CLog::Write(kPresetCategory, kLogError, "[ApplyPresetInfo] the tag ", tag, " could not follow ",
+                            generic, ": ", error.what());
+            }
     return true;
 }
 
