@@ -554,6 +554,23 @@ TEST_F(BrowserFilterListTest, ListsLinkByNameAndADefaultSelectionIsOneName)
     mOwner.mTypes.RefreshWidgets();
 }
 
+// With a cross each entry is 30 pixels wider and its name is laid out in the
+// room left of the cross, from the entry's left edge (its first letters stay
+// in sight).
+TEST_F(FilterListTest, EntriesWithACrossKeepTheirNameClearOfIt)
+{
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="L" x="0" y="0" w="400" item-h="20" cross="1"/>)"))
+        << Error();
+    SimpleFilledComponent& plain = List();
+    plain.Fill({"Alpha", "Beta"});
+    for (std::size_t i : {0u, 1u})
+    {
+        const juce::Rectangle<float> text = plain.GetElement(i).GetTextDrawable().GetDrawBounds();
+        EXPECT_FLOAT_EQ(text.getX(), 0.0f) << i;
+        EXPECT_FLOAT_EQ(text.getWidth(), static_cast<float>(plain.GetElement(i).getWidth() - 30)) << i;
+    }
+}
+
 TEST_F(FilterListTest, AChipClickRemovesItsOwnFilterAmongEqualTexts)
 {
     namespace SearchFilters = Vorlake::JuceVorlakeLib::SearchFilters;

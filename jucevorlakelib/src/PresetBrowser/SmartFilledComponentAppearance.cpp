@@ -447,7 +447,10 @@ std::int64_t SimpleFilledComponent::FlowLayout(int& outTotalWidth)
         element.setBounds(x, Trunc((h + gap) * static_cast<float>(row)), w, Trunc(h));
         if (s.mCross && !lastOfLastElement)
         {
-            // The text centred left of the cross, which takes the room added above.
+            // The text centred left of the cross, which takes the room added
+            // above. A box kept at the entry's width and moved 24 pixels left
+            // would cut off the first letters of the name (24 pixels of a
+            // left-aligned one, a few of a centred one).
             TextDrawable& drawn = element.GetTextDrawable();
             drawn.SetBounds(
                 drawn.GetDrawBounds().withX(0.0f).withWidth(static_cast<float>(w - Trunc(30.0f * mRenderScale))));
