@@ -385,6 +385,39 @@ TEST_F(PresetBrowserPageTest, LikesOfSeveralRowsReachThePresetsTheyShowedWithLik
     EXPECT_TRUE(mList->GetRows()[0].mLiked && mList->GetRows()[1].mLiked) << "liked first";
 }
 
+// The list follows the current preset to its row, but not a preset that the
+// host's saved state restored and that changed since, nor a playlist's.
+TEST_F(PresetBrowserPageTest, TheCurrentRowIsLeftForARestoredChangedOrPlaylistPreset)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    ASSERT_EQ(mList->GetRows().size(), 12u);
+    const ResultEntry entry = mController->GetModel()->GetResults()[4];
+    PresetData preset;
+    ASSERT_TRUE(PresetData::ReadPresetFile(entry.mPath, preset, 0));
+    const auto follow = [&](bool inRestored, bool inModified, std::int32_t inPlaylist) {
+        preset.mId.mRuntimeFlag = inRestored;
+        preset.mId.mPlaylistPreset = inPlaylist;
+        mPageManager.SetCurrentPreset(preset, entry.mPath, 0);
+        mPageManager.SetModified(inModified);
+        CallSlot<void()>(*mBrowser, "UpdateResultListToCurrentPreset");
+        return mList->GetSelectedRows();
+    };
+    const struct
+    {
+        bool mRestored;
+        bool mModified;
+        std::int32_t mPlaylist;
+        std::vector<int> mSelected;
+    } cases[] = {
+        {false, false, 0, {4}}, {true, false, 0, {4}}, {false, true, 0, {4}},
+        {true, true, 0, {}},    {false, false, 1, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(follow(c.mRestored, c.mModified, c.mPlaylist), c.mSelected)
+            << c.mRestored << c.mModified << c.mPlaylist;
+}
+
 TEST_F(PresetBrowserPageTest, TagShortcutsToggleTagsAndATagViewsDeleteOnlyUntags)
 {
     mController->SyncDefaultTags();

@@ -249,7 +249,12 @@ void PresetBrowser::SelectCurrentPresetRow()
     // preset's row found by its file (a preset restored from the host's state
     // or loaded outside the list has no row in the model yet).
     int row = model->GetCurrentRow();
-    if (!controller.IsCurrentPresetRow(row))
+    const PresetDataId& id = mPresetManager->GetCurrentPreset().mId;
+    // A playlist's preset is hidden from the browser, and a preset restored
+    // from the host's saved state and changed since is no row's file any more.
+    if (id.mPlaylistPreset != 0 || (id.mRuntimeFlag && mPresetManager->IsModified()))
+        row = -1;
+    else if (!controller.IsCurrentPresetRow(row))
         row = controller.FindCurrentPresetRow(true);
     SetSelectedRow(row, true);
     if (row < 0)
