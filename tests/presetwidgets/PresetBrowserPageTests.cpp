@@ -418,6 +418,22 @@ TEST_F(PresetBrowserPageTest, TheCurrentRowIsLeftForARestoredChangedOrPlaylistPr
             << c.mRestored << c.mModified << c.mPlaylist;
 }
 
+// The header's stored choices come back with the page: the third column's
+// type truncated, liked-first and featured on for any value above 0.
+TEST_F(PresetBrowserPageTest, TheHeaderTakesItsStoredChoicesBack)
+{
+    mPageManager.SetPreference(PresetBrowser::kColumnTypePref, 1.7f);
+    mPageManager.SetPreference(PresetBrowser::kFavoritesPref, 0.3f);
+    mPageManager.SetPreference(PresetBrowser::kFeaturedPref, 0.2f);
+    BuildPage();
+    ASSERT_GE(mHeader->GetColumns().size(), 3u);
+    EXPECT_EQ(mHeader->GetColumns()[2].mOptionIndex, 1u);
+    EXPECT_EQ(mHeader->GetColumns()[2].mLabel, "BANK");
+    const ResultQuerySettings& settings = mController->GetModel()->GetQuerySettings();
+    EXPECT_TRUE(settings.mFavoritesFirst);
+    EXPECT_TRUE(settings.mFeaturedOrder);
+}
+
 TEST_F(PresetBrowserPageTest, TagShortcutsToggleTagsAndATagViewsDeleteOnlyUntags)
 {
     mController->SyncDefaultTags();

@@ -10,6 +10,7 @@
 
 #include "basictools/Log.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
@@ -496,25 +497,31 @@ void PresetBrowser::RestoreResultListHeaderPrefs()
     PresetBrowserController* controller = Controller();
     if (controller == nullptr || controller->GetModel() == nullptr)
         return;
-    const auto preference = [this](const char* inName, float inMissing) {
-        float value = inMissing;
-        return mPresetManager != nullptr && mPresetManager->GetPreference(inName, value) ? value : inMissing;
+    const auto preference = [this](const char* inName) -> std::optional<float> {
+        float value = 0.0f;
+        if (mPresetManager != nullptr && mPresetManager->GetPreference(inName, value))
+            return value;
+        return std::nullopt;
     };
     ResultQuerySettings& settings = controller->GetModel()->GetQuerySettings();
-    const int type = static_cast<int>(preference(kColumnTypePref, 0.0f));
-    settings.mFavoritesFirst = preference(kFavoritesPref, 0.0f) > 0.5f;
+    const std::optional<float> type = preference(kColumnTypePref);
+    if (const std::optional<float> favorites = preference(kFavoritesPref))
+        settings.mFavoritesFirst = *favorites > 0.0f;
     // Featured ordering stays on when its preference is missing.
-    settings.mFeaturedOrder = preference(kFeaturedPref, 1.0f) > 0.5f;
+    const std::optional<float> featured = preference(kFeaturedPref);
+    settings.mFeaturedOrder = !featured || *featured > 0.0f;
     if (mResultHeader == nullptr)
         return;
     if (mResultHeader->GetColumns().size() >= 3)
     {
+        // The stored type, truncated; the first type when it is missing or
+        // names no type of the column.
         ResultListColumn& third = mResultHeader->GetColumns()[2];
-        if (type >= 0 && type < static_cast<int>(third.mOptions.size()))
-        {
-            third.mOptionIndex = static_cast<unsigned>(type);
+        const double stored = type ? static_cast<double>(*type) : 0.0;
+        const bool known = stored >= 0.0 && stored < static_cast<double>(third.mOptions.size());
+        third.mOptionIndex = known ? static_cast<unsigned>(stored) : 0u;
+        if (third.mOptionIndex < third.mOptions.size())
             third.mLabel = third.mOptions[third.mOptionIndex];
-        }
     }
     if (Button* favorites = mResultHeader->GetFavoritesButton())
         favorites->SetToggleState(settings.mFavoritesFirst);
