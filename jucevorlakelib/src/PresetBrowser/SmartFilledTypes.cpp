@@ -177,15 +177,12 @@ void SmartFilledTypes::ReleaseStaleViewports(EditableButton& ioEntry, const std:
         if (viewport == nullptr)
             continue;
         // The row of the type the entry showed before leaves its controller
-        // first, so that the subtypes filter keeps no row of a type it lost.
+        // at once, so that the subtypes filter keeps no row of a type it
+        // lost; the viewport, which owns the row, goes with it.
         if (viewport->GetNumNamedChildren() > 0)
             if (auto* row = dynamic_cast<SmartFilledComponent*>(viewport->GetNamedChildAt(0)))
-            {
                 row->AttachController(nullptr);
-                std::unique_ptr<SmartComponent> released(viewport->ReleaseSmartChild(row->getName().toStdString()));
-                viewport->removeChildComponent(released.get());
-                FreeLater(std::move(released));
-            }
+        viewport->setVisible(false);
         removeChildComponent(viewport.get());
         FreeLater(std::move(viewport));
     }
