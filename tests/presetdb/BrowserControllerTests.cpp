@@ -240,6 +240,16 @@ TEST_F(BrowserControllerTest, PlaylistControllerNeedsABrowserController)
     }
 }
 
+// Without a database file the controller claims and populates nothing, yet
+// the hardware still finds its navigation tree.
+TEST_F(BrowserControllerTest, WithoutADatabaseTheTreeIsStillBuilt)
+{
+    PresetBrowserController controller("", nullptr, {});
+    controller.Initialize(true, true, false);
+    EXPECT_FALSE(controller.GetRootNode().children.empty());
+    EXPECT_FALSE(controller.isTimerRunning(0));
+}
+
 TEST_F(BrowserControllerTest, ToolPrintsTheClaimDecision)
 {
     WriteClaim("1", 60);

@@ -132,6 +132,33 @@ protected:
     fs::path mMaker;
 };
 
+// A selected instrument variation narrows the filters' entries to its
+// presets, as it narrows the results.
+TEST_F(PresetTreeTest, ASelectedVariationNarrowsTheFilterEntries)
+{
+    const fs::path warm = Write(false, "Mine", "Warm", "Pad");
+    Write(false, "Mine", "Deep", "Bass");
+    Populate();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetBrowserController controller(File().string(), nullptr, {"KYV V"});
+    controller.InitFilterControllers();
+    Database& database = controller.GetModel()->GetDatabase();
+    ASSERT_EQ(database.execute("INSERT INTO Variations (name, display_name, variation_idx, instrument_id) VALUES "
+                               "('Solo', 'Solo', 7, 25)"),
+              0);
+    const std::string key = controller.GetModel()->GetPresetKeyFromFilePath(warm.string());
+    ASSERT_FALSE(key.empty());
+    ASSERT_EQ(database.execute("UPDATE Preset_Id SET instrument_variation_key_id = (SELECT key_id FROM Variations "
+                               "WHERE name = 'Solo') WHERE key_id = ?",
+                               {std::atoi(key.c_str())}),
+              0);
+    controller.UpdateSmartFilledControllers(false, true);
+    EXPECT_EQ(controller.GetFilterByName("Types")->GetEntries(), (std::vector<std::string>{"Bass", "Pad"}));
+    controller.SelectVariation("Solo");
+    controller.UpdateSmartFilledControllers(false, true);
+    EXPECT_EQ(controller.GetFilterByName("Types")->GetEntries(), (std::vector<std::string>{"Pad"}));
+}
+
 TEST_F(PresetTreeTest, LikingWritesTheUserFileOrTheFactorySideFileAndTheRow)
 {
     const fs::path factory = Write(true, "Pads", "Glass");

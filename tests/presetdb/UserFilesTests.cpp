@@ -4,6 +4,7 @@
 // into lost or foreign files.
 #include "presetdb_support.h"
 
+#include "NameValidator.h"
 #include "Preset/PresetData.h"
 #include "PresetBrowser/IPresetDragSource.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -1039,4 +1040,55 @@ TEST(PlaylistJson, RequiredKeysAndVersions)
     list.name = "\xff";
     EXPECT_THROW(JsonData::ToJsonText(list), std::exception);
 }
+
+// The information panel's edits move a preset file (a new name, a new bank):
+// the tag files follow it, so the next synchronisation keeps its tags.
+TEST_F(UserFilesTest, ARenamedOrMovedPresetKeepsItsTagsInTheTagFiles)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    PresetBrowserController& controller = Populate();
+    const auto key = [&](const fs::path& inPath) {
+        return controller.GetModel()->GetPresetKeyFromFilePath(NormalizePresetPath(inPath, true));
+    };
+    const std::string presetKey = key(a);
+    ASSERT_FALSE(presetKey.empty());
+    controller.GetTagsList().AddPresetsToTag({a.string()}, TagInfo{"Red", {}, {}, false});
+    const auto redPaths = [&] {
+        JsonData::Tag red;
+        std::string error;
+        EXPECT_TRUE(JsonData::FromJsonText(Slurp(TagPath("Red")), red, error)) << error;
+        std::vector<std::string> paths;
+        for (const auto& preset : red.presets)
+            paths.push_back(preset.path);
+        return paths;
+    };
+    ASSERT_EQ(redPaths(), std::vector<std::string>{"/KYV V/User/Mine/Pad A"});
+
+    // Name, bank and the path the tag file then holds.
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"Pad B", "", "/KYV V/User/Mine/Pad B"},
+        {"", "Other", "/KYV V/User/Other/Pad B"},
+        {"Pad C", "Third", "/KYV V/User/Third/Pad C"},
+    };
+    for (const auto& [name, bank, tagged] : cases)
+    {
+        PresetBrowserController::PresetInfoRecord record;
+        record.mName = name;
+        record.mBankName = bank;
+        ASSERT_TRUE(controller.ApplyPresetInfo(record, presetKey, false)) << tagged;
+        EXPECT_TRUE(fs::exists(mFolder / fs::path(tagged.substr(1)))) << tagged;
+        EXPECT_EQ(redPaths(), std::vector<std::string>{tagged});
+        EXPECT_EQ(controller.GetModel()->GetTagsOfPreset(controller.GetPresetFilePathByKey(presetKey)),
+                  std::vector<std::string>{"Red"})
+            << tagged;
+    }
+    // The next start keeps the tag: the file names the preset where it is.
+    mController.reset();
+    PresetBrowserController& again = Populate();
+    const std::string moved = again.GetModel()->GetPresetKeyFromFilePath(
+        NormalizePresetPath(mFolder / "KYV V" / "User" / "Third" / "Pad C", true));
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(again.GetModel()->GetTagsOfPreset(again.GetPresetFilePathByKey(moved)), std::vector<std::string>{"Red"});
+}
+
 } // namespace

@@ -263,6 +263,30 @@ TEST_F(PresetBrowserPageTest, CountTextsFollowTheResultsAndTheSelection)
     EXPECT_EQ(FormatPresetCount(2), "2 presets");
 }
 
+// The information panel's edit of several presets leaves each one's like,
+// in its file as in its row; an edit of one preset sets both.
+TEST_F(PresetBrowserPageTest, AnEditOfSeveralPresetsKeepsEachOnesLike)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    ASSERT_EQ(mList->GetRows().size(), 12u);
+    const std::string name = mList->GetRows()[0].mName;
+    const std::string key =
+        mController->GetModel()->GetPresetKeyFromFilePath(mController->GetModel()->GetResults()[0].mPath);
+    ASSERT_FALSE(key.empty());
+    PresetBrowserController::PresetInfoRecord record;
+    record.mFavorite = "1";
+    record.mComment = "edited";
+    mList->SetSelectedRows({0, 1}, false);
+    ASSERT_TRUE(mController->ApplyPresetInfo(record, key, false));
+    EXPECT_FALSE(LikedInFile(name));
+    EXPECT_EQ(FavoriteInDatabase(name), 0);
+    mList->SetSelectedRows({0}, false);
+    ASSERT_TRUE(mController->ApplyPresetInfo(record, key, false));
+    EXPECT_TRUE(LikedInFile(name));
+    EXPECT_EQ(FavoriteInDatabase(name), 1);
+}
+
 TEST_F(PresetBrowserPageTest, ThirdColumnBankSortsByBankAndLikedFirstLeads)
 {
     BuildPage();
@@ -333,6 +357,89 @@ TEST_F(PresetBrowserPageTest, HeartClicksAndCtrlLLikeFilesAndRows)
     outside.emplace(-1, SBrowserRow{});
     mBrowser->OnFavoritesChanged(outside);
     mList->SetFavorite({99, -3}, true);
+}
+
+// With the liked presets listed first, a like moves its row: the rows of one
+// notification name the presets they showed when it was sent, and each
+// takes its own flag, in its file and in its row.
+TEST_F(PresetBrowserPageTest, LikesOfSeveralRowsReachThePresetsTheyShowedWithLikedFirst)
+{
+    BuildPage();
+    mController->GetModel()->GetQuerySettings().mFavoritesFirst = true;
+    mController->RefreshPresetList(true, false);
+    ASSERT_EQ(mList->GetRows().size(), 12u);
+    const std::string fifth = mList->GetRows()[5].mName;
+    const std::string eighth = mList->GetRows()[8].mName;
+    const std::string tenth = mList->GetRows()[10].mName;
+    PresetsResultList::LikedRows entries;
+    for (const auto& [row, liked] : {std::pair{5, true}, std::pair{8, true}, std::pair{10, false}})
+    {
+        SBrowserRow copy = mList->GetRows()[static_cast<std::size_t>(row)];
+        copy.mLiked = liked;
+        entries.emplace(row, copy);
+    }
+    mBrowser->OnFavoritesChanged(entries);
+    int liked = 0;
+    for (const SBrowserRow& row : mList->GetRows())
+        liked += row.mLiked ? 1 : 0;
+    EXPECT_EQ(liked, 2) << "only the two rows liked";
+    for (const std::string& name : {fifth, eighth})
+    {
+        EXPECT_EQ(FavoriteInDatabase(name), 1) << name;
+        EXPECT_TRUE(LikedInFile(name)) << name;
+    }
+    EXPECT_EQ(FavoriteInDatabase(tenth), 0);
+    EXPECT_FALSE(LikedInFile(tenth));
+    EXPECT_TRUE(mList->GetRows()[0].mLiked && mList->GetRows()[1].mLiked) << "liked first";
+}
+
+// The list follows the current preset to its row, but not a preset that the
+// host's saved state restored and that changed since, nor a playlist's.
+TEST_F(PresetBrowserPageTest, TheCurrentRowIsLeftForARestoredChangedOrPlaylistPreset)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    ASSERT_EQ(mList->GetRows().size(), 12u);
+    const ResultEntry entry = mController->GetModel()->GetResults()[4];
+    PresetData preset;
+    ASSERT_TRUE(PresetData::ReadPresetFile(entry.mPath, preset, 0));
+    const auto follow = [&](bool inRestored, bool inModified, std::int32_t inPlaylist) {
+        preset.mId.mRuntimeFlag = inRestored;
+        preset.mId.mPlaylistPreset = inPlaylist;
+        mPageManager.SetCurrentPreset(preset, entry.mPath, 0);
+        mPageManager.SetModified(inModified);
+        CallSlot<void()>(*mBrowser, "UpdateResultListToCurrentPreset");
+        return mList->GetSelectedRows();
+    };
+    const struct
+    {
+        bool mRestored;
+        bool mModified;
+        std::int32_t mPlaylist;
+        std::vector<int> mSelected;
+    } cases[] = {
+        {false, false, 0, {4}}, {true, false, 0, {4}}, {false, true, 0, {4}},
+        {true, true, 0, {}},    {false, false, 1, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(follow(c.mRestored, c.mModified, c.mPlaylist), c.mSelected)
+            << c.mRestored << c.mModified << c.mPlaylist;
+}
+
+// The header's stored choices come back with the page: the third column's
+// type truncated, liked-first and featured on for any value above 0.
+TEST_F(PresetBrowserPageTest, TheHeaderTakesItsStoredChoicesBack)
+{
+    mPageManager.SetPreference(PresetBrowser::kColumnTypePref, 1.7f);
+    mPageManager.SetPreference(PresetBrowser::kFavoritesPref, 0.3f);
+    mPageManager.SetPreference(PresetBrowser::kFeaturedPref, 0.2f);
+    BuildPage();
+    ASSERT_GE(mHeader->GetColumns().size(), 3u);
+    EXPECT_EQ(mHeader->GetColumns()[2].mOptionIndex, 1u);
+    EXPECT_EQ(mHeader->GetColumns()[2].mLabel, "BANK");
+    const ResultQuerySettings& settings = mController->GetModel()->GetQuerySettings();
+    EXPECT_TRUE(settings.mFavoritesFirst);
+    EXPECT_TRUE(settings.mFeaturedOrder);
 }
 
 TEST_F(PresetBrowserPageTest, TagShortcutsToggleTagsAndATagViewsDeleteOnlyUntags)
@@ -682,6 +789,18 @@ TEST_F(PresetBrowserPageTest, SlotsSwitchModesPanelsTagTitleAndBanks)
               "User Filter: On. Currently filters only the user's presets. Press Enter to filter all presets.");
     CallSlot<void()>(*mBrowser, "SetHomeMode");
     EXPECT_EQ(scope(), 0);
+    EXPECT_EQ(mList->GetRows().size(), 12u);
+    // The liked tab resets the filters but the sound-bank panel's bank; back
+    // home from it, that bank goes too.
+    SmartFilledController& soundBanks = *mController->GetFilterByName("BrowserBanks");
+    SmartFilledController& types = *mController->GetFilterByName("Types");
+    soundBanks.SetSelectedNames({"Zeta"});
+    types.SetSelectedNames({"Bass"});
+    CallSlot<void()>(*mBrowser, "SetLikedMode");
+    EXPECT_TRUE(types.GetSelectedNames().empty());
+    EXPECT_EQ(soundBanks.GetSelectedNames(), std::vector<std::string>{"Zeta"});
+    CallSlot<void()>(*mBrowser, "SetHomeMode");
+    EXPECT_TRUE(soundBanks.GetSelectedNames().empty());
     EXPECT_EQ(mList->GetRows().size(), 12u);
     // On the home page the explore mode only resets the panels.
     Get<Button>("Home Page Button").SetToggleState(true);

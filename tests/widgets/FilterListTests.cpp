@@ -362,8 +362,24 @@ TEST_F(FilterListTest, EntryImagesAndRowSeparators)
         ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
     }
     ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="L" x="0" y="0" w="300" elem-by-row="2" item-h="20"
-                                 image-path="filters/" separator="1" separator-color="FF00FF00"/>)"))
+                                 image-path="filters/" separator="1" separator-color="FF00FF00"/>
+                              <simplefilledcomponent title="R" x="0" y="100" w="300" elem-by-row="2" item-h="20"
+                                 image-path="filters/" element-resize="1" element-bounds="2,3,10,12"/>
+                              <simplefilledcomponent title="N" x="0" y="200" w="300" item-h="20" text-display="0"/>)"))
         << Error();
+    // element-resize: the entry's picture in a rectangle of the cell, no text;
+    // an entry without a picture of its own takes the default one.
+    SimpleFilledComponent& resized = List("R");
+    resized.Fill({"Lead", "Pad"});
+    EXPECT_EQ(resized.GetElement(0).getBounds(), juce::Rectangle<int>(2, 3, 10, 12));
+    for (std::size_t i : {0u, 1u})
+    {
+        EXPECT_FALSE(resized.GetElement(i).GetTextDisplay()) << i;
+        EXPECT_TRUE(resized.GetElement(i).HasNamedImage("bg-image")) << i;
+    }
+    // Otherwise an entry shows its name, whatever the list's own text display.
+    List("N").Fill({"Lead"});
+    EXPECT_TRUE(List("N").GetElement(0).GetTextDisplay());
     SimpleFilledComponent& list = List();
     const std::string lead = list.GetElementImagePath("Lead", false, false);
     EXPECT_NE(lead.find("filters/Lead.png"), std::string::npos) << lead;
@@ -540,6 +556,23 @@ TEST_F(BrowserFilterListTest, ListsLinkByNameAndADefaultSelectionIsOneName)
     mBuilder.reset();
     mRoot.reset();
     mOwner.mTypes.RefreshWidgets();
+}
+
+// With a cross each entry is 30 pixels wider and its name is laid out in the
+// room left of the cross, from the entry's left edge (its first letters stay
+// in sight).
+TEST_F(FilterListTest, EntriesWithACrossKeepTheirNameClearOfIt)
+{
+    ASSERT_TRUE(BuildLists(R"(<simplefilledcomponent title="L" x="0" y="0" w="400" item-h="20" cross="1"/>)"))
+        << Error();
+    SimpleFilledComponent& plain = List();
+    plain.Fill({"Alpha", "Beta"});
+    for (std::size_t i : {0u, 1u})
+    {
+        const juce::Rectangle<float> text = plain.GetElement(i).GetTextDrawable().GetDrawBounds();
+        EXPECT_FLOAT_EQ(text.getX(), 0.0f) << i;
+        EXPECT_FLOAT_EQ(text.getWidth(), static_cast<float>(plain.GetElement(i).getWidth() - 30)) << i;
+    }
 }
 
 TEST_F(FilterListTest, AChipClickRemovesItsOwnFilterAmongEqualTexts)
@@ -980,8 +1013,18 @@ TEST_F(FilterListTest, TypeEntriesMakeOneSubtypeRowEachAndANewerRowOfATypeReplac
     types.Fill({"Bass"});
     EXPECT_FALSE(keys->isVisible());
     EXPECT_TRUE(viewport->isVisible());
+    // The entry of Bass shows Pad now: the Bass viewport and its row leave
+    // the entry and the list (freed once the event is over).
+    juce::Component::SafePointer<ZoomableComponent> bassViewport(viewport);
+    juce::Component::SafePointer<SmartFilledComponent> bassRow(row);
     types.Fill({"Pad", "Keys"});
-    EXPECT_FALSE(viewport->isVisible()) << "the entry of Bass shows Pad now";
+    EXPECT_EQ(types.FindSubtypeViewport("Bass"), nullptr);
+    EXPECT_EQ(types.GetElement(0).FindChild("T subtypes filter zoomable Bass", false), nullptr);
+    EXPECT_EQ(types.getIndexOfChildComponent(viewport), -1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(bassViewport.getComponent(), nullptr);
+    EXPECT_EQ(bassRow.getComponent(), nullptr);
+    viewport = nullptr;
     ASSERT_NE(types.FindSubtypeViewport("Pad"), nullptr);
     EXPECT_TRUE(types.FindSubtypeViewport("Pad")->isVisible());
     EXPECT_TRUE(keys->isVisible());

@@ -5,12 +5,12 @@
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserHelpers.h"
-#include "PresetBrowser/PresetBrowserPageActions.h"
 #include "PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "widgets/Button.h"
 
 #include "basictools/Log.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
@@ -250,7 +250,12 @@ void PresetBrowser::SelectCurrentPresetRow()
     // preset's row found by its file (a preset restored from the host's state
     // or loaded outside the list has no row in the model yet).
     int row = model->GetCurrentRow();
-    if (!controller.IsCurrentPresetRow(row))
+    const PresetDataId& id = mPresetManager->GetCurrentPreset().mId;
+    // A playlist's preset is hidden from the browser, and a preset restored
+    // from the host's saved state and changed since is no row's file any more.
+    if (id.mPlaylistPreset != 0 || (id.mRuntimeFlag && mPresetManager->IsModified()))
+        row = -1;
+    else if (!controller.IsCurrentPresetRow(row))
         row = controller.FindCurrentPresetRow(true);
     SetSelectedRow(row, true);
     if (row < 0)
@@ -340,15 +345,30 @@ void PresetBrowser::OnFavoritesChanged(const PresetsResultList::LikedRows& inEnt
     PresetBrowserModel* model = controller != nullptr ? controller->GetModel() : nullptr;
     if (model == nullptr)
         return;
-    for (const auto& [row, copy] : inEntries)
+    // The rows name the presets they showed when the list sent them: every
+    // preset is taken before the first like, which may reorder the results
+    // (liked first) and give the later rows to other presets.
+    struct Like
     {
-        const std::vector<ResultEntry>& results = model->GetResults();
+        std::string mKey;
+        int mRow = -1;
+        bool mLiked = false;
+    };
+    std::vector<Like> likes;
+    const std::vector<ResultEntry>& results = model->GetResults();
+    for (const auto& [row, copy] : inEntries)
         // Rows outside the results are skipped, never read.
-        if (row < 0 || row >= static_cast<int>(results.size()))
-            continue;
-        const ResultEntry entry = results[static_cast<std::size_t>(row)];
-        BrowserPageActions::LikePreset(*controller, std::to_string(entry.mPresetKey), entry.mPath, copy.mLiked);
-    }
+        if (row >= 0 && row < static_cast<int>(results.size()))
+            likes.push_back({std::to_string(results[static_cast<std::size_t>(row)].mPresetKey), row, copy.mLiked});
+    // Each row takes its own flag, as its file does (not the last entry's
+    // for all of them), and only once its file took it.
+    std::vector<int> liked;
+    std::vector<int> unliked;
+    for (const Like& like : likes)
+        if (controller->SetFavorite(like.mKey, like.mLiked, like.mRow == model->GetCurrentRow(), like.mRow, false))
+            (like.mLiked ? liked : unliked).push_back(std::atoi(like.mKey.c_str()));
+    model->SetFavoriteFlags(liked, true);
+    model->SetFavoriteFlags(unliked, false);
     const ResultQuerySettings& settings = model->GetQuerySettings();
     if (settings.mFavoritesFirst || settings.mBrowseScope == 1)
         controller->RefreshPresetList(true, true);
@@ -477,25 +497,31 @@ void PresetBrowser::RestoreResultListHeaderPrefs()
     PresetBrowserController* controller = Controller();
     if (controller == nullptr || controller->GetModel() == nullptr)
         return;
-    const auto preference = [this](const char* inName, float inMissing) {
-        float value = inMissing;
-        return mPresetManager != nullptr && mPresetManager->GetPreference(inName, value) ? value : inMissing;
+    const auto preference = [this](const char* inName) -> std::optional<float> {
+        float value = 0.0f;
+        if (mPresetManager != nullptr && mPresetManager->GetPreference(inName, value))
+            return value;
+        return std::nullopt;
     };
     ResultQuerySettings& settings = controller->GetModel()->GetQuerySettings();
-    const int type = static_cast<int>(preference(kColumnTypePref, 0.0f));
-    settings.mFavoritesFirst = preference(kFavoritesPref, 0.0f) > 0.5f;
+    const std::optional<float> type = preference(kColumnTypePref);
+    if (const std::optional<float> favorites = preference(kFavoritesPref))
+        settings.mFavoritesFirst = *favorites > 0.0f;
     // Featured ordering stays on when its preference is missing.
-    settings.mFeaturedOrder = preference(kFeaturedPref, 1.0f) > 0.5f;
+    const std::optional<float> featured = preference(kFeaturedPref);
+    settings.mFeaturedOrder = !featured || *featured > 0.0f;
     if (mResultHeader == nullptr)
         return;
     if (mResultHeader->GetColumns().size() >= 3)
     {
+        // The stored type, truncated; the first type when it is missing or
+        // names no type of the column.
         ResultListColumn& third = mResultHeader->GetColumns()[2];
-        if (type >= 0 && type < static_cast<int>(third.mOptions.size()))
-        {
-            third.mOptionIndex = static_cast<unsigned>(type);
+        const double stored = type ? static_cast<double>(*type) : 0.0;
+        const bool known = stored >= 0.0 && stored < static_cast<double>(third.mOptions.size());
+        third.mOptionIndex = known ? static_cast<unsigned>(stored) : 0u;
+        if (third.mOptionIndex < third.mOptions.size())
             third.mLabel = third.mOptions[third.mOptionIndex];
-        }
     }
     if (Button* favorites = mResultHeader->GetFavoritesButton())
         favorites->SetToggleState(settings.mFavoritesFirst);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
@@ -112,9 +113,11 @@ void PresetBrowserController::Initialize(bool /*inFirst*/, bool inBackground, bo
 
     if (mModel == nullptr && mDatabasePath.empty())
     {
-        // No database at all: nothing to claim or populate.
+        // No database at all: nothing to claim or populate. The hardware
+        // still finds its tree (with empty filter branches).
         mPopulatePending = false;
         InitFilterControllers();
+        BuildBrowseTree();
         return;
     }
     if (mModel != nullptr && mModel->IsOpenDeferred())
@@ -609,12 +612,18 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter, bool
 {
     if (!mPopulateWaited && !inEvenBeforeWait)
         return;
-    std::string with;
-    std::string instruments;
-    if (mModel != nullptr)
-        std::tie(with, instruments) = PresetBrowserModel::BuildInstrumentFilter(mModel->GetInstrumentKeys(), true);
-    const std::string conditions =
-        " WHERE (pi.hide_in_browser = 0)" + (instruments.empty() ? "" : " AND " + instruments);
+    CTiming timing(inRefilter ? "UpdateSmartFilledControllers + Refilter" : "UpdateSmartFilledControllers", kLogNotice,
+                   "timing");
+    // The conditions that do not come from the filters, the search or the
+    // browse scope (the hidden rows, a selected instrument variation), then
+    // this instrument's presets.
+    ResultConditions c;
+    BuildResultConditions(std::string(), c, true);
+    std::ostringstream base;
+    base << c.mBase;
+    PresetBrowserModel::AppendSqlCondition(base, c.mInstruments);
+    const std::string conditions = base.str();
+    const std::string& with = c.mWith;
     const std::string types = kTypesJoin;
     const std::string banks = kBanksJoin;
     const std::string variations = kVariationsJoin;
@@ -625,15 +634,16 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter, bool
         const char* mAlias;
         bool mPrune;
     };
+    const std::string& j = c.mJoins;
     const Refresh refreshes[] = {
-        {mTypesFilter, types + banks + variations, "t", true},
-        {mSubtypesFilter, types + kSubtypesJoin + banks, "st", true},
-        {mCharacteristicsFilter, banks + variations, "c", true},
-        {mVariationsFilter, variations + banks, "v", true},
-        {mDesignersFilter, kDesignersJoin + banks + variations, "sd", true},
-        {mArtistsFilter, kArtistsJoin + banks + variations, "a", true},
-        {mPacksFilter, banks + variations, "p", false},
-        {mBrowserBanksFilter, banks + variations, "p", false},
+        {mTypesFilter, types + banks + variations + j, "t", true},
+        {mSubtypesFilter, types + kSubtypesJoin + banks + j, "st", true},
+        {mCharacteristicsFilter, banks + variations + j, "c", true},
+        {mVariationsFilter, variations + banks + j, "v", true},
+        {mDesignersFilter, kDesignersJoin + banks + variations + j, "sd", true},
+        {mArtistsFilter, kArtistsJoin + banks + variations + j, "a", true},
+        {mPacksFilter, banks + variations + j, "p", false},
+        {mBrowserBanksFilter, banks + variations + j, "p", false},
     };
     std::string packsQuery;
     for (const Refresh& refresh : refreshes)

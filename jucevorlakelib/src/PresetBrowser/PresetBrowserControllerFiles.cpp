@@ -274,7 +274,10 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inRecord, 
         id.mComment = inRecord.mComment;
         writeComment = true;
     }
-    id.mFavorite = inRecord.mFavorite == "1";
+    // The like goes to the file only with the row (one preset edited): an
+    // edit of several presets keeps each one's own like in both.
+    if (selectedRows <= 1)
+        id.mFavorite = inRecord.mFavorite == "1";
 
     bool bankChanged = false;
     if (!inRecord.mBankName.empty() && inRecord.mBankName != id.mPack)
@@ -349,6 +352,23 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inRecord, 
                            false);
     if (clearArtist)
         database.execute("UPDATE Preset_Id SET artist = 0 WHERE key_id = ?", {key});
+    // The tag files name the preset by its path: they follow the file to its
+    // new place. A new name moves the file as a new bank does, and a tag file
+    // left with the old path would drop the preset from its tag at the next
+    // synchronisation.
+    if ((bankChanged || renamed) && generic != storedPath && mTagsList != nullptr)
+        for (const std::string& tag : model->GetTagsOfPreset(generic))
+            try
+            {
+                mTagsList->ReplacePresetInTag(storedPath, generic, TagInfo{tag, {}, {}, false});
+            }
+            catch (const std::exception& error)
+            {
+                // The preset moved and its row follows: a tag file that cannot
+                // be rewritten is reported, the edit stands.
+                CLog::Write(kPresetCategory, kLogError, "[ApplyPresetInfo] the tag ", tag, " could not follow ",
+                            generic, ": ", error.what());
+            }
     return true;
 }
 
@@ -584,6 +604,8 @@ bool PresetBrowserController::RenamePackFiles(const std::string& inOldName, cons
     else
         database.execute("UPDATE Packs SET name = ? WHERE name = ? AND factory = 0", {inNewName, inOldName});
     transaction.Commit();
+    // The old bank folder moved whole above; it is not removed with whatever
+    // it holds afterwards: a file put there meanwhile is the user's.
     return true;
 }
 

@@ -54,7 +54,7 @@ void PresetBrowserController::SetBrowsingMode(int inMode, bool inClearFilters)
         !(inMode == 1 && mTagsList->mSelectedTag == TagsListModel::kLiked))
         mTagsList->ClearSelectedTag();
     if (inMode == 1 || inMode == 2)
-        ClearAllFilters();
+        ResetFilters(false);
     if (inMode != 0)
     {
         if (mBrowser != nullptr && mBrowser->GetResultList() != nullptr)
@@ -62,7 +62,7 @@ void PresetBrowserController::SetBrowsingMode(int inMode, bool inClearFilters)
         RefreshPresetList(true, true);
     }
     else if (inClearFilters && previous != 3)
-        ClearAllFilters(true);
+        ResetFilters(true);
     else
         RefreshPresetList(true, true);
 

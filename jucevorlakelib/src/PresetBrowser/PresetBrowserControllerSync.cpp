@@ -379,6 +379,8 @@ void PresetBrowserController::setBrowserComponent(PresetBrowser* inBrowser)
     // filtered list only looks shorter.
     if (auto* chips = dynamic_cast<ActiveFiltersComponent*>(inBrowser->FindChild("Active Filters", true)))
         chips->SetModel(&mActiveFilters);
+    // The hardware's tree presses the buttons of this view from now on.
+    BuildBrowseTree();
     mActiveFilters.Update();
     // A list linked after the last update shows only its selected entries
     // until the next one: it takes the filters' visibility now (a page built

@@ -15,7 +15,6 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "UserPresets/PlaylistController.h"
 #include "widgets/TextBox.h"
-#include "Json/TagFile.h"
 
 #include "basictools/Log.h"
 
@@ -56,17 +55,6 @@ std::vector<std::string> SortedNames(const PresetInfoViewer::NameLists& inMap)
     return names;
 }
 
-std::vector<std::string> TagsOfKey(Database& inDatabase, const std::string& inKey)
-{
-    std::vector<std::string> tags;
-    inDatabase.query("SELECT t.name FROM Tags_V2 t INNER JOIN Preset_Tags_V2 pt ON pt.tag_key = t.key_id WHERE "
-                     "pt.preset_key = ? ORDER BY t.idx",
-                     {std::atoll(inKey.c_str())}, [&tags](int inCount, char** inValues, char**) {
-                         if (inCount >= 1 && inValues[0] != nullptr)
-                             tags.emplace_back(inValues[0]);
-                     });
-    return tags;
-}
 } // namespace
 
 PresetInfoViewer::PresetInfoViewer(const std::string& inName, IPresetManager* inManager)
@@ -738,31 +726,13 @@ bool PresetInfoViewer::SaveInfo()
                 database.executeInt("SELECT favorite FROM Preset_Id WHERE key_id = ?", {std::atoll(key.c_str())}) != 0
                     ? "1"
                     : "0";
-        const std::string oldPath = controller.GetPresetFilePathByKey(key);
-        const std::vector<std::string> tags = IsDecimalKey(key) ? TagsOfKey(database, key) : std::vector<std::string>();
+        // The controller's edit moves the file and the tag files follow it.
         if (!controller.ApplyPresetInfo(own, key, characteristicsWritten))
-        {
             if (mRecord.mKeys.size() == 1 && !record.mName.empty() && record.mName != mRecord.mName)
             {
                 ShowSaveRefusal("A preset named \"" + record.mName + "\" already exists in this bank.");
                 return false;
             }
-            continue;
-        }
-        const std::string newPath = controller.GetPresetFilePathByKey(key);
-        if (!oldPath.empty() && !newPath.empty() && oldPath != newPath)
-            for (const std::string& tag : tags)
-                try
-                {
-                    TagFile file(tag, controller);
-                    file.MovePreset(oldPath, newPath);
-                    file.Save(true);
-                }
-                catch (const std::exception& error)
-                {
-                    CLog::Write("preset", kLogError, "[PresetInfoViewer] the tag ", tag, " could not follow ", newPath,
-                                ": ", error.what());
-                }
     }
     controller.CleanDatabase(false);
     controller.UpdateSmartFilledControllers(false, true);

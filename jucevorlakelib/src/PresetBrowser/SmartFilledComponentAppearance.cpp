@@ -167,6 +167,8 @@ void SimpleFilledComponent::UpdateElement(std::size_t inIndex)
                                   juce::Colour(GetElementBackgroundColour(inIndex, selected)));
             break;
         case NotMatchingMode::kHide:
+            // Only shown entries: an element past them keeps a stale name for
+            // reuse and would show an entry the list no longer has.
             ShowElement(inIndex, inRange && matching);
             element.SetToggleState(selected);
             if (!matching)
@@ -192,9 +194,11 @@ void SimpleFilledComponent::UpdateElement(std::size_t inIndex)
         else if (mode == NotMatchingMode::kObscure)
             ShowElement(inIndex, inRange);
     }
+    // An element being edited keeps its text out of sight under the editor.
+    if (!element.IsEditing())
+        element.SetTextDisplay(!mSettings.mElementResize);
     if (mSettings.mElementResize)
     {
-        element.SetTextDisplay(false);
         if (mElementBounds)
         {
             const juce::Rectangle<int> b = *mElementBounds;
@@ -281,6 +285,8 @@ void SimpleFilledComponent::UpdateTitle(std::size_t inIndex, const std::string& 
         kTextColour, kNormalLook,
         juce::Colour(inSelected ? OrElse(mSettings.mTextColourActive, ListTextColour()) : ListTextColour()));
     title->setEnabled(element.isEnabled());
+    // With its element too: the title of a hidden (or surplus, stale) element
+    // would float over the list alone.
     title->setVisible(inMatching && element.isVisible());
 }
 
@@ -441,7 +447,10 @@ std::int64_t SimpleFilledComponent::FlowLayout(int& outTotalWidth)
         element.setBounds(x, Trunc((h + gap) * static_cast<float>(row)), w, Trunc(h));
         if (s.mCross && !lastOfLastElement)
         {
-            // The text centred left of the cross, which takes the room added above.
+            // The text centred left of the cross, which takes the room added
+            // above. A box kept at the entry's width and moved 24 pixels left
+            // would cut off the first letters of the name (24 pixels of a
+            // left-aligned one, a few of a centred one).
             TextDrawable& drawn = element.GetTextDrawable();
             drawn.SetBounds(
                 drawn.GetDrawBounds().withX(0.0f).withWidth(static_cast<float>(w - Trunc(30.0f * mRenderScale))));

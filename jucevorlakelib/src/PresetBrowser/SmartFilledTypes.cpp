@@ -155,11 +155,45 @@ void SmartFilledTypes::OnElementUpdated(EditableButton& ioElement, const std::st
     SmartComponent* title = FindTypeTitle(*index, inName);
     if (title == nullptr)
         return;
+    ReleaseStaleViewports(ioElement, inName);
     SmartFilledComponent* row = dynamic_cast<SmartFilledComponent*>(ioElement.FindChild(ChildName(kRow, inName), true));
     if (row == nullptr)
         row = &CreateRow(ioElement, inName, *title);
     ShowViewports(ioElement, &inName, inMatching);
     row->setVisible(inMatching);
+}
+
+void SmartFilledTypes::ReleaseStaleViewports(EditableButton& ioEntry, const std::string& inName)
+{
+    const std::string own = ChildName(kViewport, inName);
+    std::vector<std::string> stale;
+    for (int i = 0; i < ioEntry.GetNumNamedChildren(); ++i)
+        if (SmartComponent* child = ioEntry.GetNamedChildAt(i); dynamic_cast<ZoomableComponent*>(child) != nullptr)
+            if (const std::string name = child->getName().toStdString(); name != own)
+                stale.push_back(name);
+    for (const std::string& name : stale)
+    {
+        std::unique_ptr<SmartComponent> viewport(ioEntry.ReleaseSmartChild(name));
+        if (viewport == nullptr)
+            continue;
+        // The row of the type the entry showed before leaves its controller
+        // at once, so that the subtypes filter keeps no row of a type it
+        // lost; the viewport, which owns the row, goes with it.
+        if (viewport->GetNumNamedChildren() > 0)
+            if (auto* row = dynamic_cast<SmartFilledComponent*>(viewport->GetNamedChildAt(0)))
+                row->AttachController(nullptr);
+        viewport->setVisible(false);
+        removeChildComponent(viewport.get());
+        FreeLater(std::move(viewport));
+    }
+}
+
+void SmartFilledTypes::FreeLater(std::unique_ptr<SmartComponent> inComponent)
+{
+    // Freed once the event that refilled the list is over: that event may be a
+    // click on the very row that goes.
+    auto held = std::make_shared<std::unique_ptr<SmartComponent>>(std::move(inComponent));
+    juce::MessageManager::callAsync([held] { held->reset(); });
 }
 
 void SmartFilledTypes::ShowViewports(EditableButton& ioEntry, const std::string* inShown, bool inVisible)

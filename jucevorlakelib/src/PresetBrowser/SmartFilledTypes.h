@@ -48,9 +48,12 @@ public:
     void OnElementShown(std::size_t inIndex, bool inVisible) override;
 
 private:
-    // Shows the entry's viewport of inShown (none: hides them all); the
-    // viewports of names the entry showed before stay hidden.
+    // Shows the entry's viewport of inShown (none: hides them all).
     void ShowViewports(EditableButton& ioEntry, const std::string* inShown, bool inVisible);
+    // The entry's viewports of types it no longer shows leave it, with their
+    // rows, once the entry shows another type.
+    void ReleaseStaleViewports(EditableButton& ioEntry, const std::string& inName);
+    static void FreeLater(std::unique_ptr<DeclarativeUI::SmartComponent> inComponent);
     std::string ChildName(const char* inMiddle, const std::string& inType) const;
     // The title of entry inIndex when it is the type's title; null otherwise.
     DeclarativeUI::SmartComponent* FindTypeTitle(std::size_t inIndex, const std::string& inType) const;
