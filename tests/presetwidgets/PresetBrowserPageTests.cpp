@@ -1028,6 +1028,18 @@ TEST_F(PresetBrowserPageTest, TheControllerSeesTheToolbarsPopupWhileItShows)
     EXPECT_FALSE(mController->IsToolbarPopupShowing());
 }
 
+TEST_F(PresetBrowserPageTest, ASelectionInTheListTellsTheSelectionHook)
+{
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    const int before = mPageManager.mSelectionHookCalls;
+    mList->SetSelectedRows({2}, true);
+    EXPECT_GT(mPageManager.mSelectionHookCalls, before) << "a row chosen in the list";
+    const int chosen = mPageManager.mSelectionHookCalls;
+    EXPECT_TRUE(mBrowser->QuerySelectionHook()) << "the browser takes the selection itself";
+    EXPECT_EQ(mPageManager.mSelectionHookCalls, chosen + 1);
+}
+
 TEST_F(PresetBrowserPageTest, DiscoverSimilarIsOfferedOnlyWhenTheSelectionHookTakesTheSelection)
 {
     RegisterBrowserToolbarPresetWidget();

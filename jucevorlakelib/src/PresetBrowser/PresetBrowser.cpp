@@ -290,8 +290,22 @@ void PresetBrowser::UpdateHeaderCounts()
         mResultHeader->SetPresetCounts(GetSelectedRowCount(), static_cast<int>(mResultRows.size()));
 }
 
+bool PresetBrowser::QuerySelectionHook()
+{
+    ForwardSelectionHook();
+    return true;
+}
+
+bool PresetBrowser::ForwardSelectionHook()
+{
+    PresetBrowserController* controller = Controller();
+    IPresetManager* manager = controller != nullptr ? controller->GetPresetManager() : nullptr;
+    return manager != nullptr && manager->ForwardSelectionHook(nullptr, nullptr, nullptr);
+}
+
 void PresetBrowser::OnResultSelectionChanged()
 {
+    ForwardSelectionHook();
     // The model's selection follows the list's: a step or a load from the
     // hardware starts from the row the user picked, not from an older one.
     if (PresetBrowserController* controller = Controller())

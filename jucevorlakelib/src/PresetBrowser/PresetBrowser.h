@@ -68,6 +68,9 @@ public:
     // shifts the row shown by that part of a row (the hardware's remainder).
     void SetSelectedRow(int inRow, bool inScroll, float inScrollFraction = 0.f);
     void OnResultSelectionChanged();
+    // Tells the preset manager's selection hook (the plug-in controller's)
+    // and answers true: the browser itself always takes the selection.
+    bool QuerySelectionHook();
     // After the model's result list was replaced from outside the browser's
     // own query (the sound-design filters): the listener hears of it, the
     // list drops the selection of the rows it showed before, the model takes
@@ -167,6 +170,7 @@ public:
     static int SortCodeOfColumnType(int inType);
 
 private:
+    bool ForwardSelectionHook();
     PresetBrowserController* Controller() const;
     void RegisterPageSignals();
     void RegisterPageSlots();
