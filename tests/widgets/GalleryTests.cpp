@@ -315,7 +315,9 @@ TEST_F(GalleryTest, RollsCablesPanelHangsCablesAndFlashesVoices)
     auto& patch = dynamic_cast<CableManager&>(*mBuilder->FindComponent("Rolls Patch"));
     for (std::uint32_t t = 25; t <= 1500; t += 25)
         patch.Simulate(t);
-    // The second voice lights in the active colour, the others keep theirs.
+    // The second voice lights in the active colour, the others keep theirs
+    // (a voice modulator flashes only on a window).
+    mRoot.addToDesktop(0);
     mModel.SetValue(mModel.FindId("Rolls Voice"), 1.0f / 3.0f, true);
     const juce::Image image = sctest::Paint(*mBuilder->FindComponent("Rolls Cables"), "gallery_rolls_cables");
     int cable = 0;

@@ -30,8 +30,11 @@ protected:
         EXPECT_TRUE(Build(R"(<voicemodulator title="M" x="0" y="0" w="200" h="20" )" + inAttributes + " " + inParams +
                           Children(inChildren) + "</voicemodulator>"))
             << Error();
+        OnWindow();
         return Get<VoiceModulator>("M");
     }
+    // The modulator flashes only while it shows on a window.
+    void OnWindow() { mRoot->addToDesktop(0); }
     std::vector<int> Lit(const VoiceModulator& inModulator, int inChildren)
     {
         std::vector<int> lit;
@@ -67,10 +70,18 @@ TEST_F(VoiceModulatorTest, SingleModeLightsTheChildTheValueRoundsTo)
     EXPECT_EQ(Foreground(4), 0xFF101010u);
     EXPECT_FALSE(modulator.isTimerRunning());
 
-    // Hidden, the modulator ignores the parameter.
+    // Hidden, or on no window at all, the modulator ignores the parameter.
     modulator.setVisible(false);
     Set("Voice", 0.5f);
     EXPECT_TRUE(Lit(modulator, 5).empty());
+    modulator.setVisible(true);
+    mRoot->removeFromDesktop();
+    Set("Voice", 1.0f);
+    EXPECT_TRUE(Lit(modulator, 5).empty());
+    EXPECT_FALSE(modulator.isTimerRunning());
+    OnWindow();
+    Set("Voice", 0.25f);
+    EXPECT_EQ(Lit(modulator, 5), std::vector<int>{1});
 }
 
 TEST_F(VoiceModulatorTest, ListModeGatesEachChild)
@@ -101,6 +112,7 @@ TEST_F(VoiceModulatorTest, ActiveColourComesFromTheNodeOnly)
                           Children(2) + "</voicemodulator>",
                       R"(<predefined-style title="Red" active-color="FFFF0000"/>)"))
         << Error();
+    OnWindow();
     VoiceModulator& modulator = Get<VoiceModulator>("M");
     EXPECT_EQ(modulator.GetActiveColour().getARGB(), 0x00000000u);
     Set("Voice", 1.0f);

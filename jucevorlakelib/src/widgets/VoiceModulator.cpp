@@ -43,15 +43,6 @@ void VoiceModulator::UpdateAfterChildrenLoading()
     mLit.assign(static_cast<std::size_t>(GetNumNamedChildren()), false);
 }
 
-bool VoiceModulator::IsOnScreen() const
-{
-    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
-        if (!c->isVisible())
-            return false;
-    const juce::ComponentPeer* peer = getPeer();
-    return peer == nullptr || !peer->isMinimised();
-}
-
 int VoiceModulator::ChildIndex(int inValue) const
 {
     const auto count = static_cast<std::uint32_t>(GetNumNamedChildren());
@@ -97,7 +88,9 @@ void VoiceModulator::UpdateViewFromModel(int inParamId)
 {
     // Without children there is nothing to flash, and no count to take the
     // index modulo.
-    if (!IsOnScreen() || GetNumNamedChildren() == 0)
+    // Visible, inside visible parents, on a window that is not minimised: a
+    // modulator on no window at all shows nothing and flashes nothing.
+    if (!isShowing() || GetNumNamedChildren() == 0)
         return;
     if (mListMode)
     {

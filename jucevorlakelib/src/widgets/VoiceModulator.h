@@ -45,8 +45,6 @@ public:
     juce::Colour GetActiveColour() const { return mActiveColour; }
 
 private:
-    // Visible, inside visible parents, on a window that is not minimised.
-    bool IsOnScreen() const;
     // The child index of a count taken as unsigned, modulo the children.
     int ChildIndex(int inValue) const;
 
