@@ -14,6 +14,7 @@
 #include "widgets/toplevel/ATopLevelComponent.h"
 
 #include "basictools/Resources.h"
+#include "basictools/WorkerThread.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -944,6 +945,51 @@ TEST_F(PresetBrowserPageTest, DiscoverSimilarIsOfferedOnlyWhenTheSelectionHookTa
     toolbar.LoadNextPreset();
     toolbar.LoadPreviousPreset();
     EXPECT_EQ(mPageManager.mSelectionHookCalls, before + 2);
+}
+
+// The toolbar over the browser page: a step speaks the chosen name while it
+// waits to load, a bank request reaches the browser only while a bank is
+// chosen, and an error popup never shows the text of an earlier error.
+TEST_F(PresetBrowserPageTest, ToolbarSpeaksStepsSelectsBanksAndShowsFreshErrors)
+{
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    const std::string page = Page();
+    ASSERT_TRUE(Build(page.substr(0, page.find("<message-popup")) + ToolbarXml())) << Error();
+    auto& toolbar = Get<BrowserToolbarPreset>("Toolbar");
+    mController->RefreshPresetList(true, false);
+
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    toolbar.OnPresetLoadResult(1);
+    EXPECT_EQ(popup.GetMessageText(), "The preset can't be found.");
+    popup.CloseComponent();
+    toolbar.OnPresetLoadResult(5);
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.GetMessageText(), "") << "the earlier error's text is not shown again";
+
+    std::vector<std::string> spoken;
+    SetAccessibilityAnnouncer([&spoken](std::string_view inText) { spoken.emplace_back(inText); });
+    SetAccessibilityMode(true);
+    struct Quiet
+    {
+        ~Quiet()
+        {
+            SetAccessibilityMode(false);
+            SetAccessibilityAnnouncer({});
+        }
+    } quiet;
+    toolbar.LoadNextPreset();
+    ASSERT_TRUE(toolbar.IsLoadPending());
+    const std::string chosen = mController->GetModel()->GetCurrentPreset().mName;
+    EXPECT_EQ(toolbar.GetPresetButton()->GetText(), chosen);
+    EXPECT_EQ(spoken, std::vector<std::string>{chosen}) << "the step names its preset at once";
+
+    SmartFilledController& banks = *mController->GetFilterController(SearchFilters::FilterBanks);
+    toolbar.SelectPack("Alpha", true);
+    EXPECT_TRUE(banks.GetSelectedNames().empty()) << "no bank was chosen, so none is imposed";
+    banks.SetSelectedNames({"Zeta"}, false);
+    toolbar.SelectPack("Alpha", true);
+    EXPECT_EQ(banks.GetSelectedNames(), std::vector<std::string>{"Alpha"});
 }
 
 } // namespace presetwidgets

@@ -114,6 +114,12 @@ public:
     virtual bool InterceptNextPreset() { return false; }
     virtual bool InterceptPreviousPreset() { return false; }
     virtual void UpdateBanner();
+    // Emits "Save" with 1: the GUI file decides what a plain save request does.
+    virtual void EmitSave();
+    // Shows the bank in the browser while its banks filter has a selection.
+    virtual void SelectPack(const std::string& inName, bool inResetPanels);
+    // Runs after the browser controller refreshed the toolbar for a load.
+    virtual void AfterLoadRefresh() {}
     virtual void FocusToolbar();
     void SetFavoriteState(bool inLiked);
     PresetDataId GetCurrentMemberId() const;

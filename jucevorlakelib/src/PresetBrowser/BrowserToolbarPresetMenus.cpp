@@ -146,7 +146,7 @@ void BrowserToolbarPreset::AddSaveItems(ToolbarMenu& ioMenu)
     PresetBrowserController& controller = Controller();
     const bool soundDesign = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
     ioMenu.AddItem(soundDesign ? "Save (SD)" : "Save Preset", controller.CanModifyCurrentPreset(), false,
-                   [this] { mSave(1); });
+                   [this] { EmitSave(); });
     ioMenu.AddItem("Save Preset As...", controller.HasSingleSelection(), false, [this] { SavePreset({true, 0}); });
 }
 
