@@ -13,6 +13,7 @@
 #include "UserPresets/PlaylistController.h"
 #include "widgets/toplevel/ATopLevelComponent.h"
 
+#include "basictools/DebugOutput.h"
 #include "basictools/Resources.h"
 #include "basictools/WorkerThread.h"
 
@@ -257,9 +258,9 @@ TEST_F(PresetBrowserPageTest, CountTextsFollowTheResultsAndTheSelection)
         const char* mText;
     };
     for (const Case& c : {Case{0, 1, "1 preset"}, Case{1, 12, "12 presets"}, Case{3, 12, "12 presets ( 3 selected )"},
-                          Case{0, 0, "0 presets"}})
+                          Case{0, 0, "0 preset"}})
         EXPECT_EQ(FormatPresetCounts(c.mSelected, c.mTotal), c.mText);
-    EXPECT_EQ(FormatPresetCount(0), "0 presets");
+    EXPECT_EQ(FormatPresetCount(0), "0 preset");
     EXPECT_EQ(FormatPresetCount(1), "1 preset");
     EXPECT_EQ(FormatPresetCount(2), "2 presets");
 }
@@ -347,7 +348,16 @@ TEST_F(PresetBrowserPageTest, TagShortcutsToggleTagsAndATagViewsDeleteOnlyUntags
     const std::string first = tags.front().mName;
     mList->SetSelectedRows({0, 1}, false);
     const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({0, 1});
+    // Each toggle is a line of the debug output naming the files and the tag.
+    std::vector<std::string> lines;
+    const bool wasEnabled = DebugOutput::IsEnabled();
+    DebugOutput::SetEnabled(true);
+    DebugOutput::SetSink([&lines](std::string_view inLine) { lines.emplace_back(inLine); });
     EXPECT_TRUE(mList->keyPressed(juce::KeyPress('1', juce::ModifierKeys::ctrlModifier, 0)));
+    DebugOutput::SetSink({});
+    DebugOutput::SetEnabled(wasEnabled);
+    EXPECT_EQ(lines, std::vector<std::string>{"Preset " + fs::path(paths[0]).filename().string() + ", " +
+                                              fs::path(paths[1]).filename().string() + " added to tag " + first});
     EXPECT_EQ(mController->GetModel()->GetTagNamesOfPresets(paths), std::set<std::string>{first});
     // A tag only one of the rows carries is taken off both.
     mList->SetSelectedRows({0, 2}, false);
