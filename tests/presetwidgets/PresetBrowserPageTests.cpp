@@ -9,6 +9,7 @@
 #include "PresetBrowser/DropPresetComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserPageActions.h"
+#include "PresetBrowser/PresetSavePopup.h"
 #include "PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "UserPresets/PlaylistController.h"
 #include "widgets/toplevel/ATopLevelComponent.h"
@@ -1000,6 +1001,31 @@ TEST_F(PresetBrowserPageTest, ToolbarSpeaksStepsSelectsBanksAndShowsFreshErrors)
     banks.SetSelectedNames({"Zeta"}, false);
     toolbar.SelectPack("Alpha", true);
     EXPECT_EQ(banks.GetSelectedNames(), std::vector<std::string>{"Alpha"});
+}
+
+// A "Save As" never carries the playlist-entry flag of the preset it starts
+// from, whoever opens the popup: the save makes a preset of its own.
+TEST_F(PresetBrowserPageTest, SaveAsNeverUpdatesThePlaylistEntry)
+{
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    ASSERT_TRUE(Build(ToolbarXml())) << Error();
+    auto& popup = Get<PresetSavePopup>("PresetSavePopup");
+    struct Listener : SavePopupListener
+    {
+        void PopupSaveOk(const PresetDataId& inId, bool) override { mSaved.push_back(inId); }
+        std::vector<PresetDataId> mSaved;
+    } listener;
+    PresetDataId entry;
+    entry.mName = "Entry";
+    entry.mPack = "Alpha";
+    entry.mInstrumentId = 25;
+    entry.mSoundDesigner = "Me";
+    entry.mPlaylistPreset = 1;
+    popup.Show(entry, &listener, 0);
+    EXPECT_EQ(popup.GetPreset().mPlaylistPreset, 0);
+    EXPECT_EQ(popup.MakeIdToSave().mPlaylistPreset, 0);
+    EXPECT_EQ(popup.MakeIdToSave().mName, "Entry");
 }
 
 } // namespace presetwidgets
