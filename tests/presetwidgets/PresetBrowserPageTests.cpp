@@ -431,6 +431,36 @@ TEST_F(PresetBrowserPageTest, DeleteKeyLeavesFactoryPresetsAlone)
     popup.ClickButton(1);
 }
 
+// The proposals need their dialog: a GUI file without one is refused at build
+// time; one nested in a panel is moved over the whole editor, where the
+// proposals open under the search field, each titled by its category.
+TEST_F(PresetBrowserPageTest, SearchDialogIsRequiredAndLiesOverTheEditor)
+{
+    const std::string page = Page();
+    const std::size_t from = page.find("<search-result-dialog");
+    const std::size_t to = page.find("</search-result-dialog>") + std::string("</search-result-dialog>").size();
+    ASSERT_FALSE(Build(page.substr(0, from) + page.substr(to)));
+    EXPECT_NE(Error().find("Mandatory component SearchResultDialog not found"), std::string::npos) << Error();
+
+    const std::string nested = page.substr(0, from) +
+                               R"(<smartcomponent title="Holder" x="0" y="50" w="600" h="300">)" +
+                               page.substr(from, to - from) + "</smartcomponent>" + page.substr(to);
+    ASSERT_TRUE(Build(nested)) << Error();
+    auto& bar = Get<SmartSearchBarPresetBrowser>("searchbar");
+    SearchResultDialog* dialog = bar.GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dialog->getParentComponent(), &Get<SmartComponent>("Holder"));
+    EXPECT_EQ(dialog->getParentComponent(), bar.getTopLevelComponent());
+    bar.SetText("LPH");
+    bar.RefreshSearch();
+    ASSERT_TRUE(dialog->IsShown());
+    ASSERT_EQ(dialog->GetResults().size(), 1u);
+    const juce::Point<int> corner =
+        dialog->getParentComponent()->getLocalPoint(&bar, juce::Point<int>(0, bar.getHeight()));
+    EXPECT_EQ(dialog->getPosition(), corner);
+    EXPECT_EQ(dialog->GetResults()[0]->getTitle(), "Filter by bank : Alpha. Press Enter to add this filter");
+}
+
 TEST_F(PresetBrowserPageTest, SearchProposalsNameTypesSubtypesStylesAndBanks)
 {
     BuildPage();
