@@ -194,7 +194,7 @@ void SearchResultComponent::PaintContent(juce::Graphics& ioGraphics)
     ioGraphics.setColour(mBackground);
     ioGraphics.fillRoundedRectangle(getLocalBounds().toFloat(), 10.0f * scale);
     ioGraphics.setColour(mText);
-    ioGraphics.setFont(juce::Font(kFontHeight * scale));
+    ioGraphics.setFont(mFont);
     ioGraphics.drawText(Utf8(mProposal.mName), getLocalBounds(), juce::Justification::centred, true);
 }
 
@@ -308,6 +308,7 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
         chip->mFlexItem.mMaxHeight = kProposalHeight;
         chip->mFlexItem.mMinWidth = w;
         chip->setBounds(ends[z], 0, w, kProposalHeight);
+        chip->SetNameFont(container->GetTextFont().withHeight(kFontHeight * scale));
         chip->SetAccessibilityTexts(
             Utf8("Filter by " + CategoryWord(z) + " : " + proposal.mName + ". Press Enter to add this filter"), {}, {},
             false);
@@ -357,6 +358,9 @@ void SearchResultDialog::RefreshColours()
                 const auto& names = filter->GetSelectedNames();
                 active = std::find(names.begin(), names.end(), chip->GetProposal().mName) != names.end();
             }
+        // The keyboard's proposal shows in the dialog's hover text colour:
+        // the widget library keeps no highlight colour of its own, and
+        // without one the selection would not be seen.
         const juce::Colour highlight = GetLookColour(kTextColour, kHoverLook);
         chip->SetColours(selected ? highlight : mItemBackground, active ? mItemTextActive : mItemText);
     }
