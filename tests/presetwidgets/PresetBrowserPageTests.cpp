@@ -1058,4 +1058,24 @@ TEST_F(PresetBrowserPageTest, SaveAsNeverUpdatesThePlaylistEntry)
     EXPECT_EQ(popup.MakeIdToSave().mName, "Entry");
 }
 
+// A failed import is logged under the operation the user started, "Import",
+// whichever route the file took (here a playlist file that is no playlist).
+TEST_F(PresetBrowserPageTest, AFailedImportIsLoggedUnderImport)
+{
+    mController->UsePlaylists();
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    ASSERT_TRUE(Build(ToolbarXml())) << Error();
+    auto& toolbar = Get<BrowserToolbarPreset>("Toolbar");
+    PlaylistController* playlists = mController->GetPlaylistController();
+    ASSERT_NE(playlists, nullptr);
+    const fs::path broken = mFolder / ("broken" + playlists->GetExportExtension());
+    std::ofstream(broken) << "not a playlist";
+    CLog::GetInstance()->SetCategoryLevel("playlist", kLogError);
+    EXPECT_FALSE(toolbar.Import(broken.string()));
+    const std::string line = mLog.Find("An error occured while importing " + broken.string());
+    EXPECT_NE(line.find("[Import] An error occured while importing "), std::string::npos) << line;
+    EXPECT_EQ(line.find("ImportPlaylistFile"), std::string::npos) << line;
+}
+
 } // namespace presetwidgets

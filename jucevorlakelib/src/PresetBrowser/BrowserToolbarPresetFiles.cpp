@@ -63,6 +63,13 @@ std::string ExportLocation(const PresetDataId& inId)
     return inId.mFactory ? "Factory" : "User";
 }
 
+// The located prefix of an import failure, named after the operation the
+// user started ("Import") whichever route the file took.
+CLogLocation ImportHere(int inLine)
+{
+    return {__FILE__, inLine, "Import"};
+}
+
 bool SameExtension(const std::string& inA, const std::string& inB)
 {
     return !inB.empty() && inA.size() == inB.size() && UpperCase(inA) == UpperCase(inB);
@@ -408,7 +415,7 @@ bool BrowserToolbarPreset::ImportPlaylistFile(const std::string& inPath)
     if (playlists != nullptr && playlists->ImportAndWait(PresetPathToWide(PresetPathFromUtf8(inPath))))
         return true;
     ShowErrorPopup(kImportError + GenericPath(inPath));
-    CLog::Write(kPlaylistCategory, kLogError, KYV_LOG_HERE, "[Import] ", kImportError, inPath);
+    CLog::Write(kPlaylistCategory, kLogError, ImportHere(__LINE__), kImportError, inPath);
     return false;
 }
 
@@ -515,7 +522,7 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     }
     catch (const std::exception& error)
     {
-        CLog::Write(kPresetCategory, kLogError, KYV_LOG_HERE, "[Import] ", kImportError, inPath, " : ", error.what());
+        CLog::Write(kPresetCategory, kLogError, ImportHere(__LINE__), kImportError, inPath, " : ", error.what());
         result = false;
     }
     if (!result)
