@@ -179,6 +179,8 @@ std::unique_ptr<SmartComponent> BrowserToolbarPreset::Create(UIBuilder& ioBuilde
     toolbar->mPresetMenu->SetTypesMenuLayout(false, reader.Text("popup-shown-characs", ""),
                                              reader.Bool("popup-preserve-type-order", true));
     const int delay = reader.Int("preset-load-delay", kDefaultLoadDelayMs);
+    // A negative delay means nothing: the GUI file is refused with the
+    // attribute named rather than built with a guess.
     if (delay < 0)
         KYV_THROW("Node <", XmlName(&inNode), "> \"", inName,
                   "\": attribute (preset-load-delay) must be 0 or more, not ", delay);
