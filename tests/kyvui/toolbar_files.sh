@@ -66,7 +66,7 @@ PY
 run export browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;presetedit Toolbar EditProbe 0.625;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" \
   --menu-answer 6 --file-answer "$out/docs/preset.zip"
 has export "menu | New Preset | Save Preset | Save Preset As... | Save as Opening Preset | Import... | Export > 6:Export Preset... > 0:Export Bank [7:My Bank] | Resize Window > 8:Zoom Out (Ctrl -) > 9:Zoom In (Ctrl +) > 10:100% | Tutorials | Help > 12:User Manual > 13:FAQ | About"
-grep -Eq '^filedialog save "Export Preset "Brass 1" from the user bank "My Bank"" start=KYV_Preset_Brass 1_[0-9]{8}_[0-9]{2}h[0-9]{2}\.kyvbank patterns=\*$' "$out/export.out" ||
+grep -Eq '^filedialog save "Export Preset User\\My Bank\\Brass 1" start=KYV_Preset_Brass 1_[0-9]{8}_[0-9]{2}h[0-9]{2}\.kyvbank patterns=\*$' "$out/export.out" ||
   fail "export: dialog title or default name: $(grep filedialog "$out/export.out")"
 has export "popup shown=0"
 entries=$(unzip -Z1 "$out/docs/preset.zip" 2>/dev/null || true)
@@ -83,9 +83,9 @@ printf 'the old archive' >"$out/docs/old.zip"
 cp "$out/docs/old.zip" "$out/old.zip.copy"
 run empty browser_toolbar_preset "call Toolbar.LoadPreviousOrNextPreset(1);run 500;call Toolbar.OpenSettingsMenu();toolbarpopup Toolbar" \
   --menu-answer 7 --file-answer "$out/docs/old.zip"
-grep -q '^filedialog save "Export Bank "Empty Bank"" start=KYV V_Bank_Empty Bank_[0-9]\{8\}_[0-9]\{2\}h[0-9]\{2\}\.kyvbank ' "$out/empty.out" ||
+grep -q '^filedialog save "Export Bank User\\Empty Bank" start=KYV V_Bank_Empty Bank_[0-9]\{8\}_[0-9]\{2\}h[0-9]\{2\}\.kyvbank ' "$out/empty.out" ||
   fail "empty: dialog: $(grep filedialog "$out/empty.out")"
-has empty "popup shown=1 title=Error message=The bank could not be exported. Cannot export an empty preset list. button0=Ok"
+has empty "popup shown=1 title=Error message=Cannot export an empty preset list button0=Ok"
 cmp -s "$out/docs/old.zip" "$out/old.zip.copy" || fail "empty: the old file changed"
 "$presetdb" sql "$db" "DELETE FROM Preset_Id WHERE name = 'Ghost'" >/dev/null 2>&1 || true
 
@@ -151,9 +151,15 @@ find "$out" -newer "$out/craft/marker" -type f | grep -v -e "^$out/KYV V/User/" 
 has crafted "popup shown=1 title=Error message=An error occured while importing $out/craft/escape.zip button0=Ok"
 has crafted "popup shown=1 title=Error message=An error occured while importing $out/craft/names.zip. List of preset in error : button0=Ok"
 has crafted "popup details=Evil Name"
-grep -A4 '^popup details=' "$out/crafted.out" | tr '\n' '|' | grep -Fq 'popup details=Evil Name|Evil|Imported :|Good One|' ||
-  fail "crafted: the details do not list what was and was not imported"
+details=$(grep -A2 '^popup details=' "$out/crafted.out" | tr '\n' '|')
+case "$details" in
+"popup details=Evil Name|Evil|"*) ;;
+*) fail "crafted: the details do not list the presets that were not imported: $details" ;;
+esac
+case "$details" in *"Good One"*) fail "crafted: the details list an imported preset: $details" ;; esac
 has crafted "banks filter | Crafted"
+# The one preset imported beside the refused ones is loaded as a lone import is.
+grep -q '^probe load Good One$' "$out/crafted.out" || fail "crafted: the imported preset was not loaded"
 [ "$(sqlite3 "$db" "SELECT count(*) FROM Preset_Id WHERE name LIKE '%Evil%'")" = 0 ] || fail "crafted: a refused preset has a row"
 
 # The result popup of a successful import (its picture: imported.png).

@@ -9,11 +9,14 @@
 #include "PresetBrowser/DropPresetComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserPageActions.h"
+#include "PresetBrowser/PresetSavePopup.h"
 #include "PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "UserPresets/PlaylistController.h"
 #include "widgets/toplevel/ATopLevelComponent.h"
 
+#include "basictools/DebugOutput.h"
 #include "basictools/Resources.h"
+#include "basictools/WorkerThread.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -256,9 +259,9 @@ TEST_F(PresetBrowserPageTest, CountTextsFollowTheResultsAndTheSelection)
         const char* mText;
     };
     for (const Case& c : {Case{0, 1, "1 preset"}, Case{1, 12, "12 presets"}, Case{3, 12, "12 presets ( 3 selected )"},
-                          Case{0, 0, "0 presets"}})
+                          Case{0, 0, "0 preset"}})
         EXPECT_EQ(FormatPresetCounts(c.mSelected, c.mTotal), c.mText);
-    EXPECT_EQ(FormatPresetCount(0), "0 presets");
+    EXPECT_EQ(FormatPresetCount(0), "0 preset");
     EXPECT_EQ(FormatPresetCount(1), "1 preset");
     EXPECT_EQ(FormatPresetCount(2), "2 presets");
 }
@@ -453,7 +456,16 @@ TEST_F(PresetBrowserPageTest, TagShortcutsToggleTagsAndATagViewsDeleteOnlyUntags
     const std::string first = tags.front().mName;
     mList->SetSelectedRows({0, 1}, false);
     const std::vector<std::string> paths = mController->GetModel()->GetResultFilePaths({0, 1});
+    // Each toggle is a line of the debug output naming the files and the tag.
+    std::vector<std::string> lines;
+    const bool wasEnabled = DebugOutput::IsEnabled();
+    DebugOutput::SetEnabled(true);
+    DebugOutput::SetSink([&lines](std::string_view inLine) { lines.emplace_back(inLine); });
     EXPECT_TRUE(mList->keyPressed(juce::KeyPress('1', juce::ModifierKeys::ctrlModifier, 0)));
+    DebugOutput::SetSink({});
+    DebugOutput::SetEnabled(wasEnabled);
+    EXPECT_EQ(lines, std::vector<std::string>{"Preset " + fs::path(paths[0]).filename().string() + ", " +
+                                              fs::path(paths[1]).filename().string() + " added to tag " + first});
     EXPECT_EQ(mController->GetModel()->GetTagNamesOfPresets(paths), std::set<std::string>{first});
     // A tag only one of the rows carries is taken off both.
     mList->SetSelectedRows({0, 2}, false);
@@ -524,6 +536,36 @@ TEST_F(PresetBrowserPageTest, DeleteKeyLeavesFactoryPresetsAlone)
     EXPECT_TRUE(mList->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
     EXPECT_EQ(popup.GetMessageText(), "Are you sure you want to delete 1 preset?");
     popup.ClickButton(1);
+}
+
+// The proposals need their dialog: a GUI file without one is refused at build
+// time; one nested in a panel is moved over the whole editor, where the
+// proposals open under the search field, each titled by its category.
+TEST_F(PresetBrowserPageTest, SearchDialogIsRequiredAndLiesOverTheEditor)
+{
+    const std::string page = Page();
+    const std::size_t from = page.find("<search-result-dialog");
+    const std::size_t to = page.find("</search-result-dialog>") + std::string("</search-result-dialog>").size();
+    ASSERT_FALSE(Build(page.substr(0, from) + page.substr(to)));
+    EXPECT_NE(Error().find("Mandatory component SearchResultDialog not found"), std::string::npos) << Error();
+
+    const std::string nested = page.substr(0, from) +
+                               R"(<smartcomponent title="Holder" x="0" y="50" w="600" h="300">)" +
+                               page.substr(from, to - from) + "</smartcomponent>" + page.substr(to);
+    ASSERT_TRUE(Build(nested)) << Error();
+    auto& bar = Get<SmartSearchBarPresetBrowser>("searchbar");
+    SearchResultDialog* dialog = bar.GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dialog->getParentComponent(), &Get<SmartComponent>("Holder"));
+    EXPECT_EQ(dialog->getParentComponent(), bar.getTopLevelComponent());
+    bar.SetText("LPH");
+    bar.RefreshSearch();
+    ASSERT_TRUE(dialog->IsShown());
+    ASSERT_EQ(dialog->GetResults().size(), 1u);
+    const juce::Point<int> corner =
+        dialog->getParentComponent()->getLocalPoint(&bar, juce::Point<int>(0, bar.getHeight()));
+    EXPECT_EQ(dialog->getPosition(), corner);
+    EXPECT_EQ(dialog->GetResults()[0]->getTitle(), "Filter by bank : Alpha. Press Enter to add this filter");
 }
 
 TEST_F(PresetBrowserPageTest, SearchProposalsNameTypesSubtypesStylesAndBanks)
@@ -1075,6 +1117,96 @@ TEST_F(PresetBrowserPageTest, DiscoverSimilarIsOfferedOnlyWhenTheSelectionHookTa
     toolbar.LoadNextPreset();
     toolbar.LoadPreviousPreset();
     EXPECT_EQ(mPageManager.mSelectionHookCalls, before + 2);
+}
+
+// The toolbar over the browser page: a step speaks the chosen name while it
+// waits to load, a bank request reaches the browser only while a bank is
+// chosen, and an error popup never shows the text of an earlier error.
+TEST_F(PresetBrowserPageTest, ToolbarSpeaksStepsSelectsBanksAndShowsFreshErrors)
+{
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    const std::string page = Page();
+    ASSERT_TRUE(Build(page.substr(0, page.find("<message-popup")) + ToolbarXml())) << Error();
+    auto& toolbar = Get<BrowserToolbarPreset>("Toolbar");
+    mController->RefreshPresetList(true, false);
+
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    toolbar.OnPresetLoadResult(1);
+    EXPECT_EQ(popup.GetMessageText(), "The preset can't be found.");
+    popup.CloseComponent();
+    toolbar.OnPresetLoadResult(5);
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.GetMessageText(), "") << "the earlier error's text is not shown again";
+
+    std::vector<std::string> spoken;
+    SetAccessibilityAnnouncer([&spoken](std::string_view inText) { spoken.emplace_back(inText); });
+    SetAccessibilityMode(true);
+    struct Quiet
+    {
+        ~Quiet()
+        {
+            SetAccessibilityMode(false);
+            SetAccessibilityAnnouncer({});
+        }
+    } quiet;
+    toolbar.LoadNextPreset();
+    ASSERT_TRUE(toolbar.IsLoadPending());
+    const std::string chosen = mController->GetModel()->GetCurrentPreset().mName;
+    EXPECT_EQ(toolbar.GetPresetButton()->GetText(), chosen);
+    EXPECT_EQ(spoken, std::vector<std::string>{chosen}) << "the step names its preset at once";
+
+    SmartFilledController& banks = *mController->GetFilterController(SearchFilters::FilterBanks);
+    toolbar.SelectPack("Alpha", true);
+    EXPECT_TRUE(banks.GetSelectedNames().empty()) << "no bank was chosen, so none is imposed";
+    banks.SetSelectedNames({"Zeta"}, false);
+    toolbar.SelectPack("Alpha", true);
+    EXPECT_EQ(banks.GetSelectedNames(), std::vector<std::string>{"Alpha"});
+}
+
+// A "Save As" never carries the playlist-entry flag of the preset it starts
+// from, whoever opens the popup: the save makes a preset of its own.
+TEST_F(PresetBrowserPageTest, SaveAsNeverUpdatesThePlaylistEntry)
+{
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    ASSERT_TRUE(Build(ToolbarXml())) << Error();
+    auto& popup = Get<PresetSavePopup>("PresetSavePopup");
+    struct Listener : SavePopupListener
+    {
+        void PopupSaveOk(const PresetDataId& inId, bool) override { mSaved.push_back(inId); }
+        std::vector<PresetDataId> mSaved;
+    } listener;
+    PresetDataId entry;
+    entry.mName = "Entry";
+    entry.mPack = "Alpha";
+    entry.mInstrumentId = 25;
+    entry.mSoundDesigner = "Me";
+    entry.mPlaylistPreset = 1;
+    popup.Show(entry, &listener, 0);
+    EXPECT_EQ(popup.GetPreset().mPlaylistPreset, 0);
+    EXPECT_EQ(popup.MakeIdToSave().mPlaylistPreset, 0);
+    EXPECT_EQ(popup.MakeIdToSave().mName, "Entry");
+}
+
+// A failed import is logged under the operation the user started, "Import",
+// whichever route the file took (here a playlist file that is no playlist).
+TEST_F(PresetBrowserPageTest, AFailedImportIsLoggedUnderImport)
+{
+    mController->UsePlaylists();
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    ASSERT_TRUE(Build(ToolbarXml())) << Error();
+    auto& toolbar = Get<BrowserToolbarPreset>("Toolbar");
+    PlaylistController* playlists = mController->GetPlaylistController();
+    ASSERT_NE(playlists, nullptr);
+    const fs::path broken = mFolder / ("broken" + playlists->GetExportExtension());
+    std::ofstream(broken) << "not a playlist";
+    CLog::GetInstance()->SetCategoryLevel("playlist", kLogError);
+    EXPECT_FALSE(toolbar.Import(broken.string()));
+    const std::string line = mLog.Find("An error occured while importing " + broken.string());
+    EXPECT_NE(line.find("[Import] An error occured while importing "), std::string::npos) << line;
+    EXPECT_EQ(line.find("ImportPlaylistFile"), std::string::npos) << line;
 }
 
 } // namespace presetwidgets

@@ -5,6 +5,7 @@
 #include "DeclarativeUI/Builder/BuilderShared.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
+#include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -17,6 +18,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/WorkerThread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -177,6 +179,8 @@ std::unique_ptr<SmartComponent> BrowserToolbarPreset::Create(UIBuilder& ioBuilde
     toolbar->mPresetMenu->SetTypesMenuLayout(false, reader.Text("popup-shown-characs", ""),
                                              reader.Bool("popup-preserve-type-order", true));
     const int delay = reader.Int("preset-load-delay", kDefaultLoadDelayMs);
+    // A negative delay means nothing: the GUI file is refused with the
+    // attribute named rather than built with a guess.
     if (delay < 0)
         KYV_THROW("Node <", XmlName(&inNode), "> \"", inName,
                   "\": attribute (preset-load-delay) must be 0 or more, not ", delay);
@@ -273,7 +277,21 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(SShared& ioShared)
 void BrowserToolbarPreset::UpdateBanner()
 {
     if (mBanner != nullptr)
-        mBanner->SetText(kProductTitle);
+        mBanner->SetText(InstrumentCatalog::GetFullName(kInstrumentId, false));
+}
+
+void BrowserToolbarPreset::EmitSave()
+{
+    mSave(1);
+}
+
+void BrowserToolbarPreset::SelectPack(const std::string& inName, bool inResetPanels)
+{
+    if (mBrowser == nullptr)
+        return;
+    const SmartFilledController* banks = Controller().GetFilterController(SearchFilters::FilterBanks);
+    if (banks != nullptr && !banks->GetSelectedNames().empty())
+        mBrowser->SelectPackInBrowser(inName, inResetPanels);
 }
 
 namespace
@@ -307,7 +325,7 @@ bool BrowserToolbarPreset::IsPopupShowing() const
 
 bool BrowserToolbarPreset::IsSavePopupVisible() const
 {
-    return mSavePopup != nullptr && mSavePopup->isVisible();
+    return mSavePopup != nullptr && (mSavePopup->isVisible() || mSavePopup->GetTransparentPanel().isVisible());
 }
 
 // -- Previous and next ----------------------------------------------------------------------
@@ -358,8 +376,15 @@ void BrowserToolbarPreset::StartDelayedLoad()
         mPresetButton->SetText(selected.mName);
         mPresetButton->setName(juce::String::fromUTF8(selected.mName.c_str()));
         mPresetButton->setTitle(juce::String::fromUTF8(selected.mName.c_str()));
-        if (auto* handler = mPresetButton->getAccessibilityHandler())
-            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
+        // A focused button has its title read again; otherwise the name is
+        // spoken (only while accessibility announcements are on).
+        if (mPresetButton->hasKeyboardFocus(false))
+        {
+            if (auto* handler = mPresetButton->getAccessibilityHandler())
+                handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
+        }
+        else
+            AccessibilityAnnounce(selected.mName);
         mNameAnnounced = true;
         mPresetButton->repaint();
     }

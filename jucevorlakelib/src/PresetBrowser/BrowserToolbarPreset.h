@@ -35,6 +35,10 @@ namespace Tutorials::TutoEditor
 {
 class TutoEditorWindow;
 }
+namespace SoundDesignManager
+{
+class SoundDesignerWindow;
+}
 class Button;
 class PresetBrowser;
 class PresetBrowserController;
@@ -114,6 +118,12 @@ public:
     virtual bool InterceptNextPreset() { return false; }
     virtual bool InterceptPreviousPreset() { return false; }
     virtual void UpdateBanner();
+    // Emits "Save" with 1: the GUI file decides what a plain save request does.
+    virtual void EmitSave();
+    // Shows the bank in the browser while its banks filter has a selection.
+    virtual void SelectPack(const std::string& inName, bool inResetPanels);
+    // Runs after the browser controller refreshed the toolbar for a load.
+    virtual void AfterLoadRefresh() {}
     virtual void FocusToolbar();
     void SetFavoriteState(bool inLiked);
     PresetDataId GetCurrentMemberId() const;
@@ -189,6 +199,9 @@ public:
     // Writes the current state as the opening preset; false (and an error
     // naming the file) when it could not be written.
     bool WriteOpeningPreset();
+    // The sound-design tool window for the main display's usable area.
+    virtual std::unique_ptr<SoundDesignManager::SoundDesignerWindow> CreateSoundDesignWindow(float inWidth,
+                                                                                             float inHeight);
     void OpenSoundDesignWindow();
     void OpenTutorialEditor();
     void ReloadEditor();
@@ -334,8 +347,10 @@ private:
     void CloseMessagePopup();
     std::vector<std::string> ChooseFiles(const std::string& inTitle, const juce::File& inStart,
                                          const std::string& inPatterns, bool inSave, bool inMultiple);
-    // Writes the archive; inWhat ("preset" or "bank") names it in the messages.
-    void ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets, const std::string& inWhat);
+    // Writes the archive; inWhat ("preset" or "bank") names it in the
+    // messages, inFailure is shown when the export gives no reason.
+    void ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets, const std::string& inWhat,
+                       const std::string& inFailure);
     // The last folder, or the nearest folder above it that exists.
     juce::File StartingFolder();
     // The dialog's starting file: inStem with the archive's extension in the starting folder.

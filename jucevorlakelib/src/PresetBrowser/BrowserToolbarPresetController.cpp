@@ -33,8 +33,10 @@ void PresetBrowserController::SetToolbar(BrowserToolbarPreset* inToolbar)
         return;
     }
     mPresetToolbarRefreshHook = [this] {
-        if (mToolbar != nullptr)
-            mToolbar->OnCurrentPresetChanged();
+        if (mToolbar == nullptr)
+            return;
+        mToolbar->OnCurrentPresetChanged();
+        mToolbar->AfterLoadRefresh();
     };
     ShowDamagedFiles();
 }

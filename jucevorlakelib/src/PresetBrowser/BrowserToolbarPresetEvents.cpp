@@ -218,6 +218,8 @@ void BrowserToolbarPreset::OnPresetLoadResult(int inCode)
         popup->SetMessageText("The preset can't be found.");
     else if (inCode == 2)
         popup->SetMessageText(mVersionMessage);
+    else
+        popup->SetMessageText("");
     popup->Open();
 }
 

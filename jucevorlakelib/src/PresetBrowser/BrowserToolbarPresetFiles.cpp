@@ -57,6 +57,19 @@ std::string UpperCase(const std::string& inText)
     return upper;
 }
 
+// "Factory" or "User" in the export dialogs' titles.
+std::string ExportLocation(const PresetDataId& inId)
+{
+    return inId.mFactory ? "Factory" : "User";
+}
+
+// The located prefix of an import failure, named after the operation the
+// user started ("Import") whichever route the file took.
+CLogLocation ImportHere(int inLine)
+{
+    return {__FILE__, inLine, "Import"};
+}
+
 bool SameExtension(const std::string& inA, const std::string& inB)
 {
     return !inB.empty() && inA.size() == inB.size() && UpperCase(inA) == UpperCase(inB);
@@ -163,6 +176,9 @@ juce::File BrowserToolbarPreset::StartingFolder()
 
 juce::File BrowserToolbarPreset::DefaultExportFile(const std::string& inStem)
 {
+    // The offered name carries the archive's extension: this toolkit's
+    // dialogs add none to a typed name, and an archive without it is hidden
+    // by the import dialog's patterns, so the user could not import it back.
     const std::string extension = SoundDesignManager::BankFileExtensionOf(Controller());
     return StartingFolder().getChildFile(juce::String::fromUTF8((inStem + "." + extension).c_str()));
 }
@@ -178,16 +194,16 @@ void BrowserToolbarPreset::ExportPreset()
     const juce::File start = DefaultExportFile(InstrumentCatalog::GetName(static_cast<std::uint32_t>(instrument)) +
                                                "_Preset_" + current.mId.mName + "_" + GetTimeStamp());
     std::vector<PresetData> presets{current};
-    const std::string title = "Export Preset \"" + current.mId.mName + "\" from the " +
-                              (current.mId.mFactory ? "factory" : "user") + " bank \"" + current.mId.mPack + "\"";
-    ShowWaitingPopup(kWaitKind, "Export Preset", "Exporting, please wait . . .", false);
+    const std::string title =
+        "Export Preset " + ExportLocation(current.mId) + "\\" + current.mId.mPack + "\\" + current.mId.mName;
+    ShowWaitingPopup(kWaitKind, "Export Preset", "Exporting , please wait . . .", false);
     const std::vector<std::string> chosen = ChooseFiles(title, start, Controller().mPresetFileWildcard, true, false);
     if (chosen.empty())
     {
         CloseMessagePopup();
         return;
     }
-    ExportPresets(chosen.front(), presets, "preset");
+    ExportPresets(chosen.front(), presets, "preset", "An error occured while exporting the preset(s).");
 }
 
 void BrowserToolbarPreset::ExportBank(const std::string& inBank)
@@ -199,7 +215,8 @@ void BrowserToolbarPreset::ExportBank(const std::string& inBank)
         DefaultExportFile(InstrumentCatalog::GetFullName(static_cast<std::uint32_t>(kInstrumentId), true) + "_Bank_" +
                           inBank + "_" + GetTimeStamp());
     ShowWaitingPopup(kWaitKind, "Export Bank", "Exporting, please wait . . .", false);
-    const std::string title = "Export Bank \"" + inBank + "\"";
+    // The location names the current preset's kind, not the bank's.
+    const std::string title = "Export Bank " + ExportLocation(mPresetManager->GetCurrentPreset().mId) + "\\" + inBank;
     const std::vector<std::string> chosen = ChooseFiles(title, start, controller.mPresetFileWildcard, true, false);
     if (chosen.empty())
     {
@@ -213,11 +230,11 @@ void BrowserToolbarPreset::ExportBank(const std::string& inBank)
                                                                        origin, "", kInstrumentId, "", {}, false))
         if (IPresetManager::ReadForExportResult read = mPresetManager->ReadPresetForExport(id); read.mValid)
             presets.push_back(std::move(read.mPreset));
-    ExportPresets(chosen.front(), presets, "bank");
+    ExportPresets(chosen.front(), presets, "bank", "An error occured while exporting the bank.");
 }
 
 void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<PresetData>& ioPresets,
-                                         const std::string& inWhat)
+                                         const std::string& inWhat, const std::string& inFailure)
 {
     const juce::File target(juce::String::fromUTF8(inPath.c_str()));
     mLastFolder = target.getParentDirectory();
@@ -244,8 +261,7 @@ void BrowserToolbarPreset::ExportPresets(const std::string& inPath, std::vector<
         CloseMessagePopup();
         return;
     }
-    ShowErrorPopup(result.second.empty() ? "An error occurred while exporting the " + inWhat + "."
-                                         : "The " + inWhat + " could not be exported. " + result.second + ".");
+    ShowErrorPopup(result.second.empty() ? inFailure : result.second);
 }
 
 // -- Import --------------------------------------------------------------------------------------
@@ -399,7 +415,7 @@ bool BrowserToolbarPreset::ImportPlaylistFile(const std::string& inPath)
     if (playlists != nullptr && playlists->ImportAndWait(PresetPathToWide(PresetPathFromUtf8(inPath))))
         return true;
     ShowErrorPopup(kImportError + GenericPath(inPath));
-    CLog::Write(kPlaylistCategory, kLogError, KYV_LOG_HERE, "[Import] ", kImportError, inPath);
+    CLog::Write(kPlaylistCategory, kLogError, ImportHere(__LINE__), kImportError, inPath);
     return false;
 }
 
@@ -408,7 +424,6 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     PresetBrowserController& controller = Controller();
     std::vector<PresetData> presets;
     std::vector<PresetDataId> failed;
-    std::vector<std::string> imported;
     bool result = false;
     try
     {
@@ -455,10 +470,7 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
             for (PresetData& preset : presets)
             {
                 if (mPresetManager->PresetFileExists(preset.mId))
-                {
-                    imported.push_back(preset.mId.mName);
                     written.push_back(std::move(preset));
-                }
                 else
                     failed.push_back(preset.mId);
             }
@@ -481,7 +493,7 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
                     }
                 }
             }
-            if (presets.size() == 1 && failed.empty())
+            if (presets.size() == 1)
             {
                 const PresetData& single = presets.front();
                 const std::int32_t currentInstrument = mPresetManager->GetCurrentPreset().mId.mInstrumentId;
@@ -499,7 +511,9 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
                 }
                 else
                 {
-                    // Kept in the database, only not loaded: the user is told so.
+                    // Kept in the database, only not loaded: the user is told so
+                    // rather than shown an import error, which would have them
+                    // import it again into a second bank ("<bank>_1").
                     mImportNotes.push_back("\"" + single.mId.mName + "\" was imported into the bank \"" +
                                            single.mId.mPack + "\" but not loaded: it belongs to another instrument.");
                 }
@@ -508,7 +522,7 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     }
     catch (const std::exception& error)
     {
-        CLog::Write(kPresetCategory, kLogError, KYV_LOG_HERE, "[Import] ", kImportError, inPath, " : ", error.what());
+        CLog::Write(kPresetCategory, kLogError, ImportHere(__LINE__), kImportError, inPath, " : ", error.what());
         result = false;
     }
     if (!result)
@@ -519,12 +533,6 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     std::string details;
     for (const PresetDataId& id : failed)
         details += id.mName + "\n";
-    if (!imported.empty())
-    {
-        details += "Imported :\n";
-        for (const std::string& name : imported)
-            details += name + "\n";
-    }
     if (MessagePopup* popup = GetMessagePopup())
     {
         popup->SetType(kErrorKind);

@@ -3,6 +3,7 @@
 // virtual builder, so that a reduced toolbar can replace a group.
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "SoundDesignManager/SoundDesignEntry.h"
+#include "SoundDesignManager/SoundDesignerWindow.h"
 #include "Tutorials/TutoEditor/TutoEditorWindow.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
@@ -146,7 +147,7 @@ void BrowserToolbarPreset::AddSaveItems(ToolbarMenu& ioMenu)
     PresetBrowserController& controller = Controller();
     const bool soundDesign = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
     ioMenu.AddItem(soundDesign ? "Save (SD)" : "Save Preset", controller.CanModifyCurrentPreset(), false,
-                   [this] { mSave(1); });
+                   [this] { EmitSave(); });
     ioMenu.AddItem("Save Preset As...", controller.HasSingleSelection(), false, [this] { SavePreset({true, 0}); });
 }
 
@@ -431,11 +432,22 @@ bool BrowserToolbarPreset::WriteOpeningPreset()
     return false;
 }
 
+std::unique_ptr<SoundDesignManager::SoundDesignerWindow> BrowserToolbarPreset::CreateSoundDesignWindow(float inWidth,
+                                                                                                       float inHeight)
+{
+    return std::make_unique<SoundDesignManager::SoundDesignerWindow>(mPresetManager, mStandalone, inWidth, inHeight);
+}
+
 void BrowserToolbarPreset::OpenSoundDesignWindow()
 {
     if (mPresetManager == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return;
-    if (!SoundDesignManager::OpenSoundDesignWindowFromMenu(*mPresetManager))
+    // The window is kept by the sound-design module rather than by this
+    // toolbar: toggling the sound-designer mode rebuilds the editor, which
+    // destroys the toolbar, and a running validation must not go with it.
+    // The instance's preset manager closes it when the instance goes.
+    if (SoundDesignManager::OpenSoundDesignWindowMadeBy(
+            [this](float inWidth, float inHeight) { return CreateSoundDesignWindow(inWidth, inHeight); }) == nullptr)
         CLog::Write(kGuiCategory, kLogWarning, "the sound design window could not be opened");
 }
 

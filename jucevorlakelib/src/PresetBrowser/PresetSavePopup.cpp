@@ -145,6 +145,9 @@ void PresetSavePopup::Show(const PresetDataId& inPreset, SavePopupListener* inLi
     mListener = inListener;
     mNumber = inPart;
     mId = inPreset;
+    // A "Save As" makes a preset of its own: it never rewrites the current
+    // playlist entry, whoever opened the popup.
+    mId.mPlaylistPreset = 0;
     if (!HasChildren())
         return;
     mNameEditor->SetInputFilter(mId.mInstrumentId == 66 ? kShortNameMaxLength : kNameMaxLength, kFileNameCharacters);

@@ -14,6 +14,7 @@
 #include "widgets/PopupMenuProvider.h"
 #include "widgets/zoomable/ZoomableComponent.h"
 
+#include "basictools/DebugOutput.h"
 #include "basictools/Log.h"
 
 #include <algorithm>
@@ -62,8 +63,7 @@ std::string FormatPresetCounts(int inSelected, int inTotal)
 
 std::string FormatPresetCount(int inCount)
 {
-    // Singular for one only: "0 presets", as a user reads it.
-    return std::to_string(inCount) + (inCount == 1 ? " preset" : " presets");
+    return std::to_string(inCount) + (inCount > 1 ? " presets" : " preset");
 }
 
 // -- PresetsResultList -------------------------------------------------------------------------
@@ -195,7 +195,7 @@ bool PresetsResultList::ToggleTag(const std::string& inTag, const PresetSelectio
     for (std::size_t i = 0; i < inInfo.mPaths.size(); ++i)
         line += FileNameOf(inInfo.mPaths[i]) + (i + 1 < inInfo.mPaths.size() ? ", " : " ");
     line += std::string(remove ? "removed from" : "added to") + " tag " + inTag;
-    CLog::Write("preset", kLogInfo, line);
+    DebugOutput::Write(line);
     return true;
 }
 

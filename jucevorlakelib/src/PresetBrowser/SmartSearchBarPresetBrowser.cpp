@@ -71,6 +71,14 @@ juce::String Utf8(const std::string& inText)
 {
     return juce::String::fromUTF8(inText.c_str(), static_cast<int>(inText.size()));
 }
+
+// The word that names a zone's category in a proposal's accessible title.
+std::string CategoryWord(int inZone)
+{
+    constexpr const char* kWords[SearchResultDialog::kZoneCount] = {"instrument", "type",     "sub-type", "style",
+                                                                    "bank",       "designer", "artist"};
+    return inZone >= 0 && inZone < SearchResultDialog::kZoneCount ? kWords[inZone] : "unknown category";
+}
 } // namespace
 
 std::string FilterTypeToString(int inCode)
@@ -186,7 +194,7 @@ void SearchResultComponent::PaintContent(juce::Graphics& ioGraphics)
     ioGraphics.setColour(mBackground);
     ioGraphics.fillRoundedRectangle(getLocalBounds().toFloat(), 10.0f * scale);
     ioGraphics.setColour(mText);
-    ioGraphics.setFont(juce::Font(kFontHeight * scale));
+    ioGraphics.setFont(mFont);
     ioGraphics.drawText(Utf8(mProposal.mName), getLocalBounds(), juce::Justification::centred, true);
 }
 
@@ -223,6 +231,7 @@ void SearchResultDialog::UpdateAfterChildrenLoading()
             throw std::runtime_error("SearchResultDialog not all mandatory Zones component have been found.");
         mContainers[z]->setWantsKeyboardFocus(false);
         mZones[z]->setWantsKeyboardFocus(false);
+        mContainers[z]->SetBackgroundColour(juce::Colours::white.withAlpha(static_cast<juce::uint8>(0)));
     }
     mRowHeight = mZones[0]->getHeight();
     setOpaque(true);
@@ -294,17 +303,18 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
         if (counts[z] > 0 && end >= container->getWidth())
             continue;
         auto* chip = new SearchResultComponent(proposal, static_cast<int>(mResults.size()), mSearchBar);
+        chip->mFlexItem.mAlignSelf = 3;
+        chip->mFlexItem.mMarginRight = kSpacing;
+        chip->mFlexItem.mMaxHeight = kProposalHeight;
+        chip->mFlexItem.mMinWidth = w;
         chip->setBounds(ends[z], 0, w, kProposalHeight);
-        chip->SetAccessibilityTexts(Utf8("Filter by " +
-                                         std::string(z == 1   ? "type"
-                                                     : z == 2 ? "sub-type"
-                                                     : z == 3 ? "style"
-                                                     : z == 4 ? "bank"
-                                                              : "unknown category") +
-                                         " : " + proposal.mName + ". Press Enter to add this filter"),
-                                    {}, {}, false);
+        chip->SetNameFont(container->GetTextFont().withHeight(kFontHeight * scale));
+        chip->SetAccessibilityTexts(
+            Utf8("Filter by " + CategoryWord(z) + " : " + proposal.mName + ". Press Enter to add this filter"), {}, {},
+            false);
         chip->setVisible(true);
         container->addAndMakeVisible(chip);
+        container->LayoutChildren();
         ends[z] = counts[z] == 0 ? static_cast<int>(scale * static_cast<float>(w + kSpacing)) : end;
         ++counts[z];
         mResults.push_back(chip);
@@ -348,6 +358,9 @@ void SearchResultDialog::RefreshColours()
                 const auto& names = filter->GetSelectedNames();
                 active = std::find(names.begin(), names.end(), chip->GetProposal().mName) != names.end();
             }
+        // The keyboard's proposal shows in the dialog's hover text colour:
+        // the widget library keeps no highlight colour of its own, and
+        // without one the selection would not be seen.
         const juce::Colour highlight = GetLookColour(kTextColour, kHoverLook);
         chip->SetColours(selected ? highlight : mItemBackground, active ? mItemTextActive : mItemText);
     }
@@ -518,19 +531,21 @@ std::unique_ptr<SmartComponent> SmartSearchBarPresetBrowser::Create(UIBuilder& i
 void SmartSearchBarPresetBrowser::InitAfterAllGUILoaded(SShared& ioShared)
 {
     SmartSearchBar::InitAfterAllGUILoaded(ioShared);
-    const auto it = ioShared.mComponents.find("SearchResultDialog");
-    if (it == ioShared.mComponents.end())
-        return;
-    mDialog = dynamic_cast<SearchResultDialog*>(it->second);
-    if (mDialog == nullptr)
-        KYV_THROW("Mandatory component SearchResultDialog has wrong type.");
-    mDialog->SetSearchBar(this);
+    mDialog = &ioShared.GetRequiredComponentAs<SearchResultDialog>("SearchResultDialog", "", "");
     for (const auto& [name, component] : ioShared.mComponents)
         if (auto* chips = dynamic_cast<ActiveFiltersComponent*>(component))
         {
             mActiveFilters = chips;
             break;
         }
+    // The proposals lie over the whole editor: the dialog goes to its top
+    // component (it stays owned where the GUI file put it).
+    if (auto* shared = dynamic_cast<BuilderShared*>(&ioShared); shared != nullptr &&
+                                                                shared->mRootComponent != nullptr &&
+                                                                mDialog->getParentComponent() != shared->mRootComponent)
+        shared->mRootComponent->addChildComponent(mDialog);
+    mDialog->SetSearchBar(this);
+    LayoutChildren();
     UpdateAccessibleDescription();
 }
 

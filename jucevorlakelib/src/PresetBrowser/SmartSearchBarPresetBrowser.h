@@ -52,6 +52,9 @@ public:
     const SearchProposal& GetProposal() const { return mProposal; }
     int GetIndex() const { return mIndex; }
     void SetColours(juce::Colour inBackground, juce::Colour inText);
+    // The font of the name (its container's, at the proposals' height).
+    void SetNameFont(const juce::Font& inFont) { mFont = inFont; }
+    const juce::Font& GetNameFont() const { return mFont; }
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void PaintContent(juce::Graphics& ioGraphics) override;
     // A screen reader sees a button whose press applies the proposal as a click does.
@@ -65,6 +68,7 @@ private:
     SmartSearchBarPresetBrowser* mBar;
     juce::Colour mBackground;
     juce::Colour mText;
+    juce::Font mFont{28.0f};
 };
 
 class SearchResultDialog : public DeclarativeUI::SmartComponent

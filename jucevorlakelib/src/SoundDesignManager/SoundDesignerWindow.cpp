@@ -285,6 +285,16 @@ SoundDesignerWindow*
 OpenSoundDesignWindow(IPresetManager& ioPresetManager,
                       std::function<std::unique_ptr<SoundDesignerModeController>()> inControllerFactory)
 {
+    return OpenSoundDesignWindowMadeBy([&ioPresetManager, &inControllerFactory](float inWidth, float inHeight) {
+        auto window = std::make_unique<SoundDesignerWindow>(&ioPresetManager, false, inWidth, inHeight);
+        if (inControllerFactory)
+            window->SetControllerFactory(std::move(inControllerFactory));
+        return window;
+    });
+}
+
+SoundDesignerWindow* OpenSoundDesignWindowMadeBy(const SoundDesignWindowMaker& inMake)
+{
     const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     if (display == nullptr)
         return nullptr;
@@ -292,10 +302,9 @@ OpenSoundDesignWindow(IPresetManager& ioPresetManager,
     const int height = display->userArea.getHeight();
     auto& window = OpenWindow();
     window.reset();
-    window = std::make_unique<SoundDesignerWindow>(&ioPresetManager, false, static_cast<float>(width),
-                                                   static_cast<float>(height));
-    if (inControllerFactory)
-        window->SetControllerFactory(std::move(inControllerFactory));
+    window = inMake(static_cast<float>(width), static_cast<float>(height));
+    if (window == nullptr)
+        return nullptr;
     try
     {
         window->Build();

@@ -138,6 +138,10 @@ private:
 SoundDesignerWindow*
 OpenSoundDesignWindow(IPresetManager& ioPresetManager,
                       std::function<std::unique_ptr<SoundDesignerModeController>()> inControllerFactory = {});
+// The same with the window that inMake creates for the main display's usable
+// width and height (null from it: nothing opens).
+using SoundDesignWindowMaker = std::function<std::unique_ptr<SoundDesignerWindow>(float, float)>;
+SoundDesignerWindow* OpenSoundDesignWindowMadeBy(const SoundDesignWindowMaker& inMake);
 // The window that OpenSoundDesignWindow keeps (null when none).
 SoundDesignerWindow* GetOpenSoundDesignWindow();
 void CloseSoundDesignWindow();
