@@ -32,7 +32,7 @@ public:
         bool mAcceptsReset = true;
         // The value a reset gives, when the description sets one apart from
         // the default.
-        std::optional<float> mReset;
+        std::optional<float> mReset = std::nullopt;
     };
     // Called with (id, normalised value) after every change that notifies.
     using ChangeListener = std::function<void(int, float)>;
