@@ -5,6 +5,7 @@
 
 #include "HostTestSupport.h"
 #include "VST3/BaseController.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "basictools/Log.h"
 #include "basictools/Resources.h"
 #include "controller/gui/KYVController.h"
@@ -317,6 +318,59 @@ TEST_F(ControllerTest, ProductControllerOwnsOneConverter)
     EXPECT_EQ(controller->GetVoiceConvertor(), convertor);
     EXPECT_FALSE(convertor->LoadFile(u"/nowhere.syx"));
     EXPECT_EQ(convertor->GetVoiceCount(), 0);
+}
+
+// The toolkit's registry counts the controllers that initialised the GUI: an
+// unbalanced call is logged with the count, and only the last controller's
+// terminate shuts the GUI down.
+TEST_F(ControllerTest, ToolkitRegistryLogsTheControllersStillRunning)
+{
+    // Counted from what the process holds already (a controller another test keeps).
+    const std::size_t before = BaseController::GetJuceGuiControllerCount();
+    const auto running = [](std::size_t inCount) { return std::to_string(inCount) + " running."; };
+    LogCapture log;
+    const int level = CLog::GetInstance()->GetCategoryLevel("gui");
+    CLog::GetInstance()->SetCategoryLevel("gui", kLogNotice);
+    auto first = Make();
+    auto second = Make();
+    ASSERT_EQ(first->initialize(Host()->unknownCast()), kResultOk);
+    EXPECT_EQ(log.Contains("JUCE INITIALIZE GUI"), before == 0) << log.Dump();
+    ASSERT_EQ(second->initialize(Host()->unknownCast()), kResultOk);
+    EXPECT_TRUE(log.Contains("JUCE already initialized, " + running(before + 1))) << log.Dump();
+    EXPECT_EQ(BaseController::GetJuceGuiControllerCount(), before + 2);
+
+    EXPECT_EQ(first->terminate(), kResultOk);
+    EXPECT_TRUE(log.Contains("JUCE shutdowned asked, still " + running(before + 1))) << log.Dump();
+    EXPECT_FALSE(log.Contains("JUCE SHUTDOWN GUI"));
+    EXPECT_EQ(second->terminate(), kResultOk);
+    EXPECT_EQ(log.Contains("JUCE SHUTDOWN GUI 0 instance"), before == 0) << log.Dump();
+    EXPECT_EQ(BaseController::GetJuceGuiControllerCount(), before);
+    CLog::GetInstance()->SetCategoryLevel("gui", level);
+}
+
+// The message listener runs a message's work for its controller, ignores kinds
+// and messages it does not know, and does nothing once it lost its controller.
+TEST_F(ControllerTest, MessageListenerIgnoresUnknownMessagesAndADetachedController)
+{
+    auto controller = Make();
+    ASSERT_EQ(controller->initialize(Host()->unknownCast()), kResultOk);
+    const float start = controller->GetParamValueById(0);
+    ASSERT_NE(start, 0.5f);
+    BaseControllerMessageListener listener(controller.get());
+    using Message = BaseControllerMessageListener::ControllerMessage;
+
+    listener.handleMessage(Message(kMessageSetParamValue, 2, 0, ParamValue(0.5f)));
+    EXPECT_FLOAT_EQ(controller->GetParamValueById(0), 0.5f) << "kind 0 sets the value on this thread";
+
+    listener.handleMessage(Message(9, 2, 0, ParamValue(0.25f)));
+    listener.handleMessage(juce::Message());
+    EXPECT_FLOAT_EQ(controller->GetParamValueById(0), 0.5f) << "an unknown kind or message does nothing";
+
+    listener.DetachController();
+    listener.handleMessage(Message(kMessageSetParamValue, 2, 0, ParamValue(0.25f)));
+    listener.PostMessageToMessageQueue(kMessageSetParamValue, 2, 0, ParamValue(0.25f));
+    EXPECT_FLOAT_EQ(controller->GetParamValueById(0), 0.5f) << "a detached listener does nothing";
+    EXPECT_EQ(controller->terminate(), kResultOk);
 }
 
 } // namespace

@@ -26,9 +26,8 @@ constexpr const char* kInfoJoins =
 std::string EffectInstruments()
 {
     std::string list;
-    for (std::uint32_t index = 1; index < kInstrumentCount; ++index)
-        if (InstrumentCatalog::GetCategory(index) == InstrumentCategory::Effects)
-            list += (list.empty() ? "" : ",") + std::to_string(index);
+    for (const std::uint32_t index : InstrumentCatalog::GetEffectIndices())
+        list += (list.empty() ? "" : ",") + std::to_string(index);
     return list;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLocations.h"
+#include "Preset/PresetTaxonomy.h"
 #include "widgets/PopupMenuProvider.h"
 
 #include <algorithm>
@@ -204,12 +205,11 @@ void TabExport::Press(juce::Button* inButton)
 
 void TabExport::ImportAsFactory()
 {
+    // The factory packs of the product's kind, from the one table the bank
+    // menus and the browser read too.
     const bool effect = mController->GetInstrumentId() >= 0 &&
-                        InstrumentCatalog::GetCategory(static_cast<std::uint32_t>(mController->GetInstrumentId())) ==
-                            InstrumentCategory::Effects;
-    const std::vector<std::string> banks = effect
-                                               ? std::vector<std::string>{"Factory", "Mono", "Stereo", "MonoToStereo"}
-                                               : std::vector<std::string>{"Factory", "Vintage Factory"};
+                        InstrumentCatalog::IsEffect(static_cast<std::uint32_t>(mController->GetInstrumentId()));
+    const PresetStringList& banks = effect ? FxFactoryPacks() : DefaultFactoryPacks();
     juce::PopupMenu menu;
     for (std::size_t k = 0; k < banks.size(); ++k)
         menu.addItem(static_cast<int>(k) + 1, Utf8(banks[k]));

@@ -351,6 +351,9 @@ void BaseController::InitJuceGui(BaseController* inController)
                 juce::AccessibilityHandler::AnnouncementPriority::medium);
         });
     }
+    // A controller initialised again without a terminate is listed once:
+    // listed twice, its one terminate would leave it in the registry and the
+    // shared editor objects would never be released.
     if (std::find(registry.begin(), registry.end(), inController) == registry.end())
         registry.push_back(inController);
 }

@@ -76,6 +76,12 @@ void BaseControllerMessageListener::timerCallback(int inTimerId)
     // The deferred work of the other timers (hardware browsing, hardware
     // parts) belongs to services that start them; without such a service
     // there is nothing to do.
+    // Timer 2 is never started: the editor's root is a child of the plug-in
+    // view, never a top-level desktop component, so a timer that grabs the
+    // keyboard focus until the root becomes one would take the focus from
+    // the host's windows every 50 ms for as long as the editor is open.
+    // Timer 4's release of finished preview streams runs in the streamer's
+    // own housekeeping timer (AudioPreviewHousekeeping).
     stopTimer(inTimerId);
     // Timer 1: a browsing button held long brings the hardware in step with the browser.
     if (inTimerId == 1)
