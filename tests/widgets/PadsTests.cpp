@@ -176,6 +176,35 @@ TEST_F(PadsTest, PadHoverFollowsThePinEdgeOnly)
     pad.GetPin()->RemoveListener(&counter);
 }
 
+// The pad stops its pin from taking presses; whether the pin's own children
+// take them stays as the GUI file set it, so a pin whose overlay is told to
+// let presses through leaves every press on the pin to the pad.
+TEST_F(PadsTest, PinChildrenKeepTheirClickSettingAndPressesReachThePad)
+{
+    for (const bool childrenClick : {false, true})
+    {
+        const std::string xml =
+            std::string(R"(<xypad title="Pad" x="0" y="0" w="200" h="100">
+                 <multiple_params param="X" title="XYPad X"/><multiple_params param="Y" title="XYPad Y"/>
+                 <smartcomponent title="Pad Pin" x="0" y="0" w="20" h="20" intercept-mouse="0" )") +
+            "allow-click-on-children=\"" + (childrenClick ? "1" : "0") + "\">" +
+            R"(<smartcomponent title="Pad Pin Hover" x="0" y="0" w="20" h="20"/></smartcomponent></xypad>)";
+        ASSERT_TRUE(Build(xml)) << Error();
+        XYPad& pad = Get<XYPad>("Pad");
+        bool self = true;
+        bool children = !childrenClick;
+        pad.GetPin()->getInterceptsMouseClicks(self, children);
+        EXPECT_FALSE(self);
+        EXPECT_EQ(children, childrenClick);
+        const juce::Point<int> onPin = pad.GetPin()->getBounds().getCentre();
+        juce::Component* hit = pad.getComponentAt(onPin);
+        if (childrenClick)
+            EXPECT_EQ(hit, &Get<SmartComponent>("Pad Pin Hover"));
+        else
+            EXPECT_EQ(hit, &pad) << "a press on the pin lands on the pad";
+    }
+}
+
 TEST_F(PadsTest, PadsWithoutTheirParametersOrPinAreRefused)
 {
     struct Case

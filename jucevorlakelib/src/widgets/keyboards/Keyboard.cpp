@@ -134,10 +134,17 @@ Keyboard::~Keyboard()
 
 void Keyboard::ForgetKeys()
 {
+    // The pointers go with the listeners: the keys are deleted next, and a
+    // rebuild that fails part-way must not leave the entries it did not reach
+    // pointing at them for the destructor.
     for (auto& [note, info] : mKeys)
+    {
         for (KeyboardKey* key : {info.mTopKey, info.mBottomKey})
             if (key != nullptr)
                 key->RemoveListener(this);
+        info.mTopKey = nullptr;
+        info.mBottomKey = nullptr;
+    }
 }
 
 std::unique_ptr<SmartComponent> Keyboard::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
@@ -279,8 +286,6 @@ void Keyboard::BuildKeys()
     for (auto& [note, info] : mKeys)
     {
         const std::string name = getName().toStdString() + "_" + std::to_string(note);
-        info.mTopKey = nullptr;
-        info.mBottomKey = nullptr;
         auto& [top, bottom] = made[note];
         top = MakeKey(name, static_cast<int>(note), mFirstParamIndex + i, info.mDownImage, info.mUpImage);
         if (mHasTopBottomKeys && !info.mBottomDownImage.empty())

@@ -123,7 +123,12 @@ void XYPad::UpdateAfterChildrenLoading()
         CLog::Write("gui", kLogWarning, "XYPad ", name,
                     " has no hovered pin overlay, if you want to add one, put a smartcomponent called \"", name,
                     " Pin Hover\"");
-    mPin->setInterceptsMouseClicks(false, true);
+    // The pin stops taking presses itself; what its children do is left as
+    // the GUI file set it.
+    bool pinClicks = false;
+    bool childClicks = true;
+    mPin->getInterceptsMouseClicks(pinClicks, childClicks);
+    mPin->setInterceptsMouseClicks(false, childClicks);
     if (!mForceLock)
         mPin->setVisible(false);
     PlacePin();
