@@ -650,10 +650,11 @@ void ParamMappingMgr::RefreshStorageCache(std::int32_t inStorageId)
 
 void ParamMappingMgr::SetMappingModeParam(bool inOn)
 {
-    const auto id = mHost.FindReservedParam("MapAssignModeOn");
-    if (!id)
-        return;
-    mHost.SetFloatValue(kOriginInternal, *id, inOn ? 1.0f : 0.0f);
+    // The mode is the manager's own state; the parameter shows it to the
+    // widgets. An instrument without the parameter still gets the mode, so
+    // that a part edit started there can be ended by the whole preset.
+    if (const auto id = mHost.FindReservedParam("MapAssignModeOn"))
+        mHost.SetFloatValue(kOriginInternal, *id, inOn ? 1.0f : 0.0f);
     mMappingModeOn = inOn;
     if (mMacroPanel != nullptr)
         mMacroPanel->RepaintAddDestination();
