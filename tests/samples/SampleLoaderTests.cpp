@@ -163,6 +163,30 @@ TEST_F(SampleLoaderTest, TheManagersStatusAndTheStoredSampleSetTheErrorState)
     EXPECT_EQ(ISampleLoader::FormatSeconds(1250), "1.25");
 }
 
+TEST_F(SampleLoaderTest, AReplacedManagerIsLetGoEvenForNone)
+{
+    ASSERT_TRUE(BuildLoader("")) << Error();
+    const auto listens = [this](const FakeSamplesManager& inManager) {
+        const auto& listeners = inManager.mListeners;
+        return std::find(listeners.begin(), listeners.end(), &Loader()) != listeners.end();
+    };
+    FakeSamplesManager next;
+    next.mIds = {mSlot};
+    Loader().SamplesManagerReplaced(&mManager, &next);
+    EXPECT_EQ(Loader().GetSamplesManager(), &next);
+    EXPECT_FALSE(listens(mManager));
+    EXPECT_TRUE(listens(next));
+    // No manager in its place: the error, and the old one is not kept.
+    EXPECT_THROW(Loader().SamplesManagerReplaced(&next, nullptr), Vorlake::CException);
+    EXPECT_EQ(Loader().GetSamplesManager(), nullptr);
+    EXPECT_FALSE(listens(next));
+    mManager.mSet.clear();
+    next.mSet.clear();
+    CallSlot<void(const std::string&)>(Loader(), "FileSelected", (mFolder / "a.wav").string());
+    EXPECT_TRUE(mManager.mSet.empty());
+    EXPECT_TRUE(next.mSet.empty());
+}
+
 TEST_F(SampleLoaderTest, ConfigurationErrorsNameWhatIsMissing)
 {
     EXPECT_FALSE(BuildLoader("", true, false));

@@ -3,6 +3,7 @@
 // the dynamic template list (copies named after their index, connections
 // repeated in every copy, vertical and grid layouts, the slots).
 #include "WidgetTestSupport.h"
+#include "XKeyState.h"
 
 #include "DeclarativeUI/MouseEnterGroup.h"
 #include "widgets/containers/Decorators.h"
@@ -166,6 +167,33 @@ TEST_F(ItemListTest, KeysMoveWithinTheItems)
     EXPECT_EQ(empty.GetItemCount(), 0);
     EXPECT_TRUE(empty.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
     EXPECT_EQ(empty.GetCurrentIndex(), -1);
+}
+
+TEST_F(ItemListTest, TheFirstHeldKeyInOrderMovesTheSelection)
+{
+    SCList& list = ItemList(25);
+    Click(list, 10);
+    // A window of the toolkit's own that the keyboard tells which keys are down.
+    juce::Component window;
+    window.setBounds(0, 0, 40, 40);
+    window.addToDesktop(0);
+    ASSERT_NE(window.getPeer(), nullptr);
+    const auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(100); };
+    pump();
+    ASSERT_TRUE(SendXKey(window.getPeer()->getNativeHandle(), "Up", true));
+    for (int i = 0; i < 20 && !juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::upKey); ++i)
+        pump();
+    ASSERT_TRUE(juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::upKey));
+    // Page Down pressed while Up is held: Up comes first and moves.
+    EXPECT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::pageDownKey)));
+    EXPECT_EQ(list.GetCurrentIndex(), 9);
+    ASSERT_TRUE(SendXKey(window.getPeer()->getNativeHandle(), "Up", false));
+    for (int i = 0; i < 20 && juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::upKey); ++i)
+        pump();
+    ASSERT_FALSE(juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::upKey));
+    // With nothing held (a key the host forwards) the event's own key counts.
+    EXPECT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::pageDownKey)));
+    EXPECT_EQ(list.GetCurrentIndex(), 12);
 }
 
 TEST_F(ItemListTest, HandledKeysAndABadReorganisationAreLogged)

@@ -94,6 +94,9 @@ bool ISampleLoader::LoadSample(const std::string& inPath)
 {
     const bool opened = mSoundFile.OpenWide(Utf8ToWString(inPath));
     const SF_INFO& info = mSoundFile.GetInfo();
+    // An empty path "opens" nothing and leaves the previous file's format in
+    // the info: it is no file of any duration, so it takes the error branch
+    // rather than being judged by the last file measured.
     if (opened && mSoundFile.IsOpen() && info.frames > 0 && info.samplerate > 0)
     {
         const auto frames = static_cast<std::uint64_t>(info.frames);
@@ -142,11 +145,13 @@ void ISampleLoader::SamplesManagerDeleted(ISamplesManager* inManager)
 
 void ISampleLoader::SamplesManagerReplaced(ISamplesManager* inOld, ISamplesManager* inNew)
 {
-    if (inNew == nullptr)
-        KYV_THROW("[SAMPLE LOADER] Unable to find samples manager");
     if (mSamplesManager != nullptr && mSamplesManager == inOld)
         mSamplesManager->RemoveListener(this);
+    // The replaced manager is let go even when no new one comes: a loader that
+    // kept it would call a manager that may be gone.
     mSamplesManager = inNew;
+    if (mSamplesManager == nullptr)
+        KYV_THROW("[SAMPLE LOADER] Unable to find samples manager");
     mSamplesManager->AddListener(this);
 }
 

@@ -208,12 +208,28 @@ void SCList::onSmartComponentClicked(SmartComponent* inComponent, const juce::Mo
     }
 }
 
+namespace
+{
+// The navigation key held down, tested in the order Up, Down, Page Up, Page
+// Down, so that with several held the first of them moves. A key the host
+// forwards to the editor (its key-down call) arrives without being held on the
+// editor's window: the event's own key then counts, or it would be lost.
+int HeldNavigationKey(const juce::KeyPress& inKey)
+{
+    for (const int key :
+         {juce::KeyPress::upKey, juce::KeyPress::downKey, juce::KeyPress::pageUpKey, juce::KeyPress::pageDownKey})
+        if (juce::KeyPress::isKeyCurrentlyDown(key))
+            return key;
+    return inKey.getKeyCode();
+}
+} // namespace
+
 bool SCList::keyPressed(const juce::KeyPress& inKey)
 {
     const int c = mCurrentIndex;
     const int n = std::min(GetItemCount(), mVisibleCount);
     const int step = static_cast<int>(std::ceil(0.1 * n));
-    const int code = inKey.getKeyCode();
+    const int code = HeldNavigationKey(inKey);
     int target = 0;
     const char* text = nullptr;
     if (code == juce::KeyPress::upKey)

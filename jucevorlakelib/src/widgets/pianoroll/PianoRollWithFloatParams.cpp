@@ -143,6 +143,8 @@ void PianoRollWithFloatParams::PushStateToParameters()
     for (int i = 0; i < mStepCount; ++i)
     {
         int k = 0;
+        // A step has n voices: a note beyond them (the polyphony rule keeps
+        // it out) would be written into the next step's voices.
         for (int pitch = 0; pitch < mRows && k < mVoices; ++pitch)
         {
             const int row = mRows - 1 - pitch;
@@ -253,15 +255,14 @@ void PianoRollWithFloatParams::SetEditedNote(int inStep, int inVoice)
 {
     if (inStep == -1 && inVoice == -1)
     {
-        mStepDelta = mEndDelta = mRowDelta = 0;
-        mCurrentLength = 0.0f;
+        ResetSelectedNote();
         mSelection.clear();
         mEditedNote = {};
         mExternal = {};
-        mSelected = {};
         repaint();
         return;
     }
+    // A pair outside the steps and voices would read another block's parameter.
     if (inStep < 0 || inStep >= mStepCount || inVoice < 0 || inVoice >= mVoices)
         return;
     const int pitch = IntegerValue(PitchPosition(inStep, inVoice), mRows);
