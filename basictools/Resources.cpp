@@ -385,6 +385,8 @@ std::string GetCurrentModulePath()
 
 std::string GetHostFullPath()
 {
+    // Room for a long path: a 260-character buffer would cut a deeper
+    // executable path, and the file name the host is told from with it.
     std::vector<char> buffer(4096);
     const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0 || length >= buffer.size())

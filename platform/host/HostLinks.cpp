@@ -95,6 +95,13 @@ public:
                 mOut << " " << range[0] << " " << range[1];
                 break;
             }
+            case standalone::kSampleRateMaximum:
+            {
+                int32 maximum = 0;
+                std::memcpy(&maximum, bytes, sizeof maximum);
+                mOut << " " << maximum;
+                break;
+            }
             default:
                 break;
         }

@@ -46,8 +46,9 @@ struct TempoRecord
 // Message kinds the plug-in sends that the link itself fixes.
 enum PluginMessage : int32
 {
-    kPendingValues = 16,   // count (int64) and the first of the 32-bit values (pointer)
-    kSampleRateRange = 17, // two 32-bit integers: the minimum and maximum rate in Hz
+    kPendingValues = 16,     // count (int64) and the first of the 32-bit values (pointer)
+    kSampleRateRange = 17,   // two 32-bit integers: the minimum and maximum rate in Hz
+    kSampleRateMaximum = 18, // one 32-bit integer: the maximum rate in Hz, after message 17
 };
 
 class IStandaloneHostLink : public Steinberg::FUnknown

@@ -1122,8 +1122,9 @@ TEST_F(EditorTest, ActionsReadLoadingAndDescriptionFlagsThroughThePluginsBuilder
     EXPECT_TRUE(loading->IsPresetLoading());
     mController->SetPresetLoading(false);
     EXPECT_FALSE(loading->IsPresetLoading());
-    // The plug-in has no samples manager: no sample folder is offered.
-    EXPECT_EQ(dynamic_cast<const Vorlake::JuceVorlakeLib::ISamplesFolderSource*>(&base), nullptr);
+    // The plug-in has no samples manager: the build context offers no
+    // samples folder.
+    EXPECT_EQ(builder.GetShared().mSamplesManager, nullptr);
 
     auto* meter = dynamic_cast<IViewControlled*>(builder.FindComponent("CPU Meter"));
     ASSERT_NE(meter, nullptr);

@@ -891,6 +891,12 @@ public:
             std::memcpy(range, inPayload, sizeof range);
             text = std::to_string(range[0]) + " " + std::to_string(range[1]);
         }
+        else if (inMessage == standalone::kSampleRateMaximum && inPayload != nullptr)
+        {
+            std::int32_t maximum = 0;
+            std::memcpy(&maximum, inPayload, sizeof maximum);
+            text = std::to_string(maximum);
+        }
         else if ((inMessage == 1 || inMessage == 2) && inPayload != nullptr)
             text = static_cast<const char*>(inPayload);
         else if (inMessage == StandaloneHostNotifier::kInputMidiChannel && inPayload != nullptr)
@@ -915,7 +921,11 @@ TEST_F(HardwareServicesTest, AConnectingHostGetsTheDevicesAndTheRateRangeLast)
               host.mMessages.end());
     const std::string range = std::to_string(static_cast<std::int32_t>(mController->GetMinSampleRate())) + " " +
                               std::to_string(static_cast<std::int32_t>(mController->GetMaxSampleRate()));
-    EXPECT_EQ(host.mMessages.back(), std::make_pair(std::int32_t{standalone::kSampleRateRange}, range));
+    const std::vector<std::pair<std::int32_t, std::string>> last = {
+        {standalone::kSampleRateRange, range},
+        {standalone::kSampleRateMaximum, std::to_string(static_cast<std::int32_t>(mController->GetMaxSampleRate()))}};
+    ASSERT_GE(host.mMessages.size(), last.size());
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), host.mMessages.end() - 2));
     mController->DetachStandaloneHost();
 }
 
@@ -1007,20 +1017,24 @@ TEST_F(HardwareServicesTest, TheGlobalInputChannelReachesTheStandaloneHost)
     mController->DetachStandaloneHost();
 }
 
-// The editor's rate warning and a connecting host share one message for the
-// rate range: both rates travel in it, whether kept for a later host or sent
-// at once, and no second message carries half of it.
-TEST(StandaloneHostNotifierTest, TheRateRangeIsOneMessageWithBothRates)
+// The editor's rate warning and a connecting host share the rate range:
+// message 17 carries both rates (a host reading the range from it reads
+// 8 bytes), then message 18 the maximum, whether kept for a later host (only
+// the latest range) or sent at once.
+TEST(StandaloneHostNotifierTest, TheRateRangeIsMessage17ThenTheMaximumAs18)
 {
     StandaloneHostNotifier notifier;
+    notifier.PostSampleRateRange(22050, 96000);
     notifier.PostSampleRateRange(44100, 192000);
     HostRecorder host;
     notifier.AttachStandaloneHost(&host);
-    const std::vector<std::pair<std::int32_t, std::string>> kept = {{standalone::kSampleRateRange, "44100 192000"}};
+    const std::vector<std::pair<std::int32_t, std::string>> kept = {{standalone::kSampleRateRange, "44100 192000"},
+                                                                    {standalone::kSampleRateMaximum, "192000"}};
     EXPECT_EQ(host.mMessages, kept);
     host.mMessages.clear();
     notifier.PostSampleRateRange(8000, 96000);
-    const std::vector<std::pair<std::int32_t, std::string>> sent = {{standalone::kSampleRateRange, "8000 96000"}};
+    const std::vector<std::pair<std::int32_t, std::string>> sent = {{standalone::kSampleRateRange, "8000 96000"},
+                                                                    {standalone::kSampleRateMaximum, "96000"}};
     EXPECT_EQ(host.mMessages, sent);
 }
 
@@ -1187,9 +1201,12 @@ TEST(HardwareServicesEndToEnd, TheStandaloneHostGetsTheRateRangeLastAndATempoWri
     // it again, last.
     const auto range = out.rfind("Message 17: ");
     ASSERT_NE(range, std::string::npos) << out;
-    // Message 17 carries the rate range and is the last thing the host is told.
+    // Message 17 carries the rate range, message 18 the maximum again: the
+    // pair is the last thing the host is told.
     EXPECT_NE(out.find(" 384000\n", range), std::string::npos) << out;
-    EXPECT_EQ(out.find("Message ", range + 1), std::string::npos) << out;
+    const auto maximum = out.find("Message 18: 384000\n", range);
+    EXPECT_NE(maximum, std::string::npos) << out;
+    EXPECT_EQ(out.find("Message ", maximum + 1), std::string::npos) << out;
     EXPECT_NE(out.find("Sent 3: changed\nSent 3: unchanged\nSent 3: changed\n"), std::string::npos) << out;
 }
 

@@ -78,6 +78,9 @@ FunctionGenerator::FunctionGenerator(const std::string& inTitle, const Settings&
     if (mParamIds.size() == 2)
         ReadPeriod();
     mValue = mSettings.mReverse ? mSettings.mMaximum : mSettings.mMinimum;
+    // An "increment-time" of 0 or below passes the half-period check: the
+    // floor of 1 ms keeps the period division and the timer from dividing
+    // by zero or never ticking.
     mTicks = mSettings.mFunctionTime / std::max(mSettings.mIncrementTime, 1);
     startTimer(std::max(mSettings.mIncrementTime, 1));
 }

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "IUndoSystem.h"
+#include "Samples/ISamplesManager.h"
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
@@ -128,8 +129,8 @@ std::unique_ptr<MiniPresetManager> MiniPresetManager::Create(UIBuilder& ioBuilde
     auto manager = std::make_unique<MiniPresetManager>(
         inTitle, &ioBuilder, std::vector<int>(bound.begin(), bound.end()), std::move(params), load, loading,
         dynamic_cast<IUndoSystemGetter*>(&ioBuilder), ioBuilder.GetRootComponent());
-    if (const auto* samples = dynamic_cast<const ISamplesFolderSource*>(&ioBuilder))
-        manager->mSampleFolder = samples->GetSamplesFolder();
+    if (shared.mSamplesManager != nullptr)
+        manager->mSampleFolder = shared.mSamplesManager->GetSamplesFolder();
     const auto flag = [&](const char* inName, bool& ioValue) {
         if (const XmlAttribute* attribute = inNode.first_attribute(inName))
             ioValue = XMLUtils::ParseBoolAttributeWithConstants(attribute, inTitle, shared.mDoubleConstants,

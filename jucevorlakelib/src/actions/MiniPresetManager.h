@@ -51,15 +51,6 @@ inline float ResetNormalizedValue(const DeclarativeUI::IBoundParameterController
     return reset.value_or(inController.GetDefaultNormalizedValue());
 }
 
-// Offered by a builder whose plug-in has a samples manager: the folder that
-// path values in mini presets are relative to.
-class ISamplesFolderSource
-{
-public:
-    virtual ~ISamplesFolderSource() = default;
-    virtual std::string GetSamplesFolder() const = 0;
-};
-
 class MiniPresetManager : public DeclarativeUI::IViewControlled,
                           public DeclarativeUI::ISmartComponentListener,
                           public DeclarativeUI::Slots

@@ -54,6 +54,28 @@ TEST_F(FunctionGeneratorTest, LinearRampRestartsAfterEachPeriod)
     EXPECT_NEAR(values[1], 0.0f, 1e-6); // sin(pi) over the clamped range 0..1
 }
 
+// The second parameter sets the period between "increment-time" and
+// "max-time"; a period under two ticks falls back to the square wave, and the
+// waveform comes back once the period is long enough again.
+TEST_F(FunctionGeneratorTest, TheSecondParameterSetsThePeriodAndAShortOneSquares)
+{
+    NewRoot();
+    ASSERT_TRUE(Build(R"(<components/><actions><function-generator title="F" increment-time="10"
+        function-time="100" max-time="50" function-type="linear"><multiple_params param="P1"/>
+        <multiple_params param="P2"/></function-generator></actions>)"))
+        << Error();
+    const int period = mModel.FindId("P2");
+    mModel.SetValue(period, 0.0f, false);
+    EXPECT_EQ(Ticks(3), (std::vector<float>{1.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(Generator().GetTicksPerPeriod(), 1);
+    // The longest period: 50 ms of 10 ms ticks. The ramp runs on from the
+    // tick counter (t = 1 to 5), then the period ends.
+    mModel.SetValue(period, 1.0f, false);
+    EXPECT_EQ(Ticks(6), (std::vector<float>{0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 0.0f}));
+    EXPECT_EQ(Generator().GetTicksPerPeriod(), 5);
+    EXPECT_FLOAT_EQ(mModel.Find(mModel.FindId("P1"))->mValue, 0.0f);
+}
+
 TEST_F(FunctionGeneratorTest, BuildErrors)
 {
     const struct

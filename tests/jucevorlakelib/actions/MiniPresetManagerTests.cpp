@@ -3,6 +3,7 @@
 #include "../DeclarativeUI/UIBuilderFixture.h"
 #include "../DeclarativeUI/UiLogCapture.h"
 #include "tests/support/MessagePopupParts.h"
+#include "tests/support/ProbeSamplesManager.h"
 
 #include "actions/MiniPresetManager.h"
 #include "actions/VoiceConstraints.h"
@@ -165,15 +166,20 @@ TEST_F(MiniPresetTest, ALoadIsOneUndoableChange)
 }
 
 // Bindings that tell their description flags: parameters whose name starts
-// with "Path" hold paths, and "P5" is reset before every load.
-class FlaggedBuilder : public actiontest::FlaggedBuilder, public Vorlake::JuceVorlakeLib::ISamplesFolderSource
+// with "Path" hold paths, and "P5" is reset before every load. The build
+// context has a samples manager, as the plug-in's builder gives it: the
+// manager takes its samples folder from there.
+class FlaggedBuilder : public actiontest::FlaggedBuilder
 {
 public:
     FlaggedBuilder(SmartComponent* inRoot, ParameterModel& ioModel, int inSlot)
         : actiontest::FlaggedBuilder(inRoot, ioModel, inSlot, Rules())
     {
+        mSamples.mSamplesFolder = "/samples/";
+        GetShared().mSamplesManager = &mSamples;
     }
-    std::string GetSamplesFolder() const override { return "/samples/"; }
+    // The manager goes before the builder's own parts.
+    ~FlaggedBuilder() override { GetShared().mSamplesManager = nullptr; }
 
 private:
     static actiontest::DescriptionRules Rules()
@@ -183,6 +189,7 @@ private:
         rules.mResetBeforeLoad = [](const std::string& inName) { return inName == "P5"; };
         return rules;
     }
+    kyvtest::ProbeSamplesManager mSamples;
 };
 
 TEST_F(MiniPresetTest, PathsAreStoredRelativeToTheSamplesFolderAndResetParametersStartFromDefault)

@@ -139,6 +139,7 @@ void StandaloneHostNotifier::PostSampleRateRange(std::int32_t inMinimum, std::in
 {
     const std::int32_t range[2] = {inMinimum, inMaximum};
     Post(kSampleRateRange, range, sizeof range, true);
+    Post(kSampleRateMaximum, &inMaximum, sizeof inMaximum, true);
 }
 
 void StandaloneHostNotifier::AttachStandaloneHost(IStandaloneHostListener* inListener)

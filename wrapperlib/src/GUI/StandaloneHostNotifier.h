@@ -59,6 +59,7 @@ public:
         kInputMidiChannel = 14,
         kNumbers = 16,
         kSampleRateRange = 17,
+        kSampleRateMaximum = 18,
     };
     using Record = std::array<char, 512>;
 
@@ -87,9 +88,10 @@ public:
     // later messages on at once; null detaches.
     virtual void AttachStandaloneHost(IStandaloneHostListener* inListener);
     virtual void DetachStandaloneHost() { mListener = nullptr; }
-    // The audio rates the host may offer: message 17, the minimum then the
-    // maximum rate in Hz as two 32-bit integers in one payload (the host
-    // reads both from the one message).
+    // The audio rates the host may offer, in Hz: message 17 with the minimum,
+    // then message 18 with the maximum. Message 17 carries the maximum too,
+    // after the minimum: a host that reads the whole range from message 17
+    // reads 8 bytes, and one that reads only the minimum reads the first 4.
     void PostSampleRateRange(std::int32_t inMinimum, std::int32_t inMaximum);
 
     IStandaloneHostListener* GetStandaloneHostListener() const { return mListener; }
