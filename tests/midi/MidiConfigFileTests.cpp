@@ -142,6 +142,29 @@ TEST_F(MidiConfigFiles, TheReaderSkipsBadAssignmentsAndFailsOnBadFlags)
     EXPECT_EQ(mManager.GetNbMidiConfigs(), 2);
 }
 
+// An include is read from the including file's folder; one that names a file
+// outside it (a decoy here) adds nothing, and the load goes on.
+TEST_F(MidiConfigFiles, IncludesAreReadOnlyFromTheIncludingFilesFolder)
+{
+    const std::filesystem::path inner = mFolder / "inner";
+    std::filesystem::create_directories(inner);
+    const std::string decoy = R"(<rootnode><midiconfig name="Outside">
+  <assignment controller="5" channel="0" paramid="5"/></midiconfig></rootnode>)";
+    const std::string outside = Write(mFolder, "outside.prefmidi.xml", decoy);
+    Write(inner, "extra.prefmidi.xml", R"(<rootnode><midiconfig name="Extra">
+  <assignment controller="6" channel="0" paramid="6"/></midiconfig></rootnode>)");
+    const std::string includes = R"(<include controllers="extra.prefmidi.xml"/>
+  <include controllers="../outside.prefmidi.xml"/>
+  <include controllers=")" + outside +
+                                 R"("/>)";
+    const std::string path = Write(inner, "user.prefmidi.xml", "<rootnode>" + includes + "</rootnode>");
+    ASSERT_TRUE(mManager.LoadMIDIConfigs(path, false));
+    EXPECT_EQ(mManager.GetMidiConfig(MidiConfigKey{"Extra", false}).FindAssignment(6, 0), 6);
+    EXPECT_FALSE(mManager.MidiConfigExists({"Outside", false}));
+    EXPECT_NE(mLog.Find("the include ../outside.prefmidi.xml of " + path + " is not a file of its folder"), "");
+    EXPECT_NE(mLog.Find("the include " + outside + " of "), "");
+}
+
 // Each message says where it was written and which operation failed, so a
 // user's log names the file operation that went wrong.
 TEST_F(MidiConfigFiles, MessagesCarryTheSourceLocationAndTheOperation)

@@ -963,3 +963,39 @@ TEST_F(PopulateTest, AMissingScanFolderIsLoggedWithItsPlace)
     EXPECT_EQ(log.Count("PresetBrowserControllerPopulate.cpp"), 1) << log.All();
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id"), "0");
 }
+
+// A background pass that cannot open a connection of its own (the name it was
+// opened under no longer leads to the file) does not run on the message
+// thread's connection: the claim is released unfinished for the next start,
+// and the browser stops waiting for the pass.
+TEST_F(PopulateTest, APassWithoutItsOwnConnectionIsLeftToTheNextStart)
+{
+    WritePreset("KYV V", "Mine", "Kept");
+    Pass();
+    {
+        // No pass ended moments ago: this start populates.
+        Database database(File().string());
+        ASSERT_EQ(database.execute("DELETE FROM Status WHERE name = 'DBUpdate'"), 0);
+    }
+    const fs::path link = mFolder / "link.db3";
+    fs::create_symlink(File(), link);
+    DatabaseLog log(kLogError);
+    {
+        PresetBrowserController controller(link.string(), nullptr, {"KYV V"});
+        // The main connection stays on the file; a new one meets a folder.
+        fs::remove(link);
+        fs::create_directory(link);
+        controller.Initialize(true, true, false);
+        ASSERT_EQ(controller.GetClaimDecision(), PresetBrowserController::ClaimDecision::Background);
+        for (int i = 0; i < 6000 && !controller.IsPopulateTaskReady(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(controller.IsPopulateTaskReady());
+        controller.timerCallback(PresetBrowserController::kPopulateTimer);
+        EXPECT_FALSE(controller.IsPopulatePending());
+        EXPECT_FALSE(controller.IsPopulateInBackground());
+    }
+    EXPECT_EQ(log.Count("the population could not open " + link.string()), 1) << log.All();
+    EXPECT_EQ(log.Count("the preset database is populated at the next start"), 1) << log.All();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Status WHERE name = 'DBUpdate'"), "0") << "released unfinished";
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Kept'"), "1");
+}

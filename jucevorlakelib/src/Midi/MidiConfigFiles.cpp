@@ -3,6 +3,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/PathInside.h"
 #include "basictools/XmlTools.h"
 
 #include <utf8cpp/utf8.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
@@ -383,10 +385,22 @@ bool MidiConfigManager::LoadFile(const std::string& inPath, bool inFallback, con
             if (const XmlNode* extraRoot = LoadXmlRootNode(inFile, extraDocument, extraText))
                 GetMidiConfigsFromXmlDocument(configs, extraRoot, inResolver);
         };
-        const std::string folder = std::filesystem::path(inPath).parent_path().string();
+        std::filesystem::path folder = std::filesystem::path(inPath).parent_path();
+        if (folder.empty())
+            folder = ".";
         for (const XmlNode* include = root->first_node("include"); include != nullptr;
              include = include->next_sibling("include"))
-            readExtra(folder + "/" + GetRequiredAttribute(include, "controllers"));
+        {
+            // The name comes from the file: one that leads out of the including
+            // file's folder (an absolute path, "..") would have any XML file of
+            // the machine read as configurations, so it is left out.
+            const std::string name = GetRequiredAttribute(include, "controllers");
+            if (const std::optional<std::filesystem::path> inside = ResolvePathInside(folder, name))
+                readExtra(inside->string());
+            else
+                LogMidiError(MIDI_LOG_IN("LoadMIDIConfigs"), " Error : the include ", name, " of ", inPath,
+                             " is not a file of its folder: ignored");
+        }
         if (inFallback && !mProductControllerFile.empty() && std::filesystem::exists(mProductControllerFile))
             readExtra(mProductControllerFile);
 

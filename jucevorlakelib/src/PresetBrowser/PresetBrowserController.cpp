@@ -380,9 +380,19 @@ void PresetBrowserController::RunPopulateTask()
     }
     catch (const std::exception& error)
     {
+        // Without a connection of its own the pass would run on the message
+        // thread's, and the editor's writes would land inside the pass's
+        // transactions (and go with one rolled back). The pass is left to the
+        // next start, which finds the claim released unfinished; the browser
+        // stops waiting for it.
         CLog::Write(kCategory, kLogError, "[PresetBrowserController] the population could not open ", mDatabasePath,
-                    ": ", error.what());
-        database = nullptr;
+                    ": ", error.what(), ": the preset database is populated at the next start");
+        if (database != nullptr)
+            database->closeConnection();
+        mPopulateInBackground = false;
+        ReleaseClaim(false);
+        mPopulatePending = false;
+        return;
     }
     // Whatever leaves the pass, the flag clears and the task's connection goes.
     struct EndOfTask

@@ -675,13 +675,14 @@ void PresetBrowserController::RemoveOrphanPresetLinks()
 void PresetBrowserController::IncrementUpdateCounter()
 {
     PresetBrowserModel* model = GetUsableModel();
-    const std::optional<std::string> value = ReadUpdateCounter(model);
-    if (!value)
-        return;
-    // An empty value, or one that is no counter, restarts it at "0".
-    const std::optional<std::uint64_t> counter = PresetBrowserModel::ParseSeconds(*value);
-    model->SetStatus(PresetBrowserModel::kUpdateCounterStatus, counter ? std::to_string(*counter + 1) : "0");
-    model->GetDatabase().walCheckpoint(PresetBrowserModel::kCheckpointPassive);
+    if (const std::optional<std::string> value = ReadUpdateCounter(model))
+    {
+        // An empty value, or one that is no counter, restarts it at "0".
+        const std::optional<std::uint64_t> counter = PresetBrowserModel::ParseSeconds(*value);
+        model->SetStatus(PresetBrowserModel::kUpdateCounterStatus, counter ? std::to_string(*counter + 1) : "0");
+    }
+    if (model != nullptr && model->GetDatabase().IsLoaded())
+        model->GetDatabase().walCheckpoint(PresetBrowserModel::kCheckpointPassive);
 }
 
 // -- Variations -----------------------------------------------------------------------------------

@@ -146,6 +146,9 @@ void InstrumentParamDesc::AddDescriptorImpl(std::vector<ParamDescriptor>& ioTarg
                                             std::uint32_t inId)
 {
     const bool isInternal = &ioTarget == &mInternalParamDescriptors;
+    // The id is trusted, but the lists are rebound by id when a vector grows:
+    // an id that is not the vector's next index would point them at another
+    // descriptor, so the mismatch is at least logged.
     KYV_CHECK_MSG(inId == (static_cast<std::uint32_t>(ioTarget.size()) | (isInternal ? kInternalParamFlag : 0u)),
                   "descriptor id ", inId, " is not the next index of its vector");
     const std::string& name = inDescriptor.mName;

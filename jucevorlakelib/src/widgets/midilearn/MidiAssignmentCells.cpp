@@ -133,8 +133,9 @@ void MidiAssignementCC::Validate()
         ++digits;
     if (digits == 0)
     {
-        // Controller 0 is reserved: text that is no number keeps the previous
-        // controller instead of assigning it.
+        // Text that is no number (a slip, an emptied box) would move the row
+        // to controller 0, which bank and song selection use: the row keeps
+        // its controller instead, so a typing slip loses no assignment.
         GetEditor().setText(juce::String::fromUTF8(mLastText.c_str()), false);
         OnTextValidated(mLastText);
         return;
