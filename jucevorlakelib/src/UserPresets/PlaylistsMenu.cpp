@@ -192,6 +192,8 @@ bool PlaylistsMenu::IsItemActive(int inIndex)
         return inIndex == mHoverIndex;
     if (mController == nullptr || !mController->IsPlaylistOpen() || mController->GetCurrentPlaylist().empty())
         return false;
+    // A row index past the list (rows not rebuilt yet) is simply not active;
+    // GetPlaylist would log an error for it on every repaint.
     if (inIndex < 0 || inIndex >= static_cast<int>(mController->GetPlaylists().size()))
         return false;
     return mController->GetPlaylist(inIndex).name == mController->GetCurrentPlaylist();
@@ -323,6 +325,8 @@ void PlaylistsMenu::OpenDuplicatePopup(const std::string& inName)
 void PlaylistsMenu::ConfirmDelete(const std::string& inName)
 {
     MessagePopup* popup = GetMessagePopup();
+    // "DeleteCurrentPlaylist" with no playlist open has nothing to delete: no
+    // question is asked about an empty name.
     if (popup == nullptr || inName.empty())
         return;
     popup->SetType(kDeleteType);
@@ -354,6 +358,8 @@ void PlaylistsMenu::DeletePlaylist(const std::string& inName)
 
 void PlaylistsMenu::ExportPlaylist(const std::string& inName)
 {
+    // "ExportCurrentPlaylist" with no playlist open: no save dialog for a
+    // playlist that does not exist, and no error popup after it.
     if (mController == nullptr || inName.empty())
         return;
     const std::string word = mController->GetPlaylistWord(false);

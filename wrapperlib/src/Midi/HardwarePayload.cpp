@@ -1,5 +1,7 @@
 #include "Midi/HardwarePayload.h"
 
+#include "basictools/StartupTables.h"
+
 #include <array>
 #include <utility>
 
@@ -39,11 +41,7 @@ std::size_t CharacterCount(const std::string& inText)
 
 std::string HardwareNoteName(int inNote)
 {
-    static constexpr std::array<const char*, 12> kNames = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                           "F#", "G",  "G#", "A",  "A#", "B"};
-    if (inNote < 0 || inNote > 127)
-        return {};
-    return std::string(kNames[static_cast<std::size_t>(inNote % 12)]) + std::to_string(inNote / 12 - 2);
+    return std::string(MidiNoteName(inNote));
 }
 
 std::string CutUtf8(const std::string& inText, std::size_t inMaxBytes)

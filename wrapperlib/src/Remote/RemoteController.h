@@ -198,7 +198,6 @@ private:
 protected:
     // Filled on first use by the commands that need them.
     std::multiset<std::string, CaseInsensitiveLess> mParamNames[3];
-    std::unordered_map<std::string, std::uint8_t> mNoteNames;
     std::bitset<kKeyCount> mPlayedNotes;
     // The smooth transition kind the engine had before the console switched it off.
     std::int32_t mConfiguredTransition = 0;

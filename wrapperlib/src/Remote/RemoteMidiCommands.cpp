@@ -5,6 +5,8 @@
 
 #include "VST3/BaseController.h"
 
+#include "basictools/StartupTables.h"
+
 #include <cctype>
 #include <stdexcept>
 
@@ -168,19 +170,13 @@ std::string RemoteController::SendNotes(const Tokens& inTokens)
     }
     if (inTokens.size() < 5 || inTokens.size() % 2 == 0)
         return usage;
-    if (mNoteNames.empty())
-    {
-        static const char* const kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-        for (int note = 0; note < 128; ++note)
-            mNoteNames.emplace(kNames[note % 12] + std::to_string(note / 12 - 2), static_cast<std::uint8_t>(note));
-    }
     std::vector<std::uint8_t> bytes;
     try
     {
         for (std::size_t i = 3; i + 1 < inTokens.size(); i += 2)
         {
-            const auto named = mNoteNames.find(inTokens[i]);
-            const int note = named != mNoteNames.end() ? named->second : ParseMidiNumber(inTokens[i], 127);
+            const int named = MidiNoteFromName(inTokens[i]);
+            const int note = named >= 0 ? named : ParseMidiNumber(inTokens[i], 127);
             const int velocity = ParseMidiNumber(inTokens[i + 1], 127);
             bytes.insert(bytes.end(), {static_cast<std::uint8_t>((on ? 0x90 : 0x80) + channel),
                                        static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity)});

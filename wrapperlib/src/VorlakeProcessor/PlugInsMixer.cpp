@@ -266,6 +266,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
     if (!offline || ioTransition.mOfflineReadBackMode == 4)
     {
         mReadBackCounter += samples;
+        // A rate below 34 Hz gives a period of 0, which the subtraction
+        // below would never get past: such a rate reads nothing back.
         if (mReadBackCounter > mReadBackPeriod && mReadBackPeriod > 0)
         {
             const std::uint32_t slotCount = std::min<std::uint32_t>(mSlots.GetSlotCount(), 3);

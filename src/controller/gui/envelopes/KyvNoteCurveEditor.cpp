@@ -2,6 +2,7 @@
 
 #include "ALookAndFeel.h"
 #include "basictools/Exception.h"
+#include "basictools/StartupTables.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
 
 #include <algorithm>
@@ -210,9 +211,7 @@ void KyvOriginalLevelScaling::UpdateViewFromModel(int inParamId)
 
 std::string KyvOriginalLevelScaling::BreakPointNote(int inBreakPoint)
 {
-    static const char* const kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    const int note = std::clamp(inBreakPoint, 0, 99) + kBreakPointNoteOffset;
-    return std::string(kNames[note % 12]) + std::to_string(note / 12 - 2);
+    return std::string(MidiNoteName(std::clamp(inBreakPoint, 0, 99) + kBreakPointNoteOffset));
 }
 
 juce::Path KyvOriginalLevelScaling::CurvePath(int inLeft, int inRight, float inLeftDepth, float inRightDepth,
