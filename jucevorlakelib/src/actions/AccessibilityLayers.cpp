@@ -406,6 +406,8 @@ bool CanTakeFocus(SmartComponent& inCandidate)
         return false;
     if (!inCandidate.isEnabled() && !InputAccess::EnabledForMouse(inCandidate))
         return false;
+    // Accessibility switched off is "ignored" too: the toolkit gives such a
+    // component no handler, so the role test below could not see it.
     if (!inCandidate.isAccessible())
         return false;
     if (auto* handler = inCandidate.getAccessibilityHandler())
