@@ -612,6 +612,31 @@ TEST_F(SampleBrowserTest, PathsOutsideTheBanksShowTheDefaultBank)
     EXPECT_EQ(other.GetCurrentSampleName(), "A");
 }
 
+// The root is a folder, not a text prefix: a root written with its final
+// separator still finds the banks below it, and a sibling folder whose name
+// begins with the root's is outside it.
+TEST_F(SampleBrowserTest, TheRootEndsAtAFolderBoundary)
+{
+    Touch("User/Mine/B.wav");
+    const fs::path sibling = mFolder / "samples2" / "User" / "Mine" / "C.wav";
+    fs::create_directories(sibling.parent_path());
+    std::ofstream(sibling) << "x";
+    for (const std::string& root : {mRoot.generic_string(), mRoot.generic_string() + "/"})
+    {
+        SCOPED_TRACE(root);
+        mManager.mRoot = root;
+        SampleBrowser& browser = BuildPanel(Panel(""));
+        SetPath(mPath, Sample("User/Mine/B.wav"));
+        EXPECT_EQ(browser.GetCurrentTypeFolder(), "User");
+        EXPECT_EQ(browser.GetCurrentBank(), "Mine");
+        EXPECT_EQ(browser.GetCurrentSampleName(), "B");
+        SetPath(mPath, sibling.generic_string());
+        EXPECT_EQ(browser.GetCurrentTypeFolder(), "Factory");
+        EXPECT_EQ(browser.GetCurrentBank(), "Basic");
+        EXPECT_EQ(browser.GetCurrentSampleName(), "C");
+    }
+}
+
 TEST_F(SampleBrowserTest, ButtonsKeysAndDoubleClicksOpenAndClose)
 {
     Touch("Factory/Basic/A.wav");

@@ -736,6 +736,9 @@ void SampleBrowser::RemoveBank(const std::string& inName)
     const bfs::path userRoot = bfs::path(mSampleRootFolder) / UserType();
     const std::string folder = BankFolder(UserType(), inName);
     std::string error;
+    // Only a real folder directly under the user folder, its links removed as
+    // links: a bank name with separators or "..", or a linked bank, would
+    // otherwise delete what lies outside the user banks.
     if (!SampleFiles::RemoveUserBankFolder(userRoot, inName, error))
     {
         CLog::Write("sample", kLogError, "[SampleBrowser::RemoveBank] ", folder, " not removed: ", error);
@@ -761,6 +764,9 @@ void SampleBrowser::RemoveSample(const std::string& inPath)
     if (inPath.empty())
         return;
     std::string error;
+    // Only a sample file inside the samples root goes, never a folder nor a
+    // link's target: a recursive delete of whatever path a row carries could
+    // take a user's files outside the root with it.
     const std::vector<std::string> extensions =
         mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>{".wav"};
     if (!SampleFiles::RemoveConfinedFile(bfs::path(inPath), {bfs::path(mSampleRootFolder)}, extensions, error))

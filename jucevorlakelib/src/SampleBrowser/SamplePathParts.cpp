@@ -10,12 +10,20 @@ namespace bfs = boost::filesystem;
 
 namespace
 {
+bool IsSeparator(char inCharacter)
+{
+    return inCharacter == '/' || inCharacter == '\\';
+}
+
 bool StartsWithRoot(const std::string& inPath, const std::string& inRoot)
 {
     if (inRoot.empty() || inPath.size() <= inRoot.size())
         return false;
-    const char next = inPath[inRoot.size()];
-    if (next != '/' && next != '\\')
+    // The root's bytes must end at a folder boundary: "/s/samples2/Factory/B/x.wav"
+    // begins with the text "/s/samples" and that prefix names the root, yet
+    // the file is not in it and would pass for bank B of the root. A root
+    // written with its final separator ends at a boundary already.
+    if (!IsSeparator(inRoot.back()) && !IsSeparator(inPath[inRoot.size()]))
         return false;
     boost::system::error_code error;
     const bool same = bfs::equivalent(bfs::path(inPath.substr(0, inRoot.size())), bfs::path(inRoot), error);

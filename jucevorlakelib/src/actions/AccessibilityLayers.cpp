@@ -406,6 +406,8 @@ bool CanTakeFocus(SmartComponent& inCandidate)
         return false;
     if (!inCandidate.isEnabled() && !InputAccess::EnabledForMouse(inCandidate))
         return false;
+    // Accessibility switched off is "ignored" too: the toolkit gives such a
+    // component no handler, so the role test below could not see it.
     if (!inCandidate.isAccessible())
         return false;
     if (auto* handler = inCandidate.getAccessibilityHandler())
@@ -424,8 +426,13 @@ SmartComponent* FindNextFocusable(SmartComponent* inFrom, bool inForward)
     for (int guard = 0; guard < 10000; ++guard)
     {
         SmartComponent* candidate = layer->NextComponent(inForward);
-        if (candidate == nullptr || candidate == inFrom)
+        if (candidate == nullptr)
             return nullptr;
+        // Back at the start: the walk found no other component. One that can
+        // keep the focus keeps it (the last showing member of a keep-focus
+        // popup), rather than the focus falling out to the main layer.
+        if (candidate == inFrom)
+            return CanTakeFocus(*inFrom) ? inFrom : nullptr;
         if (CanTakeFocus(*candidate))
             return candidate;
         AccessibilityLayer* candidateLayer = candidate->mAccessibilityLayer;
@@ -474,6 +481,10 @@ bool HandleAccessibilityKey(SmartComponent& ioComponent, const juce::KeyPress& i
             return false;
         if (next != &ioComponent)
             MoveFocus(ioComponent, *next, !inKey.getModifiers().isShiftDown());
+        else
+            // The focus stays: the component is the current one of its layer
+            // again, not a skipped member the walk stopped at.
+            layer->OnComponentFocused(&ioComponent);
         return true;
     }
     const std::string text =

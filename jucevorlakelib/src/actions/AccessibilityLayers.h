@@ -116,8 +116,8 @@ private:
 
 // The next component from inFrom that can take the keyboard focus (showing,
 // enabled or reacting while disabled, wanting the focus, not ignored by
-// accessibility); skipped candidates become current in their layers. Null when
-// the walk finds none or comes back to inFrom.
+// accessibility); skipped candidates become current in their layers. Back at
+// inFrom, inFrom itself when it can take the focus; null when nothing can.
 SmartComponent* FindNextFocusable(SmartComponent* inFrom, bool inForward);
 // The key handling of a component that belongs to a layer: Tab and Shift+Tab
 // move the focus, a declared shortcut gives it to its component. True when

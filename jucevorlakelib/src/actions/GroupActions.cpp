@@ -448,6 +448,8 @@ void GroupVoiceManager::ShowAssignMenu(std::size_t inEntry)
                 break;
             }
         CLog::Write("gui", kLogNotice, "Assign Voice ", voice, " to NEW group ", fresh);
+        // No edited group yet (before the GUI finished loading): there is no
+        // child preset -1 to copy from, and the copy would fail on it.
         if (fresh >= 0 && mEditedGroup >= 0)
         {
             if (mCopier != nullptr)

@@ -51,31 +51,35 @@ TEST_F(AccessibilityLayerTest, TabWrapsInTheMainLayer)
 }
 
 // Tab with nowhere to go (no other showing component, no current layer to
-// start again from) is left to the toolkit and the parents.
+// start again from) is left to the toolkit and the parents; a walk that comes
+// back to the component itself keeps the focus there and takes the key.
 TEST_F(AccessibilityLayerTest, TabWithNowhereToGoIsNotTaken)
 {
     const struct
     {
         const char* mCase;
         const char* mLayers;
-        bool mTaken;
+        bool mForwardTaken;
+        bool mBackwardTaken;
     } cases[] = {
         {"the main layer starts again", R"(<accessibilitylayer title="Main Layer"><smartcomponent title="A"/>
             </accessibilitylayer>)",
-         true},
-        // A layer whose parent is not part of the tree: there is no current layer.
+         true, true},
+        // A layer whose parent is not part of the tree: there is no current
+        // layer to start again from. Backwards, the layer's own walk (its
+        // current index is 1 once A was added at 0) comes to A itself.
         {"no current layer", R"(<accessibilitylayer title="Side"><accessibilitylayer title="Inner">
             <smartcomponent title="A"/></accessibilitylayer></accessibilitylayer>)",
-         false},
+         false, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mCase);
         ASSERT_TRUE(BuildLayers(c.mLayers)) << Error();
         ASSERT_NE(Get("A").mAccessibilityLayer, nullptr);
-        EXPECT_EQ(Get("A").keyPressed(juce::KeyPress(juce::KeyPress::tabKey)), c.mTaken);
+        EXPECT_EQ(Get("A").keyPressed(juce::KeyPress(juce::KeyPress::tabKey)), c.mForwardTaken);
         EXPECT_EQ(Get("A").keyPressed(juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)),
-                  c.mTaken);
+                  c.mBackwardTaken);
     }
 }
 
@@ -203,8 +207,14 @@ TEST_F(AccessibilityLayerTest, KeepFocusWrapsWhileShowing)
         </accessibilitylayer></accessibilitylayer>)"))
         << Error();
     EXPECT_EQ(Next("C"), &Get("B"));
-    Get("B").setVisible(false);
+    // The last showing member keeps the focus: Tab comes back to it instead
+    // of leaving the popup for the main layer.
     Get("C").setVisible(false);
+    SmartComponent& b = Get("B");
+    b.mAccessibilityLayer->OnComponentFocused(&b);
+    EXPECT_EQ(FindNextFocusable(&b, true), &b);
+    EXPECT_EQ(FindNextFocusable(&b, false), &b);
+    Get("B").setVisible(false);
     EXPECT_EQ(Next("C"), &Get("A"));
 }
 
