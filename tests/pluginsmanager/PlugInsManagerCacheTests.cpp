@@ -167,6 +167,25 @@ TEST_F(Cache, InitEngineCacheCreatesUpToMinCountWithinCapacity)
         EXPECT_EQ(thread, "PluginGC");
 }
 
+// An engine that refuses to initialise is no ready engine: the cache keeps
+// none of them, so a slot asking for the processor gets the failure.
+TEST_F(Cache, EnginesThatFailToInitialiseAreNotCached)
+{
+    kyvtest::FixtureConfig refusing = FirstGeneration({"B"});
+    refusing.mInitializeResult = false;
+    WL::ProcessorFactoryPair pair;
+    pair.mProcessorFactory.reset(new kyvtest::FixtureFactory("Main", refusing, &mJournal));
+    mManager->AddPlugInFactory(1, std::move(pair));
+    mManager->SetCapacity(4);
+    mManager->SetInstanceLimits(1, {2, 4});
+    mManager->InitEngineCache();
+    EXPECT_EQ(mManager->GetCache().CachedCountOf(1), 0u);
+    EXPECT_EQ(mLog.Count("Failed to create processor for Fx"), 2u) << mLog.All();
+    for (const std::string& thread : WaitForDestroyed(2))
+        EXPECT_EQ(thread, "PluginGC");
+    EXPECT_FALSE(mManager->PutProcessorInstanceInSlot(mManager->GetSpareSlot(1), 1, 0));
+}
+
 TEST_F(Cache, EnginesWithAPreProcessorShareOneCreatedInParallel)
 {
     mManager->AddPlugInFactory(1, MakeFactories(mJournal, {"B"}, {"PresetLoading", "Drive"}));

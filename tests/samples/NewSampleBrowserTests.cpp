@@ -356,6 +356,39 @@ TEST_F(NewSampleBrowserTest, LoadByNameAndStepAcrossBanks)
     EXPECT_EQ(Data(mPath1), Generic(mSamples / "User/Zed/z1.wav"));
 }
 
+// An actions file can give the editor's slot a new samples manager while the
+// browser is open: its banks then come from the new manager's folder.
+TEST_F(NewSampleBrowserTest, AttachedManagerBringsItsFolder)
+{
+    Touch("Factory/Keys/Piano.wav");
+    ASSERT_TRUE(BuildBrowser()) << Error();
+    NewSampleBrowser& browser = Browser();
+    browser.OpenComponent();
+    const auto rows = [&browser] {
+        std::vector<std::string> names;
+        for (const auto& item : browser.GetCurrentBankList()->GetItems())
+            names.push_back(item->GetItemName());
+        return names;
+    };
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Keys", "Mine"}));
+
+    const fs::path other = fs::weakly_canonical(mFolder) / "other_samples";
+    fs::remove_all(other);
+    Touch(other / "Factory/Drums/d1.wav");
+    Touch(other / "Factory/Keys/Organ.wav");
+    RootSamplesManager next;
+    next.mRoot = other.string();
+    browser.AttachSamplesManager(next);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Drums", "Keys", "Mine"}));
+    Text("LoadInSampleRoot", "Keys/Organ.wav");
+    EXPECT_EQ(Data(mPath1), "Organ.wav");
+
+    // A manager without a folder leaves the browser where it is.
+    RootSamplesManager none;
+    browser.AttachSamplesManager(none);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Drums", "Keys", "Mine"}));
+}
+
 TEST_F(NewSampleBrowserTest, KeysCueThenChooseAndTheCuedRowIsFramed)
 {
     for (const char* file : {"Factory/Bass/a.wav", "Factory/Bass/b.wav", "Factory/Bass/c.wav"})

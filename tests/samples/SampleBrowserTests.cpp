@@ -356,6 +356,31 @@ TEST_F(SampleBrowserTest, KeysWrapAndNavigationCrossesBanks)
     EXPECT_EQ(PathText(mPath), Sample("Factory/Basic/A1.wav"));
 }
 
+// An actions file can give the editor's slot a new samples manager while the
+// panel is open: the panel then lists the new manager's folder.
+TEST_F(SampleBrowserTest, AttachedManagerBringsItsFolder)
+{
+    Touch("Factory/Basic/A1.wav");
+    SampleBrowser& browser = BuildPanel(Panel(""));
+    browser.OpenComponent();
+    EXPECT_EQ(Names(*browser.GetSampleList()), (std::vector<std::string>{"Init", "A1"}));
+
+    const fs::path other = mFolder / "other_samples";
+    fs::remove_all(other);
+    fs::create_directories(other / "Factory" / "Basic");
+    std::ofstream(other / "Factory" / "Basic" / "B1.wav") << "x";
+    std::ofstream(other / "Factory" / "Basic" / "B2.wav") << "x";
+    RootSamplesManager next;
+    next.mRoot = other.string();
+    browser.AttachSamplesManager(next);
+    EXPECT_EQ(Names(*browser.GetSampleList()), (std::vector<std::string>{"Init", "B1", "B2"}));
+
+    // A manager without a folder leaves the panel where it is.
+    RootSamplesManager none;
+    browser.AttachSamplesManager(none);
+    EXPECT_EQ(Names(*browser.GetSampleList()), (std::vector<std::string>{"Init", "B1", "B2"}));
+}
+
 TEST_F(SampleBrowserTest, AllBanksEmptyChooseNothing)
 {
     Dir("Factory/One");

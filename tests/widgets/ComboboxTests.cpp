@@ -742,9 +742,9 @@ TEST_F(ComboboxCustomTest, AClickOpensTheWindowBelowTheBoxWithTheCurrentItemOn)
     EXPECT_EQ(box.GetText(), "Sine");
     // The window was given the box's placement: its own copy.
     auto& handler = dynamic_cast<ReferencePositionHandler&>(window);
-    EXPECT_EQ(handler.mReferencePosition.mCurrentReference, "C");
-    handler.mReferencePosition.mCurrentReference = "Other";
-    EXPECT_EQ(box.mReferencePosition.mCurrentReference, "C");
+    EXPECT_EQ(handler.mReferencePosition.mReferenceName, "C");
+    handler.mReferencePosition.mReferenceName = "Other";
+    EXPECT_EQ(box.mReferencePosition.mReferenceName, "C");
 
     // The close button closes; a click on the background closes by default.
     Click(box);
@@ -827,10 +827,10 @@ TEST_F(ComboboxCustomTest, ReferenceContainersReachTheWindow)
     ASSERT_TRUE(box.IsOpen());
     const ReferencePosition& placed =
         dynamic_cast<ReferencePositionHandler&>(Get<SmartComponent>("Picker")).mReferencePosition;
-    EXPECT_EQ(placed.mCurrentReference, "C");
+    EXPECT_EQ(placed.mReferenceName, "C");
     ASSERT_EQ(placed.mReferences.count("C"), 1u);
     EXPECT_EQ(placed.mReferences.at("C"), &Get<SmartComponent>("Holder"));
-    EXPECT_EQ(placed.mReferenceNames, (std::vector<std::string>{"Nowhere", "Holder"}));
+    EXPECT_EQ(placed.mContainerRefs, (std::vector<std::string>{"Nowhere", "Holder"}));
 }
 
 } // namespace

@@ -84,21 +84,21 @@ void ReferencePosition::ReadAttributes(const XmlNode* inNode, const XmlNode* inS
         mAlignment = 0;
     }
     if (const XmlAttribute* x = GetWithEarlierName(inNode, inStyleNode, "rf-x", "custom-comp-x", inComponentName))
-        mX = static_cast<float>(ArithmeticExpression::Evaluate(XmlValue(x), doubles));
+        mRelativeX = static_cast<float>(ArithmeticExpression::Evaluate(XmlValue(x), doubles));
     if (const XmlAttribute* relY = XMLUtils::GetAttribute("custom-comp-y-rel", inNode, inStyleNode))
     {
         mPaddingY = ReadRelativePadding(relY, "custom-comp-y-rel", inComponentName, inShared);
         mAlignment = 0;
     }
     if (const XmlAttribute* y = GetWithEarlierName(inNode, inStyleNode, "rf-y", "custom-comp-y", inComponentName))
-        mY = static_cast<float>(ArithmeticExpression::Evaluate(XmlValue(y), doubles));
+        mRelativeY = static_cast<float>(ArithmeticExpression::Evaluate(XmlValue(y), doubles));
 
     const char* alignmentName = nullptr;
     if (GetWithEarlierName(inNode, inStyleNode, "rf-alignment", "custom-comp-placement", inComponentName,
                            &alignmentName))
     {
         mAlignment = ParseAlignment(XMLUtils::GetRequiredAttribute(inShared, alignmentName, inNode, inStyleNode));
-        if (mAlignment != kNoAlignment && (mX != -1.0f || mY != -1.0f))
+        if (mAlignment != kNoAlignment && (mRelativeX != -1.0f || mRelativeY != -1.0f))
             KYV_THROW(inComponentName, " : ", "rf-alignment", " is not compatible with rf-{x|y}[-rel]");
         const char* paddingName = "rf-padding-alignment";
         GetWithEarlierName(inNode, inStyleNode, "rf-padding-alignment", "padding-around-comp", inComponentName,
@@ -107,7 +107,7 @@ void ReferencePosition::ReadAttributes(const XmlNode* inNode, const XmlNode* inS
     }
     if (const XmlAttribute* change =
             GetWithEarlierName(inNode, inStyleNode, "rf-change-comp-pos", "change-comp-pos", inComponentName))
-        mChangePosition = GetBoolAttributeWithConstants(change, XmlName(inNode), doubles);
+        mChangeCompPos = GetBoolAttributeWithConstants(change, XmlName(inNode), doubles);
 }
 
 std::int32_t ReferencePosition::ParseAlignment(std::string_view inText)
@@ -134,19 +134,19 @@ std::int32_t ReferencePosition::ParseAlignment(std::string_view inText)
 
 void ReferencePosition::ResolveReferences(const SmartComponent& inRoot)
 {
-    for (const std::string& name : mReferenceNames)
+    for (const std::string& name : mContainerRefs)
     {
         SmartComponent* found = inRoot.FindChild(name, true);
         if (found == nullptr)
             KYV_THROW("[SmartComponent] Mandatory child ", name, " not found");
         mReferences[name] = found;
-        mCurrentReference = name;
+        mReferenceName = name;
     }
 }
 
 SmartComponent* ReferencePosition::CurrentReference() const
 {
-    const auto it = mReferences.find(mCurrentReference);
+    const auto it = mReferences.find(mReferenceName);
     return it == mReferences.end() ? nullptr : it->second;
 }
 
@@ -207,8 +207,8 @@ void ReferencePosition::ComputeAlignedPosition(SmartComponent& ioComponent)
     }
     const float pw = static_cast<float>(parent->getWidth());
     const float ph = static_cast<float>(parent->getHeight());
-    mY = !(y >= 0.0f) ? 0.0f : std::min(ph - h, y);
-    mX = !(x >= 0.0f) ? 0.0f : std::min(pw - w, x);
+    mRelativeY = !(y >= 0.0f) ? 0.0f : std::min(ph - h, y);
+    mRelativeX = !(x >= 0.0f) ? 0.0f : std::min(pw - w, x);
 }
 
 void ReferencePosition::InitRefPosition(SmartComponent& ioComponent)
@@ -219,13 +219,13 @@ void ReferencePosition::InitRefPosition(SmartComponent& ioComponent)
         return;
     if (mAlignment == kNoAlignment)
     {
-        if (mX != -1.0f || mY != -1.0f)
-            mExplicitPosition = true;
+        if (mRelativeX != -1.0f || mRelativeY != -1.0f)
+            mPlaced = true;
         else
         {
             const juce::Point<int> origin = parent->getLocalPoint(reference, juce::Point<int>());
-            mX = static_cast<float>(origin.x);
-            mY = static_cast<float>(origin.y - ioComponent.getHeight());
+            mRelativeX = static_cast<float>(origin.x);
+            mRelativeY = static_cast<float>(origin.y - ioComponent.getHeight());
         }
     }
     else
@@ -235,20 +235,20 @@ void ReferencePosition::InitRefPosition(SmartComponent& ioComponent)
     const int h = ioComponent.getHeight();
     const int pw = parent->getWidth();
     const int ph = parent->getHeight();
-    if (!(mX >= 0.0f))
-        throw CException("Component not well positionned - x:" + FormatFixed(mX), kInitLocation, __LINE__);
-    if (static_cast<float>(w) + mX > static_cast<float>(pw))
-        throw CException(MakeMessage("Component too large - x:", FormatFixed(mX), " w:", w, " pw:", pw,
-                                     " for component ", mCurrentReference),
+    if (!(mRelativeX >= 0.0f))
+        throw CException("Component not well positionned - x:" + FormatFixed(mRelativeX), kInitLocation, __LINE__);
+    if (static_cast<float>(w) + mRelativeX > static_cast<float>(pw))
+        throw CException(MakeMessage("Component too large - x:", FormatFixed(mRelativeX), " w:", w, " pw:", pw,
+                                     " for component ", mReferenceName),
                          kInitLocation, __LINE__);
-    if (!(mY >= 0.0f))
-        throw CException("Component not well positionned - y:" + FormatFixed(mY), kInitLocation, __LINE__);
-    if (static_cast<float>(h) + mY > static_cast<float>(ph))
-        throw CException(MakeMessage("Component too high - y:", FormatFixed(mY), " h:", h, " ph:", ph,
-                                     " for component ", mCurrentReference),
+    if (!(mRelativeY >= 0.0f))
+        throw CException("Component not well positionned - y:" + FormatFixed(mRelativeY), kInitLocation, __LINE__);
+    if (static_cast<float>(h) + mRelativeY > static_cast<float>(ph))
+        throw CException(MakeMessage("Component too high - y:", FormatFixed(mRelativeY), " h:", h, " ph:", ph,
+                                     " for component ", mReferenceName),
                          kInitLocation, __LINE__);
-    mX /= static_cast<float>(pw);
-    mY /= static_cast<float>(ph);
+    mRelativeX /= static_cast<float>(pw);
+    mRelativeY /= static_cast<float>(ph);
 }
 
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI

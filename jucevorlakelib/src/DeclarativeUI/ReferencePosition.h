@@ -47,16 +47,25 @@ public:
     // (O outside, anything else inside).
     static std::int32_t ParseAlignment(std::string_view inText);
 
-    bool mChangePosition = true;
+    // The placement may move the component ("rf-change-comp-pos").
+    bool mChangeCompPos = true;
+    // The reference components by name (not owned).
     tsl::robin_map<std::string, SmartComponent*> mReferences;
-    std::string mCurrentReference;
+    // The key in mReferences of the component to place against.
+    std::string mReferenceName;
+    // Side and alignment bits ("rf-alignment"), or kNoAlignment.
     std::int32_t mAlignment = kNoAlignment;
+    // Paddings in pixels, scaled by the render scale when applied.
     std::int32_t mPaddingX = 0;
     std::int32_t mPaddingY = 0;
-    float mX = -1.0f;
-    float mY = -1.0f;
-    std::vector<std::string> mReferenceNames;
-    bool mExplicitPosition = false;
+    // Explicit coordinates ("rf-x", "rf-y"; -1 when not given); after
+    // InitRefPosition the position as fractions of the parent's size.
+    float mRelativeX = -1.0f;
+    float mRelativeY = -1.0f;
+    // The containers the placement takes into account ("rf-container-ref").
+    std::vector<std::string> mContainerRefs;
+    // Set by the placement when explicit coordinates were given.
+    bool mPlaced = false;
 
 private:
     SmartComponent* CurrentReference() const;

@@ -604,6 +604,17 @@ void NewSampleBrowser::handleMessage(const juce::Message& inMessage)
         Refresh(false, true, true, false);
 }
 
+void NewSampleBrowser::AttachSamplesManager(const ISamplesManager& inManager)
+{
+    // A browser always has a root (it is refused at build without one): a
+    // manager without a samples folder leaves it on the folder it shows.
+    std::string folder = inManager.GetSamplesFolder();
+    if (folder.empty() || folder == mSampleRootFolder)
+        return;
+    mSampleRootFolder = std::move(folder);
+    Refresh(true, true, true, false);
+}
+
 // -- Showing ------------------------------------------------------------------------------------
 
 void NewSampleBrowser::Refresh(bool inReloadBanks, bool inReloadSamples, bool inUpdateSampleList, bool inMarkCue)

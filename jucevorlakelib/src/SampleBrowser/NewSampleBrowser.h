@@ -16,6 +16,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "SampleBrowser/NewSampleBrowserList.h"
+#include "Samples/ISamplesManager.h"
 
 #include <juce_events/juce_events.h>
 
@@ -46,7 +47,8 @@ class NewSampleBrowser : public DeclarativeUI::SmartComponent,
                          public DeclarativeUI::IViewControlled,
                          public NewSampleBankList::Owner,
                          public NewSampleList::Owner,
-                         public juce::MessageListener
+                         public juce::MessageListener,
+                         public ISamplesManagerClient
 {
 public:
     // What the node gives besides its parameters.
@@ -95,6 +97,8 @@ public:
     void SampleConfirmed(const std::string& inName) override;
 
     void handleMessage(const juce::Message& inMessage) override;
+    // The banks and samples of the new manager's samples folder.
+    void AttachSamplesManager(const ISamplesManager& inManager) override;
 
     // -- Operations (also reached through the slots) --------------------------
     void Refresh(bool inReloadBanks, bool inReloadSamples, bool inUpdateSampleList, bool inMarkCue);

@@ -386,6 +386,17 @@ void SampleBrowser::handleMessage(const juce::Message& inMessage)
         Refresh(false, true);
 }
 
+void SampleBrowser::AttachSamplesManager(const ISamplesManager& inManager)
+{
+    // A browser always has a root (it is refused at build without one): a
+    // manager without a samples folder leaves it on the folder it shows.
+    std::string folder = inManager.GetSamplesFolder();
+    if (folder.empty() || folder == mSampleRootFolder)
+        return;
+    mSampleRootFolder = std::move(folder);
+    Refresh(true, true);
+}
+
 // -- Banks and lists ---------------------------------------------------------------------
 
 std::string SampleBrowser::BankFolder(const std::string& inTypeFolder, const std::string& inBank) const

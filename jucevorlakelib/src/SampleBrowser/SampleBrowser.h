@@ -12,6 +12,7 @@
 
 #include "DeclarativeUI/Builder/ViewControlled.h"
 #include "SampleBrowser/SampleBrowserList.h"
+#include "Samples/ISamplesManager.h"
 #include "widgets/toplevel/ATopLevelComponent.h"
 
 #include <juce_events/juce_events.h>
@@ -43,7 +44,8 @@ class SampleBrowser : public DeclarativeUI::ATopLevelComponent,
                       public DeclarativeUI::ISmartComponentListener,
                       public SampleBankList::Owner,
                       public SampleList::Owner,
-                      public juce::MessageListener
+                      public juce::MessageListener,
+                      public ISamplesManagerClient
 {
 public:
     struct Settings
@@ -73,6 +75,8 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
     void OnSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override;
     void handleMessage(const juce::Message& inMessage) override;
+    // The banks and samples of the new manager's samples folder.
+    void AttachSamplesManager(const ISamplesManager& inManager) override;
 
     // SampleBankList::Owner
     void BankChosen(const std::string& inName, bool inFactory) override;

@@ -203,4 +203,14 @@ public:
     }
 };
 
+// A panel that browses the samples folder of a samples manager. When the
+// actions file gives the editor's slot a new manager, the controller attaches
+// every such panel of the open editor to it.
+class ISamplesManagerClient
+{
+public:
+    virtual ~ISamplesManagerClient() = default;
+    virtual void AttachSamplesManager(const ISamplesManager& inManager) = 0;
+};
+
 } // namespace Vorlake::JuceVorlakeLib

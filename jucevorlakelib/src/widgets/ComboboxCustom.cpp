@@ -71,7 +71,7 @@ std::unique_ptr<SmartComponent> ComboboxCustom::Create(UIBuilder& ioBuilder, con
                 position.mReferences[inName] = container;
                 box->mReferenceName = inName;
             }
-        position.mCurrentReference = box->mReferenceName;
+        position.mReferenceName = box->mReferenceName;
     }
     box->mReferencePosition.ReadAttributes(&inNode, style, inName, shared);
     box->mCloseOnClick = EvaluatesTrue("close-on-click", inNode, style, shared, true);
@@ -95,7 +95,7 @@ void ComboboxCustom::BindCustomComponent()
         KYV_THROW("The window associated to ComboboxCustom ", name, " needs to be a ReferencePositionHandler.");
     mWindow->AddListener(this);
     mReferencePosition.mReferences[name] = this;
-    mReferencePosition.mCurrentReference = name;
+    mReferencePosition.mReferenceName = name;
     mReferenceName = name;
     if (auto* close = dynamic_cast<JuceVorlakeLib::ButtonBase*>(
             mWindow->FindChild(mWindow->getName().toStdString() + "_Close", true)))
@@ -182,13 +182,14 @@ void ComboboxCustom::OpenCustomComp()
     // stands for it), and takes the containers the placement must respect.
     ReferencePosition& windowPosition = mWindowHandler->mReferencePosition;
     windowPosition = mReferencePosition;
-    windowPosition.mCurrentReference = mReferenceName;
-    windowPosition.mReferenceNames = mReferenceContainers;
+    windowPosition.mReferenceName = mReferenceName;
+    windowPosition.mContainerRefs = mReferenceContainers;
     if (juce::Component* parent = mWindow->getParentComponent();
-        parent != nullptr && mReferencePosition.mChangePosition && mReferencePosition.mX >= 0.0f &&
-        mReferencePosition.mY >= 0.0f)
-        mWindow->setTopLeftPosition(static_cast<int>(static_cast<float>(parent->getWidth()) * mReferencePosition.mX),
-                                    static_cast<int>(static_cast<float>(parent->getHeight()) * mReferencePosition.mY));
+        parent != nullptr && mReferencePosition.mChangeCompPos && mReferencePosition.mRelativeX >= 0.0f &&
+        mReferencePosition.mRelativeY >= 0.0f)
+        mWindow->setTopLeftPosition(
+            static_cast<int>(static_cast<float>(parent->getWidth()) * mReferencePosition.mRelativeX),
+            static_cast<int>(static_cast<float>(parent->getHeight()) * mReferencePosition.mRelativeY));
     mWindow->OpenComponent();
     mWindow->toFront(false);
 }
@@ -222,14 +223,15 @@ void ComboboxCustom::UpdateAfterChildrenLoading()
 void ComboboxCustom::LayoutChildren()
 {
     Combobox::LayoutChildren();
-    if (!mOpen || mWindow == nullptr || !mReferencePosition.mChangePosition)
+    if (!mOpen || mWindow == nullptr || !mReferencePosition.mChangeCompPos)
         return;
     // Coordinates of -1 mean "not given": multiplying them would throw the
     // window out of its parent, so only given coordinates move it.
     if (juce::Component* parent = mWindow->getParentComponent();
-        parent != nullptr && mReferencePosition.mX >= 0.0f && mReferencePosition.mY >= 0.0f)
-        mWindow->setTopLeftPosition(static_cast<int>(static_cast<float>(parent->getWidth()) * mReferencePosition.mX),
-                                    static_cast<int>(static_cast<float>(parent->getHeight()) * mReferencePosition.mY));
+        parent != nullptr && mReferencePosition.mRelativeX >= 0.0f && mReferencePosition.mRelativeY >= 0.0f)
+        mWindow->setTopLeftPosition(
+            static_cast<int>(static_cast<float>(parent->getWidth()) * mReferencePosition.mRelativeX),
+            static_cast<int>(static_cast<float>(parent->getHeight()) * mReferencePosition.mRelativeY));
 }
 
 void ComboboxCustom::UpdateViewFromModel(int inParamId)

@@ -61,7 +61,7 @@ TEST(ReferencePosition, ReadsPlacementAttributes)
         const std::string message = MessageOf([&] { position.ReadAttributes(xml.Root(), nullptr, "N", shared); });
         const std::string result =
             Vorlake::MakeMessage(position.mAlignment, " ", position.mPaddingX, " ", position.mPaddingY, " ",
-                                 position.mX, " ", position.mY, " ", position.mChangePosition);
+                                 position.mRelativeX, " ", position.mRelativeY, " ", position.mChangeCompPos);
         EXPECT_EQ(message.empty() ? result : message, c.expected);
     }
 }
@@ -81,7 +81,7 @@ struct Scene
         placed.setSize(inWidth, inHeight);
         parent.addChildComponent(reference);
         parent.addChildComponent(placed);
-        position.mReferenceNames = {"R"};
+        position.mContainerRefs = {"R"};
         position.ResolveReferences(parent);
     }
     SmartComponent parent;
@@ -115,22 +115,22 @@ TEST(ReferencePosition, PlacesAgainstTheReference)
         scene.position.mAlignment = ReferencePosition::ParseAlignment(c.alignment);
         scene.position.mPaddingX = scene.position.mPaddingY = c.padding;
         scene.position.InitRefPosition(scene.placed);
-        EXPECT_FLOAT_EQ(scene.position.mX * 100.0f, c.x);
-        EXPECT_FLOAT_EQ(scene.position.mY * 100.0f, c.y);
+        EXPECT_FLOAT_EQ(scene.position.mRelativeX * 100.0f, c.x);
+        EXPECT_FLOAT_EQ(scene.position.mRelativeY * 100.0f, c.y);
     }
 }
 
 TEST(ReferencePosition, RefusesPositionsOutsideTheParent)
 {
     Scene fits(100, 10);
-    fits.position.mX = 0.0f;
-    fits.position.mY = 0.0f;
+    fits.position.mRelativeX = 0.0f;
+    fits.position.mRelativeY = 0.0f;
     fits.position.InitRefPosition(fits.placed);
-    EXPECT_TRUE(fits.position.mExplicitPosition);
+    EXPECT_TRUE(fits.position.mPlaced);
 
     Scene wide(101, 10);
-    wide.position.mX = 0.0f;
-    wide.position.mY = 0.0f;
+    wide.position.mRelativeX = 0.0f;
+    wide.position.mRelativeY = 0.0f;
     EXPECT_EQ(MessageOf([&] { wide.position.InitRefPosition(wide.placed); }),
               "Component too large - x:0.000000 w:101 pw:100 for component R");
 
@@ -147,15 +147,15 @@ TEST(ReferencePosition, RefusesPositionsOutsideTheParent)
     Scene clamped(30, 10);
     clamped.position.mAlignment = ReferencePosition::ParseAlignment("LO");
     clamped.position.InitRefPosition(clamped.placed);
-    EXPECT_EQ(clamped.position.mX, 0.0f);
+    EXPECT_EQ(clamped.position.mRelativeX, 0.0f);
 
     Scene left(10, 10);
-    left.position.mX = -2.0f;
+    left.position.mRelativeX = -2.0f;
     EXPECT_EQ(MessageOf([&] { left.position.InitRefPosition(left.placed); }),
               "Component not well positionned - x:-2.000000");
 
     ReferencePosition missing;
-    missing.mReferenceNames = {"R", "nowhere"};
+    missing.mContainerRefs = {"R", "nowhere"};
     EXPECT_EQ(MessageOf([&] { missing.ResolveReferences(fits.parent); }),
               "[SmartComponent] Mandatory child nowhere not found");
 }
@@ -167,8 +167,47 @@ TEST(ReferencePosition, WithoutAParentNothingMoves)
     scene.position.mAlignment = ReferencePosition::ParseAlignment("BO");
     scene.position.InitRefPosition(orphan);
     scene.position.ComputeAlignedPosition(orphan);
-    EXPECT_EQ(scene.position.mX, -1.0f);
-    EXPECT_EQ(scene.position.mY, -1.0f);
+    EXPECT_EQ(scene.position.mRelativeX, -1.0f);
+    EXPECT_EQ(scene.position.mRelativeY, -1.0f);
+}
+
+// A popup copies its record in when it opens and back when it closes: the
+// copy shares the components but nothing else with its source.
+TEST(ReferencePosition, FreshRecordsAndCopies)
+{
+    const ReferencePosition fresh;
+    EXPECT_TRUE(fresh.mChangeCompPos);
+    EXPECT_EQ(fresh.mAlignment, 128);
+    EXPECT_EQ(fresh.mPaddingX, 0);
+    EXPECT_EQ(fresh.mPaddingY, 0);
+    EXPECT_EQ(fresh.mRelativeX, -1.0f);
+    EXPECT_EQ(fresh.mRelativeY, -1.0f);
+    EXPECT_TRUE(fresh.mReferences.empty() && fresh.mReferenceName.empty() && fresh.mContainerRefs.empty());
+    EXPECT_FALSE(fresh.mPlaced);
+
+    SmartComponent reference("R");
+    ReferencePosition source;
+    source.mReferences["R"] = &reference;
+    source.mReferenceName = "R";
+    source.mContainerRefs = {"R"};
+    source.mRelativeX = 0.25f;
+    source.mPlaced = true;
+    ReferencePosition copy;
+    copy = source;
+    EXPECT_EQ(copy.mReferences.at("R"), &reference);
+    EXPECT_EQ(copy.mRelativeX, 0.25f);
+    EXPECT_TRUE(copy.mPlaced);
+    copy.mReferenceName = "Other";
+    copy.mReferences.erase("R");
+    copy.mContainerRefs.clear();
+    EXPECT_EQ(source.mReferenceName, "R");
+    EXPECT_EQ(source.mReferences.at("R"), &reference);
+    EXPECT_EQ(source.mContainerRefs, std::vector<std::string>{"R"});
+
+    ReferencePosition& self = source;
+    source = self;
+    EXPECT_EQ(source.mReferences.size(), 1u);
+    EXPECT_EQ(source.mReferenceName, "R");
 }
 
 TEST(ParamList, FixedNamesComeFirstAndRequiredOnesAreChecked)

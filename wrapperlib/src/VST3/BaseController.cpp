@@ -664,6 +664,8 @@ bool BaseController::InitProcessing()
                     mEngineHost->DidManagerInitFail() ? "mPlugInsManager->Init(this) failed: "
                                                       : "mPlugInsManager->LoadPlugInsFactories() failed: ",
                     KYV_LOG_HERE, " (Vorlake::WrapperLib::BaseController::InitProcessing)");
+        // The audio entry stays closed (it opens only in InitAudioEntry): the
+        // audio thread must not reach a mixer whose engines failed to load.
         return false;
     }
     // Slot 0's engine-cache settings configure the host once its engines exist.

@@ -159,13 +159,20 @@ void BaseController::ParseActionNode(const SlotData& inSlotData, const XmlNode* 
     {
         actions.mSamplesManager = SamplesManager::Create(child, ioContext);
         // The editor of slot 0 builds its sample widgets from the new manager:
-        // the one it held is gone.
+        // the one it held is gone. Sample browsers already open follow it.
+        auto* manager = dynamic_cast<SamplesManager*>(actions.mSamplesManager.get());
         if (ioContext.mSlot == 0 && mUIBuilder)
-            mUIBuilder->GetShared().mSamplesManager = dynamic_cast<SamplesManager*>(actions.mSamplesManager.get());
+        {
+            mUIBuilder->GetShared().mSamplesManager = manager;
+            if (mPlugView != nullptr && manager != nullptr)
+                for (const auto& [title, component] : mUIBuilder->GetShared().mComponents)
+                    if (auto* browser = dynamic_cast<JuceVorlakeLib::ISamplesManagerClient*>(component))
+                        browser->AttachSamplesManager(*manager);
+        }
         // An open editor's popup lists what this manager finds missing from now on.
         if (mPlugView != nullptr && mUIBuilder)
             if (JuceVorlakeLib::SampleMissingPopup* popup = mUIBuilder->GetSampleMissingPopup())
-                popup->AddSamplesManager(dynamic_cast<SamplesManager*>(actions.mSamplesManager.get()));
+                popup->AddSamplesManager(manager);
     }
     else if (name == "poly_limiter")
     {

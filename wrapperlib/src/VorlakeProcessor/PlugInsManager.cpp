@@ -501,7 +501,8 @@ bool PlugInsManager::AddToCacheOrDestroy(SlotEntry&& ioEntry)
     CTiming timer(std::string("AddToCacheOrDestroy ") +
                       (ioEntry.HasHandler() ? ioEntry.mHandler->GetName() : "Unknown"),
                   kLogNotice, "timing");
-    // An entry without an engine has nothing to keep or to delete.
+    // An entry without an engine has nothing to keep or to delete; cached, it
+    // would be taken for an instance and a slot reported ready without one.
     if (!ioEntry.HasHandler())
     {
         ioEntry.Clear();
@@ -621,6 +622,7 @@ void PlugInsManager::InitEngineCache()
     {
         std::int32_t mProcessorId;
         std::unique_ptr<SlotEntry> mEntry;
+        bool mCreated = false;
     };
     std::vector<Job> jobs;
     for (auto& [id, limits] : mInstanceLimits)
@@ -639,7 +641,8 @@ void PlugInsManager::InitEngineCache()
         CTiming timer("Create " + std::to_string(jobs.size()) + " engines in cache", kLogNotice, "timing");
         auto run = [this](Job& ioJob) {
             const std::int32_t instrument = InstrumentIdForCache(ioJob.mProcessorId);
-            if (!CreateProcessorInSlot(*ioJob.mEntry, ioJob.mProcessorId, instrument, false))
+            ioJob.mCreated = CreateProcessorInSlot(*ioJob.mEntry, ioJob.mProcessorId, instrument, false);
+            if (!ioJob.mCreated)
             {
                 const ProcessorDescriptor* descriptor = ProcessorDescriptorOf(ioJob.mProcessorId);
                 CLog::Write("init", kLogError, "Failed to create processor for ",
@@ -671,9 +674,14 @@ void PlugInsManager::InitEngineCache()
         for (std::thread& thread : pool)
             thread.join();
     }
+    // A failed job's entry is dropped even when it kept its handler: an
+    // engine whose initialisation failed would otherwise wait in the cache
+    // and be handed to a slot as if it were ready.
     for (Job& job : jobs)
-        if (job.mEntry->HasHandler())
+        if (job.mCreated)
             mCache.Insert(std::move(*job.mEntry));
+        else if (job.mEntry->HasHandler())
+            mCache.Dispose(std::move(*job.mEntry));
 }
 
 // -- Slot locks ------------------------------------------------------------------------------------

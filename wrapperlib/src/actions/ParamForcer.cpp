@@ -1,5 +1,6 @@
 #include "actions/ParamForcer.h"
 
+#include "DeclarativeUI/XMLUtils.h"
 #include "VST3/BaseController.h"
 #include "actions/ActionBuildContext.h"
 #include "basictools/Exception.h"
@@ -16,8 +17,9 @@ std::vector<std::uint32_t> CollectActionParamIds(const XmlNode* inElement, Actio
     // file, so a <for> can list the parameters.
     std::vector<std::uint32_t> ids;
     ioContext.ForEachExpandedChild(inElement, "multiple_params", [&](const XmlNode& inChild) {
-        const XmlAttribute* name = FindXmlAttribute(&inChild, "param");
-        const std::string text = name != nullptr ? ioContext.ExpandText(std::string(XmlValue(name))) : std::string();
+        const std::string text =
+            ioContext.ExpandText(JuceVorlakeLib::DeclarativeUI::XMLUtils::GetRequiredStringAttribute(
+                "param", &inChild, nullptr, ioContext.mDescription));
         const std::int64_t id = ioContext.mResolveParamId ? ioContext.mResolveParamId(text) : -1;
         if (id < 0)
             KYV_THROW("ParamForcer: unknown param ", text);

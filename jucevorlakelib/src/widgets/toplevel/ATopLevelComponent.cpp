@@ -98,7 +98,7 @@ void ATopLevelComponent::InitFromXml(const XmlNode& inNode, const std::string& i
     std::vector<std::string> references = ioShared.GetStringListAttribute("rf-container-ref", &inNode, style, ";");
     if (!references.empty())
     {
-        mXmlReferencePosition.mReferenceNames = std::move(references);
+        mXmlReferencePosition.mContainerRefs = std::move(references);
         mXmlReferencePosition.ReadAttributes(&inNode, style, inName, ioShared);
     }
     mDisableTransparentOverlay =
@@ -132,7 +132,7 @@ void ATopLevelComponent::InitAfterAllGUILoaded(SShared& ioShared)
     auto* shared = dynamic_cast<BuilderShared*>(&ioShared);
     if (shared != nullptr && shared->mBuilder != nullptr)
         mAccessibilityLayers = &shared->mBuilder->GetAccessibilityLayers();
-    if (!mXmlReferencePosition.mReferenceNames.empty())
+    if (!mXmlReferencePosition.mContainerRefs.empty())
     {
         SmartComponent* root = shared != nullptr ? shared->mRootComponent : nullptr;
         if (root == nullptr)
@@ -141,7 +141,7 @@ void ATopLevelComponent::InitAfterAllGUILoaded(SShared& ioShared)
             mXmlReferencePosition.ResolveReferences(*root);
         mReferencePosition = mXmlReferencePosition;
     }
-    if (!mReferencePosition.mReferences.empty() && mReferencePosition.mChangePosition)
+    if (!mReferencePosition.mReferences.empty() && mReferencePosition.mChangeCompPos)
         mReferencePosition.InitRefPosition(*this);
 }
 
@@ -156,27 +156,27 @@ bool PlaceByReference(ATopLevelComponent& ioComponent)
         return false;
     const auto pw = static_cast<float>(parent->getWidth());
     const auto ph = static_cast<float>(parent->getHeight());
-    if (!position.mExplicitPosition)
+    if (!position.mPlaced)
     {
         if (position.mAlignment == ReferencePosition::kNoAlignment)
         {
-            const auto it = position.mReferences.find(position.mCurrentReference);
+            const auto it = position.mReferences.find(position.mReferenceName);
             if (it != position.mReferences.end() && it->second != nullptr)
             {
                 const juce::Point<int> origin = parent->getLocalPoint(it->second, juce::Point<int>());
-                position.mX = static_cast<float>(origin.x);
-                position.mY = static_cast<float>(origin.y - ioComponent.getHeight());
+                position.mRelativeX = static_cast<float>(origin.x);
+                position.mRelativeY = static_cast<float>(origin.y - ioComponent.getHeight());
             }
         }
         else
             position.ComputeAlignedPosition(ioComponent);
         if (pw > 0.0f)
-            position.mX /= pw;
+            position.mRelativeX /= pw;
         if (ph > 0.0f)
-            position.mY /= ph;
+            position.mRelativeY /= ph;
     }
-    if (position.mChangePosition)
-        ioComponent.setBounds(static_cast<int>(pw * position.mX), static_cast<int>(ph * position.mY),
+    if (position.mChangeCompPos)
+        ioComponent.setBounds(static_cast<int>(pw * position.mRelativeX), static_cast<int>(ph * position.mRelativeY),
                               ioComponent.getWidth(), ioComponent.getHeight());
     return true;
 }
@@ -252,7 +252,7 @@ void ATopLevelComponent::CloseComponent()
     setVisible(false);
     // The file's placement is in force again; a placement given in code by
     // the owner (a component without one in its file) stays.
-    if (!mXmlReferencePosition.mReferenceNames.empty())
+    if (!mXmlReferencePosition.mContainerRefs.empty())
         mReferencePosition = mXmlReferencePosition;
 }
 
@@ -323,12 +323,12 @@ void ATopLevelComponent::OnWatchedDeleted(SmartComponent* inComponent)
 
 void ATopLevelComponent::SetReferencePosition(const std::string& inName)
 {
-    mReferencePosition.mCurrentReference = inName;
+    mReferencePosition.mReferenceName = inName;
     // The computation starts from the coordinates as read, not from the
     // fractions of the last placement.
-    mReferencePosition.mX = mXmlReferencePosition.mX;
-    mReferencePosition.mY = mXmlReferencePosition.mY;
-    mReferencePosition.mExplicitPosition = mXmlReferencePosition.mExplicitPosition;
+    mReferencePosition.mRelativeX = mXmlReferencePosition.mRelativeX;
+    mReferencePosition.mRelativeY = mXmlReferencePosition.mRelativeY;
+    mReferencePosition.mPlaced = mXmlReferencePosition.mPlaced;
     try
     {
         mReferencePosition.InitRefPosition(*this);
