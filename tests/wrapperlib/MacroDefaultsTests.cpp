@@ -410,3 +410,65 @@ TEST(MacroDefaults, RepairAfterALoadKeepsTheEditedMacro)
     EXPECT_FLOAT_EQ(m.mHost.Get("Macro1_Min0"), 0.0f);
     EXPECT_EQ(m.mMgr.GetEditedMacroIndex(), 1);
 }
+
+// -- Middle points of a mapping envelope ----------------------------------------------------------------
+
+TEST(MacroEnvelopePoint, APointOnTheCurveChangesNothingAnOtherOneIsInserted)
+{
+    Manager m;
+    auto id = [&](const std::string& inName) { return m.mHost.Id(inName); };
+    // The first storage slot's own envelope (two positions), and one of three
+    // positions made of the first two slots' parameters, so that it can grow.
+    MappingEnvelope two;
+    two.mPointCountParam = id("Macro1_EnvCount0");
+    two.mX = {id("Macro1_EnvX0_0"), id("Macro1_EnvX1_0")};
+    two.mY = {id("Macro1_EnvY0_0"), id("Macro1_EnvY1_0")};
+    MappingEnvelope three;
+    three.mPointCountParam = id("Macro1_Amount0");
+    three.mX = {id("Macro1_EnvX0_0"), id("Macro1_EnvX1_0"), id("Macro1_EnvX0_1")};
+    three.mY = {id("Macro1_EnvY0_0"), id("Macro1_EnvY1_0"), id("Macro1_EnvY0_1")};
+
+    // Positions start at 0, 1 (and 0); the values are given per case.
+    const float third = 1.f / 3.f;
+    const struct
+    {
+        const char* mWhat;
+        const MappingEnvelope* mEnvelope;
+        float mCount;
+        std::vector<float> mYBefore;
+        float mX, mY;
+        bool mInserted;
+        std::vector<float> mXAfter, mYAfter;
+        float mCountAfter;
+    } cases[] = {
+        {"on the straight line", &two, .5f, {0.f, 1.f}, .5f, .5f, false, {0.f, 1.f}, {0.f, 1.f}, .5f},
+        {"on a flat segment", &two, .5f, {.3f, .3f}, .7f, .3f, false, {0.f, 1.f}, {.3f, .3f}, .5f},
+        // Two positions cannot grow a segment: the end point moves. Three do.
+        {"off the line, two positions", &two, .5f, {0.f, 1.f}, .5f, .8f, true, {0.f, .5f}, {0.f, .8f}, .5f},
+        {"grows", &three, third, {0.f, 1.f, 0.f}, .25f, .75f, true, {0.f, .25f, 1.f}, {0.f, .75f, 1.f}, 2 * third},
+        {"no segment in use", &three, 0.f, {0.f, 1.f, 0.f}, .25f, .75f, true, {0.f, .25f, 0.f}, {0.f, .75f, 0.f}, 0.f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const MappingEnvelope& envelope = *c.mEnvelope;
+        m.mHost.mFloats[envelope.mPointCountParam] = c.mCount;
+        for (std::size_t k = 0; k < envelope.mX.size(); ++k)
+        {
+            m.mHost.mFloats[envelope.mX[k]] = k == 1 ? 1.f : 0.f;
+            m.mHost.mFloats[envelope.mY[k]] = c.mYBefore[k];
+        }
+        EXPECT_EQ(m.mMgr.InsertEnvelopePoint(envelope, c.mX, c.mY), c.mInserted);
+        for (std::size_t k = 0; k < envelope.mX.size(); ++k)
+        {
+            EXPECT_FLOAT_EQ(m.mHost.GetFloatValue(envelope.mX[k]), c.mXAfter[k]) << "position " << k;
+            EXPECT_FLOAT_EQ(m.mHost.GetFloatValue(envelope.mY[k]), c.mYAfter[k]) << "value " << k;
+        }
+        EXPECT_FLOAT_EQ(m.mHost.GetFloatValue(envelope.mPointCountParam), c.mCountAfter);
+    }
+
+    // An envelope with fewer values than positions is refused, not read past its end.
+    MappingEnvelope broken = three;
+    broken.mY.pop_back();
+    EXPECT_THROW(m.mMgr.InsertEnvelopePoint(broken, 0.25f, 0.75f), std::exception);
+}
