@@ -1664,6 +1664,22 @@ TEST_F(EditorTest, RootSlotsActInTheViewThatHostsTheRoot)
     EXPECT_GE(root.getHeight(), 1150);
 }
 
+// The search slot runs the Ctrl+F rule without a key: nothing the host
+// forwards afterwards is taken for a key the editor's window already used.
+TEST_F(EditorTest, FocusSearchBarLeavesTheNextHostKeyToTheHost)
+{
+    IPtr<IPlugView> opened = Open();
+    auto* view = dynamic_cast<JucedBaseView*>(mController->GetPlugView());
+    ASSERT_NE(view, nullptr);
+    CallSlot(*mController->GetViewComp(), "FocusSearchBar");
+    EXPECT_EQ(view->onKeyDown('a', 0, 0), kResultFalse);
+    // A key the window did use is still the editor's once.
+    const juce::ModifierKeys ctrlShift(juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('=', ctrlShift, '=')));
+    EXPECT_EQ(view->onKeyDown('=', 0, 0), kResultTrue);
+    EXPECT_EQ(view->onKeyDown('a', 0, 0), kResultFalse);
+}
+
 // The product GUI declares no about panel: asking for it only logs.
 TEST_F(EditorTest, OpenAboutWithoutAnAboutPanelLogsIt)
 {

@@ -145,6 +145,13 @@ TEST_F(JoystickPathTest, ClicksAddPointsUpToCapacityAndRightClicksStopAtTheMinim
     EXPECT_FLOAT_EQ(Value("Last"), Step(1));
     EXPECT_FLOAT_EQ(Value("Edited"), Step(1));
     EXPECT_FALSE(path.GetPoint(2).isVisible());
+
+    // At the minimum a chord of both buttons has nothing to remove and adds
+    // a point like a plain left click.
+    Click(path, PixelOf(0.6f, 0.4f),
+          juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ(path.GetLastActive(), 2u);
+    EXPECT_NEAR(Value("X2"), 0.6f, 1e-5f);
 }
 
 TEST_F(JoystickPathTest, DraggingNearTheFirstPointSnapsUnlessShiftIsHeld)

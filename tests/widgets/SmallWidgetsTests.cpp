@@ -239,6 +239,11 @@ TEST_F(SmallWidgetTest, ParamTextShowsValueTextOrDataText)
     EXPECT_EQ(data.GetText(), "Scanning") << "shown at creation";
     SetStatusText("Done");
     EXPECT_EQ(data.GetText(), "Done");
+
+    // A data parameter without a block yet shows no text, not a number.
+    mModel.SetDataSize(mStatus, 0);
+    mModel.SetValue(mStatus, 0.5f, true);
+    EXPECT_EQ(data.GetText(), "");
 }
 
 // -- Confirmation button ------------------------------------------------------------------------------

@@ -189,7 +189,7 @@ void JoystickPath::UpdateViewFromModel(int inParamId)
     const auto found = std::find(mLayout.begin(), mLayout.end(), inParamId);
     if (inParamId < 0 || found == mLayout.end())
     {
-        repaint();
+        RepaintWithEffects();
         return;
     }
     const unsigned position = static_cast<unsigned>(found - mLayout.begin());
@@ -208,7 +208,7 @@ void JoystickPath::UpdateViewFromModel(int inParamId)
         }
         else if (edited)
             Write(SingleId(block == kRateSynced ? kEditedRateSynced : kEditedRateUnsynced), value, false);
-        repaint();
+        RepaintWithEffects();
         return;
     }
     switch (static_cast<Single>(position - singles))
@@ -274,17 +274,23 @@ void JoystickPath::UpdateViewFromModel(int inParamId)
         default:
             break;
     }
-    repaint();
+    RepaintWithEffects();
+}
+
+void JoystickPath::RepaintWithEffects()
+{
+    // A shadow or glow reaches past the bounds: repainting only the bounds
+    // would leave its old pixels around a moved segment or marker.
+    repaint(GetBoundsWithEffects() - getPosition());
 }
 
 // -- Mouse ----------------------------------------------------------------------------------------
 
 void JoystickPath::mouseDown(const juce::MouseEvent& inEvent)
 {
-    if (inEvent.mods.isRightButtonDown())
+    if (inEvent.mods.isRightButtonDown() && mLastActive + 1 > mMinimumPoints)
     {
-        if (mLastActive + 1 > mMinimumPoints)
-            RemoveLastPoint();
+        RemoveLastPoint();
         return;
     }
     if (mPointCount == 0 || mLastActive >= mPointCount - 1 || !inEvent.mods.isLeftButtonDown())

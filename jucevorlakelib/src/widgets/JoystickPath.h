@@ -99,6 +99,7 @@ private:
     void PlacePoint(unsigned inIndex, float inX, float inY);
     void PlaceFromModel(unsigned inIndex);
     void ShowActivePoints();
+    void RepaintWithEffects();
     juce::Point<float> PointCentre(unsigned inIndex) const;
 
     unsigned mPointCount;

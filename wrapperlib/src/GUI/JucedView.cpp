@@ -80,7 +80,10 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
         if (JucedBaseView* view = HostingView())
             view->OpenAudioSettings();
     });
-    // Without a plug-in view the fit measures the root's own display.
+    // Unlike the slots around it, the fit does not wait for a plug-in view:
+    // it only sets the root's own height from the height its GUI asks for and
+    // the display the root is on, which needs no host window. A root shown
+    // elsewhere (a tool window, or before a view takes it) is fitted the same.
     RegisterSlot<void()>("OptimizeSize", [this] { OptimizeSize(); });
     RegisterSlot<void()>("Automap", [this] {
         // The macros and mappings of the edited slot are made again from its
@@ -94,9 +97,15 @@ JucedViewComp::JucedViewComp() : ViewComp(kName)
             mapping.LoadCurrentSlot(2, true, true, false, 0);
     });
     RegisterSlot<void()>("FocusSearchBar", [this] {
-        // As if the user typed Ctrl+F: the preset browser opens on its search field.
+        // As if the user typed Ctrl+F: the preset browser opens on its search
+        // field. The key rules are run directly, with no scan code: the
+        // window's key handler would also mark the key as taken, and the next
+        // key the host forwards (one the editor never saw) would be eaten.
         if (JucedBaseView* view = HostingView())
-            view->keyPressed(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f'));
+        {
+            const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+            view->HandleKey(juce::KeyPress('f', ctrl, 'f'), -1, ctrl);
+        }
     });
 }
 

@@ -1,8 +1,8 @@
 #include "widgets/small/Readouts.h"
 
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
-#include "widgets/envelopes/EnvelopeSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -325,15 +325,18 @@ void ParamTextDisplay::UpdateViewFromModel(int /*inParamId*/)
 {
     if (!HasController())
         return;
-    const int id = GetParamIdFromIdx(0);
-    if (Envelopes::GetParamDataSize(*this, id) > 0)
+    IBoundParameterController& controller = GetParameterController(-1);
+    // A data parameter whose block is still empty is a data parameter all the
+    // same: it shows no text, not the number its value slot happens to hold.
+    const auto* data = dynamic_cast<const IDataParameterController*>(&controller);
+    if (data != nullptr && data->IsDataParameter())
     {
-        const std::vector<std::uint8_t> data = Envelopes::GetParamData(*this, id);
-        const auto end = std::find(data.begin(), data.end(), std::uint8_t{0});
-        SetText(std::string(data.begin(), end));
+        const std::vector<std::uint8_t> block = data->GetData();
+        const auto end = std::find(block.begin(), block.end(), std::uint8_t{0});
+        SetText(std::string(block.begin(), end));
     }
     else
-        SetText(GetParameterController(-1).GetValueText());
+        SetText(controller.GetValueText());
     repaint();
 }
 
