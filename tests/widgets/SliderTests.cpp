@@ -120,12 +120,7 @@ TEST_F(SliderTest, BuildErrorsAndUnknownStyle)
     ASSERT_TRUE(Build(R"(<knob title="K" x="0" y="0" w="32" h="32" param="Cont" style="foo"/>)")) << Error();
     EXPECT_EQ(Get("K").GetStyle(), Slider::kRotaryKnob);
     const std::vector<std::string> lines = log.TextsOf("description");
-    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                           [](const std::string& inLine) {
-                               return inLine.find("unknown style :foo, set it to default value kRotaryKnob") !=
-                                      std::string::npos;
-                           }),
-              lines.end());
+    EXPECT_TRUE(AnyLineHas(lines, "unknown style :foo, set it to default value kRotaryKnob"));
 }
 
 TEST_F(SliderTest, DragsMoveTheValueAlongTheStyleAxis)
@@ -311,6 +306,30 @@ TEST_F(SliderTest, DoubleFaderShiftDragEditsTheSecondParameterInItsOwnSteps)
     DragUpFromBottom(slider, 75, left);
     EXPECT_NEAR(mModel.Find(first)->mValue, 0.1f, 1e-5f) << "continuous again, not snapped to an item";
     EXPECT_FLOAT_EQ(mModel.Find(second)->mValue, 0.5f);
+}
+
+// A double fader bound to one parameter has no second one to pick: the
+// right-button drag is refused as a selection (with the list error) and the
+// drag edits the one parameter there is, whose value the signal reports.
+TEST_F(SliderTest, DoubleFaderOnOneParameterKeepsEditingIt)
+{
+    ASSERT_TRUE(Build(R"(<double_fader title="D" x="0" y="0" w="20" h="100" style="kVerticalFader" param="Cont"/>)"))
+        << Error();
+    auto& slider = dynamic_cast<DoubleSlider&>(Get("D"));
+    std::vector<double> reported;
+    RegistryEntry entry;
+    ASSERT_TRUE(slider.GetSignal("ParameterValueChanged", entry));
+    const boost::signals2::scoped_connection connection =
+        boost::any_cast<SignalOf<void(double)>*>(entry.mValue)->connect([&](double inValue) {
+            reported.push_back(inValue);
+        });
+    sctest::GuiLog log;
+    DragUpFromBottom(slider, 50, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier));
+    EXPECT_NEAR(mModel.Find(mModel.FindId("Cont"))->mValue, 0.2f, 1e-5f);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_NEAR(reported.back(), 0.2, 1e-5);
+    const std::vector<std::string> lines = log.TextsOf("gui");
+    EXPECT_TRUE(AnyLineHas(lines, "Cannot find index 1 on the parameter controller list (size:1)"));
 }
 
 // The automatic reset after a right drag glides the second parameter back to
