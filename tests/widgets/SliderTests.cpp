@@ -34,6 +34,23 @@ protected:
         mModel.Add({"Wave", "Wave", {"Saw", "Square", "Sine"}, 0.0f, 0.0f});
     }
     Slider& Get(const std::string& inTitle) { return WidgetBuildTest::Get<Slider>(inTitle); }
+    // The 20 x 100 vertical double fader "D" on Cont and inSecond; null when
+    // the build fails.
+    DoubleSlider* BuildDoubleFader(const std::string& inSecond, const std::string& inAttributes = {})
+    {
+        if (!Build(R"(<double_fader title="D" x="0" y="0" w="20" h="100" style="kVerticalFader" )" + inAttributes +
+                   R"(><multiple_params param="Cont"/><multiple_params param=")" + inSecond + R"("/></double_fader>)"))
+            return nullptr;
+        return &dynamic_cast<DoubleSlider&>(Get("D"));
+    }
+    // A press at the bottom of a 100-pixel fader, a drag up to inToY and the
+    // release there, all with the same modifiers.
+    static void DragUpFromBottom(Slider& ioSlider, int inToY, juce::ModifierKeys inMods)
+    {
+        ioSlider.mouseDown(MouseAt(ioSlider, 10, 100, inMods));
+        ioSlider.mouseDrag(MouseAt(ioSlider, 10, static_cast<float>(inToY), inMods));
+        ioSlider.mouseUp(MouseAt(ioSlider, 10, static_cast<float>(inToY), inMods));
+    }
     // A strip of frames stored one file per frame: STEM + N + ".png", frame N
     // filled with red = N so a pixel tells the frame drawn.
     std::string MakeStrip(const std::string& inStem, int inFrames)
@@ -103,12 +120,7 @@ TEST_F(SliderTest, BuildErrorsAndUnknownStyle)
     ASSERT_TRUE(Build(R"(<knob title="K" x="0" y="0" w="32" h="32" param="Cont" style="foo"/>)")) << Error();
     EXPECT_EQ(Get("K").GetStyle(), Slider::kRotaryKnob);
     const std::vector<std::string> lines = log.TextsOf("description");
-    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                           [](const std::string& inLine) {
-                               return inLine.find("unknown style :foo, set it to default value kRotaryKnob") !=
-                                      std::string::npos;
-                           }),
-              lines.end());
+    EXPECT_TRUE(AnyLineHas(lines, "unknown style :foo, set it to default value kRotaryKnob"));
 }
 
 TEST_F(SliderTest, DragsMoveTheValueAlongTheStyleAxis)
@@ -259,25 +271,65 @@ TEST_F(SliderTest, FaderPaintsOnlyItsCursor)
 TEST_F(SliderTest, DoubleFaderRightDragMovesOnlyTheSecondParameter)
 {
     mModel.Add({"Second", "Second", {}, 0.0f, 0.0f});
-    ASSERT_TRUE(Build(R"(<double_fader title="D" x="0" y="0" w="20" h="100" style="kVerticalFader">
-                           <multiple_params param="Cont"/><multiple_params param="Second"/></double_fader>)"))
-        << Error();
-    auto& slider = dynamic_cast<DoubleSlider&>(Get("D"));
+    DoubleSlider* built = BuildDoubleFader("Second");
+    ASSERT_NE(built, nullptr) << Error();
+    DoubleSlider& slider = *built;
     const int first = mModel.FindId("Cont");
     const int second = mModel.FindId("Second");
     const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
-    slider.mouseDown(MouseAt(slider, 10, 100, right));
-    slider.mouseDrag(MouseAt(slider, 10, 50, right));
-    slider.mouseUp(MouseAt(slider, 10, 50, right));
+    DragUpFromBottom(slider, 50, right);
     EXPECT_FLOAT_EQ(mModel.Find(first)->mValue, 0.0f);
     EXPECT_NEAR(mModel.Find(second)->mValue, 0.2f, 1e-5f) << "the right button is no fine drag here";
 
     // After the release a plain drag edits the first again.
-    slider.mouseDown(MouseAt(slider, 10, 100, {}));
-    slider.mouseDrag(MouseAt(slider, 10, 75, {}));
-    slider.mouseUp(MouseAt(slider, 10, 75, {}));
+    DragUpFromBottom(slider, 75, {});
     EXPECT_NEAR(mModel.Find(first)->mValue, 0.1f, 1e-5f);
     EXPECT_NEAR(mModel.Find(second)->mValue, 0.2f, 1e-5f);
+}
+
+// Shift with the left button picks the second parameter too, and the value
+// count follows the parameter being edited: a drag on the discrete second one
+// lands on its items, the next plain drag on the continuous first one does not.
+TEST_F(SliderTest, DoubleFaderShiftDragEditsTheSecondParameterInItsOwnSteps)
+{
+    DoubleSlider* built = BuildDoubleFader("Wave");
+    ASSERT_NE(built, nullptr) << Error();
+    DoubleSlider& slider = *built;
+    const int first = mModel.FindId("Cont");
+    const int second = mModel.FindId("Wave");
+    const auto shift = juce::ModifierKeys(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+    DragUpFromBottom(slider, 0, shift);
+    EXPECT_FLOAT_EQ(mModel.Find(first)->mValue, 0.0f);
+    EXPECT_FLOAT_EQ(mModel.Find(second)->mValue, 0.5f) << "0.4 of the range lands on the middle item";
+
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    DragUpFromBottom(slider, 75, left);
+    EXPECT_NEAR(mModel.Find(first)->mValue, 0.1f, 1e-5f) << "continuous again, not snapped to an item";
+    EXPECT_FLOAT_EQ(mModel.Find(second)->mValue, 0.5f);
+}
+
+// A double fader bound to one parameter has no second one to pick: the
+// right-button drag is refused as a selection (with the list error) and the
+// drag edits the one parameter there is, whose value the signal reports.
+TEST_F(SliderTest, DoubleFaderOnOneParameterKeepsEditingIt)
+{
+    ASSERT_TRUE(Build(R"(<double_fader title="D" x="0" y="0" w="20" h="100" style="kVerticalFader" param="Cont"/>)"))
+        << Error();
+    auto& slider = dynamic_cast<DoubleSlider&>(Get("D"));
+    std::vector<double> reported;
+    RegistryEntry entry;
+    ASSERT_TRUE(slider.GetSignal("ParameterValueChanged", entry));
+    const boost::signals2::scoped_connection connection =
+        boost::any_cast<SignalOf<void(double)>*>(entry.mValue)->connect([&](double inValue) {
+            reported.push_back(inValue);
+        });
+    sctest::GuiLog log;
+    DragUpFromBottom(slider, 50, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier));
+    EXPECT_NEAR(mModel.Find(mModel.FindId("Cont"))->mValue, 0.2f, 1e-5f);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_NEAR(reported.back(), 0.2, 1e-5);
+    const std::vector<std::string> lines = log.TextsOf("gui");
+    EXPECT_TRUE(AnyLineHas(lines, "Cannot find index 1 on the parameter controller list (size:1)"));
 }
 
 // The automatic reset after a right drag glides the second parameter back to
@@ -285,18 +337,14 @@ TEST_F(SliderTest, DoubleFaderRightDragMovesOnlyTheSecondParameter)
 TEST_F(SliderTest, DoubleFaderResetGlidesTheParameterItReleased)
 {
     mModel.Add({"Second", "Second", {}, 0.0f, 0.0f});
-    ASSERT_TRUE(Build(R"(<double_fader title="D" x="0" y="0" w="20" h="100" style="kVerticalFader"
-                           automatic-reset-ms="100">
-                           <multiple_params param="Cont"/><multiple_params param="Second"/></double_fader>)"))
-        << Error();
-    auto& slider = dynamic_cast<DoubleSlider&>(Get("D"));
+    DoubleSlider* built = BuildDoubleFader("Second", R"(automatic-reset-ms="100")");
+    ASSERT_NE(built, nullptr) << Error();
+    DoubleSlider& slider = *built;
     const int first = mModel.FindId("Cont");
     const int second = mModel.FindId("Second");
     mModel.SetValue(first, 0.6f, true);
     const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
-    slider.mouseDown(MouseAt(slider, 10, 100, right));
-    slider.mouseDrag(MouseAt(slider, 10, 50, right));
-    slider.mouseUp(MouseAt(slider, 10, 50, right));
+    DragUpFromBottom(slider, 50, right);
     ASSERT_NEAR(mModel.Find(second)->mValue, 0.2f, 1e-5f);
     ASSERT_TRUE(slider.IsResetGliding());
     std::vector<float> glide;
@@ -310,9 +358,7 @@ TEST_F(SliderTest, DoubleFaderResetGlidesTheParameterItReleased)
     EXPECT_FLOAT_EQ(glide.back(), 0.0f);
 
     // The first parameter is current again: a plain drag edits it.
-    slider.mouseDown(MouseAt(slider, 10, 100, {}));
-    slider.mouseDrag(MouseAt(slider, 10, 75, {}));
-    slider.mouseUp(MouseAt(slider, 10, 75, {}));
+    DragUpFromBottom(slider, 75, {});
     EXPECT_NEAR(mModel.Find(first)->mValue, 0.7f, 1e-5f);
     EXPECT_FLOAT_EQ(mModel.Find(second)->mValue, 0.0f);
 }

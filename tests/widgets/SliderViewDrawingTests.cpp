@@ -331,12 +331,7 @@ TEST_F(SliderViewDrawingTest, SoftBarShadowsAndForegroundGradientSlot)
     sctest::GuiLog log;
     sctest::CallSlot<void(const std::string&)>(graded, "SetForegroundGradientColor", std::string("0.5,FFFF0000;1"));
     const std::vector<std::string> lines = log.TextsOf("gui");
-    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                           [](const std::string& inLine) {
-                               return inLine.find("Error on parsing gradient color 0.5,FFFF0000;1 : ") !=
-                                      std::string::npos;
-                           }),
-              lines.end());
+    EXPECT_TRUE(AnyLineHas(lines, "Error on parsing gradient color 0.5,FFFF0000;1 : "));
     EXPECT_EQ(graded.GetLook(SmartComponent::kNormalLook).GetForeground().GetGradient().mStops.size(), 2u);
 
     // The colour slots read hexadecimal ARGB; a text that does not read gives

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,13 @@ inline juce::MouseEvent MouseEventAt(juce::Component& inComponent, float inX, fl
                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                             juce::MouseInputSource::defaultTiltY, &inComponent, &inComponent, now, {inDownX, inDownY},
                             now, 1, inX != inDownX || inY != inDownY);
+}
+
+// Whether one of the lines contains inText.
+inline bool AnyLineHas(const std::vector<std::string>& inLines, const std::string& inText)
+{
+    return std::any_of(inLines.begin(), inLines.end(),
+                       [&](const std::string& inLine) { return inLine.find(inText) != std::string::npos; });
 }
 
 inline juce::MouseEvent MouseAt(juce::Component& inComponent, float inX, float inY, juce::ModifierKeys inMods = {})

@@ -88,6 +88,11 @@ TEST(DescriptionItems, BadItemListsFail)
     const std::pair<std::string, std::string> cases[] = {
         {"<param name=\"P\" default_item=\"3\"><item text=\"A\"/><item text=\"B\"/><item text=\"C\"/></param>",
          "P: default_item 3 invalid. Parameter has 3 discrete values."},
+        // The item number is written as the whole number it was truncated to.
+        {"<param name=\"P\" default_item=\"1234567.8\"><item text=\"A\"/><item text=\"B\"/></param>",
+         "P: default_item 1234567 invalid. Parameter has 2 discrete values."},
+        {"<param name=\"P\" default_item=\"-2.5\"><item text=\"A\"/><item text=\"B\"/></param>",
+         "P: default_item -2 invalid. Parameter has 2 discrete values."},
         {"<param name=\"P\"><item text=\"A\" processorvalue=\"2.5\"/></param>",
          "P uses a non int discrete value, the items should be mapped to int values for the processor"},
         {"<param name=\"P\"><item text=\"A\" processorvalue=\"5\"/><item text=\"B\"/></param>",

@@ -21,6 +21,14 @@ std::unique_ptr<SmartComponent> DoubleSlider::Create(UIBuilder& ioBuilder, const
 
 void DoubleSlider::SelectParameter(int inIndex)
 {
+    // A node that binds one parameter has no second entry: the selection
+    // fails with the list lookup's error line and the current entry stays
+    // current, so a right or Shift drag edits the one parameter there is.
+    if (inIndex < 0 || inIndex >= static_cast<int>(GetEntries().size()))
+    {
+        (void)GetParamIdFromIdx(inIndex);
+        return;
+    }
     // Only the selected entry receives the values a drag writes.
     for (int i = 0; i < static_cast<int>(GetEntries().size()); ++i)
         SetEntryActive(i, i == inIndex ? 1 : 0);

@@ -57,6 +57,20 @@ double RangeValue(const XmlAttribute* inAttribute, std::string_view inAttributeN
     return value;
 }
 
+// The item number a default_item expression names: truncated toward zero to
+// a 32-bit integer, so that the error names it as the whole number it is
+// ("1234567", not the "1.23457e+06" of the double). A value no 32-bit integer
+// holds (NaN among them) becomes the lowest one, as the x86 conversion
+// instruction gives it, and so names no item.
+std::int32_t TruncateToInt32(double inValue)
+{
+    constexpr double kLow = static_cast<double>(std::numeric_limits<std::int32_t>::min()) - 1.0;
+    constexpr double kHigh = static_cast<double>(std::numeric_limits<std::int32_t>::max()) + 1.0;
+    if (!(inValue > kLow && inValue < kHigh))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(inValue);
+}
+
 std::string FormatFloat(float inValue)
 {
     std::ostringstream stream;
@@ -234,12 +248,11 @@ void ContentLoader::ReadParamItems(const XmlNode* inNode, ParsingContext& ioCont
     const XmlAttribute* defaultItem = FindXmlAttribute(inNode, "default_item");
     if (defaultItem != nullptr && count > 0)
     {
-        const double value =
-            std::trunc(ArithmeticExpression::Evaluate(XmlValue(defaultItem), ioContext.mArithmeticConstants));
-        if (!std::isfinite(value) || value < 0 || value >= static_cast<double>(count))
-            KYV_THROW(name, ": default_item ", value, " invalid. Parameter has ", count, " discrete values.");
-        const float normalised =
-            count == 1 ? 0.f : static_cast<float>(static_cast<std::int32_t>(value)) / static_cast<float>(count - 1);
+        const std::int32_t index =
+            TruncateToInt32(ArithmeticExpression::Evaluate(XmlValue(defaultItem), ioContext.mArithmeticConstants));
+        if (index < 0 || static_cast<std::size_t>(index) >= count)
+            KYV_THROW(name, ": default_item ", index, " invalid. Parameter has ", count, " discrete values.");
+        const float normalised = count == 1 ? 0.f : static_cast<float>(index) / static_cast<float>(count - 1);
         ioDescriptor.mDefaultValue = normalised;
         ioDescriptor.mResetValueNorm = normalised;
     }
