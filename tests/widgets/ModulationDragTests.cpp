@@ -54,6 +54,20 @@ TEST_F(ModulationDragTest, DestinationReadsItsIndexAndItsSourceEditorName)
     EXPECT_NE(Error().find("Attribute (source-editor-name) required not defined"), std::string::npos) << Error();
     EXPECT_FALSE(Build(R"(<modulation_drag_source title="S" x="0" y="0" w="100" h="100"/>)"));
     EXPECT_NE(Error().find("Attribute (source-index) required not defined"), std::string::npos) << Error();
+
+    // A drop target needs the component it stands for; the error names where it was refused.
+    try
+    {
+        Vorlake::JuceVorlakeLib::ModulationDragDest orphan(nullptr, mBuilder->GetShared());
+        ADD_FAILURE() << "a destination without owner was built";
+    }
+    catch (const Vorlake::CException& inError)
+    {
+        const std::string text = inError.what();
+        EXPECT_NE(text.find("[ModulationDragDest] The owner is not allowed to be null"), std::string::npos) << text;
+        EXPECT_NE(text.find("Vorlake::JuceVorlakeLib::ModulationDragDest::ModulationDragDest"), std::string::npos)
+            << text;
+    }
 }
 
 TEST_F(ModulationDragTest, SourceBindsItsDisplayAndAnswersHitTests)

@@ -73,8 +73,9 @@ void ModulationDragSource::UpdateAfterChildrenLoading()
     std::vector<ModulationDragSourceDisplay*> displays;
     FindDescendantsOfType(*this, displays);
     if (displays.size() > 1)
-        KYV_THROW("[ModulationDragSource] Several ModulationDragSourceDisplay have been defined inside the "
-                  "dragsource. There must be only one");
+        throw CException("[ModulationDragSource] Several ModulationDragSourceDisplay have been defined inside the "
+                         "dragsource. There must be only one",
+                         "Vorlake::JuceVorlakeLib::ModulationDragSource::UpdateAfterChildrenLoading", __LINE__);
     if (displays.empty())
         return;
     mDisplay = displays.front();
@@ -266,7 +267,8 @@ namespace
 juce::Component& RequireOwner(juce::Component* inOwner)
 {
     if (inOwner == nullptr)
-        KYV_THROW("[ModulationDragDest] The owner is not allowed to be null");
+        throw CException("[ModulationDragDest] The owner is not allowed to be null",
+                         "Vorlake::JuceVorlakeLib::ModulationDragDest::ModulationDragDest", __LINE__);
     return *inOwner;
 }
 } // namespace

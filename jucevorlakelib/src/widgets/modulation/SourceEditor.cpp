@@ -112,20 +112,29 @@ void SidechainDropZone::setVisible(bool inVisible)
     if (!inVisible)
         return;
     const float d = GetRenderScale() * static_cast<float>(mKnobSize);
-    if (mZone->GetBackground().GetColour() != mBackgroundColour)
-        mZone->SetBackgroundColour(mBackgroundColour);
-    mZone->SetRoundedCorners(15);
+    // Each property is written only when it differs, and the zone repaints
+    // only then: showing the zones again during a drag costs no redraw.
+    bool changed = false;
+    const auto update = [&changed](bool inDiffers, auto&& inWrite) {
+        if (!inDiffers)
+            return;
+        inWrite();
+        changed = true;
+    };
+    update(mZone->GetBackground().GetColour() != mBackgroundColour,
+           [&] { mZone->SetBackgroundColour(mBackgroundColour); });
+    update(mZone->GetRoundedCorners() != 15, [&] { mZone->SetRoundedCorners(15); });
     // The corners and the border are in the zone's own units, the units of
     // its bounds (already scaled): dividing them by the render scale again
     // would leave a rounded square instead of a circle when zoomed.
-    mZone->SetRoundedCornersSize(d * 0.5f);
-    mZone->GetBorder().SetThickness(d * 0.05f);
-    if (mZone->GetBorder().GetColour() != mBackgroundColour)
-        mZone->SetBorderColour(mBackgroundColour);
-    mZone->SetBorderEnabled(true);
+    update(mZone->GetRoundedCornersSize() != d * 0.5f, [&] { mZone->SetRoundedCornersSize(d * 0.5f); });
+    update(mZone->GetBorder().GetThickness() != d * 0.05f, [&] { mZone->GetBorder().SetThickness(d * 0.05f); });
+    update(mZone->GetBorder().GetColour() != mBackgroundColour, [&] { mZone->SetBorderColour(mBackgroundColour); });
+    update(!mZone->GetBorderEnabled(), [&] { mZone->SetBorderEnabled(true); });
     mZone->setBounds(Trunc((static_cast<float>(getWidth()) - d) * 0.5f), Trunc(static_cast<float>(getHeight()) - d),
                      Trunc(d), Trunc(d));
-    mZone->repaint();
+    if (changed)
+        mZone->repaint();
 }
 
 bool SidechainDropZone::isInterestedInDragSource(const SourceDetails& inDetails)

@@ -104,7 +104,8 @@ void MatrixLine::WriteBits(int inBits)
     const MappingTools::ParamMapping* mapping = controller->GetMapping();
     const float value =
         mapping != nullptr ? mapping->ToNormalized(static_cast<float>(inBits)) : static_cast<float>(inBits);
-    SetActiveParamsValue(value, true);
+    // Every binding, whether or not a notify slot has made it inactive.
+    SetAllParamValues(value, true);
 }
 
 int MatrixLine::ColumnAt(int inX) const
