@@ -562,6 +562,27 @@ TEST_F(ProcessTest, StreamParameterCarriesItsBufferAtTheHostRate)
     EXPECT_EQ(address, reinterpret_cast<std::uintptr_t>(stream)) << "the read-back unbound the scope";
 }
 
+// An engine made anew for the slot (engines preloaded for each load) keeps
+// its display streams at the host's rate: the scope still gets the audio.
+TEST_F(ProcessTest, StreamsKeepTheHostRateWhenTheEngineIsMadeAnew)
+{
+    mController->ShowSlotView(0, true);
+    Start(96000.0);
+    ProcessDataManager& data = mController->Engines().GetProcessDataManager();
+    mController->Engines().FindPlugInsManager()->SetPreloading(true);
+    mController->ReloadProcessorAndParams(0, BaseController::kMainInstrumentId);
+    mController->CommitSlotSwap(0, false);
+    ASSERT_EQ(data.GetFeedbackStreamCount(0), 1u);
+    FeedbackStream* stream = data.GetFeedbackStream(0, 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->mSampleRate, 96000.0f);
+    ASSERT_NE(stream->mRing, nullptr);
+    EXPECT_EQ(stream->mRing->GetCapacity(), 96000u / 5u + 1u);
+    PlayNote(512);
+    std::vector<float> shown(4096);
+    EXPECT_GT(stream->Read(shown.data(), shown.size()), 0u) << "the scope gets no audio";
+}
+
 // Values the engine reports (envelope stage and position of the playing
 // voice) reach their parameters through the message thread's periodic work.
 TEST_F(ProcessTest, EngineValuesReachTheParametersOnTheMessageThread)

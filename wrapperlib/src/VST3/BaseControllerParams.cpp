@@ -1,6 +1,7 @@
 // Slot parameter sets, parameter look-up by id and the reserved parameters.
 #include "VST3/BaseController.h"
 #include "VorlakeProcessor/PlugInsManager.h"
+#include "VorlakeProcessor/PlugInsMixer.h"
 #include "VorlakeProcessor/ProcessDataManager.h"
 
 #include "PresetManager/AsyncPresetLoader.h"
@@ -605,12 +606,16 @@ void BaseController::CommitSlotSwap(std::uint32_t inSlot, bool inSwapValues)
         live.mEngineChanged = false;
         if (mEngineHost)
         {
-            // The conversion gives the new engine as many stream buffers as it feeds back.
+            // The conversion gives the new engine as many stream buffers as it
+            // feeds back, sized for the mixer's rate: a rate of 0 would give
+            // every stream a ring with no room, and the displays would show
+            // nothing until the host set the processing up again.
             PlugInsManager* manager = mEngineHost->FindPlugInsManager();
             ProcessDataManager* data = mEngineHost->FindProcessDataManager();
-            if (manager != nullptr && data != nullptr && inSlot < manager->GetSlotCount())
+            const PlugInsMixer* mixer = mEngineHost->FindMixer();
+            if (manager != nullptr && data != nullptr && mixer != nullptr && inSlot < manager->GetSlotCount())
                 if (PlugInHandler* handler = manager->GetCurrentSlot(inSlot).mHandler.get())
-                    data->SetSlotBufferCount(inSlot, handler->GetFeedbackStreamCount(), 0.0f);
+                    data->SetSlotBufferCount(inSlot, handler->GetFeedbackStreamCount(), mixer->GetSampleRate());
             mEngineHost->BindParamsToEngines(*this, inSlot);
         }
     }
