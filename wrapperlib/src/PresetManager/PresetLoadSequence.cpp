@@ -105,6 +105,9 @@ bool PresetLoadSequence::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLo
     const PresetLoadRequest request = CurrentRequestOf(ioLoader);
     const std::int32_t asyncAtStart = request.mAsync;
 
+    // Bounded: a step 2 that never runs (its message thread gone or blocked)
+    // would otherwise hold this thread, and every load queued behind it, for
+    // ever; the load is then refused with a log line instead.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mPreviousLoadWaitMs);
     while (mIsLoading.load())
     {

@@ -157,6 +157,10 @@ public:
             mManager.SetModified(true);
             mManager.NotifyCurrentPresetChanged();
         }
+        // The browser controller has no preset-loaded or part-loaded hooks to
+        // call here. Nor does a missing browser controller throw at this
+        // point: the load is complete by now (values bound, preset current,
+        // host told), and a throw would report that finished load as failed.
         return result;
     }
 
