@@ -16,6 +16,9 @@ std::unique_ptr<MultiEnvAutoZoom> MultiEnvAutoZoom::Create(const XmlNode& inNode
     auto zoom = std::make_unique<MultiEnvAutoZoom>(inTitle);
     for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
     {
+        // Only elements name editors: text between them is no child to refuse.
+        if (child->type() != rapidxml::node_element)
+            continue;
         const std::string tag(XmlName(child));
         const XmlAttribute* name = child->first_attribute("name");
         if (tag != "comp" || name == nullptr)

@@ -208,6 +208,9 @@ TEST_F(MouseBoundsScrollTest, AutoZoomAnswersTheFurthestLastPoint)
     EXPECT_DOUBLE_EQ(answer(R"(<comp name="E"/><comp name="F"/>)"), 0.6);
     EXPECT_DOUBLE_EQ(answer(R"(<comp name="E"/>)"), 0.25);
     EXPECT_DOUBLE_EQ(answer(""), 0.0);
+    // Text between the editors is no child element: it neither fails the
+    // build nor stops the editors after it from being asked.
+    EXPECT_DOUBLE_EQ(answer(R"(<comp name="E"/> stray text <comp name="F"/>)"), 0.6);
 
     const struct
     {
