@@ -270,3 +270,25 @@ TEST_F(BrowserControllerTest, ToolPrintsTheClaimDecision)
 }
 
 } // namespace
+
+// A rescanned file that no longer names an artist leaves its row without one.
+TEST_F(BrowserControllerTest, ARescannedPresetLosesTheArtistItsFileDropped)
+{
+    auto controller = Make();
+    PresetBrowserModel& model = *controller->GetModel();
+    const std::filesystem::path file = std::filesystem::path(model.GetDatabaseFolder()) / "Drop";
+    std::ofstream(file) << "preset";
+    Vorlake::JuceVorlakeLib::PresetDataId id("Bank", "Drop", "Keys", "Ann");
+    id.mInstrumentId = 25;
+    id.mArtist = "Bo";
+    const int key = controller->AddPresetRow(id, file.string(), 1700000000, true);
+    ASSERT_GT(key, 0);
+    Database& database = model.GetDatabase();
+    EXPECT_GT(database.executeInt("SELECT artist FROM Preset_Id WHERE key_id = ?", {key}), 0);
+
+    id.mArtist.clear();
+    auto maps = model.LoadNameKeyMaps();
+    EXPECT_TRUE(controller->updatePresetFromFile(id, std::to_string(key), maps, 1700000100, false));
+    EXPECT_EQ(database.executeText("SELECT artist || '|' || time_last_save FROM Preset_Id WHERE key_id = ?", {key}),
+              "0|1700000100");
+}

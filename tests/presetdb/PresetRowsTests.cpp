@@ -132,6 +132,32 @@ TEST_F(PresetRowsTest, APresetBecomesOneRowThatLaterSavesUpdate)
     EXPECT_EQ(mModel->GetPresetKeyFromFilePath(path), std::to_string(key));
 }
 
+// A designer or artist taken out of the preset file leaves the row at the
+// next save; the update path of other callers (key texts from look-ups) keeps
+// a stored key when its look-up found nothing.
+TEST_F(PresetRowsTest, ValuesTakenOutOfThePresetLeaveItsRow)
+{
+    const std::string path = PresetFile("Cleared");
+    PresetDataId id = Preset("Cleared");
+    id.mArtist = "Bo";
+    const int key = mModel->AddOrUpdatePreset(id, path, 1700000000);
+    ASSERT_GT(key, 0);
+    const std::string select = "SELECT sound_designer <> 0, artist <> 0 FROM Preset_Id";
+    EXPECT_EQ(Rows(Db(), select), (std::vector<std::string>{"1|1"}));
+
+    id.mSoundDesigner.clear();
+    id.mArtist.clear();
+    EXPECT_EQ(mModel->AddOrUpdatePreset(id, path, 1700000100), key);
+    EXPECT_EQ(Rows(Db(), "SELECT sound_designer, artist FROM Preset_Id"), (std::vector<std::string>{"0|0"}));
+
+    id.mSoundDesigner = "Ann";
+    EXPECT_EQ(mModel->AddOrUpdatePreset(id, path, 1700000200), key);
+    Vorlake::JuceVorlakeLib::PresetRowKeys unknown;
+    mModel->UpdatePresetRow(key, unknown, id, {}, 1700000300, false);
+    EXPECT_EQ(Rows(Db(), "SELECT sound_designer <> 0, time_last_save FROM Preset_Id"),
+              (std::vector<std::string>{"1|1700000300"}));
+}
+
 TEST_F(PresetRowsTest, CharacteristicLinksAreReplacedWholeOrNotAtAll)
 {
     const PresetDataId id = Preset("Linked");

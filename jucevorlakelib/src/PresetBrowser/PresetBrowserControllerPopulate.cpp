@@ -283,7 +283,10 @@ bool PresetBrowserController::updatePresetFromFile(const PresetDataId& inId, con
         const int key = std::atoi(inKey.c_str());
         if (key <= 0)
             throw std::runtime_error("no key");
-        const PresetRowKeys keys = KeysFromMaps(*model, inId, ioMaps);
+        PresetRowKeys keys = KeysFromMaps(*model, inId, ioMaps);
+        // The maps were loaded after this scan's names were written: a key
+        // of 0 is a value the file no longer holds, and leaves the row too.
+        keys.mZeroMeansNone = true;
         // Name and path stay as stored: the row is found by its path.
         PresetDataId id = inId;
         id.mName.clear();

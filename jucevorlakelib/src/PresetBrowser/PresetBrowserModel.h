@@ -64,6 +64,10 @@ struct PresetRowKeys
     int mVariation = 0;
     int mPart1Variation = 0;
     int mPart2Variation = 0;
+    // Keys that come from the preset itself (not from a look-up that may have
+    // found nothing): 0 then says the preset has none, and is written, so a
+    // designer, artist or bank taken out of the file leaves the row too.
+    bool mZeroMeansNone = false;
 };
 
 // A tag as the tag lists show it.
@@ -237,7 +241,8 @@ public:
     int AddOrUpdatePreset(const PresetDataId& inId, const std::string& inPath, std::uint64_t inTimestamp);
     int InsertOrReplacePreset(const PresetRowKeys& inKeys, const PresetDataId& inId, const std::string& inPath,
                               std::uint64_t inTimestamp, bool inHidden, int inLegacyType = 0);
-    // Rewrites the row: keys of 0 and empty texts keep the stored values.
+    // Rewrites the row: empty texts, and keys of 0 unless the keys say 0 means
+    // none (mZeroMeansNone), keep the stored values.
     void UpdatePresetRow(int inKey, const PresetRowKeys& inKeys, const PresetDataId& inId, const std::string& inPath,
                          std::uint64_t inTimestamp, bool inHidden, bool inWriteComment = true,
                          bool inWriteFavorite = true, bool inWriteMetadata = true);

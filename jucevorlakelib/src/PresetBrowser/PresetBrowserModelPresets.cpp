@@ -38,6 +38,7 @@ int PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& inId, const std::s
     for (const std::int32_t instrument : {inId.mInstrumentId, inId.mInstrumentPart1, inId.mInstrumentPart2})
         AddOrReplaceInstrument(static_cast<std::uint32_t>(instrument));
     PresetRowKeys keys;
+    keys.mZeroMeansNone = true;
     keys.mPack = GetOrAddPack(inId.mPack, inId.mFactory);
     keys.mSoundDesigner = GetOrAddSoundDesigner(inId.mSoundDesigner);
     keys.mArtist = GetOrAddArtist(inId.mArtist);
@@ -128,9 +129,10 @@ void PresetBrowserModel::UpdatePresetRow(int inKey, const PresetRowKeys& inKeys,
         sql += std::string(", ") + inColumn + "=?";
         values.push_back(std::move(inValue));
     };
-    // A key of 0 is a value the preset does not have: the stored one stays.
-    const auto setKey = [&set](const char* inColumn, int inValue) {
-        if (inValue != 0)
+    // A key of 0 from a look-up that found nothing (an empty key text) leaves
+    // the stored one; from the preset's own values it is written.
+    const auto setKey = [&set, &inKeys](const char* inColumn, int inValue) {
+        if (inValue != 0 || inKeys.mZeroMeansNone)
             set(inColumn, inValue);
     };
     const auto setText = [&set](const char* inColumn, const std::string& inValue) {
