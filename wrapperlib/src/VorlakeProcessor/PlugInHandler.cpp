@@ -308,7 +308,10 @@ bool PlugInHandler::Init(VP::IProcessor* inProcessor, Rebufferizer& ioRebufferiz
         CLog::Write("process", kLogError, "Processor has not been initialized");
         return false;
     }
-    // The engine gets this handler and the rebufferizer as block context.
+    // The engine gets this handler and the rebufferizer as block context. Its
+    // interface takes a flag, not a number, in the offset's place: it is told
+    // whether its ids are offset (a pre-processor); the offset itself stays
+    // here and in the rebufferizer, which add it to every id.
     if (!inProcessor->Initialize(this, &ioRebufferizer, inParameterIdOffset != 0))
     {
         CLog::Write("process", kLogError, "Processor init failed");

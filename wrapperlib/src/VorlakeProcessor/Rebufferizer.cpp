@@ -35,7 +35,10 @@ void CopySamples(float* outTarget, const float* inSource, int inCount)
 }
 
 // Appends the source events with offset < count at offset + host position;
-// with consume the source keeps the later ones, moved to the front.
+// with consume the source keeps the later ones, moved to the front. A host
+// record without output MIDI storage still consumes the due events: kept, they
+// would stay at offsets of a block already delivered, fill the list and reach
+// a later host block at the wrong samples.
 void MoveEvents(VP::VorlakeMIDIPacket* ioSource, std::uint32_t& ioSourceCount, VP::VorlakeMIDIPacket* ioTarget,
                 std::uint32_t& ioTargetCount, std::uint32_t inCapacity, int inCount, int inHostPosition, bool inConsume)
 {
