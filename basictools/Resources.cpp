@@ -309,8 +309,10 @@ std::string GetDyLibFolder(const std::string& inLibraryName)
         candidates.push_back(folders.mF2 + "/Shared/" + file);
         candidates.push_back(folders.mF2 + "/../../Shared/" + file);
     }
-    if (!resources.empty())
-        candidates.push_back(resources + "../../Shared/" + file);
+    // The resources folder is read again here, as the search always did: a
+    // folder registered meanwhile counts, and an unset one logs its line again.
+    if (const std::string current = Resources::GetInstance()->GetResourcesFolder(); !current.empty())
+        candidates.push_back(current + "../../Shared/" + file);
     if (!programData.empty())
         candidates.push_back(programData + kSep + kMakerFolderName + "/Shared/" + file);
 

@@ -142,18 +142,10 @@ void Equaliser::UpdateCoefficients()
         mLowShelf.b1 = (G * c - fs) / (fs + c);
         mLowShelf.a1 = (c - fs) / (fs + c);
     }
-    {
-        const double w = kPi * (250.0 + 4750.0 * mWorking[kMidFreq]) / fs;
-        const double q = 18.0 - 17.7 * mWorking[kMidWidth];
-        // Below about 32 kHz a wide band would pass the tangent's pole.
-        const double m = std::tan(std::min(w / q, 1.5));
-        const double G = EqGain(mWorking[kMidGain]);
-        const double X = std::min(G, 1.0);
-        mMid.b0 = (X + G * m) / (X + m);
-        mMid.b1 = mMid.a1 = -2.0 * X * std::cos(2.0 * w) / (X + m);
-        mMid.b2 = (X - G * m) / (X + m);
-        mMid.a2 = (X - m) / (X + m);
-    }
+    SetPeak(mMid, mWorking[kMidFreq], mWorking[kMidWidth], mWorking[kMidGain]);
+    // The second peak band has no parameter of its own: centre and width
+    // values 0.5 and a gain of 0 dB.
+    SetPeak(mSecondPeak, 0.5, 0.5, 0.5);
     {
         // Kept below Nyquist so that low host rates stay stable.
         const double t = std::tan(kPi * std::min((1000.0 + 19000.0 * mWorking[kHighCorner]) / fs, 0.49));
@@ -164,12 +156,26 @@ void Equaliser::UpdateCoefficients()
     }
 }
 
+void Equaliser::SetPeak(Section& outSection, double inFreq, double inWidth, double inGain) const
+{
+    const double w = kPi * (250.0 + 4750.0 * inFreq) / mFs;
+    const double q = 18.0 - 17.7 * inWidth;
+    // Below about 32 kHz a wide band would pass the tangent's pole.
+    const double m = std::tan(std::min(w / q, 1.5));
+    const double G = EqGain(inGain);
+    const double X = std::min(G, 1.0);
+    outSection.b0 = (X + G * m) / (X + m);
+    outSection.b1 = outSection.a1 = -2.0 * X * std::cos(2.0 * w) / (X + m);
+    outSection.b2 = (X - G * m) / (X + m);
+    outSection.a2 = (X - m) / (X + m);
+}
+
 double Equaliser::MagnitudeAt(double inHz) const
 {
     const std::complex<double> z1 = std::polar(1.0, -kTwoPi * inHz / mFs);
     const std::complex<double> z2 = z1 * z1;
     auto response = [&](const Section& s) { return (s.b0 + s.b1 * z1 + s.b2 * z2) / (1.0 + s.a1 * z1 + s.a2 * z2); };
-    return std::abs(response(mLowShelf) * response(mMid) * response(mHighShelf));
+    return std::abs(response(mLowShelf) * response(mMid) * response(mSecondPeak) * response(mHighShelf));
 }
 
 void Equaliser::Process(const float* inL, const float* inR, float* outL, float* outR)
@@ -192,6 +198,13 @@ void Equaliser::Process(const float* inL, const float* inR, float* outL, float* 
         mDirty = false;
     }
 
+    // A second-order section in transposed direct form.
+    const auto peak = [](const Section& inSection, double* ioState, double x) {
+        const double y = inSection.b0 * x + ioState[0];
+        ioState[0] = inSection.b1 * x - inSection.a1 * y + ioState[1];
+        ioState[1] = inSection.b2 * x - inSection.a2 * y;
+        return y;
+    };
     const float* in[2] = {inL, inR};
     float* out[2] = {outL, outR};
     for (int c = 0; c < 2; ++c)
@@ -201,17 +214,15 @@ void Equaliser::Process(const float* inL, const float* inR, float* outL, float* 
         {
             double x = in[c][i];
             // First-order low shelf.
-            double y = mLowShelf.b0 * x + st[0][0];
-            st[0][0] = mLowShelf.b1 * x - mLowShelf.a1 * y;
+            double y = mLowShelf.b0 * x + st[kLowShelf][0];
+            st[kLowShelf][0] = mLowShelf.b1 * x - mLowShelf.a1 * y;
             x = y;
-            // Second-order mid peak.
-            y = mMid.b0 * x + st[1][0];
-            st[1][0] = mMid.b1 * x - mMid.a1 * y + st[1][1];
-            st[1][1] = mMid.b2 * x - mMid.a2 * y;
-            x = y;
+            // Second-order mid peak, then the second peak band.
+            x = peak(mMid, st[kMidPeak], x);
+            x = peak(mSecondPeak, st[kSecondPeak], x);
             // First-order high shelf.
-            y = mHighShelf.b0 * x + st[2][0];
-            st[2][0] = mHighShelf.b1 * x - mHighShelf.a1 * y;
+            y = mHighShelf.b0 * x + st[kHighShelf][0];
+            st[kHighShelf][0] = mHighShelf.b1 * x - mHighShelf.a1 * y;
             out[c][i] = static_cast<float>(y);
         }
         for (auto& section : mState[c])

@@ -72,9 +72,21 @@ private:
     {
         double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     };
+    // A peaking section from its frequency, width and gain values (0..1).
+    void SetPeak(Section& outSection, double inFreq, double inWidth, double inGain) const;
 
-    Section mLowShelf, mMid, mHighShelf;
-    double mState[2][3][2] = {}; // channel, section, state
+    // Low shelf, mid peak, the second peak band (fixed at 0 dB) and high
+    // shelf, run in this order.
+    enum SectionIndex
+    {
+        kLowShelf,
+        kMidPeak,
+        kSecondPeak,
+        kHighShelf,
+        kSectionCount
+    };
+    Section mLowShelf, mMid, mSecondPeak, mHighShelf;
+    double mState[2][kSectionCount][2] = {}; // channel, section, state
     double mTarget[kValueCount] = {};
     double mWorking[kValueCount] = {};
     bool mDirty = true;

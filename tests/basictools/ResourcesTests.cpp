@@ -208,6 +208,10 @@ TEST(Resources, SharedAndLibraryFolders)
     }
 
     WriteFile(shared / "x64" / "kyvfixture.so");
+    // Without a resources folder the search reads it twice, and says so each time.
+    const int unsetLines = sandbox.CountLogged("Resources Folder not yet defined");
+    EXPECT_EQ(GetDyLibFolder("kyvfixture"), (shared / "x64").string());
+    EXPECT_EQ(sandbox.CountLogged("Resources Folder not yet defined"), unsetLines + 2);
     EXPECT_EQ(GetSharedFolder(), shared.string() + "/");
     EXPECT_EQ(GetPackImagesFolder(), shared.string() + "/images/brovia8_images/packs");
     EXPECT_EQ(GetDyLibFolder("kyvfixture"), (shared / "x64").string());
