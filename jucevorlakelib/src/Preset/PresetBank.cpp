@@ -206,8 +206,12 @@ bool ImportAdditionalFiles(const std::vector<FileToImport>& inFiles)
                        " has an empty parent directory");
             continue;
         }
+        // Whatever stands at the parent's place gets the write attempted: a
+        // file there makes the write fail, and the preset is refused rather
+        // than imported without its file.
         std::error_code error;
-        std::filesystem::create_directories(parent, error);
+        if (!std::filesystem::exists(parent, error))
+            std::filesystem::create_directories(parent, error);
         if (error)
         {
             PRESET_LOG(kLogError, "Additional file: could not creat folder for : ", PresetPathToUtf8(file.path));
