@@ -154,6 +154,8 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
         {
             std::ostringstream stream(std::ios::binary);
             AddFilesToStream(stream, {FileToExport{imagePath, PresetPathFromUtf8(imageName), {}}});
+            // An image that could not be read (logged above) gets no entry: an
+            // empty one would only be reported as a broken image on import.
             if (!stream.str().empty() && !archive.AddFile(imageName, stream.str()))
                 PRESET_LOG(kLogError, "Bank image ", imageName, " could not be exported in the zip");
         }
