@@ -355,15 +355,21 @@ TEST(PresetBankTest, PresetsWhoseFilesCannotBeWrittenAreReportedByTheirIds)
     BankFixture bank;
     LogCapture log;
     std::filesystem::create_directories(bank.folders.presetsRoot / "Samples" / "taken" / "inside");
+    // A plain file where the additional file's folder belongs.
+    WriteBytes(bank.folders.presetsRoot / "Samples" / "plain", "keep");
     bank.WriteArchive(
         {{"KYV/User/Pack/Blocked", PresetBytes(MakePreset("Pack", "Blocked"), {FileToImport{"Samples/taken", "x"}})},
+         {"KYV/User/Pack/UnderAFile",
+          PresetBytes(MakePreset("Pack", "UnderAFile"), {FileToImport{"Samples/plain/x.wav", "y"}})},
          {"Pack.png", "22 serialization::archive 10 0 0 1 1 0 1 8 Pack.png 3 img\n"}});
     std::vector<PresetData> presets;
     std::vector<PresetDataId> refused;
     EXPECT_TRUE(Import(bank.archive, presets, refused, nullptr, bank.folders));
     EXPECT_TRUE(presets.empty());
-    ASSERT_EQ(refused.size(), 1u);
+    ASSERT_EQ(refused.size(), 2u);
     EXPECT_EQ(refused[0].mName, "Blocked");
+    EXPECT_EQ(refused[1].mName, "UnderAFile");
+    EXPECT_EQ(ReadBytes(bank.folders.presetsRoot / "Samples" / "plain"), "keep");
     EXPECT_NE(log.Find("Couldn't import additional file: "), "");
     EXPECT_EQ(ReadBytes(bank.folders.packImagesFolder / "__Bank_Image"), "img");
 }

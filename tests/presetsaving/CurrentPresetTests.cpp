@@ -7,6 +7,8 @@
 #include "Preset/PresetManagerHelpers.h"
 #include "PresetManager/PresetManager.h"
 
+#include <fstream>
+
 namespace savingtest
 {
 namespace
@@ -166,6 +168,26 @@ TEST_F(CurrentPresetTest, SingleAndMultiConversions)
     EXPECT_EQ(mManager.GetCurrentPreset().mId.mName, "Duo");
 }
 
+TEST_F(CurrentPresetTest, OnlyAMultiCapablePresetEditsOneOfItsSlots)
+{
+    PresetData voices = MakePreset("Banks", "Twelve");
+    voices.mId.mInstrumentId = 13; // twelve voices, not a container of parts
+    voices.mSlotIds = {PresetDataId("Banks", "Voice A", "Keys", "Ann")};
+    mManager.SetCurrentPreset(voices, "/v", 0);
+    mManager.SetEditedPart(1);
+    EXPECT_EQ(mManager.GetEditedPresetId().mName, "Twelve");
+    mManager.ConvertCurrentEditedPresetFromSingleToMulti(false);
+    const PresetData& current = mManager.GetCurrentPreset();
+    EXPECT_EQ(current.mId.mMode, PresetDataId::eMode_Multi);
+    ASSERT_EQ(current.mSlotIds.size(), 12u);
+    EXPECT_EQ(current.mSlotIds[0].mName, "Twelve");
+    EXPECT_EQ(current.mSlotIds[0].mMode, PresetDataId::eMode_Single);
+
+    // A container edits the slot of its edited part.
+    mManager.SetCurrentPreset(MakeContainer(), "/c", 0);
+    EXPECT_EQ(mManager.GetEditedPresetId().mName, "Left");
+}
+
 TEST_F(CurrentPresetTest, TheEditedPartBecomesMultiWithCopiedGroupsInOneTransaction)
 {
     RecordingUndo undo;
@@ -242,6 +264,39 @@ TEST_F(CurrentPresetTest, AnIdWithAContainerModeBecomesItsFirstPart)
     // Not a container mode: only the id is taken.
     mManager.SetCurrentPresetDataWithMode(single, 25);
     EXPECT_EQ(mManager.GetCurrentPreset().mId.mInstrumentId, kProductInstrumentId);
+}
+
+TEST_F(CurrentPresetTest, TemporaryPresetsGoBesideThePresetFilesAndOnlyThoseAreRemoved)
+{
+    mManager.SetCurrentPreset(MakePreset("Pads", "Warm"), "/c", 0);
+    const std::filesystem::path tmp = mScratch.Path() / "tmp";
+    std::string current, part, given, slot;
+    ASSERT_TRUE(mManager.WriteCurrentToTempFile(current));
+    EXPECT_EQ(current, (tmp / "Warm").generic_string());
+    PresetData read;
+    ASSERT_TRUE(PresetData::ReadPresetFile(current, read, 0));
+    EXPECT_EQ(read.mValues.at("Cutoff"), 0.25f); // the live value, not the stored one
+    ASSERT_TRUE(mManager.WritePartToTempFile(part, 0));
+    EXPECT_EQ(part, current);
+
+    // A bank or a name never leads out of the folder.
+    ASSERT_TRUE(mManager.WritePresetToTempFile(given, MakePreset("../Out", "Cold")));
+    EXPECT_EQ(given, (tmp / ".._Out" / "Cold").generic_string());
+    ASSERT_TRUE(mManager.WriteFileSlotToTempFile(slot, 0, given, 0));
+    EXPECT_TRUE(std::filesystem::exists(slot));
+    std::string missing = "untouched";
+    EXPECT_FALSE(mManager.WriteFileSlotToTempFile(missing, 0, mScratch.Path() / "nothing", 0));
+    EXPECT_TRUE(missing.empty());
+
+    // A plug-in instance's private folder in the same place is left alone.
+    const std::filesystem::path other = tmp / "instance" / "Pads" / "Kept";
+    std::filesystem::create_directories(other.parent_path());
+    std::ofstream(other) << "kept";
+    EXPECT_TRUE(mManager.RemoveTempFolder());
+    EXPECT_FALSE(std::filesystem::exists(current));
+    EXPECT_FALSE(std::filesystem::exists(tmp / ".._Out"));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_FALSE(mManager.RemoveTempFolder());
 }
 
 TEST(PresetManagerHelpers, SlotCountsNamesAndViews)

@@ -229,6 +229,18 @@ TEST_F(ProcessDataFixture, ControllerSideParametersUseTheirInverseOrEcho)
     EXPECT_FLOAT_EQ(echoed.mValue, 0.6f);
 }
 
+TEST_F(ProcessDataFixture, HandingAValueToAnInverseCountsAsSent)
+{
+    // The inverse is unbound: its own packet fails, the hand-off still succeeded.
+    Instrument().GetDescriptor(Internal(kInverse)).mReversedLinkMasterId = static_cast<std::int32_t>(kUnbound);
+    EXPECT_TRUE(
+        mManager->SendParameterToEngine(mRecord, static_cast<std::int32_t>(Internal(kInverse)), 0.3f, 0, 0, &mHandler));
+    EXPECT_EQ(mRecord.mParameterChangeCount, 0u);
+    // A controller-side parameter with neither inverse nor echo is not sent.
+    EXPECT_FALSE(mManager->SendParameterToEngine(mRecord, static_cast<std::int32_t>(Internal(kMidiChannel)), 0.3f, 0, 0,
+                                                 &mHandler));
+}
+
 TEST_F(ProcessDataFixture, AnotherSlotsParameterIsForwardedToItsThread)
 {
     mController.mInstruments[1] = kInstrument;

@@ -147,7 +147,8 @@ void IPresetManager::SetPresetParamWrapper(std::unique_ptr<IPresetParamWrapper> 
 
 const PresetDataId& IPresetManager::GetEditedPresetId() const
 {
-    if (mEditedPart >= 1 && static_cast<std::size_t>(mEditedPart - 1) < mCurrentPreset.mSlotIds.size())
+    if (IsMultiCapableInstrument(mCurrentPreset.mId.mInstrumentId) && mEditedPart >= 1 &&
+        static_cast<std::size_t>(mEditedPart - 1) < mCurrentPreset.mSlotIds.size())
         return mCurrentPreset.mSlotIds[static_cast<std::size_t>(mEditedPart - 1)];
     return mCurrentPreset.mId;
 }

@@ -249,6 +249,8 @@ public:
     bool PresetFileExists(const PresetDataId& inId);
     // The instrument folder a save of a preset of that instrument writes into.
     std::filesystem::path GetSaveFolder(std::int32_t inInstrumentId) const;
+    // Deletes the temporary preset files this manager wrote; true when there were any.
+    bool RemoveTempFolder();
 
     // -- Virtual operations, in their fixed order -----------------------------------------
     virtual ~IPresetManager();
@@ -451,6 +453,13 @@ protected:
     int mNotifiedEntry = -1;
     std::map<std::string, float> mMemoryPreferences;
     std::map<std::pair<int, std::string>, std::string> mMemoryStringPreferences;
+    // The temporary preset files the base operations wrote, for RemoveTempFolder.
+    std::vector<std::filesystem::path> mTempFiles;
+
+private:
+    // Writes a preset under the "tmp" folder beside the preset files: its
+    // name, inside a folder named after its bank when asked.
+    bool WriteTempPresetFile(std::string& outPath, PresetData& ioPreset, bool inInBankFolder);
 };
 
 // The manager used where no controller exists: every default of the interface,

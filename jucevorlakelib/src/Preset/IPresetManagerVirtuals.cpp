@@ -10,6 +10,7 @@
 
 #include "basictools/XmlTools.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -52,31 +53,70 @@ bool IPresetManager::LoadPresetData(PresetData& ioPreset, PresetLoader& ioLoader
     return true;
 }
 
-// The base has no temporary folder of its own (the plug-in's manager writes
-// into the instance's private one): nothing is written.
-bool IPresetManager::WritePartToTempFile(std::string& outPath, int /*inPart*/)
+// -- Temporary preset files --------------------------------------------------------------------
+
+bool IPresetManager::WriteTempPresetFile(std::string& outPath, PresetData& ioPreset, bool inInBankFolder)
 {
-    outPath.clear();
-    return false;
+    // The bank and the name each name one entry: neither leads out of "tmp".
+    std::filesystem::path path = GetPresetFilesFolder() / "tmp";
+    if (inInBankFolder)
+        path /= PresetPathFromUtf8(PresetPathComponent(ioPreset.mId.mPack));
+    path /= PresetPathFromUtf8(PresetPathComponent(ioPreset.mId.mName));
+    outPath = PresetPathToGenericUtf8(path);
+    if (!PresetData::WritePresetFile(path, ioPreset))
+        return false;
+    if (std::find(mTempFiles.begin(), mTempFiles.end(), path) == mTempFiles.end())
+        mTempFiles.push_back(path);
+    return true;
 }
 
 bool IPresetManager::WriteCurrentToTempFile(std::string& outPath)
 {
-    outPath.clear();
-    return false;
+    PresetData preset = GetPresetParamWrapper().GetPresetData(0);
+    return WriteTempPresetFile(outPath, preset, false);
 }
 
-bool IPresetManager::WritePresetToTempFile(std::string& outPath, const PresetData& /*inPreset*/)
+bool IPresetManager::WritePartToTempFile(std::string& outPath, int inPart)
 {
-    outPath.clear();
-    return false;
+    const auto part = static_cast<std::uint32_t>(std::max(inPart, 0));
+    PresetData preset = GetPresetParamWrapper().GetPresetData(part);
+    preset.ConvertMeridoxSlotToPluginSingle(part, false);
+    return WriteTempPresetFile(outPath, preset, false);
 }
 
-bool IPresetManager::WriteFileSlotToTempFile(std::string& outPath, int /*inSlot*/,
-                                             const std::filesystem::path& /*inSource*/, int /*inChild*/)
+bool IPresetManager::WritePresetToTempFile(std::string& outPath, const PresetData& inPreset)
+{
+    PresetData preset = inPreset;
+    return WriteTempPresetFile(outPath, preset, true);
+}
+
+bool IPresetManager::WriteFileSlotToTempFile(std::string& outPath, int inSlot, const std::filesystem::path& inSource,
+                                             int inChild)
 {
     outPath.clear();
-    return false;
+    PresetData preset;
+    if (!PresetData::ReadPresetFile(inSource, preset, PresetData::kReadCheckFileSystem | PresetData::kReadUpgrade))
+        return false;
+    preset.ConvertMeridoxSlotToPluginSingle(static_cast<std::uint32_t>(std::max(inSlot, 0)), inChild != 0);
+    return WriteTempPresetFile(outPath, preset, true);
+}
+
+bool IPresetManager::RemoveTempFolder()
+{
+    // Only the files written here go, not the whole "tmp" folder: the plug-in
+    // instances keep their private temporary folders inside it, and their
+    // loads and undo steps still read those files.
+    bool removed = false;
+    std::error_code error;
+    for (const std::filesystem::path& file : mTempFiles)
+    {
+        removed = std::filesystem::remove(file, error) || removed;
+        const std::filesystem::path folder = file.parent_path();
+        if (folder.filename() != "tmp" && std::filesystem::is_empty(folder, error))
+            std::filesystem::remove(folder, error);
+    }
+    mTempFiles.clear();
+    return removed;
 }
 
 void IPresetManager::RefreshAfterDatabaseUpdate()

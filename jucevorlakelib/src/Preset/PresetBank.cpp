@@ -154,6 +154,8 @@ std::pair<bool, std::string> Export(const std::filesystem::path& inArchivePath, 
         {
             std::ostringstream stream(std::ios::binary);
             AddFilesToStream(stream, {FileToExport{imagePath, PresetPathFromUtf8(imageName), {}}});
+            // An image that could not be read (logged above) gets no entry: an
+            // empty one would only be reported as a broken image on import.
             if (!stream.str().empty() && !archive.AddFile(imageName, stream.str()))
                 PRESET_LOG(kLogError, "Bank image ", imageName, " could not be exported in the zip");
         }
@@ -206,8 +208,12 @@ bool ImportAdditionalFiles(const std::vector<FileToImport>& inFiles)
                        " has an empty parent directory");
             continue;
         }
+        // Whatever stands at the parent's place gets the write attempted: a
+        // file there makes the write fail, and the preset is refused rather
+        // than imported without its file.
         std::error_code error;
-        std::filesystem::create_directories(parent, error);
+        if (!std::filesystem::exists(parent, error))
+            std::filesystem::create_directories(parent, error);
         if (error)
         {
             PRESET_LOG(kLogError, "Additional file: could not creat folder for : ", PresetPathToUtf8(file.path));

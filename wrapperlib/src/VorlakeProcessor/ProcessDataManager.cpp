@@ -687,6 +687,9 @@ bool ProcessDataManager::SendParameterToEngine(ProcessDataWithBuffers& ioRecord,
         return false;
     std::uint32_t id = static_cast<std::uint32_t>(inParamId);
     float value = inValue;
+    // A controller-side parameter with an inverse hands its value on to the
+    // inverse, and that counts as delivered whatever becomes of it there.
+    bool handedToInverse = false;
     // Inverse links are followed a bounded number of times (a cycle stops).
     for (int depth = 0; depth < kMaxLinkDepth; ++depth)
     {
@@ -699,14 +702,18 @@ bool ProcessDataManager::SendParameterToEngine(ProcessDataWithBuffers& ioRecord,
             {
                 id = static_cast<std::uint32_t>(inverse);
                 value = 1.0f - value;
+                handedToInverse = true;
                 continue;
             }
+            // The echo ends here: the parameter is never transmitted, so going
+            // on to the engine could only send an engine a value it must not
+            // get, or log a packet failure for a value that was handled.
             if (EchoesToUi(descriptor))
             {
                 AddParameterPacketOnOutputQueue({static_cast<std::int32_t>(id), inSampleOffset, value}, inSlot);
                 return true;
             }
-            return false;
+            return handedToInverse;
         }
         if (targetSlot == inSlot)
         {
@@ -714,7 +721,7 @@ bool ProcessDataManager::SendParameterToEngine(ProcessDataWithBuffers& ioRecord,
             if (inHandler == nullptr || !inHandler->CreateParameterPacket(descriptor, value, packet))
             {
                 CLog::Write("parameters", kLogError, "Failed to CreateParameterPacket for param :", descriptor.mName);
-                return false;
+                return handedToInverse;
             }
             AddParameterPacketOnAudioEngineQueue(ioRecord, static_cast<std::uint32_t>(packet.mId), inSampleOffset,
                                                  packet.mValue, descriptor);
@@ -724,7 +731,7 @@ bool ProcessDataManager::SendParameterToEngine(ProcessDataWithBuffers& ioRecord,
             return true;
         }
         if (targetSlot >= kSlotCount)
-            return false;
+            return handedToInverse;
         // Another slot's engine: its own thread applies it at its next block.
         mQueues->mSlots[targetSlot].mParamForwardQueue[inSlot].Push(
             {static_cast<std::int32_t>(id), value, inSampleOffset});
