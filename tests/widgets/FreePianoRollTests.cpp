@@ -721,6 +721,45 @@ TEST_F(FreePianoRollTest, MouseGesturesByTheModeOfThePress)
     EXPECT_EQ(hovered, (std::vector<int>{64, -1}));
 }
 
+TEST_F(FreePianoRollTest, HitTestTakesTheWholePixelUnderTheMouse)
+{
+    // A scaled display reports sub-pixel positions: the roll answers for the
+    // pixel the mouse is on (the rounded position), at row and edge borders too.
+    Roll& roll = BuildRoll(); // 20 px per step, 10 px per row, rows 48..71
+    std::vector<int> hovered;
+    RegistryEntry entry;
+    ASSERT_TRUE(roll.GetSignal("HoveredNote", entry));
+    boost::signals2::scoped_connection connection =
+        boost::any_cast<SignalOf<void(int)>*>(entry.mValue)->connect([&](int inNote) { hovered.push_back(inNote); });
+    // Pitch 60 fills y 110..120 (pixel 110 is the row above); the note spans
+    // x 40..120 and its start edge zone is 15 px wide (pixels 40..54).
+    const struct
+    {
+        float mX;
+        float mY;
+        int mHovered;
+        int mMode;
+        int mSignal;
+    } cases[] = {{80.0f, 110.3f, -1, Roll::kNoEdit, 61},
+                 {80.0f, 110.6f, 0, Roll::kMove, 60},
+                 {54.3f, 115.0f, 0, Roll::kResizeStart, 60},
+                 {54.6f, 115.0f, 0, Roll::kMove, 60}};
+    for (const auto& c : cases)
+    {
+        roll.SetNotes(MakeNotes({MakeNote(2, 4, 60)}));
+        hovered.clear();
+        roll.mouseMove(MouseAt(roll, c.mX, c.mY));
+        EXPECT_EQ(roll.GetHoveredNote(), c.mHovered) << c.mX << ", " << c.mY;
+        EXPECT_EQ(roll.GetEditMode(), c.mMode) << c.mX << ", " << c.mY;
+        EXPECT_EQ(hovered, std::vector<int>{c.mSignal}) << c.mX << ", " << c.mY;
+    }
+
+    // A double click creates its note in the row of the pixel under the mouse.
+    roll.SetNotes(MakeNotes({}));
+    roll.mouseDoubleClick(MouseAt(roll, 50.0f, 110.3f, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ(Published(), (std::vector<std::tuple<float, float, int>>{{2.0f, 1.0f, 61}}));
+}
+
 TEST_F(FreePianoRollTest, KeysMoveResizeDeleteCopyAndPaste)
 {
     Roll& roll = BuildRoll();

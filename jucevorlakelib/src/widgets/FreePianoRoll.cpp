@@ -159,6 +159,15 @@ void RepaintStrip(SmartComponent& ioView, int inMaxTrackLength, float inSteps, f
                    ioView.getHeight());
 }
 
+// The hit test of the roll works on the whole pixel under the mouse (the
+// event's rounded position): a row, an edge zone and a double click's new
+// note follow the pixel the user sees, not the sub-pixel position a scaled
+// display reports. The press position of a drag stays exact.
+juce::Point<float> WholePixel(const juce::MouseEvent& inEvent)
+{
+    return inEvent.getPosition().toFloat();
+}
+
 enum class PlaybackParam
 {
     kRunning,
@@ -1160,12 +1169,13 @@ template <std::size_t N>
 void FreePianoRoll<N>::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
     CommitDrag();
-    HitTestNote(inEvent.position, inEvent.mods);
+    const juce::Point<float> at = WholePixel(inEvent);
+    HitTestNote(at, inEvent.mods);
     const int hit = mHoveredNote;
     if (hit < 0)
     {
-        const float steps = StepWidth() > 0.0f ? inEvent.position.x / StepWidth() : 0.0f;
-        const float rows = (static_cast<float>(getHeight()) - inEvent.position.y) / RowHeight();
+        const float steps = StepWidth() > 0.0f ? at.x / StepWidth() : 0.0f;
+        const float rows = (static_cast<float>(getHeight()) - at.y) / RowHeight();
         CreateNoteAt(steps, rows);
         CompactNotes(0);
     }
@@ -1281,7 +1291,7 @@ void FreePianoRoll<N>::mouseMove(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseMove(inEvent);
     const int before = mHoveredNote;
-    HitTestNote(inEvent.position, inEvent.mods);
+    HitTestNote(WholePixel(inEvent), inEvent.mods);
     switch (mMode)
     {
         case kResizeStart:
@@ -1324,7 +1334,7 @@ void FreePianoRoll<N>::mouseDown(const juce::MouseEvent& inEvent)
 {
     CommitDrag();
     SmartComponent::mouseDown(inEvent);
-    HitTestNote(inEvent.position, inEvent.mods);
+    HitTestNote(WholePixel(inEvent), inEvent.mods);
     mDown = ToGrid(inEvent.position);
     mDragOrigin = inEvent.position;
     Notes& table = mTables[0];

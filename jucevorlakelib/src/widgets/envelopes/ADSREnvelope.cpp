@@ -803,6 +803,9 @@ void ADSREnvelope::PointDragged(DraggablePoint& inPoint, int inIndex, juce::Poin
             const int previous = mPoints[static_cast<std::size_t>(inIndex - 1)]->GetCentre().x;
             const int low = std::clamp(next - static_cast<int>(m), 0, w);
             const int high = std::clamp(inIndex == 1 ? static_cast<int>(m) : previous + static_cast<int>(m), 0, w);
+            // The bounds cross when the two stages span more than 2 m (the
+            // release of point 3 starts after the sustain plateau, and the
+            // pixels round); std::clamp is undefined then, so they are ordered.
             x = std::clamp(x, std::min(low, high), std::max(low, high));
         }
         else if (shiftHeld && inIndex == 4)
