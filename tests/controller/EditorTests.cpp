@@ -2134,6 +2134,22 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
                                                      "SlotLoaded", "splash ", "edited 1", splashOf(3), "SlotLoaded",
                                                      "splash ", "CurrentGuiBuildInvalid", "edited 1", splashOf(2),
                                                      "SlotLoaded", "splash "}));
+
+        // A part that is the second version of an instrument shows the views
+        // of that version's GUI file, the name its description is read under.
+        const std::string versioned = Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(40, true);
+        ASSERT_NE(versioned, Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(40, false));
+        fs::copy_file(folder / (instrument + "_gui.xml"), folder / (versioned + "_gui.xml"));
+        controller->SetPartInstrument(1, 40);
+        controller->BuildSlotGui(1);
+        EXPECT_NE(controller->GetSlotUIBuilder(1), nullptr);
+        EXPECT_EQ(controller->GetSlotViewName(1), versioned);
+        // The side-panel build of a superseded part succeeds without building.
+        controller->SetLightSlotViews(true);
+        controller->SetPartInstrument(1, 1);
+        EXPECT_TRUE(controller->BuildLightSlotGui(1));
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+        EXPECT_EQ(lines.Count("Building light gui failed for "), 0);
     }
     EXPECT_EQ(controller->terminate(), kResultOk);
 }
