@@ -256,6 +256,8 @@ TEST(JucedGuiParamControllerTest, UnitTextsPickTheirUnitBySize)
 TEST_F(EditorTest, TheGuiIsBuiltOnceAndKeptAcrossTenViews)
 {
     Lines lines;
+    // The start-up time is the module's: reported by its first editor only.
+    const bool firstOfModule = BaseController::IsFirstCreateViewPending();
     ViewRect first;
     for (int i = 0; i < 10; ++i)
     {
@@ -271,7 +273,8 @@ TEST_F(EditorTest, TheGuiIsBuiltOnceAndKeptAcrossTenViews)
     EXPECT_EQ(first.getWidth(), 800);
     EXPECT_EQ(first.getHeight(), 600);
     EXPECT_EQ(mController->GetGuiLoadCount(), 1);
-    EXPECT_EQ(lines.Count("First CreateView finished"), 1);
+    EXPECT_EQ(lines.Count("First CreateView finished"), firstOfModule ? 1 : 0);
+    EXPECT_FALSE(BaseController::IsFirstCreateViewPending());
     // Any name a host asks with gets the editor, and still from the one build.
     for (const char* name : {"other", static_cast<const char*>(nullptr)})
         EXPECT_TRUE(owned(mController->createView(name)));
@@ -1394,6 +1397,24 @@ TEST_F(EditorTest, WidgetTransactionsLandInTheControllersHistory)
         EXPECT_TRUE(history->IsInTransaction());
     }
     EXPECT_FALSE(history->IsInTransaction());
+}
+
+// A second instance of the module opens its first editor: the module's
+// start-up time was reported by the first instance's and is not again.
+TEST_F(EditorTest, OnlyTheModulesFirstEditorReportsItsStartUpTime)
+{
+    Lines lines;
+    const bool firstOfModule = BaseController::IsFirstCreateViewPending();
+    IPtr<IPlugView> first = Open();
+    ASSERT_TRUE(first);
+    IPtr<EditorController> other = owned(new EditorController());
+    ASSERT_EQ(other->initialize(mHost->unknownCast()), kResultOk);
+    {
+        IPtr<IPlugView> second = owned(other->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(second);
+    }
+    EXPECT_EQ(lines.Count("First CreateView finished"), firstOfModule ? 1 : 0);
+    EXPECT_EQ(other->terminate(), kResultOk);
 }
 
 // A rebuild builds the GUI again and the live view takes the new root and

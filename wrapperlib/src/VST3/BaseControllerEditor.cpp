@@ -28,6 +28,7 @@
 #include "dialogs/SampleMissingPopup.h"
 #include "platform/win32/Win32.h"
 
+#include <atomic>
 #include <sstream>
 #include <stdexcept>
 
@@ -46,6 +47,9 @@ constexpr std::uint32_t kInternalGuiVisible = 14;
 constexpr std::uint32_t kInternalPluginHostType = 15;
 // "GUI Size" among the reserved global parameters.
 constexpr std::uint32_t kGlobalGuiSize = 6;
+// The time from the module's load to its first editor is the module's, not an
+// instance's: a second instance's first editor reports none.
+std::atomic<bool> gFirstCreateViewPending{true};
 
 // Names go into attribute values: the characters XML gives a meaning there are
 // escaped. Written as stored, a name with a quote or an ampersand would leave
@@ -91,6 +95,11 @@ std::string BaseController::MakeResourcesVersionMessage(const std::string& inRes
            "- Open the folder preferences of the installation agent and check the plugin folders.\n" +
            "- Make sure the VST paths matches the plugin folder defined in your DAW.\n" +
            "- Reinstall the instrument with the Reinstall button of the installation agent.\n";
+}
+
+bool BaseController::IsFirstCreateViewPending()
+{
+    return gFirstCreateViewPending.load();
 }
 
 std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(std::uint32_t inSlot,
@@ -400,14 +409,12 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         return nullptr;
     }
     CLog::Write("init", kLogDebug, "Out : createView");
-    if (!mFirstCreateViewDone)
+    if (mPerformanceManager && gFirstCreateViewPending.exchange(false))
     {
-        mFirstCreateViewDone = true;
         CLog::Write("gui", kLogNotice, "First CreateView finished");
-        if (mPerformanceManager)
-            mPerformanceManager->SetNamedDataPoint(
-                "First CreateView finished", "s",
-                static_cast<float>(JuceVorlakeLib::Performance::ModuleLoadTime::GetSecondsSinceLoad()));
+        mPerformanceManager->SetNamedDataPoint(
+            "First CreateView finished", "s",
+            static_cast<float>(JuceVorlakeLib::Performance::ModuleLoadTime::GetSecondsSinceLoad()));
     }
     if (!mAudio.mSampleRateSupported.load())
         ShowSampleRateWarning();
