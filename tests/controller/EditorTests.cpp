@@ -256,6 +256,8 @@ TEST(JucedGuiParamControllerTest, UnitTextsPickTheirUnitBySize)
 TEST_F(EditorTest, TheGuiIsBuiltOnceAndKeptAcrossTenViews)
 {
     Lines lines;
+    // The start-up time is the module's: reported by its first editor only.
+    const bool firstOfModule = BaseController::IsFirstCreateViewPending();
     ViewRect first;
     for (int i = 0; i < 10; ++i)
     {
@@ -271,7 +273,8 @@ TEST_F(EditorTest, TheGuiIsBuiltOnceAndKeptAcrossTenViews)
     EXPECT_EQ(first.getWidth(), 800);
     EXPECT_EQ(first.getHeight(), 600);
     EXPECT_EQ(mController->GetGuiLoadCount(), 1);
-    EXPECT_EQ(lines.Count("First CreateView finished"), 1);
+    EXPECT_EQ(lines.Count("First CreateView finished"), firstOfModule ? 1 : 0);
+    EXPECT_FALSE(BaseController::IsFirstCreateViewPending());
     // Any name a host asks with gets the editor, and still from the one build.
     for (const char* name : {"other", static_cast<const char*>(nullptr)})
         EXPECT_TRUE(owned(mController->createView(name)));
@@ -1396,6 +1399,24 @@ TEST_F(EditorTest, WidgetTransactionsLandInTheControllersHistory)
     EXPECT_FALSE(history->IsInTransaction());
 }
 
+// A second instance of the module opens its first editor: the module's
+// start-up time was reported by the first instance's and is not again.
+TEST_F(EditorTest, OnlyTheModulesFirstEditorReportsItsStartUpTime)
+{
+    Lines lines;
+    const bool firstOfModule = BaseController::IsFirstCreateViewPending();
+    IPtr<IPlugView> first = Open();
+    ASSERT_TRUE(first);
+    IPtr<EditorController> other = owned(new EditorController());
+    ASSERT_EQ(other->initialize(mHost->unknownCast()), kResultOk);
+    {
+        IPtr<IPlugView> second = owned(other->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(second);
+    }
+    EXPECT_EQ(lines.Count("First CreateView finished"), firstOfModule ? 1 : 0);
+    EXPECT_EQ(other->terminate(), kResultOk);
+}
+
 // A rebuild builds the GUI again and the live view takes the new root and
 // builder; an older view the host still holds must not rebuild.
 TEST_F(EditorTest, RebuildSwapsInTheNewRootOnlyForTheLiveView)
@@ -2134,6 +2155,22 @@ TEST(SlotViewsTest, AnInstrumentsViewsMoveIntoSlotZeroAndGoBack)
                                                      "SlotLoaded", "splash ", "edited 1", splashOf(3), "SlotLoaded",
                                                      "splash ", "CurrentGuiBuildInvalid", "edited 1", splashOf(2),
                                                      "SlotLoaded", "splash "}));
+
+        // A part that is the second version of an instrument shows the views
+        // of that version's GUI file, the name its description is read under.
+        const std::string versioned = Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(40, true);
+        ASSERT_NE(versioned, Vorlake::JuceVorlakeLib::InstrumentCatalog::GetFullName(40, false));
+        fs::copy_file(folder / (instrument + "_gui.xml"), folder / (versioned + "_gui.xml"));
+        controller->SetPartInstrument(1, 40);
+        controller->BuildSlotGui(1);
+        EXPECT_NE(controller->GetSlotUIBuilder(1), nullptr);
+        EXPECT_EQ(controller->GetSlotViewName(1), versioned);
+        // The side-panel build of a superseded part succeeds without building.
+        controller->SetLightSlotViews(true);
+        controller->SetPartInstrument(1, 1);
+        EXPECT_TRUE(controller->BuildLightSlotGui(1));
+        EXPECT_EQ(controller->GetSlotUIBuilder(1), nullptr);
+        EXPECT_EQ(lines.Count("Building light gui failed for "), 0);
     }
     EXPECT_EQ(controller->terminate(), kResultOk);
 }

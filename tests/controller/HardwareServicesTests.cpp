@@ -69,6 +69,7 @@ const char* kExtraParams = R"(
     <param name="ControllerTabSelect3" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="Anti-aliasing" transmittedtoprocessor="0"><item_list name="OffOn"/></param>
     <param name="FrameLimiter" transmittedtoprocessor="0"><item from="0" to="3" text="x"/></param>
+    <param name="GUI Size" transmittedtoprocessor="0"><item text="100%"/><item text="125%"/><item text="150%"/><item text="200%"/></param>
 )";
 
 // Controller models: a default one, then one whose device adds a port number.
@@ -434,6 +435,33 @@ TEST_F(HardwareServicesTest, TheMissingSharedPortLibraryIsShownByTheLibraryViewO
     EXPECT_EQ(popup->GetButtonText(0), "Reinstall");
     EXPECT_EQ(popup->GetButtonText(1), "Ok");
     EXPECT_TRUE(popup->isVisible());
+}
+
+// A size the preferences keep is the size the editor opens at, the first
+// time and after a close and reopen; the preference decides, not the build's
+// starting size (the smallest that fits).
+TEST_F(HardwareServicesTest, TheEditorOpensAtTheSizeThePreferencesKeep)
+{
+    const auto size = mController->GetReservedGlobalParamId(6, 0);
+    ASSERT_TRUE(size) << "the fixture's description has a GUI Size parameter";
+    Preferences& preferences = mController->GetSlotData(0).mRecord->mPreferences;
+    preferences.SetValue("GUI Size", 0.5f);
+    ASSERT_TRUE(preferences.Save());
+    for (int open = 0; open < 2; ++open)
+    {
+        IPtr<IPlugView> view = owned(mController->createView(Vst::ViewType::kEditor));
+        ASSERT_TRUE(view);
+        ViewRect rect;
+        ASSERT_EQ(view->getSize(&rect), kResultOk);
+        EXPECT_EQ(rect.getWidth(), 1200) << "open " << open;
+        EXPECT_EQ(rect.getHeight(), 900) << "open " << open;
+        EXPECT_EQ(mController->GetUIBuilder()->GetShared().mCurrentResolution, "150%");
+        EXPECT_EQ(Value(*size), 0.5f);
+        view = nullptr;
+        // The user picks another size while no editor is open: the next
+        // editor opens at the stored one again.
+        mController->GetUIBuilder()->SetResolution("100%");
+    }
 }
 
 TEST_F(HardwareServicesTest, BrowsingStatusAndSelectionReachTheHardware)

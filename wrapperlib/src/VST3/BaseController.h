@@ -696,6 +696,8 @@ public:
     JucedViewComp* GetViewComp() const { return mViewComp.get(); }
     Steinberg::Vst::EditorView* GetPlugView() const { return mPlugView; }
     int GetGuiLoadCount() const { return mGuiLoadCount; }
+    // Whether no editor of this module has reported its start-up time yet.
+    static bool IsFirstCreateViewPending();
     // The editor size the user last chose (resolution menu, resize corner,
     // host zoom), kept while the controller lives: an editor built again
     // opens at it when it still fits. Empty until a choice is made.
@@ -1183,7 +1185,6 @@ protected:
     std::unique_ptr<JuceVorlakeLib::DeclarativeUI::IdlePageBuilder> mIdlePages;
     Steinberg::Vst::EditorView* mPlugView = nullptr;
     bool mGuiLoaded = false;
-    bool mFirstCreateViewDone = false;
     // Why the engine module was refused (the plug-in then stays silent); empty when it loaded.
     std::string mEngineProblem;
     int mGuiLoadCount = 0;

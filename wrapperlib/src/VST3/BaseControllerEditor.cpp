@@ -28,6 +28,7 @@
 #include "dialogs/SampleMissingPopup.h"
 #include "platform/win32/Win32.h"
 
+#include <atomic>
 #include <sstream>
 #include <stdexcept>
 
@@ -44,6 +45,11 @@ constexpr int kFallbackHeight = 600;
 // "GUI Visible" among the reserved internal parameters.
 constexpr std::uint32_t kInternalGuiVisible = 14;
 constexpr std::uint32_t kInternalPluginHostType = 15;
+// "GUI Size" among the reserved global parameters.
+constexpr std::uint32_t kGlobalGuiSize = 6;
+// The time from the module's load to its first editor is the module's, not an
+// instance's: a second instance's first editor reports none.
+std::atomic<bool> gFirstCreateViewPending{true};
 
 // Names go into attribute values: the characters XML gives a meaning there are
 // escaped. Written as stored, a name with a quote or an ampersand would leave
@@ -89,6 +95,11 @@ std::string BaseController::MakeResourcesVersionMessage(const std::string& inRes
            "- Open the folder preferences of the installation agent and check the plugin folders.\n" +
            "- Make sure the VST paths matches the plugin folder defined in your DAW.\n" +
            "- Reinstall the instrument with the Reinstall button of the installation agent.\n";
+}
+
+bool BaseController::IsFirstCreateViewPending()
+{
+    return gFirstCreateViewPending.load();
 }
 
 std::unique_ptr<JucedUIBuilder> BaseController::CreateUIBuilder(std::uint32_t inSlot,
@@ -354,6 +365,15 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
                                 : new JucedBaseView(this, rect, mUIBuilder.get(), mViewComp.get(), mGuiLoaded);
         mPlugView = view;
         mViewComp->StartSizeUpdater(view);
+        // A size kept in the preferences is the size the editor opens at (the
+        // parameter's listener applies the resolution and resizes the view).
+        // Without one the editor keeps the size its build chose against the
+        // display's work area: fitting again here, at every open, would throw
+        // away a size the user picked since the build, which nothing else
+        // keeps across a close and reopen of the editor.
+        if (const std::optional<float> stored = mSlots[0][0].mPreferences.GetValue("GUI Size"))
+            if (const auto id = GetReservedGlobalParamId(kGlobalGuiSize, 0); id && FindParamInSlot(*id) != nullptr)
+                SetParamValue(kSourceInternal, *id, ParamValue(*stored));
         // Every widget of slot 0 takes its parameter's value, then the view
         // the root's size.
         NotifySlotParams(0, 2);
@@ -389,14 +409,12 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         return nullptr;
     }
     CLog::Write("init", kLogDebug, "Out : createView");
-    if (!mFirstCreateViewDone)
+    if (mPerformanceManager && gFirstCreateViewPending.exchange(false))
     {
-        mFirstCreateViewDone = true;
         CLog::Write("gui", kLogNotice, "First CreateView finished");
-        if (mPerformanceManager)
-            mPerformanceManager->SetNamedDataPoint(
-                "First CreateView finished", "s",
-                static_cast<float>(JuceVorlakeLib::Performance::ModuleLoadTime::GetSecondsSinceLoad()));
+        mPerformanceManager->SetNamedDataPoint(
+            "First CreateView finished", "s",
+            static_cast<float>(JuceVorlakeLib::Performance::ModuleLoadTime::GetSecondsSinceLoad()));
     }
     if (!mAudio.mSampleRateSupported.load())
         ShowSampleRateWarning();
@@ -526,7 +544,7 @@ void BaseController::SetGuiVisible(bool inVisible)
 {
     mGuiOpenFlags[0].exchange(inVisible);
     SetEditorVisible(inVisible);
-    if (!mInitialised.load())
+    if (!mInitialised.load() || !GetReservedInternalParamId(kInternalGuiVisible, 0))
         return;
     // The part being edited shows its own editor inside this one.
     const int part = mPresetManager ? mPresetManager->GetEditedPart() : 0;

@@ -345,7 +345,10 @@ void BaseController::BuildSlotGui(std::uint32_t inSlot)
     const std::uint32_t instrument = GetPartInstrumentId(inSlot);
     if (instrument == 0)
         return;
-    const std::string name = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, false);
+    // The full name with its version, as the part's description was read
+    // under: a second version of an instrument has GUI files of its own, and
+    // the superseded test and the organ's padding look the name up by it.
+    const std::string name = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, true);
     const bool changes = name != mSlotViewNames[inSlot];
     mViewComp->EmitCurrentSlotEdited(static_cast<int>(inSlot));
     if (!mPresetBrowserController)
@@ -383,7 +386,7 @@ bool BaseController::BuildLightSlotGui(std::uint32_t inSlot)
     const std::uint32_t instrument = GetPartInstrumentId(inSlot);
     if (instrument == 0)
         return true;
-    const std::string name = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, false);
+    const std::string name = JuceVorlakeLib::InstrumentCatalog::GetFullName(instrument, true);
     CloseSlotViews(inSlot, true);
     if (BuildInstrumentViews(inSlot, name, true, false))
         return true;
