@@ -595,6 +595,19 @@ TEST_F(WidgetTest, ToggleAttributeImagesAndRefusals)
     EXPECT_EQ(momentary.GetIcon().mText, "GLYPH");
     EXPECT_TRUE(Get<Button>("I").GetIcon().mIsIcon);
     EXPECT_TRUE(Get<ButtonControlled>("C").GetIcon().mIsIcon);
+
+    // In the braced syntax a state colour may name a colour constant as
+    // "${NAME}", or a string constant holding a colour text.
+    mRootAttributes = R"( syntax_version="2")";
+    ASSERT_TRUE(Build(R"(<button title="K" x="0" y="0" w="40" h="20" bg-active-color="${ACCENT}"
+                                 text-color-active="${INK}" text-color-hover="ACCENT/50"/>)",
+                      {}, R"(<color name="ACCENT" value="FF336699"/><string name="INK" value="FF102030"/>)"))
+        << Error();
+    auto& coloured = Get<Button>("K");
+    coloured.SetToggleState(true);
+    EXPECT_EQ(coloured.GetStateBackgroundColour(true).getARGB(), 0xFF336699u);
+    EXPECT_EQ(coloured.GetStateTextColour(true).getARGB(), 0xFF102030u);
+    EXPECT_EQ(sctest::Paint(coloured, "button_colour_constant").getPixelAt(20, 10).getARGB(), 0xFF336699u);
 }
 
 // A button drawn without pictures is covered with the disabled colour while
