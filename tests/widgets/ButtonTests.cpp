@@ -641,6 +641,23 @@ TEST_F(WidgetTest, ControlledButtonDiscreteValues)
     }
 }
 
+// A button bound to a list of parameters shows and writes the first one only.
+TEST_F(WidgetTest, ControlledButtonBoundToSeveralParameters)
+{
+    ASSERT_TRUE(Build("")) << Error();
+    const int cont = mModel.FindId("Cont");
+    const int wave = mModel.FindId("Wave");
+    ButtonControlled button("L", true, mBuilder.get(), std::vector<int>{cont, wave});
+    ASSERT_EQ(button.GetEntries().size(), 2u);
+    mWrites.clear();
+    button.SetToggleState(true);
+    EXPECT_EQ(mWrites, (std::vector<std::pair<int, float>>{{cont, 1.0f}}));
+    mModel.SetValue(wave, 1.0f, true);
+    mModel.SetValue(cont, 0.0f, true);
+    button.UpdateViewFromModel(-1);
+    EXPECT_FALSE(button.GetToggleState());
+}
+
 TEST_F(WidgetTest, ControlledButtonBuildErrors)
 {
     struct Case
@@ -660,6 +677,8 @@ TEST_F(WidgetTest, ControlledButtonBuildErrors)
          "buttoncontrolled K: using state-off-discrete-value=\"-1\" but param has 5 discrete values."},
         {R"(param="Cont" state-on-discrete-value="1")",
          "buttoncontrolled K: can't use state-on-discrete-value with non-discrete parameter.Cont"},
+        {R"(param="Cont" state-off-discrete-value="0")",
+         "buttoncontrolled K: can't use state-off-discrete-value with non-discrete parameter Cont"},
     };
     for (const Case& c : cases)
     {
