@@ -442,4 +442,34 @@ TEST_F(TextBoxTest, AReleaseElsewhereEndsAnEditItDidNotOpen)
     }
 }
 
+// A multi-line box that hides its editor outside editing draws its text
+// itself, on lines as the editor would; a single-line one keeps one line.
+TEST_F(TextBoxTest, AMultiLineBoxDrawsItsOwnTextOnLines)
+{
+    ASSERT_TRUE(
+        Build(R"(<textbox title="M" x="0" y="0" w="60" h="80" multiline="true" hide-editor-if-not-focused="true"/>
+                         <textbox title="S" x="0" y="90" w="60" h="80" hide-editor-if-not-focused="true"/>)"))
+        << Error();
+    const auto inkRows = [&](const char* inBox) {
+        auto& box = Get<TextBox>(inBox);
+        box.SetText("alpha beta gamma delta");
+        EXPECT_FALSE(box.GetEditor().isVisible()) << inBox;
+        const juce::Image image = sctest::Paint(box, std::string("textbox_own_text_") + inBox);
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 2; x < image.getWidth() - 2; ++x)
+                if (image.getPixelAt(x, y).getBrightness() > 0.5f && y > 1 && y < image.getHeight() - 2)
+                {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+        return last - first;
+    };
+    EXPECT_EQ(Get<TextBox>("M").GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetLayoutMode(), 1);
+    EXPECT_EQ(Get<TextBox>("S").GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetLayoutMode(), 0);
+    EXPECT_GT(inkRows("M"), 25) << "several lines";
+    EXPECT_LT(inkRows("S"), 20) << "one line";
+}
+
 } // namespace
