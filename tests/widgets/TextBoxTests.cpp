@@ -156,6 +156,9 @@ TEST_F(TextBoxTest, BuildErrors)
             << c.mAttributes;
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
     }
+    // The messages name the node's own tag.
+    EXPECT_FALSE(Build(R"(<data_message_textbox title="K" w="80" h="20" data-type="octal"/>)"));
+    EXPECT_NE(Error().find("data_message_textbox: unknown data type 'octal'"), std::string::npos) << Error();
     ASSERT_TRUE(Build(R"(<textbox title="P" x="0" y="0" w="80" h="20" password-char="•"/>)")) << Error();
     EXPECT_EQ(Get<TextBox>("P").GetEditor().getPasswordCharacter(), static_cast<juce::juce_wchar>(0x2022));
 }

@@ -928,7 +928,8 @@ IDataParameterController* DataBlockOf(IBoundParameterController& inController)
 std::unique_ptr<SmartComponent> TextBox::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
-    const TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, shared, "textbox");
+    // The errors name the node's own tag ("textbox" or "data_message_textbox").
+    const TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, shared, std::string(XmlName(&inNode)));
     // Only a "param" attribute (of the node or its style) makes a bound box;
     // parameter child nodes alone leave it a plain one.
     if (XMLUtils::GetAttribute("param", &inNode, shared.GetStyleNode(inNode)) == nullptr)
