@@ -573,7 +573,10 @@ TEST_F(ComboboxTest, BuildErrorsNameTheComponentAndWhatIsWrong)
         {R"(<combobox title="C" w="90" h="20" param="Cont"/>)",
          "IViewControlled - The parameter Cont(attached to C) should be discrete but isn't"},
         {R"(<combobox title="C" w="90" h="20" main-param="Wave" additional-param="Six"/>)",
-         "C: additional-param must have 2 discrete values"},
+         "IViewControlled - The parameter Six(attached to C) have 6 discrete values but this not match to the "
+         "component nb values (2)"},
+        {R"(<combobox title="C" w="90" h="20" main-param="Wave" additional-param="Cont"/>)",
+         "IViewControlled - The parameter Cont(attached to C) should be discrete but isn't"},
         {R"(<smartcomponent title="S" x="0" y="0" w="10" h="10"/>
             <combobox-custom title="C" w="90" h="20" param="Wave" custom-comp="Picker"/>)",
          "The custom component Picker has not been found."},

@@ -122,11 +122,7 @@ std::unique_ptr<SmartComponent> Combobox::Create(UIBuilder& ioBuilder, const Xml
     box->SetComboboxAttributes(inNode, shared, record, main == nullptr);
     if (additional)
     {
-        const auto& entries = box->GetEntries();
-        const int count =
-            entries.size() > 1 && entries[1].mController ? entries[1].mController->GetDiscreteValueCount() : 0;
-        if (count != 2)
-            KYV_THROW(inName, ": additional-param must have 2 discrete values, it has ", count, ".");
+        box->CheckDiscreteValueCount(ids[1], 2);
         box->mHasAdditionalParam = true;
     }
     return box;
