@@ -148,6 +148,21 @@ TEST_F(ComboboxTest, DisplayOrderListsItemsInItsOrderAndAChoiceWritesTheParamete
     EXPECT_EQ(box.GetText(), "Sine");
 }
 
+// A box made in code for one parameter shows and writes that parameter's items.
+TEST_F(ComboboxTest, ABoxMadeForOneParameterShowsAndWritesIt)
+{
+    ASSERT_TRUE(Build("")) << Error();
+    const int wave = mModel.FindId("Wave");
+    mModel.SetValue(wave, 0.5f, false);
+    Combobox box("D", mBuilder.get(), wave);
+    ASSERT_EQ(box.GetEntries().size(), 1u);
+    EXPECT_EQ(box.GetText(), "Square");
+    mWrites.clear();
+    box.SwitchToIdx(2);
+    EXPECT_EQ(mWrites, std::vector<float>{1.0f});
+    EXPECT_EQ(box.GetText(), "Sine");
+}
+
 // A screen reader's press opens the popup as a click does; a disabled box stays shut.
 TEST_F(ComboboxTest, TheAccessibilityPressOpensThePopup)
 {

@@ -98,6 +98,11 @@ Combobox::Combobox(const std::string& inName, IViewControllerGenerator* inGenera
     mTooltipPopup = false;
 }
 
+Combobox::Combobox(const std::string& inName, IViewControllerGenerator* inGenerator, int inParamId)
+    : Combobox(inName, inGenerator, std::vector<int>{inParamId})
+{
+}
+
 Combobox::~Combobox() = default;
 
 std::unique_ptr<SmartComponent> Combobox::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
