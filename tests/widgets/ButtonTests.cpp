@@ -595,6 +595,19 @@ TEST_F(WidgetTest, ToggleAttributeImagesAndRefusals)
     EXPECT_EQ(momentary.GetIcon().mText, "GLYPH");
     EXPECT_TRUE(Get<Button>("I").GetIcon().mIsIcon);
     EXPECT_TRUE(Get<ButtonControlled>("C").GetIcon().mIsIcon);
+
+    // In the braced syntax a state colour may name a colour constant as
+    // "${NAME}", or a string constant holding a colour text.
+    mRootAttributes = R"( syntax_version="2")";
+    ASSERT_TRUE(Build(R"(<button title="K" x="0" y="0" w="40" h="20" bg-active-color="${ACCENT}"
+                                 text-color-active="${INK}" text-color-hover="ACCENT/50"/>)",
+                      {}, R"(<color name="ACCENT" value="FF336699"/><string name="INK" value="FF102030"/>)"))
+        << Error();
+    auto& coloured = Get<Button>("K");
+    coloured.SetToggleState(true);
+    EXPECT_EQ(coloured.GetStateBackgroundColour(true).getARGB(), 0xFF336699u);
+    EXPECT_EQ(coloured.GetStateTextColour(true).getARGB(), 0xFF102030u);
+    EXPECT_EQ(sctest::Paint(coloured, "button_colour_constant").getPixelAt(20, 10).getARGB(), 0xFF336699u);
 }
 
 // A button drawn without pictures is covered with the disabled colour while
@@ -628,6 +641,23 @@ TEST_F(WidgetTest, ControlledButtonDiscreteValues)
     }
 }
 
+// A button bound to a list of parameters shows and writes the first one only.
+TEST_F(WidgetTest, ControlledButtonBoundToSeveralParameters)
+{
+    ASSERT_TRUE(Build("")) << Error();
+    const int cont = mModel.FindId("Cont");
+    const int wave = mModel.FindId("Wave");
+    ButtonControlled button("L", true, mBuilder.get(), std::vector<int>{cont, wave});
+    ASSERT_EQ(button.GetEntries().size(), 2u);
+    mWrites.clear();
+    button.SetToggleState(true);
+    EXPECT_EQ(mWrites, (std::vector<std::pair<int, float>>{{cont, 1.0f}}));
+    mModel.SetValue(wave, 1.0f, true);
+    mModel.SetValue(cont, 0.0f, true);
+    button.UpdateViewFromModel(-1);
+    EXPECT_FALSE(button.GetToggleState());
+}
+
 TEST_F(WidgetTest, ControlledButtonBuildErrors)
 {
     struct Case
@@ -647,6 +677,8 @@ TEST_F(WidgetTest, ControlledButtonBuildErrors)
          "buttoncontrolled K: using state-off-discrete-value=\"-1\" but param has 5 discrete values."},
         {R"(param="Cont" state-on-discrete-value="1")",
          "buttoncontrolled K: can't use state-on-discrete-value with non-discrete parameter.Cont"},
+        {R"(param="Cont" state-off-discrete-value="0")",
+         "buttoncontrolled K: can't use state-off-discrete-value with non-discrete parameter Cont"},
     };
     for (const Case& c : cases)
     {

@@ -148,6 +148,21 @@ TEST_F(ComboboxTest, DisplayOrderListsItemsInItsOrderAndAChoiceWritesTheParamete
     EXPECT_EQ(box.GetText(), "Sine");
 }
 
+// A box made in code for one parameter shows and writes that parameter's items.
+TEST_F(ComboboxTest, ABoxMadeForOneParameterShowsAndWritesIt)
+{
+    ASSERT_TRUE(Build("")) << Error();
+    const int wave = mModel.FindId("Wave");
+    mModel.SetValue(wave, 0.5f, false);
+    Combobox box("D", mBuilder.get(), wave);
+    ASSERT_EQ(box.GetEntries().size(), 1u);
+    EXPECT_EQ(box.GetText(), "Square");
+    mWrites.clear();
+    box.SwitchToIdx(2);
+    EXPECT_EQ(mWrites, std::vector<float>{1.0f});
+    EXPECT_EQ(box.GetText(), "Sine");
+}
+
 // A screen reader's press opens the popup as a click does; a disabled box stays shut.
 TEST_F(ComboboxTest, TheAccessibilityPressOpensThePopup)
 {
@@ -573,7 +588,10 @@ TEST_F(ComboboxTest, BuildErrorsNameTheComponentAndWhatIsWrong)
         {R"(<combobox title="C" w="90" h="20" param="Cont"/>)",
          "IViewControlled - The parameter Cont(attached to C) should be discrete but isn't"},
         {R"(<combobox title="C" w="90" h="20" main-param="Wave" additional-param="Six"/>)",
-         "C: additional-param must have 2 discrete values"},
+         "IViewControlled - The parameter Six(attached to C) have 6 discrete values but this not match to the "
+         "component nb values (2)"},
+        {R"(<combobox title="C" w="90" h="20" main-param="Wave" additional-param="Cont"/>)",
+         "IViewControlled - The parameter Cont(attached to C) should be discrete but isn't"},
         {R"(<smartcomponent title="S" x="0" y="0" w="10" h="10"/>
             <combobox-custom title="C" w="90" h="20" param="Wave" custom-comp="Picker"/>)",
          "The custom component Picker has not been found."},

@@ -156,6 +156,9 @@ TEST_F(TextBoxTest, BuildErrors)
             << c.mAttributes;
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
     }
+    // The messages name the node's own tag.
+    EXPECT_FALSE(Build(R"(<data_message_textbox title="K" w="80" h="20" data-type="octal"/>)"));
+    EXPECT_NE(Error().find("data_message_textbox: unknown data type 'octal'"), std::string::npos) << Error();
     ASSERT_TRUE(Build(R"(<textbox title="P" x="0" y="0" w="80" h="20" password-char="•"/>)")) << Error();
     EXPECT_EQ(Get<TextBox>("P").GetEditor().getPasswordCharacter(), static_cast<juce::juce_wchar>(0x2022));
 }
@@ -440,6 +443,36 @@ TEST_F(TextBoxTest, AReleaseElsewhereEndsAnEditItDidNotOpen)
         EXPECT_EQ(trace.Take(),
                   c.mEnds ? std::vector<std::string>{"TextValidatedSuccessfully(name)"} : std::vector<std::string>{});
     }
+}
+
+// A multi-line box that hides its editor outside editing draws its text
+// itself, on lines as the editor would; a single-line one keeps one line.
+TEST_F(TextBoxTest, AMultiLineBoxDrawsItsOwnTextOnLines)
+{
+    ASSERT_TRUE(
+        Build(R"(<textbox title="M" x="0" y="0" w="60" h="80" multiline="true" hide-editor-if-not-focused="true"/>
+                         <textbox title="S" x="0" y="90" w="60" h="80" hide-editor-if-not-focused="true"/>)"))
+        << Error();
+    const auto inkRows = [&](const char* inBox) {
+        auto& box = Get<TextBox>(inBox);
+        box.SetText("alpha beta gamma delta");
+        EXPECT_FALSE(box.GetEditor().isVisible()) << inBox;
+        const juce::Image image = sctest::Paint(box, std::string("textbox_own_text_") + inBox);
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 2; x < image.getWidth() - 2; ++x)
+                if (image.getPixelAt(x, y).getBrightness() > 0.5f && y > 1 && y < image.getHeight() - 2)
+                {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+        return last - first;
+    };
+    EXPECT_EQ(Get<TextBox>("M").GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetLayoutMode(), 1);
+    EXPECT_EQ(Get<TextBox>("S").GetLook(SmartComponent::kNormalLook).GetTextDrawable().GetLayoutMode(), 0);
+    EXPECT_GT(inkRows("M"), 25) << "several lines";
+    EXPECT_LT(inkRows("S"), 20) << "one line";
 }
 
 } // namespace

@@ -92,7 +92,8 @@ protected:
         mRoot->setSize(400, 300);
         mRoot->setVisible(true);
         const fs::path path = mFolder / "gui.xml";
-        std::ofstream(path) << "<rootnode>" << (inConstants.empty() ? "" : "<constants>" + inConstants + "</constants>")
+        std::ofstream(path) << "<rootnode" << mRootAttributes << ">"
+                            << (inConstants.empty() ? "" : "<constants>" + inConstants + "</constants>")
                             << (inStyles.empty() ? "" : "<predefined-styles>" + inStyles + "</predefined-styles>")
                             << "<components>" << inComponents << "</components></rootnode>";
         mBuilder = MakeBuilder();
@@ -121,6 +122,8 @@ protected:
 
     fs::path mFolder;
     int mBuilderFlags = 0;
+    // Attributes of the file's root node (" syntax_version=\"2\"" for the braced constants).
+    std::string mRootAttributes;
     ParameterModel mModel;
     std::unique_ptr<ViewComp> mRoot;
     std::unique_ptr<ModelUIBuilder> mBuilder;

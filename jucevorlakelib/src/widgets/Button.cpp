@@ -36,8 +36,10 @@ std::uint32_t ReadArgb(SShared& ioShared, std::string_view inName, const XmlNode
     const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, inStyle);
     if (attribute == nullptr)
         return kUnsetArgb;
-    const std::uint32_t colour =
-        AColour::ParseColourExpression(ioShared, ioShared.ExpandConstants(std::string(XmlValue(attribute)))).getARGB();
+    // The colour parser resolves string constants itself, after looking the
+    // text up as a colour constant: expanding first would refuse "${ACCENT}"
+    // naming a colour constant in the braced syntax.
+    const std::uint32_t colour = AColour::ColourFromAttribute(attribute, ioShared).getARGB();
     // Transparent white is how an absent colour is kept: it cannot be asked for.
     if (colour == kUnsetArgb)
         KYV_THROW("Cannot use transparentwhite colour for attribute ", inName, " on component ", XmlName(&inNode),
@@ -113,24 +115,25 @@ ToggleAttribute Button::GetToggleAttribute(const XmlNode& inNode, SShared& ioSha
     // "monostable" may name a string constant ("$MOMENTARY"): expanded first.
     if (has("monostable"))
         t.mIsToggle = !ParseBoolAttribute(text("monostable"), XmlName(&inNode), "monostable");
-    t.mTrigOnMouseDown = XMLUtils::GetBoolAttribute("istrigonmousedown", &inNode, style, !t.mIsToggle);
     t.mRightClickOnly = XMLUtils::GetBoolAttribute("right-click-only", &inNode, style, false);
     t.mLeftClickOnly = XMLUtils::GetBoolAttribute("left-click-only", &inNode, style, false);
     if (t.mRightClickOnly && t.mLeftClickOnly)
         KYV_THROW("Does not support both ", "left-click-only", " and ", "right-click-only", " used together.");
+    // A momentary button triggers at the press unless the node says otherwise.
+    t.mTrigOnMouseDown = XMLUtils::GetBoolAttribute("istrigonmousedown", &inNode, style, !t.mIsToggle);
+    t.mTextActive = text("text-active");
+    // Glyphs as written: an icon text is not run through the constants.
+    t.mIconTextActive = XMLUtils::GetStringAttribute("icon-text-active", &inNode, style, "");
+    t.mTextGlowActive = XMLUtils::GetBoolAttribute("text-glow-active", &inNode, style, false);
     t.mTextColorActive = ReadArgb(ioShared, "text-color-active", inNode, style);
     t.mTextColorHover = ReadArgb(ioShared, "text-color-hover", inNode, style);
     t.mTextColorHoverActive = ReadArgb(ioShared, "text-color-hover-active", inNode, style);
+    t.mHoverText = text("hover-text");
     t.mBgActiveColor = ReadArgb(ioShared, "bg-active-color", inNode, style);
     t.mBorderActiveColor = ReadArgb(ioShared, "border-active-color", inNode, style);
     t.mBorderHoverColor = ReadArgb(ioShared, "border-hover-color", inNode, style);
     t.mBorderHoverActiveColor = ReadArgb(ioShared, "border-hover-active-color", inNode, style);
     t.mHoverActiveColor = ReadArgb(ioShared, "hover-active-color", inNode, style);
-    t.mTextActive = text("text-active");
-    // Glyphs as written: an icon text is not run through the constants.
-    t.mIconTextActive = XMLUtils::GetStringAttribute("icon-text-active", &inNode, style, "");
-    t.mHoverText = text("hover-text");
-    t.mTextGlowActive = XMLUtils::GetBoolAttribute("text-glow-active", &inNode, style, false);
     // Per effect: on in both states unless a state says otherwise.
     const auto flag = [&](const std::string& inName, bool inDefault) {
         const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, &inNode, style);

@@ -300,6 +300,9 @@ class ButtonControlled : public Button, public DeclarativeUI::IViewControlled
 public:
     ButtonControlled(const std::string& inName, bool inIsToggle, DeclarativeUI::IViewControllerGenerator* inGenerator,
                      int inParamId);
+    // Bound to several parameters; the first one is the button's value.
+    ButtonControlled(const std::string& inName, bool inIsToggle, DeclarativeUI::IViewControllerGenerator* inGenerator,
+                     const std::vector<int>& inParamIds);
     ~ButtonControlled() override;
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,
                                                                  const XmlNode& inNode, const std::string& inName);

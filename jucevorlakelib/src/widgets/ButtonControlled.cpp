@@ -113,7 +113,13 @@ private:
 
 ButtonControlled::ButtonControlled(const std::string& inName, bool inIsToggle, IViewControllerGenerator* inGenerator,
                                    int inParamId)
-    : Button(inName, inIsToggle), IViewControlled(inGenerator, {inParamId}, this),
+    : ButtonControlled(inName, inIsToggle, inGenerator, std::vector<int>{inParamId})
+{
+}
+
+ButtonControlled::ButtonControlled(const std::string& inName, bool inIsToggle, IViewControllerGenerator* inGenerator,
+                                   const std::vector<int>& inParamIds)
+    : Button(inName, inIsToggle), IViewControlled(inGenerator, inParamIds, this),
       mFadeTimer(std::make_unique<FadeTimer>(*this))
 {
     RegisterNamedSlots(*this);
@@ -164,7 +170,7 @@ float ButtonControlled::ReadDiscreteStateValue(const XmlNode& inNode, const XmlN
     const int index = static_cast<int>(XMLUtils::Detail::Evaluate(found, ioShared.mDoubleConstants));
     IBoundParameterController& controller = GetParameterController(-1);
     const int count = controller.GetDiscreteValueCount();
-    if (count <= 0)
+    if (!controller.IsDiscrete())
     {
         if (inOn)
             KYV_THROW("buttoncontrolled ", name, ": can't use state-on-discrete-value with non-discrete parameter.",

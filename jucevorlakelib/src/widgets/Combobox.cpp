@@ -98,6 +98,11 @@ Combobox::Combobox(const std::string& inName, IViewControllerGenerator* inGenera
     mTooltipPopup = false;
 }
 
+Combobox::Combobox(const std::string& inName, IViewControllerGenerator* inGenerator, int inParamId)
+    : Combobox(inName, inGenerator, std::vector<int>{inParamId})
+{
+}
+
 Combobox::~Combobox() = default;
 
 std::unique_ptr<SmartComponent> Combobox::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
@@ -122,11 +127,7 @@ std::unique_ptr<SmartComponent> Combobox::Create(UIBuilder& ioBuilder, const Xml
     box->SetComboboxAttributes(inNode, shared, record, main == nullptr);
     if (additional)
     {
-        const auto& entries = box->GetEntries();
-        const int count =
-            entries.size() > 1 && entries[1].mController ? entries[1].mController->GetDiscreteValueCount() : 0;
-        if (count != 2)
-            KYV_THROW(inName, ": additional-param must have 2 discrete values, it has ", count, ".");
+        box->CheckDiscreteValueCount(ids[1], 2);
         box->mHasAdditionalParam = true;
     }
     return box;

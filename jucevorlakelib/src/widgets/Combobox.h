@@ -108,6 +108,8 @@ public:
     // inParamIds: the main parameter first, then the optional two-valued one.
     Combobox(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator,
              const std::vector<int>& inParamIds);
+    // Bound to the one parameter alone.
+    Combobox(const std::string& inName, DeclarativeUI::IViewControllerGenerator* inGenerator, int inParamId);
     ~Combobox() override;
 
     static std::unique_ptr<DeclarativeUI::SmartComponent> Create(DeclarativeUI::UIBuilder& ioBuilder,

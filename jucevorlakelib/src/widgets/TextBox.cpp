@@ -869,9 +869,14 @@ void TextBox::UpdateAfterChildrenLoading()
 {
     // The editor shows the text; the drawable drawing it too would double it.
     SetTextDisplay(false);
+    // A multi-line box whose drawable draws its text (the editor hidden
+    // outside editing) lays it out on lines as the editor does.
+    TextDrawable& ownText = GetLook(kNormalLook).GetTextDrawable();
+    if (mEditor.isMultiLine() && ownText.GetLayoutMode() == 0)
+        ownText.SetLayoutMode(1);
     // The text, colour and font the XML gave the drawable are the editor's:
     // the editor was still empty when the attributes were read.
-    const TextDrawable& text = GetLook(kNormalLook).GetTextDrawable();
+    const TextDrawable& text = ownText;
     mEditor.applyColourToAllText(text.GetTextColour(), true);
     mEditor.applyFontToAllText(text.GetFont(), true);
     const juce::String shown = juce::String::fromUTF8(GetText().c_str());
@@ -923,7 +928,8 @@ IDataParameterController* DataBlockOf(IBoundParameterController& inController)
 std::unique_ptr<SmartComponent> TextBox::Create(UIBuilder& ioBuilder, const XmlNode& inNode, const std::string& inName)
 {
     SShared& shared = ioBuilder.GetShared();
-    const TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, shared, "textbox");
+    // The errors name the node's own tag ("textbox" or "data_message_textbox").
+    const TextBoxAttribute attributes = TextBoxAttribute::Read(inNode, shared, std::string(XmlName(&inNode)));
     // Only a "param" attribute (of the node or its style) makes a bound box;
     // parameter child nodes alone leave it a plain one.
     if (XMLUtils::GetAttribute("param", &inNode, shared.GetStyleNode(inNode)) == nullptr)
