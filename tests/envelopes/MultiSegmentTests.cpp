@@ -366,6 +366,58 @@ TEST_F(MultiSegmentTest, ARepaintOfSomeColumnsPaintsThemAsAWholePaintDoes)
     }
 }
 
+// The point style attributes of the editor's node, and what its points paint
+// with them (a 32-px point: dot 12.8 px wide from 9.6 px in, ring 28.8 px
+// wide, 1.6 px thick). The shape text is exact: "Square" keeps the circle.
+TEST_F(MultiSegmentTest, PointStyleAttributesShapeThePaintedPoints)
+{
+    const juce::Point<int> corner(10, 10); // inside a square dot's outline, at most grazed by a round one
+    const juce::Point<int> centre(16, 16);
+    const juce::Point<int> ringTop(16, 1);
+    struct Case
+    {
+        const char* mAttributes;
+        int mShape;
+        juce::Point<int> mProbe;
+        juce::uint32 mColour; // RRGGBB of the probed pixel (within 12 levels) when it is seen
+        int mMinAlpha;
+        int mMaxAlpha;
+    };
+    const Case cases[] = {
+        {R"(pt-shape="square" pt-fill="1" pt-color="FFFF0000")", 1, corner, 0xFF0000, 230, 255},
+        {R"(pt-shape="Square" pt-fill="1" pt-color="FFFF0000")", 0, corner, 0xFF0000, 0, 90},
+        {R"(pt-fill="1" pt-color="FFFF0000")", 0, centre, 0xFF0000, 250, 255},
+        // Unfilled: the fill colour (unset: the point colour) at alpha 76.
+        {R"(pt-color="FFFF0000")", 0, centre, 0xFF0000, 70, 82},
+        {R"(pt-color="FFFF0000" pt-fill-color="FF0000FF")", 0, centre, 0x0000FF, 70, 82},
+        {R"(pt-fill="1" display-pt-on-hover="1")", 0, centre, 0, 0, 0},
+        // The ring at 60 % of its colour's alpha; none around a square.
+        {R"(circled-pt="1" circled-pt-color="FF00FF00")", 0, ringTop, 0x00FF00, 141, 165},
+        {R"(circled-pt="1" pt-shape="square")", 1, ringTop, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mAttributes);
+        ASSERT_TRUE(Build(Node("multisegment", std::string("max-points=\"8\" ") + c.mAttributes))) << Error();
+        DraggablePoint* point = Get<BasicMultiPointEnvelopEditor>("Env").GetPoint(0);
+        ASSERT_NE(point, nullptr);
+        ASSERT_EQ(point->getHeight(), 32);
+        EXPECT_EQ(point->GetStyle().mShape, c.mShape);
+        const juce::Colour got = sctest::Paint(*point, "point_style").getPixelAt(c.mProbe.x, c.mProbe.y);
+        EXPECT_GE(got.getAlpha(), c.mMinAlpha) << got.toDisplayString(true);
+        EXPECT_LE(got.getAlpha(), c.mMaxAlpha) << got.toDisplayString(true);
+        if (c.mMinAlpha > 0)
+        {
+            const juce::Colour expected(c.mColour | 0xFF000000u);
+            EXPECT_LE(
+                std::max({std::abs(got.getRed() - expected.getRed()), std::abs(got.getGreen() - expected.getGreen()),
+                          std::abs(got.getBlue() - expected.getBlue())}),
+                12)
+                << got.toDisplayString(true);
+        }
+    }
+}
+
 class LoopableTest : public MultiSegmentTest
 {
 protected:
