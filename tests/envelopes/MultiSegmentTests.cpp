@@ -298,6 +298,126 @@ TEST_F(MultiSegmentTest, PointHoverAnimationAndPaintedEnvelope)
     EXPECT_EQ(image.getPixelAt(60, 60).getAlpha(), 0) << "nothing above the curve";
 }
 
+// A repaint of a few columns strokes and fills only the piece of the path
+// that crosses them (plus the stroke's allowance): inside those columns the
+// picture must be the one a paint of the whole editor gives, for curved and
+// straight segments, with and without glow, unipolar and bipolar.
+TEST_F(MultiSegmentTest, ARepaintOfSomeColumnsPaintsThemAsAWholePaintDoes)
+{
+    Set("Y2", 0.9f);
+    Set("Y3", 0.2f);
+    Set("C1", 0.85f); // curved: sampled pixel by pixel
+    Set("C3", 0.2f);
+    struct Case
+    {
+        const char* mAttributes;
+        juce::Rectangle<int> mColumns;
+    };
+    const Case cases[] = {
+        {"draw-glow=\"0\"", {70, 0, 60, 300}},  // across point 1, inside the curve
+        {"draw-glow=\"1\"", {150, 0, 90, 300}}, // across point 2 and a curve start
+        {"draw-glow=\"0\" bipolar=\"1\" pretty-alpha=\"1\"", {20, 0, 45, 300}},
+        {"draw-glow=\"0\" fill-bottom=\"0\"", {300, 0, 100, 300}}, // up to the right edge
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mAttributes);
+        ASSERT_TRUE(Build(Node("multisegment", std::string("max-points=\"8\" ") + c.mAttributes))) << Error();
+        auto& editor = Get<BasicMultiPointEnvelopEditor>("Env");
+        // The whole paint has room around the editor, so that the stored path
+        // (which runs 5 pixels past both edges) lies inside its clip.
+        constexpr int kMargin = 10;
+        juce::Image whole(juce::Image::ARGB, editor.getWidth() + 2 * kMargin, editor.getHeight() + 2 * kMargin, true,
+                          juce::SoftwareImageType());
+        {
+            juce::Graphics g(whole);
+            g.setOrigin(kMargin, kMargin);
+            editor.paintEntireComponent(g, true);
+        }
+        juce::Image part(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g(part);
+            g.reduceClipRegion(c.mColumns);
+            editor.paintEntireComponent(g, true);
+        }
+        int differing = 0;
+        int painted = 0;
+        for (int y = c.mColumns.getY(); y < c.mColumns.getBottom(); ++y)
+            // The renderer gives the clip's last column a coverage a few
+            // levels off when a path edge stops just right of it: that column
+            // is left out of the comparison.
+            for (int x = c.mColumns.getX(); x + 1 < c.mColumns.getRight(); ++x)
+            {
+                const juce::Colour a = whole.getPixelAt(x + kMargin, y + kMargin);
+                const juce::Colour b = part.getPixelAt(x, y);
+                painted += a.getAlpha() != 0 ? 1 : 0;
+                // Premultiplied: a nearly transparent pixel's colour is noise.
+                const juce::PixelARGB pa = a.getPixelARGB();
+                const juce::PixelARGB pb = b.getPixelARGB();
+                const int channel =
+                    std::max({std::abs(pa.getAlpha() - pb.getAlpha()), std::abs(pa.getRed() - pb.getRed()),
+                              std::abs(pa.getGreen() - pb.getGreen()), std::abs(pa.getBlue() - pb.getBlue())});
+                if (channel > 3 && differing++ < 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): whole " << a.toDisplayString(true)
+                                  << ", repainted " << b.toDisplayString(true);
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(painted, c.mColumns.getWidth() * 3) << "the columns hold the curve";
+    }
+}
+
+// The point style attributes of the editor's node, and what its points paint
+// with them (a 32-px point: dot 12.8 px wide from 9.6 px in, ring 28.8 px
+// wide, 1.6 px thick). The shape text is exact: "Square" keeps the circle.
+TEST_F(MultiSegmentTest, PointStyleAttributesShapeThePaintedPoints)
+{
+    const juce::Point<int> corner(10, 10); // inside a square dot's outline, at most grazed by a round one
+    const juce::Point<int> centre(16, 16);
+    const juce::Point<int> ringTop(16, 1);
+    struct Case
+    {
+        const char* mAttributes;
+        int mShape;
+        juce::Point<int> mProbe;
+        juce::uint32 mColour; // RRGGBB of the probed pixel (within 12 levels) when it is seen
+        int mMinAlpha;
+        int mMaxAlpha;
+    };
+    const Case cases[] = {
+        {R"(pt-shape="square" pt-fill="1" pt-color="FFFF0000")", 1, corner, 0xFF0000, 230, 255},
+        {R"(pt-shape="Square" pt-fill="1" pt-color="FFFF0000")", 0, corner, 0xFF0000, 0, 90},
+        {R"(pt-fill="1" pt-color="FFFF0000")", 0, centre, 0xFF0000, 250, 255},
+        // Unfilled: the fill colour (unset: the point colour) at alpha 76.
+        {R"(pt-color="FFFF0000")", 0, centre, 0xFF0000, 70, 82},
+        {R"(pt-color="FFFF0000" pt-fill-color="FF0000FF")", 0, centre, 0x0000FF, 70, 82},
+        {R"(pt-fill="1" display-pt-on-hover="1")", 0, centre, 0, 0, 0},
+        // The ring at 60 % of its colour's alpha; none around a square.
+        {R"(circled-pt="1" circled-pt-color="FF00FF00")", 0, ringTop, 0x00FF00, 141, 165},
+        {R"(circled-pt="1" pt-shape="square")", 1, ringTop, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mAttributes);
+        ASSERT_TRUE(Build(Node("multisegment", std::string("max-points=\"8\" ") + c.mAttributes))) << Error();
+        DraggablePoint* point = Get<BasicMultiPointEnvelopEditor>("Env").GetPoint(0);
+        ASSERT_NE(point, nullptr);
+        ASSERT_EQ(point->getHeight(), 32);
+        EXPECT_EQ(point->GetStyle().mShape, c.mShape);
+        const juce::Colour got = sctest::Paint(*point, "point_style").getPixelAt(c.mProbe.x, c.mProbe.y);
+        EXPECT_GE(got.getAlpha(), c.mMinAlpha) << got.toDisplayString(true);
+        EXPECT_LE(got.getAlpha(), c.mMaxAlpha) << got.toDisplayString(true);
+        if (c.mMinAlpha > 0)
+        {
+            const juce::Colour expected(c.mColour | 0xFF000000u);
+            EXPECT_LE(
+                std::max({std::abs(got.getRed() - expected.getRed()), std::abs(got.getGreen() - expected.getGreen()),
+                          std::abs(got.getBlue() - expected.getBlue())}),
+                12)
+                << got.toDisplayString(true);
+        }
+    }
+}
+
 class LoopableTest : public MultiSegmentTest
 {
 protected:

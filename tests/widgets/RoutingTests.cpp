@@ -583,13 +583,13 @@ protected:
              {"in1", "out1", "out2", "out3", "dout1", "dout2", "dout3", "link1", "link2", "none", "nonedirect"})
             sctest::MakePng((mFolder / (std::string(image) + ".png")).string(), 40, 10, juce::Colours::orange);
     }
-    std::string Node(const std::string& inSlots = "3", int inSlotParams = 2)
+    std::string Node(const std::string& inSlots = "3", int inSlotParams = 2, int inPedals = 4)
     {
         std::string params = R"(<multiple_params param="Routing"/><multiple_params param="Pedal"/>)";
         for (int k = 1; k <= inSlotParams; ++k)
             params += "<multiple_params param=\"FX " + std::to_string(k) + "\"/>";
         std::string children;
-        for (int p = 0; p < 4; ++p)
+        for (int p = 0; p < inPedals; ++p)
             children += "<smartcomponent title=\"Pedal" + std::to_string(p) + "\" x=\"0\" y=\"20\" w=\"40\" h=\"40\"/>";
         for (int e = 0; e < 4; ++e)
             children +=
@@ -642,6 +642,38 @@ TEST_F(PedalsTest, AMissingImageHidesOnlyItsOwnPositionsCable)
     SetIndex("FX 1", 0, 4);
     SetIndex("Pedal", 1, 4);
     EXPECT_EQ(pedals.GetShownCables(), (std::vector<std::string>{"In Cable 0"})) << "position 0 has no out cable";
+}
+
+// The cables left out are named in the "init" log as errors, with the path
+// of the image looked for and where the widget was loading its children; a
+// widget without pedals builds no cable at all.
+TEST_F(PedalsTest, MissingImagesAndPedalsAreLoggedAtLoading)
+{
+    sctest::GuiLog log;
+    CLog::GetInstance()->SetCategoryLevel("init", kLogDebug);
+    const auto initErrors = [&log] {
+        std::vector<std::string> texts;
+        for (const auto& line : log.TakeLines())
+            if (line.mCategory == "init" && line.mLevel.find("rror") != std::string::npos)
+                texts.push_back(line.mText);
+        return texts;
+    };
+    const std::string where = "Vorlake::JuceVorlakeLib::EffectPedals::UpdateAfterChildrenLoading ";
+
+    std::filesystem::remove(mFolder / "out1.png");
+    ASSERT_TRUE(Build(Node())) << Error();
+    std::vector<std::string> errors = initErrors();
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    const std::string missing =
+        "There is no background image for the out cable " + (mFolder / "out1.png").string() + where;
+    EXPECT_EQ(errors[0].rfind(missing, 0), 0u) << errors[0];
+
+    ASSERT_TRUE(Build(Node("3", 2, 0))) << Error();
+    errors = initErrors();
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0].rfind("The list of pedals is empty " + where, 0), 0u) << errors[0];
+    SetIndex("FX 1", 1, 4);
+    EXPECT_TRUE(Get<EffectPedals>("EP").GetShownCables().empty());
 }
 
 TEST_F(PedalsTest, RefusesListsTooShortForTheirPositions)

@@ -292,6 +292,8 @@ void Joystick::mouseDoubleClick(const juce::MouseEvent& inEvent)
         SetParamNormalizedValue(mParamIds[1], ValueOf(1), false);
         return;
     }
+    // The reset is one edit for the host: a write outside a begin/end gesture
+    // is not recorded by hosts in touch or latch automation.
     ScopedEditGesture gesture(*this, true);
     SetParamNormalizedValue(mParamIds[0], 0.5f, true);
     SetParamNormalizedValue(mParamIds[1], 0.5f, true);

@@ -127,6 +127,8 @@ void EffectPedals::UpdateAfterChildrenLoading()
         child->setVisible(false);
         child->setAlwaysOnTop(true);
     }
+    // A widget without width yet would divide by zero and place every cable
+    // at an undefined int(NaN) position; its slots then start at 0.
     mSlotFraction = getWidth() > 0 ? static_cast<float>(mSlotWidth) / static_cast<float>(getWidth()) : 0.0f;
     mLinkCables.assign(static_cast<std::size_t>(std::max(0, mPositionCount - 1)), {});
     if (mPedals.empty())
