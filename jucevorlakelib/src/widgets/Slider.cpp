@@ -255,6 +255,8 @@ Slider::Slider(const std::string& inName, const SSliderAttribute& inAttributes, 
         mValueEditor->setColour(juce::TextEditor::outlineColourId, juce::Colour(0x00000000));
         addChildComponent(*mValueEditor);
     }
+    else
+        SetGraphicalControl(true);
     RegisterNamedSlots(*this);
     RegisterSignal<void(double)>("ParameterValueChanged", &mValueChanged);
     RegisterSignal<void(int, float)>("ParameterValueChangedWithParamId", &mValueChangedWithId);
