@@ -107,6 +107,31 @@ TEST_F(EightPositionsKeyboardTest, PressWritesTheVelocityAndReleaseZero)
     EXPECT_EQ(Value("N2"), 0.0f) << "released away from the key pressed";
 }
 
+// A glide onto a black key finds its velocity as a press does: the visible
+// part of the black key image (here its top half) is measured first.
+TEST_F(EightPositionsKeyboardTest, GlideOntoABlackKeyMeasuresItsVisiblePart)
+{
+    // A set of its own: the image cache still holds the opaque keys of "set".
+    const fs::path set = MakeSet("half_black");
+    for (int position = 1; position <= 2; ++position)
+    {
+        juce::Image image(juce::Image::ARGB, 12, 60, true, juce::SoftwareImageType());
+        image.clear({0, 0, 12, 30}, juce::Colours::black);
+        juce::File file((set / "key_61" / ("upper_pos_" + std::to_string(position) + "_x_14.png")).string());
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    ASSERT_TRUE(BuildSet("half_black")) << Error();
+    EightPositionsKeyboardKey& c = Upper(60);
+    c.mouseDown(PressedAt(c, 5, 80, 5, 80));
+    c.mouseDrag(PressedAt(c, 16, 20, 5, 80));
+    EXPECT_FLOAT_EQ(Get<EightPositionsKeyboard>("EK").GetBlackKeyRatio(), 0.5f);
+    // 20 of the 30 visible pixels: int(2/3 x 127) = 84.
+    EXPECT_FLOAT_EQ(Value("N1"), 84.0f / 127.0f);
+    c.mouseUp(PressedAt(c, 16, 20, 5, 80));
+}
+
 TEST_F(EightPositionsKeyboardTest, FileNamesAndKeyCounts)
 {
     struct Case

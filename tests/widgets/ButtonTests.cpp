@@ -782,6 +782,8 @@ TEST_F(WidgetTest, IButtonBuildErrors)
         {R"(param="Cont" active-value="0.5" inactive-value="0.5")",
          "[IButton] K: active-value and inactive-value cannot be the same."},
         {R"(type="Icon")", "IButton: Button unknown type='Icon'"},
+        // The kind is checked first: its error wins over parameter attributes that cannot be read.
+        {R"(type="Icon" multi-param="P")", "IButton: Button unknown type='Icon'"},
         {R"(type="increment")", "[WithParamIncrement] K doesn't control any parameter."},
         {R"(type="increment" param="Cont" active-value="0.5")",
          "[WithParamIncrement] K doesn't control a discrete parameter."},

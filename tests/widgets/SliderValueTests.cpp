@@ -93,6 +93,29 @@ TEST_F(SliderValueTest, FineResidueSurvivesNormalDrags)
     EXPECT_FLOAT_EQ(Value("Level"), 0.0f);
 }
 
+// A parameter that refuses resets keeps its value on a double-click; a
+// draggable text on it opens its number entry instead.
+TEST_F(SliderValueTest, DoubleClickLeavesAParameterThatRefusesResets)
+{
+    mModel.Find(mModel.FindId("Level"))->mAcceptsReset = false;
+    ASSERT_TRUE(Build(R"(<knob title="K" x="0" y="0" w="32" h="32" param="Level"/>
+                         <knob title="T" x="0" y="40" w="60" h="20" param="Level" style="kDraggableText"/>)"))
+        << Error();
+    mModel.SetValue(mModel.FindId("Level"), 0.6f, true);
+    Slider& knob = Get("K");
+    for (const juce::ModifierKeys mods : {juce::ModifierKeys(), juce::ModifierKeys(juce::ModifierKeys::ctrlModifier)})
+    {
+        knob.mouseDoubleClick(MouseAt(knob, 5, 5, mods));
+        EXPECT_FLOAT_EQ(Value("Level"), 0.6f);
+    }
+    Slider& text = Get("T");
+    ASSERT_NE(text.GetValueEditor(), nullptr);
+    text.mouseDoubleClick(MouseAt(text, 5, 5));
+    EXPECT_FLOAT_EQ(Value("Level"), 0.6f);
+    EXPECT_TRUE(text.GetValueEditor()->isVisible()) << "without type-value, as the value cannot be reset";
+    text.GetValueEditor()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+}
+
 TEST_F(SliderValueTest, MappingAttributesAreRequiredTogether)
 {
     for (const auto& [attributes, missing] : std::vector<std::pair<std::string, std::string>>{

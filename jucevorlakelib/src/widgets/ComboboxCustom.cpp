@@ -88,12 +88,11 @@ void ComboboxCustom::BindCustomComponent()
     if (mWindow == nullptr)
         KYV_THROW("The window associated to ComboboxCustom ", name,
                   " has not been found. It needs to be defined in the root XML");
-    // Checked before listening: a box that fails here is destroyed, and a
-    // window still holding it as a listener would call into freed memory.
+    // A box that fails below is destroyed, and its destructor stops listening.
+    mWindow->AddListener(this);
     mWindowHandler = dynamic_cast<ReferencePositionHandler*>(mWindow);
     if (mWindowHandler == nullptr)
         KYV_THROW("The window associated to ComboboxCustom ", name, " needs to be a ReferencePositionHandler.");
-    mWindow->AddListener(this);
     mReferencePosition.mReferences[name] = this;
     mReferencePosition.mReferenceName = name;
     mReferenceName = name;

@@ -255,6 +255,8 @@ Slider::Slider(const std::string& inName, const SSliderAttribute& inAttributes, 
         mValueEditor->setColour(juce::TextEditor::outlineColourId, juce::Colour(0x00000000));
         addChildComponent(*mValueEditor);
     }
+    else
+        SetGraphicalControl(true);
     RegisterNamedSlots(*this);
     RegisterSignal<void(double)>("ParameterValueChanged", &mValueChanged);
     RegisterSignal<void(int, float)>("ParameterValueChangedWithParamId", &mValueChangedWithId);
@@ -618,7 +620,8 @@ void Slider::mouseUp(const juce::MouseEvent& inEvent)
     if (!PassesDisabledGate())
         return;
     // The toggle of a two-step slider is written before the edit closes, so
-    // the host sees it inside the gesture the press opened.
+    // the host sees it inside the gesture the press opened. A press that MIDI
+    // learn took changed nothing, and neither does its release.
     if (mNbDiscretizationSteps == 2 && !mMoved && !IsAssigning())
     {
         float toggled = GetViewValue() > 0.0f ? 0.0f : 1.0f;
@@ -708,7 +711,10 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& inEvent)
     if (IsAssigning())
         return;
     IBoundParameterController* controller = Controller();
-    if (mStyle == kDraggableText && mTypeValue)
+    // A parameter that refuses resets keeps its value: the number entry of a
+    // draggable text opens instead.
+    const bool canReset = controller != nullptr && controller->AcceptsReset();
+    if (mStyle == kDraggableText && (!canReset || mTypeValue))
     {
         if (!PassesDisabledGate())
             return;
@@ -716,7 +722,7 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& inEvent)
         SmartComponent::mouseDoubleClick(inEvent);
         return;
     }
-    if (controller != nullptr)
+    if (canReset)
     {
         float x;
         if (inEvent.mods.isCtrlDown())

@@ -299,6 +299,10 @@ public:
     // change which entry's learn overlay a multi-parameter widget paints.
     MidiAssignable* GetMidiAssignable(int inIndex = -1);
     bool HasController() const { return mHasController; }
+    // The widget is a graphical control (a knob, fader or bar drawn for its
+    // value) rather than a number to type in.
+    void SetGraphicalControl(bool inGraphical) { mGraphicalControl = inGraphical; }
+    bool IsGraphicalControl() const { return mGraphicalControl; }
     // Offers a press to the controller of the shown entry (inIndex -1) or of
     // entry inIndex: true when MIDI learn or an assignment mode takes it (the
     // controller picked its parameter, or the binding is learning), and the
@@ -380,6 +384,7 @@ private:
     // is simply not ended: it was destroyed with its gesture).
     std::vector<std::vector<IBoundParameterController*>> mOpenGestures;
     bool mHasController = false;
+    bool mGraphicalControl = false;
     bool mEditFlag = true;
     std::unique_ptr<IBoundParameterController> mMacroController;
     SignalOf<void(double)> mValueChanged;

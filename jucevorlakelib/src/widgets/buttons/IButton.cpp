@@ -28,6 +28,15 @@ int DiscreteCount(IViewControlled& ioView)
     IBoundParameterController& controller = ioView.GetParameterController(-1);
     return controller.IsDiscrete() ? controller.GetDiscreteValueCount() : 0;
 }
+using ButtonMaker = std::unique_ptr<IButton> (*)(const std::string&, IViewControllerGenerator*,
+                                                 const std::vector<int>&);
+
+template <typename Kind>
+std::unique_ptr<IButton> MakeButton(const std::string& inName, IViewControllerGenerator* inGenerator,
+                                    const std::vector<int>& inIds)
+{
+    return std::make_unique<Kind>(inName, inGenerator, inIds);
+}
 } // namespace
 
 IButton::IButton(const std::string& inName, IViewControllerGenerator* inGenerator, const std::vector<int>& inParamIds)
@@ -359,10 +368,13 @@ public:
     void GroupExited(const juce::MouseEvent& /*inEvent*/) override { SetHover(false); }
 
 private:
+    // Repainted as the toolkit repaints a directly hovered component: only
+    // when the button repaints on mouse activity (it has a hover look).
     void SetHover(bool inHover)
     {
-        mButton.mForcedHover = inHover;
-        mButton.repaint();
+        mButton.SetForcedHover(inHover);
+        if (mButton.GetRepaintOnMouseActivity())
+            mButton.repaint();
     }
     MouseGroupButton& mButton;
 };
@@ -555,6 +567,11 @@ void ToggleSwitchButton::PlaceKnob(ADrawable& ioKnob, int inSide)
     ioKnob.SetBounds({at.x, at.y, dw, dh});
 }
 
+// The knobs are placed again at each layout, not only when read: a button
+// that gets its size from a later layout (a flex item) would otherwise keep
+// knobs placed against no size, outside the button, and a side written from
+// the attribute table takes effect. Under a uniform scale this gives the
+// same place as keeping the first placement relative to the button.
 void ToggleSwitchButton::LayoutChildren()
 {
     IButton::LayoutChildren();
@@ -607,19 +624,15 @@ void IncrementButton::SetAttributes(const XmlNode& inNode, SShared& ioShared)
     const ConstantTable& constants = ioShared.mDoubleConstants;
     mIncrement = XMLUtils::GetAttributeWithMax<int>("increment", &inNode, style, mIncrement, constants) % n;
     mWrap = XMLUtils::GetBoolAttributeOrConstant("wrap", &inNode, style, mWrap, constants);
-    const std::string skipped =
-        ioShared.ExpandConstants(XMLUtils::GetStringAttribute("skip-values", &inNode, style, ""));
-    std::size_t start = 0;
-    while (start < skipped.size())
+    for (const std::string& item : ioShared.GetStringListAttribute("skip-values", &inNode, style, ","))
     {
-        const std::size_t comma = std::min(skipped.find(',', start), skipped.size());
-        const std::string item = skipped.substr(start, comma - start);
-        start = comma + 1;
         if (item.find_first_not_of(' ') == std::string::npos)
             continue;
         if (mAllowedValues.empty())
             mAllowedValues.assign(static_cast<std::size_t>(n), true);
         const double index = ArithmeticExpression::Evaluate(item, constants);
+        // A negative index is named as written: as an unsigned number it would
+        // read as a huge value the author never typed.
         if (index < 0 || index >= n)
             KYV_THROW("[WithParamIncrement] ", name, ": invalid skipped value ", static_cast<long long>(index),
                       ". Parameter only has ", n, " discrete values.");
@@ -668,6 +681,21 @@ std::unique_ptr<SmartComponent> IButton::Create(UIBuilder& ioBuilder, const XmlN
     SShared& shared = ioBuilder.GetShared();
     const XmlNode* style = shared.GetStyleNode(inNode);
     const std::string type = shared.ExpandConstants(XMLUtils::GetStringAttribute("type", &inNode, style, ""));
+    // The kind is chosen before the parameters are read: an unknown type is
+    // the error reported, whatever the parameter attributes say.
+    ButtonMaker maker = nullptr;
+    if (type.empty())
+        maker = &MakeButton<IButton>;
+    else if (type == "mousegroup")
+        maker = &MakeButton<MouseGroupButton>;
+    else if (type == "toggle-switch")
+        maker = &MakeButton<ToggleSwitchButton>;
+    else if (type == "icon")
+        maker = &MakeButton<IconButton>;
+    else if (type == "increment")
+        maker = &MakeButton<IncrementButton>;
+    else
+        KYV_THROW("IButton: Button unknown type='", type, "'");
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     std::vector<int> ids;
     IViewControllerGenerator* generator = nullptr;
@@ -676,19 +704,7 @@ std::unique_ptr<SmartComponent> IButton::Create(UIBuilder& ioBuilder, const XmlN
         ids = record.IdsWithMainFirst();
         generator = &ioBuilder;
     }
-    std::unique_ptr<IButton> button;
-    if (type.empty())
-        button = std::make_unique<IButton>(inName, generator, ids);
-    else if (type == "mousegroup")
-        button = std::make_unique<MouseGroupButton>(inName, generator, ids);
-    else if (type == "icon")
-        button = std::make_unique<IconButton>(inName, generator, ids);
-    else if (type == "toggle-switch")
-        button = std::make_unique<ToggleSwitchButton>(inName, generator, ids);
-    else if (type == "increment")
-        button = std::make_unique<IncrementButton>(inName, generator, ids);
-    else
-        KYV_THROW("IButton: Button unknown type='", type, "'");
+    std::unique_ptr<IButton> button = maker(inName, generator, ids);
     button->SetAttributes(inNode, shared);
     if (button->HasParameters())
         FinishParameterWidget(inNode, inName, shared, record, *button, *button, false);

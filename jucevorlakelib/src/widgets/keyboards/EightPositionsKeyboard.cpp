@@ -320,6 +320,8 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& inFolder, int i
 void EightPositionsKeyboard::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
+    // A height of 0 (given or not) would make every black-key velocity a
+    // division by zero: the ratio is then measured on the key image instead.
     if (mBlackKeyHeight > 0 && getHeight() > 0)
     {
         mBlackKeyRatio = static_cast<float>(mBlackKeyHeight) / static_cast<float>(getHeight());
@@ -581,6 +583,10 @@ void EightPositionsKeyboard::OnMouseDrag(SmartComponent* inComponent, const juce
     gesture.mLastY = y;
     Keyboard::LogDragRelease("gui_event", l);
     NoteOffMouse(g);
+    // The velocity is found as for a press: a black key first measured gets
+    // its ratio from its image here too.
+    if (IsBlackNote(h) && !mBlackKeyRatioKnown)
+        MeasureBlackKeyRatio(*target);
     const bool lower = mKeys.count(h) != 0 && mKeys.at(h).mLowerKey == target;
     const int velocity =
         GetVelocity(IsBlackNote(h), lower, static_cast<float>(localY), static_cast<float>(target->getHeight()));
