@@ -604,6 +604,10 @@ TEST_F(HardwareServicesTest, PartChannelsStepWithinTheListAndKeysAreWrittenOnlyW
     mController->StepPartMidiChannel(1, -1);
     EXPECT_EQ(mController->GetOutputHWManager()->GetPeltoScreen()[0],
               EncodeScreenPayload(30, {{1, "Midi Ch."}, {2, "Ch 15"}}));
+    // The last channel is named as its list names it.
+    mController->StepPartMidiChannel(1, 1);
+    EXPECT_EQ(mController->GetOutputHWManager()->GetPeltoScreen()[0],
+              EncodeScreenPayload(30, {{1, "Midi Ch."}, {2, "Ch 16"}}));
     midi.mCurrentControllerName.clear();
     EXPECT_TRUE(mController->ArePartsEdited());
 
