@@ -244,10 +244,10 @@ const std::vector<std::string> kScreenBrowsed = {"Browsing Types, Keys", "Bass"}
 // preset encoder steps to and from, and the preset is loaded on the click.
 const std::vector<std::string> kScreenlessWalk = {"Bass|Types||0", "Bass Line|Bass||0", "Sub Bass|Bass||0",
                                                   "Bass Line|Bass||0", "|Bass Line||0"};
-// The filter encoder's line names the subtypes of "Bass" once; the preset
-// encoder's names the preset list and its count once.
-const std::vector<std::string> kScreenlessBrowsed = {"Browsing Bass, Sub Bass", "Bass Line",
-                                                     "Browsing Bass Line, 1presets, Snappy FM Bass", "Snappy FM Bass"};
+// The filter encoder's line names the subtypes of "Bass" once; each step of
+// the preset encoder writes "Browsing presets, " and the preset.
+const std::vector<std::string> kScreenlessBrowsed = {
+    "Browsing Bass, Sub Bass", "Bass Line", "Browsing presets, Snappy FM Bass", "Browsing presets, Snappy FM Bass"};
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, BrowseEndToEndTest,

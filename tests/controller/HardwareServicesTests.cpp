@@ -472,9 +472,9 @@ TEST_F(HardwareServicesTest, BrowsingStatusAndSelectionReachTheHardware)
     mController->SendBrowsingStatusToHardware();
     EXPECT_EQ(hardware.GetLastDisplayText(), "before");
 
-    // The preset encoder outside the tree writes the browsing line once with
-    // its prefix, then the presets alone, and the hardware is shown the last
-    // preset with the prefix.
+    // Each step of the preset encoder writes "Browsing presets, " and the
+    // preset to the debug output, and the hardware is shown the last preset
+    // with that prefix.
     ASSERT_NE(mBrowser->GetModel(), nullptr);
     CLog::GetInstance()->SetCategoryLevel("controllers", kLogInfo);
     std::string first, second, text;
@@ -489,8 +489,7 @@ TEST_F(HardwareServicesTest, BrowsingStatusAndSelectionReachTheHardware)
     ASSERT_FALSE(first.empty());
     ASSERT_NE(first, second);
     EXPECT_NE(text.find("| Browsing presets, " + first + "\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("| " + second + "\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Browsing presets, " + second), std::string::npos) << "the prefix once: " << text;
+    EXPECT_NE(text.find("| Browsing presets, " + second + "\n"), std::string::npos) << text;
     mController->SendBrowsingStatusToHardware();
     EXPECT_EQ(hardware.GetLastDisplayText(), "Browsing presets, " + second);
 
@@ -536,24 +535,35 @@ TEST_F(HardwareServicesTest, HardwareBrowsingStepsTheTreeAndValidatesOnce)
     // controller goes back to controlling it and nothing is loaded.
     OutputMidiManager& midi = *mController->GetOutputMidiManager();
     midi.mCurrentControllerName = "Pelto";
+    // Part n plays entry n - 1 of the slot identities.
     auto& parts = mController->GetPresetManager()->GetCurrentPresetForEdit().mSlotIds;
     parts.resize(2);
-    parts[1] = results[1].mId;
+    parts[0] = results[1].mId;
     mBrowser->mCurrentPart = 1;
     hardware.GetPeltoBrowser().EnterBrowsingPresets();
     EXPECT_EQ(pressAndRelease(1), 0);
     EXPECT_EQ(hardware.GetPeltoBrowser().GetStateId(), PeltoBrowser::kControllingPart);
+    // Part 2 plays another preset: validating on part 2 loads the browsed one.
+    mBrowser->mCurrentPart = 2;
+    hardware.GetPeltoBrowser().EnterBrowsingPresets();
+    EXPECT_EQ(pressAndRelease(1), 1);
+    EXPECT_EQ(pressAndRelease(0), 0);
+    parts[1] = results[1].mId;
+    hardware.GetPeltoBrowser().EnterBrowsingPresets();
+    EXPECT_EQ(pressAndRelease(1), 0) << "part 2 already plays it";
+    EXPECT_EQ(hardware.GetPeltoBrowser().GetStateId(), PeltoBrowser::kControllingPart);
+    mBrowser->mCurrentPart = 1;
     // The same name and bank of another instrument is another preset: it loads.
-    parts[1].mInstrumentId = 26;
+    parts[0].mInstrumentId = 26;
     hardware.GetPeltoBrowser().EnterBrowsingPresets();
     EXPECT_EQ(pressAndRelease(1), 1);
     // A multi preset of the companion kind counts as its sub-preset's
     // instrument, another type of sound changes nothing.
     EXPECT_EQ(pressAndRelease(0), 0);
-    parts[1].mMode = Vorlake::JuceVorlakeLib::PresetDataId::eMode_Multi;
-    parts[1].mInstrumentId = 60;
-    parts[1].mInstrumentPart1 = results[1].mId.mInstrumentId;
-    parts[1].mType = "Pads";
+    parts[0].mMode = Vorlake::JuceVorlakeLib::PresetDataId::eMode_Multi;
+    parts[0].mInstrumentId = 60;
+    parts[0].mInstrumentPart1 = results[1].mId.mInstrumentId;
+    parts[0].mType = "Pads";
     EXPECT_EQ(pressAndRelease(1), 0);
     EXPECT_EQ(hardware.GetPeltoBrowser().GetStateId(), PeltoBrowser::kControllingPart);
     mBrowser->mCurrentPart = 0;
@@ -622,6 +632,10 @@ TEST_F(HardwareServicesTest, PartChannelsStepWithinTheListAndKeysAreWrittenOnlyW
     mController->StepPartMidiChannel(1, -1);
     EXPECT_EQ(mController->GetOutputHWManager()->GetPeltoScreen()[0],
               EncodeScreenPayload(30, {{1, "Midi Ch."}, {2, "Ch 15"}}));
+    // The last channel is named as its list names it.
+    mController->StepPartMidiChannel(1, 1);
+    EXPECT_EQ(mController->GetOutputHWManager()->GetPeltoScreen()[0],
+              EncodeScreenPayload(30, {{1, "Midi Ch."}, {2, "Ch 16"}}));
     midi.mCurrentControllerName.clear();
     EXPECT_TRUE(mController->ArePartsEdited());
 

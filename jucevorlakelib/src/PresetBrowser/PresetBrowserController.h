@@ -932,6 +932,9 @@ public:
     // The browsing line of the debug output: "Browsing " + category + ", "
     // (with the result count on a preset list) once per category, then the item.
     void WriteBrowsingStatus(const std::string& inItem, const std::string& inCategory);
+    // A preset stepped to on the hardware: "Browsing presets, " + its name on
+    // the debug output, and that prefix for the status texts after it.
+    void WritePresetBrowsingStatus(const std::string& inName);
     bool mBrowsePresetsAtLeaf = false;
     bool mSubtypeLeafSelectsType = false;
     bool mSubtypeBackEntry = false;

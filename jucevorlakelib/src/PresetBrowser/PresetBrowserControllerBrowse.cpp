@@ -716,6 +716,15 @@ void PresetBrowserController::WriteBrowsingStatus(const std::string& inItem, con
     CLog::Write("controllers", kLogInfo, line);
 }
 
+void PresetBrowserController::WritePresetBrowsingStatus(const std::string& inName)
+{
+    mStatusPrefix = "Browsing presets, ";
+    mBrowsingStatus = inName;
+    const std::string line = mStatusPrefix + inName;
+    DebugOutput::Write(line);
+    CLog::Write("controllers", kLogInfo, line);
+}
+
 std::string PresetBrowserController::GetBrowsingStatusText(const std::string& inStatus) const
 {
     return mStatusPrefix + inStatus;

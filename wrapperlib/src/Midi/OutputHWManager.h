@@ -71,6 +71,9 @@ public:
     void RefreshPartsInfo() override { ShowPartsInfo(mPartsField, mPartsEditing); }
     void ShowEditingPartOctave(int inPart) override;
     void ShowEditingPartMidiChannel(int inPart) override;
+    // The part's channel screen with the channel text the caller read from
+    // the part's list (the controller's step knows the index it wrote).
+    void ShowEditingPartMidiChannel(int inPart, const std::string& inChannel);
     void ShowRemovePart2() override;
     void ValidatePreset(bool inPressed) override { mOwner.HwValidatePreset(inPressed); }
     void BrowseFilter(int inSteps, float inValue, bool inFlag) override

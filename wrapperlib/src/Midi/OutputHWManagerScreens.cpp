@@ -659,7 +659,14 @@ void OutputHWManager::ShowEditingPartMidiChannel(int inPart)
             text = x >= 0 && static_cast<std::size_t>(x) < names.size() ? names[static_cast<std::size_t>(x)]
                                                                         : std::to_string(x);
         }
-    SendPeltoScreen(kScreenPartSetting, {{1, "Midi Ch."}, {2, text}}, 0, "Editing part " + std::to_string(inPart));
+    ShowEditingPartMidiChannel(inPart, text);
+}
+
+void OutputHWManager::ShowEditingPartMidiChannel(int inPart, const std::string& inChannel)
+{
+    if (!IsPelto())
+        return;
+    SendPeltoScreen(kScreenPartSetting, {{1, "Midi Ch."}, {2, inChannel}}, 0, "Editing part " + std::to_string(inPart));
 }
 
 void OutputHWManager::ShowRemovePart2()

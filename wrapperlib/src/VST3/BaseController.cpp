@@ -682,9 +682,15 @@ bool BaseController::InitProcessing()
     return true;
 }
 
-void BaseController::CreateOutputMidiManager()
+bool BaseController::IsEffect() const
+{
+    return JuceVorlakeLib::InstrumentCatalog::IsEffect(kMainInstrumentId);
+}
+
+OutputMidiManager* BaseController::CreateOutputMidiManager()
 {
     mOutputMidiManager = std::make_unique<OutputMidiManager>(this);
+    return mOutputMidiManager.get();
 }
 
 void BaseController::CreateOutputHWManager()

@@ -284,7 +284,8 @@ public:
 
     // -- Product hooks -------------------------------------------------------------------
     virtual ISysexConvertor* GetVoiceConvertor() { return nullptr; }
-    virtual bool IsEffect() const { return false; }
+    // True when the product's own catalogue entry is an effect.
+    virtual bool IsEffect() const;
     virtual bool UsesAudioPreview() const { return false; }
     // The converter of presets saved with older versions of an instrument's
     // parameters; this product's converts nothing.
@@ -304,7 +305,7 @@ public:
     virtual bool InitProcessing();
     virtual void CreatePresetBrowserController(const std::string& inDatabasePath,
                                                const std::vector<std::string>& inInstrumentNames);
-    virtual void CreateOutputMidiManager();
+    virtual OutputMidiManager* CreateOutputMidiManager();
     virtual void CreateOutputHWManager();
     virtual void CreateContentLoader(std::uint32_t inInstrumentId, const std::vector<std::string>& inControllerNames);
     virtual void ClearUnitLists();

@@ -273,12 +273,12 @@ void BaseController::HwBrowsePreset(int inStep)
         PresetBrowserController& browser = BrowsableBrowser();
         const JuceVorlakeLib::PresetDataId browsed = browser.SelectByStep({inStep, 0.f});
         // The browser has no mode that loads while it browses, so only a
-        // complete identity reaches the hardware; the status line writes the
-        // "Browsing presets, " debug line and keeps that prefix.
+        // complete identity reaches the hardware; the debug line names it
+        // after "Browsing presets, ", the browser's status prefix from then on.
         if (!browsed.mName.empty())
         {
             browser.SendPresetToHardware(browsed);
-            browser.WriteBrowsingStatus(browsed.mName, browser.GetBrowsingCategory());
+            browser.WritePresetBrowsingStatus(browsed.mName);
             AccessibilityAnnounce("Browsing presets, " + browsed.mName);
         }
         RequestBrowserView();
@@ -309,10 +309,13 @@ void BaseController::HwValidatePreset(bool inPressed)
                 return part == 1 ? inId.mInstrumentPart1 : inId.mInstrumentPart2;
             return inId.mInstrumentId;
         };
-        const bool samePart = (part == 1 || part == 2) && static_cast<std::size_t>(part) < parts.size() &&
-                              parts[static_cast<std::size_t>(part)].mName == browsed.mName &&
-                              parts[static_cast<std::size_t>(part)].mPack == browsed.mPack &&
-                              kindOf(parts[static_cast<std::size_t>(part)]) == kindOf(browsed);
+        // Part n's preset is entry n - 1 of the slot identities.
+        const JuceVorlakeLib::PresetDataId* partId =
+            (part == 1 || part == 2) && static_cast<std::size_t>(part) <= parts.size()
+                ? &parts[static_cast<std::size_t>(part - 1)]
+                : nullptr;
+        const bool samePart = partId != nullptr && partId->mName == browsed.mName && partId->mPack == browsed.mPack &&
+                              kindOf(*partId) == kindOf(browsed);
         // Validating the preset the part already plays only takes the hardware back to it.
         if (mOutputHWManager && !mOutputHWManager->IsBrowsing() && samePart)
             mOutputHWManager->GoBackToPart();

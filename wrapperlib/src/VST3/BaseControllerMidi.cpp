@@ -497,6 +497,7 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(Steinb
 bool BaseController::SetMIDICCAssigned(std::int32_t inParamId, std::int32_t inController, std::int32_t inChannel,
                                        bool inGlobal, bool inNotifyHost)
 {
+    MarkCurrentMidiConfigModified(inGlobal);
     // A parameter driven by an RPN or NRPN takes no controller.
     if (inController != -1)
     {
@@ -508,7 +509,6 @@ bool BaseController::SetMIDICCAssigned(std::int32_t inParamId, std::int32_t inCo
             return false;
         }
     }
-    MarkCurrentMidiConfigModified(inGlobal);
     if (!MidiConfigManager::SetMIDICCAssigned(inParamId, inController, inChannel, inGlobal))
         return false;
     ParamValue record;

@@ -250,6 +250,9 @@ void BaseController::StopReservedParamReactions()
 
 bool BaseController::IsPresetBrowserKindAllowed(std::uint32_t inSource) const
 {
+    // A preset manager whose browser controller is not made yet (the start
+    // between the two) falls back to the source rule: an exception here would
+    // leave a parameter notification, and with it the host's call, unfinished.
     if (mPresetBrowserController && mPresetBrowserController->IsToolbarPopupShowing())
         return true;
     return inSource != kSourceHost && inSource != kSourceMidiController && inSource != kSourceEditor;

@@ -291,8 +291,12 @@ void BaseController::StepPartMidiChannel(int inPart, int inStep)
     const auto id = ReservedGlobalIdByName(inPart == 1 ? "Slot1_MidiChannel" : "Slot2_MidiChannel");
     if (!id)
         return;
-    if (StepItemParam(*id, inStep) >= 0 && mOutputHWManager)
-        mOutputHWManager->ShowEditingPartMidiChannel(inPart);
+    // The screen names the entry at the index written: read back from the
+    // value, the last of the list would come out one past it.
+    const std::int32_t index = StepItemParam(*id, inStep);
+    if (index >= 0 && mOutputHWManager)
+        if (const BaseParameter* param = FindParamInSlot(*id))
+            mOutputHWManager->ShowEditingPartMidiChannel(inPart, ItemName(*param, index));
 }
 
 void BaseController::StepSplitNote(int inStep)

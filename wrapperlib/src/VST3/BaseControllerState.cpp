@@ -759,6 +759,8 @@ bool BaseController::InitDefaultPreset(const std::string& inBank)
     const std::string root = JuceVorlakeLib::GetPresetsRootFolder();
     const std::string path = FindDefaultPresetPath(kProductTitle, root, kFeaturedPresetsFileName, inBank);
     CLog::Write("state", kLogInfo, "[InitDefaultPreset] Bank:", inBank, " Preset:", path);
+    // Read aside: a file that cannot be read leaves the previous default
+    // whole rather than half replaced by what the loader got through.
     PresetData preset;
     if (!LoadDefaultPresetFile(path, root, preset))
         return false;
