@@ -882,6 +882,8 @@ void Button::mouseUp(const juce::MouseEvent& inEvent)
     if (!mIsToggle)
         SetToggleState(false);
     // Over the button: the release point lies in its bounds, or it shows hovered.
+    // The hover test alone reads the real mouse, so the clicks the browser makes
+    // for a key (Return on a combo box, the favourite key) would never toggle.
     const bool over = getLocalBounds().contains(inEvent.getPosition()) || IsHovered();
     if (!over && !inEvent.source.isTouch())
         return;
