@@ -1260,6 +1260,8 @@ protected:
     friend class ControllerHardwareOwner;
     // Resolves ids, buses and the rate range once the engines exist (end of InitProcessing).
     void InitAudioEntry();
+    // The mixer reports every block to the performance recorder.
+    void AttachMixerStatistics(PlugInsMixer& ioMixer);
     // Waits until no process call is inside and keeps later ones out (terminate).
     void CloseAudioEntry();
     AudioEntry mAudio{*this};
