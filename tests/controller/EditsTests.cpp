@@ -40,9 +40,18 @@ public:
     {
         mUndoSources.push_back(inSource);
     }
+    // One link of the product hook: an edit of mLinkFrom sets mLinkTo to the same value.
+    std::vector<std::pair<std::uint32_t, float>> GetLinkedParamValues(std::uint32_t inParamId, float inValue) override
+    {
+        if (inParamId == mLinkFrom)
+            return {{mLinkTo, inValue}};
+        return {};
+    }
     std::vector<std::uint32_t> mModified;
     std::vector<std::uint32_t> mUndoSources;
     int mGesturesEnded = 0;
+    std::uint32_t mLinkFrom = BaseController::kNoParamId;
+    std::uint32_t mLinkTo = BaseController::kNoParamId;
     using BaseController::LoadMidiConfigurations;
     using BaseController::mHostCode;
     using BaseController::mMpeEnabled;
@@ -496,6 +505,15 @@ TEST_F(EditsTest, BankSelectAndProgramChangeFollowTheChannelFilter)
     ASSERT_GE(items, 3u);
     mController->SetParamValue(2, *channelParam, ParamValue(2.f / static_cast<float>(items - 1)));
     ASSERT_EQ(mController->GetProgramChangeChannel(), 2);
+    {
+        // A program change on another channel is logged too, and selects nothing.
+        controllertest::LogCapture log;
+        CLog::GetInstance()->SetCategoryLevel("midi", kLogNotice);
+        EXPECT_EQ(mController->setParamNormalized(*programChange, 5 / 127.0), kResultOk);
+        CLog::GetInstance()->SetCategoryLevel("midi", kLogError);
+        EXPECT_TRUE(log.Contains("Program Change message catch to select a preset chan 0 val "));
+        EXPECT_EQ(playlists->GetCurrentIndex(), -1);
+    }
     Vst::ParamID helper = 0;
     EXPECT_EQ(mController->getMidiControllerAssignment(0, 0, 0, helper), kResultFalse);
     EXPECT_EQ(mController->setParamNormalized(Helper(1, 0) - 130, 5 / 127.0), kResultOk); // channel index 0
@@ -686,6 +704,69 @@ TEST_F(EditsTest, SelectedParametersGoToTheSelectedMacroInAssignMode)
     mController->SetLastSelectedParameterId(*channel, false, false);
     EXPECT_EQ(stored("Macro3_Mapped3"), -1);
     mapping.SetMappingModeParam(false);
+}
+
+// The base value of a macro's storage slot is its target's value before the
+// macros act: editing it moves the target (to the slot's total), which the
+// manager then keeps as that target's base.
+TEST_F(EditsTest, EditingAStorageSlotsBaseValueMovesItsMappedTarget)
+{
+    const std::int32_t target = StoredMapping("Macro1_Mapped0");
+    ASSERT_GE(target, 0) << "macro 1 drives its default destination";
+    const auto id = static_cast<std::uint32_t>(target);
+    const float before = mController->GetParamValueById(id);
+    const float base = before < 0.5f ? 0.75f : 0.25f;
+    mController->SetParamValue(BaseController::kSourceEditor, Id("Macro1_Base0"), ParamValue(base));
+    EXPECT_EQ(mController->GetParamMappingMgr().FindBaseValue(target), base);
+    EXPECT_NE(mController->GetParamValueById(id), before);
+    EXPECT_FLOAT_EQ(mController->GetParamValueById(id), mController->GetParamValueById(Id("Macro1_Total0")));
+}
+
+// A takeover preview (source 6) previews the parameters linked to the edited
+// one as well: their listeners hear the value, nothing is stored.
+TEST_F(EditsTest, APreviewPreviewsTheLinkedParametersToo)
+{
+    const std::uint32_t fine = Id("Op 1 Freq Fine");
+    const std::uint32_t feedback = Id("Feedback");
+    mController->mLinkFrom = fine;
+    mController->mLinkTo = feedback;
+    const float kept = mController->GetParamValueById(feedback);
+    const float previewed = kept < 0.5f ? 0.875f : 0.125f;
+    Recorder recorder;
+    mController->RegisterParamListener(feedback, &recorder);
+    EXPECT_FALSE(mController->SetParamValue(BaseController::kSourceTakeoverPreview, fine, ParamValue(previewed)));
+    ASSERT_EQ(recorder.mCalls.size(), 1u);
+    EXPECT_EQ(recorder.mCalls[0].mSource, BaseController::kSourceTakeoverPreview);
+    EXPECT_FLOAT_EQ(recorder.mCalls[0].mValue, previewed);
+    EXPECT_FLOAT_EQ(mController->GetParamValueById(feedback), kept);
+    // Applied, the link follows with the source of the edit.
+    EXPECT_TRUE(mController->SetParamValue(BaseController::kSourceMidiController, fine, ParamValue(previewed)));
+    EXPECT_FLOAT_EQ(mController->GetParamValueById(feedback), previewed);
+    mController->UnregisterParamListener(feedback, &recorder);
+    mController->mLinkFrom = mController->mLinkTo = BaseController::kNoParamId;
+}
+
+// An edit of an id that has no parameter is refused and logged with where it was looked for.
+TEST_F(EditsTest, AnEditOfAnIdWithoutParameterIsLoggedWithTheSlotItLookedIn)
+{
+    const std::uint32_t missing = 999999;
+    ASSERT_EQ(mController->FindParamInSlot(missing), nullptr);
+    {
+        controllertest::LogCapture log;
+        CLog::GetInstance()->SetCategoryLevel("internal", kLogError);
+        EXPECT_FALSE(mController->SetParamValue(BaseController::kSourceEditor, missing, ParamValue(0.5f)));
+        for (const char* line : {"Param not found (wrong id) ", "[LOG] ## inParamId = 999999",
+                                 "[LOG] ## InternalParamIds::GetParamIndex(inParamId) = 999999",
+                                 "[LOG] ## inSlotData.mSlot->mInternalParameters.size() = ",
+                                 "[LOG] ## inSlotData.mVstParameters->getParameterCount() = ",
+                                 "[LOG] ## inSlotData.mSlot->mInstrumentUI = ", "[LOG] ## inSlotData.mSlotId = 0"})
+            EXPECT_TRUE(log.Contains(line)) << line;
+    }
+    // No parameter id at all is no fault.
+    controllertest::LogCapture log;
+    EXPECT_FALSE(
+        mController->SetParamValue(BaseController::kSourceEditor, BaseController::kNoParamId, ParamValue(0.5f)));
+    EXPECT_FALSE(log.Contains("Param not found (wrong id)"));
 }
 
 // The product's own answers: in the mapping assign mode the controls of the

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Vorlake::WrapperLib;
@@ -56,6 +57,44 @@ TEST(EngineCacheAction, SlotZeroSettingsConfigureTheEngineHost)
     EXPECT_EQ(manager->GetTransitionKind(), kPresetTransitionPlayBoth);
     EXPECT_FALSE(manager->GetWaitForAsyncLoad());
     controller->terminate();
+}
+
+// The configuration's wait for engines that load in the background reaches
+// the mixer's control record with every block the host processes.
+TEST(EngineCacheAction, TheWaitForBackgroundLoadsReachesEveryBlock)
+{
+    for (const bool wait : {true, false})
+    {
+        SCOPED_TRACE(wait ? "wait" : "no wait");
+        const std::string folder = controllertest::IsolatedHome() + (wait ? "/cache-wait" : "/cache-nowait");
+        std::filesystem::create_directories(folder);
+        const std::string path = folder + "/KYV V_actions.xml";
+        std::ofstream(path) << "<rootnode>\n  <engine_cache max_count=\"2\" smooth_transition=\"true\" "
+                            << "wait_for_async_load=\"" << (wait ? 1 : 0) << "\"/>\n</rootnode>\n";
+        auto host = owned(new Vst::HostApplication("Test Host"));
+        auto controller = owned(new CacheController(path));
+        ASSERT_EQ(controller->initialize(host->unknownCast()), kResultOk);
+        ASSERT_EQ(controller->Engines().FindPlugInsManager()->GetWaitForAsyncLoad(), wait);
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 256, 48000.0};
+        ASSERT_EQ(controller->setupProcessing(setup), kResultOk);
+        ASSERT_EQ(controller->setActive(true), kResultOk);
+        controller->GetAudio().mRecord.mWaitForAsyncLoad = wait ? 0 : 1;
+        std::vector<float> left(256), right(256);
+        float* channels[] = {left.data(), right.data()};
+        Vst::AudioBusBuffers output{};
+        output.numChannels = 2;
+        output.channelBuffers32 = channels;
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = 256;
+        data.numOutputs = 1;
+        data.outputs = &output;
+        EXPECT_EQ(controller->process(data), kResultOk);
+        EXPECT_EQ(controller->GetAudio().mRecord.mWaitForAsyncLoad, wait ? 1 : 0);
+        controller->setActive(false);
+        controller->terminate();
+    }
 }
 
 // The numbers of an actions file's engine_cache are expressions over its

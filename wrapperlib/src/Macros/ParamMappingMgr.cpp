@@ -2533,25 +2533,41 @@ bool ParamMappingMgr::InsertEnvelopePoint(const MappingEnvelope& inEnvelope, flo
     return true;
 }
 
+bool ParamMappingMgr::GetCompanionTarget(std::int32_t inParamId, const ParamDescriptor& inDescriptor,
+                                         std::int32_t& outTarget) const
+{
+    // The companion's owner is the mappable parameter it names, in its own slot.
+    std::int32_t ownerId = kNone;
+    for (const SlotMappings& slot : mSlots)
+        for (const auto& [id, info] : slot.mMappableParams)
+            if (ownerId == kNone && OwnerSlot(info) == SlotOf(inParamId) && info.mName == inDescriptor.mMappableParam)
+                ownerId = id;
+    outTarget = kNone;
+    return ownerId != kNone &&
+           GetMappingTarget(ownerId, outTarget, static_cast<std::size_t>(std::max(inDescriptor.mMappingIndex, 0)));
+}
+
+void ParamMappingMgr::OnBaseValueParamEdited(std::uint32_t inOrigin, std::int32_t inParamId, float inValue)
+{
+    const ParamDescriptor* descriptor = Descriptor(inParamId);
+    if (descriptor == nullptr || (descriptor->mMappingFlags & kMappingBaseValueParameter) == 0 || SlotOf(inParamId) > 2)
+        return;
+    // The base value of a storage slot is its target's own value before the
+    // macros act: the target takes it (with what the macros add).
+    std::int32_t target = kNone;
+    if (!GetCompanionTarget(inParamId, *descriptor, target))
+        return;
+    SetMappedBaseValue(inOrigin, target, inValue);
+}
+
 void ParamMappingMgr::PerformMappedEdit(std::uint32_t inOrigin, std::int32_t inParamId)
 {
     const ParamDescriptor* descriptor = Descriptor(inParamId);
     if (descriptor == nullptr || (descriptor->mMappingFlags & kMappingDrivesMappedEdit) == 0 || SlotOf(inParamId) > 2)
         return;
     Batch batch(*this);
-    const MappableParamInfo* owner = nullptr;
-    std::int32_t ownerId = kNone;
-    for (const SlotMappings& slot : mSlots)
-        for (const auto& [id, info] : slot.mMappableParams)
-            if (owner == nullptr && OwnerSlot(info) == SlotOf(inParamId) && info.mName == descriptor->mMappableParam)
-            {
-                owner = &info;
-                ownerId = id;
-            }
-    if (owner == nullptr)
-        return;
     std::int32_t target = kNone;
-    if (!GetMappingTarget(ownerId, target, static_cast<std::size_t>(std::max(descriptor->mMappingIndex, 0))))
+    if (!GetCompanionTarget(inParamId, *descriptor, target))
         return;
     std::vector<MappingEntry> entries;
     FindMacroMappingsOfParam(target, entries);

@@ -374,6 +374,9 @@ public:
     void NotifyMacroAssignedParamChanged(std::int32_t inParamId, bool inAssigned);
     bool InsertEnvelopePoint(const MappingEnvelope& inEnvelope, float inX, float inY);
     void PerformMappedEdit(std::uint32_t inOrigin, std::int32_t inParamId);
+    // An edit of a storage slot's base value parameter: its mapped target
+    // takes the value as its base.
+    void OnBaseValueParamEdited(std::uint32_t inOrigin, std::int32_t inParamId, float inValue);
     bool GenerateDefaultMacros(std::int32_t inPartSelector, std::optional<std::int32_t> inMacroIndex = std::nullopt);
     // The part parameter that the hardware knob driving macro inMacroIndex
     // reaches in the part mLoadingSlot; -1 when none.
@@ -469,6 +472,9 @@ private:
     };
 
     const ParamDescriptor* Descriptor(std::int32_t inId) const;
+    // The parameter mapped into the storage slot that a companion parameter
+    // (amount, envelope, base, minimum or maximum) belongs to.
+    bool GetCompanionTarget(std::int32_t inParamId, const ParamDescriptor& inDescriptor, std::int32_t& outTarget) const;
     std::optional<std::int32_t> FindParamByName(std::int32_t inSlot, std::string_view inName) const;
     std::string ParamName(std::int32_t inId) const;
     const MappableParamInfo* FindMappable(std::int32_t inOwnerId) const;

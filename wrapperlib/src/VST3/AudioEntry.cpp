@@ -585,10 +585,7 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup&
         // The engines are re-rated while no block runs through them.
         LockSlots(true, 0);
         mixer->SetSampleRate(working, fixedBlock);
-        // Every processed block goes to the recorder while its sampling thread runs.
-        if (!mStatisticsSink)
-            mStatisticsSink = std::make_shared<RecorderStatisticsSink>(*mPerformanceManager);
-        mixer->SetStatisticsSink(mStatisticsSink.get());
+        AttachMixerStatistics(*mixer);
         LockSlots(false, 0);
     }
     else
@@ -648,9 +645,16 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool inState
     return Steinberg::kResultOk;
 }
 
+void BaseController::AttachMixerStatistics(PlugInsMixer& ioMixer)
+{
+    // Every processed block goes to the recorder while its sampling thread runs.
+    if (!mStatisticsSink)
+        mStatisticsSink = std::make_shared<RecorderStatisticsSink>(*mPerformanceManager);
+    ioMixer.SetStatisticsSink(mStatisticsSink.get());
+}
+
 void BaseController::InitAudioEntry()
 {
-    mAudio.mAudioClosed.store(false);
     // New engines: until the host processes with them, swaps are direct.
     mAudio.mProcessHasRun.store(false);
     mAudio.mRecord.mFirstSlope = 200.0f / 44100.0f;
@@ -686,6 +690,11 @@ void BaseController::InitAudioEntry()
             else
                 mMessageListener->stopTimer(BaseControllerMessageListener::kEngineSwapTimer);
         });
+        // Slot 0's stream buffers and buses change only while the audio
+        // thread keeps off the slot.
+        ISwapSlots* swapSlots = mEngineHost->FindSwapSlots();
+        if (manager->GetSlotCount() > 0 && swapSlots != nullptr)
+            swapSlots->LockProcessing(0);
         if (manager->GetSlotCount() > 0)
             if (PlugInHandler* handler = manager->GetCurrentSlot(0).mHandler.get())
             {
@@ -707,12 +716,20 @@ void BaseController::InitAudioEntry()
                 if (info.mMidiOutputInProcessData != 0)
                     addEventOutput(u"Midi Out", 0);
             }
+        if (manager->GetSlotCount() > 0 && swapSlots != nullptr)
+            swapSlots->UnlockProcessing(0);
     }
     if (PlugInsMixer* mixer = mEngineHost ? mEngineHost->FindMixer() : nullptr)
     {
+        // The product's description has no "CPU" parameter: the mixer then
+        // gets no id rather than the plug-in refusing to start.
         if (const auto cpu = GetReservedInternalParamId(kReservedInternalCpu, 0))
             mixer->SetCpuParameterId(static_cast<std::int32_t>(*cpu));
+        AttachMixerStatistics(*mixer);
     }
+    // The host's blocks reach the engines only once all of the above is set:
+    // a block run meanwhile would read stream buffers being replaced.
+    mAudio.mAudioClosed.store(false);
     mAudio.StartTimer();
     // A host that set processing up before initialize gets its rate applied to
     // the engines now, checked against the engine's own range.
@@ -883,6 +900,9 @@ void AudioEntry::ProcessAudioPath(Vst::ProcessData& ioData)
     if (!mController.mSettingStateFromPresetData)
     {
         audio.mRecord.mParallelAllowed = audio.mMultiCore.load(std::memory_order_relaxed) ? 1 : 0;
+        // The instrument's engine configuration: whether a slot whose engine
+        // still loads in the background counts as not ready.
+        audio.mRecord.mWaitForAsyncLoad = engineHost->FindPlugInsManager()->GetWaitForAsyncLoad() ? 1 : 0;
         if (ioData.symbolicSampleSize != Vst::kSample32)
             audio.mOversizedBlock.store(samples, std::memory_order_relaxed);
         else if (samples <= kMaxBlockSamples)

@@ -339,9 +339,11 @@ public:
     std::array<float*, 2> mSparePointers{};
     ChunkBuffers mChunk;
 
-    // Closing gate: terminate waits until no process call is inside.
+    // Closing gate: terminate waits until no process call is inside. Closed
+    // until the engines are set up: a block before then must not meet the
+    // engine host while initialize creates it.
     std::atomic<int> mAudioUsers{0};
-    std::atomic<bool> mAudioClosed{false};
+    std::atomic<bool> mAudioClosed{true};
 
     // The last value of each parameter the host changed in a block's input
     // queue, for the controller: a host may send an edit only there, and the

@@ -379,6 +379,9 @@ public:
 
     // The parameter object of an id in its slot context, or null.
     BaseParameter* FindParamInSlot(std::uint32_t inParamId);
+    // FindParamInSlot for an edit or lookup that expects the parameter: a
+    // missing one is logged with where it was looked for.
+    BaseParameter* FindParamOrLog(std::uint32_t inParamId);
     // The parameter object of an id; logs and throws std::out_of_range when absent.
     ParamInterface* GetParamInterface(std::uint32_t inParamId) override;
     ParamInterface* RegisterParamListener(std::uint32_t inParamId, IParamListener* inListener) override;
@@ -942,7 +945,7 @@ public:
     // The preset manager marks its current preset modified ("*" after its name).
     virtual void MarkPresetModified(std::uint32_t inParamId, std::uint32_t inSlot, std::int32_t inSingleId);
     // Look-ups; null or nothing for ids without a parameter.
-    BaseParameter* GetParamObject(std::uint32_t inParamId) { return FindParamInSlot(inParamId); }
+    BaseParameter* GetParamObject(std::uint32_t inParamId) { return FindParamOrLog(inParamId); }
     InternalParam* GetInternalParamObject(std::uint32_t inParamId);
     std::optional<float> GetFloatValue(std::uint32_t inParamId);
     // Encoder helpers of the hardware controller code.
@@ -1262,6 +1265,8 @@ protected:
     friend class ControllerHardwareOwner;
     // Resolves ids, buses and the rate range once the engines exist (end of InitProcessing).
     void InitAudioEntry();
+    // The mixer reports every block to the performance recorder.
+    void AttachMixerStatistics(PlugInsMixer& ioMixer);
     // Waits until no process call is inside and keeps later ones out (terminate).
     void CloseAudioEntry();
     AudioEntry mAudio{*this};

@@ -40,7 +40,7 @@ InternalParam* BaseController::GetInternalParamObject(std::uint32_t inParamId)
 {
     if ((inParamId & kInternalParamFlag) == 0 || inParamId == kNoParamId)
         return nullptr;
-    return static_cast<InternalParam*>(FindParamInSlot(inParamId));
+    return static_cast<InternalParam*>(FindParamOrLog(inParamId));
 }
 
 std::optional<float> BaseController::GetFloatValue(std::uint32_t inParamId)
@@ -60,7 +60,7 @@ bool BaseController::PerformEditOnMessageThread(std::uint32_t inSource, std::uin
                                                     static_cast<int>(inParamId), inValue);
         return true;
     }
-    BaseParameter* param = FindParamInSlot(inParamId);
+    BaseParameter* param = FindParamOrLog(inParamId);
     if (param == nullptr)
         return false;
     if (*param->GetValue() == inValue)
@@ -142,18 +142,19 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
     else
         inParam->SetValue(ParamValue(inValue), inSource, kNotifyAlways);
 
+    // Linked parameters follow with the same source, so a preview previews
+    // them too (in part-transfer mode the transfer is announced instead).
+    if (inValue.IsFloat())
+    {
+        if (mParamMappingMgr.IsInPartTransferMode())
+            AnnounceParamTransfer(inParamId, inValue.GetFloat());
+        else
+            for (const auto& [linkedId, linkedValue] : GetLinkedParamValues(inParamId, inValue.GetFloat()))
+                SetParamValue(inSource, linkedId, ParamValue(linkedValue));
+    }
+
     if (!preview)
     {
-        // Linked parameters follow (in part-transfer mode the transfer is announced instead).
-        if (inValue.IsFloat())
-        {
-            if (mParamMappingMgr.IsInPartTransferMode())
-                AnnounceParamTransfer(inParamId, inValue.GetFloat());
-            else
-                for (const auto& [linkedId, linkedValue] : GetLinkedParamValues(inParamId, inValue.GetFloat()))
-                    SetParamValue(inSource, linkedId, ParamValue(linkedValue));
-        }
-
         // A new MIDI channel silences what the old one left sounding.
         if (IsUserInterfaceSource(inSource))
             if (const auto channel = GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
@@ -178,6 +179,9 @@ bool BaseController::performEdit(std::uint32_t inSource, std::uint32_t inParamId
                 mParamMappingMgr.OnOwnerEdited(inSource, static_cast<std::int32_t>(inParamId), inValue.GetFloat());
             if ((mapping & kMappingDrivesMappedEdit) != 0)
                 mParamMappingMgr.PerformMappedEdit(inSource, static_cast<std::int32_t>(inParamId));
+            if ((mapping & kMappingBaseValueParameter) != 0)
+                mParamMappingMgr.OnBaseValueParamEdited(inSource, static_cast<std::int32_t>(inParamId),
+                                                        inValue.GetFloat());
             if ((mapping & kMappingTotalValueParameter) != 0)
                 if (const auto target = FindSlotParamIdByName(mSlots[0][inSlot < kSlotCount ? inSlot : 0].mInstrumentId,
                                                               inSlot, descriptor.mMappingParam);
@@ -311,12 +315,9 @@ PresetBrowserController& BaseController::PresetBrowserControllerOrThrow()
 
 void BaseController::SwitchKeyboardNotesOff()
 {
-    const auto first = GetReservedGlobalParamId(0, 0);
-    if (!first)
-        return;
-    for (std::uint32_t note = 0; note < 128; ++note)
-        if (FindParamInSlot(*first + note) != nullptr)
-            SetParamValue(kSourceInternal, *first + note, ParamValue(0.f));
+    // Each key the way the keyboard releases it: a key already up is left alone.
+    for (std::int32_t note = 0; note < 128; ++note)
+        SetKeyboardNote(note, false, false);
 }
 
 // -- Gestures ------------------------------------------------------------------------------------

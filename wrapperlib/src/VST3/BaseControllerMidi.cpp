@@ -228,12 +228,11 @@ Steinberg::tresult BaseController::SetParamNormalizedSteps(Vst::ParamID inId, Vs
     const auto programChange = GetReservedVstParamId(kReservedVstProgramChange, 0);
     if (programChange && inId >= *programChange && (GetDescriptorOfId(inId).mVstFlags & kVstProgramChange) != 0)
     {
+        // Logged on every channel; only the configured one selects a preset.
         const auto channel = static_cast<std::int32_t>(inId - *programChange);
+        SelectProgramFromMidi(channel, x);
         if (mProgramChangeChannel == 0 || mProgramChangeChannel == channel + 1)
-        {
-            SelectProgramFromMidi(channel, x);
             return Steinberg::kResultOk;
-        }
     }
 
     if (firstHelper != kNoMidiHelper)
@@ -334,6 +333,10 @@ Steinberg::tresult BaseController::HandleMidiControllerMessage(std::uint32_t inP
 
     const float range = assignment.mMax - assignment.mMin;
     float w = assignment.mMin + x * range;
+    // Mode 3 keeps its takeover state whatever follows (a relative control
+    // or a target that holds no value).
+    if (assignment.mTakeoverMode == 3)
+        ComputeTakeoverValue(0, controller, channel, 3, w, w);
     const std::optional<float> current = GetFloatValue(target);
     if (!current)
         return Steinberg::kResultFalse;
@@ -342,9 +345,7 @@ Steinberg::tresult BaseController::HandleMidiControllerMessage(std::uint32_t inP
     if (assignment.mRelative)
         w = std::clamp((x - kRelativeCentre) * range + u, std::min(assignment.mMin, assignment.mMax),
                        std::max(assignment.mMin, assignment.mMax));
-    else if (assignment.mTakeoverMode == 3)
-        ComputeTakeoverValue(0, controller, channel, 3, w, w);
-    else
+    else if (assignment.mTakeoverMode != 3)
     {
         float value = u;
         applied = ComputeTakeoverValue(0, controller, channel, assignment.mTakeoverMode, w, value);

@@ -333,6 +333,28 @@ BaseParameter* BaseController::FindParamInSlot(std::uint32_t inParamId)
     return slot == 0 ? dynamic_cast<VstParam*>(data.mParameters->getParameter(inParamId)) : nullptr;
 }
 
+BaseParameter* BaseController::FindParamOrLog(std::uint32_t inParamId)
+{
+    BaseParameter* param = FindParamInSlot(inParamId);
+    const std::uint32_t slot = GetSlotOfParamId(inParamId);
+    if (param != nullptr || inParamId == static_cast<std::uint32_t>(-1) || slot >= kSlotCount)
+        return param;
+    // An id of a slot that has no parameter at its index: the edit or lookup
+    // that names it is at fault, and the log says where it looked.
+    const SlotData data = GetSlotData(slot);
+    const SlotParamSet& params = data.mRecord->Params();
+    const std::size_t vstCount = slot == 0 && data.mParameters != nullptr
+                                     ? static_cast<std::size_t>(data.mParameters->getParameterCount())
+                                     : params.mVstParameters.size();
+    CLog::Write("internal", kLogError, "Param not found (wrong id) ", "\n[LOG] ## inParamId = ", inParamId,
+                "\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = ", IndexInSlot(inParamId),
+                "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = ", params.mInternalParameters.size(),
+                "\n[LOG] ## inSlotData.mVstParameters->getParameterCount() = ", vstCount,
+                "\n[LOG] ## inSlotData.mSlot->mInstrumentUI = ", data.mRecord->mInstrumentName,
+                "\n[LOG] ## inSlotData.mSlotId = ", slot);
+    return nullptr;
+}
+
 ParamInterface* BaseController::GetParamInterface(std::uint32_t inParamId)
 {
     if (BaseParameter* param = FindParamInSlot(inParamId))
@@ -479,7 +501,7 @@ bool BaseController::SetParamValue(std::uint32_t inOrigin, std::uint32_t inParam
                                                     static_cast<int>(inParamId), inValue);
         return true;
     }
-    BaseParameter* param = FindParamInSlot(inParamId);
+    BaseParameter* param = FindParamOrLog(inParamId);
     if (param == nullptr)
         return false;
     return performEdit(inOrigin, inParamId, inValue, param, GetSlotOfParamId(inParamId));

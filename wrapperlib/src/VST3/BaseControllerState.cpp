@@ -5,6 +5,7 @@
 
 #include "Params/HostDetector.h"
 #include "Params/InstrumentTable.h"
+#include "Preset/InstrumentCatalog.h"
 #include "Preset/PresetLoader.h"
 #include "Preset/PresetLocations.h"
 #include "PresetManager/AsyncPresetLoader.h"
@@ -491,8 +492,7 @@ Steinberg::tresult PLUGIN_API BaseController::setState(Steinberg::IBStream* inSt
         {
             // The reader's own refusal says what was wrong and stays the reason.
             std::string reason = CLog::TakeLastRefusal();
-            CLog::WriteRefusal("state", kLogWarning, "setState refused: the state could not be read (error ", result,
-                               ")");
+            CLog::WriteRefusal("state", kLogWarning, "setState error ", result, ": the state could not be read");
             if (!reason.empty())
                 CLog::SetLastRefusal(std::move(reason));
             return result;
@@ -823,7 +823,11 @@ void BaseController::InitStateAtStart()
         mPresetManager->GetCurrentPresetForEdit() = std::move(start);
         mPresetManager->SetModified(false);
     }
-    mDefaultPresetResult = InitDefaultPreset("");
+    // An effect with variants starts from its stereo bank.
+    const auto& variants = JuceVorlakeLib::InstrumentVariations();
+    const auto variant = variants.find(mSlots[0][0].mInstrumentId);
+    const bool stereo = IsEffect() && variant != variants.end() && !variant->second.names.empty();
+    mDefaultPresetResult = InitDefaultPreset(stereo ? "Stereo" : "");
     // A host may save from its own thread before any save on the message
     // thread: the state to fall back on exists from the start.
     if (!mDefaultPresetResult)

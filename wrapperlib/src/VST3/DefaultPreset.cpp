@@ -90,7 +90,7 @@ std::string FindDefaultPresetPath(const std::string& inProductTitle, const std::
 {
     if (inProductTitle.empty())
         return {};
-    const std::string preference = JuceVorlakeLib::GetDefaultPresetPrefPath("");
+    const std::string preference = JuceVorlakeLib::GetDefaultPresetPrefPath(inBank);
     std::error_code error;
     if (!preference.empty() && fs::is_regular_file(JuceVorlakeLib::PresetPathFromUtf8(preference), error))
         return preference;

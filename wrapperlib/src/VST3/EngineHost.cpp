@@ -280,7 +280,10 @@ bool EngineHost::BindSlot(BaseController& ioController, std::uint32_t inSlot)
 
 bool EngineHost::BindParamsToEngines(BaseController& ioController, std::uint32_t inSlot)
 {
-    if (!mManager || inSlot >= mManager->GetSlotCount())
+    // Without engines there is nothing to bind, which is no failure.
+    if (!mManager)
+        return true;
+    if (inSlot >= mManager->GetSlotCount())
         return false;
     // Slot 0 stands for the whole preset: every slot that holds an
     // instrument and an engine is bound; a part only itself.
