@@ -8,6 +8,10 @@
 #include "dialogs/XmlPopups.h"
 #include "widgets/envelopes/FunctionEditor.h"
 
+#include "basictools/XmlTools.h"
+
+#include <functional>
+
 namespace
 {
 using namespace envtest;
@@ -217,7 +221,8 @@ TEST_F(FunctionEditorTest, FeedbackPointIsDrawnOnItsSegmentOnlyWhileOneIsNamed)
 }
 
 // The preset path slot writes the root folder joined with the relative path:
-// the samples folder with is-sample-path, else the resources folder.
+// the samples folder with is-sample-path, else the build context's resources
+// folder.
 class FunctionEditorPathTest : public FunctionEditorTest
 {
 protected:
@@ -230,6 +235,8 @@ protected:
     {
         std::unique_ptr<UndoModelBuilder> builder = FunctionEditorTest::MakeBuilder();
         builder->GetShared().mSamplesManager = &mSamples;
+        // The build context's own resources folder, not the process-wide one.
+        builder->GetShared().mResourcesFolder = "/decoy/resources";
         return builder;
     }
     kyvtest::ProbeSamplesManager mSamples;
@@ -237,7 +244,7 @@ protected:
 
 TEST_F(FunctionEditorPathTest, PresetPathSlotJoinsTheRootFolder)
 {
-    const std::string resources = Vorlake::Resources::GetInstance()->GetResourcesFolder();
+    const std::string resources = "/decoy/resources";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"is-sample-path=\"1\"", (std::filesystem::path("/decoy/samples") / "Presets/a.xml").string()},
         {"", (std::filesystem::path(resources) / "Presets/a.xml").string()},
@@ -560,5 +567,71 @@ TEST_F(FunctionEditorTest, StepLevelAtTheLeftEdgeMovesTheWrappingSegmentsHandle)
         model.PlaceSegment(static_cast<int>(model.size()) - 1);
         EXPECT_EQ(shown, wrap.getPosition()) << "the wrapping segment's handle was left where it was";
     }
+}
+} // namespace
+
+namespace
+{
+// The last inserted breakpoint is the one the press on the background goes on
+// dragging: removals and reorderings must leave it naming that breakpoint.
+TEST_F(FunctionEditorTest, LastInsertedStaysWithItsBreakpoint)
+{
+    ParamDataFunctionEditor& editor = BuildEditor("");
+    Store(Triangle(), 3);
+    auto& model = editor.GetModel();
+    // The triangle's points sit at pixel x 20, 220 and 420.
+    const auto inserted = model.InsertAtPixel(320.0f, 100.0f, &editor, &editor, true);
+    ASSERT_NE(model.mLastInserted, nullptr);
+    ASSERT_EQ(model.mLastInserted->mPoint.get(), inserted.first);
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"removal of an earlier point", [&] { model.RemovePoint(0); }},
+        {"rotation", [&] { model.Shift(false); }},
+        {"mirror", [&] { model.MirrorHorizontal(); }},
+    };
+    for (const auto& [name, edit] : edits)
+    {
+        edit();
+        ASSERT_NE(model.mLastInserted, nullptr) << name;
+        EXPECT_EQ(model.mLastInserted->mPoint.get(), inserted.first) << name;
+        EXPECT_EQ(model.mLastInserted->mIndex, inserted.first->GetIndex()) << name;
+    }
+    model.RemovePoint(inserted.first->GetIndex());
+    EXPECT_EQ(model.mLastInserted, nullptr) << "removing it forgets it";
+}
+
+// Before its first layout the editor's area is unknown: snapping keeps its
+// 10 pixel tolerances instead of a negative share of no width.
+TEST_F(FunctionEditorTest, SnapTolerancesBeforeTheFirstLayout)
+{
+    BuildEditor("");
+    const XmlDocument document(R"(<functioneditor point-size="40"/>)", false, "f.xml");
+    ParamDataFunctionEditor editor(*document.GetRoot(), "G", mBuilder->GetShared(), mBuilder.get());
+    EXPECT_FLOAT_EQ(editor.GetModel().mSnapToleranceX, 10.0f);
+    EXPECT_FLOAT_EQ(editor.GetModel().mSnapToleranceY, 10.0f);
+    editor.setSize(440, 240);
+    editor.UpdateAfterChildrenLoading();
+    EXPECT_FLOAT_EQ(editor.GetModel().mSnapToleranceX, 400.0f / 64.0f) << "the laid-out area takes over";
+}
+
+// A feedback parameter moves only the feedback: the frame it asks for keeps
+// the vertex list of the last edit, which only an edit rebuilds.
+TEST_F(FunctionEditorTest, FeedbackFramesKeepTheBuiltCurve)
+{
+    Add("feedback-phase", 0, 0.0f);
+    Add("feedback-next-segment-index", 8);
+    ParamDataFunctionEditor& editor = BuildEditor("", {"feedback-phase", "feedback-next-segment-index"});
+    Store(Triangle(), 3);
+    const auto built = editor.GetPublishedCurve();
+    ASSERT_FALSE(built.empty());
+    // Moved behind the editor's back: a rebuild would show it.
+    editor.GetModel()[1].SetNormalisedPosition(0.5f, 0.2f);
+    for (float phase : {0.25f, 0.5f})
+    {
+        Set("feedback-phase", phase);
+        Set("feedback-next-segment-index", 1.0f / 7.0f);
+        EXPECT_EQ(editor.GetPublishedCurve(), built) << phase;
+    }
+    sctest::CallSlot<void()>(editor, "MirrorVertical");
+    EXPECT_NE(editor.GetPublishedCurve(), built) << "an edit rebuilds the curve";
 }
 } // namespace

@@ -10,6 +10,8 @@
 #include "widgets/toplevel/TooltipManager.h"
 #include "widgets/velmora1/DeprecatedParamEQ.h"
 
+#include "basictools/XmlTools.h"
+
 #include <cmath>
 
 namespace
@@ -358,6 +360,15 @@ TEST_F(DeprecatedParamEQTest, OnlyThePianoProductInAnInstrumentSlotGetsTheOlderE
     EXPECT_FALSE(BuildFor(R"(<param-eq title="EQ" x="0" y="0" w="300" h="160">)" + ParamList(shortList) + "</param-eq>",
                           "Velmora", 1));
     EXPECT_NE(Error().find("needs 14 parameters, 13 given"), std::string::npos) << Error();
+
+    // The attribute reader itself refuses a missing pin image, for any caller.
+    ASSERT_TRUE(BuildFor(R"(<param-eq title="EQ" x="0" y="0" w="300" h="160">)" + ParamList(OldNames()) + "</param-eq>",
+                         "Velmora", 1))
+        << Error();
+    const XmlDocument document(R"(<param-eq pin-image="nothere.png"/>)", false, "pin.xml");
+    const std::string text =
+        guitest::MessageOf([&] { DeprecatedParamEQ::GetParamEQAttribute(*document.GetRoot(), mBuilder->GetShared()); });
+    EXPECT_NE(text.find("Can't find image nothere.png for param-eq "), std::string::npos) << text;
 }
 
 // With a message manager the older editor's bands show parameter tooltips;

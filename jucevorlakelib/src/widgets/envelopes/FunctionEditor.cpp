@@ -2,6 +2,7 @@
 #include "widgets/envelopes/EnvelopeSupport.h"
 
 #include "ALookAndFeel.h"
+#include "DeclarativeUI/Builder/BuilderShared.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Samples/ISamplesManager.h"
 #include "basictools/Log.h"
@@ -143,6 +144,9 @@ FunctionEditor::FunctionEditor(const XmlNode& inNode, const std::string& inName,
     ScreenProperty::SetScreen(static_cast<float>(getWidth()), static_cast<float>(getHeight()),
                               static_cast<float>(mPointSize) * 0.5f);
     mModel.SetScreen(mWidth, mHeight, mMargin);
+    // The area is not known before the first layout: until then the snap
+    // tolerances keep their 10 pixels rather than a share of no width.
+    mModel.mSnapToleranceX = mModel.mSnapToleranceY = 10.0f;
     mModel.mPointSize = mPointSize;
     mModel.mSegmentHandleSize = mSegmentHandleSize;
     for (std::uint8_t i = 1; i <= 12; ++i)
@@ -187,7 +191,12 @@ FunctionEditor::FunctionEditor(const XmlNode& inNode, const std::string& inName,
     mStartPin = std::make_unique<LooperPin>(inName + "StartPin", 0, this);
     mEndPin = std::make_unique<LooperPin>(inName + "EndPin", 1, this);
     if (!mIsSamplePath)
-        mRootFolder = Resources::GetInstance()->GetResourcesFolder();
+    {
+        // The folder of the build that makes the editor; a context that is not
+        // a builder's has only the process-wide one.
+        const auto* built = dynamic_cast<const BuilderShared*>(&ioShared);
+        mRootFolder = built != nullptr ? built->mResourcesFolder : Resources::GetInstance()->GetResourcesFolder();
+    }
     else if (ioShared.mSamplesManager != nullptr)
         mRootFolder = ioShared.mSamplesManager->GetSamplesFolder();
 }
@@ -305,7 +314,13 @@ int FunctionEditor::IndexOf(const DraggablePoint& inPoint) const
 
 void FunctionEditor::MarkCurveDirty()
 {
-    PublishFrame();
+    PublishFrame(true);
+    TriggerOpenGLRepaint();
+}
+
+void FunctionEditor::RequestFrame()
+{
+    PublishFrame(false);
     TriggerOpenGLRepaint();
 }
 
@@ -414,7 +429,7 @@ void FunctionEditor::UpdateViewFromModel(int inParamId)
         mFeedbackPhase = value(kFeedbackPhase);
         mFeedbackNext =
             controller(kFeedbackNextSegment) != nullptr ? controller(kFeedbackNextSegment)->GetDiscreteIndex() : 0;
-        MarkCurveDirty();
+        RequestFrame();
     }
     else if (mStereoFeedback &&
              (inParamId == EntryId(kFeedbackPhaseAdditional) || inParamId == EntryId(kFeedbackNextSegmentAdditional)))
@@ -423,12 +438,12 @@ void FunctionEditor::UpdateViewFromModel(int inParamId)
         mFeedbackNextAdditional = controller(kFeedbackNextSegmentAdditional) != nullptr
                                       ? controller(kFeedbackNextSegmentAdditional)->GetDiscreteIndex()
                                       : 0;
-        MarkCurveDirty();
+        RequestFrame();
     }
     else if (inParamId == EntryId(kBipolar))
     {
         mBipolar = value(kBipolar) >= 0.5f;
-        MarkCurveDirty();
+        RequestFrame();
         repaint();
     }
     else if (inParamId == EntryId(kSustainPoint))
@@ -722,6 +737,10 @@ void FunctionEditor::DrawAt(const juce::MouseEvent& inEvent)
         if (!made.empty())
             mCurrentPoint = made.back().first;
         AddComponents(made);
+        // Each new point ahead of a loop point moves it by one, counted against
+        // the index already moved: adding every new point of the step at once
+        // whenever one of them is ahead would carry the loop point past the
+        // points inserted after it, when it lies inside the step.
         for (const auto& pair : made)
         {
             const unsigned index = static_cast<unsigned>(pair.first->GetIndex());
@@ -811,13 +830,14 @@ void FunctionEditor::paintOverChildren(juce::Graphics& g)
                  static_cast<int>((2.0f * m - static_cast<float>(mStartPin->getHeight())) / 2.0f));
 }
 
-void FunctionEditor::PublishFrame()
+void FunctionEditor::PublishFrame(bool inRebuildCurve)
 {
     GLFrame frame;
     frame.mWidth = mWidth;
     frame.mHeight = mHeight;
     frame.mScale = GetRenderScale();
-    mModel.BuildCurvePolyline(mWidth, mHeight, mMargin, mMaxTension, frame.mPoints);
+    if (inRebuildCurve)
+        mModel.BuildCurvePolyline(mWidth, mHeight, mMargin, mMaxTension, frame.mPoints);
     TracerUniforms& u = frame.mUniforms;
     const float s = frame.mScale;
     u.mLooped = mEdgeContinuity ? 1 : 0;
@@ -848,6 +868,10 @@ void FunctionEditor::PublishFrame()
     u.mMarginBottom = s * static_cast<float>(mPointSize) * 0.43f;
     frame.mLasso = mLasso;
     const std::lock_guard<std::mutex> lock(mFrameLock);
+    // The feedback moves with every block the engine plays: its frames only
+    // change uniforms and keep the vertex list of the last edit.
+    if (!inRebuildCurve)
+        frame.mPoints = std::move(mFrame.mPoints);
     mFrame = std::move(frame);
 }
 

@@ -164,6 +164,8 @@ protected:
     void AddComponents(const std::vector<FunctionPoints::Pair>& inPairs);
     void RemoveComponents(int inIndex);
     void MarkCurveDirty();
+    // A new frame with the current uniforms over the curve already built.
+    void RequestFrame();
     void MovePins();
     int IndexOf(const DraggablePoint& inPoint) const;
     juce::Colour RoleColour(int inIndex) const;
@@ -221,7 +223,7 @@ private:
         juce::Colour mDotColour;
         float mDotRadius = 0.0f;
     };
-    void PublishFrame();
+    void PublishFrame(bool inRebuildCurve);
 
     std::mutex mFrameLock;
     GLFrame mFrame;

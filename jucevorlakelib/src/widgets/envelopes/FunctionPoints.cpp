@@ -188,9 +188,11 @@ void FunctionPoints::RemovePoint(int inIndex)
         return;
     if (!mContinuous && (inIndex == 0 || inIndex == count - 1))
         return;
-    if (mLastInserted == &(*this)[At(inIndex)])
-        mLastInserted = nullptr;
+    const DraggablePoint* lastInserted = LastInsertedPoint();
+    if (lastInserted == (*this)[At(inIndex)].mPoint.get())
+        lastInserted = nullptr;
     erase(begin() + inIndex);
+    FindLastInserted(lastInserted);
     const int left = static_cast<int>(size());
     if (left == 0)
         return;
@@ -414,11 +416,13 @@ int FunctionPoints::Shift(bool inLeftwards)
         }
         point.SetNormalisedPosition(x, point.mY);
     }
+    const DraggablePoint* lastInserted = LastInsertedPoint();
     std::stable_sort(begin(), end(), [&marks](const FunctionPoint& inA, const FunctionPoint& inB) {
         if (inA.mX != inB.mX)
             return inA.mX < inB.mX;
         return marks[At(inA.mIndex)] && !marks[At(inB.mIndex)];
     });
+    FindLastInserted(lastInserted);
     Renumber(0);
     for (int i = 0; i < static_cast<int>(size()); ++i)
         PlaceSegment(i);
@@ -432,7 +436,9 @@ void FunctionPoints::MirrorHorizontal()
         return;
     for (FunctionPoint& point : *this)
         point.SetNormalisedPosition(1.0f - point.mX, point.mY);
+    const DraggablePoint* lastInserted = LastInsertedPoint();
     std::reverse(begin(), end());
+    FindLastInserted(lastInserted);
     Renumber(0);
     const float firstBend = front().Bend();
     std::vector<float> bends;
@@ -599,6 +605,24 @@ void FunctionPoints::SetStepLevel(float inX0, float inX1, float inLevel, int inS
                     PlaceSegment((i - 1 + count) % count);
                 break;
             }
+}
+
+const DraggablePoint* FunctionPoints::LastInsertedPoint() const
+{
+    return mLastInserted != nullptr ? mLastInserted->mPoint.get() : nullptr;
+}
+
+void FunctionPoints::FindLastInserted(const DraggablePoint* inPoint)
+{
+    // The pointer names a slot of the vector: after a removal or a reordering
+    // that slot holds another breakpoint (or none), so it is looked up again
+    // by the point component that the breakpoint keeps.
+    mLastInserted = nullptr;
+    if (inPoint == nullptr)
+        return;
+    for (FunctionPoint& point : *this)
+        if (point.mPoint.get() == inPoint)
+            mLastInserted = &point;
 }
 
 void FunctionPoints::ClearPoints()

@@ -108,6 +108,9 @@ public:
 private:
     Pair MakeComponents(int inIndex, juce::Point<int> inCentre, DraggablePoint::Owner* inPointOwner,
                         BendableSegment::Owner* inSegmentOwner, FunctionPoint& ioPoint);
+    const DraggablePoint* LastInsertedPoint() const;
+    // Points the last inserted breakpoint at the one holding that component.
+    void FindLastInserted(const DraggablePoint* inPoint);
     void Link(int inFrom);
     void Renumber(int inFrom);
     Pair Insert(int inPosition, FunctionPoint&& ioPoint);

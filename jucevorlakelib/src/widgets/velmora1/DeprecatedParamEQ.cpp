@@ -43,6 +43,13 @@ DeprecatedParamEQAttributes DeprecatedParamEQ::GetParamEQAttribute(const XmlNode
     a.mDrawGrid = EqResponse::IntFlag(read, "draw-grid", true);
     a.mDrawGlow = EqResponse::IntFlag(read, "draw-glow", false);
     a.mPinImage = read.Text("pin-image", "");
+    if (!a.mPinImage.empty())
+    {
+        // The image must exist before the widget is made.
+        SmartComponent probe;
+        if (!probe.LoadNamedImage("pin-image", a.mPinImage))
+            KYV_THROW("Can't find image ", a.mPinImage, " for param-eq ");
+    }
     for (std::size_t b = 0; b < 4; ++b)
     {
         a.mMin[b] = integer("min" + std::to_string(b + 1), -1);
@@ -57,13 +64,6 @@ std::unique_ptr<SmartComponent> DeprecatedParamEQ::Create(UIBuilder& ioBuilder, 
     SShared& shared = ioBuilder.GetShared();
     const ParametersAttributes record = ReadParametersAttributes(&inNode, inName, shared);
     const DeprecatedParamEQAttributes attributes = GetParamEQAttribute(inNode, shared);
-    if (!attributes.mPinImage.empty())
-    {
-        // The image must exist before the widget is made.
-        SmartComponent probe;
-        if (!probe.LoadNamedImage("pin-image", attributes.mPinImage))
-            KYV_THROW("Can't find image ", attributes.mPinImage, " for param-eq ");
-    }
     auto equaliser = std::make_unique<DeprecatedParamEQ>(inName, attributes, &ioBuilder, BoundIds(record));
     // Unlike its successor, the older editor shows the parameter tooltips.
     ApplyParamDisplayOptions(equaliser.get(), *equaliser, ioBuilder.GetShared().mParamTooltipManager, record);
