@@ -225,6 +225,35 @@ TEST_F(CurveEditorTest, VelocityEditorRefusesBadParameterLists)
     }
 }
 
+// A point count that arrives before the editor is loaded (a preset set while
+// the GUI is being built) still builds the curve from the pairs at once.
+TEST_F(CurveEditorTest, PointCountBeforeTheLoadBuildsThePointsOfBothEditors)
+{
+    ASSERT_TRUE(Build("<basiccurveeditor title=\"Curve\" x=\"0\" y=\"0\" w=\"200\" h=\"100\"/>", 200, 100)) << Error();
+    std::vector<int> ids;
+    for (const std::string& name : mNames)
+        ids.push_back(mModel.FindId(name));
+    const int count = mModel.FindId("Count");
+    for (int i = 0; i < 3; ++i)
+    {
+        mModel.SetValue(mModel.FindId("X" + std::to_string(i)), 0.25f * static_cast<float>(i + 1), false);
+        mModel.SetValue(mModel.FindId("Y" + std::to_string(i)), 0.5f, false);
+    }
+    mModel.SetValue(count, 3.0f / 8.0f, false);
+
+    VelocityCurveEditor editor("Vel", mBuilder.get(), ids, {});
+    editor.setSize(200, 100);
+    editor.UpdateViewFromModel(count);
+    ASSERT_EQ(editor.GetNumPoints(), 3);
+    EXPECT_EQ(editor.GetPoint(1)->GetCentre(), juce::Point<int>(100, 50));
+
+    // The older editor makes the count's points, the pairs then place them.
+    DeprecatedVelocityCurveEditor older("Old", mBuilder.get(), ids, {});
+    older.setSize(200, 100);
+    older.UpdateViewFromModel(count);
+    EXPECT_EQ(older.GetNumPoints(), 3);
+}
+
 // The piano instrument's GUI: its velocity editor inside the browsable one,
 // with the curve folders in the test's folder.
 class BrowsableTest : public CurveEditorTest

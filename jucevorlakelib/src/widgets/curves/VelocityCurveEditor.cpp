@@ -525,7 +525,7 @@ void VelocityCurveEditor::UpdateViewFromModel(int inParamId)
         RebuildPath();
         return;
     }
-    if (inParamId == mIds.mCount && mSizes.IsLoaded())
+    if (inParamId == mIds.mCount)
     {
         // Points come from existing pairs only.
         const int n = std::min(GetParameterController(inParamId).GetDiscreteIndex(), mIds.PairCount());

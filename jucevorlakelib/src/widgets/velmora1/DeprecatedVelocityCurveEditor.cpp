@@ -289,7 +289,7 @@ void DeprecatedVelocityCurveEditor::UpdateViewFromModel(int inParamId)
         PlaceAllPoints();
         return;
     }
-    if (inParamId == mIds.mCount && mSizes.IsLoaded())
+    if (inParamId == mIds.mCount)
     {
         const int n = std::min(GetParameterController(inParamId).GetDiscreteIndex(), mIds.PairCount());
         if (n == GetNumPoints() || n < 2)
