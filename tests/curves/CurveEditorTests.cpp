@@ -501,6 +501,45 @@ TEST_F(BrowsableTest, OlderEditorPlacesPointsByTheirCorners)
     EXPECT_EQ(image.getPixelAt(20, 5).getAlpha(), 0) << "nothing above it";
 }
 
+// The highlight colour is the rows' hover colour: a row the pointer enters
+// repaints in it; the library's no-colour value leaves the rows without one.
+TEST_F(BrowsableTest, RowsRepaintInTheHighlightColourWhenHovered)
+{
+    BrowsableVelocityEditor& browser = BuildBrowser();
+    const struct
+    {
+        juce::uint32 mHighlight;
+        bool mHover;
+    } cases[] = {{0xFF2040C0u, true}, {0x00FFFFFFu, false}};
+    for (const auto& c : cases)
+    {
+        browser.mHighlightColour = juce::Colour(c.mHighlight);
+        bool repaints = !c.mHover;
+        juce::Colour hovered;
+        Vorlake::JuceVorlakeLib::SetPopupMenuProvider(
+            [&](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&) {
+                for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
+                    if (juce::Component* wrapper = it.getItem().customComponent.get())
+                    {
+                        auto* row = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent*>(
+                            wrapper->getNumChildComponents() > 0 ? wrapper->getChildComponent(0) : wrapper);
+                        if (row == nullptr)
+                            continue;
+                        repaints = row->GetRepaintOnMouseActivity();
+                        row->SetForcedHover(true);
+                        hovered =
+                            sctest::Paint(*row, "velocity_menu_row_hover_" + std::to_string(c.mHover)).getPixelAt(2, 2);
+                        break;
+                    }
+                return 0;
+            });
+        browser.onSmartComponentClicked(browser.GetListButton(), MouseAt(*browser.GetListButton(), 5.0f, 5.0f));
+        EXPECT_EQ(repaints, c.mHover) << std::hex << c.mHighlight;
+        if (c.mHover)
+            EXPECT_EQ(hovered.getARGB(), c.mHighlight);
+    }
+}
+
 TEST_F(BrowsableTest, DeleteMarkOfAUserRowRemovesTheFileAndReopensTheMenu)
 {
     BrowsableVelocityEditor& browser = BuildBrowser();
