@@ -225,6 +225,35 @@ TEST_F(CurveEditorTest, VelocityEditorRefusesBadParameterLists)
     }
 }
 
+// A point count that arrives before the editor is loaded (a preset set while
+// the GUI is being built) still builds the curve from the pairs at once.
+TEST_F(CurveEditorTest, PointCountBeforeTheLoadBuildsThePointsOfBothEditors)
+{
+    ASSERT_TRUE(Build("<basiccurveeditor title=\"Curve\" x=\"0\" y=\"0\" w=\"200\" h=\"100\"/>", 200, 100)) << Error();
+    std::vector<int> ids;
+    for (const std::string& name : mNames)
+        ids.push_back(mModel.FindId(name));
+    const int count = mModel.FindId("Count");
+    for (int i = 0; i < 3; ++i)
+    {
+        mModel.SetValue(mModel.FindId("X" + std::to_string(i)), 0.25f * static_cast<float>(i + 1), false);
+        mModel.SetValue(mModel.FindId("Y" + std::to_string(i)), 0.5f, false);
+    }
+    mModel.SetValue(count, 3.0f / 8.0f, false);
+
+    VelocityCurveEditor editor("Vel", mBuilder.get(), ids, {});
+    editor.setSize(200, 100);
+    editor.UpdateViewFromModel(count);
+    ASSERT_EQ(editor.GetNumPoints(), 3);
+    EXPECT_EQ(editor.GetPoint(1)->GetCentre(), juce::Point<int>(100, 50));
+
+    // The older editor makes the count's points, the pairs then place them.
+    DeprecatedVelocityCurveEditor older("Old", mBuilder.get(), ids, {});
+    older.setSize(200, 100);
+    older.UpdateViewFromModel(count);
+    EXPECT_EQ(older.GetNumPoints(), 3);
+}
+
 // The piano instrument's GUI: its velocity editor inside the browsable one,
 // with the curve folders in the test's folder.
 class BrowsableTest : public CurveEditorTest
@@ -470,6 +499,45 @@ TEST_F(BrowsableTest, OlderEditorPlacesPointsByTheirCorners)
     const juce::Image image = sctest::Paint(editor, "deprecated_velocity_editor");
     EXPECT_GT(image.getPixelAt(100, 60).getGreen(), 0) << "fill under the curve";
     EXPECT_EQ(image.getPixelAt(20, 5).getAlpha(), 0) << "nothing above it";
+}
+
+// The highlight colour is the rows' hover colour: a row the pointer enters
+// repaints in it; the library's no-colour value leaves the rows without one.
+TEST_F(BrowsableTest, RowsRepaintInTheHighlightColourWhenHovered)
+{
+    BrowsableVelocityEditor& browser = BuildBrowser();
+    const struct
+    {
+        juce::uint32 mHighlight;
+        bool mHover;
+    } cases[] = {{0xFF2040C0u, true}, {0x00FFFFFFu, false}};
+    for (const auto& c : cases)
+    {
+        browser.mHighlightColour = juce::Colour(c.mHighlight);
+        bool repaints = !c.mHover;
+        juce::Colour hovered;
+        Vorlake::JuceVorlakeLib::SetPopupMenuProvider(
+            [&](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&) {
+                for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
+                    if (juce::Component* wrapper = it.getItem().customComponent.get())
+                    {
+                        auto* row = dynamic_cast<Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent*>(
+                            wrapper->getNumChildComponents() > 0 ? wrapper->getChildComponent(0) : wrapper);
+                        if (row == nullptr)
+                            continue;
+                        repaints = row->GetRepaintOnMouseActivity();
+                        row->SetForcedHover(true);
+                        hovered =
+                            sctest::Paint(*row, "velocity_menu_row_hover_" + std::to_string(c.mHover)).getPixelAt(2, 2);
+                        break;
+                    }
+                return 0;
+            });
+        browser.onSmartComponentClicked(browser.GetListButton(), MouseAt(*browser.GetListButton(), 5.0f, 5.0f));
+        EXPECT_EQ(repaints, c.mHover) << std::hex << c.mHighlight;
+        if (c.mHover)
+            EXPECT_EQ(hovered.getARGB(), c.mHighlight);
+    }
 }
 
 TEST_F(BrowsableTest, DeleteMarkOfAUserRowRemovesTheFileAndReopensTheMenu)

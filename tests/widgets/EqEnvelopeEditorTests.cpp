@@ -3,6 +3,7 @@
 // and the pixels they paint.
 #include "WidgetTestSupport.h"
 
+#include "basictools/Exception.h"
 #include "widgets/ParamEQEditor.h"
 #include "widgets/ReverbScreen.h"
 #include "widgets/envelopes/EnvelopeEditor.h"
@@ -13,6 +14,7 @@
 #include "basictools/XmlTools.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace
 {
@@ -149,12 +151,23 @@ TEST_F(ParamEQTest, CountsThatWouldDivideAndShortListsAreRefused)
 {
     EXPECT_FALSE(Build(R"(<param-eq title="EQ" x="0" y="0" w="300" h="160" freq-lines="0">)" + ParamList(Names(false)) +
                        "</param-eq>"));
-    EXPECT_NE(Error().find(": mNumGridLines must be greater than 0. ParamEQEditor (param-eq EQ)"), std::string::npos)
-        << Error();
+    EXPECT_NE(Error().find(" : mNumGridLines must be greater than 0. ParamEQEditor"), std::string::npos) << Error();
     ParamEQAttributes noLines;
     noLines.mFrequencyLines = 0;
-    const std::string text = guitest::MessageOf([&] { ParamEQ refused("EQ", noLines, nullptr, {}); });
-    EXPECT_EQ(text.rfind("mNumGridLines must be greater than 0. ", 0), 0u) << text;
+    // A standard runtime error with exactly this text, not a located CException.
+    try
+    {
+        ParamEQ refused("EQ", noLines, nullptr, {});
+        ADD_FAILURE() << "no error for a grid without frequency lines";
+    }
+    catch (const Vorlake::CException& inError)
+    {
+        ADD_FAILURE() << "CException: " << inError.what();
+    }
+    catch (const std::runtime_error& inError)
+    {
+        EXPECT_STREQ(inError.what(), "mNumGridLines must be greater than 0. ParamEQEditor");
+    }
 
     const std::vector<std::pair<std::string, std::string>> cases{
         {R"(dB-lines="0")", "dB-lines must not be 0"},

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -360,7 +361,7 @@ ParamEQ::ParamEQ(const std::string& inName, const ParamEQAttributes& inAttribute
 {
     // The grid steps divide by these counts.
     if (mAttributes.mFrequencyLines < 1)
-        KYV_THROW("mNumGridLines must be greater than 0. ParamEQEditor (param-eq ", inName, ")");
+        throw std::runtime_error("mNumGridLines must be greater than 0. ParamEQEditor");
     if (mAttributes.mLevelLines == 0)
         KYV_THROW("dB-lines must not be 0. ParamEQEditor (param-eq ", inName, ")");
     if (mParamIds.size() < kParamCount)

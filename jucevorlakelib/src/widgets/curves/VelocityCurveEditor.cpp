@@ -525,7 +525,7 @@ void VelocityCurveEditor::UpdateViewFromModel(int inParamId)
         RebuildPath();
         return;
     }
-    if (inParamId == mIds.mCount && mSizes.IsLoaded())
+    if (inParamId == mIds.mCount)
     {
         // Points come from existing pairs only.
         const int n = std::min(GetParameterController(inParamId).GetDiscreteIndex(), mIds.PairCount());
@@ -542,6 +542,8 @@ void VelocityCurveEditor::UpdateViewFromModel(int inParamId)
 
 void VelocityCurveEditor::SendPointsToParams()
 {
+    // An editor without size counts as 1 px: dividing by 0 would write NaN
+    // to the curve parameters.
     const float w = static_cast<float>(std::max(getWidth(), 1));
     const float h = static_cast<float>(std::max(getHeight(), 1));
     std::vector<juce::Point<float>> points;

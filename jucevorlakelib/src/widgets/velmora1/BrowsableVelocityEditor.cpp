@@ -118,8 +118,13 @@ public:
         auto item = std::make_unique<Item>(inName, inUser, inCurrent, *this);
         item->mText = mButtonTextColour;
         item->mHighlightText = mTextColour;
+        // As the "hover-color" setting does: the hover background, and a
+        // repaint when the pointer enters or leaves the row so that it shows.
         if (mHighlightColour != juce::Colour(SmartComponent::kUnsetColour))
+        {
             item->SetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kHoverLook, mHighlightColour);
+            item->SetRepaintOnMouseActivity(true);
+        }
         if (inCurrent)
             item->SetLookColour(SmartComponent::kBackgroundColour, SmartComponent::kNormalLook,
                                 TowardWhite(mHighlightColour));

@@ -249,6 +249,8 @@ std::unique_ptr<SmartComponent> DeprecatedVelocityCurveEditor::Create(UIBuilder&
 std::vector<juce::Point<float>> DeprecatedVelocityCurveEditor::GetPoints() const
 {
     const int s = GetPointSide();
+    // A free area under 1 px counts as 1 px: dividing by 0 would write NaN
+    // to the parameters and to the saved curve file.
     const float freeW = static_cast<float>(std::max(getWidth() - s, 1));
     const float freeH = static_cast<float>(std::max(getHeight() - s, 1));
     std::vector<juce::Point<float>> points;
@@ -289,7 +291,7 @@ void DeprecatedVelocityCurveEditor::UpdateViewFromModel(int inParamId)
         PlaceAllPoints();
         return;
     }
-    if (inParamId == mIds.mCount && mSizes.IsLoaded())
+    if (inParamId == mIds.mCount)
     {
         const int n = std::min(GetParameterController(inParamId).GetDiscreteIndex(), mIds.PairCount());
         if (n == GetNumPoints() || n < 2)
