@@ -122,6 +122,30 @@ TEST_F(StepSequencerTest, BuildChecksNameTheProblem)
     EXPECT_TRUE(Build(Sequencer(R"(max-step="2")", Params({"Len", "Pos", "L0", "L1", "A0", "A1"}), 2))) << Error();
 }
 
+// A step count past 32 bits is checked whole: truncated it passed the id
+// checks (2 steps' worth of ids) and then reserved billions of flag values.
+TEST_F(StepSequencerTest, StepCountPast32BitsIsRefusedNotTruncated)
+{
+    const struct
+    {
+        std::string mXml;
+        const char* mMessage;
+    } cases[] = {
+        {Sequencer(R"(max-step="4294967298")", Params({"Len", "Pos", "L0", "L1", "A0", "A1"}), 2),
+         "[StepSequencer] Not enough link parameters given"},
+        {Sequencer(R"(max-step="4294967298" link="0")", Params({"Len", "Pos", "A0", "A1"}), 2),
+         "[StepSequencer] Not enough accent parameters given"},
+        // Without flag blocks only the steps bound the count.
+        {Sequencer(R"(max-step="4294967300" link="0" accent="0")", Params({"Len", "Pos"}), 4),
+         "Incompatible number of steps and sliders in sequencer"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(Build(c.mXml)) << c.mMessage;
+        EXPECT_NE(Error().find(c.mMessage), std::string::npos) << Error();
+    }
+}
+
 TEST_F(StepSequencerTest, SetToolPaintsCrossedStepsAndLineToolFillsSkippedOnes)
 {
     StepSequencer& seq = Plain();
