@@ -46,6 +46,8 @@ StepSequencerAttribute StepSequencer::GetStepSequencerAttribute(const XmlNode& i
                                                             ioShared.mDoubleConstants);
     };
     StepSequencerAttribute a;
+    // Neither count has a default of its own: a node without "max-step" fails
+    // the at-least-2 check, one without "min-step" lets the length reach 0.
     a.mMaxStep = count("max-step", 0);
     a.mMinStep = count("min-step", 0);
     a.mAccentColour = r.Colour("accent-color", a.mAccentColour);
