@@ -92,4 +92,33 @@ TEST_F(OpenGLKnobTest, WithoutDiscColourTheBandIsInvisibleAndLearnFramesIt)
     const juce::Colour ring = At(learning, kLeftOfBand);
     EXPECT_GT(ring.getRed(), 0x80) << ring.toDisplayString(true);
 }
+
+// In MIDI assign mode every tinted knob is framed, not only the learn target;
+// out of the mode (a macro mode tints too) no frame is drawn.
+TEST_F(OpenGLKnobTest, AssignModeFramesEveryTintedKnob)
+{
+    OpenGLSlider& knob = BuildKnob(R"(disc_color="FFFF0000")", 0.5f);
+    knob.InitMidiAssignables(nullptr, &knob);
+    auto* assignable = knob.GetMidiAssignable();
+    ASSERT_NE(assignable, nullptr);
+    assignable->mAssignable = true;
+    const struct
+    {
+        bool mAssignMode, mMacroMode;
+        bool mFramed;
+    } cases[] = {{true, false, true}, {false, true, false}, {false, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "assign " << c.mAssignMode << " macro " << c.mMacroMode);
+        assignable->SetLearning(c.mAssignMode);
+        assignable->mMacroAssignable = c.mMacroMode;
+        assignable->mMacroModeA = c.mMacroMode;
+        knob.PrepareForPaint();
+        const std::string png = c.mAssignMode ? "opengl_knob_assign_mode"
+                                              : (c.mMacroMode ? "opengl_knob_macro_mode" : "opengl_knob_no_mode");
+        const juce::Image image = mGL.Render(knob, juce::Colours::white, png);
+        EXPECT_EQ(image.getPixelAt(0, 32) == juce::Colours::black, c.mFramed)
+            << image.getPixelAt(0, 32).toDisplayString(true);
+    }
+}
 } // namespace

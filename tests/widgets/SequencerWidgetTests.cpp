@@ -122,6 +122,30 @@ TEST_F(StepSequencerTest, BuildChecksNameTheProblem)
     EXPECT_TRUE(Build(Sequencer(R"(max-step="2")", Params({"Len", "Pos", "L0", "L1", "A0", "A1"}), 2))) << Error();
 }
 
+// A step count past 32 bits is checked whole: truncated it passed the id
+// checks (2 steps' worth of ids) and then reserved billions of flag values.
+TEST_F(StepSequencerTest, StepCountPast32BitsIsRefusedNotTruncated)
+{
+    const struct
+    {
+        std::string mXml;
+        const char* mMessage;
+    } cases[] = {
+        {Sequencer(R"(max-step="4294967298")", Params({"Len", "Pos", "L0", "L1", "A0", "A1"}), 2),
+         "[StepSequencer] Not enough link parameters given"},
+        {Sequencer(R"(max-step="4294967298" link="0")", Params({"Len", "Pos", "A0", "A1"}), 2),
+         "[StepSequencer] Not enough accent parameters given"},
+        // Without flag blocks only the steps bound the count.
+        {Sequencer(R"(max-step="4294967300" link="0" accent="0")", Params({"Len", "Pos"}), 4),
+         "Incompatible number of steps and sliders in sequencer"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(Build(c.mXml)) << c.mMessage;
+        EXPECT_NE(Error().find(c.mMessage), std::string::npos) << Error();
+    }
+}
+
 TEST_F(StepSequencerTest, SetToolPaintsCrossedStepsAndLineToolFillsSkippedOnes)
 {
     StepSequencer& seq = Plain();
@@ -335,6 +359,8 @@ protected:
         mModel.SetDataSize(Id("Order"), 4);
         mModel.Add({"Order3", "Order3", {}, 0.0f, 0.0f});
         mModel.SetDataSize(Id("Order3"), 3);
+        mModel.Add({"NoOrder", "NoOrder", {}, 0.0f, 0.0f});
+        mModel.SetDataSize(Id("NoOrder"), 0);
         for (const char* name : {"P0", "P1", "P2"})
             mModel.Add({name, name, {"1", "2", "3"}, 0.0f, 0.0f});
     }
@@ -434,6 +460,17 @@ TEST_F(SlotTest, PositionParametersFollowTheOrder)
     EXPECT_FLOAT_EQ(Value("P2"), 0.0f);
     EXPECT_FLOAT_EQ(Value("P0"), 0.5f);
     EXPECT_FLOAT_EQ(Value("P1"), 1.0f);
+}
+
+// A data parameter whose block is empty is still a data parameter: the
+// container builds over it (a number parameter is refused in BuildChecks).
+TEST_F(SlotTest, DataParameterWithAnEmptyBlockIsAccepted)
+{
+    EXPECT_TRUE(Build(R"(<draggable_slot_container title="C" x="0" y="0" w="100" h="40" nb-slots="2" param="NoOrder">
+                           <draggable_slot title="Slot0" x="0" y="0" w="50" h="40" slot-index="0"/>
+                           <draggable_slot title="Slot1" x="0" y="0" w="50" h="40" slot-index="1"/>
+                         </draggable_slot_container>)"))
+        << Error();
 }
 
 TEST_F(SlotTest, BuildChecks)
@@ -724,6 +761,13 @@ TEST_F(TextLayoutTest, DataParameterShowsItsText)
     std::copy(name.begin(), name.end(), block.begin());
     SetBlock("Path", block);
     EXPECT_EQ(Text(layout), "File: pad.xml");
+
+    // An empty block is an empty text, not the parameter's number.
+    mModel.Add({"NoPath", "NoPath", {}, 0.0f, 0.0f});
+    mModel.SetDataSize(mModel.FindId("NoPath"), 0);
+    BuildOrFail(R"(<text-layout title="E" x="0" y="0" w="200" h="40">
+                     <content>File: <param param="NoPath"/>.</content></text-layout>)");
+    EXPECT_EQ(Text(Get<Editors::TextLayout>("E")), "File: .");
 }
 
 TEST_F(TextLayoutTest, NormalizeAndRefusedNodes)

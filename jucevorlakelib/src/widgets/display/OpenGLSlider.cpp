@@ -55,7 +55,9 @@ void OpenGLSlider::TakeFace()
     if (MidiAssignable* assignable = GetMidiAssignable())
     {
         overlay = assignable->GetAssignOverlayColour().getARGB();
-        frame = juce::Colour(overlay).getAlpha() != 0 && assignable->ShowsFrame();
+        // In MIDI assign mode every knob the overlay tints is framed, not only
+        // the learn target: the frame tells which knobs can take a controller.
+        frame = assignable->mMidiAssignModeOn && juce::Colour(overlay).getAlpha() != 0;
     }
     mOverlay = overlay;
     mFrame = frame;

@@ -1,5 +1,6 @@
 #include "widgets/sequencer/DraggableSlotContainer.h"
 
+#include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "widgets/envelopes/EnvelopeSupport.h"
@@ -22,9 +23,12 @@ DraggableSlotContainer::DraggableSlotContainer(const std::string& inName, std::u
     if (inParamIds.empty() || inParamIds.front() == -1)
         KYV_THROW("DraggableSlotContainer: missing mandatory parameter (processing order).");
     mDataId = inParamIds.front();
-    const std::size_t size = Envelopes::GetParamDataSize(*this, mDataId);
-    if (size == 0)
+    // A data parameter whose block is still empty is a data parameter all the
+    // same: the size alone would refuse it with the wrong message.
+    const auto* data = dynamic_cast<const IDataParameterController*>(Envelopes::FindController(*this, mDataId));
+    if (data == nullptr || !data->IsDataParameter())
         KYV_THROW("DraggableSlotContainer: the first parameter must be a data (processing order).");
+    const std::size_t size = data->GetDataSize();
     if (mSlotCount < size)
         KYV_THROW("DraggableSlotContainer: data size > number of slot. Should be ", mSlotCount, " bytes.");
     if (inParamIds.size() >= 2)

@@ -46,6 +46,8 @@ StepSequencerAttribute StepSequencer::GetStepSequencerAttribute(const XmlNode& i
                                                             ioShared.mDoubleConstants);
     };
     StepSequencerAttribute a;
+    // Neither count has a default of its own: a node without "max-step" fails
+    // the at-least-2 check, one without "min-step" lets the length reach 0.
     a.mMaxStep = count("max-step", 0);
     a.mMinStep = count("min-step", 0);
     a.mAccentColour = r.Colour("accent-color", a.mAccentColour);
@@ -81,24 +83,28 @@ StepSequencer::StepSequencer(const std::string& inName, const StepSequencerAttri
 {
     if (inAttributes.mMaxStep < 2)
         KYV_THROW("Invalid number of steps, must be at least 2");
+    // The id checks count in 64 bits: a step count past 32 bits would
+    // otherwise pass them truncated. After them a step count with links or
+    // accents is bounded by the id list.
+    const std::uint64_t ids = mParamIds.size();
+    const std::uint64_t linkStart = mAttributes.mLink ? 2 : 1;
+    const std::uint64_t accentStart = mAttributes.mAccent ? inAttributes.mMaxStep + linkStart : linkStart;
+    if (mAttributes.mLink && (ids < linkStart || ids - linkStart < inAttributes.mMaxStep))
+        KYV_THROW("[StepSequencer] Not enough link parameters given");
+    if (mAttributes.mAccent && (ids < accentStart || ids - accentStart < inAttributes.mMaxStep))
+        KYV_THROW("[StepSequencer] Not enough accent parameters given");
     const auto n = static_cast<unsigned>(mStepCount);
-    mLinkStart = mAttributes.mLink ? 2 : 1;
+    mLinkStart = static_cast<unsigned>(linkStart);
     mAccentStart = mAttributes.mAccent ? n + mLinkStart : mLinkStart;
     mHorizontalChoiceIndex = mAccentStart + (mAttributes.mAccent ? n : 1);
     mVerticalChoiceIndex = mHorizontalChoiceIndex + 1;
-    if (mAttributes.mLink && mParamIds.size() < n + mLinkStart)
-        KYV_THROW("[StepSequencer] Not enough link parameters given");
-    if (mAttributes.mAccent && mParamIds.size() < n + mAccentStart)
-        KYV_THROW("[StepSequencer] Not enough accent parameters given");
-    mLinks.assign(mStepCount, 0.0f);
-    mAccents.assign(mStepCount, 0.0f);
-    for (unsigned i = 0; i < n; ++i)
-    {
-        if (mAttributes.mLink)
-            mLinks[i] = ParamValue(mLinkStart + i);
-        if (mAttributes.mAccent)
-            mAccents[i] = ParamValue(mAccentStart + i);
-    }
+    // Only the blocks that exist are kept and read: without them the step
+    // count is checked against the steps only after loading.
+    if (mAttributes.mLink)
+        mLinks.assign(mStepCount, 0.0f);
+    if (mAttributes.mAccent)
+        mAccents.assign(mStepCount, 0.0f);
+    ReadFlagBlocks();
     const auto index = [this](unsigned inIndex) {
         IBoundParameterController* c =
             inIndex < mParamIds.size() ? Envelopes::FindController(*this, mParamIds[inIndex]) : nullptr;
@@ -261,15 +267,17 @@ void StepSequencer::LayoutChildren()
     UpdateStepVisuals();
 }
 
+void StepSequencer::ReadFlagBlocks()
+{
+    for (std::size_t i = 0; i < mLinks.size(); ++i)
+        mLinks[i] = ParamValue(mLinkStart + static_cast<unsigned>(i));
+    for (std::size_t i = 0; i < mAccents.size(); ++i)
+        mAccents[i] = ParamValue(mAccentStart + static_cast<unsigned>(i));
+}
+
 void StepSequencer::RefreshFromParameters()
 {
-    for (unsigned i = 0; i < mStepCount; ++i)
-    {
-        if (mAttributes.mLink)
-            mLinks[i] = ParamValue(mLinkStart + i);
-        if (mAttributes.mAccent)
-            mAccents[i] = ParamValue(mAccentStart + i);
-    }
+    ReadFlagBlocks();
     const double n = static_cast<double>(mStepCount);
     const double position = std::trunc(n * static_cast<double>(ParamValue(1)));
     mPosition = static_cast<unsigned>(std::clamp(position, 0.0, n - 1.0));

@@ -88,6 +88,8 @@ public:
 
 private:
     void RefreshFromParameters();
+    // The link and accent values of the blocks the list holds.
+    void ReadFlagBlocks();
     void UpdateStepVisuals();
     void ApplyTool(int inX, int inY);
     void SetStepMode(bool inSequencer);

@@ -134,9 +134,10 @@ std::string TextLayout::GetRunText(const TextRun& inRun)
             if (inRun.mParameterIndex >= mIds.size() || mIds[inRun.mParameterIndex] == -1)
                 return {};
             IBoundParameterController& controller = GetParameterController(mIds[inRun.mParameterIndex]);
-            // A data parameter holds its text in its block, up to the first zero byte.
+            // A data parameter holds its text in its block, up to the first zero
+            // byte; an empty block is an empty text, not the parameter's number.
             if (const auto* data = dynamic_cast<const IDataParameterController*>(&controller);
-                data != nullptr && data->GetDataSize() > 0)
+                data != nullptr && data->IsDataParameter())
             {
                 const std::vector<std::uint8_t> bytes = data->GetData();
                 const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
