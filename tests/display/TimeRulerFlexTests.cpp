@@ -268,6 +268,7 @@ TEST_F(DisplayLayoutTest, FlexAnimatesItsAdaptedLengthUntilAChildChanges)
     }
     EXPECT_FALSE(flex.IsLengthHeight());
     EXPECT_TRUE(flex.IsItemsFromEnd());
+    EXPECT_EQ(flex.GetOrientationKey(), std::make_pair(1, 1));
 }
 
 // While the editor takes a new resolution, an animated flex lands at its new

@@ -158,6 +158,7 @@ void Flex::UpdateOrientationFlags()
 {
     mItemsFromEnd = true;
     mLengthIsHeight = false;
+    mOrientationKey = {static_cast<int>(mFlexBox.flexDirection), static_cast<int>(mFlexBox.flexWrap)};
     for (const Orientation& entry : kOrientations)
         if (entry.mDirection == mFlexBox.flexDirection && entry.mWrap == mFlexBox.flexWrap)
         {
@@ -482,6 +483,8 @@ void Flex::StartAnimation(int inMeasured, int inCurrent)
     mStartLength = inCurrent;
     mLastTick = mClock();
     mGrowing = inMeasured > inCurrent;
+    // A duration of 0 or less ends the animation at its first step; dividing
+    // by it would make the progress infinite or negative and never reach 1.
     mProgressPerMs = 1.0 / static_cast<double>(std::max(mAnimationDuration, 1));
     mAnimating = true;
     if (mAnimationFramesPerSecond > 0)

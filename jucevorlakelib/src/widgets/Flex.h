@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Vorlake::JuceVorlakeLib::DeclarativeUI
 {
@@ -78,6 +79,8 @@ public:
     bool IsAnimating() const { return mAnimating; }
     bool IsLengthHeight() const { return mLengthIsHeight; }
     bool IsItemsFromEnd() const { return mItemsFromEnd; }
+    // The (direction, wrap) pair the orientation flags were last looked up for.
+    std::pair<int, int> GetOrientationKey() const { return mOrientationKey; }
     // The steady clock in milliseconds (replaceable so a test decides the time).
     void SetClock(std::function<std::uint32_t()> inClock) { mClock = std::move(inClock); }
 
@@ -102,6 +105,7 @@ private:
     bool mInitialised = false;
     bool mItemsFromEnd = true;
     bool mLengthIsHeight = false;
+    std::pair<int, int> mOrientationKey{0, 0};
     juce::FlexBox mFlexBox;
     int mJustify = kFlexStart;
     bool mAnimating = false;

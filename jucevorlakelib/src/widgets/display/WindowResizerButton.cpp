@@ -55,6 +55,9 @@ void IWindowResizer::Resize(bool inOn)
     const int dw = static_cast<int>(std::floor(static_cast<float>(mWidth) * scale));
     const int dh = static_cast<int>(std::floor(static_cast<float>(mHeight) * scale));
     const int sign = inOn ? 1 : -1;
+    // The height last asked for, so that the screen limit does not build up
+    // over repeated toggles; a view never asked for a size has none, and
+    // starting from 0 would collapse the window to the amount alone.
     const int height = view->GetRequestedHeight() > 0 ? view->GetRequestedHeight() : view->getHeight();
     view->SetSize(view->getWidth() + sign * dw, std::max(height, 0) + sign * dh);
     mPending = false;

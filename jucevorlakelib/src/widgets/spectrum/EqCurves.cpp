@@ -89,6 +89,8 @@ void ComputeFilters(const FilterPair& inFilters, const std::vector<float>& inFre
             const float w = f / inFilters.mHighPassFrequency;
             const float w2 = w * w;
             const float denominator = (1.0f - w2) * (1.0f - w2) + kh * kh * w2;
+            // At 0 Hz (pixels past the last edge) the high pass has no finite
+            // level: the silence floor keeps the curve's points finite.
             outDb[j] += w2 > 0.0f ? 10.0f * std::log10(w2 * w2 / denominator) : -300.0f;
         }
     }

@@ -215,8 +215,14 @@ void Spectrum::UpdateViewFromModel(int inParamId)
     const IDataParameterController* data = DataOf(GetParameterController(inParamId));
     const std::vector<std::uint8_t> block = data != nullptr ? data->GetData() : std::vector<std::uint8_t>{};
     std::uint64_t address = 0;
-    if (block.size() >= sizeof(address))
-        std::memcpy(&address, block.data(), sizeof(address));
+    if (block.size() < sizeof(address))
+    {
+        // No address to follow: the stream stays unbound and the timer stays
+        // stopped until a binding that has one.
+        mStreamAddresses[stream] = 0;
+        return;
+    }
+    std::memcpy(&address, block.data(), sizeof(address));
     // Only a stream the engine host published is followed.
     float rate = 0.0f;
     mStreamAddresses[stream] = DisplayStreams::GetSampleRate(address, rate) ? address : 0;
