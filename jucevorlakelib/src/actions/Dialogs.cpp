@@ -76,7 +76,8 @@ private:
 VorlakeDialog::VorlakeDialog(const std::string& inName, int inWidth, int inHeight, juce::Component* inCentreOn,
                              bool inAlwaysOnTop)
     : SmartComponent(inName), mRequestedWidth(inWidth), mRequestedHeight(inHeight), mCentreOn(inCentreOn),
-      mPanel(std::make_unique<TransparentPanel>(inName + "_TransparentPanel")), mAlwaysOnTop(inAlwaysOnTop)
+      mPanel(std::make_unique<TransparentPanel>(inName + "_TransparentPanel")), mAlwaysOnTop(inAlwaysOnTop),
+      mWindowTitle(inName)
 {
     mDescription.setName("DialogDescription");
     addAndMakeVisible(mDescription);
@@ -342,8 +343,11 @@ void VorlakeDialog::OpenWindow(juce::Colour inBackground)
     // answers the dialog without one. Centring needs a screen to measure.
     if (Provider())
         return;
-    if (mCentreOn != nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
-        mWindow->centreAroundComponent(mCentreOn, mWindow->getWidth(), mWindow->getHeight());
+    // Without a component to centre on (an Ok / Cancel dialog made in code,
+    // or one whose centre is gone) the toolkit centres on the active window
+    // or the screen; skipped, the window would open at the screen's corner.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        mWindow->centreAroundComponent(mCentreOn.getComponent(), mWindow->getWidth(), mWindow->getHeight());
     mWindow->addToDesktop();
 }
 

@@ -167,6 +167,7 @@ private:
     std::unique_ptr<DeclarativeUI::SmartComponent> mPanel;
     bool mAlwaysOnTop;
     bool mModal = true;
+    // The component's name until a caller or "window-title" names the window.
     std::string mWindowTitle;
     int mModalResult = -1;
     DeclarativeUI::SignalOf<void()> mButtonClosePressed;

@@ -378,6 +378,16 @@ TEST(VorlakeDialogWindow, NonModalWindowTakesTheNamedWindowColour)
     dialog.ShowNonModalDialog();
     ASSERT_NE(dialog.GetWindow(), nullptr);
     EXPECT_EQ(dialog.GetWindow()->getBackgroundColour(), juce::Colour(0xFF102030));
+    // Built in code and never titled: the window carries the dialog's name.
+    EXPECT_EQ(dialog.GetWindow()->getName(), "Tool");
+    // With no component to centre on it opens in the middle of the screen,
+    // not at its corner.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    {
+        const juce::Point<int> centre = dialog.GetWindow()->getBounds().getCentre();
+        EXPECT_LE(centre.getDistanceFrom(display->userArea.getCentre()), 2)
+            << dialog.GetWindow()->getBounds().toString() << " on " << display->userArea.toString();
+    }
     Vorlake::JuceVorlakeLib::AColour::GetInstance()->SetColour("window-bg", juce::Colour(0xFF27272D));
     dialog.Close();
     RunMessages();
