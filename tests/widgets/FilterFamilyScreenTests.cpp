@@ -76,6 +76,21 @@ TEST_F(FilterFamilyTest, FormantPeaksFollowVowelAndShift)
     EXPECT_EQ(screen.GetHorizontalDragParamId(), -1) << "unbound FreqShift_Cont drags nothing";
 }
 
+TEST_F(FilterFamilyTest, OwnRoleReadsThroughMappingScaledToItsRange)
+{
+    // A ratio curve (1 at the middle) over 0..2: the screen's copy of the
+    // mapping scales it, so the middle reads as a shift of 2, not the bare 1.
+    mModel.SetMapping(mModel.Add({"Ratio", "Ratio", {}, 0.5f, 0.5f}),
+                      ParamMapping(0, 2, Vorlake::MappingTools::kMappingHarmonic, 2));
+    auto& screen =
+        Screen<FormantFilterScreen>("filterscreen_formant", {{"Ratio", "FreqShift"}, {"Q", "Q"}, {"Vowel", "Vowel"}});
+    Set("Q", 0.5f);
+    Set("Ratio", 0.25f);
+    Set("Ratio", 0.5f);
+    EXPECT_TRUE(IsPeak(screen, 1300.0f)) << "vowel 0, first formant at 650 Hz x 2";
+    EXPECT_FALSE(IsPeak(screen, 650.0f));
+}
+
 TEST_F(FilterFamilyTest, PhaserNotchesAndOrderSlot)
 {
     auto& screen = Screen<PhaserFilterScreen>("filterscreen_phaser", {{"Order", "Order"}});

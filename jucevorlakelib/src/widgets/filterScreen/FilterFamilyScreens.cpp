@@ -42,7 +42,14 @@ float FamilyFilterScreen::Plain(int inRole)
     IBoundParameterController& controller = GetParameterController(Role(inRole));
     const MappingTools::ParamMapping* mapping = controller.GetMapping();
     const float normalized = controller.GetNormalizedValue();
-    return mapping != nullptr ? mapping->ToValue(normalized) : normalized;
+    if (mapping == nullptr)
+        return normalized;
+    // The screen reads the value through its own copy of the mapping, and
+    // the copy always scales to the parameter's range, also for a curve that
+    // yields plain values by itself (a ratio, a frequency).
+    MappingTools::ParamMapping copy = *mapping;
+    copy.mIsAbsolute = false;
+    return copy.ToValue(normalized);
 }
 
 // -- Formant -------------------------------------------------------------------------------------------
