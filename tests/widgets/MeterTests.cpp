@@ -314,6 +314,11 @@ TEST_F(MeterTest, ImageMeterFramesAndPeakSegments)
                          R"("/>)")
                   .find("Can't find image meter_56.png for vumeter B"),
               std::string::npos);
+    // A count without a level picture still asks for the derived peak picture,
+    // and says it is missing instead of building a meter with no pictures.
+    EXPECT_NE(BuildError(R"(<imagevumeter title="B" x="0" y="0" w="10" h="50" param="Level" image-nb="5"/>)")
+                  .find("Can't find image 5 for vumeter B"),
+              std::string::npos);
 }
 
 class VuMeterTest : public MeterTest
@@ -490,6 +495,8 @@ TEST_F(VuMeterTest, PicturesAndTheirErrors)
     EXPECT_NE(error(R"(image-nb="5" fg-image=")" + strip + R"(" peak-image="nopeak.png")")
                   .find("Can't find image nopeak.png for vumeter B"),
               std::string::npos);
+    EXPECT_NE(error(R"(image-nb="5")").find("Can't find image 5 for vumeter B"), std::string::npos)
+        << "a count without a level picture";
 }
 
 TEST_F(VuMeterTest, ProductMeterBarsAndOptions)

@@ -37,6 +37,8 @@ void DrawPart(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rect
     const int ih = inImage.getHeight();
     const int sx = inArea.getX() * iw / inWidth;
     const int sy = inArea.getY() * ih / inHeight;
+    // At least one source pixel: an empty source would give the toolkit an
+    // infinite scale for a thin bar on a small picture.
     const int sw = std::max(1, inArea.getWidth() * iw / inWidth);
     const int sh = std::max(1, inArea.getHeight() * ih / inHeight);
     ioGraphics.drawImage(inImage, inArea.getX(), inArea.getY(), inArea.getWidth(), inArea.getHeight(), sx, sy, sw, sh);
@@ -96,9 +98,7 @@ void MeterPictures::Load(SmartComponent& ioMeter, bool inVertical, const std::st
             KYV_THROW("Can't find image ", inFgImage, " for vumeter ", name);
     }
     std::string peak = inPeakImage;
-    // A peak name is derived only from a level picture's name: from no name
-    // the count alone ("5") would be looked up as a file and fail the meter.
-    if (peak.empty() && inCount > 1 && !inFgImage.empty())
+    if (peak.empty() && inCount > 1)
     {
         const std::filesystem::path fg(inFgImage);
         const std::string extension = fg.extension().string();
