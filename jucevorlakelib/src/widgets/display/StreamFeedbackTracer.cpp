@@ -178,7 +178,8 @@ StreamFeedbackTracer::StreamFeedbackTracer(const std::string& inName, IViewContr
         const int id = GetParamIdFromIdx(static_cast<int>(k));
         mStreamParamIds.push_back(id);
         if (id >= 0 && Envelopes::GetParamDataSize(*this, id) == 0)
-            KYV_THROW("StreamFeedbackTracer : ", inRoleNames[k], " param must be a stream data.");
+            KYV_THROW("StreamFeedbackTracer : ", GetParameterController(id).GetTitle(),
+                      " param must be a stream data.");
     }
     RegisterSlot<void()>("ClearDisplayBuffers", [this] { ClearDisplayBuffers(); });
     RegisterSlot<void(int, int)>("ShowStream", [this](int inStream, int inShown) { ShowStream(inStream, inShown); });
