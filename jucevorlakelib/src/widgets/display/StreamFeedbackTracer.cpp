@@ -460,6 +460,9 @@ void StreamFeedbackTracer::NotifyShownChanged(bool inShown)
         mScrollCount = static_cast<std::size_t>(mLayoutWidth);
     }
     // Shown again: start from the defaults, not from what came meanwhile.
+    // Whether it was showing is remembered from the last notification: when
+    // this one arrives the component already shows, and asking it would
+    // never restart the traces.
     if (inShown && !mWasShowing)
     {
         ResizeBuffers(mCurrentRate);

@@ -69,6 +69,8 @@ float IVuMeter::MapValue(float inValue) const
 void IVuMeter::UpdateAfterChildrenLoading()
 {
     const int length = Length();
+    // A meter laid out at zero length has no room for a cursor (and the
+    // fraction of no length would be infinite).
     mPeakCursorFraction = length > 0 ? static_cast<float>(mPeakCursorSize) / static_cast<float>(length) : 0.0f;
     if (mReleaseTicks > 0 || mShowPeak)
         startTimer(kTickMs);
