@@ -57,7 +57,9 @@ void IVuMeter::InitFromXml(const XmlNode& inNode, SShared& ioShared)
     else if (mapping == "param")
         mMapping = kParam;
     else
-        KYV_THROW("vu-mapping", "argument for component ", getName().toStdString(), "is not a valid vu-meter mapping.");
+        throw CException(MakeMessage("vu-mapping", "argument for component ", getName().toStdString(),
+                                     "is not a valid vu-meter mapping."),
+                         "jucevorlakelib/src/widgets/IVuMeter", 194);
     mShowPeak = mPeakHoldTicks > 0 && mPeakCursorSize > 0;
 }
 

@@ -79,11 +79,13 @@ void ImageVuMeter::InitFromXml(const XmlNode& inNode, SShared& ioShared)
 void ImageVuMeter::LoadImages(const std::string& inFgImage, int inCount, const std::string& inPeakImage,
                               int inPeakOverlap)
 {
-    mPictures.Load(*this, mVertical, inFgImage, inCount, inPeakImage, inPeakOverlap, false);
+    mPictures.Load(*this, mVertical, inFgImage, inCount, inPeakImage, inPeakOverlap, false,
+                   {"jucevorlakelib/src/widgets/VuMeterViews", 403, 400, 435});
 }
 
 void MeterPictures::Load(SmartComponent& ioMeter, bool inVertical, const std::string& inFgImage, int inCount,
-                         const std::string& inPeakImage, int inPeakOverlap, bool inFrameOfQstr)
+                         const std::string& inPeakImage, int inPeakOverlap, bool inFrameOfQstr,
+                         const PicturePlaces& inPlaces)
 {
     const std::string name = ioMeter.getName().toStdString();
     mImageCount = inCount;
@@ -92,10 +94,12 @@ void MeterPictures::Load(SmartComponent& ioMeter, bool inVertical, const std::st
         if (inCount > 1)
         {
             if (!ioMeter.LoadNamedImageStrip("fg-image", inFgImage))
-                KYV_THROW("Can't find image strip ", inFgImage, " for vumeter ", name);
+                throw CException(MakeMessage("Can't find image strip ", inFgImage, " for vumeter ", name),
+                                 inPlaces.mSource, inPlaces.mStripLine);
         }
         else if (!ioMeter.LoadNamedImage("fg-image", inFgImage))
-            KYV_THROW("Can't find image ", inFgImage, " for vumeter ", name);
+            throw CException(MakeMessage("Can't find image ", inFgImage, " for vumeter ", name), inPlaces.mSource,
+                             inPlaces.mImageLine);
     }
     std::string peak = inPeakImage;
     if (peak.empty() && inCount > 1)
@@ -139,7 +143,8 @@ void MeterPictures::Load(SmartComponent& ioMeter, bool inVertical, const std::st
             }
         return;
     }
-    KYV_THROW("Can't find image ", peak, " for vumeter ", name);
+    throw CException(MakeMessage("Can't find image ", peak, " for vumeter ", name), inPlaces.mSource,
+                     inPlaces.mPeakLine);
 }
 
 void MeterPictures::RefreshSegments(const SmartComponent& inMeter)
