@@ -95,7 +95,7 @@ TEST_F(StreamTracerTest, CreationErrors)
          "T : unsupported parameter Other"},
         {R"(<streamfeedbacktracer title="T" x="0" y="0" w="50" h="50" nb-val-streams="1">)"
          R"(<multiple_params param="Plain" title="ValStream0"/></streamfeedbacktracer>)",
-         "StreamFeedbackTracer : ValStream0 param must be a stream data."},
+         "StreamFeedbackTracer : Plain param must be a stream data."},
         {R"(<streamfeedbacktracer title="T" x="0" y="0" w="50" h="50" nb-val-streams="1" y-relative-padding="0.5">)"
          R"(<multiple_params param="S0" title="ValStream0"/></streamfeedbacktracer>)",
          "StreamFeedbackTracer: y-relative-padding attribute's value must be 0 <= x < 0.5, but is 0.500000"},
@@ -111,6 +111,10 @@ TEST_F(StreamTracerTest, CreationErrors)
     {
         EXPECT_FALSE(Build(c.mNode)) << c.mNode;
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
+        if (c.mError.rfind("StreamFeedbackTracer", 0) == 0)
+            EXPECT_NE(mBuilder->GetLastError().find("(jucevorlakelib/src/widgets/StreamFeedbackTracer:"),
+                      std::string::npos)
+                << mBuilder->GetLastError();
     }
 }
 

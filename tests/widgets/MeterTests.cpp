@@ -183,6 +183,10 @@ TEST_F(MeterTest, MappingAndZoneErrors)
                       .find("vu-mappingargument for component Mis not a valid vu-meter mapping."),
                   std::string::npos)
             << mapping;
+    // The builder's report keeps the place the meter names.
+    EXPECT_FALSE(Build(meter + "vu-mapping=\"PPM\"/>"));
+    EXPECT_NE(mBuilder->GetLastError().find("(jucevorlakelib/src/widgets/IVuMeter:194)"), std::string::npos)
+        << mBuilder->GetLastError();
     EXPECT_NE(BuildError(meter + "><optionalcolor threshold=\"-6\"/></softvumeter>")
                   .find("Attribute (color) required not defined"),
               std::string::npos);
@@ -313,6 +317,11 @@ TEST_F(MeterTest, ImageMeterFramesAndPeakSegments)
         fg-image=")" + strip +
                          R"("/>)")
                   .find("Can't find image meter_56.png for vumeter B"),
+              std::string::npos);
+    // A count without a level picture still asks for the derived peak picture,
+    // and says it is missing instead of building a meter with no pictures.
+    EXPECT_NE(BuildError(R"(<imagevumeter title="B" x="0" y="0" w="10" h="50" param="Level" image-nb="5"/>)")
+                  .find("Can't find image 5 for vumeter B"),
               std::string::npos);
 }
 
@@ -490,6 +499,26 @@ TEST_F(VuMeterTest, PicturesAndTheirErrors)
     EXPECT_NE(error(R"(image-nb="5" fg-image=")" + strip + R"(" peak-image="nopeak.png")")
                   .find("Can't find image nopeak.png for vumeter B"),
               std::string::npos);
+    EXPECT_NE(error(R"(image-nb="5")").find("Can't find image 5 for vumeter B"), std::string::npos)
+        << "a count without a level picture";
+    // Each meter kind reports its missing pictures from its own place.
+    for (const auto& [node, place] : std::vector<std::pair<std::string, std::string>>{
+             {R"(<vumeter title="B" x="0" y="0" w="10" h="50" param="Level" image-nb="5" fg-image="no.png"/>)",
+              "(jucevorlakelib/src/widgets/VuMeter:383)"},
+             {R"(<vumeter title="B" x="0" y="0" w="10" h="50" param="Level" fg-image="no.png"/>)",
+              "(jucevorlakelib/src/widgets/VuMeter:379)"},
+             {R"(<vumeter title="B" x="0" y="0" w="10" h="50" param="Level" image-nb="5"/>)",
+              "(jucevorlakelib/src/widgets/VuMeter:427)"},
+             {R"(<imagevumeter title="B" x="0" y="0" w="10" h="50" param="Level" image-nb="5" fg-image="no.png"/>)",
+              "(jucevorlakelib/src/widgets/VuMeterViews:403)"},
+             {R"(<imagevumeter title="B" x="0" y="0" w="10" h="50" param="Level" fg-image="no.png"/>)",
+              "(jucevorlakelib/src/widgets/VuMeterViews:400)"},
+             {R"(<imagevumeter title="B" x="0" y="0" w="10" h="50" param="Level" image-nb="5"/>)",
+              "(jucevorlakelib/src/widgets/VuMeterViews:435)"}})
+    {
+        EXPECT_FALSE(Build(node)) << node;
+        EXPECT_NE(mBuilder->GetLastError().find(place), std::string::npos) << mBuilder->GetLastError();
+    }
 }
 
 TEST_F(VuMeterTest, ProductMeterBarsAndOptions)

@@ -143,6 +143,14 @@ TEST_F(ZoomableTest, AdaptAndAutoScroll)
     ZoomableComponent& z = Zoomable(R"(adapt-to-children-height="1" max-height="250")");
     EXPECT_EQ(z.getHeight(), 250);
 
+    // A stretched panel that has lost its height (content emptied, and no
+    // base layout to restore it) has no ratio, and still follows the width.
+    ZoomableComponent& s =
+        Zoomable(R"(stretch-width="1" show-scrollbar="vertical" resize-comp-only-on-scale-factor-changed="1")");
+    s.GetAttached()->setSize(400, 0);
+    s.setSize(240, 100);
+    EXPECT_EQ(s.GetAttached()->getWidth(), 240);
+
     ZoomableComponent& a = Zoomable(R"(show-scrollbar="0")");
     a.StartAutoScroll(5);
     EXPECT_EQ(a.GetAutoScrollStep(), -10);

@@ -77,7 +77,9 @@ std::unique_ptr<SmartComponent> FileNavigator::Create(UIBuilder& ioBuilder, cons
     int paramId = -1;
     if (XMLUtils::GetAttribute("param", &inNode, nullptr) != nullptr)
         paramId = ReadParametersAttributes(&inNode, inName, shared).mParamId;
-    const std::string wildcard = RawAttribute(inNode, "wildcard", shared, "*");
+    // The patterns are taken as written: only paths and titles name constants.
+    const XmlAttribute* patterns = XMLUtils::GetAttribute("wildcard", &inNode, nullptr);
+    const std::string wildcard = patterns != nullptr ? std::string(XmlValue(patterns)) : std::string("*");
     auto navigator = std::make_unique<FileNavigator>(inName, &ioBuilder, paramId, wildcard);
     std::string programData;
     if (GetKnownFolderPath(FOLDERID_ProgramData, programData))

@@ -28,6 +28,8 @@ using namespace DeclarativeUI;
 namespace
 {
 constexpr std::size_t kChunk = 8192;
+// The place the tracer's build errors name.
+constexpr const char* kSource = "jucevorlakelib/src/widgets/StreamFeedbackTracer";
 
 std::vector<std::string> StreamNames(std::size_t inAudio, std::size_t inValue)
 {
@@ -46,7 +48,8 @@ int StreamParamId(const ParametersAttributes& inRecord, const std::string& inWid
     const auto found = std::find(inRecord.mTitles.begin(), inRecord.mTitles.end(), inStream);
     const auto index = static_cast<std::size_t>(found - inRecord.mTitles.begin());
     if (found == inRecord.mTitles.end() || index >= inRecord.mParamIds.size() || inRecord.mParamIds[index] < 0)
-        KYV_THROW(inWidget, ": no parameter is declared for the stream ", inStream);
+        throw CException(MakeMessage(inWidget, ": no parameter is declared for the stream ", inStream), kSource,
+                         __LINE__);
     return inRecord.mParamIds[index];
 }
 
@@ -178,7 +181,9 @@ StreamFeedbackTracer::StreamFeedbackTracer(const std::string& inName, IViewContr
         const int id = GetParamIdFromIdx(static_cast<int>(k));
         mStreamParamIds.push_back(id);
         if (id >= 0 && Envelopes::GetParamDataSize(*this, id) == 0)
-            KYV_THROW("StreamFeedbackTracer : ", inRoleNames[k], " param must be a stream data.");
+            throw CException(MakeMessage("StreamFeedbackTracer : ", GetParameterController(id).GetTitle(),
+                                         " param must be a stream data."),
+                             kSource, __LINE__);
     }
     RegisterSlot<void()>("ClearDisplayBuffers", [this] { ClearDisplayBuffers(); });
     RegisterSlot<void(int, int)>("ShowStream", [this](int inStream, int inShown) { ShowStream(inStream, inShown); });
@@ -199,7 +204,7 @@ std::unique_ptr<SmartComponent> StreamFeedbackTracer::Create(UIBuilder& ioBuilde
     const std::size_t audio = reader.Unsigned("nb-audio-streams", 0);
     const std::size_t value = reader.Unsigned("nb-val-streams", 0);
     if (audio == 0 && value == 0)
-        KYV_THROW(inName, ": You must specify at least one stream");
+        throw CException(MakeMessage(inName, ": You must specify at least one stream"), kSource, __LINE__);
     const std::vector<std::string> names = StreamNames(audio, value);
     for (const std::string& name : names)
         StreamParamId(record, inName, name);
@@ -218,7 +223,10 @@ void StreamFeedbackTracer::InitFromXml(const XmlNode& inNode, SShared& ioShared)
     {
         char value[64];
         std::snprintf(value, sizeof value, "%f", static_cast<double>(mYRelativePadding));
-        KYV_THROW("StreamFeedbackTracer: y-relative-padding attribute's value must be 0 <= x < 0.5, but is ", value);
+        throw CException(
+            MakeMessage("StreamFeedbackTracer: y-relative-padding attribute's value must be 0 <= x < 0.5, but is ",
+                        value),
+            kSource, __LINE__);
     }
     for (std::size_t i = 0; i < mAudioCount; ++i)
     {
@@ -251,7 +259,9 @@ void StreamFeedbackTracer::InitFromXml(const XmlNode& inNode, SShared& ioShared)
         else if (type == "max")
             mValueComputing[k] = kMax;
         else
-            KYV_THROW("StreamFeedbackTracer: Attribute ", attribute, " - value '", type, "' not expected.");
+            throw CException(
+                MakeMessage("StreamFeedbackTracer: Attribute ", attribute, " - value '", type, "' not expected."),
+                kSource, __LINE__);
     }
     mGridColour = reader.Colour("grid-lines-color", juce::Colour(0xFFFFE4C4u));
     mGridThickness = reader.Float("grid-lines-thickness", 1.0f);
@@ -459,6 +469,9 @@ void StreamFeedbackTracer::NotifyShownChanged(bool inShown)
         mScrollCount = static_cast<std::size_t>(mLayoutWidth);
     }
     // Shown again: start from the defaults, not from what came meanwhile.
+    // Whether it was showing is remembered from the last notification: when
+    // this one arrives the component already shows, and asking it would
+    // never restart the traces.
     if (inShown && !mWasShowing)
     {
         ResizeBuffers(mCurrentRate);

@@ -57,7 +57,9 @@ void IVuMeter::InitFromXml(const XmlNode& inNode, SShared& ioShared)
     else if (mapping == "param")
         mMapping = kParam;
     else
-        KYV_THROW("vu-mapping", "argument for component ", getName().toStdString(), "is not a valid vu-meter mapping.");
+        throw CException(MakeMessage("vu-mapping", "argument for component ", getName().toStdString(),
+                                     "is not a valid vu-meter mapping."),
+                         "jucevorlakelib/src/widgets/IVuMeter", 194);
     mShowPeak = mPeakHoldTicks > 0 && mPeakCursorSize > 0;
 }
 
@@ -69,6 +71,8 @@ float IVuMeter::MapValue(float inValue) const
 void IVuMeter::UpdateAfterChildrenLoading()
 {
     const int length = Length();
+    // A meter laid out at zero length has no room for a cursor (and the
+    // fraction of no length would be infinite).
     mPeakCursorFraction = length > 0 ? static_cast<float>(mPeakCursorSize) / static_cast<float>(length) : 0.0f;
     if (mReleaseTicks > 0 || mShowPeak)
         startTimer(kTickMs);

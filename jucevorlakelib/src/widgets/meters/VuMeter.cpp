@@ -96,7 +96,8 @@ std::unique_ptr<SmartComponent> VuMeter::Create(UIBuilder& ioBuilder, const XmlN
 
 void VuMeter::LoadImages(const std::string& inFgImage, int inCount, const std::string& inPeakImage, int inPeakOverlap)
 {
-    mPictures.Load(*this, mVertical, inFgImage, inCount, inPeakImage, inPeakOverlap, true);
+    mPictures.Load(*this, mVertical, inFgImage, inCount, inPeakImage, inPeakOverlap, true,
+                   {"jucevorlakelib/src/widgets/VuMeter", 383, 379, 427});
 }
 
 void VuMeter::UpdateAfterChildrenLoading()

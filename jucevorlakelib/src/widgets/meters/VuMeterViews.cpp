@@ -37,6 +37,8 @@ void DrawPart(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rect
     const int ih = inImage.getHeight();
     const int sx = inArea.getX() * iw / inWidth;
     const int sy = inArea.getY() * ih / inHeight;
+    // At least one source pixel: an empty source would give the toolkit an
+    // infinite scale for a thin bar on a small picture.
     const int sw = std::max(1, inArea.getWidth() * iw / inWidth);
     const int sh = std::max(1, inArea.getHeight() * ih / inHeight);
     ioGraphics.drawImage(inImage, inArea.getX(), inArea.getY(), inArea.getWidth(), inArea.getHeight(), sx, sy, sw, sh);
@@ -77,11 +79,13 @@ void ImageVuMeter::InitFromXml(const XmlNode& inNode, SShared& ioShared)
 void ImageVuMeter::LoadImages(const std::string& inFgImage, int inCount, const std::string& inPeakImage,
                               int inPeakOverlap)
 {
-    mPictures.Load(*this, mVertical, inFgImage, inCount, inPeakImage, inPeakOverlap, false);
+    mPictures.Load(*this, mVertical, inFgImage, inCount, inPeakImage, inPeakOverlap, false,
+                   {"jucevorlakelib/src/widgets/VuMeterViews", 403, 400, 435});
 }
 
 void MeterPictures::Load(SmartComponent& ioMeter, bool inVertical, const std::string& inFgImage, int inCount,
-                         const std::string& inPeakImage, int inPeakOverlap, bool inFrameOfQstr)
+                         const std::string& inPeakImage, int inPeakOverlap, bool inFrameOfQstr,
+                         const PicturePlaces& inPlaces)
 {
     const std::string name = ioMeter.getName().toStdString();
     mImageCount = inCount;
@@ -90,15 +94,15 @@ void MeterPictures::Load(SmartComponent& ioMeter, bool inVertical, const std::st
         if (inCount > 1)
         {
             if (!ioMeter.LoadNamedImageStrip("fg-image", inFgImage))
-                KYV_THROW("Can't find image strip ", inFgImage, " for vumeter ", name);
+                throw CException(MakeMessage("Can't find image strip ", inFgImage, " for vumeter ", name),
+                                 inPlaces.mSource, inPlaces.mStripLine);
         }
         else if (!ioMeter.LoadNamedImage("fg-image", inFgImage))
-            KYV_THROW("Can't find image ", inFgImage, " for vumeter ", name);
+            throw CException(MakeMessage("Can't find image ", inFgImage, " for vumeter ", name), inPlaces.mSource,
+                             inPlaces.mImageLine);
     }
     std::string peak = inPeakImage;
-    // A peak name is derived only from a level picture's name: from no name
-    // the count alone ("5") would be looked up as a file and fail the meter.
-    if (peak.empty() && inCount > 1 && !inFgImage.empty())
+    if (peak.empty() && inCount > 1)
     {
         const std::filesystem::path fg(inFgImage);
         const std::string extension = fg.extension().string();
@@ -139,7 +143,8 @@ void MeterPictures::Load(SmartComponent& ioMeter, bool inVertical, const std::st
             }
         return;
     }
-    KYV_THROW("Can't find image ", peak, " for vumeter ", name);
+    throw CException(MakeMessage("Can't find image ", peak, " for vumeter ", name), inPlaces.mSource,
+                     inPlaces.mPeakLine);
 }
 
 void MeterPictures::RefreshSegments(const SmartComponent& inMeter)

@@ -23,6 +23,15 @@ struct PeakSegment
 int LevelFrameOf(float inValue, int inCount);
 int PeakSegmentOf(float inValue, int inCount);
 
+// Where a meter reports a missing level strip, level image or peak picture.
+struct PicturePlaces
+{
+    const char* mSource;
+    int mStripLine;
+    int mImageLine;
+    int mPeakLine;
+};
+
 // The pictures of a picture meter ("fg-image" and "peak-image" among the
 // meter's named images) and where its level and peak stand in them.
 struct MeterPictures
@@ -37,7 +46,7 @@ struct MeterPictures
     // the level picture's name: inFrameOfQstr makes it the last frame of a
     // ".qstr" container, otherwise the count goes before the extension.
     void Load(DeclarativeUI::SmartComponent& ioMeter, bool inVertical, const std::string& inFgImage, int inCount,
-              const std::string& inPeakImage, int inPeakOverlap, bool inFrameOfQstr);
+              const std::string& inPeakImage, int inPeakOverlap, bool inFrameOfQstr, const PicturePlaces& inPlaces);
     // The segment pictures taken again from the peak strip (after a change of
     // display scale).
     void RefreshSegments(const DeclarativeUI::SmartComponent& inMeter);

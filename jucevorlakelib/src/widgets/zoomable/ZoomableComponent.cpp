@@ -289,9 +289,11 @@ void ZoomableComponent::LayoutChildren()
     if (horizontal)
         mViewport->SetHorizontalBarPlacement(horizontal);
 
-    if ((mStretchWidth || mAdaptHeight) && mAttached != nullptr && mAttached->getHeight() > 0)
+    if ((mStretchWidth || mAdaptHeight) && mAttached != nullptr)
     {
-        if (mStretchWidth)
+        // A component of no height has no ratio: it keeps the last one and is
+        // still stretched to the width.
+        if (mStretchWidth && mAttached->getHeight() > 0)
         {
             const double ratio = static_cast<double>(mAttached->getWidth()) / mAttached->getHeight();
             if (mLastAspectRatio == -1.0 || mLastAspectRatio != ratio)
@@ -323,6 +325,9 @@ void ZoomableComponent::UpdateLayout()
     if (mAttached == nullptr)
         return;
     const float scale = GetRenderScale();
+    // The file forbids both flags, the attribute table does not: set together,
+    // the width would follow the attached component that the layout narrows
+    // by the scroll bar, and shrink on every pass. The height alone applies.
     if (mAdaptHeight)
     {
         const int h = std::min(static_cast<int>(scale * mMaxHeight), mAttached->getHeight());
@@ -397,6 +402,7 @@ void ZoomableComponent::mouseDrag(const juce::MouseEvent& inEvent)
     {
         const int dy = p.y - mLastMouseY;
         const juce::Point<int> anchor = inEvent.getMouseDownPosition();
+        // A zero size would turn the drag into an infinite factor.
         if (mButtonCombos && shift)
         {
             if (mAttached->getHeight() > 0)
