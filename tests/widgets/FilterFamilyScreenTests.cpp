@@ -91,6 +91,27 @@ TEST_F(FilterFamilyTest, OwnRoleReadsThroughMappingScaledToItsRange)
     EXPECT_FALSE(IsPeak(screen, 650.0f));
 }
 
+TEST_F(FilterFamilyTest, BaseRolesReadThroughMappingsScaledToTheirRanges)
+{
+    // The cutoff and resonance copies scale like the screens' own roles: ratio
+    // curves (1 at the middle) over 0..2 and 0..4000 read 2 and 4000 there.
+    mModel.SetMapping(mModel.Add({"RatioRes", "RatioRes", {}, 0.5f, 0.5f}),
+                      ParamMapping(0, 2, Vorlake::MappingTools::kMappingHarmonic, 2));
+    mModel.SetMapping(mModel.Add({"RatioCut", "RatioCut", {}, 0.5f, 0.5f}),
+                      ParamMapping(0, 4000, Vorlake::MappingTools::kMappingHarmonic, 2));
+    if (!Build(R"(<filterscreen_phaser title="F" x="0" y="0" w="100" h="60">
+                    <multiple_params param="RatioCut" title="Cutoff"/>
+                    <multiple_params param="RatioRes" title="Resonance"/></filterscreen_phaser>)"))
+        FAIL() << Error();
+    auto& screen = Get<PhaserFilterScreen>("F");
+    Set("RatioRes", 0.25f);
+    Set("RatioRes", 0.5f);
+    Set("RatioCut", 0.25f);
+    Set("RatioCut", 0.5f);
+    EXPECT_FLOAT_EQ(screen.GetResonance(), 2.0f);
+    EXPECT_FLOAT_EQ(screen.GetCutoff(), 4000.0f);
+}
+
 TEST_F(FilterFamilyTest, PhaserNotchesAndOrderSlot)
 {
     auto& screen = Screen<PhaserFilterScreen>("filterscreen_phaser", {{"Order", "Order"}});

@@ -44,11 +44,8 @@ float FamilyFilterScreen::Plain(int inRole)
     const float normalized = controller.GetNormalizedValue();
     if (mapping == nullptr)
         return normalized;
-    // The screen reads the value through its own copy of the mapping, and
-    // the copy always scales to the parameter's range, also for a curve that
-    // yields plain values by itself (a ratio, a frequency).
-    MappingTools::ParamMapping copy = *mapping;
-    copy.mIsAbsolute = false;
+    MappingTools::ParamMapping copy;
+    AssignScaledToRange(copy, *mapping);
     return copy.ToValue(normalized);
 }
 

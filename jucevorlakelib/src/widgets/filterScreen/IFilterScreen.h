@@ -117,6 +117,16 @@ public:
 
 protected:
     int Role(int inRole) const { return GetParamIdFromIdx(inRole); }
+    // The screen reads a parameter through its own copy of the parameter's
+    // mapping, and the copy always scales to the parameter's range, also for
+    // a curve that yields plain values by itself (a ratio, a frequency).
+    // (A copy of a mapping takes the flag from its curve again, so the flag is
+    // cleared on the copy in place.)
+    static void AssignScaledToRange(MappingTools::ParamMapping& outCopy, const MappingTools::ParamMapping& inSource)
+    {
+        outCopy = inSource;
+        outCopy.mIsAbsolute = false;
+    }
 
     bool mCurveDirty = false;
     std::vector<float> mGrid;

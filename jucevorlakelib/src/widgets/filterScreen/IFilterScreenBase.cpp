@@ -51,7 +51,7 @@ IFilterScreen::IFilterScreen(const std::string& inName, IViewControllerGenerator
         if (GetEntries().size() > static_cast<std::size_t>(role) && Role(role) != -1)
         {
             if (const MappingTools::ParamMapping* mapping = GetParameterController(Role(role)).GetMapping())
-                mResonanceMapping = *mapping;
+                AssignScaledToRange(mResonanceMapping, *mapping);
             break;
         }
     RegisterSlot<void(const std::string&)>("SetAlphaColor", [this](const std::string& inText) {
@@ -82,9 +82,10 @@ void IFilterScreen::ReadFilterScreenAttributes(const XmlNode& inNode, SShared& i
     const MappingTools::ParamMapping* source = nullptr;
     if (!defaultMapping && (hasCont || hasCutoff))
         source = GetParameterController(Role(hasCont ? kCutoffCont : kCutoff)).GetMapping();
-    mCutoffMapping = source != nullptr && !defaultMapping
-                         ? *source
-                         : MappingTools::ParamMapping(20.0f, 20000.0f, MappingTools::kMappingExp, 6.0f);
+    if (source != nullptr && !defaultMapping)
+        AssignScaledToRange(mCutoffMapping, *source);
+    else
+        mCutoffMapping = MappingTools::ParamMapping(20.0f, 20000.0f, MappingTools::kMappingExp, 6.0f);
     mLineThickness = r.Float("line-thickness", mLineThickness);
     mPrettyAlpha = r.Float("pretty-alpha-amount", mPrettyAlpha);
     if (r.Has("alpha-color"))
