@@ -506,6 +506,28 @@ TEST_F(ParamActionsTest, AModMatrixAmountPlacedPastTheLastRowRoutesNothing)
     EXPECT_FLOAT_EQ(Value(engine), routed);
 }
 
+// A selector change that carries bytes instead of a value selects nothing,
+// and the log says why.
+TEST_F(ParamActionsTest, AModMatrixSelectorHoldingBytesCountsAsNoneAndLogs)
+{
+    mController->Load(std::string(KYV_ACTIONS_FIXTURES) + "/modmatrix_actions.xml");
+    const std::uint32_t engine = Id("Op5KyvPos");
+    const std::uint32_t rows = Id("Op1KyvState");
+    const std::uint32_t columns = Id("Op2KyvState");
+    mController->SetParamValue(kSourceEditor, Id("Op3KyvPos"), ParamValue(0.4f));
+    mController->SetParamValue(kSourceEditor, rows, ParamValue(1.f));
+    mController->SetParamValue(kSourceEditor, columns, ParamValue(1.f));
+    ASSERT_GT(Value(engine), 0.5f);
+    auto* manager = dynamic_cast<ModMatrixManager*>(mController->GetSlotActions(0).mActions.back().get());
+    ASSERT_NE(manager, nullptr);
+    controllertest::LogCapture log;
+    ParamValue bytes;
+    bytes.SetData(nullptr, 3);
+    manager->ParamChangedNotification(rows, &bytes, kSourceEditor);
+    EXPECT_TRUE(log.Contains("GetFloat called on a ParamValue containing data."));
+    EXPECT_FLOAT_EQ(Value(engine), 0.5f);
+}
+
 TEST_F(ParamActionsTest, BrokenModMatricesFailWithTheirMessage)
 {
     const std::string head = R"(<rootnode><modmatrixmanager nb-rows="1" nb-cols="1" engine-src="1" engine-dest="1">)";

@@ -314,12 +314,23 @@ const std::vector<ParamBlock>* ParamBlockModifier::GroupOf(int inIndex) const
     return &mBlockGroups[static_cast<std::size_t>(inIndex)];
 }
 
+namespace
+{
+// A data parameter stays one while its block is empty (nothing chosen yet):
+// asking for its size alone would take it for a number and write one into it.
+IDataParameterController* AsData(IBoundParameterController& inController)
+{
+    auto* data = dynamic_cast<IDataParameterController*>(&inController);
+    return data != nullptr && data->IsDataParameter() ? data : nullptr;
+}
+} // namespace
+
 void ParamBlockModifier::Reset(int inId)
 {
     IBoundParameterController& controller = GetParameterController(inId);
     if (!controller.AcceptsReset())
         return;
-    if (auto* data = dynamic_cast<IDataParameterController*>(&controller); data != nullptr && data->GetDataSize() > 0)
+    if (auto* data = AsData(controller))
         data->SetData(nullptr, 0, true);
     else
         // A description may give a reset value apart from the default: a
@@ -342,12 +353,6 @@ void ParamBlockModifier::ResetBlock(int inIndex)
 
 namespace
 {
-IDataParameterController* AsData(IBoundParameterController& inController)
-{
-    auto* data = dynamic_cast<IDataParameterController*>(&inController);
-    return data != nullptr && data->GetDataSize() > 0 ? data : nullptr;
-}
-
 bool Contains(const std::vector<std::uint32_t>& inSorted, std::uint32_t inId)
 {
     return std::binary_search(inSorted.begin(), inSorted.end(), inId);
@@ -435,6 +440,10 @@ void ParamBlockModifier::SwapBlock(int inLeft, int inRight)
             auto* rightData = AsData(right);
             if (leftData != nullptr && rightData != nullptr)
             {
+                // An empty block cannot take the other's bytes: swapping would
+                // only clear the other side.
+                if ((leftData->GetDataSize() == 0) != (rightData->GetDataSize() == 0))
+                    continue;
                 blocks.emplace_back(rightId, leftData->GetData());
                 blocks.emplace_back(leftId, rightData->GetData());
             }

@@ -191,6 +191,37 @@ TEST_F(ParamBlockModifierTest, ResetCopyAndCutWriteWithNotification)
     EXPECT_NE(std::find(mNotified.begin(), mNotified.end(), Id(2, 3)), mNotified.end());
 }
 
+// A data parameter whose block is empty (nothing chosen yet) is still a data
+// parameter: no reset, copy or cut writes a number into it or from it.
+TEST_F(ParamBlockModifierTest, AnEmptyDataBlockIsHandledAsData)
+{
+    ASSERT_TRUE(BuildModifier(kTemplate)) << Error();
+    mModel.SetDataSize(Id(1, 11), 0);
+    Set(Id(1, 11), 0.7f);
+    Set(Id(2, 11), 0.9f);
+    const std::uint8_t bytes[4] = {1, 2, 3, 4};
+    mModel.SetData(Id(2, 11), bytes, 4, false);
+
+    Call<void(int)>("ResetBlock", 1);
+    EXPECT_FLOAT_EQ(Value(Id(1, 11)), 0.7f);
+    // The empty block is what reaches the destination: its bytes are cleared
+    // and its number is left alone.
+    Call<void(int, int)>("CopyPasteBlock", 1, 2);
+    EXPECT_FLOAT_EQ(Value(Id(2, 11)), 0.9f);
+    EXPECT_EQ(mModel.GetData(Id(2, 11)), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    mModel.SetData(Id(2, 11), bytes, 4, false);
+    Call<void(int, int)>("CutPasteBlock", 1, 2);
+    EXPECT_FLOAT_EQ(Value(Id(1, 11)), 0.7f);
+    EXPECT_FLOAT_EQ(Value(Id(2, 11)), 0.9f);
+    EXPECT_EQ(mModel.GetData(Id(2, 11)), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    // The empty block cannot take the other's bytes: a swap leaves both.
+    mModel.SetData(Id(2, 11), bytes, 4, false);
+    Call<void(int, int)>("SwapBlock", 1, 2);
+    EXPECT_FLOAT_EQ(Value(Id(1, 11)), 0.7f);
+    EXPECT_FLOAT_EQ(Value(Id(2, 11)), 0.9f);
+    EXPECT_EQ(mModel.GetData(Id(2, 11)), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+}
+
 TEST_F(ParamBlockModifierTest, ResetAndCutTakeTheResetValueApartFromTheDefault)
 {
     // "Decay" of every copy resets to 0.75 although its default is 0.25.

@@ -21,7 +21,10 @@ std::uint32_t RequiredNumber(const XmlNode* inNode, const char* inName, const Ac
 }
 
 // The "param" of a required child element, resolved as written: the
-// matrix's names take no constants.
+// matrix's names take no constants. A name no parameter has stops the load
+// with its name, rather than leaving a matrix that silently routes nothing:
+// kept as id -1, the ids counted from it (a run, a selector range, the
+// engine amounts) would otherwise land on other parameters.
 std::uint32_t ChildParam(const XmlNode* inChild, const char* inChildName, const ActionBuildContext& inContext)
 {
     return inContext.ResolveRequiredParamAsWritten(std::string("[ModMatrixManager] ") + inChildName, "param",
@@ -140,7 +143,8 @@ void ModMatrixManager::ParamChangedNotification(std::uint32_t inParamId, const P
     if (mController.IsPresetLoading() || mController.IsApplyingState() || mController.AreSlotViewsBusy() ||
         inSource == kSourcePresetApplying || inSource == kSourceStateApplying)
         return;
-    const float value = inValue->IsFloat() ? inValue->GetFloat() : 0.f;
+    // A selector or amount holding bytes counts as 0, and says so in the log.
+    const float value = inValue->GetFloat();
     if (inParamId - mLayout.mFirstSourceSelector < mLayout.mRows)
         OnSelectorChanged(true, inParamId - mLayout.mFirstSourceSelector, value);
     else if (inParamId - mLayout.mFirstDestinationSelector < mLayout.mColumns)
