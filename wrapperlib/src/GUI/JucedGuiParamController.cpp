@@ -322,6 +322,9 @@ void JucedGuiParamController::OnLearnStateChanged(bool inModeChanged, float inVa
             return;
         if (inModeChanged)
         {
+            // The controller takes learn mode as on from half way up: the
+            // overlay agrees with it, so a widget never shows learn mode
+            // while a press would still edit the parameter.
             assignable->SetLearning(inValue >= 0.5f);
             return;
         }
@@ -522,7 +525,12 @@ void JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
     CLog::Write("gui", kLogInfo, "Gui change to ", value, " - update value for parameter ", GetName(),
                 " id:", mParamId);
     // Inside an open gesture the write is a plain editor edit; alone it is a
-    // complete gesture, reported with its own begin and end edit.
+    // complete gesture, reported with its own begin and end edit. It goes out
+    // under those editor sources, not under this binding's own origin: the
+    // host's gesture, the undo history and the preset's modified mark are
+    // decided by them. The change therefore comes back to the widget like
+    // any other: a widget that writes unnotified is still refreshed from the
+    // value as stored (clamped, or moved by a link).
     OpenPendingGesture();
     mController.PerformEditOnMessageThread(mGestureDepth > 0 ? kSourceEditor : kSourceGesture, mParamId,
                                            ParamValue(value));
