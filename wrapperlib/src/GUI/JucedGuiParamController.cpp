@@ -470,6 +470,11 @@ bool JucedGuiParamController::IsThirdModeCapable() const
     return (mController.GetDescriptorOfId(mParamId).mFlags & kParamTransferTarget) != 0;
 }
 
+bool JucedGuiParamController::IsCurrentMidiLearnTarget() const
+{
+    return mController.IsMidiLearnActive() && mController.GetMidiLearnTarget() == static_cast<std::int32_t>(mParamId);
+}
+
 bool JucedGuiParamController::AcceptsReset() const
 {
     return mController.GetDescriptorOfId(mParamId).mResetable;

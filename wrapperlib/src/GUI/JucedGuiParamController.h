@@ -65,6 +65,8 @@ public:
     // The controller's last selected parameter: the view's macro parameter
     // when it has one (nothing while macro mapping mode is on), else this one.
     bool SelectForMidiAssignment(bool inUnselect, bool inSwitchLearn) override;
+    // MIDI learn is on and this parameter is the one it assigns next.
+    bool IsCurrentMidiLearnTarget() const;
     // The description's "resetable" flag decides whether widgets may reset it.
     bool AcceptsReset() const override;
     // True while the controller applies a preset, a state or its initial values.
