@@ -24,14 +24,7 @@ void RegisterKeysInstrument()
     std::call_once(once, [] {
         InstrumentParamDesc& set = InstrumentParamDescArray::GetInstance()->Add(kKeysInstrument);
         for (int note = 1; note <= 128; ++note)
-        {
-            ParamDescriptor descriptor;
-            descriptor.mName = "KeyboardNote" + std::to_string(note);
-            descriptor.mDisplayName = descriptor.mName;
-            descriptor.mDefaultValue = ParamValue(0.f);
-            descriptor.mFlags = 0;
-            set.AddInternalDescriptor(descriptor);
-        }
+            set.AddInternalDescriptor(PlainDescriptor("KeyboardNote" + std::to_string(note)));
     });
 }
 

@@ -12,27 +12,15 @@ namespace
 
 constexpr std::uint32_t kLearnInstrument = 94;
 
-ParamDescriptor Plain(const std::string& inName)
-{
-    ParamDescriptor descriptor;
-    descriptor.mName = inName;
-    descriptor.mDisplayName = inName;
-    descriptor.mDefaultValue = ParamValue(0.f);
-    descriptor.mFlags = 0;
-    return descriptor;
-}
-
 void RegisterLearnInstrument()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         InstrumentParamDesc& set = InstrumentParamDescArray::GetInstance()->Add(kLearnInstrument);
-        set.AddInternalDescriptor(Plain("MIDI Assign"));
-        ParamDescriptor target = Plain("CurrentParamIdSelectedForMidiCCAssignment");
-        target.mDefaultValue = ParamValue(-1.f);
-        set.AddInternalDescriptor(target);
-        set.AddVstDescriptor(Plain("Level"));
-        set.AddVstDescriptor(Plain("Pan"));
+        set.AddInternalDescriptor(PlainDescriptor("MIDI Assign"));
+        set.AddInternalDescriptor(PlainDescriptor("CurrentParamIdSelectedForMidiCCAssignment", -1.f));
+        set.AddVstDescriptor(PlainDescriptor("Level"));
+        set.AddVstDescriptor(PlainDescriptor("Pan"));
     });
 }
 
