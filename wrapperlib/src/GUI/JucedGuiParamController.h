@@ -123,6 +123,8 @@ public:
 private:
     // Opens the host's edit of a gesture that has not written a value yet.
     void OpenPendingGesture();
+    // Performs the widget's edit; its echo is not handed back to the widget.
+    void PerformOwnEdit(const ParamValue& inValue);
     void OnMidiAssignmentRecord(const ParamValue& inValue);
     void OnMacroAssignmentRecord(const ParamValue& inValue);
     // "MIDI Assign" switched (inModeChanged) or the learn target moved: the
@@ -156,6 +158,8 @@ private:
     // Whether the open gesture has reached the host (at its first value).
     bool mGestureOpenInHost = false;
     bool mMappedControlRegistered = false;
+    // The value this binding is writing, while the write runs.
+    std::optional<ParamValue> mOwnWrite;
     std::optional<std::uint32_t> mMidiAssignmentId;
     std::optional<std::uint32_t> mMacroAssignmentId;
     std::optional<std::uint32_t> mMidiAssignId;
