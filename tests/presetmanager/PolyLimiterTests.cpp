@@ -57,12 +57,7 @@ ParamDescriptor ListParam(InstrumentParamDesc& ioSet, const std::string& inName,
 
 ParamDescriptor FloatParam(const std::string& inName)
 {
-    ParamDescriptor descriptor;
-    descriptor.mName = inName;
-    descriptor.mDisplayName = inName;
-    descriptor.mDefaultValue = ParamValue(0.f);
-    descriptor.mFlags = 0;
-    return descriptor;
+    return PlainDescriptor(inName);
 }
 
 void RegisterPolyInstrument()

@@ -113,6 +113,18 @@ public:
     std::vector<std::string> mWarnings;
 };
 
+// A float parameter of a test's own instrument: named and shown by inName,
+// no flags.
+inline ParamDescriptor PlainDescriptor(const std::string& inName, float inDefault = 0.f)
+{
+    ParamDescriptor descriptor;
+    descriptor.mName = inName;
+    descriptor.mDisplayName = inName;
+    descriptor.mDefaultValue = ParamValue(inDefault);
+    descriptor.mFlags = 0;
+    return descriptor;
+}
+
 // A controller whose slots hold the test instruments (without initialize).
 class TestController : public BaseController
 {

@@ -1,6 +1,11 @@
 #include "GUI/ComputerKeyboard.h"
 
+#include "Params/EditSource.h"
+#include "Params/ParamId.h"
+#include "VST3/BaseController.h"
+
 #include <cctype>
+#include <optional>
 
 namespace Vorlake::WrapperLib
 {
@@ -18,7 +23,38 @@ constexpr TableEntry kTable[] = {{30, 'A', 48}, {17, 'W', 49}, {31, 'S', 50}, {1
                                  {33, 'F', 53}, {20, 'T', 54}, {34, 'G', 55}, {21, 'Y', 56}, {35, 'H', 57},
                                  {22, 'U', 58}, {36, 'J', 59}, {37, 'K', 60}, {24, 'O', 61}, {38, 'L', 62}};
 constexpr int kTimerMs = 50;
+// "KeyboardNote1" among the per-slot reserved parameters; the notes follow it.
+constexpr std::uint32_t kReservedKeyboardNote = 0;
+
+bool OnMessageThread()
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager == nullptr || manager->isThisTheMessageThread();
+}
 } // namespace
+
+void SetNoteParameter(BaseController& ioController, int inNote, bool inOn, bool inForce)
+{
+    const std::optional<std::uint32_t> first = ioController.GetReservedGlobalParamId(kReservedKeyboardNote, 0);
+    if (!first || inNote < 0 || inNote > 127)
+        return;
+    const std::uint32_t id = *first + static_cast<std::uint32_t>(inNote);
+    BaseParameter* param = ioController.FindParamInSlot(id);
+    if (param == nullptr)
+        return;
+    const ParamValue value(inOn ? ComputerKeyboard::kNoteOnValue : 0.0f);
+    if (!inOn && !inForce && *param->GetValue() == value)
+        return;
+    // The edit pipeline drops a value the parameter already holds; a forced
+    // release must reach the engine even so, or a note whose parameter was
+    // cleared without the engine hearing of it would keep sounding.
+    if (!OnMessageThread())
+    {
+        ioController.PerformEditOnMessageThread(kSourceGesture, id, value);
+        return;
+    }
+    ioController.performEdit(kSourceGesture, id, value, param, GetSlotOfParamId(id));
+}
 
 ComputerKeyboard::ComputerKeyboard(bool inEnabled, NoteSink inSink)
     : mEnabled(inEnabled), mSink(std::move(inSink)),

@@ -13,6 +13,14 @@
 namespace Vorlake::WrapperLib
 {
 
+class BaseController;
+
+// Plays (100/127) or releases (0) a note through the controller's
+// keyboard-note parameter of that note, as one host edit gesture. A release
+// that is not forced is skipped while the note already reads off; a forced
+// one is sent all the same. Notes outside 0..127 play nothing.
+void SetNoteParameter(BaseController& ioController, int inNote, bool inOn, bool inForce);
+
 class ComputerKeyboard : private juce::Timer, private juce::FocusChangeListener
 {
 public:

@@ -214,6 +214,10 @@ void JucedGuiParamController::ParamChangedNotification(std::uint32_t inParamId, 
             for (const ParamControllerEntry& entry : mView->GetEntries())
                 if (entry.mActive && entry.mParamId >= 0 && static_cast<std::uint32_t>(entry.mParamId) != inParamId)
                     mController.SetParamValue(kSourceInternal, static_cast<std::uint32_t>(entry.mParamId), *inValue);
+    // The echo of this binding's own write; a value changed again on the way
+    // (a forcer, a link back) still reaches the widget.
+    if (mOwnWrite && inParamId == mParamId && inValue != nullptr && *inValue == *mOwnWrite)
+        return;
     GuiParamController::ParamChangedNotification(inParamId, inValue, inOrigin);
 }
 
@@ -322,6 +326,9 @@ void JucedGuiParamController::OnLearnStateChanged(bool inModeChanged, float inVa
             return;
         if (inModeChanged)
         {
+            // The controller takes learn mode as on from half way up: the
+            // overlay agrees with it, so a widget never shows learn mode
+            // while a press would still edit the parameter.
             assignable->SetLearning(inValue >= 0.5f);
             return;
         }
@@ -467,6 +474,11 @@ bool JucedGuiParamController::IsThirdModeCapable() const
     return (mController.GetDescriptorOfId(mParamId).mFlags & kParamTransferTarget) != 0;
 }
 
+bool JucedGuiParamController::IsCurrentMidiLearnTarget() const
+{
+    return mController.IsMidiLearnActive() && mController.GetMidiLearnTarget() == static_cast<std::int32_t>(mParamId);
+}
+
 bool JucedGuiParamController::AcceptsReset() const
 {
     return mController.GetDescriptorOfId(mParamId).mResetable;
@@ -521,11 +533,7 @@ void JucedGuiParamController::SetNormalizedValue(float inValue, bool inNotify)
     const float value = std::clamp(inValue, 0.0f, 1.0f);
     CLog::Write("gui", kLogInfo, "Gui change to ", value, " - update value for parameter ", GetName(),
                 " id:", mParamId);
-    // Inside an open gesture the write is a plain editor edit; alone it is a
-    // complete gesture, reported with its own begin and end edit.
-    OpenPendingGesture();
-    mController.PerformEditOnMessageThread(mGestureDepth > 0 ? kSourceEditor : kSourceGesture, mParamId,
-                                           ParamValue(value));
+    PerformOwnEdit(ParamValue(value));
     if (!inNotify && mView != nullptr)
         return;
     ForwardChange();
@@ -563,8 +571,7 @@ void JucedGuiParamController::SetData(const void* inData, std::size_t inSize, bo
         std::memcpy(block.data(), inData, std::min(inSize, block.size()));
     ParamValue value;
     value.SetData(block.data(), block.size());
-    OpenPendingGesture();
-    mController.PerformEditOnMessageThread(mGestureDepth > 0 ? kSourceEditor : kSourceGesture, mParamId, value);
+    PerformOwnEdit(value);
     if (!inNotify && mView != nullptr)
         return;
     ForwardChange();
@@ -595,6 +602,27 @@ void JucedGuiParamController::BeginEdit()
     // The host's edit opens with the first value written inside the gesture: a
     // click that moves nothing (or a click into a value field) is no edit.
     ++mGestureDepth;
+}
+
+void JucedGuiParamController::PerformOwnEdit(const ParamValue& inValue)
+{
+    // Inside an open gesture the write is a plain editor edit; alone it is a
+    // complete gesture, reported with its own begin and end edit. It goes out
+    // under those editor sources, which decide the host's gesture, the undo
+    // history and the preset's modified mark, so its notification does not
+    // carry this binding's origin: the echo is recognised by its value while
+    // the write runs instead. The widget already shows what it wrote (and is
+    // refreshed once more when it asked for it); a widget handed its own write
+    // back would handle it as a new change, and a view that derives its
+    // values from pixels would move what it only showed.
+    OpenPendingGesture();
+    mOwnWrite = inValue;
+    struct Reset
+    {
+        std::optional<ParamValue>& mWrite;
+        ~Reset() { mWrite.reset(); }
+    } reset{mOwnWrite};
+    mController.PerformEditOnMessageThread(mGestureDepth > 0 ? kSourceEditor : kSourceGesture, mParamId, inValue);
 }
 
 void JucedGuiParamController::OpenPendingGesture()

@@ -65,6 +65,8 @@ public:
     // The controller's last selected parameter: the view's macro parameter
     // when it has one (nothing while macro mapping mode is on), else this one.
     bool SelectForMidiAssignment(bool inUnselect, bool inSwitchLearn) override;
+    // MIDI learn is on and this parameter is the one it assigns next.
+    bool IsCurrentMidiLearnTarget() const;
     // The description's "resetable" flag decides whether widgets may reset it.
     bool AcceptsReset() const override;
     // True while the controller applies a preset, a state or its initial values.
@@ -121,6 +123,8 @@ public:
 private:
     // Opens the host's edit of a gesture that has not written a value yet.
     void OpenPendingGesture();
+    // Performs the widget's edit; its echo is not handed back to the widget.
+    void PerformOwnEdit(const ParamValue& inValue);
     void OnMidiAssignmentRecord(const ParamValue& inValue);
     void OnMacroAssignmentRecord(const ParamValue& inValue);
     // "MIDI Assign" switched (inModeChanged) or the learn target moved: the
@@ -154,6 +158,8 @@ private:
     // Whether the open gesture has reached the host (at its first value).
     bool mGestureOpenInHost = false;
     bool mMappedControlRegistered = false;
+    // The value this binding is writing, while the write runs.
+    std::optional<ParamValue> mOwnWrite;
     std::optional<std::uint32_t> mMidiAssignmentId;
     std::optional<std::uint32_t> mMacroAssignmentId;
     std::optional<std::uint32_t> mMidiAssignId;

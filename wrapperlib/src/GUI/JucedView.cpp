@@ -38,8 +38,6 @@ using namespace JuceVorlakeLib::DeclarativeUI;
 
 namespace
 {
-// "KeyboardNote1" of the reserved global parameters: 128 ids, one per MIDI note.
-constexpr std::uint32_t kGlobalKeyboardNote = 0;
 // The modifier bits of the keys a host forwards.
 constexpr Steinberg::int16 kHostShiftKey = 1 << 0;
 constexpr Steinberg::int16 kHostAltKey = 1 << 1;
@@ -821,14 +819,10 @@ void JucedBaseView::focusOfChildComponentChanged(FocusChangeType)
 
 void JucedBaseView::PlayNote(int inNote, bool inOn)
 {
-    if (mBaseController == nullptr || inNote < 0 || inNote > 127)
-        return;
-    const std::optional<std::uint32_t> first = mBaseController->GetReservedGlobalParamId(kGlobalKeyboardNote, 0);
-    if (!first)
-        return;
-    // One edit gesture per note: the engine plays it as the host's keyboard would.
-    mBaseController->PerformEditOnMessageThread(kSourceGesture, *first + static_cast<std::uint32_t>(inNote),
-                                                ParamValue(inOn ? ComputerKeyboard::kNoteOnValue : 0.0f));
+    // Every release of a key is forced: the key was down, so its note is
+    // released even where the parameter already reads 0.
+    if (mBaseController != nullptr)
+        SetNoteParameter(*mBaseController, inNote, inOn, true);
 }
 
 PresetBrowserController& JucedBaseView::BrowserControllerOrThrow() const
