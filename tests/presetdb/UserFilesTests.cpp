@@ -18,6 +18,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <future>
 #include <regex>
 #include <set>
@@ -1089,6 +1090,46 @@ TEST_F(UserFilesTest, ARenamedOrMovedPresetKeepsItsTagsInTheTagFiles)
         NormalizePresetPath(mFolder / "KYV V" / "User" / "Third" / "Pad C", true));
     ASSERT_FALSE(moved.empty());
     EXPECT_EQ(again.GetModel()->GetTagsOfPreset(again.GetPresetFilePathByKey(moved)), std::vector<std::string>{"Red"});
+}
+
+// Renaming a user bank moves every file in it: the tag files follow each
+// preset (one write per tag), so the next start still finds them tagged.
+TEST_F(UserFilesTest, RenamingAUserBankKeepsItsPresetsTags)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    const fs::path b = WritePreset("Mine", "Pad B");
+    const fs::path other = WritePreset("Other", "Lead");
+    PresetBrowserController& controller = Populate();
+    controller.GetTagsList().AddPresetsToTag({a.string(), b.string(), other.string()}, TagInfo{"Red", {}, {}, false});
+    controller.GetTagsList().AddPresetsToTag({b.string()}, TagInfo{"Blue", {}, {}, false});
+    const auto paths = [&](const std::string& inTag) {
+        JsonData::Tag tag;
+        std::string error;
+        EXPECT_TRUE(JsonData::FromJsonText(Slurp(TagPath(inTag)), tag, error)) << error;
+        std::vector<std::string> found;
+        for (const auto& preset : tag.presets)
+            found.push_back(preset.path);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+
+    ASSERT_TRUE(controller.RenameUserPack("Mine", "Renamed"));
+    EXPECT_EQ(paths("Red"), (std::vector<std::string>{"/KYV V/User/Other/Lead", "/KYV V/User/Renamed/Pad A",
+                                                      "/KYV V/User/Renamed/Pad B"}));
+    EXPECT_EQ(paths("Blue"), std::vector<std::string>{"/KYV V/User/Renamed/Pad B"});
+
+    // The next start synchronises the tags from their files: nothing is lost.
+    mController.reset();
+    PresetBrowserController& again = Populate();
+    const auto tagsOf = [&](const fs::path& inPath) {
+        std::vector<std::string> tags = again.GetModel()->GetTagsOfPreset(NormalizePresetPath(inPath, true));
+        std::sort(tags.begin(), tags.end());
+        return tags;
+    };
+    const fs::path renamed = mFolder / "KYV V" / "User" / "Renamed";
+    EXPECT_EQ(tagsOf(renamed / "Pad A"), std::vector<std::string>{"Red"});
+    EXPECT_EQ(tagsOf(renamed / "Pad B"), (std::vector<std::string>{"Blue", "Red"}));
+    EXPECT_EQ(tagsOf(other), std::vector<std::string>{"Red"});
 }
 
 } // namespace

@@ -868,6 +868,10 @@ public:
     void DeletePackFiles(const std::string& inBank, std::int32_t inInstrumentIndex);
     // False, and the old folder whole, when the move failed.
     bool RenamePackFiles(const std::string& inOldName, const std::string& inNewName);
+    // Presets whose files moved (old, new path as stored): every tag file
+    // that lists one names it at its new place, each tag file written once.
+    // A tag file that cannot be rewritten is logged; the moves stand.
+    void MoveTaggedPresets(const std::vector<std::pair<std::string, std::string>>& inMoves);
     // The root's "Shared" folder beside the instrument folders, and its bank folder.
     std::filesystem::path GetPresetRootPath() const;
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -356,20 +357,34 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inRecord, 
     // new place. A new name moves the file as a new bank does, and a tag file
     // left with the old path would drop the preset from its tag at the next
     // synchronisation.
-    if ((bankChanged || renamed) && generic != storedPath && mTagsList != nullptr)
-        for (const std::string& tag : model->GetTagsOfPreset(generic))
-            try
-            {
-                mTagsList->ReplacePresetInTag(storedPath, generic, TagInfo{tag, {}, {}, false});
-            }
-            catch (const std::exception& error)
-            {
-                // The preset moved and its row follows: a tag file that cannot
-                // be rewritten is reported, the edit stands.
-                CLog::Write(kPresetCategory, kLogError, "[ApplyPresetInfo] the tag ", tag, " could not follow ",
-                            generic, ": ", error.what());
-            }
+    if ((bankChanged || renamed) && generic != storedPath)
+        MoveTaggedPresets({{storedPath, generic}});
     return true;
+}
+
+void PresetBrowserController::MoveTaggedPresets(const std::vector<std::pair<std::string, std::string>>& inMoves)
+{
+    PresetBrowserModel* model = GetUsableModel();
+    if (model == nullptr || mTagsList == nullptr)
+        return;
+    // The rows already name the new paths: the tags are found by them.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> byTag;
+    for (const auto& move : inMoves)
+        if (move.first != move.second)
+            for (const std::string& tag : model->GetTagsOfPreset(move.second))
+                byTag[tag].push_back(move);
+    for (const auto& [tag, moves] : byTag)
+        try
+        {
+            mTagsList->ReplacePresetsInTag(moves, TagInfo{tag, {}, {}, false});
+        }
+        catch (const std::exception& error)
+        {
+            // The presets moved and their rows follow: a tag file that cannot
+            // be rewritten is reported, the move stands.
+            CLog::Write(kPresetCategory, kLogError, "[MoveTaggedPresets] the tag ", tag, " could not follow ",
+                        moves.front().second, ": ", error.what());
+        }
 }
 
 bool PresetBrowserController::DeletePreset(const std::string& inKey, const std::string& inPath)
@@ -572,6 +587,7 @@ bool PresetBrowserController::RenamePackFiles(const std::string& inOldName, cons
         CLog::Write(kPresetCategory, kLogDebug, "No image found for this preset bank. error : ", exception.what());
     }
     ScopedTransaction transaction(database);
+    std::vector<std::pair<std::string, std::string>> movedPaths;
     for (const BankRow& row : rows)
     {
         const fs::path oldPath = PresetPathFromUtf8(row.mPath);
@@ -588,8 +604,9 @@ bool PresetBrowserController::RenamePackFiles(const std::string& inOldName, cons
         if (!PresetData::ReadPresetFile(newPath, preset, PresetData::kReadCheckFileSystem))
             CLog::Write(kPresetCategory, kLogError, "[RenamePackFiles] ", PresetPathToUtf8(newPath),
                         " could not be read");
-        database.execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?",
-                         {NormalizePresetPath(newPath, true), row.mKey});
+        const std::string stored = NormalizePresetPath(newPath, true);
+        database.execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?", {stored, row.mKey});
+        movedPaths.emplace_back(row.mPath, stored);
     }
     // Playlist copies keep the bank their files name: while any of them uses
     // the old bank's row, the renamed presets take a row of the new name.
@@ -604,6 +621,10 @@ bool PresetBrowserController::RenamePackFiles(const std::string& inOldName, cons
     else
         database.execute("UPDATE Packs SET name = ? WHERE name = ? AND factory = 0", {inNewName, inOldName});
     transaction.Commit();
+    // The tag files name presets by path: left with the old bank's paths, the
+    // next synchronisation would find no file there and drop every preset of
+    // the bank from its tags.
+    MoveTaggedPresets(movedPaths);
     // The old bank folder moved whole above; it is not removed with whatever
     // it holds afterwards: a file put there meanwhile is the user's.
     return true;

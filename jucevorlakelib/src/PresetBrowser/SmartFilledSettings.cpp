@@ -99,8 +99,10 @@ SmartFilledSettings SmartFilledSettings::Read(const XmlNode& inNode, SShared& io
 {
     const SettingsReader r(inNode, ioShared);
     SmartFilledSettings s;
-    // 0, written or left out, selects the flow layout; a negative value is
-    // no count of entries and is refused by name rather than laid out as 0.
+    // 0, written or left out, selects the flow layout. A negative value is
+    // refused by name: it would lay out as 0, but as the paging step it
+    // leaves "DisableNext" and "HideSeeAll" at 0 for every count, so the
+    // list's next and see-all buttons would show and page nothing.
     s.mElemByRow = r.Int("elem-by-row", 0);
     if (s.mElemByRow < 0)
         KYV_THROW(r.NodeName(), ": Attribute (elem-by-row) must be 0 or more, not ", s.mElemByRow);

@@ -106,10 +106,17 @@ void TagsListModel::RemovePresetsFromTag(const std::vector<std::string>& inPaths
 
 void TagsListModel::ReplacePresetInTag(const std::string& inOldPath, const std::string& inNewPath, const TagInfo& inTag)
 {
-    if (mController == nullptr)
+    ReplacePresetsInTag({{inOldPath, inNewPath}}, inTag);
+}
+
+void TagsListModel::ReplacePresetsInTag(const std::vector<std::pair<std::string, std::string>>& inMoves,
+                                        const TagInfo& inTag)
+{
+    if (mController == nullptr || inMoves.empty())
         return;
     TagFile file(inTag.name, *mController);
-    file.MovePreset(inOldPath, inNewPath);
+    for (const auto& [from, to] : inMoves)
+        file.MovePreset(from, to);
     file.Save(true);
 }
 

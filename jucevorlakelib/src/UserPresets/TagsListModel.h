@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib
@@ -59,6 +60,8 @@ public:
     void AddPresetsToTag(const std::vector<std::string>& inPaths, const TagInfo& inTag);
     void RemovePresetsFromTag(const std::vector<std::string>& inPaths, const TagInfo& inTag);
     void ReplacePresetInTag(const std::string& inOldPath, const std::string& inNewPath, const TagInfo& inTag);
+    // Several presets moved (old, new path): the tag's file is written once.
+    void ReplacePresetsInTag(const std::vector<std::pair<std::string, std::string>>& inMoves, const TagInfo& inTag);
     // False with the reason ("This tag does not exist", "This tag already
     // exists", the name-validity message); the tag then keeps its name.
     bool RenameTag(const TagInfo& inTag, const std::string& inOldDisplayName, const std::string& inNewDisplayName,
