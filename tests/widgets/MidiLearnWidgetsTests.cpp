@@ -635,6 +635,58 @@ TEST_F(AssignmentListTest, SelectAllTogglesAndDeleteRemovesExactlyTheSelectedRow
     EXPECT_FALSE(mManager.Find(13, 0, false)->mRelative);
 }
 
+// The parameters presets store, as the preset manager tells them when asked.
+class PresetParameterIds : public IPresetManager
+{
+public:
+    PresetParameterIds() : IPresetManager(nullptr) {}
+    void GetPartParamIds(std::vector<std::uint32_t>& outIds, std::uint32_t /*inPart*/) override { outIds = mIds; }
+    std::vector<std::uint32_t> mIds;
+};
+
+TEST_F(AssignmentListTest, AssignFromListAndChangeParameterOfferThePresetParametersOfTheMoment)
+{
+    mManager.Assign(Id("Cutoff"), 7, 0);
+    mManager.Assign(Id("Reso"), 8, 0);
+    auto& list = BuildList();
+    PresetParameterIds presets;
+    list.SetPresetManager(&presets);
+    // The list outlives this manager: it leaves it first.
+    const struct Detach
+    {
+        MidiAssignmentResultList& mList;
+        ~Detach() { mList.SetPresetManager(nullptr); }
+    } detach{list};
+    // The preset parameters become known after the list was built.
+    presets.mIds = {static_cast<std::uint32_t>(Id("Drive")), static_cast<std::uint32_t>(Id("Mix"))};
+    auto& button = Get<Button>("Midi Assign From List");
+    AnswerMenus({2});
+    list.onSmartComponentClicked(&button, MouseAt(button, 5.0f, 5.0f));
+    ASSERT_EQ(mMenus.size(), 1u);
+    EXPECT_EQ(mMenus[0].size(), 2u) << "one item per assignable preset parameter";
+    EXPECT_EQ(mManager.mLearnTarget, Id("Mix"));
+    ASSERT_EQ(list.GetRowCount(), 3u);
+    EXPECT_EQ(Column(list, 2)[2], "Mix");
+    EXPECT_EQ(list.GetCellText(2, 0), "-");
+    EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2});
+
+    // "Change Parameter" on Cutoff's row, picking Reso: Reso leaves its own
+    // controller, and Cutoff's controller drives Reso.
+    mManager.SetParamIdSelectedForMidiCCAssignment(-1, false);
+    list.SetSelectedRows({0}, true);
+    presets.mIds = {static_cast<std::uint32_t>(Id("Reso")), static_cast<std::uint32_t>(Id("Drive"))};
+    mMenus.clear();
+    AnswerMenus({4, 1});
+    list.HandleItemMouseEvent(ResultList::kRightClick, 0, 10, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_EQ(mMenus.size(), 2u);
+    ASSERT_NE(mManager.Find(7, 0, false), nullptr);
+    EXPECT_EQ(mManager.Find(7, 0, false)->mParamId, Id("Reso"));
+    EXPECT_EQ(mManager.Find(8, 0, false), nullptr);
+    list.timerCallback(MidiAssignmentResultList::kPendingUpdateTimer);
+    mManager.NotifyMidiConfigChanged();
+    EXPECT_EQ(Column(list, 2), std::vector<std::string>{"Reso"});
+}
+
 TEST_F(AssignmentListTest, ControllerEditModeShowsEditableFallbackEntriesReadOnly)
 {
     mManager.Assign(Id("Cutoff"), 7, 0, true, Entry{-1, 0, 127, false, true});

@@ -165,12 +165,7 @@ std::unique_ptr<SmartComponent> MidiAssignmentResultList::Create(UIBuilder& ioBu
                                                            ReadListAttributes(inNode, shared),
                                                            LearnManagerOf(ioBuilder), &ioBuilder);
     if (shared.mPresetManager != nullptr)
-    {
-        std::vector<std::uint32_t> ids;
-        shared.mPresetManager->GetPartParamIds(ids, 0);
-        list->SetChoosableParameterIds(std::vector<int>(ids.begin(), ids.end()));
         list->SetPresetManager(shared.mPresetManager);
-    }
     return list;
 }
 
@@ -319,6 +314,7 @@ void MidiAssignmentResultList::PlaceCells(MidiAssignementChannel& ioChannel, Mid
     }
     else
     {
+        ioController.CommitText();
         ioController.SetEditing(false);
         ioController.setEnabled(false);
         editor.setEnabled(false);
@@ -518,6 +514,14 @@ void MidiAssignmentResultList::OnMidiAssignmentRangeChanged(int inController, in
 
 std::optional<int> MidiAssignmentResultList::ChooseParameter()
 {
+    // Asked each time: the parameters presets store are known once the
+    // preset manager has its parameter set, which may come after the editor.
+    if (mPresetManager != nullptr)
+    {
+        std::vector<std::uint32_t> ids;
+        mPresetManager->GetPartParamIds(ids, 0);
+        mChoosableIds.assign(ids.begin(), ids.end());
+    }
     juce::PopupMenu menu;
     std::vector<int> offered;
     for (const int id : mChoosableIds)
