@@ -524,6 +524,23 @@ TEST_F(AssignmentListTest, RowsComeByChannelThenControllerWithTheirCells)
     EXPECT_THROW(list.GetCellText(0, 5), Vorlake::CException);
 }
 
+TEST_F(AssignmentListTest, ControllerCellWritesInTheListsFont)
+{
+    mManager.Assign(Id("Cutoff"), 7, 0);
+    // The list's typeface in place of the look's empty one.
+    std::string look = kListLook;
+    look.replace(look.find(R"(font="")"), 7, R"(font="DejaVu Sans")");
+    ASSERT_TRUE(Build(R"(<button title="Midi Assign From List" x="0" y="0" w="20" h="20"/>
+                         <midiassignmentresultlist title="L" x="0" y="40" w="300" h="200" )" +
+                      look + "/>"))
+        << Error();
+    auto& list = Get<MidiAssignmentResultList>("L");
+    mManager.NotifyMidiConfigChanged();
+    ASSERT_EQ(list.GetRowCount(), 1u);
+    const juce::Font font = list.GetRows()[0].mControllerCell->GetEditor().getFont();
+    EXPECT_EQ(font.getTypefaceName(), "DejaVu Sans");
+}
+
 TEST_F(AssignmentListTest, HoveredRowSlidesItsLongParameterNameIntoView)
 {
     mManager.Assign(Id("Cutoff"), 7, 0);

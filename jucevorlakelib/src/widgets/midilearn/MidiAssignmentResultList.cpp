@@ -294,8 +294,9 @@ void MidiAssignmentResultList::PlaceCells(MidiAssignementChannel& ioChannel, Mid
     ioChannel.setEnabled(editable);
     ioController.setBounds(mColumns[1].mX, inY, mColumns[1].mWidth, rowHeight);
     juce::TextEditor& editor = ioController.GetEditor();
-    // In points, like the rows beside it.
-    editor.applyFontToAllText(juce::Font().withPointHeight(GetFontHeight()));
+    // The rows' own font (the list's typeface, in points), so the number
+    // reads like the texts beside it.
+    editor.applyFontToAllText(RowFont());
     juce::Colour text, second, background;
     GetRowColours(-1, text, second, background);
     editor.applyColourToAllText(text);
