@@ -680,7 +680,8 @@ TEST_F(AssignmentListTest, AssignFromListAndChangeParameterOfferThePresetParamet
     AnswerMenus({2});
     list.onSmartComponentClicked(&button, MouseAt(button, 5.0f, 5.0f));
     ASSERT_EQ(mMenus.size(), 1u);
-    EXPECT_EQ(mMenus[0].size(), 2u) << "one item per assignable preset parameter";
+    EXPECT_EQ(mMenus[0], (std::vector<std::string>{"Drive", "Mix"}))
+        << "one item per assignable preset parameter, named as the rows name it";
     EXPECT_EQ(mManager.mLearnTarget, Id("Mix"));
     ASSERT_EQ(list.GetRowCount(), 3u);
     EXPECT_EQ(Column(list, 2)[2], "Mix");

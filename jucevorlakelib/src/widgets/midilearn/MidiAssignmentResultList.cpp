@@ -531,7 +531,10 @@ std::optional<int> MidiAssignmentResultList::ChooseParameter()
         if (controller == nullptr || !controller->IsMidiAssignable())
             continue;
         offered.push_back(id);
-        menu.addItem(static_cast<int>(offered.size()), controller->GetTitle() + controller->GetName());
+        // The name with its block's display name in front ("Op 1 Filter
+        // Frequency"), as the rows name their parameters: the display name
+        // glued to the internal name read "Filter FrequencyOp1FilterFreq".
+        menu.addItem(static_cast<int>(offered.size()), controller->GetFullTitle());
     }
     const int chosen = ShowPopupMenu(menu, juce::PopupMenu::Options());
     if (chosen < 1 || chosen > static_cast<int>(offered.size()))
