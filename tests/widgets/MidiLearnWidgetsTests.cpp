@@ -541,6 +541,34 @@ TEST_F(AssignmentListTest, ControllerCellWritesInTheListsFont)
     EXPECT_EQ(font.getTypefaceName(), "DejaVu Sans");
 }
 
+TEST_F(AssignmentListTest, ControllerNumberIsDrawnInTheListsTextColourNotItsHoverColour)
+{
+    mManager.Assign(Id("Cutoff"), 7, 0);
+    auto& list = BuildList();
+    ASSERT_EQ(list.GetRowCount(), 1u);
+    ASSERT_EQ(list.GetHoveredRow(), -1);
+    MidiAssignementCC& cell = *list.GetRows()[0].mControllerCell;
+    EXPECT_EQ(cell.GetEditor().findColour(juce::TextEditor::textColourId), juce::Colour(0xFFE0E0E0u));
+    // What the user sees: the number's pixels are the text colour's grey,
+    // none the hover colour's yellow.
+    const juce::Image image = sctest::Paint(cell, "midi_list_controller_cell");
+    int grey = 0;
+    int yellow = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const juce::Colour pixel = image.getPixelAt(x, y);
+            if (pixel.getAlpha() < 128)
+                continue;
+            if (pixel.getRed() > 150 && pixel.getGreen() > 150 && pixel.getBlue() < 90)
+                ++yellow;
+            else if (pixel.getRed() > 150 && std::abs(pixel.getRed() - pixel.getBlue()) < 20)
+                ++grey;
+        }
+    EXPECT_GT(grey, 10) << "the number is drawn";
+    EXPECT_EQ(yellow, 0);
+}
+
 TEST_F(AssignmentListTest, HoveredRowSlidesItsLongParameterNameIntoView)
 {
     mManager.Assign(Id("Cutoff"), 7, 0);

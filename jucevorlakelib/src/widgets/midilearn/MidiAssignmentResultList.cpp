@@ -297,9 +297,10 @@ void MidiAssignmentResultList::PlaceCells(MidiAssignementChannel& ioChannel, Mid
     // The rows' own font (the list's typeface, in points), so the number
     // reads like the texts beside it.
     editor.applyFontToAllText(RowFont());
-    juce::Colour text, second, background;
-    GetRowColours(-1, text, second, background);
-    editor.applyColourToAllText(text);
+    // The plain text colour: the colours of row -1 are the hover look's
+    // while no row is hovered (the hovered row is -1 then too), which drew
+    // the number in the hover colour.
+    editor.applyColourToAllText(TextColour());
     // Centred both ways, as the channel beside it and the column's title: a
     // top-left number sat above the row's other texts.
     editor.setJustification(juce::Justification::centred);
