@@ -552,19 +552,14 @@ TEST_F(AssignmentListTest, ControllerNumberIsDrawnInTheListsTextColourNotItsHove
     // What the user sees: the number's pixels are the text colour's grey,
     // none the hover colour's yellow.
     const juce::Image image = sctest::Paint(cell, "midi_list_controller_cell");
-    int grey = 0;
-    int yellow = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const juce::Colour pixel = image.getPixelAt(x, y);
-            if (pixel.getAlpha() < 128)
-                continue;
-            if (pixel.getRed() > 150 && pixel.getGreen() > 150 && pixel.getBlue() < 90)
-                ++yellow;
-            else if (pixel.getRed() > 150 && std::abs(pixel.getRed() - pixel.getBlue()) < 20)
-                ++grey;
-        }
+    const int yellow = sctest::CountPixels(image, [](juce::Colour inPixel) {
+        return inPixel.getAlpha() >= 128 && inPixel.getRed() > 150 && inPixel.getGreen() > 150 &&
+               inPixel.getBlue() < 90;
+    });
+    const int grey = sctest::CountPixels(image, [](juce::Colour inPixel) {
+        return inPixel.getAlpha() >= 128 && inPixel.getRed() > 150 &&
+               std::abs(inPixel.getRed() - inPixel.getBlue()) < 20;
+    });
     EXPECT_GT(grey, 10) << "the number is drawn";
     EXPECT_EQ(yellow, 0);
 }
