@@ -117,6 +117,17 @@ inline juce::Image Paint(juce::Component& inComponent, const std::string& inName
     return image;
 }
 
+// How many pixels of the image the test accepts.
+template <typename Test>
+int CountPixels(const juce::Image& inImage, Test inTest)
+{
+    int count = 0;
+    for (int y = 0; y < inImage.getHeight(); ++y)
+        for (int x = 0; x < inImage.getWidth(); ++x)
+            count += inTest(inImage.getPixelAt(x, y)) ? 1 : 0;
+    return count;
+}
+
 // A PNG of the size filled with one colour, in the test's temporary folder.
 inline std::string MakePng(const std::string& inName, int inWidth, int inHeight, juce::Colour inColour)
 {

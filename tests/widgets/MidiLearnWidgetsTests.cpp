@@ -524,6 +524,46 @@ TEST_F(AssignmentListTest, RowsComeByChannelThenControllerWithTheirCells)
     EXPECT_THROW(list.GetCellText(0, 5), Vorlake::CException);
 }
 
+TEST_F(AssignmentListTest, ControllerCellWritesInTheListsFont)
+{
+    mManager.Assign(Id("Cutoff"), 7, 0);
+    // The list's typeface in place of the look's empty one.
+    std::string look = kListLook;
+    look.replace(look.find(R"(font="")"), 7, R"(font="DejaVu Sans")");
+    ASSERT_TRUE(Build(R"(<button title="Midi Assign From List" x="0" y="0" w="20" h="20"/>
+                         <midiassignmentresultlist title="L" x="0" y="40" w="300" h="200" )" +
+                      look + "/>"))
+        << Error();
+    auto& list = Get<MidiAssignmentResultList>("L");
+    mManager.NotifyMidiConfigChanged();
+    ASSERT_EQ(list.GetRowCount(), 1u);
+    const juce::Font font = list.GetRows()[0].mControllerCell->GetEditor().getFont();
+    EXPECT_EQ(font.getTypefaceName(), "DejaVu Sans");
+}
+
+TEST_F(AssignmentListTest, ControllerNumberIsDrawnInTheListsTextColourNotItsHoverColour)
+{
+    mManager.Assign(Id("Cutoff"), 7, 0);
+    auto& list = BuildList();
+    ASSERT_EQ(list.GetRowCount(), 1u);
+    ASSERT_EQ(list.GetHoveredRow(), -1);
+    MidiAssignementCC& cell = *list.GetRows()[0].mControllerCell;
+    EXPECT_EQ(cell.GetEditor().findColour(juce::TextEditor::textColourId), juce::Colour(0xFFE0E0E0u));
+    // What the user sees: the number's pixels are the text colour's grey,
+    // none the hover colour's yellow.
+    const juce::Image image = sctest::Paint(cell, "midi_list_controller_cell");
+    const int yellow = sctest::CountPixels(image, [](juce::Colour inPixel) {
+        return inPixel.getAlpha() >= 128 && inPixel.getRed() > 150 && inPixel.getGreen() > 150 &&
+               inPixel.getBlue() < 90;
+    });
+    const int grey = sctest::CountPixels(image, [](juce::Colour inPixel) {
+        return inPixel.getAlpha() >= 128 && inPixel.getRed() > 150 &&
+               std::abs(inPixel.getRed() - inPixel.getBlue()) < 20;
+    });
+    EXPECT_GT(grey, 10) << "the number is drawn";
+    EXPECT_EQ(yellow, 0);
+}
+
 TEST_F(AssignmentListTest, HoveredRowSlidesItsLongParameterNameIntoView)
 {
     mManager.Assign(Id("Cutoff"), 7, 0);
@@ -633,6 +673,59 @@ TEST_F(AssignmentListTest, SelectAllTogglesAndDeleteRemovesExactlyTheSelectedRow
     EXPECT_TRUE(mManager.Find(10, 0, false)->mRelative);
     EXPECT_TRUE(mManager.Find(11, 0, false)->mRelative);
     EXPECT_FALSE(mManager.Find(13, 0, false)->mRelative);
+}
+
+// The parameters presets store, as the preset manager tells them when asked.
+class PresetParameterIds : public IPresetManager
+{
+public:
+    PresetParameterIds() : IPresetManager(nullptr) {}
+    void GetPartParamIds(std::vector<std::uint32_t>& outIds, std::uint32_t /*inPart*/) override { outIds = mIds; }
+    std::vector<std::uint32_t> mIds;
+};
+
+TEST_F(AssignmentListTest, AssignFromListAndChangeParameterOfferThePresetParametersOfTheMoment)
+{
+    mManager.Assign(Id("Cutoff"), 7, 0);
+    mManager.Assign(Id("Reso"), 8, 0);
+    auto& list = BuildList();
+    PresetParameterIds presets;
+    list.SetPresetManager(&presets);
+    // The list outlives this manager: it leaves it first.
+    const struct Detach
+    {
+        MidiAssignmentResultList& mList;
+        ~Detach() { mList.SetPresetManager(nullptr); }
+    } detach{list};
+    // The preset parameters become known after the list was built.
+    presets.mIds = {static_cast<std::uint32_t>(Id("Drive")), static_cast<std::uint32_t>(Id("Mix"))};
+    auto& button = Get<Button>("Midi Assign From List");
+    AnswerMenus({2});
+    list.onSmartComponentClicked(&button, MouseAt(button, 5.0f, 5.0f));
+    ASSERT_EQ(mMenus.size(), 1u);
+    EXPECT_EQ(mMenus[0], (std::vector<std::string>{"Drive", "Mix"}))
+        << "one item per assignable preset parameter, named as the rows name it";
+    EXPECT_EQ(mManager.mLearnTarget, Id("Mix"));
+    ASSERT_EQ(list.GetRowCount(), 3u);
+    EXPECT_EQ(Column(list, 2)[2], "Mix");
+    EXPECT_EQ(list.GetCellText(2, 0), "-");
+    EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2});
+
+    // "Change Parameter" on Cutoff's row, picking Reso: Reso leaves its own
+    // controller, and Cutoff's controller drives Reso.
+    mManager.SetParamIdSelectedForMidiCCAssignment(-1, false);
+    list.SetSelectedRows({0}, true);
+    presets.mIds = {static_cast<std::uint32_t>(Id("Reso")), static_cast<std::uint32_t>(Id("Drive"))};
+    mMenus.clear();
+    AnswerMenus({4, 1});
+    list.HandleItemMouseEvent(ResultList::kRightClick, 0, 10, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_EQ(mMenus.size(), 2u);
+    ASSERT_NE(mManager.Find(7, 0, false), nullptr);
+    EXPECT_EQ(mManager.Find(7, 0, false)->mParamId, Id("Reso"));
+    EXPECT_EQ(mManager.Find(8, 0, false), nullptr);
+    list.timerCallback(MidiAssignmentResultList::kPendingUpdateTimer);
+    mManager.NotifyMidiConfigChanged();
+    EXPECT_EQ(Column(list, 2), std::vector<std::string>{"Reso"});
 }
 
 TEST_F(AssignmentListTest, ControllerEditModeShowsEditableFallbackEntriesReadOnly)

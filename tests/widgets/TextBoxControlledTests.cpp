@@ -303,18 +303,12 @@ TEST_F(TextBoxControlledTest, CodeBoxColoursDelimitersAndQuotedValues)
 
     box.SetCode("<a=\"xxxx\">");
     const juce::Image image = sctest::Paint(box, "codebox");
-    int orange = 0;
-    int grey = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const juce::Colour c = image.getPixelAt(x, y);
-            orange += c.getRed() > 200 && c.getGreen() > 100 && c.getGreen() < 170 && c.getBlue() < 60 ? 1 : 0;
-            grey +=
-                std::abs(c.getRed() - 128) < 20 && std::abs(c.getGreen() - 128) < 20 && std::abs(c.getBlue() - 128) < 20
-                    ? 1
-                    : 0;
-        }
+    const int orange = sctest::CountPixels(image, [](juce::Colour c) {
+        return c.getRed() > 200 && c.getGreen() > 100 && c.getGreen() < 170 && c.getBlue() < 60;
+    });
+    const int grey = sctest::CountPixels(image, [](juce::Colour c) {
+        return std::abs(c.getRed() - 128) < 20 && std::abs(c.getGreen() - 128) < 20 && std::abs(c.getBlue() - 128) < 20;
+    });
     EXPECT_GT(orange, 10);
     EXPECT_GT(grey, 5);
 }

@@ -251,6 +251,8 @@ public:
 
 protected:
     juce::Font RowFont() const;
+    // The rows' text colour before any selection or hover look.
+    juce::Colour TextColour() const;
     // No row is hovered any more (the rows under the mouse changed or went).
     void ClearHoveredRow() { mHoveredRow = -1; }
     ISRows& mRows;
@@ -260,7 +262,6 @@ protected:
 private:
     int RowCount() const { return static_cast<int>(mRows.GetRowCount()); }
     int ClampRow(int inRow) const;
-    juce::Colour TextColour() const;
     void RepaintRow(int inRow);
     void SelectAlone(int inRow);
     void FindViewport();

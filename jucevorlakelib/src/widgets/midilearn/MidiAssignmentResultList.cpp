@@ -165,12 +165,7 @@ std::unique_ptr<SmartComponent> MidiAssignmentResultList::Create(UIBuilder& ioBu
                                                            ReadListAttributes(inNode, shared),
                                                            LearnManagerOf(ioBuilder), &ioBuilder);
     if (shared.mPresetManager != nullptr)
-    {
-        std::vector<std::uint32_t> ids;
-        shared.mPresetManager->GetPartParamIds(ids, 0);
-        list->SetChoosableParameterIds(std::vector<int>(ids.begin(), ids.end()));
         list->SetPresetManager(shared.mPresetManager);
-    }
     return list;
 }
 
@@ -299,11 +294,13 @@ void MidiAssignmentResultList::PlaceCells(MidiAssignementChannel& ioChannel, Mid
     ioChannel.setEnabled(editable);
     ioController.setBounds(mColumns[1].mX, inY, mColumns[1].mWidth, rowHeight);
     juce::TextEditor& editor = ioController.GetEditor();
-    // In points, like the rows beside it.
-    editor.applyFontToAllText(juce::Font().withPointHeight(GetFontHeight()));
-    juce::Colour text, second, background;
-    GetRowColours(-1, text, second, background);
-    editor.applyColourToAllText(text);
+    // The rows' own font (the list's typeface, in points), so the number
+    // reads like the texts beside it.
+    editor.applyFontToAllText(RowFont());
+    // The plain text colour: the colours of row -1 are the hover look's
+    // while no row is hovered (the hovered row is -1 then too), which drew
+    // the number in the hover colour.
+    editor.applyColourToAllText(TextColour());
     // Centred both ways, as the channel beside it and the column's title: a
     // top-left number sat above the row's other texts.
     editor.setJustification(juce::Justification::centred);
@@ -319,6 +316,7 @@ void MidiAssignmentResultList::PlaceCells(MidiAssignementChannel& ioChannel, Mid
     }
     else
     {
+        ioController.CommitText();
         ioController.SetEditing(false);
         ioController.setEnabled(false);
         editor.setEnabled(false);
@@ -518,6 +516,14 @@ void MidiAssignmentResultList::OnMidiAssignmentRangeChanged(int inController, in
 
 std::optional<int> MidiAssignmentResultList::ChooseParameter()
 {
+    // Asked each time: the parameters presets store are known once the
+    // preset manager has its parameter set, which may come after the editor.
+    if (mPresetManager != nullptr)
+    {
+        std::vector<std::uint32_t> ids;
+        mPresetManager->GetPartParamIds(ids, 0);
+        mChoosableIds.assign(ids.begin(), ids.end());
+    }
     juce::PopupMenu menu;
     std::vector<int> offered;
     for (const int id : mChoosableIds)
@@ -526,7 +532,10 @@ std::optional<int> MidiAssignmentResultList::ChooseParameter()
         if (controller == nullptr || !controller->IsMidiAssignable())
             continue;
         offered.push_back(id);
-        menu.addItem(static_cast<int>(offered.size()), controller->GetTitle() + controller->GetName());
+        // The name with its block's display name in front ("Op 1 Filter
+        // Frequency"), as the rows name their parameters: the display name
+        // glued to the internal name read "Filter FrequencyOp1FilterFreq".
+        menu.addItem(static_cast<int>(offered.size()), controller->GetFullTitle());
     }
     const int chosen = ShowPopupMenu(menu, juce::PopupMenu::Options());
     if (chosen < 1 || chosen > static_cast<int>(offered.size()))

@@ -107,7 +107,8 @@ public:
     void DeleteSelectedRows();
     // The parameter picked from the menu of assignable preset parameters.
     std::optional<int> ChooseParameter();
-    // The ids the parameter menu offers, in order (the preset parameters).
+    // The ids the parameter menu offers, in order, for a list without a
+    // preset manager (with one, the menu asks it for the preset parameters).
     void SetChoosableParameterIds(std::vector<int> inIds) { mChoosableIds = std::move(inIds); }
     // Follows the current preset of that manager (null: none).
     void SetPresetManager(IPresetManager* inManager);
