@@ -76,14 +76,16 @@ std::pair<std::string, long> SplitTrailingNumber(const std::string& inName)
     return {inName.substr(0, end), std::stol(inName.substr(end))};
 }
 
-// A block count or a slot page id: an unsigned decimal. A sign is refused:
-// std::stoul would turn "-1" into the largest number, so a page id of -1 made
-// the page count wrap to 0 and the read wrote past the pages, and a block
-// count of -1 repeated its block without end.
+// A block count or a slot page id: an unsigned decimal. A minus sign is
+// refused: std::stoul would turn "-1" into the largest number, so a page id
+// of -1 made the page count wrap to 0 and the read wrote past the pages, and
+// a block count of -1 repeated its block without end.
 unsigned long ParseUnsignedAttribute(const std::string& inText)
 {
     std::size_t i = 0;
     while (i < inText.size() && std::isspace(static_cast<unsigned char>(inText[i])) != 0)
+        ++i;
+    if (i < inText.size() && inText[i] == '+')
         ++i;
     const std::size_t digitsBegin = i;
     std::uint64_t value = 0;
