@@ -139,6 +139,21 @@ TEST(MidiConfigManager, SelectionDeletionAndFactoryEdits)
     manager.SetCurrentMidiConfigName(MidiConfigKey{"Generic", true});
     EXPECT_TRUE(manager.SetMIDICCAssigned(5, 10, 0, false));
     EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Generic_1");
+    {
+        // With "Generic" and "Generic_1" to "_99" all taken by the user, the
+        // edit gets "Generic_100": the user's "Generic_99" keeps its own assignments.
+        MidiConfigManager crowded;
+        Add(crowded, Config("Generic", true, {{7, 1}}));
+        Add(crowded, Config("Generic", false, {}));
+        for (int i = 1; i <= 99; ++i)
+            Add(crowded, Config("Generic_" + std::to_string(i), false, {{20, 3}}));
+        crowded.SetCurrentMidiConfigName(MidiConfigKey{"Generic", true});
+        EXPECT_TRUE(crowded.SetMIDICCAssigned(5, 10, 0, false));
+        EXPECT_EQ(crowded.GetCurrentMidiConfigName(), "Generic_100");
+        crowded.StoreCurrentMidiConfigInList(false);
+        EXPECT_EQ(crowded.GetMidiConfig(MidiConfigKey{"Generic_99", false}).FindAssignment(10, 0), -1);
+        EXPECT_EQ(crowded.GetMidiConfig(MidiConfigKey{"Generic_99", false}).FindAssignment(20, 0), 3);
+    }
 
     // Unsaved edits are dropped on selection; an unknown name copies the first listed configuration.
     manager.SetCurrentMidiConfigName(MidiConfigKey{"Nowhere", false});

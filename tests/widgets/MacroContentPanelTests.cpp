@@ -45,7 +45,7 @@ public:
     }
     std::string GetTargetDisplayText(std::int32_t inTarget) const override
     {
-        return "Param " + std::to_string(inTarget % 1000000);
+        return "Param " + std::to_string((static_cast<std::uint32_t>(inTarget) & 0x7FFFFFFFu) % 1000000);
     }
     std::string GetPartMacroName(std::int32_t) const override { return {}; }
     bool SetMapping(std::int32_t inOwner, std::int32_t inTarget, std::int32_t inIndex) override
@@ -179,6 +179,8 @@ TEST_F(MacroContentPanelTest, TargetsInAPartOfATwoPartPresetReadWithThePartPrefi
 {
     mMacros.mTargets[100] = 2000005;
     mMacros.mTargets[101] = 1000007;
+    // An internal parameter of part 2: its id carries the flag in the top bit.
+    mMacros.mTargets[103] = static_cast<std::int32_t>(2000009u | 0x80000000u);
     MacroContentPanel& panel = BuildPanel(6);
     EXPECT_EQ(panel.GetRows()[0].mButton->GetText(), "Param 5");
     mMacros.mTwoParts = true;
@@ -186,6 +188,7 @@ TEST_F(MacroContentPanelTest, TargetsInAPartOfATwoPartPresetReadWithThePartPrefi
     EXPECT_EQ(panel.GetRows()[0].mButton->GetText(), "P2 Param 5");
     EXPECT_EQ(panel.GetRows()[1].mButton->GetText(), "P1 Param 7");
     EXPECT_EQ(panel.GetRows()[2].mButton->GetText(), "Param 12");
+    EXPECT_EQ(panel.GetRows()[3].mButton->GetText(), "P2 Param 9");
 }
 
 // The controls to assign lie on other pages: hiding the panel keeps the

@@ -1210,16 +1210,19 @@ TEST_F(ToolbarTest, SaveAsAsksBeforeOverwritingAndRefusesAnEmptyName)
               juce::String::repeatedString(juce::String::fromUTF8("\xc3\xa9"), 63));
 }
 
-TEST_F(ToolbarTest, SaveFailuresAfterSettingOrResettingTheDefaultAreReported)
+TEST_F(ToolbarTest, SaveFailuresAfterSavingOrSettingTheDefaultAreReported)
 {
     mManager.mConfigs.push_back({"Live", false, {}});
     mManager.mCurrent = {"Live", false, {}};
     auto& toolbar = BuildToolbar();
     mManager.mSaves = false;
-    for (const int item : {4, 5}) // Set User Config As Default, then Reset Factory Default Config
+    // Save Current Config (its "*" goes even when the file is not written),
+    // Set User Config As Default, then Reset Factory Default Config.
+    for (const int item : {2, 4, 5})
     {
         xmltest::LogCapture log;
         CLog::GetInstance()->SetCategoryLevel("gui", kLogDebug);
+        mManager.mModified = true;
         OpenMenu(toolbar, item);
         EXPECT_TRUE(log.Contains("Cannot save MIDI configs")) << item;
         EXPECT_TRUE(Popup().isVisible()) << item;

@@ -90,6 +90,16 @@ TEST(MacroConfigFile, BadFilesFailTheReadWithTheirMessage)
          "Does not support more than 31 steps"},
         {R"(<rootnode><param name="P" dest_slot="0"><dest name="A"/><dest name="B" env_step1="0"/></param></rootnode>)",
          "Cannot define a discrete parameter after a continuous parameter"},
+        // Counts and page ids are unsigned decimals: a sign or a word is refused
+        // (a page id of -1 wrapped the page count to 0 and wrote past the pages).
+        {R"(<rootnode><param name="P" dest_slot="0"><slot id="-1"><dest name="Level"/></slot></param></rootnode>)",
+         "invalid stoul argument"},
+        {R"(<rootnode><block name="B" nbblock="-1"><param name="P" dest_slot="0"><dest name="Level"/></param></block></rootnode>)",
+         "invalid stoul argument"},
+        {R"(<rootnode><block name="B" nbblock="two"><param name="P" dest_slot="0"><dest name="Level"/></param></block></rootnode>)",
+         "invalid stoul argument"},
+        {R"(<rootnode><param name="P" dest_slot="0"><slot id="99999999999"><dest name="Level"/></slot></param></rootnode>)",
+         "stoul argument out of range"},
         // A slot page without any destination.
         {R"(<rootnode><param name="P" dest_slot="0"><slot id="0"><dest name="Level"/></slot><slot id="1"/></param></rootnode>)",
          "Load mapped parameter failed on file"},
@@ -108,11 +118,26 @@ TEST(MacroConfigFile, BadFilesFailTheReadWithTheirMessage)
 
 TEST(MacroConfigFile, MissingFileMeansNoConfigurations)
 {
+    paramstest::LogLines log;
+    const int level = CLog::GetInstance()->GetCategoryLevel("parameters");
+    CLog::GetInstance()->SetCategoryLevel("parameters", kLogInfo);
     FakeHost host;
     host.mMappingFile = "/nonexistent/mapping.pref.xml";
     ParamMappingMgr mgr(host);
     EXPECT_TRUE(mgr.SetPresetManager(&host, 25));
     EXPECT_TRUE(mgr.GetMappingConfigs().empty());
+    // The line ends with the path: nothing is added after it.
+    const std::string said = " No param mapping file : " + host.mMappingFile;
+    std::size_t exact = 0;
+    for (std::string line : log.Lines())
+    {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (line.size() >= said.size() && line.compare(line.size() - said.size(), said.size(), said) == 0)
+            ++exact;
+    }
+    EXPECT_EQ(exact, 1u) << log.All();
+    CLog::GetInstance()->SetCategoryLevel("parameters", level);
 }
 
 // A host instrument takes the default macros of the instruments it may hold

@@ -249,15 +249,13 @@ void MidiConfigManager::MarkCurrentMidiConfigModified(bool inFallback)
     }
     if (!mCurrentConfig.mModified && mCurrentConfig.mFactory)
     {
-        // A factory configuration becomes a user one before its first change.
+        // A factory configuration becomes a user one before its first change,
+        // under a name no user configuration has. The numbers go on past 99:
+        // stopping there took the user's own "_99" configuration's name, and
+        // storing the edit then replaced that configuration.
         std::string name = mCurrentConfigName;
-        if (MidiConfigExists({name, false}))
-            for (int i = 1; i <= 99; ++i)
-            {
-                name = mCurrentConfigName + "_" + std::to_string(i);
-                if (!MidiConfigExists({name, false}))
-                    break;
-            }
+        for (int i = 1; MidiConfigExists({name, false}); ++i)
+            name = mCurrentConfigName + "_" + std::to_string(i);
         mCurrentConfig.SetName(name);
         mCurrentConfigName = mCurrentConfig.mName;
         mCurrentConfig.mFactory = false;

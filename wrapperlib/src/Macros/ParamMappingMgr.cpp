@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <set>
 #include <stdexcept>
 
@@ -73,6 +74,32 @@ std::pair<std::string, long> SplitTrailingNumber(const std::string& inName)
     if (end == inName.size())
         return {inName, -1};
     return {inName.substr(0, end), std::stol(inName.substr(end))};
+}
+
+// A block count or a slot page id: an unsigned decimal. A minus sign is
+// refused: std::stoul would turn "-1" into the largest number, so a page id
+// of -1 made the page count wrap to 0 and the read wrote past the pages, and
+// a block count of -1 repeated its block without end.
+unsigned long ParseUnsignedAttribute(const std::string& inText)
+{
+    std::size_t i = 0;
+    while (i < inText.size() && std::isspace(static_cast<unsigned char>(inText[i])) != 0)
+        ++i;
+    if (i < inText.size() && inText[i] == '+')
+        ++i;
+    const std::size_t digitsBegin = i;
+    std::uint64_t value = 0;
+    bool overflow = false;
+    for (; i < inText.size() && std::isdigit(static_cast<unsigned char>(inText[i])) != 0; ++i)
+    {
+        value = value * 10 + static_cast<std::uint64_t>(inText[i] - '0');
+        overflow = overflow || value > std::numeric_limits<std::uint32_t>::max();
+    }
+    if (i == digitsBegin)
+        throw std::invalid_argument("invalid stoul argument");
+    if (overflow)
+        throw std::out_of_range("stoul argument out of range");
+    return static_cast<unsigned long>(value);
 }
 
 bool IsSpecialFamily(const std::string& inName)
@@ -3546,8 +3573,7 @@ bool ParamMappingMgr::LoadConfig()
                 std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found
                     ? "is missing"
                     : "is empty or cannot be read";
-            CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, " No param mapping file : ", path, " (", mConfigFileState,
-                        ")");
+            CLog::Write("parameters", kLogInfo, KYV_LOG_HERE, " No param mapping file : ", path);
             return true;
         }
         const std::uint32_t instrument = mBackupSlots[0].mInstrumentId;
@@ -3612,7 +3638,7 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode* inElement, const std::stri
         const std::string_view tag = XmlName(child);
         if (tag == "block")
         {
-            const unsigned long count = std::stoul(GetRequiredAttribute(child, "nbblock"));
+            const unsigned long count = ParseUnsignedAttribute(GetRequiredAttribute(child, "nbblock"));
             for (unsigned long m = 0; m < count; ++m)
             {
                 const std::string prefix = count < 2 ? fullName : fullName + std::to_string(m + 1);
@@ -3708,11 +3734,11 @@ bool ParamMappingMgr::LoadSlotDestinations(const XmlNode* inParam, MappingConfig
 {
     unsigned long pages = 0;
     for (const XmlNode* slot = inParam->first_node("slot"); slot != nullptr; slot = slot->next_sibling("slot"))
-        pages = std::max(pages, std::stoul(GetRequiredAttribute(slot, "id")) + 1);
+        pages = std::max(pages, ParseUnsignedAttribute(GetRequiredAttribute(slot, "id")) + 1);
     ioConfig.mPages.resize(pages);
     for (const XmlNode* slot = inParam->first_node("slot"); slot != nullptr; slot = slot->next_sibling("slot"))
     {
-        const unsigned long id = std::stoul(GetRequiredAttribute(slot, "id"));
+        const unsigned long id = ParseUnsignedAttribute(GetRequiredAttribute(slot, "id"));
         // A slot page that names no destination is a broken file, not an empty page.
         if (!ParamMappingInstrumentData::LoadDefaultParams(slot, ioConfig.mPages[id], mInstrumentMappingInfos[0]))
             return false;

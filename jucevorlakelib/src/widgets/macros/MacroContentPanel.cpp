@@ -18,6 +18,14 @@ namespace
 {
 constexpr std::int32_t kSlotStride = 1000000;
 
+// The slot a target lies in. An internal parameter's id carries its flag in
+// the top bit, so the id is negative and a plain division names no part.
+std::int32_t SlotOfTarget(std::int32_t inTarget)
+{
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(inTarget) & 0x7FFFFFFFu) /
+                                     static_cast<std::uint32_t>(kSlotStride));
+}
+
 std::string Numbered(const char* inBefore, std::size_t inNumber, const char* inAfter = "")
 {
     return inBefore + std::to_string(inNumber) + inAfter;
@@ -253,7 +261,7 @@ void MacroContentPanel::UpdateMacroViews()
         if (mModel.GetMappingTarget(params[k].mOwner, k, target) && target != -1)
         {
             text = mModel.GetTargetDisplayText(target);
-            const std::int32_t part = target / kSlotStride;
+            const std::int32_t part = SlotOfTarget(target);
             if (part == 1 || part == 2)
             {
                 if (const std::string macroName = mModel.GetPartMacroName(target); !macroName.empty())

@@ -339,10 +339,14 @@ void VorlakeToolbarMidiConfig::ChooseOrConfirm(std::function<void()> inChoice)
 
 void VorlakeToolbarMidiConfig::SaveAllReportingFailure(const char* inAfter)
 {
-    if (mManager->SaveAllMIDIConfigs())
-        return;
-    // Shown like the failure of "save as", so the user knows the default was
-    // not written.
+    if (!mManager->SaveAllMIDIConfigs())
+        ReportSaveFailure(inAfter);
+}
+
+void VorlakeToolbarMidiConfig::ReportSaveFailure(const char* inAfter)
+{
+    // Shown like the failure of "save as", so the user knows the file was
+    // not written: the name label has lost its "*" all the same.
     CLog::Write("gui", kLogError, "Cannot save MIDI configs");
     CLog::Write("gui", kLogInfo, "after ", inAfter);
     UpdateConfigNameLabel();
@@ -407,7 +411,8 @@ void VorlakeToolbarMidiConfig::ShowConfigMenu()
             OpenSaveAsPopup();
             break;
         case kSaveItem:
-            mManager->SaveCurrentMidiConfig();
+            if (!mManager->SaveCurrentMidiConfig())
+                ReportSaveFailure("Save Current Config");
             UpdateConfigNameLabel();
             break;
         case kDeleteItem:

@@ -110,6 +110,7 @@ private:
     void AddConfigSection(juce::PopupMenu& ioMenu, bool inFactory, std::vector<MidiLearn::ConfigKey>& ioKeys);
     void ChooseOrConfirm(std::function<void()> inChoice);
     void SaveAllReportingFailure(const char* inAfter);
+    void ReportSaveFailure(const char* inAfter);
     void SendRecord(const MidiAssignmentChangeRecord& inRecord);
     std::string CurrentController() const;
     std::string Pattern() const;
