@@ -285,12 +285,21 @@ TEST(MacroSlots, OldMultiPresetsUpgradeTheirPartIds)
         const char* mVersion;
         bool mMulti;
         std::int32_t mExpected;
-    } cases[] = {{"5.1.9", true, 1000005}, {"", true, 1000005}, {"5.2.0", true, 60005}, {"5.1.9", false, 60005}};
+        // A single preset converted into a multi one since its load: its ids
+        // are of the current scheme already.
+        bool mConverted = false;
+    } cases[] = {{"5.1.9", true, 1000005},
+                 {"", true, 1000005},
+                 {"5.2.0", true, 60005},
+                 {"5.1.9", false, 60005},
+                 {"5.1.9", true, 60005, true}};
     for (const auto& c : cases)
     {
         Manager m;
         m.mHost.mMulti = c.mMulti;
         m.mHost.mVersion = c.mVersion;
+        m.mHost.mHasPreset = c.mConverted;
+        m.mHost.mPreset.mId.mSlotFlagA = c.mConverted;
         m.mHost.mInstrument[1] = 25;
         m.mHost.Store("Macro1_Mapped0", 60005);
         paramstest::LogLines log;
@@ -298,7 +307,8 @@ TEST(MacroSlots, OldMultiPresetsUpgradeTheirPartIds)
         if (c.mExpected == 1000005)
             EXPECT_EQ(Stored(m, "Macro1_Mapped0"), 1000005) << c.mVersion;
         else // read as it is: no parameter of the main slot has that index
-            EXPECT_EQ(log.Count("Mapped Param Id not found 60005"), 1u) << c.mVersion << " " << c.mMulti;
+            EXPECT_EQ(log.Count("Mapped Param Id not found 60005"), 1u)
+                << c.mVersion << " " << c.mMulti << " " << c.mConverted;
     }
 }
 
@@ -982,3 +992,27 @@ TEST(MacroSelector, ListsChoosesAndStartsAssignments)
     EXPECT_EQ(m.mMgr.BeginParamAssignment("Nobody"), -1);
     EXPECT_FALSE(m.mMgr.IsMappingModeOn());
 }
+
+namespace
+{
+// A default macro that gives no name leaves its macro without one: the name
+// the macro had before the load does not stay on it.
+TEST(MacroSlots, ADefaultMacroWithoutANameClearsTheOldName)
+{
+    Manager m({}, R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode>
+  <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/><dest name="Cutoff"/></param>
+  <param name="__Mapped__" dest_slot="any" default_mapping="1"><dest name="Level"/></param>
+  <defaultmappingmacro name="Defaults">
+    <macro><dest name="Cutoff"/></macro>
+  </defaultmappingmacro>
+</rootnode>
+)");
+    ASSERT_TRUE(m.mReadOk);
+    const std::int32_t name = m.mHost.Id("Macro1 Name");
+    m.mHost.mTexts[name] = "Old";
+    m.mMgr.LoadCurrentSlot(4, false, true, false, 0);
+    EXPECT_EQ(Stored(m, "Macro1_Mapped0"), m.mHost.Id("Cutoff")) << "the default was applied";
+    EXPECT_EQ(std::string(m.mHost.mTexts[name].c_str()), "");
+}
+} // namespace

@@ -563,6 +563,9 @@ bool ParamMappingMgr::ClearSlot(std::int32_t inSlot, bool inRemapMainMacros)
                 if (!ownSlot && !remap)
                     continue;
                 WriteStorageParam(family.mStorageParamIds[i], kAnySlot, kNone, &family, i);
+                // A parameter of the slot being cleared is not applied again:
+                // its tables are gone, and a base value put back for it now
+                // would outlive them (the steps below drop those entries).
                 if (remap && !ownSlot)
                     OnMappableParamChanged(kOriginInternal, stored, Value(stored));
             }
@@ -1216,8 +1219,13 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
     // What the slot's controls show comes back with the mappings re-applied
     // below: a storage slot emptied by this load shows nothing stale.
     ClearMappingTexts(tables);
-    // Mappings written by older versions of the multi-part preset format.
-    const bool oldMulti = mHost.IsMultiPreset() && inSlot == 0;
+    // Mappings written by older versions of the multi-part preset format. A
+    // single preset converted into a multi one since its load already holds
+    // ids of the current scheme, whatever version saved it: upgrading them
+    // would move its mappings onto other parameters.
+    const JuceVorlakeLib::PresetData* current = mHost.GetCurrentPresetData();
+    const bool convertedSinceLoad = current != nullptr && current->mId.mSlotFlagA;
+    const bool oldMulti = mHost.IsMultiPreset() && inSlot == 0 && !convertedSinceLoad;
     const std::string version = oldMulti ? mHost.GetPresetVersion() : std::string();
     const std::uint32_t partInstruments[2] = {mHost.GetSlotInstrumentId(1), mHost.GetSlotInstrumentId(2)};
     auto anyPartIs = [&](auto&& inTest) { return inTest(partInstruments[0]) || inTest(partInstruments[1]); };
@@ -1473,8 +1481,9 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
                 if (!macro.mDisplayParamName.empty())
                     if (const auto shown = FindParamByName(mLoadingSlot, macro.mDisplayParamName))
                         name = ParamValueText(*shown);
-                if (!name.empty())
-                    WriteMacroName(StorageOrigin(), nameParam, name);
+                // Written also when empty: the name of the macro this slot
+                // held before must not stay on a macro that has none.
+                WriteMacroName(StorageOrigin(), nameParam, name);
             }
     }
     std::int32_t target = kNone;
@@ -2108,6 +2117,9 @@ std::vector<MappedParamRecord> ParamMappingMgr::CollectMappedParams() const
             position = owner == kNone || owner != previousOwner ? 0 : position + 1;
             previousOwner = owner;
             MappedParamRecord record{owner, kNone, kNone, knobs ? position : static_cast<std::int32_t>(i)};
+            // Slot-qualified rather than the raw stored index: the labels look
+            // the target up by id, and a part's raw index would name a
+            // parameter of the main slot.
             if (!knobs)
                 record.mMapped = ReadStorageParam(family.mStorageParamIds[i], family.mConfigSlot);
             else if (std::int32_t target = kNone; owner != kNone && GetSingleMappingTarget(owner, target))
