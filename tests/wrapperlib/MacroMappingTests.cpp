@@ -1016,3 +1016,24 @@ TEST(MacroSlots, ADefaultMacroWithoutANameClearsTheOldName)
     EXPECT_EQ(std::string(m.mHost.mTexts[name].c_str()), "");
 }
 } // namespace
+
+namespace
+{
+// After a preset load the load of one slot brings the ranges of every slot's
+// macros to their base values: the main slot's macro is set while part 1 is
+// the slot being loaded.
+TEST(MacroSlots, APresetLoadSetsTheRangesOfEverySlotsMacros)
+{
+    PartsManager m;
+    FakeHost& host = m.mHost;
+    host.Store("Macro1_Mapped0", host.Id("Cutoff"));
+    host.Set("Macro1_Min0", 0.2f);
+    host.Set("Macro1_Max0", 0.6f);
+    host.Set("Macro1_Amount0", 0.5f);
+    m.mMgr.LoadCurrentSlot(4, false, false, false, 1);
+    EXPECT_FLOAT_EQ(host.Get("Macro1_Amount0"), 0.7f); // (max + 1 - min) / 2
+    host.Set("Macro1_Amount0", 0.5f);
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 1);
+    EXPECT_FLOAT_EQ(host.Get("Macro1_Amount0"), 0.5f) << "a slot switch leaves the ranges alone";
+}
+} // namespace

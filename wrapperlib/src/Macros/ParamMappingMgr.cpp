@@ -1379,22 +1379,29 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             loaded.push_back({owner, mapped, position});
         }
     }
+    // After a preset load the ranges of every slot's macros are brought to
+    // their base values, not only those of the slot being loaded: a load of
+    // the main slot alone must not leave the parts' macros behind.
     if (inOrigin == kOriginPresetLoad)
-        for (auto& [name, family] : tables.mFamilies)
-            for (std::size_t l = 0; l < family.mStorageParamIds.size(); ++l)
-            {
-                const std::int32_t mapped = family.mMappedParamIds[l];
-                if (mapped == kNone || !IsMacro(family.mOwnerParamIds[l]))
-                    continue;
-                const std::int32_t minParam = l < family.mMinParamIds.size() ? family.mMinParamIds[l] : kNone;
-                const std::int32_t maxParam = l < family.mMaxParamIds.size() ? family.mMaxParamIds[l] : kNone;
-                if (family.mBaseValueParamIds[l] != kNone && minParam != kNone)
-                    SetBaseValue(mapped, Value(minParam));
-                const std::int32_t amount = family.mAmountParamIds[l];
-                if (amount != kNone && minParam != kNone && maxParam != kNone &&
-                    (Value(amount) == 0.5f || Value(amount) == 1.0f))
-                    Write(kOriginComputed, amount, (Value(maxParam) + 1.0f - Value(minParam)) * 0.5f);
-            }
+        for (std::int32_t s = 0; s < 3; ++s)
+            for (auto& [name, family] : mSlots[s].mFamilies)
+                for (std::size_t l = 0; l < family.mStorageParamIds.size(); ++l)
+                {
+                    if (!IsMacro(family.mOwnerParamIds[l]))
+                        continue;
+                    const std::int32_t mapped = ReadStorageParam(family.mStorageParamIds[l], s == 0 ? kAnySlot : s);
+                    if (mapped == kNone)
+                        continue;
+                    const std::int32_t minParam = l < family.mMinParamIds.size() ? family.mMinParamIds[l] : kNone;
+                    const std::int32_t maxParam = l < family.mMaxParamIds.size() ? family.mMaxParamIds[l] : kNone;
+                    if (l < family.mBaseValueParamIds.size() && family.mBaseValueParamIds[l] != kNone &&
+                        minParam != kNone)
+                        SetBaseValue(mapped, Value(minParam));
+                    const std::int32_t amount = l < family.mAmountParamIds.size() ? family.mAmountParamIds[l] : kNone;
+                    if (amount != kNone && minParam != kNone && maxParam != kNone &&
+                        (Value(amount) == 0.5f || Value(amount) == 1.0f))
+                        Write(kOriginComputed, amount, (Value(maxParam) + 1.0f - Value(minParam)) * 0.5f);
+                }
     // Re-apply the loaded mappings, once per mapped parameter.
     std::set<std::int32_t> seen;
     std::set<std::int32_t> owners;
