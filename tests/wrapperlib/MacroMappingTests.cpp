@@ -1037,3 +1037,20 @@ TEST(MacroSlots, APresetLoadSetsTheRangesOfEverySlotsMacros)
     EXPECT_FLOAT_EQ(host.Get("Macro1_Amount0"), 0.5f) << "a slot switch leaves the ranges alone";
 }
 } // namespace
+
+namespace
+{
+// A macro mapped onto another macro through a slot with a range: the load
+// applies the target as any mapped parameter, and the driving macro keeps
+// its own position instead of taking the target's base.
+TEST(MacroSlots, AMacroDrivingAMacroKeepsItsPositionOnALoad)
+{
+    Manager m({2, 5});
+    FakeHost& host = m.mHost;
+    host.Set("Macro1", 0.9f);
+    host.Set("Macro2", 0.3f);
+    host.Store("Macro1_Mapped0", host.Id("Macro2"));
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    EXPECT_FLOAT_EQ(host.Get("Macro1"), 0.9f);
+}
+} // namespace

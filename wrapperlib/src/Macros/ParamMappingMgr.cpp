@@ -1292,7 +1292,10 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                 mapped = kNone;
             }
             // The old scheme numbered parts by 60000 (slot * 60000 + index).
-            if (gateA && mLoadingSlot == 0 && (configSlot == 0 || configSlot == kAnySlot) && mapped != kNone &&
+            // Storage of any slot keeps ids as they were written, so it holds
+            // old-scheme ids just the same: left as they are, they would name
+            // no parameter and be cleared as missing below.
+            if (gateA && (configSlot == 0 || configSlot == kAnySlot) && mapped != kNone &&
                 (static_cast<std::uint32_t>(mapped) & ~kFlag) < 180000u)
             {
                 const std::uint32_t raw = static_cast<std::uint32_t>(mapped);
@@ -1420,10 +1423,14 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             continue;
         const float value = Value(entry.mMapped);
         auto outside = [this](std::int32_t inParam) { return Value(inParam) < 0.0f || Value(inParam) > 1.0f; };
-        if (hasMapping && mapping.mMinParam != kNone && mapping.mMaxParam != kNone &&
-            (outside(mapping.mMinParam) || outside(mapping.mMaxParam)))
-            // A broken range says nothing about the base: start from its minimum.
-            SetMappedBaseValue(inOrigin, entry.mMapped, Value(mapping.mMinParam));
+        if (hasMapping && mapping.mMinParam != kNone && mapping.mMaxParam != kNone)
+        {
+            if (outside(mapping.mMinParam) || outside(mapping.mMaxParam))
+                // A broken range says nothing about the base: start from its minimum.
+                SetMappedBaseValue(inOrigin, entry.mMapped, Value(mapping.mMinParam));
+            else
+                OnMappableParamChanged(inOrigin, entry.mMapped, value);
+        }
         else if (IsMacro(entry.mMapped))
         {
             // What drives a macro stands where the macro's own base is.
