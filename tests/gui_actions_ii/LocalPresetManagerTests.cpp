@@ -364,6 +364,28 @@ TEST_F(LocalPresetManagerTest, SaveWritesEachKindOfValueAndALoadReadsThemBack)
     EXPECT_EQ(Text("PathSample"), std::string(kSamplesRoot) + "Sub/Hat.wav");
 }
 
+// A data parameter whose block is still empty is saved as data (an empty
+// block), not as its number, and a short file does not reset it as a number.
+TEST_F(LocalPresetManagerTest, AnEmptyDataBlockIsKeptAsData)
+{
+    const int empty = mModel.Add({"Empty", "Empty", {}, 0.0f, 0.75f});
+    mModel.SetDataSize(empty, 0);
+    ASSERT_TRUE(BuildManager(R"(<controlled-block><controlled param="P0"/><controlled param="Empty"/>
+        </controlled-block>)",
+                             std::string(kFolderAttributes) + R"( verbose-save="1")"))
+        << Error();
+    LocalPresetManager& manager = Manager();
+    ASSERT_TRUE(manager.SavePreset("Blank", 0, true)) << manager.GetErrorText();
+    const std::string text = ReadText(mPresets / "User" / "Blank.lpr");
+    EXPECT_NE(text.find(R"(<param param-name="Empty" id="1" value=""/>)"), std::string::npos) << text;
+
+    WriteFile("Factory", "OnlyP0", PresetText({"0.3"}));
+    manager.ScanPresets();
+    ASSERT_TRUE(manager.LoadPreset(IndexOf("OnlyP0"), 0)) << manager.GetErrorText();
+    EXPECT_FLOAT_EQ(Value("P0"), 0.3f);
+    EXPECT_FLOAT_EQ(mModel.Find(empty)->mValue, 0.75f) << "a data parameter is not reset to a number";
+}
+
 TEST_F(LocalPresetManagerTest, SaveRefusesNamesThatLeaveTheUserFolderAndExistingFiles)
 {
     ASSERT_TRUE(BuildManager(R"(<controlled-block><controlled param="P0"/></controlled-block>)")) << Error();

@@ -303,3 +303,36 @@ TEST_F(ParamCopierTest, DataBlocksAboveTheLimitAreNotCopied)
 }
 
 } // namespace
+
+namespace
+{
+// A data parameter whose block is empty (nothing chosen yet) is still a data
+// parameter: a value copy refuses it and a data copy takes its empty block,
+// while a plain parameter is refused by a data copy.
+TEST_F(ParamCopierTest, EmptyDataBlocksStillCountAsData)
+{
+    mModel.Add({"E0", "E0", {}, 0.0f, 0.25f});
+    mModel.Add({"E1", "E1", {}, 0.0f, 0.75f});
+    const int e0 = mModel.FindId("E0");
+    mModel.SetDataSize(e0, 0);
+    ASSERT_TRUE(mModel.HasData(e0));
+    const struct
+    {
+        const char* mMode;
+        int mBlock;
+        int mCopied;
+    } cases[] = {{"", 0, 0}, {"", 1, 1}, {"is_data=\"1\"", 0, 1}, {"is_data=\"1\"", 1, 0}};
+    for (const auto& c : cases)
+    {
+        NewRoot();
+        ASSERT_TRUE(Build(std::string("<components/><actions><param_copier title=\"A\" selectors_count=\"2\" ") +
+                          c.mMode +
+                          "><multiple_params param=\"Sel 0\"/><multiple_params param=\"Sel 1\"/><multiple_params "
+                          "param=\"E0\"/><multiple_params param=\"E0\"/><multiple_params "
+                          "param=\"Target\"/></param_copier></actions>"))
+            << Error();
+        Call<void(int)>("CopyAtIndex", c.mBlock);
+        EXPECT_EQ(Copier().GetCopiedCount(), c.mCopied) << c.mMode << " block " << c.mBlock;
+    }
+}
+} // namespace

@@ -310,12 +310,21 @@ TEST(MacroSlots, OldMultiPresetsUpgradeTheirPartIds)
         const char* mVersion;
         bool mMulti;
         std::int32_t mExpected;
-    } cases[] = {{"5.1.9", true, 1000005}, {"", true, 1000005}, {"5.2.0", true, 60005}, {"5.1.9", false, 60005}};
+        // A single preset converted into a multi one since its load: its ids
+        // are of the current scheme already.
+        bool mConverted = false;
+    } cases[] = {{"5.1.9", true, 1000005},
+                 {"", true, 1000005},
+                 {"5.2.0", true, 60005},
+                 {"5.1.9", false, 60005},
+                 {"5.1.9", true, 60005, true}};
     for (const auto& c : cases)
     {
         Manager m;
         m.mHost.mMulti = c.mMulti;
         m.mHost.mVersion = c.mVersion;
+        m.mHost.mHasPreset = c.mConverted;
+        m.mHost.mPreset.mId.mSlotFlagA = c.mConverted;
         m.mHost.mInstrument[1] = 25;
         m.mHost.Store("Macro1_Mapped0", 60005);
         paramstest::LogLines log;
@@ -323,7 +332,8 @@ TEST(MacroSlots, OldMultiPresetsUpgradeTheirPartIds)
         if (c.mExpected == 1000005)
             EXPECT_EQ(Stored(m, "Macro1_Mapped0"), 1000005) << c.mVersion;
         else // read as it is: no parameter of the main slot has that index
-            EXPECT_EQ(log.Count("Mapped Param Id not found 60005"), 1u) << c.mVersion << " " << c.mMulti;
+            EXPECT_EQ(log.Count("Mapped Param Id not found 60005"), 1u)
+                << c.mVersion << " " << c.mMulti << " " << c.mConverted;
     }
 }
 
@@ -1007,3 +1017,65 @@ TEST(MacroSelector, ListsChoosesAndStartsAssignments)
     EXPECT_EQ(m.mMgr.BeginParamAssignment("Nobody"), -1);
     EXPECT_FALSE(m.mMgr.IsMappingModeOn());
 }
+
+namespace
+{
+// A default macro that gives no name leaves its macro without one: the name
+// the macro had before the load does not stay on it.
+TEST(MacroSlots, ADefaultMacroWithoutANameClearsTheOldName)
+{
+    Manager m({}, R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode>
+  <param name="__HW_Mapped__" dest_slot="current"><dest name="Level"/><dest name="Cutoff"/></param>
+  <param name="__Mapped__" dest_slot="any" default_mapping="1"><dest name="Level"/></param>
+  <defaultmappingmacro name="Defaults">
+    <macro><dest name="Cutoff"/></macro>
+  </defaultmappingmacro>
+</rootnode>
+)");
+    ASSERT_TRUE(m.mReadOk);
+    const std::int32_t name = m.mHost.Id("Macro1 Name");
+    m.mHost.mTexts[name] = "Old";
+    m.mMgr.LoadCurrentSlot(4, false, true, false, 0);
+    EXPECT_EQ(Stored(m, "Macro1_Mapped0"), m.mHost.Id("Cutoff")) << "the default was applied";
+    EXPECT_EQ(std::string(m.mHost.mTexts[name].c_str()), "");
+}
+} // namespace
+
+namespace
+{
+// After a preset load the load of one slot brings the ranges of every slot's
+// macros to their base values: the main slot's macro is set while part 1 is
+// the slot being loaded.
+TEST(MacroSlots, APresetLoadSetsTheRangesOfEverySlotsMacros)
+{
+    PartsManager m;
+    FakeHost& host = m.mHost;
+    host.Store("Macro1_Mapped0", host.Id("Cutoff"));
+    host.Set("Macro1_Min0", 0.2f);
+    host.Set("Macro1_Max0", 0.6f);
+    host.Set("Macro1_Amount0", 0.5f);
+    m.mMgr.LoadCurrentSlot(4, false, false, false, 1);
+    EXPECT_FLOAT_EQ(host.Get("Macro1_Amount0"), 0.7f); // (max + 1 - min) / 2
+    host.Set("Macro1_Amount0", 0.5f);
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 1);
+    EXPECT_FLOAT_EQ(host.Get("Macro1_Amount0"), 0.5f) << "a slot switch leaves the ranges alone";
+}
+} // namespace
+
+namespace
+{
+// A macro mapped onto another macro through a slot with a range: the load
+// applies the target as any mapped parameter, and the driving macro keeps
+// its own position instead of taking the target's base.
+TEST(MacroSlots, AMacroDrivingAMacroKeepsItsPositionOnALoad)
+{
+    Manager m({2, 5});
+    FakeHost& host = m.mHost;
+    host.Set("Macro1", 0.9f);
+    host.Set("Macro2", 0.3f);
+    host.Store("Macro1_Mapped0", host.Id("Macro2"));
+    m.mMgr.LoadCurrentSlot(2, false, false, false, 0);
+    EXPECT_FLOAT_EQ(host.Get("Macro1"), 0.9f);
+}
+} // namespace

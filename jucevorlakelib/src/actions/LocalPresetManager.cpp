@@ -510,8 +510,8 @@ bool LocalPresetManager::InitParamIdsFromTarget(std::uint64_t inTarget)
 std::string LocalPresetManager::ValueText(std::int32_t inParamId)
 {
     IBoundParameterController& controller = GetParameterController(inParamId);
-    auto* data = dynamic_cast<IDataParameterController*>(&controller);
-    if (data == nullptr || data->GetDataSize() == 0)
+    auto* data = AsDataParameter(controller);
+    if (data == nullptr)
         return PrintF(controller.GetNormalizedValue());
     const std::vector<std::uint8_t> block = data->GetData();
     const auto* flags = dynamic_cast<const IParameterDescriptionFlags*>(&controller);
@@ -527,8 +527,8 @@ std::string LocalPresetManager::ValueText(std::int32_t inParamId)
 void LocalPresetManager::ApplyValue(std::size_t inIndex, std::int32_t inParamId, const std::string& inValue)
 {
     IBoundParameterController& controller = GetParameterController(inParamId);
-    auto* data = dynamic_cast<IDataParameterController*>(&controller);
-    if (data == nullptr || data->GetDataSize() == 0)
+    auto* data = AsDataParameter(controller);
+    if (data == nullptr)
     {
         // '.' is the point whatever the host's locale (strtod would read
         // "0.500000" as 0 under a comma locale).
@@ -605,8 +605,7 @@ bool LocalPresetManager::LoadValues(std::uint64_t inPresetIndex, std::uint64_t i
         if (written[k])
             continue;
         IBoundParameterController& controller = GetParameterController(mParamList[k].mParamId);
-        auto* data = dynamic_cast<IDataParameterController*>(&controller);
-        if (data != nullptr && data->GetDataSize() != 0)
+        if (AsDataParameter(controller) != nullptr)
             continue;
         SetParamNormalizedValue(mParamList[k].mParamId, ResetNormalizedValue(controller), true);
     }
@@ -726,7 +725,9 @@ bool LocalPresetManager::SavePreset(const std::string& inName, std::uint64_t inT
     }
     if (!WriteFileAtomically(file, text))
     {
-        // A full disk or a lost device: the file is not the preset.
+        // A full disk, a lost device or a folder that refuses the file: the
+        // atomic writer does not tell them apart, and "could not write" is
+        // true of each (the old file, if any, is kept whole).
         CLog::Write(kLogCategory, kLogError, KYV_LOG_HERE, " Failed to write preset ", file.string());
         mLastError = kCouldNotWrite;
         ScanPresets();
@@ -745,8 +746,7 @@ void LocalPresetManager::AddParamElement(XmlRapidDocument& ioDocument, XmlNode& 
     {
         IBoundParameterController& controller = GetParameterController(inParamId);
         AddXmlAttribute(ioDocument, element, "param-name", controller.GetName());
-        auto* data = dynamic_cast<IDataParameterController*>(&controller);
-        if (data == nullptr || data->GetDataSize() == 0)
+        if (AsDataParameter(controller) == nullptr)
         {
             const std::vector<std::string> names = controller.GetDiscreteValueNames();
             const int index = controller.GetDiscreteIndex();

@@ -29,12 +29,6 @@ bool IsOne(const XmlNode& inNode, const char* inName)
 {
     return LeadingInt(inNode, inName) == 1;
 }
-
-IDataParameterController* AsData(IBoundParameterController& inController)
-{
-    auto* data = dynamic_cast<IDataParameterController*>(&inController);
-    return data != nullptr && data->GetDataSize() > 0 ? data : nullptr;
-}
 } // namespace
 
 std::unique_ptr<ParamCopier> ParamCopier::Create(UIBuilder& ioBuilder, const XmlNode& inNode,
@@ -126,7 +120,7 @@ bool ParamCopier::CopyAtIndex(int inBlock, bool inAsReset, bool inEmitVoid)
     {
         const int id = BlockParamId(inBlock, k);
         IBoundParameterController& controller = GetParameterController(id);
-        IDataParameterController* data = AsData(controller);
+        IDataParameterController* data = AsDataParameter(controller);
         const auto entry = static_cast<std::size_t>(mCopiedCount);
         if (mSettings.mIsData)
         {
@@ -193,7 +187,7 @@ void ParamCopier::WriteBlock(int inBlock, int inCopied)
         const auto entry = static_cast<std::size_t>(inCopied * mSettings.mBlockSize + k);
         if (mSettings.mIsData)
         {
-            if (auto* data = AsData(GetParameterController(id)))
+            if (auto* data = AsDataParameter(GetParameterController(id)))
                 data->SetData(mCopiedData[entry].mBytes.data(), static_cast<std::size_t>(mCopiedData[entry].mSize),
                               true);
         }

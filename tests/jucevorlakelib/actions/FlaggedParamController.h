@@ -44,6 +44,7 @@ public:
     {
     }
     std::size_t GetDataSize() const override { return Data() != nullptr ? Data()->GetDataSize() : 0; }
+    bool IsDataParameter() const override { return Data() != nullptr && Data()->IsDataParameter(); }
     std::vector<std::uint8_t> GetData() const override
     {
         return Data() != nullptr ? Data()->GetData() : std::vector<std::uint8_t>();

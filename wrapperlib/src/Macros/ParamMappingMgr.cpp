@@ -590,6 +590,9 @@ bool ParamMappingMgr::ClearSlot(std::int32_t inSlot, bool inRemapMainMacros)
                 if (!ownSlot && !remap)
                     continue;
                 WriteStorageParam(family.mStorageParamIds[i], kAnySlot, kNone, &family, i);
+                // A parameter of the slot being cleared is not applied again:
+                // its tables are gone, and a base value put back for it now
+                // would outlive them (the steps below drop those entries).
                 if (remap && !ownSlot)
                     OnMappableParamChanged(kOriginInternal, stored, Value(stored));
             }
@@ -1243,8 +1246,13 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
     // What the slot's controls show comes back with the mappings re-applied
     // below: a storage slot emptied by this load shows nothing stale.
     ClearMappingTexts(tables);
-    // Mappings written by older versions of the multi-part preset format.
-    const bool oldMulti = mHost.IsMultiPreset() && inSlot == 0;
+    // Mappings written by older versions of the multi-part preset format. A
+    // single preset converted into a multi one since its load already holds
+    // ids of the current scheme, whatever version saved it: upgrading them
+    // would move its mappings onto other parameters.
+    const JuceVorlakeLib::PresetData* current = mHost.GetCurrentPresetData();
+    const bool convertedSinceLoad = current != nullptr && current->mId.mSlotFlagA;
+    const bool oldMulti = mHost.IsMultiPreset() && inSlot == 0 && !convertedSinceLoad;
     const std::string version = oldMulti ? mHost.GetPresetVersion() : std::string();
     const std::uint32_t partInstruments[2] = {mHost.GetSlotInstrumentId(1), mHost.GetSlotInstrumentId(2)};
     auto anyPartIs = [&](auto&& inTest) { return inTest(partInstruments[0]) || inTest(partInstruments[1]); };
@@ -1311,7 +1319,10 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
                 mapped = kNone;
             }
             // The old scheme numbered parts by 60000 (slot * 60000 + index).
-            if (gateA && mLoadingSlot == 0 && (configSlot == 0 || configSlot == kAnySlot) && mapped != kNone &&
+            // Storage of any slot keeps ids as they were written, so it holds
+            // old-scheme ids just the same: left as they are, they would name
+            // no parameter and be cleared as missing below.
+            if (gateA && (configSlot == 0 || configSlot == kAnySlot) && mapped != kNone &&
                 (static_cast<std::uint32_t>(mapped) & ~kFlag) < 180000u)
             {
                 const std::uint32_t raw = static_cast<std::uint32_t>(mapped);
@@ -1398,22 +1409,29 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             loaded.push_back({owner, mapped, position});
         }
     }
+    // After a preset load the ranges of every slot's macros are brought to
+    // their base values, not only those of the slot being loaded: a load of
+    // the main slot alone must not leave the parts' macros behind.
     if (inOrigin == kOriginPresetLoad)
-        for (auto& [name, family] : tables.mFamilies)
-            for (std::size_t l = 0; l < family.mStorageParamIds.size(); ++l)
-            {
-                const std::int32_t mapped = family.mMappedParamIds[l];
-                if (mapped == kNone || !IsMacro(family.mOwnerParamIds[l]))
-                    continue;
-                const std::int32_t minParam = l < family.mMinParamIds.size() ? family.mMinParamIds[l] : kNone;
-                const std::int32_t maxParam = l < family.mMaxParamIds.size() ? family.mMaxParamIds[l] : kNone;
-                if (family.mBaseValueParamIds[l] != kNone && minParam != kNone)
-                    SetBaseValue(mapped, Value(minParam));
-                const std::int32_t amount = family.mAmountParamIds[l];
-                if (amount != kNone && minParam != kNone && maxParam != kNone &&
-                    (Value(amount) == 0.5f || Value(amount) == 1.0f))
-                    Write(kOriginComputed, amount, (Value(maxParam) + 1.0f - Value(minParam)) * 0.5f);
-            }
+        for (std::int32_t s = 0; s < 3; ++s)
+            for (auto& [name, family] : mSlots[s].mFamilies)
+                for (std::size_t l = 0; l < family.mStorageParamIds.size(); ++l)
+                {
+                    if (!IsMacro(family.mOwnerParamIds[l]))
+                        continue;
+                    const std::int32_t mapped = ReadStorageParam(family.mStorageParamIds[l], s == 0 ? kAnySlot : s);
+                    if (mapped == kNone)
+                        continue;
+                    const std::int32_t minParam = l < family.mMinParamIds.size() ? family.mMinParamIds[l] : kNone;
+                    const std::int32_t maxParam = l < family.mMaxParamIds.size() ? family.mMaxParamIds[l] : kNone;
+                    if (l < family.mBaseValueParamIds.size() && family.mBaseValueParamIds[l] != kNone &&
+                        minParam != kNone)
+                        SetBaseValue(mapped, Value(minParam));
+                    const std::int32_t amount = l < family.mAmountParamIds.size() ? family.mAmountParamIds[l] : kNone;
+                    if (amount != kNone && minParam != kNone && maxParam != kNone &&
+                        (Value(amount) == 0.5f || Value(amount) == 1.0f))
+                        Write(kOriginComputed, amount, (Value(maxParam) + 1.0f - Value(minParam)) * 0.5f);
+                }
     // Re-apply the loaded mappings, once per mapped parameter.
     std::set<std::int32_t> seen;
     std::set<std::int32_t> owners;
@@ -1432,10 +1450,14 @@ void ParamMappingMgr::LoadCurrentSlot(std::uint32_t inOrigin, bool inLoadHardwar
             continue;
         const float value = Value(entry.mMapped);
         auto outside = [this](std::int32_t inParam) { return Value(inParam) < 0.0f || Value(inParam) > 1.0f; };
-        if (hasMapping && mapping.mMinParam != kNone && mapping.mMaxParam != kNone &&
-            (outside(mapping.mMinParam) || outside(mapping.mMaxParam)))
-            // A broken range says nothing about the base: start from its minimum.
-            SetMappedBaseValue(inOrigin, entry.mMapped, Value(mapping.mMinParam));
+        if (hasMapping && mapping.mMinParam != kNone && mapping.mMaxParam != kNone)
+        {
+            if (outside(mapping.mMinParam) || outside(mapping.mMaxParam))
+                // A broken range says nothing about the base: start from its minimum.
+                SetMappedBaseValue(inOrigin, entry.mMapped, Value(mapping.mMinParam));
+            else
+                OnMappableParamChanged(inOrigin, entry.mMapped, value);
+        }
         else if (IsMacro(entry.mMapped))
         {
             // What drives a macro stands where the macro's own base is.
@@ -1500,8 +1522,9 @@ void ParamMappingMgr::ApplyDefaultMacroMapping(MappingFamily& ioFamily, const Ma
                 if (!macro.mDisplayParamName.empty())
                     if (const auto shown = FindParamByName(mLoadingSlot, macro.mDisplayParamName))
                         name = ParamValueText(*shown);
-                if (!name.empty())
-                    WriteMacroName(StorageOrigin(), nameParam, name);
+                // Written also when empty: the name of the macro this slot
+                // held before must not stay on a macro that has none.
+                WriteMacroName(StorageOrigin(), nameParam, name);
             }
     }
     std::int32_t target = kNone;
@@ -2135,6 +2158,9 @@ std::vector<MappedParamRecord> ParamMappingMgr::CollectMappedParams() const
             position = owner == kNone || owner != previousOwner ? 0 : position + 1;
             previousOwner = owner;
             MappedParamRecord record{owner, kNone, kNone, knobs ? position : static_cast<std::int32_t>(i)};
+            // Slot-qualified rather than the raw stored index: the labels look
+            // the target up by id, and a part's raw index would name a
+            // parameter of the main slot.
             if (!knobs)
                 record.mMapped = ReadStorageParam(family.mStorageParamIds[i], family.mConfigSlot);
             else if (std::int32_t target = kNone; owner != kNone && GetSingleMappingTarget(owner, target))

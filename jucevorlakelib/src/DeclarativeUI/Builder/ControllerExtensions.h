@@ -26,4 +26,14 @@ public:
     virtual void SetData(const void* inData, std::size_t inSize, bool inNotify) = 0;
 };
 
+// The controller's data side when it is a data parameter, empty block or not;
+// null for a numeric parameter. Judging by the block's size instead would take
+// a data parameter with an empty block for a number.
+template <class Controller>
+IDataParameterController* AsDataParameter(Controller& inController)
+{
+    auto* data = dynamic_cast<IDataParameterController*>(&inController);
+    return data != nullptr && data->IsDataParameter() ? data : nullptr;
+}
+
 } // namespace Vorlake::JuceVorlakeLib::DeclarativeUI
