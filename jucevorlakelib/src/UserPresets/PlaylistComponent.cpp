@@ -405,8 +405,10 @@ void PlaylistComponent::PasteAtAsync(int inIndex)
     juce::MessageManager::callAsync([self, inIndex] {
         if (self == nullptr || self->mController == nullptr)
             return;
+        // No playlist named: the controller pastes into the current one, by
+        // the elements it holds, which are this panel's rows.
         IPlaylistController& controller = *self->mController;
-        if (controller.PasteCopiedElements(controller.GetCurrentPlaylist(), inIndex))
+        if (controller.PasteCopiedElements({}, inIndex))
             controller.RefreshCurrentPlaylist();
     });
 }
@@ -423,7 +425,7 @@ void PlaylistComponent::DuplicateAsync()
             return;
         self->CopySelection();
         IPlaylistController& controller = *self->mController;
-        if (controller.PasteCopiedElements(controller.GetCurrentPlaylist(), highest))
+        if (controller.PasteCopiedElements({}, highest))
             controller.RefreshCurrentPlaylist();
     });
 }
