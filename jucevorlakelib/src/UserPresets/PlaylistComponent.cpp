@@ -391,10 +391,10 @@ void PlaylistComponent::CopySelection()
     if (mController == nullptr)
         return;
     const std::set<int> rows = LiveSelection();
-    if (rows.count(mFocusedIndex) != 0)
-        mController->CopyElements(rows);
-    else if (GetItem(mFocusedIndex) != nullptr)
-        mController->CopyElements({mFocusedIndex});
+    // Without the anchor in the selection only the anchor's row is copied;
+    // with no anchor row at all that is nothing, and the clipboard empties
+    // rather than keeping an older copy a later paste would bring back.
+    mController->CopyElements(rows.count(mFocusedIndex) != 0 ? rows : std::set<int>{mFocusedIndex});
 }
 
 void PlaylistComponent::PasteAtAsync(int inIndex)
