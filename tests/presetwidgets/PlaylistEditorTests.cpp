@@ -363,6 +363,30 @@ TEST_F(PlaylistEditorTest, ClicksLoadOrSelectAndShiftRangesTakeOnlyTheirKind)
     EXPECT_EQ(mPanel->GetSelectionKind(), PlaylistComponent::kNothing);
 }
 
+// A copy takes the selection when the anchor is in it, else the anchor's row
+// alone: with the anchor dropped by a Ctrl-click that is no row, and the
+// clipboard is emptied instead of keeping what an earlier copy put there.
+TEST_F(PlaylistEditorTest, ACopyWithoutAnAnchorRowEmptiesTheClipboard)
+{
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    mPanel->onSmartComponentClicked(&Row(1), Mouse(Row(1)));
+    mPanel->onSmartComponentClicked(&Row(2), Mouse(Row(2), ctrl));
+    ASSERT_EQ(mPanel->GetFocusSet(), (std::set<int>{1, 2}));
+    ASSERT_TRUE(mPanel->keyPressed(juce::KeyPress('c', ctrl, 'c')));
+    EXPECT_EQ(Playlists().GetCopiedElements().size(), 2u) << "the anchor is in the selection";
+
+    mPanel->onSmartComponentClicked(&Row(2), Mouse(Row(2), ctrl));
+    ASSERT_EQ(mPanel->GetFocusSet(), (std::set<int>{1}));
+    ASSERT_EQ(mPanel->GetFocusedIndex(), -1);
+    ASSERT_TRUE(mPanel->keyPressed(juce::KeyPress('c', ctrl, 'c')));
+    EXPECT_TRUE(Playlists().GetCopiedElements().empty());
+    // Nothing copied, nothing pasted.
+    const std::vector<std::string> before = Layout();
+    ASSERT_TRUE(mPanel->keyPressed(juce::KeyPress('v', ctrl, 'v')));
+    Pump();
+    EXPECT_EQ(Layout(), before);
+}
+
 TEST_F(PlaylistEditorTest, DragsMoveEntriesAndSongsAndTakePresetsFromAResultList)
 {
     // A1 dropped below the header of C goes into C, first.

@@ -1164,6 +1164,42 @@ TEST_F(PresetBrowserPageTest, ToolbarSpeaksStepsSelectsBanksAndShowsFreshErrors)
     EXPECT_EQ(banks.GetSelectedNames(), std::vector<std::string>{"Alpha"});
 }
 
+// The current preset's name is the title of the name button while assistive
+// tools can reach it there: a button that is disabled or not on screen leaves
+// the title to the toolbar itself.
+TEST_F(PresetBrowserPageTest, ThePresetNameIsTheTitleOfWhatIsOnScreen)
+{
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    ASSERT_TRUE(Build(ToolbarXml())) << Error();
+    auto& toolbar = Get<BrowserToolbarPreset>("Toolbar");
+    Button& name = *toolbar.GetPresetButton();
+    mPageManager.GetCurrentPresetForEdit().mId.mName = "Brass 1";
+    const auto titles = [&] {
+        toolbar.setTitle({});
+        name.setTitle({});
+        toolbar.OnCurrentPresetChanged();
+        return std::pair<std::string, std::string>{toolbar.getTitle().toStdString(), name.getTitle().toStdString()};
+    };
+    // Built but in no window: nothing of it is on screen.
+    ASSERT_TRUE(toolbar.isVisible());
+    ASSERT_FALSE(toolbar.isShowing());
+    const auto offScreen = titles();
+    const std::string shown = name.GetText();
+    ASSERT_EQ(shown.rfind("Brass 1", 0), 0u) << shown;
+    EXPECT_EQ(offScreen, std::make_pair(shown, std::string())) << "the toolbar carries the title off screen";
+
+    PresetWidgetTest::mRoot->addToDesktop(0);
+    PresetWidgetTest::mRoot->setVisible(true);
+    ASSERT_TRUE(toolbar.isShowing());
+    EXPECT_EQ(titles(), std::make_pair(std::string(), shown)) << "on screen the name button carries it";
+
+    name.setEnabled(false);
+    EXPECT_EQ(titles(), std::make_pair(shown, std::string())) << "a disabled button leaves it to the toolbar";
+    name.setEnabled(true);
+    PresetWidgetTest::mRoot->removeFromDesktop();
+}
+
 // A "Save As" never carries the playlist-entry flag of the preset it starts
 // from, whoever opens the popup: the save makes a preset of its own.
 TEST_F(PresetBrowserPageTest, SaveAsNeverUpdatesThePlaylistEntry)

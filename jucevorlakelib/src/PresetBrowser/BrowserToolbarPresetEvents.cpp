@@ -103,9 +103,11 @@ bool BrowserToolbarPreset::IsCurrentPresetPlaylistPreset()
 void BrowserToolbarPreset::SetNameText(const std::string& inText, bool inAnnounce)
 {
     mPresetButton->SetText(inText);
-    // The title goes where assistive tools can reach it.
+    // The title goes where assistive tools can reach it: a button that is
+    // disabled, or whose parent is not on screen (a hidden panel, a closed
+    // window), is skipped by them, so the toolbar carries the title then.
     const bool onToolbar = !mPresetButton->isEnabled() || mPresetButton->getParentComponent() == nullptr ||
-                           !mPresetButton->getParentComponent()->isVisible();
+                           !mPresetButton->getParentComponent()->isShowing();
     Announce(onToolbar ? static_cast<juce::Component&>(*this) : *mPresetButton, inText, inAnnounce);
     mPresetButton->repaint();
 }

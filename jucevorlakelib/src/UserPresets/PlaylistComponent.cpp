@@ -391,10 +391,10 @@ void PlaylistComponent::CopySelection()
     if (mController == nullptr)
         return;
     const std::set<int> rows = LiveSelection();
-    if (rows.count(mFocusedIndex) != 0)
-        mController->CopyElements(rows);
-    else if (GetItem(mFocusedIndex) != nullptr)
-        mController->CopyElements({mFocusedIndex});
+    // Without the anchor in the selection only the anchor's row is copied;
+    // with no anchor row at all that is nothing, and the clipboard empties
+    // rather than keeping an older copy a later paste would bring back.
+    mController->CopyElements(rows.count(mFocusedIndex) != 0 ? rows : std::set<int>{mFocusedIndex});
 }
 
 void PlaylistComponent::PasteAtAsync(int inIndex)
@@ -405,8 +405,10 @@ void PlaylistComponent::PasteAtAsync(int inIndex)
     juce::MessageManager::callAsync([self, inIndex] {
         if (self == nullptr || self->mController == nullptr)
             return;
+        // No playlist named: the controller pastes into the current one, by
+        // the elements it holds, which are this panel's rows.
         IPlaylistController& controller = *self->mController;
-        if (controller.PasteCopiedElements(controller.GetCurrentPlaylist(), inIndex))
+        if (controller.PasteCopiedElements({}, inIndex))
             controller.RefreshCurrentPlaylist();
     });
 }
@@ -423,7 +425,7 @@ void PlaylistComponent::DuplicateAsync()
             return;
         self->CopySelection();
         IPlaylistController& controller = *self->mController;
-        if (controller.PasteCopiedElements(controller.GetCurrentPlaylist(), highest))
+        if (controller.PasteCopiedElements({}, highest))
             controller.RefreshCurrentPlaylist();
     });
 }

@@ -534,7 +534,10 @@ bool PlaylistController::PasteCopiedElements(const std::string& inPlaylist, int 
 
     std::vector<PlaylistElement> pasted = mCopiedElements;
     std::vector<std::string> copies;
-    // A failure after the first copy takes this call's copies and rows away again.
+    // A failure after the first copy takes this call's copies and rows away
+    // again: left behind they would be presets of no entry, hidden from the
+    // browser as playlist presets, which nothing in the program would ever
+    // show or remove.
     const auto undo = [&](const PlaylistFile* inFile) {
         for (std::size_t i = 0; i < copies.size(); ++i)
         {
