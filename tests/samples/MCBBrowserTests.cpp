@@ -385,32 +385,59 @@ TEST_F(MCBBrowserTest, ColumnsCreateRowsAroundTheViewOnly)
     EXPECT_EQ(column.GetItem(500)->getName().toStdString(), "tmp_500");
 }
 
-TEST_F(MCBBrowserTest, GridColumnsPlaceColumnAndRowSeparators)
+// A grid column of three items a row over six entries, with the given
+// separator elements.
+class MCBGridTest : public MCBBrowserTest
 {
-    Write("tree.txt", "x0\nx1\nx2\nx3\nx4\nx5\n");
-    ASSERT_TRUE(Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
+protected:
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& BuildGrid(const std::string& inSeparators)
+    {
+        Write("tree.txt", "x0\nx1\nx2\nx3\nx4\nx5\n");
+        const bool built = Build(R"(<mcbtestbrowser title="Browser" x="0" y="0" w="400" h="300" tree-file="tree.txt"
           list-container="Row" item-template="Item" default-item="x0" animation-duration-ms="0">
         <smartcomponent title="Row" x="0" y="0" w="400" h="300">
           <MCBBrowserlistcontainer title="Grid" x="0" y="0" w="400" h="300" number-of-column="3"/>
         </smartcomponent>
-        <MCBBrowsertextitem title="Item" x="0" y="0" w="100" h="30"/>
-        <MCBItemseparator title="VSep" x="0" y="0" w="4" h="30" list-names="Grid" is-vertical="1"/>
-        <MCBItemseparator title="HSep" x="0" y="0" w="300" h="2" list-names="Grid"/>
+        <MCBBrowsertextitem title="Item" x="0" y="0" w="100" h="30"/>)" +
+                                 inSeparators + R"(
       </mcbtestbrowser>
       <message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
-                      kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)"))
-        << Error();
-    auto& browser = Get<kyvtest::TestMCBBrowser>("Browser");
-    browser.OpenComponent();
-    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& grid = *browser.GetLists()[0];
+                                 kyvtest::MessagePopupParts("MessagePopup", 300, 150) + R"(</message-popup>)");
+        if (!built)
+            throw std::runtime_error(Error());
+        auto& browser = Get<kyvtest::TestMCBBrowser>("Browser");
+        browser.OpenComponent();
+        return *browser.GetLists()[0];
+    }
+    // The names of the content's separators, in creation order.
+    static std::vector<std::string> SeparatorNames(Vorlake::JuceVorlakeLib::MCBBrowserListContainer& inGrid)
+    {
+        std::vector<std::string> names;
+        for (const juce::Component* child : inGrid.GetContent()->getChildren())
+            if (child->getName().contains("Sep_"))
+                names.push_back(child->getName().toStdString());
+        return names;
+    }
+};
+
+TEST_F(MCBGridTest, GridColumnsPlaceColumnAndRowSeparators)
+{
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& grid =
+        BuildGrid(R"(<MCBItemseparator title="VSep" x="0" y="0" w="4" h="30" list-names="Grid" is-vertical="1"/>
+        <MCBItemseparator title="HSep" x="0" y="0" w="300" h="2" list-names="Grid"/>)");
     EXPECT_EQ(grid.GetItemsPerRow(), 3u);
     // A column of several rows a line switches the keyboard navigation off.
+    auto& browser = Get<kyvtest::TestMCBBrowser>("Browser");
     EXPECT_FALSE(browser.IsKeyboardNavigationEnabled());
-    std::vector<std::string> names;
-    for (const juce::Component* child : grid.GetContent()->getChildren())
-        if (child->getName().endsWithIgnoreCase("Sep_1") || child->getName().endsWithIgnoreCase("Sep_2"))
-            names.push_back(child->getName().toStdString());
-    EXPECT_EQ(names, (std::vector<std::string>{"VSep_1", "HSep_2"}));
+    // Between the items of a row a column separator, after the row a row separator.
+    EXPECT_EQ(SeparatorNames(grid), (std::vector<std::string>{"VSep_0", "VSep_1", "HSep_2", "VSep_3", "VSep_4"}));
+}
+
+TEST_F(MCBGridTest, GridWithColumnSeparatorsOnlyStillSeparatesTheItemsOfARow)
+{
+    Vorlake::JuceVorlakeLib::MCBBrowserListContainer& grid =
+        BuildGrid(R"(<MCBItemseparator title="VSep" x="0" y="0" w="4" h="30" list-names="Grid" is-vertical="1"/>)");
+    EXPECT_EQ(SeparatorNames(grid), (std::vector<std::string>{"VSep_0", "VSep_1", "VSep_3", "VSep_4"}));
 }
 
 TEST_F(MCBBrowserTest, ConversionFileChoosesImagesAndIcons)

@@ -203,6 +203,36 @@ TEST_F(MCBFileBrowserTest, UserFoldersAreListedOnceAndRemovedWithoutTouchingTheD
     EXPECT_EQ(ListFile().size(), 1u);
 }
 
+// The delete icon of a user folder asks first; "Cancel" keeps it, "Ok" takes
+// it off the list and out of the tree, and the folder stays on the disk.
+TEST_F(MCBFileBrowserTest, ConfirmedUserFolderRemovalLeavesTheDiskAlone)
+{
+    Touch("mine/one.wav");
+    auto& browser = Make(R"(extensions=".wav")");
+    const std::string mine = fs::canonical(mFolder / "mine").string();
+    browser.AddUserFolder((mFolder / "mine").string());
+    ASSERT_NE(browser.GetRoot()->FindChildByName(mine), nullptr);
+
+    browser.ConfirmRemoveItem(browser.GetRoot()->FindChildByName(mine));
+    EXPECT_TRUE(Popup().isVisible());
+    EXPECT_EQ(Popup().GetTitleText(), "Remove Folder");
+    EXPECT_EQ(Popup().GetMessageText(),
+              "Are you sure you want to remove this folder (it will not be deleted from the disk) ?");
+    Popup().ClickButton(1);
+    EXPECT_EQ(ListFile(), (std::vector<std::string>{mine}));
+
+    // The node the popup was opened for is gone after a rebuild: the folder is
+    // still found by its path.
+    browser.RebuildColumns();
+    browser.ConfirmRemoveItem(browser.GetRoot()->FindChildByName(mine));
+    browser.RebuildColumns();
+    Popup().ClickButton(0);
+    EXPECT_TRUE(ListFile().empty());
+    EXPECT_EQ(browser.GetRoot()->FindChildByName(mine), nullptr);
+    EXPECT_TRUE(fs::exists(mFolder / "mine" / "one.wav"));
+    EXPECT_EQ(Names(*browser.GetRoot()), (std::vector<std::string>{"Drums", "Loops"}));
+}
+
 TEST_F(MCBFileBrowserTest, MalformedFolderListIsIgnoredAndRewritten)
 {
     fs::create_directories(mUserData / "Vorlake");

@@ -204,7 +204,9 @@ void MCBBrowserListContainer::EnsureItemsCreated(std::int64_t inIndex)
     {
         if (mSlots[static_cast<std::size_t>(slot)] != nullptr)
             continue;
-        if (mRowSeparatorTemplate != nullptr && slot > 0)
+        // Either kind of separator counts: a grid with column separators only
+        // still gets its lines between the items of a row.
+        if ((mRowSeparatorTemplate != nullptr || mColumnSeparatorTemplate != nullptr) && slot > 0)
             CreateSeparatorAfter(slot - 1);
         CreateItem(slot);
     }

@@ -474,13 +474,35 @@ void MCBFileBrowser::ConfirmRemoveItem(MCBTreeNode* inNode)
         0, "Ok",
         [self, folder] {
             if (self != nullptr)
-                self->RemoveUserFolderPath(Text(folder), true);
+                self->RemoveUserFolderNode(folder);
             return true;
         },
         true);
     popup->SetButton(
         1, "Cancel", [] { return true; }, true);
     popup->Open();
+}
+
+void MCBFileBrowser::RemoveUserFolderNode(const fs::path& inFolder)
+{
+    // The popup keeps the folder's path, not its node: the tree may have been
+    // rebuilt while it was open. The node is looked up again so that the
+    // removal takes the selection off it like any other removal does.
+    MCBTreeNode* root = GetRoot();
+    MCBTreeNode* node = root == nullptr ? nullptr : root->FindFirstDescendant([&inFolder](const MCBTreeNode* inNode) {
+        const auto* fileNode = dynamic_cast<const MCBFileBrowserTreeNode*>(inNode);
+        return fileNode != nullptr && fileNode->mIsUserFolder && fileNode->mDepth == 0 &&
+               FromText(fileNode->GetPath(false)) == inFolder;
+    });
+    if (node == nullptr)
+    {
+        // No longer shown (gone from the disk meanwhile): the user still asked
+        // for it to leave the list.
+        RemoveUserFolderPath(Text(inFolder), true);
+        return;
+    }
+    if (RemoveItem(node))
+        RebuildColumns();
 }
 
 bool MCBFileBrowser::IsRemovablePath(const fs::path& inPath) const

@@ -97,6 +97,9 @@ private:
     void SaveUserFolders();
     // Whether the path lies strictly inside one of the sub-roots (symbolic links refused).
     bool IsRemovablePath(const std::filesystem::path& inPath) const;
+    // The confirmed removal of a user folder of the first column: through the
+    // browser's item removal, then a rebuild.
+    void RemoveUserFolderNode(const std::filesystem::path& inFolder);
     void ShowError(const std::string& inTitle, const std::string& inMessage);
     std::string BoundText(ParamIndex inIndex);
     bool IsBound(ParamIndex inIndex) const;

@@ -3,9 +3,7 @@
 #include "basictools/Log.h"
 
 #include <algorithm>
-#include <exception>
 #include <map>
-#include <stdexcept>
 #include <unordered_set>
 
 namespace Vorlake::JuceVorlakeLib
@@ -131,17 +129,12 @@ void MCBTreeNode::AddChild(Ptr inChild)
 {
     if (IsLeaf())
     {
-        // A failed assertion: reported, then the child is kept (a dropped
-        // child would be destroyed with whatever it holds). The walks that
-        // build and reshape trees never add to a leaf.
-        CLog::Write("gui", kLogError, "assert fail  => !IsLeaf()\nat file : MCBTreeNode:", __LINE__,
-                    "\nMCBTreeNode::AddChild: node cannot be a leaf (dangles the unique_ptr)");
-        // As the assertion facility does: "gui" configured exactly at "error"
-        // only reports; at "except" or below the failure throws.
-        CLog* log = CLog::IsActive() ? CLog::GetInstance() : nullptr;
-        if (log != nullptr && log->GetCategoryLevel("gui") != kLogError && log->IsEnabled("gui", kLogExcept) &&
-            std::uncaught_exceptions() == 0)
-            throw std::logic_error("!IsLeaf()");
+        // A failed assertion: reported, and thrown only when "gui" asks for
+        // exceptions; otherwise the child is kept (a dropped child would be
+        // destroyed with whatever it holds). The walks that build and reshape
+        // trees never add to a leaf.
+        CLog::WriteAssertFailIn("gui", "!IsLeaf()", __LINE__, "MCBTreeNode",
+                                "MCBTreeNode::AddChild: node cannot be a leaf (dangles the unique_ptr)");
     }
     if (!inChild)
         return;
@@ -165,6 +158,9 @@ void MCBTreeNode::RemoveChildAt(std::uint64_t inIndex)
     const auto found = std::find_if(mChildren.begin(), mChildren.end(), [inIndex](const Ptr& inChild) {
         return inChild && inChild->mIndexInParent == inIndex;
     });
+    // No child holds that index when its entry was emptied by a move: the
+    // others keep theirs, which still count that entry until the pruning
+    // (lowering them now would part an index from its place in the list).
     if (found == mChildren.end())
         return;
     // Only the removed child's entry goes: entries emptied by an earlier move

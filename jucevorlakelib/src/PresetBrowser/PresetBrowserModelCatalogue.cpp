@@ -48,6 +48,10 @@ bool CaselessLess(const std::string& inLeft, const std::string& inRight)
         });
 }
 
+// Names come from preset files, which are outside text: the batch inserts bind
+// each one as a row of its own instead of splicing an escaped multi-row VALUES
+// list into the statement, so no name can ever change the SQL. The rows written
+// are the same as with the escaped list.
 std::vector<SqlValues> NameRows(const std::set<std::string>& inNames)
 {
     std::vector<SqlValues> rows;

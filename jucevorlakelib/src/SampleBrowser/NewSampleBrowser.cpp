@@ -947,7 +947,7 @@ void NewSampleBrowser::RemoveBank(const std::string& inBank)
         return;
     }
     RemoveFolderFromIndex(inBank);
-    if (!inBank.empty() && mShownBank.find(inBank) != std::string::npos)
+    if (mShownBank.find(inBank) != std::string::npos)
         mShownBank.clear();
     Refresh(true, true, true, false);
     if (inBank == mCurrentBank || (mCurrentBankList != nullptr && mCurrentBankList->GetItems().empty()))
