@@ -372,6 +372,21 @@ TEST_F(UserPresetsViewsTest, TheCreatorsReadTheirAttributesAndNameWhatIsMissing)
     }
 }
 
+TEST_F(UserPresetsViewsTest, AWidgetPreviewLeavesTheBrowserControllerAlone)
+{
+    // The editor's page goes (as when its window closes); a preview of the
+    // same page built then must not become the controller's browser.
+    ASSERT_TRUE(Build(Gui(), true)) << Error();
+    EXPECT_EQ(dynamic_cast<PresetBrowser*>(mBuilder->FindComponent("Browser")), nullptr);
+    EXPECT_EQ(dynamic_cast<PresetInfoViewer*>(mBuilder->FindComponent("Viewer")), nullptr);
+    ASSERT_NE(mBuilder->FindComponent("Viewer"), nullptr);
+    EXPECT_EQ(mController->GetBrowser(), nullptr);
+    EXPECT_FALSE(mController->IsBrowserReady());
+    // The editor's next page binds as before.
+    ASSERT_TRUE(Build(Gui())) << Error();
+    EXPECT_EQ(mController->GetBrowser(), &Get<PresetBrowser>("Browser"));
+}
+
 TEST_F(UserPresetsViewsTest, TwoPresetsShowTheirCommonValuesAndASaveKeepsEachOwnComment)
 {
     Select({"Pad 1", "Pad 3"});
