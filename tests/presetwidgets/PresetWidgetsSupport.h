@@ -277,7 +277,8 @@ protected:
         fs::remove_all(mFolder, ignored);
     }
 
-    bool Build(const std::string& inComponents)
+    // inPreview builds as the widget editor's preview does.
+    bool Build(const std::string& inComponents, bool inPreview = false)
     {
         mBuilder.reset();
         mRoot = std::make_unique<ViewComp>("JUCED_VIEW_COMP");
@@ -287,6 +288,7 @@ protected:
         std::ofstream(path) << "<rootnode><components>" << inComponents << "</components></rootnode>";
         mBuilder = std::make_unique<PresetTestBuilder>(mRoot.get(), mModel,
                                                        mBuilderManager != nullptr ? mBuilderManager : &mManager);
+        mBuilder->GetShared().mLenient = inPreview;
         return mBuilder->BuildUI(path.string(), {}, {}, true, nullptr);
     }
     std::string Error() const

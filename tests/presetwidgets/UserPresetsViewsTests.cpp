@@ -339,11 +339,30 @@ TEST_F(UserPresetsViewsTest, TheCreatorsReadTheirAttributesAndNameWhatIsMissing)
                           Case{R"(title="Preset Pack Selector")", R"(title="Pack")",
                                "Mandatory component Preset Pack Selector not found"},
                           Case{R"(title="preset_viewer_characteristics")", R"(title="Summary")",
-                               "Mandatory component preset_viewer_characteristics for the characteristics not found"}})
+                               "Mandatory component preset_viewer_characteristics for the characteristics not found"},
+                          // The shared sets fail as any required component does, naming the viewer.
+                          Case{R"(title="Characteristics Set Genres")", R"(title="Genres")",
+                               "[Viewer] Mandatory component Characteristics Set Genres not found."}})
     {
         EXPECT_FALSE(Build(replaced(Gui(), c.mFrom, c.mTo))) << c.mError;
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
     }
+    // A manager that does without the sets needs none of them; the viewer
+    // then shows and saves a preset without them.
+    std::string withoutSets = Gui();
+    for (const char* set : {"Styles", "Genres", "Characteristics"})
+        withoutSets = replaced(withoutSets, std::string("title=\"Characteristics Set ") + set + "\"",
+                               std::string("title=\"Other ") + set + "\"");
+    mManager2.SetCharacteristicSetsDisabled(true);
+    ASSERT_TRUE(Build(withoutSets)) << Error();
+    mController->RefreshPresetList(true, false);
+    auto& bare = Get<PresetInfoViewer>("Viewer");
+    bare.UpdateInfo();
+    EXPECT_EQ(bare.GetRecord().mName, "Pad 1");
+    mManager2.SetCharacteristicSetsDisabled(false);
+    EXPECT_FALSE(Build(withoutSets));
+    EXPECT_NE(Error().find("[Viewer] Mandatory component Characteristics Set Styles not found."), std::string::npos)
+        << Error();
     // Without a browser controller none of the four is made.
     mBuilderManager = &mManager;
     for (const char* tag : {"preset-viewer", "tagslistcomponent", "playlistsmenu", "newplaylistbutton"})
@@ -351,6 +370,21 @@ TEST_F(UserPresetsViewsTest, TheCreatorsReadTheirAttributesAndNameWhatIsMissing)
         EXPECT_FALSE(Build(std::string("<") + tag + R"( title="X" x="0" y="0" w="10" h="10"/>)")) << tag;
         EXPECT_NE(Error().find("The preset Browser Controller hasn't been created yet"), std::string::npos) << Error();
     }
+}
+
+TEST_F(UserPresetsViewsTest, AWidgetPreviewLeavesTheBrowserControllerAlone)
+{
+    // The editor's page goes (as when its window closes); a preview of the
+    // same page built then must not become the controller's browser.
+    ASSERT_TRUE(Build(Gui(), true)) << Error();
+    EXPECT_EQ(dynamic_cast<PresetBrowser*>(mBuilder->FindComponent("Browser")), nullptr);
+    EXPECT_EQ(dynamic_cast<PresetInfoViewer*>(mBuilder->FindComponent("Viewer")), nullptr);
+    ASSERT_NE(mBuilder->FindComponent("Viewer"), nullptr);
+    EXPECT_EQ(mController->GetBrowser(), nullptr);
+    EXPECT_FALSE(mController->IsBrowserReady());
+    // The editor's next page binds as before.
+    ASSERT_TRUE(Build(Gui())) << Error();
+    EXPECT_EQ(mController->GetBrowser(), &Get<PresetBrowser>("Browser"));
 }
 
 TEST_F(UserPresetsViewsTest, TwoPresetsShowTheirCommonValuesAndASaveKeepsEachOwnComment)

@@ -266,6 +266,11 @@ public:
     // it, so the asker learns that the rebuild was done.
     void SetBuildPending(bool inPending) { mBuildPending = inPending; }
     bool IsBuildPending() const { return mBuildPending; }
+    // Whether the preset info viewer goes without its three characteristic
+    // sets (their panels are then no part of the GUI file). This product's
+    // plug-in controller always offers them.
+    bool CharacteristicSetsDisabled() const { return mCharacteristicSetsDisabled; }
+    void SetCharacteristicSetsDisabled(bool inDisabled) { mCharacteristicSetsDisabled = inDisabled; }
     virtual bool IsSoundDesignModeAvailable() { return false; }
     virtual bool IsValidatorMode() { return false; }
     virtual void SetHardwareFilterMode(float /*inValue*/) {}
@@ -443,6 +448,7 @@ protected:
     // refreshed them itself); that save clears it.
     bool mSkipRefresh = false;
     bool mBuildPending = false;
+    bool mCharacteristicSetsDisabled = false;
     bool mLocalPresetLoading = false;
     // The browser controller's database side, set with the browser controller.
     IPresetBrowserDatabase* mPresetDatabase = nullptr;

@@ -163,6 +163,9 @@ std::unique_ptr<SmartComponent> BrowserToolbarPreset::Create(UIBuilder& ioBuilde
         inMake(inName, manager, shared.mStandalone, shared.mHosted ? 7 : 1, shared.mSlotIndex);
     const std::string extension = reader.Text("extension", "");
     const std::string backup = reader.Text("backup-extension", "");
+    // A toolbar that names neither extension (a part's toolbar, a second
+    // view) leaves the patterns of the one that did, which the import and
+    // export dialogs go on using.
     if (PresetBrowserController* controller = manager->FindPresetBrowserController();
         controller != nullptr && (!extension.empty() || !backup.empty()))
     {

@@ -498,6 +498,8 @@ void PresetBrowserController::ApplyEntryToFilter()
     if (node.filter == nullptr)
         return;
     const std::string entry = NodeEntryText(node, node.selectedIndex);
+    // A list without entries (a type without subtypes) selects nothing: the
+    // reset would drop the type chosen one level up.
     if (!(node.filter->HasAllEntry() && entry == SmartFilledController::kAllEntry) && !entry.empty())
     {
         ResetFilters(false);

@@ -69,8 +69,9 @@ void Link(SmartFilledComponent* inList, SmartFilledController& ioController, boo
         return;
     if (inShowSelectedOnly)
         inList->SetShowSelectedOnly(true);
+    // Registers the list as one of the controller's views too: adding it a
+    // second time would fill it twice on every refresh.
     inList->SetController(&ioController);
-    ioController.AddView(inList);
 }
 } // namespace
 
@@ -374,6 +375,8 @@ void PresetBrowserController::setBrowserComponent(PresetBrowser* inBrowser)
             list->AttachController(filter);
             filter->SetMainWidget(&list->GetEntryList());
         }
+    // Linked once the lists the view cannot do without were found: a view
+    // that fails to build leaves no chip row of its own behind in the model.
     mActiveFilters.SetController(this);
     // The chip row over the list shows the filters in force: without it a
     // filtered list only looks shorter.

@@ -55,6 +55,16 @@ std::vector<std::string> SortedNames(const PresetInfoViewer::NameLists& inMap)
     return names;
 }
 
+// A shared component the viewer cannot do without. The builder's lookup first
+// builds a page not shown yet that holds it; one missing everywhere, or of
+// another class, fails with the build context's error for a required one.
+template <typename T>
+T& RequiredShared(UIBuilder& ioBuilder, SShared& ioShared, const char* inName, const std::string& inCaller)
+{
+    ioBuilder.FindComponent(inName);
+    return ioShared.GetRequiredComponentAs<T>(inName, inCaller, "");
+}
+
 } // namespace
 
 PresetInfoViewer::PresetInfoViewer(const std::string& inName, IPresetManager* inManager)
@@ -213,20 +223,17 @@ void PresetInfoViewer::InitAfterAllGUILoaded(SShared& ioShared)
     UIBuilder* builder = shared != nullptr ? shared->mBuilder : nullptr;
     if (builder != nullptr)
     {
-        mMessagePopup = dynamic_cast<MessagePopup*>(builder->FindComponent("MessagePopup"));
-        if (mMessagePopup == nullptr)
-            throw std::runtime_error("Missing required component MessagePopup");
+        mMessagePopup = &RequiredShared<MessagePopup>(*builder, ioShared, "MessagePopup", getName().toStdString());
         mCharacteristicSets.clear();
-        for (const auto& [set, name] : {std::pair<const char*, const char*>{"Styles", "Characteristics Set Styles"},
-                                        {"Genres", "Characteristics Set Genres"},
-                                        {"Characteristics", "Characteristics Set Characteristics"}})
-        {
-            auto* list = dynamic_cast<SimpleFilledComponent*>(builder->FindComponent(name));
-            if (list == nullptr)
-                throw std::runtime_error(std::string("Missing required component ") + name);
-            list->SetEditorAllowedCharacters(kBaseCharacters);
-            mCharacteristicSets.emplace_back(set, list);
-        }
+        if (!mPresetManager->CharacteristicSetsDisabled())
+            for (const auto& [set, name] : {std::pair<const char*, const char*>{"Styles", "Characteristics Set Styles"},
+                                            {"Genres", "Characteristics Set Genres"},
+                                            {"Characteristics", "Characteristics Set Characteristics"}})
+            {
+                auto& list = RequiredShared<SimpleFilledComponent>(*builder, ioShared, name, getName().toStdString());
+                list.SetEditorAllowedCharacters(kBaseCharacters);
+                mCharacteristicSets.emplace_back(set, &list);
+            }
     }
     LoadCatalogue();
 }

@@ -35,6 +35,11 @@ SmartFilledController::~SmartFilledController()
 
 void SmartFilledController::AddView(SimpleFilledComponent* inView)
 {
+    // A view linked again (a new page binding the same list) stays one view:
+    // each refresh fills it once.
+    if (std::any_of(mViews.begin(), mViews.end(),
+                    [inView](const auto& inEntry) { return inEntry.getComponent() == inView; }))
+        return;
     mViews.emplace_back(inView);
 }
 

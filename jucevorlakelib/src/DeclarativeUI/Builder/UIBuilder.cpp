@@ -1875,6 +1875,11 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag&
         ioBuildChildren = false;
         return std::make_unique<SmartComponent>(inTitle);
     }
+    // A widget preview shows the page's layout only: a browser or info viewer
+    // built there would bind to the plug-in's browser controller (its lists,
+    // its panels, the user's presets) in place of the editor's own.
+    if (mShared.mLenient && (tag == "presetbrowser" || tag == "preset-viewer"))
+        return std::make_unique<SmartComponent>(inTitle);
     // The main UI lets the product supply its own preset toolbar, before the
     // library's own one.
     if (tag == "browser_toolbar_preset" && mShared.mSlotIndex == 0)
