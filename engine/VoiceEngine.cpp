@@ -234,6 +234,8 @@ bool VoiceEngine::SetOperatorParam(int k, unsigned pos, float v)
         case kOpFilter:
         {
             const bool on = Switch(v);
+            // Only a filter that is switched on starts from rest: a repeated
+            // "on" from automation would otherwise click a sounding filter.
             if (on && !(op.filterMode & 4))
             {
                 for (Voice& voice : mVoices)

@@ -276,8 +276,9 @@ int AsyncPresetLoader::LoadStep1(PresetData& ioPreset, const PresetLoadRequest& 
     // first take the instruments it names (a part prepared aside keeps its own).
     if (mController != nullptr && !mController->GetSlotData(slot).mLoading)
         mController->PrepareSlotsForPreset(ioPreset, slot);
-    const bool applied =
-        LoadPreset(ioPreset, inRequest.mSlot, ioWrapper, mManager != nullptr && mManager->GetLoadContext(), 0);
+    // The wrapper is told whether the load was queued, as the request says.
+    const bool applied = LoadPreset(ioPreset, inRequest.mSlot, ioWrapper,
+                                    mManager != nullptr && mManager->GetLoadContext(), inRequest.mAsync);
     if (stopped())
         return kStepStopped;
     return applied ? kStepApplied : kStepFailed;

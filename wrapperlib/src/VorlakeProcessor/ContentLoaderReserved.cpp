@@ -17,10 +17,11 @@ ParamDescriptor MakeReserved(const std::string& inName, std::uint32_t inFlags, P
     descriptor.mName = inName;
     descriptor.mFlags = inFlags;
     descriptor.mTransmission = kNotSentToEngine;
+    // The reset value follows the default: left at the descriptor's 0.5, a
+    // reset (double click on a widget) would move "MIDI Channel" to channel 8
+    // and "CPU" or the browse buttons off their resting value.
     if (inDefault.IsFloat())
-    {
         descriptor.mResetValueNorm = inDefault.GetFloat();
-    }
     descriptor.mDefaultValue = std::move(inDefault);
     return descriptor;
 }

@@ -299,6 +299,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, PresetTransition
     if (static_cast<float>(mCpuSampleCounter) >= 0.5f * mSampleRate)
     {
         mCpuSampleCounter = 0;
+        // Before the controller names the "CPU" parameter the packet would
+        // carry id -1, which the output queue would hand on as a parameter.
         if (mDataManager != nullptr && mHasCpuParam)
             mDataManager->AddParameterPacketOnOutputQueue(ParamOutputPacket{mCpuParamId, 0, mSmoothedCpuLoad}, 0);
     }
@@ -661,6 +663,8 @@ std::int32_t PlugInsMixer::SetUpSlot(SlotWorker& ioWorker, Steinberg::Vst::Proce
 void PlugInsMixer::ForwardNoteOffs(SlotWorker& ioWorker, PresetTransitionState& ioTransition)
 {
     const SlotWorker& main = mWorkers[0];
+    // A current engine that is not set up this block (paused, busy) left the
+    // record of an earlier block: its note-offs were forwarded already.
     if (!main.mActive)
         return;
     const ProcessDataWithBuffers& current = *main.mRecord;
