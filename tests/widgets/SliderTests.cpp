@@ -363,6 +363,77 @@ TEST_F(SliderTest, DoubleFaderResetGlidesTheParameterItReleased)
     EXPECT_FLOAT_EQ(mModel.Find(second)->mValue, 0.0f);
 }
 
+// The drag range: 250 pixels without Ctrl whatever "follow-mouse" says; with
+// Ctrl the fine range of 4000. A 50-pixel drag up from 0 shows which.
+TEST_F(SliderTest, DoubleFaderDragRangeFollowsCtrlOnly)
+{
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    const auto ctrlLeft = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    const struct
+    {
+        const char* mAttributes;
+        juce::ModifierKeys mMods;
+        float mExpected;
+    } cases[] = {
+        {R"(follow-mouse="1")", left, 50.0f / 250.0f},
+        {"", left, 50.0f / 250.0f},
+        {"", ctrlLeft, 50.0f / 4000.0f},
+    };
+    mModel.Add({"Second", "Second", {}, 0.0f, 0.0f});
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mAttributes) + (c.mMods.isCtrlDown() ? " ctrl" : ""));
+        DoubleSlider* built = BuildDoubleFader("Second", c.mAttributes);
+        ASSERT_NE(built, nullptr) << Error();
+        const int first = mModel.FindId("Cont");
+        mModel.SetValue(first, 0.0f, true);
+        DragUpFromBottom(*built, 50, c.mMods);
+        EXPECT_NEAR(mModel.Find(first)->mValue, c.mExpected, 1e-4f);
+        EXPECT_FLOAT_EQ(mModel.Find(mModel.FindId("Second"))->mValue, 0.0f);
+    }
+}
+
+// A double-click puts both parameters back to their defaults, also on a
+// disabled slider, and leaves the values it does not own alone.
+TEST_F(SliderTest, DoubleFaderDoubleClickResetsBothParametersEvenWhenDisabled)
+{
+    mModel.Add({"Second", "Second", {}, 0.75f, 0.0f});
+    mModel.Add({"Other", "Other", {}, 0.5f, 0.0f});
+    DoubleSlider* built = BuildDoubleFader("Second");
+    ASSERT_NE(built, nullptr) << Error();
+    const int first = mModel.FindId("Cont");
+    const int second = mModel.FindId("Second");
+    const int other = mModel.FindId("Other");
+    mModel.SetValue(first, 0.6f, true);
+    mModel.SetValue(second, 0.3f, true);
+    mModel.SetValue(other, 0.9f, true);
+    built->setEnabled(false);
+    built->mouseDoubleClick(MouseAt(*built, 10, 50));
+    EXPECT_FLOAT_EQ(mModel.Find(first)->mValue, 0.0f);
+    EXPECT_FLOAT_EQ(mModel.Find(second)->mValue, 0.75f);
+    EXPECT_FLOAT_EQ(mModel.Find(other)->mValue, 0.9f);
+}
+
+// A missing picture stops the build with a message naming the double slider.
+TEST_F(SliderTest, DoubleFaderMissingImageNamesTheDoubleSlider)
+{
+    mModel.Add({"Second", "Second", {}, 0.0f, 0.0f});
+    const struct
+    {
+        const char* mAttributes;
+        const char* mMessage;
+    } cases[] = {
+        {R"(image="missing.png" image-nb="3")", "Can't find image strip missing.png for double slider D"},
+        {R"(image="missing.png" image-nb="1")", "Can't find image missing.png for double slider D"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mAttributes);
+        EXPECT_EQ(BuildDoubleFader("Second", c.mAttributes), nullptr);
+        EXPECT_NE(Error().find(c.mMessage), std::string::npos) << Error();
+    }
+}
+
 // -- Joystick -------------------------------------------------------------------------------------
 
 TEST_F(SliderTest, JoystickPicksTheGridPictureOfBothValues)
