@@ -917,6 +917,15 @@ TEST_F(EditorTest, AuthoringKeysActOnlyInDebugMode)
     EXPECT_TRUE(JucedUIBuilder::ReadModeFile("debug"));
     EXPECT_FALSE(JucedUIBuilder::ReadModeFile("nks2"));
     EXPECT_TRUE(view->HandleKey(debugTool, -1, shift));
+    ASSERT_NE(mController->GetUIBuilder(), nullptr);
+    EXPECT_NE(mController->GetUIBuilder()->GetDebugToolWindow(), nullptr);
+    // Alt held with Shift is still the key: the window closes, then opens.
+    const juce::ModifierKeys altShift(juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier);
+    const juce::KeyPress altDebugTool('D', altShift, 'D');
+    EXPECT_TRUE(view->HandleKey(altDebugTool, -1, altShift));
+    EXPECT_EQ(mController->GetUIBuilder()->GetDebugToolWindow(), nullptr);
+    EXPECT_TRUE(view->HandleKey(altDebugTool, -1, altShift));
+    EXPECT_NE(mController->GetUIBuilder()->GetDebugToolWindow(), nullptr);
     // Shift+R reloads: the GUI is built again once the rebuild delay is over.
     EXPECT_TRUE(view->HandleKey(reload, -1, shift));
     const int loads = mController->GetGuiLoadCount();

@@ -595,6 +595,9 @@ bool JucedBaseView::Rebuild()
             root->EmitGuiLoaded();
         return loaded;
     }
+    // The rebuild runs from a timer or a key: a failure (no preset browser
+    // controller among them) is logged and reported as false rather than
+    // thrown out of the toolkit's callback.
     catch (const std::exception& error)
     {
         CLog::Write("gui", kLogError, "Rebuilding the GUI failed: ", error.what());
@@ -944,6 +947,9 @@ void JucedBaseView::ActivateLogs()
 
 bool JucedBaseView::HandleKey(const juce::KeyPress& inKey, int inScanCode, const juce::ModifierKeys& inHeldModifiers)
 {
+    // A rule that fails (no preset browser controller yet) is logged here:
+    // thrown on, it would leave the toolkit's or the host's key callback,
+    // which ends the host process.
     try
     {
         return ApplyKeyRules(inKey, inScanCode, inHeldModifiers);
@@ -987,8 +993,9 @@ bool JucedBaseView::ApplyKeyRules(const juce::KeyPress& inKey, int inScanCode,
         return true;
     }
     // Authoring keys, only in debug mode: reload the GUI files and rebuild,
-    // or open and close the debug tool window.
-    if ((letter == 'R' || letter == 'D') && shift && !alt)
+    // or open and close the debug tool window. Shift is what they ask for:
+    // Ctrl or Alt held as well changes nothing.
+    if ((letter == 'R' || letter == 'D') && shift)
     {
         if (builder == nullptr || !JucedUIBuilder::ReadModeFile("debug"))
             return false;
