@@ -249,5 +249,5 @@ done
 userdb="$db"; db="$factorydb"
 run nobank browser_toolbar_preset "call Toolbar.OpenSettingsMenu();run 40" --menu-answer -1
 db="$userdb"
-has nobank "Export > 6:Export Preset... > 0:Export Bank [7:No user bank yet(off)] | Resize Window"
+has nobank "Export > 6:Export Preset... > 0:Export Bank(off) [] | Resize Window"
 exit $status

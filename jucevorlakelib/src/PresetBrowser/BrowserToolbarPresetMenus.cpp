@@ -191,9 +191,7 @@ void BrowserToolbarPreset::AddImportExportItems(ToolbarMenu& ioMenu)
     for (const std::string& bank :
          controller.GetPackNamesOfPresets(soundDesign ? 2 : 1, PresetBrowserController::kAnyMode, kInstrumentId))
         banks.AddItem(bank, true, false, [this, bank] { ExportBank(bank); });
-    // An empty submenu shows only greyed out: the user is told why.
-    if (banks.GetMenu().getNumItems() == 0)
-        banks.AddItem("No user bank yet", false, false, {});
+    // Without a user bank the submenu is empty, and the toolkit greys it out.
     exportMenu.AddSubMenu("Export Bank", banks);
     ioMenu.AddSubMenu("Export", exportMenu);
 }
