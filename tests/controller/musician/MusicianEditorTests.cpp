@@ -912,13 +912,14 @@ TEST_F(MusicianEditorTest, ALearntControllerMovesItsParameterFromTheFirstValue)
     for (int y = list.mY; y + 20 <= list.mY + list.mH && rows < 3; y += 20)
     {
         const auto channel = ink({list.mX + 2, y, int(list.mW * 0.10) - 4, 20}, true);
-        const auto cc = ink({ccX + 2, y, ccW - 4, 20}, true, kKnobArc);
+        // The number is drawn in the list's text colour, as the channel is.
+        const auto cc = ink({ccX + 2, y, ccW - 4, 20}, true);
         if (channel.first < 0 || cc.first < 0)
             continue;
         ++rows;
         SCOPED_TRACE(y);
         EXPECT_NEAR(centre(cc), centre(channel), 1.0) << "the number is off its row's line";
-        EXPECT_NEAR(ccX + 2 + centre(ink({ccX + 2, y, ccW - 4, 20}, false, kKnobArc)), ccX + ccW / 2.0, 3.0)
+        EXPECT_NEAR(ccX + 2 + centre(ink({ccX + 2, y, ccW - 4, 20}, false)), ccX + ccW / 2.0, 3.0)
             << "the number is not centred in its column";
     }
     EXPECT_GE(rows, 1) << "no row with a controller number";
