@@ -493,6 +493,11 @@ TEST_F(PresetBrowserPageTest, DeleteConfirmationDeletesExactlyTheConfirmedPreset
     auto& popup = Get<MessagePopup>("MessagePopup");
     EXPECT_EQ(popup.GetMessageText(), "Are you sure you want to delete 3 presets?");
     EXPECT_EQ(popup.GetTitleText(), "Delete Presets");
+    // The question is modal: its panel covers the page behind it, it stays on
+    // top and has the keyboard.
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_TRUE(popup.GetTransparentPanel().isVisible()) << "the page behind the question still takes clicks";
+    EXPECT_TRUE(popup.isAlwaysOnTop());
     // The user changes the selection while the question is open.
     mList->SetSelectedRows({3, 4, 5}, true);
     popup.ClickButton(0);
@@ -1187,6 +1192,40 @@ TEST_F(PresetBrowserPageTest, SaveAsNeverUpdatesThePlaylistEntry)
     EXPECT_EQ(popup.GetPreset().mPlaylistPreset, 0);
     EXPECT_EQ(popup.MakeIdToSave().mPlaylistPreset, 0);
     EXPECT_EQ(popup.MakeIdToSave().mName, "Entry");
+}
+
+// Saving over an existing preset asks first, and the question is modal: the
+// page behind it takes no click while it waits. Its "Cancel" opens Save As
+// again and saves nothing.
+TEST_F(PresetBrowserPageTest, OverwriteQuestionIsModalAndCancelReopensSaveAs)
+{
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    ASSERT_TRUE(Build(ToolbarXml())) << Error();
+    mController->RefreshPresetList(true, false);
+    ASSERT_FALSE(mController->GetModel()->GetResults().empty());
+    PresetDataId existing = mController->GetModel()->GetResults().front().mId;
+    existing.mSoundDesigner = "Me";
+    auto& popup = Get<PresetSavePopup>("PresetSavePopup");
+    struct Listener : SavePopupListener
+    {
+        void PopupSaveOk(const PresetDataId& inId, bool) override { mSaved.push_back(inId); }
+        std::vector<PresetDataId> mSaved;
+    } listener;
+    popup.Show(existing, &listener, 0);
+    popup.OpenComponent();
+    popup.OnOk();
+    auto& question = Get<MessagePopup>("MessagePopup");
+    EXPECT_EQ(question.GetMessageText().rfind("The preset you chose already exists", 0), 0u)
+        << question.GetMessageText();
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_TRUE(question.isVisible());
+    EXPECT_TRUE(question.GetTransparentPanel().isVisible()) << "the page behind the question still takes clicks";
+    EXPECT_TRUE(question.isAlwaysOnTop());
+    question.ClickButton(1);
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_TRUE(listener.mSaved.empty());
+    popup.CloseComponent();
 }
 
 // A failed import is logged under the operation the user started, "Import",

@@ -3,6 +3,7 @@
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/BuilderShared.h"
+#include "DeclarativeUI/Builder/PopupRoutines.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -271,7 +272,10 @@ void PresetsResultList::ConfirmDeletePresets(const PresetSelectionInfo& inInfo)
             return true;
         },
         true);
-    popup->Open();
+    // Opened as every question of the editor is: over its blocking panel,
+    // placed and given the keyboard focus, so nothing behind it can be
+    // clicked while the deletion waits for its answer.
+    OpenMessagePopup(*popup);
 }
 
 void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
