@@ -628,6 +628,47 @@ TEST_F(PresetBrowserPageTest, SearchProposalsNameTypesSubtypesStylesAndBanks)
     EXPECT_FALSE(bar.GetDialog()->IsShown());
 }
 
+// The proposals follow the page's layout: the row height is read at every
+// search (a zoom lays the rows out anew), and a proposal is kept when it ends
+// inside its zone, judged from where the zone's last proposal really ends.
+TEST_F(PresetBrowserPageTest, SearchProposalsFollowTheRowHeightAndTheZoneWidth)
+{
+    BuildPage();
+    auto& bar = Get<SmartSearchBarPresetBrowser>("searchbar");
+    SearchResultDialog* dialog = bar.GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    bar.SetText("LPH");
+    bar.RefreshSearch();
+    ASSERT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->getHeight(), 45);
+    // The page laid out at a larger zoom.
+    auto& instrumentRow = Get<SmartComponent>("Instrument Filter Zone");
+    instrumentRow.setSize(instrumentRow.getWidth(), 60);
+    bar.RefreshSearch();
+    ASSERT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->getHeight(), 60) << "the row height of the first layout";
+    EXPECT_EQ(Get<SmartComponent>("Banks Filter Zone").getHeight(), 60);
+
+    // Alpha (16 x 5 + 30 = 110 wide) and Zeta (94): the second ends at
+    // 110 + 94 + 10 = 214 (or 94 + 110 + 10), inside a zone 220 wide only.
+    struct Case
+    {
+        int mZoneWidth;
+        std::size_t mBanks;
+    };
+    for (const Case& c : {Case{220, 2}, Case{214, 1}, Case{100, 1}})
+    {
+        // The dialog takes the search bar's width, and its zones with it.
+        bar.setSize(c.mZoneWidth, bar.getHeight());
+        bar.SetText("a");
+        bar.RefreshSearch();
+        std::size_t shown = 0;
+        for (const SearchResultComponent* proposal : dialog->GetResults())
+            shown += proposal->GetProposal().mCode == 4 ? 1 : 0;
+        EXPECT_EQ(shown, c.mBanks) << "zone width " << c.mZoneWidth;
+    }
+}
+
 TEST_F(PresetBrowserPageTest, PictureShowsHeartsOnLikedRowsAndTheFeaturedGlyphOnlyOnFeaturedRows)
 {
     // The icon font of the repository's resources.
