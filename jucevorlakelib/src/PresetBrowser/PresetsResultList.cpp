@@ -787,9 +787,9 @@ void PresetsResultList::PaintContent(juce::Graphics& ioGraphics)
         }
         else if (i == GetHoveredRow())
         {
-            juce::Colour hover, unused, unusedBackground;
-            GetRowColours(i, hover, unused, unusedBackground);
-            ioGraphics.setColour(hover.withAlpha(static_cast<juce::uint8>(51)));
+            // The faint heart offered under the pointer, in the hover colour
+            // also on a selected row.
+            ioGraphics.setColour(GetTextHoverColour().withAlpha(static_cast<juce::uint8>(51)));
             ioGraphics.drawText(Utf8(kUnlikedGlyph), heartX, i * h, h, h, juce::Justification::centred, false);
         }
     }
