@@ -32,6 +32,29 @@ const char* const kLook = R"(title-color="FFFFFFFF" header-color="FF808080" bar-
                           R"(bg-hover-color="FF303030" bg-active-color="FF0000FF" text-hover-color="FFFFFF00" )"
                           R"(text-active-color="FFFFFFFF" text-color-grey="FF909090" text-color="FFE0E0E0" )";
 
+// Where the pictures of the list go for a look: KYV_PNG_DIR, else the test's
+// temporary folder.
+fs::path PngFolder()
+{
+    const char* dir = std::getenv("KYV_PNG_DIR");
+    return fs::path(dir != nullptr ? dir : ::testing::TempDir());
+}
+
+// The list painted into a 600 x 300 picture, which is also written as inName.
+juce::Image PaintList(PresetBrowserResultList& ioList, const std::string& inName)
+{
+    juce::Image image(juce::Image::ARGB, 600, 300, true);
+    {
+        juce::Graphics g(image);
+        ioList.PaintContent(g);
+    }
+    juce::FileOutputStream out(juce::File((PngFolder() / inName).string()));
+    out.setPosition(0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream(image, out);
+    return image;
+}
+
 // A preset manager that owns a browser controller and records its load requests.
 class PageManager : public TestPresetManager
 {
@@ -493,6 +516,11 @@ TEST_F(PresetBrowserPageTest, DeleteConfirmationDeletesExactlyTheConfirmedPreset
     auto& popup = Get<MessagePopup>("MessagePopup");
     EXPECT_EQ(popup.GetMessageText(), "Are you sure you want to delete 3 presets?");
     EXPECT_EQ(popup.GetTitleText(), "Delete Presets");
+    // The question is modal: its panel covers the page behind it, it stays on
+    // top and has the keyboard.
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_TRUE(popup.GetTransparentPanel().isVisible()) << "the page behind the question still takes clicks";
+    EXPECT_TRUE(popup.isAlwaysOnTop());
     // The user changes the selection while the question is open.
     mList->SetSelectedRows({3, 4, 5}, true);
     popup.ClickButton(0);
@@ -623,6 +651,47 @@ TEST_F(PresetBrowserPageTest, SearchProposalsNameTypesSubtypesStylesAndBanks)
     EXPECT_FALSE(bar.GetDialog()->IsShown());
 }
 
+// The proposals follow the page's layout: the row height is read at every
+// search (a zoom lays the rows out anew), and a proposal is kept when it ends
+// inside its zone, judged from where the zone's last proposal really ends.
+TEST_F(PresetBrowserPageTest, SearchProposalsFollowTheRowHeightAndTheZoneWidth)
+{
+    BuildPage();
+    auto& bar = Get<SmartSearchBarPresetBrowser>("searchbar");
+    SearchResultDialog* dialog = bar.GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    bar.SetText("LPH");
+    bar.RefreshSearch();
+    ASSERT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->getHeight(), 45);
+    // The page laid out at a larger zoom.
+    auto& instrumentRow = Get<SmartComponent>("Instrument Filter Zone");
+    instrumentRow.setSize(instrumentRow.getWidth(), 60);
+    bar.RefreshSearch();
+    ASSERT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->getHeight(), 60) << "the row height of the first layout";
+    EXPECT_EQ(Get<SmartComponent>("Banks Filter Zone").getHeight(), 60);
+
+    // Alpha (16 x 5 + 30 = 110 wide) and Zeta (94): the second ends at
+    // 110 + 94 + 10 = 214 (or 94 + 110 + 10), inside a zone 220 wide only.
+    struct Case
+    {
+        int mZoneWidth;
+        std::size_t mBanks;
+    };
+    for (const Case& c : {Case{220, 2}, Case{214, 1}, Case{100, 1}})
+    {
+        // The dialog takes the search bar's width, and its zones with it.
+        bar.setSize(c.mZoneWidth, bar.getHeight());
+        bar.SetText("a");
+        bar.RefreshSearch();
+        std::size_t shown = 0;
+        for (const SearchResultComponent* proposal : dialog->GetResults())
+            shown += proposal->GetProposal().mCode == 4 ? 1 : 0;
+        EXPECT_EQ(shown, c.mBanks) << "zone width " << c.mZoneWidth;
+    }
+}
+
 TEST_F(PresetBrowserPageTest, PictureShowsHeartsOnLikedRowsAndTheFeaturedGlyphOnlyOnFeaturedRows)
 {
     // The icon font of the repository's resources.
@@ -639,19 +708,8 @@ TEST_F(PresetBrowserPageTest, PictureShowsHeartsOnLikedRowsAndTheFeaturedGlyphOn
     mList->setBounds(0, 0, 600, 300);
     mList->LayoutChildren();
     mList->SetSelectedRows({}, false);
-    juce::Image image(juce::Image::ARGB, 600, 300, true);
-    {
-        juce::Graphics g(image);
-        mList->PaintContent(g);
-    }
-    const char* dir = std::getenv("KYV_PNG_DIR");
-    const fs::path png = fs::path(dir != nullptr ? dir : ::testing::TempDir()) / "preset_result_list.png";
-    {
-        juce::FileOutputStream out(juce::File(png.string()));
-        out.setPosition(0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
+    const juce::Image image = PaintList(*mList, "preset_result_list.png");
+    const fs::path png = PngFolder() / "preset_result_list.png";
     std::cout << "picture: " << png << "\n";
     const int h = mList->GetRowHeight();
     const auto hasInk = [&](int inCentreX, int inRow) {
@@ -669,6 +727,60 @@ TEST_F(PresetBrowserPageTest, PictureShowsHeartsOnLikedRowsAndTheFeaturedGlyphOn
     {
         EXPECT_EQ(hasInk(mList->GetHeartCentreX(), i), rows[static_cast<std::size_t>(i)].mLiked) << "row " << i;
         EXPECT_EQ(hasInk(mList->GetFeaturedCentreX(), i), rows[static_cast<std::size_t>(i)].mFeatured) << "row " << i;
+    }
+}
+
+// The faint heart under the pointer is drawn in "text-hover-color" (yellow
+// here), also on a selected row, whose text takes the active colour (white).
+TEST_F(PresetBrowserPageTest, HoveredHeartIsInTheHoverColourAlsoOnASelectedRow)
+{
+    Vorlake::Resources::GetInstance()->AddNewResourcesPath(std::string(KYV_SOURCE_DIR) + "/resources/");
+    BuildPage();
+    mController->RefreshPresetList(true, false);
+    for (SBrowserRow& row : mList->GetRows())
+        row.mLiked = false;
+    mList->setBounds(0, 0, 600, 300);
+    mList->LayoutChildren();
+    const int h = mList->GetRowHeight();
+    const int x = mList->GetHeartCentreX();
+    const auto yellowInk = [&](int inRow) {
+        const juce::Image image = PaintList(*mList, "preset_result_list_hover.png");
+        // Yellow and white both lift green by the glyph's coverage; yellow
+        // takes blue towards 0, white towards 255. Each inked pixel is given
+        // to the colour whose blend explains its blue.
+        const juce::Colour bg = image.getPixelAt(x - h / 2 + 1, inRow * h + 1);
+        int yellow = 0;
+        for (int y = inRow * h + 2; y < (inRow + 1) * h - 2; ++y)
+            for (int px = x - h / 2; px < x + h / 2; ++px)
+            {
+                const juce::Colour c = image.getPixelAt(px, y);
+                if (c.getGreen() - bg.getGreen() <= 10 || bg.getGreen() == 255)
+                    continue;
+                const float alpha =
+                    static_cast<float>(c.getGreen() - bg.getGreen()) / static_cast<float>(255 - bg.getGreen());
+                const float asYellow = static_cast<float>(bg.getBlue()) * (1.f - alpha);
+                const float asWhite = static_cast<float>(bg.getBlue()) + alpha * static_cast<float>(255 - bg.getBlue());
+                const float blue = static_cast<float>(c.getBlue());
+                yellow += std::abs(blue - asYellow) < std::abs(blue - asWhite) ? 1 : -1;
+            }
+        return yellow;
+    };
+    const auto hover = [&](int inRow) {
+        const juce::Point<float> at(static_cast<float>(x), static_cast<float>(inRow * h + h / 2));
+        const juce::Time now = juce::Time::getCurrentTime();
+        mList->mouseMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {},
+                                          juce::MouseInputSource::defaultPressure,
+                                          juce::MouseInputSource::defaultOrientation,
+                                          juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                          juce::MouseInputSource::defaultTiltY, mList, mList, now, at, now, 1, false));
+        ASSERT_EQ(mList->GetHoveredRow(), inRow);
+    };
+    for (const bool selected : {false, true})
+    {
+        mList->SetSelectedRows(selected ? std::vector<int>{1} : std::vector<int>{}, false);
+        hover(1);
+        EXPECT_GT(yellowInk(1), 3) << (selected ? "selected" : "not selected") << " row: no faint heart in yellow";
+        EXPECT_LE(yellowInk(2), 0) << "a row not under the pointer";
     }
 }
 
@@ -1223,6 +1335,40 @@ TEST_F(PresetBrowserPageTest, SaveAsNeverUpdatesThePlaylistEntry)
     EXPECT_EQ(popup.GetPreset().mPlaylistPreset, 0);
     EXPECT_EQ(popup.MakeIdToSave().mPlaylistPreset, 0);
     EXPECT_EQ(popup.MakeIdToSave().mName, "Entry");
+}
+
+// Saving over an existing preset asks first, and the question is modal: the
+// page behind it takes no click while it waits. Its "Cancel" opens Save As
+// again and saves nothing.
+TEST_F(PresetBrowserPageTest, OverwriteQuestionIsModalAndCancelReopensSaveAs)
+{
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    ASSERT_TRUE(Build(ToolbarXml())) << Error();
+    mController->RefreshPresetList(true, false);
+    ASSERT_FALSE(mController->GetModel()->GetResults().empty());
+    PresetDataId existing = mController->GetModel()->GetResults().front().mId;
+    existing.mSoundDesigner = "Me";
+    auto& popup = Get<PresetSavePopup>("PresetSavePopup");
+    struct Listener : SavePopupListener
+    {
+        void PopupSaveOk(const PresetDataId& inId, bool) override { mSaved.push_back(inId); }
+        std::vector<PresetDataId> mSaved;
+    } listener;
+    popup.Show(existing, &listener, 0);
+    popup.OpenComponent();
+    popup.OnOk();
+    auto& question = Get<MessagePopup>("MessagePopup");
+    EXPECT_EQ(question.GetMessageText().rfind("The preset you chose already exists", 0), 0u)
+        << question.GetMessageText();
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_TRUE(question.isVisible());
+    EXPECT_TRUE(question.GetTransparentPanel().isVisible()) << "the page behind the question still takes clicks";
+    EXPECT_TRUE(question.isAlwaysOnTop());
+    question.ClickButton(1);
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_TRUE(listener.mSaved.empty());
+    popup.CloseComponent();
 }
 
 // A failed import is logged under the operation the user started, "Import",

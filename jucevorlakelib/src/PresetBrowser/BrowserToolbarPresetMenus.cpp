@@ -453,6 +453,9 @@ void BrowserToolbarPreset::OpenTutorialEditor()
 {
     if (mTutoEditorWindow != nullptr)
     {
+        // Still one window; it is only raised. Left where it was, an editor
+        // hidden behind the host's window would make the menu item look
+        // dead, and the author would think the editor had not opened.
         mTutoEditorWindow->toFront(true);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/BuilderShared.h"
+#include "DeclarativeUI/Builder/PopupRoutines.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "NameValidator.h"
@@ -400,7 +401,9 @@ void PresetSavePopup::AskOverwrite(const std::string& inText)
             return true;
         },
         true);
-    popup->Open();
+    // The save popup is closed behind the question: without its blocking
+    // panel a second Save or a preset load could start under it.
+    OpenMessagePopup(*popup);
 }
 
 bool PresetSavePopup::ConfirmFactoryOverwrite(const PresetDataId& inId)

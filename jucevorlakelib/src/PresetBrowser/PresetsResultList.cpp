@@ -3,6 +3,7 @@
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/BuilderShared.h"
+#include "DeclarativeUI/Builder/PopupRoutines.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
@@ -271,7 +272,10 @@ void PresetsResultList::ConfirmDeletePresets(const PresetSelectionInfo& inInfo)
             return true;
         },
         true);
-    popup->Open();
+    // Opened as every question of the editor is: over its blocking panel,
+    // placed and given the keyboard focus, so nothing behind it can be
+    // clicked while the deletion waits for its answer.
+    OpenMessagePopup(*popup);
 }
 
 void PresetsResultList::ShowContextMenu(const juce::MouseEvent& inEvent)
@@ -783,9 +787,9 @@ void PresetsResultList::PaintContent(juce::Graphics& ioGraphics)
         }
         else if (i == GetHoveredRow())
         {
-            juce::Colour hover, unused, unusedBackground;
-            GetRowColours(i, hover, unused, unusedBackground);
-            ioGraphics.setColour(hover.withAlpha(static_cast<juce::uint8>(51)));
+            // The faint heart offered under the pointer, in the hover colour
+            // also on a selected row.
+            ioGraphics.setColour(GetTextHoverColour().withAlpha(static_cast<juce::uint8>(51)));
             ioGraphics.drawText(Utf8(kUnlikedGlyph), heartX, i * h, h, h, juce::Justification::centred, false);
         }
     }

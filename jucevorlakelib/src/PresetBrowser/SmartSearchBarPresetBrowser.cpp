@@ -280,6 +280,9 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
     mResults.clear();
     mSelectionActive = false;
     mSelected = -1;
+    // Read anew: a layout at another zoom gives the rows another height.
+    if (mZones[0] != nullptr && mZones[0]->getHeight() > 0)
+        mRowHeight = mZones[0]->getHeight();
     const int rowHeight = mRowHeight > 0 ? mRowHeight : kProposalHeight;
     const float scale = GetRenderScale();
     const int width =
@@ -290,7 +293,7 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
         Hide();
         return;
     }
-    int ends[kZoneCount] = {};
+    SearchResultComponent* last[kZoneCount] = {};
     int counts[kZoneCount] = {};
     for (const SearchProposal& proposal : FindSearchProposals(*mController, inText))
     {
@@ -299,7 +302,10 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
         if (container == nullptr)
             continue;
         const int w = 16 * static_cast<int>(proposal.mName.size()) + 30;
-        const int end = ends[z] + static_cast<int>(scale * static_cast<float>(w + kSpacing));
+        // Judged from where the zone's last proposal really ends, as its
+        // container placed it.
+        const int lastEnd = last[z] != nullptr ? last[z]->getRight() : 0;
+        const int end = lastEnd + static_cast<int>(scale * static_cast<float>(w + kSpacing));
         if (counts[z] > 0 && end >= container->getWidth())
             continue;
         auto* chip = new SearchResultComponent(proposal, static_cast<int>(mResults.size()), mSearchBar);
@@ -307,7 +313,10 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
         chip->mFlexItem.mMarginRight = kSpacing;
         chip->mFlexItem.mMaxHeight = kProposalHeight;
         chip->mFlexItem.mMinWidth = w;
-        chip->setBounds(ends[z], 0, w, kProposalHeight);
+        // After the last one, for a container that does not lay its
+        // proposals out in a row itself.
+        const int x = last[z] != nullptr ? lastEnd + static_cast<int>(scale * static_cast<float>(kSpacing)) : 0;
+        chip->setBounds(x, 0, w, kProposalHeight);
         chip->SetNameFont(container->GetTextFont().withHeight(kFontHeight * scale));
         chip->SetAccessibilityTexts(
             Utf8("Filter by " + CategoryWord(z) + " : " + proposal.mName + ". Press Enter to add this filter"), {}, {},
@@ -315,7 +324,7 @@ void SearchResultDialog::Search(const std::string& inText, int inX, int inY, int
         chip->setVisible(true);
         container->addAndMakeVisible(chip);
         container->LayoutChildren();
-        ends[z] = counts[z] == 0 ? static_cast<int>(scale * static_cast<float>(w + kSpacing)) : end;
+        last[z] = chip;
         ++counts[z];
         mResults.push_back(chip);
     }

@@ -119,7 +119,7 @@ std::unique_ptr<SmartComponent> TagsListComponent::Create(const XmlNode& inNode,
     auto view = std::make_unique<TagsListComponent>(inName, *controller);
     ReadViewAttributes(*view, inNode, ioShared);
     const Envelopes::AttributeReader reader(inNode, ioShared);
-    view->mTagIconX = std::max(0, reader.Int("tag-icon-x", 0));
+    view->mTagIconX = reader.Int("tag-icon-x", 0);
     if (reader.Has("switch-color"))
         view->mSwitchColour = reader.Colour("switch-color", juce::Colours::white).getARGB();
     return view;

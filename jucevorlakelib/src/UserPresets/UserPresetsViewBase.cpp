@@ -58,9 +58,9 @@ void UserPresetsViewBase::ReadViewAttributes(UserPresetsViewBase& ioView, const 
         ioView.mDraggingLine.GetLook(kNormalLook)
             .SetBackgroundColour(reader.Colour("dragging-line-color", juce::Colours::white));
     if (reader.Has("item-rounded-corners-size"))
-        ioView.mItemCornerSize = std::max(0.f, reader.Float("item-rounded-corners-size", ioView.mItemCornerSize));
+        ioView.mItemCornerSize = reader.Float("item-rounded-corners-size", ioView.mItemCornerSize);
     if (reader.Has("item-spacing"))
-        ioView.mItemSpacing = std::max(0.f, reader.Float("item-spacing", ioView.mItemSpacing));
+        ioView.mItemSpacing = reader.Float("item-spacing", ioView.mItemSpacing);
 }
 
 void UserPresetsViewBase::InitAfterAllGUILoaded(SShared& ioShared)

@@ -212,6 +212,8 @@ public:
     float GetFontHeight() const;
     int GetSideMargin() const;
     int GetHoveredRow() const { return mHoveredRow; }
+    // "text-hover-color".
+    juce::Colour GetTextHoverColour() const { return mTextHoverColour; }
     int GetHighlightedRow() const { return mHighlightedRow; }
     int GetScrollRow() const { return mScrollRow; }
     const std::vector<int>& GetCellOffsets() const { return mCellOffsets; }

@@ -60,6 +60,11 @@ void ShowMessagePopup(MessagePopup& ioPopup, const std::string& inTitle, const s
     ioPopup.SetMessageText(inText);
     ioPopup.SetButton(
         0, "Ok", [] { return true; }, true);
+    OpenMessagePopup(ioPopup);
+}
+
+void OpenMessagePopup(MessagePopup& ioPopup)
+{
     // The top-level open: the panel over the parent, the focus owner given
     // back on close, the placement. A popup made in code that has no parent
     // yet has none of these: it is simply shown.

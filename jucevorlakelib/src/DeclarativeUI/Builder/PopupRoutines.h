@@ -36,6 +36,11 @@ bool OnTextInputRequestCancel(const std::function<void()>& inCancel);
 bool OnComboBoxPopupOk(const std::string& inCurrentText, const std::string& inDefaultText,
                        const std::function<void(const std::string&)>& inCompletion);
 
+// Opens a message popup that is set up: over its blocking panel, placed and
+// focused when it sits in the editor; a popup made in code without a parent
+// is only shown.
+void OpenMessagePopup(MessagePopup& ioPopup);
+
 // Shows a refused operation in the popup: information type, the title, the
 // message (its area hidden when empty) and a single "Ok" button that closes it.
 void ShowMessagePopup(MessagePopup& ioPopup, const std::string& inTitle, const std::string& inText);
