@@ -8,6 +8,8 @@
 #include "../wrapperlib/preview_test_support.h"
 #include "HostTestSupport.h"
 #include "Params/ParameterDescriptors.h"
+#include "Preset/PresetData.h"
+#include "PresetManager/AsyncPresetLoader.h"
 #include "PresetManager/PresetManager.h"
 #include "Remote/RemoteController.h"
 #include "VST3/BaseController.h"
@@ -43,6 +45,8 @@
 using namespace Steinberg;
 using namespace Vorlake::WrapperLib;
 using namespace std::chrono_literals;
+using Vorlake::JuceVorlakeLib::PresetData;
+using Vorlake::JuceVorlakeLib::PresetLoadRequest;
 
 namespace
 {
@@ -890,6 +894,117 @@ TEST_F(ProcessTest, EngineSwapThroughTheAudioThread)
     // The new engine plays the next note (it was bound as its instance was prepared).
     auto block = PlayNote(512);
     EXPECT_TRUE(block->AllFinite());
+}
+
+// A queued load arrives while the audio thread plays: a finished swap's old
+// engine waits for the message thread's timer, and an engine prepared for a
+// swap that never came sits in the pending entry. Before the preset's values
+// are applied, the loader thread gives the prepared engine back to the cache,
+// retires the old one and leaves the slot playing after its short pause. The
+// message thread is not pumped until then, so its timer retires nothing.
+TEST_F(ProcessTest, AQueuedLoadRetiresFinishedSwapsAndGivesBackPreparedEngines)
+{
+    PlugInsManager& manager = *mController->Engines().FindPlugInsManager();
+    SlotSwapRecord& record = mController->GetAudio().mSwapper.GetSlot(0);
+    PresetManager* presets = mController->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    auto* loader = dynamic_cast<AsyncPresetLoader*>(presets->GetAsyncPresetLoader());
+    ASSERT_NE(loader, nullptr);
+    paramstest::LogLines log;
+    manager.SetCapacity(8); // room for both engines the load gives back
+    Start();
+    PlayNote(512);
+    // A swap asked while the host does not call process: the hand-over times
+    // out, and the audio thread makes the exchange and fades the old engine
+    // out once blocks come again.
+    ASSERT_TRUE(manager.PutProcessorInstanceInSlot(manager.GetSpareSlot(0), 0, PlugInsManager::kOwnInstrumentId));
+    mController->MarkEngineChanged(0, true);
+    EXPECT_FALSE(mController->SwapEngine(0, 8, 0));
+    mController->MarkEngineChanged(0, false);
+
+    // The host's audio thread: a note every 50 blocks; counts the blocks that
+    // sound once the load is over.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> loaded{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> soundingAfterLoad{0};
+    std::thread audio([&] {
+        for (int i = 0; !stop.load(); ++i)
+        {
+            HostBlock block(64);
+            if (i % 50 == 0)
+                block.NoteOn(69);
+            const bool after = loaded.load();
+            mController->process(block.mData);
+            if (after && block.ChannelRms(0) > 1e-3)
+                ++soundingAfterLoad;
+            ++blocks;
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    struct Join
+    {
+        std::atomic<bool>& mStop;
+        std::thread& mThread;
+        ~Join()
+        {
+            mStop = true;
+            if (mThread.joinable())
+                mThread.join();
+        }
+    } join{stop, audio};
+    auto waitFor = [](const std::function<bool()>& inDone) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!inDone() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        return inDone();
+    };
+    ASSERT_TRUE(waitFor([&] { return record.mSwap.load() == kSwapFinished; }));
+    ASSERT_TRUE(manager.GetTransitionSlot(0).HasHandler());
+    // And an engine prepared for a swap that is never asked.
+    ASSERT_TRUE(manager.PutProcessorInstanceInSlot(manager.GetSpareSlot(0), 0, PlugInsManager::kOwnInstrumentId));
+    ASSERT_TRUE(manager.GetSpareSlot(0).HasHandler());
+    const std::size_t cachedBefore = manager.GetCache().CachedCountOf(0);
+
+    const std::filesystem::path folder = std::filesystem::path(hosttest::tempDir()) / "queued-load";
+    std::filesystem::create_directories(folder);
+    PresetData preset;
+    preset.mId.mName = "Queued";
+    preset.mId.mPack = "Queued loads";
+    preset.mValues["MasterVol"] = 0.6f;
+    preset.mId.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+    ASSERT_TRUE(PresetData::WritePresetFile(folder / "Queued", preset));
+    PresetLoadRequest request;
+    request.mPath = (folder / "Queued").wstring();
+    request.mInstrumentId = static_cast<std::int32_t>(BaseController::kMainInstrumentId);
+    request.mAsync = 1;
+    presets->PostLoad(request);
+    // Step 1 is over once its step 2 waits for the message thread.
+    ASSERT_TRUE(waitFor([&] { return presets->IsLoading(); }))
+        << "running " << loader->IsRunning() << " busy " << loader->IsBusy() << " waiting " << loader->GetWaitingCount()
+        << " current '" << presets->GetCurrentPreset().mId.mName << "'\n"
+        << log.All();
+
+    EXPECT_FALSE(manager.GetSpareSlot(0).HasHandler()) << "the prepared engine was not given back";
+    EXPECT_FALSE(manager.GetTransitionSlot(0).HasHandler()) << "the finished swap was not retired";
+    EXPECT_EQ(manager.GetCache().CachedCountOf(0), cachedBefore + 2) << "both engines wait in the cache";
+    EXPECT_EQ(record.mSwap.load(), kSwapIdle);
+    EXPECT_EQ(record.mPause.load(), kSlotRunning) << "the slot was left paused";
+
+    // The message thread finishes the load.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (presets->IsLoading() && std::chrono::steady_clock::now() < deadline)
+    {
+        JuceMessagePump::DispatchPending();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_FALSE(presets->IsLoading());
+    EXPECT_EQ(presets->GetCurrentPreset().mId.mName, "Queued");
+    // And the slot plays the notes that follow.
+    loaded = true;
+    const int atLoad = blocks.load();
+    ASSERT_TRUE(waitFor([&] { return blocks.load() > atLoad + 120; }));
+    EXPECT_GT(soundingAfterLoad.load(), 60) << "the slot stays silent after the load";
 }
 
 } // namespace

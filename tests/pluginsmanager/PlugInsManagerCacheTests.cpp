@@ -5,6 +5,7 @@
 #include "Params/ProcessorDescriptors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -232,6 +233,38 @@ TEST_F(Cache, SlotLockIsTakenByOneSideAtATime)
     mManager->SetSlotPaused(false, 0);
     EXPECT_TRUE(mManager->TryLockSlot(0));
     mManager->UnlockSlot(0);
+}
+
+// The message thread and the preset loader take instances for their slots and
+// give them back at the same time: no instance is lost or handed out twice,
+// and the cache never holds more than its capacity.
+TEST_F(Cache, TwoThreadsTakingAndGivingBackShareTheCacheSafely)
+{
+    mManager->SetCapacity(4);
+    constexpr int kRounds = 2000;
+    std::atomic<bool> wrong{false};
+    auto cycle = [&](std::uint32_t inSlot) {
+        WL::SlotEntry& spare = mManager->GetSpareSlot(inSlot);
+        for (int i = 0; i < kRounds; ++i)
+        {
+            if (!mManager->PutProcessorInstanceInSlot(spare, 1, 0) || !spare.HasHandler())
+                wrong = true;
+            // Both threads count while the other moves instances.
+            if (mManager->GetCache().CachedCount() > 4 || mManager->CountAllInstances() > 4)
+                wrong = true;
+            mManager->ReleaseSlot(inSlot);
+        }
+    };
+    std::thread loader(cycle, 1u);
+    cycle(0u);
+    loader.join();
+    EXPECT_FALSE(wrong.load()) << "an instance was missing or the cache went over its capacity";
+    // Every instance ever created is either cached or was deleted.
+    const auto cached = mManager->GetCache().CachedCountOf(1);
+    EXPECT_LE(cached, 2u);
+    EXPECT_GE(cached, 1u);
+    const std::size_t created = static_cast<std::size_t>(mJournal.Created());
+    EXPECT_EQ(WaitForDestroyed(created - cached).size(), created - cached);
 }
 
 } // namespace

@@ -30,7 +30,8 @@ public:
     // Whether the controller the steps need is there.
     virtual bool HasController() = 0;
     // Before step 1, under the load lock: free engines prepared for swaps,
-    // wait (bounded) for the target slot to pause, retire finished swaps.
+    // wait (bounded) for the target slot to pause and let it play again,
+    // retire finished swaps.
     virtual void PrepareSlotForLoad(std::uint32_t /*inSlot*/) {}
     virtual void SetControllerFlag(bool inFlag) = 0;
     virtual JuceVorlakeLib::IPresetParamWrapper& GetWrapper() = 0;

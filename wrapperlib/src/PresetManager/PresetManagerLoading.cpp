@@ -26,15 +26,34 @@ public:
 
     bool HasController() override { return mManager.GetController() != nullptr; }
 
-    // Nothing is prepared before step 1 here. Engines for a swap are prepared
-    // in step 2 on the message thread and the spare ones are given back there
-    // right after the swap, so step 1 finds none to release; finished swaps
-    // are retired by the controller's timer. Retiring them here, on the
-    // loader thread, would use the engine cache from a second thread while
-    // the message thread uses it, and the cache has no lock. The slot is not
-    // paused for step 1 either: a queued load writes the loading set, which
-    // no block reads, and step 2 pauses the slot before it binds the values
-    // to the engine; a pause here would silence the slot for all of step 1.
+    // Before step 1, on the loading thread under the load lock: engines still
+    // waiting in the slots' pending entries go back to the engine cache, the
+    // target slot goes quiet for a moment (bounded) so that the audio thread
+    // reaches a block boundary before the load starts, and the engines that
+    // finished swaps took out of service are retired now rather than at the
+    // message thread's next timer tick. Both the cache and the retirement are
+    // locked, so this thread and the message thread may do this at once.
+    void PrepareSlotForLoad(std::uint32_t inSlot) override
+    {
+        BaseController* controller = mManager.GetController();
+        if (controller == nullptr || !controller->IsEngineReady())
+            return;
+        ReleasePreparedEngines(*controller);
+        if (controller->GetEngineHost()->FindPlugInsManager() != nullptr)
+        {
+            controller->WaitSlotIdle(inSlot);
+            controller->ResumeSlot(inSlot);
+        }
+        controller->FinishEngineSwap();
+    }
+
+    // Every slot's pending entry back to the engine cache.
+    static void ReleasePreparedEngines(BaseController& ioController)
+    {
+        if (PlugInsManager* manager = ioController.GetEngineHost()->FindPlugInsManager())
+            for (std::uint32_t slot = 0; slot < manager->GetSlotCount(); ++slot)
+                manager->ReleaseSlot(slot);
+    }
 
     void SetControllerFlag(bool inFlag) override { mManager.SetControllerFlag(inFlag); }
 
@@ -182,9 +201,7 @@ public:
             ioController.SwapAllEngines(
                 {key, multi ? inPreset.GetInstrumentId(1) : 0, multi ? inPreset.GetInstrumentId(2) : 0}, set);
         }
-        if (PlugInsManager* manager = ioController.GetEngineHost()->FindPlugInsManager())
-            for (std::uint32_t slot = 0; slot < manager->GetSlotCount(); ++slot)
-                manager->ReleaseSlot(slot);
+        ReleasePreparedEngines(ioController);
     }
 
     bool ApplyValuesHere(const PresetLoadStep2Record& inRecord, std::uint32_t inSlot)

@@ -15,8 +15,8 @@
 //   WaitSlotIdle, SwapEngine, SwapAllEngines): waits a bounded time, 0.1 s for
 //   a pause and 0.5 s for a swap.
 // - Message thread (RunTimer, every 10 ms, and the set-up calls of the
-//   controller): logs the reports, retires replaced engines (only it does) and
-//   moves engine values into the parameters.
+//   controller): logs the reports, retires replaced engines (so does the preset
+//   loader before a load, one at a time) and moves engine values into the parameters.
 // Close() shuts the audio thread out before the engines go: a process call
 // already inside finishes its block, later ones leave silence.
 #pragma once
@@ -98,7 +98,7 @@ public:
     virtual void ExchangePendingAndCurrent(std::uint32_t inSlot) = 0;
     // The engine taken out of service plays the slot again (current empty).
     virtual void MoveOldToCurrent(std::uint32_t inSlot) = 0;
-    // Message side, swap lock held: hands the old engine to the cache or deletes it.
+    // Asking side, swap lock held: hands the old engine to the cache or deletes it.
     virtual void RetireOldEngine(std::uint32_t inSlot) = 0;
     // The caller holds both locks, the exchange is over: the current entry's
     // engine takes the shared pre-processor over from the old entry's.
@@ -148,7 +148,7 @@ public:
     // ever ran the exchange is direct; otherwise the audio thread makes it and
     // the call waits at most 0.5 s. False when the wait timed out (logged).
     bool RequestSwaps(std::uint32_t inSlotMask, const std::array<std::int32_t, kMaxSlots>& inIds, bool inProcessHasRun);
-    // Message thread: retires the engines the audio thread has taken out of service.
+    // Asking side: retires the engines the audio thread has taken out of service.
     void FinishEngineSwap();
     bool IsSwapPending() const;
     // Message thread, processing stopped: every slot running again, nothing in

@@ -151,6 +151,7 @@ VP::IProcessor_V6* PluginGC::LaterGeneration(const SlotEntry& inEntry)
 
 bool PluginGC::TakeFromCache(std::int32_t inProcessorId, SlotEntry& outEntry)
 {
+    const Lock lock = LockCache();
     const auto found = mIndex.find(inProcessorId);
     if (found == mIndex.end())
         return false;
@@ -165,6 +166,7 @@ bool PluginGC::TakeFromCache(std::int32_t inProcessorId, SlotEntry& outEntry)
 
 void PluginGC::Reserve(std::uint32_t inCapacity)
 {
+    const Lock lock = LockCache();
     if (static_cast<float>(mIndex.bucket_count()) * mIndex.max_load_factor() >= static_cast<float>(inCapacity))
         return;
     if (mIndex.empty())
@@ -184,6 +186,7 @@ void PluginGC::Reserve(std::uint32_t inCapacity)
 
 void PluginGC::Insert(SlotEntry&& ioEntry)
 {
+    const Lock lock = LockCache();
     if (auto* later = LaterGeneration(ioEntry))
         later->EnterCache();
     const std::int32_t id = ioEntry.mProcessorId;
@@ -193,6 +196,7 @@ void PluginGC::Insert(SlotEntry&& ioEntry)
 
 bool PluginGC::DisposeFirstInIndex(std::optional<std::int32_t> inProcessorId)
 {
+    const Lock lock = LockCache();
     const auto found = inProcessorId ? mIndex.find(*inProcessorId) : mIndex.begin();
     if (found == mIndex.end())
         return false;
@@ -206,8 +210,21 @@ bool PluginGC::DisposeFirstInIndex(std::optional<std::int32_t> inProcessorId)
 
 void PluginGC::DeleteAllCached()
 {
+    const Lock lock = LockCache();
     mIndex.clear();
     mOrder.clear();
+}
+
+std::size_t PluginGC::CachedCount() const
+{
+    const Lock lock = LockCache();
+    return mOrder.size();
+}
+
+std::size_t PluginGC::CachedCountOf(std::int32_t inProcessorId) const
+{
+    const Lock lock = LockCache();
+    return mIndex.count(inProcessorId);
 }
 
 } // namespace PluginCache
@@ -411,6 +428,9 @@ bool PlugInsManager::PutProcessorInstanceInSlot(SlotEntry& ioEntry, std::int32_t
     JuceVorlakeLib::Performance::ScopedTimer timer(label.c_str(), mPerformanceManager, kLogInfo);
     if (mController == nullptr)
         return false;
+    // The cache lock covers the whole choice (reuse, evict, create), so that
+    // another thread's release cannot change the counts it was made on.
+    const PluginGC::Lock lock = mCache.LockCache();
     if (ioEntry.HasHandler())
     {
         if (ioEntry.mProcessorId == inProcessorId)
@@ -498,6 +518,7 @@ bool PlugInsManager::SetUpPluginSlot(SlotEntry& ioEntry)
 
 bool PlugInsManager::AddToCacheOrDestroy(SlotEntry&& ioEntry)
 {
+    const PluginGC::Lock lock = mCache.LockCache();
     CTiming timer(std::string("AddToCacheOrDestroy ") +
                       (ioEntry.HasHandler() ? ioEntry.mHandler->GetName() : "Unknown"),
                   kLogNotice, "timing");
@@ -525,6 +546,7 @@ bool PlugInsManager::AddToCacheOrDestroy(SlotEntry&& ioEntry)
 
 void PlugInsManager::ReleaseSlot(std::uint32_t inSlot)
 {
+    const PluginGC::Lock lock = mCache.LockCache();
     if (inSlot >= mSpareSlots.size() || !mSpareSlots[inSlot].HasHandler())
         return;
     SlotEntry released = std::move(mSpareSlots[inSlot]);
@@ -533,6 +555,7 @@ void PlugInsManager::ReleaseSlot(std::uint32_t inSlot)
 
 bool PlugInsManager::EvictOldestCachedInstance()
 {
+    const PluginGC::Lock lock = mCache.LockCache();
     return mCache.DisposeOldestWhere([this](std::int32_t inProcessorId) {
         return CountInstancesOf(inProcessorId) > GetInstanceLimits(inProcessorId).mMinCount;
     });
@@ -540,6 +563,7 @@ bool PlugInsManager::EvictOldestCachedInstance()
 
 std::uint32_t PlugInsManager::CountInstancesOf(std::int32_t inProcessorId) const
 {
+    const PluginGC::Lock lock = mCache.LockCache();
     std::uint32_t count = 0;
     for (const auto* list : {&mCurrentSlots, &mTransitionSlots, &mSpareSlots})
         for (const SlotEntry& entry : *list)
@@ -550,6 +574,7 @@ std::uint32_t PlugInsManager::CountInstancesOf(std::int32_t inProcessorId) const
 
 std::uint32_t PlugInsManager::CountAllInstances() const
 {
+    const PluginGC::Lock lock = mCache.LockCache();
     std::uint32_t count = 0;
     for (const auto* list : {&mCurrentSlots, &mTransitionSlots, &mSpareSlots})
         for (const SlotEntry& entry : *list)
@@ -590,6 +615,9 @@ std::int32_t PlugInsManager::InstrumentIdForCache(std::int32_t inProcessorId) co
 
 void PlugInsManager::InitEngineCache()
 {
+    // Held through the fill: a load on another thread neither takes an
+    // instance nor counts the cache while it is trimmed and refilled.
+    const PluginGC::Lock lock = mCache.LockCache();
     if (mCapacity == 0)
     {
         mCache.DeleteAllCached();

@@ -139,12 +139,20 @@ struct BindingHook
 
 namespace PluginCache
 {
-// The engine-instance cache and the clean-up thread "PluginGC". The cache is
-// used by the thread that runs the manager's operations; the thread only
-// deletes disposed instances.
+// The engine-instance cache and the clean-up thread "PluginGC". The message
+// thread and the preset loader thread both take and give back instances, so
+// every operation on the cache takes the cache lock; the manager holds it too
+// across a count and the move it decides (the lock is recursive for that).
+// The audio thread never uses the cache: it only moves slot entries, and the
+// engines it takes out of service are retired on the asking side. The worker
+// thread only deletes disposed instances, under a lock of its own.
 class PluginGC : public Vorlake::WorkerThread<PluginGC>
 {
 public:
+    using Lock = std::unique_lock<std::recursive_mutex>;
+    // Holds the cache lock for a sequence of cache operations.
+    Lock LockCache() const { return Lock(mCacheMutex); }
+
     PluginGC();
     // Cached instances are deleted on the destroying thread; the worker deletes
     // what is still pending and is then joined.
@@ -167,8 +175,8 @@ public:
     // Deletes every cached instance on the calling thread.
     void DeleteAllCached();
 
-    std::size_t CachedCount() const { return mOrder.size(); }
-    std::size_t CachedCountOf(std::int32_t inProcessorId) const { return mIndex.count(inProcessorId); }
+    std::size_t CachedCount() const;
+    std::size_t CachedCountOf(std::int32_t inProcessorId) const;
     // Instances waiting for the worker thread.
     std::size_t PendingCount();
 
@@ -181,6 +189,7 @@ private:
     SlotEntry Remove(Order::iterator inPosition);
     static VP::IProcessor_V6* LaterGeneration(const SlotEntry& inEntry);
 
+    mutable std::recursive_mutex mCacheMutex;
     std::mutex mPendingMutex;
     std::vector<SlotEntry> mPending;
     // The cached instances, oldest first, and their index by processor id.
@@ -191,6 +200,7 @@ private:
 template <typename Predicate>
 bool PluginGC::DisposeOldestWhere(Predicate inAccept)
 {
+    const Lock lock = LockCache();
     for (auto it = mOrder.begin(); it != mOrder.end(); ++it)
         if (inAccept(it->mProcessorId))
         {
