@@ -298,6 +298,10 @@ TEST_F(PlaylistEditorTest, KeysStepCopyPasteDuplicateAndDeleteTheLoadedEntry)
     mPanel->onSmartComponentClicked(&Row(0), Mouse(Row(0)));
     CallSlot<void()>(*mPanel, "DeleteSelectedPresets");
     EXPECT_EQ(mPopup->GetMessageText(), "Are you sure you want to delete 1 Preset ?\n");
+    // Asked over its panel: the selection the count came from cannot change
+    // behind the question.
+    EXPECT_TRUE(mPopup->GetTransparentPanel().isVisible()) << "the rows behind the question still take clicks";
+    EXPECT_TRUE(mPopup->isAlwaysOnTop());
     mPopup->ClickButton(0);
     Pump();
     EXPECT_EQ(Layout(), (std::vector<std::string>{"A: A1 A2 A2", "B:", "C: A1"}));

@@ -1371,6 +1371,32 @@ TEST_F(PresetBrowserPageTest, OverwriteQuestionIsModalAndCancelReopensSaveAs)
     popup.CloseComponent();
 }
 
+// "Save as Opening Preset" asks first: the question covers the page with its
+// panel and stays on top, so no other preset loads or saves under it, and
+// "Cancel" takes both away again without writing anything.
+TEST_F(PresetBrowserPageTest, OpeningPresetQuestionIsModal)
+{
+    RegisterBrowserToolbarPresetWidget();
+    RegisterPresetSaveWidgets();
+    ASSERT_TRUE(Build(ToolbarXml())) << Error();
+    mController->RefreshPresetList(true, false);
+    auto& toolbar = Get<BrowserToolbarPreset>("Toolbar");
+    BrowserToolbarPreset::ToolbarMenu menu;
+    toolbar.AddOpeningPresetItem(menu);
+    ASSERT_TRUE(menu.Run(1)) << "no \"Save as Opening Preset\" item";
+    auto& question = Get<MessagePopup>("MessagePopup");
+    EXPECT_EQ(question.GetTitleText(), "Default Preset");
+    EXPECT_EQ(question.GetMessageText(), "Are you sure you want to change the opening preset?");
+    EXPECT_EQ(question.GetButtonText(0), "Overwrite");
+    EXPECT_EQ(question.GetButtonText(1), "Cancel");
+    EXPECT_TRUE(question.isVisible());
+    EXPECT_TRUE(question.GetTransparentPanel().isVisible()) << "the page behind the question still takes clicks";
+    EXPECT_TRUE(question.isAlwaysOnTop());
+    question.ClickButton(1);
+    EXPECT_FALSE(question.isVisible());
+    EXPECT_FALSE(question.GetTransparentPanel().isVisible()) << "the page stays blocked after the answer";
+}
+
 // A failed import is logged under the operation the user started, "Import",
 // whichever route the file took (here a playlist file that is no playlist).
 TEST_F(PresetBrowserPageTest, AFailedImportIsLoggedUnderImport)

@@ -986,6 +986,9 @@ TEST_F(UserPresetsViewsTest, PlaylistsMenuDeletesReordersAndCreates)
     menu.ConfirmDelete("Live");
     EXPECT_EQ(mPopup->GetMessageText(), "Are you sure you want to delete Live ?");
     EXPECT_EQ(mPopup->GetTitleText(), "Delete");
+    // Asked over its panel: no other playlist opens or goes behind the question.
+    EXPECT_TRUE(mPopup->GetTransparentPanel().isVisible()) << "the menu behind the question still takes clicks";
+    EXPECT_TRUE(mPopup->isAlwaysOnTop());
     mPopup->ClickButton(0);
     EXPECT_FALSE(playlists.PlaylistExists("Live"));
     EXPECT_TRUE(allSounds.empty());

@@ -96,6 +96,15 @@ protected:
 
 // The samples folder gone (a drive unplugged) and no user folder: the next
 // rebuild logs it and keeps the listing and the selection shown so far.
+// A question of the browser covers the browser with its panel and stays on
+// top: nothing behind it can start another save or removal before the answer.
+void ExpectModal(MessagePopup& inQuestion)
+{
+    EXPECT_TRUE(inQuestion.isVisible());
+    EXPECT_TRUE(inQuestion.GetTransparentPanel().isVisible()) << "the browser behind the question still takes clicks";
+    EXPECT_TRUE(inQuestion.isAlwaysOnTop());
+}
+
 TEST_F(MCBFileBrowserTest, AMissingRootFolderKeepsTheLastListing)
 {
     kyvtest::ProbeSamplesManager samples;
@@ -153,6 +162,7 @@ TEST_F(MCBFileBrowserTest, SaveAsTakesOneEntryOfTheSaveFolder)
     std::ofstream(save / "kick.wav") << "x";
     EXPECT_TRUE(browser.SaveWithOverwriteCheck("kick"));
     EXPECT_EQ(Popup().GetMessageText(), "File 'kick' already exists. Do you want to replace it?");
+    ExpectModal(Popup());
     EXPECT_EQ(saved.mValues.size(), 1u);
     Popup().ClickButton(0);
     EXPECT_EQ(saved.mValues.size(), 2u);
@@ -218,6 +228,7 @@ TEST_F(MCBFileBrowserTest, ConfirmedUserFolderRemovalLeavesTheDiskAlone)
     EXPECT_EQ(Popup().GetTitleText(), "Remove Folder");
     EXPECT_EQ(Popup().GetMessageText(),
               "Are you sure you want to remove this folder (it will not be deleted from the disk) ?");
+    ExpectModal(Popup());
     Popup().ClickButton(1);
     EXPECT_EQ(ListFile(), (std::vector<std::string>{mine}));
 
@@ -287,6 +298,7 @@ TEST_F(MCBFileBrowserTest, ConfirmedRemovalShowsARefusalAndClosesOnSuccess)
     browser.ConfirmRemoveItem(soft);
     EXPECT_TRUE(Popup().isVisible());
     EXPECT_EQ(Popup().GetMessageText(), "Are you sure you want to remove this file ?");
+    ExpectModal(Popup());
     EXPECT_EQ(Popup().GetButtonText(0), "Ok");
     EXPECT_EQ(Popup().GetButtonText(1), "Cancel");
     Popup().ClickButton(0);

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/BuilderShared.h"
 #include "DeclarativeUI/Builder/ParamText.h"
+#include "DeclarativeUI/Builder/PopupRoutines.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
 #include "MultiColumnBrowser/IMCBBrowserItem.h"
@@ -1059,7 +1060,8 @@ void IMCBBrowser::ConfirmRemoveItem(MCBTreeNode* inNode)
         true);
     mMessagePopup->SetButton(
         1, "Cancel", [] { return true; }, true);
-    mMessagePopup->Open();
+    // Over its blocking panel: the tree cannot change behind the question.
+    OpenMessagePopup(*mMessagePopup);
 }
 
 bool IMCBBrowser::RemoveItem(MCBTreeNode* inNode)

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/ControllerExtensions.h"
 #include "DeclarativeUI/Builder/ParamText.h"
+#include "DeclarativeUI/Builder/PopupRoutines.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/SShared.h"
 #include "DeclarativeUI/XMLUtils.h"
@@ -480,7 +481,7 @@ void MCBFileBrowser::ConfirmRemoveItem(MCBTreeNode* inNode)
         true);
     popup->SetButton(
         1, "Cancel", [] { return true; }, true);
-    popup->Open();
+    OpenMessagePopup(*popup);
 }
 
 void MCBFileBrowser::RemoveUserFolderNode(const fs::path& inFolder)
@@ -654,7 +655,9 @@ bool MCBFileBrowser::SaveWithOverwriteCheck(const std::string& inName)
             true);
         popup->SetButton(
             1, "Cancel", [] { return true; }, true);
-        popup->Open();
+        // Over its blocking panel: no second save can start behind the
+        // question.
+        OpenMessagePopup(*popup);
         return true;
     }
     SaveImpl(*file);

@@ -9,6 +9,7 @@
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/BuilderShared.h"
 #include "DeclarativeUI/Builder/EditorView.h"
+#include "DeclarativeUI/Builder/PopupRoutines.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Preset/PresetLocations.h"
 #include "PresetBrowser/PresetBrowser.h"
@@ -392,7 +393,9 @@ void BrowserToolbarPreset::ConfirmOpeningPreset()
         0, "Overwrite", [this] { return WriteOpeningPreset(); }, true);
     popup->SetButton(
         1, "Cancel", [] { return true; }, true);
-    popup->Open();
+    // Over its blocking panel and focused: the presets behind must not load
+    // while the opening preset waits for its answer.
+    OpenMessagePopup(*popup);
 }
 
 bool BrowserToolbarPreset::WriteOpeningPreset()

@@ -1,6 +1,7 @@
 #include "UserPresets/PlaylistComponent.h"
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
+#include "DeclarativeUI/Builder/PopupRoutines.h"
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "UserPresets/PlaylistController.h"
@@ -618,7 +619,9 @@ void PlaylistComponent::ConfirmDelete()
             return true;
         },
         true);
-    popup->Open();
+    // Over its blocking panel: the selection the count was taken from cannot
+    // change behind the question.
+    OpenMessagePopup(*popup);
 }
 
 void PlaylistComponent::DeleteRows(int inCount)

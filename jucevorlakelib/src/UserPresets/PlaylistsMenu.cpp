@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/Builder/BuilderBases.h"
 #include "DeclarativeUI/Builder/BuilderShared.h"
+#include "DeclarativeUI/Builder/PopupRoutines.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetLocations.h"
@@ -343,7 +344,9 @@ void PlaylistsMenu::ConfirmDelete(const std::string& inName)
             return true;
         },
         true);
-    popup->Open();
+    // Over its blocking panel: no other playlist can be opened, renamed or
+    // deleted behind the question.
+    OpenMessagePopup(*popup);
 }
 
 void PlaylistsMenu::DeletePlaylist(const std::string& inName)
@@ -372,7 +375,7 @@ void PlaylistsMenu::ExportPlaylist(const std::string& inName)
         popup->SetButton(
             0, "Please wait", [] { return true; }, true);
         popup->HideButton(0);
-        popup->Open();
+        OpenMessagePopup(*popup);
     }
     const std::string title = "Export " + word + " " + inName;
     const std::string pattern = "*" + mController->GetExportExtension();
