@@ -1349,9 +1349,14 @@ TEST_F(BrowserPageTest, SaveAsOffersTheUsersDesignerSoThatAFirstSaveWorks)
     EXPECT_EQ(ReadText(first).find("Vorlake Sound Design"), std::string::npos) << "the factory's designer was offered";
 
     const std::string designer = Click("PresetSavePopup Save Author Name Editor") + "; key ctrl+a; type Jo Smith";
-    const std::string named = MenuItems().SaveAs() + "; sync; type Named Sound; " + designer + "; " +
-                              Click("PresetSavePopup Save Pack Selector text") + "; key ctrl+a; type My Bank; sync; " +
-                              Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300";
+    // Each picture runs its script from the start on the same user folder, so
+    // each names its own preset: a name saved by the run before would stop at
+    // the overwrite question.
+    const auto named = [&](const std::string& inName) {
+        return MenuItems().SaveAs() + "; sync; type " + inName + "; " + designer + "; " +
+               Click("PresetSavePopup Save Pack Selector text") + "; key ctrl+a; type My Bank; sync; " +
+               Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300";
+    };
     // A factory preset found and loaded in the library, then Save As without
     // a word of the designer.
     const Rect body = Layout().Get("PRL Body").mRect;
@@ -1360,13 +1365,15 @@ TEST_F(BrowserPageTest, SaveAsOffersTheUsersDesignerSoThatAFirstSaveWorks)
                               "; type Glass Tine; key return; sync; wait 300; click " + row + "; click " + row +
                               "; sync; wait 500; " + Click("Toolbar_Preset_Lib") + "; sync; " + MenuItems().SaveAs() +
                               "; sync; wait 200";
-    const Picture offered = Shoot("browser-save-as-designer.png", named + "; " + again);
+    const Picture offered = Shoot("browser-save-as-designer.png", named("Named Sound") + "; " + again);
     const Rect field = Layout().Get("PresetSavePopup Save Author Name Editor").mRect;
     EXPECT_GT(InkWidth(offered, field, kValueText), 30) << "no designer offered";
-    Shoot("browser-save-as-second.png",
-          named + "; " + again + "; type Second Sound; " + Click("PresetSavePopup Save Pack Selector text") +
-              "; key ctrl+a; type My Bank; sync; " + Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300");
+    Shoot("browser-save-as-second.png", named("Named Again") + "; " + again + "; type Second Sound; " +
+                                            Click("PresetSavePopup Save Pack Selector text") +
+                                            "; key ctrl+a; type My Bank; sync; " +
+                                            Click("PresetSavePopup Save Buttons Ok") + "; sync; wait 300");
     ASSERT_TRUE(fs::is_regular_file(UserPreset("My Bank", "Named Sound")));
+    ASSERT_TRUE(fs::is_regular_file(UserPreset("My Bank", "Named Again")));
     const fs::path second = UserPreset("My Bank", "Second Sound");
     ASSERT_TRUE(fs::is_regular_file(second)) << "the second Save As saved nothing";
     EXPECT_NE(ReadText(second).find("Jo Smith"), std::string::npos) << "the last designer was not offered";
