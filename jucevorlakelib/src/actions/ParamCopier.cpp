@@ -135,7 +135,8 @@ bool ParamCopier::CopyAtIndex(int inBlock, bool inAsReset, bool inEmitVoid)
             }
             DataEntry& area = mCopiedData[entry];
             area.mBytes.fill(0);
-            std::memcpy(area.mBytes.data(), bytes.data(), bytes.size());
+            if (!bytes.empty())
+                std::memcpy(area.mBytes.data(), bytes.data(), bytes.size());
             area.mSize = static_cast<std::int32_t>(bytes.size());
         }
         else

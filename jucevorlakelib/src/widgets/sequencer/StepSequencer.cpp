@@ -20,6 +20,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace Vorlake::JuceVorlakeLib
 {
@@ -280,10 +281,14 @@ void StepSequencer::RefreshFromParameters()
     ReadFlagBlocks();
     const double n = static_cast<double>(mStepCount);
     const double position = std::trunc(n * static_cast<double>(ParamValue(1)));
-    mPosition = static_cast<unsigned>(std::clamp(position, 0.0, n - 1.0));
+    // Positions and lengths are shown as 32-bit numbers: a count past that
+    // range (refused by the build, but refreshed while it is checked) is held
+    // at its top instead of converting out of range.
+    const double top = static_cast<double>(std::numeric_limits<unsigned>::max());
+    mPosition = static_cast<unsigned>(std::clamp(position, 0.0, std::max(0.0, std::min(n - 1.0, top))));
     const double minimum = static_cast<double>(mMinStep);
     const double length = std::round(static_cast<double>(ParamValue(0)) * (n - minimum) + minimum);
-    const auto newLength = static_cast<unsigned>(std::max(0.0, length));
+    const auto newLength = static_cast<unsigned>(std::clamp(length, 0.0, top));
     if (newLength != mLength)
     {
         mLength = newLength;
