@@ -21,12 +21,6 @@ constexpr std::uint32_t kFirstInternalId = 0x80000000u;
 // Every state block holds at least this much, zero-filled at first.
 constexpr std::size_t kBlockSize = 5120;
 
-IDataParameterController* DataOf(IBoundParameterController& inController)
-{
-    auto* data = dynamic_cast<IDataParameterController*>(&inController);
-    return data != nullptr && data->IsDataParameter() ? data : nullptr;
-}
-
 // A parameter's block may grow after the editor opened (a preset brings a
 // longer one): the state blocks grow with it, so no copy cuts its end off.
 std::uint8_t* Fit(ABComparison::Block& ioBlock, std::size_t inLength)
@@ -118,7 +112,7 @@ ABComparison::ABComparison(const std::string& inTitle, IViewControllerGenerator*
         const int id = inParamIds[i];
         IBoundParameterController& controller = GetParameterController(id);
         const auto key = static_cast<std::uint32_t>(id);
-        if (IDataParameterController* data = DataOf(controller))
+        if (IDataParameterController* data = AsDataParameter(controller))
         {
             const Block zeros(std::max(kBlockSize, data->GetDataSize()), 0);
             mScratchData[key] = zeros;
@@ -142,7 +136,7 @@ IUndoSystem* ABComparison::GetUndo() const
 
 std::size_t ABComparison::CurrentDataLength(int inParamId)
 {
-    IDataParameterController* data = DataOf(GetParameterController(inParamId));
+    IDataParameterController* data = AsDataParameter(GetParameterController(inParamId));
     return data != nullptr ? data->GetDataSize() : 0;
 }
 
@@ -159,7 +153,7 @@ void ABComparison::UpdateViewFromModel(int inParamId)
     const auto live = mLiveData.find(key);
     if (live == mLiveData.end())
         return;
-    IDataParameterController* data = DataOf(GetParameterController(inParamId));
+    IDataParameterController* data = AsDataParameter(GetParameterController(inParamId));
     if (data == nullptr)
         return;
     const Block block = data->GetData();
@@ -217,7 +211,7 @@ void ABComparison::Switch()
         std::uint8_t* storedBytes = Fit(stored, n);
         std::uint8_t* scratch = Fit(mScratchData[id], n);
         std::uint8_t* live = Fit(mLiveData[id], n);
-        if (IDataParameterController* data = DataOf(GetParameterController(paramId)))
+        if (IDataParameterController* data = AsDataParameter(GetParameterController(paramId)))
             data->SetData(storedBytes, n, false);
         std::memcpy(scratch, storedBytes, n);
         std::memcpy(storedBytes, live, n);

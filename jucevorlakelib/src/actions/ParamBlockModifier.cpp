@@ -314,23 +314,12 @@ const std::vector<ParamBlock>* ParamBlockModifier::GroupOf(int inIndex) const
     return &mBlockGroups[static_cast<std::size_t>(inIndex)];
 }
 
-namespace
-{
-// A data parameter stays one while its block is empty (nothing chosen yet):
-// asking for its size alone would take it for a number and write one into it.
-IDataParameterController* AsData(IBoundParameterController& inController)
-{
-    auto* data = dynamic_cast<IDataParameterController*>(&inController);
-    return data != nullptr && data->IsDataParameter() ? data : nullptr;
-}
-} // namespace
-
 void ParamBlockModifier::Reset(int inId)
 {
     IBoundParameterController& controller = GetParameterController(inId);
     if (!controller.AcceptsReset())
         return;
-    if (auto* data = AsData(controller))
+    if (auto* data = AsDataParameter(controller))
         data->SetData(nullptr, 0, true);
     else
         // A description may give a reset value apart from the default: a
@@ -388,10 +377,10 @@ void ParamBlockModifier::CopyPasteBlock(int inSource, int inDestination, bool in
             IBoundParameterController& source = GetParameterController(sourceId);
             if (!Contains(s.copyIgnore, static_cast<std::uint32_t>(sourceId) - src * s.size))
             {
-                if (auto* data = AsData(source))
+                if (auto* data = AsDataParameter(source))
                 {
                     const auto bytes = data->GetData();
-                    if (auto* target = AsData(GetParameterController(destId)))
+                    if (auto* target = AsDataParameter(GetParameterController(destId)))
                         target->SetData(bytes.data(), bytes.size(), true);
                 }
                 else
@@ -436,8 +425,8 @@ void ParamBlockModifier::SwapBlock(int inLeft, int inRight)
                 continue;
             IBoundParameterController& left = GetParameterController(leftId);
             IBoundParameterController& right = GetParameterController(rightId);
-            auto* leftData = AsData(left);
-            auto* rightData = AsData(right);
+            auto* leftData = AsDataParameter(left);
+            auto* rightData = AsDataParameter(right);
             if (leftData != nullptr && rightData != nullptr)
             {
                 // An empty block cannot take the other's bytes: swapping would
@@ -459,7 +448,7 @@ void ParamBlockModifier::SwapBlock(int inLeft, int inRight)
         for (const auto& [id, value] : values)
             SetParamNormalizedValue(id, value, false);
         for (const auto& [id, bytes] : blocks)
-            if (auto* data = AsData(GetParameterController(id)))
+            if (auto* data = AsDataParameter(GetParameterController(id)))
                 data->SetData(bytes.data(), bytes.size(), false);
     }
     Emit(mAfterSwap);
