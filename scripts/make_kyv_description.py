@@ -63,8 +63,11 @@ def macro_mapping_params(depth):
     e('<param name="CurrentMapAssignTargetParamId" display_name="Map Assign Target" defaultvalnorm="0.0" %s/>' % quiet)
     for m in range(1, MACRO_COUNT + 1):
         macro = "Macro%d" % m
-        e('<param name="%s Name" display_name="Macro %d Name" is_macro_name_param="1" datasize="20" %s/>'
-          % (macro, m, quiet))
+        # The macro's name, under the one name presets and the voice importer
+        # store it by: 20 characters, kept by the plug-in only. A rename is an
+        # edit of the preset (saved, undoable, marks it edited).
+        e('<param name="Macro %d Name" display_name="Macro %d Name" is_macro_name_param="1" datasize="20" '
+          'transmittedtoprocessor="0"/>' % (m, m))
         for i in range(MACRO_SLOTS):
             e('<param name="%s_Mapped%d" is_mapping_param="1" mappable_param="%s" datasize="4" '
               'transmittedtoprocessor="0"/>' % (macro, i, macro))
@@ -281,8 +284,6 @@ def _classic_names():
         names["ModDest%d" % k] = "Mod Matrix Destination %d" % k
     for k in (55, 64, 129, 130, 131, 132, 133, 142, 151, 160):
         names["ModAmount%d" % k] = "Mod Matrix Amount %d" % k
-    for k in range(1, 5):
-        names["MacroName%d" % k] = "Macro %d Name" % k
     return names
 
 
@@ -657,10 +658,6 @@ def write():
         open_repetition(2, "Op%d" % n, "Op %d" % n)
         param(3, "LevelScaleData", "Level Scaling Curve", extra={"datasize": "384"})
         close_block(2)
-    # Macro names as presets store them: 20 characters each, kept by the plug-in only.
-    for k in range(1, 5):
-        param(2, "MacroName%d" % k, "Macro %d Name" % k,
-              extra={"transmittedtoprocessor": "0", "datasize": "20"})
     param(2, "OscopeFreq", "Oscilloscope Frequencies",
           extra=dict(OUTPUT_FLAGS, datasize="24", datainittype="float", datainitval="0"))
     param(2, "OscopeSampleRate", "Oscilloscope Sample Rate",

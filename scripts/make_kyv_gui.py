@@ -1457,7 +1457,7 @@ def macro_panel_sections(macros, rows=8):
             # Bound to the macro's name parameter: it shows the macro's name (a
             # default macro's, or what the user typed) and a typed name renames it.
             emit(depth + 1, "<textbox %s/>" % a(editable=1, title="Macro %d Name" % n, x=x + 28, y=4, w=strip_w - 34, h=16,
-                                                 param=p.name + " Name",
+                                                 param="Macro %d Name" % n,
                                                  text="Macro %d" % n, text_color=VALUE_TEXT, bg_color=VALUE_BG,
                                                  text_fontsize=LABEL_SIZE,
                                                  tooltip="The name of macro %d; click to rename it" % n))

@@ -143,6 +143,51 @@ TEST(PresetUpgradesTest, Macro1MappingsOfOldVersionsAreRetargeted)
     EXPECT_EQ(DecodeMappingValue(container.mData.at("_Slot1_Macro1_Mapped1")), Internal(0));
 }
 
+// A macro's name is read under either spelling into the parameter's own key;
+// a name already stored there is kept, a blank one (never typed) is not.
+TEST(PresetUpgradesTest, MacroNamesAreReadUnderEitherSpelling)
+{
+    const std::string blank(20, '\0');
+    const std::string pluck = std::string("Pluck") + std::string(15, '\0');
+    struct Case
+    {
+        const char* what;
+        PresetData::DataMap stored;
+        PresetData::DataMap expected;
+    };
+    const Case cases[] = {
+        {"only the other spelling", {{"Macro1 Name", pluck}}, {{"Macro 1 Name", pluck}}},
+        {"over a blank name", {{"Macro 2 Name", blank}, {"Macro2 Name", pluck}}, {{"Macro 2 Name", pluck}}},
+        {"over an empty name", {{"Macro 3 Name", ""}, {"Macro3 Name", pluck}}, {{"Macro 3 Name", pluck}}},
+        {"a stored name wins", {{"Macro 4 Name", "Wide"}, {"Macro4 Name", pluck}}, {{"Macro 4 Name", "Wide"}}},
+        {"the own spelling alone", {{"Macro 1 Name", pluck}}, {{"Macro 1 Name", pluck}}},
+        {"not a macro of this product", {{"Macro5 Name", pluck}}, {{"Macro5 Name", pluck}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PresetData preset = MakeKyvPreset("1.10.0");
+        preset.mData = c.stored;
+        ASSERT_TRUE(preset.UpgradeToCurrentVersion());
+        EXPECT_EQ(preset.mData.Read(), c.expected);
+        ExpectUnchangedBySecondUpgrade(preset);
+    }
+
+    // Another instrument's keys are its own.
+    PresetData other = MakeContainer("5.0.0", PresetDataId::eMode_Single);
+    other.mData = {{"Macro1 Name", pluck}};
+    ASSERT_TRUE(other.ApplyVersionUpgrades(0));
+    EXPECT_EQ(other.mData.count("Macro1 Name"), 1u);
+
+    // A part of a container keeps its name under its slot prefix.
+    PresetData container = MakeKyvPreset("1.10.0");
+    container.mData["Macro1 Name"] = pluck;
+    ASSERT_TRUE(container.ConvertPresetToMeridoxSlot(1, PresetDataId::eMode_Multi));
+    ASSERT_TRUE(container.ApplyVersionUpgrades(1));
+    EXPECT_EQ(container.mData.count("_Slot1_Macro1 Name"), 0u);
+    EXPECT_EQ(container.mData.at("_Slot1_Macro 1 Name"), pluck);
+}
+
 TEST(PresetUpgradesTest, OldContainersMoveTheirMacros)
 {
     struct Case

@@ -25,6 +25,13 @@ namespace
 constexpr std::uint32_t kMappingsPerMacro = 36;
 constexpr std::uint32_t kInternalIdBit = 0x80000000u;
 
+// A stored macro name that names nothing: empty, or the zero padding of a
+// name that was never typed.
+bool IsBlankMacroName(const std::string& inText)
+{
+    return inText.find_first_not_of('\0') == std::string::npos;
+}
+
 // Instruments whose presets get a fixed type and subtype when they have none.
 struct TypeDefault
 {
@@ -292,6 +299,26 @@ bool PresetData::ApplyVersionUpgrades(std::uint32_t inSlot)
                 algorithm->second = std::trunc(scaled) * kOneThirtyFirst;
             if (const float scaled = stored * 31.0f; IsWhole(scaled))
                 algorithm->second = std::trunc(scaled) * kOneThirtyFirst;
+        }
+    }
+
+    // A macro's name has been stored under two spellings, "Macro 1 Name" (the
+    // parameter's) and "Macro1 Name": the second is read into the first, which
+    // keeps a name of its own, so a renamed macro is not lost on reopening.
+    if (instrument == kyv)
+    {
+        for (int macro = 1; macro <= 4; ++macro)
+        {
+            const std::string other = prefix + "Macro" + std::to_string(macro) + " Name";
+            const auto found = mData.Read().find(other);
+            if (found == mData.Read().end())
+                continue;
+            const std::string key = prefix + "Macro " + std::to_string(macro) + " Name";
+            std::string name = found->second;
+            mData.Write().erase(other);
+            if (const auto current = mData.Read().find(key);
+                current == mData.Read().end() || IsBlankMacroName(current->second))
+                mData.Write()[key] = std::move(name);
         }
     }
 

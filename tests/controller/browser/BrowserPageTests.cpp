@@ -1567,6 +1567,88 @@ TEST_F(BrowserPageTest, ASavedMacroRangeComesBackTheSameInANewProcess)
     }
 }
 
+// Macro 1 renamed "Pluck" on the Macros page (its default name is the wider
+// "Brightness"): the rename marks the preset edited ("*" in the header) and
+// is one undo step; saved with Save As, the file stores the name under the
+// parameter's own name, and a new process that reopens the project (the
+// host's state) or loads the preset from the library shows "Pluck" on the
+// Macros page and on the Voice page as the saving one did. The name once
+// lived in a parameter that was neither saved nor undone, beside the one the
+// preset file holds, which stayed blank.
+TEST_F(BrowserPageTest, ARenamedMacroKeepsItsNameInThePresetAndTheProject)
+{
+    const std::string macros = Click("MacrosTab") + "; sync; wait 300";
+    const std::string voice = Click("VoiceTab") + "; sync; wait 300";
+    const std::string rename =
+        macros + "; " + Click("Macro 1 Name") + "; sync; key ctrl+a; type Pluck; key return; sync; wait 200";
+    const std::string end = "; move 2,590; sync; wait 300";
+    const Rect header = Layout().Get("Toolbar_Preset_Preset").mRect;
+    const Rect box = Layout().Get("Macro 1 Name").mRect;
+    const Rect label = Layout().Get("Macro1 Label").mRect;
+    constexpr unsigned kLabelText = 0x9FB3C8;
+    const auto width = [](const Picture& inPicture, const Rect& inRect, unsigned inColour) {
+        const auto [left, right] = editorshots::TextColumns(inPicture, inRect, inColour);
+        return left < 0 ? 0 : right - left;
+    };
+
+    const Picture plainMacros = Shoot("macro-name-default-macros.png", macros + end);
+    const Picture plainVoice = Shoot("macro-name-default-voice.png", voice + end);
+    ASSERT_GT(width(plainMacros, box, kValueText), 40) << "no default name in the box";
+    ASSERT_GT(width(plainVoice, label, kLabelText), 40) << "no default name on the Voice page";
+
+    const Picture renamed = Shoot("macro-name-renamed.png", rename + end);
+    EXPECT_LT(width(renamed, box, kValueText) + 20, width(plainMacros, box, kValueText)) << "the box kept the old name";
+    EXPECT_GT(InkWidth(renamed, header, kValueText), InkWidth(plainMacros, header, kValueText) + 3)
+        << "no \"*\" after the rename";
+    // One step: a single undo gives the old name back and offers the redo.
+    const std::string undo = "; " + Click("Undo") + "; sync; wait 200";
+    const Picture undone = Shoot("macro-name-undone.png", rename + undo + end);
+    EXPECT_NEAR(width(undone, box, kValueText), width(plainMacros, box, kValueText), 1)
+        << "the undo did not take the rename back";
+    const Rect redoButton = Layout().Get("Redo").mRect;
+    EXPECT_GT(editorshots::Differences(renamed, undone, redoButton), 20) << "nothing to redo after the undo";
+    const Picture redone =
+        Shoot("macro-name-redone.png", rename + undo + "; " + Click("Redo") + "; sync; wait 200" + end);
+    EXPECT_NEAR(width(redone, box, kValueText), width(renamed, box, kValueText), 1) << "the redo lost the new name";
+    const Picture typedUndo = Shoot("macro-name-ctrlz.png", rename + "; key ctrl+z; sync; wait 200" + end);
+    EXPECT_NEAR(width(typedUndo, box, kValueText), width(plainMacros, box, kValueText), 1)
+        << "Ctrl+Z did not take the rename back";
+
+    const std::string project = mDir + "/out/project.bin";
+    const Picture saved =
+        Shoot("macro-name-saved-voice.png", rename + "; " + SaveAsScript("Plucked", "Mine") + "; " + voice + end,
+              {"--state-out", project});
+    EXPECT_LT(width(saved, label, kLabelText) + 20, width(plainVoice, label, kLabelText))
+        << "the Voice page kept the old name";
+    const fs::path file = UserPreset("Mine", "Plucked");
+    ASSERT_TRUE(fs::is_regular_file(file)) << file;
+    const std::string archive = ReadText(file);
+    EXPECT_NE(archive.find(Stored("Macro 1 Name") + " " + Stored("Pluck" + std::string(15, '\0'))), std::string::npos)
+        << "the file does not store the name";
+    EXPECT_EQ(archive.find("Macro1 Name"), std::string::npos) << "the name is stored twice";
+
+    const std::string library = Click("Toolbar_Preset_Lib") + "; sync; " + Click("searchbar") +
+                                "; type Plucked; key return; sync; wait 1000; sync; " + Click("Browser Close Button") +
+                                "; sync; ";
+    struct Case
+    {
+        std::string mName;
+        std::string mOpen;
+        std::vector<std::string> mOptions;
+    };
+    for (const Case& opened : {Case{"project", "", {"--state-in", project}}, Case{"library", library, {}}})
+    {
+        SCOPED_TRACE(opened.mName);
+        const Picture onMacros =
+            Shoot("macro-name-" + opened.mName + "-macros.png", opened.mOpen + macros + end, opened.mOptions);
+        EXPECT_NEAR(width(onMacros, box, kValueText), width(renamed, box, kValueText), 1)
+            << "the box does not read the saved name";
+        const Picture onVoice =
+            Shoot("macro-name-" + opened.mName + "-voice.png", opened.mOpen + voice + end, opened.mOptions);
+        EXPECT_EQ(editorshots::Differences(saved, onVoice, label), 0) << "the Voice page reads another name";
+    }
+}
+
 } // namespace
 
 // The tag panel follows what the list shows: its title goes back to "Tags"
