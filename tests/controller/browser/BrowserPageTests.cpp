@@ -1596,7 +1596,9 @@ TEST_F(BrowserPageTest, ARenamedMacroKeepsItsNameInThePresetAndTheProject)
     ASSERT_GT(width(plainMacros, box, kValueText), 40) << "no default name in the box";
     ASSERT_GT(width(plainVoice, label, kLabelText), 40) << "no default name on the Voice page";
 
-    const Picture renamed = Shoot("macro-name-renamed.png", rename + end);
+    // The project is saved with the rename only: no preset file holds the name.
+    const std::string project = mDir + "/out/project.bin";
+    const Picture renamed = Shoot("macro-name-renamed.png", rename + end, {"--state-out", project});
     EXPECT_LT(width(renamed, box, kValueText) + 20, width(plainMacros, box, kValueText)) << "the box kept the old name";
     EXPECT_GT(InkWidth(renamed, header, kValueText), InkWidth(plainMacros, header, kValueText) + 3)
         << "no \"*\" after the rename";
@@ -1614,10 +1616,8 @@ TEST_F(BrowserPageTest, ARenamedMacroKeepsItsNameInThePresetAndTheProject)
     EXPECT_NEAR(width(typedUndo, box, kValueText), width(plainMacros, box, kValueText), 1)
         << "Ctrl+Z did not take the rename back";
 
-    const std::string project = mDir + "/out/project.bin";
     const Picture saved =
-        Shoot("macro-name-saved-voice.png", rename + "; " + SaveAsScript("Plucked", "Mine") + "; " + voice + end,
-              {"--state-out", project});
+        Shoot("macro-name-saved-voice.png", rename + "; " + SaveAsScript("Plucked", "Mine") + "; " + voice + end);
     EXPECT_LT(width(saved, label, kLabelText) + 20, width(plainVoice, label, kLabelText))
         << "the Voice page kept the old name";
     const fs::path file = UserPreset("Mine", "Plucked");
