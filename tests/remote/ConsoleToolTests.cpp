@@ -114,7 +114,7 @@ TEST(ConsoleTool, TheConsoleOfALiveInstance)
 }
 
 // kyv-host standalone --hold keeps an instance open for kyv-console, as the
-// README shows: the console answers while it holds, and the session closes
+// developer guide shows: the console answers while it holds, and the session closes
 // as usual afterwards.
 TEST(ConsoleTool, AHeldStandaloneInstanceAnswersKyvConsole)
 {

@@ -7,6 +7,7 @@
 #include "EditorShots.h"
 #include "HostTestSupport.h"
 #include "tests/support/AnsweredWelcome.h"
+#include "tests/support/DocBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -569,13 +571,13 @@ std::vector<std::string> ShellWords(const std::string& inLine)
     return words;
 }
 
-// The README's command that writes OUT (its lines joined where they end in
+// The documents' command that writes OUT (its lines joined where they end in
 // "\"), without the host program itself.
 std::vector<std::string> ReadmeCommandWriting(const std::string& inOut)
 {
-    std::ifstream readme(std::string(KYV_SOURCE_DIR) + "/README.md");
+    std::istringstream block(docblocks::BlockWith("--out " + inOut));
     std::vector<std::string> lines;
-    for (std::string line; std::getline(readme, line);)
+    for (std::string line; std::getline(block, line);)
         lines.push_back(line);
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
@@ -591,15 +593,15 @@ std::vector<std::string> ReadmeCommandWriting(const std::string& inOut)
         words.erase(words.begin(), std::find(words.begin(), words.end(), "snapshot"));
         return words;
     }
-    ADD_FAILURE() << "README.md has no kyv-host snapshot command writing " << inOut;
+    ADD_FAILURE() << "no kyv-host snapshot command writes " << inOut;
     return {};
 }
 } // namespace
 
-// The README's picture of the editor is what the command beside it makes, run
-// as a new user runs it (the default drawing, a home of its own): text edges
-// and the drawing path may differ by some levels, a page, a curve or a
-// control that changed may not.
+// The README's picture of the editor is what the developer guide's command
+// for it makes, run as a new user runs it (the default drawing, a home of its
+// own): text edges and the drawing path may differ by some levels, a page, a
+// curve or a control that changed may not.
 TEST_F(SnapshotTest, TheReadmePictureIsWhatItsCommandMakes)
 {
     std::vector<std::string> args = ReadmeCommandWriting("docs/editor.png");
@@ -628,8 +630,8 @@ TEST_F(SnapshotTest, TheReadmePictureIsWhatItsCommandMakes)
             }
     // Software and OpenGL drawing agree within a few levels here; 100 pixels
     // are some glyphs' edges, less than a changed value or curve takes.
-    EXPECT_LE(differing, 100) << "docs/editor.png is not what its README command makes (first at " << firstX << ","
-                              << firstY << "): run the command from the README and commit the picture; made " << png;
+    EXPECT_LE(differing, 100) << "docs/editor.png is not what its command in docs/DEVELOPING.md makes (first at "
+                              << firstX << "," << firstY << "): run that command and commit the picture; made " << png;
 }
 
 // Alt+L logs the session into a file named after the product, in the desktop
