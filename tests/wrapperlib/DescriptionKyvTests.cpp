@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <regex>
 #include <utility>
 #include <vector>
 
@@ -267,6 +268,38 @@ TEST_F(KyvDescription, InvertedSwitchesReachTheEngineInverted)
     // The engine names are no parameters of their own any more.
     for (const char* engineName : {"Op1OscBypass", "Op1PitchEnvBypass", "MonoMode"})
         EXPECT_FALSE(set.FindDescriptorByName(engineName).second) << engineName;
+}
+
+// The engine times a free multi-segment segment as 120 s times the normalised
+// value it receives, on a straight scale, and the envelope editors draw that
+// value as the segment's width: every segment time, in each of the nine
+// envelope blocks, reads on the engine's scale, so that the table shows the
+// time heard. The first point's time, which the engine never receives, reads
+// the same way. The default segment reads 0.960 s, as it always has.
+TEST_F(KyvDescription, MultiSegmentTimesReadOnTheEnginesScale)
+{
+    ASSERT_TRUE(sReading->Ok()) << sReading->Log();
+    InstrumentParamDesc& set = sReading->Set();
+    const std::regex segment("(Op[1-6]|Pitch|Mod[12])MsegRate([1-9]|1[0-5])");
+    const std::regex firstPoint("(Op [1-6] |Pitch |Mod [12] )MS Rate 0");
+    int segments = 0, firstPoints = 0;
+    auto check = [&](const ParamDescriptor& d) {
+        const bool isSegment = d.IsTransmitted() && std::regex_match(d.mProcessorParamName, segment);
+        const bool isFirstPoint = !d.IsTransmitted() && std::regex_match(d.mName, firstPoint);
+        if (!isSegment && !isFirstPoint)
+            return;
+        (isSegment ? segments : firstPoints) += 1;
+        for (const float v : {0.0f, 0.001f, 0.008f, 0.2f, 0.5f, 1.0f})
+            EXPECT_NEAR(d.mMapping.ToValue(v), 120.0 * v, 1e-3) << d.mName << " at " << v;
+    };
+    for (const ParamDescriptor& d : set.mVstParamDescriptors)
+        check(d);
+    for (const ParamDescriptor& d : set.mInternalParamDescriptors)
+        check(d);
+    EXPECT_EQ(segments, 9 * 15);
+    EXPECT_EQ(firstPoints, 9);
+    const ParamDescriptor& first = set.GetDescriptor(set.FindDescriptorByName("Op 1 MS Rate 1").first);
+    EXPECT_EQ(GetParamValueText(first, first.mDefaultValue, false), "0.960");
 }
 
 } // namespace
