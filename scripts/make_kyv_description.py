@@ -328,6 +328,9 @@ UNITY = -math.log(3.390458969917448 / 12.60079934189363) / 3.0
 MSEG_TIME = linear(0, 120, 3)
 # 0.96 s per segment, the time the table has always shown for the default.
 MSEG_SEGMENT_DEFAULT = 0.96 / 120
+# The DADSR stages likewise: the engine times them as 30 s times the
+# normalised value, and the DADSR editor draws them on that time.
+DADSR_TIME = linear(0, 30, 3)
 
 
 def envelope(depth, defaults):
@@ -345,8 +348,7 @@ def envelope(depth, defaults):
         param(depth, "KyvLevel%d" % i, "Level %d" % i, mapping=linear(0, 99, 0), default=d("KyvLevel%d" % i, 1.0 if i < 4 else 0.0))
     for name, label in (("AdsrDelay", "Delay"), ("AdsrAttack", "Attack"), ("AdsrDecay", "Decay"),
                         ("AdsrRelease", "Release")):
-        param(depth, name, label, mapping={"mapping": "X(3)", "mapping-min": "0", "mapping-max": "30",
-                                           "mapping-precision": 3}, unit="s", default=d(name, 0.0))
+        param(depth, name, label, mapping=DADSR_TIME, unit="s", default=d(name, 0.0))
     param(depth, "AdsrPeak", "Peak", mapping=PERCENT, unit="%", default=1.0)
     param(depth, "AdsrSustain", "Sustain", mapping=PERCENT, unit="%", default=1.0)
     for name, label in (("MsegNum", "Points"), ("MsegSyncNum", "Sync Points")):

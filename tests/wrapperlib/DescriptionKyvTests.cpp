@@ -271,33 +271,46 @@ TEST_F(KyvDescription, InvertedSwitchesReachTheEngineInverted)
 }
 
 // The engine times a free multi-segment segment as 120 s times the normalised
-// value it receives, on a straight scale, and the envelope editors draw that
-// value as the segment's width: every segment time, in each of the nine
-// envelope blocks, reads on the engine's scale, so that the table shows the
-// time heard. The first point's time, which the engine never receives, reads
-// the same way. The default segment reads 0.960 s, as it always has.
-TEST_F(KyvDescription, MultiSegmentTimesReadOnTheEnginesScale)
+// value it receives, and a DADSR stage as 30 s times it, on straight scales;
+// the envelope editors draw the same times. Every such time, in each of the
+// nine envelope blocks, reads on the engine's scale, so that the fields and
+// the table show the time heard. The first point's time, which the engine
+// never receives, reads like the segments'. The default segment reads
+// 0.960 s, as it always has.
+TEST_F(KyvDescription, EnvelopeTimesReadOnTheEnginesScale)
 {
     ASSERT_TRUE(sReading->Ok()) << sReading->Log();
     InstrumentParamDesc& set = sReading->Set();
-    const std::regex segment("(Op[1-6]|Pitch|Mod[12])MsegRate([1-9]|1[0-5])");
-    const std::regex firstPoint("(Op [1-6] |Pitch |Mod [12] )MS Rate 0");
-    int segments = 0, firstPoints = 0;
-    auto check = [&](const ParamDescriptor& d) {
-        const bool isSegment = d.IsTransmitted() && std::regex_match(d.mProcessorParamName, segment);
-        const bool isFirstPoint = !d.IsTransmitted() && std::regex_match(d.mName, firstPoint);
-        if (!isSegment && !isFirstPoint)
-            return;
-        (isSegment ? segments : firstPoints) += 1;
-        for (const float v : {0.0f, 0.001f, 0.008f, 0.2f, 0.5f, 1.0f})
-            EXPECT_NEAR(d.mMapping.ToValue(v), 120.0 * v, 1e-3) << d.mName << " at " << v;
+    struct Scale
+    {
+        std::regex mName;
+        bool mTransmitted; // mName matches the engine entry, else the parameter's own name
+        double mSeconds;   // at the normalised value 1
+        int mCount;        // in the nine blocks
     };
-    for (const ParamDescriptor& d : set.mVstParamDescriptors)
-        check(d);
-    for (const ParamDescriptor& d : set.mInternalParamDescriptors)
-        check(d);
-    EXPECT_EQ(segments, 9 * 15);
-    EXPECT_EQ(firstPoints, 9);
+    const std::string block = "(Op[1-6]|Pitch|Mod[12])";
+    Scale scales[] = {
+        {std::regex(block + "MsegRate([1-9]|1[0-5])"), true, 120.0, 9 * 15},
+        {std::regex("(Op [1-6] |Pitch |Mod [12] )MS Rate 0"), false, 120.0, 9},
+        {std::regex(block + "Adsr(Delay|Attack|Decay|Release)"), true, 30.0, 9 * 4},
+    };
+    for (Scale& scale : scales)
+    {
+        int found = 0;
+        auto check = [&](const ParamDescriptor& d) {
+            if (d.IsTransmitted() != scale.mTransmitted ||
+                !std::regex_match(scale.mTransmitted ? d.mProcessorParamName : d.mName, scale.mName))
+                return;
+            ++found;
+            for (const float v : {0.0f, 0.001f, 0.008f, 0.2f, 0.5f, 1.0f})
+                EXPECT_NEAR(d.mMapping.ToValue(v), scale.mSeconds * v, 1e-3) << d.mName << " at " << v;
+        };
+        for (const ParamDescriptor& d : set.mVstParamDescriptors)
+            check(d);
+        for (const ParamDescriptor& d : set.mInternalParamDescriptors)
+            check(d);
+        EXPECT_EQ(found, scale.mCount) << scale.mSeconds << " s times";
+    }
     const ParamDescriptor& first = set.GetDescriptor(set.FindDescriptorByName("Op 1 MS Rate 1").first);
     EXPECT_EQ(GetParamValueText(first, first.mDefaultValue, false), "0.960");
 }

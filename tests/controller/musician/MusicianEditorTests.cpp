@@ -1064,6 +1064,31 @@ double RiseTime(const kyvhost::WavData& inWav, double inHeldFrom)
     return -1.0;
 }
 
+// kyv-host snapshot options that render, after the script, a note of 1760 Hz
+// held for inSeconds and half a second more.
+std::vector<std::string> RenderHeldNote(const std::string& inWav, double inSeconds)
+{
+    const std::string seconds = std::to_string(inSeconds + 0.5);
+    return {"--render-after", inWav, "--note", "93:0:" + seconds + ":100", "--seconds", seconds};
+}
+
+// The note of RenderHeldNote reaches the level it then holds in inSeconds:
+// within a tenth of it, or a few milliseconds late at most for a time of a
+// few milliseconds.
+void ExpectLevelReachedIn(const std::string& inWav, double inSeconds)
+{
+    const double rise = RiseTime(kyvhost::readWav(inWav), inSeconds + 0.2);
+    ASSERT_GT(rise, 0.0) << "the note never reaches its level";
+    if (inSeconds >= 0.1)
+    {
+        EXPECT_NEAR(rise / 0.97, inSeconds, 0.1 * inSeconds);
+    }
+    else
+    {
+        EXPECT_LE(rise, inSeconds + 0.005) << "a time of a few milliseconds takes longer";
+    }
+}
+
 // Where a multi-segment view draws its second point, as a share of the width
 // its points may take (the first point's centre to the same inset from the
 // right edge): the points are grey rings, the first one alone at the left,
@@ -1132,10 +1157,8 @@ TEST_F(MusicianEditorTest, AMultiSegmentTimeTypedIsTheTimeDrawnAndHeard)
         ASSERT_EQ(Shoot(PngPath(std::string("musician-mseg-table-") + c.mName + ".png"), typed).exitCode, 0);
         const std::string drawn = PngPath(std::string("musician-mseg-curves-") + c.mName + ".png");
         const std::string wav = mDir + "/mseg.wav";
-        const std::string seconds = std::to_string(c.mSeconds + 0.5);
-        std::vector<std::string> render;
-        if (c.mSeconds > 0.0)
-            render = {"--render-after", wav, "--note", "93:0:" + seconds + ":100", "--seconds", seconds};
+        const std::vector<std::string> render =
+            c.mSeconds > 0.0 ? RenderHeldNote(wav, c.mSeconds) : std::vector<std::string>{};
         const hosttest::RunResult run = Shoot(drawn, typed + "; " + Click(curves) + "; move 2,2; sync", render);
         ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
 
@@ -1144,18 +1167,32 @@ TEST_F(MusicianEditorTest, AMultiSegmentTimeTypedIsTheTimeDrawnAndHeard)
             const Rect view = Layout().Get(c.mSynced ? "Op 1 Points Synced View" : "Op 1 Points Free View").mRect;
             EXPECT_NEAR(SecondPointShare(editorshots::ReadPng(drawn), view), c.mShare, 0.02);
         }
-        if (c.mSeconds == 0.0)
-            continue;
-        const double rise = RiseTime(kyvhost::readWav(wav), c.mSeconds + 0.2);
-        ASSERT_GT(rise, 0.0) << "the note never reaches its level";
-        if (c.mSeconds >= 0.1)
-        {
-            EXPECT_NEAR(rise / 0.97, c.mSeconds, 0.1 * c.mSeconds);
-        }
-        else
-        {
-            EXPECT_LE(rise, c.mSeconds + 0.005) << "a time of a few milliseconds takes longer";
-        }
+        if (c.mSeconds > 0.0)
+            ExpectLevelReachedIn(wav, c.mSeconds);
+    }
+}
+
+// A DADSR time typed into the operator page's field is the time heard: a
+// note rendered after the edit reaches the peak in the attack typed.
+TEST_F(MusicianEditorTest, ADadsrAttackTypedIsTheAttackHeard)
+{
+    const Rect field = Layout().Get("Op 1 DADSR Attack Value").mRect;
+    const std::string page = "param Op 1 Env Mode=0.5; " + ShowPage(PageTabbed("Op1Tab")) + "; ";
+    struct Case
+    {
+        const char* mTyped;
+        double mSeconds;
+    };
+    for (const Case& c : {Case{"0.5", 0.5}, Case{"2", 2.0}, Case{"0.001", 0.001}})
+    {
+        SCOPED_TRACE(c.mTyped);
+        const std::string wav = mDir + "/dadsr.wav";
+        const hosttest::RunResult run =
+            Shoot(PngPath(std::string("musician-dadsr-attack-") + c.mTyped + ".png"),
+                  page + Click(field) + "; type " + c.mTyped + "; key return; move 2,2; sync",
+                  RenderHeldNote(wav, c.mSeconds));
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        ExpectLevelReachedIn(wav, c.mSeconds);
     }
 }
 
