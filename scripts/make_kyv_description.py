@@ -322,6 +322,17 @@ UNITY = -math.log(3.390458969917448 / 12.60079934189363) / 3.0
 
 # -- Envelope block (127 entries; outputs are internal) -------------------------------------------
 
+# The engine times a free multi-segment segment as 120 s times its normalised
+# value, and the envelope editors draw that value as the segment's width: the
+# table reads the same straight scale, so that the time it shows is the time
+# heard and drawn. A power curve here read 0.96 s for a segment that plays 24 s.
+MSEG_TIME = linear(0, 120, 3)
+# 0.96 s per segment, the time the table has always shown for the default.
+MSEG_SEGMENT_DEFAULT = 0.96 / 120
+# The DADSR stages likewise: the engine times them as 30 s times the
+# normalised value, and the DADSR editor draws them on that time.
+DADSR_TIME = linear(0, 30, 3)
+
 
 def envelope(depth, defaults):
     """Inputs of one envelope block; defaults maps suffix -> normalised default."""
@@ -338,8 +349,7 @@ def envelope(depth, defaults):
         param(depth, "KyvLevel%d" % i, "Level %d" % i, mapping=linear(0, 99, 0), default=d("KyvLevel%d" % i, 1.0 if i < 4 else 0.0))
     for name, label in (("AdsrDelay", "Delay"), ("AdsrAttack", "Attack"), ("AdsrDecay", "Decay"),
                         ("AdsrRelease", "Release")):
-        param(depth, name, label, mapping={"mapping": "X(3)", "mapping-min": "0", "mapping-max": "30",
-                                           "mapping-precision": 3}, unit="s", default=d(name, 0.0))
+        param(depth, name, label, mapping=DADSR_TIME, unit="s", default=d(name, 0.0))
     param(depth, "AdsrPeak", "Peak", mapping=PERCENT, unit="%", default=1.0)
     param(depth, "AdsrSustain", "Sustain", mapping=PERCENT, unit="%", default=1.0)
     for name, label in (("MsegNum", "Points"), ("MsegSyncNum", "Sync Points")):
@@ -351,15 +361,13 @@ def envelope(depth, defaults):
         steps(depth, name, 16, label, first=1)
     param(depth, "MsegBipolar", "Bipolar", item_list="OffOn")
     # Presets carry a time for the first point too; the engine starts there at once.
-    param(depth, "MsegRate0", "Point 1 Time", mapping={"mapping": "X(3)", "mapping-min": "0", "mapping-max": "120",
-                                                       "mapping-precision": 3}, unit="s", default=0.0,
+    param(depth, "MsegRate0", "Point 1 Time", mapping=MSEG_TIME, unit="s", default=0.0,
           extra={"transmittedtoprocessor": "0"})
     param(depth, "MsegSyncRate0", "Sync Point 1 Length", mapping=PERCENT, unit="%", default=0.0,
           extra={"transmittedtoprocessor": "0"})
     for i in range(1, 16):
-        param(depth, "MsegRate%d" % i, "Segment %d Time" % i,
-              mapping={"mapping": "X(3)", "mapping-min": "0", "mapping-max": "120", "mapping-precision": 3},
-              unit="s", default=0.2)
+        param(depth, "MsegRate%d" % i, "Segment %d Time" % i, mapping=MSEG_TIME, unit="s",
+              default=MSEG_SEGMENT_DEFAULT)
     for i in range(1, 16):
         param(depth, "MsegSyncRate%d" % i, "Sync Segment %d Length" % i, mapping=PERCENT, unit="%", default=0.25)
     for i in range(0, 16):

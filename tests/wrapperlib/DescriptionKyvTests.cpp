@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <regex>
 #include <utility>
 #include <vector>
 
@@ -267,6 +268,51 @@ TEST_F(KyvDescription, InvertedSwitchesReachTheEngineInverted)
     // The engine names are no parameters of their own any more.
     for (const char* engineName : {"Op1OscBypass", "Op1PitchEnvBypass", "MonoMode"})
         EXPECT_FALSE(set.FindDescriptorByName(engineName).second) << engineName;
+}
+
+// The engine times a free multi-segment segment as 120 s times the normalised
+// value it receives, and a DADSR stage as 30 s times it, on straight scales;
+// the envelope editors draw the same times. Every such time, in each of the
+// nine envelope blocks, reads on the engine's scale, so that the fields and
+// the table show the time heard. The first point's time, which the engine
+// never receives, reads like the segments'. The default segment reads
+// 0.960 s, as it always has.
+TEST_F(KyvDescription, EnvelopeTimesReadOnTheEnginesScale)
+{
+    ASSERT_TRUE(sReading->Ok()) << sReading->Log();
+    InstrumentParamDesc& set = sReading->Set();
+    struct Scale
+    {
+        std::regex mName;
+        bool mTransmitted; // mName matches the engine entry, else the parameter's own name
+        double mSeconds;   // at the normalised value 1
+        int mCount;        // in the nine blocks
+    };
+    const std::string block = "(Op[1-6]|Pitch|Mod[12])";
+    Scale scales[] = {
+        {std::regex(block + "MsegRate([1-9]|1[0-5])"), true, 120.0, 9 * 15},
+        {std::regex("(Op [1-6] |Pitch |Mod [12] )MS Rate 0"), false, 120.0, 9},
+        {std::regex(block + "Adsr(Delay|Attack|Decay|Release)"), true, 30.0, 9 * 4},
+    };
+    for (Scale& scale : scales)
+    {
+        int found = 0;
+        auto check = [&](const ParamDescriptor& d) {
+            if (d.IsTransmitted() != scale.mTransmitted ||
+                !std::regex_match(scale.mTransmitted ? d.mProcessorParamName : d.mName, scale.mName))
+                return;
+            ++found;
+            for (const float v : {0.0f, 0.001f, 0.008f, 0.2f, 0.5f, 1.0f})
+                EXPECT_NEAR(d.mMapping.ToValue(v), scale.mSeconds * v, 1e-3) << d.mName << " at " << v;
+        };
+        for (const ParamDescriptor& d : set.mVstParamDescriptors)
+            check(d);
+        for (const ParamDescriptor& d : set.mInternalParamDescriptors)
+            check(d);
+        EXPECT_EQ(found, scale.mCount) << scale.mSeconds << " s times";
+    }
+    const ParamDescriptor& first = set.GetDescriptor(set.FindDescriptorByName("Op 1 MS Rate 1").first);
+    EXPECT_EQ(GetParamValueText(first, first.mDefaultValue, false), "0.960");
 }
 
 } // namespace

@@ -1046,4 +1046,154 @@ TEST_F(MusicianEditorTest, NotesHeldFromTheHostLightTheKeyboard)
     }
 }
 
+// The time at which a held note's level first reaches 97 % of the level it
+// holds from inHeldFrom on: a straight segment of T seconds from silence gets
+// there at 0.97 T. The level is the peak of each millisecond (a note of
+// 1760 Hz has a period in each); -1 when it never gets there.
+double RiseTime(const kyvhost::WavData& inWav, double inHeldFrom)
+{
+    const std::vector<float>& samples = inWav.samples.at(0);
+    const std::size_t window = std::size_t(inWav.sampleRate / 1000.0);
+    const std::size_t held = std::size_t(inHeldFrom * inWav.sampleRate);
+    if (window == 0 || held + window >= samples.size())
+        return -1.0;
+    const float level = hosttest::peak(samples, held, samples.size());
+    for (std::size_t from = 0; from + window <= held; from += window)
+        if (hosttest::peak(samples, from, from + window) >= 0.97f * level)
+            return double(from + window) / inWav.sampleRate;
+    return -1.0;
+}
+
+// kyv-host snapshot options that render, after the script, a note of 1760 Hz
+// held for inSeconds and half a second more.
+std::vector<std::string> RenderHeldNote(const std::string& inWav, double inSeconds)
+{
+    const std::string seconds = std::to_string(inSeconds + 0.5);
+    return {"--render-after", inWav, "--note", "93:0:" + seconds + ":100", "--seconds", seconds};
+}
+
+// The note of RenderHeldNote reaches the level it then holds in inSeconds:
+// within a tenth of it, or a few milliseconds late at most for a time of a
+// few milliseconds.
+void ExpectLevelReachedIn(const std::string& inWav, double inSeconds)
+{
+    const double rise = RiseTime(kyvhost::readWav(inWav), inSeconds + 0.2);
+    ASSERT_GT(rise, 0.0) << "the note never reaches its level";
+    if (inSeconds >= 0.1)
+    {
+        EXPECT_NEAR(rise / 0.97, inSeconds, 0.1 * inSeconds);
+    }
+    else
+    {
+        EXPECT_LE(rise, inSeconds + 0.005) << "a time of a few milliseconds takes longer";
+    }
+}
+
+// Where a multi-segment view draws its second point, as a share of the width
+// its points may take (the first point's centre to the same inset from the
+// right edge): the points are grey rings, the first one alone at the left,
+// the second one the left edge of the next run of ring columns plus a ring's
+// half width (rings of points close together join into one run). -1 when
+// the view shows fewer than two runs.
+double SecondPointShare(const Picture& inPicture, const Rect& inView)
+{
+    std::vector<std::pair<int, int>> runs;
+    bool inside = false;
+    for (int x = inView.mX; x < inView.mX + inView.mW; ++x)
+    {
+        bool ring = false;
+        for (int y = inView.mY; y < inView.mY + inView.mH && !ring; ++y)
+        {
+            const unsigned p = inPicture.Pixel(x, y);
+            const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            // Light grey: not the line, its fill or the synced view's pins.
+            ring = std::min({r, g, b}) >= 0x80 && std::max({r, g, b}) - std::min({r, g, b}) <= 0x40;
+        }
+        if (ring && !inside)
+            runs.push_back({x, x});
+        else if (ring)
+            runs.back().second = x;
+        inside = ring;
+    }
+    if (runs.size() < 2)
+        return -1.0;
+    // A first ring that the view's left edge cuts is only as wide as the part
+    // shown: the second ring gives the half width then.
+    const bool cut = runs[0].first == inView.mX;
+    const double half = (cut ? runs[1].second - runs[1].first : runs[0].second - runs[0].first) / 2.0;
+    const double first = cut ? runs[0].second - half : runs[0].first + half;
+    const double inset = first - inView.mX;
+    return (runs[1].first + half - first) / (inView.mW - 2.0 * inset);
+}
+
+// A multi-segment time typed into the operator page's table is the time
+// drawn and the time heard: the curve's first segment takes its share of the
+// width (120 s for the free set; four bars, a quarter of the synced grid a
+// bar, for the synchronised set), and a note rendered after the edit reaches
+// the point's level in that time (kyv-host plays at 120 BPM: a bar is 2 s).
+TEST_F(MusicianEditorTest, AMultiSegmentTimeTypedIsTheTimeDrawnAndHeard)
+{
+    const std::string page = "param Op 1 Env Mode=1; " + ShowPage(PageTabbed("Op1Tab")) + "; ";
+    const Rect curves = Layout().Get("Op1PointsCurvesTab").mRect;
+    struct Case
+    {
+        const char* mName;
+        bool mSynced;
+        const char* mTyped;
+        double mSeconds; // heard: the note reaches its level in this time (0: not rendered)
+        double mShare;   // drawn: the first segment's share of the width (0: too short to measure)
+    };
+    for (const Case& c : {Case{"free-0.96", false, "0.96", 0.96, 0.0}, Case{"free-0.001", false, "0.001", 0.001, 0.0},
+                          Case{"free-30", false, "30", 0.0, 0.25}, Case{"free-60", false, "60", 0.0, 0.5},
+                          Case{"synced-25", true, "25", 2.0, 0.25}, Case{"synced-50", true, "50", 0.0, 0.5},
+                          Case{"synced-0.1", true, "0.1", 0.008, 0.0}})
+    {
+        SCOPED_TRACE(c.mName);
+        const Rect cell = Layout().Get(c.mSynced ? "Op 1 MS Sync Rate 1 Control" : "Op 1 MS Rate 1 Control").mRect;
+        const std::string typed = page + (c.mSynced ? "param Op 1 Sync=1; " : "") + Click(cell) + "; type " + c.mTyped +
+                                  "; key return; move 2,2; sync";
+        // The table with the typed time, then the curves of the points
+        // section's Curves side.
+        ASSERT_EQ(Shoot(PngPath(std::string("musician-mseg-table-") + c.mName + ".png"), typed).exitCode, 0);
+        const std::string drawn = PngPath(std::string("musician-mseg-curves-") + c.mName + ".png");
+        const std::string wav = mDir + "/mseg.wav";
+        const std::vector<std::string> render =
+            c.mSeconds > 0.0 ? RenderHeldNote(wav, c.mSeconds) : std::vector<std::string>{};
+        const hosttest::RunResult run = Shoot(drawn, typed + "; " + Click(curves) + "; move 2,2; sync", render);
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+
+        if (c.mShare > 0.0)
+        {
+            const Rect view = Layout().Get(c.mSynced ? "Op 1 Points Synced View" : "Op 1 Points Free View").mRect;
+            EXPECT_NEAR(SecondPointShare(editorshots::ReadPng(drawn), view), c.mShare, 0.02);
+        }
+        if (c.mSeconds > 0.0)
+            ExpectLevelReachedIn(wav, c.mSeconds);
+    }
+}
+
+// A DADSR time typed into the operator page's field is the time heard: a
+// note rendered after the edit reaches the peak in the attack typed.
+TEST_F(MusicianEditorTest, ADadsrAttackTypedIsTheAttackHeard)
+{
+    const Rect field = Layout().Get("Op 1 DADSR Attack Value").mRect;
+    const std::string page = "param Op 1 Env Mode=0.5; " + ShowPage(PageTabbed("Op1Tab")) + "; ";
+    struct Case
+    {
+        const char* mTyped;
+        double mSeconds;
+    };
+    for (const Case& c : {Case{"0.5", 0.5}, Case{"2", 2.0}, Case{"0.001", 0.001}})
+    {
+        SCOPED_TRACE(c.mTyped);
+        const std::string wav = mDir + "/dadsr.wav";
+        const hosttest::RunResult run =
+            Shoot(PngPath(std::string("musician-dadsr-attack-") + c.mTyped + ".png"),
+                  page + Click(field) + "; type " + c.mTyped + "; key return; move 2,2; sync",
+                  RenderHeldNote(wav, c.mSeconds));
+        ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+        ExpectLevelReachedIn(wav, c.mSeconds);
+    }
+}
+
 } // namespace
