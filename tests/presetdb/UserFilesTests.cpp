@@ -701,6 +701,55 @@ TEST_F(UserFilesTest, ANewPlaylistComesLastAndAnOldFileIsBroughtToVersionTwo)
     EXPECT_EQ(first.GetData().idx, 4);
 }
 
+// A song folder that cannot be looked into (a link to itself, a name longer
+// than the file system takes) used to have a new entry's identifier drawn
+// again for ever: adding a preset to it fails and says why.
+TEST_F(UserFilesTest, AnEntryForASongFolderThatCannotBeReadFailsInsteadOfHanging)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    Populate();
+    const std::string longSong(300, 's');
+    {
+        PlaylistFile live = Playlist("Live");
+        live.AddSong("Loop", -1);
+        live.GetData().songs.push_back({longSong, 1, {}});
+        live.Save(true);
+        ASSERT_TRUE(live.WasWritten());
+    }
+    fs::remove(PlaylistFolder("Live") / "Loop");
+    fs::create_directory_symlink("Loop", PlaylistFolder("Live") / "Loop");
+    const std::string file = Slurp(PlaylistFolder("Live") / "Live.json");
+    for (const std::string& song : {std::string("Loop"), longSong})
+    {
+        SCOPED_TRACE(song.substr(0, 8));
+        PlaylistFile live = Playlist("Live");
+        auto added = std::async(std::launch::async, [&] {
+            try
+            {
+                live.AddPresetToSong(a.string(), song, -1);
+                return std::string("added");
+            }
+            catch (const fs::filesystem_error& error)
+            {
+                return std::string(error.what());
+            }
+        });
+        if (added.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        {
+            // The thread cannot be stopped: the run ends here, failed.
+            ADD_FAILURE() << "adding the preset never ended";
+            std::_Exit(1);
+        }
+        const std::string outcome = added.get();
+        EXPECT_NE(outcome.find("The song folder cannot be read"), std::string::npos) << outcome;
+        EXPECT_NE(outcome.find(song), std::string::npos) << outcome;
+        for (const JsonData::Song& kept : live.GetData().songs)
+            EXPECT_TRUE(kept.presets.empty()) << kept.name;
+    }
+    EXPECT_EQ(Slurp(PlaylistFolder("Live") / "Live.json"), file);
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlist_Presets"), "0");
+}
+
 TEST_F(UserFilesTest, EntriesAreInsertedAtTheirPositionAndSongsKeepTheirOrder)
 {
     std::vector<fs::path> presets;

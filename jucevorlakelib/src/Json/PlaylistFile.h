@@ -112,7 +112,8 @@ private:
     std::string RelativePath(const std::filesystem::path& inPath) const;
     // Whether the path (resolved) lies strictly inside the playlist folder.
     bool IsInsidePlaylist(const std::filesystem::path& inPath) const;
-    // A fresh identifier that names no folder of the song yet.
+    // A fresh identifier that names no folder of the song yet. Throws
+    // std::filesystem::filesystem_error when the song folder cannot be looked into.
     std::string NewUuid(const std::filesystem::path& inSongFolder) const;
     std::string InstrumentKey() const;
 
