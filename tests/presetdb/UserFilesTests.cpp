@@ -701,6 +701,69 @@ TEST_F(UserFilesTest, ANewPlaylistComesLastAndAnOldFileIsBroughtToVersionTwo)
     EXPECT_EQ(first.GetData().idx, 4);
 }
 
+// A new playlist used to take CON, nul, a leading dot or blank that banks,
+// presets and tags refuse, and a name too long for its file made an empty
+// folder and then wrote nothing, without a word: such a name is refused
+// before anything is made, with the reason. A name of the longest length
+// accepted is written.
+TEST_F(UserFilesTest, NewPlaylistNamesFollowTheRulesOfEveryFileName)
+{
+    const fs::path a = WritePreset("Mine", "Pad A");
+    Populate();
+    struct Case
+    {
+        std::string mName;
+        std::string mReason;
+    };
+    const std::size_t longest = PlaylistFile::MaxNameBytes();
+    const Case cases[] = {
+        {std::string(250, 'p'),
+         "This Playlist name is too long: at most " + std::to_string(longest) + " bytes (250 given)."},
+        {std::string(longest + 1, 'q'), "too long"},
+        {"CON", "This Playlist name cannot be used because it's reserved by the system."},
+        {"nul", "reserved by the system"},
+        {".hidden", "This Playlist name cannot start or end with a dot."},
+        {" Live", "This Playlist name cannot start or end with a space."},
+        {"Live ", "cannot start or end with a space"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        try
+        {
+            Playlist(test.mName);
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const std::invalid_argument& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(test.mReason), std::string::npos) << error.what();
+        }
+        std::error_code ignored;
+        EXPECT_FALSE(fs::exists(PlaylistFolder(test.mName), ignored));
+    }
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlists_V2"), "0");
+
+    // The longest name accepted makes its file; renaming it to a refused name
+    // changes nothing.
+    const std::string name(longest, 'n');
+    {
+        PlaylistFile playlist = Playlist(name);
+        playlist.AddPresetFiles({a.string()});
+        playlist.Save(true);
+        EXPECT_TRUE(playlist.WasWritten());
+        for (const Case& test : cases)
+            EXPECT_THROW(playlist.Rename(test.mName), std::invalid_argument) << test.mName;
+    }
+    EXPECT_TRUE(fs::is_regular_file(PlaylistFolder(name) / (name + ".json")));
+    EXPECT_EQ(Value("SELECT name FROM Playlists_V2"), name);
+
+    // A playlist the user already has under such a name keeps opening.
+    WriteText(PlaylistFolder("CON") / "CON.json",
+              R"({"idx":1,"instrument":"KYV V","name":"CON","songs":[],"version":2})");
+    EXPECT_NO_THROW(Playlist("CON").Save(true));
+    EXPECT_EQ(Value("SELECT count(*) FROM Playlists_V2"), "2");
+}
+
 // A song folder that cannot be looked into (a link to itself, a name longer
 // than the file system takes) used to have a new entry's identifier drawn
 // again for ever: adding a preset to it fails and says why.
