@@ -342,6 +342,33 @@ TEST_F(BrowserPageTest, TheSettingsMenuStaysInPlaceWhenTheFirstUserBankComes)
     EXPECT_GE(without.second, button.CentreX());
 }
 
+// The settings menu's "About" (after nine items and three separators): the
+// about box over the darkened editor, the header's logo on the header's
+// colour and the version in light text; a click on it closes it.
+TEST_F(BrowserPageTest, AboutShowsTheAboutBoxThatAClickCloses)
+{
+    constexpr unsigned kBanner = 0xFF9900;
+    const Rect panel = Layout().Get("AboutPanel").mRect;
+    const Rect banner = Layout().Get("AboutPanel Banner").mRect;
+    const Rect version = Layout().Get("AboutPanel_Version").mRect;
+    const std::string about = MenuItems().Choose(9, 3) + "; sync; move 2,2; sync";
+    const Picture before = Shoot("about-before.png", "move 2,2; sync");
+    const Picture open = Shoot("about.png", about);
+    const Picture closed = Shoot("about-closed.png", about + "; click " + Centre(panel) + "; move 2,2; sync");
+    ASSERT_EQ(open.mWidth, 800);
+    // The banner, less the logo's dark ink, is the header's colour.
+    EXPECT_GT(open.Count(banner.mX, banner.mY, banner.mW, banner.mH, kBanner, 24), banner.mW * banner.mH / 2);
+    EXPECT_GT(InkWidth(open, version, kValueText), 40) << "the version is written";
+    // Around the box the editor is darker than without it.
+    const int x = panel.mX / 2, y = panel.mY + panel.mH / 2;
+    const auto brightness = [](unsigned inPixel) {
+        return ((inPixel >> 16) & 0xFF) + ((inPixel >> 8) & 0xFF) + (inPixel & 0xFF);
+    };
+    EXPECT_LT(brightness(open.Pixel(x, y)), brightness(before.Pixel(x, y)));
+    EXPECT_LT(closed.Count(banner.mX, banner.mY, banner.mW, banner.mH, kBanner, 24), banner.mW * banner.mH / 10);
+    EXPECT_EQ(editorshots::Differences(closed, before, panel), 0) << "closed, the editor is as before";
+}
+
 // A right-button choose answers a row's context menu: its first tag item
 // ("Red", under the menu's title) tags the row's preset, and the tag's file
 // lists it; the other tags stay empty.
