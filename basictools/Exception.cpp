@@ -43,11 +43,11 @@ CTiming::~CTiming()
     try
     {
         const int elapsed = GetElapsed();
-        if (CLog::IsActive() && CLog::GetInstance()->IsEnabled(mCategory, mLevel))
+        if (const CLog::Use log; log && log->IsEnabled(mCategory, mLevel))
         {
             std::ostringstream text;
             text << mLabel << " : " << elapsed << " " << UnitName();
-            CLog::GetInstance()->WriteLine(mCategory, mLevel, text);
+            log->WriteLine(mCategory, mLevel, text);
         }
     }
     catch (...)
