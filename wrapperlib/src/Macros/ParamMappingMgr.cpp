@@ -3643,7 +3643,7 @@ bool ParamMappingMgr::LoadConfig()
     catch (const std::exception& e)
     {
         CLog::Write("parameters", kLogError, "[XML] Error on parse mapping file ", path, " : ", e.what());
-        mConfigProblem = "the mapping file " + path + " is damaged: " + e.what();
+        mConfigProblem = "the mapping file " + path + " is damaged: " + ReadableMessage(e);
     }
     catch (...)
     {

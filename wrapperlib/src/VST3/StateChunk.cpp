@@ -300,7 +300,7 @@ Steinberg::tresult ReadStateChunk(IBStream* ioStream, PresetData& outPreset)
 
 bool IsStateDumpEnabled()
 {
-    return CLog::IsActive() && CLog::GetInstance()->IsEnabled("state", kLogDebug);
+    return CLog::WouldWrite("state", kLogDebug);
 }
 
 void WriteStateStreamDump(IBStream* ioStream, const std::string& inFileName)

@@ -198,8 +198,13 @@ void ProcessDataManager::InitSlot(std::uint32_t inSlot)
         for (std::size_t i = 0; i < internalCount; ++i)
         {
             const std::uint32_t id = ParamId::Compose(inSlot, static_cast<std::uint32_t>(i), true).Raw();
-            if (mController->GetParamValueBytes(id).mSize == 4)
-                mMirror.Set(id, mController->GetCurrentParamValue(id));
+            if (mController->GetParamValueBytes(id).mSize != 4)
+                continue;
+            // A data parameter of 4 bytes (a number held as bytes) has no
+            // float to mirror: it stays 0 without asking for one, which
+            // logged an error per such parameter at every slot binding.
+            const bool isFloat = mController->GetParamDescriptorById(id).mDefaultValue.IsFloat();
+            mMirror.Set(id, isFloat ? mController->GetCurrentParamValue(id) : 0.0f);
         }
     }
     if (inSlot == 0)
