@@ -9,10 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <numeric>
+#include <thread>
 
 namespace
 {
@@ -551,4 +556,197 @@ TEST(ConsoleCommands, ImportPlaylistArchives)
     EXPECT_EQ(rows.out, "Live\nLive (1)\n");
     EXPECT_TRUE(std::filesystem::exists(db.parent_path() / "KYV V" / "Playlists" / "Live (1)" / "Live (1).json"));
     std::filesystem::remove_all(data);
+}
+
+// saveas keeps every preset in a file of its own and refuses what the Save As
+// popup refuses, with its message: "a/b" was written over "a_b" (and "My/Bank"
+// into "My_Bank", ".." over "__", "." over "_"), so one of each pair was lost.
+TEST(ConsoleCommands, SaveAsRefusesWhatThePopupRefusesAndNeverOverwritesAnother)
+{
+    namespace fs = std::filesystem;
+    const fs::path data = hosttest::tempDir();
+    const fs::path user = data / "Vorlake" / "Presets" / "KYV V" / "User";
+    const std::string longest(255, 'n');
+    const std::string notAllowed = "Error: This preset name is not allowed.\n";
+    ExpectSession(
+        {
+            {"saveas U-Bank01 a_b", "saved\n"},
+            {"saveas U-Bank01 a/b", notAllowed},
+            {"saveas My_Bank x", "saved\n"},
+            {"saveas My/Bank x", "Error: This bank name is not allowed.\n"},
+            {"saveas U-Bank01 __", "saved\n"},
+            {"saveas U-Bank01 ..", notAllowed},
+            {"saveas U-Bank01 _", "saved\n"},
+            {"saveas U-Bank01 .", notAllowed},
+            {"saveas U-Bank01 a\\\\b", notAllowed},
+            {"saveas U-Bank01 CON", "Error: This preset name cannot be used because it's reserved by the system.\n"},
+            {"saveas U-Bank01 .hidden", "Error: This preset name cannot start or end with a dot.\n"},
+            {"saveas U-Bank01 \" padded \"", "Error: This preset name cannot start or end with a space.\n"},
+            {"saveas U-Bank01 a:b", notAllowed},
+            {"saveas U-Bank01 \"a\\nb\"", notAllowed},
+            {"saveas U-Bank01 \"a\tb\"", notAllowed},
+            {"saveas Factory x", "Error: Factory is a reserved bank name\n"},
+            {"saveas U-Bank01 " + longest, "saved\n"},
+            {"saveas U-Bank01 " + longest + "n", "Error: This preset name is too long (at most 255 bytes).\n"},
+            {"load a_b U-Bank01", "\n"},
+            {"get_preset", "a_b\nU-Bank01\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(user))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().lexically_relative(user).generic_string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"My_Bank/x", "U-Bank01/" + longest, "U-Bank01/_", "U-Bank01/__",
+                                               "U-Bank01/a_b"}));
+    // Each file still holds its own preset.
+    const auto rows = hosttest::runProgram("sqlite3", {(data / "Vorlake" / "Presets" / "db.db3").string(),
+                                                       "SELECT name FROM Preset_Id WHERE name IN "
+                                                       "('a_b', '_', '__', 'x') ORDER BY name"});
+    EXPECT_EQ(rows.out, "_\n__\na_b\nx\n");
+    fs::remove_all(data);
+}
+
+// The bytes of the bundle's "Default" preset under another name and bank.
+std::string PresetNamed(const std::string& inBank, const std::string& inName)
+{
+    std::ifstream input(std::filesystem::path(KYV_BUNDLE) / "Contents" / "preset" / "KYV V" / "Factory" / "Factory" /
+                            "Default",
+                        std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    const std::string head = " 7 Default 7 Factory ";
+    const std::size_t at = bytes.find(head);
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos)
+        return bytes;
+    return bytes.replace(at, head.size(),
+                         " " + std::to_string(inName.size()) + " " + inName + " " + std::to_string(inBank.size()) +
+                             " " + inBank + " ");
+}
+
+// An import that left presets out answers an error naming each and why (an
+// empty reply was a success), and no bank folder is left for them; list_presets
+// quotes names as the console reads them back.
+TEST(ConsoleCommands, AnImportThatLeftPresetsOutSaysWhichAndWhy)
+{
+    namespace fs = std::filesystem;
+    const fs::path data = hosttest::tempDir();
+    const fs::path user = data / "Vorlake" / "Presets" / "KYV V" / "User";
+    const auto archive = [&](const std::string& inFile, const std::string& inBank,
+                             const std::vector<std::string>& inNames) {
+        Vorlake::zip::ZipFile zip;
+        for (std::size_t i = 0; i < inNames.size(); ++i)
+            zip.AddFile("KYV/User/Bank/p" + std::to_string(i), PresetNamed(inBank, inNames[i]));
+        zip.WriteArchive(data / inFile);
+        return (data / inFile).string();
+    };
+    const std::string badBank = archive("bank.zip",
+                                        "Bad\x02"
+                                        "Bank",
+                                        {"Warm", "Airy"});
+    const std::string badNames = archive("names.zip", "Mine",
+                                         {"\x01"
+                                          "Bell",
+                                          std::string(300, 'x')});
+    const std::string mixed = archive("mixed.zip", "Mixed", {"Fine", "Tab\tBed", "Say \"Hi\""});
+    const std::string error = "Error: An error occured while importing ";
+    ExpectSession(
+        {
+            {"import " + badBank, error + badBank +
+                                      ". List of preset in error :\n"
+                                      "\"Warm\" in bank \"Bad\\x02Bank\": This bank name is not allowed.\n"
+                                      "\"Airy\" in bank \"Bad\\x02Bank\": This bank name is not allowed.\n"},
+            {"import " + badNames, error + badNames +
+                                       ". List of preset in error :\n"
+                                       "\"\\x01Bell\" in bank \"Mine\": This preset name is not allowed.\n"
+                                       "\"" +
+                                       std::string(300, 'x') +
+                                       "\" in bank \"Mine\": This preset name is too long (at most 255 bytes).\n"},
+            {"import " + mixed, error + mixed +
+                                    ". List of preset in error :\n"
+                                    "\"Tab\\tBed\" in bank \"Mixed\": This preset name is not allowed.\n"},
+            {"list_presets user", "\"Fine\" \"Mixed\" \"KYV V\"\n\"Say \\\"Hi\\\"\" \"Mixed\" \"KYV V\"\n"},
+            {"load \"Say \\\"Hi\\\"\" Mixed", "\n"},
+            {"get_preset", "Say \"Hi\"\nMixed\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(user))
+        folders.push_back(entry.path().filename().string());
+    EXPECT_EQ(folders, std::vector<std::string>{"Mixed"});
+    fs::remove_all(data);
+}
+
+// A bank of many presets of one name imports in about the time of distinct
+// names (the benchmark measures it), and the import hands the message thread
+// back meanwhile: a second client's line is answered before the import ends.
+TEST(ConsoleCommands, ManyPresetsOfOneNameImportWhileAnotherClientIsAnswered)
+{
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kCount = 600;
+#else
+    constexpr int kCount = 2000;
+#endif
+    const fs::path data = hosttest::tempDir();
+    {
+        Vorlake::zip::ZipFile zip;
+        for (int i = 0; i < kCount; ++i)
+            zip.AddFile("KYV/User/Same/p" + std::to_string(i), PresetNamed("Same", "Same"));
+        zip.WriteArchive(data / "same.zip");
+    }
+    ipctest::PipeFolder pipes;
+    const std::vector<std::string> environment = remotetest::HostEnvironment({"KYV_PROGRAMDATA_DIR=" + data.string()});
+    // Started through a shell that writes its process id first: the instance is ended on a signal at the end.
+    const std::string pidFile = (data / "host.pid").string();
+    auto host = std::async(std::launch::async, [&] {
+        return hosttest::runProgram("sh",
+                                    {"-c", "echo $$ > \"$0\"; exec \"$@\"", pidFile, KYV_HOST_EXE, "standalone",
+                                     KYV_BUNDLE, "--send", "2", "--hold", "300"},
+                                    environment);
+    });
+    // The console is up once it answers.
+    hosttest::RunResult ready;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    do
+    {
+        std::this_thread::sleep_for(200ms);
+        ready = hosttest::runProgram(KYV_CONSOLE_EXE, {"--timeout", "2000", "get_preset"});
+    } while (ready.exitCode != 0 && std::chrono::steady_clock::now() < deadline);
+    ASSERT_EQ(ready.exitCode, 0) << ready.err;
+
+    std::atomic<bool> importDone{false};
+    auto import = std::async(std::launch::async, [&] {
+        auto result =
+            hosttest::runProgram(KYV_CONSOLE_EXE, {"--timeout", "600000", "import " + (data / "same.zip").string()});
+        importDone = true;
+        return result;
+    });
+    // The import's reply comes only at its end: a line of another client
+    // answered while it is still out came while the import ran.
+    std::this_thread::sleep_for(500ms);
+    const auto other = hosttest::runProgram(KYV_CONSOLE_EXE, {"--timeout", "600000", "get_preset"});
+    const bool answeredDuringImport = !importDone;
+    const auto imported = import.get();
+    EXPECT_EQ(other.exitCode, 0) << other.err;
+    EXPECT_EQ(other.out, "Default\nFactory\n");
+    EXPECT_TRUE(answeredDuringImport);
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(imported.out, "\n");
+    int pid = 0;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGINT);
+    const auto held = host.get();
+    EXPECT_EQ(held.exitCode, 0) << held.err;
+    EXPECT_NE(held.out.find("Stopped holding on a signal"), std::string::npos) << held.out;
+    const auto rows = hosttest::runProgram(
+        "sqlite3",
+        {(data / "Vorlake" / "Presets" / "db.db3").string(),
+         "SELECT COUNT(*), COUNT(DISTINCT name), SUM(name = 'Same'), SUM(name = 'Same_" + std::to_string(kCount - 1) +
+             "') FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
+             "WHERE p.name = 'Same'"});
+    EXPECT_EQ(rows.out, std::to_string(kCount) + "|" + std::to_string(kCount) + "|1|1\n");
+    fs::remove_all(data);
 }
