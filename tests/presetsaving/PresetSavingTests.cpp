@@ -477,7 +477,6 @@ TEST_F(SavingTest, AnImportReturnsThePresetsItLeftOutAndWhy)
                                          "Bank"));
     EXPECT_EQ(FilesUnder(mScratch.Path() / "KYV V"),
               (std::vector<std::string>{"User/Keys/One", "User/Keys/Two", "User/Pads/Fine"}));
-    EXPECT_FALSE(mManager.IsImportRunning());
     EXPECT_FALSE(mManager.IsSkipRefresh());
 }
 

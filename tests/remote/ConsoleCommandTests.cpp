@@ -9,15 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <numeric>
-#include <thread>
 
 namespace
 {
@@ -597,8 +592,8 @@ TEST(ConsoleCommands, SaveAsRefusesWhatThePopupRefusesAndNeverOverwritesAnother)
         if (entry.is_regular_file())
             files.push_back(entry.path().lexically_relative(user).generic_string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"My_Bank/x", "U-Bank01/" + longest, "U-Bank01/_", "U-Bank01/__",
-                                               "U-Bank01/a_b"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"My_Bank/x", "U-Bank01/_", "U-Bank01/__", "U-Bank01/a_b",
+                                               "U-Bank01/" + longest}));
     // Each file still holds its own preset.
     const auto rows = hosttest::runProgram("sqlite3", {(data / "Vorlake" / "Presets" / "db.db3").string(),
                                                        "SELECT name FROM Preset_Id WHERE name IN "
@@ -677,76 +672,29 @@ TEST(ConsoleCommands, AnImportThatLeftPresetsOutSaysWhichAndWhy)
     fs::remove_all(data);
 }
 
-// A bank of many presets of one name imports in about the time of distinct
-// names (the benchmark measures it), and the import hands the message thread
-// back meanwhile: a second client's line is answered before the import ends.
-TEST(ConsoleCommands, ManyPresetsOfOneNameImportWhileAnotherClientIsAnswered)
+// A bank of many presets of one name: each takes the next free number (the
+// search for it went on from 1 for every preset, minutes for 10,000; the
+// benchmark measures the time, this the names).
+TEST(ConsoleCommands, ManyPresetsOfOneNameTakeTheNextFreeNumbers)
 {
     namespace fs = std::filesystem;
-    using namespace std::chrono_literals;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr int kCount = 600;
-#else
-    constexpr int kCount = 2000;
-#endif
+    constexpr int kCount = 1000;
     const fs::path data = hosttest::tempDir();
+    const std::string same = (data / "same.zip").string();
     {
         Vorlake::zip::ZipFile zip;
         for (int i = 0; i < kCount; ++i)
             zip.AddFile("KYV/User/Same/p" + std::to_string(i), PresetNamed("Same", "Same"));
-        zip.WriteArchive(data / "same.zip");
+        zip.WriteArchive(same);
     }
-    ipctest::PipeFolder pipes;
-    const std::vector<std::string> environment = remotetest::HostEnvironment({"KYV_PROGRAMDATA_DIR=" + data.string()});
-    // Started through a shell that writes its process id first: the instance is ended on a signal at the end.
-    const std::string pidFile = (data / "host.pid").string();
-    auto host = std::async(std::launch::async, [&] {
-        return hosttest::runProgram("sh",
-                                    {"-c", "echo $$ > \"$0\"; exec \"$@\"", pidFile, KYV_HOST_EXE, "standalone",
-                                     KYV_BUNDLE, "--send", "2", "--hold", "300"},
-                                    environment);
-    });
-    // The console is up once it answers.
-    hosttest::RunResult ready;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    do
-    {
-        std::this_thread::sleep_for(200ms);
-        ready = hosttest::runProgram(KYV_CONSOLE_EXE, {"--timeout", "2000", "get_preset"});
-    } while (ready.exitCode != 0 && std::chrono::steady_clock::now() < deadline);
-    ASSERT_EQ(ready.exitCode, 0) << ready.err;
-
-    std::atomic<bool> importDone{false};
-    auto import = std::async(std::launch::async, [&] {
-        auto result =
-            hosttest::runProgram(KYV_CONSOLE_EXE, {"--timeout", "600000", "import " + (data / "same.zip").string()});
-        importDone = true;
-        return result;
-    });
-    // The import's reply comes only at its end: a line of another client
-    // answered while it is still out came while the import ran.
-    std::this_thread::sleep_for(500ms);
-    const auto other = hosttest::runProgram(KYV_CONSOLE_EXE, {"--timeout", "600000", "get_preset"});
-    const bool answeredDuringImport = !importDone;
-    const auto imported = import.get();
-    EXPECT_EQ(other.exitCode, 0) << other.err;
-    EXPECT_EQ(other.out, "Default\nFactory\n");
-    EXPECT_TRUE(answeredDuringImport);
-    EXPECT_EQ(imported.exitCode, 0) << imported.err;
-    EXPECT_EQ(imported.out, "\n");
-    int pid = 0;
-    std::ifstream(pidFile) >> pid;
-    ASSERT_GT(pid, 0);
-    ::kill(pid, SIGINT);
-    const auto held = host.get();
-    EXPECT_EQ(held.exitCode, 0) << held.err;
-    EXPECT_NE(held.out.find("Stopped holding on a signal"), std::string::npos) << held.out;
+    ExpectSession({{"import " + same, "\n"}, {"import " + same, "\n"}}, {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    // The second import is a bank of its own; there "Same" is taken in the
+    // first, so the numbers go on after the first's.
     const auto rows = hosttest::runProgram(
-        "sqlite3",
-        {(data / "Vorlake" / "Presets" / "db.db3").string(),
-         "SELECT COUNT(*), COUNT(DISTINCT name), SUM(name = 'Same'), SUM(name = 'Same_" + std::to_string(kCount - 1) +
-             "') FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
-             "WHERE p.name = 'Same'"});
-    EXPECT_EQ(rows.out, std::to_string(kCount) + "|" + std::to_string(kCount) + "|1|1\n");
+        "sqlite3", {(data / "Vorlake" / "Presets" / "db.db3").string(),
+                    "SELECT p.name, COUNT(*), COUNT(DISTINCT pi.name), MIN(pi.name), MAX(CAST(SUBSTR(pi.name, 6) AS "
+                    "INTEGER)) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name LIKE 'Same%' GROUP "
+                    "BY p.name ORDER BY p.name"});
+    EXPECT_EQ(rows.out, "Same|1000|1000|Same|999\nSame_1|1000|1000|Same|1998\n") << rows.err;
     fs::remove_all(data);
 }

@@ -210,14 +210,8 @@ public:
         std::string mReason;
     };
     // Writes the presets' files and imports them into the database; returns
-    // the presets that were not imported and why. With inYieldToMessages, a
-    // long import on the message thread dispatches the toolkit's messages now
-    // and then (another console client is answered meanwhile); an import
-    // asked for meanwhile is refused.
-    std::vector<ImportRefusal> AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions,
-                                                    bool inYieldToMessages = false);
-    // True while AddPresetsToDataBase runs.
-    bool IsImportRunning() const { return mImportRunning; }
+    // the presets that were not imported and why.
+    std::vector<ImportRefusal> AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions);
     // Why the last failed preset save failed (empty after a save that worked).
     const std::string& GetLastSaveError() const { return mLastSaveError; }
     void ClearLastSaveError() { mLastSaveError.clear(); }
@@ -470,8 +464,6 @@ protected:
     // (an import saving its presets one by one, the information panel that
     // refreshed them itself); that save clears it.
     bool mSkipRefresh = false;
-    // Set while AddPresetsToDataBase runs.
-    bool mImportRunning = false;
     std::string mLastSaveError;
     bool mBuildPending = false;
     bool mCharacteristicSetsDisabled = false;

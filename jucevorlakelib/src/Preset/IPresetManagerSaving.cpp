@@ -117,32 +117,6 @@ std::string NameRefusal(const char* inKind, const std::string& inName)
     return {};
 }
 
-// A long import on the message thread hands it back for a moment now and
-// then: the host's window and the console's other clients are served meanwhile.
-class MessageThreadYield
-{
-public:
-    explicit MessageThreadYield(bool inEnabled)
-    {
-        const juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
-        mEnabled = inEnabled && messages != nullptr && messages->isThisTheMessageThread();
-        mNext = std::chrono::steady_clock::now() + kInterval;
-    }
-    void Offer()
-    {
-        if (!mEnabled || std::chrono::steady_clock::now() < mNext)
-            return;
-        if (juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating())
-            messages->runDispatchLoopUntil(1);
-        mNext = std::chrono::steady_clock::now() + kInterval;
-    }
-
-private:
-    static constexpr std::chrono::milliseconds kInterval{50};
-    bool mEnabled = false;
-    std::chrono::steady_clock::time_point mNext;
-};
-
 std::string GenericPathText(const std::filesystem::path& inPath)
 {
     return PresetPathToGenericUtf8(inPath);
@@ -306,7 +280,7 @@ IPresetManager::SaveFileResult IPresetManager::SavePresetFileAndUpdatePresetList
         }
     }
     mSkipRefresh = false;
-    return SaveFileResult{true, GenericPathText(path)};
+    return SaveFileResult{true, GenericPathText(path), {}};
 }
 
 // -- Import ------------------------------------------------------------------------------------
@@ -329,31 +303,12 @@ void IPresetManager::MakeUniquePresetName(std::string& ioName)
         std::string::npos);
 }
 
-std::vector<IPresetManager::ImportRefusal>
-IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions, bool inYieldToMessages)
+std::vector<IPresetManager::ImportRefusal> IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets,
+                                                                                bool inKeepVersions)
 {
     std::vector<ImportRefusal> refused;
     if (ioPresets.empty())
         return refused;
-    // The import below hands the message thread back now and then: an import
-    // started meanwhile would interleave its saves with this one's.
-    if (mImportRunning)
-    {
-        for (std::size_t i = 0; i < ioPresets.size(); ++i)
-            refused.push_back(ImportRefusal{i, ioPresets[i].mId, "another import is running"});
-        return refused;
-    }
-    mImportRunning = true;
-    struct ImportEnd
-    {
-        IPresetManager& mManager;
-        ~ImportEnd()
-        {
-            mManager.mImportRunning = false;
-            mManager.mSkipRefresh = false;
-        }
-    } end{*this};
-
     std::string bank = ioPresets.front().mId.mPack;
     // An exported factory preset keeps its factory bank's name. Imported, it
     // is the user's own: a bank named like the factory's ("Factory",
@@ -406,10 +361,8 @@ IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool in
     }
 
     UniqueNameCounters counters;
-    MessageThreadYield yield(inYieldToMessages);
     for (std::size_t index = 0; index < ioPresets.size(); ++index)
     {
-        yield.Offer();
         PresetData& preset = ioPresets[index];
         preset.mId.mPack = bank;
         const std::string refusal = bankRefusal.empty() ? NameRefusal("preset", preset.mId.mName) : bankRefusal;
@@ -442,8 +395,6 @@ IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool in
             CLog::Write(kCategory, kLogError, "Import : could not save to file ", preset.mId.GetDebugDescription());
             refused.push_back(ImportRefusal{index, preset.mId, "could not save to file: " + saved.mError});
         }
-        // A failed save leaves the flag set: what the message thread runs next is no import's save.
-        mSkipRefresh = false;
     }
     mSkipRefresh = false;
     if (mPresetDatabase != nullptr)

@@ -427,12 +427,6 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     // Why each of failed was not imported, where that is known.
     std::vector<std::string> failureReasons;
     bool result = false;
-    // The import of an archive chosen while another runs would interleave its saves with it.
-    if (mPresetManager != nullptr && mPresetManager->IsImportRunning())
-    {
-        ShowMessage("Error", kImportError + GenericPath(inPath) + ": another import is running");
-        return false;
-    }
     try
     {
         // The archive's own files (samples, the bank image) are written by

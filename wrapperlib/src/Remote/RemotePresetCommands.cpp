@@ -260,9 +260,6 @@ std::string RemoteController::ImportFile(const std::string& inPath)
         }
         return presets.empty() ? "Error: The Sysex file could not be converted." : std::string();
     }
-    // The import hands the message thread back now and then: one asked for meanwhile waits its turn.
-    if (manager->IsImportRunning())
-        return "Error: another import is running; " + inPath + " was not imported";
     manager->WriteEventsJson("Preset", "Import Files", 1, 1);
     try
     {
@@ -270,7 +267,7 @@ std::string RemoteController::ImportFile(const std::string& inPath)
         std::vector<JuceVorlakeLib::PresetDataId> refused;
         if (manager->ImportBank(path, presets, refused) && !presets.empty())
         {
-            const auto refusals = manager->AddPresetsToDataBase(presets, true, true);
+            const auto refusals = manager->AddPresetsToDataBase(presets, true);
             if (refusals.empty())
                 return {};
             // An import that left presets out says which and why: an empty
