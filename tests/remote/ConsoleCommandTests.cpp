@@ -698,3 +698,25 @@ TEST(ConsoleCommands, ManyPresetsOfOneNameTakeTheNextFreeNumbers)
     EXPECT_EQ(rows.out, "Same|1000|1000|Same|999\nSame_1|1000|1000|Same|1998\n") << rows.err;
     fs::remove_all(data);
 }
+
+// With the catalogue unusable (here a folder stands where its file goes) a
+// load by name says that the library is unavailable: "preset not found" or
+// "unknown bank Factory" told the user that the factory preset was gone.
+TEST(ConsoleCommands, ALoadWithoutTheCatalogueSaysTheLibraryIsUnavailable)
+{
+    const std::filesystem::path data = hosttest::tempDir();
+    const std::filesystem::path database = data / "Vorlake" / "Presets" / "db.db3";
+    std::filesystem::create_directories(database);
+    const std::string unavailable = "Error: the preset library is unavailable (" + database.string() +
+                                    " cannot be used): presets cannot be "
+                                    "found by name.\n";
+    ExpectSession(
+        {
+            {"load \"Crystal Bells\"", unavailable},
+            {"load \"Crystal Bells\" Factory", unavailable},
+            {"load1 \"\"", "\n"},
+            {"get_preset", "Default\nFactory\n"},
+        },
+        {"KYV_PROGRAMDATA_DIR=" + data.string()});
+    std::filesystem::remove_all(data);
+}

@@ -147,11 +147,6 @@ std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string
                                          const std::string& inInstrument)
 {
     PresetBrowserController& browser = PopulatedBrowserOf(*mController);
-    const std::uint32_t instrument = inInstrument.empty() ? 0 : ResolveInstrument(inInstrument);
-    if (!inInstrument.empty() && instrument == 0)
-        return "Error: unknown instrument " + inInstrument;
-    if (!inBank.empty() && !browser.PackExists(inBank))
-        return "Error: unknown bank " + inBank;
     PresetManager* manager = mController->GetPresetManager();
     // Nothing named for a part: the part is emptied (the reply is empty whatever came of it).
     if (inSlot != 0 && inName.empty() && inBank.empty() && inInstrument.empty())
@@ -159,12 +154,17 @@ std::string RemoteController::LoadPreset(std::uint32_t inSlot, const std::string
         browser.LoadPresetFromPath(false, static_cast<int>(inSlot), "", 3);
         return {};
     }
-    const auto rows = PresetRows(browser, inName, inBank, instrument);
-    // Without a usable catalogue no preset is found by name: "not found"
-    // would tell the user that the preset is gone.
-    if (rows.empty() && browser.GetUsableModel() == nullptr)
+    // Without a usable catalogue no preset (nor bank) is found by name: "not
+    // found" would tell the user that the preset is gone.
+    if (browser.GetUsableModel() == nullptr)
         return "Error: the preset library is unavailable (" + browser.GetDatabasePath() +
                " cannot be used): presets cannot be found by name.";
+    const std::uint32_t instrument = inInstrument.empty() ? 0 : ResolveInstrument(inInstrument);
+    if (!inInstrument.empty() && instrument == 0)
+        return "Error: unknown instrument " + inInstrument;
+    if (!inBank.empty() && !browser.PackExists(inBank))
+        return "Error: unknown bank " + inBank;
+    const auto rows = PresetRows(browser, inName, inBank, instrument);
     if (rows.empty())
         return "Error: preset not found.";
     if (rows.size() > 1)
