@@ -563,6 +563,8 @@ TEST(ConsoleCommands, SaveAsRefusesWhatThePopupRefusesAndNeverOverwritesAnother)
     const fs::path user = data / "Vorlake" / "Presets" / "KYV V" / "User";
     const std::string longest(255, 'n');
     const std::string notAllowed = "Error: This preset name is not allowed.\n";
+    // A folder where a preset's file goes: its save fails and says why.
+    fs::create_directories(user / "U-Bank01" / "Blocked" / "inside");
     ExpectSession(
         {
             {"saveas U-Bank01 a_b", "saved\n"},
@@ -583,6 +585,7 @@ TEST(ConsoleCommands, SaveAsRefusesWhatThePopupRefusesAndNeverOverwritesAnother)
             {"saveas Factory x", "Error: Factory is a reserved bank name\n"},
             {"saveas U-Bank01 " + longest, "saved\n"},
             {"saveas U-Bank01 " + longest + "n", "Error: This preset name is too long (at most 255 bytes).\n"},
+            {"saveas U-Bank01 Blocked", "Error: could not save Blocked in U-Bank01: rename failed: Is a directory\n"},
             {"load a_b U-Bank01", "\n"},
             {"get_preset", "a_b\nU-Bank01\n"},
         },

@@ -137,37 +137,37 @@ void MoveFileReplacing(const std::filesystem::path& inSource, const std::filesys
 
 // -- Checks ------------------------------------------------------------------------------------
 
+namespace
+{
+IPresetManager::SaveCheckResult Refuse(std::string inTitle, std::string inMessage)
+{
+    return IPresetManager::SaveCheckResult{false, std::move(inTitle), std::move(inMessage)};
+}
+} // namespace
+
 IPresetManager::SaveCheckResult IPresetManager::CheckPresetBeforeSave(const PresetDataId& inId)
 {
-    const auto refuse = [](std::string inTitle, std::string inMessage) {
-        return SaveCheckResult{false, std::move(inTitle), std::move(inMessage)};
-    };
-    if (inId.mName.empty())
-        return refuse("Missing information", "Preset's name is mandatory");
-    if (inId.mSoundDesigner.empty())
-        return refuse("Missing information", "Author's name is mandatory");
-    if (inId.mPack.empty())
-        return refuse("Missing information", "Bank's name is mandatory");
-    if (inId.mType.empty())
-        return refuse("Missing information", "Type's name is mandatory");
+    // In this order: an empty name, author, bank or type, then the names' own
+    // rules (the name and bank ones are CheckPresetNamesBeforeSave's).
+    if (!inId.mName.empty() && inId.mSoundDesigner.empty())
+        return Refuse("Missing information", "Author's name is mandatory");
+    if (!inId.mName.empty() && !inId.mPack.empty() && inId.mType.empty())
+        return Refuse("Missing information", "Type's name is mandatory");
     return CheckPresetNamesBeforeSave(inId);
 }
 
 IPresetManager::SaveCheckResult IPresetManager::CheckPresetNamesBeforeSave(const PresetDataId& inId)
 {
-    const auto refuse = [](std::string inTitle, std::string inMessage) {
-        return SaveCheckResult{false, std::move(inTitle), std::move(inMessage)};
-    };
     if (inId.mName.empty())
-        return refuse("Missing information", "Preset's name is mandatory");
+        return Refuse("Missing information", "Preset's name is mandatory");
     if (inId.mPack.empty())
-        return refuse("Missing information", "Bank's name is mandatory");
+        return Refuse("Missing information", "Bank's name is mandatory");
     if (!IsSoundDesignMode() && ToLowerAscii(inId.mPack) == "factory")
-        return refuse("Reserved bank name", inId.mPack + " is a reserved bank name");
+        return Refuse("Reserved bank name", inId.mPack + " is a reserved bank name");
     if (std::string bank = NameRefusal("bank", inId.mPack); !bank.empty())
-        return refuse("Action canceled", std::move(bank));
+        return Refuse("Action canceled", std::move(bank));
     if (std::string name = NameRefusal("preset", inId.mName); !name.empty())
-        return refuse("Action canceled", std::move(name));
+        return Refuse("Action canceled", std::move(name));
     return SaveCheckResult{};
 }
 
