@@ -5,6 +5,7 @@
 #include "basictools/Log.h"
 #include "basictools/TextEncoding.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -19,11 +20,17 @@ namespace
 {
 constexpr const char* kCategory = "description";
 
-void LogWriteFailure(const std::filesystem::path& inPath, std::string_view inWhat, int inErrno)
+void LogWriteFailure(const std::filesystem::path& inPath, std::string_view inWhat, int inErrno, std::string* outReason)
 {
-    CLog::Write(kCategory, kLogError, "[XML] Could not write file: ", PathToGenericUtf8(inPath), " (", inWhat,
-                inErrno != 0 ? ": " : "", inErrno != 0 ? std::strerror(inErrno) : "", ")");
+    const std::string reason =
+        std::string(inWhat) + (inErrno != 0 ? ": " : "") + (inErrno != 0 ? std::strerror(inErrno) : "");
+    CLog::Write(kCategory, kLogError, "[XML] Could not write file: ", PathToGenericUtf8(inPath), " (", reason, ")");
+    if (outReason != nullptr)
+        *outReason = reason;
 }
+
+// The longest file name the folders written here hold, in bytes.
+constexpr std::size_t kMaxFileNameBytes = 255;
 
 bool WriteAll(int inFd, std::string_view inBytes)
 {
@@ -45,7 +52,7 @@ bool WriteAll(int inFd, std::string_view inBytes)
 }
 } // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes)
+bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes, std::string* outReason)
 {
     namespace fs = std::filesystem;
     // The path itself is what is replaced: a link there is never followed (it
@@ -64,15 +71,19 @@ bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view i
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {
-        temporary = folder / (target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                              std::to_string(sCounter.fetch_add(1)));
+        const std::string suffix = ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(sCounter.fetch_add(1));
+        // A target name near the file name limit still gets a temporary name
+        // the folder can hold (the name is only ever used here, with O_EXCL).
+        std::string stem = target.filename().string();
+        stem.resize(std::min(stem.size(), kMaxFileNameBytes - suffix.size()));
+        temporary = folder / (stem + suffix);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0)
     {
-        LogWriteFailure(inPath, "cannot create temporary file", errno);
+        LogWriteFailure(inPath, "cannot create temporary file", errno, outReason);
         return false;
     }
 
@@ -100,7 +111,7 @@ bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view i
     if (failure != nullptr)
     {
         ::unlink(temporary.c_str());
-        LogWriteFailure(inPath, failure, failureErrno);
+        LogWriteFailure(inPath, failure, failureErrno, outReason);
         return false;
     }
     if (link)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 // The most bytes the temporary file's name adds to the target's: ".tmp", the
@@ -13,5 +14,7 @@ inline constexpr std::size_t kAtomicTemporarySuffixBytes = 25;
 
 // Writes the bytes to the file through a temporary file in the same folder that
 // is renamed over the target, so the file is either fully replaced or left as it
-// was. Returns false (and logs) on any failure.
-bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes);
+// was. Returns false (and logs) on any failure; outReason, when given, then
+// holds what failed and the system's reason ("rename failed: Is a directory").
+bool WriteFileAtomically(const std::filesystem::path& inPath, std::string_view inBytes,
+                         std::string* outReason = nullptr);

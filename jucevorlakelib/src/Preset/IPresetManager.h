@@ -201,8 +201,20 @@ public:
     bool IsLocalPresetLoading() const { return mLocalPresetLoading; }
 
     // -- Saving and import ----------------------------------------------------------------
-    // Writes the presets' files and imports them into the database.
-    void AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions);
+    // A preset of an import that was not imported: its place in the list, its
+    // id as the import left it and why.
+    struct ImportRefusal
+    {
+        std::size_t mIndex = 0;
+        PresetDataId mId;
+        std::string mReason;
+    };
+    // Writes the presets' files and imports them into the database; returns
+    // the presets that were not imported and why.
+    std::vector<ImportRefusal> AddPresetsToDataBase(std::vector<PresetData>& ioPresets, bool inKeepVersions);
+    // Why the last failed preset save failed (empty after a save that worked).
+    const std::string& GetLastSaveError() const { return mLastSaveError; }
+    void ClearLastSaveError() { mLastSaveError.clear(); }
 
     // -- Current preset, conversions and saving: the full base behaviour ----------------------
     // Defined, with the base bodies of the virtual current-preset, conversion and
@@ -218,6 +230,8 @@ public:
         bool mOk = false;
         // The written file, with forward slashes; empty when the save failed.
         std::string mPath;
+        // Why the save failed.
+        std::string mError;
     };
     struct ReadForExportResult
     {
@@ -239,6 +253,9 @@ public:
     bool CopyGroupValues(int inSourceGroup, int inTargetGroup);
     bool LoadPresetIntoGroup(const PresetDataId& inId, int inSourceGroup, int inTargetGroup);
     SaveCheckResult CheckPresetBeforeSave(const PresetDataId& inId);
+    // The rules of CheckPresetBeforeSave on the bank and the preset name alone
+    // (reserved bank, names that are no file name, names too long for one).
+    SaveCheckResult CheckPresetNamesBeforeSave(const PresetDataId& inId);
     SaveFileResult SavePresetFileAndUpdatePresetList(const PresetData& inPreset, std::uint32_t inPart,
                                                      bool inKeepVersions, bool inRefresh);
     void MakeUniqueBankName(std::string& ioName);
@@ -447,6 +464,7 @@ protected:
     // (an import saving its presets one by one, the information panel that
     // refreshed them itself); that save clears it.
     bool mSkipRefresh = false;
+    std::string mLastSaveError;
     bool mBuildPending = false;
     bool mCharacteristicSetsDisabled = false;
     bool mLocalPresetLoading = false;

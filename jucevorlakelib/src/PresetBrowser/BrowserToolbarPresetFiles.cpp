@@ -424,6 +424,8 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     PresetBrowserController& controller = Controller();
     std::vector<PresetData> presets;
     std::vector<PresetDataId> failed;
+    // Why each of failed was not imported, where that is known.
+    std::vector<std::string> failureReasons;
     bool result = false;
     try
     {
@@ -449,31 +451,43 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
             std::vector<PresetData> accepted;
             for (PresetData& preset : presets)
             {
-                if (CheckPresetNameValidity(preset.mId.mPack) != 0 || CheckPresetNameValidity(preset.mId.mName) != 0)
-                    failed.push_back(preset.mId);
-                else
+                const std::int32_t bank = CheckPresetNameValidity(preset.mId.mPack);
+                const std::int32_t name = CheckPresetNameValidity(preset.mId.mName);
+                if (bank == 0 && name == 0)
+                {
                     accepted.push_back(std::move(preset));
+                    continue;
+                }
+                failed.push_back(preset.mId);
+                failureReasons.resize(failed.size());
+                failureReasons.back() =
+                    bank != 0 ? GetNameValidityMessage("bank", bank) : GetNameValidityMessage("preset", name);
             }
             presets = std::move(accepted);
+            // What the import refuses or could not write is not imported either.
+            std::vector<IPresetManager::ImportRefusal> refusals;
             {
                 // One transaction for the whole bank: a commit per preset
                 // would make a large bank wait on the disk a thousand times.
                 std::optional<ScopedTransaction> transaction;
                 if (PresetBrowserModel* model = controller.GetUsableModel())
                     transaction.emplace(model->GetDatabase());
-                mPresetManager->AddPresetsToDataBase(presets, true);
+                refusals = mPresetManager->AddPresetsToDataBase(presets, true);
                 if (transaction)
                     transaction->Commit();
             }
-            // What did not reach its file is not imported either.
-            std::vector<PresetData> written;
-            for (PresetData& preset : presets)
+            std::vector<bool> imported(presets.size(), true);
+            for (const IPresetManager::ImportRefusal& refusal : refusals)
             {
-                if (mPresetManager->PresetFileExists(preset.mId))
-                    written.push_back(std::move(preset));
-                else
-                    failed.push_back(preset.mId);
+                imported[refusal.mIndex] = false;
+                failed.push_back(refusal.mId);
+                failureReasons.resize(failed.size());
+                failureReasons.back() = refusal.mReason;
             }
+            std::vector<PresetData> written;
+            for (std::size_t i = 0; i < presets.size(); ++i)
+                if (imported[i])
+                    written.push_back(std::move(presets[i]));
             presets = std::move(written);
         }
         if (result && !presets.empty())
@@ -531,8 +545,9 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
         return result;
 
     std::string details;
-    for (const PresetDataId& id : failed)
-        details += id.mName + "\n";
+    failureReasons.resize(failed.size());
+    for (std::size_t i = 0; i < failed.size(); ++i)
+        details += DescribeRefusedPreset(failed[i], failureReasons[i]) + "\n";
     if (MessagePopup* popup = GetMessagePopup())
     {
         popup->SetType(kErrorKind);
