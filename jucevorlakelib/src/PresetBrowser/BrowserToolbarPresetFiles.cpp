@@ -424,23 +424,29 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     PresetBrowserController& controller = Controller();
     std::vector<PresetData> presets;
     std::vector<PresetDataId> failed;
+    // The archive's files that were not written, each named in the message.
+    std::vector<std::string> refusedFiles;
     bool result = false;
     try
     {
-        // The archive's own files (samples, the bank image) are written by
-        // the import itself, inside the presets root.
+        // The archive's own files are written by the import itself, where the
+        // preset manager places them (samples in the samples folder).
         std::vector<std::string> refusedEntries;
-        result = JuceVorlakeLib::Import(PresetPathFromUtf8(inPath), presets, failed, ImportFilesCallback(),
-                                        PresetBankFolders::Default(), &refusedEntries);
+        result = mPresetManager != nullptr
+                     ? mPresetManager->ImportBank(PresetPathFromUtf8(inPath), presets, failed,
+                                                  PresetBankFolders::Default(), &refusedEntries, &refusedFiles)
+                     : JuceVorlakeLib::Import(PresetPathFromUtf8(inPath), presets, failed, ImportFilesCallback(),
+                                              PresetBankFolders::Default(), &refusedEntries, &refusedFiles);
         // Entries refused one by one (a name leading elsewhere, a damaged
-        // preset) do not stop the others: they are listed as not imported.
+        // preset) and files refused do not stop the others: they are listed
+        // as not imported.
         for (const std::string& entry : refusedEntries)
         {
             PresetDataId id;
             id.mName = PresetPathToUtf8(PresetPathFromUtf8(entry).filename());
             failed.push_back(id);
         }
-        if (!refusedEntries.empty() && !presets.empty())
+        if ((!refusedEntries.empty() || !refusedFiles.empty()) && !presets.empty())
             result = true;
         if (result && mPresetManager != nullptr)
         {
@@ -527,12 +533,14 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     }
     if (!result)
         ShowMessage("Error", kImportError + GenericPath(inPath));
-    if (failed.empty())
+    if (failed.empty() && refusedFiles.empty())
         return result;
 
     std::string details;
     for (const PresetDataId& id : failed)
         details += id.mName + "\n";
+    for (const std::string& file : refusedFiles)
+        details += "Not written: " + file + "\n";
     if (MessagePopup* popup = GetMessagePopup())
     {
         popup->SetType(kErrorKind);
