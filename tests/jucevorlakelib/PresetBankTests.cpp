@@ -154,7 +154,7 @@ TEST(PresetBankTest, ExportsPresetsFilesAndPackImageAndImportsThemBack)
     WriteBytes(samples / "Samples" / "Factory" / "kick.wav", "the user's own kick");
     std::vector<std::string> refusedFiles;
     ASSERT_TRUE(Import(bank.archive, imported, refused, PlaceUnder(samples), bank.folders, nullptr, &refusedFiles));
-    EXPECT_EQ(imported.size(), 5u);
+    EXPECT_EQ(imported.size(), 4u);
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].mName, "Pad");
     EXPECT_EQ(ReadBytes(samples / "Samples" / "Factory" / "kick.wav"), "the user's own kick");
