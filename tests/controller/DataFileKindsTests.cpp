@@ -173,6 +173,10 @@ TEST_F(DataFileKindsTest, ACatalogueWithOurTableNamesButOtherColumnsIsSetAside)
     }
 }
 
+// A start within seconds of a finished population leaves the folders alone:
+// without the status row of the last pass the next start scans them.
+constexpr const char* kForgetLastPass = "DELETE FROM Status WHERE name = 'DBUpdate'";
+
 std::string FileBytes(const fs::path& inPath)
 {
     std::ifstream in(inPath, std::ios::binary);
@@ -192,6 +196,7 @@ TEST_F(DataFileKindsTest, ADatabaseFileThatIsNoDatabaseIsSetAsideAndTheLibraryRe
     fs::create_directories(Root() / "KYV V" / "Playlists" / "Live");
     std::ofstream(Root() / "KYV V" / "Playlists" / "Live" / "Live.json")
         << R"({"idx":0,"instrument":"KYV V","name":"Live","songs":[],"version":2})";
+    Sqlite(kForgetLastPass);
     ASSERT_EQ(Render().exitCode, 0);
     const std::string presets = Sqlite("SELECT COUNT(*) FROM Preset_Id");
     const std::string tagged = "Silk Harp|Red";
@@ -252,6 +257,7 @@ TEST_F(DataFileKindsTest, TemporaryFilesOfEndedSavesAreRemovedAtTheNextStart)
     for (const fs::path& file : kept)
         if (!fs::exists(file))
             fs::copy_file(preset, file);
+    Sqlite(kForgetLastPass);
     ASSERT_EQ(Render().exitCode, 0);
     for (const fs::path& file : stale)
         EXPECT_FALSE(fs::exists(file)) << file;

@@ -33,6 +33,35 @@ constexpr const char* kPlaylistCategory = "playlist";
 constexpr int kWaitKind = 6;
 constexpr int kImportKind = 3;
 constexpr const char* kImportError = "An error occured while importing ";
+
+// The import's lines 'preset "NAME": "PATH" (WHY)', one line per preset and
+// reason naming its files: a popup has room for a few lines only.
+std::string GroupRefusedFiles(const std::vector<std::string>& inLines)
+{
+    std::vector<std::pair<std::string, std::string>> groups;
+    for (const std::string& line : inLines)
+    {
+        const std::size_t why = line.rfind(" (");
+        const std::size_t path = line.find("\": \"");
+        std::string key = "Not written: " + line;
+        std::string file;
+        if (why != std::string::npos && path != std::string::npos && path < why)
+        {
+            key = "Not written from " + line.substr(0, path + 1) + line.substr(why) + ": ";
+            file = line.substr(path + 4, why - path - 5);
+        }
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&key](const auto& inGroup) { return inGroup.first == key; });
+        if (group == groups.end())
+            groups.emplace_back(key, file);
+        else if (!file.empty())
+            group->second += ", " + file;
+    }
+    std::string text;
+    for (const auto& [key, files] : groups)
+        text += key + files + "\n";
+    return text;
+}
 // The catalogue's multi-instrument preset: any single preset may be loaded into it.
 constexpr std::int32_t kMultiInstrument = 60;
 
@@ -539,17 +568,24 @@ bool BrowserToolbarPreset::ImportArchive(const std::string& inPath)
     std::string details;
     for (const PresetDataId& id : failed)
         details += id.mName + "\n";
-    for (const std::string& file : refusedFiles)
-        details += "Not written: " + file + "\n";
+    details += GroupRefusedFiles(refusedFiles);
     if (MessagePopup* popup = GetMessagePopup())
     {
         popup->SetType(kErrorKind);
-        popup->SetMessageText(kImportError + GenericPath(inPath) + ". List of preset in error :");
+        std::string message =
+            kImportError + GenericPath(inPath) + (failed.empty() ? "." : ". List of preset in error :");
         if (SmartComponent* field = popup->GetDetails())
         {
             field->SetText(details);
             field->setVisible(!details.empty());
         }
+        else
+        {
+            // A popup without a details field: the list goes into the message,
+            // or the user would never learn what was not imported.
+            message += "\n" + details;
+        }
+        popup->SetMessageText(message);
     }
     ShowImportResult(controller);
     return false;
