@@ -141,14 +141,18 @@ TEST_F(ConsoleBankFiles, FilesNoSampleNamesReplaceNothingAndTheReplyNamesThem)
         const std::string now = Bytes(Root() / target);
         EXPECT_EQ(now.find("HOSTILE"), std::string::npos);
         if (target != "db.db3")
+        {
             EXPECT_EQ(now, before[target]);
+        }
     }
     // The database's own rows are all there (its status rows change at every start).
     EXPECT_EQ(rows(), rowsBefore);
     // No hostile byte anywhere below the data folder.
     for (const auto& entry : fs::recursive_directory_iterator(Data()))
         if (entry.is_regular_file())
+        {
             EXPECT_EQ(Bytes(entry.path()).find("HOSTILE"), std::string::npos) << entry.path();
+        }
 }
 
 // A sampler preset whose record names the sample the bank carries: the file

@@ -865,13 +865,17 @@ TEST_F(BrowserPageTest, ImportNeverReplacesTheUsersFilesWithABanksHiddenFiles)
         const std::string now = ReadText(PresetsRoot() / target);
         EXPECT_EQ(now.find("HOSTILE"), std::string::npos);
         if (target != "db.db3")
+        {
             EXPECT_EQ(now, before[target]);
+        }
     }
     // The preset came in without its files: one row more, none lost.
     EXPECT_EQ(std::stoi(Sql("SELECT count(*) FROM Preset_Id")), std::stoi(rows) + 1);
     for (const auto& file : fs::recursive_directory_iterator(fs::path(mDir) / "programdata"))
         if (file.is_regular_file())
+        {
             EXPECT_EQ(ReadText(file.path()).find("HOSTILE"), std::string::npos) << file.path();
+        }
 }
 
 // Closing the editor while a preset load waits for its delay, or while the
