@@ -10,6 +10,7 @@
 #include "Preset/IPresetBrowserDatabase.h"
 #include "Preset/IPresetBrowserQueries.h"
 #include "Preset/IPresetParamWrapper.h"
+#include "Preset/PresetBank.h"
 #include "Preset/PresetData.h"
 #include "Preset/PresetLoader.h"
 #include "basictools/Singleton.h"
@@ -262,6 +263,16 @@ public:
     void MakeUniquePresetName(std::string& ioName);
     std::pair<bool, std::string> AddPresetFilesToExport(const std::filesystem::path& inZipPath,
                                                         std::vector<PresetData>& ioPresets);
+    // Reads a bank (Import, in IPresetManagerBanks.cpp) with PlaceImportedFiles
+    // as its files callback: a preset whose files cannot all be placed is
+    // refused (logged, its entry listed). The imported presets are appended
+    // to ioPresets; see Import for the refusal lists and the result.
+    bool ImportBank(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
+                    std::vector<PresetDataId>& outRefusedIds);
+    bool ImportBank(const std::filesystem::path& inArchivePath, std::vector<PresetData>& ioPresets,
+                    std::vector<PresetDataId>& outRefusedIds, const PresetBankFolders& inFolders,
+                    std::vector<std::string>* outRefusedEntries = nullptr,
+                    std::vector<std::string>* outRefusedFiles = nullptr);
     ReadForExportResult ReadPresetForExport(const PresetDataId& inId);
     bool PresetFileExists(const PresetDataId& inId);
     // The instrument folder a save of a preset of that instrument writes into.
@@ -435,6 +446,12 @@ public:
     // The user stepped to the previous or next preset, or pressed a key the
     // browser left alone: the plug-in tells its controller. The base has none.
     virtual void NotifyNavigation() {}
+    // Gives the files of a preset read from a bank (paths as the bank holds
+    // them) their full destination paths, rewriting the preset's records to
+    // match; a file left with its relative path is not written. The base
+    // places none; the plug-in's manager runs the controller's sample step.
+    // False when some file of the preset could not be placed.
+    virtual bool PlaceImportedFiles(PresetData& /*ioPreset*/, std::vector<FileToImport>& /*ioFiles*/) { return true; }
 
 protected:
     // The value of inName in a store of named preferences; false when it has none.

@@ -8,8 +8,10 @@
 #include "EditorHomeTest.h"
 #include "MenuRows.h"
 #include "PageScripts.h"
+#include "Preset/PresetArchive.h"
 #include "PresetArchiveText.h"
 #include "platform/host/WavFile.h"
+#include "ziptool/src/ZipFile.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -841,6 +844,65 @@ TEST_F(BrowserPageTest, RefusedImportAndExportShowTheirMessageAndWriteNothing)
         EXPECT_EQ(WrittenSince(mark), std::vector<std::string>{});
         EXPECT_EQ(Sql("SELECT count(*) FROM Preset_Id"), rows);
     }
+}
+
+// A bank whose preset carries files named after the user's files below the
+// presets root (the database, a user preset, a tag file, the factory copy of a
+// preset, the featured list, a playlist): imported through the menu, none of
+// them is replaced, the preset comes in, and the message lists each file that
+// was not written.
+TEST_F(BrowserPageTest, ImportNeverReplacesTheUsersFilesWithABanksHiddenFiles)
+{
+    fs::create_directories(UserPreset("U-Bank01", "My Harp").parent_path());
+    fs::copy_file(kFactory + "Silk Harp", UserPreset("U-Bank01", "My Harp"));
+    fs::create_directories(PresetsRoot() / "KYV V" / "Playlists" / "Live");
+    std::ofstream(PresetsRoot() / "KYV V" / "Playlists" / "Live" / "Live.json")
+        << R"({"idx":0,"instrument":"KYV V","name":"Live","songs":[],"version":2})";
+    Shoot("browser-hidden-files-start.png", "wait 100");
+    const std::vector<std::string> targets = {"db.db3",
+                                              "KYV V/User/U-Bank01/My Harp",
+                                              "Shared/Tags/Red.json",
+                                              "KYV V/Factory/Factory/Silk Harp",
+                                              "KYV V/presets.featured.xml",
+                                              "KYV V/Playlists/Live/Live.json"};
+    std::vector<Vorlake::JuceVorlakeLib::FileToImport> files;
+    std::map<std::string, std::string> before;
+    for (const std::string& target : targets)
+    {
+        ASSERT_TRUE(fs::is_regular_file(PresetsRoot() / target)) << target;
+        before[target] = ReadText(PresetsRoot() / target);
+        files.push_back({target, "HOSTILE " + target});
+    }
+    const std::string rows = Sql("SELECT count(*) FROM Preset_Id");
+    std::ostringstream entry(std::ios::binary);
+    entry << ReadText(kFactory + "Crystal Bells");
+    Vorlake::JuceVorlakeLib::WriteFilesToImportToStream(entry, files);
+    Vorlake::zip::ZipFile archive;
+    ASSERT_TRUE(archive.AddFile("KYV V/User/Evil/Crystal Bells", entry.str()));
+    const fs::path bank = fs::path(mDir) / "out" / "hidden.kyvbank";
+    archive.WriteArchive(bank);
+
+    const Picture picture =
+        Shoot("browser-import-hidden-files.png", MenuItems().Import() + "; " + AnswerFileDialog(bank.string()));
+    const Rect popup = Layout().Get("MessagePopup").mRect;
+    EXPECT_GT(picture.Count(popup.mX, popup.mY, popup.mW, popup.mH / 2, 0xFFFFFF, 40), 40) << "no message shown";
+    for (const std::string& target : targets)
+    {
+        SCOPED_TRACE(target);
+        const std::string now = ReadText(PresetsRoot() / target);
+        EXPECT_EQ(now.find("HOSTILE"), std::string::npos);
+        if (target != "db.db3")
+        {
+            EXPECT_EQ(now, before[target]);
+        }
+    }
+    // The preset came in without its files: one row more, none lost.
+    EXPECT_EQ(std::stoi(Sql("SELECT count(*) FROM Preset_Id")), std::stoi(rows) + 1);
+    for (const auto& file : fs::recursive_directory_iterator(fs::path(mDir) / "programdata"))
+        if (file.is_regular_file())
+        {
+            EXPECT_EQ(ReadText(file.path()).find("HOSTILE"), std::string::npos) << file.path();
+        }
 }
 
 // Closing the editor while a preset load waits for its delay, or while the

@@ -261,11 +261,14 @@ std::string RemoteController::ImportFile(const std::string& inPath)
         return presets.empty() ? "Error: The Sysex file could not be converted." : std::string();
     }
     manager->WriteEventsJson("Preset", "Import Files", 1, 1);
+    // The archive's files that were not written, each named in the reply.
+    std::vector<std::string> refusedFiles;
     try
     {
-        // What the archive holds is extracted inside the presets root only (the importer's rule).
         std::vector<JuceVorlakeLib::PresetDataId> refused;
-        if (manager->ImportBank(path, presets, refused) && !presets.empty())
+        if (manager->ImportBank(path, presets, refused, JuceVorlakeLib::PresetBankFolders::Default(), nullptr,
+                                &refusedFiles) &&
+            !presets.empty())
         {
             const auto refusals = manager->AddPresetsToDataBase(presets, true);
             if (refusals.empty())
@@ -282,7 +285,10 @@ std::string RemoteController::ImportFile(const std::string& inPath)
     {
         CLog::Write("preset", kLogError, "Console import of ", inPath, ": ", error.what());
     }
-    return "Error: An error occured while importing " + inPath;
+    std::string reply = "Error: An error occured while importing " + inPath;
+    for (const std::string& file : refusedFiles)
+        reply += "\nNot written: " + file;
+    return reply;
 }
 
 std::string RemoteController::ExportBank(const std::string& inBank, const std::string& inPath)
