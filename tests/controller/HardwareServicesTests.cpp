@@ -615,6 +615,23 @@ TEST_F(HardwareServicesTest, MonoSwitchesAndMpeSettingsFollowTheirParameters)
     EXPECT_EQ(restarts(), 1);
     mController->SetParamValue(kSourceInternal, enabled, ParamValue(wasEnabled ? 0.0f : 1.0f));
     EXPECT_EQ(restarts(), 1);
+
+    // While MIDI learn is on, the MPE zone stays as it was, from every source.
+    const auto learn = mController->GetReservedInternalParamId(2, 0);
+    ASSERT_TRUE(learn);
+    mController->SetParamValue(kSourceInternal, *learn, ParamValue(1.0f));
+    const int membersBefore = mController->GetMpeMemberChannels();
+    for (const std::uint32_t source : {kSourceHost, kSourceMidiController, kSourceInternal})
+    {
+        mController->SetParamValue(source, enabled, ParamValue(wasEnabled ? 1.0f : 0.0f));
+        mController->SetParamValue(source, channels, ParamValue(0.5f));
+        EXPECT_EQ(restarts(), 1) << "source " << source;
+        EXPECT_EQ(mController->GetMpeMemberChannels(), membersBefore) << "source " << source;
+        EXPECT_EQ(mController->IsMpeEnabled(), !wasEnabled) << "source " << source;
+        mController->SetParamValue(source, enabled, ParamValue(wasEnabled ? 0.0f : 1.0f));
+        mController->SetParamValue(source, channels, ParamValue(1.0f));
+    }
+    mController->SetParamValue(kSourceInternal, *learn, ParamValue(0.0f));
     mController->setComponentHandler(nullptr);
 }
 
@@ -747,8 +764,11 @@ TEST_F(HardwareServicesTest, HoldingThePartsTabOfTheCompactControllerAsksForTheS
     Vorlake::JuceVorlakeLib::PresetDataId& id = mController->GetPresetManager()->GetCurrentPresetForEdit().mId;
     id.mMode = Vorlake::JuceVorlakeLib::PresetDataId::eMode_Multi;
     id.mInstrumentId = 60;
-    id.mSlotFlagA = true;
-    id.mSlotFlagB = true;
+    // Both parts are the two part instruments; the run-time slot flags do not count.
+    id.mInstrumentPart1 = 25;
+    id.mInstrumentPart2 = 25;
+    id.mSlotFlagA = false;
+    id.mSlotFlagB = false;
     const std::int32_t part = mController->GetParamMappingMgr().GetCurrentSlot();
     hardware.GetPeltoBrowser().EnterBrowsingPresets();
 
