@@ -802,11 +802,16 @@ TEST_F(EditsTest, SelectedParametersGoToTheSelectedMacroInAssignMode)
     EXPECT_EQ(stored("Macro3_Mapped2"), -1);
     mController->SetLastSelectedParameterId(feedback, false, false);
     EXPECT_EQ(stored("Macro3_Mapped2"), static_cast<std::int32_t>(feedback));
-    // Stepped parameters are not offered to macros.
-    const auto channel = mController->GetReservedVstParamId(kReservedVstProgramChange, 0);
-    ASSERT_TRUE(channel);
-    mController->SetLastSelectedParameterId(*channel, false, false);
+    // A macro is not offered to a macro (it would drive itself through it).
+    mController->SetLastSelectedParameterId(Id("Macro1"), false, false);
     EXPECT_EQ(stored("Macro3_Mapped3"), -1);
+    mController->SetLastSelectedParameterId(Id("Macro3"), false, false);
+    EXPECT_EQ(stored("Macro3_Mapped3"), -1);
+    // A stepped parameter of several items is offered like any other.
+    const std::uint32_t wave = Id("LFO 1 Wave");
+    ASSERT_GE(mController->FindParamInSlot(wave)->GetNbItems(), 3u);
+    mController->SetLastSelectedParameterId(wave, false, false);
+    EXPECT_EQ(stored("Macro3_Mapped3"), static_cast<std::int32_t>(wave));
     mapping.SetMappingModeParam(false);
 }
 

@@ -599,12 +599,11 @@ void BaseController::SetLastSelectedParameterId(std::uint32_t inParamId, bool in
     {
         if (GetReservedGlobalParamId(kGlobalMapAssignModeOn, 0) == inParamId)
             return;
-        const auto stepCount = [](const ParamDescriptor& inDescriptor) {
-            const std::size_t items = inDescriptor.GetItemList().mNames.size();
-            return items > 0 ? items - 1 : 0;
-        };
+        // Any automatable parameter of a slot, stepped or not, can be a
+        // macro's target; an owner of several storage slots (a macro) cannot:
+        // a macro mapped into another macro, or into itself, would drive itself.
         if ((inParamId & kInternalParamFlag) == 0 && (descriptor.mVstFlags & kVstCanAutomate) != 0 &&
-            stepCount(descriptor) < 2)
+            descriptor.mNbMapping < 2)
         {
             mParamMappingMgr.SelectTargetInMappingMode(static_cast<std::int32_t>(inParamId),
                                                        GetFloatValue(inParamId).value_or(0.f));
