@@ -155,6 +155,14 @@ protected:
     {
         return mController->setParamNormalized(Helper(inChannel, inController), inValue / 127.0);
     }
+    // The host's requests to read the MIDI mapping again (restart flag 32).
+    int MappingRestarts()
+    {
+        int count = 0;
+        for (const auto& call : mHandler->calls())
+            count += call.kind == kyvhost::HandlerCall::kRestartComponent && call.flags == 32 ? 1 : 0;
+        return count;
+    }
     std::vector<std::string> HandlerLines()
     {
         std::vector<std::string> lines;
@@ -539,12 +547,7 @@ TEST_F(EditsTest, TheChannelFilterIsTheItemTheValueFallsIn)
     const auto channelParam = mController->GetReservedInternalParamId(kReservedInternalMidiChannel, 0);
     ASSERT_TRUE(channelParam);
     ASSERT_EQ(mController->FindParamInSlot(*channelParam)->GetNbItems(), 17u);
-    const auto restarts = [this] {
-        int count = 0;
-        for (const auto& call : mHandler->calls())
-            count += call.kind == kyvhost::HandlerCall::kRestartComponent && call.flags == 32 ? 1 : 0;
-        return count;
-    };
+    const auto restarts = [this] { return MappingRestarts(); };
     struct Case
     {
         float mValue;
@@ -577,12 +580,7 @@ TEST_F(EditsTest, MidiLearnHoldsTheChannelAndTheTakeoverMode)
     const auto takeover = mController->GetReservedInternalParamId(13, 0);
     ASSERT_TRUE(learn && channel && takeover);
     ASSERT_GE(mController->FindParamInSlot(*takeover)->GetNbItems(), 3u);
-    const auto restarts = [this] {
-        int count = 0;
-        for (const auto& call : mHandler->calls())
-            count += call.kind == kyvhost::HandlerCall::kRestartComponent && call.flags == 32 ? 1 : 0;
-        return count;
-    };
+    const auto restarts = [this] { return MappingRestarts(); };
     struct State
     {
         std::int32_t mChannel;
@@ -729,12 +727,7 @@ TEST_F(EditsTest, MidiLearnAssignsTheNextControllerAndTellsTheHost)
     EXPECT_TRUE(mController->GetParamAssignments(static_cast<std::int32_t>(fine)).empty());
     EXPECT_TRUE(mController->GetParamAssignments(static_cast<std::int32_t>(resonance)) ==
                 (std::vector<std::pair<int, int>>{{10, 0}}));
-    const auto restarts = [this] {
-        int count = 0;
-        for (const auto& call : mHandler->calls())
-            count += call.kind == kyvhost::HandlerCall::kRestartComponent && call.flags == 32 ? 1 : 0;
-        return count;
-    };
+    const auto restarts = [this] { return MappingRestarts(); };
     EXPECT_EQ(restarts(), 1);
 
     // The assignment-change record names the new assignment.
