@@ -1093,8 +1093,9 @@ public:
     // Set-up and release of these services, called by initialize and terminate.
     void InitEditServices();
     void ReleaseEditServices();
-    // A reserved parameter these services follow changed (MIDI learn, channel, MPE, key zones).
-    void OnEditServicesParamChanged(std::uint32_t inParamId);
+    // Applies the value of the input channel filter, the takeover mode or an
+    // MPE setting (one restart request per real change); false for other ids.
+    bool ApplyMidiServiceParam(std::uint32_t inParamId);
     // The user's MIDI configurations file.
     std::string GetUserMidiConfigPath() const;
     // Reads the factory, user and fallback MIDI configurations and selects the current one.
@@ -1308,8 +1309,6 @@ protected:
     std::atomic<bool> mSlotSelecting{false};
     SlotActions mSlotActions[kSlotCount];
     NKSHostNotifier mNksNotifier;
-    // Follows the reserved parameters of MIDI learn, the MIDI channel, MPE and the key zones.
-    std::unique_ptr<IParamListener> mEditServicesListener;
     // Slot views: the builder of each slot's UI, its instrument, and the
     // byte that is set while a slot's views are being built.
     std::unique_ptr<JucedUIBuilder> mSlotUIBuilders[kSlotCount];

@@ -319,7 +319,7 @@ HardwareTooltipParam ControllerHardwareOwner::DescribeTooltipParam(std::uint32_t
     }
     Steinberg::Vst::String128 text{};
     if (mController.getParamStringByValue(paramId, value, text) == Steinberg::kResultOk)
-        out.mValueText = VST3::StringConvert::convert(text, 128);
+        out.mValueText = WholeStepValueText(descriptor, value, VST3::StringConvert::convert(text, 128));
     if (!descriptor.mUnit.empty() && !out.mValueText.empty())
         out.mValueText += " " + UnitSuffix(descriptor.mUnit);
     return out;
