@@ -185,6 +185,33 @@ TEST(TutoFocusOverlay, NoZonesDarkenEverythingAndHiddenOverlayWaits)
     EXPECT_EQ(fixture.mOverlay.GetFocusAreas().getNumRectangles(), 1) << "applied when shown";
 }
 
+// A highlighted component shown or hidden during a step changes the overlay
+// at once: once shown it is bright and its clicks pass the overlay; once
+// hidden its place is dark again and the overlay takes the clicks there.
+TEST(TutoFocusOverlay, AHighlightedComponentShownOrHiddenDuringAStepIsFollowedAtOnce)
+{
+    OverlayFixture fixture;
+    SmartComponent button("Late Button");
+    fixture.mEditor.addChildComponent(button);
+    button.setBounds(200, 150, 80, 40);
+    button.setVisible(false);
+    fixture.mOverlay.toFront(false);
+    fixture.mOverlay.ShowStep({}, {});
+    fixture.mOverlay.SetFocusedComponents({&button});
+    EXPECT_TRUE(fixture.mOverlay.GetFocusAreas().isEmpty()) << "a hidden component is not bright";
+    EXPECT_TRUE(fixture.mOverlay.hitTest(240, 170));
+
+    button.setVisible(true);
+    EXPECT_EQ(fixture.mOverlay.GetFocusAreas().getBounds(), juce::Rectangle<int>(200, 150, 80, 40));
+    EXPECT_FALSE(fixture.mOverlay.hitTest(240, 170)) << "the overlay keeps the shown component's click";
+    EXPECT_EQ(Pixel(fixture.Paint("tuto_overlay_shown_late"), 240, 170), juce::Colours::white);
+
+    button.setVisible(false);
+    EXPECT_TRUE(fixture.mOverlay.GetFocusAreas().isEmpty());
+    EXPECT_TRUE(fixture.mOverlay.hitTest(240, 170)) << "a click where the hidden component was reaches the editor";
+    EXPECT_LT(Pixel(fixture.Paint("tuto_overlay_hidden_again"), 240, 170).getRed(), 200);
+}
+
 // -- Runtime -------------------------------------------------------------------------------------
 
 namespace

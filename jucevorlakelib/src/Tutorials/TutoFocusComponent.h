@@ -96,6 +96,8 @@ public:
 private:
     void RescaleZones(bool inForce);
     void MarkDirty();
+    // The y of an autoPlace tooltip of the zone.
+    int AutoPlacedY(const TutoZone& inZone, const TutoTooltip& inTooltip) const;
     void PlaceParentedZones(std::vector<TutoZone>& ioZones, bool inShiftWithScroll);
     void LayoutTooltips(const TutoZone& inZone);
     void PublishGeometry();
