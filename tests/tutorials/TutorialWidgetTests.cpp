@@ -325,6 +325,43 @@ protected:
 };
 } // namespace
 
+// An autoPlace tooltip of a zone placed in a parent follows the zone at
+// every update, not only with the pointer over the zone: half a badge above
+// it, or half a badge below it when there is no room above.
+TEST_F(TutorialRuntimeTest, AnAutoPlacedTooltipOfAParentedZoneFollowsItsZone)
+{
+    ASSERT_TRUE(BuildTutorials()) << Error();
+    auto& overlay = Get<TutoFocusComponent>("Tutorial_Focus");
+    auto& operators = Get<SmartComponent>("Operators");
+    overlay.setVisible(true);
+    for (const int offset : {0, 60})
+    {
+        TutoZone zone;
+        zone.mId = "1";
+        zone.mArea = {20, 100, 100, 20};
+        zone.mOffsetY = offset;
+        zone.mParentName = "Operators";
+        TutoTooltip tip;
+        tip.mZoneId = "1";
+        tip.mArea = {0, 0, 100, 30};
+        tip.mText = "Tip";
+        overlay.ShowStep({zone}, {{"1", {tip}}});
+        overlay.SetFocusedComponents({&operators});
+        // An update: the highlighted component hidden and shown again.
+        operators.setVisible(false);
+        operators.setVisible(true);
+        ASSERT_EQ(overlay.GetZones().size(), 1u);
+        const juce::Rectangle<int> shown = overlay.GetZones().front().mShownArea;
+        const int half = static_cast<int>(0.5f * overlay.GetBadgeSize());
+        const int above = shown.getY() - half - 30;
+        const auto tips = overlay.GetTooltips().find("1");
+        ASSERT_NE(tips, overlay.GetTooltips().end());
+        EXPECT_EQ(tips->second.front().mShownArea.getY(), above >= 0 ? above : shown.getBottom() + half)
+            << "offset " << offset << ", zone " << shown.toString();
+        EXPECT_EQ(tips->second.front().mParentName, "Operators");
+    }
+}
+
 TEST_F(TutorialRuntimeTest, ThreeStepsWithPresetValuesAndClose)
 {
     ASSERT_TRUE(BuildTutorials()) << Error();

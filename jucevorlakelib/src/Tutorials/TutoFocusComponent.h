@@ -69,6 +69,7 @@ public:
     const juce::RectangleList<int>& GetFocusAreas() const { return mFocusAreas; }
     const juce::RectangleList<int>& GetDimAreas() const { return mDimAreas; }
     const std::vector<TutoZone>& GetZones() const { return mZones; }
+    const TooltipMap& GetTooltips() const { return mTooltips; }
     const std::set<juce::Component*>& GetTopLevelComponents() const { return mTopLevelComponents; }
     float GetBadgeSize() const { return mBadgeSize; }
     // Where the id badge of a zone shown at inZone is drawn.
