@@ -509,13 +509,13 @@ TEST_F(HardwareServicesTest, BrowsingStatusAndSelectionReachTheHardware)
 TEST_F(HardwareServicesTest, HardwareBrowsingStepsTheTreeAndValidatesOnce)
 {
     OutputHWManager& hardware = *mController->GetOutputHWManager();
-    mBrowser->mSentDisplays.clear();
+    hardware.mShownText.clear();
     mController->HwBrowseFilter(1, false);
     mController->HwBrowsePreset(0);
     // The step went into the navigation tree and its lines to the hardware.
-    EXPECT_EQ(mBrowser->mSentDisplays.size(), 1u);
     EXPECT_NE(mBrowser->GetCurrentNode(), nullptr);
-    EXPECT_EQ(hardware.mShownText, mBrowser->mSentDisplays.back().line1);
+    EXPECT_FALSE(hardware.mShownText.empty());
+    EXPECT_EQ(hardware.mShownText, mBrowser->GetBrowseDisplay().line1);
 
     // Validation loads the browsed row once per press and release: the row
     // becomes the current one of the results.
@@ -905,9 +905,9 @@ TEST_F(HardwareServicesTest, WithAccessibilityOnHardwareStepsAndPresetLoadsAreSp
 
     // A hardware encoder step in the filter tree speaks the browsed line.
     mController->HwBrowseFilter(1, false);
-    ASSERT_FALSE(mBrowser->mSentDisplays.empty());
     ASSERT_FALSE(spoken.empty());
-    EXPECT_EQ(spoken.back(), mBrowser->mSentDisplays.back().line1);
+    EXPECT_FALSE(spoken.back().empty());
+    EXPECT_EQ(spoken.back(), mBrowser->GetBrowseDisplay().line1);
 
     // Stepping to a preset and validating it on the hardware loads it: both are spoken.
     ShowTwoResults();
