@@ -454,6 +454,15 @@ float ParseFloatLikeStrtof(std::string_view inText, std::size_t* outConsumed)
     return ParseFloatingLikeStrto<float>(inText, outConsumed);
 }
 
+std::optional<float> ReadLeadingFloat(std::string_view inText)
+{
+    float value = 0.0f;
+    std::size_t consumed = 0;
+    if (ReadFloating(inText, value, consumed) != std::errc())
+        return std::nullopt;
+    return value;
+}
+
 int ParseIntLikeStoi(std::string_view inText, std::size_t* outConsumed)
 {
     bool negative = false;
