@@ -2,6 +2,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/NumberText.h"
 
 #include <array>
 #include <cctype>

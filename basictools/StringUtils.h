@@ -4,7 +4,6 @@
 
 #include <iterator>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -92,13 +91,6 @@ float ParseFloatLikeStof(std::string_view inText, std::size_t* outConsumed = nul
 // Never throws.
 double ParseDoubleLikeStrtod(std::string_view inText, std::size_t* outConsumed = nullptr);
 float ParseFloatLikeStrtof(std::string_view inText, std::size_t* outConsumed = nullptr);
-// The number a text starts with, read as strtof reads it (white space, one
-// sign, decimal or "0x" hexadecimal digits, an exponent, "inf" and "nan"; the
-// rest of the text ignored) but with '.' as the decimal point whatever the
-// locale: under a decimal-comma locale strtof reads "2.5" as 2. Nothing when
-// no number starts the text or the number is beyond the float range. The one
-// reader of number texts for presets, colours and widget attributes.
-std::optional<float> ReadLeadingFloat(std::string_view inText);
 // True (and the value) when the whole text reads as one number in the C
 // library's decimal or hexadecimal floating-point syntax; false for partial
 // reads, no number or an out-of-range one.

@@ -1,6 +1,7 @@
 #include "LogTestSupport.h"
 
 #include "basictools/Exception.h"
+#include "basictools/NumberText.h"
 #include "basictools/StringUtils.h"
 #include "basictools/Version.h"
 #include "tests/jucevorlakelib/DeclarativeUI/DecimalCommaLocale.h"

@@ -1,6 +1,6 @@
 #include "Preset/PresetArchive.h"
 
-#include "basictools/StringUtils.h"
+#include "basictools/NumberText.h"
 
 #include <array>
 #include <cerrno>

@@ -5,6 +5,7 @@
 
 #include "basictools/Exception.h"
 #include "basictools/Log.h"
+#include "basictools/NumberText.h"
 #include "basictools/StringUtils.h"
 
 #include <algorithm>

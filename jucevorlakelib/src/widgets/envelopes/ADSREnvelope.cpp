@@ -3,7 +3,7 @@
 #include "ALookAndFeel.h"
 #include "DeclarativeUI/Builder/UIBuilder.h"
 #include "DeclarativeUI/XMLUtils.h"
-#include "basictools/StringUtils.h"
+#include "basictools/NumberText.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "graphics/RenderContext.h"

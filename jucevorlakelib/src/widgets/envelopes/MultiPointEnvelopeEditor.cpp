@@ -2,7 +2,7 @@
 #include "widgets/envelopes/EnvelopeSupport.h"
 
 #include "ALookAndFeel.h"
-#include "basictools/StringUtils.h"
+#include "basictools/NumberText.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 
 #include <algorithm>

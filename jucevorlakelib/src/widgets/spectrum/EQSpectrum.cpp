@@ -9,7 +9,7 @@
 #include "widgets/spectrum/EqCurves.h"
 
 #include "basictools/Exception.h"
-#include "basictools/StringUtils.h"
+#include "basictools/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
