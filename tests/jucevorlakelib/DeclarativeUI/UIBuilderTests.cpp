@@ -632,6 +632,10 @@ TEST_F(UIBuilderTest, TabSkipsHiddenAndDisabledWidgetsAndWraps)
     EXPECT_EQ(next("A", true), &Get("C"));
     EXPECT_EQ(next("C", true), &Get("A"));
     EXPECT_EQ(next("A", false), &Get("C"));
+    // The option lets Tab reach a widget under a disabled parent, never one
+    // disabled itself.
+    Get("E").SetReactToMouseWhenDisabled(true);
+    EXPECT_EQ(next("C", true), &Get("A"));
     Get("D").SetReactToMouseWhenDisabled(true);
     EXPECT_EQ(next("C", true), &Get("D"));
     Get("A").setVisible(false);
@@ -1007,3 +1011,20 @@ TEST_F(UIBuilderTest, AConnectionToAWaitingActionWaitsWithIt)
     EXPECT_FALSE(Build(unknown, BuildFlag::LazyHiddenPages));
     EXPECT_EQ(Error(), eager);
 }
+
+namespace
+{
+using namespace uibuildertest;
+
+// The flags reach the root and every component registered so far (the debug
+// view flag among them); the builder keeps the strict reading of names.
+TEST_F(UIBuilderTest, BuildFlagsReachTheRootAndTheRegisteredComponents)
+{
+    ASSERT_TRUE(Build(R"(<components><probe title="A" x="0" y="0" w="5" h="5"/></components>)")) << Error();
+    EXPECT_EQ(mRoot->GetBuildFlags(), 0);
+    mBuilder->SetBuildFlags(1 | BuildFlag::StrictParameters);
+    EXPECT_EQ(mRoot->GetBuildFlags(), 1 | BuildFlag::StrictParameters);
+    EXPECT_EQ(Get("A").GetBuildFlags(), 1 | BuildFlag::StrictParameters);
+    EXPECT_TRUE(mBuilder->GetShared().mStrictParameters);
+}
+} // namespace

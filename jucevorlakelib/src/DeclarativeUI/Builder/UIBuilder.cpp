@@ -29,6 +29,7 @@
 #include "basictools/Log.h"
 #include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
+#include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include <algorithm>
@@ -394,6 +395,11 @@ void UIBuilder::SetBuildFlags(int inFlags)
     mBuildFlags = inFlags;
     mShared.mStrictParameters = (inFlags & BuildFlag::StrictParameters) != 0;
     mShared.mRecordUsedComponents = (inFlags & BuildFlag::RecordUsedComponents) != 0;
+    if (mRootComponent != nullptr)
+        mRootComponent->SetBuildFlags(inFlags);
+    for (const auto& entry : mShared.mComponents)
+        if (entry.second != nullptr)
+            entry.second->SetBuildFlags(inFlags);
 }
 
 // -- Build ---------------------------------------------------------------------------
@@ -2383,7 +2389,8 @@ std::unique_ptr<IParameterController> UIBuilder::CreateParameterController(unsig
 
 unsigned UIBuilder::GetParameterIdFromName(std::string_view /*inTitle*/, std::string_view inName, bool& /*ioInternal*/)
 {
-    return static_cast<unsigned>(std::stoi(std::string(inName)));
+    // The library's own stoi names only itself in both of its errors.
+    return static_cast<unsigned>(ParseIntLikeStoi(inName));
 }
 
 void UIBuilder::HideTooltips(int inDelayMs)
