@@ -64,7 +64,9 @@ TEST(LearnTargetTest, OnlyTheSelectedParameterIsTheTargetAndOnlyWhileLearning)
     RegisterLearnInstrument();
     auto controller = Steinberg::owned(new TestController());
     controller->PutInstrument(0, kLearnInstrument);
-    // The controller follows its learn switch as after the host's initialize.
+    // The controller follows its learn switch as after the host's initialize:
+    // it listens to its reserved parameters and takes their start values.
+    controller->ListenToOwnParams();
     controller->InitEditServices();
     ASSERT_TRUE(controller->GetReservedInternalParamId(2, 0).has_value()) << "no learn switch";
     ASSERT_TRUE(controller->GetReservedInternalParamId(3, 0).has_value()) << "no learn target";

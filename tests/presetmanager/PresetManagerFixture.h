@@ -138,6 +138,10 @@ public:
     void SetApplyingInitialValues(bool inOn) { mApplyingInitialValues = inOn; }
     // As after the host's initialize: the undo history records.
     void MarkInitialised() { mInitialised = true; }
+    // As after the host's initialize: the controller hears its own reserved
+    // parameters (learn switch, MIDI services); taken back at destruction.
+    void ListenToOwnParams() { RegisterOwnListeners(); }
+    ~TestController() override { UnregisterOwnListeners(); }
     // A test's browser controller, lent to the controller (its hardware owner
     // asks the controller for it), and handed back before the test deletes it.
     void LendPresetBrowserController(PresetBrowserController* inBrowser) { mPresetBrowserController.reset(inBrowser); }

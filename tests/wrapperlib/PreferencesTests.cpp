@@ -377,18 +377,29 @@ TEST_F(PreferencesFile, ValuesThatAreNotFiniteNumbersAreDropped)
 
 TEST_F(PreferencesFile, AFailedSaveLeavesThePreviousFileIntact)
 {
-    // A file whose name leaves no room for the temporary file beside it: the
-    // new contents cannot be written, and the old file must stay as it was.
+    // A file whose name leaves no room for the usual temporary name beside it
+    // still saves: the temporary takes a shortened name.
     const std::string path = (mFolder / std::string(250, 'p')).string();
-    const std::string previous = Document("<param name=\"kept\" value=\"1.000000\"/>\n");
-    WriteFile(path, previous);
+    WriteFile(path, Document("<param name=\"kept\" value=\"1.000000\"/>\n"));
     Preferences preferences = At(path);
     preferences.SetValue("new", 2.0f);
-    EXPECT_FALSE(preferences.Save());
-    EXPECT_EQ(ReadFile(path), previous);
+    EXPECT_TRUE(preferences.Save());
     ASSERT_TRUE(preferences.Load());
-    EXPECT_EQ(preferences.mParams.size(), 1u);
-    EXPECT_EQ(preferences.mParams[0].first, "kept");
+    ASSERT_EQ(preferences.mParams.size(), 1u);
+    EXPECT_EQ(preferences.mParams[0].first, "new");
+
+    // A folder in the place of the file: nothing can replace it, and what it
+    // holds stays as it was.
+    const fs::path taken = mFolder / "taken.pref.xml";
+    fs::create_directories(taken);
+    const std::string previous = Document("<param name=\"kept\" value=\"1.000000\"/>\n");
+    WriteFile((taken / "inside.xml").string(), previous);
+    Preferences refused = At(taken.string());
+    refused.SetValue("new", 2.0f);
+    EXPECT_FALSE(refused.Save());
+    EXPECT_EQ(ReadFile((taken / "inside.xml").string()), previous);
+    for (const auto& entry : fs::directory_iterator(mFolder))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 
     // A folder that cannot be created fails cleanly too.
     WriteFile((mFolder / "plain-file").string(), "x");

@@ -347,7 +347,11 @@ void OutputHWManager::SetBrowsingFilters(bool inOn)
         else
             mPeltoBrowser.EnterBrowsingPresets();
     }
-    if (mBrowser != nullptr)
+    // Not while the screen tree is changing state itself (it leaves filters
+    // from there): a second change started inside the first would give the
+    // tree the presets state's history, colour and back button under the
+    // screen the user chose.
+    if (mBrowser != nullptr && !mBrowser->IsChangingState())
     {
         if (part)
             mBrowser->ShowPartBrowsing();

@@ -65,6 +65,8 @@ public:
     bool UndoState();
     // The common tail of SetState.
     void ChangeStateTo(int inOld, int inNew, bool inBack);
+    // Inside ChangeStateTo, while the old state is left and the new one entered.
+    bool IsChangingState() const { return mInTransition; }
     // Called by the manager each time it shows a preset.
     void OnPresetChanged(const JuceVorlakeLib::PresetData& inPreset);
     // Likes or unlikes the shown preset: the loaded one, or the browsed one.

@@ -192,7 +192,19 @@ void WithFader::SetAttributes(const XmlNode& inNode, const std::string& inName, 
     mTooltipTracking = r.Bool("fader-tooltip-tracking", mTooltipTracking);
 }
 
-WithFader::WithFader() : mArrowsFont(AFont::GetInstance()->GetFont("fontawesome-webfont.ttf")) {}
+WithFader::WithFader()
+{
+    // The arrows' glyph font is taken at once when the resources hold it. A
+    // GUI without it (one whose faders show no arrows) still builds: a fader
+    // asked for arrows loads its font in SetAttributes, and fails there.
+    try
+    {
+        mArrowsFont = AFont::GetInstance()->GetFont("fontawesome-webfont.ttf");
+    }
+    catch (const CException&)
+    {
+    }
+}
 
 float WithFader::HeightRatio() const
 {
