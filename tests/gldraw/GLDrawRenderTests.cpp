@@ -395,6 +395,8 @@ TEST_F(GLDrawRenderTest, AnimatedImageUploadsEachFrameOnce)
     // An "animation" action hands its frames to the component's image setter:
     // they reach the OpenGL image too.
     Vorlake::JuceVorlakeLib::DeclarativeUI::SmartComponent& component = widget;
+    int before = 0;
+    ASSERT_TRUE(OnGLThread([&] { before = widget.GetUploadCount(); }));
     for (int i = 0; i < 3; ++i)
     {
         component.SetBackgroundDrawable(frames[static_cast<std::size_t>(i)]);
@@ -405,7 +407,7 @@ TEST_F(GLDrawRenderTest, AnimatedImageUploadsEachFrameOnce)
         uploads = widget.GetUploadCount();
     }));
     EXPECT_EQ(textures, 3u);
-    EXPECT_EQ(uploads, 23) << "each frame given through the image setter is drawn";
+    EXPECT_EQ(uploads - before, 3) << "each frame given through the image setter is drawn";
 }
 
 } // namespace

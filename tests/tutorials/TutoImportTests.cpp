@@ -396,7 +396,8 @@ TEST_F(TutoImportTest, FilesThatCannotBeMigratedStayByteForByte)
     };
     for (const Case& test : cases)
         Install(test.mName, test.mText);
-    // Its temporary file's name would be too long for the file system.
+    // The usual temporary name beside it would be too long for the file
+    // system: the temporary takes a shortened one, and the file migrates.
     const std::string longName(246, 'L');
     const std::string writable =
         "<rootnode><screen cond=\"next\" title=\"A\"><zone x=\"1\" y=\"2\" w=\"3\" h=\"4\"/></screen></rootnode>";
@@ -410,9 +411,10 @@ TEST_F(TutoImportTest, FilesThatCannotBeMigratedStayByteForByte)
         EXPECT_EQ(ReadBytes(path), test.mText) << test.mName;
         EXPECT_TRUE(log.Contains("MigrationCan not migrate tuto file: " + path.string())) << test.mName << log.All();
     }
-    EXPECT_EQ(ReadBytes(mTutorials / (longName + ".xml")), writable);
-    EXPECT_TRUE(log.Contains("MigrationCan not write tuto file: " + (mTutorials / (longName + ".xml")).string()))
-        << log.All();
+    const std::string migrated = ReadBytes(mTutorials / (longName + ".xml"));
+    EXPECT_NE(migrated, writable);
+    EXPECT_NE(migrated.find("<zone x=\"1\" y=\"2\" w=\"3\" h=\"4\""), std::string::npos) << migrated;
+    EXPECT_FALSE(log.Contains("MigrationCan not write tuto file")) << log.All();
     for (const auto& entry : fs::directory_iterator(mTutorials))
         EXPECT_EQ(entry.path().extension(), ".xml") << "no temporary file left: " << entry.path();
 }

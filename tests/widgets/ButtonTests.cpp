@@ -472,7 +472,8 @@ TEST_F(WidgetTest, IconButtonPlacesItsIconBesideTheCaption)
 
     EXPECT_FALSE(Build(R"(<ibutton title="A" w="100" h="30" type="icon" icon-auto-position="a"/>)"));
     EXPECT_NE(Error().find("Cannot use '1' as a valid icon-auto-position."), std::string::npos) << Error();
-    EXPECT_NE(Error().find("WithIcon::SetAttributes"), std::string::npos) << "located at the reader: " << Error();
+    EXPECT_NE(mBuilder->GetLastError().find("WithIcon::SetAttributes"), std::string::npos)
+        << "located at the reader: " << mBuilder->GetLastError();
 }
 
 // Moving from the button onto its child keeps the hover look.

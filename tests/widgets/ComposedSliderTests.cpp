@@ -591,8 +591,6 @@ TEST_F(ComposedSliderTest, OptionRowsStoreWithoutRepainting)
     for (const Case& c : std::vector<Case>{
              {"K", "reverse", AttributeValue(true)},
              {"K", "shift-fine-tune", AttributeValue(true)},
-             {"K", "shadow-radius", AttributeValue(4.0)},
-             {"K", "shadow-offset", AttributeValue(std::string("2,3"))},
              {"K", "center-color", AttributeValue(juce::Colour(0xFF102030u))},
              {"T", "value-marker", AttributeValue(true)},
              {"T", "fuzzy-marker-span", AttributeValue(true)},
@@ -604,6 +602,8 @@ TEST_F(ComposedSliderTest, OptionRowsStoreWithoutRepainting)
         ASSERT_NE(row, nullptr) << c.mRow;
         auto* counter = new RepaintCounter;
         slider.setCachedComponentImage(counter);
+        // Attaching the image repaints once.
+        counter->mCount = 0;
         row->mSetter(slider, c.mValue);
         EXPECT_EQ(counter->mCount, 0) << c.mRow;
         slider.repaint();

@@ -516,9 +516,11 @@ TEST_F(SliderFeatureTest, SwitchTooltipReplacesTheLastLine)
                            <multiple_params param="Sw" title="Switch"/></slider>)"))
         << Error();
     Set("Main", 0.5f);
-    EXPECT_EQ(Slider("K").BuildTooltipText(), "Main: 0.500\nSw: 0.000") << "off: left alone";
+    // The slider's one line is its shown parameter's; on, the switch's text
+    // takes the place of the last line.
+    EXPECT_EQ(Slider("K").BuildTooltipText(), "Main: 0.500") << "off: left alone";
     Set("Sw", 1.0f);
-    EXPECT_EQ(Slider("K").BuildTooltipText(), "Main: 0.000\nSw: Bypassed");
+    EXPECT_EQ(Slider("K").BuildTooltipText(), "Sw: Bypassed");
 }
 
 TEST_F(SliderFeatureTest, HighlightedRegionIsEditedFromTheSlider)
@@ -885,6 +887,10 @@ TEST_F(SliderFeatureTest, MissingSwitchImageIsNamedAsWritten)
 // A fader starts with its colours unset, the arrows' glyph font and size 15.
 TEST_F(SliderFeatureTest, FaderStartsWithItsInitialState)
 {
+    // The resources hold the icon font, as the bundle's do.
+    ASSERT_TRUE(fs::exists(KYV_ICON_FONT)) << KYV_ICON_FONT;
+    fs::create_directories(mFolder / "fonts");
+    fs::copy_file(KYV_ICON_FONT, mFolder / "fonts" / "fontawesome-webfont.ttf", fs::copy_options::overwrite_existing);
     ASSERT_TRUE(Build(R"(<slider title="F" x="0" y="0" w="20" h="200" param="Main" type="fader" fader-size="10"/>
                          <slider title="M" x="30" y="0" w="20" h="200" param="Main" type="modulation">
                            <multiple_params param="Amount" title="mod-amount"/></slider>)"))

@@ -427,6 +427,8 @@ TEST_F(SliderViewDrawingTest, TextSliderEditorHasNoBevel)
                                      text-color="FFFF0000"/>)"))
         << Error();
     auto& slider = Get<TextSlider>("T");
+    // Typing edits a slider the user moved the focus to (Tab).
+    slider.focusGained(juce::Component::focusChangedByTabKey);
     slider.keyPressed(juce::KeyPress('3', {}, '3'));
     ASSERT_TRUE(slider.IsEditing());
     const juce::Image image = sctest::Paint(slider, "textslider_typing");
@@ -475,13 +477,14 @@ TEST_F(SliderViewDrawingTest, TextSliderMarkerFollowsJustificationAndFuzzySpan)
 
     auto& fuzzy = Get<TextSlider>("F");
     const juce::Image span = paintRange(fuzzy, {0.25f, 0.75f, 0.5f, 0.0f, 1.0f});
-    // Text area 40 px, span 20 px high from y 19; x from 30 to 90.
-    EXPECT_EQ(span.getPixelAt(20, 28).getAlpha(), 0) << "nothing before the range";
-    EXPECT_EQ(span.getPixelAt(100, 28).getAlpha(), 0) << "nothing after it";
-    EXPECT_LT(span.getPixelAt(32, 28).getAlpha(), 40) << "faint at the from end";
-    EXPECT_GT(span.getPixelAt(88, 28).getAlpha(), 220) << "full at the to end";
-    EXPECT_GT(span.getPixelAt(88, 28).getGreen(), 200);
-    EXPECT_EQ(span.getPixelAt(60, 5).getAlpha(), 0) << "no value marker text";
+    // With the value marker the text area is the upper half (20 px): the span
+    // is 10 px high from y 9; x from 30 to 90.
+    EXPECT_EQ(span.getPixelAt(20, 14).getAlpha(), 0) << "nothing before the range";
+    EXPECT_EQ(span.getPixelAt(100, 14).getAlpha(), 0) << "nothing after it";
+    EXPECT_LT(span.getPixelAt(32, 14).getAlpha(), 40) << "faint at the from end";
+    EXPECT_GT(span.getPixelAt(88, 14).getAlpha(), 220) << "full at the to end";
+    EXPECT_GT(span.getPixelAt(88, 14).getGreen(), 200);
+    EXPECT_EQ(span.getPixelAt(60, 30).getAlpha(), 0) << "no value marker text";
     EXPECT_FALSE(AnyPixel(paintRange(fuzzy, {0.75f, 0.25f, 0.5f, 1.0f, 1.0f}))) << "an inverted range draws nothing";
 }
 
@@ -497,6 +500,8 @@ TEST_F(SliderViewDrawingTest, TextSliderEditorClosesOnAClickElsewhere)
     slider.mouseDown(MouseAt(slider, 5, 5));
     slider.mouseUp(MouseAt(slider, 5, 5));
     EXPECT_FALSE(slider.HasEditor());
+    // Typing edits a slider the user moved the focus to (Tab).
+    slider.focusGained(juce::Component::focusChangedByTabKey);
     slider.keyPressed(juce::KeyPress('3', {}, '3'));
     ASSERT_TRUE(slider.IsEditing());
     ASSERT_TRUE(slider.HasEditor());

@@ -189,9 +189,13 @@ float ISlider::SnapToPrecision(float inValue, int inParamId, const PotardMapper&
         }
     }
     v = std::clamp(v, 0.0f, 1.0f);
+    mWritingOwnValue = true;
+    mOwnValueAnnounced = false;
     controller.SetNormalizedValue(v, true);
+    mWritingOwnValue = false;
     mValueScaledChanged(static_cast<double>(inParamId), static_cast<double>(inMapper.ToValue(v)));
-    EmitValueSignals(inParamId, v, false);
+    if (!mOwnValueAnnounced)
+        EmitValueSignals(inParamId, v, false);
     return mReverse ? 1.0f - v : v;
 }
 
@@ -366,7 +370,9 @@ void ISlider::UpdateViewFromModel(int inParamId)
     }
     mLastShownValue = v;
     repaint();
-    EmitValueSignals(shown, v);
+    EmitValueSignals(shown, v, !mWritingOwnValue);
+    if (mWritingOwnValue)
+        mOwnValueAnnounced = true;
 }
 
 void ISlider::UpdateAfterChildrenLoading()

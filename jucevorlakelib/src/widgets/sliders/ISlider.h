@@ -276,6 +276,11 @@ public:
     int mLoadedHeight = 0;
     int mCurrentParamIndex = 0;
     float mLastShownValue = -1.0f;
+    // While the slider writes its own value: the view update that the write
+    // brings back announces the value (its index went out before the write),
+    // and the write then adds no second announcement.
+    bool mWritingOwnValue = false;
+    bool mOwnValueAnnounced = false;
     int mDisplayMode = 0;
     int mCurrentParamId = -1;
     int mReleaseDistance = 4;
