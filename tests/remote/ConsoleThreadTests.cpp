@@ -1,5 +1,7 @@
 // Lines over the pipe: the server's worker hands each to the message thread
-// and waits for it; a console that goes meanwhile leaves no one waiting.
+// and the reply follows when it has run; a line that a long command keeps
+// waiting is answered busy, and a console that goes meanwhile leaves no one
+// waiting.
 #include "ConsoleTestSupport.h"
 #include "IpcTestSupport.h"
 
@@ -151,4 +153,113 @@ TEST_F(ConsoleThreadTest, PeerOfAnotherUserIsNotHeard)
     EXPECT_EQ(outcome, ipctest::PeerOutcome::Closed);
     remotetest::MessageThread::Pump(100ms);
     EXPECT_FALSE(log.Contains("Received:"));
+}
+
+namespace
+{
+
+// A log output that holds the message thread inside the command whose
+// "Received:" line it sees, until released: a command that runs long.
+class HoldingLog : public remotetest::LogLines
+{
+public:
+    explicit HoldingLog(std::string inLine) : mMarker("Received:\n" + std::move(inLine)) {}
+    void Write(const std::string& inLine) override
+    {
+        remotetest::LogLines::Write(inLine);
+        if (inLine.find(mMarker) == std::string::npos)
+            return;
+        std::unique_lock<std::mutex> lock(mMutex);
+        mHeld = true;
+        mChanged.notify_all();
+        // Let go by itself after a while, so that a failing test ends.
+        mChanged.wait_for(lock, 30s, [this] { return mReleased; });
+    }
+    void WaitHeld()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait_for(lock, 30s, [this] { return mHeld; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mReleased = true;
+        mChanged.notify_all();
+    }
+
+private:
+    const std::string mMarker;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mHeld = false;
+    bool mReleased = false;
+};
+
+class Events
+{
+public:
+    void Add(std::string inEvent)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mEvents.push_back(std::move(inEvent));
+    }
+    std::vector<std::string> Get()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mEvents;
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::string> mEvents;
+};
+
+} // namespace
+
+// While one client's command holds the message thread, another client is
+// answered busy (a line sent at once and one sent after the command has run
+// a while), its line without reply still runs afterwards, and its next line
+// after the command gets the usual answer.
+TEST_F(ConsoleThreadTest, ALineBehindALongCommandIsAnsweredBusy)
+{
+    remotetest::MessageThread thread;
+    HoldingLog log("help help");
+    auto console = remotetest::MakeConsole();
+    IPCClient a("a", nullptr);
+    IPCClient b("b", nullptr);
+    Events events;
+    const std::string busy = "Error: busy: another console command is running (help help), try again";
+
+    // The test thread is the message thread: B is driven from another one.
+    auto driver = std::async(std::launch::async, [&] {
+        log.WaitHeld();
+        events.Add("held");
+        events.Add("B: " + ipctest::Ask(b, "help --complete 1 he").get().second);
+        events.Add("B: " + ipctest::Ask(b, "help --complete 1 hel").get().second);
+        events.Add(b.Send("bar", true) == Success ? "B sent bar" : "B could not send bar");
+        log.Release();
+    });
+    auto longAnswer = std::async(std::launch::async, [&] {
+        const auto answer = ipctest::Ask(a, "help help").get();
+        events.Add("A: " + answer.second);
+    });
+    EXPECT_TRUE(remotetest::MessageThread::PumpUntil(
+        [&] { return longAnswer.wait_for(0ms) == std::future_status::ready; }, 60s));
+    driver.get();
+    longAnswer.get();
+    const std::string help = "help [command] :\n    this help. Type 'help <command>' for more info on a specific "
+                             "commmand.";
+    EXPECT_EQ(events.Get(), (std::vector<std::string>{"held", "B: " + busy, "B: " + busy, "B sent bar", "A: " + help}));
+    EXPECT_TRUE(remotetest::MessageThread::PumpUntil([&] { return log.Contains("Received:\nbar"); }));
+    EXPECT_FALSE(log.Contains("Received:\nhelp --complete 1 he"));
+
+    // With the message thread free, both clients get their answers.
+    auto fromA = ipctest::Ask(a, "help --complete 1 he");
+    auto fromB = ipctest::Ask(b, "foo");
+    EXPECT_TRUE(remotetest::MessageThread::PumpUntil([&] {
+        return fromA.wait_for(0ms) == std::future_status::ready && fromB.wait_for(0ms) == std::future_status::ready;
+    }));
+    EXPECT_EQ(fromA.get(), std::make_pair(static_cast<int>(Success), std::string("help")));
+    EXPECT_EQ(fromB.get().second, "Error: command 'foo' not found. Type 'help' for a list of commands.");
+    EXPECT_EQ(console->GetWaitingLineCount(), 0u);
 }
