@@ -89,8 +89,7 @@ BaseLookAndFeel::BaseLookAndFeel(const std::string& inName) : mName(inName)
         {"scrollbar-roundedcorner", 0.0f},      {"scrollbar-thumbindent", 2.0f}, {"popupmenu-item-height", 32.0f},
         {"popupmenu-rounded-corner-size", 0.0f}};
     mStrings = {{"popupmenu-submenu-icon", ""}, {"popupmenu-tick-icon", ""}};
-    // Menus keep the toolkit's item size until a scale sets the look's font.
-    mPopupMenuFont = juce::Font(17.0f);
+    mPopupMenuFont = juce::Font();
     InitCloseButtonImages();
 }
 

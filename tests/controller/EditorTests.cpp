@@ -1682,16 +1682,14 @@ void CallSlot(Vorlake::JuceVorlakeLib::DeclarativeUI::Slots& ioRoot, const std::
 
 TEST_F(EditorTest, RootSlotsActInTheViewThatHostsTheRoot)
 {
-    // Not hosted yet: the height fit measures the root's own display (at
-    // least 1150 pixels), the other editor-wide slots are ignored.
+    // Not hosted yet: every editor-wide slot is ignored, the height fit too.
     mController->LoadGui();
     JucedViewComp& root = *mController->GetViewComp();
     root.SetSize(800, 600);
     root.setSize(800, 300);
     CallSlot(root, "OptimizeSize");
-    EXPECT_EQ(root.getHeight(), 600);
+    EXPECT_EQ(root.getHeight(), 300);
     EXPECT_FALSE(root.IsHeightFitPending());
-    root.setSize(800, 300);
     CallSlot(root, "Automap");
     EXPECT_EQ(root.getHeight(), 300);
     const std::string resolution = mController->GetUIBuilder()->GetShared().mCurrentResolution;

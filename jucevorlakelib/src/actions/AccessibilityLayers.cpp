@@ -406,6 +406,12 @@ bool CanTakeFocus(SmartComponent& inCandidate)
         return false;
     if (!inCandidate.isEnabled() && !InputAccess::EnabledForMouse(inCandidate))
         return false;
+    // The option excuses a disabled parent only: a control disabled itself
+    // takes no keyboard focus, so a Tab stop on it would leave the user on
+    // no usable control. Under an enabled parent the toolkit's flag is its own.
+    const juce::Component* parent = inCandidate.getParentComponent();
+    if (!inCandidate.isEnabled() && (parent == nullptr || parent->isEnabled()))
+        return false;
     // Accessibility switched off is "ignored" too: the toolkit gives such a
     // component no handler, so the role test below could not see it.
     if (!inCandidate.isAccessible())

@@ -71,6 +71,18 @@ std::unique_ptr<ISmartComponentListener> KYVUIBuilder::CreateProductAction(UIBui
     return nullptr;
 }
 
+bool KYVUIBuilder::IsProductComponentTag(std::string_view inTag)
+{
+    return inTag == "algorithm-viewer" || inTag == "operator" || inTag == "operator-frequency" ||
+           inTag == "kyvvumeter" || IsEnvelopeWidgetTag(inTag);
+}
+
+bool KYVUIBuilder::IsProductActionTag(std::string_view inTag)
+{
+    return inTag == "moddestmanager" || inTag == "hoveredwaveformdisplay" || inTag == "pandisabler" ||
+           inTag == "pseudodisabler" || inTag == "currentpresetlink";
+}
+
 std::unique_ptr<SmartComponent> KYVUIBuilder::CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle)
 {
     if (std::unique_ptr<SmartComponent> wrapper = JucedUIBuilder::CreateCustomComponent(inNode, inTitle))

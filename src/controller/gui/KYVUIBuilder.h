@@ -20,6 +20,9 @@ public:
     CreateProductComponent(JuceVorlakeLib::DeclarativeUI::UIBuilder& ioBuilder, const XmlNode& inNode);
     static std::unique_ptr<JuceVorlakeLib::DeclarativeUI::ISmartComponentListener>
     CreateProductAction(JuceVorlakeLib::DeclarativeUI::UIBuilder& ioBuilder, const XmlNode& inNode);
+    // The tags those two make.
+    static bool IsProductComponentTag(std::string_view inTag);
+    static bool IsProductActionTag(std::string_view inTag);
 
 protected:
     std::string GetProductName() const override { return "KYV V"; }
@@ -28,6 +31,8 @@ protected:
     CreateCustomComponent(const XmlNode& inNode, const std::string& inTitle) override;
     std::unique_ptr<JuceVorlakeLib::DeclarativeUI::ISmartComponentListener>
     CreateCustomAction(const XmlNode& inNode, const std::string& inTitle) override;
+    bool IsCustomComponentTag(std::string_view inTag) const override { return IsProductComponentTag(inTag); }
+    bool IsCustomActionTag(std::string_view inTag) const override { return IsProductActionTag(inTag); }
 };
 
 } // namespace Vorlake::KYV

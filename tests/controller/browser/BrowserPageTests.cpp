@@ -246,6 +246,61 @@ TEST_F(BrowserPageTest, TheLibraryButtonShowsTheFactoryPresetsWithTheirHearts)
     }
 }
 
+// A double-click on a row's heart likes and unlikes it: the preset the user
+// plays stays loaded, the page stays the library, the row shows no heart. A
+// single click on the same place likes the row, which shows that the
+// double-click hit the heart. The heart's column is read from the row of a
+// preset liked in the toolbar.
+TEST_F(BrowserPageTest, ADoubleClickOnAHeartLeavesTheLoadedPresetAndThePage)
+{
+    const Rect body = Layout().Get("PRL Body").mRect;
+    const std::string library = Click("Toolbar_Preset_Lib") + "; sync; wait 300; ";
+    const Picture liked =
+        Shoot("browser-heart-column.png", Click("Toolbar_Preset_Favorite") + "; sync; " + library + "move 2,590; sync");
+    const ListRows likedRows = ReadRows(liked, 1.0);
+    ASSERT_EQ(likedRows.mHearts.size(), 1u);
+    const int heartTop = body.mY + likedRows.mHearts.front() * kRowH;
+    int first = -1, last = -1;
+    for (int x = body.mX; x < body.mX + 34; ++x)
+        if (liked.Count(x, heartTop, 1, kRowH, kValueText, 70) > 0)
+        {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    ASSERT_GE(first, 0);
+    const int heartX = (first + last) / 2;
+    const std::string heart = At(heartX, body.mY + 2 * kRowH + kRowH / 2);
+    const Rect page = Layout().Get("Smart_preset_browser").mRect;
+    const auto onLibrary = [&](const Picture& inPicture) {
+        return inPicture.Count(page.mX + page.mW / 2, page.mY + page.mH - 30, 20, 20, pagescripts::kSectionBg, 4) > 300;
+    };
+
+    SetUp();
+    const std::string clickedParams = mDir + "/out/clicked-params.txt";
+    const Picture clicked =
+        Shoot("browser-heart-click.png", library + "click " + heart + "; sync; wait 300; move 2,590; sync",
+              {"--params-after", clickedParams});
+    EXPECT_EQ(ReadRows(clicked, 1.0).mHearts, std::vector<int>{2}) << "a single click likes the row";
+
+    SetUp();
+    const std::string doubleParams = mDir + "/out/double-params.txt";
+    const Picture doubled =
+        Shoot("browser-heart-double-click.png",
+              library + "click " + heart + "; click " + heart + "; sync; wait 500; move 2,590; sync",
+              {"--params-after", doubleParams});
+    EXPECT_TRUE(ReadRows(doubled, 1.0).mHearts.empty()) << "the second click takes the like back";
+    EXPECT_TRUE(onLibrary(doubled)) << "the double-click left the library page";
+    const auto clickedValues = editorshots::ReadParamsAfter(clickedParams);
+    const auto doubleValues = editorshots::ReadParamsAfter(doubleParams);
+    ASSERT_GT(clickedValues.size(), 10u);
+    std::string changed;
+    for (const auto& [title, value] : clickedValues)
+        if (const auto it = doubleValues.find(title);
+            it == doubleValues.end() || it->second.mController != value.mController)
+            changed += " \"" + title + "\"";
+    EXPECT_TRUE(changed.empty()) << "the double-click loaded a preset; changed:" << changed;
+}
+
 // The settings menu at 100 % and 200 %: its rows are as high as the GUI
 // file's menu item height gives at that size (the item height is the font's
 // height at the last size, a row 1.3 times the font, zoomed with the editor).

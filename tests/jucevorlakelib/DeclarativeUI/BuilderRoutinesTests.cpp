@@ -279,9 +279,24 @@ TEST_F(UIBuilderTest, TheBaseBuilderReadsParameterNamesAsNumbers)
     };
     for (const Case& c : {Case{" 42abc", 42}, Case{"7", 7}, Case{"+3", 3}, Case{"-1", -1}, Case{"\t 9 x", 9}})
         EXPECT_EQ(static_cast<int>(builder.GetParameterIdFromName("K", c.mName, internal)), c.mId) << c.mName;
-    EXPECT_THROW(builder.GetParameterIdFromName("K", "Foo", internal), std::invalid_argument);
-    EXPECT_THROW(builder.GetParameterIdFromName("K", "", internal), std::invalid_argument);
-    EXPECT_THROW(builder.GetParameterIdFromName("K", "99999999999", internal), std::out_of_range);
+    const auto message = [&](const char* inName) {
+        try
+        {
+            builder.GetParameterIdFromName("K", inName, internal);
+        }
+        catch (const std::invalid_argument& error)
+        {
+            return std::string("invalid_argument: ") + error.what();
+        }
+        catch (const std::out_of_range& error)
+        {
+            return std::string("out_of_range: ") + error.what();
+        }
+        return std::string("no exception");
+    };
+    EXPECT_EQ(message("Foo"), "invalid_argument: invalid stoi argument");
+    EXPECT_EQ(message(""), "invalid_argument: invalid stoi argument");
+    EXPECT_EQ(message("99999999999"), "out_of_range: stoi argument out of range");
 
     // In a build, a numeric name binds and any other name is "not found".
     const std::string path =

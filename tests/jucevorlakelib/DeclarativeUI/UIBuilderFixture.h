@@ -56,6 +56,10 @@ protected:
             return std::make_unique<Probe>(inTitle);
         return nullptr;
     }
+    bool IsCustomComponentTag(std::string_view inTag) const override
+    {
+        return inTag == "probe" || inTag == "browser_toolbar_preset";
+    }
 };
 
 inline ParameterModel MakeModel()

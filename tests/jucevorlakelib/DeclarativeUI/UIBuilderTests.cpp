@@ -632,6 +632,10 @@ TEST_F(UIBuilderTest, TabSkipsHiddenAndDisabledWidgetsAndWraps)
     EXPECT_EQ(next("A", true), &Get("C"));
     EXPECT_EQ(next("C", true), &Get("A"));
     EXPECT_EQ(next("A", false), &Get("C"));
+    // The option lets Tab reach a widget under a disabled parent, never one
+    // disabled itself.
+    Get("E").SetReactToMouseWhenDisabled(true);
+    EXPECT_EQ(next("C", true), &Get("A"));
     Get("D").SetReactToMouseWhenDisabled(true);
     EXPECT_EQ(next("C", true), &Get("D"));
     Get("A").setVisible(false);
@@ -883,8 +887,9 @@ TEST_F(UIBuilderTest, WaitingPagesAreBuiltOnePerIdleTick)
 }
 
 // A page whose children need the build context of the moment (loops,
-// computed titles) is built with the file; a bad child of a waiting page is
-// reported when it is shown and leaves the rest working.
+// computed titles) is built with the file; a child whose creator refuses it
+// fails where the page is built: reported as a build of the whole file
+// reports it, and left as the builder's last error.
 TEST_F(UIBuilderTest, PagesThatCannotWaitAreBuiltAtOnce)
 {
     ASSERT_TRUE(Build(R"(<components><smartcomponent title="P" x="0" y="0" w="10" h="10" hide="1">
@@ -893,14 +898,133 @@ TEST_F(UIBuilderTest, PagesThatCannotWaitAreBuiltAtOnce)
         << Error();
     EXPECT_EQ(mBuilder->GetDeferredPageCount(), 0u);
 
+    const std::string refused = R"(<components><smartcomponent title="P" x="0" y="0" w="10" h="10" hide="1">
+        <probe title="Fine" x="0" y="0" w="5" h="5"/><cpumeter title="Bad" x="0" y="0" w="5" h="5" param="Nope"/>
+        </smartcomponent>
+        <probe title="Other" x="0" y="0" w="5" h="5"/></components>)";
     NewRoot();
-    ASSERT_TRUE(Build(R"(<components><smartcomponent title="P" x="0" y="0" w="10" h="10" hide="1">
-        <probe title="Fine" x="0" y="0" w="5" h="5"/><lh-screen title="Bad" x="0" y="0" w="5" h="5"/></smartcomponent>
-        <probe title="Other" x="0" y="0" w="5" h="5"/></components>)",
-                      BuildFlag::LazyHiddenPages))
-        << Error();
+    ASSERT_FALSE(Build(refused, BuildFlag::StrictParameters));
+    const std::string eager = Error();
+    EXPECT_NE(eager.find("Nope"), std::string::npos) << eager;
+    NewRoot();
+    ASSERT_TRUE(Build(refused, BuildFlag::StrictParameters | BuildFlag::LazyHiddenPages)) << Error();
+    EXPECT_TRUE(mBuilder->GetLastError().empty());
     Get("P").setVisible(true);
     EXPECT_FALSE(mBuilder->IsPageDeferred(&Get("P")));
+    EXPECT_EQ(Error(), eager);
     EXPECT_NE(mBuilder->FindComponent("Fine"), nullptr);
     EXPECT_NE(mBuilder->FindComponent("Other"), nullptr);
 }
+
+// A file whose hidden page holds what ends a build (a title taken twice, a
+// tag nobody makes, a missing title) fails with lazy pages exactly as it
+// fails built whole, with the same message.
+TEST_F(UIBuilderTest, ABrokenHiddenPageFailsTheBuildAsAnEagerBuildDoes)
+{
+    const auto page = [](const std::string& inInside) {
+        return R"(<smartcomponent title="P" x="0" y="0" w="100" h="50" hide="1">)" + inInside + "</smartcomponent>";
+    };
+    const std::string fine = R"(<probe title="A" x="0" y="0" w="5" h="5"/>)";
+    const struct
+    {
+        const char* mName;
+        std::string mComponents;
+        const char* mMessage;
+        std::string mActions = {};
+    } cases[] = {
+        {"a title twice in the page", page(fine + fine), "Component A already found."},
+        {"a page title taken again later", page(fine) + fine, "Component A already found."},
+        {"a title taken before the page", fine + page(fine), "Component A already found."},
+        {"one title in two pages",
+         page(fine) + R"(<smartcomponent title="P2" x="0" y="0" w="9" h="9" hide="1">)" + fine + "</smartcomponent>",
+         "Component A already found."},
+        {"a tag nobody makes", page(R"(<nosuchwidget title="N" x="0" y="0" w="5" h="5"/>)"),
+         "Node not existing nosuchwidget title = N"},
+        {"a missing title", page(R"(<probe x="0" y="0" w="5" h="5"/>)"),
+         "probe: Attribute (title) required not defined. Parent: P"},
+        {"an action named like a page widget", page(fine), "Name already used for component A.",
+         R"(<actions><tabbed_group title="A"><controller control="B" component="P"/><default idx="0"/></tabbed_group>
+           </actions>)"},
+    };
+    for (const auto& test : cases)
+    {
+        const std::string body = R"(<components><button title="B" x="0" y="0" w="5" h="5"/>)" + test.mComponents +
+                                 "</components>" + test.mActions;
+        NewRoot();
+        ASSERT_FALSE(Build(body)) << test.mName;
+        const std::string eager = Error();
+        EXPECT_NE(eager.find(test.mMessage), std::string::npos) << test.mName << ": " << eager;
+        NewRoot();
+        EXPECT_FALSE(Build(body, BuildFlag::LazyHiddenPages)) << test.mName;
+        EXPECT_EQ(Error(), eager) << test.mName;
+    }
+}
+
+// The first child of a waiting page reads the geometry constants an eager
+// build gives it (0 after its parent's place), not the edges of whatever was
+// built last in the file.
+TEST_F(UIBuilderTest, AWaitingPageReadsTheConstantsOfItsPlace)
+{
+    const std::string body =
+        R"(<components><smartcomponent title="Before" x="10" y="20" w="100" h="50"/>
+        <smartcomponent title="P" x="0" y="0" w="200" h="100" hide="1">
+          <smartcomponent title="First" x="PXE+4" y="PYE+2" w="PXB+5" h="PYB+6"/></smartcomponent>
+        <smartcomponent title="Last" x="300" y="400" w="30" h="40"/></components>)";
+    ASSERT_TRUE(Build(body)) << Error();
+    const juce::Rectangle<int> eager = Get("First").getBounds();
+    EXPECT_EQ(eager, juce::Rectangle<int>(4, 2, 5, 6));
+    NewRoot();
+    ASSERT_TRUE(Build(body, BuildFlag::LazyHiddenPages)) << Error();
+    ASSERT_TRUE(mBuilder->IsPageDeferred(&Get("P")));
+    EXPECT_EQ(Get("First").getBounds(), eager);
+}
+
+// A connection naming an action that waits with its page waits too, and is
+// made with it: the file builds with lazy pages as it builds whole. An action
+// of a tag nobody makes is refused at its place in both.
+TEST_F(UIBuilderTest, AConnectionToAWaitingActionWaitsWithIt)
+{
+    const std::string components =
+        R"(<components><probe title="A1" x="0" y="0" w="10" h="10"/>
+        <smartcomponent title="P" x="0" y="20" w="100" h="50" hide="1"><button title="Q1" x="0" y="0" w="10" h="10"/>
+          <button title="Q2" x="10" y="0" w="10" h="10"/><smartcomponent title="R1" x="0" y="10" w="20" h="20"/>
+          <smartcomponent title="R2" x="0" y="10" w="20" h="20"/></smartcomponent></components>)";
+    const std::string body = components + R"(<actions><tabbed_group title="G"><controller control="Q1" component="R1"/>
+        <controller control="Q2" component="R2"/><default idx="0"/></tabbed_group>
+        <connect signal="PingInt" src="A1" slot="SelectPage" dest="G"/></actions>)";
+    for (const int flags : {0, BuildFlag::LazyHiddenPages})
+    {
+        NewRoot();
+        ASSERT_TRUE(Build(body, flags)) << flags << ": " << Error();
+        Get("R1"); // the page is built, as its first show builds it
+        Get<Probe>("A1").mPingInt(1);
+        EXPECT_TRUE(Get("R2").isVisible()) << flags;
+        EXPECT_FALSE(Get("R1").isVisible()) << flags;
+    }
+
+    const std::string unknown = components + R"(<actions><nosuchaction title="X" src="Q1"/></actions>)";
+    NewRoot();
+    ASSERT_FALSE(Build(unknown));
+    const std::string eager = Error();
+    EXPECT_NE(eager.find("Actions - Node not existing nosuchaction title = X"), std::string::npos) << eager;
+    NewRoot();
+    EXPECT_FALSE(Build(unknown, BuildFlag::LazyHiddenPages));
+    EXPECT_EQ(Error(), eager);
+}
+
+namespace
+{
+using namespace uibuildertest;
+
+// The flags reach the root and every component registered so far (the debug
+// view flag among them); the builder keeps the strict reading of names.
+TEST_F(UIBuilderTest, BuildFlagsReachTheRootAndTheRegisteredComponents)
+{
+    ASSERT_TRUE(Build(R"(<components><probe title="A" x="0" y="0" w="5" h="5"/></components>)")) << Error();
+    EXPECT_EQ(mRoot->GetBuildFlags(), 0);
+    mBuilder->SetBuildFlags(1 | BuildFlag::StrictParameters);
+    EXPECT_EQ(mRoot->GetBuildFlags(), 1 | BuildFlag::StrictParameters);
+    EXPECT_EQ(Get("A").GetBuildFlags(), 1 | BuildFlag::StrictParameters);
+    EXPECT_TRUE(mBuilder->GetShared().mStrictParameters);
+}
+} // namespace

@@ -154,6 +154,18 @@ TEST_F(LookAndFeelTest, IncludeChainBackToAFileBeingReadIsRefused)
     EXPECT_EQ(Read(look, R"(<lookandfeel><xmlfile filename="laf_a.xml"/></lookandfeel>)"), "");
 }
 
+// Before any scale sets it, a menu is written in the toolkit's default font;
+// a scale sets it from the look's default font.
+TEST_F(LookAndFeelTest, PopupMenuFontStartsAsTheToolkitDefault)
+{
+    BaseLookAndFeel look("x");
+    const juce::Font toolkit;
+    EXPECT_FLOAT_EQ(look.getPopupMenuFont().getHeight(), toolkit.getHeight());
+    EXPECT_EQ(look.getPopupMenuFont().getTypefaceName(), toolkit.getTypefaceName());
+    look.SetFontScale(2.0f);
+    EXPECT_FLOAT_EQ(look.getPopupMenuFont().getHeight(), 2.0f * look.GetDefaultFont().getHeight());
+}
+
 TEST_F(LookAndFeelTest, ScrollbarThumbIsInsetByTheSetting)
 {
     BaseLookAndFeel look("x");

@@ -917,6 +917,18 @@ bool ProcessDataManager::IsNoteHeld(std::uint32_t inSlot, std::uint8_t inNote) c
     return (mHeldNotes[inSlot].mMask[(inNote & 127) >> 6] & (std::uint64_t{1} << (inNote & 63))) != 0;
 }
 
+void ProcessDataManager::ReadHeldNotes(std::uint32_t inSlot, std::array<std::uint64_t, 2>& outMask,
+                                       std::int32_t& outCount) const
+{
+    outMask = {};
+    outCount = 0;
+    if (inSlot >= kSlotCount)
+        return;
+    const HeldNotes& held = mHeldNotes[inSlot];
+    outMask = {held.mMask[0], held.mMask[1]};
+    outCount = held.mCount.load(std::memory_order_relaxed);
+}
+
 bool ProcessDataManager::AddMidiPacketToEngine(std::uint32_t inSlot, IEngineSlotHandler* inHandler,
                                                ProcessDataWithBuffers& ioRecord, const EngineMidiPacket& inPacket,
                                                std::int32_t& ioTransitionState, bool inDeferrable)

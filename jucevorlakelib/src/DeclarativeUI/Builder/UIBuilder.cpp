@@ -29,11 +29,13 @@
 #include "basictools/Log.h"
 #include "basictools/RegularFile.h"
 #include "basictools/Resources.h"
+#include "basictools/StringUtils.h"
 #include "basictools/math/mapping/ArithmeticExpression.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -141,6 +143,14 @@ std::unordered_map<std::string, UIBuilder::ActionCreator>& ActionCreators()
 {
     static std::unordered_map<std::string, UIBuilder::ActionCreator> creators;
     return creators;
+}
+
+bool IsSliderTag(std::string_view inTag)
+{
+    static constexpr std::string_view kSliderTags[] = {"slider",        "softbar",         "softknob",
+                                                       "softimageknob", "slidingknob",     "imageslider",
+                                                       "textslider",    "imagetextslider", "curveslopeslider"};
+    return std::find(std::begin(kSliderTags), std::end(kSliderTags), inTag) != std::end(kSliderTags);
 }
 
 constexpr std::string_view kSkippedElements[] = {"graphics",    "multiple_params",   "input-submenu", "output-submenu",
@@ -385,6 +395,11 @@ void UIBuilder::SetBuildFlags(int inFlags)
     mBuildFlags = inFlags;
     mShared.mStrictParameters = (inFlags & BuildFlag::StrictParameters) != 0;
     mShared.mRecordUsedComponents = (inFlags & BuildFlag::RecordUsedComponents) != 0;
+    if (mRootComponent != nullptr)
+        mRootComponent->SetBuildFlags(inFlags);
+    for (const auto& entry : mShared.mComponents)
+        if (entry.second != nullptr)
+            entry.second->SetBuildFlags(inFlags);
 }
 
 // -- Build ---------------------------------------------------------------------------
@@ -1539,7 +1554,9 @@ void UIBuilder::RegisterComponent(SmartComponent* inParent, std::unique_ptr<Smar
     inParent->AddSmartChild(inComponent.release());
     const std::string name = component->getName().toStdString();
     SmartComponent* child = inParent->FindChild(name, false);
-    if (!mShared.mComponents.emplace(name, child).second)
+    // A title a waiting page holds is taken as in a build of the whole file,
+    // where that page's component came first.
+    if (!mShared.mComponents.emplace(name, child).second || IsComponentTitleWaiting(name))
         KYV_THROW("Component ", name, " already found.");
     if (mRegisteredSink != nullptr)
         mRegisteredSink->push_back(child);
@@ -1635,10 +1652,12 @@ void UIBuilder::BuildXMLFileComponentRoot(const XmlNode& inRoot, SmartComponent*
 SmartComponent* UIBuilder::FindComponent(std::string_view inTitle) const
 {
     auto it = mShared.mComponents.find(inTitle);
-    if (it == mShared.mComponents.end() && mMainBuildDone)
+    if (it == mShared.mComponents.end())
         if (const DeferredPage* page = FindDeferredPageHolding(inTitle))
         {
-            // Whoever asks for a widget of a page never shown gets it built.
+            // Whoever asks for a widget of a page never shown gets it built,
+            // also a widget or action made later in the file: it finds what a
+            // build of the whole file would have made.
             const_cast<UIBuilder*>(this)->BuildDeferredPage(page->mPage);
             it = mShared.mComponents.find(inTitle);
         }
@@ -1670,8 +1689,11 @@ bool UIBuilder::DeferPageChildren(const XmlNode& inNode, const std::string& inTa
     page.mPage = inBuilt;
     page.mNode = &inNode;
     page.mDepth = inDepth;
-    if (!CollectPlainTitles(inNode, page.mTitles) || page.mTitles.empty())
+    if (!CollectPlainTitles(inNode, page.mTitles) || page.mTitles.empty() ||
+        !PageBuildsAsItWaits(inNode, page.mComponentTitles))
         return false;
+    page.mDoubleConstants = mShared.mDoubleConstants;
+    page.mStringConstants = mShared.mStringConstants;
     if (!mPageShowWatcher)
         mPageShowWatcher = std::make_unique<PageShowWatcher>(*this);
     inBuilt->addComponentListener(mPageShowWatcher.get());
@@ -1690,29 +1712,122 @@ const UIBuilder::DeferredPage* UIBuilder::FindDeferredPageHolding(std::string_vi
     return nullptr;
 }
 
+bool UIBuilder::IsComponentTitleWaiting(std::string_view inTitle) const
+{
+    return std::any_of(mDeferredPages.begin(), mDeferredPages.end(), [&](const DeferredPage& inPage) {
+        return inPage.mComponentTitles.find(inTitle) != inPage.mComponentTitles.end();
+    });
+}
+
+const UIBuilder::DeferredAction* UIBuilder::FindDeferredAction(std::string_view inTitle) const
+{
+    for (const DeferredAction& action : mDeferredActions)
+        if (!action.mTitle.empty() && action.mTitle == inTitle)
+            return &action;
+    return nullptr;
+}
+
+// A page waits only when its build later cannot fail where a build of the
+// whole file would have failed: each component has a title of its own, not
+// taken elsewhere, and a tag the factory makes. Any other page is built with
+// the file, so that its error ends the open as it ends kyvui's build instead
+// of leaving an editor that reports success with a broken page.
+bool UIBuilder::PageBuildsAsItWaits(const XmlNode& inNode, std::set<std::string, std::less<>>& ioTitles) const
+{
+    for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        std::string_view tag = XmlName(child);
+        if (tag == "components")
+        {
+            if (!PageBuildsAsItWaits(*child, ioTitles))
+                return false;
+            continue;
+        }
+        if (tag == "params")
+            continue;
+        if (tag == "component")
+        {
+            const XmlAttribute* generic = child->first_attribute("component");
+            tag = generic == nullptr ? std::string_view("smartcomponent") : XmlValue(generic);
+            if (tag.empty() || tag.find_first_of("$%{[") != std::string_view::npos)
+                return false;
+        }
+        if (std::find(std::begin(kSkippedElements), std::end(kSkippedElements), tag) != std::end(kSkippedElements))
+            continue;
+        const XmlAttribute* title = child->first_attribute("title");
+        if (title == nullptr || !IsComponentTagKnown(tag))
+            return false;
+        const std::string_view name = XmlValue(title);
+        if (mShared.mComponents.find(name) != mShared.mComponents.end() || IsComponentTitleWaiting(name) ||
+            !ioTitles.emplace(name).second)
+            return false;
+        // A widget that reads its children itself: they are its data.
+        if (const FactoryTag* known = FindWidgetTag(tag); IsSliderTag(tag) || (known && !known->mBuildsChildren))
+            continue;
+        if (!PageBuildsAsItWaits(*child, ioTitles))
+            return false;
+    }
+    return true;
+}
+
 bool UIBuilder::DeferActionChild(const XmlNode& inNode)
 {
     if (mDeferredPages.empty())
         return false;
+    const std::string_view tag = Name(inNode);
+    if (tag == "actions")
+        return false;
+    const auto buildAll = [this] {
+        BuildAllDeferredPages();
+        return false;
+    };
+    // A connection to every component matching a name reaches those that
+    // exist: all must.
+    if (tag == "connect" || tag == "multi_connect")
+        if (const XmlAttribute* dest = inNode.first_attribute("dest");
+            (dest != nullptr && XmlValue(dest) == "*") || inNode.first_attribute("subname") != nullptr)
+            return buildAll();
     std::vector<SmartComponent*> pages;
+    const auto add = [&pages](SmartComponent* inPage) {
+        if (std::find(pages.begin(), pages.end(), inPage) == pages.end())
+            pages.push_back(inPage);
+    };
     ForEachAttributeValue(inNode, [&](std::string_view inValue) {
         if (const DeferredPage* page = FindDeferredPageHolding(inValue))
-            if (std::find(pages.begin(), pages.end(), page->mPage) == pages.end())
-                pages.push_back(page->mPage);
+            add(page->mPage);
+        // An action waiting with its pages is named by its title: what names
+        // it waits for the same pages.
+        if (const DeferredAction* action = FindDeferredAction(inValue))
+            for (SmartComponent* page : action->mPages)
+                add(page);
     });
     if (pages.empty())
         return false;
-    const std::string_view tag = Name(inNode);
-    // Nested groups are looked at child by child; layers are made once, so
-    // their pages are built now.
-    if (tag == "actions" || tag == "accessibilitylayer")
+    // Made now, after its pages, where making it later could fail unseen:
+    // a layer takes its components once, and an action without a plain
+    // title, of a tag nobody makes, or of a title already taken ends the
+    // build at its place as in a build of the whole file.
+    std::string title;
+    bool now = tag == "accessibilitylayer";
+    if (!now && tag != "connect" && tag != "multi_connect")
     {
-        if (tag == "accessibilitylayer")
-            for (SmartComponent* page : pages)
-                BuildDeferredPage(page);
+        const XmlAttribute* own = inNode.first_attribute("title");
+        title = own != nullptr ? std::string(XmlValue(own)) : std::string();
+        now = title.empty() || title.find_first_of("$%{[") != std::string::npos ||
+              (FindActionTag(tag) == nullptr && !IsCustomActionTag(tag)) ||
+              mShared.mActions.find(title) != mShared.mActions.end() ||
+              mShared.mComponents.find(title) != mShared.mComponents.end() || IsComponentTitleWaiting(title) ||
+              FindDeferredAction(title) != nullptr;
+    }
+    if (now)
+    {
+        for (SmartComponent* page : pages)
+            BuildDeferredPage(page);
         return false;
     }
-    mDeferredActions.push_back({&inNode, std::move(pages)});
+    mDeferredActions.push_back({&inNode, std::move(pages), std::move(title)});
     return true;
 }
 
@@ -1749,7 +1864,7 @@ void UIBuilder::BuildAllDeferredPages()
 
 void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
 {
-    const DeferredPage page = std::move(mDeferredPages[inIndex]);
+    DeferredPage page = std::move(mDeferredPages[inIndex]);
     mDeferredPages.erase(mDeferredPages.begin() + static_cast<std::ptrdiff_t>(inIndex));
     page.mPage->removeComponentListener(mPageShowWatcher.get());
     page.mPage->SetBeforeFirstShow(nullptr);
@@ -1760,6 +1875,11 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
     const std::string outerFile = mCurrentFile;
     mCurrentFile = mGuiXmlPath;
     const std::size_t actionsBefore = mOwnedActions.size();
+    // The page reads the constants of its place in the file, as an eager
+    // build does; the build around it gets its own back.
+    std::swap(mShared.mDoubleConstants, page.mDoubleConstants);
+    std::swap(mShared.mStringConstants, page.mStringConstants);
+    std::exception_ptr failure;
     try
     {
         BuildComponentsNode(page.mNode, page.mPage, page.mDepth + 1);
@@ -1797,10 +1917,20 @@ void UIBuilder::BuildDeferredPageAt(std::size_t inIndex)
     }
     catch (const std::exception& error)
     {
-        CLog::Write("gui", kLogError, "[XML] Building the page ", page.mPage->getName().toStdString(),
-                    " failed: ", error.what());
+        // A page built while the file is: its error ends that build (below).
+        // Later, what its widgets' creators refuse is only met when it is
+        // shown: reported as the build reports it, and kept as the last
+        // error, so the failure is not taken for a clean build.
+        mLastError = "[XML] Error on parse file " + RelativeToResources(mGuiXmlPath) + " : " + error.what();
+        if (mMainBuildDone)
+            CLog::Write("gui", kLogError, mLastError, " (page ", page.mPage->getName().toStdString(), ")");
+        failure = std::current_exception();
     }
+    std::swap(mShared.mDoubleConstants, page.mDoubleConstants);
+    std::swap(mShared.mStringConstants, page.mStringConstants);
     mRegisteredSink = outerSink;
+    if (failure && !mMainBuildDone)
+        std::rethrow_exception(failure); // naming the file the page is in
     mCurrentFile = outerFile;
     CLog::Write("timing", kLogInfo, "[XML] Page ", page.mPage->getName().toStdString(), " built (", registered.size(),
                 " components) in ", Since(start) / 1000, " ms");
@@ -1843,10 +1973,7 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponentFromTag(const XmlNode&
 {
     if (const FactoryTag* tag = FindWidgetTag(inTag))
         return CreateBuiltInWidget(*tag, inNode, inTitle, ioBuildChildren);
-    static constexpr std::string_view kSliderTags[] = {"slider",        "softbar",         "softknob",
-                                                       "softimageknob", "slidingknob",     "imageslider",
-                                                       "textslider",    "imagetextslider", "curveslopeslider"};
-    if (std::find(std::begin(kSliderTags), std::end(kSliderTags), inTag) != std::end(kSliderTags))
+    if (IsSliderTag(inTag))
     {
         ioBuildChildren = false;
         WidgetCreator creator;
@@ -1860,14 +1987,25 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateComponentFromTag(const XmlNode&
         PlaceholderComponent::LogOnce("widget", inTag, "Slider");
         return std::make_unique<PlaceholderComponent>(inTitle, inTag);
     }
+    if (HasInstrumentWidgets())
+        return CreateInstrumentComponent(inNode, inTitle, ioBuildChildren);
+    return CreateCustomComponent(inNode, inTitle);
+}
+
+bool UIBuilder::HasInstrumentWidgets() const
+{
     // The instruments whose builders supply widgets of their own.
     static constexpr std::uint32_t kInstrumentHookIndexes[] = {47, 71, 77, 78, 82, 84, 86, 96, 101};
     const std::uint32_t index =
         mInstrumentName.empty() ? kKyvInstrumentId : InstrumentCatalog::GetIndexFromFullName(mInstrumentName);
-    if (std::find(std::begin(kInstrumentHookIndexes), std::end(kInstrumentHookIndexes), index) !=
-        std::end(kInstrumentHookIndexes))
-        return CreateInstrumentComponent(inNode, inTitle, ioBuildChildren);
-    return CreateCustomComponent(inNode, inTitle);
+    return std::find(std::begin(kInstrumentHookIndexes), std::end(kInstrumentHookIndexes), index) !=
+           std::end(kInstrumentHookIndexes);
+}
+
+bool UIBuilder::IsComponentTagKnown(std::string_view inTag) const
+{
+    return FindWidgetTag(inTag) != nullptr || IsSliderTag(inTag) ||
+           (!HasInstrumentWidgets() && IsCustomComponentTag(inTag));
 }
 
 std::unique_ptr<SmartComponent> UIBuilder::CreateBuiltInWidget(const FactoryTag& inTag, const XmlNode& inNode,
@@ -2015,12 +2153,13 @@ void UIBuilder::BuildActionChild(const XmlNode& inNode, bool& ioOk)
                 if (static_cast<ISmartComponentListener*>(mTutorialAction) == action.get())
                     mTutorialAction = nullptr;
             };
-            if (mShared.mComponents.find(title) != mShared.mComponents.end())
+            // The titles of waiting pages and actions count as taken.
+            if (mShared.mComponents.find(title) != mShared.mComponents.end() || IsComponentTitleWaiting(title))
             {
                 refuse();
                 KYV_THROW("Name already used for component ", title, ".");
             }
-            if (!mShared.mActions.emplace(title, action.get()).second)
+            if (FindDeferredAction(title) != nullptr || !mShared.mActions.emplace(title, action.get()).second)
             {
                 refuse();
                 KYV_THROW("ComponentListener ", title, " already found.");
@@ -2256,7 +2395,8 @@ std::unique_ptr<IParameterController> UIBuilder::CreateParameterController(unsig
 
 unsigned UIBuilder::GetParameterIdFromName(std::string_view /*inTitle*/, std::string_view inName, bool& /*ioInternal*/)
 {
-    return static_cast<unsigned>(std::stoi(std::string(inName)));
+    // The library's own stoi names only itself in both of its errors.
+    return static_cast<unsigned>(ParseIntLikeStoi(inName));
 }
 
 void UIBuilder::HideTooltips(int inDelayMs)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Vorlake::JuceVorlakeLib
@@ -320,6 +321,13 @@ protected:
     {
         return nullptr;
     }
+    // Whether CreateCustomComponent makes a widget of this tag. A page made
+    // only of known tags may wait until it is shown; one holding any other
+    // tag is built with the file, where a tag nobody makes ends the build.
+    virtual bool IsCustomComponentTag(std::string_view /*inTag*/) const { return false; }
+    // Likewise for CreateCustomAction: an action of another tag naming a
+    // waiting page is made at its place, after that page.
+    virtual bool IsCustomActionTag(std::string_view /*inTag*/) const { return false; }
     virtual bool BuildCustomSharedComponent(const XmlNode& /*inNode*/) { return true; }
     virtual std::string GetSkinsFolder() const { return "gui_xml/skins/"; }
 
@@ -399,19 +407,32 @@ private:
         SmartComponent* mPage = nullptr;
         const XmlNode* mNode = nullptr;
         int mDepth = 0;
-        // The titles of the components inside, as the file writes them.
+        // The titles of the elements inside, as the file writes them.
         std::set<std::string, std::less<>> mTitles;
+        // Of those, the ones the page's build registers as components.
+        std::set<std::string, std::less<>> mComponentTitles;
+        // The constants as the page's first child reads them in a build of
+        // the whole file (the geometry of the page's place included).
+        ConstantTable mDoubleConstants;
+        StringConstantMap mStringConstants;
     };
     struct DeferredAction
     {
         const XmlNode* mNode = nullptr;
         std::vector<SmartComponent*> mPages;
+        // Its own title (empty for a connection), which later actions may name.
+        std::string mTitle;
     };
     class PageShowWatcher;
     bool DeferPageChildren(const XmlNode& inNode, const std::string& inTag, SmartComponent* inBuilt, int inDepth);
     bool DeferActionChild(const XmlNode& inNode);
     void BuildDeferredPageAt(std::size_t inIndex);
     const DeferredPage* FindDeferredPageHolding(std::string_view inTitle) const;
+    bool IsComponentTitleWaiting(std::string_view inTitle) const;
+    const DeferredAction* FindDeferredAction(std::string_view inTitle) const;
+    bool PageBuildsAsItWaits(const XmlNode& inNode, std::set<std::string, std::less<>>& ioTitles) const;
+    bool IsComponentTagKnown(std::string_view inTag) const;
+    bool HasInstrumentWidgets() const;
 
     int mBuildFlags = 0;
     std::string mGuiXmlPath;
