@@ -316,7 +316,15 @@ void RemoteController::RunPosted(const std::shared_ptr<PendingCall>& inCall, con
     console->WakeWatch();
     const std::string reply = console->ProcessMessage(inCall->mLine);
     inCall->Finish(PendingCall::Done, &reply);
-    console->Forget(inCall);
+    // The command may have let the message loop run and the console been
+    // destroyed meanwhile (on this thread, so without waiting for it): it is
+    // looked up again. Another thread's destruction waits for mRunning.
+    {
+        std::lock_guard<std::mutex> lock(inLink->mMutex);
+        console = inLink->mConsole;
+    }
+    if (console != nullptr)
+        console->Forget(inCall);
     std::function<void()> afterwards;
     {
         std::lock_guard<std::mutex> lock(inLink->mMutex);

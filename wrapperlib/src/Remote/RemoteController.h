@@ -4,7 +4,9 @@
 // it (its message of kind 2). Every command runs on the message thread, one at
 // a time; the reply is sent when it returns, and the server goes on reading
 // the other clients meanwhile. A line that a long command (an import) keeps
-// from the message thread is answered busy instead of waiting for it.
+// from the message thread is answered busy instead of waiting for it. A
+// command that lets the message loop run (a modal dialog) runs the lines that
+// come meanwhile inside it, as it does the editor's own input.
 #pragma once
 
 #include "DeclarativeUI/Signals.h"
