@@ -18,13 +18,10 @@ namespace Detail
 struct MidiNoteNameText
 {
     char mText[6] = {};
-    constexpr std::string_view View() const
-    {
-        std::size_t length = 0;
-        while (mText[length] != '\0')
-            ++length;
-        return std::string_view(mText, length);
-    }
+    // Kept beside the text: a scan for the zero reads to g++ as a strlen of a
+    // constant it cannot see the end of, and it warns on every use.
+    std::size_t mLength = 0;
+    constexpr std::string_view View() const { return std::string_view(mText, mLength); }
 };
 
 constexpr std::array<MidiNoteNameText, 128> MakeMidiNoteNames()
@@ -33,7 +30,8 @@ constexpr std::array<MidiNoteNameText, 128> MakeMidiNoteNames()
     std::array<MidiNoteNameText, 128> names{};
     for (int note = 0; note < 128; ++note)
     {
-        char* out = names[static_cast<std::size_t>(note)].mText;
+        char* const begin = names[static_cast<std::size_t>(note)].mText;
+        char* out = begin;
         for (const char* c = kClasses[note % 12]; *c != '\0'; ++c)
             *out++ = *c;
         int octave = note / 12 - 2;
@@ -43,6 +41,7 @@ constexpr std::array<MidiNoteNameText, 128> MakeMidiNoteNames()
             octave = -octave;
         }
         *out++ = static_cast<char>('0' + octave);
+        names[static_cast<std::size_t>(note)].mLength = static_cast<std::size_t>(out - begin);
     }
     return names;
 }

@@ -68,7 +68,9 @@ TEST(RegularFile, OnlyRegularFilesAreReadAndAnythingElseIsNamedInTheLog)
         ASSERT_TRUE(read) << "held by " << path;
         EXPECT_EQ(read->has_value(), test.mRead);
         if (test.mRead)
+        {
             EXPECT_EQ(**read, "data");
+        }
 
         const auto present =
             testsupport::RunReleasingFifo<bool>(fifo, 10, [&] { return IsReadableDataFile(path, "test"); });

@@ -421,7 +421,9 @@ TEST_F(HardwareOwnerTest, FilterCategoriesOpenTheBrowsersCategoriesAndBackToPres
         ASSERT_NE(node, nullptr) << c.mCategory;
         EXPECT_EQ(node->kind, c.mKind) << c.mCategory;
         if (c.mName != nullptr)
+        {
             EXPECT_EQ(node->name, c.mName) << c.mCategory;
+        }
         EXPECT_EQ(Owner().GetCurrentCategory(), node->name);
         // The hardware was shown the category it opened.
         ASSERT_FALSE(shown.empty()) << c.mCategory;

@@ -140,7 +140,9 @@ TEST(MacroRangeFix, TheFixedPresetKeepsEveryValueAndRendersAsBefore)
     const PresetData fixedHeld = manager.GetStatePresetData();
     for (const auto& [key, value] : brokenHeld.mValues)
         if (key != minKey && key != maxKey)
+        {
             EXPECT_EQ(fixedHeld.mValues.at(key), value) << key;
+        }
     // A preset whose ranges are all inside has nothing to fix.
     Finding clean;
     clean.code = 12;

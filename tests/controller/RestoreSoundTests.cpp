@@ -1100,7 +1100,7 @@ TEST_F(RestoreInProcessTest, TheDefaultMacroLeavesItsTargetsWhereThePatchHoldsTh
     const std::uint32_t op1 = IdOf("Op 1 Output Level");
     const std::uint32_t op2 = IdOf("Op 2 Output Level");
     const std::uint32_t macro = IdOf("Macro1");
-    const Sound initial = Play(*controller);
+    Play(*controller);
     const float op2Default = controller->GetDescriptorOfId(op2).mDefaultValue.GetFloat();
     EXPECT_FLOAT_EQ(static_cast<float>(controller->getParamNormalized(op2)), op2Default);
     EXPECT_FLOAT_EQ(EngineValue(*controller, op2), op2Default);
@@ -1123,7 +1123,9 @@ TEST_F(RestoreInProcessTest, TheDefaultMacroLeavesItsTargetsWhereThePatchHoldsTh
         EXPECT_FLOAT_EQ(static_cast<float>(controller->getParamNormalized(op1)), 1.0f);
         EXPECT_FLOAT_EQ(EngineValue(*controller, op1), 1.0f);
         if (position == 1.0f)
+        {
             EXPECT_GT(moved.mEdge, plain.mEdge * 1.5) << "the modulated carrier is brighter";
+        }
     }
     controller->setActive(false);
     controller->terminate();

@@ -259,7 +259,9 @@ TEST_F(SplitterLoaderTest, DataLoaderLogsFilesItCannotUseAndKeepsTheMatrix)
         SetItem(algorithm, c.mItem);
         EXPECT_EQ(Data(matrix), routed) << c.mItem;
         if (!c.mLogged.empty())
+        {
             EXPECT_TRUE(log.Contains(c.mLogged)) << c.mLogged << "\n" << log.Dump();
+        }
     }
 
     // The same item twice in a row: the second change reads nothing.

@@ -563,7 +563,9 @@ TEST_F(BrowsableTest, RowsRepaintInTheHighlightColourWhenHovered)
         browser.onSmartComponentClicked(browser.GetListButton(), MouseAt(*browser.GetListButton(), 5.0f, 5.0f));
         EXPECT_EQ(repaints, c.mHover) << std::hex << c.mHighlight;
         if (c.mHover)
+        {
             EXPECT_EQ(hovered.getARGB(), c.mHighlight);
+        }
     }
 }
 

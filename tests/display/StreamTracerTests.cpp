@@ -112,9 +112,11 @@ TEST_F(StreamTracerTest, CreationErrors)
         EXPECT_FALSE(Build(c.mNode)) << c.mNode;
         EXPECT_NE(Error().find(c.mError), std::string::npos) << Error();
         if (c.mError.rfind("StreamFeedbackTracer", 0) == 0)
+        {
             EXPECT_NE(mBuilder->GetLastError().find("(jucevorlakelib/src/widgets/StreamFeedbackTracer:"),
                       std::string::npos)
                 << mBuilder->GetLastError();
+        }
     }
 }
 

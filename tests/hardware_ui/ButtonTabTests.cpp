@@ -46,7 +46,9 @@ TEST_F(HardwareUiTest, HoldingEmitsOneLongPress)
         // Only while the loop really returned before the 500 ms (a loaded
         // machine may run it late).
         if (std::chrono::steady_clock::now() - pressed < std::chrono::milliseconds(480))
+        {
             EXPECT_TRUE(log.empty());
+        }
         // The 500 ms timer fires late on a loaded machine, never early.
         for (int waited = 0; log.empty() && waited < 3000; waited += 50)
             RunMessageLoop(50);

@@ -3,6 +3,7 @@
 // pixels, and the build errors that name what is wrong.
 #include "WidgetTestSupport.h"
 
+#include "graphics/AFont.h"
 #include "widgets/sliders/SliderComposerImpl.h"
 #include "widgets/sliders/Sliders.h"
 

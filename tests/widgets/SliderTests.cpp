@@ -117,7 +117,7 @@ TEST_F(SliderTest, BuildErrorsAndUnknownStyle)
         ASSERT_TRUE(Build(R"(<knob title="K" w="32" h="32" param="Cont" image="knob.png" image-nb=")" + text + R"("/>)",
                           {}, R"(<string name="FRAMES" value="4 "/>)"))
             << text << ": " << Error();
-        EXPECT_EQ(Get<Slider>("K").GetImageNb(), frames) << text;
+        EXPECT_EQ(Get("K").GetImageNb(), frames) << text;
     }
     EXPECT_FALSE(Build(R"(<knob title="K" w="32" h="32" param="Cont" image="knob.png" image-nb="px"/>)"));
     EXPECT_NE(Error().find("Attribute (image-nb) is not a number: px"), std::string::npos) << Error();

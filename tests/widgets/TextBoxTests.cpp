@@ -63,7 +63,10 @@ TEST_F(TextBoxTest, AShownTextPassesTheFilterAsTheToolkitsRestrictionWould)
         {"M", -1, "", "two\r\nlines\rand\nmore\r\r\n"},
         {"M", 250, "", longText},
         {"S", 5, "", "h\xC3\xA9llo w\xC3\xB6rld"},
-        {"S", 0, "ab\xC3\xA9", "a b\xC3\xA9c\xC3\xA9\xE2\x9C\x93a"},
+        {"S", 0, "ab\xC3\xA9",
+         "a b\xC3\xA9"
+         "c\xC3\xA9\xE2\x9C\x93"
+         "a"},
         {"M", 12, "ABCabc \n\r", "Abc\r\nXYZ\nabc abc abc"},
         {"F", -1, "", "a/b:c*d?e|f<g"},
     };

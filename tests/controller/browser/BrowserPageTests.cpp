@@ -1319,7 +1319,9 @@ TEST_F(BrowserPageTest, AClickInTypesOrBanksClosesItsPanel)
         EXPECT_EQ(ResultsButtonShown(shot), c.mOpenAfter);
         EXPECT_EQ(ChipSpans(shot).size(), 2u) << "the chip and \"Clear all\"";
         if (!c.mOpenAfter)
+        {
             EXPECT_FALSE(ReadRows(shot, 1.0).mNamed.empty()) << "no rows after the panel closed";
+        }
     }
 }
 

@@ -60,7 +60,9 @@ protected:
     {
         mView = nullptr;
         if (mController)
+        {
             EXPECT_EQ(mController->terminate(), kResultOk);
+        }
         mController = nullptr;
     }
     template <class T>

@@ -303,7 +303,9 @@ TEST_F(MusicianEditorTest, TheMeterAndTheScopeMoveWhileNotesSound)
         const hosttest::RunResult run = Shoot(png, shot.mScript);
         ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
         if (shot.mName != "silent")
+        {
             EXPECT_NE(run.out.find("live blocks during the script"), std::string::npos) << run.out;
+        }
         pictures[shot.mName] = editorshots::ReadPng(png);
     }
     const Picture& silent = pictures["silent"];
@@ -387,8 +389,10 @@ TEST_F(MusicianEditorTest, TheLevelScalingPictureFollowsItsDepths)
             const int rightPlain = picture.Count(r.mX + r.mW - side, below, side, belowH, kViewBg, 10);
             EXPECT_EQ(rightPlain, side * belowH) << "a guide under the right side, whose depth is 0";
             if (!c.mFallsLeft)
+            {
                 EXPECT_EQ(picture.Count(r.mX, below, side, belowH, kViewBg, 10), side * belowH)
                     << "a guide under the left side, whose depth is 0";
+            }
         }
 }
 
@@ -648,7 +652,9 @@ TEST_F(MusicianEditorTest, TheOperatorPageShowsTheActiveEnvelopeKindOnly)
                 << "the classic Rate 4 knob";
             const Rect curve = scaled("Op 1 Classic Curve View");
             if (c.mClassic)
+            {
                 EXPECT_GT(picture.Count(curve.mX, curve.mY, curve.mW, curve.mH, kCurve, 24), 20) << "no classic line";
+            }
             // Under the classic settings: the page's background, or the points' row labels.
             const Rect points = Layout().Get("Op 1 Points Section").mRect;
             const Rect under = Rect{points.mX + 4, points.mY + 40, 60, 30}.Scaled(scale);
@@ -821,7 +827,9 @@ TEST_F(MusicianEditorTest, EveryPagesTextIsReadable)
                 const double contrast = TextContrast(picture, cell);
                 cells += contrast > 0.0 ? 1 : 0;
                 if (contrast > 0.0)
+                {
                     EXPECT_GE(contrast, 4.5) << "row " << r << " column " << c << " at " << scale;
+                }
             }
         EXPECT_EQ(cells, 15) << "the first three assignments, every column shown";
     }
