@@ -18,8 +18,13 @@ public:
     public:
         virtual ~Session() = default;
         // The reply to the message being handled: true only for the first call
-        // on a message that asked for a reply.
+        // on a message that asked for a reply. Safe from any thread.
         virtual bool Send(const std::string& inText) = 0;
+        // Called by the handler: the reply to the message being handled comes
+        // after the handler returns, by Send from any thread, and the session
+        // reads nothing more from its client until then (replies stay in
+        // order). False, and nothing changes, when no reply is due.
+        virtual bool DeferReply() { return false; }
         virtual bool IsConnected() const = 0;
         virtual std::string GetSource() const = 0;
         virtual std::int64_t GetId() const = 0;
@@ -40,7 +45,9 @@ public:
     };
 
     // (session, body, reply expected): called on the server's worker thread,
-    // one message at a time; a reply is given by Send before it returns.
+    // one message at a time; a reply is given by Send before it returns, or
+    // later once the handler has called DeferReply. A handler that waited
+    // for its reply would leave every other client unheard meanwhile.
     using MessageHandler = std::function<void(std::shared_ptr<Session>, const std::string&, bool)>;
 
     explicit IMessageServer(std::string inName) : mName(std::move(inName)) {}

@@ -316,6 +316,11 @@ void NamedPipeServer::ReleaseInstances()
 {
     {
         std::lock_guard<std::mutex> lock(mSessionsMutex);
+        // A session may outlive the server in the hands of whoever owes it a
+        // deferred reply: its pipe closes now, not when that holder lets go.
+        for (const auto& session : mSessions)
+            if (session)
+                session->Close();
         mSessions.clear();
     }
     for (HANDLE event : mEvents)

@@ -74,22 +74,67 @@ bool NamedPipeSession::MissedDeadline(Clock::time_point inNow) const
         return false;
     if (mReceivedSize > 0)
         return inNow - mMessageBegun > kReadDeadline;
-    return !mHadMessage && !mReplyExpected && inNow - mConnectedAt > kReadDeadline;
+    return !mHadMessage && !ReplyDue() && inNow - mConnectedAt > kReadDeadline;
 }
 
 bool NamedPipeSession::IsIdle(Clock::time_point inNow) const
 {
-    return ((mState == Reading || mState == Answered) && mReceivedSize == 0 && !mReplyExpected) ||
+    return ((mState == Reading || mState == Answered) && mReceivedSize == 0 && !ReplyDue()) ||
            WriteWaitedLonger(inNow, kStalledWrite);
+}
+
+bool NamedPipeSession::ReplyDue() const
+{
+    std::lock_guard<std::mutex> lock(mReplyMutex);
+    return mReplyExpected || mReplyDeferred;
+}
+
+bool NamedPipeSession::ReplyDeferred() const
+{
+    std::lock_guard<std::mutex> lock(mReplyMutex);
+    return mReplyDeferred;
 }
 
 bool NamedPipeSession::Send(const std::string& inText)
 {
-    if (!mReplyExpected)
+    std::lock_guard<std::mutex> lock(mReplyMutex);
+    if (!mReplyExpected || !(mInHandler || mReplyDeferred))
         return false;
     mReplyExpected = false;
-    mOutgoing = ComposeReply(mServerName, inText);
-    mState = Writing;
+    mReply = inText;
+    // A deferred reply wakes the worker to write it. Under the lock: a session
+    // closed meanwhile has lent its slot's event to the next one, which a
+    // stray signal would break.
+    if (!mInHandler)
+        SetEvent(mOverlapped.hEvent);
+    return true;
+}
+
+bool NamedPipeSession::DeferReply()
+{
+    std::lock_guard<std::mutex> lock(mReplyMutex);
+    if (!mInHandler || !mReplyExpected)
+        return false;
+    mReplyDeferred = true;
+    return true;
+}
+
+bool NamedPipeSession::AwaitReply()
+{
+    std::lock_guard<std::mutex> lock(mReplyMutex);
+    if (mReply)
+    {
+        mOutgoing = ComposeReply(mServerName, *mReply);
+        mReply.reset();
+        mReplyDeferred = false;
+        mState = Writing;
+        return false;
+    }
+    if (!mReplyDeferred)
+        return false;
+    // Nothing is read until the reply is there, and the event the last read
+    // left signalled would wake the worker for this slot on every pass.
+    ResetEvent(mOverlapped.hEvent);
     return true;
 }
 
@@ -117,13 +162,25 @@ void NamedPipeSession::ProcessMessage()
         return;
     }
     mSource = header.mSource;
-    mReplyExpected = header.mReplyExpected;
+    {
+        std::lock_guard<std::mutex> lock(mReplyMutex);
+        mReplyExpected = header.mReplyExpected;
+        mReplyDeferred = false;
+        mReply.reset();
+        mInHandler = true;
+    }
     mHadMessage = true;
     if (mHandler)
     {
         const std::string body = ReadBody(mReceived);
         mHandler(shared_from_this(), body, header.mReplyExpected);
     }
+    {
+        std::lock_guard<std::mutex> lock(mReplyMutex);
+        mInHandler = false;
+    }
+    // A reply given in the handler is written next; a deferred one is awaited.
+    AwaitReply();
     mReceived.clear();
     mReceived.str(std::string());
     mReceivedSize = 0;
@@ -185,6 +242,8 @@ void NamedPipeSession::CompletePending()
 
 void NamedPipeSession::StartNextOperation()
 {
+    if ((mState == Reading || mState == Answered) && AwaitReply())
+        return;
     DWORD count = 0;
     switch (mState)
     {
@@ -246,17 +305,20 @@ void NamedPipeSession::StartNextOperation()
 
 bool NamedPipeSession::WriteNotification(const std::string& inText)
 {
-    if (mState != Answered)
+    // A deferred reply comes first: the client waits for it.
+    if (mState != Answered || ReplyDeferred())
         return false;
     if (mPending)
     {
         CancelIo(mPipe);
         CompletePending();
     }
-    if (mState == Writing)
+    if (mState == Writing || ReplyDeferred())
     {
         // A message that had arrived meanwhile is answered first; the
-        // notification stays queued rather than replacing that reply.
+        // notification stays queued rather than replacing that reply (or
+        // going ahead of one deferred: no write may be pending when the
+        // deferred reply wakes the slot).
         StartNextOperation();
         return false;
     }
@@ -271,6 +333,13 @@ bool NamedPipeSession::WriteNotification(const std::string& inText)
 
 void NamedPipeSession::Close()
 {
+    {
+        // A reply that comes after this goes nowhere.
+        std::lock_guard<std::mutex> lock(mReplyMutex);
+        mReplyExpected = false;
+        mReplyDeferred = false;
+        mReply.reset();
+    }
     if (mPipe != INVALID_HANDLE_VALUE)
     {
         CancelIo(mPipe);

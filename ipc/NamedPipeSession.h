@@ -1,6 +1,7 @@
 // One server-side instance of the named pipe: waits for a client, reads its
 // messages, hands each complete one to the handler and writes the replies and
-// notifications. Driven by NamedPipeServer's worker, under its sessions mutex.
+// notifications. Driven by NamedPipeServer's worker, under its sessions mutex;
+// a deferred reply may be given from any thread.
 #pragma once
 
 #include "ipc/IMessageServer.h"
@@ -8,6 +9,8 @@
 
 #include <array>
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <sstream>
 
 namespace Vorlake::IPC
@@ -46,6 +49,7 @@ public:
     NamedPipeSession& operator=(const NamedPipeSession&) = delete;
 
     bool Send(const std::string& inText) override;
+    bool DeferReply() override;
     bool IsConnected() const override { return true; }
     std::string GetSource() const override { return mSource; }
     std::int64_t GetId() const override { return mId; }
@@ -78,6 +82,13 @@ private:
     // Gathers a piece of the message; false (and closed) when it grows too long.
     bool Append(DWORD inCount);
     void ProcessMessage();
+    // A reply given turns into the write (state Writing); true while a
+    // deferred one is still awaited.
+    bool AwaitReply();
+    // A reply is due that the session has not begun to write.
+    bool ReplyDue() const;
+    // The handler deferred the reply and it is not being written yet.
+    bool ReplyDeferred() const;
 
     const std::int64_t mId;
     const std::string mServerName;
@@ -89,7 +100,12 @@ private:
     PipeState mState = Closed;
     std::stringstream mReceived;
     std::size_t mReceivedSize = 0;
+    // The reply's hand-over, shared with the threads that give deferred replies.
+    mutable std::mutex mReplyMutex;
     bool mReplyExpected = false;
+    bool mInHandler = false;
+    bool mReplyDeferred = false;
+    std::optional<std::string> mReply;
     // Whether a whole message came since the connection was made.
     bool mHadMessage = false;
     Clock::time_point mConnectedAt{};

@@ -20,8 +20,10 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ipctest
 {
@@ -113,6 +115,26 @@ inline std::future<std::pair<int, std::string>> Ask(Vorlake::IPC::IMessageClient
         return std::make_pair(error.code, reply);
     });
 }
+
+// What threads saw, in the order they saw it.
+class EventLog
+{
+public:
+    void Add(std::string inEvent)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mEvents.push_back(std::move(inEvent));
+    }
+    std::vector<std::string> Get() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mEvents;
+    }
+
+private:
+    mutable std::mutex mMutex;
+    std::vector<std::string> mEvents;
+};
 
 enum class PeerOutcome
 {

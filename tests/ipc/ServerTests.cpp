@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -572,4 +573,178 @@ TEST_F(ServerTest, ARefusedFolderIsLoggedWithItsReason)
     ::chmod(folder.c_str(), 0700);
     EXPECT_EQ(Win32Layer::PipeFolderProblem(), "");
     log->SetOutputListener(nullptr);
+}
+
+namespace
+{
+
+// Answers "ok:TEXT" at once, but defers the reply to a line starting with
+// "slow" and keeps its session for the test to answer later; a line starting
+// with "ignore" gets neither (its session is kept too).
+class DeferringHandler
+{
+public:
+    MessageHandler Handler()
+    {
+        return [this](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inText, bool inReply) {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mTexts.push_back(inText);
+            if (inText.rfind("slow", 0) == 0)
+            {
+                mDeferred.push_back(inReply && inSession->DeferReply());
+                mKept.push_back(inSession);
+            }
+            else if (inText.rfind("ignore", 0) == 0)
+            {
+                mDeferred.push_back(false);
+                mKept.push_back(inSession);
+            }
+            else if (inReply)
+            {
+                const bool sent = inSession->Send("ok:" + inText);
+                // A reply given, there is nothing left to defer.
+                mDeferred.push_back(sent && inSession->DeferReply());
+            }
+            mChanged.notify_all();
+        };
+    }
+    bool WaitFor(std::size_t inCount)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mChanged.wait_for(lock, 5s, [&] { return mTexts.size() >= inCount; });
+    }
+    std::vector<std::string> Texts()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mTexts;
+    }
+    std::vector<bool> Deferred()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mDeferred;
+    }
+    std::shared_ptr<IMessageServer::Session> Kept(std::size_t inIndex)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mKept.at(inIndex);
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::vector<std::string> mTexts;
+    std::vector<bool> mDeferred;
+    std::vector<std::shared_ptr<IMessageServer::Session>> mKept;
+};
+
+} // namespace
+
+// A handler that defers a reply returns at once: other clients are read and
+// answered meanwhile, the deferring session reads nothing more until its reply
+// (given from another thread) is written, and a notification waits behind it.
+TEST_F(ServerTest, DeferredReplyLeavesOtherClientsServedAndKeepsOrder)
+{
+    DeferringHandler handler;
+    IPCServer server("S");
+    ASSERT_TRUE(server.Start(handler.Handler()));
+    ipctest::RawClient a("S");
+    ipctest::RawClient b("S");
+    std::string reply;
+    ASSERT_TRUE(a.Write(ComposeRequest("a", true, "hello")));
+    ASSERT_TRUE(a.Read(reply));
+    EXPECT_EQ(reply, "source:S\nmessage:ok:hello");
+    // The slow line, and right behind it the next one of the same client.
+    ASSERT_TRUE(a.Write(ComposeRequest("a", true, "slow")));
+    ASSERT_TRUE(a.Write(ComposeRequest("a", true, "after")));
+    ASSERT_TRUE(handler.WaitFor(2));
+    server.SendNotification(handler.Kept(0), "news");
+
+    ASSERT_TRUE(b.Write(ComposeRequest("b", true, "quick")));
+    ASSERT_TRUE(b.Read(reply));
+    EXPECT_EQ(reply, "source:S\nmessage:ok:quick");
+    EXPECT_EQ(handler.Texts(), (std::vector<std::string>{"hello", "slow", "quick"}));
+    EXPECT_TRUE(server.HasPendingNotifications());
+
+    std::async(std::launch::async, [&] {
+        const auto session = handler.Kept(0);
+        EXPECT_TRUE(session->Send("late"));
+        EXPECT_FALSE(session->Send("twice"));
+    }).get();
+    ASSERT_TRUE(a.Read(reply));
+    EXPECT_EQ(reply, "source:S\nmessage:late");
+    // Then the next line's reply and the notification, in either order.
+    std::vector<std::string> next(2);
+    ASSERT_TRUE(a.Read(next[0]));
+    ASSERT_TRUE(a.Read(next[1]));
+    std::sort(next.begin(), next.end());
+    EXPECT_EQ(next, (std::vector<std::string>{"source:S\nmessage:ok:after", "source:S\nnotif:news"}));
+    EXPECT_EQ(handler.Texts(), (std::vector<std::string>{"hello", "slow", "quick", "after"}));
+    EXPECT_EQ(handler.Deferred(), (std::vector<bool>{false, true, false, false}));
+}
+
+// What may be deferred and when a late Send is taken, case by case.
+TEST_F(ServerTest, DeferReplyAndLateSends)
+{
+    struct Case
+    {
+        const char* mName;
+        std::string mRequest;
+        bool mDefers;
+    };
+    const Case cases[] = {
+        {"no reply asked", "source:c\nreply:0\nmessage:slow quiet", false},
+        {"reply asked", ComposeRequest("c", true, "slow asked"), true},
+        // The handler returned without a reply: one given later is not taken.
+        {"neither sent nor deferred", ComposeRequest("c", true, "ignore me"), false},
+    };
+    DeferringHandler handler;
+    IPCServer server("S");
+    ASSERT_TRUE(server.Start(handler.Handler()));
+    std::size_t count = 0;
+    std::size_t kept = 0;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        ipctest::RawClient client("S");
+        ASSERT_TRUE(client.Write(test.mRequest));
+        ASSERT_TRUE(handler.WaitFor(++count));
+        EXPECT_EQ(handler.Deferred().back(), test.mDefers);
+        // Another client answered: the handler of this line has returned.
+        ipctest::RawClient probe("S");
+        std::string probed;
+        ASSERT_TRUE(probe.Write(ComposeRequest("p", true, "probe")) && probe.Read(probed));
+        ++count;
+        EXPECT_EQ(handler.Kept(kept++)->Send("late"), test.mDefers);
+        // The client's next line is read (and answered) only after that.
+        ASSERT_TRUE(client.Write(ComposeRequest("c", true, "next")));
+        std::string reply;
+        ASSERT_TRUE(client.Read(reply));
+        if (test.mDefers)
+        {
+            EXPECT_EQ(reply, "source:S\nmessage:late");
+            ASSERT_TRUE(client.Read(reply));
+        }
+        EXPECT_EQ(reply, "source:S\nmessage:ok:next");
+        ASSERT_TRUE(handler.WaitFor(++count));
+    }
+}
+
+// A server that stops while a reply is owed closes that session, though the
+// handler still holds it: the client sees the pipe break, and the reply given
+// afterwards is refused.
+TEST_F(ServerTest, StoppingWithAReplyOwedClosesThatSession)
+{
+    DeferringHandler handler;
+    IPCServer server("S");
+    ASSERT_TRUE(server.Start(handler.Handler()));
+    ipctest::RawClient client("S");
+    ASSERT_TRUE(client.Write(ComposeRequest("c", true, "slow")));
+    ASSERT_TRUE(handler.WaitFor(1));
+    auto reading = std::async(std::launch::async, [&] {
+        std::string reply;
+        return client.Read(reply);
+    });
+    EXPECT_TRUE(server.Stop());
+    EXPECT_FALSE(reading.get());
+    EXPECT_FALSE(handler.Kept(0)->Send("too late"));
 }

@@ -1,18 +1,21 @@
 // The console of the real bundle: through kyv-host as a user runs it, and
 // through the host library for what only a live instance shows (the socket,
-// a replacement while a line waits).
+// a replacement while a line waits, a second client during a long import).
 #include "HostTestSupport.h"
 #include "IpcTestSupport.h"
 #include "RemoteTestSupport.h"
 
 #include "StandaloneInstance.h"
 #include "ipc/IPCClient.h"
+#include "tests/platform/win32/TestSupport.h"
+#include "ziptool/src/ZipFile.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -97,4 +100,86 @@ TEST(ConsoleBundle, SocketOnlyOnRequestAndReplacedWithoutHanging)
         ASSERT_TRUE(pumpUntilReady(refused));
         EXPECT_EQ(refused.get().second, "Error: midi commands only available in standalone.") << line;
     }
+}
+
+// A large import holds the message thread for seconds: a second client is
+// answered meanwhile, busy, and the line it was refused never runs; once the
+// import has replied, both are served as usual. (The server's thread waited
+// for each reply, so the second client went unread until the import ended.)
+TEST(ConsoleBundle, ASecondClientIsAnsweredWhileAnImportRuns)
+{
+    namespace fs = std::filesystem;
+    // Seconds of saves on these machines: well over the time after which a
+    // waiting line is answered busy.
+    constexpr int kCount = 3000;
+    const fs::path data = hosttest::tempDir();
+    const Win32Test::ScopedEnv programData("KYV_PROGRAMDATA_DIR", data.string());
+    const std::string archive = (data / "many.zip").string();
+    {
+        Vorlake::zip::ZipFile zip;
+        for (int i = 0; i < kCount; ++i)
+            zip.AddFile("KYV/User/Many/p" + std::to_string(i),
+                        remotetest::PresetNamed("Many", "Many " + std::to_string(i)));
+        zip.WriteArchive(archive);
+    }
+    const fs::path imported = data / "Vorlake" / "Presets" / "KYV V" / "User" / "Many";
+    const auto importedCount = [&] {
+        std::error_code ignored;
+        return std::distance(fs::directory_iterator(imported, ignored), fs::directory_iterator());
+    };
+
+    ipctest::PipeFolder folder;
+    remotetest::StandaloneInstance standalone;
+    ASSERT_TRUE(standalone.IsLinked());
+    ASSERT_TRUE(standalone.RequestConsole());
+    IPCClient first("first", nullptr);
+    IPCClient second("second", nullptr);
+    const auto askAndPump = [&](IPCClient& ioClient, const std::string& inLine) {
+        auto answer = ipctest::Ask(ioClient, inLine);
+        EXPECT_TRUE(standalone.PumpUntilReady(answer));
+        return answer.get();
+    };
+    const auto feedbackBefore = askAndPump(second, "get Feedback");
+    ASSERT_EQ(feedbackBefore.first, int(Success));
+    ASSERT_EQ(feedbackBefore.second.rfind("Feedback: ", 0), 0u) << feedbackBefore.second;
+    ASSERT_NE(feedbackBefore.second, "Feedback: 3.500000(0.500000)");
+
+    ipctest::EventLog events;
+    auto import = std::async(std::launch::async, [&] {
+        const auto reply = ipctest::Ask(first, "import " + archive).get();
+        events.Add("first: " + std::to_string(reply.first) + " " + reply.second);
+    });
+    auto meanwhile = std::async(std::launch::async, [&] {
+        // A preset written: the import runs on the message thread now.
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (importedCount() == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(5ms);
+        events.Add("import running");
+        const auto reply = ipctest::Ask(second, "set Feedback 3.5").get();
+        events.Add("second: " + std::to_string(reply.first) + " " + reply.second);
+    });
+    const auto bothDone = [&] {
+        return import.wait_for(0ms) == std::future_status::ready &&
+               meanwhile.wait_for(0ms) == std::future_status::ready;
+    };
+    const auto end = std::chrono::steady_clock::now() + 120s;
+    while (!bothDone() && std::chrono::steady_clock::now() < end)
+        standalone.Instance().runLoop().idle(1);
+    ASSERT_TRUE(bothDone());
+    import.get();
+    meanwhile.get();
+
+    const std::string busy = "second: 0 Error: busy: another console command is running (import ";
+    const auto seen = events.Get();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "import running");
+    EXPECT_TRUE(seen[1].starts_with(busy) && seen[1].ends_with("), try again")) << seen[1];
+    EXPECT_EQ(seen[2], "first: 0 ");
+    EXPECT_EQ(importedCount(), kCount);
+
+    // The refused line did not run; the console serves both clients again.
+    EXPECT_EQ(askAndPump(second, "get Feedback"), feedbackBefore);
+    EXPECT_EQ(askAndPump(first, "set Feedback 3.5").second, "\"Feedback\" -> 3.500000 (0.500000n)");
+    EXPECT_EQ(askAndPump(second, "get Feedback").second, "Feedback: 3.500000(0.500000)");
+    fs::remove_all(data);
 }

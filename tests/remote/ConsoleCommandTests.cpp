@@ -605,23 +605,6 @@ TEST(ConsoleCommands, SaveAsRefusesWhatThePopupRefusesAndNeverOverwritesAnother)
     fs::remove_all(data);
 }
 
-// The bytes of the bundle's "Default" preset under another name and bank.
-std::string PresetNamed(const std::string& inBank, const std::string& inName)
-{
-    std::ifstream input(std::filesystem::path(KYV_BUNDLE) / "Contents" / "preset" / "KYV V" / "Factory" / "Factory" /
-                            "Default",
-                        std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-    const std::string head = " 7 Default 7 Factory ";
-    const std::size_t at = bytes.find(head);
-    EXPECT_NE(at, std::string::npos);
-    if (at == std::string::npos)
-        return bytes;
-    return bytes.replace(at, head.size(),
-                         " " + std::to_string(inName.size()) + " " + inName + " " + std::to_string(inBank.size()) +
-                             " " + inBank + " ");
-}
-
 // An import that left presets out answers an error naming each and why (an
 // empty reply was a success), and no bank folder is left for them; list_presets
 // quotes names as the console reads them back.
@@ -634,7 +617,7 @@ TEST(ConsoleCommands, AnImportThatLeftPresetsOutSaysWhichAndWhy)
                              const std::vector<std::string>& inNames) {
         Vorlake::zip::ZipFile zip;
         for (std::size_t i = 0; i < inNames.size(); ++i)
-            zip.AddFile("KYV/User/Bank/p" + std::to_string(i), PresetNamed(inBank, inNames[i]));
+            zip.AddFile("KYV/User/Bank/p" + std::to_string(i), remotetest::PresetNamed(inBank, inNames[i]));
         zip.WriteArchive(data / inFile);
         return (data / inFile).string();
     };
@@ -687,7 +670,7 @@ TEST(ConsoleCommands, ManyPresetsOfOneNameTakeTheNextFreeNumbers)
     {
         Vorlake::zip::ZipFile zip;
         for (int i = 0; i < kCount; ++i)
-            zip.AddFile("KYV/User/Same/p" + std::to_string(i), PresetNamed("Same", "Same"));
+            zip.AddFile("KYV/User/Same/p" + std::to_string(i), remotetest::PresetNamed("Same", "Same"));
         zip.WriteArchive(same);
     }
     ExpectSession({{"import " + same, "\n"}, {"import " + same, "\n"}}, {"KYV_PROGRAMDATA_DIR=" + data.string()});

@@ -1,5 +1,7 @@
 // Lines over the pipe: the server's worker hands each to the message thread
-// and waits for it; a console that goes meanwhile leaves no one waiting.
+// and the reply follows when it has run; a line that a long command keeps
+// waiting is answered busy, and a console that goes meanwhile leaves no one
+// waiting.
 #include "ConsoleTestSupport.h"
 #include "IpcTestSupport.h"
 
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <future>
 
 using namespace Vorlake::WrapperLib;
@@ -151,4 +154,139 @@ TEST_F(ConsoleThreadTest, PeerOfAnotherUserIsNotHeard)
     EXPECT_EQ(outcome, ipctest::PeerOutcome::Closed);
     remotetest::MessageThread::Pump(100ms);
     EXPECT_FALSE(log.Contains("Received:"));
+}
+
+namespace
+{
+
+// A log output that holds the message thread inside the command whose
+// "Received:" line it sees, until released: a command that runs long. With
+// inDispatch it lets the message loop run meanwhile, as a modal dialog does.
+class HoldingLog : public remotetest::LogLines
+{
+public:
+    explicit HoldingLog(std::string inLine, bool inDispatch = false)
+        : mMarker("Received:\n" + std::move(inLine)), mDispatch(inDispatch)
+    {
+    }
+    void Write(const std::string& inLine) override
+    {
+        remotetest::LogLines::Write(inLine);
+        if (inLine.find(mMarker) == std::string::npos)
+            return;
+        std::unique_lock<std::mutex> lock(mMutex);
+        mHeld = true;
+        mChanged.notify_all();
+        // Let go by itself after a while, so that a failing test ends.
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        if (!mDispatch)
+            mChanged.wait_until(lock, end, [this] { return mReleased; });
+        while (mDispatch && !mReleased && std::chrono::steady_clock::now() < end)
+        {
+            lock.unlock();
+            JuceMessagePump::DispatchPending();
+            std::this_thread::sleep_for(1ms);
+            lock.lock();
+        }
+    }
+    void WaitHeld()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait_for(lock, 30s, [this] { return mHeld; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mReleased = true;
+        mChanged.notify_all();
+    }
+
+private:
+    const std::string mMarker;
+    const bool mDispatch;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mHeld = false;
+    bool mReleased = false;
+};
+
+const std::string kHelpHelp = "help [command] :\n    this help. Type 'help <command>' for more info on a specific "
+                              "commmand.";
+const std::string kFooNotFound = "Error: command 'foo' not found. Type 'help' for a list of commands.";
+
+// Client A's "help help" holds the message thread (the test thread, pumped
+// here) while inMeanwhile drives other clients from a thread of its own once
+// it is held: what all of them saw, in order.
+std::vector<std::string> WhileHeld(HoldingLog& ioLog, IPCClient& ioA,
+                                   const std::function<void(ipctest::EventLog&)>& inMeanwhile)
+{
+    ipctest::EventLog events;
+    auto driver = std::async(std::launch::async, [&] {
+        ioLog.WaitHeld();
+        events.Add("held");
+        inMeanwhile(events);
+        ioLog.Release();
+    });
+    auto longAnswer = std::async(std::launch::async, [&] {
+        const auto answer = ipctest::Ask(ioA, "help help").get();
+        events.Add("A: " + answer.second);
+    });
+    EXPECT_TRUE(remotetest::MessageThread::PumpUntil(
+        [&] { return longAnswer.wait_for(0ms) == std::future_status::ready; }, 60s));
+    driver.get();
+    longAnswer.get();
+    return events.Get();
+}
+
+} // namespace
+
+// While one client's command holds the message thread, another client is
+// answered busy (a line sent at once and one sent after the command has run
+// a while), its line without reply still runs afterwards, and its next line
+// after the command gets the usual answer.
+TEST_F(ConsoleThreadTest, ALineBehindALongCommandIsAnsweredBusy)
+{
+    remotetest::MessageThread thread;
+    HoldingLog log("help help");
+    auto console = remotetest::MakeConsole();
+    IPCClient a("a", nullptr);
+    IPCClient b("b", nullptr);
+    const std::string busy = "Error: busy: another console command is running (help help), try again";
+    const auto seen = WhileHeld(log, a, [&](ipctest::EventLog& ioEvents) {
+        ioEvents.Add("B: " + ipctest::Ask(b, "help --complete 1 he").get().second);
+        ioEvents.Add("B: " + ipctest::Ask(b, "help --complete 1 hel").get().second);
+        ioEvents.Add(b.Send("bar", true) == Success ? "B sent bar" : "B could not send bar");
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"held", "B: " + busy, "B: " + busy, "B sent bar", "A: " + kHelpHelp}));
+    EXPECT_TRUE(remotetest::MessageThread::PumpUntil([&] { return log.Contains("Received:\nbar"); }));
+    EXPECT_FALSE(log.Contains("Received:\nhelp --complete 1 he"));
+
+    // With the message thread free, both clients get their answers.
+    auto fromA = ipctest::Ask(a, "help --complete 1 he");
+    auto fromB = ipctest::Ask(b, "foo");
+    EXPECT_TRUE(remotetest::MessageThread::PumpUntil([&] {
+        return fromA.wait_for(0ms) == std::future_status::ready && fromB.wait_for(0ms) == std::future_status::ready;
+    }));
+    EXPECT_EQ(fromA.get(), std::make_pair(static_cast<int>(Success), std::string("help")));
+    EXPECT_EQ(fromB.get().second, kFooNotFound);
+    EXPECT_EQ(console->GetWaitingLineCount(), 0u);
+}
+
+// A command that lets the message loop run while it lasts (a modal dialog
+// does) runs another client's lines inside it: they get their replies, not
+// busy, also once it has held the message thread past the busy limit.
+TEST_F(ConsoleThreadTest, ALineDuringACommandThatDispatchesRunsInIt)
+{
+    remotetest::MessageThread thread;
+    HoldingLog log("help help", true);
+    auto console = remotetest::MakeConsole();
+    IPCClient a("a", nullptr);
+    IPCClient b("b", nullptr);
+    const auto seen = WhileHeld(log, a, [&](ipctest::EventLog& ioEvents) {
+        ioEvents.Add("B: " + ipctest::Ask(b, "help --complete 1 he").get().second);
+        std::this_thread::sleep_for(RemoteController::kBusyAfter + 100ms);
+        ioEvents.Add("B: " + ipctest::Ask(b, "foo").get().second);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"held", "B: help", "B: " + kFooNotFound, "A: " + kHelpHelp}));
+    EXPECT_EQ(console->GetWaitingLineCount(), 0u);
 }

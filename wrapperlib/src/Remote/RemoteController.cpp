@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <stdexcept>
 
 namespace Vorlake::WrapperLib
@@ -23,21 +24,33 @@ struct RemoteController::PendingCall
         Abandoned
     };
     std::mutex mMutex;
-    std::condition_variable mChanged;
     State mState = Waiting;
     std::string mLine;
-    std::string mReply;
+    std::chrono::steady_clock::time_point mArrived = std::chrono::steady_clock::now();
+    // The session owed the reply (none when no reply is expected).
+    std::shared_ptr<IPC::IMessageServer::Session> mSession;
 
-    void Finish(State inState, std::string inReply = {})
+    // Ends the call once (only while it waits with inOnlyWaiting); a reply
+    // given goes to its session. False when it was not ended here.
+    bool Finish(State inState, const std::string* inReply = nullptr, bool inOnlyWaiting = false)
     {
+        std::shared_ptr<IPC::IMessageServer::Session> session;
         {
             std::lock_guard<std::mutex> lock(mMutex);
-            if (mState == Done || mState == Abandoned)
-                return;
+            if (mState == Done || mState == Abandoned || (inOnlyWaiting && mState != Waiting))
+                return false;
             mState = inState;
-            mReply = std::move(inReply);
+            session = std::move(mSession);
         }
-        mChanged.notify_all();
+        if (session && inReply != nullptr)
+            session->Send(*inReply);
+        return true;
+    }
+    // Waiting for the message thread, with a client waiting for the reply.
+    bool AwaitsReply()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mState == Waiting && mSession;
     }
 };
 
@@ -47,6 +60,9 @@ struct RemoteController::Link
     std::condition_variable mIdle;
     RemoteController* mConsole = nullptr;
     int mRunning = 0;
+    // Since when the outermost running command runs, and its line.
+    std::chrono::steady_clock::time_point mRunningSince;
+    std::string mRunningLine;
     std::function<void()> mWhenReturns;
 };
 
@@ -72,6 +88,19 @@ std::string Join(const std::vector<std::string>& inItems, const std::string& inS
 std::string NotFound(const std::string& inName)
 {
     return "Error: command '" + inName + "' not found. Type 'help' for a list of commands.";
+}
+
+// The answer to a line that the message thread cannot take: it names the
+// command that holds it (its first line, shortened).
+std::string BusyReply(const std::string& inRunningLine)
+{
+    constexpr std::size_t kShown = 60;
+    std::string shown = inRunningLine.substr(0, inRunningLine.find('\n'));
+    if (const auto first = shown.find_first_not_of(' '); first != std::string::npos)
+        shown = shown.substr(first, shown.find_last_not_of(' ') - first + 1);
+    if (shown.size() > kShown)
+        shown = shown.substr(0, kShown) + "...";
+    return "Error: busy: another console command is running (" + shown + "), try again";
 }
 
 } // namespace
@@ -105,14 +134,15 @@ RemoteController::RemoteController(BaseController* inController, std::string inS
 {
     mLink->mConsole = this;
     FillCommandTable();
+    mWatcher = std::thread([this] { WatchWaitingLines(); });
     mServer.Start([this](std::shared_ptr<IPC::IMessageServer::Session> inSession, const std::string& inText,
                          bool inReplyExpected) { OnMessage(std::move(inSession), inText, inReplyExpected); });
 }
 
 RemoteController::~RemoteController()
 {
-    // No line posted from now on reaches this console; a worker that waits for
-    // one stops waiting and sends nothing, so the server can stop.
+    // No line posted from now on reaches this console; a line still waiting
+    // gets no reply, and its session closes as the server stops.
     {
         std::unique_lock<std::mutex> lock(mLink->mMutex);
         mLink->mConsole = nullptr;
@@ -127,7 +157,11 @@ RemoteController::~RemoteController()
         mStopping = true;
         for (const auto& call : mPendingCalls)
             call->Finish(PendingCall::Abandoned);
+        mPendingCalls.clear();
     }
+    mWatch.notify_all();
+    if (mWatcher.joinable())
+        mWatcher.join();
     mServer.Stop();
 }
 
@@ -157,40 +191,103 @@ void RemoteController::OnMessage(std::shared_ptr<IPC::IMessageServer::Session> i
             inSession->Send("Error: Can't execute command: message manager not created.");
         return;
     }
-    std::string reply;
     if (manager->isThisTheMessageThread())
-        reply = ProcessMessage(inText);
-    else
     {
-        auto call = std::make_shared<PendingCall>();
-        call->mLine = inText;
-        {
-            std::lock_guard<std::mutex> lock(mPendingMutex);
-            if (mStopping)
-                return;
-            mPendingCalls.push_back(call);
-        }
-        std::shared_ptr<Link> link = mLink;
-        if (!juce::MessageManager::callAsync([call, link] { RunPosted(call, link); }))
-            call->Finish(PendingCall::Abandoned);
-        PendingCall::State state = PendingCall::Waiting;
-        {
-            std::unique_lock<std::mutex> lock(call->mMutex);
-            call->mChanged.wait(
-                lock, [&] { return call->mState == PendingCall::Done || call->mState == PendingCall::Abandoned; });
-            state = call->mState;
-            reply = call->mReply;
-        }
-        {
-            std::lock_guard<std::mutex> lock(mPendingMutex);
-            mPendingCalls.erase(std::remove(mPendingCalls.begin(), mPendingCalls.end(), call), mPendingCalls.end());
-        }
-        // An abandoned line (the console is going) gets no reply.
-        if (state == PendingCall::Abandoned)
-            return;
+        const std::string reply = ProcessMessage(inText);
+        if (inReplyExpected)
+            inSession->Send(reply);
+        return;
     }
+    // The reply is sent when the message thread has run the line: this thread
+    // goes on reading the other clients meanwhile (waiting here left them all
+    // unheard for as long as one command ran, minutes for a large import).
+    auto call = std::make_shared<PendingCall>();
+    call->mLine = inText;
     if (inReplyExpected)
-        inSession->Send(reply);
+        call->mSession = inSession;
+    {
+        std::lock_guard<std::mutex> lock(mPendingMutex);
+        if (mStopping)
+            return;
+        mPendingCalls.push_back(call);
+    }
+    std::shared_ptr<Link> link = mLink;
+    if (!juce::MessageManager::callAsync([call, link] { RunPosted(call, link); }))
+    {
+        // An abandoned line (the console is going) gets no reply.
+        call->Finish(PendingCall::Abandoned);
+        Forget(call);
+        return;
+    }
+    // After the post: a reply given meanwhile is still taken by the session.
+    if (inReplyExpected)
+        inSession->DeferReply();
+    mWatch.notify_all();
+}
+
+void RemoteController::Forget(const std::shared_ptr<PendingCall>& inCall)
+{
+    std::lock_guard<std::mutex> lock(mPendingMutex);
+    mPendingCalls.erase(std::remove(mPendingCalls.begin(), mPendingCalls.end(), inCall), mPendingCalls.end());
+}
+
+void RemoteController::WakeWatch()
+{
+    // Taken once so that the watch, between its look and its wait, misses nothing.
+    {
+        std::lock_guard<std::mutex> lock(mPendingMutex);
+    }
+    mWatch.notify_all();
+}
+
+void RemoteController::WatchWaitingLines()
+{
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> lock(mPendingMutex);
+    while (!mStopping)
+    {
+        std::optional<Clock::time_point> since;
+        std::string runningLine;
+        {
+            std::lock_guard<std::mutex> linkLock(mLink->mMutex);
+            if (mLink->mRunning > 0)
+            {
+                since = mLink->mRunningSince;
+                runningLine = mLink->mRunningLine;
+            }
+        }
+        const auto now = Clock::now();
+        std::optional<Clock::time_point> next;
+        std::vector<std::shared_ptr<PendingCall>> busy;
+        for (const auto& call : mPendingCalls)
+        {
+            if (!since || !call->AwaitsReply())
+                continue;
+            const auto due = std::max(*since + kBusyAfter, call->mArrived + kBusyGrace);
+            if (due <= now)
+                busy.push_back(call);
+            else if (!next || due < *next)
+                next = due;
+        }
+        if (!busy.empty())
+        {
+            const std::string reply = BusyReply(runningLine);
+            lock.unlock();
+            std::vector<std::shared_ptr<PendingCall>> answered;
+            for (const auto& call : busy)
+                if (call->Finish(PendingCall::Done, &reply, true))
+                    answered.push_back(call);
+            lock.lock();
+            // A line taken by the message thread meanwhile is its to forget.
+            for (const auto& call : answered)
+                mPendingCalls.erase(std::remove(mPendingCalls.begin(), mPendingCalls.end(), call), mPendingCalls.end());
+            continue;
+        }
+        if (next)
+            mWatch.wait_until(lock, *next);
+        else
+            mWatch.wait(lock);
+    }
 }
 
 void RemoteController::RunPosted(const std::shared_ptr<PendingCall>& inCall, const std::shared_ptr<Link>& inLink)
@@ -205,15 +302,29 @@ void RemoteController::RunPosted(const std::shared_ptr<PendingCall>& inCall, con
     {
         std::lock_guard<std::mutex> lock(inLink->mMutex);
         console = inLink->mConsole;
-        if (console != nullptr)
-            ++inLink->mRunning;
+        if (console != nullptr && inLink->mRunning++ == 0)
+        {
+            inLink->mRunningSince = std::chrono::steady_clock::now();
+            inLink->mRunningLine = inCall->mLine;
+        }
     }
     if (console == nullptr)
     {
         inCall->Finish(PendingCall::Abandoned);
         return;
     }
-    std::string reply = console->ProcessMessage(inCall->mLine);
+    console->WakeWatch();
+    const std::string reply = console->ProcessMessage(inCall->mLine);
+    inCall->Finish(PendingCall::Done, &reply);
+    // The command may have let the message loop run and the console been
+    // destroyed meanwhile (on this thread, so without waiting for it): it is
+    // looked up again. Another thread's destruction waits for mRunning.
+    {
+        std::lock_guard<std::mutex> lock(inLink->mMutex);
+        console = inLink->mConsole;
+    }
+    if (console != nullptr)
+        console->Forget(inCall);
     std::function<void()> afterwards;
     {
         std::lock_guard<std::mutex> lock(inLink->mMutex);
@@ -222,7 +333,6 @@ void RemoteController::RunPosted(const std::shared_ptr<PendingCall>& inCall, con
         inLink->mWhenReturns = nullptr;
     }
     inLink->mIdle.notify_all();
-    inCall->Finish(PendingCall::Done, std::move(reply));
     // May destroy the console: nothing of it is touched after this.
     if (afterwards)
         afterwards();

@@ -1,14 +1,19 @@
 // The remote console of a controller: one-line text commands from a local
 // process of the same user, each answered with one text reply, over the IPC
 // server named after the product. Made only when the stand-alone host asks for
-// it (its message of kind 2). Every command runs on the message thread; the
-// server's worker waits for it there.
+// it (its message of kind 2). Every command runs on the message thread, one at
+// a time; the reply is sent when it returns, and the server goes on reading
+// the other clients meanwhile. A line that a long command (an import) keeps
+// from the message thread is answered busy instead of waiting for it. A
+// command that lets the message loop run (a modal dialog) runs the lines that
+// come meanwhile inside it, as it does the editor's own input.
 #pragma once
 
 #include "DeclarativeUI/Signals.h"
 #include "ipc/IPCServer.h"
 
 #include <bitset>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -18,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +74,12 @@ class RemoteController : public JuceVorlakeLib::DeclarativeUI::Signals
 {
 public:
     static constexpr std::size_t kKeyCount = 128;
+    // A line that asks for a reply is answered "Error: busy: ..." once a
+    // command has held the message thread this long and the line has waited
+    // kBusyGrace (a command that dispatches messages meanwhile, such as a
+    // dialog's modal loop, runs it in that time).
+    static constexpr std::chrono::milliseconds kBusyAfter{1000};
+    static constexpr std::chrono::milliseconds kBusyGrace{200};
 
     // The tokens of one command line; token 0 is the command name.
     class Tokens : public std::vector<std::string>
@@ -101,7 +113,8 @@ public:
     bool IsKeyHeld(int inKey) const;
     std::size_t GetHeldKeyCount() const { return mPlayedNotes.count(); }
 
-    // The server's handler (worker thread).
+    // The server's handler (worker thread): hands the line to the message
+    // thread and returns; the reply follows when it has run.
     void OnMessage(std::shared_ptr<IPC::IMessageServer::Session> inSession, const std::string& inText,
                    bool inReplyExpected);
     // One line on the message thread: logged, run, errors turned into replies.
@@ -170,7 +183,7 @@ protected:
     bool RegisterSignalImpl(const std::string& inName) override;
 
 private:
-    // What a posted line shares with the worker that waits for it.
+    // A line handed to the message thread, and the session owed its reply.
     struct PendingCall;
     // What posted lines share with the console; cleared when it goes.
     struct Link;
@@ -184,6 +197,12 @@ private:
     // "Error: incorrect number of arguments in command 'NAME'.\nusage: " and its usage.
     std::string UsageError(const std::string& inName, const std::string& inBeforeUsage = "\nusage: ") const;
     static void RunPosted(const std::shared_ptr<PendingCall>& inCall, const std::shared_ptr<Link>& inLink);
+    void Forget(const std::shared_ptr<PendingCall>& inCall);
+    // A command began: the watch times it.
+    void WakeWatch();
+    // The watch's thread: answers busy the lines that wait for the message
+    // thread while a command holds it (kBusyAfter).
+    void WatchWaitingLines();
 
     std::unique_ptr<JuceVorlakeLib::DeclarativeUI::SignalOf<void()>> mConsoleSignal;
     std::map<std::string, Command> mCommands;
@@ -193,6 +212,9 @@ private:
     mutable std::mutex mPendingMutex;
     std::vector<std::shared_ptr<PendingCall>> mPendingCalls;
     bool mStopping = false;
+    // Woken (under mPendingMutex) by a new line, a command's start and the end.
+    std::condition_variable mWatch;
+    std::thread mWatcher;
     IPC::IPCServer mServer;
 
 protected:
